@@ -1,0 +1,179 @@
+#pragma once
+// The dynamic value of the platform: null, bool, integer, double, text, data, date,
+// array, dictionary or a reference to an object. Containers have value semantics
+// (copy-on-write would be an optimisation, not a behaviour); dictionaries keep
+// insertion order and compare keys exactly.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ns {
+
+// Base of reference objects.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  virtual std::string className() const { return "Object"; }
+  // The identity number of an object (receiver keys, caller keys).
+  int64_t identity() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(this)); }
+};
+using ObjectRef = std::shared_ptr<Object>;
+
+using Data = std::vector<uint8_t>;
+
+// A moment, as seconds since 1970-01-01 00:00:00 UTC.
+struct Date {
+  double secondsSince1970 = 0;
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+class Value;
+using Array = std::vector<Value>;
+
+// Insertion-ordered dictionary with text keys.
+class Dictionary {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  Dictionary() = default;
+  Dictionary(std::initializer_list<Entry> init);
+  Dictionary(const Dictionary&);
+  Dictionary(Dictionary&&) noexcept;
+  Dictionary& operator=(const Dictionary&);
+  Dictionary& operator=(Dictionary&&) noexcept;
+  ~Dictionary();
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // nullptr when the key is absent (nil), distinct from a stored null.
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  // The stored value or a shared null.
+  const Value& get(std::string_view key) const;
+  // Inserts a null when absent; keeps the key's position when present.
+  Value& operator[](std::string_view key);
+  void set(std::string_view key, Value v);
+  bool remove(std::string_view key);
+  void clear();
+
+  std::vector<std::string> keys() const;
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+
+  friend bool operator==(const Dictionary& a, const Dictionary& b);
+
+ private:
+  void reindex();
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+class Value {
+ public:
+  enum class Type { Null, Bool, Integer, Double, Text, Data, Date, Array, Dictionary, Object };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(int i) : v_(int64_t{i}) {}
+  Value(unsigned i) : v_(int64_t{i}) {}
+  Value(long i) : v_(int64_t(i)) {}
+  Value(long long i) : v_(int64_t(i)) {}
+  Value(unsigned long i) : v_(int64_t(i)) {}
+  Value(unsigned long long i) : v_(int64_t(i)) {}
+  Value(double d) : v_(d) {}
+  Value(float f) : v_(double(f)) {}
+  Value(const char* s) : v_(std::string(s ? s : "")) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(Data d) : v_(std::move(d)) {}
+  Value(Date d) : v_(d) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Dictionary d) : v_(std::move(d)) {}
+  Value(ObjectRef o) : v_(std::move(o)) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+  Value(std::shared_ptr<T> o) : v_(ObjectRef(std::move(o))) {}
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isNull() const { return type() == Type::Null; }
+  bool isBool() const { return type() == Type::Bool; }
+  bool isInteger() const { return type() == Type::Integer; }
+  bool isDouble() const { return type() == Type::Double; }
+  bool isNumber() const { return isBool() || isInteger() || isDouble(); }
+  bool isText() const { return type() == Type::Text; }
+  bool isData() const { return type() == Type::Data; }
+  bool isDate() const { return type() == Type::Date; }
+  bool isArray() const { return type() == Type::Array; }
+  bool isDictionary() const { return type() == Type::Dictionary; }
+  bool isObject() const { return type() == Type::Object; }
+
+  // Typed access; the empty/shared default when the type differs.
+  const std::string& text() const;
+  const ns::Data& data() const;
+  const ns::Array& array() const;
+  const ns::Dictionary& dictionary() const;
+  ns::Date date() const;
+  ObjectRef object() const;
+  template <class T>
+  std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
+
+  // Mutable access: converts the value to the container type when it is not one yet.
+  ns::Array& mutableArray();
+  ns::Dictionary& mutableDictionary();
+
+  // Pointers that are null when the type differs.
+  const std::string* ifText() const { return std::get_if<std::string>(&v_); }
+  const ns::Array* ifArray() const { return std::get_if<ns::Array>(&v_); }
+  const ns::Dictionary* ifDictionary() const { return std::get_if<ns::Dictionary>(&v_); }
+  const ns::Data* ifData() const { return std::get_if<ns::Data>(&v_); }
+
+  // The platform's conversions: numbers convert, text is read with the lenient rules.
+  int32_t intValue() const;
+  int64_t integerValue() const;
+  int64_t longLongValue() const { return integerValue(); }
+  double doubleValue() const;
+  float floatValue() const { return static_cast<float>(doubleValue()); }
+  bool boolValue() const;
+  // "%@" of the value: text as is, numbers as the platform prints them, containers
+  // in the platform's description format.
+  std::string description() const;
+  // Text for text, the description of numbers, "" for everything else.
+  std::string stringValue() const;
+
+  // Dictionary convenience; a null when not a dictionary or when absent.
+  const Value& operator[](std::string_view key) const;
+  // Array convenience; a null when out of range or not an array.
+  const Value& at(size_t i) const;
+  size_t count() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+  static const Value& null();
+
+ private:
+  std::variant<std::monostate, bool, int64_t, double, std::string, ns::Data, ns::Date, ns::Array,
+               ns::Dictionary, ObjectRef>
+      v_;
+};
+
+// Lenient text-to-number rules of the platform's string class.
+int32_t textIntValue(std::string_view s);
+int64_t textIntegerValue(std::string_view s);
+double textDoubleValue(std::string_view s);
+bool textBoolValue(std::string_view s);
+// Numbers printed as "%@" prints them: 1 -> "1", 1.5 -> "1.5", 0.1 -> "0.1".
+std::string numberText(double d);
+std::string numberText(int64_t i);
+
+}  // namespace ns

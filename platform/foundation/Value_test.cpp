@@ -1,0 +1,136 @@
+#include "foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+struct NumberCase {
+  const char* text;
+  int32_t intValue;
+  int64_t integerValue;
+  double doubleValue;
+  bool boolValue;
+};
+
+// The platform's lenient rules: leading blanks and one sign, digits up to the first other
+// character, nothing parsed gives 0, clamping at the type's limits.
+const NumberCase kNumberCases[] = {
+    {"", 0, 0, 0, false},
+    {"0", 0, 0, 0, false},
+    {"42", 42, 42, 42, true},
+    {"  \t\n 17abc", 17, 17, 17, true},
+    {"-12", -12, -12, -12, true},
+    {"+7", 7, 7, 7, true},
+    {"--5", 0, 0, 0, false},
+    {"+-5", 0, 0, 0, false},
+    {"- 5", 0, 0, 0, false},
+    {"abc", 0, 0, 0, false},
+    {"3.99", 3, 3, 3.99, true},
+    {".5", 0, 0, 0.5, false},
+    {"-0.25x", 0, 0, -0.25, false},
+    {"1e3", 1, 1, 1000, true},
+    {"1e", 1, 1, 1, true},
+    {"2E-2", 2, 2, 0.02, true},
+    {"2147483647", INT32_MAX, 2147483647LL, 2147483647.0, true},
+    {"2147483648", INT32_MAX, 2147483648LL, 2147483648.0, true},
+    {"-2147483649", INT32_MIN, -2147483649LL, -2147483649.0, true},
+    {"9223372036854775807", INT32_MAX, INT64_MAX, 9223372036854775807.0, true},
+    {"99999999999999999999", INT32_MAX, INT64_MAX, 1e20, true},
+    {"-99999999999999999999", INT32_MIN, INT64_MIN, -1e20, true},
+    {"Y", 0, 0, 0, true},
+    {"yes", 0, 0, 0, true},
+    {"True", 0, 0, 0, true},
+    {"t", 0, 0, 0, true},
+    {"NO", 0, 0, 0, false},
+    {"false", 0, 0, 0, false},
+    {"  -000", 0, 0, 0, false},
+    {"  +0009", 9, 9, 9, true},
+    {"00y", 0, 0, 0, true},
+    {"0x1A", 0, 0, 0, false},
+};
+
+TEST(ValueTextToNumber, FollowsThePlatformRules) {
+  for (const auto& c : kNumberCases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    EXPECT_EQ(ns::textIntValue(c.text), c.intValue);
+    EXPECT_EQ(ns::textIntegerValue(c.text), c.integerValue);
+    EXPECT_DOUBLE_EQ(ns::textDoubleValue(c.text), c.doubleValue);
+    EXPECT_EQ(ns::textBoolValue(c.text), c.boolValue);
+    ns::Value v(c.text);
+    EXPECT_EQ(v.intValue(), c.intValue);
+    EXPECT_EQ(v.integerValue(), c.integerValue);
+    EXPECT_EQ(v.boolValue(), c.boolValue);
+  }
+}
+
+TEST(ValueNumberToText, PrintsAsThePlatformDoes) {
+  const std::pair<ns::Value, const char*> cases[] = {
+      {ns::Value(1), "1"},           {ns::Value(1.5), "1.5"},        {ns::Value(0.1), "0.1"},
+      {ns::Value(-3.0), "-3"},       {ns::Value(100.0), "100"},      {ns::Value(true), "1"},
+      {ns::Value(int64_t(-9)), "-9"}, {ns::Value(1234.5678), "1234.5678"},
+      {ns::Value(INT64_MAX), "9223372036854775807"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(v.description(), text);
+  EXPECT_EQ(ns::Value("abc").stringValue(), "abc");
+  EXPECT_EQ(ns::Value().stringValue(), "");
+}
+
+TEST(ValueNumbers, ConvertBetweenKinds) {
+  EXPECT_EQ(ns::Value(3.9).intValue(), 3);
+  EXPECT_EQ(ns::Value(-3.9).integerValue(), -3);
+  EXPECT_EQ(ns::Value(1e300).integerValue(), INT64_MAX);
+  EXPECT_TRUE(ns::Value(0.5).boolValue());
+  EXPECT_EQ(ns::Value(1), ns::Value(1.0));
+  EXPECT_EQ(ns::Value(true), ns::Value(1));
+  EXPECT_FALSE(ns::Value("1") == ns::Value(1));
+}
+
+TEST(Dictionary, KeepsInsertionOrderAndExactKeys) {
+  ns::Dictionary d;
+  d.set("b", 1);
+  d.set("a", 2);
+  d.set("B", 3);
+  d.set("b", 4);  // keeps its place
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"b", "a", "B"}));
+  EXPECT_EQ(d.get("b").intValue(), 4);
+  EXPECT_EQ(d.find("A"), nullptr);
+  EXPECT_TRUE(d.remove("a"));
+  EXPECT_FALSE(d.remove("a"));
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"b", "B"}));
+  EXPECT_EQ(d.get("B").intValue(), 3);  // index stays right after a removal
+}
+
+TEST(Dictionary, AbsentKeyIsDistinctFromStoredNull) {
+  ns::Dictionary d{{"n", ns::Value()}};
+  ASSERT_NE(d.find("n"), nullptr);
+  EXPECT_TRUE(d.find("n")->isNull());
+  EXPECT_EQ(d.find("m"), nullptr);
+  EXPECT_TRUE(d.get("m").isNull());
+}
+
+TEST(Value, NestedContainersAreValues) {
+  ns::Value root;
+  root.mutableDictionary()["list"].mutableArray().push_back("x");
+  ns::Value copy = root;
+  root.mutableDictionary()["list"].mutableArray().push_back("y");
+  EXPECT_EQ(copy["list"].count(), 1u);
+  EXPECT_EQ(root["list"].count(), 2u);
+  EXPECT_EQ(root["list"].at(1).text(), "y");
+  EXPECT_TRUE(root["missing"].at(3).isNull());
+  EXPECT_EQ(copy.description(), "{\n    list = (\n        x\n    );\n}");
+}
+
+TEST(Value, ObjectReferencesShareIdentity) {
+  struct Thing : ns::Object {
+    std::string className() const override { return "Thing"; }
+  };
+  auto t = std::make_shared<Thing>();
+  ns::Value v(t);
+  EXPECT_EQ(v.objectAs<Thing>(), t);
+  EXPECT_EQ(v.description(), "<Thing>");
+  EXPECT_EQ(ns::Value(t), v);
+}
+
+}  // namespace

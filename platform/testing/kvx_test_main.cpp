@@ -1,0 +1,69 @@
+#include "kvx_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace kvx::testing {
+namespace {
+
+struct ResetHook {
+  std::string name;
+  std::function<void()> fn;
+};
+
+std::vector<ResetHook>& hooks() {
+  static std::vector<ResetHook> h;
+  return h;
+}
+
+std::filesystem::path& currentHome() {
+  static std::filesystem::path p;
+  return p;
+}
+
+void runResets() {
+  for (auto& h : hooks()) h.fn();
+}
+
+class FreshHome : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("kvxhome-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    currentHome() = dir;
+    ::setenv("KVX_APP_HOME", dir.c_str(), 1);
+    runResets();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    runResets();
+    std::error_code ec;
+    std::filesystem::remove_all(currentHome(), ec);
+  }
+};
+
+}  // namespace
+
+bool registerReset(const char* name, std::function<void()> reset) {
+  hooks().push_back({name, std::move(reset)});
+  return true;
+}
+
+const std::filesystem::path& appHome() { return currentHome(); }
+
+std::filesystem::path sourceDir() {
+  const char* s = std::getenv("KVX_SOURCE_DIR");
+  return s ? std::filesystem::path(s) : std::filesystem::current_path();
+}
+
+}  // namespace kvx::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new kvx::testing::FreshHome);
+  return RUN_ALL_TESTS();
+}
