@@ -74,8 +74,16 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
   const size_t L = plain.size();
   if (!kvxBodyIsSalted()) {
     std::string key = settings->bodyShortKey;
-    ns::Data out(L);
-    crypt(key, plain.data(), out.data(), L);
+    ns::Data out;
+    if (encodeType == 1) {
+      // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
+      ns::Data material = shortKeyMaterial(key);
+      out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
+      wipe(material.data(), material.size());
+    } else {
+      out.resize(L);
+      crypt(key, plain.data(), out.data(), L);
+    }
     wipe(key.data(), key.size());
     return out;
   }
