@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "kvxCipherSettings.h"
 #include "kvxSM4.h"
 
@@ -104,10 +105,9 @@ TEST(kvxBodyCoder, FixedShortKeyBodies) {
 
 TEST(kvxBodyCoder, TamperedBodiesAreDropped) {
   std::vector<std::string> traces;
-  kvxSetCipherTrace([&](int bit, const std::string& line) {
-    EXPECT_EQ(bit, 0x02);
-    traces.push_back(line);
-  });
+  ns::setLogToStderr(false);
+  ns::setLogFlags(0x02);
+  ns::setLogSink([&](std::string_view line) { traces.emplace_back(line); });
   Bytes plain(40, 'p');
   for (int type : {0, 1}) {
     Bytes body = kvxencodeddata(plain, type);
@@ -132,9 +132,17 @@ TEST(kvxBodyCoder, TamperedBodiesAreDropped) {
       bad[c.offset] ^= 0x10;
       EXPECT_FALSE(decode(bad, type)) << c.name;
       ASSERT_EQ(traces.size(), 1u) << c.name;
-      EXPECT_EQ(traces[0].rfind(c.trace, 0), 0u) << c.name << ": " << traces[0];
+      EXPECT_NE(traces[0].find(c.trace), std::string::npos) << c.name << ": " << traces[0];
     }
   }
+  // Without bit 0x02 nothing is traced, and the body is still dropped.
+  ns::setLogFlags(0x01);
+  traces.clear();
+  Bytes bad = kvxencodeddata(plain, 0);
+  bad[5] ^= 0x10;
+  EXPECT_FALSE(decode(bad, 0));
+  EXPECT_TRUE(traces.empty());
+  ns::resetLogForTests();
 }
 
 TEST(kvxBodyCoder, ShortAndEmptyBodies) {

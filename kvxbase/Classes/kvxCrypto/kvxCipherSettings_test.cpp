@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "foundation/Plist.h"
 #include "kvxBodyCoder.h"
 #include "kvxRSASecurity.h"
 #include "kvx_testing.h"
 
 namespace {
 
+const char* const kStartBundle = std::getenv("KVX_BUNDLE_DIR");
+const std::string kStartBundleDir = kStartBundle ? kStartBundle : "";
+
 const bool registered = kvx::testing::registerReset("kvxCrypto", [] {
+  if (kStartBundle) {
+    setenv("KVX_BUNDLE_DIR", kStartBundleDir.c_str(), 1);
+  } else {
+    unsetenv("KVX_BUNDLE_DIR");
+  }
+  ns::Bundle::resetForTests();
+  ns::resetLogForTests();
   kvxResetCipherSettings();
   kvxRSASecurity::resetShareInstance();
   kvxSetBodyEncodeForm(true, 2013);
@@ -62,6 +79,37 @@ TEST(kvxCipherSettings, RejectsMisshapenValuesAndKeepsTheOldOnes) {
     EXPECT_EQ(s->bodyShortKey, d.bodyShortKey) << c.name;
     EXPECT_EQ(s->bodySaltPositions, d.bodySaltPositions) << c.name;
     EXPECT_EQ(s->sm4HandshakeKey, d.sm4HandshakeKey) << c.name;
+  }
+}
+
+// A bundle of the test's own with the given configuration file text.
+void bundleWithConfig(const std::string& xml) {
+  std::filesystem::path dir = kvx::testing::appHome() / "bundle";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "kvxCipherConfig.plist") << xml;
+  setenv("KVX_BUNDLE_DIR", dir.c_str(), 1);
+  ns::Bundle::resetForTests();
+  kvxResetCipherSettings();
+}
+
+TEST(kvxCipherSettings, ReadsTheBundlesConfigurationFile) {
+  ns::Dictionary d{{kKvxBodyShortKey, "87654321"},
+                   {kKvxLocalStorageKey, "another storage key!"},
+                   {kKvxBodySaltPositions, ns::Array{0, 1, 2, 3}}};
+  bundleWithConfig(*ns::plistToXml(ns::Value(d)));
+  auto s = kvxCurrentCipherSettings();
+  EXPECT_EQ(s->bodyShortKey, "87654321");
+  EXPECT_EQ(s->localStorageKey, "another storage key!");
+  EXPECT_EQ(s->bodySaltPositions, (std::array<int, 4>{0, 1, 2, 3}));
+  EXPECT_EQ(s->bodySaltedKey, kvxCipherSettingsDefaults().bodySaltedKey);
+}
+
+TEST(kvxCipherSettings, MisshapenOrBrokenConfigurationFileKeepsTheDefaults) {
+  for (std::string xml : {*ns::plistToXml(ns::Value(ns::Dictionary{{kKvxBodyShortKey, "87654321"},
+                                                                     {kKvxBodyMasks, ns::Array{1, 2}}})),
+                          std::string("<plist><dict><key>kvxBodyShortKey</key>"), std::string("not a plist")}) {
+    bundleWithConfig(xml);
+    EXPECT_EQ(kvxCurrentCipherSettings()->bodyShortKey, kvxCipherSettingsDefaults().bodyShortKey) << xml;
   }
 }
 

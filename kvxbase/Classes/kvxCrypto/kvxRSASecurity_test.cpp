@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Bundle.h"
 #include "kvxBase64.h"
 #include "kvxCipherSettings.h"
 #include "kvx_testing.h"
@@ -23,10 +24,11 @@ using Bytes = std::vector<uint8_t>;
 std::string bundleDir() { return std::string(KVX_SOURCE_DIR) + "/resources"; }
 std::string fixture(const char* name) { return std::string(KVX_TEST_DATA_DIR) + "/" + name; }
 
+// Makes dir the main bundle (the test reset puts the old one back).
 void useBundle(const std::string& dir) {
-  auto s = *kvxCurrentCipherSettings();
-  s.bundleDir = dir;
-  ASSERT_TRUE(kvxSetCipherSettings(s));
+  setenv("KVX_BUNDLE_DIR", dir.c_str(), 1);
+  ns::Bundle::resetForTests();
+  kvxResetCipherSettings();
   kvxRSASecurity::resetShareInstance();
 }
 
@@ -159,8 +161,8 @@ TEST(kvxRSASecurity, WithoutTheBundleFilesHelpersReportFailure) {
 }
 
 TEST(kvxRSASecurity, WrongPassphraseSettingLeavesItNotReady) {
+  useBundle(bundleDir());
   auto s = *kvxCurrentCipherSettings();
-  s.bundleDir = bundleDir();
   s.rsaPassphrase = "notright";
   ASSERT_TRUE(kvxSetCipherSettings(s));
   kvxRSASecurity::resetShareInstance();
