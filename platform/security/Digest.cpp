@@ -8,7 +8,13 @@
 namespace sec {
 namespace {
 
+// Fetched once: an implicit fetch on every call costs more than hashing a short text.
 const EVP_MD* mdOf(DigestAlgorithm alg) {
+  static const EVP_MD* const table[] = {
+      EVP_MD_fetch(nullptr, "MD5", nullptr), EVP_MD_fetch(nullptr, "SHA1", nullptr),
+      EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)};
+  const EVP_MD* md = table[static_cast<int>(alg) & 3];
+  if (md) return md;
   switch (alg) {
     case DigestAlgorithm::MD5: return EVP_md5();
     case DigestAlgorithm::SHA1: return EVP_sha1();
