@@ -98,11 +98,19 @@ struct AsyncSocket::Impl {
   std::string host, localHost;
   uint16_t port = 0, localPort = 0;
 
-  std::unique_ptr<asio::ip::tcp::socket> sock;
-  std::unique_ptr<asio::ip::tcp::resolver> resolver;
-  std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
-  std::unique_ptr<asio::ssl::context> sslCtx;
-  std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+  // The asio objects of one connection. Every operation on them runs on the I/O thread
+  // (posted there), and each pending operation holds the connection, so nothing is
+  // freed under an operation that is still completing.
+  struct Conn {
+    explicit Conn(asio::io_context& ctx) : sock(ctx), resolver(ctx) {}
+    asio::ip::tcp::socket sock;
+    asio::ip::tcp::resolver resolver;
+    std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
+    std::unique_ptr<asio::ssl::context> sslCtx;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+  };
+  std::shared_ptr<Conn> conn;
+  bool tlsStarted = false;
 
   uint64_t generation = 0;  // one per connection; late completions of older ones are dropped
   std::deque<ReadOp> reads;
@@ -141,24 +149,16 @@ struct AsyncSocket::Impl {
     });
   }
 
-  // Hands the asio objects to the I/O thread to close and free, so that they never go
-  // away under an operation it is completing.
+  // Closes the connection's asio objects on the I/O thread; they are freed when the last
+  // operation still holding them has completed.
   void dropAsioObjects() {
-    auto t = std::move(tls);
-    auto s = std::move(sock);
-    auto c = std::move(sslCtx);
-    auto r = std::move(resolver);
-    auto a = std::move(acceptor);
-    if (!t && !s && !c && !r && !a) return;
-    asio::post(io(), [t = std::move(t), s = std::move(s), c = std::move(c), r = std::move(r),
-                      a = std::move(a)]() mutable {
+    auto c = std::move(conn);
+    if (!c) return;
+    asio::post(io(), [c] {
       std::error_code ec;
-      if (r) r->cancel();
-      if (a) a->close(ec);
-      if (s) s->close(ec);
-      t.reset();
-      s.reset();
-      c.reset();
+      c->resolver.cancel();
+      if (c->acceptor) c->acceptor->close(ec);
+      c->sock.close(ec);
     });
   }
 
@@ -170,7 +170,7 @@ struct AsyncSocket::Impl {
     ++generation;
     reads.clear();
     writes.clear();
-    reading = writing = handshaking = closeAfterWrites = false;
+    reading = writing = handshaking = closeAfterWrites = tlsStarted = false;
     pendingTls.reset();
     dropAsioObjects();
     notify([err](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidDisconnect(s, err); });
@@ -196,13 +196,26 @@ struct AsyncSocket::Impl {
       host = h;
       port = p;
     }
-    sock = std::make_unique<asio::ip::tcp::socket>(io());
-    resolver = std::make_unique<asio::ip::tcp::resolver>(io());
+    conn = std::make_shared<Conn>(io());
+    auto c = conn;
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
-    resolver->async_resolve(h, std::to_string(p), [w, q, gen](const std::error_code& ec,
-                                                                  asio::ip::tcp::resolver::results_type results) {
-      hop(w, q, gen, [ec, results](Impl& im) { im.resolved(ec, results); });
+    std::string service = std::to_string(p);
+    asio::post(io(), [c, w, q, gen, h, service] {
+      c->resolver.async_resolve(h, service, [c, w, q, gen](const std::error_code& ec,
+                                                           asio::ip::tcp::resolver::results_type results) {
+        if (ec) {
+          hop(w, q, gen, [ec](Impl& im) {
+            im.close(socketError(kAsyncSocketOtherError, "Cannot resolve the host: " + ec.message()));
+          });
+          return;
+        }
+        asio::async_connect(c->sock, results, [c, w, q, gen](const std::error_code& e, const asio::ip::tcp::endpoint&) {
+          Endpoints eps;
+          if (!e) eps = endpointsOf(c->sock);
+          hop(w, q, gen, [e, eps](Impl& im) { im.connected(e, eps); });
+        });
+      });
     });
     if (timeout > 0) {
       gcd::after(gcd::seconds(timeout), owner->socketQueue_, [w, gen] {
@@ -214,44 +227,45 @@ struct AsyncSocket::Impl {
     return true;
   }
 
-  void resolved(const std::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
-    if (ec) {
-      close(socketError(kAsyncSocketOtherError, "Cannot resolve the host: " + ec.message()));
-      return;
-    }
-    uint64_t gen = generation;
-    std::weak_ptr<AsyncSocket> w = self;
-    gcd::QueuePtr q = owner->socketQueue_;
-    asio::async_connect(*sock, results, [w, q, gen](const std::error_code& e, const asio::ip::tcp::endpoint&) {
-      hop(w, q, gen, [e](Impl& im) { im.connected(e); });
-    });
-  }
-
-  void recordEndpoints() {
-    std::error_code e1, e2;
-    auto remote = sock->remote_endpoint(e1);
-    auto local = sock->local_endpoint(e2);
-    std::lock_guard<std::mutex> lock(mutex);
+  struct Endpoints {
+    std::string host, localHost;
+    uint16_t port = 0, localPort = 0;
+  };
+  // On the I/O thread.
+  static Endpoints endpointsOf(asio::ip::tcp::socket& sock) {
+    Endpoints e;
+    std::error_code e1, e2, ignored;
+    sock.set_option(asio::ip::tcp::no_delay(true), ignored);
+    auto remote = sock.remote_endpoint(e1);
+    auto local = sock.local_endpoint(e2);
     if (!e1) {
-      host = remote.address().to_string();
-      port = remote.port();
+      e.host = remote.address().to_string();
+      e.port = remote.port();
     }
     if (!e2) {
-      localHost = local.address().to_string();
-      localPort = local.port();
+      e.localHost = local.address().to_string();
+      e.localPort = local.port();
     }
+    return e;
   }
 
-  void connected(const std::error_code& ec) {
+  void recordEndpoints(const Endpoints& e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!e.host.empty()) {
+      host = e.host;
+      port = e.port;
+    }
+    localHost = e.localHost;
+    localPort = e.localPort;
+  }
+
+  void connected(const std::error_code& ec, const Endpoints& eps) {
     if (ec) {
       close(fromErrorCode(ec));
       return;
     }
-    std::error_code ignored;
-    sock->set_option(asio::ip::tcp::no_delay(true), ignored);
-    resolver.reset();
     owner->state_.store(State::Connected);
-    recordEndpoints();
+    recordEndpoints(eps);
     std::string h;
     uint16_t p;
     {
@@ -290,15 +304,18 @@ struct AsyncSocket::Impl {
       });
     }
     auto buf = readBuf;
-    auto handler = [w, q, gen, buf](const std::error_code& ec, size_t n) {
-      Bytes data;
-      if (!ec && n > 0) data.assign(buf->begin(), buf->begin() + static_cast<std::ptrdiff_t>(n));
-      hop(w, q, gen, [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); });
-    };
-    if (tls)
-      tls->async_read_some(asio::buffer(*buf), handler);
-    else
-      sock->async_read_some(asio::buffer(*buf), handler);
+    auto c = conn;
+    asio::post(io(), [c, w, q, gen, buf] {
+      auto handler = [c, w, q, gen, buf](const std::error_code& ec, size_t n) {
+        Bytes data;
+        if (!ec && n > 0) data.assign(buf->begin(), buf->begin() + static_cast<std::ptrdiff_t>(n));
+        hop(w, q, gen, [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); });
+      };
+      if (c->tls)
+        c->tls->async_read_some(asio::buffer(*buf), handler);
+      else
+        c->sock.async_read_some(asio::buffer(*buf), handler);
+    });
   }
 
   void didRead(const std::error_code& ec, Bytes data) {
@@ -335,13 +352,16 @@ struct AsyncSocket::Impl {
       });
     }
     auto data = op.data;
-    auto handler = [w, q, gen, data](const std::error_code& ec, size_t) {
-      hop(w, q, gen, [ec](Impl& im) { im.didWrite(ec); });
-    };
-    if (tls)
-      asio::async_write(*tls, asio::buffer(*data), handler);
-    else
-      asio::async_write(*sock, asio::buffer(*data), handler);
+    auto c = conn;
+    asio::post(io(), [c, w, q, gen, data] {
+      auto handler = [c, w, q, gen, data](const std::error_code& ec, size_t) {
+        hop(w, q, gen, [ec](Impl& im) { im.didWrite(ec); });
+      };
+      if (c->tls)
+        asio::async_write(*c->tls, asio::buffer(*data), handler);
+      else
+        asio::async_write(c->sock, asio::buffer(*data), handler);
+    });
   }
 
   void didWrite(const std::error_code& ec) {
@@ -360,32 +380,33 @@ struct AsyncSocket::Impl {
   void beginTls() {
     TlsSettings st = std::move(*pendingTls);
     pendingTls.reset();
+    std::unique_ptr<asio::ssl::context> ctx;
     try {
-      sslCtx = std::make_unique<asio::ssl::context>(st.isServer ? asio::ssl::context::tls_server
-                                                                : asio::ssl::context::tls_client);
-      sslCtx->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                          asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                          asio::ssl::context::no_tlsv1_1);
+      ctx = std::make_unique<asio::ssl::context>(st.isServer ? asio::ssl::context::tls_server
+                                                             : asio::ssl::context::tls_client);
+      ctx->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
       if (st.isServer) {
-        sslCtx->use_certificate_chain_file(st.certificateChainFile);
-        sslCtx->use_private_key_file(st.privateKeyFile, asio::ssl::context::pem);
+        ctx->use_certificate_chain_file(st.certificateChainFile);
+        ctx->use_private_key_file(st.privateKeyFile, asio::ssl::context::pem);
       } else {
-        sslCtx->set_verify_mode(asio::ssl::verify_peer);
+        // The peer is always verified: by the system's store or by the given anchors only.
+        ctx->set_verify_mode(asio::ssl::verify_peer);
         if (st.anchorCertificates.empty()) {
-          sslCtx->set_default_verify_paths();
+          ctx->set_default_verify_paths();
         } else {
-          for (const Bytes& c : st.anchorCertificates) {
-            std::string_view text(reinterpret_cast<const char*>(c.data()), c.size());
-            std::error_code ec;
-            if (text.find("-----BEGIN") != std::string_view::npos)
-              sslCtx->add_certificate_authority(asio::buffer(c), ec);
-            else {
-              const unsigned char* p = c.data();
-              X509* x = d2i_X509(nullptr, &p, static_cast<long>(c.size()));
-              if (x) {
-                X509_STORE_add_cert(SSL_CTX_get_cert_store(sslCtx->native_handle()), x);
-                X509_free(x);
-              }
+          for (const Bytes& cert : st.anchorCertificates) {
+            std::string_view text(reinterpret_cast<const char*>(cert.data()), cert.size());
+            if (text.find("-----BEGIN") != std::string_view::npos) {
+              std::error_code ec;
+              ctx->add_certificate_authority(asio::buffer(cert), ec);
+              continue;
+            }
+            const unsigned char* p = cert.data();
+            X509* x = d2i_X509(nullptr, &p, static_cast<long>(cert.size()));
+            if (x) {
+              X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx->native_handle()), x);
+              X509_free(x);
             }
           }
         }
@@ -394,40 +415,48 @@ struct AsyncSocket::Impl {
       close(socketError(kAsyncSocketBadConfigError, std::string("TLS set-up failed: ") + e.what()));
       return;
     }
-    tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(*sock, *sslCtx);
-    if (!st.isServer) {
-      std::string name = st.peerName;
-      if (name.empty()) {
-        std::lock_guard<std::mutex> lock(mutex);
-        name = host;
-      }
-      SSL* ssl = tls->native_handle();
-      X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-      if (isIpAddress(name)) {
-        X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
-      } else {
-        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
-        SSL_set_tlsext_host_name(ssl, name.c_str());
-      }
+    std::string name = st.peerName;
+    if (name.empty()) {
+      std::lock_guard<std::mutex> lock(mutex);
+      name = host;
     }
+    tlsStarted = true;
     handshaking = true;
     uint64_t gen = generation;
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
-    tls->async_handshake(st.isServer ? asio::ssl::stream_base::server : asio::ssl::stream_base::client,
-                         [w, q, gen](const std::error_code& ec) {
-                                                hop(w, q, gen, [ec](Impl& im) { im.handshakeDone(ec); });
-                         });
+    auto c = conn;
+    bool server = st.isServer;
+    auto sharedCtx = std::make_shared<std::unique_ptr<asio::ssl::context>>(std::move(ctx));
+    asio::post(io(), [c, w, q, gen, server, name, sharedCtx] {
+      c->sslCtx = std::move(*sharedCtx);
+      c->tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(c->sock, *c->sslCtx);
+      if (!server) {
+        SSL* ssl = c->tls->native_handle();
+        X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+        if (isIpAddress(name)) {
+          X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
+        } else {
+          X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+          X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
+          SSL_set_tlsext_host_name(ssl, name.c_str());
+        }
+      }
+      c->tls->async_handshake(server ? asio::ssl::stream_base::server : asio::ssl::stream_base::client,
+                              [c, w, q, gen](const std::error_code& ec) {
+                                long vr = ec ? SSL_get_verify_result(c->tls->native_handle()) : X509_V_OK;
+                                hop(w, q, gen, [ec, vr](Impl& im) { im.handshakeDone(ec, vr); });
+                              });
+    });
   }
 
-  void handshakeDone(const std::error_code& ec) {
+  void handshakeDone(const std::error_code& ec, long verifyResult) {
     handshaking = false;
     if (ec) {
-      long vr = tls ? SSL_get_verify_result(tls->native_handle()) : X509_V_OK;
-      if (vr != X509_V_OK)
+      if (verifyResult != X509_V_OK)
         close(SocketError{kTlsErrorDomain, kTlsCertificateRefused,
-                          std::string("The peer's certificate was refused: ") + X509_verify_cert_error_string(vr)});
+                          std::string("The peer's certificate was refused: ") +
+                              X509_verify_cert_error_string(verifyResult)});
       else
         close(SocketError{kTlsErrorDomain, kTlsHandshakeFailed, "TLS handshake failed: " + ec.message()});
       return;
@@ -459,21 +488,24 @@ struct AsyncSocket::Impl {
       addr = asio::ip::make_address(iface, ec);
       if (ec) return refuse(socketError(kAsyncSocketBadParamError, "Unknown interface: " + iface));
     }
-    auto acc = std::make_unique<asio::ip::tcp::acceptor>(io());
+    auto c = std::make_shared<Conn>(io());
+    c->acceptor = std::make_unique<asio::ip::tcp::acceptor>(io());
+    asio::ip::tcp::acceptor& acc = *c->acceptor;
     asio::ip::tcp::endpoint ep(addr, p);
     std::error_code ec;
-    acc->open(ep.protocol(), ec);
-    if (!ec) acc->set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acc->bind(ep, ec);
-    if (!ec) acc->listen(asio::socket_base::max_listen_connections, ec);
+    // Not yet shared with the I/O thread, so set up here.
+    acc.open(ep.protocol(), ec);
+    if (!ec) acc.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acc.bind(ep, ec);
+    if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return refuse(fromErrorCode(ec));
-    auto local = acc->local_endpoint(ec);
+    auto local = acc.local_endpoint(ec);
     {
       std::lock_guard<std::mutex> lock(mutex);
       localHost = local.address().to_string();
       localPort = local.port();
     }
-    acceptor = std::move(acc);
+    conn = std::move(c);
     owner->state_.store(State::Listening);
     ++generation;
     acceptNext();
@@ -484,17 +516,25 @@ struct AsyncSocket::Impl {
     uint64_t gen = generation;
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
-    acceptor->async_accept([w, q, gen](const std::error_code& ec, asio::ip::tcp::socket peer) {
-      auto shared = std::make_shared<asio::ip::tcp::socket>(std::move(peer));
-      hop(w, q, gen, [ec, shared](Impl& im) { im.accepted(ec, shared); });
+    auto c = conn;
+    asio::post(io(), [c, w, q, gen] {
+      c->acceptor->async_accept([c, w, q, gen](const std::error_code& ec, asio::ip::tcp::socket peer) {
+        auto child = std::make_shared<Conn>(io());
+        Endpoints eps;
+        if (!ec) {
+          child->sock = std::move(peer);
+          eps = endpointsOf(child->sock);
+        }
+        hop(w, q, gen, [ec, child, eps](Impl& im) { im.accepted(ec, child, eps); });
+      });
     });
   }
 
-  void accepted(const std::error_code& ec, const std::shared_ptr<asio::ip::tcp::socket>& peer) {
+  void accepted(const std::error_code& ec, const std::shared_ptr<Conn>& peer, const Endpoints& eps) {
     if (ec) {
       if (ec == asio::error::operation_aborted) return;
-      if (ec == asio::error::connection_aborted ||
-          ec.value() == EMFILE || ec.value() == ENFILE || ec.value() == ENOBUFS || ec.value() == ENOMEM) {
+      if (ec == asio::error::connection_aborted || ec.value() == EMFILE || ec.value() == ENFILE ||
+          ec.value() == ENOBUFS || ec.value() == ENOMEM) {
         acceptNext();  // one failed connection does not end listening
         return;
       }
@@ -511,12 +551,10 @@ struct AsyncSocket::Impl {
     std::string label = owner->socketQueue_->label() + ".accepted." + std::to_string(++gQueueNumber);
     auto child = AsyncSocket::create(d, q, gcd::createSerialQueue(label));
     Impl& ci = *child->impl_;
-    ci.sock = std::make_unique<asio::ip::tcp::socket>(std::move(*peer));
-    std::error_code ignored;
-    ci.sock->set_option(asio::ip::tcp::no_delay(true), ignored);
+    ci.conn = peer;
     ci.generation = 1;
     child->state_.store(State::Connected);
-    ci.recordEndpoints();
+    ci.recordEndpoints(eps);
     notify([child](AsyncSocketDelegate& dl, const AsyncSocketPtr& s) { dl.socketDidAcceptNewSocket(s, child); });
     acceptNext();
   }
@@ -615,7 +653,7 @@ void AsyncSocket::startTLS(TlsSettings settings) {
   gcd::async(socketQueue_, [w, settings = std::move(settings)]() mutable {
     auto s = w.lock();
     if (!s || s->state_.load() == State::Idle || s->state_.load() == State::Listening) return;
-    if (s->impl_->tls || s->impl_->pendingTls) return;  // once per connection
+    if (s->impl_->tlsStarted || s->impl_->pendingTls) return;  // once per connection
     s->impl_->pendingTls = std::move(settings);
     s->impl_->pump();
   });
