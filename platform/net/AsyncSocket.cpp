@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <deque>
+#include <future>
 #include <thread>
 
 #include "dispatch/Queue.h"
@@ -149,17 +150,22 @@ struct AsyncSocket::Impl {
     });
   }
 
-  // Closes the connection's asio objects on the I/O thread; they are freed when the last
-  // operation still holding them has completed.
+  // Closes the connection's asio objects on the I/O thread and waits for it, so the port
+  // is free once close returns; they are freed when the last operation still holding
+  // them has completed. Never called on the I/O thread (it only hands work to queues).
   void dropAsioObjects() {
     auto c = std::move(conn);
     if (!c) return;
-    asio::post(io(), [c] {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    asio::post(io(), [c, done] {
       std::error_code ec;
       c->resolver.cancel();
       if (c->acceptor) c->acceptor->close(ec);
       c->sock.close(ec);
+      done->set_value();
     });
+    finished.wait_for(std::chrono::seconds(5));
   }
 
   void close(std::optional<SocketError> err) {
