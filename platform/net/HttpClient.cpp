@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "ProxySettings.h"
+
 #include <curl/curl.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
@@ -127,6 +129,7 @@ struct HttpClient::Impl {
     curl_slist* headerList = nullptr;
     curl_mime* mime = nullptr;
     std::string anchorsPem;
+    std::string proxy;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     HttpClientResponse resp;
     bool responseDelivered = false;
@@ -306,7 +309,14 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_PROXY, r.proxy.c_str());
+    if (r.proxy) {
+      t.proxy = *r.proxy;
+    } else if (auto sys = copySystemProxySettings(); sys && sys->httpEnable.value_or(0) > 0 && !sys->httpProxy.empty()) {
+      bool v6 = sys->httpProxy.find(':') != std::string::npos;
+      t.proxy = "http://" + (v6 ? "[" + sys->httpProxy + "]" : sys->httpProxy) + ":" + std::to_string(sys->httpPort);
+    }
+    curl_easy_setopt(e, CURLOPT_PROXY, t.proxy.c_str());  // "" also keeps the environment out
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
     double connect = r.connectTimeoutSeconds > 0 ? r.connectTimeoutSeconds : r.timeoutSeconds;
     if (connect > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));

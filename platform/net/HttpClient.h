@@ -76,7 +76,9 @@ struct HttpClientRequest {
   std::vector<Bytes> anchorCertificates;
   // Asked after verification passed; false refuses the peer.
   std::function<bool(const HttpPeerTrust&)> trustHook;
-  std::string proxy;  // "host:port" or empty: direct (the environment is not consulted)
+  // "host:port"; empty: direct; nullopt: the system's HTTP proxy when it is on
+  // (ProxySettings.h). Loopback addresses never go through a proxy.
+  std::optional<std::string> proxy;
 };
 
 // Sets a form-encoded body (percent-encoded) and its content type.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ProxySettings.h"
 #include "TestServers.h"
 #include "TestSupport.h"
 
@@ -375,6 +376,46 @@ TEST(HttpClient, CookiesAreKeptPerDomain) {
   auto left = HttpClient::shared().cookies();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].domain, "other.example");
+}
+
+TEST(HttpClient, SystemProxyIsUsedExceptForLoopback) {
+  std::string seenTarget, seenHost;
+  std::mutex m;
+  HttpServer proxy([&](const HttpRequest& req) {
+    std::lock_guard<std::mutex> lock(m);
+    seenTarget = req.target;
+    seenHost = req.headers.get("Host").value_or("");
+    return ok("via proxy");
+  });
+  ProxySettings on;
+  on.httpEnable = 1;
+  on.httpProxy = "127.0.0.1";
+  on.httpPort = proxy.server.port();
+  setSystemProxySettingsForTesting(on);
+  HttpClientRequest req;
+  req.url = "http://quotes.example.com:8080/x?y=1";
+  Transfer run(req);
+  ASSERT_TRUE(run.wait());
+  ASSERT_TRUE(run.result().ok()) << run.result().error->description;
+  EXPECT_EQ(text(run.result().response.body), "via proxy");
+  {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(seenTarget, "http://quotes.example.com:8080/x?y=1");
+    EXPECT_EQ(seenHost, "quotes.example.com:8080");
+  }
+  // Loopback goes direct, and an explicit empty proxy means direct too.
+  HttpServer direct([](const HttpRequest&) { return ok("direct"); });
+  HttpClientRequest local;
+  local.url = direct.url("/");
+  Transfer run2(local);
+  ASSERT_TRUE(run2.wait());
+  EXPECT_EQ(text(run2.result().response.body), "direct");
+  HttpClientRequest noProxy;
+  noProxy.url = "http://127.0.0.1:" + std::to_string(direct.server.port()) + "/";
+  noProxy.proxy = "";
+  Transfer run3(noProxy);
+  ASSERT_TRUE(run3.wait());
+  EXPECT_EQ(text(run3.result().response.body), "direct");
 }
 
 TEST(HttpClient, HeaderWithALineBreakIsRefused) {
