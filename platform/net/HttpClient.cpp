@@ -162,6 +162,7 @@ struct HttpClient::Impl {
   }
 
   ~Impl() {
+    flagTable->cancelAll();  // nothing of this client is delivered after it is gone
     {
       std::lock_guard<std::mutex> lock(cmdMutex);
       stopping = true;

@@ -350,6 +350,29 @@ TEST(HttpClient, CancelledRequestDeliversNothing) {
   EXPECT_TRUE(b.results.empty());
 }
 
+TEST(HttpClient, AClientOfItsOwnEndsItsTransfersSilentlyWhenDestroyed) {
+  LoopbackServer silent([](int fd) { testing::readUntilClosed(fd, 20000); });
+  HttpServer s([](const HttpRequest&) { return ok("mine"); });
+  std::vector<HttpResult> results;
+  {
+    HttpClient own;
+    HttpClientRequest quick;
+    quick.url = s.url("/");
+    Transfer done(quick, own);
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(text(done.result().response.body), "mine");
+    HttpClientRequest slow;
+    slow.url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    HttpCallbacks cb;
+    cb.onComplete = [&](const HttpResult& r) { results.push_back(r); };
+    own.start(slow, cb);
+    EXPECT_EQ(own.runningCount(), 1u);
+    EXPECT_EQ(HttpClient::shared().runningCount(), 0u);
+  }
+  gcd::runMainLoopFor(50ms);
+  EXPECT_TRUE(results.empty());
+}
+
 TEST(HttpClient, CookiesAreKeptPerDomain) {
   HttpServer s([](const HttpRequest& req) {
     HttpResponse r = ok(req.headers.get("Cookie").value_or("none"));
