@@ -350,6 +350,30 @@ TEST(HttpClient, CancelledRequestDeliversNothing) {
   EXPECT_TRUE(b.results.empty());
 }
 
+TEST(HttpClient, CancelFromTheResponseCallbackStopsEverythingAfterIt) {
+  HttpServer s([](const HttpRequest&) {
+    HttpResponse r(500);
+    r.body = bytes(std::string(100000, 'e'));
+    return r;
+  });
+  int responses = 0, datas = 0, completions = 0;
+  HttpTaskId id = 0;
+  HttpCallbacks cb;
+  cb.onResponse = [&](const HttpClientResponse& r) {
+    ++responses;
+    if (r.status != 200) HttpClient::shared().cancel(id);
+  };
+  cb.onData = [&](const Bytes&) { ++datas; };
+  cb.onComplete = [&](const HttpResult&) { ++completions; };
+  HttpClientRequest req;
+  req.url = s.url("/");
+  id = HttpClient::shared().start(req, cb);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return responses == 1; }, kLimit));
+  gcd::runMainLoopFor(100ms);
+  EXPECT_EQ(datas, 0);
+  EXPECT_EQ(completions, 0);
+}
+
 TEST(HttpClient, AClientOfItsOwnEndsItsTransfersSilentlyWhenDestroyed) {
   LoopbackServer silent([](int fd) { testing::readUntilClosed(fd, 20000); });
   HttpServer s([](const HttpRequest&) { return ok("mine"); });
