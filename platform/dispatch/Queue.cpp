@@ -122,7 +122,12 @@ void callWake() {
     std::lock_guard lk(gWakeMutex);
     w = gWake;
   }
-  if (w) w();
+  if (!w) return;
+  try {
+    w();
+  } catch (...) {
+    std::fprintf(stderr, "gcd: main-queue wake handler threw\n");
+  }
 }
 
 bool holds(const QueueCore* c) {
@@ -457,10 +462,12 @@ void* getSpecific(const void* key) {
 }
 
 void once(OnceFlag& flag, const Block& fn) {
+  if (flag.done_.load(std::memory_order_acquire)) return;
+  std::lock_guard lk(flag.mutex_);
+  if (flag.done_.load(std::memory_order_relaxed)) return;
   try {
-    std::call_once(flag, [&] {
-      if (fn) fn();
-    });
+    if (fn) fn();
+    flag.done_.store(true, std::memory_order_release);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gcd: once initialiser threw: %s\n", e.what());
   } catch (...) {
