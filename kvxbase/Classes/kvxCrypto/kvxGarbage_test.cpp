@@ -26,8 +26,8 @@ TEST(kvxGarbage, DecodersSurviveRandomInput) {
     for (int type : {0, 1}) {
       auto body = kvxdecodeddata(exact.data(), exact.size(), type);
       if (body) {
-      EXPECT_LE(body->size(), exact.size());
-    }
+        EXPECT_LE(body->size(), exact.size());
+      }
     }
     auto sm4 = kvxDataDecodeSM4(Bytes(32, 7).data(), 32, exact);
     if (sm4) {
