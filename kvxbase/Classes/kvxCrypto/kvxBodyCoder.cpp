@@ -1,0 +1,176 @@
+#include "kvxBodyCoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "foundation/Log.h"
+#include "kvxCipherSettings.h"
+#include "kvxRC4Zlib.h"
+#include "kvxSM4.h"
+#include "security/SecRandom.h"
+
+std::atomic<kvxBodyCryptFn> kvxBodyRC4Crypt{&kvxRC4Crypt};
+
+namespace {
+
+std::atomic<bool> g_bEncode{true};
+std::atomic<int16_t> g_protocol{2013};
+
+void wipe(void* p, size_t n) {
+  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i) v[i] = 0;
+}
+
+// Salt bytes are 1..255: never 0, so the key stays a text of 32 characters.
+void drawSalt(uint8_t salt[4]) {
+  uint32_t r[4];
+  if (!sec::randomBytes(reinterpret_cast<uint8_t*>(r), sizeof r)) {
+    std::random_device rd;
+    for (auto& w : r) w = rd();
+  }
+  for (int k = 0; k < 4; ++k) salt[k] = static_cast<uint8_t>(r[k] % 255 + 1);
+}
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (n) {
+    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+    crc = crc32(crc, p, part);
+    p += part;
+    n -= part;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+inline uint8_t swapNibbles(uint8_t b) { return static_cast<uint8_t>(b << 4 | b >> 4); }
+inline uint8_t crcByte(uint32_t crc, int k) { return static_cast<uint8_t>(crc >> (8 * k)); }
+
+// Key material of the short-key form where SM4 takes it: the 8 key bytes, then zeros.
+ns::Data shortKeyMaterial(const std::string& key) {
+  ns::Data m(32, 0);
+  std::memcpy(m.data(), key.data(), std::min<size_t>(key.size(), 8));
+  return m;
+}
+
+void crypt(const std::string& key, const uint8_t* in, uint8_t* out, size_t n) {
+  kvxBodyRC4Crypt.load()(key.c_str(), in, out, n);
+}
+
+}  // namespace
+
+void kvxSetBodyEncodeForm(bool bEncode, int16_t protocol) {
+  g_bEncode = bEncode;
+  g_protocol = protocol;
+}
+
+bool kvxBodyIsSalted() { return g_bEncode.load() || g_protocol.load() == 2013; }
+
+ns::Data kvxencodeddata(const ns::Data& plain) { return kvxencodeddata(plain, 0); }
+
+ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
+  auto settings = kvxCurrentCipherSettings();
+  const size_t L = plain.size();
+  if (!kvxBodyIsSalted()) {
+    std::string key = settings->bodyShortKey;
+    ns::Data out;
+    if (encodeType == 1) {
+      // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
+      ns::Data material = shortKeyMaterial(key);
+      out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
+      wipe(material.data(), material.size());
+    } else {
+      out.resize(L);
+      crypt(key, plain.data(), out.data(), L);
+    }
+    wipe(key.data(), key.size());
+    return out;
+  }
+  ns::Data out(encodeType == 1 ? L - L % 16 + 26 : L + 10);
+  std::string key = settings->bodySaltedKey;
+  uint8_t salt[4];
+  drawSalt(salt);
+  for (int k = 0; k < 4; ++k) {
+    out[k] = salt[k];
+    key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(salt[k]);
+  }
+  size_t n = L;
+  if (encodeType == 1) {
+    auto cipher = kvxSM4CBCEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, plain);
+    // The key is always 32 bytes, so SM4 cannot refuse it.
+    n = cipher->size();
+    std::memcpy(out.data() + 7, cipher->data(), n);
+  } else {
+    crypt(key, plain.data(), out.data() + 7, L);
+  }
+  wipe(key.data(), key.size());
+  const uint32_t crc = crc32Of(out.data() + 7, n);
+  out[7 + n] = crcByte(crc, 1) ^ settings->bodyMaskB;
+  out[8 + n] = crcByte(crc, 2) ^ settings->bodyMaskC;
+  out[9 + n] = crcByte(crc, 3) ^ settings->bodyMaskB;
+  out[4] = crcByte(crc, 0) ^ settings->bodyMaskA;
+  out[5] = swapNibbles(crcByte(crc, 1));
+  out[6] = swapNibbles(crcByte(crc, 2));
+  return out;
+}
+
+std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length) {
+  return kvxdecodeddata(bytes, length, 0);
+}
+
+std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int decodeType) {
+  if (!bytes || length == 0) return std::nullopt;
+  auto settings = kvxCurrentCipherSettings();
+  if (!kvxBodyIsSalted()) {
+    std::string key = settings->bodyShortKey;
+    std::optional<ns::Data> out;
+    if (decodeType == 1) {
+      ns::Data material = shortKeyMaterial(key);
+      out = kvxSM4CBCDecrypt(material.data(), 32, ns::Data(bytes, bytes + length));
+      wipe(material.data(), material.size());
+    } else {
+      out.emplace(length);
+      crypt(key, bytes, out->data(), length);
+    }
+    wipe(key.data(), key.size());
+    return out;
+  }
+  if (length <= 10) return std::nullopt;
+  // The encoder never writes a zero salt byte; one would cut the key text short.
+  for (int k = 0; k < 4; ++k)
+    if (bytes[k] == 0) return std::nullopt;
+  const size_t n = length - 10;
+  const uint8_t* cipher = bytes + 7;
+  const uint8_t crc0 = bytes[4] ^ settings->bodyMaskA;
+  const uint8_t crc1a = swapNibbles(bytes[5]);
+  const uint8_t crc2a = swapNibbles(bytes[6]);
+  const uint8_t crc1b = bytes[7 + n] ^ settings->bodyMaskB;
+  const uint8_t crc2b = bytes[8 + n] ^ settings->bodyMaskC;
+  const uint8_t crc3 = bytes[9 + n] ^ settings->bodyMaskB;
+  if (crc1a != crc1b || crc2a != crc2b) {
+    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
+                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
+    return std::nullopt;
+  }
+  const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
+  const uint32_t crc = crc32Of(cipher, n);
+  if (crc != check) {
+    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
+                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
+                             std::to_string(crc >> 16));
+    return std::nullopt;
+  }
+  std::string key = settings->bodySaltedKey;
+  for (int k = 0; k < 4; ++k) key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(bytes[k]);
+  std::optional<ns::Data> out;
+  if (decodeType == 1) {
+    out = kvxSM4CBCDecrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, ns::Data(cipher, cipher + n));
+  } else {
+    out.emplace(n);
+    crypt(key, cipher, out->data(), n);
+  }
+  wipe(key.data(), key.size());
+  return out;
+}

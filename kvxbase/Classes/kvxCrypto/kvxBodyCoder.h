@@ -1,0 +1,29 @@
+#pragma once
+// Encoding of 2013 frame bodies. Encode type 1 enciphers with SM4-CBC, any other type with the
+// framework's stream cipher. The salted form carries four random salt bytes that enter the
+// key and a masked CRC-32 check; the short-key form is the ciphertext alone.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "foundation/Value.h"
+
+// The start-up parameters that choose the form (the body encode flag and the protocol
+// number); the start-up parameters object forwards its values here. Defaults: on, 2013.
+void kvxSetBodyEncodeForm(bool bEncode, int16_t protocol);
+// True when bodies are salted: always, unless the encode flag is off and the protocol is not 2013.
+bool kvxBodyIsSalted();
+
+// Encodes a plaintext body. Never fails.
+ns::Data kvxencodeddata(const ns::Data& plain, int encodeType);
+ns::Data kvxencodeddata(const ns::Data& plain);
+
+// Decodes a body. nullopt for a missing or empty body, a salted body of 10 bytes or fewer,
+// check bytes that disagree, or ciphertext that does not decrypt: the frame is then dropped.
+std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int decodeType);
+std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length);
+
+// The stream cipher of the bodies (key text up to its first NUL; out may be in).
+using kvxBodyCryptFn = bool (*)(const char* key, const uint8_t* in, uint8_t* out, size_t length);
+extern std::atomic<kvxBodyCryptFn> kvxBodyRC4Crypt;

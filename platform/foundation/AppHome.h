@@ -1,0 +1,19 @@
+#pragma once
+// The app's own folders, all under one root: $KVX_APP_HOME when set (the test main sets a
+// fresh one per test), else ~/.local/share/kvxapp. Every folder is created on first use.
+#include <string>
+#include <string_view>
+
+namespace ns {
+
+std::string homeDirectory();         // the root (the platform's home directory)
+std::string documentsDirectory();    // <root>/Documents
+std::string libraryDirectory();      // <root>/Library
+std::string cachesDirectory();       // <root>/Library/Caches
+std::string preferencesDirectory();  // <root>/Library/Preferences
+std::string temporaryDirectory();    // <root>/tmp
+// The shared container of an app group: <root>/AppGroups/<group>; empty for a group name that
+// is no single path component.
+std::string appGroupDirectory(std::string_view group);
+
+}  // namespace ns

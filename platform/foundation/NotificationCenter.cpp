@@ -1,0 +1,104 @@
+#include "foundation/NotificationCenter.h"
+
+#include <algorithm>
+
+namespace ns {
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+  static NotificationCenter* c = new NotificationCenter;  // observers may post during exit
+  return *c;
+}
+
+void NotificationCenter::resetForTests() { defaultCenter().clear(); }
+
+void NotificationCenter::clear() {
+  std::lock_guard lock(mutex_);
+  for (auto& e : entries_) e->removed = true;
+  entries_.clear();
+}
+
+ObserverToken NotificationCenter::addObserver(const void* owner, NotificationCallback callback,
+                                              std::string_view name, const Value& object,
+                                              NotificationQueue queue) {
+  if (!callback) return {};
+  auto e = std::make_shared<Entry>();
+  e->owner = owner;
+  e->name = std::string(name);
+  e->object = object;
+  e->queue = std::move(queue);
+  e->callback = std::move(callback);
+  std::lock_guard lock(mutex_);
+  e->id = nextId_++;
+  entries_.push_back(e);
+  return ObserverToken{e->id};
+}
+
+ObserverToken NotificationCenter::addObserverForName(std::string_view name, const Value& object,
+                                                     NotificationQueue queue, NotificationCallback callback) {
+  return addObserver(nullptr, std::move(callback), name, object, std::move(queue));
+}
+
+void NotificationCenter::removeObserver(ObserverToken token) {
+  if (!token) return;
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
+    if (e->id != token.id) return false;
+    e->removed = true;
+    return true;
+  });
+}
+
+void NotificationCenter::removeObserver(const void* owner) {
+  if (!owner) return;
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
+    if (e->owner != owner) return false;
+    e->removed = true;
+    return true;
+  });
+}
+
+void NotificationCenter::removeObserver(const void* owner, std::string_view name, const Value& object) {
+  if (!owner) return;
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
+    if (e->owner != owner || (!name.empty() && e->name != name) || (!object.isNull() && !(e->object == object)))
+      return false;
+    e->removed = true;
+    return true;
+  });
+}
+
+void NotificationCenter::postNotificationName(std::string_view name, const Value& object,
+                                              const Dictionary& userInfo) {
+  postNotification(Notification{std::string(name), object, userInfo});
+}
+
+void NotificationCenter::postNotification(const Notification& n) {
+  std::vector<std::shared_ptr<Entry>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : entries_)
+      if ((e->name.empty() || e->name == n.name) && (e->object.isNull() || e->object == n.object))
+        targets.push_back(e);
+  }
+  std::shared_ptr<const Notification> queued;
+  for (const auto& e : targets) {
+    if (e->removed) continue;
+    if (!e->queue) {
+      e->callback(n);
+      continue;
+    }
+    if (!queued) queued = std::make_shared<const Notification>(n);
+    e->queue([e, queued] {
+      if (!e->removed) e->callback(*queued);
+    });
+  }
+}
+
+size_t NotificationCenter::observerCount() const {
+  std::lock_guard lock(mutex_);
+  return entries_.size();
+}
+
+}  // namespace ns

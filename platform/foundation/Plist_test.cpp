@@ -1,0 +1,196 @@
+#include "foundation/Plist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+#include "kvx_testing.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(KVX_TEST_DATA_DIR) + "/" + name; }
+
+// 1970-based seconds of a UTC calendar time (the fixtures' dates are naive UTC).
+double utc(int y, int mo, int d, int h, int mi, int s) {
+  // days from civil, Howard Hinnant's algorithm
+  y -= mo <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long days = era * 146097L + static_cast<long>(doe) - 719468;
+  return days * 86400.0 + h * 3600 + mi * 60 + s;
+}
+
+ns::Value expectedSample() {
+  ns::Data data = {0, 1, 2, 0xFE, 0xFF, 'k', 'v', 'x'};
+  return ns::Dictionary{
+      {"name", "kvx"},
+      {"unicode", "行情 交易 — café ☕ 😀"},
+      {"empty", ""},
+      {"int_small", 42},
+      {"int_negative", -7},
+      {"int_big", int64_t{5000000000}},
+      {"int_big_negative", int64_t{-5000000000}},
+      {"int_max", int64_t{9223372036854775807}},
+      {"real", 3.25},
+      {"real_tenth", 0.1},
+      {"real_negative", -1.5e-10},
+      {"yes", true},
+      {"no", false},
+      {"date", ns::Date{utc(2017, 9, 29, 8, 5, 7)}},
+      {"date_old", ns::Date{utc(1990, 1, 2, 3, 4, 5)}},
+      {"data", data},
+      {"list", ns::Array{1, "two", ns::Array{3.5, ns::Dictionary{{"deep", "值"}}}, ns::Dictionary{},
+                         ns::Array{}}},
+      {"nested",
+       ns::Dictionary{
+           {"level1", ns::Dictionary{{"level2", ns::Dictionary{{"items", ns::Array{"a", "b", "c"}},
+                                                               {"count", 3}}},
+                                     {"flag", true}}},
+           {"键", "value with <xml> & \"quotes\""},
+       }},
+  };
+}
+
+// Exact comparison that also checks the kinds (1 and 1.0 compare equal as numbers).
+void expectSameKinds(const ns::Value& a, const ns::Value& b, const std::string& where) {
+  ASSERT_EQ(a.type(), b.type()) << where;
+  if (a.isArray()) {
+    ASSERT_EQ(a.count(), b.count()) << where;
+    for (size_t i = 0; i < a.count(); ++i) expectSameKinds(a.at(i), b.at(i), where + "[" + std::to_string(i) + "]");
+  } else if (a.isDictionary()) {
+    ASSERT_EQ(a.count(), b.count()) << where;
+    for (const auto& [k, v] : a.dictionary()) {
+      ASSERT_TRUE(b.dictionary().contains(k)) << where << "." << k;
+      expectSameKinds(v, b[k], where + "." + k);
+    }
+  } else {
+    EXPECT_EQ(a, b) << where << ": " << a.description() << " vs " << b.description();
+  }
+}
+
+class PlistFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PlistFixture, ReadsPlistlibFileAndRoundTripsBothFormats) {
+  ns::PlistFormat format;
+  auto v = ns::readPlistFile(fixture(GetParam()), &format);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(format, std::string(GetParam()).find(".bin.") != std::string::npos ? ns::PlistFormat::Binary
+                                                                                  : ns::PlistFormat::Xml);
+  expectSameKinds(*v, expectedSample(), "root");
+  // Dictionaries keep the order of the file.
+  EXPECT_EQ(v->dictionary().keys().front(), "name");
+  EXPECT_EQ(v->dictionary().keys().back(), "nested");
+
+  auto xml = ns::plistToXml(*v);
+  ASSERT_TRUE(xml.has_value());
+  auto fromXml = ns::plistFromBytes(*xml);
+  ASSERT_TRUE(fromXml.has_value());
+  expectSameKinds(*fromXml, expectedSample(), "xml");
+
+  auto bin = ns::plistToBinary(*v);
+  ASSERT_TRUE(bin.has_value());
+  ns::PlistFormat binFormat;
+  auto fromBin = ns::plistFromBytes(*bin, &binFormat);
+  ASSERT_TRUE(fromBin.has_value());
+  EXPECT_EQ(binFormat, ns::PlistFormat::Binary);
+  expectSameKinds(*fromBin, expectedSample(), "binary");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PlistFixture, ::testing::Values("sample.xml.plist", "sample.bin.plist"));
+
+TEST(Plist, ArrayFixturesAreMutableArrays) {
+  for (const char* name : {"array.xml.plist", "array.bin.plist"}) {
+    auto v = ns::readPlistFile(fixture(name));
+    ASSERT_TRUE(v.has_value()) << name;
+    ASSERT_TRUE(v->isArray());
+    EXPECT_EQ(*v, ns::Value(ns::Array{"first", 2, ns::Dictionary{{"third", ns::Array{3}}}}));
+    v->mutableArray().push_back("more");
+    EXPECT_EQ(v->count(), 4u);
+  }
+}
+
+TEST(Plist, FractionalDatesKeepMicroseconds) {
+  ns::Value v = ns::Array{ns::Date{1506672307.25}, ns::Date{-1.5}};
+  auto bin = ns::plistToBinary(v);
+  ASSERT_TRUE(bin);
+  auto back = ns::plistFromBytes(*bin);
+  ASSERT_TRUE(back);
+  EXPECT_DOUBLE_EQ(back->at(0).date().secondsSince1970, 1506672307.25);
+  EXPECT_DOUBLE_EQ(back->at(1).date().secondsSince1970, -1.5);
+}
+
+TEST(Plist, MalformedInputIsNoValue) {
+  const char* cases[] = {"", "not a plist", "<plist><dict><key>a</key></plist>", "bplist00garbage!!",
+                         "<?xml version=\"1.0\"?><plist><integer>1</integer"};
+  for (const char* c : cases) EXPECT_FALSE(ns::plistFromBytes(std::string_view(c)).has_value()) << c;
+  // A truncated binary list.
+  auto bin = ns::plistToBinary(expectedSample());
+  ASSERT_TRUE(bin);
+  bin->resize(bin->size() / 2);
+  EXPECT_FALSE(ns::plistFromBytes(*bin).has_value());
+  EXPECT_FALSE(ns::readPlistFile(fixture("no-such-file.plist")).has_value());
+}
+
+TEST(Plist, NullAndObjectsHaveNoPlistForm) {
+  EXPECT_FALSE(ns::plistToXml(ns::Dictionary{{"a", nullptr}}).has_value());
+  EXPECT_FALSE(ns::plistToBinary(ns::Array{1, std::make_shared<ns::Object>()}).has_value());
+  EXPECT_FALSE(ns::isPlistValue(ns::Value()));
+  EXPECT_TRUE(ns::isPlistValue(expectedSample()));
+}
+
+TEST(Plist, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
+  const std::string dir = kvx::testing::appHome().string();
+  const std::string path = dir + "/out.plist";
+  ASSERT_TRUE(ns::writePlistFile(path, ns::Dictionary{{"v", 1}}));
+  ASSERT_TRUE(ns::writePlistFile(path, ns::Dictionary{{"v", 2}}, ns::PlistFormat::Binary));
+  auto v = ns::readPlistFile(path);
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["v"].intValue(), 2);
+  // A failed write keeps the previous file.
+  EXPECT_FALSE(ns::writePlistFile(path, ns::Dictionary{{"bad", nullptr}}));
+  EXPECT_FALSE(ns::writePlistFile(dir + "/missing-folder/x.plist", ns::Dictionary{}));
+  EXPECT_EQ((*ns::readPlistFile(path))["v"].intValue(), 2);
+  auto names = ns::FileManager::contentsOfDirectory(dir);
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, std::vector<std::string>{"out.plist"});
+}
+
+// What libplist writes is read back by the other tool too.
+TEST(Plist, PlistlibReadsWhatWeWrite) {
+  if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  auto v = ns::readPlistFile(fixture("sample.xml.plist"));
+  ASSERT_TRUE(v);
+  const std::string dir = kvx::testing::appHome().string();
+  for (auto format : {ns::PlistFormat::Xml, ns::PlistFormat::Binary}) {
+    const std::string path = dir + (format == ns::PlistFormat::Xml ? "/w.xml.plist" : "/w.bin.plist");
+    ASSERT_TRUE(ns::writePlistFile(path, *v, format));
+    std::string cmd = "python3 " + fixture("check_plist.py") + " " + path;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0) << out;
+    auto parsed = ns::parseJson(out);
+    ASSERT_TRUE(parsed) << parsed.error << out;
+    const ns::Value& r = *parsed.value;
+    EXPECT_EQ(r["unicode"].text(), "行情 交易 — café ☕ 😀");
+    EXPECT_EQ(r["int_big_negative"].integerValue(), -5000000000);
+    EXPECT_EQ(r["int_max"].integerValue(), INT64_MAX);
+    EXPECT_TRUE(r["int_max"].isInteger());
+    EXPECT_DOUBLE_EQ(r["real_tenth"].doubleValue(), 0.1);
+    EXPECT_TRUE(r["yes"].isBool());
+    EXPECT_EQ(r["date"]["date"].doubleValue(), utc(2017, 9, 29, 8, 5, 7));
+    EXPECT_EQ(r["data"]["data"].text(), "AAEC/v9rdng=");
+    EXPECT_EQ(r["nested"]["level1"]["level2"]["count"].intValue(), 3);
+  }
+}
+
+}  // namespace
