@@ -107,10 +107,14 @@ bool toJsonTree(const Value& v, json& out, std::string& error, int depth) {
     }
     case Value::Type::Dictionary: {
       out = json::object();
+      // Keys are unique already: append to the ordered map's vector instead of letting
+      // operator[] search it for every key.
+      auto& entries = static_cast<json::object_t::Container&>(out.get_ref<json::object_t&>());
+      entries.reserve(v.dictionary().size());
       for (const auto& [key, item] : v.dictionary()) {
         json j;
         if (!toJsonTree(item, j, error, depth + 1)) return false;
-        out[key] = std::move(j);
+        entries.emplace_back(key, std::move(j));
       }
       return true;
     }

@@ -77,11 +77,19 @@ bool fromPlist(plist_t node, Value& out, int depth) {
       Array a;
       uint32_t n = plist_array_get_size(node);
       a.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) {
+      // The iterator walks the child list once; indexing would walk it for every item.
+      plist_array_iter it = nullptr;
+      plist_array_new_iter(node, &it);
+      bool ok = true;
+      for (uint32_t i = 0; i < n && ok; ++i) {
+        plist_t child = nullptr;
+        plist_array_next_item(node, it, &child);
         Value item;
-        if (!fromPlist(plist_array_get_item(node, i), item, depth + 1)) return false;
-        a.push_back(std::move(item));
+        ok = fromPlist(child, item, depth + 1);
+        if (ok) a.push_back(std::move(item));
       }
+      std::free(it);
+      if (!ok) return false;
       out = Value(std::move(a));
       return true;
     }

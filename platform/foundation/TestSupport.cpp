@@ -1,6 +1,7 @@
 #include "foundation/TestSupport.h"
 
 #include "foundation/Bundle.h"
+#include "foundation/Date.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -11,6 +12,7 @@ void resetFoundationForTests() {
   NotificationCenter::resetForTests();
   UserDefaults::resetForTests();
   Bundle::resetForTests();
+  resetDatesForTests();
   resetLogForTests();
 }
 

@@ -19,14 +19,24 @@ Dictionary& Dictionary::operator=(const Dictionary&) = default;
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 Dictionary::~Dictionary() = default;
 
+size_t Dictionary::position(std::string_view key) const {
+  if (index_.empty()) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].first == key) return i;
+    return entries_.size();
+  }
+  auto it = index_.find(key);
+  return it == index_.end() ? entries_.size() : it->second;
+}
+
 const Value* Dictionary::find(std::string_view key) const {
-  auto it = index_.find(std::string(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  size_t i = position(key);
+  return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key) {
-  auto it = index_.find(std::string(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  size_t i = position(key);
+  return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 const Value& Dictionary::get(std::string_view key) const {
@@ -36,17 +46,20 @@ const Value& Dictionary::get(std::string_view key) const {
 
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* v = find(key)) return *v;
-  index_.emplace(std::string(key), entries_.size());
   entries_.emplace_back(std::string(key), Value());
+  if (!index_.empty())
+    index_.emplace(entries_.back().first, entries_.size() - 1);
+  else if (entries_.size() > kIndexThreshold)
+    reindex();
   return entries_.back().second;
 }
 
 void Dictionary::set(std::string_view key, Value v) { (*this)[key] = std::move(v); }
 
 bool Dictionary::remove(std::string_view key) {
-  auto it = index_.find(std::string(key));
-  if (it == index_.end()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  size_t i = position(key);
+  if (i >= entries_.size()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
   reindex();
   return true;
 }
@@ -65,6 +78,7 @@ std::vector<std::string> Dictionary::keys() const {
 
 void Dictionary::reindex() {
   index_.clear();
+  if (entries_.size() <= kIndexThreshold) return;
   for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 

@@ -74,9 +74,17 @@ class Dictionary {
   friend bool operator==(const Dictionary& a, const Dictionary& b);
 
  private:
+  // Small dictionaries (most requests and answers) are searched linearly; the hash index
+  // exists only past this many entries.
+  static constexpr size_t kIndexThreshold = 12;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  size_t position(std::string_view key) const;  // entries_.size() when absent
   void reindex();
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
 };
 
 class Value {

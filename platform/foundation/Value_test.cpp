@@ -134,3 +134,31 @@ TEST(Value, ObjectReferencesShareIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lookups stay right as a dictionary grows past and shrinks below the size where it
+// switches from a linear search to its hash index.
+TEST(Dictionary, LookupAcrossTheIndexThreshold) {
+  ns::Dictionary d;
+  for (int i = 0; i < 40; ++i) {
+    d.set("k" + std::to_string(i), i);
+    for (int j = 0; j <= i; ++j) ASSERT_EQ(d.get("k" + std::to_string(j)).intValue(), j) << i << " " << j;
+    ASSERT_FALSE(d.contains("k" + std::to_string(i + 1)));
+  }
+  d.set("k5", 500);  // replacing keeps the position
+  EXPECT_EQ(d.keys()[5], "k5");
+  for (int i = 39; i >= 1; i -= 2) ASSERT_TRUE(d.remove("k" + std::to_string(i)));
+  EXPECT_EQ(d.size(), 20u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(d.contains("k" + std::to_string(i)), i % 2 == 0) << i;
+  EXPECT_EQ(d.get("k4").intValue(), 4);
+  while (d.size() > 3) d.remove(d.keys().back());
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"k0", "k2", "k4"}));
+  d["k99"] = 99;
+  EXPECT_EQ(d.get("k99").intValue(), 99);
+  ns::Dictionary copy = d;
+  EXPECT_EQ(copy, d);
+  EXPECT_EQ(copy.get("k2").intValue(), 2);
+}
+
+}  // namespace

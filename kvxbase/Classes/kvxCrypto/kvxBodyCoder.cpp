@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "foundation/Log.h"
 #include "kvxCipherSettings.h"
 #include "kvxRC4Zlib.h"
 #include "kvxSM4.h"
@@ -74,8 +75,16 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
   const size_t L = plain.size();
   if (!kvxBodyIsSalted()) {
     std::string key = settings->bodyShortKey;
-    ns::Data out(L);
-    crypt(key, plain.data(), out.data(), L);
+    ns::Data out;
+    if (encodeType == 1) {
+      // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
+      ns::Data material = shortKeyMaterial(key);
+      out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
+      wipe(material.data(), material.size());
+    } else {
+      out.resize(L);
+      crypt(key, plain.data(), out.data(), L);
+    }
     wipe(key.data(), key.size());
     return out;
   }
@@ -141,14 +150,14 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
   const uint8_t crc2b = bytes[8 + n] ^ settings->bodyMaskC;
   const uint8_t crc3 = bytes[9 + n] ^ settings->bodyMaskB;
   if (crc1a != crc1b || crc2a != crc2b) {
-    kvxCipherTrace(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
+    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
                              std::to_string(crc2a) + "=" + std::to_string(crc2b));
     return std::nullopt;
   }
   const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
   const uint32_t crc = crc32Of(cipher, n);
   if (crc != check) {
-    kvxCipherTrace(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
+    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
                              std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
                              std::to_string(crc >> 16));
     return std::nullopt;

@@ -1,13 +1,14 @@
 #include "kvxCipherSettings.h"
 
-#include <cstdlib>
 #include <mutex>
+
+#include "foundation/Bundle.h"
+#include "foundation/Plist.h"
 
 namespace {
 
 std::mutex g_settingsLock;
 std::shared_ptr<const kvxCipherSettings> g_settings;
-kvxCipherTraceFn g_trace;
 
 bool allDigits(const std::string& s) {
   for (char c : s)
@@ -28,6 +29,7 @@ bool validSettings(const kvxCipherSettings& s) {
   // A NUL would cut the key text short (the stream cipher reads keys up to the first NUL).
   if (s.streamKeyText.empty() || s.streamKeyText.find('\0') != std::string::npos) return false;
   if (s.localStorageKey.empty()) return false;
+  if (s.rsaPassphrase.find('\0') != std::string::npos) return false;
   return s.inflateLimit > 0;
 }
 
@@ -49,28 +51,14 @@ kvxCipherSettings kvxCipherSettingsDefaults() {
   s.streamKeyText = "9f3e7a1c5b2d8e4f0a6c3b9d7e1f2a5c";
   s.localStorageKey = "kvx7Lk#2vQx9kvz#Pq7M";
   s.rsaPassphrase = "kvx@2013";
-  const char* dir = std::getenv("KVX_BUNDLE_DIR");
-  s.bundleDir = dir && *dir ? dir : "resources";
   s.inflateLimit = size_t{64} << 20;
   return s;
 }
 
-std::shared_ptr<const kvxCipherSettings> kvxCurrentCipherSettings() {
-  std::lock_guard<std::mutex> lock(g_settingsLock);
-  if (!g_settings) g_settings = std::make_shared<const kvxCipherSettings>(kvxCipherSettingsDefaults());
-  return g_settings;
-}
+namespace {
 
-bool kvxSetCipherSettings(const kvxCipherSettings& settings) {
-  if (!validSettings(settings)) return false;
-  auto next = std::make_shared<const kvxCipherSettings>(settings);
-  std::lock_guard<std::mutex> lock(g_settingsLock);
-  g_settings = std::move(next);
-  return true;
-}
-
-bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
-  kvxCipherSettings s = *kvxCurrentCipherSettings();
+// Overrides s with the keys present in dict; false when a present key is misshapen.
+bool applyDictionary(kvxCipherSettings& s, const ns::Dictionary& dict) {
   auto text = [&](const char* key, std::string& out) {
     const ns::Value* v = dict.find(key);
     if (!v) return true;
@@ -80,7 +68,7 @@ bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
   };
   if (!text(kKvxBodySaltedKey, s.bodySaltedKey) || !text(kKvxBodyShortKey, s.bodyShortKey) ||
       !text(kKvxStreamKeyText, s.streamKeyText) || !text(kKvxLocalStorageKey, s.localStorageKey) ||
-      !text(kKvxRSAPassphrase, s.rsaPassphrase) || !text(kKvxBundleDir, s.bundleDir))
+      !text(kKvxRSAPassphrase, s.rsaPassphrase))
     return false;
   if (const ns::Value* v = dict.find(kKvxSM4HandshakeKey)) {
     if (!v->isText() || !kvxHexDecode(v->text(), s.sm4HandshakeKey)) return false;
@@ -89,7 +77,9 @@ bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
     if (!v->isArray() || v->count() != 4) return false;
     for (size_t i = 0; i < 4; ++i) {
       if (!v->at(i).isInteger()) return false;
-      s.bodySaltPositions[i] = static_cast<int>(v->at(i).integerValue());
+      int64_t p = v->at(i).integerValue();
+      if (p < 0 || p > 31) return false;
+      s.bodySaltPositions[i] = static_cast<int>(p);
     }
   }
   if (const ns::Value* v = dict.find(kKvxBodyMasks)) {
@@ -105,29 +95,50 @@ bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
     if (!v->isInteger() || v->integerValue() <= 0) return false;
     s.inflateLimit = static_cast<size_t>(v->integerValue());
   }
-  return kvxSetCipherSettings(s);
+  return validSettings(s);
+}
+
+// The defaults with the overrides of the bundle's configuration file, when it has one.
+// A file that is unreadable or holds a misshapen value leaves the defaults whole.
+kvxCipherSettings loadFromBundle() {
+  kvxCipherSettings s = kvxCipherSettingsDefaults();
+  auto path = ns::Bundle::mainBundle()->pathForResource(kKvxCipherConfigName, "plist");
+  if (!path) return s;
+  auto root = ns::readPlistFile(*path);
+  if (!root || !root->isDictionary()) return s;
+  kvxCipherSettings merged = s;
+  return applyDictionary(merged, root->dictionary()) ? merged : s;
+}
+
+}  // namespace
+
+std::shared_ptr<const kvxCipherSettings> kvxCurrentCipherSettings() {
+  {
+    std::lock_guard<std::mutex> lock(g_settingsLock);
+    if (g_settings) return g_settings;
+  }
+  auto loaded = std::make_shared<const kvxCipherSettings>(loadFromBundle());
+  std::lock_guard<std::mutex> lock(g_settingsLock);
+  if (!g_settings) g_settings = std::move(loaded);
+  return g_settings;
+}
+
+bool kvxSetCipherSettings(const kvxCipherSettings& settings) {
+  if (!validSettings(settings)) return false;
+  auto next = std::make_shared<const kvxCipherSettings>(settings);
+  std::lock_guard<std::mutex> lock(g_settingsLock);
+  g_settings = std::move(next);
+  return true;
+}
+
+bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
+  kvxCipherSettings s = *kvxCurrentCipherSettings();
+  return applyDictionary(s, dict) && kvxSetCipherSettings(s);
 }
 
 void kvxResetCipherSettings() {
-  {
-    std::lock_guard<std::mutex> lock(g_settingsLock);
-    g_settings.reset();
-    g_trace = nullptr;
-  }
-}
-
-void kvxSetCipherTrace(kvxCipherTraceFn fn) {
   std::lock_guard<std::mutex> lock(g_settingsLock);
-  g_trace = std::move(fn);
-}
-
-void kvxCipherTrace(int bit, const std::string& line) {
-  kvxCipherTraceFn fn;
-  {
-    std::lock_guard<std::mutex> lock(g_settingsLock);
-    fn = g_trace;
-  }
-  if (fn) fn(bit, line);
+  g_settings.reset();
 }
 
 std::string kvxHexString(const uint8_t* bytes, size_t n) {

@@ -1,12 +1,11 @@
 #pragma once
 // Key material of the channel and of values kept on the device. Every value is shared with
 // the servers or with data already stored on devices, so the defaults are the values the
-// deployed clients use; a deployment overrides them from the bundle's configuration at
-// start-up (kvxApplyCipherSettings) before the first channel connects.
+// deployed clients use. A deployment overrides them in the property list "kvxCipherConfig"
+// of the main bundle (read on first use), or at start-up with kvxApplyCipherSettings.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,11 +29,12 @@ struct kvxCipherSettings {
   std::string localStorageKey;
   // Passphrase of the PKCS#12 file "kvx.p12" of the bundle.
   std::string rsaPassphrase;
-  // Folder holding the bundle's resources ("kvx.der", "kvx.p12").
-  std::string bundleDir;
   // Largest output uncompressZippedData produces before it gives up (inflation bombs).
   size_t inflateLimit = 0;
 };
+
+// The bundle's configuration file: "kvxCipherConfig.plist", a dictionary with the keys below.
+inline constexpr const char* kKvxCipherConfigName = "kvxCipherConfig";
 
 // Keys of the configuration dictionary read by kvxApplyCipherSettings. Binary values are
 // lowercase hexadecimal text.
@@ -46,13 +46,13 @@ inline constexpr const char* kKvxBodyMasks = "kvxBodyMasks";  // array of 3 ints
 inline constexpr const char* kKvxStreamKeyText = "kvxStreamKeyText";
 inline constexpr const char* kKvxLocalStorageKey = "kvxLocalStorageKey";
 inline constexpr const char* kKvxRSAPassphrase = "kvxRSAPassphrase";
-inline constexpr const char* kKvxBundleDir = "kvxBundleDir";
 inline constexpr const char* kKvxInflateLimit = "kvxInflateLimit";
 
-// The values of the deployed clients. bundleDir defaults to $KVX_BUNDLE_DIR, else "resources".
+// The values of the deployed clients.
 kvxCipherSettings kvxCipherSettingsDefaults();
 
-// The settings in force (a snapshot; cheap to take, safe from any thread).
+// The settings in force (a snapshot; cheap to take, safe from any thread). The first call
+// reads the bundle's configuration file; one with a misshapen value is ignored as a whole.
 std::shared_ptr<const kvxCipherSettings> kvxCurrentCipherSettings();
 
 // Replaces the settings in force. False, and nothing changed, when a value has the wrong
@@ -63,14 +63,8 @@ bool kvxSetCipherSettings(const kvxCipherSettings& settings);
 // False, and nothing changed, when a present key has a value of the wrong type or shape.
 bool kvxApplyCipherSettings(const ns::Dictionary& dict);
 
-// Back to the defaults (tests).
+// Forgets the settings in force, so the next use reads the bundle again (tests).
 void kvxResetCipherSettings();
-
-// Diagnostic trace of the ciphers, gated by the caller on the log flag word: bit is the flag
-// bit the line belongs to. None until the log facility installs one.
-using kvxCipherTraceFn = std::function<void(int bit, const std::string& line)>;
-void kvxSetCipherTrace(kvxCipherTraceFn fn);
-void kvxCipherTrace(int bit, const std::string& line);
 
 // Hexadecimal helpers for the configuration and for tests.
 std::string kvxHexString(const uint8_t* bytes, size_t n);

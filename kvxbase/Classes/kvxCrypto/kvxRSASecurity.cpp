@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/Bundle.h"
 #include "kvxCipherSettings.h"
 
 namespace {
@@ -41,10 +42,13 @@ void kvxRSASecurity::resetShareInstance() {
 
 void kvxRSASecurity::load() {
   auto settings = kvxCurrentCipherSettings();
-  std::filesystem::path dir(settings->bundleDir);
+  auto bundle = ns::Bundle::mainBundle();
   setBSecurity(false);
-  if (extractEveryThingFromPKCS12File((dir / "kvx.p12").string(), settings->rsaPassphrase) == 0 &&
-      extractPublicKeyFromCertificateFile((dir / "kvx.der").string()) == 0) {
+  auto p12 = bundle->pathForResource("kvx", "p12");
+  auto der = bundle->pathForResource("kvx", "der");
+  if (!p12 || !der) return;
+  if (extractEveryThingFromPKCS12File(*p12, settings->rsaPassphrase) == 0 &&
+      extractPublicKeyFromCertificateFile(*der) == 0) {
     setBSecurity(privateKey() && publicKey());
   }
 }

@@ -1,0 +1,130 @@
+// Throughput of the framework's own ciphers beside OpenSSL's on the same machine and inputs
+// (read the ratios off the pairs), the 2013 body encoding and level-1 compression.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kvxAES.h"
+#include "kvxBodyCoder.h"
+#include "kvxRC4Zlib.h"
+#include "kvxSM4.h"
+
+namespace {
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(rng());
+  return b;
+}
+
+constexpr size_t kMiB = 1u << 20;
+
+void BM_SM4_ECB_kvx(benchmark::State& state) {
+  auto key = randomBytes(16, 1);
+  auto in = randomBytes(kMiB, 2);
+  std::vector<uint8_t> out(kMiB);
+  kvxSM4Context ctx;
+  kvxSM4SetEncryptKey(&ctx, key.data());
+  for (auto _ : state) {
+    kvxSM4CryptECB(&ctx, in.size(), in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+BENCHMARK(BM_SM4_ECB_kvx);
+
+void opensslEcb(benchmark::State& state, const char* name) {
+  auto key = randomBytes(16, 1);
+  auto in = randomBytes(kMiB, 2);
+  std::vector<uint8_t> out(kMiB + 16);
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  for (auto _ : state) {
+    int n = 0;
+    EVP_EncryptUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(cipher);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+
+void BM_SM4_ECB_openssl(benchmark::State& state) { opensslEcb(state, "SM4-ECB"); }
+BENCHMARK(BM_SM4_ECB_openssl);
+
+void BM_AES128_ECB_kvx(benchmark::State& state) {
+  auto key = randomBytes(16, 1);
+  auto buf = randomBytes(kMiB, 2);
+  KvxAES ctx;
+  kvxAESInit(&ctx, kvxAES_ECB, 16, key.data(), nullptr);
+  for (auto _ : state) {
+    for (size_t off = 0; off < buf.size(); off += 16) kvxAESEncrypt(&ctx, buf.data() + off);
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+BENCHMARK(BM_AES128_ECB_kvx);
+
+void BM_AES128_ECB_openssl(benchmark::State& state) { opensslEcb(state, "AES-128-ECB"); }
+BENCHMARK(BM_AES128_ECB_openssl);
+
+// The standard's million-iteration vector, checked once per run.
+void BM_SM4_MillionIterationVector(benchmark::State& state) {
+  const uint8_t key[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                           0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
+  const uint8_t expect[16] = {0x59, 0x52, 0x98, 0xc7, 0xc6, 0xfd, 0x27, 0x1f,
+                              0x04, 0x02, 0xf8, 0x04, 0xc3, 0x3d, 0x3f, 0x66};
+  kvxSM4Context ctx;
+  kvxSM4SetEncryptKey(&ctx, key);
+  for (auto _ : state) {
+    uint8_t block[16];
+    std::memcpy(block, key, 16);
+    for (int i = 0; i < 1000000; ++i) kvxSM4CryptBlock(ctx.sk, block, block);
+    if (std::memcmp(block, expect, 16) != 0) state.SkipWithError("SM4 million-iteration vector differs");
+  }
+}
+BENCHMARK(BM_SM4_MillionIterationVector)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void bodyRoundTrip(benchmark::State& state, int type) {
+  auto body = randomBytes(4096, 3);
+  for (auto _ : state) {
+    auto encoded = kvxencodeddata(body, type);
+    auto decoded = kvxdecodeddata(encoded.data(), encoded.size(), type);
+    if (!decoded) state.SkipWithError("body did not decode");
+    benchmark::DoNotOptimize(decoded);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 4096));
+}
+void BM_Body2013_4KiB_stream(benchmark::State& state) { bodyRoundTrip(state, 0); }
+void BM_Body2013_4KiB_sm4(benchmark::State& state) { bodyRoundTrip(state, 1); }
+BENCHMARK(BM_Body2013_4KiB_stream);
+BENCHMARK(BM_Body2013_4KiB_sm4);
+
+void BM_ZlibCompressLevel1_64KiB(benchmark::State& state) {
+  // Text-like input: field records repeat their names.
+  std::vector<uint8_t> in;
+  std::mt19937 rng(4);
+  while (in.size() < 65536) {
+    const char* names[] = {"code=", "name=", "price=", "volume=", "time="};
+    for (const char* c = names[rng() % 5]; *c; ++c) in.push_back(static_cast<uint8_t>(*c));
+    for (int i = 0; i < 6; ++i) in.push_back(static_cast<uint8_t>('0' + rng() % 10));
+    in.push_back(';');
+  }
+  in.resize(65536);
+  std::vector<uint8_t> out(in.size());
+  for (auto _ : state) {
+    size_t n = out.size();
+    if (!kvxZlibCompress(out.data(), &n, in.data(), in.size())) state.SkipWithError("did not compress");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+BENCHMARK(BM_ZlibCompressLevel1_64KiB);
+
+}  // namespace

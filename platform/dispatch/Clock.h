@@ -1,0 +1,59 @@
+#pragma once
+// The dispatch clock: real time by default. Tests install the test clock, which never
+// moves by itself; advancing it fires every due timer and `after` block in time order.
+#include "dispatch/Queue.h"
+
+namespace gcd {
+
+// Wall-clock seconds since 1970-01-01 00:00:00 UTC.
+double now();
+// Seconds on a clock that only moves forward (timers and `after` use it).
+double monotonicNow();
+
+// 2024-01-01 00:00:00 UTC: the default start of the test clock.
+inline constexpr double kDefaultTestClockStart = 1704067200.0;
+
+class TestClock {
+ public:
+  // Moves both clocks forward by d, firing each due timer and `after` block at its
+  // moment, earliest first (ties in submission order). Blocks for the main queue run on
+  // the calling thread when it is the main thread; blocks of the other queues have run
+  // (and the main queue is empty again) before the next one fires and before return.
+  void advance(Duration d);
+  template <class Rep, class Period>
+  void advance(std::chrono::duration<Rep, Period> d) {
+    advance(toDuration(d));
+  }
+  // Sets the wall clock (as if the user changed the system time); fires nothing.
+  void setNow(double secondsSince1970);
+  double now() const;
+  double monotonicNow() const;
+};
+
+// Installs the test clock (or restarts it when already installed) at the given wall time.
+TestClock& useTestClock(double startSecondsSince1970 = kDefaultTestClockStart);
+// Restores the real clock.
+void useRealClock();
+bool testClockActive();
+
+// RAII form for a test or fixture.
+class TestClockScope {
+ public:
+  explicit TestClockScope(double startSecondsSince1970 = kDefaultTestClockStart)
+      : clock_(&useTestClock(startSecondsSince1970)) {}
+  ~TestClockScope() { useRealClock(); }
+  TestClockScope(const TestClockScope&) = delete;
+  TestClockScope& operator=(const TestClockScope&) = delete;
+
+  TestClock& operator*() const { return *clock_; }
+  TestClock* operator->() const { return clock_; }
+  template <class Rep, class Period>
+  void advance(std::chrono::duration<Rep, Period> d) const {
+    clock_->advance(toDuration(d));
+  }
+
+ private:
+  TestClock* clock_;
+};
+
+}  // namespace gcd

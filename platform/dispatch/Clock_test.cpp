@@ -1,0 +1,64 @@
+#include "dispatch/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(Clock, RealClockFollowsTheSystemTime) {
+  EXPECT_FALSE(gcd::testClockActive());
+  double system = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(gcd::now(), system, 5.0);
+  double a = gcd::monotonicNow();
+  double b = gcd::monotonicNow();
+  EXPECT_LE(a, b);
+}
+
+TEST(Clock, TestClockStandsStillUntilAdvanced) {
+  gcd::TestClockScope clock(1700000000.5);
+  EXPECT_TRUE(gcd::testClockActive());
+  EXPECT_DOUBLE_EQ(gcd::now(), 1700000000.5);
+  double mono = gcd::monotonicNow();
+  EXPECT_DOUBLE_EQ(gcd::now(), 1700000000.5);
+  EXPECT_DOUBLE_EQ(gcd::monotonicNow(), mono);
+
+  clock.advance(1500ms);
+  EXPECT_DOUBLE_EQ(gcd::now(), 1700000002.0);
+  EXPECT_NEAR(gcd::monotonicNow() - mono, 1.5, 1e-9);
+
+  clock->setNow(36000.0);  // the wall clock jumps; the monotonic one does not
+  EXPECT_DOUBLE_EQ(gcd::now(), 36000.0);
+  EXPECT_NEAR(gcd::monotonicNow() - mono, 1.5, 1e-9);
+  clock.advance(std::chrono::duration<double>(29.9));
+  EXPECT_NEAR(gcd::now(), 36029.9, 1e-6);
+}
+
+TEST(Clock, DefaultStartAndRestore) {
+  {
+    gcd::TestClockScope clock;
+    EXPECT_DOUBLE_EQ(gcd::now(), gcd::kDefaultTestClockStart);
+  }
+  EXPECT_FALSE(gcd::testClockActive());
+  EXPECT_GT(gcd::now(), gcd::kDefaultTestClockStart);
+}
+
+TEST(Clock, ResetRestoresTheRealClock) {
+  gcd::useTestClock(100.0);
+  EXPECT_DOUBLE_EQ(gcd::now(), 100.0);
+  gcd::resetForTests();
+  EXPECT_FALSE(gcd::testClockActive());
+  EXPECT_GT(gcd::now(), 1e9);
+}
+
+TEST(Clock, SecondsHelperKeepsFractions) {
+  EXPECT_EQ(gcd::seconds(0.01), 10ms);
+  EXPECT_EQ(gcd::seconds(30), 30s);
+  EXPECT_EQ(gcd::toDuration(std::chrono::duration<double>(1.5)), 1500ms);
+}
+
+}  // namespace

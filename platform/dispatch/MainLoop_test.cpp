@@ -1,0 +1,128 @@
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "dispatch/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLimit = 10s;
+
+// Waits for an answer the way a modal prompt does: the loop in 0.01 s slices.
+template <class Pred>
+bool waitInSlices(Pred pred) {
+  auto until = std::chrono::steady_clock::now() + kLimit;
+  while (!pred() && std::chrono::steady_clock::now() < until) gcd::runMainLoopFor(0.01s);
+  return pred();
+}
+
+TEST(MainLoop, RunUntilReturnsAsSoonAsTheConditionHolds) {
+  bool flag = false;
+  gcd::async(gcd::mainQueue(), [&] { flag = true; });
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag; }, kLimit));
+}
+
+TEST(MainLoop, RunUntilGivesUpAtTheLimit) {
+  EXPECT_FALSE(gcd::runMainLoopUntil([] { return false; }, 20ms));
+}
+
+TEST(MainLoop, ConditionSetByAWorkerWakesTheLoop) {
+  std::atomic<bool> flag{false};
+  gcd::async(gcd::globalQueue(), [&] { flag = true; });
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag.load(); }, kLimit));
+}
+
+TEST(MainLoop, NestedSlicesKeepServingBlocksAndRealTimers) {
+  std::vector<std::string> events;
+  bool outerDone = false;
+  gcd::async(gcd::mainQueue(), [&] {
+    events.push_back("outer start");
+    bool answered = false;
+    int ticks = 0;
+    gcd::TimerSource tick(gcd::mainQueue(), 5ms, 5ms, [&] { ++ticks; });
+    gcd::async(gcd::mainQueue(), [&] { events.push_back("block inside"); });
+    gcd::after(30ms, gcd::mainQueue(), [&] { answered = true; });
+    EXPECT_TRUE(waitInSlices([&] { return answered && ticks >= 2; }));
+    events.push_back("outer end");
+    outerDone = true;
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+  EXPECT_EQ(events, (std::vector<std::string>{"outer start", "block inside", "outer end"}));
+}
+
+TEST(MainLoop, NestedSlicesServeTimersFiredByTheTestClock) {
+  gcd::TestClockScope clock;
+  std::atomic<bool> started{false};
+  bool timedOut = false;
+  bool outerDone = false;
+  gcd::TimerSource timeout(gcd::mainQueue(), 30s, gcd::kOneShot, [&] { timedOut = true; });
+  gcd::async(gcd::mainQueue(), [&] {
+    started = true;
+    EXPECT_TRUE(waitInSlices([&] { return timedOut; }));
+    outerDone = true;
+  });
+  // Another thread moves the clock while the main thread sits in the nested loop.
+  std::thread mover([&] {
+    while (!started.load()) std::this_thread::yield();
+    clock.advance(30s);
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+  mover.join();
+  EXPECT_TRUE(timedOut);
+}
+
+TEST(MainLoop, SyncFromWorkerIsServedInsideANestedSlice) {
+  bool outerDone = false;
+  std::atomic<bool> served{false};
+  gcd::async(gcd::mainQueue(), [&] {
+    gcd::async(gcd::globalQueue(), [&] { gcd::sync(gcd::mainQueue(), [&] { served = true; }); });
+    EXPECT_TRUE(waitInSlices([&] { return served.load(); }));
+    outerDone = true;
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+}
+
+TEST(MainLoop, DrainRunsOnlyWhatWasPending) {
+  int ran = 0;
+  gcd::async(gcd::mainQueue(), [&] {
+    ++ran;
+    gcd::async(gcd::mainQueue(), [&] { ++ran; });
+  });
+  EXPECT_EQ(gcd::drainMainQueue(), 1u);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(gcd::drainMainQueue(), 1u);
+  EXPECT_EQ(ran, 2);
+}
+
+TEST(MainLoop, WakeHandlerHearsOfNewMainBlocks) {
+  std::atomic<int> wakes{0};
+  gcd::setMainQueueWakeHandler([&] { wakes.fetch_add(1); });
+  std::thread([] { gcd::async(gcd::mainQueue(), [] {}); }).join();
+  EXPECT_EQ(wakes.load(), 1);
+  gcd::drainMainQueue();
+  gcd::setMainQueueWakeHandler(nullptr);
+}
+
+TEST(MainLoop, LoopOffTheMainThreadReturnsAtOnce) {
+  std::atomic<bool> result{true};
+  testing::internal::CaptureStderr();
+  std::thread([&] { result = gcd::runMainLoopUntil([] { return false; }, kLimit); }).join();
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(result.load());
+}
+
+TEST(MainLoop, ResetDropsBlocksLeftOnTheMainQueue) {
+  bool ran = false;
+  gcd::async(gcd::mainQueue(), [&] { ran = true; });
+  gcd::resetForTests();
+  gcd::drainMainQueue();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
