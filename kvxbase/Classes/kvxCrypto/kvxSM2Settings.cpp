@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "foundation/Bundle.h"
+#include "foundation/Plist.h"
 #include "kvxCipherSettings.h"
 
 namespace {
@@ -17,6 +19,29 @@ bool valid(const kvxSM2Settings& s) {
   return true;
 }
 
+bool applyDictionary(kvxSM2Settings& s, const ns::Dictionary& dict) {
+  if (const ns::Value* v = dict.find(kKvxSM2SealingKey)) {
+    if (!v->isText() || !kvxHexDecode(v->text(), s.sealingKey)) return false;
+  }
+  if (const ns::Value* v = dict.find(kKvxSM2ResourceKey)) {
+    if (!v->isText()) return false;
+    s.resourceKey = v->text();
+  }
+  return valid(s);
+}
+
+// The defaults with the overrides of the bundle's configuration file; a misshapen value
+// leaves the defaults whole.
+kvxSM2Settings loadFromBundle() {
+  kvxSM2Settings s = kvxSM2SettingsDefaults();
+  auto path = ns::Bundle::mainBundle()->pathForResource(kKvxCipherConfigName, "plist");
+  if (!path) return s;
+  auto root = ns::readPlistFile(*path);
+  if (!root || !root->isDictionary()) return s;
+  kvxSM2Settings merged = s;
+  return applyDictionary(merged, root->dictionary()) ? merged : s;
+}
+
 }  // namespace
 
 kvxSM2Settings kvxSM2SettingsDefaults() {
@@ -28,8 +53,13 @@ kvxSM2Settings kvxSM2SettingsDefaults() {
 }
 
 std::shared_ptr<const kvxSM2Settings> kvxCurrentSM2Settings() {
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_settings) return g_settings;
+  }
+  auto loaded = std::make_shared<const kvxSM2Settings>(loadFromBundle());
   std::lock_guard<std::mutex> lock(g_lock);
-  if (!g_settings) g_settings = std::make_shared<const kvxSM2Settings>(kvxSM2SettingsDefaults());
+  if (!g_settings) g_settings = std::move(loaded);
   return g_settings;
 }
 
@@ -43,13 +73,7 @@ bool kvxSetSM2Settings(const kvxSM2Settings& settings) {
 
 bool kvxApplySM2Settings(const ns::Dictionary& dict) {
   kvxSM2Settings s = *kvxCurrentSM2Settings();
-  if (const ns::Value* v = dict.find(kKvxSM2SealingKey)) {
-    if (!v->isText() || !kvxHexDecode(v->text(), s.sealingKey)) return false;
-  }
-  if (const ns::Value* v = dict.find(kKvxSM2ResourceKey)) {
-    if (!v->isText()) return false;
-    s.resourceKey = v->text();
-  }
+  if (!applyDictionary(s, dict)) return false;
   return kvxSetSM2Settings(s);
 }
 

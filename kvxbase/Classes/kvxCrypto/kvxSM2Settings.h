@@ -3,7 +3,8 @@
 // the temporary private key (sealed keys are stored on devices, so it must stay stable) and
 // the key text of the "kvxSM2Secret" resource (it must match the key the resource was made
 // with). The defaults are the built-in values; a deployment overrides them from the bundle's
-// configuration at start-up (kvxApplySM2Settings).
+// configuration: the keys below in "kvxCipherConfig.plist" of the main bundle (read on first
+// use), or kvxApplySM2Settings at start-up.
 #include <memory>
 #include <string>
 
