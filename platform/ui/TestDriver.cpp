@@ -19,9 +19,10 @@ void TestDriver::forEachView(View* root, const std::function<void(View*)>& fn) c
     for (auto& s : v->subviews()) walk(s.get());
   };
   if (root) return walk(root);
+  // The keyboard's window lies above every other.
+  if (auto kw = Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw);
   auto ws = Application::shared().windows();
   for (auto it = ws.rbegin(); it != ws.rend(); ++it) walk(it->get());
-  if (auto kw = Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw);
 }
 
 View* TestDriver::findByTag(int64_t tag, View* root) const {
