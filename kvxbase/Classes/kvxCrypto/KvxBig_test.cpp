@@ -505,6 +505,23 @@ TEST_F(KvxBigTest, RandomOperandsAgreeWithOpenSSL) {
   BN_CTX_free(ctx);
 }
 
+TEST(KvxBigText, RandomTextNeverCrashes) {
+  for (uint32_t base : {2u, 10u, 16u, 36u, 64u, 200u}) {
+    for (int i = 0; i < 200; ++i) {
+      kvxBigInitInstance(20, i % 2 ? 0 : 10);
+      kvxBigSetIOBase(base);
+      uint8_t raw[40];
+      RAND_bytes(raw, sizeof raw);
+      std::string t;
+      for (uint8_t c : raw) t += static_cast<char>(c % 2 ? ("0123456789abcdefXYZ/.-+ \n="[c % 26]) : c);
+      KvxBig* x = kvxBigNew(0);
+      kvxBigFromText(x, t.c_str());
+      kvxBigFree(x);
+      kvxBigCloseInstance();
+    }
+  }
+}
+
 TEST(KvxBigNoInstance, OperationsWithoutAnInstanceDoNothing) {
   kvxBigCloseInstance();
   EXPECT_EQ(kvxBigNew(1), nullptr);
