@@ -493,8 +493,19 @@ TEST_F(KvxBigTest, RandomOperandsAgreeWithOpenSSL) {
     KvxBig* ax = toBig(a);
     KvxBig* by = toBig(b);
     KvxBig* gz = num();
-    kvxBigExtendedGcd(ax, by, nullptr, nullptr, gz);
+    KvxBig* xd = num();
+    KvxBig* yd = num();
+    kvxBigExtendedGcd(ax, by, xd, yd, gz);
     ASSERT_EQ(hex(gz), bnHex(g));
+    // x xd + y yd = gcd, with 0 <= xd < y
+    KvxBig* s1 = num();
+    KvxBig* s2 = num();
+    kvxBigMultiply(ax, xd, s1);
+    kvxBigMultiply(by, yd, s2);
+    kvxBigAdd(s1, s2, s1);
+    ASSERT_EQ(hex(s1), hex(gz)) << bnHex(a) << " " << bnHex(b);
+    ASSERT_GE(kvxBigSign(xd), 0);
+    ASSERT_LT(kvxBigCompare(xd, by), 0);
   }
   EXPECT_EQ(kvxBigErrorCode(), 0);
   BN_free(a);
