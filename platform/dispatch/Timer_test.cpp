@@ -217,6 +217,20 @@ TEST_F(TestClockTimer, SetTimerRestartsTheScheduleFromNow) {
   EXPECT_NEAR(at[1], 9.0, 1e-9);
 }
 
+TEST_F(TestClockTimer, TimersAndAfterBlocksKeepTheirQueueAlive) {
+  std::atomic<int> fired{0};
+  gcd::TimerSource tick;
+  {
+    auto q = gcd::createSerialQueue("com.kvx.test.orphan");
+    tick = gcd::TimerSource(q, 1s, 1s, [&] { fired.fetch_add(1); });
+    gcd::after(2500ms, q, [&] { fired.fetch_add(100); });
+    gcd::async(q, [] {});
+  }
+  gcd::runMainLoopFor(10ms);  // the queue's thread may wind down meanwhile
+  clock.advance(3s);
+  EXPECT_EQ(fired.load(), 103);
+}
+
 TEST_F(TestClockTimer, ThrowingHandlerIsLoggedAndTheTimerGoesOn) {
   int fired = 0;
   gcd::TimerSource tick(gcd::mainQueue(), 1s, 1s, [&] {
