@@ -34,31 +34,53 @@ struct RoundConstants {
 };
 constexpr RoundConstants kT;
 
-// Compresses one block given as 16 words into the state.
+// One round with the state words renamed instead of moved: the next round takes
+// (D, A, B, C, H, E, F, G).
+#define KVX_SM3_ROUND(A, B, C, D, E, F, G, H, j, FF, GG)         \
+  do {                                                           \
+    if ((j) >= 12) {                                             \
+      const int e = (j) + 4;                                     \
+      W[e] = P1(W[e - 16] ^ W[e - 9] ^ rotl(W[e - 3], 15)) ^     \
+             rotl(W[e - 13], 7) ^ W[e - 6];                      \
+    }                                                            \
+    uint32_t a12 = rotl(A, 12);                                  \
+    uint32_t ss1 = rotl(a12 + E + kT.t[j], 7);                   \
+    uint32_t ss2 = ss1 ^ a12;                                    \
+    uint32_t tt1 = FF(A, B, C) + D + ss2 + (W[j] ^ W[(j) + 4]);  \
+    uint32_t tt2 = GG(E, F, G) + H + ss1 + W[j];                 \
+    B = rotl(B, 9);                                              \
+    F = rotl(F, 19);                                             \
+    D = tt1;                                                     \
+    H = P0(tt2);                                                 \
+  } while (0)
+#define KVX_SM3_F0(x, y, z) ((x) ^ (y) ^ (z))
+#define KVX_SM3_FF1(x, y, z) (((x) & (y)) | ((x) & (z)) | ((y) & (z)))
+#define KVX_SM3_GG1(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
+#define KVX_SM3_EIGHT(j, FF, GG)                              \
+  KVX_SM3_ROUND(A, B, C, D, E, F, G, H, (j), FF, GG);         \
+  KVX_SM3_ROUND(D, A, B, C, H, E, F, G, (j) + 1, FF, GG);     \
+  KVX_SM3_ROUND(C, D, A, B, G, H, E, F, (j) + 2, FF, GG);     \
+  KVX_SM3_ROUND(B, C, D, A, F, G, H, E, (j) + 3, FF, GG);     \
+  KVX_SM3_ROUND(A, B, C, D, E, F, G, H, (j) + 4, FF, GG);     \
+  KVX_SM3_ROUND(D, A, B, C, H, E, F, G, (j) + 5, FF, GG);     \
+  KVX_SM3_ROUND(C, D, A, B, G, H, E, F, (j) + 6, FF, GG);     \
+  KVX_SM3_ROUND(B, C, D, A, F, G, H, E, (j) + 7, FF, GG)
+
+// Compresses one block given as 16 words into the state. The message expansion runs inside
+// the rounds (word j + 4 before round j) so that both overlap; the expanded words are
+// message data, not key material, and are not wiped per block.
 void compress(uint32_t* V, const uint32_t* block) {
   uint32_t W[68];
   for (int j = 0; j < 16; ++j) W[j] = block[j];
-  for (int j = 16; j < 68; ++j) {
-    W[j] = P1(W[j - 16] ^ W[j - 9] ^ rotl(W[j - 3], 15)) ^ rotl(W[j - 13], 7) ^ W[j - 6];
-  }
   uint32_t A = V[0], B = V[1], C = V[2], D = V[3], E = V[4], F = V[5], G = V[6], H = V[7];
-  auto round = [&](int j, uint32_t ff, uint32_t gg) {
-    uint32_t a12 = rotl(A, 12);
-    uint32_t SS1 = rotl(a12 + E + kT.t[j], 7);
-    uint32_t SS2 = SS1 ^ a12;
-    uint32_t TT1 = ff + D + SS2 + (W[j] ^ W[j + 4]);
-    uint32_t TT2 = gg + H + SS1 + W[j];
-    D = C;
-    C = rotl(B, 9);
-    B = A;
-    A = TT1;
-    H = G;
-    G = rotl(F, 19);
-    F = E;
-    E = P0(TT2);
-  };
-  for (int j = 0; j < 16; ++j) round(j, A ^ B ^ C, E ^ F ^ G);
-  for (int j = 16; j < 64; ++j) round(j, (A & B) | (A & C) | (B & C), (E & F) | (~E & G));
+  KVX_SM3_EIGHT(0, KVX_SM3_F0, KVX_SM3_F0);
+  KVX_SM3_EIGHT(8, KVX_SM3_F0, KVX_SM3_F0);
+  KVX_SM3_EIGHT(16, KVX_SM3_FF1, KVX_SM3_GG1);
+  KVX_SM3_EIGHT(24, KVX_SM3_FF1, KVX_SM3_GG1);
+  KVX_SM3_EIGHT(32, KVX_SM3_FF1, KVX_SM3_GG1);
+  KVX_SM3_EIGHT(40, KVX_SM3_FF1, KVX_SM3_GG1);
+  KVX_SM3_EIGHT(48, KVX_SM3_FF1, KVX_SM3_GG1);
+  KVX_SM3_EIGHT(56, KVX_SM3_FF1, KVX_SM3_GG1);
   V[0] ^= A;
   V[1] ^= B;
   V[2] ^= C;
@@ -67,7 +89,6 @@ void compress(uint32_t* V, const uint32_t* block) {
   V[5] ^= F;
   V[6] ^= G;
   V[7] ^= H;
-  explicit_bzero(W, sizeof(W));
 }
 
 void sm3Init(KvxSM3Context* c) {
