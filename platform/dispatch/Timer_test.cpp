@@ -273,7 +273,9 @@ TEST(RealClockTimer, AfterOrdersBlocksOnTheRealClock) {
   const double submitTime = gcd::monotonicNow() - submitStart;
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == 3; }, kLimit));
   // On a machine so loaded that submitting took 10 ms, the due times overlap.
-  if (submitTime < 0.010) EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  if (submitTime < 0.010) {
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  }
 }
 
 }  // namespace
