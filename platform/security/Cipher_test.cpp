@@ -120,6 +120,20 @@ TEST(Cipher, DesEcbOfShortTextIsOneBlock) {
   EXPECT_EQ(dec.data, (sec::Bytes{'a', 'b', 'c'}));
 }
 
+TEST(Cipher, DesKeyTextsNeedNoParity) {
+  // Key texts are used as they are: the parity bits are ignored, never checked.
+  CipherOptions ecb;
+  ecb.mode = CipherMode::ECB;
+  const sec::Bytes text{'1', '2', '3', '4', '5', '6', '7', '8'};
+  sec::Bytes flipped = text;
+  for (auto& b : flipped) b ^= 0x01;
+  const sec::Bytes plain(16, 'p');
+  auto a = sec::encrypt(CipherAlgorithm::DES, text, plain, ecb);
+  auto b = sec::encrypt(CipherAlgorithm::DES, flipped, plain, ecb);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a.data, b.data);
+}
+
 TEST(Cipher, EmptyInputWithPaddingIsOnePaddingBlock) {
   const sec::Bytes key(32, 0x11);
   auto enc = sec::encrypt(CipherAlgorithm::AES, key, sec::Bytes{});

@@ -216,6 +216,12 @@ bool parse(const Bytes& plain, std::vector<KeychainItem>* items) {
   return true;
 }
 
+// A name beside the file that no earlier set-aside file has.
+std::string asideName(const fs::path& p) {
+  const uint32_t salt = randomWord().value_or(0);
+  return p.string() + ".unreadable-" + std::to_string(nowSeconds()) + "-" + std::to_string(salt);
+}
+
 bool namesSomething(const KeychainQuery& q) { return q.service || q.account; }
 
 bool matches(const KeychainQuery& q, const KeychainItem& it) {
@@ -263,11 +269,13 @@ void Keychain::resetSharedForTests() {
 OSStatus Keychain::load(std::vector<KeychainItem>* items, Bytes* key, bool forWriting) {
   items->clear();
   bool keyMissing = false;
-  if (!readWhole(keyPath_, key, &keyMissing) || key->size() != kKeySize) {
-    if (!keyMissing && fs::exists(keyPath_)) {
+  const bool keyRead = readWhole(keyPath_, key, &keyMissing);
+  if (!keyRead && !keyMissing) return errSecIO;  // there but unreadable: touch nothing
+  if (!keyRead || key->size() != kKeySize) {
+    if (keyRead) {
       if (!forWriting) return errSecSuccess;
       std::error_code ec;
-      fs::rename(keyPath_, keyPath_.string() + ".unreadable-" + std::to_string(nowSeconds()), ec);
+      fs::rename(keyPath_, asideName(keyPath_), ec);
     }
     key->clear();
     if (forWriting) {
@@ -291,7 +299,7 @@ OSStatus Keychain::load(std::vector<KeychainItem>* items, Bytes* key, bool forWr
     items->clear();
     if (forWriting) {
       std::error_code ec;
-      fs::rename(storePath_, storePath_.string() + ".unreadable-" + std::to_string(nowSeconds()), ec);
+      fs::rename(storePath_, asideName(storePath_), ec);
     }
   }
   return errSecSuccess;

@@ -27,6 +27,17 @@ std::optional<uint32_t> randomWord() {
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
+std::optional<uint32_t> randomUniform(uint32_t upperBound) {
+  if (upperBound < 2) return 0u;
+  // Words below 2^32 mod upperBound would make the low results more likely; draw again.
+  const uint32_t floor = static_cast<uint32_t>(-upperBound) % upperBound;
+  for (;;) {
+    auto w = randomWord();
+    if (!w) return std::nullopt;
+    if (*w >= floor) return *w % upperBound;
+  }
+}
+
 std::optional<std::string> uuidString() {
   std::array<uint8_t, 16> b{};
   if (!randomBytes(b.data(), b.size())) return std::nullopt;

@@ -44,3 +44,19 @@ TEST(SecRandom, UuidIsUpperCaseVersion4) {
   }
   EXPECT_EQ(seen.size(), 64u);
 }
+
+TEST(SecRandom, UniformStaysBelowTheBoundAndCoversIt) {
+  EXPECT_EQ(sec::randomUniform(0), 0u);
+  EXPECT_EQ(sec::randomUniform(1), 0u);
+  int counts[3] = {0, 0, 0};
+  for (int i = 0; i < 3000; ++i) {
+    auto v = sec::randomUniform(3);
+    ASSERT_TRUE(v.has_value());
+    ASSERT_LT(*v, 3u);
+    ++counts[*v];
+  }
+  for (int c : counts) EXPECT_GT(c, 800);  // expected 1000 each
+  for (uint32_t bound : {2u, 0x80000001u, 0xffffffffu}) {
+    for (int i = 0; i < 100; ++i) EXPECT_LT(*sec::randomUniform(bound), bound);
+  }
+}
