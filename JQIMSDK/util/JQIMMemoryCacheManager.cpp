@@ -40,7 +40,7 @@ void JQIMMemoryCacheManager::setValue(const ns::Value& value, const std::string&
   if (value.isNull() || key.empty()) return;
   std::lock_guard lock(mutex_);
   entries_[key] = Entry{value, gcd::monotonicNow() + kLifetimeSeconds};
-  if (!timer_) startSweepingLocked();
+  if (!timer_ || timer_.isCancelled()) startSweepingLocked();
 }
 
 ns::Value JQIMMemoryCacheManager::valueForKey(const std::string& key) {
@@ -79,4 +79,6 @@ void JQIMMemoryCacheManager::sweep() {
   std::lock_guard lock(mutex_);
   double now = gcd::monotonicNow();
   std::erase_if(entries_, [now](const auto& e) { return now >= e.second.expiresAt; });
+  // An empty cache needs no sweeping until the next store.
+  if (entries_.empty()) timer_.cancel();
 }
