@@ -1,7 +1,10 @@
 // Throughput of the framework's own ciphers beside OpenSSL's on the same machine and inputs
 // (read the ratios off the pairs), the 2013 body encoding and level-1 compression.
+// OpenSSL's AES uses the processor's AES instructions where it has them; the framework's AES
+// is table-driven, so compare with OPENSSL_ia32cap="~0x200000200000000" for like with like.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <random>
@@ -105,6 +108,30 @@ void BM_Body2013_4KiB_stream(benchmark::State& state) { bodyRoundTrip(state, 0);
 void BM_Body2013_4KiB_sm4(benchmark::State& state) { bodyRoundTrip(state, 1); }
 BENCHMARK(BM_Body2013_4KiB_stream);
 BENCHMARK(BM_Body2013_4KiB_sm4);
+
+// What the SM4 body costs at the least with OpenSSL: SM4-CBC both ways and the CRC-32.
+void BM_Body2013_4KiB_sm4_opensslBaseline(benchmark::State& state) {
+  auto body = randomBytes(4096, 3);
+  auto key = randomBytes(32, 4);
+  std::vector<uint8_t> enc(4096 + 32), dec(4096 + 32);
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "SM4-CBC", nullptr);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  for (auto _ : state) {
+    int n1 = 0, n2 = 0, m1 = 0, m2 = 0;
+    EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), key.data() + 16);
+    EVP_EncryptUpdate(ctx, enc.data(), &n1, body.data(), 4096);
+    EVP_EncryptFinal_ex(ctx, enc.data() + n1, &n2);
+    benchmark::DoNotOptimize(crc32(0, enc.data(), static_cast<uInt>(n1 + n2)));
+    EVP_DecryptInit_ex(ctx, cipher, nullptr, key.data(), key.data() + 16);
+    EVP_DecryptUpdate(ctx, dec.data(), &m1, enc.data(), n1 + n2);
+    EVP_DecryptFinal_ex(ctx, dec.data() + m1, &m2);
+    benchmark::DoNotOptimize(dec.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(cipher);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 4096));
+}
+BENCHMARK(BM_Body2013_4KiB_sm4_opensslBaseline);
 
 void BM_ZlibCompressLevel1_64KiB(benchmark::State& state) {
   // Text-like input: field records repeat their names.

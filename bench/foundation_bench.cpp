@@ -101,6 +101,23 @@ void BM_PlistReadBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_PlistReadBinary)->Unit(benchmark::kMillisecond);
 
+void BM_PlistWriteBinary(benchmark::State& state) {
+  const ns::Value doc = makeDocument(8000, true);
+  plist_t tree = nullptr;
+  plist_from_bin(binaryPlist().data(), static_cast<uint32_t>(binaryPlist().size()), &tree);
+  compare(
+      state, binaryPlist().size(), [&] { benchmark::DoNotOptimize(ns::plistToBinary(doc)); },
+      [&] {
+        char* out = nullptr;
+        uint32_t len = 0;
+        plist_to_bin(tree, &out, &len);
+        benchmark::DoNotOptimize(out);
+        plist_to_bin_free(out);
+      });
+  plist_free(tree);
+}
+BENCHMARK(BM_PlistWriteBinary)->Unit(benchmark::kMillisecond);
+
 void BM_JsonParse(benchmark::State& state) {
   const std::string& in = jsonText();
   compare(

@@ -1,6 +1,8 @@
 #pragma once
 // The dispatch clock: real time by default. Tests install the test clock, which never
 // moves by itself; advancing it fires every due timer and `after` block in time order.
+// The limits of the main run loop (runMainLoopFor/Until) stay real time, so waiting for
+// a loopback peer works under either clock.
 #include "dispatch/Queue.h"
 
 namespace gcd {
@@ -19,6 +21,9 @@ class TestClock {
   // moment, earliest first (ties in submission order). Blocks for the main queue run on
   // the calling thread when it is the main thread; blocks of the other queues have run
   // (and the main queue is empty again) before the next one fires and before return.
+  // advance(0s) fires what is due now. A block that stays busy holds each settling step
+  // for at most 5 s of real time (reported on stderr). Callable from any thread; off the
+  // main thread, main-queue blocks are only posted.
   void advance(Duration d);
   template <class Rep, class Period>
   void advance(std::chrono::duration<Rep, Period> d) {

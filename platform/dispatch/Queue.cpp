@@ -122,7 +122,12 @@ void callWake() {
     std::lock_guard lk(gWakeMutex);
     w = gWake;
   }
-  if (w) w();
+  if (!w) return;
+  try {
+    w();
+  } catch (...) {
+    std::fprintf(stderr, "gcd: main-queue wake handler threw\n");
+  }
 }
 
 bool holds(const QueueCore* c) {
@@ -134,7 +139,12 @@ void serialThread(std::shared_ptr<QueueCore> c) {
   std::unique_lock lk(c->m);
   for (;;) {
     c->cv.wait(lk, [&] { return (!c->busy && !c->items.empty()) || (c->closing && c->items.empty() && !c->busy); });
-    if (c->items.empty()) break;  // closing, nothing left
+    if (c->items.empty()) {
+      // Closing with nothing left. A timer or `after` block may still post here later:
+      // it starts a new thread.
+      c->threadStarted = false;
+      break;
+    }
     Item it = std::move(c->items.front());
     c->items.pop_front();
     c->busy = true;
@@ -217,13 +227,16 @@ bool mainQueueEmpty() {
 
 // Waits on the main queue's condition until an item arrives, a worker block finishes,
 // or the deadline (capped at a short slice, for conditions changed by foreign threads).
-void waitMainActivity(std::chrono::steady_clock::time_point deadline) {
+// untilIdle: also stop once no block of another queue is outstanding.
+void waitMainActivity(std::chrono::steady_clock::time_point deadline, bool untilIdle = false) {
   auto& mc = mainCore();
   auto limit = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
   std::unique_lock lk(mc.m);
   gMainWaiters.fetch_add(1);
   uint64_t gen = gMainGeneration;
-  mc.cv.wait_until(lk, limit, [&] { return !mc.items.empty() || gen != gMainGeneration; });
+  mc.cv.wait_until(lk, limit, [&] {
+    return !mc.items.empty() || gen != gMainGeneration || (untilIdle && gOutstanding.load() == 0);
+  });
   gMainWaiters.fetch_sub(1);
 }
 
@@ -340,7 +353,7 @@ void settle() {
       std::fprintf(stderr, "gcd: queues still busy after 5 s of test-clock settling\n");
       return;
     }
-    waitMainActivity(deadline);
+    waitMainActivity(deadline, true);
   }
 }
 
@@ -457,10 +470,12 @@ void* getSpecific(const void* key) {
 }
 
 void once(OnceFlag& flag, const Block& fn) {
+  if (flag.done_.load(std::memory_order_acquire)) return;
+  std::lock_guard lk(flag.mutex_);
+  if (flag.done_.load(std::memory_order_relaxed)) return;
   try {
-    std::call_once(flag, [&] {
-      if (fn) fn();
-    });
+    if (fn) fn();
+    flag.done_.store(true, std::memory_order_release);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gcd: once initialiser threw: %s\n", e.what());
   } catch (...) {
@@ -519,7 +534,7 @@ void resetForTests() {
       while (detail::runOneMainItem(true)) {
       }
     }
-    detail::waitMainActivity(deadline);
+    detail::waitMainActivity(deadline, true);
   }
   if (detail::gOutstanding.load() > 0) std::fprintf(stderr, "gcd: reset with blocks still running\n");
   if (onMain) {

@@ -2,6 +2,7 @@
 // Queues: the main queue (served by the main thread's run loop), serial queues with
 // labels, and the global concurrent queue. Blocks run one at a time, in FIFO order,
 // on a serial queue; a block that throws is logged to stderr and the queue goes on.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -74,8 +75,19 @@ void setSpecific(const QueuePtr& q, const void* key, void* value);
 void* getSpecific(const QueuePtr& q, const void* key);
 void* getSpecific(const void* key);
 
-// Once-only initialiser. A throwing fn is logged and leaves the flag unset.
-using OnceFlag = std::once_flag;
+// Once-only initialiser: the first caller runs fn, concurrent callers wait for it.
+// A throwing fn is logged and leaves the flag unset, so a later call tries again.
+class OnceFlag {
+ public:
+  constexpr OnceFlag() = default;
+  OnceFlag(const OnceFlag&) = delete;
+  OnceFlag& operator=(const OnceFlag&) = delete;
+
+ private:
+  friend void once(OnceFlag& flag, const Block& fn);
+  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+};
 void once(OnceFlag& flag, const Block& fn);
 
 // --- Main thread and its run loop ---------------------------------------------------

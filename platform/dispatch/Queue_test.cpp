@@ -58,6 +58,43 @@ TEST(Queue, SerialQueueRunsBlocksFromManyThreadsInFifoOrderOneAtATime) {
   }
 }
 
+TEST(Queue, SyncAndAsyncFromManyThreadsNeverOverlap) {
+  auto q = gcd::createSerialQueue("com.kvx.test.mixed");
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  int counter = 0;  // only touched on q
+  auto body = [&] {
+    if (inside.fetch_add(1) != 0) overlapped = true;
+    ++counter;
+    inside.fetch_sub(1);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if ((i + t) % 3 == 0) {
+          gcd::sync(q, body);
+        } else {
+          gcd::async(q, body);
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  int total = 0;
+  gcd::sync(q, [&] { total = counter; });
+  EXPECT_EQ(total, 6 * 300);
+  EXPECT_FALSE(overlapped.load());
+}
+
+TEST(Queue, BlockHoldingTheLastReferenceMayReleaseItsQueue) {
+  std::atomic<bool> done{false};
+  auto q = gcd::createSerialQueue("com.kvx.test.selfrelease");
+  gcd::async(q, [&done, q] { done = true; });  // the block keeps q alive
+  q.reset();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+}
+
 TEST(Queue, SyncOnTheSameQueueRunsInline) {
   auto q = gcd::createSerialQueue("com.kvx.test.inline");
   std::vector<int> steps;

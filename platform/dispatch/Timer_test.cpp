@@ -217,6 +217,20 @@ TEST_F(TestClockTimer, SetTimerRestartsTheScheduleFromNow) {
   EXPECT_NEAR(at[1], 9.0, 1e-9);
 }
 
+TEST_F(TestClockTimer, TimersAndAfterBlocksKeepTheirQueueAlive) {
+  std::atomic<int> fired{0};
+  gcd::TimerSource tick;
+  {
+    auto q = gcd::createSerialQueue("com.kvx.test.orphan");
+    tick = gcd::TimerSource(q, 1s, 1s, [&] { fired.fetch_add(1); });
+    gcd::after(2500ms, q, [&] { fired.fetch_add(100); });
+    gcd::async(q, [] {});
+  }
+  gcd::runMainLoopFor(10ms);  // the queue's thread may wind down meanwhile
+  clock.advance(3s);
+  EXPECT_EQ(fired.load(), 103);
+}
+
 TEST_F(TestClockTimer, ThrowingHandlerIsLoggedAndTheTimerGoesOn) {
   int fired = 0;
   gcd::TimerSource tick(gcd::mainQueue(), 1s, 1s, [&] {
@@ -252,11 +266,16 @@ TEST(RealClockTimer, AfterOrdersBlocksOnTheRealClock) {
   auto q = gcd::createSerialQueue("com.kvx.test.realafter");
   std::vector<int> order;
   std::atomic<int> count{0};
+  const double submitStart = gcd::monotonicNow();
   gcd::after(30ms, q, [&] { order.push_back(3); count.fetch_add(1); });
   gcd::after(10ms, q, [&] { order.push_back(1); count.fetch_add(1); });
   gcd::after(20ms, q, [&] { order.push_back(2); count.fetch_add(1); });
+  const double submitTime = gcd::monotonicNow() - submitStart;
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == 3; }, kLimit));
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  // On a machine so loaded that submitting took 10 ms, the due times overlap.
+  if (submitTime < 0.010) {
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  }
 }
 
 }  // namespace

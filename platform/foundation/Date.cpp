@@ -1,12 +1,13 @@
 #include "foundation/Date.h"
 
+#include "dispatch/Clock.h"
+
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -20,10 +21,6 @@ constexpr const char* kDefaultZone = "Asia/Shanghai";
 std::mutex& clockMutex() {
   static std::mutex m;
   return m;
-}
-std::function<double()>& clockSource() {
-  static std::function<double()> f;
-  return f;
 }
 std::string& zoneSlot() {
   static std::string z = kDefaultZone;
@@ -71,21 +68,7 @@ std::unique_ptr<icu::GregorianCalendar> calendar(const std::string& zone) {
 
 }  // namespace
 
-Date dateNow() {
-  std::function<double()> f;
-  {
-    std::lock_guard lock(clockMutex());
-    f = clockSource();
-  }
-  if (f) return Date{f()};
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  return Date{std::chrono::duration<double>(now).count()};
-}
-
-void setDateNowSource(std::function<double()> source) {
-  std::lock_guard lock(clockMutex());
-  clockSource() = std::move(source);
-}
+Date dateNow() { return Date{gcd::now()}; }
 
 bool setDeviceTimeZone(std::string_view id) {
   std::string s(id);
@@ -102,7 +85,6 @@ std::string deviceTimeZone() {
 
 void resetDatesForTests() {
   std::lock_guard lock(clockMutex());
-  clockSource() = nullptr;
   zoneSlot() = kDefaultZone;
 }
 

@@ -2,7 +2,6 @@
 // Dates: the current moment, the device time zone, and formatting and parsing with the
 // platform's date-pattern letters ("yyyyMMdd", "yyyy-MM-dd HH:mm:ss", "HH:mm", "yMdHms", ...)
 // through ICU's SimpleDateFormat (Gregorian calendar, POSIX locale, ASCII digits).
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,16 +10,13 @@
 
 namespace ns {
 
-// Now, from the installed clock (the system clock unless another source is set).
+// Now, from the dispatch clock: real time, or the test clock while a test has installed it.
 Date dateNow();
-// Seconds since 1970 as the clock of "now"; an empty function restores the system clock.
-// The dispatch layer installs its (test) clock here.
-void setDateNowSource(std::function<double()> secondsSince1970);
 
 // The device time zone, "Asia/Shanghai" unless set. False (and unchanged) for an unknown id.
 bool setDeviceTimeZone(std::string_view olsonId);
 std::string deviceTimeZone();
-// Back to the system clock and "Asia/Shanghai" (tests).
+// Back to "Asia/Shanghai" (tests).
 void resetDatesForTests();
 
 inline double timeIntervalSinceReferenceDate(Date d) { return d.secondsSince1970 - 978307200.0; }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+
+#include "dispatch/Clock.h"
 
 namespace {
 
@@ -89,13 +92,17 @@ TEST(Date, DeviceZoneIsSettable) {
   EXPECT_EQ(ns::deviceTimeZone(), "Asia/Shanghai");
 }
 
-TEST(Date, NowFollowsTheInstalledClock) {
+TEST(Date, NowFollowsTheDispatchClock) {
   double real = ns::dateNow().secondsSince1970;
   EXPECT_GT(real, 1.7e9);
-  ns::setDateNowSource([] { return kMoment; });
-  EXPECT_EQ(ns::dateNow().secondsSince1970, kMoment);
-  EXPECT_EQ(ns::dateWithTimeIntervalSinceNow(30).secondsSince1970, kMoment + 30);
-  ns::setDateNowSource(nullptr);
+  {
+    gcd::TestClockScope clock(kMoment);
+    EXPECT_NEAR(ns::dateNow().secondsSince1970, kMoment, 1e-6);  // the clock counts nanoseconds
+    clock.advance(std::chrono::seconds(30));
+    EXPECT_NEAR(ns::dateNow().secondsSince1970, kMoment + 30, 1e-6);
+    EXPECT_NEAR(ns::dateWithTimeIntervalSinceNow(30).secondsSince1970, kMoment + 60, 1e-6);
+    EXPECT_EQ(ns::formatDate(ns::dateNow(), "HH:mm:ss"), "08:05:37");
+  }
   EXPECT_GE(ns::dateNow().secondsSince1970, real);
 }
 

@@ -4,6 +4,10 @@
 
 namespace ns {
 
+NotificationQueue::NotificationQueue(gcd::QueuePtr queue) {
+  if (queue) submit_ = [q = std::move(queue)](std::function<void()> f) { gcd::async(q, std::move(f)); };
+}
+
 NotificationCenter& NotificationCenter::defaultCenter() {
   static NotificationCenter* c = new NotificationCenter;  // observers may post during exit
   return *c;

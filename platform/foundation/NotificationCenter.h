@@ -10,7 +10,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "dispatch/Queue.h"
 
 #include "foundation/Value.h"
 
@@ -23,9 +26,24 @@ struct Notification {
 };
 
 using NotificationCallback = std::function<void(const Notification&)>;
-// Where an observer wants its notifications: empty means at once on the posting thread;
-// otherwise the centre passes the delivery to this function (a dispatch queue's async).
-using NotificationQueue = std::function<void(std::function<void()>)>;
+
+// Where an observer wants its notifications: none (the default, or a null queue) means at
+// once on the posting thread; a dispatch queue gets each delivery as an async block; any
+// other submit function receives the delivery block itself.
+class NotificationQueue {
+ public:
+  NotificationQueue() = default;
+  NotificationQueue(std::nullptr_t) {}
+  NotificationQueue(gcd::QueuePtr queue);
+  template <class F, class = std::enable_if_t<std::is_invocable_v<F&, std::function<void()>>>>
+  NotificationQueue(F submit) : submit_(std::move(submit)) {}
+
+  explicit operator bool() const { return static_cast<bool>(submit_); }
+  void operator()(std::function<void()> delivery) const { submit_(std::move(delivery)); }
+
+ private:
+  std::function<void(std::function<void()>)> submit_;
+};
 
 struct ObserverToken {
   uint64_t id = 0;

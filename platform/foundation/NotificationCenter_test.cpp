@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/Queue.h"
+
 namespace {
 
 using ns::NotificationCenter;
@@ -152,6 +154,35 @@ TEST(NotificationCenter, QueuedDeliveryAndRemovalBeforeItRuns) {
     queue.pop_front();
   }
   EXPECT_EQ(seen, std::vector<std::string>{"a:1"});
+}
+
+TEST(NotificationCenter, DeliveryOnDispatchQueues) {
+  auto& c = NotificationCenter::defaultCenter();
+  auto serial = gcd::createSerialQueue("com.kvx.test.notify");
+  int a = 0, b = 0;
+  std::atomic<int> onSerial{0};
+  std::vector<std::string> onMain;
+  c.addObserver(&a, [&](const ns::Notification&) {
+    if (gcd::isCurrent(serial)) onSerial++;
+  }, "kvxSocketLinkstate", nullptr, serial);
+  c.addObserver(&b, [&](const ns::Notification& n) {
+    EXPECT_TRUE(gcd::isMainThread());
+    onMain.push_back(n.object.text());
+  }, "kvxSocketLinkstate", nullptr, gcd::mainQueue());
+  std::thread poster([&] { c.postNotificationName("kvxSocketLinkstate", "up"); });
+  poster.join();
+  gcd::sync(serial, [] {});  // the serial queue has run what was queued before
+  EXPECT_EQ(onSerial.load(), 1);
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return !onMain.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(onMain, std::vector<std::string>{"up"});
+  // A removal before the main queue runs the delivery stops it.
+  c.postNotificationName("kvxSocketLinkstate", "down");
+  c.removeObserver(&b);
+  gcd::drainMainQueue();
+  EXPECT_EQ(onMain, std::vector<std::string>{"up"});
+  gcd::sync(serial, [] {});
+  EXPECT_EQ(onSerial.load(), 2);
+  c.removeObserver(&a);
 }
 
 }  // namespace

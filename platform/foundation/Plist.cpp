@@ -63,7 +63,7 @@ bool fromPlist(plist_t node, Value& out, int depth) {
       // libplist answers the whole seconds cut toward zero and the fraction without its
       // sign; the sign is the one of the seconds (a moment within the second before the
       // reference date reads as after it).
-      double fraction = std::abs(usec) / 1e6;
+      double fraction = std::fabs(static_cast<double>(usec)) / 1e6;
       out = Value(Date{kReferenceDateOffset + sec + (sec < 0 ? -fraction : fraction)});
       return true;
     }

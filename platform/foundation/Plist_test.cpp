@@ -137,6 +137,28 @@ TEST(Plist, MalformedInputIsNoValue) {
   EXPECT_FALSE(ns::readPlistFile(fixture("no-such-file.plist")).has_value());
 }
 
+// A binary list holding one date of 1e300 seconds: far outside what libplist's date
+// accessor can express; reading it must not fault.
+TEST(Plist, OutOfRangeDateReadsWithoutFault) {
+  std::string b = "bplist00";
+  b += '\x33';
+  const unsigned char be[8] = {0x7E, 0x37, 0xE4, 0x3C, 0x88, 0x00, 0x75, 0x9C};  // 1e300
+  b.append(reinterpret_cast<const char*>(be), 8);
+  b += '\x08';                     // offset table: the object at offset 8
+  b.append(6, '\0');
+  b += '\x01';                     // offset size
+  b += '\x01';                     // object reference size
+  b.append(7, '\0');
+  b += '\x01';                     // one object
+  b.append(8, '\0');               // the top object is object 0
+  b.append(7, '\0');
+  b += '\x11';                     // the offset table starts at 17
+  auto v = ns::plistFromBytes(b);
+  if (v) {
+    EXPECT_TRUE(v->isDate());
+  }
+}
+
 TEST(Plist, NullAndObjectsHaveNoPlistForm) {
   EXPECT_FALSE(ns::plistToXml(ns::Dictionary{{"a", nullptr}}).has_value());
   EXPECT_FALSE(ns::plistToBinary(ns::Array{1, std::make_shared<ns::Object>()}).has_value());

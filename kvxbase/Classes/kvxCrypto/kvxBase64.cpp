@@ -75,6 +75,12 @@ std::optional<ns::Data> kvxdataFromBase64String(std::string_view text) {
   return out;
 }
 
+std::optional<ns::Data> kvxdataFromBase64String(const ns::Value& value) {
+  const std::string* text = value.ifText();
+  if (!text) return std::nullopt;
+  return kvxdataFromBase64String(std::string_view(*text));
+}
+
 std::string kvxbase64EncodedString(const ns::Data& data) {
   std::string out;
   out.reserve((data.size() + 2) / 3 * 4);

@@ -12,6 +12,14 @@
 // among them) are skipped. nullopt for empty input, non-ASCII text, text without any alphabet
 // character, or a dangling last character (one character cannot carry a byte).
 std::optional<ns::Data> kvxdataFromBase64String(std::string_view text);
+// The same for a dynamic value: nullopt unless it is a text (nil and other types included).
+std::optional<ns::Data> kvxdataFromBase64String(const ns::Value& value);
+inline std::optional<ns::Data> kvxdataFromBase64String(const std::string& text) {
+  return kvxdataFromBase64String(std::string_view(text));
+}
+inline std::optional<ns::Data> kvxdataFromBase64String(const char* text) {
+  return kvxdataFromBase64String(std::string_view(text ? text : ""));
+}
 // Base64 with "=" padding, on one line.
 std::string kvxbase64EncodedString(const ns::Data& data);
 

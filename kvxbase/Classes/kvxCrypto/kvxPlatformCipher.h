@@ -1,7 +1,6 @@
 #pragma once
 // The platform crypto that the framework calls rather than implements: single DES and RSA
-// with keys from a PKCS#12 file and a DER certificate. One seam, so the rest of the folder
-// does not depend on how the platform provides them.
+// with keys from a PKCS#12 file and a DER certificate, from the security services.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "security/SecStatus.h"
 
 namespace kvxplatform {
 
@@ -23,9 +23,9 @@ using RsaKeyRef = std::shared_ptr<const RsaKey>;
 
 // Status codes of the loaders (0 success).
 enum : int32_t {
-  kRsaOk = 0,
-  kRsaDecodeError = -26275,     // the file is not what it claims to be
-  kRsaAuthFailed = -25293,      // wrong passphrase
+  kRsaOk = sec::errSecSuccess,
+  kRsaDecodeError = sec::errSecDecode,      // the file is not what it claims to be
+  kRsaAuthFailed = sec::errSecAuthFailed,   // wrong passphrase
   kRsaTrustFailed = -67808,     // the certificate does not verify against its anchors
   kRsaNotRsa = -67673,          // the key is not an RSA key
 };

@@ -1,5 +1,6 @@
 #include "kvxSM4.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -94,6 +95,15 @@ void wipe(void* p, size_t n) {
   for (size_t i = 0; i < n; ++i) v[i] = 0;
 }
 
+// CBC in place over any whole number of blocks (the block function counts in int).
+void cbcInPlace(kvxSM4Context* ctx, int mode, uint8_t iv[16], ns::Data& data) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (size_t off = 0; off < data.size(); off += kChunk) {
+    const size_t n = std::min(kChunk, data.size() - off);
+    kvxSM4CryptCBC(ctx, mode, static_cast<int>(n), iv, data.data() + off, data.data() + off);
+  }
+}
+
 std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns::Data& data) {
   if (!key || keyLen != 32) return std::nullopt;
   ns::Data out = data;
@@ -102,7 +112,7 @@ std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns:
   std::memcpy(material, key, 32);
   kvxSM4Context ctx;
   kvxSM4SetEncryptKey(&ctx, material);
-  kvxSM4CryptCBC(&ctx, 1, static_cast<int>(out.size()), material + 16, out.data(), out.data());
+  cbcInPlace(&ctx, 1, material + 16, out);
   wipe(material, sizeof material);
   wipe(&ctx, sizeof ctx);
   return out;
@@ -110,13 +120,13 @@ std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns:
 
 std::optional<ns::Data> sessionDecrypt(const uint8_t* key, int keyLen, const ns::Data& data) {
   if (!key || keyLen != 32) return std::nullopt;
-  if (data.empty() || data.size() % 16 || data.size() > 0x7ffffff0u) return std::nullopt;
+  if (data.empty() || data.size() % 16) return std::nullopt;
   ns::Data out = data;
   uint8_t material[32];
   std::memcpy(material, key, 32);
   kvxSM4Context ctx;
   kvxSM4SetDecryptKey(&ctx, material);
-  kvxSM4CryptCBC(&ctx, 0, static_cast<int>(out.size()), material + 16, out.data(), out.data());
+  cbcInPlace(&ctx, 0, material + 16, out);
   wipe(material, sizeof material);
   wipe(&ctx, sizeof ctx);
   size_t plain = 0;

@@ -125,6 +125,16 @@ TEST(kvxSM4Session, EqualsOpenSSLSm4CbcWithPkcs7) {
   }
 }
 
+TEST(kvxSM4Session, LongDataChainsAcrossTheWholeInput) {
+  std::mt19937 rng(6);
+  Bytes material = randomBytes(32, rng), data = randomBytes((1u << 20) + 40, rng);
+  Bytes key(material.begin(), material.begin() + 16), iv(material.begin() + 16, material.end());
+  auto mine = kvxDataEncodedSM4(material.data(), 32, data);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(*mine, openssl("SM4-CBC", key, &iv, data, true, true));
+  EXPECT_EQ(kvxDataDecodeSM4(material.data(), 32, *mine), data);
+}
+
 TEST(kvxSM4Session, HeadBlockSizesAndDeterminism) {
   Bytes material(32, 0x5a);
   EXPECT_EQ(kvxDataEncodedSM4(material.data(), 32, Bytes(31, 1))->size(), 32u);

@@ -1,0 +1,36 @@
+#pragma once
+// Conversions between JSON text, JSON bytes and parsed values for the messaging library.
+// Stateless; every failure is an absent result.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Value.h"
+
+class JQIMDataHelper {
+ public:
+  // A text is parsed (line breaks dropped first) and must give a list or dictionary; any
+  // other value comes back unchanged.
+  static std::optional<ns::Value> stringToJson(const ns::Value* value);
+  static std::optional<ns::Value> stringToJson(const ns::Value& value) { return stringToJson(&value); }
+  // Compact JSON; "" for absent; nullopt for values without a JSON form.
+  static std::optional<std::string> jsonToString(const ns::Value* value);
+  static std::optional<std::string> jsonToString(const ns::Value& value) { return jsonToString(&value); }
+  // A text's UTF-8 bytes, anything else pretty-printed JSON.
+  static std::optional<ns::Data> objectToData(const ns::Value* value);
+  static std::optional<ns::Data> objectToData(const ns::Value& value) { return objectToData(&value); }
+  // The JSON value of the bytes, else the bytes as UTF-8 text, else absent.
+  static std::optional<ns::Value> dataToObject(const ns::Data* data);
+  static std::optional<ns::Value> dataToObject(const ns::Data& data) { return dataToObject(&data); }
+
+  // length/2 + 1 bytes, the last always 0; an odd last digit is ignored and a pair that is
+  // not hexadecimal gives 0.
+  static std::vector<uint8_t> charFromHexString(std::string_view hex);
+  // The decoded bytes up to the first 0 as UTF-8; absent when they are not UTF-8.
+  static std::optional<std::string> stringFromHexString(std::string_view hex);
+  // ASCII only; absent otherwise.
+  static std::optional<std::string> stringToChars(std::string_view text);
+  static std::optional<std::string> charsToString(const char* chars);
+};

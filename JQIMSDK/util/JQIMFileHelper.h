@@ -1,0 +1,44 @@
+#pragma once
+// The messaging library's file service: the per-user folders below the documents folder
+// ("/im/<user>"), existence tests that prepare a missing file's folder, sizes, copies and
+// moves into the user's cache folder. Names from outside (user names, peers' file names)
+// are reduced to safe path components, and final paths are checked to stay inside their
+// folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+class JQIMFileHelper {
+ public:
+  // The documents folder with the sub-path, created when missing; nullopt when it cannot
+  // be made or the sub-path leaves the documents folder.
+  static std::optional<std::string> documentDirectorySubpath(std::string_view subpath);
+  // Makes the folder that contains the path. nullopt (no path) is success.
+  static bool creatDir(const std::optional<std::string>& path);
+  static bool creatFile(const std::string& path, const ns::Data& data);
+  // When nothing exists at the path, its folder is created and the answer is false.
+  static bool fileIsExist(const std::string& path);
+  static bool fileIsExist(const std::string& path, int64_t fileSize);
+  static int64_t localFileSize(const std::string& path);
+  static std::string sizeformat(double size);
+  // Moves into the login user's cache folder; nullopt on failure or an existing destination.
+  static std::optional<std::string> moveFile(const std::string& source, const std::string& fileName);
+  // True without copying when the destination exists.
+  static bool copyFile(const std::string& source, const std::string& destination);
+  static bool addSkipBackupAttributeToItemAtURL(const std::string& path);
+  static bool isExcludedFromBackup(const std::string& path);
+
+  // The stored messaging login user name (the persistent store's "JQIMUserName").
+  static std::optional<std::string> loginUserName();
+  // "/im/<user>" below the documents folder, created; nullopt without a login user.
+  static std::optional<std::string> imCacheFolder();
+  static std::optional<std::string> userCacheFolder(std::string_view userName);
+  // A file of the login user's cache: "<cache>/<folder>/<name>" with the name reduced to
+  // one component ("images", "audio", "video" folders); nullopt without a login user.
+  static std::optional<std::string> cacheFilePath(std::string_view folder, std::string_view peerFileName);
+  // "<cache>/<relative path>" when it stays inside the cache folder.
+  static std::optional<std::string> getCacheFileUrl(std::string_view relativePath);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers of the messaging library: its one emptiness test, identifiers, pinyin of
+// Chinese names and a regular-expression split. Stateless; safe on any thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+class JQIMStringHelper {
+ public:
+  // Absent, null, "" or "null"; a text of blanks is not empty, nor is any non-text value.
+  static bool isEmpty(const ns::Value* v);
+  static bool isEmpty(const ns::Value& v) { return isEmpty(&v); }
+
+  // A random UUID, lower case with hyphens; absent when no random source is available.
+  static std::optional<std::string> generateUUID();
+  // n characters drawn uniformly (and independently) from the alphabet's UTF-16 units.
+  static std::string generateRandomStr(int64_t n, std::string_view alphabet);
+  // XXXXX-DD-xxxxx: A-Z0-9, digits, a-z0-9.
+  static std::string generateMsgId();
+  // Lower-case hexadecimal without padding; "" for 0 and negative numbers.
+  static std::string toHex(int64_t n);
+  static std::string hexStringFromString(std::string_view text);
+  // {"matchResults": [matched texts], "replaceString": text with every match replaced}.
+  // A pattern that does not compile matches nothing.
+  static ns::Dictionary replaceString(std::string_view text, std::string_view pattern, std::string_view replacement);
+  // Latin letters without tone marks and apostrophes; syllables of Chinese separated by
+  // blanks. Empty input gives three blanks.
+  static std::string parseCnToEn(const ns::Value& text);
+  static bool IsChinese(std::string_view text);
+  static bool containsUpper(std::string_view text);
+};

@@ -1,0 +1,338 @@
+#include "Image.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "foundation/Bundle.h"
+
+namespace cg {
+
+namespace {
+
+struct ReadState {
+  const std::vector<uint8_t>* data;
+  size_t pos;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* out, unsigned int len) {
+  auto* st = static_cast<ReadState*>(closure);
+  if (st->pos + len > st->data->size()) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, st->data->data() + st->pos, len);
+  st->pos += len;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t writeVec(void* closure, const unsigned char* data, unsigned int len) {
+  auto* v = static_cast<std::vector<uint8_t>*>(closure);
+  v->insert(v->end(), data, data + len);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+  longjmp(err->jump, 1);
+}
+void jpegSilence(j_common_ptr, int) {}
+void jpegNoOutput(j_common_ptr) {}
+
+// Plain C-style so that longjmp skips no destructor.
+cairo_surface_t* decodeJpeg(const uint8_t* data, size_t size) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegErrorExit;
+  err.mgr.emit_message = jpegSilence;
+  err.mgr.output_message = jpegNoOutput;
+  cairo_surface_t* volatile surface = nullptr;
+  unsigned char* volatile row = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (surface) cairo_surface_destroy(surface);
+    std::free(row);
+    return nullptr;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (int64_t{1} << 27)) {
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w) * 3));
+  unsigned char* base = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    int y = static_cast<int>(cinfo.output_scanline);
+    JSAMPROW rows[1] = {row};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      out[x] = 0xFF000000u | (uint32_t(row[x * 3]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::free(row);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+bool encodeJpeg(cairo_surface_t* s, int quality, std::vector<uint8_t>& out) {
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (w <= 0 || h <= 0) return false;
+  jpeg_compress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegErrorExit;
+  unsigned char* volatile mem = nullptr;
+  unsigned long memSize = 0;
+  unsigned char* volatile row = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    std::free(row);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  unsigned char* memOut = nullptr;
+  jpeg_mem_dest(&cinfo, &memOut, &memSize);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w) * 3));
+  unsigned char* base = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto* in = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(cinfo.next_scanline) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = in[x];
+      unsigned a = alpha ? (p >> 24) : 255;
+      // Transparent parts become white, as on the platform's JPEG export of a clear image.
+      auto comp = [&](unsigned c) {
+        return static_cast<unsigned char>(c + (255 - a));
+      };
+      row[x * 3] = comp((p >> 16) & 0xFF);
+      row[x * 3 + 1] = comp((p >> 8) & 0xFF);
+      row[x * 3 + 2] = comp(p & 0xFF);
+    }
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  mem = memOut;
+  out.assign(memOut, memOut + memSize);
+  jpeg_destroy_compress(&cinfo);
+  std::free(mem);
+  std::free(row);
+  return true;
+}
+
+double scaleFromName(const std::string& path) {
+  std::string stem = std::filesystem::path(path).stem().string();
+  if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3;
+  if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2;
+  return 1;
+}
+
+std::mutex gCacheMutex;
+std::map<std::string, std::shared_ptr<Image>, std::less<>> gNamed;
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale)
+    : surface_(cairo_surface_reference(surface)), scale_(scale > 0 ? scale : 1) {}
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Image> Image::fromData(const std::vector<uint8_t>& data, double scale) {
+  static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  cairo_surface_t* s = nullptr;
+  if (data.size() >= 8 && std::memcmp(data.data(), pngSig, 8) == 0) {
+    ReadState st{&data, 0};
+    s = cairo_image_surface_create_from_png_stream(readPng, &st);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return nullptr;
+    }
+  } else if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    s = decodeJpeg(data.data(), data.size());
+    if (!s) return nullptr;
+  } else {
+    return nullptr;
+  }
+  auto img = std::make_shared<Image>(s, scale);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fromData(data, scaleFromName(path));
+}
+
+std::shared_ptr<Image> Image::named(std::string_view name) {
+  if (name.empty()) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    auto it = gNamed.find(name);
+    if (it != gNamed.end()) return it->second;
+  }
+  auto bundle = ns::Bundle::mainBundle();
+  if (!bundle) return nullptr;
+  std::string n(name);
+  std::string base = n, type = "png";
+  auto dot = n.rfind('.');
+  if (dot != std::string::npos) {
+    base = n.substr(0, dot);
+    type = n.substr(dot + 1);
+  }
+  std::shared_ptr<Image> found;
+  for (const char* sub : {"", "image", "images"}) {
+    for (std::string cand : {base + "@2x", base, base + "@3x"}) {
+      auto p = bundle->pathForResource(cand, type, sub);
+      if (p) {
+        found = fromFile(*p);
+        if (found) break;
+      }
+    }
+    if (found) break;
+  }
+  if (found) {
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    gNamed[n] = found;
+  }
+  return found;
+}
+
+void Image::resetCache() {
+  std::lock_guard<std::mutex> lock(gCacheMutex);
+  gNamed.clear();
+}
+
+std::shared_ptr<Image> Image::withColor(const Color& c, Size size, double scale) {
+  int w = std::max(1, static_cast<int>(size.width * scale)), h = std::max(1, static_cast<int>(size.height * scale));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  auto img = std::make_shared<Image>(s, scale);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+int Image::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
+int Image::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+Pixel Image::pixelAt(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+  cairo_surface_flush(surface_);
+  const unsigned char* base = cairo_image_surface_get_data(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  uint32_t p = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride)[x];
+  bool alpha = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32;
+  unsigned a = alpha ? (p >> 24) : 255;
+  auto un = [&](unsigned c) -> uint8_t {
+    if (a == 0) return 0;
+    return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
+  };
+  return {un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), static_cast<uint8_t>(a)};
+}
+
+std::shared_ptr<Image> Image::copyShared() const {
+  auto img = std::make_shared<Image>(surface_, scale_);
+  img->capInsets_ = capInsets_;
+  img->resizable_ = resizable_;
+  img->resizingMode_ = resizingMode_;
+  img->renderingMode_ = renderingMode_;
+  img->frames_ = frames_;
+  img->duration_ = duration_;
+  return img;
+}
+
+std::shared_ptr<Image> Image::resizableImage(const EdgeInsets& caps, ImageResizingMode mode) const {
+  auto img = copyShared();
+  img->capInsets_ = caps;
+  img->resizable_ = true;
+  img->resizingMode_ = mode;
+  return img;
+}
+
+std::shared_ptr<Image> Image::stretchableImage(int leftCap, int topCap) const {
+  Size s = size();
+  EdgeInsets in;
+  in.left = leftCap;
+  in.top = topCap;
+  in.right = leftCap > 0 ? std::max(0.0, s.width - leftCap - 1) : 0;
+  in.bottom = topCap > 0 ? std::max(0.0, s.height - topCap - 1) : 0;
+  return resizableImage(in, ImageResizingMode::Stretch);
+}
+
+std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode m) const {
+  auto img = copyShared();
+  img->renderingMode_ = m;
+  return img;
+}
+
+std::shared_ptr<Image> Image::animated(std::vector<std::shared_ptr<Image>> frames, double duration) {
+  std::vector<std::shared_ptr<Image>> valid;
+  for (auto& f : frames)
+    if (f) valid.push_back(f);
+  if (valid.empty()) return nullptr;
+  auto img = valid.front()->copyShared();
+  img->frames_ = std::move(valid);
+  img->duration_ = duration;
+  return img;
+}
+
+std::vector<uint8_t> Image::pngData() const {
+  std::vector<uint8_t> out;
+  if (!surface_ || pixelWidth() == 0) return out;
+  cairo_surface_write_to_png_stream(surface_, writeVec, &out);
+  return out;
+}
+
+std::vector<uint8_t> Image::jpegData(double quality) const {
+  std::vector<uint8_t> out;
+  if (!surface_) return out;
+  cairo_surface_flush(surface_);
+  int q = static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100);
+  if (!encodeJpeg(surface_, std::max(1, q), out)) out.clear();
+  return out;
+}
+
+bool Image::writePNG(const std::string& path) const {
+  auto data = pngData();
+  if (data.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace cg

@@ -1,0 +1,91 @@
+#pragma once
+// Images: decoded pixels (premultiplied ARGB, as cairo keeps them) with a scale (2 for a
+// "@2x" file), cap insets for stretching, and optional animation frames. Bad input from a
+// file or the network gives nullptr, never a crash.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Color.h"
+#include "Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace cg {
+
+enum class ImageResizingMode { Tile, Stretch };
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+// An RGBA pixel with straight (not premultiplied) components, 0 to 255.
+struct Pixel {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+class Image {
+ public:
+  // Takes a reference of the surface (an ARGB32 or RGB24 image surface).
+  Image(cairo_surface_t* surface, double scale);
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Decodes PNG or JPEG (by signature). nullptr for anything else or a damaged file.
+  static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& data, double scale = 1);
+  // Scale 2 (3) when the file name ends in "@2x" ("@3x") before the extension.
+  static std::shared_ptr<Image> fromFile(const std::string& path);
+  // The platform's named lookup in the main bundle: name, name@2x, name@3x, with ".png"
+  // added when the name has no extension; also under the bundle's "image" folder.
+  // Cached by name until resetCache().
+  static std::shared_ptr<Image> named(std::string_view name);
+  static void resetCache();
+  // A plain image of a colour.
+  static std::shared_ptr<Image> withColor(const Color& c, Size size = {1, 1}, double scale = 1);
+
+  // Size in points: pixels divided by the scale.
+  Size size() const;
+  double scale() const { return scale_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  Pixel pixelAt(int x, int y) const;
+
+  // Copy with cap insets; the middle stretches (or tiles), the caps keep their size.
+  std::shared_ptr<Image> resizableImage(const EdgeInsets& capInsets,
+                                        ImageResizingMode mode = ImageResizingMode::Stretch) const;
+  // The older form: leftCapWidth and topCapHeight, the stretched middle one point wide.
+  std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  bool isResizable() const { return resizable_; }
+  ImageResizingMode resizingMode() const { return resizingMode_; }
+  std::shared_ptr<Image> withRenderingMode(ImageRenderingMode m) const;
+  ImageRenderingMode renderingMode() const { return renderingMode_; }
+
+  // An animated image: its frames and the whole duration.
+  static std::shared_ptr<Image> animated(std::vector<std::shared_ptr<Image>> frames, double duration);
+  const std::vector<std::shared_ptr<Image>>& frames() const { return frames_; }
+  double duration() const { return duration_; }
+
+  std::vector<uint8_t> pngData() const;
+  // quality 0 to 1.
+  std::vector<uint8_t> jpegData(double quality) const;
+  bool writePNG(const std::string& path) const;
+
+  cairo_surface_t* surface() const { return surface_; }
+
+ private:
+  std::shared_ptr<Image> copyShared() const;
+  cairo_surface_t* surface_ = nullptr;
+  double scale_ = 1;
+  EdgeInsets capInsets_;
+  bool resizable_ = false;
+  ImageResizingMode resizingMode_ = ImageResizingMode::Stretch;
+  ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+  std::vector<std::shared_ptr<Image>> frames_;
+  double duration_ = 0;
+};
+using ImagePtr = std::shared_ptr<Image>;
+
+}  // namespace cg

@@ -1,0 +1,405 @@
+#include "Text.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Context.h"
+#include "TextInternal.h"
+
+namespace cg {
+
+namespace {
+
+constexpr double kPango = PANGO_SCALE;
+
+size_t utf8SeqLen(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c >> 5) == 6) return 2;
+  if ((c >> 4) == 14) return 3;
+  if ((c >> 3) == 30) return 4;
+  return 1;
+}
+
+size_t utf16Len(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t l = utf8SeqLen(static_cast<unsigned char>(s[i]));
+    n += l == 4 ? 2 : 1;
+    i += l;
+  }
+  return n;
+}
+
+// Pango rejects invalid UTF-8; outside text may carry it, so repair first.
+std::string validUtf8(const std::string& s) {
+  if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return s;
+  gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  std::string out(fixed);
+  g_free(fixed);
+  return out;
+}
+
+PangoAlignment toPango(TextAlignment a) {
+  switch (a) {
+    case TextAlignment::Center: return PANGO_ALIGN_CENTER;
+    case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
+    default: return PANGO_ALIGN_LEFT;
+  }
+}
+
+guint16 c16(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535); }
+
+}  // namespace
+
+size_t utf16ToByteOffset(const std::string& text, size_t index16) {
+  size_t n = 0, i = 0;
+  while (i < text.size() && n < index16) {
+    size_t l = utf8SeqLen(static_cast<unsigned char>(text[i]));
+    n += l == 4 ? 2 : 1;
+    i += l;
+  }
+  return std::min(i, text.size());
+}
+
+// --- AttributedString ------------------------------------------------------------
+
+AttributedString::AttributedString(std::string text, TextAttributes whole, ParagraphStyle p)
+    : text_(validUtf8(text)), paragraph_(p) {
+  size_t len = length();
+  if (len) runs_.push_back({0, len, whole});
+}
+
+size_t AttributedString::length() const { return utf16Len(text_); }
+
+void AttributedString::append(const std::string& text, const TextAttributes& attrs) {
+  size_t start = length();
+  text_ += validUtf8(text);
+  size_t len = length() - start;
+  if (len) runs_.push_back({start, len, attrs});
+}
+
+void AttributedString::addAttributes(const TextAttributes& attrs, size_t location, size_t len) {
+  size_t total = length();
+  if (location >= total) return;
+  len = std::min(len, total - location);
+  if (len) runs_.push_back({location, len, attrs});
+}
+
+TextAttributes AttributedString::attributesAt(size_t index) const {
+  TextAttributes out;
+  for (auto& r : runs_) {
+    if (index < r.location || index >= r.location + r.length) continue;
+    const auto& a = r.attributes;
+    if (a.font) out.font = a.font;
+    if (a.foregroundColor) out.foregroundColor = a.foregroundColor;
+    if (a.backgroundColor) out.backgroundColor = a.backgroundColor;
+    if (a.baselineOffset) out.baselineOffset = a.baselineOffset;
+    if (a.kern) out.kern = a.kern;
+    if (a.underline) out.underline = a.underline;
+    if (a.strikethrough) out.strikethrough = a.strikethrough;
+  }
+  return out;
+}
+
+// --- TextLayout ------------------------------------------------------------------
+
+TextLayout::TextLayout(const std::string& text, const Font& font) : layout_(pango_layout_new(detail::pangoContext())) {
+  std::string t = validUtf8(text);
+  pango_layout_set_text(layout_, t.data(), static_cast<int>(t.size()));
+  PangoFontDescription* d = detail::describe(font);
+  pango_layout_set_font_description(layout_, d);
+  pango_font_description_free(d);
+}
+
+TextLayout::TextLayout(const AttributedString& text, const Font& defaultFont)
+    : layout_(pango_layout_new(detail::pangoContext())) {
+  const std::string& t = text.string();
+  pango_layout_set_text(layout_, t.data(), static_cast<int>(t.size()));
+  PangoFontDescription* d = detail::describe(defaultFont);
+  pango_layout_set_font_description(layout_, d);
+  pango_font_description_free(d);
+  PangoAttrList* list = pango_attr_list_new();
+  for (auto& run : text.runs()) {
+    guint s = static_cast<guint>(utf16ToByteOffset(t, run.location));
+    guint e = static_cast<guint>(utf16ToByteOffset(t, run.location + run.length));
+    auto add = [&](PangoAttribute* a) {
+      a->start_index = s;
+      a->end_index = e;
+      pango_attr_list_change(list, a);
+    };
+    const auto& a = run.attributes;
+    if (a.font) {
+      PangoFontDescription* fd = detail::describe(*a.font);
+      add(pango_attr_font_desc_new(fd));
+      pango_font_description_free(fd);
+    }
+    if (a.foregroundColor && !a.foregroundColor->isPattern()) {
+      const Color& c = *a.foregroundColor;
+      add(pango_attr_foreground_new(c16(c.r), c16(c.g), c16(c.b)));
+      add(pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(c.a))));
+    }
+    if (a.backgroundColor) {
+      const Color& c = *a.backgroundColor;
+      add(pango_attr_background_new(c16(c.r), c16(c.g), c16(c.b)));
+      add(pango_attr_background_alpha_new(std::max<guint16>(1, c16(c.a))));
+    }
+    if (a.baselineOffset) add(pango_attr_rise_new(static_cast<int>(*a.baselineOffset * kPango)));
+    if (a.kern) add(pango_attr_letter_spacing_new(static_cast<int>(*a.kern * kPango)));
+    if (a.underline) add(pango_attr_underline_new(*a.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE));
+    if (a.strikethrough) add(pango_attr_strikethrough_new(*a.strikethrough));
+  }
+  pango_layout_set_attributes(layout_, list);
+  pango_attr_list_unref(list);
+  const auto& p = text.paragraphStyle();
+  alignment_ = p.alignment;
+  mode_ = p.lineBreakMode;
+  headIndent_ = p.headIndent;
+  pango_layout_set_indent(layout_, static_cast<int>((p.firstLineHeadIndent - p.headIndent) * kPango));
+  if (p.lineSpacing > 0) pango_layout_set_spacing(layout_, static_cast<int>(p.lineSpacing * kPango));
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+void TextLayout::setWidth(double w) {
+  width_ = w;
+  dirty_ = true;
+}
+void TextLayout::setHeight(double h) {
+  height_ = h;
+  dirty_ = true;
+}
+void TextLayout::setMaxLines(int n) {
+  maxLines_ = std::max(0, n);
+  dirty_ = true;
+}
+void TextLayout::setLineBreakMode(LineBreakMode m) {
+  mode_ = m;
+  dirty_ = true;
+}
+void TextLayout::setAlignment(TextAlignment a) {
+  alignment_ = a;
+  dirty_ = true;
+}
+
+void TextLayout::apply() {
+  if (!dirty_) return;
+  dirty_ = false;
+  double w = width_ > 0 ? std::max(0.0, width_ - headIndent_) : -1;
+  // One clipped line does not wrap: it runs on and the drawing clips it.
+  if (mode_ == LineBreakMode::Clip && maxLines_ == 1) w = -1;
+  pango_layout_set_width(layout_, w > 0 ? static_cast<int>(w * kPango) : -1);
+  pango_layout_set_alignment(layout_, toPango(alignment_));
+  pango_layout_set_justify(layout_, alignment_ == TextAlignment::Justified);
+  pango_layout_set_wrap(layout_, mode_ == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(layout_, -1);
+  int total = pango_layout_get_line_count(layout_);
+  // Lines allowed by the line limit and the height limit.
+  int allowed = total;
+  if (maxLines_ > 0) allowed = std::min(allowed, maxLines_);
+  if (height_ > 0) {
+    int fit = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout_);
+    do {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(it, nullptr, &logical);
+      if ((logical.y + logical.height) / kPango > height_ + 0.01) break;
+      ++fit;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    allowed = std::min(allowed, std::max(fit, 1));
+  }
+  bool truncating = mode_ == LineBreakMode::TruncateHead || mode_ == LineBreakMode::TruncateMiddle ||
+                    mode_ == LineBreakMode::TruncateTail;
+  if (truncating && (allowed < total || (w > 0 && total == 1))) {
+    PangoEllipsizeMode em = mode_ == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
+                            : mode_ == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                     : PANGO_ELLIPSIZE_END;
+    pango_layout_set_ellipsize(layout_, em);
+    pango_layout_set_height(layout_, -allowed);
+    if (w <= 0) pango_layout_set_width(layout_, -1);
+  }
+  keptLines_ = std::min(allowed, pango_layout_get_line_count(layout_));
+}
+
+Size TextLayout::size() {
+  apply();
+  double maxW = 0, bottom = 0;
+  int n = 0;
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  do {
+    if (n >= keptLines_) break;
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle lr;
+    pango_layout_line_get_extents(line, nullptr, &lr);
+    maxW = std::max(maxW, lr.width / kPango + (n == 0 ? 0 : 0));
+    bottom = (logical.y + logical.height) / kPango;
+    ++n;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  if (maxLines_ == 0 && height_ <= 0) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    bottom = logical.height / kPango;
+  }
+  int indent = pango_layout_get_indent(layout_);
+  return {maxW + headIndent_ + std::max(0, indent) / kPango, bottom};
+}
+
+int TextLayout::lineCount() {
+  apply();
+  return keptLines_;
+}
+
+int TextLayout::unlimitedLineCount() {
+  apply();
+  if (pango_layout_get_ellipsize(layout_) == PANGO_ELLIPSIZE_NONE) return pango_layout_get_line_count(layout_);
+  PangoLayout* copy = pango_layout_copy(layout_);
+  pango_layout_set_ellipsize(copy, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(copy, -1);
+  if (width_ > 0) pango_layout_set_width(copy, static_cast<int>(std::max(0.0, width_ - headIndent_) * kPango));
+  int n = pango_layout_get_line_count(copy);
+  g_object_unref(copy);
+  return n;
+}
+
+bool TextLayout::isTruncated() {
+  apply();
+  return pango_layout_is_ellipsized(layout_) || keptLines_ < pango_layout_get_line_count(layout_);
+}
+
+double TextLayout::baseline() {
+  apply();
+  return pango_layout_get_baseline(layout_) / kPango;
+}
+
+void TextLayout::draw(Context& ctx, Point p, const Color& c) {
+  apply();
+  cairo_t* cr = ctx.cairo();
+  cairo_save(cr);
+  ctx.beginDrawing();
+  Color col = c;
+  col.a *= ctx.alpha();
+  if (col.pattern)
+    ctx.setFillColor(col), ctx.applyFillSource();
+  else
+    cairo_set_source_rgba(cr, col.r, col.g, col.b, col.a);
+  double x = p.x + headIndent_;
+  int n = 0;
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  do {
+    if (n >= keptLines_) break;
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    int baseline = pango_layout_iter_get_baseline(it);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    cairo_move_to(cr, x + logical.x / kPango, p.y + baseline / kPango);
+    pango_cairo_show_layout_line(cr, line);
+    ++n;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  ctx.endDrawing();
+  cairo_restore(cr);
+  Size s = size();
+  ctx.recordText(pango_layout_get_text(layout_), Rect(p, s), c);
+}
+
+// --- functions -------------------------------------------------------------------
+
+Size sizeWithFont(const std::string& text, const Font& font) {
+  if (text.empty()) return {0, 0};
+  TextLayout l(text, font);
+  return l.size();
+}
+
+Size sizeWithFont(const std::string& text, const Font& font, Size constrained, LineBreakMode mode) {
+  if (text.empty()) return {0, 0};
+  TextLayout l(text, font);
+  l.setWidth(constrained.width);
+  l.setHeight(constrained.height);
+  l.setLineBreakMode(mode);
+  Size s = l.size();
+  if (constrained.width > 0) s.width = std::min(s.width, constrained.width);
+  return s;
+}
+
+Size boundingSize(const AttributedString& text, const Font& defaultFont, Size constrained) {
+  if (text.string().empty()) return {0, 0};
+  TextLayout l(text, defaultFont);
+  l.setWidth(constrained.width);
+  l.setHeight(constrained.height);
+  return l.size();
+}
+
+double shrinkFontSizeToFit(const std::string& text, const Font& font, double width, double minimumSize) {
+  double size = font.pointSize();
+  if (width <= 0 || text.empty()) return size;
+  double w = sizeWithFont(text, font).width;
+  if (w <= width) return size;
+  minimumSize = std::min(minimumSize, size);
+  // Width grows almost linearly with size: start from the ratio, then step down.
+  double s = std::floor(size * width / w * 2) / 2;
+  s = std::max(s, minimumSize);
+  while (s > minimumSize && sizeWithFont(text, font.withSize(s)).width > width) s = std::max(minimumSize, s - 0.5);
+  return s;
+}
+
+int lineCount(const std::string& text, const Font& font, double width, LineBreakMode mode) {
+  if (text.empty()) return 0;
+  TextLayout l(text, font);
+  l.setWidth(width);
+  l.setLineBreakMode(mode == LineBreakMode::CharWrap ? mode : LineBreakMode::WordWrap);
+  return l.lineCount();
+}
+
+Size drawText(Context& ctx, const std::string& text, Point p, const Font& font, const Color& color) {
+  if (text.empty()) return {};
+  TextLayout l(text, font);
+  l.draw(ctx, p, color);
+  return l.size();
+}
+
+Size drawText(Context& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
+              LineBreakMode mode, TextAlignment align) {
+  if (text.empty() || r.isNull()) return {};
+  TextLayout l(text, font);
+  l.setWidth(r.width());
+  l.setHeight(r.height());
+  l.setLineBreakMode(mode);
+  l.setAlignment(align);
+  cairo_save(ctx.cairo());
+  l.draw(ctx, r.origin, color);
+  cairo_restore(ctx.cairo());
+  return l.size();
+}
+
+Size drawAttributed(Context& ctx, const AttributedString& text, const Rect& r, const Font& defaultFont) {
+  if (text.string().empty()) return {};
+  TextLayout l(text, defaultFont);
+  l.setWidth(r.width());
+  l.setHeight(r.height());
+  l.draw(ctx, r.origin, Color::black());
+  return l.size();
+}
+
+Size drawTextFitting(Context& ctx, const std::string& text, Point p, double width, const Font& font,
+                     double minFontSize, const Color& color, LineBreakMode mode, double* actual) {
+  double s = shrinkFontSizeToFit(text, font, width, minFontSize);
+  if (actual) *actual = s;
+  Font f = font.withSize(s);
+  TextLayout l(text, f);
+  l.setWidth(width);
+  l.setMaxLines(1);
+  l.setLineBreakMode(mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap ? LineBreakMode::Clip : mode);
+  // Baselines stay where the original font would put them.
+  double dy = font.ascender() - f.ascender();
+  l.draw(ctx, {p.x, p.y + dy}, color);
+  return l.size();
+}
+
+}  // namespace cg

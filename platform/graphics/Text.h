@@ -1,0 +1,140 @@
+#pragma once
+// Text measurement, layout and drawing with pango: one-line sizes, bounding sizes within a
+// box (wrapping by words or characters, truncation at the head, middle or tail), attributed
+// text, and shrink-to-fit. Results depend only on the installed fonts.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Color.h"
+#include "Font.h"
+#include "Geometry.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace cg {
+
+class Context;
+
+// Numbered as the platform numbers them.
+enum class LineBreakMode { WordWrap = 0, CharWrap = 1, Clip = 2, TruncateHead = 3, TruncateTail = 4, TruncateMiddle = 5 };
+enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
+
+struct ParagraphStyle {
+  TextAlignment alignment = TextAlignment::Natural;
+  LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+  double firstLineHeadIndent = 0;
+  double headIndent = 0;
+  double lineSpacing = 0;
+  double minimumLineHeight = 0;
+  friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
+};
+
+// Attributes of a run; unset ones take the defaults of the whole text.
+struct TextAttributes {
+  std::optional<Font> font;
+  std::optional<Color> foregroundColor;
+  std::optional<Color> backgroundColor;
+  std::optional<double> baselineOffset;  // points, positive raises
+  std::optional<double> kern;
+  std::optional<bool> underline;
+  std::optional<bool> strikethrough;
+};
+
+// Text with runs of attributes over UTF-16 ranges (as the platform counts).
+class AttributedString {
+ public:
+  struct Run {
+    size_t location = 0;
+    size_t length = 0;
+    TextAttributes attributes;
+  };
+  AttributedString() = default;
+  explicit AttributedString(std::string text, TextAttributes whole = {}, ParagraphStyle p = {});
+
+  const std::string& string() const { return text_; }
+  size_t length() const;  // UTF-16 units
+  void append(const std::string& text, const TextAttributes& attrs = {});
+  void addAttributes(const TextAttributes& attrs, size_t location, size_t length);
+  void setParagraphStyle(const ParagraphStyle& p) { paragraph_ = p; }
+  const ParagraphStyle& paragraphStyle() const { return paragraph_; }
+  const std::vector<Run>& runs() const { return runs_; }
+  // The attributes in effect at a UTF-16 index (later runs win).
+  TextAttributes attributesAt(size_t index) const;
+
+ private:
+  std::string text_;
+  std::vector<Run> runs_;
+  ParagraphStyle paragraph_;
+};
+
+// A laid-out text. Width 0 or less means unlimited (one line unless the text has breaks).
+class TextLayout {
+ public:
+  TextLayout(const std::string& text, const Font& font);
+  TextLayout(const AttributedString& text, const Font& defaultFont);
+  ~TextLayout();
+  TextLayout(const TextLayout&) = delete;
+  TextLayout& operator=(const TextLayout&) = delete;
+
+  void setWidth(double w);
+  // Height limit: lines that do not fit whole are dropped (the last kept one ellipsized
+  // under a truncating mode).
+  void setHeight(double h);
+  // 0 means no limit.
+  void setMaxLines(int n);
+  void setLineBreakMode(LineBreakMode m);
+  void setAlignment(TextAlignment a);
+
+  // Size of the laid-out lines kept, in points (fractions kept).
+  Size size();
+  int lineCount();
+  // Lines before the height and line limits.
+  int unlimitedLineCount();
+  bool isTruncated();
+  // The baseline of the first line from the top.
+  double baseline();
+  // Draws with the top-left of the layout box at p, in colour c (run colours win).
+  void draw(Context& ctx, Point p, const Color& c);
+
+  PangoLayout* pangoLayout() { return layout_; }
+
+ private:
+  void apply();
+  PangoLayout* layout_;
+  double width_ = 0, height_ = 0;
+  int maxLines_ = 0;
+  LineBreakMode mode_ = LineBreakMode::WordWrap;
+  TextAlignment alignment_ = TextAlignment::Natural;
+  double headIndent_ = 0;
+  bool dirty_ = true;
+  int keptLines_ = 0;
+};
+
+// One-line size (the platform's sizeWithFont:).
+Size sizeWithFont(const std::string& text, const Font& font);
+// Bounding size within a box (sizeWithFont:constrainedToSize:lineBreakMode:): wraps at the
+// box width; only whole lines within the box height are counted.
+Size sizeWithFont(const std::string& text, const Font& font, Size constrained, LineBreakMode mode);
+Size boundingSize(const AttributedString& text, const Font& defaultFont, Size constrained);
+// Shrinks the font until the one-line text fits the width, not below minimumSize.
+// Returns the size used.
+double shrinkFontSizeToFit(const std::string& text, const Font& font, double width, double minimumSize);
+// Lines the text takes within the width.
+int lineCount(const std::string& text, const Font& font, double width, LineBreakMode mode);
+
+// Drawing (NSString drawing): returns the size drawn.
+Size drawText(Context& ctx, const std::string& text, Point p, const Font& font, const Color& color);
+Size drawText(Context& ctx, const std::string& text, const Rect& r, const Font& font, const Color& color,
+              LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment align = TextAlignment::Left);
+Size drawAttributed(Context& ctx, const AttributedString& text, const Rect& r, const Font& defaultFont);
+// One line at a point, shrinking to the width first (the platform's
+// drawAtPoint:forWidth:withFont:minFontSize:actualFontSize:lineBreakMode:baselineAdjustment:).
+Size drawTextFitting(Context& ctx, const std::string& text, Point p, double width, const Font& font,
+                     double minFontSize, const Color& color, LineBreakMode mode, double* actualFontSize = nullptr);
+
+// UTF-16 index to a byte offset in UTF-8 text (clamped to the end).
+size_t utf16ToByteOffset(const std::string& text, size_t index16);
+
+}  // namespace cg

@@ -1,0 +1,869 @@
+#include "Layer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+
+namespace ui {
+
+using cg::AffineTransform;
+using cg::Color;
+using cg::Point;
+using cg::Rect;
+using cg::Size;
+
+double animationTime() { return gcd::monotonicNow(); }
+
+// --- values ----------------------------------------------------------------------
+
+namespace {
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+template <class T>
+const T* as(const AnimValue& v) {
+  return std::get_if<T>(&v);
+}
+}  // namespace
+
+AnimValue interpolate(const AnimValue& a, const AnimValue& b, double t) {
+  if (a.index() != b.index()) return t < 0.5 ? a : b;
+  if (auto x = as<double>(a)) return lerp(*x, std::get<double>(b), t);
+  if (auto x = as<Point>(a)) {
+    auto& y = std::get<Point>(b);
+    return Point{lerp(x->x, y.x, t), lerp(x->y, y.y, t)};
+  }
+  if (auto x = as<Size>(a)) {
+    auto& y = std::get<Size>(b);
+    return Size{lerp(x->width, y.width, t), lerp(x->height, y.height, t)};
+  }
+  if (auto x = as<Rect>(a)) {
+    auto& y = std::get<Rect>(b);
+    return Rect(lerp(x->x(), y.x(), t), lerp(x->y(), y.y(), t), lerp(x->width(), y.width(), t),
+                lerp(x->height(), y.height(), t));
+  }
+  if (auto x = as<Color>(a)) {
+    auto& y = std::get<Color>(b);
+    if (x->pattern || y.pattern) return t < 0.5 ? a : b;
+    return Color(lerp(x->r, y.r, t), lerp(x->g, y.g, t), lerp(x->b, y.b, t), lerp(x->a, y.a, t));
+  }
+  auto& x = std::get<AffineTransform>(a);
+  auto& y = std::get<AffineTransform>(b);
+  return AffineTransform{lerp(x.a, y.a, t),   lerp(x.b, y.b, t),   lerp(x.c, y.c, t),
+                         lerp(x.d, y.d, t),   lerp(x.tx, y.tx, t), lerp(x.ty, y.ty, t)};
+}
+
+AnimValue addValues(const AnimValue& a, const AnimValue& b) {
+  if (a.index() != b.index()) return b;
+  if (auto x = as<double>(a)) return *x + std::get<double>(b);
+  if (auto x = as<Point>(a)) {
+    auto& y = std::get<Point>(b);
+    return Point{x->x + y.x, x->y + y.y};
+  }
+  if (auto x = as<Size>(a)) {
+    auto& y = std::get<Size>(b);
+    return Size{x->width + y.width, x->height + y.height};
+  }
+  if (auto x = as<AffineTransform>(a)) return x->concat(std::get<AffineTransform>(b));
+  return b;
+}
+
+double TimingFunction::evaluate(double t) const {
+  t = std::clamp(t, 0.0, 1.0);
+  if (c1x == c1y && c2x == c2y) return t;
+  // Solve x(s) = t for the cubic bezier (0,0) c1 c2 (1,1), then return y(s).
+  auto bx = [&](double s) { return 3 * (1 - s) * (1 - s) * s * c1x + 3 * (1 - s) * s * s * c2x + s * s * s; };
+  auto by = [&](double s) { return 3 * (1 - s) * (1 - s) * s * c1y + 3 * (1 - s) * s * s * c2y + s * s * s; };
+  double lo = 0, hi = 1, s = t;
+  for (int i = 0; i < 40; ++i) {
+    s = (lo + hi) / 2;
+    if (bx(s) < t)
+      lo = s;
+    else
+      hi = s;
+  }
+  return by(s);
+}
+
+double Animation::activeDuration() const {
+  double reps = repeatCount > 0 ? repeatCount : 1;
+  return duration * reps * (autoreverses ? 2 : 1);
+}
+
+double Animation::progressAt(double now) const {
+  double local = now - startTime;
+  double d = duration > 0 ? duration : 0;
+  if (d <= 0) return 1;
+  double act = activeDuration();
+  if (std::isfinite(act) && local >= act) local = act;
+  double cycle = d * (autoreverses ? 2 : 1);
+  double t = std::fmod(std::max(local, 0.0), cycle);
+  if (std::isfinite(act) && local >= act && t == 0) t = cycle;  // ends on the end of a cycle
+  if (autoreverses && t > d) t = 2 * d - t;
+  return timing.evaluate(t / d);
+}
+
+std::optional<AnimValue> BasicAnimation::valueAt(double p, const AnimValue& model) const {
+  AnimValue from = model, to = model;
+  if (fromValue) {
+    from = *fromValue;
+    to = toValue ? *toValue : (byValue ? addValues(from, *byValue) : model);
+  } else if (toValue) {
+    to = *toValue;
+    from = byValue ? model : model;
+  } else if (byValue) {
+    from = model;
+    to = addValues(model, *byValue);
+  }
+  return interpolate(from, to, p);
+}
+
+std::optional<AnimValue> KeyframeAnimation::valueAt(double p, const AnimValue& model) const {
+  if (values.empty()) return model;
+  if (values.size() == 1) return values[0];
+  size_t n = values.size();
+  std::vector<double> times = keyTimes;
+  if (times.size() != n) {
+    times.clear();
+    for (size_t i = 0; i < n; ++i) times.push_back(static_cast<double>(i) / (n - 1));
+  }
+  if (p <= times.front()) return values.front();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (p <= times[i + 1]) {
+      double span = times[i + 1] - times[i];
+      double t = span > 0 ? (p - times[i]) / span : 1;
+      if (i < timingFunctions.size()) t = timingFunctions[i].evaluate(t);
+      return interpolate(values[i], values[i + 1], t);
+    }
+  }
+  return values.back();
+}
+
+// --- layer -----------------------------------------------------------------------
+
+namespace {
+thread_local std::vector<Layer::ActionContext*> tlActions;
+thread_local int tlActionsDisabled = 0;
+
+Rect roundedClipRect(const Rect& b) { return b; }
+}  // namespace
+
+Layer::Layer() = default;
+Layer::~Layer() {
+  for (auto& s : sublayers_) s->superlayer_ = nullptr;
+}
+
+Layer::ActionContext* Layer::currentActionContext() {
+  if (tlActionsDisabled > 0 || tlActions.empty()) return nullptr;
+  return tlActions.back();
+}
+void Layer::pushActionContext(ActionContext* c) { tlActions.push_back(c); }
+void Layer::popActionContext() {
+  if (!tlActions.empty()) tlActions.pop_back();
+}
+void Layer::withoutActions(const std::function<void()>& fn) {
+  ++tlActionsDisabled;
+  fn();
+  --tlActionsDisabled;
+}
+
+void Layer::willChange(const std::string& key, const AnimValue& oldValue) {
+  ActionContext* ac = currentActionContext();
+  if (!ac || !delegate_ || !delegate_->viewForLayer()) return;
+  if (ac->duration <= 0) return;
+  auto anim = std::make_shared<BasicAnimation>(key);
+  anim->fromValue = ac->beginFromCurrentState ? presentationValue(key).value_or(oldValue) : oldValue;
+  anim->duration = ac->duration;
+  anim->beginDelay = ac->delay;
+  anim->timing = ac->timing;
+  anim->repeatCount = ac->repeatCount;
+  anim->autoreverses = ac->autoreverses;
+  anim->fillMode = ac->delay > 0 ? FillMode::Backwards : FillMode::Removed;
+  if (ac->added) ac->added(anim);
+  addAnimation(anim, "ui." + key + "." + std::to_string(nextSerial_));
+}
+
+void Layer::setBounds(const Rect& b) {
+  if (b == bounds_) return;
+  willChange("bounds", bounds_);
+  bool resized = b.size != bounds_.size;
+  bounds_ = b;
+  if (resized && needsDisplayOnBoundsChange) setNeedsDisplay();
+}
+void Layer::setPosition(Point p) {
+  if (p == position_) return;
+  willChange("position", position_);
+  position_ = p;
+}
+void Layer::setAnchorPoint(Point a) { anchor_ = a; }
+void Layer::setAffineTransform(const AffineTransform& t) {
+  if (t == transform_) return;
+  willChange("transform", transform_);
+  transform_ = t;
+}
+Rect Layer::frame() const {
+  Rect local(-anchor_.x * bounds_.width(), -anchor_.y * bounds_.height(), bounds_.width(), bounds_.height());
+  Rect r = transform_.apply(local);
+  return r.offsetBy(position_.x, position_.y);
+}
+void Layer::setFrame(const Rect& f0) {
+  Rect f = f0.standardized();
+  if (f.isNull()) return;
+  if (transform_.isIdentity()) {
+    setBounds(Rect(bounds_.origin, f.size));
+  }
+  setPosition({f.x() + anchor_.x * f.width(), f.y() + anchor_.y * f.height()});
+}
+void Layer::setZPosition(double z) { zPosition_ = z; }
+void Layer::setHidden(bool h) { hidden_ = h; }
+void Layer::setOpacity(double o) {
+  o = std::clamp(o, 0.0, 1.0);
+  if (o == opacity_) return;
+  willChange("opacity", opacity_);
+  opacity_ = o;
+}
+void Layer::setBackgroundColor(std::optional<Color> c) {
+  willChange("backgroundColor", background_.value_or(Color::clear()));
+  background_ = std::move(c);
+}
+void Layer::setCornerRadius(double r) {
+  if (r == cornerRadius_) return;
+  willChange("cornerRadius", cornerRadius_);
+  cornerRadius_ = std::max(0.0, r);
+}
+void Layer::setBorderWidth(double w) {
+  if (w == borderWidth_) return;
+  willChange("borderWidth", borderWidth_);
+  borderWidth_ = std::max(0.0, w);
+}
+void Layer::setBorderColor(const Color& c) {
+  willChange("borderColor", borderColor_);
+  borderColor_ = c;
+}
+void Layer::setMasksToBounds(bool m) { masksToBounds_ = m; }
+void Layer::setShadowColor(std::optional<Color> c) { shadowColor_ = std::move(c); }
+void Layer::setShadowOpacity(double o) {
+  willChange("shadowOpacity", shadowOpacity_);
+  shadowOpacity_ = std::clamp(o, 0.0, 1.0);
+}
+void Layer::setShadowOffset(Size s) { shadowOffset_ = s; }
+void Layer::setShadowRadius(double r) { shadowRadius_ = std::max(0.0, r); }
+void Layer::setShadowPath(std::optional<cg::Path> p) { shadowPath_ = std::move(p); }
+void Layer::setMask(std::shared_ptr<Layer> m) {
+  if (m.get() == this) return;
+  mask_ = std::move(m);
+}
+void Layer::setContents(cg::ImagePtr img) { contents_ = std::move(img); }
+void Layer::setContentsGravity(ContentsGravity g) { gravity_ = g; }
+
+void Layer::addSublayer(std::shared_ptr<Layer> l) { insertSublayer(std::move(l), sublayers_.size()); }
+
+void Layer::insertSublayer(std::shared_ptr<Layer> l, size_t index) {
+  if (!l || l.get() == this) return;
+  // Refuse cycles: a layer cannot become a sublayer of its own descendant.
+  for (Layer* p = this; p; p = p->superlayer_)
+    if (p == l.get()) return;
+  auto keep = l;
+  if (l->superlayer_ == this) {
+    auto it = std::find(sublayers_.begin(), sublayers_.end(), l);
+    size_t old = static_cast<size_t>(it - sublayers_.begin());
+    sublayers_.erase(it);
+    if (old < index && index > 0) --index;
+  } else {
+    l->removeFromSuperlayer();
+  }
+  index = std::min(index, sublayers_.size());
+  sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  keep->superlayer_ = this;
+}
+
+void Layer::insertSublayerBelow(std::shared_ptr<Layer> l, const Layer* sibling) {
+  for (size_t i = 0; i < sublayers_.size(); ++i)
+    if (sublayers_[i].get() == sibling) return insertSublayer(std::move(l), i);
+  insertSublayer(std::move(l), 0);
+}
+void Layer::insertSublayerAbove(std::shared_ptr<Layer> l, const Layer* sibling) {
+  for (size_t i = 0; i < sublayers_.size(); ++i)
+    if (sublayers_[i].get() == sibling) return insertSublayer(std::move(l), i + 1);
+  addSublayer(std::move(l));
+}
+void Layer::removeFromSuperlayer() {
+  Layer* s = superlayer_;
+  if (!s) return;
+  auto self = std::static_pointer_cast<Layer>(shared_from_this());
+  auto& v = s->sublayers_;
+  v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  superlayer_ = nullptr;
+}
+
+void Layer::setNeedsDisplay() {
+  needsDisplay_ = true;
+  drawsContent_ = true;
+}
+
+bool Layer::drawInContext(cg::Context& ctx) {
+  if (!delegate_) return false;
+  return delegate_->drawLayer(*this, ctx);
+}
+
+// --- key-value -------------------------------------------------------------------
+
+std::optional<AnimValue> Layer::valueForKey(const std::string& k) const {
+  if (k == "bounds") return bounds_;
+  if (k == "bounds.size") return bounds_.size;
+  if (k == "bounds.origin") return bounds_.origin;
+  if (k == "position") return position_;
+  if (k == "position.x") return position_.x;
+  if (k == "position.y") return position_.y;
+  if (k == "anchorPoint") return anchor_;
+  if (k == "transform") return transform_;
+  if (k == "transform.scale") return std::sqrt(std::fabs(transform_.a * transform_.d - transform_.b * transform_.c));
+  if (k == "transform.rotation" || k == "transform.rotation.z") return std::atan2(transform_.b, transform_.a);
+  if (k == "transform.translation.x") return transform_.tx;
+  if (k == "transform.translation.y") return transform_.ty;
+  if (k == "opacity") return opacity_;
+  if (k == "backgroundColor") return background_.value_or(Color::clear());
+  if (k == "cornerRadius") return cornerRadius_;
+  if (k == "borderWidth") return borderWidth_;
+  if (k == "borderColor") return borderColor_;
+  if (k == "shadowOpacity") return shadowOpacity_;
+  if (k == "shadowOffset") return shadowOffset_;
+  if (k == "shadowRadius") return shadowRadius_;
+  if (k == "zPosition") return zPosition_;
+  auto it = custom_.find(k);
+  if (it != custom_.end()) return it->second;
+  return std::nullopt;
+}
+
+void Layer::setValueForKey(const std::string& k, const AnimValue& v) {
+  auto d = as<double>(v);
+  if (k == "bounds" && as<Rect>(v)) return setBounds(std::get<Rect>(v));
+  if (k == "bounds.size" && as<Size>(v)) return setBounds(Rect(bounds_.origin, std::get<Size>(v)));
+  if (k == "position" && as<Point>(v)) return setPosition(std::get<Point>(v));
+  if (k == "position.x" && d) return setPosition({*d, position_.y});
+  if (k == "position.y" && d) return setPosition({position_.x, *d});
+  if (k == "anchorPoint" && as<Point>(v)) return setAnchorPoint(std::get<Point>(v));
+  if (k == "transform" && as<AffineTransform>(v)) return setAffineTransform(std::get<AffineTransform>(v));
+  if (k == "transform.scale" && d) return setAffineTransform(AffineTransform::scale(*d, *d));
+  if ((k == "transform.rotation" || k == "transform.rotation.z") && d)
+    return setAffineTransform(AffineTransform::rotation(*d));
+  if (k == "opacity" && d) return setOpacity(*d);
+  if (k == "backgroundColor" && as<Color>(v)) return setBackgroundColor(std::get<Color>(v));
+  if (k == "cornerRadius" && d) return setCornerRadius(*d);
+  if (k == "borderWidth" && d) return setBorderWidth(*d);
+  if (k == "borderColor" && as<Color>(v)) return setBorderColor(std::get<Color>(v));
+  if (k == "shadowOpacity" && d) return setShadowOpacity(*d);
+  if (k == "shadowOffset" && as<Size>(v)) return setShadowOffset(std::get<Size>(v));
+  if (k == "shadowRadius" && d) return setShadowRadius(*d);
+  if (k == "zPosition" && d) return setZPosition(*d);
+  custom_[k] = v;
+  setNeedsDisplay();
+}
+
+double Layer::doubleForKey(const std::string& key, double fallback) const {
+  auto v = valueForKey(key);
+  if (v && as<double>(*v)) return std::get<double>(*v);
+  return fallback;
+}
+
+// --- animations ------------------------------------------------------------------
+
+void Layer::addAnimation(AnimationPtr anim0, const std::string& key) {
+  if (!anim0) return;
+  AnimationPtr anim = anim0->copy();
+  anim->startTime = animationTime() + std::max(0.0, anim->beginDelay);
+  removeAnimation(key);
+  uint64_t serial = nextSerial_++;
+  animations_.push_back({key, anim, false, serial});
+  std::weak_ptr<Layer> weak = std::static_pointer_cast<Layer>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [anim] {
+    if (auto d = anim->delegate.lock()) d->animationDidStart(*anim);
+  });
+  double total = std::max(0.0, anim->beginDelay) + anim->activeDuration();
+  if (std::isfinite(total)) {
+    gcd::after(gcd::seconds(total), gcd::mainQueue(), [weak, serial] {
+      if (auto l = weak.lock()) l->finishAnimation(serial);
+    });
+  }
+}
+
+void Layer::finishAnimation(uint64_t serial) {
+  auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& a) { return a.serial == serial; });
+  if (it == animations_.end() || it->finished) return;
+  AnimationPtr anim = it->anim;
+  if (anim->removedOnCompletion)
+    animations_.erase(it);
+  else
+    it->finished = true;
+  if (auto d = anim->delegate.lock()) d->animationDidStop(*anim, true);
+  if (anim->onStop) anim->onStop(true);
+}
+
+void Layer::removeAnimation(const std::string& key) {
+  auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& a) { return a.key == key; });
+  if (it == animations_.end()) return;
+  Attached a = *it;
+  animations_.erase(it);
+  if (a.finished) return;
+  if (auto d = a.anim->delegate.lock()) d->animationDidStop(*a.anim, false);
+  if (a.anim->onStop) a.anim->onStop(false);
+}
+
+void Layer::removeAllAnimations() {
+  auto all = std::move(animations_);
+  animations_.clear();
+  for (auto& a : all) {
+    if (a.finished) continue;
+    if (auto d = a.anim->delegate.lock()) d->animationDidStop(*a.anim, false);
+    if (a.anim->onStop) a.anim->onStop(false);
+  }
+}
+
+AnimationPtr Layer::animationForKey(const std::string& key) const {
+  for (auto& a : animations_)
+    if (a.key == key) return a.anim;
+  return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+  std::vector<std::string> out;
+  for (auto& a : animations_) out.push_back(a.key);
+  return out;
+}
+
+namespace {
+// Puts an animated part (suffix of parent key) into the parent's value.
+AnimValue composePart(const std::string& parent, const AnimValue& pv, const std::string& part, const AnimValue& v) {
+  auto d = as<double>(v);
+  if (parent == "transform" && d) {
+    auto t = std::get<AffineTransform>(pv);
+    if (part == "scale") return AffineTransform::scale(*d, *d).concat(AffineTransform::translation(t.tx, t.ty));
+    if (part == "rotation" || part == "rotation.z")
+      return AffineTransform::rotation(*d).concat(AffineTransform::translation(t.tx, t.ty));
+    if (part == "translation.x") return AffineTransform{t.a, t.b, t.c, t.d, *d, t.ty};
+    if (part == "translation.y") return AffineTransform{t.a, t.b, t.c, t.d, t.tx, *d};
+  }
+  if (parent == "position" && d) {
+    auto p = std::get<Point>(pv);
+    if (part == "x") return Point{*d, p.y};
+    if (part == "y") return Point{p.x, *d};
+  }
+  if (parent == "bounds") {
+    auto b = std::get<Rect>(pv);
+    if (part == "size" && as<Size>(v)) return Rect(b.origin, std::get<Size>(v));
+    if (part == "origin" && as<Point>(v)) return Rect(std::get<Point>(v), b.size);
+  }
+  return pv;
+}
+
+// The key an attached animation (view animations carry "ui.<key>.<n>") animates.
+std::optional<AnimValue> animatedValue(const Animation& anim, double now, const AnimValue& model) {
+  if (now < anim.startTime) {
+    if (anim.fillMode == FillMode::Backwards || anim.fillMode == FillMode::Both) return anim.valueAt(0, model);
+    return std::nullopt;
+  }
+  return anim.valueAt(anim.progressAt(now), model);
+}
+}  // namespace
+
+std::optional<AnimValue> Layer::presentationValue(const std::string& key) const {
+  auto model = valueForKey(key);
+  if (!model || animations_.empty()) return model;
+  AnimValue v = *model;
+  double now = animationTime();
+  auto apply = [&](const Animation& anim, double t0) {
+    const std::string& kp = anim.keyPath();
+    if (kp == key) {
+      if (auto r = animatedValue(anim, t0, v)) v = *r;
+    } else if (kp.size() > key.size() && kp.compare(0, key.size(), key) == 0 && kp[key.size()] == '.') {
+      auto part = valueForKey(kp);
+      if (!part) return;
+      if (auto r = animatedValue(anim, t0, *part)) v = composePart(key, v, kp.substr(key.size() + 1), *r);
+    }
+  };
+  for (auto& a : animations_) {
+    if (a.finished && !(a.anim->fillMode == FillMode::Forwards || a.anim->fillMode == FillMode::Both)) continue;
+    if (auto g = std::dynamic_pointer_cast<AnimationGroup>(a.anim)) {
+      for (auto& child : g->animations) {
+        auto c = child->copy();
+        c->startTime = g->startTime + child->beginDelay;
+        apply(*c, std::min(now, g->startTime + g->activeDuration()));
+      }
+    } else {
+      apply(*a.anim, now);
+    }
+  }
+  return v;
+}
+
+double Layer::presentationDouble(const std::string& key) const {
+  auto v = presentationValue(key);
+  if (v && as<double>(*v)) return std::get<double>(*v);
+  return 0;
+}
+
+Rect Layer::presentationFrame() const {
+  auto p = presentationLayer();
+  return p->frame();
+}
+
+std::shared_ptr<Layer> Layer::presentationLayer() const {
+  auto copy = makeEmptyCopy();
+  // Geometry and appearance only: no tree, no animations, no delegate.
+  copy->bounds_ = std::get<Rect>(*presentationValue("bounds"));
+  copy->position_ = std::get<Point>(*presentationValue("position"));
+  copy->anchor_ = anchor_;
+  copy->transform_ = std::get<AffineTransform>(*presentationValue("transform"));
+  copy->opacity_ = presentationDouble("opacity");
+  copy->hidden_ = hidden_;
+  copy->background_ = background_ ? std::optional<Color>(std::get<Color>(*presentationValue("backgroundColor")))
+                                  : std::nullopt;
+  copy->cornerRadius_ = presentationDouble("cornerRadius");
+  copy->borderWidth_ = presentationDouble("borderWidth");
+  copy->zPosition_ = zPosition_;
+  for (auto& [k, v] : custom_) copy->custom_[k] = *presentationValue(k);
+  copy->sublayers_.clear();
+  copy->superlayer_ = nullptr;
+  copy->animations_.clear();
+  copy->delegate_ = nullptr;
+  copy->mask_ = nullptr;
+  return copy;
+}
+
+// --- rendering -------------------------------------------------------------------
+
+bool Layer::transitionOffset(Point& offset, double& alpha) const {
+  bool any = false;
+  double now = animationTime();
+  for (auto& a : animations_) {
+    auto t = std::dynamic_pointer_cast<Transition>(a.anim);
+    if (!t || a.finished) continue;
+    double p = now < t->startTime ? 0 : t->progressAt(now);
+    Rect b = bounds_;
+    if (t->type == TransitionType::Push || t->type == TransitionType::MoveIn) {
+      switch (t->subtype) {
+        case TransitionSubtype::FromRight: offset.x += (1 - p) * b.width(); break;
+        case TransitionSubtype::FromLeft: offset.x -= (1 - p) * b.width(); break;
+        case TransitionSubtype::FromTop: offset.y -= (1 - p) * b.height(); break;
+        case TransitionSubtype::FromBottom: offset.y += (1 - p) * b.height(); break;
+      }
+    } else {
+      alpha *= p;
+    }
+    any = true;
+  }
+  return any;
+}
+
+void Layer::renderInContext(cg::Context& ctx) {
+  if (hidden_) return;
+  double op = presentationDouble("opacity");
+  Point toff{0, 0};
+  transitionOffset(toff, op);
+  if (op <= 0) return;
+  Rect b = std::get<Rect>(*presentationValue("bounds"));
+  Point pos = std::get<Point>(*presentationValue("position"));
+  AffineTransform t = std::get<AffineTransform>(*presentationValue("transform"));
+  cairo_t* cr = ctx.cairo();
+  ctx.saveGState();
+  ctx.translateCTM(pos.x + toff.x, pos.y + toff.y);
+  if (!t.isIdentity()) ctx.concatCTM(t);
+  ctx.translateCTM(-anchor_.x * b.width() - b.x(), -anchor_.y * b.height() - b.y());
+  bool group = op < 1 || mask_;
+  if (group) cairo_push_group(cr);
+  if (mask_) cairo_push_group(cr);
+  renderBody(ctx, op);
+  if (mask_) {
+    cairo_pattern_t* body = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    mask_->renderInContext(ctx);
+    cairo_pattern_t* m = cairo_pop_group(cr);
+    cairo_set_source(cr, body);
+    cairo_mask(cr, m);
+    cairo_pattern_destroy(m);
+    cairo_pattern_destroy(body);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, op);
+  }
+  ctx.restoreGState();
+}
+
+namespace {
+cg::Path boundsPath(const Rect& b, double radius) {
+  return radius > 0 ? cg::Path::roundedRect(b, radius) : cg::Path::rect(b);
+}
+double deviceScale(cg::Context& ctx) {
+  auto m = ctx.getCTM();
+  double s = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  if (!(s > 0)) s = 1;
+  return std::clamp(std::ceil(s * 4 - 0.01) / 4, 1.0, 4.0);
+}
+}  // namespace
+
+void Layer::renderBody(cg::Context& ctx, double) {
+  Rect b = std::get<Rect>(*presentationValue("bounds"));
+  double radius = presentationDouble("cornerRadius");
+  // Shadow, from its path or the background's shape.
+  if (shadowOpacity_ > 0 && shadowColor_ && (shadowPath_ || background_)) {
+    cg::Path shape = shadowPath_ ? *shadowPath_ : boundsPath(b, radius);
+    ctx.saveGState();
+    ctx.translateCTM(shadowOffset_.width, shadowOffset_.height);
+    int steps = shadowRadius_ > 0 ? 4 : 1;
+    for (int i = steps; i >= 1; --i) {
+      double grow = shadowRadius_ * i / steps;
+      Color c = shadowColor_->withAlpha(shadowColor_->a * shadowOpacity_ / steps);
+      ctx.setFillColor(c);
+      ctx.beginPath();
+      cg::Path p = shape;
+      if (grow > 0) {
+        cg::Rect bb = shape.boundingBox();
+        double sx = bb.width() > 0 ? (bb.width() + 2 * grow) / bb.width() : 1;
+        double sy = bb.height() > 0 ? (bb.height() + 2 * grow) / bb.height() : 1;
+        p.applyTransform(AffineTransform::translation(-bb.midX(), -bb.midY())
+                             .concat(AffineTransform::scale(sx, sy))
+                             .concat(AffineTransform::translation(bb.midX(), bb.midY())));
+      }
+      ctx.addPath(p);
+      ctx.fillPath();
+    }
+    ctx.restoreGState();
+  }
+  if (background_) {
+    Color bg = std::get<Color>(*presentationValue("backgroundColor"));
+    if (bg.a > 0 || bg.pattern) {
+      ctx.saveGState();
+      ctx.setFillColor(bg);
+      ctx.beginPath();
+      ctx.addPath(boundsPath(b, radius));
+      ctx.fillPath();
+      ctx.restoreGState();
+    }
+  }
+  if (masksToBounds_) {
+    ctx.saveGState();
+    ctx.beginPath();
+    ctx.addPath(boundsPath(roundedClipRect(b), radius));
+    ctx.clip();
+  }
+  if (contents_) drawContents(ctx, b);
+  paintBacking(ctx, b);
+  renderDynamicContent(ctx);
+  if (!sublayers_.empty()) {
+    auto subs = sublayers_;
+    std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
+    for (auto& s : subs) s->renderInContext(ctx);
+  }
+  if (masksToBounds_) ctx.restoreGState();
+  double bw = presentationDouble("borderWidth");
+  if (bw > 0) {
+    Color bc = std::get<Color>(*presentationValue("borderColor"));
+    ctx.saveGState();
+    ctx.setStrokeColor(bc);
+    ctx.setLineWidth(bw);
+    ctx.beginPath();
+    Rect in = b.insetBy(bw / 2, bw / 2);
+    if (!in.isNull()) ctx.addPath(boundsPath(in, std::max(0.0, radius - bw / 2)));
+    ctx.strokePath();
+    ctx.restoreGState();
+  }
+}
+
+void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
+  if (!drawsContent_ || b.isEmpty()) return;
+  double scale = deviceScale(ctx);
+  bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale;
+  if (stale) {
+    needsDisplay_ = false;
+    auto bmp = std::make_shared<cg::BitmapContext>(b.size, scale);
+    bmp->translateCTM(-b.x(), -b.y());
+    cg::pushContext(bmp.get());
+    bool drew = drawInContext(*bmp);
+    cg::popContext();
+    if (!drew) {
+      drawsContent_ = false;
+      backing_.reset();
+      return;
+    }
+    backing_ = bmp->makeImage();
+  }
+  if (backing_) ctx.drawImage(*backing_, b);
+}
+
+void Layer::drawContents(cg::Context& ctx, const Rect& b) {
+  Size is = contents_->size();
+  if (is.width <= 0 || is.height <= 0) return;
+  Rect r = b;
+  auto place = [&](double w, double h, double fx, double fy) {
+    r = Rect(b.x() + (b.width() - w) * fx, b.y() + (b.height() - h) * fy, w, h);
+  };
+  switch (gravity_) {
+    case ContentsGravity::Resize: break;
+    case ContentsGravity::ResizeAspect: {
+      double s = std::min(b.width() / is.width, b.height() / is.height);
+      place(is.width * s, is.height * s, 0.5, 0.5);
+      break;
+    }
+    case ContentsGravity::ResizeAspectFill: {
+      double s = std::max(b.width() / is.width, b.height() / is.height);
+      place(is.width * s, is.height * s, 0.5, 0.5);
+      break;
+    }
+    case ContentsGravity::Center: place(is.width, is.height, 0.5, 0.5); break;
+    case ContentsGravity::Top: place(is.width, is.height, 0.5, 0); break;
+    case ContentsGravity::Bottom: place(is.width, is.height, 0.5, 1); break;
+    case ContentsGravity::Left: place(is.width, is.height, 0, 0.5); break;
+    case ContentsGravity::Right: place(is.width, is.height, 1, 0.5); break;
+    case ContentsGravity::TopLeft: place(is.width, is.height, 0, 0); break;
+    case ContentsGravity::TopRight: place(is.width, is.height, 1, 0); break;
+    case ContentsGravity::BottomLeft: place(is.width, is.height, 0, 1); break;
+    case ContentsGravity::BottomRight: place(is.width, is.height, 1, 1); break;
+  }
+  ctx.saveGState();
+  if (gravity_ == ContentsGravity::ResizeAspectFill) ctx.clipToRect(b);
+  ctx.drawImage(*contents_, r);
+  ctx.restoreGState();
+}
+
+std::shared_ptr<cg::BitmapContext> Layer::renderToBitmap(double scale) {
+  auto bmp = std::make_shared<cg::BitmapContext>(bounds_.size, scale);
+  Rect f = frame();
+  bmp->translateCTM(-f.x(), -f.y());
+  renderInContext(*bmp);
+  return bmp;
+}
+
+// --- shape, text and gradient layers ---------------------------------------------
+
+std::optional<AnimValue> ShapeLayer::valueForKey(const std::string& k) const {
+  if (k == "strokeEnd") return strokeEnd;
+  if (k == "strokeStart") return strokeStart;
+  if (k == "lineWidth") return lineWidth;
+  if (k == "fillColor") return fillColor.value_or(Color::clear());
+  if (k == "strokeColor") return strokeColor.value_or(Color::clear());
+  return Layer::valueForKey(k);
+}
+void ShapeLayer::setValueForKey(const std::string& k, const AnimValue& v) {
+  if (auto d = as<double>(v)) {
+    if (k == "strokeEnd") return void(strokeEnd = *d);
+    if (k == "strokeStart") return void(strokeStart = *d);
+    if (k == "lineWidth") return void(lineWidth = *d);
+  }
+  if (auto c = as<Color>(v)) {
+    if (k == "fillColor") return void(fillColor = *c);
+    if (k == "strokeColor") return void(strokeColor = *c);
+  }
+  Layer::setValueForKey(k, v);
+}
+
+void ShapeLayer::renderDynamicContent(cg::Context& ctx) {
+  if (!path || path->empty()) return;
+  ctx.saveGState();
+  if (fillColor) {
+    Color fc = std::get<Color>(*presentationValue("fillColor"));
+    if (fc.a > 0) {
+      ctx.setFillColor(fc);
+      ctx.beginPath();
+      ctx.addPath(*path);
+      if (evenOddFill)
+        ctx.eoFillPath();
+      else
+        ctx.fillPath();
+    }
+  }
+  double lw = presentationDouble("lineWidth");
+  double s0 = presentationDouble("strokeStart"), s1 = presentationDouble("strokeEnd");
+  if (strokeColor && lw > 0 && s1 > s0) {
+    ctx.setStrokeColor(std::get<Color>(*presentationValue("strokeColor")));
+    ctx.setLineWidth(lw);
+    ctx.setLineCap(lineCap);
+    ctx.setLineJoin(lineJoin);
+    ctx.beginPath();
+    ctx.addPath(*path);
+    if (s0 > 0 || s1 < 1) {
+      // A partial stroke: a dash of the wanted length over the path's length.
+      cairo_t* cr = ctx.cairo();
+      cairo_path_t* flat = cairo_copy_path_flat(cr);
+      double len = 0, lx = 0, ly = 0, mx = 0, my = 0;
+      for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        auto& h = flat->data[i].header;
+        if (h.type == CAIRO_PATH_MOVE_TO) {
+          lx = mx = flat->data[i + 1].point.x;
+          ly = my = flat->data[i + 1].point.y;
+        } else if (h.type == CAIRO_PATH_LINE_TO) {
+          double x = flat->data[i + 1].point.x, y = flat->data[i + 1].point.y;
+          len += std::hypot(x - lx, y - ly);
+          lx = x;
+          ly = y;
+        } else if (h.type == CAIRO_PATH_CLOSE_PATH) {
+          len += std::hypot(mx - lx, my - ly);
+          lx = mx;
+          ly = my;
+        }
+      }
+      cairo_path_destroy(flat);
+      double on = std::max(1e-6, (s1 - s0) * len);
+      ctx.setLineDash(-s0 * len, {on, len + 1});
+    } else if (!lineDashPattern.empty()) {
+      ctx.setLineDash(lineDashPhase, lineDashPattern);
+    }
+    ctx.strokePath();
+  }
+  ctx.restoreGState();
+}
+
+bool TextLayer::drawInContext(cg::Context& ctx) {
+  if (string_.empty() && !attributed_) return false;
+  Rect b = bounds();
+  cg::TextAlignment a = cg::TextAlignment::Left;
+  if (alignment_ == TextAlignmentMode::Center) a = cg::TextAlignment::Center;
+  if (alignment_ == TextAlignmentMode::Right) a = cg::TextAlignment::Right;
+  if (alignment_ == TextAlignmentMode::Justified) a = cg::TextAlignment::Justified;
+  std::unique_ptr<cg::TextLayout> l = attributed_ ? std::make_unique<cg::TextLayout>(*attributed_, font_)
+                                                  : std::make_unique<cg::TextLayout>(string_, font_);
+  l->setWidth(b.width());
+  l->setAlignment(a);
+  if (!wrapped_) l->setMaxLines(1);
+  cg::LineBreakMode m = cg::LineBreakMode::Clip;
+  if (truncation_ == TruncationMode::End) m = cg::LineBreakMode::TruncateTail;
+  if (truncation_ == TruncationMode::Start) m = cg::LineBreakMode::TruncateHead;
+  if (truncation_ == TruncationMode::Middle) m = cg::LineBreakMode::TruncateMiddle;
+  if (wrapped_ && truncation_ == TruncationMode::None) m = cg::LineBreakMode::WordWrap;
+  l->setLineBreakMode(m);
+  l->setHeight(b.height());
+  l->draw(ctx, b.origin, foreground_);
+  Layer::drawInContext(ctx);
+  return true;
+}
+
+std::optional<AnimValue> GradientLayer::valueForKey(const std::string& k) const {
+  if (k == "startPoint") return startPoint;
+  if (k == "endPoint") return endPoint;
+  return Layer::valueForKey(k);
+}
+void GradientLayer::setValueForKey(const std::string& k, const AnimValue& v) {
+  if (auto p = as<Point>(v)) {
+    if (k == "startPoint") return void(startPoint = *p);
+    if (k == "endPoint") return void(endPoint = *p);
+  }
+  Layer::setValueForKey(k, v);
+}
+
+void GradientLayer::renderDynamicContent(cg::Context& ctx) {
+  if (colors.empty()) return;
+  Rect b = bounds();
+  Point s = std::get<Point>(*presentationValue("startPoint"));
+  Point e = std::get<Point>(*presentationValue("endPoint"));
+  ctx.saveGState();
+  ctx.clipToRect(b);
+  ctx.drawLinearGradient(cg::Gradient::make(colors, locations), {b.x() + s.x * b.width(), b.y() + s.y * b.height()},
+                         {b.x() + e.x * b.width(), b.y() + e.y * b.height()},
+                         cg::DrawsBeforeStartLocation | cg::DrawsAfterEndLocation);
+  ctx.restoreGState();
+}
+
+}  // namespace ui

@@ -1,0 +1,419 @@
+#pragma once
+// Layers: the render tree under views. Geometry (bounds, position, anchor point,
+// transform), opacity, background, corner radius, border, shadow, masks, sublayers by
+// z position, cached content drawn by a delegate or by drawInContext, and shape, text and
+// gradient layers. Animations attach to layers by key; rendering reads presentation values
+// on the dispatch clock, hit testing and geometry read the model.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "graphics/Context.h"
+#include "graphics/Font.h"
+#include "graphics/Geometry.h"
+#include "graphics/Image.h"
+#include "graphics/Text.h"
+
+namespace ui {
+
+class Layer;
+
+using AnimValue = std::variant<double, cg::Point, cg::Size, cg::Rect, cg::Color, cg::AffineTransform>;
+AnimValue interpolate(const AnimValue& a, const AnimValue& b, double t);
+AnimValue addValues(const AnimValue& a, const AnimValue& b);
+
+struct TimingFunction {
+  double c1x = 0, c1y = 0, c2x = 1, c2y = 1;
+  static TimingFunction linear() { return {0, 0, 1, 1}; }
+  static TimingFunction easeIn() { return {0.42, 0, 1, 1}; }
+  static TimingFunction easeOut() { return {0, 0, 0.58, 1}; }
+  static TimingFunction easeInEaseOut() { return {0.42, 0, 0.58, 1}; }
+  static TimingFunction defaultTiming() { return {0.25, 0.1, 0.25, 1}; }
+  double evaluate(double t) const;
+};
+
+class AnimationDelegate {
+ public:
+  virtual ~AnimationDelegate() = default;
+  virtual void animationDidStart(class Animation&) {}
+  virtual void animationDidStop(class Animation&, bool /*finished*/) {}
+};
+
+enum class FillMode { Removed, Forwards, Backwards, Both };
+
+class Animation : public ns::Object {
+ public:
+  std::string className() const override { return "CAAnimation"; }
+  virtual std::shared_ptr<Animation> copy() const = 0;
+  // The value this animation gives its key at local progress p (0..1, before timing),
+  // or nothing when it animates no value (transitions).
+  virtual std::optional<AnimValue> valueAt(double p, const AnimValue& model) const = 0;
+  virtual const std::string& keyPath() const { return keyPath_; }
+
+  double duration = 0.25;
+  double beginDelay = 0;  // seconds after being added
+  TimingFunction timing = TimingFunction::linear();
+  bool removedOnCompletion = true;
+  FillMode fillMode = FillMode::Removed;
+  double repeatCount = 0;
+  bool autoreverses = false;
+  std::weak_ptr<AnimationDelegate> delegate;
+  std::function<void(bool finished)> onStop;
+
+  // Set while attached.
+  double startTime = 0;
+  double activeDuration() const;
+  // Progress after timing, repeat and reverse at the given time.
+  double progressAt(double now) const;
+
+ protected:
+  std::string keyPath_;
+};
+using AnimationPtr = std::shared_ptr<Animation>;
+
+class BasicAnimation : public Animation {
+ public:
+  explicit BasicAnimation(std::string keyPath) { keyPath_ = std::move(keyPath); }
+  std::string className() const override { return "CABasicAnimation"; }
+  std::shared_ptr<Animation> copy() const override { return std::make_shared<BasicAnimation>(*this); }
+  std::optional<AnimValue> valueAt(double p, const AnimValue& model) const override;
+  std::optional<AnimValue> fromValue, toValue, byValue;
+};
+
+class KeyframeAnimation : public Animation {
+ public:
+  explicit KeyframeAnimation(std::string keyPath) { keyPath_ = std::move(keyPath); }
+  std::string className() const override { return "CAKeyframeAnimation"; }
+  std::shared_ptr<Animation> copy() const override { return std::make_shared<KeyframeAnimation>(*this); }
+  std::optional<AnimValue> valueAt(double p, const AnimValue& model) const override;
+  std::vector<AnimValue> values;
+  std::vector<double> keyTimes;  // empty: evenly spread
+  std::vector<TimingFunction> timingFunctions;  // per segment; empty: linear
+};
+
+enum class TransitionType { Fade, MoveIn, Push, Reveal };
+enum class TransitionSubtype { FromRight, FromLeft, FromTop, FromBottom };
+
+// A transition slides (or fades) the layer's new look in; the old look is not kept.
+class Transition : public Animation {
+ public:
+  Transition() { keyPath_ = "transition"; }
+  std::string className() const override { return "CATransition"; }
+  std::shared_ptr<Animation> copy() const override { return std::make_shared<Transition>(*this); }
+  std::optional<AnimValue> valueAt(double, const AnimValue&) const override { return std::nullopt; }
+  TransitionType type = TransitionType::Fade;
+  TransitionSubtype subtype = TransitionSubtype::FromRight;
+};
+
+// Several animations on one clock.
+class AnimationGroup : public Animation {
+ public:
+  AnimationGroup() { keyPath_ = "group"; }
+  std::string className() const override { return "CAAnimationGroup"; }
+  std::shared_ptr<Animation> copy() const override { return std::make_shared<AnimationGroup>(*this); }
+  std::optional<AnimValue> valueAt(double, const AnimValue&) const override { return std::nullopt; }
+  std::vector<AnimationPtr> animations;
+};
+
+class LayerDelegate {
+ public:
+  virtual ~LayerDelegate() = default;
+  // Draws the layer's content in its bounds coordinates; return false when the delegate
+  // draws nothing (no backing is kept).
+  virtual bool drawLayer(Layer& layer, cg::Context& ctx) = 0;
+  // The owning view, for hit testing and the render pass; nullptr for other delegates.
+  virtual class View* viewForLayer() { return nullptr; }
+};
+
+enum class ContentsGravity { Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right,
+                             TopLeft, TopRight, BottomLeft, BottomRight };
+
+class Layer : public ns::Object {
+ public:
+  Layer();
+  ~Layer() override;
+  std::string className() const override { return "CALayer"; }
+  static std::shared_ptr<Layer> layer() { return std::make_shared<Layer>(); }
+
+  // --- geometry (model) ---
+  cg::Rect bounds() const { return bounds_; }
+  void setBounds(const cg::Rect& b);
+  cg::Point position() const { return position_; }
+  void setPosition(cg::Point p);
+  cg::Point anchorPoint() const { return anchor_; }
+  void setAnchorPoint(cg::Point a);
+  cg::AffineTransform affineTransform() const { return transform_; }
+  void setAffineTransform(const cg::AffineTransform& t);
+  cg::Rect frame() const;
+  void setFrame(const cg::Rect& f);
+  double zPosition() const { return zPosition_; }
+  void setZPosition(double z);
+
+  // --- appearance ---
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool h);
+  double opacity() const { return opacity_; }
+  void setOpacity(double o);
+  std::optional<cg::Color> backgroundColor() const { return background_; }
+  void setBackgroundColor(std::optional<cg::Color> c);
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double r);
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double w);
+  cg::Color borderColor() const { return borderColor_; }
+  void setBorderColor(const cg::Color& c);
+  bool masksToBounds() const { return masksToBounds_; }
+  void setMasksToBounds(bool m);
+  std::optional<cg::Color> shadowColor() const { return shadowColor_; }
+  void setShadowColor(std::optional<cg::Color> c);
+  double shadowOpacity() const { return shadowOpacity_; }
+  void setShadowOpacity(double o);
+  cg::Size shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(cg::Size s);
+  double shadowRadius() const { return shadowRadius_; }
+  void setShadowRadius(double r);
+  const std::optional<cg::Path>& shadowPath() const { return shadowPath_; }
+  void setShadowPath(std::optional<cg::Path> p);
+  // The mask's alpha (its background, content and sublayers) masks this layer.
+  std::shared_ptr<Layer> mask() const { return mask_; }
+  void setMask(std::shared_ptr<Layer> m);
+  cg::ImagePtr contents() const { return contents_; }
+  void setContents(cg::ImagePtr img);
+  ContentsGravity contentsGravity() const { return gravity_; }
+  void setContentsGravity(ContentsGravity g);
+  double contentsScale() const { return contentsScale_; }
+  void setContentsScale(double s) { contentsScale_ = s > 0 ? s : 1; }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  // --- tree ---
+  Layer* superlayer() const { return superlayer_; }
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  void addSublayer(std::shared_ptr<Layer> l);
+  void insertSublayer(std::shared_ptr<Layer> l, size_t index);
+  void insertSublayerBelow(std::shared_ptr<Layer> l, const Layer* sibling);
+  void insertSublayerAbove(std::shared_ptr<Layer> l, const Layer* sibling);
+  void removeFromSuperlayer();
+
+  void setDelegate(LayerDelegate* d) { delegate_ = d; }
+  LayerDelegate* delegate() const { return delegate_; }
+
+  // --- content ---
+  void setNeedsDisplay();
+  bool needsDisplay() const { return needsDisplay_; }
+  // Redraw when the size changes (the view's redraw content mode).
+  bool needsDisplayOnBoundsChange = false;
+  // Custom layers draw here (in bounds coordinates); the default asks the delegate.
+  // Return false when nothing was drawn.
+  virtual bool drawInContext(cg::Context& ctx);
+  // Drawing that follows presentation values every frame (shape and gradient layers).
+  virtual void renderDynamicContent(cg::Context&) {}
+
+  // Renders the layer and its sublayers (as the platform's renderInContext:), at the
+  // context's current transform, which maps the superlayer's bounds coordinates.
+  void renderInContext(cg::Context& ctx);
+  // Renders this layer alone into a new bitmap of its bounds size.
+  std::shared_ptr<cg::BitmapContext> renderToBitmap(double scale);
+
+  // --- key-value access used by animations ---
+  // Built-in keys: "bounds", "bounds.size", "position", "position.x", "position.y",
+  // "anchorPoint", "transform", "transform.scale", "transform.rotation", "opacity",
+  // "backgroundColor", "cornerRadius", "borderWidth", "borderColor", "shadowOpacity",
+  // "shadowOffset", "shadowRadius", "zPosition"; subclasses add theirs; any other key
+  // is a custom property kept in a table.
+  virtual std::optional<AnimValue> valueForKey(const std::string& key) const;
+  virtual void setValueForKey(const std::string& key, const AnimValue& v);
+  double doubleForKey(const std::string& key, double fallback = 0) const;
+
+  // --- animations ---
+  void addAnimation(AnimationPtr anim, const std::string& key);
+  void removeAnimation(const std::string& key);
+  void removeAllAnimations();
+  AnimationPtr animationForKey(const std::string& key) const;
+  std::vector<std::string> animationKeys() const;
+  bool hasAnimations() const { return !animations_.empty(); }
+  // The value the screen shows now: the model value with running animations applied.
+  std::optional<AnimValue> presentationValue(const std::string& key) const;
+  double presentationDouble(const std::string& key) const;
+  cg::Rect presentationFrame() const;
+  // A copy of the model with the presentation values (geometry and appearance).
+  std::shared_ptr<Layer> presentationLayer() const;
+
+  // Implicit animations of the view layer's animation blocks: set while a block is open.
+  struct ActionContext {
+    double duration = 0.25;
+    double delay = 0;
+    TimingFunction timing = TimingFunction::easeInEaseOut();
+    bool beginFromCurrentState = true;
+    double repeatCount = 0;
+    bool autoreverses = false;
+    std::function<void(AnimationPtr)> added;  // the block's completion bookkeeping
+  };
+  static ActionContext* currentActionContext();
+  static void pushActionContext(ActionContext* c);
+  static void popActionContext();
+  // Runs fn with implicit animations off (the platform's transaction with actions disabled).
+  static void withoutActions(const std::function<void()>& fn);
+
+ protected:
+  // Records an implicit animation for key from old to the new model value when an
+  // animation block is open.
+  void willChange(const std::string& key, const AnimValue& oldValue);
+  // Hook for subclasses that keep the copy semantics of presentationLayer.
+  virtual std::shared_ptr<Layer> makeEmptyCopy() const { return std::make_shared<Layer>(); }
+
+ private:
+  friend class View;
+  struct Attached {
+    std::string key;
+    AnimationPtr anim;
+    bool finished = false;
+    uint64_t serial = 0;
+  };
+  void finishAnimation(uint64_t serial);
+  void renderBody(cg::Context& ctx, double opacity);
+  void paintBacking(cg::Context& ctx, const cg::Rect& b);
+  void drawContents(cg::Context& ctx, const cg::Rect& b);
+  bool transitionOffset(cg::Point& offset, double& alpha) const;
+
+  cg::Rect bounds_;
+  cg::Point position_;
+  cg::Point anchor_{0.5, 0.5};
+  cg::AffineTransform transform_;
+  double zPosition_ = 0;
+  bool hidden_ = false;
+  double opacity_ = 1;
+  std::optional<cg::Color> background_;
+  double cornerRadius_ = 0;
+  double borderWidth_ = 0;
+  cg::Color borderColor_ = cg::Color::black();
+  bool masksToBounds_ = false;
+  std::optional<cg::Color> shadowColor_ = cg::Color::black();
+  double shadowOpacity_ = 0;
+  cg::Size shadowOffset_{0, -3};
+  double shadowRadius_ = 3;
+  std::optional<cg::Path> shadowPath_;
+  std::shared_ptr<Layer> mask_;
+  cg::ImagePtr contents_;
+  ContentsGravity gravity_ = ContentsGravity::Resize;
+  double contentsScale_ = 1;
+  std::string name_;
+  Layer* superlayer_ = nullptr;
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  LayerDelegate* delegate_ = nullptr;
+  std::map<std::string, AnimValue> custom_;
+
+  bool needsDisplay_ = true;
+  bool drawsContent_ = true;  // false once drawInContext reported that it draws nothing
+  std::shared_ptr<cg::Image> backing_;
+  std::vector<Attached> animations_;
+  uint64_t nextSerial_ = 1;
+};
+using LayerPtr = std::shared_ptr<Layer>;
+
+enum class LineCapStyle { Butt, Round, Square };
+
+class ShapeLayer : public Layer {
+ public:
+  std::string className() const override { return "CAShapeLayer"; }
+  static std::shared_ptr<ShapeLayer> layer() { return std::make_shared<ShapeLayer>(); }
+  void renderDynamicContent(cg::Context& ctx) override;
+  bool drawInContext(cg::Context&) override { return false; }
+  std::optional<AnimValue> valueForKey(const std::string& key) const override;
+  void setValueForKey(const std::string& key, const AnimValue& v) override;
+
+  std::optional<cg::Path> path;
+  std::optional<cg::Color> fillColor = cg::Color::black();
+  std::optional<cg::Color> strokeColor;
+  double lineWidth = 1;
+  std::vector<double> lineDashPattern;
+  double lineDashPhase = 0;
+  cg::LineCap lineCap = cg::LineCap::Butt;
+  cg::LineJoin lineJoin = cg::LineJoin::Miter;
+  bool evenOddFill = false;
+  double strokeStart = 0, strokeEnd = 1;
+
+ protected:
+  std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<ShapeLayer>(*this); }
+};
+
+enum class TextAlignmentMode { Natural, Left, Right, Center, Justified };
+enum class TruncationMode { None, Start, End, Middle };
+
+class TextLayer : public Layer {
+ public:
+  std::string className() const override { return "CATextLayer"; }
+  static std::shared_ptr<TextLayer> layer() { return std::make_shared<TextLayer>(); }
+  bool drawInContext(cg::Context& ctx) override;
+  void setString(std::string s) {
+    string_ = std::move(s);
+    setNeedsDisplay();
+  }
+  const std::string& string() const { return string_; }
+  void setAttributedString(std::optional<cg::AttributedString> a) {
+    attributed_ = std::move(a);
+    setNeedsDisplay();
+  }
+  void setFont(const cg::Font& f) {
+    font_ = f;
+    setNeedsDisplay();
+  }
+  const cg::Font& font() const { return font_; }
+  void setFontSize(double s) {
+    font_ = font_.withSize(s);
+    setNeedsDisplay();
+  }
+  void setForegroundColor(const cg::Color& c) {
+    foreground_ = c;
+    setNeedsDisplay();
+  }
+  const cg::Color& foregroundColor() const { return foreground_; }
+  void setAlignmentMode(TextAlignmentMode m) {
+    alignment_ = m;
+    setNeedsDisplay();
+  }
+  void setWrapped(bool w) {
+    wrapped_ = w;
+    setNeedsDisplay();
+  }
+  void setTruncationMode(TruncationMode m) {
+    truncation_ = m;
+    setNeedsDisplay();
+  }
+
+ private:
+  std::string string_;
+  std::optional<cg::AttributedString> attributed_;
+  cg::Font font_{"HelveticaNeue", 36};
+  cg::Color foreground_ = cg::Color::white();
+  TextAlignmentMode alignment_ = TextAlignmentMode::Natural;
+  bool wrapped_ = false;
+  TruncationMode truncation_ = TruncationMode::None;
+};
+
+class GradientLayer : public Layer {
+ public:
+  std::string className() const override { return "CAGradientLayer"; }
+  static std::shared_ptr<GradientLayer> layer() { return std::make_shared<GradientLayer>(); }
+  void renderDynamicContent(cg::Context& ctx) override;
+  bool drawInContext(cg::Context&) override { return false; }
+  std::optional<AnimValue> valueForKey(const std::string& key) const override;
+  void setValueForKey(const std::string& key, const AnimValue& v) override;
+  std::vector<cg::Color> colors;
+  std::vector<double> locations;
+  cg::Point startPoint{0.5, 0};  // unit coordinates of the bounds
+  cg::Point endPoint{0.5, 1};
+
+ protected:
+  std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<GradientLayer>(*this); }
+};
+
+// The clock animations run on: the dispatch clock's monotonic seconds.
+double animationTime();
+
+}  // namespace ui
