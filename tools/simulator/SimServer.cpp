@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <asio.hpp>
 #include <cctype>
 #include <condition_variable>
@@ -101,7 +102,7 @@ struct Server::Impl {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
   std::optional<tcp::acceptor> acceptor;
   std::thread thread;
-  uint16_t boundPort = 0;
+  std::atomic<uint16_t> boundPort{0};
   bool running = false;
   uint64_t nextId = 1;
   std::map<uint64_t, std::weak_ptr<Conn>> conns;
@@ -469,7 +470,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
 bool Server::Impl::openAcceptor(std::string* error) {
   try {
-    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), boundPort ? boundPort : opts.port);
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), boundPort.load() ? boundPort.load() : opts.port);
     acceptor.emplace(io);
     acceptor->open(ep.protocol());
     acceptor->set_option(asio::socket_base::reuse_address(true));
@@ -552,7 +553,7 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
       std::lock_guard<std::mutex> l(mu);
       if (lb) return Answer::reply(lb->fields());
       LoadBalancing d;
-      d.server = "127.0.0.1:" + std::to_string(boundPort);
+      d.server = "127.0.0.1:" + std::to_string(boundPort.load());
       return Answer::reply(d.fields());
     }
     case 25026:

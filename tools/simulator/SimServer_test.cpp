@@ -393,6 +393,28 @@ TEST(SimServer, FaultyAnswers) {
   }
 }
 
+// Several frames in one write, and an answer in the other frame kind than its request.
+TEST(SimServer, AnswersWithFurtherFramesAndAnotherKind) {
+  Started s;
+  s.server.onFunction(8, [](const kvxsim::Request&) {
+    Answer a = Answer::reply({{"n", "1"}});
+    a.more.push_back(Answer::reply({{"n", "2"}}));
+    Answer other = Answer::reply({{"n", "3"}});
+    other.frame = FrameKind::F2016;
+    other.action = 9;
+    a.more.push_back(other);
+    return a;
+  });
+  RawClient c(s.server.port());
+  ASSERT_TRUE(c.send(request2013(8, "r")));
+  EXPECT_EQ(field(decode(c.frame()), "n"), "1");
+  EXPECT_EQ(field(decode(c.frame()), "n"), "2");
+  auto third = decode(c.frame(), kvxSM4HandshakeKey());
+  EXPECT_EQ(third.kind, FrameKind::F2016);
+  EXPECT_EQ(third.action, 9);
+  EXPECT_EQ(field(third, "Reqno"), "r");
+}
+
 TEST(SimServer, DropAfterBytesAndWritesInPieces) {
   Started s;
   s.server.answer(9, {{"v", std::string(300, 'v')}});
