@@ -725,6 +725,7 @@ bool Server::start() {
     s.lastError = "cannot listen on 127.0.0.1:" + std::to_string(s.opts.port) + ": " + error;
     return false;
   }
+  s.io.restart();
   s.guard.emplace(s.io.get_executor());
   s.doAccept();
   s.running = true;
@@ -745,7 +746,7 @@ void Server::stop() {
   Impl& s = *impl_;
   if (!s.running) return;
   s.running = false;
-  asio::post(s.io, [&s] {
+  s.runAndWait([&s] {
     s.closeAcceptor();
     for (auto& [id, w] : s.conns)
       if (auto c = w.lock()) c->shut();

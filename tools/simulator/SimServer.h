@@ -149,6 +149,7 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Binds 127.0.0.1 and starts the server thread. False (see lastError) when it cannot.
+  // After a stop, starts again on the same port (a server restart).
   bool start();
   // Closes every connection and joins the thread; safe to call twice.
   void stop();

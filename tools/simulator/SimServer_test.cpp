@@ -507,6 +507,19 @@ TEST(SimServer, StopsCleanlyWithOpenConnections) {
   server.reset();
 }
 
+TEST(SimServer, StartsAgainOnTheSamePort) {
+  kvxsim::Server server;
+  ASSERT_TRUE(server.start());
+  uint16_t port = server.port();
+  server.stop();
+  EXPECT_FALSE(RawClient(port).connected());
+  ASSERT_TRUE(server.start()) << server.lastError();
+  EXPECT_EQ(server.port(), port);
+  RawClient c(port);
+  ASSERT_TRUE(c.send(request2013(46, "")));
+  EXPECT_EQ(decode(c.frame()).action, 46);
+}
+
 TEST(SimSm2, FixtureKeysAreAPairAndTheResourceReadsBack) {
   kvxsim::Sm2Keys k = kvxsim::fixtureSm2Keys();
   auto d = kvxsim::hexBytes(k.serverPrivate, 32);
