@@ -217,6 +217,37 @@ TEST(SimFrame2016, RoundTripWithCompressionAndItsRefusals) {
   }
 }
 
+// Mutated frames never crash the readers: each is refused or read, nothing else.
+TEST(SimFrame, MutatedUnitsAreReadOrRefused) {
+  Bytes big(700, 'm');
+  Bytes u13 = kvxsim::encode2013(3, "1=2", S("t"), {{"a", S("b")}, {"big", big}}, {});
+  auto u16 = kvxsim::encode2016(3, {{"a", S("b")}, {"big", big}}, key32(), {});
+  ASSERT_TRUE(u16);
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    bool is2016 = round % 2;
+    const Bytes& src = is2016 ? *u16 : u13;
+    Bytes unit(src.begin() + 6, src.end());
+    int edits = 1 + next() % 4;
+    for (int e = 0; e < edits; ++e) {
+      switch (next() % 3) {
+        case 0: unit[next() % unit.size()] = static_cast<uint8_t>(next()); break;
+        case 1: unit.resize(next() % (unit.size() + 1)); break;
+        default: unit.insert(unit.begin() + next() % (unit.size() + 1), static_cast<uint8_t>(next())); break;
+      }
+      if (unit.empty()) unit.push_back(0);
+    }
+    std::string error;
+    auto m = is2016 ? kvxsim::decode2016(unit.data(), unit.size(), key32(), {}, &error)
+                    : kvxsim::decode2013(unit.data(), unit.size(), {}, &error);
+    EXPECT_TRUE(m.has_value() || !error.empty());
+  }
+}
+
 TEST(SimFrame, Rc4VariantIsItsOwnInverse) {
   Bytes data = S("some stream bytes beyond the head");
   Bytes key = B({0, 0xFF, 0x80, 7});

@@ -4,6 +4,18 @@
 // built-in functions (keep-alive, SM2 agreement, load balancing, file download, start image)
 // and whatever a test scripts per function number. Every public operation is thread-safe;
 // handlers run on the server's own thread, one at a time, and must not call stop().
+//
+//   kvxsim::Server sim;                      // 127.0.0.1, any free port
+//   sim.start();                             // sim.port(), sim.address()
+//   sim.onFunction(1000, [](const kvxsim::Request& r) {
+//     return kvxsim::Answer::reply({{"Name", r.fields.get("code").text()}});
+//   });
+//   ... the client talks to sim.address() ...
+//   sim.waitForRequests(1, 5s, 1000);        // the record: sim.requests(1000)
+//
+// Answers go back in the frame kind of their request: 2013 with the request number in the
+// head, 2016 with "Reqno" as the first field, under the handshake key for function 16 and
+// under the key agreed on that connection for every other function.
 #include <chrono>
 #include <cstdint>
 #include <functional>
