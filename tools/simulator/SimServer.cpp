@@ -496,7 +496,10 @@ void Server::Impl::doAccept() {
   if (!acceptor) return;
   acceptor->async_accept([this](const asio::error_code& ec, tcp::socket sock) {
     if (ec) {
-      if (ec != asio::error::operation_aborted && acceptor) doAccept();
+      if (ec != asio::error::operation_aborted) {
+        noteError("accept: " + ec.message());
+        if (acceptor) doAccept();
+      }
       return;
     }
     ConnectionPolicy p;

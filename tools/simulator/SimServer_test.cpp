@@ -516,8 +516,11 @@ TEST(SimServer, StartsAgainOnTheSamePort) {
   ASSERT_TRUE(server.start()) << server.lastError();
   EXPECT_EQ(server.port(), port);
   RawClient c(port);
+  ASSERT_TRUE(c.connected());
   ASSERT_TRUE(c.send(request2013(46, "")));
   EXPECT_EQ(decode(c.frame()).action, 46);
+  for (auto& e : server.errors()) ADD_FAILURE() << e;
+  EXPECT_EQ(server.connectionCount(), 1u);
 }
 
 TEST(SimSm2, FixtureKeysAreAPairAndTheResourceReadsBack) {
