@@ -163,6 +163,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
   enum class Mode { Unknown, Binary, Http } mode = Mode::Unknown;
   FrameReader reader;
   Bytes pending;  // bytes before the mode is known, and the HTTP stream
+  bool continueSent = false;
   std::deque<Bytes> queue;
   bool writing = false;
   bool closeWhenDrained = false;
@@ -307,7 +308,21 @@ struct Conn : std::enable_shared_from_this<Conn> {
         shut();
         return;
       }
-      if (pending.size() < headLen + length) return;
+      if (headers.count("transfer-encoding")) {
+        srv->noteError("connection " + std::to_string(id) + ": POST body without Content-Length");
+        shut();
+        return;
+      }
+      if (pending.size() < headLen + length) {
+        auto e = headers.find("expect");
+        if (!continueSent && e != headers.end() && equalsNoCase(e->second, "100-continue")) {
+          continueSent = true;
+          std::string c = "HTTP/1.1 100 Continue\r\n\r\n";
+          send(Bytes(c.begin(), c.end()), false, std::chrono::milliseconds(0));
+        }
+        return;
+      }
+      continueSent = false;
       Bytes body(pending.begin() + static_cast<std::ptrdiff_t>(headLen),
                  pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(headLen + length));

@@ -337,6 +337,54 @@ TEST(SimServer, ProxyModePostCarriesFrames) {
   EXPECT_EQ(r[0].httpHeaders["host"], hostPort);
 }
 
+TEST(SimServer, ProxyModeAnswersExpectContinue) {
+  Started s;
+  RawClient c(s.server.port());
+  Bytes body = request2013(46, "");
+  std::string head = "POST / HTTP/1.1\r\nHost: " + s.server.address() + "\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\nExpect: 100-continue\r\n\r\n";
+  ASSERT_TRUE(c.send(S(head)));
+  std::string cont = "HTTP/1.1 100 Continue\r\n\r\n";
+  EXPECT_EQ(c.read(cont.size()), S(cont));
+  ASSERT_TRUE(c.send(body));
+  Bytes reply = c.read(12);
+  EXPECT_EQ(std::string(reply.begin(), reply.end()), "HTTP/1.1 200");
+}
+
+TEST(SimServer, StartImageAndFrameModes) {
+  kvxsim::Options o;
+  o.frames = kvxsim::FrameMode::Only2013;
+  Started s(o);
+  s.server.setStartImage({"http://img/start.png", "/img/start.png", "3", "7", "page://home"});
+  RawClient c(s.server.port());
+  ASSERT_TRUE(c.send(request2013(44203, "1=0=0=0=0=1.0=x=start=0=2")));
+  auto m = decode(c.frame());
+  EXPECT_EQ(field(m, "IMG_URL"), "http://img/start.png");
+  EXPECT_EQ(field(m, "rel_img_url"), "/img/start.png");
+  EXPECT_EQ(field(m, "img_version"), "7");
+  EXPECT_EQ(m.reqno, "1=0=0=0=0=1.0=x=start=0=2");
+  // A 2016 frame is refused here (recorded, unanswered); the 2013 answer after it arrives.
+  auto f = kvxsim::encode2016(46, {}, kvxSM4HandshakeKey(), {});
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(c.send(*f));
+  ASSERT_TRUE(c.send(request2013(46, "")));
+  EXPECT_EQ(decode(c.frame()).kind, FrameKind::F2013);
+  ASSERT_TRUE(s.server.waitForErrors(1, 5s));
+  EXPECT_EQ(s.server.errors()[0], "connection 1: 2016 frame refused");
+}
+
+// After a 2016 frame the probe is answered with an empty 2016 frame: the client searches
+// for the magic of the protocol in use.
+TEST(SimServer, ProbeOnA2016Connection) {
+  Started s;
+  RawClient c(s.server.port());
+  auto f = kvxsim::encode2016(46, {{"Reqno", S("1")}}, kvxSM4HandshakeKey(), {});
+  ASSERT_TRUE(c.send(*f));
+  EXPECT_EQ(decode(c.frame(), kvxSM4HandshakeKey()).action, 46);
+  ASSERT_TRUE(c.send(Bytes{0xDD, 0x07, 0, 0, 0, 0}));
+  EXPECT_EQ(c.read(6), (Bytes{0xE0, 0x07, 0, 0, 0, 0}));
+}
+
 TEST(SimServer, RefusesAndDropsConnections) {
   Started s;
   uint16_t port = s.server.port();
