@@ -131,7 +131,7 @@ void BM_SM2_KeyExchange_kvx(benchmark::State& state) {
 }
 BENCHMARK(BM_SM2_KeyExchange_kvx);
 
-// The same work done with OpenSSL's pieces: two scalar multiplications with an addition,
+// The same work done with OpenSSL's building blocks: two scalar multiplications with an addition,
 // point checks, and the SM3 hashes of the user hashes, the derivation and S1 and SA.
 void BM_SM2_KeyExchange_OpenSSLEquivalent(benchmark::State& state) {
   Inputs in;

@@ -41,7 +41,10 @@ std::string JQStringHelper::stringWithReplace(OptText text, OptText pattern, Opt
   if (!text) return {};
   if (!pattern) return std::string(*text);
   std::string_view rep = replacement.value_or("");
-  if (auto r = JQRegex::replaceAll(*text, *pattern, rep, true)) return *r;
+  if (JQRegex::compiles(*pattern, true)) {
+    // A template that cannot be applied (a group the pattern lacks) leaves the text as it is.
+    return JQRegex::replaceAll(*text, *pattern, rep, true).value_or(std::string(*text));
+  }
   if (pattern->empty()) return std::string(*text);
   return ns::replaceOccurrences(*text, *pattern, rep);
 }

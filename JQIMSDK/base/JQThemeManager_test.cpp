@@ -127,3 +127,23 @@ TEST(JQCssStyleSheet, ParsesListsAndMerges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JQThemeManagerShipped, BundledConfigurationGivesBothThemes) {
+  ::setenv("KVX_BUNDLE_DIR", (kvx::testing::sourceDir() / "resources").c_str(), 1);
+  ns::Bundle::resetForTests();
+  auto tm = JQThemeManager::shareInstance();
+  EXPECT_EQ(tm->theme(), "theme1");
+  auto light = tm->getCssRulesetByCssKey(".IMBground");
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->get("background-color"), ns::Value("#F5F5F5"));
+  tm->setTheme("theme2");
+  gcd::drainMainQueue();
+  EXPECT_EQ(tm->getCssRulesetByCssKey(".IMBground")->get("background-color"), ns::Value("#1E1E1E"));
+  EXPECT_EQ(tm->getCssRulesetByCssKey(".IMIconGroup")->get("image"), ns::Value("im_icon_group"));
+  ::unsetenv("KVX_BUNDLE_DIR");
+  ns::Bundle::resetForTests();
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "device/Device.h"
 #include "dispatch/Clock.h"
@@ -46,8 +48,23 @@ ns::DateFormatter JQIMDateHelper::dateFormatterWithFormat(std::string_view forma
   return ns::DateFormatter(std::string(format));
 }
 
+namespace {
+bool localePrefers12Hour(const std::string& id);
+}  // namespace
+
 bool JQIMDateHelper::uses12HourClock() {
+  // The answer per locale is asked once: building the pattern generator is slow.
+  static std::mutex m;
+  static std::map<std::string, bool> known;
   std::string id = dev::facts().localeIdentifier;
+  std::lock_guard lock(m);
+  auto it = known.find(id);
+  if (it == known.end()) it = known.emplace(id, localePrefers12Hour(id)).first;
+  return it->second;
+}
+
+namespace {
+bool localePrefers12Hour(const std::string& id) {
   icu::Locale locale = id.empty() ? icu::Locale::getDefault() : icu::Locale(id.c_str());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(locale, status));
@@ -63,6 +80,7 @@ bool JQIMDateHelper::uses12HourClock() {
   }
   return false;
 }
+}  // namespace
 
 std::optional<std::string> JQIMDateHelper::formattedTime(std::string_view wireTime) {
   auto t = stringToDate(wireTime);

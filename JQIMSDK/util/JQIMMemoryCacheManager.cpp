@@ -1,7 +1,6 @@
 #include "JQIMMemoryCacheManager.h"
 
 #include <functional>
-#include <limits>
 
 #include "dispatch/Clock.h"
 
@@ -40,9 +39,8 @@ JQIMMemoryCacheManager::JQIMMemoryCacheManager() : queue_(gcd::createSerialQueue
 void JQIMMemoryCacheManager::setValue(const ns::Value& value, const std::string& key) {
   if (value.isNull() || key.empty()) return;
   std::lock_guard lock(mutex_);
-  double expiresAt = gcd::monotonicNow() + kLifetimeSeconds;
-  entries_[key] = Entry{value, expiresAt};
-  if (armedFor_ == 0 || expiresAt < armedFor_) armLocked(expiresAt);
+  entries_[key] = Entry{value, gcd::monotonicNow() + kLifetimeSeconds};
+  if (!timer_) startSweepingLocked();
 }
 
 ns::Value JQIMMemoryCacheManager::valueForKey(const std::string& key) {
@@ -69,12 +67,10 @@ size_t JQIMMemoryCacheManager::count() const {
   return entries_.size();
 }
 
-void JQIMMemoryCacheManager::armLocked(double expiresAt) {
-  armedFor_ = expiresAt;
-  double delay = std::max(0.0, expiresAt - gcd::monotonicNow());
+void JQIMMemoryCacheManager::startSweepingLocked() {
   // Only an owned cache sweeps; a read still drops expired entries either way.
   std::weak_ptr<ns::Object> weak = weak_from_this();
-  timer_ = gcd::TimerSource(queue_, gcd::seconds(delay), gcd::kOneShot, [weak] {
+  timer_ = gcd::TimerSource(queue_, gcd::seconds(kSweepInterval), gcd::seconds(kSweepInterval), [weak] {
     if (auto self = weak.lock()) static_cast<JQIMMemoryCacheManager*>(self.get())->sweep();
   });
 }
@@ -82,15 +78,5 @@ void JQIMMemoryCacheManager::armLocked(double expiresAt) {
 void JQIMMemoryCacheManager::sweep() {
   std::lock_guard lock(mutex_);
   double now = gcd::monotonicNow();
-  double next = std::numeric_limits<double>::infinity();
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (now >= it->second.expiresAt) {
-      it = entries_.erase(it);
-    } else {
-      next = std::min(next, it->second.expiresAt);
-      ++it;
-    }
-  }
-  armedFor_ = 0;
-  if (next != std::numeric_limits<double>::infinity()) armLocked(next);
+  std::erase_if(entries_, [now](const auto& e) { return now >= e.second.expiresAt; });
 }

@@ -2,7 +2,7 @@
 // The process-wide in-memory cache of the messaging stack (last replies of cacheable
 // requests). Each key expires one day after it was last stored. Every entry carries its
 // expiry time and is checked on read, so a store from any thread or queue expires; one
-// timer on the cache's own queue sweeps expired entries at the earliest expiry.
+// repeating timer on the cache's own queue sweeps expired entries.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +15,7 @@
 class JQIMMemoryCacheManager : public ns::Object {
  public:
   static constexpr double kLifetimeSeconds = 86400;
+  static constexpr double kSweepInterval = 3600;
 
   static std::shared_ptr<JQIMMemoryCacheManager> shareInstance();
   static void resetForTests();
@@ -37,12 +38,11 @@ class JQIMMemoryCacheManager : public ns::Object {
     ns::Value value;
     double expiresAt = 0;  // dispatch monotonic clock
   };
-  void armLocked(double expiresAt);
+  void startSweepingLocked();
   void sweep();
 
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   gcd::QueuePtr queue_;
   gcd::TimerSource timer_;
-  double armedFor_ = 0;  // 0: not armed
 };

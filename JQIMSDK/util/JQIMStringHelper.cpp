@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <mutex>
 
 #include "JQRegex.h"
 #include "foundation/Log.h"
@@ -86,9 +87,12 @@ ns::Dictionary JQIMStringHelper::replaceString(std::string_view text, std::strin
 }
 
 namespace {
-// Transliterators are not safe for concurrent use: one per thread.
-icu::Transliterator* toLatin() {
-  thread_local std::unique_ptr<icu::Transliterator> t = [] {
+// Building the transliterator takes a long time and one instance is not safe for
+// concurrent use: one shared instance, used under a lock.
+std::mutex gLatinMutex;
+
+icu::Transliterator* toLatinLocked() {
+  static std::unique_ptr<icu::Transliterator> t = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> tr(
         icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
@@ -105,7 +109,10 @@ icu::Transliterator* toLatin() {
 std::string JQIMStringHelper::parseCnToEn(const ns::Value& text) {
   std::string src = isEmpty(text) || !text.isText() ? std::string("   ") : text.text();
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(src);
-  if (auto* t = toLatin()) t->transliterate(u);
+  {
+    std::lock_guard lock(gLatinMutex);
+    if (auto* t = toLatinLocked()) t->transliterate(u);
+  }
   std::string out;
   u.toUTF8String(out);
   std::erase(out, '\'');

@@ -62,3 +62,25 @@ TEST(Clock, SecondsHelperKeepsFractions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test main runs the dispatch reset between tests: what one test leaves behind
+// (clock installed, blocks queued) is gone in the next.
+bool gLeftoverRan = false;
+
+TEST(ResetBetweenTests, ATestLeavesStateBehind) {
+  gcd::useTestClock(5.0);
+  gcd::async(gcd::mainQueue(), [] { gLeftoverRan = true; });
+  gcd::after(std::chrono::seconds(1), gcd::mainQueue(), [] { gLeftoverRan = true; });
+}
+
+TEST(ResetBetweenTests, TheNextTestStartsClean) {
+  EXPECT_FALSE(gcd::testClockActive());
+  EXPECT_EQ(gcd::drainMainQueue(), 0u);
+  gcd::useTestClock();
+  gcd::useTestClock().advance(std::chrono::seconds(5));
+  EXPECT_FALSE(gLeftoverRan);
+}
+
+}  // namespace

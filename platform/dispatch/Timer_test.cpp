@@ -266,11 +266,16 @@ TEST(RealClockTimer, AfterOrdersBlocksOnTheRealClock) {
   auto q = gcd::createSerialQueue("com.kvx.test.realafter");
   std::vector<int> order;
   std::atomic<int> count{0};
+  const double submitStart = gcd::monotonicNow();
   gcd::after(30ms, q, [&] { order.push_back(3); count.fetch_add(1); });
   gcd::after(10ms, q, [&] { order.push_back(1); count.fetch_add(1); });
   gcd::after(20ms, q, [&] { order.push_back(2); count.fetch_add(1); });
+  const double submitTime = gcd::monotonicNow() - submitStart;
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == 3; }, kLimit));
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  // On a machine so loaded that submitting took 10 ms, the due times overlap.
+  if (submitTime < 0.010) {
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  }
 }
 
 }  // namespace

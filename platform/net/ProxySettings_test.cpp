@@ -5,15 +5,8 @@
 
 #include <cstdlib>
 
-#include "kvx_testing.h"
-
 namespace net {
 namespace {
-
-const bool kReset = kvx::testing::registerReset("net.proxy+telephony", [] {
-  resetSystemProxySettingsForTesting();
-  resetTelephonyForTesting();
-});
 
 TEST(ProxySettings, ParsesProxyTexts) {
   struct Case {

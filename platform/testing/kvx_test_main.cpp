@@ -1,5 +1,8 @@
 #include "kvx_testing.h"
 
+#include "dispatch/Queue.h"
+#include "foundation/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +28,10 @@ std::filesystem::path& currentHome() {
   return p;
 }
 
+// The platform's own singletons first, then those the test program registered.
 void runResets() {
+  gcd::resetForTests();
+  ns::resetFoundationForTests();
   for (auto& h : hooks()) h.fn();
 }
 

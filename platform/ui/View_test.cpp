@@ -8,16 +8,13 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "TestSupport_test.h"
 
 using namespace ui;
 using cg::Point;
 using cg::Rect;
 
 namespace {
-const bool kReset = kvx::testing::registerReset("ui", [] {
-  gcd::resetForTests();
-  Application::resetForTests();
-});
 
 class CountingView : public View {
  public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Gesture.h"
+#include "ScrollView.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
@@ -88,6 +89,9 @@ void Window::sendEvent(const Event& e) {
     View* hit = hitTest(t->windowLocation, &e);
     if (!hit) continue;
     t->view = std::static_pointer_cast<View>(hit->shared_from_this());
+    // Scroll views above the touched view may keep the touch from it.
+    for (View* a = hit->superview().get(); a; a = a->superview().get())
+      if (auto sv = dynamic_cast<ScrollView*>(a); sv && !sv->touchesShouldBegin({t}, e, hit)) t->cancelledForView = true;
     bool control = hit->keepsTapsFromAncestors();
     for (View* a = hit; a; a = a->superview().get()) {
       for (auto& g : a->gestureRecognizers()) {

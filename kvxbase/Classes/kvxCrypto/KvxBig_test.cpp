@@ -1,12 +1,15 @@
 #include "KvxBig.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/rand.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "KvxBigInternal.h"
+#include "KvxMont.h"
 
 namespace {
 
@@ -440,6 +443,94 @@ TEST_F(KvxBigTest, RandomBelow) {
   }
   for (int s : seen) EXPECT_GT(s, 0);
   EXPECT_EQ(kvxBigErrorCode(), 0);
+}
+
+// Reference: OpenSSL's BIGNUM on random operands of 1 to 10 words, top words of every size.
+TEST_F(KvxBigTest, RandomOperandsAgreeWithOpenSSL) {
+  BN_CTX* ctx = BN_CTX_new();
+  BIGNUM *a = BN_new(), *b = BN_new(), *r = BN_new(), *q = BN_new(), *g = BN_new();
+  auto bnHex = [](const BIGNUM* v) {
+    char* h = BN_bn2hex(v);
+    std::string s(h);
+    OPENSSL_free(h);
+    for (auto& c : s) c = static_cast<char>(tolower(c));
+    if (s == "0") return s;
+    size_t start = s[0] == '-' ? 1 : 0;
+    while (s.size() > start + 1 && s[start] == '0') s.erase(start, 1);
+    return s;
+  };
+  auto toBig = [&](const BIGNUM* v) {
+    std::string h = bnHex(v);
+    return num(h.c_str());
+  };
+  for (int i = 0; i < 300; ++i) {
+    uint8_t lens[2];
+    RAND_bytes(lens, 2);
+    int la = 1 + lens[0] % 10, lb = 1 + lens[1] % 10;
+    BN_rand(a, 32 * la - (lens[0] % 31), BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY);
+    BN_rand(b, 32 * lb - (lens[1] % 29), BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY);
+    if (BN_is_zero(b)) continue;
+    if (i % 3 == 1) BN_set_negative(a, 1);
+    if (i % 4 == 2) BN_set_negative(b, 1);
+    KvxBig* x = toBig(a);
+    KvxBig* y = toBig(b);
+    KvxBig* z = num();
+    BN_mul(r, a, b, ctx);
+    kvxBigMultiply(x, y, z);
+    ASSERT_EQ(hex(z), bnHex(r)) << bnHex(a) << " * " << bnHex(b);
+    BN_sub(r, a, b);
+    kvxBigSubtract(x, y, z);
+    ASSERT_EQ(hex(z), bnHex(r));
+    BN_div(q, r, a, b, ctx);  // truncating, remainder with the sign of a
+    KvxBig* rem = num();
+    kvxBigCopy(x, rem);
+    kvxBigDivide(rem, y, z);
+    ASSERT_EQ(hex(z), bnHex(q)) << bnHex(a) << " / " << bnHex(b);
+    ASSERT_EQ(hex(rem), bnHex(r)) << bnHex(a) << " % " << bnHex(b);
+    BN_set_negative(a, 0);
+    BN_set_negative(b, 0);
+    BN_gcd(g, a, b, ctx);
+    KvxBig* ax = toBig(a);
+    KvxBig* by = toBig(b);
+    KvxBig* gz = num();
+    KvxBig* xd = num();
+    KvxBig* yd = num();
+    kvxBigExtendedGcd(ax, by, xd, yd, gz);
+    ASSERT_EQ(hex(gz), bnHex(g));
+    // x xd + y yd = gcd, with 0 <= xd < y
+    KvxBig* s1 = num();
+    KvxBig* s2 = num();
+    kvxBigMultiply(ax, xd, s1);
+    kvxBigMultiply(by, yd, s2);
+    kvxBigAdd(s1, s2, s1);
+    ASSERT_EQ(hex(s1), hex(gz)) << bnHex(a) << " " << bnHex(b);
+    ASSERT_GE(kvxBigSign(xd), 0);
+    ASSERT_LT(kvxBigCompare(xd, by), 0);
+  }
+  EXPECT_EQ(kvxBigErrorCode(), 0);
+  BN_free(a);
+  BN_free(b);
+  BN_free(r);
+  BN_free(q);
+  BN_free(g);
+  BN_CTX_free(ctx);
+}
+
+TEST(KvxBigText, RandomTextNeverCrashes) {
+  for (uint32_t base : {2u, 10u, 16u, 36u, 64u, 200u}) {
+    for (int i = 0; i < 200; ++i) {
+      kvxBigInitInstance(20, i % 2 ? 0 : 10);
+      kvxBigSetIOBase(base);
+      uint8_t raw[40];
+      RAND_bytes(raw, sizeof raw);
+      std::string t;
+      for (uint8_t c : raw) t += static_cast<char>(c % 2 ? ("0123456789abcdefXYZ/.-+ \n="[c % 26]) : c);
+      KvxBig* x = kvxBigNew(0);
+      kvxBigFromText(x, t.c_str());
+      kvxBigFree(x);
+      kvxBigCloseInstance();
+    }
+  }
 }
 
 TEST(KvxBigNoInstance, OperationsWithoutAnInstanceDoNothing) {

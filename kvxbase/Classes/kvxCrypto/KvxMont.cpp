@@ -516,19 +516,67 @@ int32_t kvxBigExtendedGcd(const KvxBig* x, const KvxBig* y, KvxBig* xd, KvxBig* 
   kvxBigZero(v);
   bool check = m->check;
   m->check = false;
-  while (!isZero(b) && !m->error) {
-    kvxBigDivide(a, b, q);  // a = a mod b, q = a / b
+  KvxBig* w3 = m->s[kGcdX];
+  // One Euclid step on the big numbers: (a, b) = (b, a mod b), (u, v) = (v, u - q v).
+  auto divisionStep = [&] {
+    kvxBigDivide(a, b, q);
     kvxBigMultiply(q, v, t);
     kvxBigSubtract(u, t, t);
-    std::swap(a, b);  // (a, b) = (b, a mod b)
-    KvxBig* old = u;  // (u, v) = (v, u - q v)
-    u = v;
-    v = t;
-    t = old;
+    std::swap(a, b);
+    std::swap(u, v);
+    std::swap(v, t);
+  };
+  // (p, r) = (A p + B r, C p + D r) for word cofactors.
+  auto apply = [&](KvxBig*& pp, KvxBig*& rr, int64_t A, int64_t B, int64_t C, int64_t D) {
+    kvxBigMultiplyInt(pp, static_cast<int32_t>(A), t);
+    kvxBigMultiplyInt(rr, static_cast<int32_t>(B), q);
+    kvxBigAdd(t, q, t);
+    kvxBigMultiplyInt(pp, static_cast<int32_t>(C), q);
+    kvxBigMultiplyInt(rr, static_cast<int32_t>(D), w3);
+    kvxBigAdd(q, w3, q);
+    std::swap(pp, t);
+    std::swap(rr, q);
+  };
+  while (!isZero(b) && !m->error) {
+    const int bits = kvxBigBitLength(a);
+    if (m->base != 0 || bits <= 62 || kvxBigCompare(a, b) < 0) {
+      divisionStep();
+      continue;
+    }
+    // Lehmer: run Euclid on the leading 31 bits of a and b (at the same position) while
+    // the quotients from both ends of the uncertainty agree, collecting word cofactors.
+    const uint32_t shift = static_cast<uint32_t>(bits - 31);
+    auto top = [&](const KvxBig* v) -> int64_t {
+      uint32_t wi = shift / 32, bit = shift % 32;
+      uint64_t lo = wi < nlen(v) ? v->w[wi] : 0;
+      uint64_t hi = wi + 1 < nlen(v) ? v->w[wi + 1] : 0;
+      return static_cast<int64_t>(((hi << 32) | lo) >> bit) & 0x7FFFFFFF;
+    };
+    int64_t ah = top(a), bh = top(b);
+    int64_t A = 1, B = 0, C = 0, D = 1;
+    while (bh + C > 0 && bh + D > 0) {
+      int64_t q1 = (ah + A) / (bh + C), q2 = (ah + B) / (bh + D);
+      if (q1 != q2) break;
+      int64_t T = A - q1 * C;
+      A = C;
+      C = T;
+      T = B - q1 * D;
+      B = D;
+      D = T;
+      T = ah - q1 * bh;
+      ah = bh;
+      bh = T;
+    }
+    if (B == 0) {
+      divisionStep();
+      continue;
+    }
+    apply(a, b, A, B, C, D);
+    apply(u, v, A, B, C, D);
   }
   // u * |x| = a (mod |y|); fold in the sign of x and bring the cofactor into [0, |y|).
   if (xneg) kvxBigNegate(u, u);
-  KvxBig* ay = m->s[kGcdX];
+  KvxBig* ay = w3;
   kvxBigCopy(y, ay);
   ay->len &= 0x7FFFFFFFu;
   if (!isZero(ay)) {

@@ -4,6 +4,7 @@
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -26,7 +27,7 @@ namespace {
 
 const bool kResetSettings = kvx::testing::registerReset("kvxSM2Settings", [] { kvxResetSM2Settings(); });
 
-// The example curve of the key exchange examples of the SM2 standard (part 3, Fp-256).
+// The curve of the worked key-exchange example of the SM2 standard (Fp-256).
 const char* const kExampleHex[6] = {
     "8542D69E4C044F18E8B92435BF6FF7DE457283915C45517D722EDB8B08F1DFC3",
     "787968B4FA32C3FD2417842E73BBFEFF2F3C848B6831D7E0EC65228B3937E498",
@@ -388,6 +389,25 @@ TEST_F(KvxSM2Exchange, MalformedInputsFail) {
                                 B.ry.data(), 32, seal.data(), 32, 8, nullptr, nullptr, nullptr),
             0);  // no room for K
   (void)K;
+}
+
+TEST_F(KvxSM2Exchange, GarbageFromTheServerNeverPassesForAKey) {
+  // Random coordinates are almost never on the curve; whatever they are, the call answers.
+  for (int i = 0; i < 50; ++i) {
+    Bytes x2(32), y2(32);
+    RAND_bytes(x2.data(), 32);
+    RAND_bytes(y2.data(), 32);
+    if (i % 2) x2 = B.rx;  // a good x with a bad y
+    B.rx = x2;
+    B.ry = y2;
+    Result a;
+    EXPECT_EQ(run(32, a), 0);
+  }
+  // The point at infinity has no affine form to send; zeros are not on the curve.
+  B.rx.assign(32, 0);
+  B.ry.assign(32, 0);
+  Result a;
+  EXPECT_EQ(run(32, a), 0);
 }
 
 TEST(KvxSM2, SealingRoundTrip) {

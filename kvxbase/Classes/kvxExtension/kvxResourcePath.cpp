@@ -1,0 +1,254 @@
+#include "kvxResourcePath.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
+#include "kvxLogFile.h"
+
+namespace {
+
+struct ResourceState {
+  std::mutex mu;
+  std::string bundleName = kvxDefaultBundleName;
+  std::string versionSuffix;
+  std::shared_ptr<ns::Bundle> resourceBundle;
+  std::optional<std::string> documents;
+  // Table name -> reader over the folder holding the table file.
+  std::map<std::string, std::shared_ptr<ns::Bundle>, std::less<>> tables;
+};
+
+ResourceState& state() {
+  static ResourceState s;
+  return s;
+}
+
+std::shared_ptr<ns::Bundle> resourceBundle() {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.resourceBundle) {
+    if (auto main = ns::Bundle::mainBundle()) s.resourceBundle = main->subBundle(s.bundleName);
+  }
+  return s.resourceBundle;
+}
+
+bool climbsOut(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return true;
+  for (const auto& part : ns::componentsSeparatedByString(name, "/"))
+    if (part == "..") return true;
+  return false;
+}
+
+std::optional<std::string> documentsFolder() {
+  auto& s = state();
+  std::unique_lock<std::mutex> lock(s.mu);
+  if (s.documents) return s.documents;
+  std::string docs = ns::documentsDirectory();
+  if (docs.empty()) return std::nullopt;
+  s.documents = docs;
+  lock.unlock();
+  kvxLogIf(kvxLogBitTrace, "document路径:" + docs);
+  return docs;
+}
+
+std::shared_ptr<ns::Bundle> openTable(std::string_view table) {
+  auto path = kvxResourcePath(table, "strings");
+  if (!path) return nullptr;
+  return ns::Bundle::bundleWithPath(ns::deletingLastPathComponent(*path));
+}
+
+std::string lookup(const ns::Bundle& bundle, std::string_view table, std::string_view key,
+                   std::string_view def) {
+  std::string answer = bundle.localizedStringForKey(key, def, table);
+  if (answer == key) return std::string(def);
+  return answer;
+}
+
+std::shared_ptr<ns::Bundle> table(std::string_view name) {
+  auto& s = state();
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!s.tables.empty()) {
+      auto it = s.tables.find(name);
+      if (it != s.tables.end()) return it->second;
+    }
+  }
+  // Fill the empty cache with the system table and the tables it names.
+  bool fill;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    fill = s.tables.empty();
+  }
+  if (fill) {
+    if (auto sys = openTable("kvxappsys")) {
+      std::map<std::string, std::shared_ptr<ns::Bundle>, std::less<>> opened;
+      opened.emplace("kvxappsys", sys);
+      std::string more = lookup(*sys, "kvxappsys", "kvxapp_strings", "");
+      for (const auto& part : ns::componentsSeparatedByString(more, "|")) {
+        if (part.empty() || opened.count(part)) continue;
+        if (auto t = openTable(part)) opened.emplace(part, t);
+      }
+      std::lock_guard<std::mutex> lock(s.mu);
+      for (auto& [k, v] : opened) s.tables.emplace(k, v);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    auto it = s.tables.find(name);
+    if (it != s.tables.end()) return it->second;
+  }
+  auto t = openTable(name);
+  if (!t) return nullptr;
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.tables.emplace(std::string(name), t).first->second;
+}
+
+template <class T>
+std::optional<T> readPlistAs(const std::string& path) {
+  auto v = ns::readPlistFile(path);
+  if (!v) return std::nullopt;
+  if constexpr (std::is_same_v<T, ns::Dictionary>) {
+    if (auto* d = v->ifDictionary()) return *d;
+  } else {
+    if (auto* a = v->ifArray()) return *a;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+std::optional<T> loadOne(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  if (auto p = kvxDocumentsPlistPath(name, false))
+    if (auto v = readPlistAs<T>(*p)) return v;
+  if (auto p = kvxPlistResourcePath(name))
+    if (auto v = readPlistAs<T>(*p)) return v;
+  return readPlistAs<T>(std::string(name));
+}
+
+}  // namespace
+
+void kvxSetResourceBundleName(std::string name) {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.bundleName = std::move(name);
+}
+
+std::string kvxResourceBundleName() {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.bundleName;
+}
+
+void kvxSetVersionSuffix(std::string suffix) {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.versionSuffix = std::move(suffix);
+}
+
+std::string kvxVersionSuffix() {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.versionSuffix;
+}
+
+std::optional<std::string> kvxResourcePath(std::string_view name, std::string_view type,
+                                           std::string_view directory) {
+  if (auto bundle = resourceBundle()) {
+    auto p = bundle->pathForResource(name, type, directory);
+    if (p && !p->empty()) return p;
+  }
+  auto main = ns::Bundle::mainBundle();
+  if (!main) return std::nullopt;
+  auto fallback = main->subBundle("kvx");
+  if (!fallback) return std::nullopt;
+  return fallback->pathForResource(name, type, directory);
+}
+
+std::optional<std::string> kvxPlistResourcePath(std::string_view name) {
+  return kvxResourcePath(name, "plist", "plist");
+}
+
+std::optional<std::string> kvxDocumentsPath(std::string_view fileName, bool bCreate) {
+  auto docs = documentsFolder();
+  if (!docs) return std::nullopt;
+  // A name from a page or a file must not reach outside the documents folder.
+  if (climbsOut(fileName)) return std::nullopt;
+  std::string path = ns::appendingPathComponent(*docs, fileName);
+  if (ns::FileManager::fileExists(path)) return path;
+  if (!bCreate) return std::nullopt;
+  ns::FileManager::createDirectory(*docs, true);
+  ns::FileManager::createFile(path, {});
+  return path;
+}
+
+std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate) {
+  if (name.empty()) return std::nullopt;
+  return kvxDocumentsPath(std::string(name) + ".plist", bCreate);
+}
+
+bool kvxWriteToDocuments(const ns::Value& plist, std::string_view fileName) {
+  if (!plist.isDictionary() && !plist.isArray()) return false;
+  auto path = kvxDocumentsPath(fileName, true);
+  return path && ns::writePlistFile(*path, plist, ns::PlistFormat::Xml, true);
+}
+
+std::optional<ns::Dictionary> kvxReadDictionaryFromDocuments(std::string_view fileName) {
+  auto path = kvxDocumentsPath(fileName, false);
+  if (!path) return std::nullopt;
+  return readPlistAs<ns::Dictionary>(*path);
+}
+
+bool kvxSaveDictionaryPlist(const ns::Dictionary& dict, std::string_view name) {
+  auto path = kvxDocumentsPlistPath(name, true);
+  return path && ns::writePlistFile(*path, ns::Value(dict), ns::PlistFormat::Xml, true);
+}
+
+bool kvxSaveArrayPlist(const ns::Array& array, std::string_view name) {
+  auto path = kvxDocumentsPlistPath(name, true);
+  return path && ns::writePlistFile(*path, ns::Value(array), ns::PlistFormat::Xml, true);
+}
+
+std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::string suffix = kvxVersionSuffix();
+  if (!suffix.empty()) {
+    if (auto v = loadOne<ns::Dictionary>(std::string(name) + "_" + suffix)) return v;
+  }
+  return loadOne<ns::Dictionary>(name);
+}
+
+std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name) { return loadOne<ns::Array>(name); }
+
+std::string kvxTableString(std::string_view tableName, std::string_view key, std::string_view def) {
+  auto t = table(tableName);
+  if (!t) return std::string(def);
+  return lookup(*t, tableName, key, def);
+}
+
+int32_t kvxTableInt(std::string_view tableName, std::string_view key, int32_t def) {
+  std::string defText = std::to_string(def);
+  std::string v = kvxTableString(tableName, key, defText);
+  if (v.empty()) return def;
+  return ns::textIntValue(v);
+}
+
+std::string kvxAppSysString(std::string_view key, std::string_view def) {
+  return kvxTableString("kvxappsys", key, def);
+}
+
+int32_t kvxAppSysInt(std::string_view key, int32_t def) { return kvxTableInt("kvxappsys", key, def); }
+
+void kvxResetResourceCachesForTests() {
+  auto& s = state();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.bundleName = kvxDefaultBundleName;
+  s.versionSuffix.clear();
+  s.resourceBundle.reset();
+  s.documents.reset();
+  s.tables.clear();
+}

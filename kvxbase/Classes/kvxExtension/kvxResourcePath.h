@@ -1,0 +1,60 @@
+#pragma once
+// Resource paths in the framework's resource bundle, files and property lists in the
+// documents folder (with the version-suffix rule and a fall-back to the shipped defaults),
+// and the framework's string tables with typed defaults.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+// The resource bundle's name and the suffix of versioned configuration names. The start-up
+// parameters own these values and pass them on here when they change; the bundle name must
+// be set before the first resource lookup (the bundle, once found, is kept).
+inline constexpr const char* kvxDefaultBundleName = "kvx_iphone";
+void kvxSetResourceBundleName(std::string name);
+std::string kvxResourceBundleName();
+void kvxSetVersionSuffix(std::string suffix);
+std::string kvxVersionSuffix();
+
+// Full path of the resource in the resource bundle "<name>.bundle", else in the fall-back
+// bundle "kvx.bundle" of the application bundle; nullopt when neither has it.
+std::optional<std::string> kvxResourcePath(std::string_view name, std::string_view type,
+                                           std::string_view directory = {});
+// kvxResourcePath(name, "plist", "plist").
+std::optional<std::string> kvxPlistResourcePath(std::string_view name);
+
+// The file under the documents folder: its path when it exists; with bCreate a missing file
+// is made empty (the documents folder too) and its path returned. nullopt otherwise, and for
+// names that climb out of the folder.
+std::optional<std::string> kvxDocumentsPath(std::string_view fileName, bool bCreate);
+// kvxDocumentsPath("<name>.plist", bCreate); nullopt for an empty name.
+std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate);
+
+// Writes a dictionary or array as an XML property list, atomically; true when written.
+bool kvxWriteToDocuments(const ns::Value& plist, std::string_view fileName);
+std::optional<ns::Dictionary> kvxReadDictionaryFromDocuments(std::string_view fileName);
+
+// Saved as the documents file "<name>.plist"; false for an empty name or a failed write.
+bool kvxSaveDictionaryPlist(const ns::Dictionary& dict, std::string_view name);
+bool kvxSaveArrayPlist(const ns::Array& array, std::string_view name);
+
+// "<name>_<suffix>" then "<name>", each from the documents folder, the bundle's "plist"
+// folder, then as a path. nullopt for an empty name or when nothing reads.
+std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name);
+// The name alone (no version suffix), in the same three places.
+std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name);
+
+// The value of the key in the table; the default for a missing table or key, and for an
+// entry whose value is its own key.
+std::string kvxTableString(std::string_view table, std::string_view key, std::string_view def);
+// The leading decimal integer of the table's text; the default when the entry is missing
+// or empty.
+int32_t kvxTableInt(std::string_view table, std::string_view key, int32_t def);
+std::string kvxAppSysString(std::string_view key, std::string_view def);
+int32_t kvxAppSysInt(std::string_view key, int32_t def);
+
+// Tests: forget the resource bundle, the documents path, the table cache and the two
+// settings above.
+void kvxResetResourceCachesForTests();

@@ -1,0 +1,440 @@
+#include "kvxGCDDataSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "dispatch/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxHTTPData.h"
+#include "kvxMobileInitParams.h"
+#include "kvxSocketTestPeer.h"
+#include "kvx_testing.h"
+#include "net/HttpMessage.h"
+#include "net/ProxySettings.h"
+
+using namespace kvxtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
+  g_nConnectMode.store(0);
+  g_bSupportSM2.store(false);
+  g_bTestServerMode.store(false);
+  kvxSetReachabilityMonitor(nullptr);
+  kvxChannelTokenTable::shared().clear();
+  kvxResetFrameLimits();
+  kvxMobileInitParams::resetForTests();
+  kvxCommChannel::setShareProvider(nullptr);
+  kvxSM2Object::resetForTests();
+  kvxHTTPData::resetForTests();
+  net::resetSystemProxySettingsForTesting();
+});
+
+bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
+  return gcd::runMainLoopUntil(pred, limit);
+}
+
+// Thread-safe log of what the server saw.
+struct Seen {
+  std::mutex m;
+  std::vector<Request2013> requests;
+  std::vector<Bytes> raw;
+  std::atomic<int> connections{0};
+  void add(const Request2013& r, const Bytes& b) {
+    std::lock_guard<std::mutex> lock(m);
+    requests.push_back(r);
+    raw.push_back(b);
+  }
+  size_t count() {
+    std::lock_guard<std::mutex> lock(m);
+    return requests.size();
+  }
+};
+
+class DataSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_nConnectMode.store(1);
+    if (getenv("KVX_TRACE")) ns::setLogFlags(0x2f);
+  }
+  std::shared_ptr<TestChannel> channel(uint16_t port, int32_t session = 1) {
+    return TestChannel::make(session, "127.0.0.1", port);
+  }
+};
+
+// Answers every request with its own request number and the field "echo" = field "q".
+void echoServer(int fd, Seen& seen, bool compress) {
+  seen.connections++;
+  WireFrame f;
+  while (readFrame(fd, f, 10000)) {
+    if (f.body.empty()) continue;  // keep-alive probe
+    Request2013 r;
+    if (!parse2013(f.body, r)) return;
+    seen.add(r, f.body);
+    Bytes a = answer2013(r.action, r.reqno, "", {{"ErrorNo", "0"}, {"echo", field(r, "q")}}, compress);
+    if (!net::testing::sendAll(fd, a.data(), a.size())) return;
+  }
+}
+
+TEST_F(DataSocketTest, RequestOutAnswerBackOnTheMainQueue) {
+  for (bool compress : {false, true}) {
+    Seen seen;
+    net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, compress); });
+    auto ch = channel(server.port());
+    auto rec = std::make_shared<Receiver>();
+    ch->addObj(rec);
+    ASSERT_TRUE(ch->socket->onConnect());
+    ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+    EXPECT_EQ(ch->events.front(), 2);
+    EXPECT_TRUE(ch->socket->isConnected());
+
+    std::string q = compress ? std::string(3000, 'q') : "small";
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*rec, 5)}, {"q", q}};
+    EXPECT_EQ(ch->onSendDataAction("300", d, false), 2u);  // the first send has tag 2
+    ASSERT_TRUE(until([&] { return !rec->answers.empty(); }));
+    auto& a = rec->answers.front();
+    EXPECT_TRUE(a->IsIphoneKey(rec->kvxReceiverKey(), 5));
+    EXPECT_EQ(a->GetAction(), 300);
+    EXPECT_EQ(a->GetByName("echo"), q);
+    ASSERT_EQ(seen.count(), 1u);
+    EXPECT_EQ(seen.requests[0].compressed, compress);
+    EXPECT_EQ(seen.requests[0].action, 300);
+  }
+}
+
+TEST_F(DataSocketTest, TokenOfAnAnswerTravelsWithTheNextRequest) {
+  Seen seen;
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) {
+      Request2013 r;
+      if (f.body.empty() || !parse2013(f.body, r)) continue;
+      seen.add(r, f.body);
+      Bytes a = answer2013(r.action, r.reqno, "SESSION-1", {{"x", "1"}});
+      net::testing::sendAll(fd, a.data(), a.size());
+    }
+  });
+  auto ch = channel(server.port(), 2);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  ns::Dictionary d{{"Reqno", "1=1"}};
+  ch->onSendDataAction("10", d, false);
+  ASSERT_TRUE(until([&] { return ch->answers.size() == 1; }));
+  ns::Dictionary d2{{"Reqno", "1=2"}};
+  ch->onSendDataAction("11", d2, false);
+  ASSERT_TRUE(until([&] { return seen.count() == 2; }));
+  EXPECT_EQ(seen.requests[0].token, "");
+  EXPECT_EQ(seen.requests[1].token, "SESSION-1");
+}
+
+TEST_F(DataSocketTest, FrameCutAtEveryByteBoundaryAndManyFramesInOneWrite) {
+  Bytes one = answer2013(7, "1=1", "", {{"k", "value of the answer"}});
+  std::atomic<bool> done{false};
+  net::testing::LoopbackServer server([&](int fd) {
+    // Each frame split in two at every position, then all frames in one write.
+    for (size_t cut = 0; cut <= one.size(); ++cut) {
+      net::testing::sendAll(fd, one.data(), cut);
+      net::testing::sendAll(fd, one.data() + cut, one.size() - cut);
+    }
+    for (size_t i = 0; i < one.size(); ++i) net::testing::sendAll(fd, &one[i], 1);
+    Bytes many;
+    for (int i = 0; i < 20; ++i) many.insert(many.end(), one.begin(), one.end());
+    net::testing::sendAll(fd, many.data(), many.size());
+    done = true;
+    char c;
+    ::recv(fd, &c, 1, 0);
+  });
+  auto ch = channel(server.port());
+  ch->socket->onConnect();
+  size_t want = one.size() + 1 + 1 + 20;
+  ASSERT_TRUE(until([&] { return ch->answers.size() == want; }, 10000ms)) << ch->answers.size();
+  for (auto& a : ch->answers) EXPECT_EQ(a->GetByName("k"), "value of the answer");
+}
+
+TEST_F(DataSocketTest, ServerClosingMidFrameRetriesOnceThenAsksForTheNextAddress) {
+  Bytes one = answer2013(7, "1=1", "", {{"k", "v"}});
+  // One connection only: half a frame, then the server goes away (listener closed too),
+  // so the one retry at the same address is refused.
+  uint16_t port = 0;
+  int listener = net::testing::listenLoopback(4, &port);
+  std::thread server([&] {
+    int fd = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    net::testing::sendAll(fd, one.data(), one.size() / 2);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+  });
+  std::atomic<int> asked{0};
+  std::string object;
+  auto token = ns::NotificationCenter::defaultCenter().addObserverForName(
+      KVXNotifi_OnGetServerAddPort, ns::Value(), {}, [&](const ns::Notification& n) {
+        object = n.object.stringValue();
+        asked++;
+      });
+  auto ch = channel(port);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return asked.load() == 1; }));
+  server.join();
+  EXPECT_EQ(object, "1");
+  EXPECT_TRUE(ch->answers.empty());
+  EXPECT_EQ(std::count(ch->events.begin(), ch->events.end(), 16), 0);
+  EXPECT_EQ(ch->socket->getSoketNetWorkState(), 16u);
+  ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(DataSocketTest, NetworkDownSendsEvent16) {
+  net::Reachability::setStatusForTesting(net::NotReachable);
+  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);  // nobody listens there now
+  auto ch = channel(port);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  EXPECT_EQ(ch->events.front(), 16);
+  net::Reachability::resetForTesting();
+}
+
+TEST_F(DataSocketTest, ConnectPreconditions) {
+  auto ch = TestChannel::make(1, "", 0);
+  g_nConnectMode.store(0);
+  EXPECT_FALSE(ch->socket->onConnect());
+  EXPECT_EQ(ch->socket->getSoketNetWorkState(), 1u);
+  ns::Data frame{1, 2, 3};
+  EXPECT_EQ(ch->socket->SendDataToSocket(frame, false), 0u);
+  g_nConnectMode.store(1);
+  EXPECT_FALSE(ch->socket->onConnect());
+  EXPECT_EQ(ch->socket->getSoketNetWorkState(), 2u);
+}
+
+TEST_F(DataSocketTest, FrameLongerThanTheCapClosesTheConnection) {
+  std::atomic<bool> closed{false};
+  net::testing::LoopbackServer server([&](int fd) {
+    Bytes head{0xDD, 0x07};
+    add32(head, 32u << 20);
+    head.push_back(0);
+    net::testing::sendAll(fd, head.data(), head.size());
+    char c[64];
+    while (::recv(fd, c, sizeof c, 0) > 0) {
+    }
+    closed = true;
+  });
+  auto ch = channel(server.port());
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return closed.load(); }));
+}
+
+TEST_F(DataSocketTest, UndecodableAnswerEndsTheRequestWithAnError) {
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) {
+      Request2013 r;
+      if (f.body.empty() || !parse2013(f.body, r)) continue;
+      Bytes a = answer2013(r.action, r.reqno, "", {{"k", "v"}});
+      a.back() ^= 0x33;  // the body no longer decodes
+      net::testing::sendAll(fd, a.data(), a.size());
+    }
+  });
+  auto ch = channel(server.port());
+  auto rec = std::make_shared<Receiver>();
+  ch->addObj(rec);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*rec, 9)}};
+  ch->onSendDataAction("20", d, false);
+  ASSERT_TRUE(until([&] { return !rec->answers.empty(); }));
+  EXPECT_TRUE(rec->answers[0]->IsIphoneKey(rec->kvxReceiverKey(), 9));
+  EXPECT_EQ(rec->answers[0]->GetErrorNo(), kvxUndecodableAnswerErrorNo);
+}
+
+TEST_F(DataSocketTest, KeepAliveProbeAtConnectAndEverySixtySeconds) {
+  gcd::TestClockScope clock;
+  std::mutex m;
+  std::vector<Bytes> frames;
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f, 20000)) {
+      std::lock_guard<std::mutex> lock(m);
+      Bytes all{f.magic[0], f.magic[1], 0, 0, 0, 0};
+      all.insert(all.end(), f.body.begin(), f.body.end());
+      frames.push_back(all);
+    }
+  });
+  auto count = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    return frames.size();
+  };
+  auto ch = channel(server.port());
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return count() == 1; }));
+  ch->socket->setupOnlineTimerWithTimeout(60);  // a second start keeps the one timer
+  clock.advance(59s);
+  gcd::runMainLoopFor(50ms);
+  EXPECT_EQ(count(), 1u);
+  clock.advance(1s);
+  ASSERT_TRUE(until([&] { return count() == 2; }));
+  clock.advance(60s);
+  ASSERT_TRUE(until([&] { return count() == 3; }));
+  std::lock_guard<std::mutex> lock(m);
+  for (auto& f : frames) EXPECT_EQ(f, (Bytes{0xDD, 0x07, 0, 0, 0, 0}));
+}
+
+TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
+  struct Owner : kvxSocketDataDelegate {
+    std::atomic<int> online{0};
+    std::optional<bool> OnRequestOnline() override {
+      online++;
+      return true;
+    }
+  };
+  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("46");
+  std::atomic<int> probes{0};
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) probes++;
+  });
+  auto owner = std::make_shared<Owner>();
+  auto s = kvxGCDDataSocket::create(owner, 1);
+  s->setHost("127.0.0.1", server.port());
+  s->onConnect();
+  ASSERT_TRUE(until([&] { return owner->online.load() == 1; }));
+  gcd::runMainLoopFor(50ms);
+  EXPECT_EQ(probes.load(), 0);
+  s->freeDataSocket();
+}
+
+TEST_F(DataSocketTest, LoadBalancingChannelAsksForItsRequestAndSendsNoProbe) {
+  struct Owner : kvxSocketDataDelegate {
+    std::atomic<int> jh{0};
+    std::optional<bool> OnRequestJH() override {
+      jh++;
+      return true;
+    }
+  };
+  std::atomic<int> frames{0};
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) frames++;
+  });
+  auto owner = std::make_shared<Owner>();
+  auto s = kvxGCDDataSocket::create(owner, 8);
+  s->setHost("127.0.0.1", server.port());
+  s->onConnect();
+  ASSERT_TRUE(until([&] { return owner->jh.load() == 1; }));
+  gcd::runMainLoopFor(50ms);
+  EXPECT_EQ(frames.load(), 0);
+  s->freeDataSocket();
+}
+
+TEST_F(DataSocketTest, LinkStateNotifications) {
+  std::vector<int64_t> flags;
+  auto token = ns::NotificationCenter::defaultCenter().addObserverForName(
+      kvxSocketLinkstate, ns::Value(), {}, [&](const ns::Notification& n) {
+        if (n.object["session"].integerValue() == 4) flags.push_back(n.object["sessionflag"].integerValue());
+      });
+  Seen seen;
+  net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, false); });
+  auto ch = channel(server.port(), 4);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return flags.size() >= 2; }));
+  EXPECT_EQ(flags[0], 4);
+  EXPECT_EQ(flags[1], 8);
+  size_t before = flags.size();
+  ch->socket->freeDataSocket();
+  gcd::runMainLoopFor(50ms);
+  EXPECT_EQ(flags.size(), before);  // the last change to 1 is not announced
+  ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(DataSocketTest, ProxyModePostsEachFrameToTheHttpEndpoint) {
+  net::setSystemProxySettingsForTesting(net::ProxySettings{});
+  g_nConnectMode.store(2);
+  std::mutex m;
+  net::HttpRequest seenReq;
+  std::atomic<bool> got{false};
+  net::testing::LoopbackServer server([&](int fd) {
+    net::HttpRequestParser parser;
+    uint8_t buf[4096];
+    while (!parser.complete() && !parser.failed() && net::testing::waitReadable(fd, 5000)) {
+      ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+      if (k <= 0) return;
+      parser.feed(buf, size_t(k));
+    }
+    if (!parser.complete()) return;
+    net::HttpRequest req = parser.take();
+    Request2013 r;
+    Bytes body(req.body.begin(), req.body.begin() + 0);
+    WireFrame f;
+    if (req.body.size() >= 6) f.body.assign(req.body.begin() + 6, req.body.end());
+    parse2013(f.body, r);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      seenReq = req;
+    }
+    got = true;
+    net::HttpResponse resp(200);
+    resp.body = answer2013(r.action, r.reqno, "", {{"via", "proxy"}});
+    resp.headers.set("Content-Length", std::to_string(resp.body.size()));
+    resp.headers.set("Connection", "close");
+    Bytes out = resp.serialize();
+    net::testing::sendAll(fd, out.data(), out.size());
+  });
+  auto ch = channel(server.port());
+  auto rec = std::make_shared<Receiver>();
+  ch->addObj(rec);
+  EXPECT_TRUE(ch->socket->onConnect());
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  EXPECT_EQ(ch->events[0], 2);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*rec, 3)}};
+  EXPECT_NE(ch->onSendDataAction("500", d, false), 0u);
+  ASSERT_TRUE(until([&] { return !rec->answers.empty(); }, 10000ms));
+  EXPECT_EQ(rec->answers[0]->GetByName("via"), "proxy");
+  std::lock_guard<std::mutex> lock(m);
+  std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_EQ(seenReq.method, "POST");
+  EXPECT_EQ(seenReq.headers.get("Host"), hostPort);
+  EXPECT_EQ(seenReq.headers.get("X-Online-Host"), "http://" + hostPort);
+  EXPECT_EQ(seenReq.headers.get("Content-Type"), "application/octet-stream");
+  ASSERT_GE(seenReq.body.size(), 2u);
+  EXPECT_EQ(seenReq.body[0], 0xDD);
+  EXPECT_EQ(seenReq.body[1], 0x07);
+}
+
+TEST(kvxCheckProxyMode, FollowsTheSystemSettings) {
+  net::ProxySettings on;
+  on.httpEnable = 1;
+  net::setSystemProxySettingsForTesting(on);
+  kvxCheckProxyMode();
+  EXPECT_EQ(g_nConnectMode.load(), 2);
+  net::ProxySettings off;
+  off.httpEnable = 0;
+  net::setSystemProxySettingsForTesting(off);
+  char host[256] = "x";
+  uint16_t port = 9;
+  EXPECT_FALSE(GetHTTPSProxySetting(host, sizeof host, &port));
+  EXPECT_EQ(host[0], 0);
+  EXPECT_EQ(port, 0);
+  kvxCheckProxyMode();
+  EXPECT_EQ(g_nConnectMode.load(), 1);
+  net::setSystemProxySettingsForTesting(net::ProxySettings{});  // no entry: untouched
+  host[0] = 'y';
+  port = 7;
+  EXPECT_FALSE(GetHTTPSProxySetting(host, sizeof host, &port));
+  EXPECT_EQ(host[0], 'y');
+  EXPECT_EQ(port, 7);
+}
+
+TEST(kvxChannelIndexOfBit, Values) {
+  EXPECT_EQ(kvxChannelIndexOfBit(0x10), 4);
+  EXPECT_EQ(kvxChannelIndexOfBit(3), 1);
+  EXPECT_EQ(kvxChannelIndexOfBit(6), 2);
+  EXPECT_EQ(kvxChannelIndexOfBit(0), -1);
+  EXPECT_EQ(kvxChannelIndexOfBit(-8), -1);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "kvxNewMSParse.h"
+
+#include <mutex>
+
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
+#include "kvxBase64.h"
+#include "kvxHTTPData.h"
+#include "kvxNewReqno.h"
+#include "kvxWire.h"
+
+namespace {
+
+std::mutex g_tokenStoreMutex;
+kvxNewMSParse::TokenStore g_tokenStore;
+
+std::string upper(std::string_view name) { return ns::uppercaseString(name); }
+
+std::string bytesText(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+// Characters of code 1 to 9 are the servers' in-cell separators.
+std::string withoutControl1to9(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (!(c >= 1 && c <= 9)) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+void kvxNewMSParse::setActionAns2013(const uint8_t* unit, size_t n) {
+  _dictvalue.clear();
+  if (!unit || n <= 5) return;
+  kvxwire::Reader r(unit, n);
+  uint16_t action = r.u16();
+  _dictvalue.set("ACTION", kvxwire::textData(std::to_string(action)));
+  r.skip(2);
+  uint16_t R = r.u16();
+  if (R != 0) {
+    if (!r.has(R)) return;
+    _dictvalue.set("REQNO", ns::Data(r.ptr(), r.ptr() + R));
+  }
+  r.skip(R);
+  if (!r.has(2)) return;
+  uint16_t T = r.u16();
+  if (!r.has(size_t(T) + 4)) return;
+  r.skip(size_t(T) + 4);
+  while (r.remaining() > 5) {
+    size_t K = r.peekU16();
+    if (!r.has(K + 6)) break;
+    r.skip(2);
+    std::string key = bytesText(r.ptr(), K);
+    r.skip(K);
+    size_t V = r.u32();
+    if (!r.has(V)) break;
+    if (!key.empty() && ns::isValidUtf8(key)) {
+      std::string up = upper(key);
+      if (up != "ACTION" && up != "REQNO") _dictvalue.set(up, ns::Data(r.ptr(), r.ptr() + V));
+    }
+    r.skip(V);
+  }
+  expandHsString();
+}
+
+void kvxNewMSParse::setActionAns2016(const uint8_t* unit, size_t n) {
+  _dictvalue.clear();
+  if (!unit || n == 0) return;
+  kvxwire::Reader r(unit, n);
+  while (r.remaining() > 0) {
+    size_t K = r.peekU8();
+    if (!r.has(K + 5)) break;
+    r.skip(1);
+    std::string key = bytesText(r.ptr(), K);
+    r.skip(K);
+    size_t V = r.u32();
+    if (!r.has(V)) break;
+    if (!key.empty() && ns::isValidUtf8(key)) _dictvalue.set(upper(key), ns::Data(r.ptr(), r.ptr() + V));
+    r.skip(V);
+  }
+  expandHsString();
+}
+
+void kvxNewMSParse::expandHsString() {
+  const ns::Value* hs = _dictvalue.find("HSSTRING");
+  if (!hs) return;
+  ns::Data bytes = hs->isData() ? hs->data() : kvxwire::textData(hs->stringValue());
+  _dictvalue.remove("HSSTRING");
+  size_t i = 0, n = bytes.size();
+  while (i < n) {
+    size_t start = i;
+    while (i < n && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+    size_t end = i;
+    while (i < n && (bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+    if (end == start) continue;
+    size_t eq = start;
+    while (eq < end && bytes[eq] != '=') ++eq;
+    if (eq == end || eq == start) continue;
+    std::string name = bytesText(bytes.data() + start, eq - start);
+    if (!ns::isValidUtf8(name)) continue;
+    _dictvalue.set(upper(name), ns::Data(bytes.begin() + long(eq + 1), bytes.begin() + long(end)));
+  }
+}
+
+void kvxNewMSParse::ReadParse(const std::string& path) {
+  _dictvalue.clear();
+  auto v = ns::readPlistFile(path);
+  if (v && v->isDictionary()) _dictvalue = v->dictionary();
+}
+
+bool kvxNewMSParse::WriteParse(const std::string& path) const {
+  std::string dir = ns::deletingLastPathComponent(path);
+  if (!dir.empty()) ns::FileManager::createDirectory(dir, true);
+  return ns::writePlistFile(path, ns::Value(_dictvalue), ns::PlistFormat::Xml, true);
+}
+
+std::optional<ns::Data> kvxNewMSParse::GetNSData(std::string_view name) const {
+  if (name.empty() || _dictvalue.empty()) return std::nullopt;
+  const ns::Value* v = _dictvalue.find(upper(name));
+  if (!v) return std::nullopt;
+  if (v->isData()) return v->data();
+  if (v->isText()) return kvxwire::textData(v->text());
+  return std::nullopt;
+}
+
+std::optional<ns::Data> kvxNewMSParse::GetNSDataBase64(std::string_view name) const {
+  auto text = GetByName(name);
+  if (!text || text->empty()) return std::nullopt;
+  return kvxdataFromBase64String(std::string_view(*text));
+}
+
+std::optional<std::string> kvxNewMSParse::GetValueData(std::string_view name) const {
+  auto d = GetNSData(name);
+  if (!d || d->empty()) return std::nullopt;
+  for (uint8_t c : *d)
+    if (c >= 0x80) return std::nullopt;
+  return bytesText(d->data(), d->size());
+}
+
+std::optional<std::string> kvxNewMSParse::GetByName(std::string_view name) const {
+  if (name.empty() || _dictvalue.empty()) return std::string();
+  const ns::Value* v = _dictvalue.find(upper(name));
+  if (!v) return std::string();
+  if (v->isNull()) return std::nullopt;
+  if (v->isText()) return v->text();
+  if (!v->isData()) return v->stringValue();
+  std::string s = bytesText(v->data().data(), v->data().size());
+  if (!ns::isValidUtf8(s)) return std::nullopt;
+  return s;
+}
+
+int32_t kvxNewMSParse::GetIntByName(std::string_view name) const {
+  auto s = GetByName(name);
+  if (!s || s->empty()) return -1;
+  return ns::textIntValue(*s);
+}
+
+std::optional<kvxNewMSParse::Rows> kvxNewMSParse::GetArrayByName(std::string_view name) const {
+  auto text = GetByNameUnicode(name);
+  if (!text || text->empty()) return std::nullopt;
+  Rows rows;
+  for (const std::string& row : ns::componentsSeparatedByString(*text, "\r\n")) {
+    if (row.empty()) continue;
+    std::vector<std::string> cells = ns::componentsSeparatedByString(row, "|");
+    if (row.back() == '|') cells.pop_back();
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::string kvxNewMSParse::GetToken() const { return GetByName("Token").value_or(""); }
+
+int32_t kvxNewMSParse::GetErrorNo() const { return ns::textIntValue(GetByName("ErrorNo").value_or("")); }
+
+std::string kvxNewMSParse::GetErrorMessage() const { return GetByNameUnicode("ErrorMessage").value_or(""); }
+
+int32_t kvxNewMSParse::GetAction() const { return ns::textIntValue(GetByName("Action").value_or("")); }
+
+int32_t kvxNewMSParse::GetReqno() const { return kvxReqnoNumber(GetByName("Reqno").value_or("")); }
+
+bool kvxNewMSParse::IsAction(std::string_view action) const { return ns::textIntValue(action) == GetAction(); }
+
+bool kvxNewMSParse::IsAllJyLogin() const {
+  int32_t a = GetAction();
+  return a == 100 || a == 104;
+}
+
+bool kvxNewMSParse::IsIphoneKey(int64_t key, int32_t reqno) {
+  std::string text = GetByName("Reqno").value_or("");
+  if (text.empty()) {
+    std::string entry = std::string("File=kvxNewMSParse\r\nFunction=IsIphoneKey\r\nLine=") +
+                        std::to_string(__LINE__) + "\r\n==============应答数据Reqno为空！！！！！！！=============";
+    ns::logIf(0x01 | 0x08, entry);
+    return false;
+  }
+  auto r = kvxNewReqno::reqnoWithString(text);
+  if (r->getReqno() != reqno || r->getIphoneKey() != key) return false;
+  std::string token = GetToken();
+  if (!token.empty()) {
+    if (auto store = kvxHTTPData::getShareInstance())
+      store->setlocalValue("KVXTOKEN_" + std::to_string(r->getTokenKind()), token);
+    SetCommToken();
+  }
+  return true;
+}
+
+void kvxNewMSParse::SetCommToken() {
+  TokenStore store;
+  {
+    std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
+    store = g_tokenStore;
+  }
+  if (store) store(*this);
+}
+
+void kvxNewMSParse::setCommTokenStore(TokenStore store) {
+  std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
+  g_tokenStore = std::move(store);
+}
+
+std::optional<ns::Dictionary> kvxNewMSParse::GetJsonData() const {
+  if (_dictvalue.empty()) return std::nullopt;
+  ns::Dictionary out;
+  for (const auto& [name, value] : _dictvalue) {
+    if (name.rfind("GRID", 0) == 0) continue;
+    if (ns::equalsIgnoreCase(name, "title") || ns::equalsIgnoreCase(name, "bankmoney") ||
+        ns::equalsIgnoreCase(name, "accountlist")) {
+      out.set(upper(name), withoutControl1to9(GetByName(name).value_or("")));
+    } else {
+      out.set(upper(name), value);
+    }
+  }
+  for (int i = 0; i < 10; ++i) {
+    std::string key = "GRID" + std::to_string(i);
+    std::string text = GetByNameUnicode(key).value_or("");
+    if (i == 0 && text.empty()) text = GetByNameUnicode("GRID").value_or("");
+    text = ns::trimWhitespaceAndNewlines(text);
+    if (text.empty()) continue;
+    ns::Array rows;
+    for (const std::string& row : ns::componentsSeparatedByString(text, "\r\n")) {
+      std::string r;
+      for (char c : row) {
+        if (c >= 1 && c <= 9)
+          r += "\r\n";
+        else
+          r.push_back(c);
+      }
+      rows.emplace_back(std::move(r));
+    }
+    out.set(i == 0 ? "GRID0" : key, ns::Value(std::move(rows)));
+  }
+  return out;
+}

@@ -1,0 +1,17 @@
+#include "kvxSendDataObj.h"
+
+#include "dispatch/Clock.h"
+#include "kvxNewReqno.h"
+
+kvxSendDataObj::kvxSendDataObj() : sendTime_(kvxReqnoTimeStamp()), sendMonotonic_(gcd::monotonicNow()) {}
+
+void kvxSendDataObj::setSendTime(double t) {
+  // A send time set by hand moves the monotonic mark by the same amount.
+  sendMonotonic_ += t - sendTime_;
+  sendTime_ = t;
+}
+
+bool kvxSendDataObj::bIsTimeOut() const {
+  if (fTimeOut_ < 0) return false;
+  return gcd::monotonicNow() - sendMonotonic_ >= fTimeOut_;
+}

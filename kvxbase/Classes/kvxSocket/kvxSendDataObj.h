@@ -1,0 +1,29 @@
+#pragma once
+// The record a channel keeps for every request sent and not yet answered.
+#include <string>
+
+#include "foundation/Value.h"
+
+class kvxSendDataObj : public ns::Object {
+ public:
+  kvxSendDataObj();
+  std::string className() const override { return "kvxSendDataObj"; }
+
+  const std::string& action() const { return action_; }
+  void setAction(std::string a) { action_ = std::move(a); }
+  double fTimeOut() const { return fTimeOut_; }
+  void setFTimeOut(double t) { fTimeOut_ = t; }
+  // Seconds of the day (UTC) when the request was sent, the clock of request numbers.
+  double sendTime() const { return sendTime_; }
+  void setSendTime(double t);
+
+  // NO without a time-out; otherwise whether fTimeOut seconds have passed. Elapsed time is
+  // measured on the monotonic clock, so the turn of the day does not hide a time-out.
+  bool bIsTimeOut() const;
+
+ private:
+  std::string action_;
+  double fTimeOut_ = -1;
+  double sendTime_ = 0;
+  double sendMonotonic_ = 0;
+};

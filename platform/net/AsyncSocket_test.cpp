@@ -1,0 +1,456 @@
+#include "AsyncSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "TestServers.h"
+#include "TestSupport.h"
+#include "dispatch/Clock.h"
+
+namespace net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackServer;
+
+constexpr auto kLimit = 10s;
+
+// Records every callback; lives on the main queue (the delegate queue of these tests
+// unless a test says otherwise).
+struct Recorder : AsyncSocketDelegate {
+  gcd::QueuePtr queue = gcd::mainQueue();
+  std::atomic<bool> allOnQueue{true};
+  std::vector<std::string> log;
+  std::string received;
+  std::vector<int64_t> readTags, writeTags;
+  int connects = 0, disconnects = 0, reads = 0, secured = 0;
+  std::optional<SocketError> error;
+  bool rearm = false;  // queue the next read after each read
+  int64_t nextReadTag = 100;
+  std::vector<AsyncSocketPtr> accepted;
+  std::function<void(const AsyncSocketPtr&)> onConnect;
+  std::function<void(const AsyncSocketPtr&)> onAccept;
+  std::function<void(const AsyncSocketPtr&)> onSecure;
+  std::function<void(const AsyncSocketPtr&, const Bytes&)> onRead;
+
+  void check() {
+    if (!gcd::isCurrent(queue)) allOnQueue = false;
+  }
+  void socketDidConnectToHost(const AsyncSocketPtr& s, const std::string& host, uint16_t) override {
+    check();
+    ++connects;
+    log.push_back("connect " + host);
+    if (onConnect) onConnect(s);
+  }
+  void socketDidReadData(const AsyncSocketPtr& s, const Bytes& data, int64_t tag) override {
+    check();
+    ++reads;
+    readTags.push_back(tag);
+    received.append(data.begin(), data.end());
+    if (onRead) onRead(s, data);
+    if (rearm) s->readDataWithTimeout(-1, nextReadTag++);
+  }
+  void socketDidWriteData(const AsyncSocketPtr&, int64_t tag) override {
+    check();
+    writeTags.push_back(tag);
+  }
+  void socketDidSecure(const AsyncSocketPtr& s) override {
+    check();
+    ++secured;
+    if (onSecure) onSecure(s);
+  }
+  void socketDidAcceptNewSocket(const AsyncSocketPtr&, const AsyncSocketPtr& a) override {
+    check();
+    accepted.push_back(a);
+    if (onAccept) onAccept(a);
+  }
+  void socketDidDisconnect(const AsyncSocketPtr&, const std::optional<SocketError>& err) override {
+    check();
+    ++disconnects;
+    error = err;
+    log.push_back("disconnect");
+  }
+};
+
+bool pumpUntil(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, kLimit); }
+
+Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(AsyncSocket, EchoRoundTripWithTagsInOrderOnTheDelegateQueue) {
+  LoopbackServer server(testing::echoHandler);
+  auto rec = std::make_shared<Recorder>();
+  rec->rearm = true;
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue(), gcd::createSerialQueue("com.kvx.network.hqserver"));
+  rec->onConnect = [](const AsyncSocketPtr& s) {
+    s->readDataWithTimeout(-1, 99);
+    for (int i = 1; i <= 5; ++i) s->writeData(bytes("frame" + std::to_string(i) + ";"), 5, i);
+  };
+  EXPECT_TRUE(sock->isDisconnected());
+  SocketError err;
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5, &err)) << err.text();
+  ASSERT_TRUE(pumpUntil([&] { return rec->received.size() >= 35 && rec->writeTags.size() == 5; }));
+  EXPECT_EQ(rec->received, "frame1;frame2;frame3;frame4;frame5;");
+  EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+  ASSERT_FALSE(rec->readTags.empty());
+  EXPECT_EQ(rec->readTags.front(), 99);
+  for (size_t i = 1; i < rec->readTags.size(); ++i) EXPECT_EQ(rec->readTags[i], 100 + static_cast<int64_t>(i) - 1);
+  EXPECT_TRUE(sock->isConnected());
+  EXPECT_EQ(sock->connectedHost(), "127.0.0.1");
+  EXPECT_EQ(sock->connectedPort(), server.port());
+  EXPECT_GT(sock->localPort(), 0);
+  EXPECT_EQ(rec->log.front(), "connect 127.0.0.1");
+
+  sock->disconnect();
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  EXPECT_FALSE(rec->error.has_value()) << "a disconnect the owner asked for carries no error";
+  sock->disconnect();
+  gcd::runMainLoopFor(50ms);
+  EXPECT_EQ(rec->disconnects, 1);
+  EXPECT_TRUE(rec->allOnQueue);
+}
+
+TEST(AsyncSocket, CallbacksRunOnAGivenSerialDelegateQueue) {
+  LoopbackServer server(testing::echoHandler);
+  auto rec = std::make_shared<Recorder>();
+  rec->queue = gcd::createSerialQueue("com.kvx.mobnet.2");
+  auto sock = AsyncSocket::create(rec, rec->queue);
+  rec->onConnect = [](const AsyncSocketPtr& s) {
+    s->writeData(bytes("ping"), -1, 7);
+    s->readDataWithTimeout(-1, 8);
+  };
+  rec->onRead = [](const AsyncSocketPtr& s, const Bytes&) { s->disconnect(); };
+  ASSERT_TRUE(sock->connectToHost("localhost", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] {
+    bool d = false;
+    gcd::sync(rec->queue, [&] { d = rec->disconnects == 1; });
+    return d;
+  }));
+  gcd::sync(rec->queue, [&] {
+    EXPECT_EQ(rec->received, "ping");
+    EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{7}));
+    EXPECT_EQ(rec->readTags, (std::vector<int64_t>{8}));
+  });
+  EXPECT_TRUE(rec->allOnQueue);
+}
+
+TEST(AsyncSocket, ConnectTimesOutOnAListenerThatNeverAccepts) {
+  LoopbackServer server(nullptr, /*accepting=*/false, /*backlog=*/0);
+  ASSERT_TRUE(server.fillBacklog());
+  gcd::TestClockScope clock;
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 6));
+  EXPECT_FALSE(sock->isConnected());
+  EXPECT_FALSE(sock->isDisconnected());
+  SocketError again;
+  EXPECT_FALSE(sock->connectToHost("127.0.0.1", server.port(), 6, &again));
+  EXPECT_EQ(again.code, kAsyncSocketBadConfigError);
+  clock.advance(5900ms);
+  gcd::drainMainQueue();
+  EXPECT_EQ(rec->disconnects, 0);
+  clock.advance(100ms);
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  ASSERT_TRUE(rec->error.has_value());
+  EXPECT_EQ(rec->error->domain, kAsyncSocketErrorDomain);
+  EXPECT_EQ(rec->error->code, kAsyncSocketConnectTimeoutError);
+  EXPECT_EQ(rec->connects, 0);
+  EXPECT_TRUE(sock->isDisconnected());
+  clock.advance(60s);
+  gcd::runMainLoopFor(20ms);
+  EXPECT_EQ(rec->disconnects, 1);
+}
+
+TEST(AsyncSocket, RefusedConnectionIsOneDisconnectWithThePlatformErrorNumber) {
+  uint16_t port = 0;
+  int fd = testing::listenLoopback(1, &port);
+  ::close(fd);  // nothing listens there now
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", port, 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  gcd::runMainLoopFor(20ms);
+  EXPECT_EQ(rec->disconnects, 1);
+  ASSERT_TRUE(rec->error.has_value());
+  EXPECT_EQ(rec->error->domain, kPosixErrorDomain);
+  EXPECT_EQ(rec->error->code, 61);
+}
+
+TEST(AsyncSocket, RequestsRefusedAtOnce) {
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  SocketError err;
+  EXPECT_FALSE(sock->connectToHost("", 80, 5, &err));
+  EXPECT_EQ(err.code, kAsyncSocketBadParamError);
+  auto noQueue = AsyncSocket::create(rec, nullptr);
+  EXPECT_FALSE(noQueue->connectToHost("127.0.0.1", 80, 5, &err));
+  EXPECT_EQ(err.code, kAsyncSocketBadConfigError);
+  // Writes and reads on a socket that is not connected are dropped without a callback.
+  sock->writeData(bytes("x"), 1, 1);
+  sock->readDataWithTimeout(1, 2);
+  gcd::runMainLoopFor(20ms);
+  EXPECT_TRUE(rec->log.empty());
+}
+
+TEST(AsyncSocket, WriteTimeOutClosesTheConnection) {
+  std::atomic<bool> peerSawClose{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  LoopbackServer server([&](int fd) {
+    // Never reads until the client has given up, then sees the connection end.
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, 20s, [&] { return release; });
+    lock.unlock();
+    testing::readUntilClosed(fd, 5000);
+    peerSawClose = true;
+  });
+  gcd::TestClockScope clock;
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->connects == 1; }));
+  sock->readDataWithTimeout(-1, 1);
+  sock->writeData(Bytes(64 * 1024 * 1024, 'x'), 30, 42);  // far more than the socket buffers hold
+  gcd::sync(sock->socketQueue(), [] {});                   // the write has started: its clock runs
+  clock.advance(29s);
+  gcd::runMainLoopFor(30ms);
+  EXPECT_EQ(rec->disconnects, 0);
+  clock.advance(1s);
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  ASSERT_TRUE(rec->error.has_value());
+  EXPECT_EQ(rec->error->code, kAsyncSocketWriteTimeoutError);
+  EXPECT_TRUE(rec->writeTags.empty());
+  EXPECT_TRUE(sock->isDisconnected());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(pumpUntil([&] { return peerSawClose.load(); }));
+  gcd::runMainLoopFor(20ms);
+  EXPECT_EQ(rec->disconnects, 1);
+}
+
+TEST(AsyncSocket, PeerThatClosesGivesOneDisconnectWithTheClosedError) {
+  LoopbackServer server([](int fd) {
+    testing::sendAll(fd, "bye");
+    ::shutdown(fd, SHUT_RDWR);
+  });
+  auto rec = std::make_shared<Recorder>();
+  rec->rearm = true;
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  rec->onConnect = [](const AsyncSocketPtr& s) { s->readDataWithTimeout(-1, 1); };
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  EXPECT_EQ(rec->received, "bye");
+  ASSERT_TRUE(rec->error.has_value());
+  EXPECT_EQ(rec->error->domain, kAsyncSocketErrorDomain);
+  EXPECT_EQ(rec->error->code, kAsyncSocketClosedError);
+  sock->disconnect();  // already down: nothing more is reported
+  sock->writeData(bytes("late"), 1, 5);
+  gcd::runMainLoopFor(30ms);
+  EXPECT_EQ(rec->disconnects, 1);
+  EXPECT_EQ(rec->log.back(), "disconnect");
+}
+
+TEST(AsyncSocket, ReadTimeOutClosesTheConnection) {
+  LoopbackServer server([](int fd) { testing::readUntilClosed(fd); });
+  gcd::TestClockScope clock;
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->connects == 1; }));
+  sock->readDataWithTimeout(10, 3);
+  gcd::sync(sock->socketQueue(), [] {});
+  clock.advance(10s);
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
+  EXPECT_EQ(rec->error->code, kAsyncSocketReadTimeoutError);
+}
+
+TEST(AsyncSocket, AFrameArrivingInManyPiecesIsReadWhole) {
+  // A 2013-style frame (magic, length, body) sent one piece per client read.
+  std::string frame = std::string("\xDD\x07\x0A\x00\x00\x00", 6) + "0123456789";
+  std::mutex m;
+  std::condition_variable cv;
+  size_t acked = 0;
+  LoopbackServer server([&](int fd) {
+    for (size_t i = 0; i < frame.size(); ++i) {
+      if (!testing::sendAll(fd, frame.data() + i, 1)) return;
+      std::unique_lock<std::mutex> lock(m);
+      if (!cv.wait_for(lock, 10s, [&] { return acked > i; })) return;
+    }
+    testing::readUntilClosed(fd);
+  });
+  auto rec = std::make_shared<Recorder>();
+  rec->rearm = true;
+  rec->onRead = [&](const AsyncSocketPtr&, const Bytes& d) {
+    std::lock_guard<std::mutex> lock(m);
+    acked += d.size();
+    cv.notify_all();
+  };
+  rec->onConnect = [](const AsyncSocketPtr& s) { s->readDataWithTimeout(-1, 1); };
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->received.size() == frame.size(); }));
+  EXPECT_EQ(rec->received, frame);
+  EXPECT_EQ(rec->reads, static_cast<int>(frame.size()));
+  sock->disconnect();
+}
+
+TEST(AsyncSocket, DisconnectAfterWritingWritesFirst) {
+  std::string got;
+  std::atomic<bool> done{false};
+  LoopbackServer server([&](int fd) {
+    got = testing::readUntilClosed(fd);
+    done = true;
+  });
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  rec->onConnect = [](const AsyncSocketPtr& s) {
+    s->writeData(bytes("a"), -1, 1);
+    s->writeData(bytes("b"), -1, 2);
+    s->disconnectAfterWriting();
+    s->writeData(bytes("c"), -1, 3);  // after the close was asked for: dropped
+  };
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1 && done.load(); }));
+  EXPECT_EQ(got, "ab");
+  EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{1, 2}));
+  EXPECT_FALSE(rec->error.has_value());
+}
+
+TEST(AsyncSocket, ListenerAcceptsOneSocketPerConnectionOnLoopback) {
+  auto serverRec = std::make_shared<Recorder>();
+  serverRec->rearm = true;
+  auto echoRec = std::make_shared<Recorder>();
+  auto listener = AsyncSocket::create(serverRec, gcd::mainQueue(), gcd::createSerialQueue("com.kvx.httpserver.2"));
+  // Accepted sockets echo what they read.
+  struct Echo : AsyncSocketDelegate {
+    void socketDidReadData(const AsyncSocketPtr& s, const Bytes& d, int64_t tag) override {
+      s->writeData(d, 5, tag);
+      s->readDataWithTimeout(-1, tag + 1);
+    }
+  };
+  auto echo = std::make_shared<Echo>();
+  serverRec->onAccept = [echo](const AsyncSocketPtr& a) {
+    a->setDelegate(echo, gcd::createSerialQueue("com.kvx.httpconnection.2"));
+    a->readDataWithTimeout(-1, 15);
+  };
+  SocketError err;
+  ASSERT_TRUE(listener->acceptOnInterface("localhost", 0, &err)) << err.text();
+  EXPECT_TRUE(listener->isListening());
+  uint16_t port = listener->localPort();
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(listener->localHost(), "127.0.0.1");
+
+  auto c1 = std::make_shared<Recorder>();
+  auto c2 = std::make_shared<Recorder>();
+  auto s1 = AsyncSocket::create(c1, gcd::mainQueue());
+  auto s2 = AsyncSocket::create(c2, gcd::mainQueue());
+  for (auto [s, r, text] : {std::tuple{s1, c1, "one"}, std::tuple{s2, c2, "two"}}) {
+    std::string t = text;
+    r->onConnect = [t](const AsyncSocketPtr& sock) {
+      sock->writeData(bytes(t), 5, 1);
+      sock->readDataWithTimeout(-1, 1);
+    };
+    ASSERT_TRUE(s->connectToHost("127.0.0.1", port, 5));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return c1->received == "one" && c2->received == "two"; }));
+  EXPECT_EQ(serverRec->accepted.size(), 2u);
+  EXPECT_TRUE(serverRec->accepted[0]->isConnected());
+  EXPECT_NE(serverRec->accepted[0], serverRec->accepted[1]);
+
+  // A second listener on the same port is refused with the platform's error number.
+  auto other = AsyncSocket::create(serverRec, gcd::mainQueue());
+  EXPECT_FALSE(other->acceptOnInterface("127.0.0.1", port, &err));
+  EXPECT_EQ(err.domain, kPosixErrorDomain);
+  EXPECT_EQ(err.code, 48);
+  EXPECT_FALSE(other->acceptOnInterface("no-such-interface", 0, &err));
+  EXPECT_EQ(err.code, kAsyncSocketBadParamError);
+
+  listener->disconnect();
+  ASSERT_TRUE(pumpUntil([&] { return serverRec->disconnects == 1; }));
+  EXPECT_FALSE(listener->isListening());
+  // The same port can be taken again (a server that restarts keeps its port).
+  auto again = AsyncSocket::create(serverRec, gcd::mainQueue());
+  EXPECT_TRUE(again->acceptOnInterface("localhost", port, &err)) << err.text();
+  s1->disconnect();
+  s2->disconnect();
+}
+
+// --- TLS ------------------------------------------------------------------------------
+
+Bytes readFile(const std::string& name) {
+  std::ifstream in(std::filesystem::path(KVX_TEST_DATA_DIR) / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TlsPair {
+  std::shared_ptr<Recorder> serverRec = std::make_shared<Recorder>();
+  std::shared_ptr<Recorder> clientRec = std::make_shared<Recorder>();
+  AsyncSocketPtr listener, client;
+
+  explicit TlsPair(std::vector<Bytes> anchors, std::string peerName = "") {
+    serverRec->rearm = true;
+    serverRec->onAccept = [](const AsyncSocketPtr& a) {
+      TlsSettings st;
+      st.isServer = true;
+      st.certificateChainFile = std::string(KVX_TEST_DATA_DIR) + "/server.pem";
+      st.privateKeyFile = std::string(KVX_TEST_DATA_DIR) + "/server.key";
+      a->startTLS(st);
+      a->readDataWithTimeout(-1, 1);
+    };
+    serverRec->onRead = [](const AsyncSocketPtr& s, const Bytes& d) { s->writeData(d, 5, 9); };
+    listener = AsyncSocket::create(serverRec, gcd::mainQueue());
+    EXPECT_TRUE(listener->acceptOnInterface("localhost", 0));
+    client = AsyncSocket::create(clientRec, gcd::mainQueue());
+    clientRec->onConnect = [anchors, peerName](const AsyncSocketPtr& s) {
+      TlsSettings st;
+      st.anchorCertificates = anchors;
+      st.peerName = peerName;
+      s->startTLS(st);
+      s->writeData(bytes("secret hello"), 5, 1);
+      s->readDataWithTimeout(-1, 2);
+    };
+    EXPECT_TRUE(client->connectToHost("127.0.0.1", listener->localPort(), 5));
+  }
+};
+
+TEST(AsyncSocketTls, SelfSignedServerIsRefusedWithoutItsAnchor) {
+  for (auto anchors : {std::vector<Bytes>{}, std::vector<Bytes>{readFile("other.der")}}) {
+    TlsPair p(anchors);
+    ASSERT_TRUE(pumpUntil([&] { return p.clientRec->disconnects == 1; }));
+    ASSERT_TRUE(p.clientRec->error.has_value());
+    EXPECT_EQ(p.clientRec->error->domain, kTlsErrorDomain);
+    EXPECT_EQ(p.clientRec->error->code, kTlsCertificateRefused) << p.clientRec->error->description;
+    EXPECT_EQ(p.clientRec->secured, 0);
+    EXPECT_TRUE(p.clientRec->received.empty());
+    EXPECT_TRUE(p.clientRec->writeTags.empty()) << "nothing is written before the peer is trusted";
+    EXPECT_TRUE(p.serverRec->received.empty());
+  }
+}
+
+TEST(AsyncSocketTls, SelfSignedServerIsAcceptedWithItsAnchor) {
+  for (auto anchor : {readFile("server.der"), readFile("server.pem")}) {
+    TlsPair p({anchor});
+    ASSERT_TRUE(pumpUntil([&] { return p.clientRec->received == "secret hello"; }));
+    EXPECT_EQ(p.clientRec->secured, 1);
+    EXPECT_TRUE(p.client->isSecure());
+    EXPECT_EQ(p.serverRec->received, "secret hello");
+    EXPECT_EQ(p.clientRec->writeTags, (std::vector<int64_t>{1}));
+    p.client->disconnect();
+  }
+}
+
+TEST(AsyncSocketTls, NameMismatchIsRefusedEvenWithTheAnchor) {
+  TlsPair p({readFile("server.der")}, "quotes.example.com");
+  ASSERT_TRUE(pumpUntil([&] { return p.clientRec->disconnects == 1; }));
+  EXPECT_EQ(p.clientRec->error->code, kTlsCertificateRefused);
+}
+
+}  // namespace
+}  // namespace net

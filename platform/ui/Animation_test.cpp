@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Layer.h"
+#include "TestSupport_test.h"
+#include "View.h"
+
+using namespace ui;
+using cg::Point;
+using cg::Rect;
+
+TEST(Animation, BlockCompletionRunsAfterItsDurationOnTheTestClock) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(v);
+  std::vector<std::string> order;
+  bool done = false, finished = false;
+  View::animate(0.5, [&] {
+    v->setAlpha(0);
+    v->setFrame(Rect(200, 0, 100, 100));
+  }, [&](bool f) {
+    done = true;
+    finished = f;
+    order.push_back("first");
+  });
+  View::animate(0.3, 0.1, AnimationOptionCurveLinear, [&] { v->setCenter({250, 300}); },
+                [&](bool) { order.push_back("second"); });
+  // The model changes at once; the screen shows the way there.
+  EXPECT_DOUBLE_EQ(v->alpha(), 0);
+  EXPECT_EQ(v->center(), (Point{250, 300}));
+  s.driver.advance(0.25);
+  EXPECT_FALSE(done);
+  double midAlpha = v->layer()->presentationDouble("opacity");
+  EXPECT_GT(midAlpha, 0.1);
+  EXPECT_LT(midAlpha, 0.9);
+  s.driver.advance(0.2);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(order, (std::vector<std::string>{"second"}));  // 0.1 + 0.3 comes first
+  s.driver.advance(0.06);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+  EXPECT_DOUBLE_EQ(v->layer()->presentationDouble("opacity"), 0);
+  // An empty block still completes, on the next turn of the queue.
+  bool empty = false;
+  View::animate(0.3, [] {}, [&](bool f) { empty = f; });
+  s.driver.settle();
+  EXPECT_TRUE(empty);
+  // Removing the animations ends them unfinished.
+  bool cut = true;
+  View::animate(1.0, [&] { v->setAlpha(1); }, [&](bool f) { cut = f; });
+  v->layer()->removeAllAnimations();
+  EXPECT_FALSE(cut);
+}
+
+namespace {
+struct StopDelegate : ViewAnimationDelegate {
+  std::vector<std::string> stopped;
+  void animationDidStop(const std::string& id, bool finished, void*) override {
+    stopped.push_back(id + (finished ? ":yes" : ":no"));
+  }
+};
+struct AnimWatcher : AnimationDelegate {
+  int starts = 0, stops = 0;
+  bool finished = false;
+  void animationDidStart(Animation&) override { ++starts; }
+  void animationDidStop(Animation&, bool f) override {
+    ++stops;
+    finished = f;
+  }
+};
+}  // namespace
+
+TEST(Animation, BeginCommitFormTellsItsDelegate) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(v);
+  auto d = std::make_shared<StopDelegate>();
+  View::beginAnimations("hideSelectionView");
+  View::setAnimationDuration(0.2);
+  View::setAnimationDelegate(d);
+  v->setAlpha(0.1);
+  View::commitAnimations();
+  s.driver.advance(0.19);
+  EXPECT_TRUE(d->stopped.empty());
+  s.driver.advance(0.02);
+  EXPECT_EQ(d->stopped, (std::vector<std::string>{"hideSelectionView:yes"}));
+}
+
+TEST(Animation, LayerAnimationsGivePresentationValuesWhileRunning) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(v);
+  auto d = std::make_shared<AnimWatcher>();
+  // The message box's pop-in: a key-frame scale of the transform.
+  auto pop = std::make_shared<KeyframeAnimation>("transform");
+  pop->values = {cg::AffineTransform::scale(0.01, 0.01), cg::AffineTransform::scale(1.1, 1.1),
+                 cg::AffineTransform::scale(0.9, 0.9), cg::AffineTransform::identity()};
+  pop->keyTimes = {0.2, 0.5, 0.75, 1.0};
+  pop->duration = 0.4;
+  pop->delegate = d;
+  v->layer()->addAnimation(pop, "pop");
+  s.driver.settle();
+  EXPECT_EQ(d->starts, 1);
+  s.driver.advance(0.2);  // half way: key time 0.5, scale 1.1
+  auto t = std::get<cg::AffineTransform>(*v->layer()->presentationValue("transform"));
+  EXPECT_NEAR(t.a, 1.1, 1e-6);
+  s.driver.advance(0.21);
+  EXPECT_EQ(d->stops, 1);
+  EXPECT_TRUE(d->finished);
+  EXPECT_TRUE(v->layer()->presentationLayer()->affineTransform().isIdentity());
+  // A custom animatable property, read from the presentation while it runs.
+  auto slice = ShapeLayer::layer();
+  slice->setValueForKey("startAngle", 0.0);
+  auto arc = std::make_shared<BasicAnimation>("startAngle");
+  arc->fromValue = 0.0;
+  arc->toValue = M_PI;
+  arc->duration = 0.5;
+  slice->addAnimation(arc, "startAngle");
+  slice->setValueForKey("startAngle", M_PI);
+  s.driver.advance(0.25);
+  EXPECT_NEAR(slice->presentationDouble("startAngle"), M_PI / 2, 1e-6);
+  EXPECT_DOUBLE_EQ(slice->doubleForKey("startAngle"), M_PI);
+  s.driver.advance(0.3);
+  EXPECT_FALSE(slice->hasAnimations());
+  // A push transition slides the content in from the right.
+  auto push = std::make_shared<Transition>();
+  push->type = TransitionType::Push;
+  push->subtype = TransitionSubtype::FromRight;
+  push->duration = 1;
+  v->setBackgroundColor(cg::Color::red());
+  v->layer()->addAnimation(push, "transition");
+  s.driver.advance(0.5);
+  auto bmp = v->renderToBitmap(1);
+  EXPECT_EQ(bmp->pixelAt(25, 50).a, 0);
+  EXPECT_EQ(bmp->pixelAt(75, 50).a, 255);
+}

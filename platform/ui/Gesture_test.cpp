@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "Controls.h"
+#include "Gesture.h"
+#include "TestSupport_test.h"
+
+using namespace ui;
+using cg::Point;
+using cg::Rect;
+
+namespace {
+struct Log {
+  std::vector<GestureState> states;
+  std::function<void(GestureRecognizer&)> fn() {
+    return [this](GestureRecognizer& g) { states.push_back(g.state()); };
+  }
+};
+
+class TouchLog : public View {
+ public:
+  using View::View;
+  std::vector<std::string> events;
+  void touchesBegan(const TouchSet&, const Event&) override { events.push_back("began"); }
+  void touchesMoved(const TouchSet&, const Event&) override { events.push_back("moved"); }
+  void touchesEnded(const TouchSet& t, const Event&) override {
+    events.push_back("ended" + std::to_string(t.front()->tapCount));
+  }
+  void touchesCancelled(const TouchSet&, const Event&) override { events.push_back("cancelled"); }
+};
+}  // namespace
+
+TEST(Touches, DeliveredToHitViewWithLocationsAndTapCount) {
+  uitest::Screen s;
+  auto v = std::make_shared<TouchLog>(Rect(100, 100, 100, 100));
+  s.window->addSubview(v);
+  Point seen, previous;
+  auto t = s.driver.touchDown({150, 150});
+  s.driver.advance(0.01);
+  s.driver.touchMove(t, {160, 155});
+  seen = t->locationInView(v.get());
+  previous = t->previousLocationInView(v.get());
+  s.driver.touchUp(t);
+  EXPECT_EQ(seen, (Point{60, 55}));
+  EXPECT_EQ(previous, (Point{50, 50}));
+  s.driver.advance(1);  // long enough for the next touch to count as a new first tap
+  s.driver.tap(v.get(), 2);
+  EXPECT_EQ(v->events, (std::vector<std::string>{"began", "moved", "ended1", "began", "ended1", "began", "ended2"}));
+}
+
+TEST(Touches, ResponderChainAndFirstResponder) {
+  uitest::Screen s;
+  auto outer = std::make_shared<TouchLog>(Rect(0, 0, 200, 200));
+  auto inner = View::make(Rect(10, 10, 50, 50));  // does not handle touches itself
+  s.window->addSubview(outer);
+  outer->addSubview(inner);
+  s.driver.tap(inner.get());
+  EXPECT_EQ(outer->events, (std::vector<std::string>{"began", "ended1"}));
+  EXPECT_EQ(inner->nextResponder(), outer.get());
+  EXPECT_FALSE(inner->becomeFirstResponder());  // plain views cannot
+}
+
+TEST(Gestures, LongPressFiresAtMinimumDurationNotBefore) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 100, 200, 200));
+  s.window->addSubview(v);
+  Log log;
+  auto lp = std::make_shared<LongPressGestureRecognizer>(log.fn());
+  lp->minimumPressDuration = 0.8;
+  v->addGestureRecognizer(lp);
+  auto t = s.driver.touchDown({100, 200});
+  s.driver.advance(0.79);
+  EXPECT_TRUE(log.states.empty());
+  EXPECT_EQ(lp->state(), GestureState::Possible);
+  s.driver.advance(0.01);
+  ASSERT_EQ(log.states.size(), 1u);
+  EXPECT_EQ(log.states[0], GestureState::Began);
+  s.driver.touchMove(t, {105, 200});
+  s.driver.touchUp(t);
+  EXPECT_EQ(log.states, (std::vector<GestureState>{GestureState::Began, GestureState::Changed, GestureState::Ended}));
+  // A press released early fails, and moving too far fails too.
+  log.states.clear();
+  s.driver.longPress(v.get(), 0.5);
+  auto t2 = s.driver.touchDown({100, 200});
+  s.driver.advance(0.2);
+  s.driver.touchMove(t2, {140, 200});
+  s.driver.advance(1.0);
+  s.driver.touchUp(t2);
+  EXPECT_TRUE(log.states.empty());
+  EXPECT_EQ(lp->state(), GestureState::Possible);  // reset after the failure
+}
+
+TEST(Gestures, PinchAndSwipeFromSynthesisedTouches) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 100, 375, 300));
+  s.window->addSubview(v);
+  double lastScale = 0, velocity = 0;
+  std::vector<GestureState> pinchStates;
+  auto pinch = std::make_shared<PinchGestureRecognizer>([&](GestureRecognizer& g) {
+    pinchStates.push_back(g.state());
+    lastScale = static_cast<PinchGestureRecognizer&>(g).scale();
+    velocity = static_cast<PinchGestureRecognizer&>(g).velocity();
+  });
+  v->addGestureRecognizer(pinch);
+  s.driver.pinch(v.get(), 2.0);
+  ASSERT_GE(pinchStates.size(), 3u);
+  EXPECT_EQ(pinchStates.front(), GestureState::Began);
+  EXPECT_EQ(pinchStates.back(), GestureState::Ended);
+  EXPECT_NEAR(lastScale, 2.0, 0.01);
+  EXPECT_GT(velocity, 0);
+  s.driver.pinch(v.get(), 0.5);
+  EXPECT_NEAR(lastScale, 0.5, 0.01);
+
+  std::vector<unsigned> swipes;
+  auto left = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { swipes.push_back(SwipeLeft); });
+  left->direction = SwipeLeft;
+  auto right = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { swipes.push_back(SwipeRight); });
+  right->direction = SwipeRight;
+  auto w = View::make(Rect(0, 450, 375, 100));
+  s.window->addSubview(w);
+  w->addGestureRecognizer(left);
+  w->addGestureRecognizer(right);
+  s.driver.swipe(w.get(), TestDriver::Direction::Left);
+  s.driver.swipe(w.get(), TestDriver::Direction::Right);
+  s.driver.swipe(w.get(), TestDriver::Direction::Up);             // no vertical recogniser
+  s.driver.swipe(w.get(), TestDriver::Direction::Left, 100, 2.0);  // too slow
+  EXPECT_EQ(swipes, (std::vector<unsigned>{SwipeLeft, SwipeRight}));
+}
+
+TEST(Gestures, TapCountsFailureRequirementAndCancelsTouches) {
+  uitest::Screen s;
+  auto v = std::make_shared<TouchLog>(Rect(0, 100, 200, 200));
+  s.window->addSubview(v);
+  std::vector<std::string> fired;
+  auto single = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("single"); });
+  auto dbl = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("double"); });
+  dbl->numberOfTapsRequired = 2;
+  single->requireGestureRecognizerToFail(dbl);
+  v->addGestureRecognizer(single);
+  v->addGestureRecognizer(dbl);
+  s.driver.tap(v.get(), 2);
+  EXPECT_EQ(fired, (std::vector<std::string>{"double"}));
+  fired.clear();
+  s.driver.tap(v.get());
+  EXPECT_TRUE(fired.empty());  // waits for the double tap to fail
+  s.driver.advance(0.4);
+  EXPECT_EQ(fired, (std::vector<std::string>{"single"}));
+  // The recognised tap cancelled the view's touch.
+  EXPECT_EQ(v->events.back(), "cancelled");
+}
+
+namespace {
+struct Refuse : GestureRecognizerDelegate {
+  bool begin = true, receive = true, together = false;
+  bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
+  bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) override { return receive; }
+  bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override {
+    return together;
+  }
+};
+}  // namespace
+
+TEST(Gestures, DelegateHooksAndSimultaneousRecognition) {
+  uitest::Screen s;
+  auto outer = View::make(Rect(0, 100, 300, 300));
+  auto inner = View::make(Rect(50, 50, 200, 200));
+  s.window->addSubview(outer);
+  outer->addSubview(inner);
+  int innerPans = 0, outerPans = 0;
+  auto p1 = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer& g) {
+    if (g.state() == GestureState::Began) ++innerPans;
+  });
+  auto p2 = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer& g) {
+    if (g.state() == GestureState::Began) ++outerPans;
+  });
+  inner->addGestureRecognizer(p1);
+  outer->addGestureRecognizer(p2);
+  auto d = std::make_shared<Refuse>();
+  p1->setDelegate(d);
+  s.driver.pan(inner.get(), {60, 0});
+  EXPECT_EQ(innerPans, 1);
+  EXPECT_EQ(outerPans, 0);  // the inner one won
+  d->together = true;
+  s.driver.pan(inner.get(), {60, 0});
+  EXPECT_EQ(innerPans, 2);
+  EXPECT_EQ(outerPans, 1);
+  d->together = false;
+  d->begin = false;
+  s.driver.pan(inner.get(), {60, 0});
+  EXPECT_EQ(innerPans, 2);
+  EXPECT_EQ(outerPans, 2);  // refused to begin, so the outer one takes it
+  d->begin = true;
+  d->receive = false;
+  s.driver.pan(inner.get(), {60, 0});
+  EXPECT_EQ(innerPans, 2);
+  EXPECT_EQ(outerPans, 3);
+  // Pan translation and velocity.
+  Point tr;
+  Point vel;
+  auto p3 = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer& g) {
+    auto& p = static_cast<PanGestureRecognizer&>(g);
+    tr = p.translationInView(outer.get());
+    vel = p.velocityInView(outer.get());
+  });
+  auto lone = View::make(Rect(0, 450, 300, 100));
+  s.window->addSubview(lone);
+  lone->addGestureRecognizer(p3);
+  s.driver.pan(lone.get(), {100, 0}, 0.5, 10);
+  EXPECT_NEAR(tr.x, 100, 1e-6);
+  EXPECT_NEAR(vel.x, 200, 20);
+}
+
+TEST(Controls, ButtonKeepsItsTapFromAncestorRecognisers) {
+  uitest::Screen s;
+  auto holder = View::make(Rect(0, 0, 375, 300));
+  s.window->addSubview(holder);
+  int taps = 0, presses = 0;
+  holder->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++taps; }));
+  auto b = std::make_shared<Button>(Rect(10, 10, 100, 40));
+  b->setTitle("OK", ControlStateNormal);
+  b->addTarget(nullptr, [&](Control&, const Event*) { ++presses; }, ControlEventTouchUpInside);
+  holder->addSubview(b);
+  s.driver.tap(b.get());
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(taps, 0);
+  s.driver.tapAt({200, 200});
+  EXPECT_EQ(taps, 1);
+  // Dragging far away and lifting is a touch up outside.
+  int outside = 0;
+  b->addTarget(nullptr, [&](Control&, const Event*) { ++outside; }, ControlEventTouchUpOutside);
+  s.driver.drag(TestDriver::screenCenter(b.get()), {300, 290});
+  EXPECT_EQ(outside, 1);
+  EXPECT_EQ(presses, 1);
+  b->setEnabled(false);
+  s.driver.tap(b.get());
+  EXPECT_EQ(presses, 1);
+}

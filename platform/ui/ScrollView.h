@@ -1,0 +1,120 @@
+#pragma once
+// The scroll view: content size, offset (set at once or animated), insets, paging,
+// bounces, directional lock, zoom, and its delegate callbacks. Drags come from its pan
+// recogniser; deceleration, paging and animated offsets run on the dispatch clock.
+#include <memory>
+
+#include "Gesture.h"
+#include "View.h"
+#include "dispatch/Timer.h"
+
+namespace ui {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+ public:
+  virtual ~ScrollViewDelegate() = default;
+  virtual void scrollViewDidScroll(ScrollView&) {}
+  virtual void scrollViewWillBeginDragging(ScrollView&) {}
+  // The target may be changed.
+  virtual void scrollViewWillEndDragging(ScrollView&, cg::Point /*velocity*/, cg::Point* /*targetContentOffset*/) {}
+  virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+  virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
+  virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+  virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+  virtual View* viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+  virtual void scrollViewWillBeginZooming(ScrollView&, View*) {}
+  virtual void scrollViewDidZoom(ScrollView&) {}
+  virtual void scrollViewDidEndZooming(ScrollView&, View*, double /*scale*/) {}
+  virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
+  virtual void scrollViewDidScrollToTop(ScrollView&) {}
+};
+
+class ScrollView : public View {
+ public:
+  explicit ScrollView(const cg::Rect& frame = cg::Rect());
+  std::string className() const override { return "UIScrollView"; }
+
+  cg::Size contentSize() const { return contentSize_; }
+  void setContentSize(cg::Size s);
+  cg::Point contentOffset() const { return bounds().origin; }
+  void setContentOffset(cg::Point p);
+  void setContentOffset(cg::Point p, bool animated);
+  cg::EdgeInsets contentInset() const { return inset_; }
+  void setContentInset(const cg::EdgeInsets& in);
+  cg::EdgeInsets scrollIndicatorInsets;
+  bool pagingEnabled = false;
+  bool bounces = true;
+  bool alwaysBounceVertical = false;
+  bool alwaysBounceHorizontal = false;
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool e);
+  bool showsHorizontalScrollIndicator = true;
+  bool showsVerticalScrollIndicator = true;
+  bool directionalLockEnabled = false;
+  bool scrollsToTop = true;
+  bool delaysContentTouches = true;
+  bool canCancelContentTouches = true;
+  // Per millisecond: 0.998 normal, 0.99 fast.
+  double decelerationRate = 0.998;
+  static constexpr double DecelerationRateNormal = 0.998;
+  static constexpr double DecelerationRateFast = 0.99;
+
+  double minimumZoomScale = 1, maximumZoomScale = 1;
+  double zoomScale() const { return zoomScale_; }
+  void setZoomScale(double s, bool animated = false);
+  void zoomToRect(const cg::Rect& r, bool animated);
+  bool bouncesZoom = true;
+
+  void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+
+  bool isTracking() const { return tracking_; }
+  bool isDragging() const { return dragging_; }
+  bool isDecelerating() const { return decelerating_; }
+  bool isZooming() const { return zooming_; }
+  PanGestureRecognizer* panGestureRecognizer() const { return pan_.get(); }
+  PinchGestureRecognizer* pinchGestureRecognizer() const { return pinch_.get(); }
+
+  // Offsets the content may rest at.
+  cg::Point minimumContentOffset() const;
+  cg::Point maximumContentOffset() const;
+  void flashScrollIndicators() {}
+  void scrollRectToVisible(const cg::Rect& r, bool animated);
+
+  // Content touches: asked when a touch starts in a subview; returning false keeps it
+  // from the subview.
+  virtual bool touchesShouldBegin(const TouchSet& touches, const Event& e, View* contentView);
+  virtual bool touchesShouldCancelInContentView(View* view);
+
+  bool gestureRecognizerShouldBegin(GestureRecognizer& g) override;
+
+ protected:
+  // Subclasses told of every offset change (after the delegate).
+  virtual void contentOffsetChanged() {}
+
+ private:
+  void handlePan(PanGestureRecognizer& g);
+  void handlePinch(PinchGestureRecognizer& g);
+  void stopMotion();
+  void animateOffset(cg::Point target, double duration, bool decelerate, int kind);
+  cg::Point clamp(cg::Point p) const;
+  View* zoomView();
+  void applyZoom(double s);
+
+  cg::Size contentSize_;
+  cg::EdgeInsets inset_;
+  bool scrollEnabled_ = true;
+  std::weak_ptr<ScrollViewDelegate> delegate_;
+  std::shared_ptr<PanGestureRecognizer> pan_;
+  std::shared_ptr<PinchGestureRecognizer> pinch_;
+  bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false;
+  cg::Point dragStart_;
+  int lockAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
+  double zoomScale_ = 1, zoomStart_ = 1;
+  gcd::TimerSource motion_;
+};
+using ScrollViewPtr = std::shared_ptr<ScrollView>;
+
+}  // namespace ui
