@@ -1,5 +1,7 @@
 #include "kvxFrame.h"
 
+#include "kvxLogFile.h"
+
 #include <zlib.h>
 
 #include <atomic>
@@ -557,14 +559,4 @@ void kvxChannelTokenTable::clear() {
   table_.clear();
 }
 
-ns::Dictionary kvxMaskedRequestDump(const ns::Dictionary& dict) {
-  ns::Dictionary out;
-  for (const auto& [k, v] : dict) {
-    std::string lower = ns::lowercaseString(k);
-    if (lower.find("password") != std::string::npos || lower.find("token") != std::string::npos)
-      out.set(k, "******");
-    else
-      out.set(k, v);
-  }
-  return out;
-}
+ns::Dictionary kvxMaskedRequestDump(const ns::Dictionary& dict) { return kvxMaskedDumpCopy(dict); }

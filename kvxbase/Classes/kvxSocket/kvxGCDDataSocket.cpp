@@ -58,15 +58,6 @@ std::shared_ptr<net::Reachability> kvxReachabilityMonitor() {
   return g_reach;
 }
 
-int32_t kvxChannelIndexOfBit(int32_t bit) {
-  if (bit <= 0) return -1;
-  int32_t i = -1;
-  while (bit) {
-    bit >>= 1;
-    ++i;
-  }
-  return i;
-}
 
 bool GetHTTPSProxySetting(char* host, size_t hostSize, uint16_t* port) {
   if (!host || !port || hostSize == 0) return false;

@@ -36,8 +36,8 @@ bool GetHTTPSProxySetting(char* host, size_t hostSize, uint16_t* port);
 void kvxSetReachabilityMonitor(std::shared_ptr<net::Reachability> monitor);
 std::shared_ptr<net::Reachability> kvxReachabilityMonitor();
 
-// The index of a channel bit (its highest set bit), -1 for 0 and negative bits.
-int32_t kvxChannelIndexOfBit(int32_t bit);
+// Channel numbering (kvxChannelIndexOfBit ...) is the framework's.
+#include "kvxChannelNumber.h"
 
 inline constexpr const char* kvxSocketLinkstate = "kvxSocketLinkstate";
 inline constexpr const char* KVXNotifi_OnGetServerAddPort = "KVXNotifi_OnGetServerAddPort";

@@ -1,5 +1,7 @@
 #include "kvxMobileInitParams.h"
 
+#include "kvxResourcePath.h"
+
 #include "foundation/Bundle.h"
 #include "kvxBodyCoder.h"
 
@@ -9,26 +11,12 @@ std::shared_ptr<kvxMobileInitParams> g_share;
 bool g_freed = false;
 }  // namespace
 
-// Until the framework's string-table helpers are in place, the tables are looked up in the
-// framework bundle named by the start-up parameters and then in the main bundle.
 std::string kvxSocketTableString(const std::string& table, const std::string& key, const std::string& def) {
-  auto main = ns::Bundle::mainBundle();
-  if (!main) return def;
-  std::string name = "kvx_iphone";
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_share) name = g_share->g_nsBundlename();
-  }
-  if (auto sub = main->subBundle(name))
-    if (auto v = sub->stringForKey(key, table)) return *v;
-  if (auto v = main->stringForKey(key, table)) return *v;
-  return def;
+  return kvxTableString(table, key, def);
 }
 
 int64_t kvxSocketTableInt(const std::string& table, const std::string& key, int64_t def) {
-  std::string s = kvxSocketTableString(table, key, "");
-  if (s.empty()) return def;
-  return ns::textIntegerValue(s);
+  return kvxTableInt(table, key, static_cast<int32_t>(def));
 }
 
 kvxMobileInitParams::kvxMobileInitParams() { initdata(); }
@@ -57,8 +45,14 @@ void kvxMobileInitParams::resetForTests() {
   kvxSetBodyEncodeForm(true, 2013);
 }
 
+void kvxMobileInitParams::setG_nsVersionSuffix(std::string v) {
+  g_nsVersionSuffix_ = v;
+  kvxSetVersionSuffix(std::move(v));
+}
+
 void kvxMobileInitParams::setG_nsBundlename(const std::string& name) {
   g_nsBundlename_ = name;
+  kvxSetResourceBundleName(name);
   setG_nkvxProtocol(static_cast<int16_t>(kvxSocketTableInt("kvxappsys", "kvxapp_protocol", 2013)));
   g_Http_MAX_AGE_ = static_cast<int32_t>(kvxSocketTableInt("kvxapphttp", "kvxapp_http_maxage", 1800));
   g_nsJhAction_ = kvxSocketTableString("kvxappsys", "kvxapp_jhaction", "2");

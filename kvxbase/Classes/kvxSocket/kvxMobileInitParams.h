@@ -36,7 +36,7 @@ class kvxMobileInitParams : public ns::Object, public kvxSocketDataDelegate {
   const std::string& g_nsUpVersion() const { return g_nsUpVersion_; }
   void setG_nsUpVersion(std::string v) { g_nsUpVersion_ = std::move(v); }
   const std::string& g_nsVersionSuffix() const { return g_nsVersionSuffix_; }
-  void setG_nsVersionSuffix(std::string v) { g_nsVersionSuffix_ = std::move(v); }
+  void setG_nsVersionSuffix(std::string v);
   bool g_bEncodeHttp() const { return g_bEncodeHttp_; }
   void setG_bEncodeHttp(bool v) { g_bEncodeHttp_ = v; }
   int32_t g_Http_MAX_AGE() const { return g_Http_MAX_AGE_; }
