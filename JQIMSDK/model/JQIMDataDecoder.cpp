@@ -249,12 +249,14 @@ void JQIMDataDecoder::applyVerifiedSender(JQIMMessage& msg, const std::optional<
   msg.setFromUser(*verified);
 }
 
-bool JQIMDataDecoder::commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId) {
+bool JQIMDataDecoder::commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId, bool mustExist) {
   if (cmd.isSenderMismatch()) return false;
   auto store = JQIMModelContext::shareInstance().store();
   if (!store) return false;
   auto stored = store->queryMsgById(targetMsgId, cmd.targetId());
-  if (!stored) return true;  // nothing to withdraw or delete
+  // A withdrawal is carried out by the engine by id: one that names no message of this
+  // conversation is refused, so it cannot reach a message of another conversation.
+  if (!stored) return !mustExist;
   if (stored->fromUser() == cmd.fromUser()) return true;
   bool room = !JQIMModelContext::shareInstance().isUserMsg(cmd);
   return room && cmd.fromUser() && store->isRoomAdmin(cmd.targetId(), *cmd.fromUser());
@@ -264,14 +266,14 @@ bool JQIMDataDecoder::parseCmdMessage(JQIMMessage& msg) {
   std::string action = msg.extValue("action").stringValue();
   auto& ctx = JQIMModelContext::shareInstance();
   if (action == "revoke") {
-    if (!commandAllowed(msg, msg.extValue("revoke").stringValue())) return false;
+    if (!commandAllowed(msg, msg.extValue("revoke").stringValue(), true)) return false;
     if (!ctx.isUserMsg(msg))
       msg.setText(msg.senderName().value_or("") + "撤回了一条消息");
     else
       msg.setText("对方撤回了一条消息");
   } else if (action == "delete") {
     std::string id = msg.extValue("delete").stringValue();
-    if (!commandAllowed(msg, id)) return false;
+    if (!commandAllowed(msg, id, false)) return false;
     msg.setIsDelete(true);
     if (auto store = ctx.store())
       if (auto stored = store->queryMsgById(id, msg.targetId())) store->removeMsg(stored);
@@ -536,7 +538,7 @@ JQIMMessageRef JQIMQXXmppDecoder::parseCmdMessage2(const JQIMMessageRef& msg) {
   std::string action = msg->extValue("action").stringValue();
   auto& ctx = JQIMModelContext::shareInstance();
   if (action == "revoke") {
-    if (!commandAllowed(*msg, msg->extValue("revoke").stringValue())) return nullptr;
+    if (!commandAllowed(*msg, msg->extValue("revoke").stringValue(), true)) return nullptr;
     if (!ctx.isUserMsg(*msg))
       msg->setText(msg->senderName().value_or("") + "撤回了一条消息");
     else
@@ -545,7 +547,7 @@ JQIMMessageRef JQIMQXXmppDecoder::parseCmdMessage2(const JQIMMessageRef& msg) {
   }
   if (action == "delete") {
     std::string id = msg->extValue("delete").stringValue();
-    if (!commandAllowed(*msg, id)) return nullptr;
+    if (!commandAllowed(*msg, id, false)) return nullptr;
     msg->setIsDelete(true);
     if (auto store = ctx.store())
       if (auto stored = store->queryMsgById(id, msg->targetId())) store->removeMsg(stored);

@@ -56,8 +56,9 @@ class JQIMDataDecoder : public ns::Object, public JQIMDataDecoderProtocol {
  protected:
   JQIMMessageRef readByCode(int64_t code, const ns::Dictionary& body);
   static void applyVerifiedSender(JQIMMessage& msg, const std::optional<std::string>& verifiedSender);
-  // May the command's sender withdraw or delete the stored message with that id?
-  static bool commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId);
+  // May the command's sender withdraw or delete the stored message with that id (in the
+  // command's conversation)? mustExist: refuse when no such message is stored.
+  static bool commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId, bool mustExist);
   static const ns::Dictionary* firstBody(const ns::Dictionary& body);
 };
 
