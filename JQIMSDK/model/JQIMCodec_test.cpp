@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "JQIMCacheHelper.h"
 #include "JQIMDataDecoder.h"
@@ -514,4 +516,65 @@ TEST(JQIMDataDecoder, HostileFileNameFromAPeer) {
   EXPECT_EQ(path->rfind(*JQIMFileHelper::imCacheFolder() + "/", 0), 0u) << *path;
   EXPECT_EQ(path->find(".."), std::string::npos);
   EXPECT_EQ(path->substr(path->rfind('/') + 1), "evil");
+}
+
+// The fuzzer's seeds (and any input it once crashed on) pass through the decoders here
+// too, so they are checked by every build, not only by clang's fuzz build.
+TEST(JQIMDecoders, FuzzCorpusDecodesWithoutHarm) {
+  useTestContext(false, "room:103|group:104");
+  JQIMCacheHelper::setValue("me", kJQIMUserNameKey);
+  JQIMXmppDecoder base;
+  JQIMQXXmppDecoder qx;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KVX_SOURCE_DIR "/JQIMSDK/model/fuzz/corpus")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.empty()) continue;
+    ++files;
+    std::string input = data.substr(1);
+    if (data[0] % 2 == 0) {
+      auto stanza = xmpp::XMLElement::parse(input);
+      if (!stanza) continue;
+      for (JQIMXmppDecoder* dec : {&base, static_cast<JQIMXmppDecoder*>(&qx)})
+        if (auto m = dec->decodeXmlMsg(stanza)) {
+          EXPECT_FALSE(m->messageId().empty());
+          if (auto f = std::dynamic_pointer_cast<JQIMFileMessage>(m)) {
+            if (auto p = f->localUrl()) {
+              EXPECT_EQ(p->find(".."), std::string::npos);
+            }
+          }
+        }
+      (void)base.decodeXmlnsSearch(stanza);
+    } else {
+      auto v = JQIMDataHelper::stringToJson(ns::Value(input));
+      if (!v || !v->isDictionary()) continue;
+      (void)base.decodeMsgBody(v->dictionary());
+      (void)qx.decodeMsgBody(v->dictionary());
+    }
+  }
+  EXPECT_GE(files, 6);
+}
+
+TEST(JQIMXmppDecoder, SearchResult) {
+  auto store = useTestContext();
+  auto followed = std::make_shared<JQIMUser>();
+  store->users["f"] = followed;
+  auto q = stanzaOf(
+      "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data'>"
+      "<item><field>N1</field><field/><field>u1</field><field><value>u1@d</value></field></item>"
+      "<item><field>N2</field><field/><field>me</field><field><value>me@d</value></field></item>"
+      "<item><field>N3</field><field/><field>f</field><field><value>f@d</value></field></item>"
+      "<item><field>N4</field><field/><field>u4</field><field><value></value></field></item>"
+      "<item><field>N5</field><field/><field>u5</field></item>"
+      "<item><field>N6</field><field/><field>u6</field><field><value>u6@d</value></field>"
+      "<field>138</field><field>Later</field></item></x></query>");
+  JQIMXmppDecoder dec;
+  auto users = dec.decodeXmlnsSearch(q);
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(users[0]->userID(), "u1");
+  EXPECT_EQ(users[0]->nickName(), "N1");
+  EXPECT_FALSE(users[0]->userExt().contains("mobile"));
+  EXPECT_EQ(users[1]->nickName(), "Later");
+  EXPECT_EQ(users[1]->userExt().get("mobile"), ns::Value("138"));
+  EXPECT_TRUE(dec.decodeXmlnsSearch(stanzaOf("<query/>")).empty());
 }
