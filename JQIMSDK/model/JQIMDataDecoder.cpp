@@ -304,9 +304,10 @@ JQIMMessageRef JQIMDataDecoder::decodeMsgBody(const ns::Dictionary& body, const 
   applyVerifiedSender(*msg, verified);
   if (msg->type() != JQIMMsgTypeRichOne) msg->setType(code);
   msg->setState(JQIMMsgStateSent);
-  if (const ns::Value* source = msg->ext().find("source"))
+  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
+  if (const ns::Value* source = ext.find("source"))
     msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = msg->ext().find("channel"))
+  if (const ns::Value* channel = ext.find("channel"))
     msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
   msg->setSenderName(msg->senderName());
   if (msg->type() == JQIMMsgTypeCmd && !parseCmdMessage(*msg)) return nullptr;
@@ -492,9 +493,10 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, cons
     msg->setExtValue("msgtype", *t);
   else
     msg->removeExtValue("msgtype");
-  if (const ns::Value* source = msg->ext().find("source"))
+  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
+  if (const ns::Value* source = ext.find("source"))
     msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = msg->ext().find("channel"))
+  if (const ns::Value* channel = ext.find("channel"))
     msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
   msg->setSenderName(msg->senderName());
   if (msg->type() == JQIMMsgTypeCmd) {
