@@ -1,0 +1,613 @@
+#include "JQIMMessage.h"
+
+#include <cmath>
+
+#include "JQIMDateHelper.h"
+#include "JQIMFileHelper.h"
+#include "JQIMModelContext.h"
+#include "JQIMStringHelper.h"
+#include "foundation/Text.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+constexpr const char* kWireTime = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+
+bool isEmptyText(const OptText& t) { return !t || t->empty() || *t == "null"; }
+
+std::string uuid() { return JQIMStringHelper::generateUUID().value_or(""); }
+
+// Reads a stored object the way the data rows do: through its text form.
+std::string rowText(const ns::Value* v) { return v ? v->stringValue() : std::string(); }
+
+OptText optText(const ns::Value& v) {
+  if (v.isNull()) return std::nullopt;
+  return v.isText() ? v.text() : v.stringValue();
+}
+
+}  // namespace
+
+std::string JQIMSafeFileName(std::string_view name, std::string_view fallback) {
+  auto cut = name.find_last_of("/\\");
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  std::string out;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+  if (out.empty() || out == "." || out == "..") out = std::string(fallback);
+  return out;
+}
+
+std::string JQIMUploadUrl(const char* kind) {
+  auto s = JQIMModelContext::shareInstance().settings();
+  return s.fileUpDownUrl + "/UploadFile?appkey=" + ns::percentEncodeReserved(s.appkey) + "&type=" + kind;
+}
+
+// ---- JQIMMessage ----
+
+JQIMMessage::JQIMMessage() {
+  auto& ctx = JQIMModelContext::shareInstance();
+  chatUserType_ = ctx.getUserType("default");
+  channel_ = ctx.chatChannel();
+}
+
+std::string JQIMMessage::messageId() const {
+  Lock l(mu_);
+  if (isEmptyText(messageId_)) messageId_ = JQIMModelContext::shareInstance().generateMsgId();
+  return *messageId_;
+}
+void JQIMMessage::setMessageId(OptText v) {
+  Lock l(mu_);
+  messageId_ = std::move(v);
+}
+
+std::string JQIMMessage::time() const {
+  Lock l(mu_);
+  if (!time_ || time_->empty()) time_ = JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime);
+  return *time_;
+}
+void JQIMMessage::setTime(OptText v) {
+  Lock l(mu_);
+  time_ = std::move(v);
+}
+
+std::string JQIMMessage::fromJid() const {
+  Lock l(mu_);
+  if (!fromJid_ || fromJid_->empty())
+    fromJid_ = fromUser_.value_or("") + "@" + JQIMModelContext::shareInstance().xmppDomain();
+  return *fromJid_;
+}
+void JQIMMessage::setFromJid(OptText v) {
+  Lock l(mu_);
+  fromJid_ = std::move(v);
+}
+
+std::string JQIMMessage::toJid() const {
+  Lock l(mu_);
+  if (!toJid_ || toJid_->empty()) {
+    auto& ctx = JQIMModelContext::shareInstance();
+    bool conference = chatUserType_ == ctx.getUserType("room") || chatUserType_ == ctx.getUserType("group");
+    toJid_ = toUser_.value_or("") + (conference ? "@conference." : "@") + ctx.xmppDomain();
+  }
+  return *toJid_;
+}
+void JQIMMessage::setToJid(OptText v) {
+  Lock l(mu_);
+  toJid_ = std::move(v);
+}
+
+std::string JQIMMessage::targetId() const {
+  Lock l(mu_);
+  if (!targetId_ || targetId_->empty()) {
+    bool userMsg = JQIMModelContext::shareInstance().isUserMsg(*this);
+    targetId_ = (!userMsg || isSender_) ? toUser_.value_or("") : fromUser_.value_or("");
+  }
+  return *targetId_;
+}
+void JQIMMessage::setTargetId(OptText v) {
+  Lock l(mu_);
+  targetId_ = std::move(v);
+}
+
+OptText JQIMMessage::senderName() const {
+  Lock l(mu_);
+  return isEmptyText(senderName_) ? fromUser_ : senderName_;
+}
+void JQIMMessage::setSenderName(OptText v) {
+  Lock l(mu_);
+  senderName_ = std::move(v);
+}
+
+OptText JQIMMessage::targetName() const {
+  Lock l(mu_);
+  return isEmptyText(targetName_) ? OptText(targetId()) : targetName_;
+}
+void JQIMMessage::setTargetName(OptText v) {
+  Lock l(mu_);
+  targetName_ = std::move(v);
+}
+
+int64_t JQIMMessage::timeInterval() const {
+  auto d = JQIMDateHelper::stringToDate(time());
+  if (!d) return 0;
+  return static_cast<int64_t>(d->secondsSince1970 * 1000);
+}
+
+int64_t JQIMMessage::msgType() const { return extValue("msgtype").stringValue() == "sms" ? 14 : 15; }
+void JQIMMessage::setMsgType(int64_t v) {
+  if (v == 14)
+    setExtValue("msgtype", "sms");
+  else
+    removeExtValue("msgtype");
+}
+ns::Value JQIMMessage::msgRemark() const { return extValue("msgRemark"); }
+void JQIMMessage::setMsgRemark(ns::Value v) { setExtValue("msgRemark", std::move(v)); }
+bool JQIMMessage::isLoadFromService() const { return ns::textBoolValue(extValue("isLoadFromService").stringValue()); }
+int32_t JQIMMessage::LoadFromServiceMsgCount() const {
+  return ns::textIntValue(extValue("LoadFromServiceMsgCount").stringValue());
+}
+bool JQIMMessage::isNotAcceptPush() const { return ns::textBoolValue(extValue("notAcceptPush").stringValue()); }
+bool JQIMMessage::isNeedOtherManage() const { return extValue("SDKDefaultAction").stringValue() == "0"; }
+void JQIMMessage::setIsNeedOtherManage(bool v) {
+  if (v) setExtValue("SDKDefaultAction", "0");
+}
+int32_t JQIMMessage::showStytle() const { return ns::textIntValue(extValue("SDKDefaultStyle").stringValue()); }
+
+void JQIMMessage::setExtValue(const std::string& key, ns::Value v) {
+  Lock l(mu_);
+  ext_.set(key, std::move(v));
+}
+void JQIMMessage::removeExtValue(const std::string& key) {
+  Lock l(mu_);
+  ext_.remove(key);
+}
+ns::Value JQIMMessage::extValue(const std::string& key) const {
+  Lock l(mu_);
+  const ns::Value* v = ext_.find(key);
+  return v ? *v : ns::Value();
+}
+
+void JQIMMessage::copyInto(JQIMMessage& d) const {
+  Lock l(mu_);
+  d.setMessageId(messageId());
+  d.setTime(time());
+  d.setText(text_);
+  d.setType(type_);
+  d.setChatUserType(chatUserType_);
+  d.setSenderName(senderName());
+  d.setFromJid(fromJid());
+  d.setFromUser(fromUser_);
+  d.setToUser(toUser_);
+  d.setToJid(toJid());
+  d.setIsSender(isSender_);
+  d.setPhotoUrl(photoUrl_);
+  d.setState(state_);
+  d.setSecret(secret_);
+  d.setExt(ext_);
+  d.setIsOrder(isOrder_);
+  d.setRefId(refId_);
+  d.setIsDelete(isDelete_);
+  d.setTargetId(targetId());
+  d.setChannel(channel_);
+  d.setFolder(folder_);
+  d.setFromTransferId(fromTransferId_);
+  d.setIsPoint(isPoint_);
+  d.setIsSenderMismatch(isSenderMismatch_);
+}
+
+std::shared_ptr<JQIMMessage> JQIMMessage::copy() const {
+  auto m = std::make_shared<JQIMMessage>();
+  copyInto(*m);
+  return m;
+}
+
+void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "ext") {
+    if (auto d = v.ifDictionary()) ext_ = *d;
+  } else if (key == "thumbPhotoUrl") {
+    photoUrl_ = optText(v);
+  } else if (key == "channel") {
+    channel_ = v.isNull() ? JQIMModelContext::shareInstance().chatChannel() : v.integerValue();
+  } else if (v.isNull()) {
+    // A null column keeps the initial value.
+  } else if (key == "messageId" || key == "msgId") {
+    messageId_ = optText(v);
+  } else if (key == "time") {
+    time_ = optText(v);
+  } else if (key == "text") {
+    text_ = optText(v);
+  } else if (key == "type") {
+    type_ = v.integerValue();
+  } else if (key == "chatUserType") {
+    chatUserType_ = v.integerValue();
+  } else if (key == "senderName") {
+    senderName_ = optText(v);
+  } else if (key == "fromUser") {
+    fromUser_ = optText(v);
+  } else if (key == "fromJid") {
+    fromJid_ = optText(v);
+  } else if (key == "toUser") {
+    toUser_ = optText(v);
+  } else if (key == "toJid") {
+    toJid_ = optText(v);
+  } else if (key == "photoUrl") {
+    photoUrl_ = optText(v);
+  } else if (key == "state") {
+    state_ = v.integerValue();
+  } else if (key == "secret") {
+    secret_ = optText(v);
+  } else if (key == "refId") {
+    refId_ = optText(v);
+  } else if (key == "targetId") {
+    targetId_ = optText(v);
+  } else if (key == "targetName") {
+    targetName_ = optText(v);
+  } else if (key == "folder") {
+    folder_ = rowText(&v);
+  } else if (key == "isSender") {
+    isSender_ = v.boolValue();
+  } else if (key == "isDelete") {
+    isDelete_ = v.boolValue();
+  } else if (key == "isPoint") {
+    isPoint_ = v.boolValue();
+  } else if (key == "fromTransferId") {
+    fromTransferId_ = optText(v);
+  }
+}
+
+// ---- image ----
+
+JQIMImageMessage::JQIMImageMessage() {
+  type_ = JQIMMsgTypeImg;
+  text_ = "[图片]";
+  fileName_ = "IMG" + uuid() + ".png";
+}
+
+OptText JQIMImageMessage::localUrl() const {
+  Lock l(mu_);
+  if (!localUrl_ || localUrl_->empty()) {
+    // The name may come from a peer: cacheFilePath keeps it to one component inside
+    // the user's cache folder, with the message id when nothing safe is left.
+    auto path = JQIMFileHelper::cacheFilePath("images", JQIMSafeFileName(fileName_.value_or(""), messageId()));
+    if (path) {
+      auto slash = path->rfind('/');
+      JQIMFileHelper::creatDir(path->substr(0, slash));
+    }
+    localUrl_ = path;
+  }
+  return localUrl_;
+}
+void JQIMImageMessage::setLocalUrl(OptText v) {
+  Lock l(mu_);
+  localUrl_ = std::move(v);
+}
+std::string JQIMImageMessage::uploadUrl() const {
+  Lock l(mu_);
+  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("img");
+  return *uploadUrl_;
+}
+void JQIMImageMessage::setUploadUrl(OptText v) {
+  Lock l(mu_);
+  uploadUrl_ = std::move(v);
+}
+std::string JQIMImageMessage::realThumbUrl() const {
+  Lock l(mu_);
+  return JQIMModelContext::shareInstance().settings().fileUpDownUrl + remoteThumbUrl_.value_or("") +
+         "?secret=" + secret_.value_or("");
+}
+std::string JQIMImageMessage::realOriginUrl() const {
+  Lock l(mu_);
+  return JQIMModelContext::shareInstance().settings().fileUpDownUrl + remoteUrl_.value_or("") +
+         "?secret=" + secret_.value_or("");
+}
+
+std::shared_ptr<JQIMMessage> JQIMImageMessage::copy() const {
+  auto m = std::make_shared<JQIMImageMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setFileName(fileName_);
+  m->setRemoteUrl(remoteUrl_);
+  m->setRemoteThumbUrl(remoteThumbUrl_);
+  m->setLocalUrl(localUrl());
+  m->setImageSize(imageWidth_, imageHeight_);
+  m->setThumbSecret(thumbSecret_);
+  m->setIsDownloading(isDownloading_);
+  m->setUploadUrl(uploadUrl());
+  return m;
+}
+
+void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "imageSize") {
+    // "{w, h}"
+    std::string s = rowText(&v);
+    auto comma = s.find(',');
+    if (s.size() > 2 && comma != std::string::npos) {
+      imageWidth_ = ns::textDoubleValue(s.substr(1, comma - 1));
+      imageHeight_ = ns::textDoubleValue(s.substr(comma + 1));
+    }
+  } else if (key == "fileName") {
+    if (!v.isNull()) fileName_ = optText(v);
+  } else if (key == "remoteUrl") {
+    remoteUrl_ = optText(v);
+  } else if (key == "remoteThumbUrl") {
+    remoteThumbUrl_ = optText(v);
+  } else if (key == "thumbSecret") {
+    thumbSecret_ = optText(v);
+  } else if (key == "localUrl") {
+    // Derived from the file name: a stored path is never trusted.
+  } else if (key != "thumbImage" && key != "originImage") {
+    JQIMMessage::setValue(v, key);
+  }
+}
+
+// ---- video and voice ----
+
+namespace {
+OptText cachePathFor(const OptText& relative) {
+  if (!relative) return std::nullopt;
+  return JQIMFileHelper::getCacheFileUrl(*relative);
+}
+}  // namespace
+
+JQIMVideoMessage::JQIMVideoMessage() {
+  type_ = JQIMMsgTypeVideo;
+  text_ = "[视频]";
+  fileName_ = "video/video" + uuid() + ".mp4";
+}
+std::string JQIMVideoMessage::uploadUrl() const {
+  Lock l(mu_);
+  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("video");
+  return *uploadUrl_;
+}
+void JQIMVideoMessage::setUploadUrl(OptText v) {
+  Lock l(mu_);
+  uploadUrl_ = std::move(v);
+}
+std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
+  auto m = std::make_shared<JQIMVideoMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setFileName(fileName_);
+  m->setRemoteUrl(remoteUrl_);
+  m->setLocalUrl(localUrl_);
+  m->setIsDownloading(isDownloading_);
+  m->setUploadUrl(uploadUrl());
+  m->setFileSize(fileSize_);
+  m->setThumbSecret(thumbSecret_);
+  m->setIsEncoding(isEncoding_);
+  return m;
+}
+void JQIMVideoMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "fileName") {
+    fileName_ = optText(v);
+    localUrl_ = cachePathFor(fileName_);
+  } else if (key == "localUrl") {
+  } else if (key == "remoteUrl") {
+    remoteUrl_ = optText(v);
+  } else if (key == "fileSize") {
+    fileSize_ = v;
+  } else if (key == "thumbSecret") {
+    thumbSecret_ = optText(v);
+  } else {
+    JQIMMessage::setValue(v, key);
+  }
+}
+
+JQIMAudioMessage::JQIMAudioMessage() {
+  type_ = JQIMMsgTypeAudio;
+  text_ = "[语音]";
+}
+std::string JQIMAudioMessage::uploadUrl() const {
+  Lock l(mu_);
+  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("audio");
+  return *uploadUrl_;
+}
+void JQIMAudioMessage::setUploadUrl(OptText v) {
+  Lock l(mu_);
+  uploadUrl_ = std::move(v);
+}
+std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
+  auto m = std::make_shared<JQIMAudioMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setFileName(fileName_);
+  m->setRemoteUrl(remoteUrl_);
+  m->setLocalUrl(localUrl_);
+  m->setIsDownloading(isDownloading_);
+  m->setUploadUrl(uploadUrl());
+  m->setFileSize(fileSize_);
+  m->setIsPlaying(isPlaying_);
+  m->setAudioDuration(audioDuration_);
+  return m;
+}
+void JQIMAudioMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "fileName") {
+    fileName_ = optText(v);
+    localUrl_ = cachePathFor(fileName_);
+  } else if (key == "localUrl") {
+  } else if (key == "remoteUrl") {
+    remoteUrl_ = optText(v);
+  } else if (key == "fileSize") {
+    fileSize_ = v;
+  } else if (key == "audioDuration") {
+    audioDuration_ = v.doubleValue();
+  } else {
+    JQIMMessage::setValue(v, key);
+  }
+}
+
+// ---- location ----
+
+JQIMLocationMessage::JQIMLocationMessage() {
+  type_ = JQIMMsgTypeLoc;
+  text_ = "[位置]";
+}
+std::shared_ptr<JQIMMessage> JQIMLocationMessage::copy() const {
+  auto m = std::make_shared<JQIMLocationMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setAddress(address_);
+  m->setLatitude(latitude_);
+  m->setLongitude(longitude_);
+  return m;
+}
+
+// ---- file ----
+
+JQIMFileMessage::JQIMFileMessage() {
+  type_ = JQIMMsgTypeFile;
+  text_ = "[文件]";
+}
+std::string JQIMFileMessage::fileSaveName() const {
+  Lock l(mu_);
+  if (!fileSaveName_ || fileSaveName_->empty()) {
+    if (isEmptyText(fileID_))
+      fileSaveName_ = fileName_.value_or("");
+    else
+      fileSaveName_ = "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
+  }
+  return *fileSaveName_;
+}
+void JQIMFileMessage::setFileSaveName(OptText v) {
+  Lock l(mu_);
+  fileSaveName_ = std::move(v);
+}
+std::string JQIMFileMessage::displayName() const {
+  Lock l(mu_);
+  if (!displayName_ || displayName_->empty()) displayName_ = fileName_.value_or("") + "." + suffix_.value_or("");
+  return *displayName_;
+}
+void JQIMFileMessage::setDisplayName(OptText v) {
+  Lock l(mu_);
+  displayName_ = std::move(v);
+}
+OptText JQIMFileMessage::localUrl() const {
+  std::string save = fileSaveName();
+  // The saved name is built from the peer's file name: keep only a safe base name in its
+  // folder ("file/" or the cache root), so "..", separators and control characters
+  // never choose where the file lands.
+  std::string folder, name = save;
+  if (save.rfind("file/", 0) == 0) {
+    folder = "file";
+    name = save.substr(5);
+  }
+  return JQIMFileHelper::cacheFilePath(folder, JQIMSafeFileName(name, messageId()));
+}
+void JQIMFileMessage::setLocalUrl(OptText v) {
+  Lock l(mu_);
+  storedLocalUrl_ = std::move(v);
+}
+std::string JQIMFileMessage::uploadUrl() const {
+  Lock l(mu_);
+  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("file");
+  return *uploadUrl_;
+}
+void JQIMFileMessage::setUploadUrl(OptText v) {
+  Lock l(mu_);
+  uploadUrl_ = std::move(v);
+}
+std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
+  auto m = std::make_shared<JQIMFileMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setFileName(fileName_);
+  m->setRemoteUrl(remoteUrl_);
+  m->setLocalUrl(localUrl());
+  m->setIsDownloading(isDownloading_);
+  m->setUploadUrl(uploadUrl());
+  m->setFileSize(fileSize_);
+  m->setThumbSecret(thumbSecret_);
+  m->setSuffix(suffix_);
+  m->setFileID(fileID_);
+  m->setDisplayName(displayName());
+  m->setFileSaveName(fileSaveName());
+  return m;
+}
+void JQIMFileMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "fileName") {
+    fileName_ = optText(v);
+  } else if (key == "localUrl") {
+  } else if (key == "remoteUrl") {
+    remoteUrl_ = optText(v);
+  } else if (key == "fileSize") {
+    fileSize_ = v;
+  } else if (key == "suffix") {
+    suffix_ = optText(v);
+  } else if (key == "fileID") {
+    fileID_ = optText(v);
+  } else if (key == "thumbSecret") {
+    thumbSecret_ = optText(v);
+  } else {
+    JQIMMessage::setValue(v, key);
+  }
+}
+
+// ---- service-account cards ----
+
+int64_t JQIMSrvRichItem::actiontype() const {
+  if (!ext || !ext->isDictionary()) return 0;
+  const std::string& t = (*ext)["actionType"].text();
+  if (t == "url") return 1;
+  if (t == "activity") return 2;
+  if (t == "custom") return 3;
+  return 0;
+}
+ns::Value JQIMSrvRichItem::actionValue() const {
+  if (!ext || !ext->isDictionary()) return ns::Value("");
+  return (*ext)["actionValue"];
+}
+std::optional<ns::Value> JQIMSrvRichItem::actionExt() const {
+  if (!ext || !ext->isDictionary()) return std::nullopt;
+  const ns::Value* v = ext->dictionary().find("actionExt");
+  return v ? std::optional<ns::Value>(*v) : std::nullopt;
+}
+
+JQIMSrvRichMessage::JQIMSrvRichMessage() {
+  type_ = JQIMMsgTypeRichTxt;
+  items_ = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
+}
+std::shared_ptr<JQIMMessage> JQIMSrvRichMessage::copy() const {
+  auto m = std::make_shared<JQIMSrvRichMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setItems(items_);
+  return m;
+}
+
+JQIMSrvTmplMessage::JQIMSrvTmplMessage() {
+  type_ = JQIMMsgTypeTemplate;
+  item_ = std::make_shared<JQIMSrvRichItem>();
+}
+std::shared_ptr<JQIMMessage> JQIMSrvTmplMessage::copy() const {
+  auto m = std::make_shared<JQIMSrvTmplMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setItem(item_);
+  return m;
+}
+
+JQIMConverseMessage::JQIMConverseMessage() = default;
+OptText JQIMConverseMessage::targetUserName() const {
+  Lock l(mu_);
+  return isEmptyText(targetUserName_) ? targetUser_ : targetUserName_;
+}
+void JQIMConverseMessage::setTargetUserName(OptText v) {
+  Lock l(mu_);
+  targetUserName_ = std::move(v);
+}
+std::shared_ptr<JQIMMessage> JQIMConverseMessage::copy() const {
+  auto m = std::make_shared<JQIMConverseMessage>();
+  Lock l(mu_);
+  copyInto(*m);
+  m->setMsgCount(msgCount_);
+  m->setTargetUser(targetUser_);
+  m->setTargetUserName(targetUserName());
+  m->setIsToTop(isToTop_);
+  m->setIsTempSession(isTempSession_);
+  m->setIsRemind(isRemind_);
+  return m;
+}

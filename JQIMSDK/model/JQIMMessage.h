@@ -1,0 +1,295 @@
+#pragma once
+// The chat message record and its variants: media (image, video, voice, location, file),
+// service-account cards (rich, template) and the conversation row. Records pass between
+// the screens, the engine's queues and storage: every field is read and written under
+// the record's own lock, and the fields filled on first read are derived under it too.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Value.h"
+
+using OptText = std::optional<std::string>;
+
+#define JQIM_FIELD(Type, name, Setter)                    \
+ public:                                                  \
+  Type name() const {                                     \
+    std::lock_guard<std::recursive_mutex> l(mu_);         \
+    return name##_;                                       \
+  }                                                       \
+  void Setter(Type v) {                                   \
+    std::lock_guard<std::recursive_mutex> l(mu_);         \
+    name##_ = std::move(v);                               \
+  }                                                       \
+                                                          \
+ protected:                                               \
+  Type name##_
+
+// Message type codes.
+enum : int64_t {
+  JQIMMsgTypeTxt = 0, JQIMMsgTypeImg = 1, JQIMMsgTypeVideo = 2, JQIMMsgTypeAudio = 3, JQIMMsgTypeLoc = 4,
+  JQIMMsgTypeFile = 5, JQIMMsgTypeRichTxt = 6, JQIMMsgTypeTemplate = 7, JQIMMsgTypeRichOne = 8,
+  JQIMMsgTypeScore = 11, JQIMMsgTypeNotice = 12, JQIMMsgTypeCmd = 13,
+};
+// Send states.
+enum : int64_t { JQIMMsgStateAcked = 0, JQIMMsgStateSent = 1, JQIMMsgStateSending = 2, JQIMMsgStateFailed = 3 };
+
+class JQIMMessage : public ns::Object {
+ public:
+  JQIMMessage();
+  std::string className() const override { return "JQIMMessage"; }
+  // A new record of the same class with the copied fields (the derived ones are read
+  // through their getters, so source and copy share them).
+  virtual std::shared_ptr<JQIMMessage> copy() const;
+  // Loads one storage column; keys that name no field are ignored.
+  virtual void setValue(const ns::Value& value, const std::string& key);
+
+  JQIM_FIELD(bool, isSender, setIsSender) = false;
+  JQIM_FIELD(bool, isOrder, setIsOrder) = false;
+  JQIM_FIELD(bool, isDelete, setIsDelete) = false;
+  JQIM_FIELD(bool, isUpdateSenderInfo, setIsUpdateSenderInfo) = true;
+  JQIM_FIELD(bool, isPoint, setIsPoint) = true;
+  JQIM_FIELD(OptText, text, setText);
+  JQIM_FIELD(int64_t, type, setType) = 0;
+  JQIM_FIELD(int64_t, chatUserType, setChatUserType) = 0;
+  JQIM_FIELD(OptText, fromUser, setFromUser);
+  JQIM_FIELD(OptText, toUser, setToUser);
+  JQIM_FIELD(OptText, photoUrl, setPhotoUrl);
+  JQIM_FIELD(int64_t, state, setState) = JQIMMsgStateSending;
+  JQIM_FIELD(OptText, secret, setSecret);
+  JQIM_FIELD(ns::Dictionary, ext, setExt);
+  JQIM_FIELD(OptText, refId, setRefId) = std::string("1");
+  JQIM_FIELD(OptText, targetPotoUrl, setTargetPotoUrl);
+  JQIM_FIELD(int64_t, channel, setChannel) = 0;
+  JQIM_FIELD(std::string, folder, setFolder);
+  JQIM_FIELD(OptText, fromTransferId, setFromTransferId);
+  // Set by the decoders when the body's "from" is not the address the server vouched
+  // for; such a message is shown but never trusted for commands.
+  JQIM_FIELD(bool, isSenderMismatch, setIsSenderMismatch) = false;
+
+ public:
+  // Filled on first read (under the lock), then kept.
+  std::string messageId() const;
+  void setMessageId(OptText v);
+  std::string time() const;
+  void setTime(OptText v);
+  std::string fromJid() const;
+  void setFromJid(OptText v);
+  std::string toJid() const;
+  void setToJid(OptText v);
+  std::string targetId() const;
+  void setTargetId(OptText v);
+  // Fall back to fromUser / targetId when empty or "null".
+  OptText senderName() const;
+  void setSenderName(OptText v);
+  OptText targetName() const;
+  void setTargetName(OptText v);
+  int64_t timeInterval() const;
+
+  // Typed views over ext.
+  int64_t msgType() const;
+  void setMsgType(int64_t v);
+  ns::Value msgRemark() const;
+  void setMsgRemark(ns::Value v);
+  bool isLoadFromService() const;
+  int32_t LoadFromServiceMsgCount() const;
+  bool isNotAcceptPush() const;
+  bool isNeedOtherManage() const;
+  void setIsNeedOtherManage(bool v);
+  int32_t showStytle() const;
+  // Mutates ext in place under the lock.
+  void setExtValue(const std::string& key, ns::Value v);
+  void removeExtValue(const std::string& key);
+  ns::Value extValue(const std::string& key) const;
+
+ protected:
+  // Copies the base fields into a record made by the subclass's own constructor.
+  void copyInto(JQIMMessage& dst) const;
+  mutable std::recursive_mutex mu_;
+
+ private:
+  mutable OptText messageId_, time_, fromJid_, toJid_, targetId_;
+  OptText senderName_, targetName_;
+};
+
+// A peer's file name reduced to a base name: no folders ("/" or "\\"), no control
+// characters, never "." or ".."; fallback when nothing is left.
+std::string JQIMSafeFileName(std::string_view name, std::string_view fallback);
+
+// The upload address of a kind ("img", "video", "audio", "file").
+std::string JQIMUploadUrl(const char* kind);
+
+class JQIMImageMessage : public JQIMMessage {
+ public:
+  JQIMImageMessage();
+  std::string className() const override { return "JQIMImageMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  void setValue(const ns::Value& value, const std::string& key) override;
+
+  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
+  JQIM_FIELD(OptText, fileName, setFileName);
+  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
+  JQIM_FIELD(OptText, remoteThumbUrl, setRemoteThumbUrl);
+  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
+  JQIM_FIELD(double, imageWidth, setImageWidth) = 0;
+  JQIM_FIELD(double, imageHeight, setImageHeight) = 0;
+
+ public:
+  void setImageSize(double w, double h) {
+    std::lock_guard<std::recursive_mutex> l(mu_);
+    imageWidth_ = w;
+    imageHeight_ = h;
+  }
+  // "images/<fileName>" in the user's cache folder, the name reduced to a safe base name.
+  OptText localUrl() const;
+  void setLocalUrl(OptText v);
+  std::string uploadUrl() const;
+  void setUploadUrl(OptText v);
+  std::string realThumbUrl() const;
+  std::string realOriginUrl() const;
+
+ private:
+  mutable OptText localUrl_, uploadUrl_;
+};
+
+class JQIMVideoMessage : public JQIMMessage {
+ public:
+  JQIMVideoMessage();
+  std::string className() const override { return "JQIMVideoMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  void setValue(const ns::Value& value, const std::string& key) override;
+
+  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
+  JQIM_FIELD(bool, isEncoding, setIsEncoding) = false;
+  JQIM_FIELD(OptText, localUrl, setLocalUrl);
+  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
+  JQIM_FIELD(OptText, fileName, setFileName);
+  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
+  JQIM_FIELD(ns::Value, fileSize, setFileSize);
+
+ public:
+  std::string uploadUrl() const;
+  void setUploadUrl(OptText v);
+
+ private:
+  mutable OptText uploadUrl_;
+};
+
+class JQIMAudioMessage : public JQIMMessage {
+ public:
+  JQIMAudioMessage();
+  std::string className() const override { return "JQIMAudioMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  void setValue(const ns::Value& value, const std::string& key) override;
+
+  JQIM_FIELD(bool, isPlaying, setIsPlaying) = false;
+  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
+  JQIM_FIELD(OptText, localUrl, setLocalUrl);
+  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
+  JQIM_FIELD(OptText, fileName, setFileName);
+  JQIM_FIELD(double, audioDuration, setAudioDuration) = 0;
+  JQIM_FIELD(ns::Value, fileSize, setFileSize);
+
+ public:
+  std::string uploadUrl() const;
+  void setUploadUrl(OptText v);
+
+ private:
+  mutable OptText uploadUrl_;
+};
+
+class JQIMLocationMessage : public JQIMMessage {
+ public:
+  JQIMLocationMessage();
+  std::string className() const override { return "JQIMLocationMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+
+  JQIM_FIELD(OptText, address, setAddress);
+  JQIM_FIELD(double, latitude, setLatitude) = 0;
+  JQIM_FIELD(double, longitude, setLongitude) = 0;
+};
+
+class JQIMFileMessage : public JQIMMessage {
+ public:
+  JQIMFileMessage();
+  std::string className() const override { return "JQIMFileMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  void setValue(const ns::Value& value, const std::string& key) override;
+
+  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
+  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
+  JQIM_FIELD(OptText, fileName, setFileName);
+  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
+  JQIM_FIELD(ns::Value, fileSize, setFileSize);
+  JQIM_FIELD(OptText, suffix, setSuffix);
+  JQIM_FIELD(OptText, fileID, setFileID);
+
+ public:
+  // Computed on every read from fileSaveName; nullopt when the path would leave the
+  // user's cache folder (a hostile name) or there is no login user.
+  OptText localUrl() const;
+  void setLocalUrl(OptText v);
+  std::string uploadUrl() const;
+  void setUploadUrl(OptText v);
+  std::string fileSaveName() const;
+  void setFileSaveName(OptText v);
+  std::string displayName() const;
+  void setDisplayName(OptText v);
+
+ private:
+  OptText storedLocalUrl_;
+  mutable OptText uploadUrl_, fileSaveName_, displayName_;
+};
+
+// One card of a service-account message.
+class JQIMSrvRichItem : public ns::Object {
+ public:
+  std::string className() const override { return "JQIMSrvRichItem"; }
+  OptText title, contentDescription, attrDescription, url, picUrl;
+  std::optional<ns::Value> ext;
+  int64_t actiontype() const;
+  ns::Value actionValue() const;
+  std::optional<ns::Value> actionExt() const;
+};
+using JQIMSrvRichItemRef = std::shared_ptr<JQIMSrvRichItem>;
+using JQIMSrvRichItemList = std::shared_ptr<std::vector<JQIMSrvRichItemRef>>;
+
+class JQIMSrvRichMessage : public JQIMMessage {
+ public:
+  JQIMSrvRichMessage();
+  std::string className() const override { return "JQIMSrvRichMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  // Shared with copies, as the list object itself is.
+  JQIM_FIELD(JQIMSrvRichItemList, items, setItems);
+};
+
+class JQIMSrvTmplMessage : public JQIMMessage {
+ public:
+  JQIMSrvTmplMessage();
+  std::string className() const override { return "JQIMSrvTmplMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  JQIM_FIELD(JQIMSrvRichItemRef, item, setItem);
+};
+
+class JQIMConverseMessage : public JQIMMessage {
+ public:
+  JQIMConverseMessage();
+  std::string className() const override { return "JQIMConverseMessage"; }
+  std::shared_ptr<JQIMMessage> copy() const override;
+  JQIM_FIELD(bool, isToTop, setIsToTop) = false;
+  JQIM_FIELD(bool, isTempSession, setIsTempSession) = false;
+  JQIM_FIELD(bool, isRemind, setIsRemind) = false;
+  JQIM_FIELD(int64_t, msgCount, setMsgCount) = 1;
+  JQIM_FIELD(OptText, targetUser, setTargetUser);
+
+ public:
+  OptText targetUserName() const;
+  void setTargetUserName(OptText v);
+
+ private:
+  OptText targetUserName_;
+};

@@ -1,0 +1,44 @@
+#include "XMPPJID.h"
+
+#include <gtest/gtest.h>
+
+using xmpp::XMPPJID;
+
+TEST(XMPPJID, ParsesAndPreparesParts) {
+  struct Case {
+    const char* in;
+    const char* user;
+    const char* domain;
+    const char* resource;
+    const char* full;
+  } cases[] = {
+      {"alice@Example.COM/Phone", "alice", "example.com", "Phone", "alice@example.com/Phone"},
+      {"ALICE@example.com", "alice", "example.com", "", "alice@example.com"},
+      {"example.com.", "", "example.com", "", "example.com"},
+      {"a@d/r/with/slash", "a", "d", "r/with/slash", "a@d/r/with/slash"},
+      {"Stra\xC3\x9F" "e@d", "strasse", "d", "", "strasse@d"},
+      {"u@conference.d", "u", "conference.d", "", "u@conference.d"},
+  };
+  for (const auto& c : cases) {
+    auto j = XMPPJID::jidWithString(c.in);
+    ASSERT_TRUE(j) << c.in;
+    EXPECT_EQ(j->user(), c.user) << c.in;
+    EXPECT_EQ(j->domain(), c.domain) << c.in;
+    EXPECT_EQ(j->resource(), c.resource) << c.in;
+    EXPECT_EQ(j->full(), c.full) << c.in;
+  }
+  auto j = XMPPJID::jidWithString("a@d/r");
+  EXPECT_EQ(j->bare(), "a@d");
+  EXPECT_TRUE(j->isFull());
+  EXPECT_TRUE(j->bareJID().isBare());
+  EXPECT_EQ(j->jidWithNewResource("x")->full(), "a@d/x");
+  EXPECT_EQ(*XMPPJID::jidWithString("A@D"), *XMPPJID::jidWithString("a@d"));
+}
+
+TEST(XMPPJID, RejectsInvalidAddresses) {
+  const char* bad[] = {"", "@d", "a@", "a@d/", "a\"b@d", "a<b@d", "a@b c", "a@d<x>", "a:b@d/", "/r"};
+  for (const char* in : bad) EXPECT_FALSE(XMPPJID::jidWithString(in)) << in;
+  EXPECT_FALSE(XMPPJID::jidWithString(std::string(1100, 'a') + "@d"));
+  EXPECT_FALSE(XMPPJID::jidWithUser("a", "", "r"));
+  EXPECT_FALSE(XMPPJID::jidWithString(std::string("a\0b@d", 5)));
+}
