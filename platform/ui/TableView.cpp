@@ -9,6 +9,13 @@ namespace ui {
 
 using cg::Rect;
 
+namespace {
+// Raising a view that is already on top would mark its parent for another layout pass.
+void raise(View& parent, View* v) {
+  if (!parent.subviews().empty() && parent.subviews().back().get() != v) parent.bringSubviewToFront(v);
+}
+}  // namespace
+
 // --- cell ---
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
@@ -137,7 +144,7 @@ void TableViewCell::layoutSubviews() {
   if (actionsView_) {
     Rect f = actionsView_->frame();
     actionsView_->setFrame(Rect(b.width() - f.width(), 0, f.width(), b.height()));
-    bringSubviewToFront(actionsView_.get());
+    raise(*this, actionsView_.get());
   }
 }
 
@@ -473,7 +480,7 @@ void TableView::tile() {
       if (style_ == TableViewStyle::Plain)
         y = std::clamp(vis.minY() + contentInset().top, sec.top, std::max(sec.top, sec.top + sec.height() - sec.headerHeight));
       h->setFrame(Rect(0, y, bounds().width(), sec.headerHeight));
-      bringSubviewToFront(h.get());
+      raise(*this, h.get());
     }
     if (sec.footerHeight > 0) {
       visFooters.insert(s);
@@ -511,7 +518,7 @@ void TableView::tile() {
   if (!indexView_ || indexView_->subviews().empty()) buildSectionIndex();
   if (indexView_) {
     indexView_->setFrame(Rect(vis.maxX() - 20, vis.minY(), 20, vis.height()));
-    bringSubviewToFront(indexView_.get());
+    raise(*this, indexView_.get());
   }
   inTile_ = false;
 }
