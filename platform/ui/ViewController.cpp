@@ -535,6 +535,7 @@ void NavigationController::loadView() {
   stack_.clear();
   for (auto& c : initial) addChildViewController(c);
   stack_ = initial;
+  if (auto top = topViewController()) top->view();  // its viewDidLoad may set up its items
   std::vector<NavigationItemPtr> items;
   for (auto& c : stack_) items.push_back(c->navigationItem());
   bar_->setItems(items);

@@ -88,9 +88,16 @@ class NavigationItem : public ns::Object {
   std::vector<BarButtonItemPtr> leftBarButtonItems, rightBarButtonItems;
   BarButtonItemPtr leftBarButtonItem() const { return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems[0]; }
   BarButtonItemPtr rightBarButtonItem() const { return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems[0]; }
-  void setLeftBarButtonItem(BarButtonItemPtr i) { leftBarButtonItems = i ? std::vector{i} : std::vector<BarButtonItemPtr>{}; }
-  void setRightBarButtonItem(BarButtonItemPtr i) { rightBarButtonItems = i ? std::vector{i} : std::vector<BarButtonItemPtr>{}; }
-  std::function<void()> changed;  // the bar showing the item redraws
+  void setLeftBarButtonItem(BarButtonItemPtr i) {
+    leftBarButtonItems = i ? std::vector{i} : std::vector<BarButtonItemPtr>{};
+    if (changed) changed();
+  }
+  void setRightBarButtonItem(BarButtonItemPtr i) {
+    rightBarButtonItems = i ? std::vector{i} : std::vector<BarButtonItemPtr>{};
+    if (changed) changed();
+  }
+  // Set by the bar showing the item; call it after changing the fields directly.
+  std::function<void()> changed;
 };
 using NavigationItemPtr = std::shared_ptr<NavigationItem>;
 
