@@ -20,6 +20,11 @@ namespace {
 }();
 }  // namespace
 
+bool JQIMMemoryCacheManager::expired(const Entry& e, double now) {
+  // Clock seconds are doubles: a microsecond of slack makes "exactly a day later" expire.
+  return now >= e.expiresAt - 1e-6;
+}
+
 std::shared_ptr<JQIMMemoryCacheManager> JQIMMemoryCacheManager::shareInstance() {
   std::lock_guard lock(gInstanceMutex);
   if (!gInstance) gInstance = std::make_shared<JQIMMemoryCacheManager>();
@@ -40,7 +45,7 @@ void JQIMMemoryCacheManager::setValue(const ns::Value& value, const std::string&
   if (value.isNull() || key.empty()) return;
   std::lock_guard lock(mutex_);
   entries_[key] = Entry{value, gcd::monotonicNow() + kLifetimeSeconds};
-  if (!timer_) startSweepingLocked();
+  if (!timer_ || timer_.isCancelled()) startSweepingLocked();
 }
 
 ns::Value JQIMMemoryCacheManager::valueForKey(const std::string& key) {
@@ -48,7 +53,7 @@ ns::Value JQIMMemoryCacheManager::valueForKey(const std::string& key) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key);
   if (it == entries_.end()) return ns::Value();
-  if (gcd::monotonicNow() >= it->second.expiresAt) {
+  if (expired(it->second, gcd::monotonicNow())) {
     entries_.erase(it);
     return ns::Value();
   }
@@ -78,5 +83,7 @@ void JQIMMemoryCacheManager::startSweepingLocked() {
 void JQIMMemoryCacheManager::sweep() {
   std::lock_guard lock(mutex_);
   double now = gcd::monotonicNow();
-  std::erase_if(entries_, [now](const auto& e) { return now >= e.second.expiresAt; });
+  std::erase_if(entries_, [now](const auto& e) { return expired(e.second, now); });
+  // An empty cache needs no sweeping until the next store.
+  if (entries_.empty()) timer_.cancel();
 }

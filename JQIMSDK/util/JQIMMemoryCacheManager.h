@@ -38,6 +38,7 @@ class JQIMMemoryCacheManager : public ns::Object {
     ns::Value value;
     double expiresAt = 0;  // dispatch monotonic clock
   };
+  static bool expired(const Entry& e, double now);
   void startSweepingLocked();
   void sweep();
 

@@ -47,6 +47,10 @@ TEST(JQIMMemoryCacheManager, SweepKeepsLaterEntries) {
   EXPECT_EQ(cache->valueForKey("b"), ns::Value("b"));
   clock.advance(12h);
   EXPECT_EQ(cache->count(), 0u);
+  // Sweeping stopped with the last entry and starts again with the next store.
+  cache->setValue("c", "c");
+  clock.advance(25h);
+  EXPECT_EQ(cache->count(), 0u);
 }
 
 TEST(JQIMMemoryCacheManager, MissingPartsAndRemoval) {

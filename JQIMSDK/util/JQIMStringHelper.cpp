@@ -3,6 +3,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -116,6 +117,21 @@ std::string JQIMStringHelper::parseCnToEn(const ns::Value& text) {
   std::string out;
   u.toUTF8String(out);
   std::erase(out, '\'');
+  return out;
+}
+
+std::string JQIMStringHelper::pinyinInitials(const ns::Value& text) {
+  std::string out;
+  bool atWordStart = true;
+  for (char c : parseCnToEn(text)) {
+    if (c == ' ') {
+      atWordStart = true;
+      continue;
+    }
+    if (atWordStart && std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    atWordStart = false;
+  }
   return out;
 }
 

@@ -29,6 +29,9 @@ class JQIMStringHelper {
   // Latin letters without tone marks and apostrophes; syllables of Chinese separated by
   // blanks. Empty input gives three blanks.
   static std::string parseCnToEn(const ns::Value& text);
+  // The first letter of each word of parseCnToEn, upper case ("张三" gives "ZS"); the
+  // friend list and the group search index and match names by it.
+  static std::string pinyinInitials(const ns::Value& text);
   static bool IsChinese(std::string_view text);
   static bool containsUpper(std::string_view text);
 };

@@ -55,6 +55,10 @@ TEST(JQIMStringHelper, Pinyin) {
   EXPECT_EQ(JQIMStringHelper::parseCnToEn(ns::Value("李明")), "li ming");
   EXPECT_EQ(JQIMStringHelper::parseCnToEn(ns::Value("Xi'an")), "Xian");
   EXPECT_EQ(JQIMStringHelper::parseCnToEn(ns::Value("Abc 12")), "Abc 12");
+  EXPECT_EQ(JQIMStringHelper::pinyinInitials(ns::Value("张三")), "ZS");
+  EXPECT_EQ(JQIMStringHelper::pinyinInitials(ns::Value("欧阳明华")), "OYMH");
+  EXPECT_EQ(JQIMStringHelper::pinyinInitials(ns::Value("tom 李")), "TL");
+  EXPECT_EQ(JQIMStringHelper::pinyinInitials(ns::Value("")), "");
 }
 
 TEST(JQIMStringHelper, CharacterClasses) {

@@ -50,8 +50,9 @@ class Dictionary {
   Dictionary& operator=(Dictionary&&) noexcept;
   ~Dictionary();
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Defined after Value, which must be complete for the entry type.
+  size_t size() const;
+  bool empty() const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
   // nullptr when the key is absent (nil), distinct from a stored null.
@@ -66,10 +67,12 @@ class Dictionary {
   void clear();
 
   std::vector<std::string> keys() const;
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  auto begin() { return entries_.begin(); }
-  auto end() { return entries_.end(); }
+  using const_iterator = std::vector<Entry>::const_iterator;
+  using iterator = std::vector<Entry>::iterator;
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
 
   friend bool operator==(const Dictionary& a, const Dictionary& b);
 
@@ -174,6 +177,13 @@ class Value {
                ns::Dictionary, ObjectRef>
       v_;
 };
+
+inline size_t Dictionary::size() const { return entries_.size(); }
+inline bool Dictionary::empty() const { return entries_.empty(); }
+inline Dictionary::const_iterator Dictionary::begin() const { return entries_.begin(); }
+inline Dictionary::const_iterator Dictionary::end() const { return entries_.end(); }
+inline Dictionary::iterator Dictionary::begin() { return entries_.begin(); }
+inline Dictionary::iterator Dictionary::end() { return entries_.end(); }
 
 // Lenient text-to-number rules of the platform's string class.
 int32_t textIntValue(std::string_view s);

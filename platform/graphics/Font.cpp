@@ -156,3 +156,9 @@ PangoFontDescription* describe(const Font& f) {
 
 }  // namespace detail
 }  // namespace cg
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration for the life of the process; the leak checker
+// should not count it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

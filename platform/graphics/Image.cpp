@@ -16,6 +16,10 @@
 
 namespace cg {
 
+namespace detail {
+std::vector<std::pair<std::shared_ptr<Image>, double>> decodeGif(const std::vector<uint8_t>& data);
+}
+
 namespace {
 
 struct ReadState {
@@ -178,6 +182,21 @@ std::shared_ptr<Image> Image::fromData(const std::vector<uint8_t>& data, double 
   } else if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
     s = decodeJpeg(data.data(), data.size());
     if (!s) return nullptr;
+  } else if (data.size() >= 6 && std::memcmp(data.data(), "GIF8", 4) == 0) {
+    auto frames = detail::decodeGif(data);
+    if (frames.empty()) return nullptr;
+    if (frames.size() == 1) return std::make_shared<Image>(frames[0].first->surface(), scale);
+    std::vector<std::shared_ptr<Image>> imgs;
+    std::vector<double> delays;
+    double total = 0;
+    for (auto& [f, d] : frames) {
+      imgs.push_back(std::make_shared<Image>(f->surface(), scale));
+      delays.push_back(d);
+      total += d;
+    }
+    auto img = animated(std::move(imgs), total);
+    img->delays_ = std::move(delays);
+    return img;
   } else {
     return nullptr;
   }
@@ -272,6 +291,7 @@ std::shared_ptr<Image> Image::copyShared() const {
   img->renderingMode_ = renderingMode_;
   img->frames_ = frames_;
   img->duration_ = duration_;
+  img->delays_ = delays_;
   return img;
 }
 

@@ -33,7 +33,8 @@ class Image {
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
-  // Decodes PNG or JPEG (by signature). nullptr for anything else or a damaged file.
+  // Decodes PNG, JPEG or GIF (by signature; an animated GIF gives an animated image with
+  // its frame delays). nullptr for anything else or a damaged file.
   static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& data, double scale = 1);
   // Scale 2 (3) when the file name ends in "@2x" ("@3x") before the extension.
   static std::shared_ptr<Image> fromFile(const std::string& path);
@@ -67,6 +68,8 @@ class Image {
   static std::shared_ptr<Image> animated(std::vector<std::shared_ptr<Image>> frames, double duration);
   const std::vector<std::shared_ptr<Image>>& frames() const { return frames_; }
   double duration() const { return duration_; }
+  // Each frame's delay in seconds (GIF); empty for evenly spread frames.
+  const std::vector<double>& frameDelays() const { return delays_; }
 
   std::vector<uint8_t> pngData() const;
   // quality 0 to 1.
@@ -85,6 +88,7 @@ class Image {
   ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
   std::vector<std::shared_ptr<Image>> frames_;
   double duration_ = 0;
+  std::vector<double> delays_;
 };
 using ImagePtr = std::shared_ptr<Image>;
 

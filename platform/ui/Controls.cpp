@@ -35,7 +35,7 @@ void Control::removeTarget(const void* target, unsigned events) {
 }
 
 void Control::sendActionsForControlEvents(unsigned events, const Event* e) {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto ts = targets_;
   for (auto& t : ts)
     if (t.events & events) t.action(*this, e);
@@ -352,7 +352,7 @@ void ImageView::startAnimating() {
   frame_ = 0;
   cycles_ = 0;
   double per = animationDuration > 0 ? animationDuration / frames.size() : 1.0 / 30;
-  std::weak_ptr<ImageView> weak = std::static_pointer_cast<ImageView>(shared_from_this());
+  std::weak_ptr<ImageView> weak = std::static_pointer_cast<ImageView>(weak_from_this().lock());
   timer_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(per), gcd::seconds(per), [weak] {
     auto self = weak.lock();
     if (!self || !self->animating_) return;

@@ -79,7 +79,7 @@ void GestureRecognizer::touchesEnded(const TouchSet&, const Event&) {}
 void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { setState(GestureState::Cancelled); }
 
 void GestureRecognizer::callTargets() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto targets = targets_;
   for (auto& t : targets) t(*this);
 }
@@ -151,7 +151,7 @@ void GestureRecognizer::dependencyFailed() {
 }
 
 void GestureRecognizer::setState(GestureState s) {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (!enabled_ && s != GestureState::Failed && s != GestureState::Cancelled) return;
   bool starting = state_ == GestureState::Possible && (s == GestureState::Began || s == GestureState::Ended);
   if (starting) {

@@ -378,7 +378,7 @@ void Layer::addAnimation(AnimationPtr anim0, const std::string& key) {
   removeAnimation(key);
   uint64_t serial = nextSerial_++;
   animations_.push_back({key, anim, false, serial});
-  std::weak_ptr<Layer> weak = std::static_pointer_cast<Layer>(shared_from_this());
+  std::weak_ptr<Layer> weak = std::static_pointer_cast<Layer>(weak_from_this().lock());
   gcd::async(gcd::mainQueue(), [anim] {
     if (auto d = anim->delegate.lock()) d->animationDidStart(*anim);
   });

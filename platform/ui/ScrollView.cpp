@@ -64,7 +64,7 @@ void ScrollView::setContentOffset(Point p) {
   Rect b = bounds();
   if (b.origin == p) return;
   setBounds(Rect(p, b.size));
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock()) d->scrollViewDidScroll(*this);
   contentOffsetChanged();
 }
@@ -102,7 +102,7 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerate, i
   double k = -std::log(std::clamp(decelerationRate, 0.5, 0.99999)) * 1000;  // per second
   auto finish = [this, kind] {
     motion_.cancel();
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     if (kind == 0) {
       decelerating_ = false;
       if (auto d = delegate_.lock()) d->scrollViewDidEndDecelerating(*this);
@@ -115,7 +115,7 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerate, i
     gcd::async(gcd::mainQueue(), finish);
     return;
   }
-  std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+  std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
   motion_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(kFrame), gcd::seconds(kFrame),
                              [weak, start, target, t0, duration, decelerate, k, finish] {
                                auto self = weak.lock();
@@ -134,7 +134,7 @@ void ScrollView::animateOffset(Point target, double duration, bool decelerate, i
 }
 
 void ScrollView::handlePan(PanGestureRecognizer& g) {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   bool canX = contentSize_.width > bounds().width() - inset_.left - inset_.right + 0.5 || alwaysBounceHorizontal;
   bool canY = contentSize_.height > bounds().height() - inset_.top - inset_.bottom + 0.5 || alwaysBounceVertical;
   Point tr = g.translationInView(nullptr);
@@ -252,7 +252,7 @@ void ScrollView::zoomToRect(const Rect& r, bool animated) {
 void ScrollView::handlePinch(PinchGestureRecognizer& g) {
   View* z = zoomView();
   if (!z || maximumZoomScale <= minimumZoomScale) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   switch (g.state()) {
     case GestureState::Began:
       zooming_ = true;

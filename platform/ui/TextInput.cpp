@@ -81,7 +81,7 @@ bool TextField::clearButtonVisible() const { return !text_.empty() && modeShows(
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   editing_ = true;
@@ -96,7 +96,7 @@ bool TextField::becomeFirstResponder() {
 
 bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return Control::resignFirstResponder();
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
   editing_ = false;
@@ -119,7 +119,7 @@ bool TextField::replaceRange(ns::Range r, const std::string& s) {
   size_t len = ns::utf16Length(text_);
   if (r.location > len) return false;
   r.length = std::min(r.length, len - r.location);
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldChangeCharacters(*this, r, s)) return false;
   text_ = replaceUtf16(text_, r, s);
   changed();
@@ -137,14 +137,14 @@ void TextField::deleteBackward() {
 }
 
 void TextField::pressReturn() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   bool ok = true;
   if (auto d = delegate_.lock()) ok = d->textFieldShouldReturn(*this);
   if (ok) sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
 }
 
 void TextField::clearText() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return;
   text_.clear();
   changed();
@@ -282,7 +282,7 @@ void TextView::layoutSubviews() {
 
 bool TextView::becomeFirstResponder() {
   if (isFirstResponder()) return true;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto d = tvDelegate_.lock();
   if (d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!ScrollView::becomeFirstResponder()) return false;
@@ -294,7 +294,7 @@ bool TextView::becomeFirstResponder() {
 
 bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return ScrollView::resignFirstResponder();
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto d = tvDelegate_.lock();
   if (d && !d->textViewShouldEndEditing(*this)) return false;
   if (!ScrollView::resignFirstResponder()) return false;
@@ -316,7 +316,7 @@ bool TextView::replaceRange(ns::Range r, const std::string& s) {
   size_t len = ns::utf16Length(text_);
   if (r.location > len) return false;
   r.length = std::min(r.length, len - r.location);
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (auto d = tvDelegate_.lock(); d && !d->textViewShouldChangeText(*this, r, s)) return false;
   text_ = replaceUtf16(text_, r, s);
   changed();

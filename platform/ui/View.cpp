@@ -31,7 +31,7 @@ AffineTransform localToSuper(const View& v) {
 // Bounds coordinates of v to the coordinates its topmost ancestor sits in.
 AffineTransform fullTransform(const View* v) {
   AffineTransform t;
-  for (const View* p = v; p; p = p->superview().get()) t = t.concat(localToSuper(*p));
+  for (const View* p = v; p; p = p->superviewPtr()) t = t.concat(localToSuper(*p));
   return t;
 }
 
@@ -181,15 +181,20 @@ View::View(const Rect& frame, LayerPtr layer) : layer_(std::move(layer)) {
 
 View::~View() {
   layer_->setDelegate(nullptr);
-  for (auto& s : subviews_) s->superview_.reset();
+  for (auto& s : subviews_) s->superview_ = nullptr;
   for (auto& g : gestures_) g->attachTo(nullptr);
+}
+
+std::shared_ptr<View> View::superview() const {
+  if (!superview_) return nullptr;
+  return std::static_pointer_cast<View>(superview_->weak_from_this().lock());
 }
 
 Window* View::window() const {
   const View* v = this;
   while (v) {
     if (auto w = dynamic_cast<const Window*>(v)) return const_cast<Window*>(w);
-    v = v->superview_.lock().get();
+    v = v->superview_;
   }
   return nullptr;
 }
@@ -271,7 +276,7 @@ void View::setContentMode(ContentMode m) {
 }
 
 std::optional<cg::Color> View::tintColor() const {
-  for (const View* v = this; v; v = v->superview_.lock().get())
+  for (const View* v = this; v; v = v->superview_)
     if (v->tint_) return v->tint_;
   return cg::Color(0, 0.478, 1);
 }
@@ -279,7 +284,7 @@ std::optional<cg::Color> View::tintColor() const {
 // --- tree ------------------------------------------------------------------------
 
 bool View::isDescendantOfView(const View* v) const {
-  for (const View* p = this; p; p = p->superview_.lock().get())
+  for (const View* p = this; p; p = p->superview_)
     if (p == v) return true;
   return false;
 }
@@ -299,11 +304,11 @@ void View::attach(const ViewPtr& v, size_t layerIndexHint, size_t subviewIndex) 
   auto keep = v;
   Window* oldWin = v->window();
   Window* newWin = window();
-  bool sameSuper = v->superview_.lock().get() == this;
+  bool sameSuper = v->superview_ == this;
   if (!sameSuper) {
     v->willMoveToSuperview(this);
     if (oldWin != newWin) v->notifyWindowChange(oldWin, newWin, false);
-    if (auto old = v->superview_.lock()) {
+    if (View* old = v->superview_) {
       old->willRemoveSubview(v.get());
       auto& sv = old->subviews_;
       sv.erase(std::remove(sv.begin(), sv.end(), v), sv.end());
@@ -322,7 +327,7 @@ void View::attach(const ViewPtr& v, size_t layerIndexHint, size_t subviewIndex) 
   else
     layer_->addSublayer(v->layer_);
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(subviewIndex), v);
-  v->superview_ = std::static_pointer_cast<View>(shared_from_this());
+  v->superview_ = this;
   if (!sameSuper) {
     v->didMoveToSuperview();
     if (oldWin != newWin) v->notifyWindowChange(oldWin, newWin, true);
@@ -367,8 +372,9 @@ void View::exchangeSubviews(size_t i, size_t j) {
 }
 
 void View::removeFromSuperview() {
-  auto sup = superview_.lock();
+  View* sup = superview_;
   if (!sup) return;
+  auto supKeep = sup->weak_from_this().lock();
   auto self = std::static_pointer_cast<View>(shared_from_this());
   Window* oldWin = window();
   sup->willRemoveSubview(this);
@@ -381,7 +387,7 @@ void View::removeFromSuperview() {
   layer_->removeFromSuperlayer();
   auto& sv = sup->subviews_;
   sv.erase(std::remove(sv.begin(), sv.end(), self), sv.end());
-  superview_.reset();
+  superview_ = nullptr;
   sup->setNeedsLayout();
   didMoveToSuperview();
   if (oldWin) notifyWindowChange(oldWin, nullptr, true);
@@ -409,7 +415,7 @@ void View::setNeedsLayout() {
 void View::layoutIfNeeded() { layoutTreeIfNeeded(); }
 
 void View::layoutTreeIfNeeded() {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (needsLayout_) {
     needsLayout_ = false;
     layoutSubviews();
@@ -443,7 +449,7 @@ void View::sizeToFit() {
 
 AffineTransform View::transformToRoot() const {
   AffineTransform t;
-  for (const View* p = this; p && p->superview_.lock(); p = p->superview_.lock().get()) t = t.concat(localToSuper(*p));
+  for (const View* p = this; p && p->superview_; p = p->superview_) t = t.concat(localToSuper(*p));
   return t;
 }
 
@@ -508,7 +514,7 @@ void View::removeGestureRecognizer(const GestureRecognizer* g) {
 
 Responder* View::nextResponder() const {
   if (auto c = controller_.lock()) return c.get();
-  return superview_.lock().get();
+  return superview_;
 }
 
 // --- rendering -------------------------------------------------------------------

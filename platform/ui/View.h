@@ -139,7 +139,9 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   const LayerPtr& layer() const { return layer_; }
 
   // --- tree ---
-  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  // Empty while the superview is still being constructed; superviewPtr() is set then too.
+  std::shared_ptr<View> superview() const;
+  View* superviewPtr() const { return superview_; }
   const std::vector<ViewPtr>& subviews() const { return subviews_; }
   Window* window() const;
   void addSubview(const ViewPtr& v);
@@ -276,7 +278,7 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   void boundsSizeChanged(cg::Size oldSize);
 
   LayerPtr layer_;
-  std::weak_ptr<View> superview_;
+  View* superview_ = nullptr;  // owns this view through subviews_
   std::vector<ViewPtr> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::weak_ptr<Responder> controller_;

@@ -268,3 +268,26 @@ TEST(Layers, CornerBorderMaskAndGradientRender) {
   EXPECT_LT(bmp->pixelAt(98, 5).r, 10);
   EXPECT_NE(bmp->pixelAt(2, 5).g, 0);  // gradient lies above the red layer
 }
+
+namespace {
+// Widgets build their subviews in their constructors.
+class Bar : public View {
+ public:
+  explicit Bar(const Rect& f) : View(f) {
+    for (int i = 0; i < 3; ++i) {
+      auto b = View::make(Rect(i * 10.0, 0, 10, 10));
+      b->setTag(100 + i);
+      addSubview(b);
+    }
+    layer()->setCornerRadius(2);
+  }
+};
+}  // namespace
+
+TEST(ViewTree, SubviewsAddedWhileConstructing) {
+  auto bar = std::make_shared<Bar>(Rect(0, 0, 30, 10));
+  ASSERT_EQ(bar->subviews().size(), 3u);
+  EXPECT_EQ(bar->viewWithTag(101)->superview(), bar);
+  EXPECT_EQ(bar->viewWithTag(102)->convertPointToView({1, 1}, bar.get()), (Point{21, 1}));
+  EXPECT_EQ(bar->layer()->sublayers().size(), 3u);
+}

@@ -77,7 +77,7 @@ Point Window::convertPointToWindow(Point p, const Window* w) const {
 }
 
 void Window::sendEvent(const Event& e) {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   std::vector<std::shared_ptr<GestureRecognizer>> involved;
   auto noteRecognizer = [&](const std::shared_ptr<GestureRecognizer>& g) {
     if (std::find(involved.begin(), involved.end(), g) == involved.end()) involved.push_back(g);
@@ -90,10 +90,10 @@ void Window::sendEvent(const Event& e) {
     if (!hit) continue;
     t->view = std::static_pointer_cast<View>(hit->shared_from_this());
     // Scroll views above the touched view may keep the touch from it.
-    for (View* a = hit->superview().get(); a; a = a->superview().get())
+    for (View* a = hit->superview().get(); a; a = a->superviewPtr())
       if (auto sv = dynamic_cast<ScrollView*>(a); sv && !sv->touchesShouldBegin({t}, e, hit)) t->cancelledForView = true;
     bool control = hit->keepsTapsFromAncestors();
-    for (View* a = hit; a; a = a->superview().get()) {
+    for (View* a = hit; a; a = a->superviewPtr()) {
       for (auto& g : a->gestureRecognizers()) {
         if (!g->isEnabled()) continue;
         if (control && a != hit && dynamic_cast<TapGestureRecognizer*>(g.get())) continue;
@@ -231,7 +231,8 @@ WindowPtr Application::sharedKeyWindow() const {
 
 void Application::windowBecameVisible(Window* w) {
   if (w == keyboardWindow_.get()) return;
-  auto s = std::static_pointer_cast<Window>(w->shared_from_this());
+  auto s = std::static_pointer_cast<Window>(w->weak_from_this().lock());
+  if (!s) return;  // still being constructed
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [&](auto& x) { return x.expired() || x.lock() == s; }),
                  windows_.end());
   windows_.push_back(s);
@@ -253,7 +254,7 @@ void Application::windowHidden(Window* w) {
 
 void Application::setKey(Window* w) {
   if (w == keyboardWindow_.get()) return;
-  key_ = std::static_pointer_cast<Window>(w->shared_from_this());
+  key_ = std::static_pointer_cast<Window>(w->weak_from_this().lock());
 }
 
 Rect Application::statusBarFrame() const {

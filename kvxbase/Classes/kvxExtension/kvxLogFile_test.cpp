@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
 #include "kvx_testing.h"
@@ -43,8 +44,10 @@ TEST_F(kvxLogFileTest, FlagWordStartsAtThreeAndIsThePlatformWord) {
 TEST_F(kvxLogFileTest, FirstWriteCreatesFolderAndFileWithEntryFormat) {
   EXPECT_FALSE(std::filesystem::exists(kvxLogFolderPath()));
   ns::setDeviceTimeZone("UTC");
-  ns::setDateNowSource([] { return 1506672307.0; });  // 2017-09-29 08:05:07 UTC
-  kvxWriteLogFile("hello", true);
+  {
+    gcd::TestClockScope clock(1506672307.0);  // 2017-09-29 08:05:07 UTC
+    kvxWriteLogFile("hello", true);
+  }
   ns::resetDatesForTests();
   EXPECT_EQ(kvxLogFilePath(), kvx::testing::appHome().string() + "/kvxLog/kvxLog.file");
   EXPECT_EQ(readAll(kvxLogFilePath()), "<br>2017-09-29 08:05:007\r\nhello\r\n");

@@ -3,6 +3,31 @@
 #include "foundation/Date.h"
 #include "foundation/Text.h"
 
+namespace {
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Keys are nearly always ASCII: compare those directly, the rest with full case folding.
+bool keyEqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (isAscii(a) && isAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+      if (x != y) return false;
+    }
+    return true;
+  }
+  return ns::equalsIgnoreCase(a, b);
+}
+
+}  // namespace
+
 void setKvxObject(ns::Dictionary& dict, const ns::Value& object, std::string_view key) {
   if (object.isNull()) return;
   dict.set(key, object);
@@ -34,7 +59,7 @@ void removeKvxObjectForKey(ns::Dictionary& dict, std::string_view key) {
   if (dict.empty()) return;
   dict.remove(key);
   for (const auto& k : dict.keys())
-    if (ns::equalsIgnoreCase(k, key)) dict.remove(k);
+    if (keyEqualsIgnoreCase(k, key)) dict.remove(k);
 }
 
 void setkvxProperty(ns::Dictionary& dict, std::string_view property) {
@@ -66,7 +91,7 @@ const ns::Value* kvxObjectForKey(const ns::Dictionary& dict, std::string_view ke
   const ns::Value* hit = nullptr;
   // Later keys win: the last case-insensitive match in key order.
   for (const auto& [k, v] : dict)
-    if (ns::equalsIgnoreCase(k, key)) hit = &v;
+    if (keyEqualsIgnoreCase(k, key)) hit = &v;
   return hit;
 }
 

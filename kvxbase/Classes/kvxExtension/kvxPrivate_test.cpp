@@ -120,3 +120,14 @@ TEST(kvxDate, SecondsOfTodayInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(kvxObjectForKey, NonAsciiKeysFoldFully) {
+  ns::Dictionary d{{"STRASSE", "1"}, {"ÄPFEL", "2"}};
+  EXPECT_EQ(kvxObjectForKey(d, "straße")->text(), "1");
+  EXPECT_EQ(kvxObjectForKey(d, "äpfel")->text(), "2");
+  EXPECT_EQ(kvxObjectForKey(d, "STRASS"), nullptr);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/Clock.h"
 #include "foundation/Date.h"
 
 namespace {
@@ -12,9 +13,8 @@ TEST(kvxFormatDate, DefaultPatternUnpaddedInDeviceZone) {
   EXPECT_EQ(kvxFormatDate({}, 1506643507.0), "2017929857");
   EXPECT_EQ(kvxFormatDate("yyyyMMddHHmmss", 1506643507.0), "20170929080507");
   EXPECT_EQ(kvxFormatDate("yyyy-MM-dd HH:mm:sss", 1506643507.0), "2017-09-29 08:05:007");
-  ns::setDateNowSource([] { return 1506643507.0; });
+  gcd::TestClockScope clock(1506643507.0);
   EXPECT_EQ(kvxFormatDate({}, 0), "2017929857");
-  ns::resetDatesForTests();
 }
 
 TEST(kvxSourceFileName, Cases) {

@@ -86,7 +86,6 @@ class kvxMobStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ns::setDeviceTimeZone("Asia/Shanghai");
-    ns::setDateNowSource([] { return gcd::now(); });
     channel = std::make_shared<FakeChannel>();
     kvxMobStats::setChannel(channel);
   }

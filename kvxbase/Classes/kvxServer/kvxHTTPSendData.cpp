@@ -1,5 +1,7 @@
 #include "kvxHTTPSendData.h"
 
+#include <vector>
+
 #include "foundation/NotificationCenter.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -7,11 +9,41 @@
 namespace {
 constexpr const char* kFinishLoad = "KVXNotifi_OnFinishLoad";
 
+// Waiting requests stay alive here, whatever the channel does with its receivers, until
+// they end (answer, time-out or connection failure).
+std::mutex g_waitingMutex;
+std::vector<std::shared_ptr<kvxHTTPSendData>> g_waiting;
+
+void keepWaiting(std::shared_ptr<kvxHTTPSendData> r) {
+  std::lock_guard<std::mutex> lock(g_waitingMutex);
+  g_waiting.push_back(std::move(r));
+}
+std::shared_ptr<kvxHTTPSendData> stopWaiting(const kvxHTTPSendData* r) {
+  std::lock_guard<std::mutex> lock(g_waitingMutex);
+  for (auto it = g_waiting.begin(); it != g_waiting.end(); ++it) {
+    if (it->get() == r) {
+      auto keep = std::move(*it);
+      g_waiting.erase(it);
+      return keep;
+    }
+  }
+  return nullptr;
+}
+
 std::string fieldText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string();
 }
 }  // namespace
+
+void kvxHTTPSendData::resetForTests() {
+  std::vector<std::shared_ptr<kvxHTTPSendData>> old;
+  {
+    std::lock_guard<std::mutex> lock(g_waitingMutex);
+    old.swap(g_waiting);
+  }
+  for (auto& r : old) r->timer_.cancel();
+}
 
 kvxHTTPSendData::~kvxHTTPSendData() {
   if (kvxdelegate_) kvxdelegate_->socketDeallocMobileStock(mobilestock_);
@@ -36,10 +68,10 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
     if (fieldText(sendData_, "Reqno").empty()) sendData_.set("Reqno", kvxMakeReqno(*this, 1));
     mobilestock_ = channel;
     state_ = kWaiting;
-    self_ = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
     dict = sendData_;
   }
   auto me = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
+  keepWaiting(me);
   channel->addObj(me);
   bool showProcess = ns::textIntValue(fieldText(dict, "kvxshowprocess")) > 0;
   uint64_t sent = channel->onSendDataAction(fieldText(dict, "Action"), dict, showProcess);
@@ -47,7 +79,7 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
     channel->removeObj(me);
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = kDone;
-    self_.reset();
+    stopWaiting(this);
     return 0;
   }
   ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad, ns::Value("ShowIndicator=1"));
@@ -75,8 +107,9 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
     state_ = kDone;
     delegate = kvxdelegate_;
     channel = mobilestock_;
-    keep = std::move(self_);
   }
+  keep = stopWaiting(this);
+  if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   fields = fieldsForDelegate();
   ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad);
   if (delegate) {
@@ -102,8 +135,9 @@ void kvxHTTPSendData::fail(int32_t type) {
     timer_.cancel();
     delegate = kvxdelegate_;
     channel = mobilestock_;
-    keep = std::move(self_);
   }
+  keep = stopWaiting(this);
+  if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
   ns::NotificationCenter::defaultCenter().postNotificationName(kFinishLoad);
   if (delegate) delegate->onSenddataError(fieldsForDelegate(), type);
   if (channel && keep) channel->removeObj(keep);

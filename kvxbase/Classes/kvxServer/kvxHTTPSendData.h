@@ -47,6 +47,8 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
     return socketSendData(channel, 0, action, sendData, delegate);
   }
   uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout);
+  // Forgets every waiting request (tests; their timers are gone with the test's clock).
+  static void resetForTests();
 
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
   std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
@@ -71,6 +73,4 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   ns::Value optionData_;
   gcd::TimerSource timer_;
   int32_t state_ = kNew;
-  // Keeps the request alive while it waits, whatever the channel does with its receivers.
-  std::shared_ptr<kvxHTTPSendData> self_;
 };

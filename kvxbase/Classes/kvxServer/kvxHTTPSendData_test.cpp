@@ -13,6 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const bool kReset = kvx::testing::registerReset("kvxHTTPSendData", [] { kvxHTTPSendData::resetForTests(); });
+
 // A channel double: records sends and receivers; a test delivers answers.
 struct FakeChannel : kvxCommChannel {
   uint64_t result = 7;

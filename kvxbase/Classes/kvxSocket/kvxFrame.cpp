@@ -24,10 +24,23 @@ constexpr const char* kSkip2013[] = {"ReqNo",         "Action",        "IntactTo
 constexpr const char* kSkip2016[] = {"kvxIphoneReSend", "KVXREQUESTPARAM", "KVXREQUESTURL", "KVXREQUESTCRC",
                                      "kvxhttpstring",   "kvxtimeout",      "kvxshowprocess", "Action"};
 
+// Field names are ASCII; comparing them without ICU's full case folding keeps the writer
+// cheap (a frame checks every key against a dozen names).
+bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 template <size_t N>
 bool skipped(const std::string& key, const char* const (&list)[N]) {
   for (const char* k : list)
-    if (ns::equalsIgnoreCase(key, k)) return true;
+    if (asciiEqualsIgnoreCase(key, k)) return true;
   return false;
 }
 
@@ -35,7 +48,7 @@ bool skipped(const std::string& key, const char* const (&list)[N]) {
 const ns::Value* findKey(const ns::Dictionary& d, std::string_view key) {
   if (const ns::Value* v = d.find(key)) return v;
   for (const auto& [k, v] : d)
-    if (ns::equalsIgnoreCase(k, key)) return &v;
+    if (asciiEqualsIgnoreCase(k, key)) return &v;
   return nullptr;
 }
 
@@ -411,21 +424,23 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
 
 void kvxEncodeRC4InPlace(uint8_t* data, size_t n, const uint8_t* key, size_t k) {
   if (k == 0 || n == 0) return;
+  // The table holds 1..256; all indexes stay in 0..255 by masking (values are never negative).
   int S[256];
   for (int i = 0; i < 256; ++i) S[i] = i + 1;
   int j = 0;
+  size_t ki = 0;
   for (int i = 0; i < 256; ++i) {
-    j = (j + S[i] + key[size_t(i) % k]) & 255;
+    j = (j + S[i] + key[ki]) & 255;
+    if (++ki == k) ki = 0;
     std::swap(S[i], S[j]);
   }
   int i = 0;
   j = 0;
   for (size_t m = 0; m < n; ++m) {
-    i = (i + 1) % 256;
-    j = (j + S[i]) % 256;
+    i = (i + 1) & 255;
+    j = (j + S[i]) & 255;
     std::swap(S[i], S[j]);
-    int t = (S[i] + S[j]) % 256;
-    data[m] ^= static_cast<uint8_t>(S[t] & 0xFF);
+    data[m] ^= static_cast<uint8_t>(S[(S[i] + S[j]) & 255] & 0xFF);
   }
 }
 

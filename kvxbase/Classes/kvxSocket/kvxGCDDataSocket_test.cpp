@@ -31,6 +31,7 @@ const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   kvxMobileInitParams::resetForTests();
   kvxCommChannel::setShareProvider(nullptr);
   kvxSM2Object::resetForTests();
+  kvxHTTPSendData::resetForTests();
   kvxHTTPData::resetForTests();
   net::resetSystemProxySettingsForTesting();
 });

@@ -8,6 +8,7 @@
 #include "kvxBase64.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxSM2Config.h"
 #include "kvxSM4.h"
 
 namespace {
@@ -45,7 +46,19 @@ kvxSM2Object::kvxSM2Object() {
     std::lock_guard<std::mutex> lock(g_mutex);
     loader = g_loader;
   }
-  if (loader) keys_ = loader();
+  if (loader) {
+    keys_ = loader();
+    return;
+  }
+  kvxSM2Config config;
+  keys_.keyIndex = config.keyIndex().value_or("");
+  keys_.clientPrivateKey = config.clientPrivateKey().value_or(ns::Data());
+  keys_.clientPublicKeyX = config.clientPublicKeyX().value_or(ns::Data());
+  keys_.clientPublicKeyY = config.clientPublicKeyY().value_or(ns::Data());
+  keys_.serverPublicKeyX = config.serverPublicKeyX().value_or(ns::Data());
+  keys_.serverPublicKeyY = config.serverPublicKeyY().value_or(ns::Data());
+  keys_.iDA = config.iDA().value_or("");
+  keys_.iDB = config.iDB().value_or("");
 }
 
 std::shared_ptr<kvxSM2Object> kvxSM2Object::getShareInstance() {

@@ -36,8 +36,8 @@ class kvxSM2Object : public ns::Object, public kvxHTTPSendDataDelegate {
 
   static std::shared_ptr<kvxSM2Object> getShareInstance();
   static void resetForTests();
-  // Where the static material comes from (the key configuration of the bundle). Until one
-  // is installed the material is empty and a trade agreement fails with status 1.
+  // Where the static material comes from: the bundle's key configuration (kvxSM2Config)
+  // unless a loader is installed (tests, deployments with their own store).
   using ConfigLoader = std::function<kvxSM2StaticKeys()>;
   static void setConfigLoader(ConfigLoader loader);
 

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "Controls.h"
+#include "TestSupport_test.h"
+#include "TextInput.h"
+
+using namespace ui;
+using cg::Rect;
+
+namespace {
+struct Limit : TextViewDelegate {
+  int changes = 0;
+  bool textViewShouldChangeText(TextView& v, ns::Range r, const std::string& s) override {
+    return ns::utf16Length(v.text()) - r.length + ns::utf16Length(s) <= 40;
+  }
+  void textViewDidChange(TextView&) override { ++changes; }
+};
+}  // namespace
+
+TEST(TextView, EditsThroughItsDelegateAndGrowsItsContent) {
+  uitest::Screen s;
+  auto tv = std::make_shared<TextView>(Rect(10, 100, 150, 60));
+  tv->setFont(cg::Font("HelveticaNeue", 17));
+  s.window->addSubview(tv);
+  auto d = std::make_shared<Limit>();
+  tv->setDelegate(d);
+  s.driver.type(tv.get(), "今日大盘震荡上行，成交量放大。Market up on volume; 今日大盘震荡上行");
+  EXPECT_EQ(ns::utf16Length(tv->text()), 40u);
+  EXPECT_EQ(d->changes, 40);
+  EXPECT_TRUE(tv->isFirstResponder());
+  s.driver.settle();
+  EXPECT_GT(tv->contentSize().height, 60);
+  tv->setContentOffset({0, 20});
+  EXPECT_EQ(tv->contentOffset(), (cg::Point{0, 20}));
+  tv->editable = false;
+  tv->insertText("x");
+  EXPECT_EQ(ns::utf16Length(tv->text()), 40u);
+}
+
+TEST(ImageView, AnimatesFramesOnTheClockAndDriverFindsByClass) {
+  uitest::Screen s;
+  auto red = cg::Image::withColor(cg::Color::red(), {4, 4});
+  auto blue = cg::Image::withColor(cg::Color::blue(), {4, 4});
+  auto iv = std::make_shared<ImageView>(Rect(0, 100, 40, 40));
+  iv->animationImages = {red, blue};
+  iv->animationDuration = 1.0;
+  iv->animationRepeatCount = 1;
+  s.window->addSubview(iv);
+  iv->startAnimating();
+  EXPECT_EQ(iv->displayedImage(), red);
+  s.driver.advance(0.5);
+  EXPECT_EQ(iv->displayedImage(), blue);
+  s.driver.advance(0.6);
+  EXPECT_FALSE(iv->isAnimating());
+  EXPECT_EQ(s.driver.findByClass("UIImageView"), iv.get());
+  // A stretchable image keeps its caps when the view is larger than the image.
+  cg::BitmapContext src({9, 9}, 1);
+  src.setFillColor(cg::Color::black());
+  src.fillRect(Rect(0, 0, 9, 9));
+  src.setFillColor(cg::Color::white());
+  src.fillRect(Rect(2, 2, 5, 5));
+  iv->setImage(src.makeImage()->stretchableImage(4, 4));
+  iv->stopAnimating();
+  auto bmp = iv->renderToBitmap(1);
+  EXPECT_EQ(bmp->pixelAt(1, 20), (cg::Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(bmp->pixelAt(20, 20), (cg::Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(bmp->pixelAt(38, 20), (cg::Pixel{0, 0, 0, 255}));
+}

@@ -1,0 +1,64 @@
+// kvxsim: the loopback server of the demo run, with fixed demo data.
+//   kvxsim [port] [--files DIR] [--no-sm2]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "SimServer.h"
+
+namespace {
+
+void usage() { std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2]\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kvxsim::Options options;
+  options.port = 8899;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--files" && i + 1 < argc) {
+      options.fileFolder = argv[++i];
+    } else if (a == "--no-sm2") {
+      options.sm2 = false;
+    } else if (a == "-h" || a == "--help") {
+      usage();
+      return 0;
+    } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos && a.size() <= 5 &&
+               std::stoi(a) > 0 && std::stoi(a) < 65536) {
+      options.port = static_cast<uint16_t>(std::stoi(a));
+    } else {
+      usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by sigwait below, not by a handler.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  kvxsim::Server server(options);
+  if (!server.start()) {
+    std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
+    return 1;
+  }
+  // Every channel and the load-balancing servers point back here.
+  kvxsim::LoadBalancing lb;
+  lb.server = server.address();
+  lb.serverName = "Demo";
+  lb.serverMr = server.address();
+  lb.beginDate = "20161208";
+  lb.updateSign = "0";
+  server.setLoadBalancing(lb);
+
+  std::printf("kvxsim listening on %s\n", server.address().c_str());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&set, &sig);
+  server.stop();
+  return 0;
+}
