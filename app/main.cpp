@@ -1,12 +1,208 @@
-// The program's entry point. The desktop host that shows the app in a phone-sized window
-// comes with the user-interface layer; until then the program says what it can do.
-#include "foundation/Value.h"
+// The program's entry point and the desktop host: a phone-sized window showing the key
+// window's rendering, with mouse presses and drags as touches and keyboard input as text
+// for the first responder. With --headless --screenshot FILE it renders once without a
+// display and writes the PNG.
+#include <cairo.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-int main() {
-  ns::Dictionary info{{"name", "kvxapp"}, {"state", "foundation only"}};
-  std::printf("kvxapp: %s\n", ns::Value(info).description().c_str());
-  std::printf("kvxapp: the screens and the desktop window are not built yet; nothing to show.\n");
+#include "DemoScreen.h"
+#include "dispatch/Queue.h"
+#include "ui/TestDriver.h"
+#include "ui/TextInput.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+#ifdef KVX_HAVE_SDL
+#include <SDL.h>
+#endif
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string screenshot;
+  double seconds = 0;  // with a display: quit after this long (0: run until closed)
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      o.screenshot = argv[++i];
+    } else if (a == "--quit-after" && i + 1 < argc) {
+      o.seconds = std::atof(argv[++i]);
+    } else {
+      std::fprintf(stderr,
+                   "usage: kvxapp [--headless] [--screenshot FILE] [--quit-after SECONDS]\n"
+                   "  --headless --screenshot FILE  render the screen once into FILE, no display\n"
+                   "  --screenshot FILE             with a display: write FILE after the first frame\n");
+      return false;
+    }
+  }
+  if (o.headless && o.screenshot.empty()) {
+    std::fprintf(stderr, "kvxapp: --headless needs --screenshot FILE\n");
+    return false;
+  }
+  return true;
+}
+
+// Runs what the main queue holds and the layout pass; true when anything ran.
+bool settle() {
+  size_t n = gcd::drainMainQueue();
+  ui::runLayoutPass();
+  return n > 0;
+}
+
+bool writeScreenshot(const std::string& path) {
+  auto bmp = ui::Application::shared().renderScreen();
+  if (!bmp || !bmp->writePNG(path)) {
+    std::fprintf(stderr, "kvxapp: could not write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("kvxapp: screenshot written to %s\n", path.c_str());
+  return true;
+}
+
+#ifdef KVX_HAVE_SDL
+// What the window shows, read back from the renderer (not a second rendering).
+bool writeWindowPixels(SDL_Renderer* ren, const std::string& path) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(ren, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(s);
+  bool ok = SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(s),
+                                 cairo_image_surface_get_stride(s)) == 0;
+  cairo_surface_mark_dirty(s);
+  ok = ok && cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  std::printf(ok ? "kvxapp: window pixels written to %s\n" : "kvxapp: could not write %s\n", path.c_str());
+  return ok;
+}
+
+int runWindow(const Options& o) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "kvxapp: no display (%s); use --headless --screenshot FILE\n", SDL_GetError());
+    return 1;
+  }
+  cg::Rect screen = ui::Screen::mainScreen().bounds();
+  double scale = ui::Screen::mainScreen().scale();
+  int pw = static_cast<int>(screen.width() * scale), ph = static_cast<int>(screen.height() * scale);
+  SDL_Window* win = SDL_CreateWindow("kvxapp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     static_cast<int>(screen.width()), static_cast<int>(screen.height()),
+                                     SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+  SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph) : nullptr;
+  if (!tex) {
+    std::fprintf(stderr, "kvxapp: cannot open the window (%s)\n", SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  // Work posted to the main queue from other threads wakes the event wait.
+  Uint32 wakeEvent = SDL_RegisterEvents(1);
+  gcd::setMainQueueWakeHandler([wakeEvent] {
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+  });
+  SDL_StartTextInput();
+  ui::TestDriver input;
+  ui::TouchPtr touch;
+  auto toPoint = [&](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(win, &ww, &wh);
+    return cg::Point{x * screen.width() / ww, y * screen.height() / wh};
+  };
+  auto firstTextInput = []() -> ui::Responder* { return ui::Responder::currentFirstResponder(); };
+  bool dirty = true, running = true, shot = false;
+  Uint32 start = SDL_GetTicks();
+  while (running) {
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, 16) != 0;
+    while (got) {
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && !touch) touch = input.touchDown(toPoint(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEMOTION:
+          if (touch && (e.motion.state & SDL_BUTTON_LMASK)) input.touchMove(touch, toPoint(e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (touch && e.button.button == SDL_BUTTON_LEFT) {
+            input.touchMove(touch, toPoint(e.button.x, e.button.y));
+            input.touchUp(touch);
+            touch.reset();
+          }
+          break;
+        case SDL_TEXTINPUT: {
+          ui::Responder* r = firstTextInput();
+          if (auto* f = dynamic_cast<ui::TextField*>(r)) f->insertText(e.text.text);
+          else if (auto* t = dynamic_cast<ui::TextView*>(r)) t->insertText(e.text.text);
+          break;
+        }
+        case SDL_KEYDOWN: {
+          ui::Responder* r = firstTextInput();
+          auto* f = dynamic_cast<ui::TextField*>(r);
+          auto* t = dynamic_cast<ui::TextView*>(r);
+          if (e.key.keysym.sym == SDLK_BACKSPACE) {
+            if (f) f->deleteBackward();
+            if (t) t->deleteBackward();
+          } else if (e.key.keysym.sym == SDLK_RETURN) {
+            if (f) f->pressReturn();
+            if (t) t->insertText("\n");
+          }
+          break;
+        }
+        default: break;
+      }
+      dirty = true;
+      got = SDL_PollEvent(&e) != 0;
+    }
+    if (settle()) dirty = true;
+    if (dirty) {
+      auto bmp = ui::Application::shared().renderScreen(scale);
+      cairo_surface_t* s = bmp ? bmp->surface() : nullptr;
+      if (s) {
+        cairo_surface_flush(s);
+        SDL_UpdateTexture(tex, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+        SDL_RenderClear(ren);
+        SDL_RenderCopy(ren, tex, nullptr, nullptr);
+        SDL_RenderPresent(ren);
+      }
+      dirty = false;
+      if (!o.screenshot.empty() && !shot) shot = writeWindowPixels(ren, o.screenshot);
+    }
+    if (o.seconds > 0 && SDL_GetTicks() - start > o.seconds * 1000) running = false;
+  }
+  gcd::setMainQueueWakeHandler(nullptr);
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
   return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) return 2;
+  auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+  window->setBackgroundColor(cg::Color::white());
+  window->makeKeyAndVisible();
+  ui::setRootViewController(*window, kvxapp::makeDemoRoot());
+  settle();
+  if (o.headless) return writeScreenshot(o.screenshot) ? 0 : 1;
+#ifdef KVX_HAVE_SDL
+  return runWindow(o);
+#else
+  std::fprintf(stderr, "kvxapp: built without SDL2; only --headless --screenshot FILE works\n");
+  return 1;
+#endif
 }

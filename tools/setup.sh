@@ -8,7 +8,7 @@ PKGS=(
   zlib1g-dev libminizip-dev libsqlcipher-dev sqlcipher libssl-dev
   libxml2-dev libidn-dev libplist-dev nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev
-  libsdl2-dev libpaho-mqtt-dev libicu-dev libqrencode-dev
+  libsdl2-dev libpaho-mqtt-dev libicu-dev libqrencode-dev xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 fonts-dejavu-core fonts-wqy-microhei
   prosody mosquitto

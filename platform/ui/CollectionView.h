@@ -1,0 +1,146 @@
+#pragma once
+// The collection view with a flow layout (item size, spacing, section insets, header and
+// footer sizes per section); cells by reuse identifier for the visible items only, reloads
+// and updates checked against the data source, selection by tap.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ScrollView.h"
+#include "TableView.h"
+
+namespace ui {
+
+class CollectionView;
+
+class CollectionViewCell : public View {
+ public:
+  explicit CollectionViewCell(const cg::Rect& frame = cg::Rect());
+  std::string className() const override { return "UICollectionViewCell"; }
+  View* contentView();
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  bool isSelected() const { return selected_; }
+  virtual void setSelected(bool s) { selected_ = s; }
+  virtual void prepareForReuse() {}
+  void layoutSubviews() override;
+
+ private:
+  friend class CollectionView;
+  std::string reuseIdentifier_;
+  std::shared_ptr<View> content_;
+  bool selected_ = false;
+};
+using CollectionViewCellPtr = std::shared_ptr<CollectionViewCell>;
+
+class CollectionViewDataSource {
+ public:
+  virtual ~CollectionViewDataSource() = default;
+  virtual int64_t numberOfSectionsInCollectionView(CollectionView&) { return 1; }
+  virtual int64_t numberOfItemsInSection(CollectionView&, int64_t section) = 0;
+  virtual CollectionViewCellPtr cellForItemAtIndexPath(CollectionView&, const IndexPath&) = 0;
+  // Header ("UICollectionElementKindSectionHeader") and footer views.
+  virtual ViewPtr viewForSupplementaryElementOfKind(CollectionView&, const std::string& /*kind*/, const IndexPath&) {
+    return nullptr;
+  }
+};
+
+inline constexpr const char* CollectionElementKindSectionHeader = "UICollectionElementKindSectionHeader";
+inline constexpr const char* CollectionElementKindSectionFooter = "UICollectionElementKindSectionFooter";
+
+class CollectionViewDelegateFlowLayout : public ScrollViewDelegate {
+ public:
+  virtual std::optional<cg::Size> sizeForItemAtIndexPath(CollectionView&, const IndexPath&) { return std::nullopt; }
+  virtual std::optional<cg::EdgeInsets> insetForSectionAtIndex(CollectionView&, int64_t) { return std::nullopt; }
+  virtual std::optional<cg::Size> referenceSizeForHeaderInSection(CollectionView&, int64_t) { return std::nullopt; }
+  virtual std::optional<cg::Size> referenceSizeForFooterInSection(CollectionView&, int64_t) { return std::nullopt; }
+  virtual bool shouldSelectItemAtIndexPath(CollectionView&, const IndexPath&) { return true; }
+  virtual void didSelectItemAtIndexPath(CollectionView&, const IndexPath&) {}
+  virtual void didDeselectItemAtIndexPath(CollectionView&, const IndexPath&) {}
+};
+
+class CollectionViewFlowLayout {
+ public:
+  cg::Size itemSize{50, 50};
+  double minimumLineSpacing = 10, minimumInteritemSpacing = 10;
+  cg::EdgeInsets sectionInset;
+  cg::Size headerReferenceSize, footerReferenceSize;
+};
+
+class CollectionView : public ScrollView {
+ public:
+  explicit CollectionView(const cg::Rect& frame = cg::Rect(), CollectionViewFlowLayout layout = {});
+  std::string className() const override { return "UICollectionView"; }
+  CollectionViewFlowLayout& collectionViewLayout() { return layout_; }
+  void setDataSource(std::weak_ptr<CollectionViewDataSource> d) { dataSource_ = std::move(d); reloadData(); }
+  void setFlowDelegate(std::weak_ptr<CollectionViewDelegateFlowLayout> d);
+  std::shared_ptr<CollectionViewDelegateFlowLayout> flowDelegate() const { return delegate_.lock(); }
+
+  using CellFactory = std::function<CollectionViewCellPtr()>;
+  void registerClass(const std::string& id, CellFactory f) { factories_[id] = std::move(f); }
+  CollectionViewCellPtr dequeueReusableCellWithReuseIdentifier(const std::string& id, const IndexPath& ip);
+  size_t cellsCreated() const { return created_; }
+
+  int64_t numberOfSections() const { return static_cast<int64_t>(frames_.size()); }
+  int64_t numberOfItemsInSection(int64_t s) const;
+  cg::Rect frameForItemAtIndexPath(const IndexPath& ip) const;
+  std::optional<IndexPath> indexPathForItemAtPoint(cg::Point p) const;
+  CollectionViewCellPtr cellForItemAtIndexPath(const IndexPath& ip) const;
+  std::vector<IndexPath> indexPathsForVisibleItems() const;
+  std::vector<CollectionViewCellPtr> visibleCells() const;
+  View* supplementaryView(const std::string& kind, int64_t section) const;
+
+  void reloadData();
+  void reloadSections(const std::set<int64_t>& s);
+  void reloadItemsAtIndexPaths(const std::vector<IndexPath>& ips);
+  void insertItemsAtIndexPaths(const std::vector<IndexPath>& ips);
+  void deleteItemsAtIndexPaths(const std::vector<IndexPath>& ips);
+  // Several changes at once; the counts are checked when it returns.
+  void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = nullptr);
+  const std::string& lastUpdateError() const { return updateError_; }
+
+  std::vector<IndexPath> indexPathsForSelectedItems() const { return {selected_.begin(), selected_.end()}; }
+  void selectItemAtIndexPath(const IndexPath& ip);
+  void deselectItemAtIndexPath(const IndexPath& ip);
+  bool allowsSelection = true, allowsMultipleSelection = false;
+  void scrollToItemAtIndexPath(const IndexPath& ip, bool animated);
+
+  void layoutSubviews() override;
+  void touchesBegan(const TouchSet& t, const Event& e) override;
+  void touchesEnded(const TouchSet& t, const Event& e) override;
+  void touchesCancelled(const TouchSet&, const Event&) override { touchItem_.reset(); }
+
+ protected:
+  void contentOffsetChanged() override { tile(); }
+
+ private:
+  void computeLayout();
+  void tile();
+  void enqueue(CollectionViewCellPtr c);
+  bool checkUpdates();
+  CollectionViewFlowLayout layout_;
+  std::weak_ptr<CollectionViewDataSource> dataSource_;
+  std::weak_ptr<CollectionViewDelegateFlowLayout> delegate_;
+  std::vector<std::vector<cg::Rect>> frames_;
+  std::vector<std::pair<cg::Rect, cg::Rect>> supplementary_;  // header, footer per section
+  std::map<IndexPath, CollectionViewCellPtr> visible_;
+  std::map<std::pair<int, int64_t>, ViewPtr> supViews_;
+  std::map<std::string, std::vector<CollectionViewCellPtr>> pool_;
+  std::map<std::string, CellFactory> factories_;
+  std::set<IndexPath> selected_;
+  size_t created_ = 0;
+  int batch_ = 0;
+  std::vector<int64_t> before_;
+  std::map<int64_t, int64_t> delta_;
+  std::set<int64_t> reloadedSections_;
+  std::set<IndexPath> reloadedItems_;
+  std::string updateError_;
+  std::optional<IndexPath> touchItem_;
+  bool inTile_ = false;
+};
+using CollectionViewPtr = std::shared_ptr<CollectionView>;
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+#include "Pasteboard.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/Log.h"
+
+namespace ui {
+
+namespace {
+Pasteboard* gPasteboard = nullptr;
+MenuController* gMenu = nullptr;
+URLOpener* gOpener = nullptr;
+}  // namespace
+
+Pasteboard& Pasteboard::generalPasteboard() {
+  if (!gPasteboard) gPasteboard = new Pasteboard();
+  return *gPasteboard;
+}
+void Pasteboard::resetForTests() {
+  delete gPasteboard;
+  gPasteboard = nullptr;
+}
+void Pasteboard::setString(std::optional<std::string> s) {
+  string_ = std::move(s);
+  ++changes_;
+}
+void Pasteboard::setImage(cg::ImagePtr i) {
+  image_ = std::move(i);
+  ++changes_;
+}
+void Pasteboard::setURL(std::optional<std::string> u) {
+  url_ = std::move(u);
+  ++changes_;
+}
+
+MenuController& MenuController::sharedMenuController() {
+  if (!gMenu) gMenu = new MenuController();
+  return *gMenu;
+}
+void MenuController::resetForTests() {
+  delete gMenu;
+  gMenu = nullptr;
+}
+
+void MenuController::setTargetRect(const cg::Rect& r, View* v) { rect_ = v ? v->convertRectToView(r, nullptr) : r; }
+
+void MenuController::setMenuVisible(bool visible, bool) { visible_ = visible; }
+
+namespace {
+const std::vector<std::pair<EditAction, const char*>>& standard() {
+  static const std::vector<std::pair<EditAction, const char*>> s = {
+      {EditAction::Cut, "Cut"}, {EditAction::Copy, "Copy"}, {EditAction::Paste, "Paste"},
+      {EditAction::Select, "Select"}, {EditAction::SelectAll, "Select All"}, {EditAction::Delete, "Delete"}};
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> MenuController::visibleTitles() const {
+  std::vector<std::string> out;
+  if (!visible_) return out;
+  if (auto t = target_.lock())
+    for (auto& [a, title] : standard())
+      if (t->canPerformAction(a)) out.push_back(title);
+  for (auto& i : menuItems) out.push_back(i.title);
+  return out;
+}
+
+bool MenuController::pressItem(const std::string& title) {
+  if (!visible_) return false;
+  if (auto t = target_.lock())
+    for (auto& [a, name] : standard())
+      if (title == name && t->canPerformAction(a)) {
+        visible_ = false;
+        t->performAction(a);
+        return true;
+      }
+  for (auto& i : menuItems)
+    if (i.title == title) {
+      visible_ = false;
+      auto action = i.action;  // the action may replace the items
+      if (action) action();
+      return true;
+    }
+  return false;
+}
+
+URLOpener& URLOpener::shared() {
+  if (!gOpener) gOpener = new URLOpener();
+  return *gOpener;
+}
+void URLOpener::resetForTests() {
+  delete gOpener;
+  gOpener = nullptr;
+}
+
+bool URLOpener::canOpenURL(const std::string& url) const {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  static const char* known[] = {"tel", "telprompt", "http", "https", "mailto", "sms", "itms-apps"};
+  for (auto* k : known)
+    if (scheme == k) return true;
+  return std::find(schemes_.begin(), schemes_.end(), scheme) != schemes_.end();
+}
+
+bool URLOpener::openURL(const std::string& url) {
+  if (!canOpenURL(url)) return false;
+  opened_.push_back(url);
+  ns::logLine("ui: open URL " + url + " (recorded, not opened)");
+  return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,92 @@
+#pragma once
+// The general pasteboard, the edit menu (copy, paste and custom items over a target
+// rectangle) and URL opening, which is recorded and reported rather than carried out.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "View.h"
+#include "graphics/Image.h"
+
+namespace ui {
+
+class Pasteboard {
+ public:
+  static Pasteboard& generalPasteboard();
+  static void resetForTests();
+  std::optional<std::string> string() const { return string_; }
+  void setString(std::optional<std::string> s);
+  std::vector<std::string> strings() const { return string_ ? std::vector<std::string>{*string_} : std::vector<std::string>{}; }
+  cg::ImagePtr image() const { return image_; }
+  void setImage(cg::ImagePtr i);
+  std::optional<std::string> url() const { return url_; }
+  void setURL(std::optional<std::string> u);
+  // Bumped on every change.
+  int64_t changeCount() const { return changes_; }
+
+ private:
+  std::optional<std::string> string_, url_;
+  cg::ImagePtr image_;
+  int64_t changes_ = 0;
+};
+
+class MenuItem {
+ public:
+  MenuItem(std::string t, std::function<void()> a) : title(std::move(t)), action(std::move(a)) {}
+  std::string title;
+  std::function<void()> action;
+};
+
+// Standard edit actions a responder may offer.
+enum class EditAction { Cut, Copy, Paste, Select, SelectAll, Delete };
+
+// Responders that take part in the edit menu.
+class EditMenuResponder {
+ public:
+  virtual ~EditMenuResponder() = default;
+  virtual bool canPerformAction(EditAction) const { return false; }
+  virtual void performAction(EditAction) {}
+};
+
+class MenuController {
+ public:
+  static MenuController& sharedMenuController();
+  static void resetForTests();
+  std::vector<MenuItem> menuItems;
+  // rect in view's coordinates; the menu offers the target's standard actions first.
+  void setTargetRect(const cg::Rect& r, View* v);
+  void setTarget(std::weak_ptr<EditMenuResponder> t) { target_ = std::move(t); }
+  bool isMenuVisible() const { return visible_; }
+  void setMenuVisible(bool visible, bool animated = false);
+  cg::Rect menuFrame() const { return rect_; }
+  // The titles shown, standard actions ("Copy", ...) and then the custom items.
+  std::vector<std::string> visibleTitles() const;
+  // A press on the item with the title; false when no such item is shown.
+  bool pressItem(const std::string& title);
+  void update() {}
+
+ private:
+  std::weak_ptr<EditMenuResponder> target_;
+  cg::Rect rect_;
+  bool visible_ = false;
+};
+
+// Opening a URL: the application records it and answers whether it would open it
+// ("tel:", "http:", "https:", "mailto:", "sms:" and the app's own schemes registered).
+class URLOpener {
+ public:
+  static URLOpener& shared();
+  static void resetForTests();
+  bool canOpenURL(const std::string& url) const;
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  void registerScheme(const std::string& scheme) { schemes_.push_back(scheme); }
+
+ private:
+  std::vector<std::string> opened_;
+  std::vector<std::string> schemes_;
+};
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#include "Picker.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport_test.h"
+
+namespace {
+
+TEST(DatePicker, BoundsClampWhatIsSet) {
+  uitest::Screen screen;
+  auto p = std::make_shared<ui::DatePicker>();
+  p->datePickerMode = ui::DatePickerMode::Date;
+  int changes = 0;
+  p->addTarget(p.get(), [&](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
+  p->setMinimumDate(1000.0);
+  p->setMaximumDate(5000.0);
+  EXPECT_EQ(p->date(), 5000.0);  // the test clock's now lies past the maximum
+  struct Case { double set, expect; };
+  for (auto c : std::vector<Case>{{10, 1000}, {3000, 3000}, {9e9, 5000}, {std::nan(""), 5000}}) {
+    p->setDate(c.set);
+    EXPECT_EQ(p->date(), c.expect) << c.set;
+  }
+  EXPECT_EQ(changes, 0);  // setting from code sends nothing
+  p->userPickDate(-5);
+  EXPECT_EQ(p->date(), 1000.0);
+  EXPECT_EQ(changes, 1);
+  p->userPickDate(-7);  // clamps to the same value: no change to report
+  EXPECT_EQ(changes, 1);
+  // A maximum below the minimum cannot leave an empty range.
+  p->setMaximumDate(500.0);
+  EXPECT_EQ(p->minimumDate(), 500.0);
+  EXPECT_EQ(p->date(), 500.0);
+}
+
+struct Wheels : ui::PickerViewDataSource, ui::PickerViewDelegate {
+  std::vector<std::pair<int64_t, int64_t>> picked;
+  int64_t numberOfComponentsInPickerView(ui::PickerView&) override { return 2; }
+  int64_t numberOfRowsInComponent(ui::PickerView&, int64_t c) override { return c == 0 ? 3 : 0; }
+  std::optional<std::string> titleForRow(ui::PickerView&, int64_t r, int64_t) override { return std::to_string(r); }
+  void didSelectRow(ui::PickerView&, int64_t r, int64_t c) override { picked.emplace_back(r, c); }
+};
+
+TEST(PickerView, RowsHeldInRangeAndSelectionReported) {
+  uitest::Screen screen;
+  auto w = std::make_shared<Wheels>();
+  auto p = std::make_shared<ui::PickerView>();
+  p->setDataSource(w);
+  p->setPickerDelegate(w);
+  EXPECT_EQ(p->numberOfComponents(), 2);
+  p->selectRow(9, 0);
+  EXPECT_EQ(p->selectedRowInComponent(0), 2);
+  EXPECT_EQ(p->selectedRowInComponent(1), -1);
+  p->userSelectRow(1, 0);
+  p->userSelectRow(1, 1);  // an empty wheel selects nothing
+  EXPECT_EQ(w->picked, (std::vector<std::pair<int64_t, int64_t>>{{1, 0}}));
+  EXPECT_EQ(p->selectedRowInComponent(7), -1);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "TableView.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport_test.h"
+
+namespace {
+
+class MyCell : public ui::TableViewCell {
+ public:
+  using TableViewCell::TableViewCell;
+  int reuses = 0;
+  void prepareForReuse() override { ++reuses; }
+};
+
+// Sections of rows named "s/r"; records commits and moves.
+struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+  std::vector<std::vector<std::string>> data;
+  std::vector<ui::IndexPath> committed;
+  std::vector<ui::IndexPath> selected;
+  int asked = 0;
+  int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(data.size()); }
+  int64_t numberOfRowsInSection(ui::TableView&, int64_t s) override { return static_cast<int64_t>(data[static_cast<size_t>(s)].size()); }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+    ++asked;
+    auto c = t.dequeueReusableCellWithIdentifier("row", ip);
+    c->textLabel()->setText(data[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)]);
+    return c;
+  }
+  bool implementsCommitEditingStyle() const override { return true; }
+  void commitEditingStyle(ui::TableView& t, ui::TableViewCellEditingStyle, const ui::IndexPath& ip) override {
+    committed.push_back(ip);
+    auto& sec = data[static_cast<size_t>(ip.section)];
+    sec.erase(sec.begin() + ip.row);
+    t.deleteRowsAtIndexPaths({ip});
+  }
+  std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+    return "删除";
+  }
+  void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { selected.push_back(ip); }
+};
+
+struct TableFixture : ::testing::Test {
+  uitest::Screen screen;
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<ui::TableView> table;
+  void make(size_t sections, size_t perSection) {
+    for (size_t s = 0; s < sections; ++s) {
+      rows->data.emplace_back();
+      for (size_t r = 0; r < perSection; ++r) rows->data.back().push_back(std::to_string(s) + "/" + std::to_string(r));
+    }
+    table = std::make_shared<ui::TableView>(cg::Rect(0, 0, 375, 667));
+    table->registerClass<MyCell>("row");
+    screen.window->addSubview(table);
+    table->setDataSource(rows);
+    table->setTableDelegate(rows);
+    screen.driver.settle();
+  }
+};
+
+TEST_F(TableFixture, TenThousandRowsMakeOnlyTheVisibleCellsAndReuseThem) {
+  make(1, 10000);
+  EXPECT_EQ(table->contentSize().height, 440000);
+  size_t onScreen = table->visibleCells().size();
+  EXPECT_GE(onScreen, 15u);
+  EXPECT_LE(onScreen, 17u);
+  for (int step = 1; step <= 200; ++step) table->setContentOffset({0, step * 100.0});
+  EXPECT_LE(table->cellsCreated(), onScreen + 3);
+  auto vis = table->indexPathsForVisibleRows();
+  ASSERT_FALSE(vis.empty());
+  EXPECT_EQ(vis.front().row, 454);  // 20,000 / 44
+  auto cell = std::dynamic_pointer_cast<MyCell>(table->cellForRowAtIndexPath(vis.front()));
+  ASSERT_NE(cell, nullptr);  // cells keep their class through reuse
+  EXPECT_GT(cell->reuses, 0);
+  EXPECT_EQ(cell->textLabel()->text(), "0/454");
+  table->scrollToRowAtIndexPath({0, 9999}, ui::TableViewScrollPosition::Bottom, false);
+  EXPECT_EQ(table->indexPathsForVisibleRows().back().row, 9999);
+  EXPECT_EQ(table->contentOffset().y, 440000 - 667);
+}
+
+TEST_F(TableFixture, ReloadOfOneSectionKeepsTheOthersCells) {
+  make(2, 5);
+  auto keep = table->cellForRowAtIndexPath({0, 1});
+  auto other = table->cellForRowAtIndexPath({1, 1});
+  ASSERT_TRUE(keep && other);
+  rows->data[1][1] = "changed";
+  table->reloadSections({1});
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), keep);
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 1})->textLabel()->text(), "changed");
+  EXPECT_TRUE(table->lastUpdateError().empty());
+}
+
+TEST_F(TableFixture, BatchInsertAndDeleteAgreeWithTheDataSource) {
+  make(2, 5);
+  rows->data[0].erase(rows->data[0].begin() + 1);
+  rows->data[0].insert(rows->data[0].begin(), "new");
+  rows->data[1].push_back("tail");
+  table->beginUpdates();
+  table->deleteRowsAtIndexPaths({{0, 1}});
+  table->insertRowsAtIndexPaths({{0, 0}, {1, 5}});
+  table->endUpdates();
+  EXPECT_TRUE(table->lastUpdateError().empty());
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(table->numberOfRowsInSection(1), 6);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "new");
+}
+
+TEST_F(TableFixture, MismatchedUpdateIsReportedAndTheTableReloads) {
+  make(1, 5);
+  struct Case { const char* what; std::function<void()> change; };
+  std::vector<Case> cases = {
+      {"rows", [&] { rows->data[0].push_back("x"); table->deleteRowsAtIndexPaths({{0, 0}}); }},
+      {"row", [&] { table->deleteRowsAtIndexPaths({{0, 99}}); }},
+      {"section", [&] { table->insertSections({3}); }},
+  };
+  size_t errors = 0;
+  for (auto& c : cases) {
+    c.change();
+    EXPECT_FALSE(table->lastUpdateError().empty()) << c.what;
+    EXPECT_EQ(table->updateErrors(), ++errors) << c.what;
+    EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int64_t>(rows->data[0].size())) << c.what;
+  }
+}
+
+TEST_F(TableFixture, SwipeToDeleteCommitsTheRightRow) {
+  make(1, 5);
+  auto cell = table->cellForRowAtIndexPath({0, 2});
+  screen.driver.swipe(cell.get(), ui::TestDriver::Direction::Left);
+  ASSERT_EQ(table->swipedRow(), (ui::IndexPath{0, 2}));
+  auto* del = screen.driver.findByText("删除");
+  ASSERT_NE(del, nullptr);
+  screen.driver.tap(del);
+  ASSERT_EQ(rows->committed.size(), 1u);
+  EXPECT_EQ(rows->committed[0], (ui::IndexPath{0, 2}));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->textLabel()->text(), "0/3");
+  EXPECT_TRUE(rows->selected.empty());
+}
+
+TEST_F(TableFixture, TapSelectsTheRow) {
+  make(1, 5);
+  screen.driver.tap(table->cellForRowAtIndexPath({0, 3}).get());
+  ASSERT_EQ(rows->selected.size(), 1u);
+  EXPECT_EQ(rows->selected[0], (ui::IndexPath{0, 3}));
+  EXPECT_EQ(table->indexPathForSelectedRow(), (ui::IndexPath{0, 3}));
+  EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+}
+
+}  // namespace

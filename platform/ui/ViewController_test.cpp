@@ -1,0 +1,227 @@
+#include "ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const bool kResetControllers = kvx::testing::registerReset("ui controllers", [] { ui::resetControllersForTests(); });
+
+// Records its appearance callbacks into a shared log.
+class Recorder : public ui::ViewController {
+ public:
+  Recorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+  void viewDidLoad() override { log_->push_back(name_ + ".load"); }
+  void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
+  void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
+  void viewWillDisappear(bool) override { log_->push_back(name_ + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log_->push_back(name_ + ".didDisappear"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+struct NavFixture : ::testing::Test {
+  uitest::Screen screen;
+  std::vector<std::string> log;
+  std::shared_ptr<Recorder> make(const std::string& n) { return std::make_shared<Recorder>(n, &log); }
+};
+
+TEST_F(NavFixture, RootAppearsWithTheWindow) {
+  auto a = make("a");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.load", "a.willAppear", "a.didAppear"}));
+  EXPECT_EQ(a->navigationController(), nav.get());
+  EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "a");
+  EXPECT_GE(a->view()->frame().minY(), 0);
+}
+
+TEST_F(NavFixture, PopDuringRunningPushIsQueuedAndCallbacksStayInOrder) {
+  auto a = make("a"), b = make("b");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  log.clear();
+  nav->pushViewController(b, true);
+  EXPECT_TRUE(nav->isTransitioning());
+  EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // queued behind the push
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  screen.clock.advance(400ms);  // the push ends, the pop starts
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  screen.clock.advance(400ms);
+  EXPECT_FALSE(nav->isTransitioning());
+  EXPECT_EQ(nav->topViewController(), a);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.willDisappear", "b.load", "b.willAppear", "a.didDisappear",
+                                           "b.didAppear", "b.willDisappear", "a.willAppear", "b.didDisappear",
+                                           "a.didAppear"}));
+  EXPECT_EQ(b->parentViewController(), nullptr);
+  EXPECT_EQ(b->view()->superview(), nullptr);
+}
+
+struct Spy : ui::NavigationControllerDelegate {
+  std::vector<std::string> calls;
+  void willShowViewController(ui::NavigationController&, ui::ViewController& vc, bool) override {
+    calls.push_back("will " + vc.title());
+  }
+  void didShowViewController(ui::NavigationController&, ui::ViewController& vc, bool) override {
+    calls.push_back("did " + vc.title());
+  }
+};
+
+TEST_F(NavFixture, PopToRootAndDelegate) {
+  auto a = make("a"), b = make("b"), c = make("c");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  auto spy = std::make_shared<Spy>();
+  nav->setDelegate(spy);
+  ui::setRootViewController(*screen.window, nav);
+  nav->pushViewController(b, false);
+  nav->pushViewController(c, false);
+  EXPECT_EQ(nav->navigationBar()->backItem()->title, "b");
+  auto popped = nav->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(popped, (std::vector<ui::ViewControllerPtr>{b, c}));
+  EXPECT_EQ(spy->calls, (std::vector<std::string>{"will b", "did b", "will c", "did c", "will a", "did a"}));
+  // Popping to a controller not on the stack is refused, not crashed.
+  EXPECT_TRUE(nav->popToViewController(make("x"), false).empty());
+  EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
+}
+
+TEST_F(NavFixture, BackButtonPops) {
+  auto a = make("a"), b = make("b");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  nav->pushViewController(b, false);
+  screen.driver.settle();
+  auto* back = nav->navigationBar()->viewWithTag(-1);
+  ASSERT_NE(back, nullptr);
+  screen.driver.tap(back);
+  screen.clock.advance(500ms);
+  EXPECT_EQ(nav->topViewController(), a);
+}
+
+TEST_F(NavFixture, InteractivePopCompletesOrCancels) {
+  auto a = make("a"), b = make("b");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  nav->pushViewController(b, false);
+  screen.driver.settle();
+  log.clear();
+  // A short drag from the edge springs back.
+  screen.driver.drag({5, 300}, {60, 300}, 0.5);
+  EXPECT_EQ(nav->topViewController(), b);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.willDisappear", "a.willAppear", "b.willAppear", "a.willDisappear",
+                                           "a.didDisappear", "b.didAppear"}));
+  log.clear();
+  screen.driver.drag({5, 300}, {300, 300}, 0.5);
+  EXPECT_EQ(nav->topViewController(), a);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.willDisappear", "a.willAppear", "b.didDisappear", "a.didAppear"}));
+  // A drag that starts away from the edge does not pop.
+  nav->pushViewController(b, false);
+  screen.driver.drag({150, 300}, {350, 300}, 0.5);
+  EXPECT_EQ(nav->topViewController(), b);
+}
+
+struct TabSpy : ui::TabBarControllerDelegate {
+  bool allow = true;
+  int did = 0;
+  bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override { return allow; }
+  void didSelectViewController(ui::TabBarController&, ui::ViewController&) override { ++did; }
+};
+
+TEST_F(NavFixture, TabSwitchSendsAppearanceToTheRightControllers) {
+  auto a = make("a"), b = make("b"), c = make("c");
+  auto tabs = std::make_shared<ui::TabBarController>();
+  auto navA = std::make_shared<ui::NavigationController>(a);
+  tabs->setViewControllers({navA, b, c});
+  ui::setRootViewController(*screen.window, tabs);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.load", "a.willAppear", "a.didAppear"}));
+  log.clear();
+  tabs->setSelectedIndex(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.willDisappear", "c.load", "c.willAppear", "a.didDisappear", "c.didAppear"}));
+  EXPECT_EQ(tabs->selectedViewController(), c);
+  EXPECT_EQ(c->tabBarController(), tabs.get());
+  log.clear();
+  auto spy = std::make_shared<TabSpy>();
+  tabs->setDelegate(spy);
+  spy->allow = false;
+  screen.driver.settle();
+  screen.driver.tap(tabs->tabBar()->viewWithTag(1001));
+  EXPECT_TRUE(log.empty());
+  spy->allow = true;
+  screen.driver.tap(tabs->tabBar()->viewWithTag(1001));
+  EXPECT_EQ(log, (std::vector<std::string>{"c.willDisappear", "b.load", "b.willAppear", "c.didDisappear", "b.didAppear"}));
+  EXPECT_EQ(spy->did, 1);
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+TEST_F(NavFixture, BottomBarHidesWhilePushedControllerAsks) {
+  auto a = make("a"), b = make("b");
+  b->hidesBottomBarWhenPushed = true;
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({nav});
+  ui::setRootViewController(*screen.window, tabs);
+  EXPECT_FALSE(tabs->tabBar()->isHidden());
+  nav->pushViewController(b, false);
+  EXPECT_TRUE(tabs->tabBar()->isHidden());
+  nav->popViewControllerAnimated(false);
+  EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+TEST_F(NavFixture, MoreThanFiveTabsGoThroughMore) {
+  std::vector<ui::ViewControllerPtr> vcs;
+  for (int i = 0; i < 7; ++i) vcs.push_back(make("t" + std::to_string(i)));
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers(vcs);
+  ui::setRootViewController(*screen.window, tabs);
+  EXPECT_EQ(tabs->tabBar()->items().size(), 5u);
+  EXPECT_EQ(tabs->tabBar()->items()[4]->title, "More");
+  tabs->setSelectedIndex(6);
+  EXPECT_EQ(tabs->moreNavigationController()->topViewController(), vcs[6]);
+}
+
+TEST_F(NavFixture, ModalPresentationAndDismissalWithCompletion) {
+  auto a = make("a"), m = make("m");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  log.clear();
+  bool presented = false, dismissed = false;
+  a->presentViewController(m, true, [&] { presented = true; });
+  EXPECT_FALSE(presented);
+  screen.clock.advance(400ms);
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(nav->presentedViewController(), m);
+  EXPECT_EQ(m->presentingViewController(), nav);
+  m->dismissViewControllerAnimated(false, [&] { dismissed = true; });
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"m.load", "m.willAppear", "a.willDisappear", "m.didAppear", "a.didDisappear",
+                                           "m.willDisappear", "a.willAppear", "m.didDisappear", "a.didAppear"}));
+}
+
+struct PopSpy : ui::PopoverControllerDelegate {
+  int dismissed = 0;
+  void popoverControllerDidDismissPopover(ui::PopoverController&) override { ++dismissed; }
+};
+
+TEST_F(NavFixture, PopoverBelowItsAnchorAndDismissedByOutsideTouch) {
+  auto a = make("a");
+  ui::setRootViewController(*screen.window, a);
+  auto pop = std::make_shared<ui::PopoverController>(make("p"));
+  pop->popoverContentSize = {200, 150};
+  auto spy = std::make_shared<PopSpy>();
+  pop->setDelegate(spy);
+  pop->presentPopoverFromRect(cg::Rect(100, 100, 40, 20), a->view().get(), ui::PopoverArrowDirectionAny, false);
+  EXPECT_TRUE(pop->isPopoverVisible());
+  EXPECT_EQ(pop->popoverArrowDirection(), ui::PopoverArrowDirectionUp);
+  EXPECT_GE(pop->contentFrame().minY(), 120);
+  EXPECT_EQ(pop->contentFrame().size.width, 200);
+  screen.driver.tapAt({10, 600});
+  EXPECT_FALSE(pop->isPopoverVisible());
+  EXPECT_EQ(spy->dismissed, 1);
+}
+
+}  // namespace

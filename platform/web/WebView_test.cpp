@@ -1,0 +1,122 @@
+#include "WebView.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "dispatch/Queue.h"
+#include "kvx_testing.h"
+#include "net/TestServers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const bool kReset = kvx::testing::registerReset("web", [] {
+  gcd::resetForTests();
+  net::HttpClient::resetForTesting();
+});
+
+struct Spy : web::WebViewDelegate {
+  std::vector<std::string> calls;
+  std::vector<web::NavigationType> types;
+  bool allowLinks = true;
+  bool shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& r, web::NavigationType t) override {
+    types.push_back(t);
+    if (t == web::NavigationType::LinkClicked && !allowLinks) {
+      calls.push_back("refused " + r.url);
+      return false;
+    }
+    return true;
+  }
+  void webViewDidStartLoad(web::WebView&) override { calls.push_back("start"); }
+  void webViewDidFinishLoad(web::WebView&) override { calls.push_back("finish"); }
+  void didFailLoadWithError(web::WebView&, const web::WebError&) override { calls.push_back("fail"); }
+};
+
+// Answers every request with one small page and keeps the request text.
+struct PageServer {
+  std::mutex m;
+  std::string lastRequest;
+  net::testing::LoopbackServer server{[this](int fd) {
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      std::lock_guard<std::mutex> l(m);
+      lastRequest.assign(buf, static_cast<size_t>(n));
+    }
+    std::string body = "<html><head><title>行情中心</title></head><body>ok</body></html>";
+    std::string resp = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    (void)!::send(fd, resp.data(), resp.size(), MSG_NOSIGNAL);
+  }};
+  std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(server.port()) + path; }
+};
+
+TEST(WebView, LoadsOverHttpWithItsUserAgentAndReportsFinish) {
+  PageServer page;
+  auto spy = std::make_shared<Spy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setDelegate(spy);
+  w->customUserAgent = "kvx-test-agent";
+  w->loadRequest({page.url("/index.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  EXPECT_EQ(spy->calls, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(w->title(), "行情中心");
+  {
+    std::lock_guard<std::mutex> l(page.m);
+    EXPECT_NE(page.lastRequest.find("User-Agent: kvx-test-agent"), std::string::npos);
+  }
+  // A link the delegate refuses loads nothing; one it allows goes into the history.
+  spy->allowLinks = false;
+  w->followLink(page.url("/refused"));
+  EXPECT_EQ(spy->calls.back(), "refused " + page.url("/refused"));
+  spy->allowLinks = true;
+  w->followLink(page.url("/second"));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  EXPECT_TRUE(w->canGoBack());
+  w->goBack();
+  EXPECT_EQ(spy->types.back(), web::NavigationType::BackForward);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  EXPECT_EQ(w->URL(), page.url("/index.html"));
+}
+
+TEST(WebView, FailureIsReported) {
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);  // nothing listens there now
+  auto spy = std::make_shared<Spy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setDelegate(spy);
+  w->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  EXPECT_EQ(spy->calls, (std::vector<std::string>{"start", "fail"}));
+}
+
+TEST(WebView, ScriptsAreRecordedAndAnsweredMessagesReachHandlers) {
+  auto w = std::make_shared<web::WebView>();
+  w->loadHTMLString("<title>本地</title>", "file:///bundle/");
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 1s));
+  EXPECT_EQ(w->title(), "本地");
+  std::optional<std::string> error;
+  w->evaluateJavaScript("document.title", [&](auto&, auto& e) { error = e; });
+  gcd::drainMainQueue();
+  EXPECT_TRUE(error.has_value());  // no engine answers by default
+  w->setScriptAnswerer([](const std::string& s) -> std::optional<ns::Value> {
+    if (s == "getToken()") return ns::Value("abc");
+    return std::nullopt;
+  });
+  EXPECT_EQ(w->stringByEvaluatingJavaScriptFromString("getToken()"), "abc");
+  EXPECT_EQ(w->evaluatedScripts(), (std::vector<std::string>{"document.title", "getToken()"}));
+  std::vector<std::string> got;
+  w->addScriptMessageHandler("kvxBridge", [&](const web::ScriptMessage& m) { got.push_back(m.name + ":" + m.body.stringValue()); });
+  EXPECT_TRUE(w->postMessageFromPage("kvxBridge", ns::Value("open")));
+  EXPECT_FALSE(w->postMessageFromPage("other", ns::Value("x")));
+  gcd::drainMainQueue();
+  EXPECT_EQ(got, (std::vector<std::string>{"kvxBridge:open"}));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Takes a screenshot of kvxapp's window under a virtual X display (xvfb-run): the app
+# opens its phone-sized window, draws its first frame and writes it to the given file.
+# Usage: tools/screenshot.sh [OUT.png]   (default: build/kvxapp-screenshot.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-$PWD/build/kvxapp-screenshot.png}
+app=${KVXAPP:-$PWD/build/app/kvxapp}
+if [ ! -x "$app" ]; then
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build --target kvxapp >/dev/null
+fi
+command -v xvfb-run >/dev/null || { echo "xvfb-run missing: run tools/setup.sh" >&2; exit 1; }
+rm -f "$out"
+export KVX_BUNDLE_DIR=${KVX_BUNDLE_DIR:-$PWD/resources}
+# SDL's X11 driver under Xvfb; the app quits by itself after a moment.
+SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 800x1000x24" "$app" --screenshot "$out" --quit-after 2
+[ -s "$out" ] || { echo "no screenshot written" >&2; exit 1; }
+echo "$out"
