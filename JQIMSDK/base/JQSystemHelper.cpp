@@ -1,5 +1,7 @@
 #include "JQSystemHelper.h"
 
+#include "dispatch/TestReset.h"
+
 #include <functional>
 #include <mutex>
 
@@ -111,18 +113,8 @@ const ns::Value& firstURLType() {
 
 bool givenKey(const ns::Value& key) { return key.isText() && JQStringHelper::isNotEmpty(key); }
 
-// Test programs provide kvx::testing::registerReset; elsewhere the weak reference is null.
-}  // namespace
 
-namespace kvx::testing {
-bool registerReset(const char* name, std::function<void()> reset) __attribute__((weak));
-}
-
-namespace {
-[[maybe_unused]] const bool gResetRegistered = [] {
-  if (&kvx::testing::registerReset == nullptr) return false;
-  return kvx::testing::registerReset("JQSystemHelper", JQSystemHelper::resetForTests);
-}();
+[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQSystemHelper", JQSystemHelper::resetForTests);
 }  // namespace
 
 std::string JQSystemHelper::configCachePath() {

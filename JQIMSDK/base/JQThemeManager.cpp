@@ -1,5 +1,7 @@
 #include "JQThemeManager.h"
 
+#include "dispatch/TestReset.h"
+
 #include <functional>
 
 #include "JQCacheHelper.h"
@@ -14,17 +16,8 @@ namespace {
 std::mutex gInstanceMutex;
 std::shared_ptr<JQThemeManager> gInstance;
 constexpr const char* kThemeKey = "system_theme";
-}  // namespace
 
-namespace kvx::testing {
-bool registerReset(const char* name, std::function<void()> reset) __attribute__((weak));
-}
-
-namespace {
-[[maybe_unused]] const bool gResetRegistered = [] {
-  if (&kvx::testing::registerReset == nullptr) return false;
-  return kvx::testing::registerReset("JQThemeManager", JQThemeManager::resetForTests);
-}();
+[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQThemeManager", JQThemeManager::resetForTests);
 }  // namespace
 
 std::shared_ptr<JQThemeManager> JQThemeManager::shareInstance() {

@@ -1,5 +1,7 @@
 #include "JQIMMemoryCacheManager.h"
 
+#include "dispatch/TestReset.h"
+
 #include <functional>
 
 #include "dispatch/Clock.h"
@@ -7,17 +9,8 @@
 namespace {
 std::mutex gInstanceMutex;
 std::shared_ptr<JQIMMemoryCacheManager> gInstance;
-}  // namespace
 
-namespace kvx::testing {
-bool registerReset(const char* name, std::function<void()> reset) __attribute__((weak));
-}
-
-namespace {
-[[maybe_unused]] const bool gResetRegistered = [] {
-  if (&kvx::testing::registerReset == nullptr) return false;
-  return kvx::testing::registerReset("JQIMMemoryCacheManager", JQIMMemoryCacheManager::resetForTests);
-}();
+[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQIMMemoryCacheManager", JQIMMemoryCacheManager::resetForTests);
 }  // namespace
 
 bool JQIMMemoryCacheManager::expired(const Entry& e, double now) {

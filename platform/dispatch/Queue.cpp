@@ -1,5 +1,7 @@
 #include "dispatch/Queue.h"
 
+#include "dispatch/TestReset.h"
+
 #include "dispatch/DispatchInternal.h"
 
 #include <algorithm>
@@ -562,14 +564,6 @@ void resetForTests() {
 
 }  // namespace gcd
 
-// Test programs provide kvx::testing::registerReset; elsewhere the weak reference is null.
-namespace kvx::testing {
-bool registerReset(const char* name, std::function<void()> reset) __attribute__((weak));
-}
-
 namespace {
-[[maybe_unused]] const bool gResetRegistered = [] {
-  if (&kvx::testing::registerReset == nullptr) return false;
-  return kvx::testing::registerReset("gcd", gcd::resetForTests);
-}();
+[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("gcd", gcd::resetForTests);
 }  // namespace
