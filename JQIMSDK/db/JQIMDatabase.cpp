@@ -1,0 +1,257 @@
+#include "JQIMDatabase.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+
+#include "foundation/Log.h"
+
+namespace {
+
+bool bindValue(sqlite3_stmt* stmt, int idx, const ns::Value& v) {
+  switch (v.type()) {
+    case ns::Value::Type::Null:
+      return sqlite3_bind_null(stmt, idx) == SQLITE_OK;
+    case ns::Value::Type::Bool:
+      return sqlite3_bind_int64(stmt, idx, v.boolValue() ? 1 : 0) == SQLITE_OK;
+    case ns::Value::Type::Integer:
+      return sqlite3_bind_int64(stmt, idx, v.integerValue()) == SQLITE_OK;
+    case ns::Value::Type::Double:
+      return sqlite3_bind_double(stmt, idx, v.doubleValue()) == SQLITE_OK;
+    case ns::Value::Type::Text:
+      return sqlite3_bind_text(stmt, idx, v.text().data(), static_cast<int>(v.text().size()), SQLITE_TRANSIENT) ==
+             SQLITE_OK;
+    case ns::Value::Type::Data: {
+      const auto& d = v.data();
+      if (d.empty()) return sqlite3_bind_zeroblob(stmt, idx, 0) == SQLITE_OK;
+      return sqlite3_bind_blob(stmt, idx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default:
+      // Dates, containers and objects have no column form of their own.
+      return false;
+  }
+}
+
+ns::Value columnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return ns::Value(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+      return ns::Value(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+      auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      return ns::Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+      auto p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, i));
+      int n = sqlite3_column_bytes(stmt, i);
+      return ns::Value(ns::Data(p, p + n));
+    }
+    default:
+      return ns::Value();
+  }
+}
+
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  ~Stmt() {
+    if (s) sqlite3_finalize(s);
+  }
+};
+
+}  // namespace
+
+JQIMDatabase::~JQIMDatabase() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const JQIMDBOpenOptions& options,
+                                                 bool plain, std::string* error) {
+  std::unique_ptr<JQIMDatabase> db(new JQIMDatabase());
+  db->path_ = path;
+  auto fail = [&](const std::string& why) -> std::unique_ptr<JQIMDatabase> {
+    ns::logLine("JQIMDatabase: " + why + ": " + path);
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (path.empty()) return fail("no path");
+  int rc = sqlite3_open_v2(path.c_str(), &db->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail("open failed, code " + std::to_string(rc));
+  if (options.encrypt) {
+    sqlite3_key(db->db_, options.passphrase.data(), static_cast<int>(options.passphrase.size()));
+  }
+  // The key is only checked by the first read: a wrong key or a file of the other
+  // encryption setting must not pass for an empty store.
+  if (sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("cannot open");
+  if (options.busyRetrySeconds > 0) sqlite3_busy_timeout(db->db_, static_cast<int>(options.busyRetrySeconds * 1000));
+  if (plain) {
+    if (db->firstRow("PRAGMA journal_mode=WAL;") == std::nullopt) return fail("cannot open");
+  }
+  return db;
+}
+
+bool JQIMDatabase::executeUpdate(std::string_view sql, const ns::Array& args) {
+  Stmt st;
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return false;
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(st.s)) != args.size()) return false;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (!bindValue(st.s, static_cast<int>(i + 1), args[i])) return false;
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+bool JQIMDatabase::executeUpdateNamed(std::string_view sql, const ns::Dictionary& args) {
+  Stmt st;
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return false;
+  int n = sqlite3_bind_parameter_count(st.s);
+  for (int i = 1; i <= n; ++i) {
+    const char* name = sqlite3_bind_parameter_name(st.s, i);
+    if (!name || name[0] != ':') return false;
+    const ns::Value* v = args.find(name + 1);
+    if (!v || !bindValue(st.s, i, *v)) return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+bool JQIMDatabase::executeStatements(std::string_view sql) {
+  std::string text(sql);
+  return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+JQIMRows JQIMDatabase::executeQuery(std::string_view sql, const ns::Array& args, bool* ok) {
+  JQIMRows rows;
+  if (ok) *ok = false;
+  Stmt st;
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return rows;
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(st.s)) != args.size()) return rows;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (!bindValue(st.s, static_cast<int>(i + 1), args[i])) return rows;
+  int cols = sqlite3_column_count(st.s);
+  int rc;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    JQIMRow row;
+    for (int i = 0; i < cols; ++i) {
+      const char* name = sqlite3_column_name(st.s, i);
+      // A joined column of the same name as an earlier one keeps the earlier value.
+      if (name && !row.contains(name)) row.set(name, columnValue(st.s, i));
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) return {};
+  if (ok) *ok = true;
+  return rows;
+}
+
+std::optional<JQIMRow> JQIMDatabase::firstRow(std::string_view sql, const ns::Array& args) {
+  bool ok = false;
+  auto rows = executeQuery(sql, args, &ok);
+  if (!ok) return std::nullopt;
+  if (rows.empty()) return JQIMRow();
+  return std::move(rows.front());
+}
+
+bool JQIMDatabase::beginExclusive() { return executeStatements("BEGIN EXCLUSIVE TRANSACTION;"); }
+bool JQIMDatabase::commit() { return executeStatements("COMMIT TRANSACTION;"); }
+bool JQIMDatabase::rollback() { return executeStatements("ROLLBACK TRANSACTION;"); }
+bool JQIMDatabase::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+int64_t JQIMDatabase::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+std::string JQIMDatabase::lastErrorMessage() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+
+bool JQIMDatabase::tableExists(std::string_view table) {
+  auto rows = executeQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?",
+                           {ns::Value(std::string(table))});
+  return !rows.empty();
+}
+
+// ---- queue ----
+
+std::shared_ptr<JQIMDatabaseQueue> JQIMDatabaseQueue::databaseQueueWithPath(const std::string& path,
+                                                                           const JQIMDBOpenOptions& options,
+                                                                           std::string* error) {
+  auto db = JQIMDatabase::open(path, options, false, error);
+  if (!db) return nullptr;
+  auto q = std::make_shared<JQIMDatabaseQueue>();
+  q->db_ = std::move(db);
+  q->queue_ = gcd::createSerialQueue("JQIMDatabaseQueue");
+  return q;
+}
+
+const std::string& JQIMDatabaseQueue::path() const { return db_->path(); }
+
+void JQIMDatabaseQueue::inDatabase(const std::function<void(JQIMDatabase&)>& fn) {
+  gcd::sync(queue_, [&] { fn(*db_); });
+}
+
+void JQIMDatabaseQueue::inTransaction(const std::function<void(JQIMDatabase&, bool*)>& fn) {
+  gcd::sync(queue_, [&] {
+    if (db_->inTransaction()) {
+      // Entered again from a block of this queue: join the running transaction.
+      bool ignored = false;
+      fn(*db_, &ignored);
+      return;
+    }
+    if (!db_->beginExclusive()) {
+      ns::logLine("JQIMDatabaseQueue: cannot begin a transaction: " + db_->lastErrorMessage());
+      return;
+    }
+    bool rollback = false;
+    fn(*db_, &rollback);
+    if (rollback)
+      db_->rollback();
+    else if (!db_->commit())
+      db_->rollback();
+  });
+}
+
+// ---- helpers ----
+
+std::string JQIMLikeContains(std::string_view key) {
+  std::string out = "%";
+  for (char c : key) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '%';
+  return out;
+}
+
+std::string JQIMPlaceholders(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += (i ? ",?" : "?");
+  return s;
+}
+
+bool JQIMIsKnownColumn(std::string_view table, std::string_view column) {
+  static const std::map<std::string, std::set<std::string>, std::less<>> schema = {
+      {"userMsgTable",
+       {"messageId", "time", "text", "type", "audioDuration", "chatType", "state", "fromUser", "fromJid", "toUser",
+        "toJid", "isSender", "localUrl", "remoteUrl", "fileName", "address", "latitude", "longitude", "addressImage",
+        "thumbImage", "originImage", "imageSize", "thumbSecret", "remoteThumbUrl", "senderName", "photoUrl",
+        "secret", "fileSize", "srvTmpl", "ext", "isDelete", "refId", "targetId", "channel", "fileID", "suffix",
+        "timeMs"}},
+      {"msgRefTable", {"headUrl", "userName", "userId"}},
+      {"userTable",
+       {"jid", "userID", "userName", "nickName", "subscription", "onlineState", "onlineDescription", "source",
+        "userType", "isToTop", "isAcceptPush", "isAttention", "originalPhotoUrl", "thumbPhotoUrl", "userDescription",
+        "groupId", "groupName", "remark", "pinYin", "isShield", "userExt", "userTypeID"}},
+      {"userGroupTable", {"groupId", "groupName", "canDelete", "canModify", "rank", "onlineCount"}},
+      {"roomTable",
+       {"roomName", "roomJid", "roomOwner", "roomId", "roomDescription", "isToTop", "isMembersOnly", "maxUsers",
+        "isAllowInvites", "isPublic", "memberCount", "roomType", "isJoined", "isAcceptPush", "members",
+        "isNeedVerify", "isGag", "roomExt", "gagTime", "avatarUrl"}},
+      {"converseTable",
+       {"time", "text", "type", "msgCount", "chatType", "isToTop", "targetUser", "isSender", "targetUserName",
+        "isRemind", "ext", "refId", "channel", "folder"}},
+      {"notifyTable", {"notityId", "title", "userInfo", "type", "state"}},
+  };
+  auto it = schema.find(table);
+  return it != schema.end() && it->second.count(std::string(column)) > 0;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// One SQLCipher connection to a messaging database file and the serial queue that owns
+// it. Every value goes into a statement as a bound parameter; statements name only the
+// store's own tables and columns. Connections are opened either plainly (the journal is
+// switched to write-ahead logging) or with flags (the queues), keyed first when the store
+// is encrypted, and probed so a wrong key is reported instead of reading an empty store.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dispatch/Queue.h"
+#include "foundation/Value.h"
+
+struct sqlite3;
+
+// How the store's files are opened; the passphrase is a secret and is never logged.
+struct JQIMDBOpenOptions {
+  bool encrypt = false;
+  std::string passphrase;
+  double busyRetrySeconds = 2.0;
+};
+
+using JQIMRow = ns::Dictionary;
+using JQIMRows = std::vector<JQIMRow>;
+
+class JQIMDatabase {
+ public:
+  ~JQIMDatabase();
+  JQIMDatabase(const JQIMDatabase&) = delete;
+  JQIMDatabase& operator=(const JQIMDatabase&) = delete;
+
+  // plain: also switches the file to write-ahead logging. nullptr on failure, with the
+  // reason in *error ("cannot open" for a file the key does not open).
+  static std::unique_ptr<JQIMDatabase> open(const std::string& path, const JQIMDBOpenOptions& options, bool plain,
+                                            std::string* error = nullptr);
+
+  const std::string& path() const { return path_; }
+
+  // One statement with positional parameters.
+  bool executeUpdate(std::string_view sql, const ns::Array& args = {});
+  // One statement with named parameters (":name" bound to the dictionary's "name").
+  bool executeUpdateNamed(std::string_view sql, const ns::Dictionary& args);
+  // Several statements without parameters (migration files, table creation).
+  bool executeStatements(std::string_view sql);
+  // Rows by column name; empty on failure (*ok tells failure from no rows).
+  JQIMRows executeQuery(std::string_view sql, const ns::Array& args = {}, bool* ok = nullptr);
+  std::optional<JQIMRow> firstRow(std::string_view sql, const ns::Array& args = {});
+
+  bool beginExclusive();
+  bool commit();
+  bool rollback();
+  bool inTransaction() const;
+  int64_t changes() const;
+  std::string lastErrorMessage() const;
+  bool tableExists(std::string_view table);
+
+ private:
+  JQIMDatabase() = default;
+  sqlite3* db_ = nullptr;
+  std::string path_;
+};
+
+// A connection with a serial queue of its own; blocks run one at a time on it and the
+// caller waits. A block must not hand another block to the same queue.
+class JQIMDatabaseQueue {
+ public:
+  static std::shared_ptr<JQIMDatabaseQueue> databaseQueueWithPath(const std::string& path,
+                                                                  const JQIMDBOpenOptions& options,
+                                                                  std::string* error = nullptr);
+  const std::string& path() const;
+  void inDatabase(const std::function<void(JQIMDatabase&)>& fn);
+  // Exclusive; committed unless the block sets *rollback.
+  void inTransaction(const std::function<void(JQIMDatabase&, bool* rollback)>& fn);
+  const gcd::QueuePtr& queue() const { return queue_; }
+
+ private:
+  std::unique_ptr<JQIMDatabase> db_;
+  gcd::QueuePtr queue_;
+};
+using JQIMDatabaseQueuePtr = std::shared_ptr<JQIMDatabaseQueue>;
+
+// A LIKE pattern that finds the key anywhere, with "%", "_" and the escape character
+// taken literally; use with "LIKE ? ESCAPE '\'".
+std::string JQIMLikeContains(std::string_view key);
+inline constexpr const char* kJQIMLikeEscape = " ESCAPE '\\'";
+
+// The store's known tables and their columns; names from callers are checked here.
+bool JQIMIsKnownColumn(std::string_view table, std::string_view column);
+// "?,?,?" for n values.
+std::string JQIMPlaceholders(size_t n);

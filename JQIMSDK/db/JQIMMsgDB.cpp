@@ -1,0 +1,553 @@
+#include "JQIMMsgDB.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "JQIMDateHelper.h"
+#include "JQIMFileHelper.h"
+#include "JQIMRecords.h"
+#include "foundation/Log.h"
+
+namespace {
+
+const char* kTable = "userMsgTable";
+
+const char* kCreateColumns =
+    "(messageId TEXT,time TEXT,text TEXT,type integer,audioDuration float,chatType integer,state integer,"
+    "fromUser TEXT,fromJid TEXT,toUser TEXT,toJid TEXT,isSender integer,localUrl TEXT,remoteUrl TEXT,"
+    "fileName TEXT,address TEXT,latitude float,longitude float,addressImage blob,thumbImage blob,originImage blob,"
+    "imageSize TEXT,thumbSecret TEXT,remoteThumbUrl TEXT,senderName TEXT,photoUrl TEXT,secret TEXT,fileSize TEXT,"
+    "srvTmpl blob,ext blob,primary key (messageId));";
+
+const char* kSelect =
+    "SELECT userMsgTable.*, msgRefTable.userId AS userId, msgRefTable.userName AS userName, "
+    "msgRefTable.headUrl AS headUrl FROM userMsgTable INNER JOIN msgRefTable ON userMsgTable.fromUser = "
+    "msgRefTable.userId";
+
+void putText(ns::Dictionary& d, const char* col, const std::optional<std::string>& v) {
+  if (v) d.set(col, *v);
+}
+void putValue(ns::Dictionary& d, const char* col, const ns::Value& v) {
+  if (v.isNull()) return;
+  d.set(col, v.isText() ? v : ns::Value(v.stringValue()));
+}
+
+std::string sizeText(double w, double h) {
+  auto num = [](double x) {
+    char buf[64];
+    if (std::floor(x) == x && std::fabs(x) < 1e15)
+      std::snprintf(buf, sizeof buf, "%.0f", x);
+    else
+      std::snprintf(buf, sizeof buf, "%g", x);
+    return std::string(buf);
+  };
+  return "{" + num(w) + ", " + num(h) + "}";
+}
+
+ns::Value itemToValue(const JQIMSrvRichItem& it) {
+  ns::Dictionary d;
+  auto put = [&](const char* k, const OptText& v) {
+    if (v) d.set(k, *v);
+  };
+  put("title", it.title);
+  put("contentDescription", it.contentDescription);
+  put("attrDescription", it.attrDescription);
+  put("url", it.url);
+  put("picUrl", it.picUrl);
+  if (it.ext) d.set("ext", *it.ext);
+  return ns::Value(std::move(d));
+}
+
+JQIMSrvRichItemRef itemFromValue(const ns::Value& v) {
+  auto it = std::make_shared<JQIMSrvRichItem>();
+  const ns::Dictionary* d = v.ifDictionary();
+  if (!d) return it;
+  auto get = [&](const char* k) -> OptText {
+    const ns::Value* x = d->find(k);
+    if (!x || !x->isText()) return std::nullopt;
+    return x->text();
+  };
+  it->title = get("title");
+  it->contentDescription = get("contentDescription");
+  it->attrDescription = get("attrDescription");
+  it->url = get("url");
+  it->picUrl = get("picUrl");
+  if (const ns::Value* e = d->find("ext")) it->ext = *e;
+  return it;
+}
+
+ns::Value limitValue(int64_t n) { return ns::Value(n); }
+
+}  // namespace
+
+std::optional<int64_t> JQIMMessageTimeMs(const std::string& timeText) {
+  auto d = JQIMDateHelper::stringToDate(timeText);
+  if (!d) return std::nullopt;
+  return static_cast<int64_t>(std::llround(d->secondsSince1970 * 1000.0));
+}
+
+void JQIMMsgDB::creatTable() {
+  JQIMFileHelper::fileIsExist(dbPath());
+  inDatabase([&](JQIMDatabase& db) {
+    creatMsgTable(db, "userMsgTable");
+    creatMsgTable(db, "roomMsgTable");
+  });
+}
+
+void JQIMMsgDB::creatMsgTable(JQIMDatabase& db, const std::string& tableName) {
+  if (tableName != "userMsgTable" && tableName != "roomMsgTable") return;
+  if (!db.executeUpdate("create table if not exists " + tableName + " " + kCreateColumns))
+    ns::logLine("创建消息表失败");
+  db.executeUpdate("create index if not exists id1 on " + tableName + "(fromUser);");
+  db.executeUpdate("create index if not exists id2 on " + tableName + "(toUser);");
+  db.executeUpdate("create index if not exists id3  on " + tableName + "(fromJid);");
+  db.executeUpdate("create index if not exists id4 on " + tableName + "(toJid);");
+}
+
+JQIMMessageRef JQIMMsgDB::getMsgInstance(int64_t type) {
+  switch (type) {
+    case 1: return std::make_shared<JQIMImageMessage>();
+    case 2: return std::make_shared<JQIMVideoMessage>();
+    case 3: return std::make_shared<JQIMAudioMessage>();
+    case 4: return std::make_shared<JQIMLocationMessage>();
+    case 5: return std::make_shared<JQIMFileMessage>();
+    case 6:
+    case 8: return std::make_shared<JQIMSrvRichMessage>();
+    case 7: return std::make_shared<JQIMSrvTmplMessage>();
+    default: return std::make_shared<JQIMMessage>();
+  }
+}
+
+ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
+  ns::Dictionary d;
+  d.set("messageId", m.messageId());
+  std::string time = m.time();
+  d.set("time", time);
+  putText(d, "text", m.text());
+  d.set("type", m.type());
+  d.set("chatType", m.chatUserType());
+  putText(d, "fromUser", m.fromUser());
+  d.set("fromJid", m.fromJid());
+  putText(d, "toUser", m.toUser());
+  d.set("toJid", m.toJid());
+  d.set("isSender", m.isSender() ? 1 : 0);
+  d.set("state", m.state());
+  d.set("ext", JQIMArchive(ns::Value(m.ext())));
+  putText(d, "refId", m.refId());
+  d.set("targetId", m.targetId());
+  putText(d, "senderName", m.senderName());
+  d.set("channel", m.channel());
+  if (auto ms = JQIMMessageTimeMs(time)) d.set("timeMs", *ms);
+
+  switch (m.type()) {
+    case 1:
+      if (auto p = dynamic_cast<const JQIMImageMessage*>(&m)) {
+        putText(d, "fileName", p->fileName());
+        putText(d, "remoteUrl", p->remoteUrl());
+        d.set("imageSize", sizeText(p->imageWidth(), p->imageHeight()));
+        putText(d, "remoteThumbUrl", p->remoteThumbUrl());
+        putText(d, "secret", p->secret());
+        putText(d, "thumbSecret", p->thumbSecret());
+      }
+      break;
+    case 2:
+      if (auto p = dynamic_cast<const JQIMVideoMessage*>(&m)) {
+        putText(d, "fileName", p->fileName());
+        putText(d, "remoteUrl", p->remoteUrl());
+        putText(d, "localUrl", p->localUrl());
+        putText(d, "secret", p->secret());
+        putValue(d, "fileSize", p->fileSize());
+      }
+      break;
+    case 3:
+      if (auto p = dynamic_cast<const JQIMAudioMessage*>(&m)) {
+        putText(d, "fileName", p->fileName());
+        putText(d, "remoteUrl", p->remoteUrl());
+        putText(d, "localUrl", p->localUrl());
+        d.set("audioDuration", p->audioDuration());
+        putText(d, "secret", p->secret());
+        putValue(d, "fileSize", p->fileSize());
+      }
+      break;
+    case 4:
+      if (auto p = dynamic_cast<const JQIMLocationMessage*>(&m)) {
+        putText(d, "address", p->address());
+        d.set("latitude", p->latitude());
+        d.set("addressImage", ns::Data());
+        d.set("longitude", p->longitude());
+      }
+      break;
+    case 5:
+      if (auto p = dynamic_cast<const JQIMFileMessage*>(&m)) {
+        putText(d, "fileName", p->fileName());
+        putText(d, "remoteUrl", p->remoteUrl());
+        putText(d, "localUrl", p->localUrl());
+        putText(d, "secret", p->secret());
+        putValue(d, "fileSize", p->fileSize());
+        putText(d, "fileID", p->fileID());
+        putText(d, "suffix", p->suffix());
+      }
+      break;
+    case 6:
+    case 8:
+      if (auto p = dynamic_cast<const JQIMSrvRichMessage*>(&m)) {
+        ns::Array items;
+        if (auto list = p->items())
+          for (auto& it : *list)
+            if (it) items.push_back(itemToValue(*it));
+        d.set("srvTmpl", JQIMArchive(ns::Value(std::move(items))));
+      }
+      break;
+    case 7:
+      if (auto p = dynamic_cast<const JQIMSrvTmplMessage*>(&m)) {
+        if (auto it = p->item()) d.set("srvTmpl", JQIMArchive(itemToValue(*it)));
+      }
+      break;
+    default:
+      break;
+  }
+  return d;
+}
+
+void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
+  if (!msg) return;
+  ns::Dictionary values = rowValues(*msg);
+  // An upsert: a message stored again keeps its removal mark and the columns the new
+  // record leaves empty, instead of the whole row being replaced.
+  std::string sets;
+  for (const auto& key : values.keys()) {
+    if (key == "messageId") continue;
+    if (!sets.empty()) sets += ",";
+    sets += key + "=:" + key;
+  }
+  if (!db.executeUpdateNamed("UPDATE userMsgTable SET " + sets + " WHERE messageId=:messageId", values)) return;
+  if (db.changes() == 0) insertOrReplace(values, db, kTable);
+}
+
+void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  // Both statements of the upsert in one unit, so no other writer comes between them.
+  inTransaction([&](JQIMDatabase& db) { insertMsg(msg, db); });
+}
+
+void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs) {
+  inTransaction([&](JQIMDatabase& db) {
+    for (auto& m : msgs) insertMsg(m, db);
+  });
+}
+
+void JQIMMsgDB::removeMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  inDatabase([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = 1 WHERE messageId = ? AND targetId = ?",
+                          {msg->messageId(), msg->targetId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::removeMsgs(const JQIMMessageList& msgs) {
+  inTransaction([&](JQIMDatabase& db) {
+    for (auto& m : msgs) {
+      if (!m) continue;
+      if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = 1 WHERE messageId = ? AND targetId = ?",
+                            {m->messageId(), m->targetId()}))
+        logFailure("失败", db);
+    }
+  });
+}
+
+void JQIMMsgDB::removeUserMsg(const JQIMUser& user) {
+  inDatabase([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = ? WHERE targetId = ?", {1, user.userID()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::removeRoomMsg(const JQIMRoom& room) {
+  inDatabase([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = ? WHERE targetId = ?", {1, room.roomId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  std::string sql;
+  ns::Array args;
+  args.push_back(msg->state());
+  if (auto p = std::dynamic_pointer_cast<JQIMImageMessage>(msg); p && msg->type() == 1) {
+    sql = "UPDATE userMsgTable SET state = ?, remoteUrl = ?, remoteThumbUrl = ?, thumbSecret = ?, secret = ?";
+    args.push_back(JQIMTextOrNull(p->remoteUrl()));
+    args.push_back(JQIMTextOrNull(p->remoteThumbUrl()));
+    args.push_back(JQIMTextOrNull(p->thumbSecret()));
+    args.push_back(JQIMTextOrNull(p->secret()));
+  } else if (msg->type() == 2 || msg->type() == 3 || msg->type() == 5) {
+    ns::Value size;
+    OptText remote;
+    if (auto v = std::dynamic_pointer_cast<JQIMVideoMessage>(msg)) {
+      size = v->fileSize();
+      remote = v->remoteUrl();
+    } else if (auto a = std::dynamic_pointer_cast<JQIMAudioMessage>(msg)) {
+      size = a->fileSize();
+      remote = a->remoteUrl();
+    } else if (auto f = std::dynamic_pointer_cast<JQIMFileMessage>(msg)) {
+      size = f->fileSize();
+      remote = f->remoteUrl();
+    }
+    sql = "UPDATE userMsgTable SET state = ?, fileSize = ?, remoteUrl = ?, secret = ?";
+    args.push_back(size.isNull() ? ns::Value() : ns::Value(size.stringValue()));
+    args.push_back(JQIMTextOrNull(remote));
+    args.push_back(JQIMTextOrNull(msg->secret()));
+  } else {
+    sql = "UPDATE userMsgTable SET state = ?";
+  }
+  sql += " WHERE messageId = ? AND targetId = ?";
+  args.push_back(msg->messageId());
+  args.push_back(msg->targetId());
+  inDatabase([&](JQIMDatabase& db) {
+    if (!db.executeUpdate(sql, args)) logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsgs(const JQIMMessageList& msgs) {
+  inTransaction([&](JQIMDatabase& db) {
+    for (auto& m : msgs) {
+      if (!m) continue;
+      if (!db.executeUpdate("UPDATE userMsgTable SET state = ? WHERE messageId = ? AND targetId = ?",
+                            {m->state(), m->messageId(), m->targetId()}))
+        logFailure("失败", db);
+    }
+  });
+}
+
+void JQIMMsgDB::updateAllMsgSendState(int64_t state) {
+  inTransaction([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET state = ? WHERE state = ?", {state, JQIMMsgStateSending}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsgExt(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  ns::Data ext = JQIMArchive(ns::Value(msg->ext()));
+  inTransaction([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET ext = ? WHERE messageId = ? AND targetId = ?",
+                          {ext, msg->messageId(), msg->targetId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsgRefId(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  inTransaction([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET refId = ? WHERE messageId = ?",
+                          {JQIMTextOrNull(msg->refId()), msg->messageId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsgState(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  inTransaction([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET state = ? WHERE messageId = ? AND targetId = ?",
+                          {msg->state(), msg->messageId(), msg->targetId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::updateMsgTime(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  std::string time = msg->time();
+  auto ms = JQIMMessageTimeMs(time);
+  inTransaction([&](JQIMDatabase& db) {
+    if (!db.executeUpdate("UPDATE userMsgTable SET time = ?, timeMs = ? WHERE messageId = ?",
+                          {time, ms ? ns::Value(*ms) : ns::Value(), msg->messageId()}))
+      logFailure("失败", db);
+  });
+}
+
+void JQIMMsgDB::insertADeleteMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  // Marks the id; a stored message keeps its other columns.
+  inTransaction([&](JQIMDatabase& db) {
+    int64_t del = msg->isDelete() ? 1 : 0;
+    if (!db.executeUpdate("UPDATE userMsgTable SET isDelete = ? WHERE messageId = ?", {del, msg->messageId()})) {
+      logFailure("失败", db);
+      return;
+    }
+    if (db.changes() == 0) insertOrReplace({{"messageId", msg->messageId()}, {"isDelete", del}}, db, kTable);
+  });
+}
+
+// ---- reading ----
+
+JQIMMessageRef JQIMMsgDB::parseResult(const JQIMRow& row, JQIMDatabase&) {
+  int64_t type = JQIMRowInt(row, "type");
+  int64_t chatType = JQIMRowInt(row, "chatType");
+  auto msg = getMsgInstance(type);
+  for (const auto& [key, value] : row) {
+    if (key == "chatType" || key == "userId" || key == "userName" || key == "headUrl" || key == "timeMs") continue;
+    if (key == "ext") {
+      auto v = JQIMUnarchive(value);
+      if (v && v->isDictionary()) msg->setValue(*v, "ext");
+    } else if (key == "srvTmpl") {
+      auto v = JQIMUnarchive(value);
+      if (!v) continue;
+      if (auto rich = std::dynamic_pointer_cast<JQIMSrvRichMessage>(msg); rich && v->isArray()) {
+        auto items = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
+        for (auto& x : v->array()) items->push_back(itemFromValue(x));
+        rich->setItems(items);
+      } else if (auto tmpl = std::dynamic_pointer_cast<JQIMSrvTmplMessage>(msg); tmpl && v->isDictionary()) {
+        tmpl->setItem(itemFromValue(*v));
+      }
+    } else if (key == "addressImage" || key == "thumbImage" || key == "originImage") {
+      // Images are never kept in the database.
+    } else if (key == "latitude" || key == "longitude" || key == "address") {
+      if (auto loc = std::dynamic_pointer_cast<JQIMLocationMessage>(msg)) {
+        if (key == "address")
+          loc->setAddress(JQIMRowOptText(row, "address"));
+        else if (key == "latitude")
+          loc->setLatitude(value.doubleValue());
+        else
+          loc->setLongitude(value.doubleValue());
+      }
+    } else {
+      msg->setValue(value, key);
+    }
+  }
+  msg->setChatUserType(chatType);
+  OptText userName = JQIMRowOptText(row, "userName");
+  msg->setTargetName(userName);
+  msg->setPhotoUrl(JQIMRowOptText(row, "headUrl"));
+  msg->setSenderName(userName);
+  return msg;
+}
+
+JQIMMessageList JQIMMsgDB::listing(JQIMDatabase& db, const std::string& where, ns::Array args, bool grouped,
+                                   int64_t limit, bool hasLimit) {
+  std::string sql = std::string(kSelect) + " WHERE " + where;
+  if (grouped) sql += " GROUP BY userMsgTable.messageId";
+  sql += " ORDER BY userMsgTable.timeMs DESC, userMsgTable.rowid DESC";
+  if (hasLimit) {
+    sql += " LIMIT ?";
+    args.push_back(limitValue(limit));
+  }
+  JQIMMessageList out;
+  auto rows = db.executeQuery(sql, args);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) out.push_back(parseResult(*it, db));
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId) { return queryMsgByTargetId(targetId, 15); }
+
+JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId, int64_t count) {
+  JQIMMessageList out;
+  inReadDatabase([&](JQIMDatabase& db) {
+    out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, true, count, true);
+  });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId, int64_t channel, int64_t count) {
+  JQIMMessageList out;
+  inReadDatabase([&](JQIMDatabase& db) {
+    out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND userMsgTable.channel = ?",
+                  {targetId, channel}, true, count, true);
+  });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryHisMessageByTargetId(const std::string& targetId, int64_t s, int64_t e) {
+  JQIMMessageList out;
+  inDatabase([&](JQIMDatabase& db) {
+    out = listing(db,
+                  "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND CAST(userMsgTable.refId AS INTEGER) "
+                  "BETWEEN ? AND ?",
+                  {targetId, s, e}, true, 0, false);
+  });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryHisMessageByTargetId_timestamp(const std::string& targetId, double t, int64_t count) {
+  ns::Date d = JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(t);
+  int64_t ms = static_cast<int64_t>(std::llround(d.secondsSince1970 * 1000.0));
+  JQIMMessageList out;
+  inDatabase([&](JQIMDatabase& db) {
+    out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND userMsgTable.timeMs < ?",
+                  {targetId, ms}, true, count, true);
+  });
+  return out;
+}
+
+JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId, const std::string& targetId) {
+  JQIMMessageRef out;
+  inDatabase([&](JQIMDatabase& db) {
+    auto rows = db.executeQuery(std::string(kSelect) +
+                                    " WHERE userMsgTable.messageId = ? AND userMsgTable.targetId = ? GROUP BY "
+                                    "userMsgTable.messageId LIMIT 1",
+                                {messageId, targetId});
+    if (!rows.empty()) out = parseResult(rows.front(), db);
+  });
+  return out;
+}
+
+JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
+  JQIMMessageRef out;
+  inDatabase([&](JQIMDatabase& db) {
+    auto rows = db.executeQuery(
+        std::string(kSelect) + " WHERE userMsgTable.messageId = ? GROUP BY userMsgTable.messageId LIMIT 1",
+        {messageId});
+    if (!rows.empty()) out = parseResult(rows.front(), db);
+  });
+  return out;
+}
+
+JQIMMessageRef JQIMMsgDB::queryLastMsgByTargetId(const std::string& targetId) {
+  JQIMMessageRef out;
+  inDatabase([&](JQIMDatabase& db) {
+    auto list = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, false, 1, true);
+    if (!list.empty()) out = list.back();
+  });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryHisMessage(int64_t count) {
+  JQIMMessageList out;
+  inDatabase([&](JQIMDatabase& db) { out = listing(db, "userMsgTable.isDelete = 0", {}, false, count, count != -1); });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryHisMessageContain(const std::string& key, int64_t limit) {
+  JQIMMessageList out;
+  inDatabase([&](JQIMDatabase& db) {
+    out = listing(db, std::string("userMsgTable.text LIKE ?") + kJQIMLikeEscape + " AND userMsgTable.isDelete = 0",
+                  {JQIMLikeContains(key)}, false, limit, limit != -1);
+  });
+  return out;
+}
+
+JQIMMessageList JQIMMsgDB::queryTargetHisMessage(const std::string& targetId, const std::string& key, int64_t limit) {
+  JQIMMessageList out;
+  inDatabase([&](JQIMDatabase& db) {
+    out = listing(db,
+                  std::string("userMsgTable.text LIKE ?") + kJQIMLikeEscape +
+                      " AND userMsgTable.isDelete = 0 AND userMsgTable.targetId = ?",
+                  {JQIMLikeContains(key), targetId}, false, limit, limit != -1);
+  });
+  return out;
+}
+
+double JQIMMsgDB::queryLastMsgTime() {
+  double out = 0;
+  inDatabase([&](JQIMDatabase& db) {
+    auto rows = db.executeQuery("SELECT timeMs, time FROM userMsgTable ORDER BY timeMs DESC LIMIT 1");
+    if (rows.empty()) return;
+    const ns::Value& ms = rows.front().get("timeMs");
+    if (ms.isInteger()) {
+      out = static_cast<double>(ms.integerValue()) / 1000.0;
+    } else if (auto parsed = JQIMMessageTimeMs(JQIMRowText(rows.front(), "time"))) {
+      out = static_cast<double>(*parsed) / 1000.0;
+    }
+  });
+  return out;
+}

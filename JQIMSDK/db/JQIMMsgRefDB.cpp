@@ -1,0 +1,69 @@
+#include "JQIMMsgRefDB.h"
+
+#include "JQIMFileHelper.h"
+#include "JQIMModelContext.h"
+
+namespace {
+void putNonEmpty(ns::Dictionary& d, const char* k, const std::optional<std::string>& v) {
+  if (v && !v->empty()) d.set(k, *v);
+}
+}  // namespace
+
+void JQIMMsgRefDB::creatTable() {
+  JQIMFileHelper::fileIsExist(dbPath());
+  inDatabase([&](JQIMDatabase& db) {
+    db.executeUpdate("create table if not exists msgRefTable (headUrl TEXT,userName TEXT,userId TEXT,primary key (userId));");
+    db.executeUpdate("create index  if not exists targetIdIndex on msgRefTable(userId);");
+  });
+}
+
+void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
+  if (!msg || !msg->isUpdateSenderInfo()) return;
+  ns::Dictionary row;
+  if (msg->isSender() && JQIMModelContext::shareInstance().isUserMsg(*msg)) {
+    std::string toUser = msg->toUser().value_or("");
+    OptText targetName = msg->targetName();
+    if (targetName && *targetName != toUser) {
+      row.set("userId", toUser);
+      putNonEmpty(row, "headUrl", msg->targetPotoUrl());
+      putNonEmpty(row, "userName", targetName);
+    } else {
+      auto existing = db.executeQuery("SELECT userId FROM msgRefTable WHERE userId = ?", {toUser});
+      if (!existing.empty()) return;
+      row.set("userId", toUser);
+    }
+  } else {
+    row.set("userId", msg->fromUser().value_or(""));
+    putNonEmpty(row, "headUrl", msg->photoUrl());
+    putNonEmpty(row, "userName", msg->senderName());
+  }
+  insertOrReplace(row, db, "msgRefTable");
+}
+
+void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg) {
+  inDatabase([&](JQIMDatabase& db) { insertMsg(msg, db); });
+}
+
+void JQIMMsgRefDB::insertMsgs(const JQIMMessageList& msgs) {
+  inTransaction([&](JQIMDatabase& db) {
+    for (auto& m : msgs) insertMsg(m, db);
+  });
+}
+
+std::optional<std::string> JQIMMsgRefDB::queryTargetNameById(const std::string& userId) {
+  std::optional<std::string> out;
+  inDatabase([&](JQIMDatabase& db) {
+    auto rows = db.executeQuery("SELECT userName FROM msgRefTable WHERE userId = ?", {userId});
+    if (!rows.empty()) out = JQIMRowOptText(rows.front(), "userName");
+  });
+  return out;
+}
+
+void JQIMMsgRefDB::updateUser(const std::string& userId, const std::optional<std::string>& userName,
+                              const std::optional<std::string>& headUrl) {
+  ns::Dictionary row;
+  row.set("userId", userId);
+  if (userName) row.set("userName", *userName);
+  if (headUrl) row.set("headUrl", *headUrl);
+  inDatabase([&](JQIMDatabase& db) { insertOrReplace(row, db, "msgRefTable"); });
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The sender-name table "msgRefTable": one display name and head image per user, room or
+// group id. Message listings join it on the sender; storing a message first writes the
+// row of its sender (or, for a one-to-one message the user sent, of its recipient).
+#include <optional>
+#include <string>
+
+#include "JQIMMsgDB.h"
+
+class JQIMMsgRefDB : public JQIMDB {
+ public:
+  using JQIMDB::JQIMDB;
+  std::string className() const override { return "JQIMMsgRefDB"; }
+
+  void creatTable() override;
+  void insertMsg(const JQIMMessageRef& msg);
+  void insertMsgs(const JQIMMessageList& msgs);
+  void insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db);
+  std::optional<std::string> queryTargetNameById(const std::string& userId);
+  void updateUser(const std::string& userId, const std::optional<std::string>& userName,
+                  const std::optional<std::string>& headUrl);
+};

@@ -1,0 +1,2 @@
+ALTER TABLE converseTable ADD COLUMN channel integer;
+ALTER TABLE converseTable ADD COLUMN folder text DEFAULT '';
