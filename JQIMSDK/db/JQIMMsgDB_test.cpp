@@ -1,0 +1,317 @@
+#include "JQIMMsgDB.h"
+
+#include <gtest/gtest.h>
+
+#include "JQIMDBTestSupport_test.h"
+#include "JQIMMsgRefDB.h"
+
+namespace {
+
+constexpr int64_t kT0 = 1767225600000;  // 2026-01-01T00:00:00Z
+
+class MsgTableTest : public StoreTest {
+ protected:
+  JQIMMessageRef stored(const std::string& id) { return db->queryMsgById(id); }
+  std::vector<std::string> ids(const JQIMMessageList& l) {
+    std::vector<std::string> out;
+    for (auto& m : l) out.push_back(m->messageId());
+    return out;
+  }
+  void fill(const std::string& peer, int n) {
+    JQIMMessageList list;
+    for (int i = 0; i < n; ++i) {
+      auto m = textMsg(peer + std::to_string(i), peer, "me", "text " + std::to_string(i), kT0 + i * 1000);
+      m->setRefId(std::to_string(i + 1));
+      list.push_back(m);
+    }
+    db->insertMsgs(list);
+  }
+};
+
+TEST_F(MsgTableTest, MediaRowsReadBackAsTheirClasses) {
+  auto img = std::make_shared<JQIMImageMessage>();
+  img->setMessageId("img");
+  img->setFromUser("bob");
+  img->setToUser("me");
+  img->setRemoteUrl("/f/1.png");
+  img->setRemoteThumbUrl("/f/1t.png");
+  img->setSecret("s");
+  img->setThumbSecret("ts");
+  img->setImageSize(640, 480.5);
+  auto loc = std::make_shared<JQIMLocationMessage>();
+  loc->setMessageId("loc");
+  loc->setFromUser("bob");
+  loc->setToUser("me");
+  loc->setAddress("上海");
+  loc->setLatitude(31.2);
+  loc->setLongitude(121.5);
+  auto file = std::make_shared<JQIMFileMessage>();
+  file->setMessageId("file");
+  file->setFromUser("bob");
+  file->setToUser("me");
+  file->setFileID("fid");
+  file->setSuffix("pdf");
+  file->setFileSize(ns::Value("2048"));
+  auto voice = std::make_shared<JQIMAudioMessage>();
+  voice->setMessageId("voice");
+  voice->setFromUser("bob");
+  voice->setToUser("me");
+  voice->setAudioDuration(3.5);
+  voice->setFileName("v.mp4");
+  auto rich = std::make_shared<JQIMSrvRichMessage>();
+  rich->setMessageId("rich");
+  rich->setFromUser("svc");
+  rich->setToUser("me");
+  rich->setType(JQIMMsgTypeRichOne);
+  auto card = std::make_shared<JQIMSrvRichItem>();
+  card->title = "标题";
+  card->url = "http://x";
+  card->ext = ns::Value(ns::Dictionary{{"actionType", "url"}});
+  rich->items()->push_back(card);
+  auto tmpl = std::make_shared<JQIMSrvTmplMessage>();
+  tmpl->setMessageId("tmpl");
+  tmpl->setFromUser("svc");
+  tmpl->setToUser("me");
+  tmpl->item()->title = "模板";
+  auto odd = textMsg("odd", "bob", "me", "?", kT0);
+  odd->setType(9);
+  odd->setExt(ns::Dictionary{{"k", ns::Array{1, "two"}}});
+  db->insertMsgs({img, loc, file, voice, rich, tmpl, odd});
+
+  auto i = std::dynamic_pointer_cast<JQIMImageMessage>(stored("img"));
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->imageWidth(), 640);
+  EXPECT_EQ(i->imageHeight(), 480.5);
+  EXPECT_EQ(i->remoteThumbUrl(), "/f/1t.png");
+  EXPECT_EQ(i->thumbSecret(), "ts");
+  auto l = std::dynamic_pointer_cast<JQIMLocationMessage>(stored("loc"));
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->address(), "上海");
+  EXPECT_DOUBLE_EQ(l->latitude(), 31.2);
+  EXPECT_DOUBLE_EQ(l->longitude(), 121.5);
+  auto f = std::dynamic_pointer_cast<JQIMFileMessage>(stored("file"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->fileID(), "fid");
+  EXPECT_EQ(f->suffix(), "pdf");
+  EXPECT_EQ(f->fileSize().stringValue(), "2048");
+  auto v = std::dynamic_pointer_cast<JQIMAudioMessage>(stored("voice"));
+  ASSERT_TRUE(v);
+  EXPECT_DOUBLE_EQ(v->audioDuration(), 3.5);
+  auto r = std::dynamic_pointer_cast<JQIMSrvRichMessage>(stored("rich"));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->items()->size(), 1u);
+  EXPECT_EQ(r->items()->at(0)->title, "标题");
+  EXPECT_EQ(r->items()->at(0)->actiontype(), 1);
+  auto t = std::dynamic_pointer_cast<JQIMSrvTmplMessage>(stored("tmpl"));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->item()->title, "模板");
+  auto o = stored("odd");
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->className(), "JQIMMessage");
+  EXPECT_EQ(o->ext().get("k").array().at(1).text(), "two");
+  EXPECT_EQ(o->senderName(), "bob-name");
+}
+
+TEST_F(MsgTableTest, StoringAgainKeepsTheRemovalMarkAndOtherColumns) {
+  auto file = std::make_shared<JQIMFileMessage>();
+  file->setMessageId("f1");
+  file->setFromUser("bob");
+  file->setToUser("me");
+  file->setFileID("fid");
+  file->setText("report");
+  db->insertMsg(file);
+  db->msgDB()->removeMsg(file);
+  ASSERT_TRUE(db->queryMsgByTargetId("bob").empty());
+  // The same message comes again (server history) without its file id.
+  auto again = std::make_shared<JQIMFileMessage>();
+  again->setMessageId("f1");
+  again->setFromUser("bob");
+  again->setToUser("me");
+  again->setText("report v2");
+  db->insertMsg(again);
+  EXPECT_TRUE(db->queryMsgByTargetId("bob").empty());
+  auto s = std::dynamic_pointer_cast<JQIMFileMessage>(stored("f1"));
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->isDelete());
+  EXPECT_EQ(s->fileID(), "fid");
+  EXPECT_EQ(s->text(), "report v2");
+  // Marking an id keeps the row's content too.
+  auto mark = std::make_shared<JQIMMessage>();
+  mark->setMessageId("f1");
+  mark->setIsDelete(false);
+  db->insertADeleteMsg(mark);
+  ASSERT_EQ(db->queryMsgByTargetId("bob").size(), 1u);
+  EXPECT_EQ(db->queryMsgByTargetId("bob")[0]->text(), "report v2");
+}
+
+TEST_F(MsgTableTest, PagesRunNewestFirstInTheDatabaseOldestFirstInTheList) {
+  fill("bob", 20);
+  auto page = db->queryMsgByTargetId("bob");
+  ASSERT_EQ(page.size(), 15u);
+  EXPECT_EQ(page.front()->messageId(), "bob5");
+  EXPECT_EQ(page.back()->messageId(), "bob19");
+  EXPECT_EQ(db->queryMsgByTargetId("bob", 0).size(), 0u);
+  EXPECT_EQ(db->queryHisMessage(-1).size(), 20u);
+  EXPECT_EQ(db->queryHisMessage(3).back()->messageId(), "bob19");
+  EXPECT_EQ(db->queryLastMsgByTargetId("bob")->messageId(), "bob19");
+  // Older pages by time: strictly before t.
+  auto older = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kT0 + 5000), 3);
+  EXPECT_EQ(ids(older), (std::vector<std::string>{"bob2", "bob3", "bob4"}));
+  auto bySeconds = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kT0 + 5000) / 1000.0, 3);
+  EXPECT_EQ(ids(bySeconds), ids(older));
+  // By sequence window, both ends included.
+  EXPECT_EQ(ids(db->queryHisMessageByTargetId("bob", 3, 5)), (std::vector<std::string>{"bob2", "bob3", "bob4"}));
+  EXPECT_EQ(ids(db->queryHisMessageByTargetId("bob", 7, 7)), (std::vector<std::string>{"bob6"}));
+  EXPECT_TRUE(db->queryHisMessageByTargetId("bob", 5, 3).empty());
+  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kT0 + 19000));
+}
+
+TEST_F(MsgTableTest, OrderFollowsTheMomentNotTheZoneOfTheText) {
+  // Written in Shanghai, then after the device moved to UTC: the later message's text
+  // sorts lower, its moment is later.
+  auto a = textMsg("a", "bob", "me", "first", 0);
+  a->setTime("2026-01-01T09:00:00.000+0800");
+  auto b = textMsg("b", "bob", "me", "second", 0);
+  b->setTime("2026-01-01T02:00:00.000+0000");
+  db->insertMsgs({b, a});
+  EXPECT_EQ(ids(db->queryMsgByTargetId("bob")), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(db->queryLastMsgByTargetId("bob")->messageId(), "b");
+  EXPECT_EQ(ids(db->queryHisMessageByTargetId_timestamp("bob", 1767232800000.0, 5)), (std::vector<std::string>{"a"}));
+  // The receipt's server time moves a message.
+  a->setTime("2026-01-01T03:00:00.000+0000");
+  db->updateMsgTime(a);
+  EXPECT_EQ(ids(db->queryMsgByTargetId("bob")), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(MsgTableTest, SearchTakesTheKeyLiterally) {
+  db->insertMsgs({textMsg("1", "bob", "me", "100% sure", kT0), textMsg("2", "bob", "me", "100 x sure", kT0 + 1),
+                  textMsg("3", "bob", "me", "snake_case", kT0 + 2), textMsg("4", "bob", "me", "snakeXcase", kT0 + 3),
+                  textMsg("5", "bob", "me", "it's \"quoted\"", kT0 + 4), textMsg("6", "amy", "me", "Hello", kT0 + 5),
+                  textMsg("7", "bob", "me", "HELLO there", kT0 + 6)});
+  struct Case {
+    const char* key;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"%", {"1"}},           {"0% s", {"1"}},  {"_", {"3"}},         {"e_c", {"3"}},
+      {"it's \"q", {"5"}},    {"hello", {"6", "7"}}, {"", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"\\", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(db->queryHisMessageContain(c.key, -1)), c.found) << c.key;
+  EXPECT_EQ(ids(db->queryTargetHisMessage("bob", "hello", -1)), (std::vector<std::string>{"7"}));
+  EXPECT_EQ(ids(db->queryHisMessageContain("sure", 1)), (std::vector<std::string>{"2"}));
+  EXPECT_TRUE(db->queryHisMessageContain("sure", 0).empty());
+}
+
+TEST_F(MsgTableTest, RemovedAndUnnamedMessagesLeaveTheListings) {
+  fill("bob", 3);
+  auto m = stored("bob1");
+  db->msgDB()->removeMsg(m);
+  EXPECT_EQ(ids(db->queryMsgByTargetId("bob")), (std::vector<std::string>{"bob0", "bob2"}));
+  EXPECT_TRUE(db->queryHisMessageContain("text 1", -1).empty());
+  EXPECT_TRUE(db->queryMsgById("bob1", "bob"));
+  // No sender-name row: in no listing and not found by id.
+  auto ghost = textMsg("g", "ghost", "me", "boo", kT0 + 99999);
+  ghost->setIsUpdateSenderInfo(false);
+  db->insertMsg(ghost);
+  EXPECT_TRUE(db->queryMsgByTargetId("ghost").empty());
+  EXPECT_FALSE(db->queryMsgById("g"));
+  // Removed and unlisted messages still count for the newest time.
+  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kT0 + 99999));
+}
+
+TEST_F(MsgTableTest, UpdatesTouchTheirColumnsOnly) {
+  auto img = std::make_shared<JQIMImageMessage>();
+  img->setMessageId("i");
+  img->setFromUser("me");
+  img->setToUser("bob");
+  img->setIsSender(true);
+  img->setTargetName("Bob");
+  img->setRemoteUrl("/old");
+  img->setSecret("s1");
+  auto txt = textMsg("t", "me", "bob", "hi", kT0, true);
+  txt->setState(JQIMMsgStateSent);
+  auto acked = textMsg("a", "me", "bob", "ok", kT0 + 1, true);
+  acked->setState(JQIMMsgStateAcked);
+  db->insertMsgs({img, txt, acked});
+  // The partner's row carries the recipient's name; our own sender row is needed for listings.
+  db->updateUser("me", std::string("Me"), std::nullopt);
+
+  img->setState(JQIMMsgStateFailed);
+  img->setRemoteUrl("/new");
+  img->setSecret(std::nullopt);
+  db->updateMsg(img);
+  auto si = std::dynamic_pointer_cast<JQIMImageMessage>(stored("i"));
+  ASSERT_TRUE(si);
+  EXPECT_EQ(si->state(), JQIMMsgStateFailed);
+  EXPECT_EQ(si->remoteUrl(), "/new");
+  EXPECT_EQ(si->secret(), std::nullopt);
+
+  txt->setText("changed");
+  txt->setState(JQIMMsgStateFailed);
+  db->updateMsg(txt);
+  EXPECT_EQ(stored("t")->text(), "hi");
+  EXPECT_EQ(stored("t")->state(), JQIMMsgStateFailed);
+
+  auto sending = textMsg("s", "me", "bob", "...", kT0 + 2, true);
+  db->insertMsg(sending);
+  db->updateAllMsgSendState(JQIMMsgStateFailed);
+  EXPECT_EQ(stored("s")->state(), JQIMMsgStateFailed);
+  EXPECT_EQ(stored("a")->state(), JQIMMsgStateAcked);
+
+  // Receipts match by id alone.
+  auto receipt = std::make_shared<JQIMMessage>();
+  receipt->setMessageId("t");
+  receipt->setTargetId("elsewhere");
+  receipt->setRefId("42");
+  db->updateMsgRefId(receipt);
+  EXPECT_EQ(stored("t")->refId(), "42");
+
+  txt->setExt(ns::Dictionary{{"action", "x"}});
+  db->updateMsgExt(txt);
+  EXPECT_EQ(stored("t")->ext().get("action").text(), "x");
+}
+
+TEST_F(MsgTableTest, ConversationRemovalsMarkEveryMessageOfThePartner) {
+  fill("bob", 2);
+  fill("amy", 2);
+  JQIMUser bob;
+  bob.setUserID("bob");
+  db->msgDB()->removeUserMsg(bob);
+  EXPECT_TRUE(db->queryMsgByTargetId("bob").empty());
+  EXPECT_EQ(db->queryMsgByTargetId("amy").size(), 2u);
+}
+
+TEST_F(MsgTableTest, SenderRowsFollowTheDirection) {
+  auto ref = db->msgRefDB();
+  auto in = textMsg("1", "bob", "me", "hi", kT0);
+  in->setPhotoUrl("http://bob.png");
+  db->insertMsg(in);
+  EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
+  // Sent one-to-one, partner name unknown: an id-only row, an existing row is kept.
+  auto out = textMsg("2", "me", "carl", "yo", kT0, true);
+  out->setTargetName(std::nullopt);
+  db->insertMsg(out);
+  EXPECT_EQ(ref->queryTargetNameById("carl"), std::nullopt);
+  auto toBob = textMsg("3", "me", "bob", "yo", kT0, true);
+  db->insertMsg(toBob);
+  EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
+  // Sent with the partner's name: the row takes it.
+  auto named = textMsg("4", "me", "carl", "yo", kT0, true);
+  named->setTargetName("Carl");
+  db->insertMsg(named);
+  EXPECT_EQ(ref->queryTargetNameById("carl"), "Carl");
+  // A room message the user sends writes the user's own row.
+  auto room = textMsg("5", "me", "room1", "all", kT0, true);
+  room->setChatUserType(JQIMModelContext::shareInstance().getUserType("room"));
+  room->setSenderName("Me");
+  db->insertMsg(room);
+  EXPECT_EQ(ref->queryTargetNameById("me"), "Me");
+  // Without the update flag nothing changes.
+  auto quiet = textMsg("6", "bob", "me", "x", kT0);
+  quiet->setSenderName("Robert");
+  quiet->setIsUpdateSenderInfo(false);
+  db->insertMsg(quiet);
+  EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
+}
+
+}  // namespace
