@@ -1,0 +1,83 @@
+#include "JQIMRoomDB.h"
+
+#include <gtest/gtest.h>
+
+#include "JQIMDBTestSupport_test.h"
+
+namespace {
+
+JQIMRoomRef room(const std::string& id, const std::string& name, int64_t type = 104, bool joined = true) {
+  auto r = std::make_shared<JQIMRoom>();
+  r->setRoomId(id);
+  r->setRoomName(name);
+  r->setRoomType(type);
+  r->setIsJoined(joined);
+  return r;
+}
+
+std::vector<std::string> ids(const JQIMRoomList& l) {
+  std::vector<std::string> out;
+  for (auto& r : l) out.push_back(r->roomId());
+  return out;
+}
+
+class RoomTableTest : public StoreTest {};
+
+TEST_F(RoomTableTest, RowsRoundTripAndUpdatesKeepTheirColumns) {
+  auto t = db->roomDB();
+  auto r = room("r1", "Traders");
+  r->setMembers(ns::Array{ns::Dictionary{{"username", "bob"}, {"nickname", "Bob"}}});
+  r->setRoomExt(ns::Dictionary{{"k", "v"}});
+  r->setGagTime(1.75);
+  r->setIsGag(true);
+  r->setAvatarUrl("http://a.png");
+  r->setMaxUsers(50);
+  t->insertRoom(r);
+  auto s = t->queryARoom("r1");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->roomName(), "Traders");
+  ASSERT_TRUE(s->members());
+  EXPECT_EQ(s->members()->at(0)["nickname"].text(), "Bob");
+  EXPECT_EQ(s->roomExt().get("k").text(), "v");
+  EXPECT_EQ(s->gagTime(), 1.0);
+  EXPECT_TRUE(s->isGag());
+  EXPECT_EQ(s->maxUsers(), 50);
+  EXPECT_EQ(db->queryTargetNameById("r1"), "Traders");
+
+  auto u = room("r1", "Renamed");
+  u->setIsGag(false);
+  t->updateRooms({u});
+  EXPECT_TRUE(t->queryARoom("r1")->isGag());
+  EXPECT_EQ(t->queryARoom("r1")->avatarUrl(), "http://a.png");
+  t->updateRoom(u);
+  EXPECT_FALSE(t->queryARoom("r1")->isGag());
+  EXPECT_EQ(db->queryTargetNameById("r1"), "Renamed");
+  t->updateGroupAvatarUrl("r1", "http://b.png");
+  EXPECT_EQ(t->queryARoom("r1")->avatarUrl(), "http://b.png");
+  // Not joined: no sender-name row until updated; no ext gives an empty dictionary.
+  t->insertRoom(room("r2", "Quiet", 104, false));
+  EXPECT_EQ(db->queryTargetNameById("r2"), std::nullopt);
+  EXPECT_TRUE(t->queryARoom("r2")->roomExt().empty());
+  EXPECT_FALSE(t->queryARoom("r2")->members());
+  t->updateRoom(room("nothere", "X"));
+  EXPECT_FALSE(t->queryARoom("nothere"));
+}
+
+TEST_F(RoomTableTest, QueriesByKindJoinedAndName) {
+  auto t = db->roomDB();
+  t->insertRooms({room("9", "alpha"), room("10", "xABCx"), room("100", "a_b"), room("c1", "chat", 103),
+                  room("l", "left", 104, false)});
+  EXPECT_EQ(ids(t->queryRoomsByType(104, true)), (std::vector<std::string>{"9", "100", "10"}));
+  EXPECT_EQ(ids(t->queryRoomsByKey("abc", 104)), (std::vector<std::string>{"10"}));
+  EXPECT_EQ(ids(t->queryRoomsByKey("_", 104, true)), (std::vector<std::string>{"100"}));
+  EXPECT_EQ(ids(t->queryRoomsByKey_isJoined("", false)), (std::vector<std::string>{"l"}));
+  EXPECT_TRUE(t->queryARoom("9", 103) == nullptr);
+  EXPECT_TRUE(t->queryARoom("c1", 103, true));
+  EXPECT_TRUE(t->queryRoomsByType(555).empty());
+  t->cleanRoomByType(103);
+  EXPECT_EQ(t->queryRooms().size(), 4u);
+  t->removeRooms({room("9", ""), room("10", "")});
+  EXPECT_EQ(ids(t->queryRoomsByType(104)), (std::vector<std::string>{"l", "100"}));
+}
+
+}  // namespace
