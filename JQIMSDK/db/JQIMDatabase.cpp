@@ -54,17 +54,34 @@ ns::Value columnValue(sqlite3_stmt* stmt, int i) {
   }
 }
 
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  ~Stmt() {
-    if (s) sqlite3_finalize(s);
-  }
-};
 
 }  // namespace
 
 JQIMDatabase::~JQIMDatabase() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   if (db_) sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* JQIMDatabase::prepared(std::string_view sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    if (stmt) sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  // Statements are few and fixed in text; keep at most a few hundred.
+  if (statements_.size() > 256) {
+    for (auto& [text, old] : statements_) sqlite3_finalize(old);
+    statements_.clear();
+  }
+  statements_.emplace(std::string(sql), stmt);
+  return stmt;
+}
+
+void JQIMDatabase::release(sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
 }
 
 std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const JQIMDBOpenOptions& options,
@@ -94,31 +111,38 @@ std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const 
 }
 
 bool JQIMDatabase::executeUpdate(std::string_view sql, const ns::Array& args) {
-  Stmt st;
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return false;
-  if (static_cast<size_t>(sqlite3_bind_parameter_count(st.s)) != args.size()) return false;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (!bindValue(st.s, static_cast<int>(i + 1), args[i])) return false;
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  sqlite3_stmt* st = prepared(sql);
+  if (!st) return false;
+  bool ok = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
+  for (size_t i = 0; ok && i < args.size(); ++i) ok = bindValue(st, static_cast<int>(i + 1), args[i]);
+  if (ok) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    ok = rc == SQLITE_DONE;
   }
-  return rc == SQLITE_DONE;
+  release(st);
+  return ok;
 }
 
 bool JQIMDatabase::executeUpdateNamed(std::string_view sql, const ns::Dictionary& args) {
-  Stmt st;
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return false;
-  int n = sqlite3_bind_parameter_count(st.s);
-  for (int i = 1; i <= n; ++i) {
-    const char* name = sqlite3_bind_parameter_name(st.s, i);
-    if (!name || name[0] != ':') return false;
-    const ns::Value* v = args.find(name + 1);
-    if (!v || !bindValue(st.s, i, *v)) return false;
+  sqlite3_stmt* st = prepared(sql);
+  if (!st) return false;
+  int n = sqlite3_bind_parameter_count(st);
+  bool ok = true;
+  for (int i = 1; ok && i <= n; ++i) {
+    const char* name = sqlite3_bind_parameter_name(st, i);
+    const ns::Value* v = (name && name[0] == ':') ? args.find(name + 1) : nullptr;
+    ok = v && bindValue(st, i, *v);
   }
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  if (ok) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    ok = rc == SQLITE_DONE;
   }
-  return rc == SQLITE_DONE;
+  release(st);
+  return ok;
 }
 
 bool JQIMDatabase::executeStatements(std::string_view sql) {
@@ -129,22 +153,26 @@ bool JQIMDatabase::executeStatements(std::string_view sql) {
 JQIMRows JQIMDatabase::executeQuery(std::string_view sql, const ns::Array& args, bool* ok) {
   JQIMRows rows;
   if (ok) *ok = false;
-  Stmt st;
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) != SQLITE_OK) return rows;
-  if (static_cast<size_t>(sqlite3_bind_parameter_count(st.s)) != args.size()) return rows;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (!bindValue(st.s, static_cast<int>(i + 1), args[i])) return rows;
-  int cols = sqlite3_column_count(st.s);
+  sqlite3_stmt* st = prepared(sql);
+  if (!st) return rows;
+  bool bound = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
+  for (size_t i = 0; bound && i < args.size(); ++i) bound = bindValue(st, static_cast<int>(i + 1), args[i]);
+  if (!bound) {
+    release(st);
+    return rows;
+  }
+  int cols = sqlite3_column_count(st);
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     JQIMRow row;
     for (int i = 0; i < cols; ++i) {
-      const char* name = sqlite3_column_name(st.s, i);
+      const char* name = sqlite3_column_name(st, i);
       // A joined column of the same name as an earlier one keeps the earlier value.
-      if (name && !row.contains(name)) row.set(name, columnValue(st.s, i));
+      if (name && !row.contains(name)) row.set(name, columnValue(st, i));
     }
     rows.push_back(std::move(row));
   }
+  release(st);
   if (rc != SQLITE_DONE) return {};
   if (ok) *ok = true;
   return rows;

@@ -6,6 +6,7 @@
 // is encrypted, and probed so a wrong key is reported instead of reading an empty store.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "foundation/Value.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // How the store's files are opened; the passphrase is a secret and is never logged.
 struct JQIMDBOpenOptions {
@@ -60,7 +62,11 @@ class JQIMDatabase {
 
  private:
   JQIMDatabase() = default;
+  // A prepared statement of the text, kept for the next use; nullptr when it does not compile.
+  sqlite3_stmt* prepared(std::string_view sql);
+  void release(sqlite3_stmt* stmt);
   sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
   std::string path_;
 };
 

@@ -426,7 +426,9 @@ JQIMMessageRef JQIMMsgDB::parseResult(const JQIMRow& row, JQIMDatabase&) {
 JQIMMessageList JQIMMsgDB::listing(JQIMDatabase& db, const std::string& where, ns::Array args, bool grouped,
                                    int64_t limit, bool hasLimit) {
   std::string sql = std::string(kSelect) + " WHERE " + where;
-  if (grouped) sql += " GROUP BY userMsgTable.messageId";
+  // messageId is the key of the message table and userId that of the sender names, so the
+  // join gives one row per message already; grouping again would only defeat the index.
+  (void)grouped;
   sql += " ORDER BY userMsgTable.timeMs DESC, userMsgTable.rowid DESC";
   if (hasLimit) {
     sql += " LIMIT ?";
@@ -483,8 +485,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId, const std::
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(std::string(kSelect) +
-                                    " WHERE userMsgTable.messageId = ? AND userMsgTable.targetId = ? GROUP BY "
-                                    "userMsgTable.messageId LIMIT 1",
+                                    " WHERE userMsgTable.messageId = ? AND userMsgTable.targetId = ? LIMIT 1",
                                 {messageId, targetId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });
@@ -495,7 +496,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(
-        std::string(kSelect) + " WHERE userMsgTable.messageId = ? GROUP BY userMsgTable.messageId LIMIT 1",
+        std::string(kSelect) + " WHERE userMsgTable.messageId = ? LIMIT 1",
         {messageId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });

@@ -92,11 +92,11 @@ void updateOne(const JQIMRoom& r, JQIMDatabase& db, bool all) {
                     r.isJoined() ? 1 : 0};
   if (all) {
     sql += ", isNeedVerify = ?, isGag = ?";
-    args.push_back(r.isNeedVerify() ? 1 : 0);
-    args.push_back(r.isGag() ? 1 : 0);
+    args.emplace_back(r.isNeedVerify() ? 1 : 0);
+    args.emplace_back(r.isGag() ? 1 : 0);
   }
   sql += " WHERE roomId = ?";
-  args.push_back(r.roomId());
+  args.emplace_back(r.roomId());
   if (!db.executeUpdate(sql, args)) ns::logLine("失败 " + db.lastErrorMessage());
   writeMsgRef(r, db);
 }
