@@ -3,6 +3,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMFileHelper.h"
 #include "JQIMModelContext.h"
+#include "JQIMQXConverseDB.h"
 #include "JQIMStringHelper.h"
 
 void JQIMQXUserDB::write(const JQIMUserRef& user, JQIMDatabase& db, bool withTypeId) {
@@ -102,74 +103,9 @@ JQIMMessageRef JQIMQXUserDB::parseResult(const JQIMRow& row, JQIMDatabase& db) {
   return msg;
 }
 
-bool JQIMQXUserDB::isRemind(const JQIMMessage& msg) {
-  ns::Dictionary ext = msg.ext();
-  const ns::Value* list = ext.find("remind");
-  auto login = JQIMFileHelper::loginUserName();
-  if (!list || !list->isArray() || !login) return false;
-  for (const auto& e : list->array()) {
-    if (!e.isDictionary()) continue;
-    const ns::Value* jid = e.dictionary().find("jid");
-    if (jid && jid->isText() && jid->text() == *login) return true;
-  }
-  return false;
-}
+bool JQIMQXUserDB::isRemind(const JQIMMessage& msg) { return JQIMQXConverseDB::mentionsLoginUser(msg); }
 
-JQIMConverseRef JQIMQXUserDB::getConverseMsg(const JQIMMessageRef& msg) {
-  if (!msg) return nullptr;
-  auto row = std::make_shared<JQIMConverseMessage>();
-  row->setMessageId(msg->messageId());
-  row->setTime(msg->time());
-  row->setText(msg->text());
-  row->setChatUserType(msg->chatUserType());
-  row->setToUser(msg->toUser());
-  row->setToJid(msg->toJid());
-  row->setFromUser(msg->fromUser());
-  row->setFromJid(msg->fromJid());
-  row->setType(msg->type());
-  row->setIsRemind(isRemind(*msg));
-  auto& ctx = JQIMModelContext::shareInstance();
-  auto store = JQIMDBManager::shareInstance();
-  int64_t kind = msg->chatUserType();
-  OptText target;
-  if (kind == ctx.getUserType("room") || kind == ctx.getUserType("group")) {
-    std::string jid = msg->isSender() ? msg->toJid() : msg->fromJid();
-    target = jid.substr(0, jid.find('@'));
-    auto room = store ? store->queryARoom(*target) : nullptr;
-    if (room) {
-      row->setTargetUserName(room->roomName());
-      row->setIsToTop(room->isToTop());
-    } else {
-      row->setTargetUserName(target);
-    }
-  } else {
-    OptText name;
-    if (msg->isSender()) {
-      target = msg->toUser();
-    } else {
-      target = msg->fromUser();
-      name = msg->senderName();
-    }
-    if (target && store) {
-      if (auto last = store->queryLastMsgByTargetId(*target)) {
-        OptText sn = last->senderName();
-        name = (sn && !sn->empty()) ? sn : target;
-        row->setPhotoUrl(last->photoUrl());
-      }
-    }
-    auto user = (target && store) ? store->queryAHisUserByUserId(*target) : nullptr;
-    if (user) {
-      name = JQIMModelContext::getMsgSenderName(*user);
-      row->setIsToTop(user->isToTop());
-    } else if (!name || name->empty() || *name == "null") {
-      name = target;
-    }
-    row->setTargetUserName(name);
-  }
-  if (!target || target->empty()) return nullptr;
-  row->setTargetUser(target);
-  return row;
-}
+JQIMConverseRef JQIMQXUserDB::getConverseMsg(const JQIMMessageRef& msg) { return JQIMQXConverseDB::rowFromMessage(msg); }
 
 JQIMConverseList JQIMQXUserDB::queryQXHisMessageContain(const std::string& key, int64_t limit) {
   JQIMMessageList msgs;
