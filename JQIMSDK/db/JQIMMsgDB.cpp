@@ -423,12 +423,11 @@ JQIMMessageRef JQIMMsgDB::parseResult(const JQIMRow& row, JQIMDatabase&) {
   return msg;
 }
 
-JQIMMessageList JQIMMsgDB::listing(JQIMDatabase& db, const std::string& where, ns::Array args, bool grouped,
-                                   int64_t limit, bool hasLimit) {
-  std::string sql = std::string(kSelect) + " WHERE " + where;
+JQIMMessageList JQIMMsgDB::listing(JQIMDatabase& db, const std::string& where, ns::Array args, int64_t limit,
+                                   bool hasLimit) {
   // messageId is the key of the message table and userId that of the sender names, so the
-  // join gives one row per message already; grouping again would only defeat the index.
-  (void)grouped;
+  // join gives one row per message without grouping (which would defeat the index).
+  std::string sql = std::string(kSelect) + " WHERE " + where;
   sql += " ORDER BY userMsgTable.timeMs DESC, userMsgTable.rowid DESC";
   if (hasLimit) {
     sql += " LIMIT ?";
@@ -445,7 +444,7 @@ JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId) { ret
 JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId, int64_t count) {
   JQIMMessageList out;
   inReadDatabase([&](JQIMDatabase& db) {
-    out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, true, count, true);
+    out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, count, true);
   });
   return out;
 }
@@ -454,7 +453,7 @@ JQIMMessageList JQIMMsgDB::queryMsgByTargetId(const std::string& targetId, int64
   JQIMMessageList out;
   inReadDatabase([&](JQIMDatabase& db) {
     out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND userMsgTable.channel = ?",
-                  {targetId, channel}, true, count, true);
+                  {targetId, channel}, count, true);
   });
   return out;
 }
@@ -465,7 +464,7 @@ JQIMMessageList JQIMMsgDB::queryHisMessageByTargetId(const std::string& targetId
     out = listing(db,
                   "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND CAST(userMsgTable.refId AS INTEGER) "
                   "BETWEEN ? AND ?",
-                  {targetId, s, e}, true, 0, false);
+                  {targetId, s, e}, 0, false);
   });
   return out;
 }
@@ -476,7 +475,7 @@ JQIMMessageList JQIMMsgDB::queryHisMessageByTargetId_timestamp(const std::string
   JQIMMessageList out;
   inDatabase([&](JQIMDatabase& db) {
     out = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0 AND userMsgTable.timeMs < ?",
-                  {targetId, ms}, true, count, true);
+                  {targetId, ms}, count, true);
   });
   return out;
 }
@@ -506,7 +505,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
 JQIMMessageRef JQIMMsgDB::queryLastMsgByTargetId(const std::string& targetId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
-    auto list = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, false, 1, true);
+    auto list = listing(db, "userMsgTable.targetId = ? AND userMsgTable.isDelete = 0", {targetId}, 1, true);
     if (!list.empty()) out = list.back();
   });
   return out;
@@ -514,7 +513,7 @@ JQIMMessageRef JQIMMsgDB::queryLastMsgByTargetId(const std::string& targetId) {
 
 JQIMMessageList JQIMMsgDB::queryHisMessage(int64_t count) {
   JQIMMessageList out;
-  inDatabase([&](JQIMDatabase& db) { out = listing(db, "userMsgTable.isDelete = 0", {}, false, count, count != -1); });
+  inDatabase([&](JQIMDatabase& db) { out = listing(db, "userMsgTable.isDelete = 0", {}, count, count != -1); });
   return out;
 }
 
@@ -522,7 +521,7 @@ JQIMMessageList JQIMMsgDB::queryHisMessageContain(const std::string& key, int64_
   JQIMMessageList out;
   inDatabase([&](JQIMDatabase& db) {
     out = listing(db, std::string("userMsgTable.text LIKE ?") + kJQIMLikeEscape + " AND userMsgTable.isDelete = 0",
-                  {JQIMLikeContains(key)}, false, limit, limit != -1);
+                  {JQIMLikeContains(key)}, limit, limit != -1);
   });
   return out;
 }
@@ -533,7 +532,7 @@ JQIMMessageList JQIMMsgDB::queryTargetHisMessage(const std::string& targetId, co
     out = listing(db,
                   std::string("userMsgTable.text LIKE ?") + kJQIMLikeEscape +
                       " AND userMsgTable.isDelete = 0 AND userMsgTable.targetId = ?",
-                  {JQIMLikeContains(key), targetId}, false, limit, limit != -1);
+                  {JQIMLikeContains(key), targetId}, limit, limit != -1);
   });
   return out;
 }

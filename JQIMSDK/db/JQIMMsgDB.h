@@ -66,8 +66,7 @@ class JQIMMsgDB : public JQIMDB {
   static ns::Dictionary rowValues(const JQIMMessage& msg);
 
  private:
-  JQIMMessageList listing(JQIMDatabase& db, const std::string& where, ns::Array args, bool grouped, int64_t limit,
-                          bool hasLimit);
+  JQIMMessageList listing(JQIMDatabase& db, const std::string& where, ns::Array args, int64_t limit, bool hasLimit);
 };
 
 // Milliseconds since 1970 of a message time text; nullopt when it does not parse.
