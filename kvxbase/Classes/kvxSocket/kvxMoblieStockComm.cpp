@@ -58,6 +58,11 @@ std::string text(const ns::Dictionary& d, std::string_view key) {
 
 std::string channelTrace(int32_t index) { return "通道" + std::to_string(index); }
 
+void installProvider() {
+  kvxCommChannel::setShareProvider(
+      [](int32_t bit) -> std::shared_ptr<kvxCommChannel> { return kvxMoblieStockComm::getShareInstance(bit); });
+}
+
 void installTokenStore() {
   kvxNewMSParse::setCommTokenStore([](const kvxNewMSParse& a) {
     std::string token = a.GetToken();
@@ -73,7 +78,7 @@ void installTokenStore() {
 
 const bool kReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
 
-const bool kStore = (installTokenStore(), true);
+const bool kStore = (installTokenStore(), installProvider(), true);
 
 }  // namespace
 
@@ -203,6 +208,7 @@ void kvxMoblieStockComm::resetForTests() {
   g_nRequestTimer.store(5);
   g_refreshSetting.store(0);
   installTokenStore();
+  installProvider();
 }
 
 void kvxMoblieStockComm::setSysFromProvider(std::function<std::string()> p) {
