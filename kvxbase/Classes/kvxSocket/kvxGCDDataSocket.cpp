@@ -294,12 +294,12 @@ void kvxGCDDataSocket::ConnectSucess() {
 }
 
 void kvxGCDDataSocket::SessionConnected() {
-  std::optional<std::pair<ns::Data, int64_t>> kept;
+  std::shared_ptr<kvxSendPackage> kept;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     kept = sendpack_;
   }
-  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) onSendHostData(kept->first, kept->second);
+  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) kept->ReSendData(*this);
   SendMessageEvent(2);
   if (g_nConnectMode.load() == 2) return;
   if (getSession() != kLoadBalancing) setupOnlineTimerWithTimeout(kOnlineInterval);
@@ -329,7 +329,7 @@ void kvxGCDDataSocket::socketDidReadData(const net::AsyncSocketPtr& sock, const 
 
 void kvxGCDDataSocket::socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (sendpack_ && sendpack_->second == tag) sendpack_.reset();
+  if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
 }
 
 void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>& err) {
@@ -442,7 +442,7 @@ uint64_t kvxGCDDataSocket::SendDataToSocket(const ns::Data& frame, bool reSend, 
   uint64_t sent = onSendHostData(frame, next, timeOut);
   if (reSend) {
     std::lock_guard<std::mutex> lock(mutex_);
-    sendpack_ = std::make_pair(frame, next);
+    sendpack_ = std::make_shared<kvxSendPackage>(frame, next);
   }
   return sent;
 }

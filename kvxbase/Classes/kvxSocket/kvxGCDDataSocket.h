@@ -16,6 +16,7 @@
 #include "foundation/Value.h"
 #include "kvxFrame.h"
 #include "kvxSM2Object.h"
+#include "kvxSendPackage.h"
 #include "kvxSocketDataDelegate.h"
 #include "net/AsyncSocket.h"
 #include "net/Reachability.h"
@@ -139,7 +140,7 @@ class kvxGCDDataSocket : public ns::Object,
   net::AsyncSocketPtr tcp_;
   std::weak_ptr<kvxSocketDataDelegate> delegate_;
   std::shared_ptr<kvxSM2Object> sm2_;
-  std::optional<std::pair<ns::Data, int64_t>> sendpack_;
+  std::shared_ptr<kvxSendPackage> sendpack_;
   gcd::TimerSource onlineTimer_;
   kvxFrameCutter cutter_;  // on the data queue (direct) or the main queue (proxy)
 };
