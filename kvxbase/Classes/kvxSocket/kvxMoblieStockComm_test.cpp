@@ -31,6 +31,7 @@ const bool kReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
   kvxSetReachabilityMonitor(nullptr);
   net::Reachability::setStatusForTesting(std::nullopt);
   kvxMobileInitParams::resetForTests();
+  kvxResetResourceCachesForTests();
 });
 
 bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
@@ -356,10 +357,11 @@ TEST_F(ChannelTest, AddressNotificationReconnectsTheNamedChannels) {
   ASSERT_TRUE(until([&] { return !rh->events.empty() && !rj->events.empty(); }));
   size_t before = sim.connectionCount();
   KVXServerListDeal::getShareClass()->SetServerOK(2);
-  ASSERT_TRUE(sim.waitForConnections(before + 1, 5s));
-  EXPECT_FALSE(sim.waitForConnections(before + 2, 200ms));
+  ASSERT_TRUE(until([&] { return rj->events.size() >= 2; }));
+  EXPECT_TRUE(sim.waitForConnections(before + 1, 5s));
+  EXPECT_FALSE(until([&] { return rh->events.size() >= 2; }, 200ms));
   KVXServerListDeal::getShareClass()->SetServerOK();
-  EXPECT_TRUE(sim.waitForConnections(before + 3, 5s));
+  EXPECT_TRUE(until([&] { return rh->events.size() >= 2 && rj->events.size() >= 3; }));
 }
 
 TEST_F(ChannelTest, ConnectFailureMovesToTheNextAddress) {
