@@ -98,6 +98,17 @@ void kvxSetRefreshSetting(int32_t seconds) {
   }
 }
 
+std::string kvxAnswerDumpJson(const kvxNewMSParse& a) {
+  ns::Dictionary d;
+  for (const auto& [k, v] : a.dictvalue()) {
+    if (const ns::Data* bytes = v.ifData())
+      d.set(k, std::string(bytes->begin(), bytes->end()));
+    else
+      d.set(k, v);
+  }
+  return ns::toJson(ns::Value(kvxMaskedRequestDump(d)), true).text.value_or("");
+}
+
 bool kvxIsTokenFormat(const std::string& t) {
   if (t.size() < 11 || t.size() > 40) return false;
   for (char c : t)
@@ -543,13 +554,15 @@ void kvxMoblieStockComm::routeAnswer(const std::shared_ptr<kvxNewMSParse>& answe
     }
   }
   if (target && target->OnCommNotify(answer, bit)) return;
+  // Receivers that another one removed during this pass are not called any more.
   for (auto& r : all)
-    if (r != target) r->OnCommNotify(answer, bit);
+    if (r != target && hasReceiver(r->kvxReceiverKey())) r->OnCommNotify(answer, bit);
 }
 
 void kvxMoblieStockComm::handOutEvent(int64_t event, const ns::Data& data) {
-  // By position, re-reading the registry, so receivers may leave during the pass.
-  for (size_t i = 0;; ++i) {
+  // By position, re-reading the registry, so receivers may leave during the pass; when the
+  // one just called left, the next one has moved into its place.
+  for (size_t i = 0;;) {
     std::shared_ptr<kvxSocketDataDelegate> r;
     {
       std::lock_guard<std::mutex> lock(tables_);
@@ -558,7 +571,13 @@ void kvxMoblieStockComm::handOutEvent(int64_t event, const ns::Data& data) {
     }
     if (!bCanSend_.load()) break;
     if (r && !r->OnRecvMessage_andSession(event, data, nSession_.load())) r->OnRecvMessage(event, data);
+    if (stillAt(i, r)) ++i;
   }
+}
+
+bool kvxMoblieStockComm::stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const {
+  std::lock_guard<std::mutex> lock(tables_);
+  return i < dictObjs_.size() && dictObjs_[i].second == r;
 }
 
 void kvxMoblieStockComm::postConnectFail() {
@@ -583,11 +602,7 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
     a->kvxDealWithStatisticsObj();
     kvxReceivedData(a);
     if (ns::logEnabled(0x04)) {
-      std::string json;
-      if (auto d = a->GetJsonData()) {
-        ns::Dictionary masked = kvxMaskedRequestDump(*d);
-        json = ns::toJson(ns::Value(masked), true).text.value_or("");
-      }
+      std::string json = kvxAnswerDumpJson(*a);
       ns::logLine(channelTrace(nSessionIndex_.load()) + "=Action=" + std::to_string(a->GetAction()) +
                   ";RecvDataJson:\r\n" + json + "\r\n********************************");
     }
@@ -787,19 +802,21 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRequestData(uint64_t, uint64_t) {
 }
 
 void kvxMoblieStockComm::refreshPass() {
-  for (size_t i = 0; bCanSend_.load(); ++i) {
+  for (size_t i = 0; bCanSend_.load();) {
     std::shared_ptr<kvxSocketDataDelegate> r;
     {
       std::lock_guard<std::mutex> lock(tables_);
       if (i >= dictObjs_.size()) break;
       r = dictObjs_[i].second;
     }
-    if (!r || r.get() == static_cast<kvxSocketDataDelegate*>(this)) continue;
-    try {
-      r->OnRequestData(static_cast<uint64_t>(nSession_.load()), 0);
-    } catch (...) {
-      return;  // a failing receiver ends the pass
+    if (r && r.get() != static_cast<kvxSocketDataDelegate*>(this)) {
+      try {
+        r->OnRequestData(static_cast<uint64_t>(nSession_.load()), 0);
+      } catch (...) {
+        return;  // a failing receiver ends the pass
+      }
     }
+    if (stillAt(i, r)) ++i;
   }
 }
 

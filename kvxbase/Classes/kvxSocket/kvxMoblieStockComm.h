@@ -44,6 +44,10 @@ inline constexpr const char* KVXSysOnConnectFail = "KVXSysOnConnectFail";
 inline constexpr int32_t kvxErrorNetDown = -10001;
 inline constexpr int32_t kvxErrorTimeOut = -10000;
 
+// The answer's fields as pretty JSON for the dumps, values as text, "password" and "token"
+// fields masked.
+std::string kvxAnswerDumpJson(const kvxNewMSParse& answer);
+
 // Whether the text is 11 to 40 characters of A-Z, a-z and 0-9.
 bool kvxIsTokenFormat(const std::string& text);
 
@@ -170,6 +174,7 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void handOutEvent(int64_t event, const ns::Data& data);
   std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers() const;
   void refreshPass();
+  bool stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const;
   void postConnectFail();
 
   mutable std::mutex mutex_;  // socket, timers

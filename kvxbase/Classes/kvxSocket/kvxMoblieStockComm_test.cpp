@@ -32,6 +32,7 @@ const bool kReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
   net::Reachability::setStatusForTesting(std::nullopt);
   kvxMobileInitParams::resetForTests();
   kvxResetResourceCachesForTests();
+  g_bTestServerMode.store(false);
 });
 
 bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
@@ -390,6 +391,71 @@ TEST_F(ChannelTest, FreeSocketCommTwiceThenReconnects) {
   ch->onInitGCDDataSocket();
   EXPECT_TRUE(ch->bCanSend());
   EXPECT_NE(ch->dataSocket(), nullptr);
+}
+
+// Removes itself from the channel when the refresh reaches it (on the channel queue).
+struct Leaving : Receiver {
+  std::weak_ptr<kvxMoblieStockComm> channel;
+  std::weak_ptr<Leaving> self;
+  std::optional<uint64_t> OnRequestData(uint64_t w, uint64_t l) override {
+    Receiver::OnRequestData(w, l);
+    if (auto c = channel.lock()) c->removeObj(self.lock());
+    return 0;
+  }
+};
+
+TEST_F(ChannelTest, ReceiverLeavingDuringTheRefreshPassDoesNotDeadlock) {
+  g_nRequestTimer.store(3);
+  kvxSetRefreshSetting(3);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto leaving = std::make_shared<Leaving>();
+  leaving->channel = ch;
+  leaving->self = leaving;
+  ch->addObj(leaving);
+  auto stays = receiver(ch);
+  ch->OnTimer();
+  ASSERT_TRUE(until([&] { return stays->refreshes.load() == 1; }));
+  EXPECT_EQ(leaving->refreshes.load(), 1);
+  EXPECT_FALSE(ch->hasReceiver(leaving->kvxReceiverKey()));
+  EXPECT_EQ(ch->fTimeCount(), 1.0);
+}
+
+TEST_F(ChannelTest, VetoStopsTheSendAndARequestWithoutReqnoIsNotRecorded) {
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  kvxMoblieStockComm::setWillSendHook([](const kvxMoblieStockComm&, ns::Dictionary& d) {
+    return d.get("veto").stringValue() != "1";
+  });
+  ns::Dictionary vetoed{{"Reqno", kvxMakeReqno(1, 1)}, {"veto", "1"}};
+  EXPECT_EQ(ch->onSendDataAction("300", vetoed), 0u);
+  EXPECT_TRUE(vetoed.contains("Cfrom"));
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+  ns::Dictionary plain{{"x", "1"}};
+  ch->onSendDataAction("300", plain);
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+}
+
+TEST_F(ChannelTest, GetAllInstanceLeavesTheLoadBalancingChannelAlone) {
+  auto jh = kvxMoblieStockComm::getSharejhInstance();
+  auto hq = kvxMoblieStockComm::getSharehqInstance();
+  kvxMoblieStockComm::getAllInstance();
+  EXPECT_NE(hq->dataSocket(), nullptr);
+  EXPECT_EQ(jh->dataSocket(), nullptr);
+}
+
+TEST_F(ChannelTest, TestServerModeConnectsToTheTestAddress) {
+  kvxsim::Server testSim;
+  ASSERT_TRUE(testSim.start());
+  auto book = KVXServerListDeal::getShareClass();
+  book->SetTestServerList(testSim.address(), 1);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return r->events.size() == 1; }));
+  g_bTestServerMode.store(true);
+  book->SetTestServerOK(62);
+  ASSERT_TRUE(until([&] { return r->events.size() == 2; }));
+  EXPECT_EQ(ch->dataSocket()->hostport(), testSim.port());
+  g_bTestServerMode.store(false);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kvxFrame.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHttpStringExt.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxResourcePath.h"
@@ -24,11 +25,7 @@ std::string fieldText(const ns::Dictionary& d, std::string_view key) {
   return v ? v->stringValue() : std::string();
 }
 
-std::string jsonOf(const kvxNewMSParse& a) {
-  auto d = a.GetJsonData();
-  if (!d) return {};
-  return ns::toJson(ns::Value(kvxMaskedRequestDump(*d)), true).text.value_or("");
-}
+std::string jsonOf(const kvxNewMSParse& a) { return kvxAnswerDumpJson(a); }
 
 }  // namespace
 
