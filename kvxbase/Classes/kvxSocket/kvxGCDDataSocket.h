@@ -132,6 +132,10 @@ class kvxGCDDataSocket : public ns::Object,
   std::atomic<uint32_t> sessionflag_{kIdle};
   std::atomic<bool> observing_{true};
   std::atomic<int32_t> reConn_{0};
+  // A server that accepts and then drops every connection at once would otherwise be
+  // retried at the same address for ever: two such drops in a row move to the next address.
+  std::atomic<bool> gotData_{false};
+  std::atomic<int32_t> silentDrops_{0};
   std::atomic<uint64_t> encodeType_{0};
   std::atomic<double> connectTimeOut_{0};
   std::atomic<bool> ssl_{false};

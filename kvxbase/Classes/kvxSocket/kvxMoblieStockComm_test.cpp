@@ -379,6 +379,31 @@ TEST_F(ChannelTest, ConnectFailureMovesToTheNextAddress) {
   EXPECT_EQ(book->GetAddressInfo(2), sim.address());
 }
 
+TEST_F(ChannelTest, DroppedConnectionsMoveToTheNextAddress) {
+  kvxsim::Server dropping;
+  ASSERT_TRUE(dropping.start());
+  dropping.setConnectionPolicy(kvxsim::ConnectionPolicy::CloseOnAccept);
+  writeTable(dropping.address() + "&" + sim.address());
+  auto ch = kvxMoblieStockComm::getShareInstance(4);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(sim.waitForConnections(1, 10s));
+  EXPECT_GE(dropping.connectionCount(), 1u);
+  EXPECT_EQ(KVXServerListDeal::getShareClass()->GetAddressInfo(4), sim.address());
+}
+
+TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
+  gcd::TestClockScope clock;
+  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("20401");
+  sim.answer(20401, {});
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  size_t atConnect = sim.requestCount(20401);
+  clock.advance(std::chrono::seconds(61));
+  ASSERT_TRUE(sim.waitForRequests(atConnect + 1, 5s, 20401));
+}
+
 TEST_F(ChannelTest, FreeSocketCommTwiceThenReconnects) {
   auto ch = kvxMoblieStockComm::getShareInstance(1);
   ch->onInitGCDDataSocket();
