@@ -278,6 +278,31 @@ TEST_F(LoadBalancingTest, AnswerIsMergedSavedAndAnnounced) {
   EXPECT_EQ(kvxMoblieStockComm::getjhInstance(), nullptr);
 }
 
+TEST_F(LoadBalancingTest, IgnoredTipsAndNoUpdateLeaveTheNoticeAlone) {
+  jhTable(sim.address());
+  kvxsim::LoadBalancing lb;
+  lb.server = "1.2.3.4:1";
+  lb.updateSign = "0";
+  lb.lists["ServerHQL2"] = {"7.7.7.7:7", ""};
+  sim.setLoadBalancing(lb);
+  int notices = 0;
+  ns::NotificationCenter::defaultCenter().addObserver(this, [&](const ns::Notification&) { ++notices; },
+                                                      kvxUpdate_notification);
+  auto book = KVXServerListDeal::getShareClass();
+  book->onSendJHAction(nullptr);
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(book->nUpdateSign(), 0);
+  EXPECT_TRUE(book->bOnlyOneLevel2());
+  EXPECT_FALSE(book->pDict().empty());
+
+  lb.updateSign = "2";
+  sim.setLoadBalancing(lb);
+  book->setBIgnoreTipsMessage(true);
+  book->onSendJHAction(nullptr);
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(book->nUpdateSign(), 0);
+}
+
 TEST_F(LoadBalancingTest, RefusedServerMovesAtOnceToTheNext) {
   kvxsim::Server dead;
   ASSERT_TRUE(dead.start());

@@ -8,6 +8,7 @@
 
 #include "KVXServerListDeal.h"
 #include "SimServer.h"
+#include "device/Device.h"
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -112,7 +113,7 @@ TEST_F(ChannelTest, RegistryKeepsOneEntryAndWorksFromTheChannelQueue) {
 }
 
 TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerReturns) {
-  sim.answer(300, {{"Name", "ok"}});
+  sim.answer(300, {{"Name", "ok"}, {"Token", "NEWTOKEN"}});
   auto login = std::make_shared<kvxJYLoginInfo>();
   login->setNsAccount("A123");
   login->setTokenIndex(3);
@@ -145,6 +146,9 @@ TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerRetur
   EXPECT_EQ(reqno->getTokenIndex(), 3);
   EXPECT_EQ(reqno->getIphoneKey(), r->kvxReceiverKey());
   EXPECT_EQ(d.get("kvxshowprocess").text(), "1");
+  // The accepted answer's token goes back to the slot the request named.
+  EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 7));
+  EXPECT_EQ(kvxUserData::getShareClass()->getAccountTokenOfKind(0, 3), "NEWTOKEN");
 }
 
 TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
@@ -176,6 +180,17 @@ TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
   kvxMoblieStockComm::AddCommJYHead(noToken);
   EXPECT_FALSE(noToken.contains("Token"));
   EXPECT_FALSE(noToken.contains("Account"));
+}
+
+TEST(CommHead, ClientInfoBeforeAnyDeviceIdentifier) {
+  kvxMobileInitParams::getShareInstance()->setG_nsUpVersion("9.1");
+  ns::Dictionary d;
+  kvxMoblieStockComm::AddClientInfo(d);
+  EXPECT_EQ(d.get("ClientInfo").text(), "/qxdulx/" + dev::systemVersion() + "/9.1/" + dev::facts().model);
+  ns::Dictionary head;
+  kvxMoblieStockComm::AddCommHead(head);
+  EXPECT_EQ(head.get("IphoneKey").text(), "0");
+  EXPECT_EQ(head.get("ClientVersion").text(), "9.1");
 }
 
 TEST(CommHead, TokenFormatAndDeviceIdentifier) {
