@@ -905,6 +905,7 @@ std::optional<uint64_t> KVXServerListDeal::OnCommNotify(const std::shared_ptr<kv
   auto withNames = [&](const std::string& list, const std::string& names) {
     return names.empty() ? list : list + kvxServerSepratorString + names;
   };
+  std::optional<ns::Dictionary> notice;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (std::string s = field("Server"); !s.empty()) SetServerList(withNames(s, field("Server_Name")));
@@ -932,12 +933,12 @@ std::optional<uint64_t> KVXServerListDeal::OnCommNotify(const std::shared_ptr<kv
         if (skipped) continue;
         if (auto t = a->GetByName(k)) pDict_.set(k, *t);
       }
-      if (ns::textIntValue(sign) > 0) {
-        ns::Dictionary info{{"UpDateURL", strUpdateAdd_}, {"UpDateSign", sign}, {"UpDateTips", strUpdateMsg_}};
-        ns::NotificationCenter::defaultCenter().postNotificationName(kvxUpdate_notification, ns::Value(info));
-      }
+      if (ns::textIntValue(sign) > 0)
+        notice = ns::Dictionary{{"UpDateURL", strUpdateAdd_}, {"UpDateSign", sign}, {"UpDateTips", strUpdateMsg_}};
     }
   }
+  // Posted outside the lock: the update layer reads the book from its observer.
+  if (notice) ns::NotificationCenter::defaultCenter().postNotificationName(kvxUpdate_notification, ns::Value(*notice));
   OnJHFinish();
   return 1;
 }
