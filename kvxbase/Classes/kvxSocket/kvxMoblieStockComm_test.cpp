@@ -419,6 +419,34 @@ TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
   ASSERT_TRUE(sim.waitForRequests(atConnect + 1, 5s, 20401));
 }
 
+TEST_F(ChannelTest, ConnectionLostWithTheNetworkReportsOverdueRequestsAtOnce) {
+  gcd::TestClockScope clock;  // the one-second check does not run by itself
+  sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ns::Dictionary due{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "0"}};
+  ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "30"}};
+  ch->onSendDataAction("500", due);
+  ch->onSendDataAction("500", later);
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
+  std::string failed;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { failed = n.object.stringValue(); }, KVX_OnInitFinish);
+  net::Reachability::setStatusForTesting(0);
+  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+  sim.closeConnections();
+  ASSERT_TRUE(until([&] { return !r->answers.empty() && r->events.size() >= 2; }));
+  EXPECT_EQ(r->events.back(), 16);
+  EXPECT_EQ(failed, "KVXSysOnConnectFail_2");
+  ASSERT_EQ(r->answers.size(), 1u);
+  EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
+  EXPECT_TRUE(ch->hasSendObject(later.get("Reqno").text()));
+  EXPECT_FALSE(ch->isRefreshTimerRunning());
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 TEST_F(ChannelTest, FreeSocketCommTwiceThenReconnects) {
   auto ch = kvxMoblieStockComm::getShareInstance(1);
   ch->onInitGCDDataSocket();
