@@ -127,6 +127,7 @@ TEST_F(OneShotTest, ConnectionFailureReportsEveryRecord) {
   auto r = std::make_shared<Reports>();
   s->onSendData(ns::Dictionary{{"Action", "603"}}, r);
   s->onSendData(ns::Dictionary{{"Action", "603"}}, r);
+  ASSERT_TRUE(sim.waitForOpenConnections(1, 5s));  // the server knows the connection it closes
   net::Reachability::setStatusForTesting(0);
   kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
   sim.closeConnections();
