@@ -260,6 +260,7 @@ bool kvxGCDDataSocket::onConnect() {
 
 void kvxGCDDataSocket::socketDidConnectToHost(const net::AsyncSocketPtr& sock, const std::string&, uint16_t) {
   cutter_.reset();
+  gotData_.store(false);
   trace("连接建立");
   sock->readDataWithTimeout(-1, recvtag_.fetch_add(1));
   ConnectSucess();
@@ -294,12 +295,12 @@ void kvxGCDDataSocket::ConnectSucess() {
 }
 
 void kvxGCDDataSocket::SessionConnected() {
-  std::optional<std::pair<ns::Data, int64_t>> kept;
+  std::shared_ptr<kvxSendPackage> kept;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     kept = sendpack_;
   }
-  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) onSendHostData(kept->first, kept->second);
+  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) kept->ReSendData(*this);
   SendMessageEvent(2);
   if (g_nConnectMode.load() == 2) return;
   if (getSession() != kLoadBalancing) setupOnlineTimerWithTimeout(kOnlineInterval);
@@ -329,7 +330,7 @@ void kvxGCDDataSocket::socketDidReadData(const net::AsyncSocketPtr& sock, const 
 
 void kvxGCDDataSocket::socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (sendpack_ && sendpack_->second == tag) sendpack_.reset();
+  if (sendpack_ && sendpack_->OnCheckPackage(tag)) sendpack_.reset();
 }
 
 void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>& err) {
@@ -340,6 +341,12 @@ void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std
 
 void kvxGCDDataSocket::ConnectFail() {
   uint32_t flag = sessionflag_.load();
+  if (flag == kConnected) {
+    if (gotData_.load())
+      silentDrops_.store(0);
+    else
+      silentDrops_.fetch_add(1);
+  }
   if (flag == kConnecting || flag == kConnected) setSessionFlagValue(kFailed);
   endOnlineTimer();
   if (networkReachable() && getSession() != kLoadBalancing) {
@@ -347,7 +354,8 @@ void kvxGCDDataSocket::ConnectFail() {
     if (mode == 2 || mode == 0) return;
     flag = sessionflag_.load();
     if (!(flag == kFailed || (flag != kIdle && (flag & kReconnect)))) return;
-    if (reConn_.load() == 0) {
+    if (reConn_.load() == 0 || silentDrops_.load() >= 2) {
+      silentDrops_.store(0);
       trace("断线重连,切换服务器地址");
       ns::NotificationCenter::defaultCenter().postNotificationName(
           g_bTestServerMode.load() ? KVXNotifi_OnGetTestServerAddPort : KVXNotifi_OnGetServerAddPort,
@@ -442,7 +450,7 @@ uint64_t kvxGCDDataSocket::SendDataToSocket(const ns::Data& frame, bool reSend, 
   uint64_t sent = onSendHostData(frame, next, timeOut);
   if (reSend) {
     std::lock_guard<std::mutex> lock(mutex_);
-    sendpack_ = std::make_pair(frame, next);
+    sendpack_ = std::make_shared<kvxSendPackage>(frame, next);
   }
   return sent;
 }
@@ -513,6 +521,7 @@ void kvxGCDDataSocket::SendOnline() {
 void kvxGCDDataSocket::ReceiveData(const ns::Data& bytes, int64_t tag) {
   reConn_.store(1);
   if (bytes.empty()) return;
+  gotData_.store(true);
   auto run = [self = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this()), bytes, tag] {
     const auto& magic = self->bSupportSM2() ? kvxMagic2016 : kvxMagic2013;
     auto r = self->cutter_.receive(

@@ -16,6 +16,7 @@
 #include "foundation/Value.h"
 #include "kvxFrame.h"
 #include "kvxSM2Object.h"
+#include "kvxSendPackage.h"
 #include "kvxSocketDataDelegate.h"
 #include "net/AsyncSocket.h"
 #include "net/Reachability.h"
@@ -131,6 +132,10 @@ class kvxGCDDataSocket : public ns::Object,
   std::atomic<uint32_t> sessionflag_{kIdle};
   std::atomic<bool> observing_{true};
   std::atomic<int32_t> reConn_{0};
+  // A server that accepts and then drops every connection at once would otherwise be
+  // retried at the same address for ever: two such drops in a row move to the next address.
+  std::atomic<bool> gotData_{false};
+  std::atomic<int32_t> silentDrops_{0};
   std::atomic<uint64_t> encodeType_{0};
   std::atomic<double> connectTimeOut_{0};
   std::atomic<bool> ssl_{false};
@@ -139,7 +144,7 @@ class kvxGCDDataSocket : public ns::Object,
   net::AsyncSocketPtr tcp_;
   std::weak_ptr<kvxSocketDataDelegate> delegate_;
   std::shared_ptr<kvxSM2Object> sm2_;
-  std::optional<std::pair<ns::Data, int64_t>> sendpack_;
+  std::shared_ptr<kvxSendPackage> sendpack_;
   gcd::TimerSource onlineTimer_;
   kvxFrameCutter cutter_;  // on the data queue (direct) or the main queue (proxy)
 };

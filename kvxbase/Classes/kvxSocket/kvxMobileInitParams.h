@@ -8,9 +8,19 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include <set>
+
+#include "kvxHTTPSendData.h"
 #include "kvxSocketDataDelegate.h"
 
-class kvxMobileInitParams : public ns::Object, public kvxSocketDataDelegate {
+// The start image view as the start-image exchange sees it: shows the downloaded image.
+class kvxInitImageView {
+ public:
+  virtual ~kvxInitImageView() = default;
+  virtual void showImageData(const ns::Data& image) = 0;
+};
+
+class kvxMobileInitParams : public ns::Object, public kvxHTTPSendDataDelegate {
  public:
   kvxMobileInitParams();
   std::string className() const override { return "kvxMobileInitParams"; }
@@ -50,7 +60,25 @@ class kvxMobileInitParams : public ns::Object, public kvxSocketDataDelegate {
   ns::Dictionary& dictAjaxPlugins() { return dictAjaxPlugins_; }
   void setDictAjaxPlugins(ns::Dictionary d) { dictAjaxPlugins_ = std::move(d); }
 
+  // The start-image exchange: asks the information server (function 44203) whether a newer
+  // image exists for the file key (a path under Documents); downloads it (255), stores it
+  // with its record in the user defaults and shows it in the waiting view.
+  uint64_t sendStartImageRequest(const std::string& fileKey);
+  std::shared_ptr<kvxInitImageView> g_InitImageView() const;
+  void setG_InitImageView(std::shared_ptr<kvxInitImageView> view);
+  using kvxHTTPSendDataDelegate::OnCommNotify;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  std::optional<bool> onSenddataError(const ns::Dictionary&, int32_t) override { return true; }
+  std::optional<bool> socketDeallocMobileStock(const std::shared_ptr<kvxCommChannel>& channel) override;
+  // Whether a file key names a file inside the Documents folder: not empty, relative, no
+  // "..", no NUL.
+  static bool kvxIsSafeFileKey(const std::string& fileKey);
+
  private:
+  mutable std::mutex imageMutex_;
+  std::shared_ptr<kvxInitImageView> initImageView_;
+  std::set<std::string> pendingImageKeys_;
+
   std::string g_nsBundlename_ = "kvx_iphone";
   int16_t g_nkvxProtocol_ = 2013;
   bool g_bkvxEncode_ = true;

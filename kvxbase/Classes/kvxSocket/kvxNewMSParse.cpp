@@ -14,7 +14,11 @@
 namespace {
 
 std::mutex g_tokenStoreMutex;
-kvxNewMSParse::TokenStore g_tokenStore;
+// A function-local store: other libraries install theirs during static initialisation.
+kvxNewMSParse::TokenStore& tokenStore() {
+  static kvxNewMSParse::TokenStore store;
+  return store;
+}
 
 std::string upper(std::string_view name) { return ns::uppercaseString(name); }
 
@@ -210,14 +214,14 @@ void kvxNewMSParse::SetCommToken() {
   TokenStore store;
   {
     std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
-    store = g_tokenStore;
+    store = tokenStore();
   }
   if (store) store(*this);
 }
 
 void kvxNewMSParse::setCommTokenStore(TokenStore store) {
   std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
-  g_tokenStore = std::move(store);
+  tokenStore() = std::move(store);
 }
 
 std::optional<ns::Dictionary> kvxNewMSParse::GetJsonData() const {

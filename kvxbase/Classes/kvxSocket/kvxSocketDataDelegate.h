@@ -44,6 +44,8 @@ class kvxSocketDataDelegate {
   virtual std::optional<bool> OnRequestJH() { return std::nullopt; }
   virtual std::optional<bool> OnRequestOnline() { return std::nullopt; }
   virtual std::optional<bool> kvxSendData() { return std::nullopt; }
+  // The periodic refresh of the channel (wParam: the channel bit); on the channel queue.
+  virtual std::optional<uint64_t> OnRequestData(uint64_t /*wParam*/, uint64_t /*lParam*/) { return std::nullopt; }
 
  private:
   const int64_t kvxReceiverKey_;

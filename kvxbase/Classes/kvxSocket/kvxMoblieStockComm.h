@@ -1,0 +1,197 @@
+#pragma once
+// The channel object: one shared object per channel bit (1 quotes, 2 trade, 4 information,
+// 8 load balancing, 0x10 log, 0x20 account opening), owning the channel's data socket. Screens
+// register as receivers, send requests through it and get answers and socket events back on
+// the main queue. It keeps the outstanding requests and reports overdue ones as time-outs,
+// asks its receivers to refresh at the set interval, and builds the keep-alive and
+// load-balancing requests its socket asks for.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dispatch/Queue.h"
+#include "dispatch/Timer.h"
+#include "foundation/Value.h"
+#include "kvxSocketDataDelegate.h"
+
+class kvxGCDDataSocket;
+class kvxSendDataObj;
+class kvxNewMSParse;
+
+// The refresh tick in seconds (5 when the program loads; the start-up parameters set 3).
+extern std::atomic<int32_t> g_nRequestTimer;
+
+// The user's refresh setting in seconds, 0 meaning off (kept by the chart settings, which
+// call the setter when it changes; every channel then restarts its refresh timer).
+int32_t kvxRefreshSetting();
+void kvxSetRefreshSetting(int32_t seconds);
+
+inline constexpr const char* KVXNotifi_OnSetServerAddPort = "KVXNotifi_OnSetServerAddPort";
+inline constexpr const char* KVXNotifi_OnSetTestServerAddPort = "KVXNotifi_OnSetTestServerAddPort";
+inline constexpr const char* KVXNotifi_CheckUserLoginFail = "KVXNotifi_CheckUserLoginFail";
+inline constexpr const char* kvxGetPushMessage = "kvxGetPushMessage";
+inline constexpr const char* KVX_OnInitFinish = "KVX_OnInitFinish";
+inline constexpr const char* KVXSysOnConnectFail = "KVXSysOnConnectFail";
+
+// The synthetic answers.
+inline constexpr int32_t kvxErrorNetDown = -10001;
+inline constexpr int32_t kvxErrorTimeOut = -10000;
+
+// The answer's fields as pretty JSON for the dumps, values as text, "password" and "token"
+// fields masked.
+std::string kvxAnswerDumpJson(const kvxNewMSParse& answer);
+
+// Whether the text is 11 to 40 characters of A-Z, a-z and 0-9.
+bool kvxIsTokenFormat(const std::string& text);
+
+class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, public kvxCommChannel {
+ public:
+  kvxMoblieStockComm();
+  ~kvxMoblieStockComm() override;
+  std::string className() const override { return "kvxMoblieStockComm"; }
+
+  // The channel table.
+  static std::shared_ptr<kvxMoblieStockComm> getShareInstance(int32_t bit);
+  static std::shared_ptr<kvxMoblieStockComm> getInstance(int32_t bit);
+  static void freeShareInstance(int32_t bit);
+  static void freeAllCommInstance();
+  static void freeAllInstanceSocket();
+  static void getAllInstance();
+  static std::shared_ptr<kvxMoblieStockComm> getSharehqInstance() { return getShareInstance(1); }
+  static std::shared_ptr<kvxMoblieStockComm> gethqInstance() { return getInstance(1); }
+  static void freeSharehqInstance() { freeShareInstance(1); }
+  static std::shared_ptr<kvxMoblieStockComm> getShareInstance() { return getShareInstance(2); }
+  static std::shared_ptr<kvxMoblieStockComm> getInstance() { return getInstance(2); }
+  static void freeShareInstance() { freeShareInstance(2); }
+  static std::shared_ptr<kvxMoblieStockComm> getSharezxInstance() { return getShareInstance(4); }
+  static std::shared_ptr<kvxMoblieStockComm> getzxInstance() { return getInstance(4); }
+  static void freeSharezxInstance() { freeShareInstance(4); }
+  static std::shared_ptr<kvxMoblieStockComm> getSharejhInstance() { return getShareInstance(8); }
+  static std::shared_ptr<kvxMoblieStockComm> getjhInstance() { return getInstance(8); }
+  static void freeSharejhInstance() { freeShareInstance(8); }
+  static std::shared_ptr<kvxMoblieStockComm> getSharekhInstance() { return getShareInstance(0x20); }
+  static std::shared_ptr<kvxMoblieStockComm> getkhInstance() { return getInstance(0x20); }
+  static void freeSharekhInstance() { freeShareInstance(0x20); }
+  // A channel object outside the table (one-shot downloads); freed by its holder.
+  static std::shared_ptr<kvxMoblieStockComm> create(int32_t bit);
+  // Tests: frees every channel and forgets the hooks below.
+  static void resetForTests();
+
+  void setSession(int32_t bit);
+  int64_t getSession() const override { return nSession_.load(); }
+  int32_t nSessionIndex() const { return nSessionIndex_.load(); }
+  bool bCanSend() const { return bCanSend_.load(); }
+  const gcd::QueuePtr& mobileCommQueue() const { return mobileCommQueue_; }
+  std::shared_ptr<kvxGCDDataSocket> dataSocket() const;
+
+  void freeSocketComm();
+  void onInitGCDDataSocket();
+  bool setStockHostPort();
+  void setStockHostPort(const std::string& host, uint32_t port);
+  std::string getTransTypeHost() const;
+  int32_t getTransTypePort() const;
+  void setOpenSSL(bool on) { bOpenSSL_.store(on); }
+  bool getOpenSSL() const { return bOpenSSL_.load(); }
+  void setEncodeType(uint64_t t) { kvxEncodeType_.store(t); }
+  uint64_t kvxEncodeType() const { return kvxEncodeType_.load(); }
+  void setConnectTimeOut(double s) { fConnectTimeOut_.store(s); }
+  double getConnectTimeOut() const { return fConnectTimeOut_.load(); }
+  double fTimeCount() const { return fTimeCount_.load(); }
+
+  // The receiver registry (keys: the receivers' keys as decimal text).
+  void addObj(const std::shared_ptr<kvxSocketDataDelegate>& receiver) override;
+  void removeObj(const std::shared_ptr<kvxSocketDataDelegate>& receiver) override;
+  size_t receiverCount() const;
+  bool hasReceiver(int64_t key) const;
+
+  // The send path; the result is the socket's write tag, 0 when nothing was written.
+  uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) override;
+  uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict) {
+    return onSendDataAction(action, dict, true);
+  }
+
+  // Socket events (on the main queue) and answer routing.
+  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  void onSenddataError(const ns::Dictionary& dict, int32_t type);
+  void DealSendDataError(const std::shared_ptr<kvxSendDataObj>& obj, int64_t type, const std::string& reqno);
+  void routeAnswer(const std::shared_ptr<kvxNewMSParse>& answer);
+
+  // The outstanding requests and their time-out check.
+  void addSendObject(const ns::Dictionary& dict);
+  void removeSendObject(const std::string& reqno);
+  size_t sendObjectCount() const;
+  bool hasSendObject(const std::string& reqno) const;
+  void setupsendTimerOutWithTime();
+  void endSendTimeoutTimer();
+  bool isTimeOutCheckRunning() const;
+  void OnSendTimer(int64_t type);
+
+  // The periodic refresh.
+  void setupsendTimerWithTime(double seconds);
+  void endsendTimer();
+  bool isRefreshTimerRunning() const;
+  void OnTimer();
+  std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+
+  // Requests the socket asks for.
+  std::optional<bool> OnRequestOnline() override;
+  std::optional<bool> OnRequestJH() override;
+  ns::Dictionary kvxGetJHOption() const;
+  std::optional<bool> kvxSendData() override;
+  void kvxReceivedData(const std::shared_ptr<kvxNewMSParse>& answer);
+
+  // Head fields.
+  void addKvxCommHead(ns::Dictionary& dict) const;
+  void addKvxCommJYHead(ns::Dictionary& dict) const;
+  static void AddCommHead(ns::Dictionary& dict);
+  static void AddClientInfo(ns::Dictionary& dict);
+  static void AddCommJYHead(ns::Dictionary& dict);
+  static void AddCommJYHead(ns::Dictionary& dict, int32_t tokenType);
+  static std::string deviceString();
+  // The device identifier (keychain "kvxIMEI"), made on first need.
+  static std::string kvxDeviceIdentifier();
+
+  // Application hooks. The origin tag of the system settings ("Cfrom"); the busy ring; the
+  // icon badge; the veto of a request (nullopt from the hook lets it go, false stops it).
+  static void setSysFromProvider(std::function<std::string()> provider);
+  static void setProgressHook(std::function<void(bool show)> hook);
+  static void setBadgeNumberHook(std::function<void(int64_t)> hook);
+  static void setWillSendHook(std::function<bool(const kvxMoblieStockComm&, ns::Dictionary&)> hook);
+
+  // Handlers of the address notifications.
+  void onChangeHostPort(const std::string& name, const ns::Value& object);
+
+ private:
+  friend struct kvxMoblieStockCommAccess;
+  void handOutEvent(int64_t event, const ns::Data& data);
+  std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers() const;
+  void refreshPass();
+  bool stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const;
+  void postConnectFail();
+
+  mutable std::mutex mutex_;  // socket, timers
+  std::shared_ptr<kvxGCDDataSocket> socket_;
+  std::atomic<int32_t> nSession_{2};
+  std::atomic<int32_t> nSessionIndex_{1};
+  std::atomic<bool> bCanSend_{true};
+  gcd::TimerSource sendTimer_;
+  gcd::TimerSource sendTimeOutTimer_;
+  std::atomic<double> fTimeCount_{1.0};
+  std::atomic<bool> bOpenSSL_{false};
+  gcd::QueuePtr mobileCommQueue_;
+  std::atomic<double> fConnectTimeOut_{0};
+  std::atomic<uint64_t> kvxEncodeType_{0};
+
+  mutable std::mutex tables_;  // registry and outstanding requests; never held while calling out
+  std::vector<std::pair<std::string, std::shared_ptr<kvxSocketDataDelegate>>> dictObjs_;
+  std::map<std::string, std::shared_ptr<kvxSendDataObj>> dictSendObjects_;
+  bool observing_ = false;
+};

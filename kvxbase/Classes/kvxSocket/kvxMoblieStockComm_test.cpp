@@ -1,0 +1,529 @@
+// The channel objects against the simulator on loopback: registry, send path with its head
+// fields, routing, session errors, time-outs, refresh and keep-alive (timers on the test clock).
+#include "kvxMoblieStockComm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "KVXServerListDeal.h"
+#include "SimServer.h"
+#include "device/Device.h"
+#include "dispatch/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxGCDDataSocket.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxKeyChain.h"
+#include "kvxMobileInitParams.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxTestBundle.h"
+#include "kvxUserData.h"
+#include "kvx_testing.h"
+#include "net/Reachability.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const bool kReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
+  g_nConnectMode.store(0);
+  kvxSetReachabilityMonitor(nullptr);
+  net::Reachability::setStatusForTesting(std::nullopt);
+  kvxMobileInitParams::resetForTests();
+  kvxResetResourceCachesForTests();
+  g_bTestServerMode.store(false);
+});
+
+bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+  return gcd::runMainLoopUntil(pred, limit);
+}
+
+struct Receiver : ns::Object, kvxSocketDataDelegate {
+  std::vector<std::shared_ptr<kvxNewMSParse>> answers;
+  std::vector<int64_t> events;
+  std::atomic<int> refreshes{0};
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& a, int64_t) override {
+    answers.push_back(a);
+    return 1;
+  }
+  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data&, int64_t) override {
+    events.push_back(e);
+    return 1;
+  }
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    ++refreshes;
+    return 0;
+  }
+};
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    writeTable(sim.address());
+    g_nConnectMode.store(1);
+  }
+  void writeTable(const std::string& list, const std::string& extra = "") {
+    bundle.table("kvxappserver", "\"kvxserver_maxnum\" = \"6\";\n\"kvxserver_3\" = \"0\";\n\"kvxserver_list\" = \"" +
+                                     list + "\";\n\"kvxver\" = \"1.01.001\";\n" + extra);
+    kvxResetResourceCachesForTests();
+  }
+  std::shared_ptr<Receiver> receiver(const std::shared_ptr<kvxMoblieStockComm>& ch) {
+    auto r = std::make_shared<Receiver>();
+    ch->addObj(r);
+    return r;
+  }
+
+  kvx::testing::TestBundle bundle;
+  kvxsim::Server sim;
+};
+
+TEST_F(ChannelTest, OneSharedChannelPerBitEachWithItsQueue) {
+  EXPECT_EQ(kvxMoblieStockComm::getInstance(1), nullptr);
+  auto hq = kvxMoblieStockComm::getSharehqInstance();
+  EXPECT_EQ(kvxMoblieStockComm::getShareInstance(1), hq);
+  auto jy = kvxMoblieStockComm::getShareInstance();
+  EXPECT_NE(hq, jy);
+  EXPECT_EQ(hq->mobileCommQueue()->label(), "com.kvx.mscomm.1");
+  EXPECT_EQ(jy->mobileCommQueue()->label(), "com.kvx.mscomm.2");
+  auto zx = kvxCommChannel::getShareInstance(4);
+  EXPECT_EQ(zx, kvxMoblieStockComm::getzxInstance());
+  kvxMoblieStockComm::freeSharehqInstance();
+  EXPECT_EQ(kvxMoblieStockComm::gethqInstance(), nullptr);
+}
+
+TEST_F(ChannelTest, RegistryKeepsOneEntryAndWorksFromTheChannelQueue) {
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = std::make_shared<Receiver>();
+  ch->addObj(r);
+  ch->addObj(r);
+  ch->addObj(nullptr);
+  EXPECT_EQ(ch->receiverCount(), 1u);
+  ch->removeObj(std::make_shared<Receiver>());
+  EXPECT_EQ(ch->receiverCount(), 1u);
+  auto other = std::make_shared<Receiver>();
+  gcd::sync(ch->mobileCommQueue(), [&] {
+    ch->addObj(other);
+    ch->removeObj(r);
+  });
+  EXPECT_TRUE(ch->hasReceiver(other->kvxReceiverKey()));
+  EXPECT_FALSE(ch->hasReceiver(r->kvxReceiverKey()));
+}
+
+TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerReturns) {
+  sim.answer(300, {{"Name", "ok"}, {"Token", "NEWTOKEN"}});
+  auto login = std::make_shared<kvxJYLoginInfo>();
+  login->setNsAccount("A123");
+  login->setTokenIndex(3);
+  kvxJYLoginInfo::SetCurJYLoginInfo(0, login);
+  kvxUserData::getShareClass()->setAccountToken("TOK3", 0, 3);
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  auto other = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 7)}, {"code", "600000"}};
+  ch->onSendDataAction("300", d);
+  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  EXPECT_TRUE(other->answers.empty());
+  EXPECT_EQ(r->answers[0]->GetByName("Name"), "ok");
+  EXPECT_FALSE(ch->hasSendObject(d.get("Reqno").text()));
+
+  auto reqs = sim.requests(300);
+  ASSERT_EQ(reqs.size(), 1u);
+  const ns::Dictionary& f = reqs[0].fields;
+  EXPECT_EQ(f.get("Cfrom").text(), "kvx.iphone");
+  EXPECT_EQ(f.get("TFrom").text(), "iphone");
+  EXPECT_EQ(f.get("IphoneKey").text(), std::to_string(r->kvxReceiverKey()));
+  EXPECT_EQ(f.get("kvxversion").text(), "2.0");
+  EXPECT_EQ(f.get("newindex").text(), "1");
+  EXPECT_EQ(f.get("Account").text(), "A123");
+  EXPECT_EQ(f.get("Token").text(), "TOK3");
+  EXPECT_EQ(f.get("IMEI").text().size(), 32u);
+  EXPECT_EQ(f.get("IMEI").text(), f.get("MobileCode").text());
+  EXPECT_FALSE(f.contains("kvxshowprocess"));
+  auto reqno = kvxNewReqno::reqnoWithString(d.get("Reqno").text());
+  EXPECT_EQ(reqno->getTokenIndex(), 3);
+  EXPECT_EQ(reqno->getIphoneKey(), r->kvxReceiverKey());
+  EXPECT_EQ(d.get("kvxshowprocess").text(), "1");
+  // The accepted answer's token goes back to the slot the request named.
+  EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 7));
+  EXPECT_EQ(kvxUserData::getShareClass()->getAccountTokenOfKind(0, 3), "NEWTOKEN");
+}
+
+TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
+  kvxKeyChain::save("com.kvx.logmobile", ns::Value("13800000000"));
+  struct Case {
+    int32_t bit;
+    std::string action;
+    bool common, trade, mobile;
+  } cases[] = {{1, "300", true, false, false}, {4, "300", true, false, true},
+               {2, "300", true, true, true},   {2, "46", false, false, false}, {1, "255", false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bit) + "/" + c.action);
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(1, 1)}};
+    kvxMoblieStockComm::getShareInstance(c.bit)->onSendDataAction(c.action, d, false);
+    EXPECT_EQ(d.get("Action").text(), c.action);
+    EXPECT_EQ(d.get("kvxshowprocess").text(), "0");
+    EXPECT_EQ(d.contains("Cfrom"), c.common);
+    EXPECT_EQ(d.contains("IMEI"), c.trade);
+    EXPECT_EQ(d.get("MobileCode").stringValue() == "13800000000", c.mobile);
+  }
+  ns::Dictionary keep{{"Reqno", kvxMakeReqno(1, 1)}, {"Token", ""}, {"tokentype", "2"}};
+  std::string before = keep.get("Reqno").text();
+  kvxMoblieStockComm::AddCommJYHead(keep);
+  EXPECT_EQ(keep.get("Reqno").text(), before);
+  ns::Dictionary noToken{{"Reqno", kvxMakeReqno(1, 1)}, {"needToken", "0"}, {"Action", "20106"}};
+  auto login = std::make_shared<kvxJYLoginInfo>();
+  login->setNsAccount("A1");
+  kvxJYLoginInfo::SetCurJYLoginInfo(0, login);
+  kvxMoblieStockComm::AddCommJYHead(noToken);
+  EXPECT_FALSE(noToken.contains("Token"));
+  EXPECT_FALSE(noToken.contains("Account"));
+}
+
+TEST(CommHead, ClientInfoBeforeAnyDeviceIdentifier) {
+  kvxMobileInitParams::getShareInstance()->setG_nsUpVersion("9.1");
+  ns::Dictionary d;
+  kvxMoblieStockComm::AddClientInfo(d);
+  EXPECT_EQ(d.get("ClientInfo").text(), "/qxdulx/" + dev::systemVersion() + "/9.1/" + dev::facts().model);
+  ns::Dictionary head;
+  kvxMoblieStockComm::AddCommHead(head);
+  EXPECT_EQ(head.get("IphoneKey").text(), "0");
+  EXPECT_EQ(head.get("ClientVersion").text(), "9.1");
+}
+
+TEST(CommHead, TokenFormatAndDeviceIdentifier) {
+  EXPECT_FALSE(kvxIsTokenFormat(std::string(10, 'a')));
+  EXPECT_TRUE(kvxIsTokenFormat(std::string(11, 'a')));
+  EXPECT_TRUE(kvxIsTokenFormat(std::string(40, 'Z')));
+  EXPECT_FALSE(kvxIsTokenFormat(std::string(41, '1')));
+  EXPECT_FALSE(kvxIsTokenFormat("abcdef-123456"));
+  kvxKeyChain::saveEx("kvxIMEI", ns::Value("ABCD-1234-EF56-7890"), false);
+  EXPECT_EQ(kvxMoblieStockComm::kvxDeviceIdentifier(), "ABCD1234EF567890");
+  EXPECT_EQ(kvxKeyChain::loadEx("kvxIMEI", false).text(), "ABCD1234EF567890");
+}
+
+TEST_F(ChannelTest, UnknownCallerKeyReachesEveryReceiver) {
+  sim.answer(301, {{"x", "1"}});
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto a = receiver(ch), b = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(987654321, 1)}};
+  ch->onSendDataAction("301", d);
+  ASSERT_TRUE(until([&] { return !a->answers.empty() && !b->answers.empty(); }));
+}
+
+TEST_F(ChannelTest, UnreachableNetworkAnswersAtOnceAndWritesNothing) {
+  net::Reachability::setStatusForTesting(0);
+  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 2)}};
+  EXPECT_EQ(ch->onSendDataAction("300", d), 0u);
+  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  EXPECT_EQ(r->answers[0]->GetErrorNo(), -10001);
+  EXPECT_EQ(r->answers[0]->GetErrorMessage(), "网络连接断开!");
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+  EXPECT_EQ(sim.requestCount(300), 0u);
+}
+
+TEST_F(ChannelTest, SessionErrorOf20401ClearsTheMobileAndIsStillRouted) {
+  kvxKeyChain::save("com.kvx.logmobile", ns::Value("13800000000"));
+  sim.onFunction(20401, [](const kvxsim::Request&) { return kvxsim::Answer::error(-202008, "请重新登录"); });
+  std::string posted;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { posted = n.object.stringValue(); }, KVXNotifi_CheckUserLoginFail);
+  auto ch = kvxMoblieStockComm::getShareInstance(4);
+  auto r = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+  ch->onSendDataAction("20401", d);
+  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  EXPECT_EQ(posted, "请重新登录");
+  EXPECT_EQ(kvxKeyChain::load("com.kvx.logmobile").stringValue(), "");
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ChannelTest, BadgeClearingFunctionsAreWholeNumbers) {
+  int badge = -1, pushes = 0;
+  kvxMoblieStockComm::setBadgeNumberHook([&](int64_t n) { badge = static_cast<int>(n); });
+  ns::NotificationCenter::defaultCenter().addObserver(this, [&](const ns::Notification&) { ++pushes; },
+                                                      kvxGetPushMessage);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  for (const char* a : {"4104", "41048", "41046"}) {
+    sim.answer(std::atoi(a), {});
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
+    ch->onSendDataAction(a, d);
+  }
+  ASSERT_TRUE(until([&] { return r->answers.size() == 3; }));
+  EXPECT_EQ(badge, 0);
+  EXPECT_EQ(pushes, 2);
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ChannelTest, OverdueRequestTimesOutOnTheTestClockEvenUnderSteadyTraffic) {
+  gcd::TestClockScope clock;
+  sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  sim.answer(501, {});
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "5"}};
+  ch->onSendDataAction("500", d);
+  ns::Dictionary never{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "-1"}};
+  ch->onSendDataAction("500", never);
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
+  // A request every half second: the check keeps running all the same.
+  for (int i = 0; i < 12; ++i) {
+    ns::Dictionary busy{{"Reqno", kvxMakeReqno(*r, 100 + i)}};
+    ch->onSendDataAction("501", busy);
+    clock.advance(500ms);
+    gcd::drainMainQueue();
+  }
+  ASSERT_TRUE(until([&] {
+    for (auto& a : r->answers)
+      if (a->GetErrorNo() == -10000) return true;
+    return false;
+  }));
+  int timeouts = 0;
+  for (auto& a : r->answers)
+    if (a->GetErrorNo() == -10000) {
+      ++timeouts;
+      EXPECT_EQ(a->GetErrorMessage(), "网络请求超时!");
+      EXPECT_TRUE(a->IsIphoneKey(r->kvxReceiverKey(), 1));
+    }
+  EXPECT_EQ(timeouts, 1);
+  EXPECT_TRUE(ch->hasSendObject(never.get("Reqno").text()));
+}
+
+TEST_F(ChannelTest, TimeOutIsNotReportedBeforeItIsDue) {
+  gcd::TestClockScope clock;
+  sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "5"}};
+  ch->onSendDataAction("500", d);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 500));
+  clock.advance(4s);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(r->answers.empty());
+  clock.advance(2s);
+  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  EXPECT_EQ(r->answers[0]->GetErrorNo(), -10000);
+}
+
+TEST_F(ChannelTest, RefreshOnTheFourthTickWithTick3AndSetting10) {
+  gcd::TestClockScope clock;
+  g_nRequestTimer.store(3);
+  kvxSetRefreshSetting(10);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  EXPECT_EQ(r->events[0], 2);
+  EXPECT_TRUE(ch->isRefreshTimerRunning());
+  for (int i = 0; i < 3; ++i) clock.advance(3s);
+  EXPECT_FALSE(until([&] { return r->refreshes.load() > 0; }, 50ms));
+  clock.advance(3s);
+  ASSERT_TRUE(until([&] { return r->refreshes.load() == 1; }));
+  for (int i = 0; i < 4; ++i) clock.advance(3s);
+  ASSERT_TRUE(until([&] { return r->refreshes.load() == 2; }));
+}
+
+TEST_F(ChannelTest, RefreshOffRunsNoTimer) {
+  gcd::TestClockScope clock;
+  g_nRequestTimer.store(0);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  EXPECT_FALSE(ch->isRefreshTimerRunning());
+}
+
+TEST_F(ChannelTest, KeepAliveRequests) {
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  ch->OnRequestOnline();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 46));
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+  EXPECT_FALSE(sim.requests(46)[0].fields.contains("Cfrom"));
+  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("20401");
+  sim.answer(20401, {});
+  ch->OnRequestOnline();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 20401));
+  auto req = sim.requests(20401)[0];
+  EXPECT_EQ(req.fields.get("AccountIndex").text(), "9");
+  EXPECT_EQ(kvxReqnoCallerKey(req.reqno), ch->kvxReceiverKey());
+}
+
+TEST_F(ChannelTest, LoadBalancingRequestWithoutFunctionNumberReportsAFailure) {
+  kvxMobileInitParams::getShareInstance()->setG_nsJhAction("");
+  std::string object;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { object = n.object.stringValue(); }, KVX_OnInitFinish);
+  kvxMoblieStockComm::getShareInstance(8)->OnRequestJH();
+  EXPECT_EQ(object, "KVXSysOnConnectFail_8");
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ChannelTest, AddressNotificationReconnectsTheNamedChannels) {
+  auto hq = kvxMoblieStockComm::getShareInstance(1);
+  auto jy = kvxMoblieStockComm::getShareInstance(2);
+  auto rh = receiver(hq), rj = receiver(jy);
+  hq->onInitGCDDataSocket();
+  jy->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !rh->events.empty() && !rj->events.empty(); }));
+  size_t before = sim.connectionCount();
+  KVXServerListDeal::getShareClass()->SetServerOK(2);
+  ASSERT_TRUE(until([&] { return rj->events.size() >= 2; }));
+  EXPECT_TRUE(sim.waitForConnections(before + 1, 5s));
+  EXPECT_FALSE(until([&] { return rh->events.size() >= 2; }, 200ms));
+  KVXServerListDeal::getShareClass()->SetServerOK();
+  EXPECT_TRUE(until([&] { return rh->events.size() >= 2 && rj->events.size() >= 3; }));
+}
+
+TEST_F(ChannelTest, ConnectFailureMovesToTheNextAddress) {
+  kvxsim::Server refused;
+  ASSERT_TRUE(refused.start());
+  std::string dead = refused.address();
+  refused.stop();
+  writeTable(dead + "&" + sim.address());
+  auto book = KVXServerListDeal::getShareClass();
+  ASSERT_EQ(book->GetAddressInfo(2), dead);
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(sim.waitForConnections(1, 10s));
+  EXPECT_EQ(book->GetAddressInfo(2), sim.address());
+}
+
+TEST_F(ChannelTest, DroppedConnectionsMoveToTheNextAddress) {
+  kvxsim::Server dropping;
+  ASSERT_TRUE(dropping.start());
+  dropping.setConnectionPolicy(kvxsim::ConnectionPolicy::CloseOnAccept);
+  writeTable(dropping.address() + "&" + sim.address());
+  auto ch = kvxMoblieStockComm::getShareInstance(4);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(sim.waitForConnections(1, 10s));
+  EXPECT_GE(dropping.connectionCount(), 1u);
+  EXPECT_EQ(KVXServerListDeal::getShareClass()->GetAddressInfo(4), sim.address());
+}
+
+TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
+  gcd::TestClockScope clock;
+  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("20401");
+  sim.answer(20401, {});
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  size_t atConnect = sim.requestCount(20401);
+  clock.advance(std::chrono::seconds(61));
+  ASSERT_TRUE(sim.waitForRequests(atConnect + 1, 5s, 20401));
+}
+
+TEST_F(ChannelTest, ConnectionLostWithTheNetworkReportsOverdueRequestsAtOnce) {
+  gcd::TestClockScope clock;  // the one-second check does not run by itself
+  sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ns::Dictionary due{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "0"}};
+  ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "30"}};
+  ch->onSendDataAction("500", due);
+  ch->onSendDataAction("500", later);
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
+  std::string failed;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { failed = n.object.stringValue(); }, KVX_OnInitFinish);
+  net::Reachability::setStatusForTesting(0);
+  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+  sim.closeConnections();
+  ASSERT_TRUE(until([&] { return !r->answers.empty() && r->events.size() >= 2; }));
+  EXPECT_EQ(r->events.back(), 16);
+  EXPECT_EQ(failed, "KVXSysOnConnectFail_2");
+  ASSERT_EQ(r->answers.size(), 1u);
+  EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
+  EXPECT_TRUE(ch->hasSendObject(later.get("Reqno").text()));
+  EXPECT_FALSE(ch->isRefreshTimerRunning());
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ChannelTest, FreeSocketCommTwiceThenReconnects) {
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  ch->onInitGCDDataSocket();
+  EXPECT_TRUE(ch->isTimeOutCheckRunning());
+  ch->freeSocketComm();
+  ch->freeSocketComm();
+  EXPECT_FALSE(ch->bCanSend());
+  EXPECT_EQ(ch->dataSocket(), nullptr);
+  EXPECT_FALSE(ch->isTimeOutCheckRunning());
+  ch->onInitGCDDataSocket();
+  EXPECT_TRUE(ch->bCanSend());
+  EXPECT_NE(ch->dataSocket(), nullptr);
+}
+
+// Removes itself from the channel when the refresh reaches it (on the channel queue).
+struct Leaving : Receiver {
+  std::weak_ptr<kvxMoblieStockComm> channel;
+  std::weak_ptr<Leaving> self;
+  std::optional<uint64_t> OnRequestData(uint64_t w, uint64_t l) override {
+    Receiver::OnRequestData(w, l);
+    if (auto c = channel.lock()) c->removeObj(self.lock());
+    return 0;
+  }
+};
+
+TEST_F(ChannelTest, ReceiverLeavingDuringTheRefreshPassDoesNotDeadlock) {
+  g_nRequestTimer.store(3);
+  kvxSetRefreshSetting(3);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto leaving = std::make_shared<Leaving>();
+  leaving->channel = ch;
+  leaving->self = leaving;
+  ch->addObj(leaving);
+  auto stays = receiver(ch);
+  ch->OnTimer();
+  ASSERT_TRUE(until([&] { return stays->refreshes.load() == 1; }));
+  EXPECT_EQ(leaving->refreshes.load(), 1);
+  EXPECT_FALSE(ch->hasReceiver(leaving->kvxReceiverKey()));
+  EXPECT_EQ(ch->fTimeCount(), 1.0);
+}
+
+TEST_F(ChannelTest, VetoStopsTheSendAndARequestWithoutReqnoIsNotRecorded) {
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  kvxMoblieStockComm::setWillSendHook([](const kvxMoblieStockComm&, ns::Dictionary& d) {
+    return d.get("veto").stringValue() != "1";
+  });
+  ns::Dictionary vetoed{{"Reqno", kvxMakeReqno(1, 1)}, {"veto", "1"}};
+  EXPECT_EQ(ch->onSendDataAction("300", vetoed), 0u);
+  EXPECT_TRUE(vetoed.contains("Cfrom"));
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+  ns::Dictionary plain{{"x", "1"}};
+  ch->onSendDataAction("300", plain);
+  EXPECT_EQ(ch->sendObjectCount(), 0u);
+}
+
+TEST_F(ChannelTest, GetAllInstanceLeavesTheLoadBalancingChannelAlone) {
+  auto jh = kvxMoblieStockComm::getSharejhInstance();
+  auto hq = kvxMoblieStockComm::getSharehqInstance();
+  kvxMoblieStockComm::getAllInstance();
+  EXPECT_NE(hq->dataSocket(), nullptr);
+  EXPECT_EQ(jh->dataSocket(), nullptr);
+}
+
+TEST_F(ChannelTest, TestServerModeConnectsToTheTestAddress) {
+  kvxsim::Server testSim;
+  ASSERT_TRUE(testSim.start());
+  auto book = KVXServerListDeal::getShareClass();
+  book->SetTestServerList(testSim.address(), 1);
+  auto ch = kvxMoblieStockComm::getShareInstance(1);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(until([&] { return r->events.size() == 1; }));
+  g_bTestServerMode.store(true);
+  book->SetTestServerOK(62);
+  ASSERT_TRUE(until([&] { return r->events.size() == 2; }));
+  EXPECT_EQ(ch->dataSocket()->hostport(), testSim.port());
+  g_bTestServerMode.store(false);
+}
+
+}  // namespace
