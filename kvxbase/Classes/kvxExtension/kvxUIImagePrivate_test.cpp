@@ -77,3 +77,22 @@ TEST(kvxUIImagePrivate, ImageOfAColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(kvxUIImagePrivate, ShippedPlaceholderPictures) {
+  ::setenv("KVX_BUNDLE_DIR", (std::string(KVX_SOURCE_DIR) + "/resources").c_str(), 1);
+  ns::Bundle::resetForTests();
+  kvxResetResourceCachesForTests();
+  auto start = imageKvxNamed("Default.png");
+  auto home = imageKvxNamed("kvxHomePage.png");
+  ::unsetenv("KVX_BUNDLE_DIR");
+  ns::Bundle::resetForTests();
+  kvxResetResourceCachesForTests();
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(start->size(), (cg::Size{40, 60}));
+  EXPECT_EQ(home->size(), (cg::Size{64, 32}));
+}
+
+}  // namespace
