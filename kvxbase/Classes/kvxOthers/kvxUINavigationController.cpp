@@ -40,7 +40,7 @@ std::shared_ptr<kvxUINavigationController> kvxUINavigationController::make(const
 void kvxUINavigationController::initWithRootViewController(const ui::ViewControllerPtr& root) {
   if (root) setVcShowType(*root, ns::Value(std::to_string(-3)));
   ui::NavigationController::initWithRootViewController(root);
-  if (systemAbove6()) hook("kvxInitWithRootViewController:", ns::Value(sharedSelf()));
+  if (systemAbove6()) hook("kvxInitWithRootViewController:", selfValue());
   setDelegate(gDefaultDelegate);
 }
 
@@ -57,6 +57,8 @@ void kvxUINavigationController::resetForTests() {
   gHookTarget = nullptr;
   gDefaultDelegate.reset();
 }
+
+ns::Value kvxUINavigationController::selfValue() { return ns::Value(weak_from_this().lock()); }
 
 std::optional<ns::Value> kvxUINavigationController::hook(const char* selector, const ns::Value& first) {
   if (!gHookTarget) return std::nullopt;
@@ -79,13 +81,18 @@ std::shared_ptr<ui::NavigationController> kvxUINavigationController::redirected(
 }
 
 void kvxUINavigationController::runTransition(bool animated, const std::function<void()>& step) {
+  auto self = std::static_pointer_cast<kvxUINavigationController>(weak_from_this().lock());
+  if (!self) {  // not held by a shared pointer: no completion can refer to it
+    step();
+    bIsAnimation_ = false;
+    return;
+  }
   if (animated && !clock_) {
     clock_ = ui::View::make(cg::Rect(0, 0, 0, 0));
     clock_->setHidden(true);
     clock_->setUserInteractionEnabled(false);
     view()->addSubview(clock_);
   }
-  auto self = std::static_pointer_cast<kvxUINavigationController>(sharedSelf());
   uint64_t serial = ++transitionSerial_;
   ui::View::animate(animated ? kAnimationDuration : 0, [&] {
     bIsAnimation_ = animated;
@@ -117,7 +124,7 @@ void kvxUINavigationController::pushViewController(const ui::ViewControllerPtr& 
     ayDelayOperationVC_.push_back(ns::Value(std::move(op)));
     return;
   }
-  if (redirected(hook("kvxPushViewController:nav:", vc ? ns::Value(vc) : ns::Value(), ns::Value(sharedSelf())))) {
+  if (redirected(hook("kvxPushViewController:nav:", vc ? ns::Value(vc) : ns::Value(), selfValue()))) {
     bIsAnimation_ = false;
     return;
   }
@@ -143,14 +150,14 @@ ui::ViewControllerPtr kvxUINavigationController::popViewControllerAnimated(bool 
     ayDelayOperationVC_.push_back(ns::Value(std::move(op)));
     return nullptr;
   }
-  if (auto other = redirected(hook("kvxPopViewControllerAnimated:", ns::Value(sharedSelf())))) {
+  if (auto other = redirected(hook("kvxPopViewControllerAnimated:", selfValue()))) {
     auto popped = other->popViewControllerAnimated(animated);
     bIsAnimation_ = false;
     return popped;
   }
   ui::ViewControllerPtr popped;
   runTransition(animated, [&] { popped = ui::NavigationController::popViewControllerAnimated(animated); });
-  hook("kvxShouldDealLeftViewController:", ns::Value(sharedSelf()));
+  hook("kvxShouldDealLeftViewController:", selfValue());
   removeOpened(popped);
   if (!animated) bIsAnimation_ = false;
   return popped;
@@ -158,19 +165,19 @@ ui::ViewControllerPtr kvxUINavigationController::popViewControllerAnimated(bool 
 
 std::vector<ui::ViewControllerPtr> kvxUINavigationController::popToViewController(const ui::ViewControllerPtr& vc,
                                                                                    bool animated) {
-  if (auto other = redirected(hook("kvxPopViewControllerAnimated:andViewController:", ns::Value(sharedSelf()),
+  if (auto other = redirected(hook("kvxPopViewControllerAnimated:andViewController:", selfValue(),
                                    vc ? ns::Value(vc) : ns::Value()))) {
     return other->popToViewController(vc, animated);
   }
   auto popped = ui::NavigationController::popToViewController(vc, animated);
-  hook("kvxShouldDealLeftViewController:", ns::Value(sharedSelf()));
+  hook("kvxShouldDealLeftViewController:", selfValue());
   return popped;
 }
 
 std::vector<ui::ViewControllerPtr> kvxUINavigationController::popToRootViewControllerAnimated(bool animated) {
-  hook("kvxPrePopToRootViewController:", ns::Value(sharedSelf()));
+  hook("kvxPrePopToRootViewController:", selfValue());
   auto popped = ui::NavigationController::popToRootViewControllerAnimated(animated);
-  hook("kvxShouldDealLeftViewController:", ns::Value(sharedSelf()));
+  hook("kvxShouldDealLeftViewController:", selfValue());
   for (auto& vc : popped) removeOpened(vc);
   ayDelayOperationVC_.clear();
   if (systemAbove6()) {

@@ -56,6 +56,8 @@ class kvxUINavigationController : public ui::NavigationController {
   static constexpr double kAnimationDuration = 0.3;
 
  private:
+  // This controller as a hook argument; null when no shared pointer holds it.
+  ns::Value selfValue();
   std::optional<ns::Value> hook(const char* selector, const ns::Value& first);
   std::optional<ns::Value> hook(const char* selector, const ns::Value& first, const ns::Value& second);
   // The navigation controller a hook handed back, unless it is this one.
