@@ -115,11 +115,11 @@ ns::Dictionary kvxStartImageRequestFields(const std::string& url, const std::str
   auto q = full.find('?');
   if (q != std::string::npos && q + 1 < full.size()) query = full.substr(q + 1);
   ns::Dictionary fields;
-  for (const auto& piece : ns::componentsSeparatedByString(query, "&")) {
-    auto eq = piece.find('=');
+  for (const auto& pair : ns::componentsSeparatedByString(query, "&")) {
+    auto eq = pair.find('=');
     if (eq == std::string::npos) continue;
-    std::string value = piece.substr(eq + 1);
-    fields.set(piece.substr(0, eq), ns::Value(ns::percentDecode(value).value_or(value)));
+    std::string value = pair.substr(eq + 1);
+    fields.set(pair.substr(0, eq), ns::Value(ns::percentDecode(value).value_or(value)));
   }
   return fields;
 }
