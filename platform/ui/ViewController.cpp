@@ -645,7 +645,7 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnim
     return {};
   }
   if (stack_.empty()) return {};
-  return popToViewController(stack_.front(), animated);
+  return NavigationController::popToViewController(stack_.front(), animated);
 }
 
 void NavigationController::setViewControllers(std::vector<ViewControllerPtr> vcs, bool animated) {
@@ -746,14 +746,16 @@ void NavigationController::finishTransition(const ViewControllerPtr& from, const
 }
 
 void NavigationController::runQueued() {
+  // A subclass already saw these requests when they came in: they run here as this class
+  // runs them, not through the subclass's operations a second time.
   while (!transitioning_ && !queued_.empty()) {
     Op op = std::move(queued_.front());
     queued_.erase(queued_.begin());
     switch (op.kind) {
-      case 1: pushViewController(op.vc, op.animated); break;
-      case 2: popViewControllerAnimated(op.animated); break;
-      case 3: popToViewController(op.vc, op.animated); break;
-      case 4: popToRootViewControllerAnimated(op.animated); break;
+      case 1: NavigationController::pushViewController(op.vc, op.animated); break;
+      case 2: NavigationController::popViewControllerAnimated(op.animated); break;
+      case 3: NavigationController::popToViewController(op.vc, op.animated); break;
+      case 4: NavigationController::popToRootViewControllerAnimated(op.animated); break;
       case 5: setViewControllers(std::move(op.vcs), op.animated); break;
     }
   }

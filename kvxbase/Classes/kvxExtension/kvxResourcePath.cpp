@@ -38,7 +38,6 @@ std::shared_ptr<ns::Bundle> resourceBundle() {
 }
 
 bool climbsOut(std::string_view name) {
-  if (!name.empty() && name.front() == '/') return true;
   for (const auto& part : ns::componentsSeparatedByString(name, "/"))
     if (part == "..") return true;
   return false;
@@ -178,12 +177,28 @@ std::optional<std::string> kvxDocumentsPath(std::string_view fileName, bool bCre
   if (!docs) return std::nullopt;
   // A name from a page or a file must not reach outside the documents folder.
   if (climbsOut(fileName)) return std::nullopt;
+  // A leading "/" names a place in the documents folder, as the platform's path joining
+  // reads it ("/kvxHomePage/kvxHomePage.png").
+  while (!fileName.empty() && fileName.front() == '/') fileName.remove_prefix(1);
+  if (fileName.empty()) return std::nullopt;
   std::string path = ns::appendingPathComponent(*docs, fileName);
   if (ns::FileManager::fileExists(path)) return path;
   if (!bCreate) return std::nullopt;
-  ns::FileManager::createDirectory(*docs, true);
-  ns::FileManager::createFile(path, {});
+  // Names with folders need their folders, or every later write to the path fails.
+  ns::FileManager::createDirectory(ns::deletingLastPathComponent(path), true);
+  if (!ns::FileManager::createFile(path, {})) return std::nullopt;
   return path;
+}
+
+std::string kvxSafeFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    out += (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) ? '_' : c;
+  }
+  for (size_t at; (at = out.find("..")) != std::string::npos;) out.replace(at, 2, "_");
+  return (out.empty() || out == ".") ? "_" : out;
 }
 
 std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate) {

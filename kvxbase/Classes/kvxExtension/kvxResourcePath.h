@@ -25,10 +25,14 @@ std::optional<std::string> kvxResourcePath(std::string_view name, std::string_vi
 // kvxResourcePath(name, "plist", "plist").
 std::optional<std::string> kvxPlistResourcePath(std::string_view name);
 
-// The file under the documents folder: its path when it exists; with bCreate a missing file
-// is made empty (the documents folder too) and its path returned. nullopt otherwise, and for
-// names that climb out of the folder.
+// The file under the documents folder (a leading "/" is taken as the folder itself): its path
+// when it exists; with bCreate a missing file is made empty (with the folders it needs) and
+// its path returned. nullopt otherwise, and for names that climb out of the folder.
 std::optional<std::string> kvxDocumentsPath(std::string_view fileName, bool bCreate);
+// A name that came from outside (a security code, a server's file name) made into one file
+// name: path separators and control characters become "_", and so does every "..";
+// an empty name gives "_".
+std::string kvxSafeFileName(std::string_view name);
 // kvxDocumentsPath("<name>.plist", bCreate); nullopt for an empty name.
 std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate);
 

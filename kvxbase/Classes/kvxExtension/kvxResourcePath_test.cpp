@@ -61,6 +61,28 @@ TEST(kvxDocumentsPath, ExistsCreateAndRefuseClimbing) {
   EXPECT_FALSE(kvxDocumentsPlistPath("", true));
 }
 
+TEST(kvxDocumentsPath, NamesWithFoldersGetTheirFolders) {
+  TestBundle b;
+  auto p = kvxDocumentsPath("/kvxHomePage/kvxHomePage.png", true);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, ns::documentsDirectory() + "/kvxHomePage/kvxHomePage.png");
+  EXPECT_TRUE(std::filesystem::is_regular_file(*p));
+  EXPECT_EQ(kvxDocumentsPath("kvxHomePage/kvxHomePage.png", false), p);
+  EXPECT_TRUE(kvxDocumentsPath("a/b/c/d.txt", true));
+  EXPECT_FALSE(kvxDocumentsPath("/", true));
+  EXPECT_FALSE(kvxDocumentsPath("/../escape", true));
+}
+
+TEST(kvxSafeFileName, OutsideNamesBecomeOneFileName) {
+  EXPECT_EQ(kvxSafeFileName("600036"), "600036");
+  EXPECT_EQ(kvxSafeFileName("SH.600036.png"), "SH.600036.png");
+  EXPECT_EQ(kvxSafeFileName("../../etc/passwd"), "____etc_passwd");
+  EXPECT_EQ(kvxSafeFileName(".."), "_");
+  EXPECT_EQ(kvxSafeFileName("a\\b\nc"), "a_b_c");
+  EXPECT_EQ(kvxSafeFileName(""), "_");
+  EXPECT_EQ(kvxSafeFileName("."), "_");
+}
+
 TEST(kvxPlist, SaveAndLoadRoundTrip) {
   TestBundle b;
   ns::Dictionary d{{"a", "1"}, {"n", 5}, {"list", ns::Array{"x", "y"}}};
