@@ -78,6 +78,8 @@ class AudioRecorder : public std::enable_shared_from_this<AudioRecorder> {
   // Writes the file and reports the finish on the main queue.
   void stop();
   bool isRecording() const { return recording_; }
+  // Recording or paused: started and not yet stopped.
+  bool isStarted() const { return started_; }
   bool deleteRecording();
   double currentTime() const;
 
