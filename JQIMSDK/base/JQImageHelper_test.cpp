@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "JQFileHelper.h"
+#include "JQTestBundle.h"
 #include "JQUIHelper.h"
 #include "device/Device.h"
 #include "ui/Controls.h"
@@ -76,7 +77,10 @@ TEST(JQImageHelper, GreyColourAndRoundedImages) {
 }
 
 TEST(JQImageHelper, ImagesByNameInBundleFolders) {
+  JQTestBundle testBundle;
+  cg::Image::resetCache();
   std::string bundle = JQFileHelper::bundleFolder();
+  ASSERT_EQ(fs::path(bundle), testBundle.dir);
   fs::create_directories(bundle + "/Extra.bundle/images");
   ASSERT_TRUE(cg::Image::withColor(cg::Color::red(), {3, 3})->writePNG(bundle + "/Extra.bundle/images/Logo@2x.png"));
   auto found = JQImageHelper::imageByName("Logo@2x");
