@@ -89,3 +89,10 @@ std::shared_ptr<DynModel> DynModel::copy() const {
   if (innerMap_) m->setDictionary(&*innerMap_);
   return m;
 }
+
+ns::Value DynModel::valueForProperty(std::string_view name) const {
+  const ns::Value* v = getObjectWithKey(name);
+  return v ? *v : ns::Value();
+}
+
+void DynModel::setValueForProperty(std::string_view name, const ns::Value& value) { setObject(value, name); }

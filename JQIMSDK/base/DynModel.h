@@ -12,6 +12,13 @@
 #include "JQKeyedArchiver.h"
 #include "foundation/Value.h"
 
+// A property a model declares: its name and its attribute text (T@"ClassName",& for an
+// object of a class, Ti for a scalar), as the object-dictionary conversions read them.
+struct JQPropertyInfo {
+  std::string name;
+  std::string attributes;
+};
+
 class DynModel : public JQCoding {
  public:
   DynModel();
@@ -53,6 +60,13 @@ class DynModel : public JQCoding {
   ns::Dictionary* dictionary() { return innerMap_ ? &*innerMap_ : nullptr; }
   const ns::Dictionary* dictionary() const { return innerMap_ ? &*innerMap_ : nullptr; }
   void clearAll();
+
+  // The typed properties of the receiver's own class; none for a plain model, whose
+  // entries are then its fields.
+  virtual std::vector<JQPropertyInfo> declaredProperties() const { return {}; }
+  // Key-value access to a declared property (by default the entry of that name).
+  virtual ns::Value valueForProperty(std::string_view name) const;
+  virtual void setValueForProperty(std::string_view name, const ns::Value& value);
 
   void encodeWithCoder(ns::Dictionary& coder) const override;
   void initWithCoder(const ns::Dictionary& coder) override;

@@ -22,6 +22,10 @@ class JQCacheVo : public DynModel {
   std::string key() const { return getStringWithKey("key").value_or(""); }
   void setKey(const ns::Value& v) { setString(v, "key"); }
 
+  std::vector<JQPropertyInfo> declaredProperties() const override;
+  ns::Value valueForProperty(std::string_view name) const override;
+  void setValueForProperty(std::string_view name, const ns::Value& value) override;
+
   // Archives of this class can be read back (called by the caches; harmless to repeat).
   static bool registerArchiveClass();
 };

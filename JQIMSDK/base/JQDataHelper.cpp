@@ -1,5 +1,7 @@
 #include "JQDataHelper.h"
 
+#include "graphics/Image.h"
+
 #include "DynModel.h"
 #include "JQRegex.h"
 #include "JQStringHelper.h"
@@ -146,11 +148,7 @@ ns::Value JQDataHelper::getObjectInternal(const ns::Value* v) {
     for (const auto& [k, e] : *d) out.set(k, getObjectInternal(&e));
     return out;
   }
-  if (auto m = v->objectAs<DynModel>()) {
-    const ns::Dictionary* inner = m->dictionary();
-    ns::Value dv(inner ? *inner : ns::Dictionary());
-    return getObjectInternal(&dv);
-  }
+  if (auto m = v->objectAs<DynModel>()) return ns::Value(*objectToDictionary(m.get()));
   return *v;
 }
 
@@ -175,4 +173,58 @@ ns::Array JQDataHelper::byteToBits(uint8_t byte) {
   ns::Array out(8);
   for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = ns::Value((byte >> (7 - i)) & 1);
   return out;
+}
+
+std::shared_ptr<JQCoding> JQDataHelper::getClassInstanceByName(const std::string& className) {
+  if (className.empty()) return nullptr;
+  return JQKeyedArchiver::instantiate(className);
+}
+
+std::optional<ns::Dictionary> JQDataHelper::objectToDictionary(const DynModel* object) {
+  if (!object) return std::nullopt;
+  ns::Dictionary out;
+  auto props = object->declaredProperties();
+  if (props.empty()) {
+    const ns::Dictionary* inner = object->dictionary();
+    if (inner)
+      for (const auto& [k, e] : *inner) out.set(k, getObjectInternal(&e));
+    return out;
+  }
+  for (const auto& p : props) {
+    ns::Value v = object->valueForProperty(p.name);
+    out.set(p.name, v.isNull() ? ns::Value() : getObjectInternal(&v));
+  }
+  return out;
+}
+
+void JQDataHelper::dictionaryToObject(const ns::Dictionary* dict, DynModel* object) {
+  if (!dict || !object) return;
+  auto props = object->declaredProperties();
+  if (props.empty())
+    for (const auto& [k, v] : *dict) props.push_back({k, ""});
+  for (const auto& p : props) {
+    const ns::Value* v = dict->find(p.name);
+    if (!v || v->isNull()) continue;
+    if (const auto* inner = v->ifDictionary()) {
+      auto made = std::dynamic_pointer_cast<DynModel>(getClassInstanceByName(getClassNameFromObjectAttrType(p.attributes)));
+      if (made) {
+        dictionaryToObject(inner, made.get());
+        object->setValueForProperty(p.name, ns::Value(std::static_pointer_cast<ns::Object>(made)));
+        continue;
+      }
+    }
+    object->setValueForProperty(p.name, *v);
+  }
+}
+
+std::optional<ns::Data> JQDataHelper::imageToData(const cg::Image* image, int imageType, double compress) {
+  if (!image) return std::nullopt;
+  if (imageType == 0) return image->pngData();
+  if (imageType == 1) return image->jpegData(compress);
+  return std::nullopt;
+}
+
+std::shared_ptr<cg::Image> JQDataHelper::dataToImage(const ns::Data* data) {
+  if (!data || data->empty()) return nullptr;
+  return cg::Image::fromData(*data);
 }

@@ -2,12 +2,19 @@
 // Data utilities of the base library: texts and bytes in UTF-8 or GB 18030 (code 1),
 // NUL-terminated buffers, JSON, key=value strings and bits. Nothing throws.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/Value.h"
+
+class DynModel;
+class JQCoding;
+namespace cg {
+class Image;
+}
 
 class JQDataHelper {
  public:
@@ -46,6 +53,19 @@ class JQDataHelper {
   static ns::Value getObjectInternal(const ns::Value* v);
   // The class name inside the first quoted word of a property attribute text (T@"Name",&).
   static std::string getClassNameFromObjectAttrType(std::string_view attr);
+
+  // A new instance of a class registered by name with the archiver; nullptr otherwise.
+  static std::shared_ptr<JQCoding> getClassInstanceByName(const std::string& className);
+  // The model's declared properties (its entries when it declares none), values converted
+  // with getObjectInternal and absent ones as null; nullopt for no object.
+  static std::optional<ns::Dictionary> objectToDictionary(const DynModel* object);
+  // Fills the declared properties (every entry for a model declaring none) from the
+  // dictionary; a dictionary value becomes a new instance of the property's class.
+  static void dictionaryToObject(const ns::Dictionary* dict, DynModel* object);
+
+  // type 0 PNG, 1 JPEG at the quality (0 to 1); nullopt for any other type or no image.
+  static std::optional<ns::Data> imageToData(const cg::Image* image, int imageType, double compress);
+  static std::shared_ptr<cg::Image> dataToImage(const ns::Data* data);
 
   static uint8_t bitsToByte(const ns::Array& bits);
   static ns::Array byteToBits(uint8_t byte);

@@ -1,5 +1,7 @@
 #include "JQDataHelper.h"
 
+#include "graphics/Image.h"
+
 #include <gtest/gtest.h>
 
 #include "JQCacheVo.h"
@@ -76,6 +78,63 @@ TEST(JQDataHelper, ObjectsAndClassNames) {
   ns::Value plain = JQDataHelper::getObjectInternal(&list);
   EXPECT_EQ(plain.at(0)["cacheTime"], ns::Value(5));
   EXPECT_TRUE(JQDataHelper::getObjectInternal(nullptr).isNull());
+}
+
+// A model holding another model, to show that a nested dictionary becomes an instance of
+// the class the property declares.
+class HolderModel : public DynModel {
+ public:
+  std::string className() const override { return "HolderModel"; }
+  std::vector<JQPropertyInfo> declaredProperties() const override {
+    return {{"name", "T@\"NSString\",C"}, {"vo", "T@\"JQCacheVo\",&"}};
+  }
+};
+
+TEST(JQDataHelper, ClassesByNameAndObjectDictionaries) {
+  JQCacheVo::registerArchiveClass();
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQCacheVo>(JQDataHelper::getClassInstanceByName("JQCacheVo")));
+  EXPECT_FALSE(JQDataHelper::getClassInstanceByName("NoSuchClass"));
+  EXPECT_FALSE(JQDataHelper::getClassInstanceByName(""));
+
+  ns::Dictionary d;
+  d.set("name", "n1");
+  ns::Dictionary inner;
+  inner.set("cacheTime", 60);
+  inner.set("data", "payload");
+  d.set("vo", inner);
+  d.set("ignored", "x");
+  HolderModel h;
+  JQDataHelper::dictionaryToObject(&d, &h);
+  EXPECT_EQ(h.getStringWithKey("name"), "n1");
+  auto vo = h.getObjectWithKey("vo")->objectAs<JQCacheVo>();
+  ASSERT_TRUE(vo);
+  EXPECT_EQ(vo->cacheTime(), 60);
+  EXPECT_EQ(vo->data(), ns::Value("payload"));
+  EXPECT_EQ(h.getObjectWithKey("ignored"), nullptr);
+
+  auto back = JQDataHelper::objectToDictionary(&h);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["name"], ns::Value("n1"));
+  EXPECT_EQ((*back)["vo"]["cacheTime"], ns::Value(60));
+  EXPECT_EQ((*back)["vo"]["data"], ns::Value("payload"));
+  EXPECT_FALSE(JQDataHelper::objectToDictionary(nullptr));
+}
+
+TEST(JQDataHelper, ImagesAsBytes) {
+  auto img = cg::Image::withColor(cg::Color::red(), {4, 3});
+  auto png = JQDataHelper::imageToData(img.get(), 0, 1);
+  auto jpeg = JQDataHelper::imageToData(img.get(), 1, 0.5);
+  ASSERT_TRUE(png && jpeg);
+  EXPECT_EQ((*png)[1], 'P');
+  EXPECT_EQ((*jpeg)[0], 0xFF);
+  EXPECT_FALSE(JQDataHelper::imageToData(img.get(), 2, 1));
+  EXPECT_FALSE(JQDataHelper::imageToData(nullptr, 0, 1));
+  auto decoded = JQDataHelper::dataToImage(&*jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->pixelWidth(), 4);
+  ns::Data junk{1, 2, 3};
+  EXPECT_FALSE(JQDataHelper::dataToImage(&junk));
+  EXPECT_FALSE(JQDataHelper::dataToImage(nullptr));
 }
 
 }  // namespace

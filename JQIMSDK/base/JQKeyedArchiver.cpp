@@ -119,6 +119,17 @@ bool decode(const ns::Value& v, ns::Value& out, int depth) {
 
 namespace JQKeyedArchiver {
 
+std::shared_ptr<JQCoding> instantiate(const std::string& className) {
+  Factory factory;
+  {
+    std::lock_guard lock(registryMutex());
+    auto it = registry().find(className);
+    if (it == registry().end()) return nullptr;
+    factory = it->second;
+  }
+  return factory ? factory() : nullptr;
+}
+
 bool registerClass(const std::string& className, Factory factory) {
   std::lock_guard lock(registryMutex());
   registry()[className] = std::move(factory);

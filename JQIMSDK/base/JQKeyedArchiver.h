@@ -22,6 +22,9 @@ namespace JQKeyedArchiver {
 using Factory = std::function<std::shared_ptr<JQCoding>()>;
 // Classes must be registered before their archives can be read back.
 bool registerClass(const std::string& className, Factory factory);
+// A new instance of a registered class (the class-by-name lookup of the base library);
+// nullptr for a name nobody registered.
+std::shared_ptr<JQCoding> instantiate(const std::string& className);
 
 // nullopt when the value holds something without an archive form (a foreign object,
 // a non-finite number).

@@ -8,6 +8,7 @@
 #include "JQIMModelContext.h"
 #include "JQIMStringHelper.h"
 #include "XMPPJID.h"
+#include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 
@@ -392,6 +393,34 @@ JQIMMessageRef JQIMXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza) 
   if (!msg) return nullptr;
   completeFromStanza(stanza, *msg);
   return msg;
+}
+
+void JQIMXmppDecoder::decodeXmlnsUserHeads(const ns::Array& rows, FriendMap friends,
+                                           std::function<void(const FriendMap&)> callBack) {
+  std::weak_ptr<ns::Object> weak = weak_from_this();
+  gcd::async(gcd::globalQueue(), [weak, rows, friends = std::move(friends), callBack = std::move(callBack)] {
+    auto textOrEmpty = [](const ns::Value& v) { return v.isText() ? v.text() : std::string(); };
+    for (const auto& row : rows) {
+      const ns::Dictionary* d = row.ifDictionary();
+      if (!d) continue;
+      auto it = friends.find(d->get("username").stringValue());
+      if (it == friends.end() || !it->second || weak.expired()) continue;
+      it->second->setThumbPhotoUrl(textOrEmpty(d->get("thumbpic")));
+      const ns::Value& o = d->get("originalpic");
+      it->second->setOriginalPhotoUrl(o.isText() ? std::optional<std::string>(o.text()) : std::nullopt);
+    }
+    if (!weak.expired()) {
+      if (auto store = JQIMModelContext::shareInstance().store()) {
+        std::vector<std::shared_ptr<JQIMUser>> users;
+        for (const auto& [id, u] : friends)
+          if (u) users.push_back(u);
+        store->updateUsers(users);
+      }
+    }
+    gcd::async(gcd::mainQueue(), [friends, callBack] {
+      if (callBack) callBack(friends);
+    });
+  });
 }
 
 std::vector<std::shared_ptr<JQIMUser>> JQIMXmppDecoder::decodeXmlnsSearch(const xmpp::XMLElementRef& query) {

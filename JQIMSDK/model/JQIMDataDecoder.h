@@ -68,6 +68,12 @@ class JQIMXmppDecoder : public JQIMDataDecoder {
   JQIMMessageRef decodeXmlMsg(const xmpp::XMLElementRef& stanza) override;
   // Users found by a "jabber:iq:search" reply, in order.
   std::vector<std::shared_ptr<JQIMUser>> decodeXmlnsSearch(const xmpp::XMLElementRef& query);
+  // Sets the head-image addresses of the friends named by the rows ("username",
+  // "thumbpic", "originalpic") and stores them, on a background queue; the callback runs
+  // on the main queue with the map, also when the decoder is gone by then (the rows are
+  // then left alone). The decoder must be held by a shared pointer.
+  using FriendMap = std::map<std::string, std::shared_ptr<JQIMUser>>;
+  void decodeXmlnsUserHeads(const ns::Array& rows, FriendMap friends, std::function<void(const FriendMap&)> callBack);
 
   // The body of a message stanza as a JSON object; nothing when there is none.
   static std::optional<ns::Dictionary> stanzaBody(const xmpp::XMLElementRef& stanza);

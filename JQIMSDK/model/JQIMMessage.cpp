@@ -6,7 +6,9 @@
 #include "JQIMFileHelper.h"
 #include "JQIMModelContext.h"
 #include "JQIMStringHelper.h"
+#include "foundation/FileManager.h"
 #include "foundation/Text.h"
+#include "graphics/Image.h"
 
 namespace {
 
@@ -255,9 +257,45 @@ void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
   }
 }
 
+// ---- media ----
+
+std::string JQIMMediaMessage::uploadUrl() const {
+  Lock l(mu_);
+  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl(uploadKind_);
+  return *uploadUrl_;
+}
+void JQIMMediaMessage::setUploadUrl(OptText v) {
+  Lock l(mu_);
+  uploadUrl_ = std::move(v);
+}
+void JQIMMediaMessage::copyMediaInto(JQIMMediaMessage& dst) const {
+  Lock l(mu_);
+  dst.setFileName(fileName_);
+  dst.setRemoteUrl(remoteUrl_);
+  dst.setIsDownloading(isDownloading_);
+  dst.setUploadUrl(uploadUrl());
+}
+bool JQIMMediaMessage::setMediaValue(const ns::Value& v, const std::string& key) {
+  if (key == "remoteUrl") {
+    Lock l(mu_);
+    remoteUrl_ = optText(v);
+    return true;
+  }
+  // Derived from the file name: a stored path is never trusted.
+  return key == "localUrl";
+}
+
+namespace {
+JQIMImageRef decodeImage(const ns::Value& v) {
+  const ns::Data* d = v.ifData();
+  if (!d || d->empty()) return nullptr;
+  return cg::Image::fromData(*d);
+}
+}  // namespace
+
 // ---- image ----
 
-JQIMImageMessage::JQIMImageMessage() {
+JQIMImageMessage::JQIMImageMessage() : JQIMMediaMessage("img") {
   type_ = JQIMMsgTypeImg;
   text_ = "[图片]";
   fileName_ = "IMG" + uuid() + ".png";
@@ -281,15 +319,6 @@ void JQIMImageMessage::setLocalUrl(OptText v) {
   Lock l(mu_);
   localUrl_ = std::move(v);
 }
-std::string JQIMImageMessage::uploadUrl() const {
-  Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("img");
-  return *uploadUrl_;
-}
-void JQIMImageMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
-}
 std::string JQIMImageMessage::realThumbUrl() const {
   Lock l(mu_);
   return JQIMModelContext::shareInstance().settings().fileUpDownUrl + remoteThumbUrl_.value_or("") +
@@ -301,23 +330,47 @@ std::string JQIMImageMessage::realOriginUrl() const {
          "?secret=" + secret_.value_or("");
 }
 
+JQIMImageRef JQIMImageMessage::loadImage(JQIMImageRef& slot) const {
+  Lock l(mu_);
+  if (!slot) {
+    auto path = localUrl();
+    if (path && ns::FileManager::fileExists(*path)) slot = cg::Image::fromFile(*path);
+  }
+  return slot;
+}
+JQIMImageRef JQIMImageMessage::thumbImage() const { return loadImage(thumbImage_); }
+JQIMImageRef JQIMImageMessage::originImage() const { return loadImage(originImage_); }
+void JQIMImageMessage::setThumbImage(JQIMImageRef image) {
+  Lock l(mu_);
+  thumbImage_ = std::move(image);
+  if (thumbImage_) setImageSize(thumbImage_->size().width, thumbImage_->size().height);
+}
+void JQIMImageMessage::setOriginImage(JQIMImageRef image) {
+  Lock l(mu_);
+  originImage_ = std::move(image);
+  if (!originImage_) return;
+  setImageSize(originImage_->size().width, originImage_->size().height);
+  auto path = localUrl();
+  if (path && !JQIMFileHelper::fileIsExist(*path)) JQIMFileHelper::creatFile(*path, originImage_->jpegData(1.0));
+}
+
 std::shared_ptr<JQIMMessage> JQIMImageMessage::copy() const {
   auto m = std::make_shared<JQIMImageMessage>();
   Lock l(mu_);
   copyInto(*m);
-  m->setFileName(fileName_);
-  m->setRemoteUrl(remoteUrl_);
+  copyMediaInto(*m);
   m->setRemoteThumbUrl(remoteThumbUrl_);
   m->setLocalUrl(localUrl());
+  m->setThumbImage(thumbImage());
+  m->setOriginImage(originImage());
   m->setImageSize(imageWidth_, imageHeight_);
   m->setThumbSecret(thumbSecret_);
-  m->setIsDownloading(isDownloading_);
-  m->setUploadUrl(uploadUrl());
   return m;
 }
 
 void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
+  if (setMediaValue(v, key)) return;
   if (key == "imageSize") {
     // "{w, h}"
     std::string s = rowText(&v);
@@ -328,15 +381,16 @@ void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
     }
   } else if (key == "fileName") {
     if (!v.isNull()) fileName_ = optText(v);
-  } else if (key == "remoteUrl") {
-    remoteUrl_ = optText(v);
   } else if (key == "remoteThumbUrl") {
     remoteThumbUrl_ = optText(v);
   } else if (key == "thumbSecret") {
     thumbSecret_ = optText(v);
-  } else if (key == "localUrl") {
-    // Derived from the file name: a stored path is never trusted.
-  } else if (key != "thumbImage" && key != "originImage") {
+  } else if (key == "thumbImage") {
+    // Straight from the row: the stored size stays.
+    if (auto img = decodeImage(v)) thumbImage_ = img;
+  } else if (key == "originImage") {
+    if (auto img = decodeImage(v)) originImage_ = img;
+  } else {
     JQIMMessage::setValue(v, key);
   }
 }
@@ -350,29 +404,17 @@ OptText cachePathFor(const OptText& relative) {
 }
 }  // namespace
 
-JQIMVideoMessage::JQIMVideoMessage() {
+JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video") {
   type_ = JQIMMsgTypeVideo;
   text_ = "[视频]";
   fileName_ = "video/video" + uuid() + ".mp4";
-}
-std::string JQIMVideoMessage::uploadUrl() const {
-  Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("video");
-  return *uploadUrl_;
-}
-void JQIMVideoMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
 }
 std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
   auto m = std::make_shared<JQIMVideoMessage>();
   Lock l(mu_);
   copyInto(*m);
-  m->setFileName(fileName_);
-  m->setRemoteUrl(remoteUrl_);
+  copyMediaInto(*m);
   m->setLocalUrl(localUrl_);
-  m->setIsDownloading(isDownloading_);
-  m->setUploadUrl(uploadUrl());
   m->setFileSize(fileSize_);
   m->setThumbSecret(thumbSecret_);
   m->setIsEncoding(isEncoding_);
@@ -380,12 +422,10 @@ std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
 }
 void JQIMVideoMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
+  if (setMediaValue(v, key)) return;
   if (key == "fileName") {
     fileName_ = optText(v);
     localUrl_ = cachePathFor(fileName_);
-  } else if (key == "localUrl") {
-  } else if (key == "remoteUrl") {
-    remoteUrl_ = optText(v);
   } else if (key == "fileSize") {
     fileSize_ = v;
   } else if (key == "thumbSecret") {
@@ -395,28 +435,16 @@ void JQIMVideoMessage::setValue(const ns::Value& v, const std::string& key) {
   }
 }
 
-JQIMAudioMessage::JQIMAudioMessage() {
+JQIMAudioMessage::JQIMAudioMessage() : JQIMMediaMessage("audio") {
   type_ = JQIMMsgTypeAudio;
   text_ = "[语音]";
-}
-std::string JQIMAudioMessage::uploadUrl() const {
-  Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("audio");
-  return *uploadUrl_;
-}
-void JQIMAudioMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
 }
 std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
   auto m = std::make_shared<JQIMAudioMessage>();
   Lock l(mu_);
   copyInto(*m);
-  m->setFileName(fileName_);
-  m->setRemoteUrl(remoteUrl_);
+  copyMediaInto(*m);
   m->setLocalUrl(localUrl_);
-  m->setIsDownloading(isDownloading_);
-  m->setUploadUrl(uploadUrl());
   m->setFileSize(fileSize_);
   m->setIsPlaying(isPlaying_);
   m->setAudioDuration(audioDuration_);
@@ -424,12 +452,10 @@ std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
 }
 void JQIMAudioMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
+  if (setMediaValue(v, key)) return;
   if (key == "fileName") {
     fileName_ = optText(v);
     localUrl_ = cachePathFor(fileName_);
-  } else if (key == "localUrl") {
-  } else if (key == "remoteUrl") {
-    remoteUrl_ = optText(v);
   } else if (key == "fileSize") {
     fileSize_ = v;
   } else if (key == "audioDuration") {
@@ -452,12 +478,21 @@ std::shared_ptr<JQIMMessage> JQIMLocationMessage::copy() const {
   m->setAddress(address_);
   m->setLatitude(latitude_);
   m->setLongitude(longitude_);
+  m->setAddressImage(addressImage_);
   return m;
+}
+void JQIMLocationMessage::setValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
+  if (key == "addressImage") {
+    addressImage_ = v.isNull() ? nullptr : decodeImage(v);
+  } else {
+    JQIMMessage::setValue(v, key);
+  }
 }
 
 // ---- file ----
 
-JQIMFileMessage::JQIMFileMessage() {
+JQIMFileMessage::JQIMFileMessage() : JQIMMediaMessage("file") {
   type_ = JQIMMsgTypeFile;
   text_ = "[文件]";
 }
@@ -500,24 +535,12 @@ void JQIMFileMessage::setLocalUrl(OptText v) {
   Lock l(mu_);
   storedLocalUrl_ = std::move(v);
 }
-std::string JQIMFileMessage::uploadUrl() const {
-  Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl("file");
-  return *uploadUrl_;
-}
-void JQIMFileMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
-}
 std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
   auto m = std::make_shared<JQIMFileMessage>();
   Lock l(mu_);
   copyInto(*m);
-  m->setFileName(fileName_);
-  m->setRemoteUrl(remoteUrl_);
+  copyMediaInto(*m);
   m->setLocalUrl(localUrl());
-  m->setIsDownloading(isDownloading_);
-  m->setUploadUrl(uploadUrl());
   m->setFileSize(fileSize_);
   m->setThumbSecret(thumbSecret_);
   m->setSuffix(suffix_);
@@ -528,11 +551,9 @@ std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
 }
 void JQIMFileMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
+  if (setMediaValue(v, key)) return;
   if (key == "fileName") {
     fileName_ = optText(v);
-  } else if (key == "localUrl") {
-  } else if (key == "remoteUrl") {
-    remoteUrl_ = optText(v);
   } else if (key == "fileSize") {
     fileSize_ = v;
   } else if (key == "suffix") {
@@ -566,6 +587,42 @@ std::optional<ns::Value> JQIMSrvRichItem::actionExt() const {
   return v ? std::optional<ns::Value>(*v) : std::nullopt;
 }
 
+namespace {
+const bool kRichItemRegistered = JQIMSrvRichItem::registerArchiveClass();
+
+void putText(ns::Dictionary& coder, const char* key, const OptText& v) {
+  if (v) coder.set(key, *v);
+}
+OptText takeText(const ns::Dictionary& coder, const char* key) {
+  const ns::Value* v = coder.find(key);
+  if (!v || !v->isText()) return std::nullopt;
+  return v->text();
+}
+}  // namespace
+
+bool JQIMSrvRichItem::registerArchiveClass() {
+  return JQKeyedArchiver::registerClass("JQIMSrvRichItem", [] { return std::make_shared<JQIMSrvRichItem>(); });
+}
+
+void JQIMSrvRichItem::encodeWithCoder(ns::Dictionary& coder) const {
+  putText(coder, "title", title);
+  putText(coder, "contentDescription", contentDescription);
+  putText(coder, "picUrl", picUrl);
+  putText(coder, "url", url);
+  putText(coder, "attrDescription", attrDescription);
+  if (ext) coder.set("ext", *ext);
+}
+
+void JQIMSrvRichItem::initWithCoder(const ns::Dictionary& coder) {
+  title = takeText(coder, "title");
+  contentDescription = takeText(coder, "contentDescription");
+  picUrl = takeText(coder, "picUrl");
+  url = takeText(coder, "url");
+  attrDescription = takeText(coder, "attrDescription");
+  const ns::Value* e = coder.find("ext");
+  ext = e && !e->isNull() ? std::optional<ns::Value>(*e) : std::nullopt;
+}
+
 JQIMSrvRichMessage::JQIMSrvRichMessage() {
   type_ = JQIMMsgTypeRichTxt;
   items_ = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
@@ -578,6 +635,30 @@ std::shared_ptr<JQIMMessage> JQIMSrvRichMessage::copy() const {
   return m;
 }
 
+void JQIMSrvRichMessage::setValue(const ns::Value& v, const std::string& key) {
+  if (key != "srvTmpl") {
+    JQIMMessage::setValue(v, key);
+    return;
+  }
+  const ns::Data* d = v.ifData();
+  if (!d) return;
+  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  const ns::Array* arr = root ? root->ifArray() : nullptr;
+  if (!arr) return;
+  auto list = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
+  for (const auto& e : *arr)
+    if (auto item = e.objectAs<JQIMSrvRichItem>()) list->push_back(item);
+  setItems(list);
+}
+
+std::optional<ns::Data> JQIMSrvRichMessage::archivedItems() const {
+  ns::Array list;
+  if (auto its = items())
+    for (const auto& i : *its)
+      if (i) list.push_back(ns::Value(std::static_pointer_cast<ns::Object>(i)));
+  return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(list));
+}
+
 JQIMSrvTmplMessage::JQIMSrvTmplMessage() {
   type_ = JQIMMsgTypeTemplate;
   item_ = std::make_shared<JQIMSrvRichItem>();
@@ -588,6 +669,24 @@ std::shared_ptr<JQIMMessage> JQIMSrvTmplMessage::copy() const {
   copyInto(*m);
   m->setItem(item_);
   return m;
+}
+
+void JQIMSrvTmplMessage::setValue(const ns::Value& v, const std::string& key) {
+  if (key != "srvTmpl") {
+    JQIMMessage::setValue(v, key);
+    return;
+  }
+  const ns::Data* d = v.ifData();
+  if (!d) return;
+  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  if (!root) return;
+  if (auto item = root->objectAs<JQIMSrvRichItem>()) setItem(item);
+}
+
+std::optional<ns::Data> JQIMSrvTmplMessage::archivedItem() const {
+  auto i = item();
+  if (!i) return std::nullopt;
+  return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(i)));
 }
 
 JQIMConverseMessage::JQIMConverseMessage() = default;

@@ -11,7 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "JQKeyedArchiver.h"
 #include "foundation/Value.h"
+
+namespace cg {
+class Image;
+}
+using JQIMImageRef = std::shared_ptr<cg::Image>;
 
 using OptText = std::optional<std::string>;
 
@@ -123,16 +129,39 @@ std::string JQIMSafeFileName(std::string_view name, std::string_view fallback);
 // The upload address of a kind ("img", "video", "audio", "file").
 std::string JQIMUploadUrl(const char* kind);
 
-class JQIMImageMessage : public JQIMMessage {
+// The fields every file-bearing message shares: where the file lies on the file server,
+// its name, whether a download runs, and the address it is uploaded to.
+class JQIMMediaMessage : public JQIMMessage {
+ public:
+  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
+  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
+  JQIM_FIELD(OptText, fileName, setFileName);
+
+ public:
+  // Derived on first read from the engine's file server and application key, then kept.
+  std::string uploadUrl() const;
+  void setUploadUrl(OptText v);
+
+ protected:
+  explicit JQIMMediaMessage(const char* uploadKind) : uploadKind_(uploadKind) {}
+  // fileName, remoteUrl, isDownloading and uploadUrl (read through its getter).
+  void copyMediaInto(JQIMMediaMessage& dst) const;
+  // Row keys every media record treats alike ("remoteUrl"; "localUrl", whose stored path
+  // is never trusted); false for other keys.
+  bool setMediaValue(const ns::Value& value, const std::string& key);
+
+ private:
+  const char* uploadKind_;
+  mutable OptText uploadUrl_;
+};
+
+class JQIMImageMessage : public JQIMMediaMessage {
  public:
   JQIMImageMessage();
   std::string className() const override { return "JQIMImageMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
   void setValue(const ns::Value& value, const std::string& key) override;
 
-  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
-  JQIM_FIELD(OptText, fileName, setFileName);
-  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
   JQIM_FIELD(OptText, remoteThumbUrl, setRemoteThumbUrl);
   JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
   JQIM_FIELD(double, imageWidth, setImageWidth) = 0;
@@ -147,39 +176,36 @@ class JQIMImageMessage : public JQIMMessage {
   // "images/<fileName>" in the user's cache folder, the name reduced to a safe base name.
   OptText localUrl() const;
   void setLocalUrl(OptText v);
-  std::string uploadUrl() const;
-  void setUploadUrl(OptText v);
   std::string realThumbUrl() const;
   std::string realOriginUrl() const;
+  // Read from the file at localUrl on first read (nullptr when there is none); setting
+  // either sets the image size, and setting the full picture writes it there as JPEG
+  // when no file exists yet.
+  JQIMImageRef thumbImage() const;
+  void setThumbImage(JQIMImageRef image);
+  JQIMImageRef originImage() const;
+  void setOriginImage(JQIMImageRef image);
 
  private:
-  mutable OptText localUrl_, uploadUrl_;
+  JQIMImageRef loadImage(JQIMImageRef& slot) const;
+  mutable OptText localUrl_;
+  mutable JQIMImageRef thumbImage_, originImage_;
 };
 
-class JQIMVideoMessage : public JQIMMessage {
+class JQIMVideoMessage : public JQIMMediaMessage {
  public:
   JQIMVideoMessage();
   std::string className() const override { return "JQIMVideoMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
   void setValue(const ns::Value& value, const std::string& key) override;
 
-  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
   JQIM_FIELD(bool, isEncoding, setIsEncoding) = false;
   JQIM_FIELD(OptText, localUrl, setLocalUrl);
-  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
-  JQIM_FIELD(OptText, fileName, setFileName);
   JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
   JQIM_FIELD(ns::Value, fileSize, setFileSize);
-
- public:
-  std::string uploadUrl() const;
-  void setUploadUrl(OptText v);
-
- private:
-  mutable OptText uploadUrl_;
 };
 
-class JQIMAudioMessage : public JQIMMessage {
+class JQIMAudioMessage : public JQIMMediaMessage {
  public:
   JQIMAudioMessage();
   std::string className() const override { return "JQIMAudioMessage"; }
@@ -187,19 +213,9 @@ class JQIMAudioMessage : public JQIMMessage {
   void setValue(const ns::Value& value, const std::string& key) override;
 
   JQIM_FIELD(bool, isPlaying, setIsPlaying) = false;
-  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
   JQIM_FIELD(OptText, localUrl, setLocalUrl);
-  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
-  JQIM_FIELD(OptText, fileName, setFileName);
   JQIM_FIELD(double, audioDuration, setAudioDuration) = 0;
   JQIM_FIELD(ns::Value, fileSize, setFileSize);
-
- public:
-  std::string uploadUrl() const;
-  void setUploadUrl(OptText v);
-
- private:
-  mutable OptText uploadUrl_;
 };
 
 class JQIMLocationMessage : public JQIMMessage {
@@ -207,22 +223,23 @@ class JQIMLocationMessage : public JQIMMessage {
   JQIMLocationMessage();
   std::string className() const override { return "JQIMLocationMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
+  // "addressImage": image data, or null to clear the map picture.
+  void setValue(const ns::Value& value, const std::string& key) override;
 
   JQIM_FIELD(OptText, address, setAddress);
   JQIM_FIELD(double, latitude, setLatitude) = 0;
   JQIM_FIELD(double, longitude, setLongitude) = 0;
+  // A map picture of the place; shared with copies.
+  JQIM_FIELD(JQIMImageRef, addressImage, setAddressImage);
 };
 
-class JQIMFileMessage : public JQIMMessage {
+class JQIMFileMessage : public JQIMMediaMessage {
  public:
   JQIMFileMessage();
   std::string className() const override { return "JQIMFileMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
   void setValue(const ns::Value& value, const std::string& key) override;
 
-  JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
-  JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
-  JQIM_FIELD(OptText, fileName, setFileName);
   JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
   JQIM_FIELD(ns::Value, fileSize, setFileSize);
   JQIM_FIELD(OptText, suffix, setSuffix);
@@ -233,8 +250,6 @@ class JQIMFileMessage : public JQIMMessage {
   // user's cache folder (a hostile name) or there is no login user.
   OptText localUrl() const;
   void setLocalUrl(OptText v);
-  std::string uploadUrl() const;
-  void setUploadUrl(OptText v);
   std::string fileSaveName() const;
   void setFileSaveName(OptText v);
   std::string displayName() const;
@@ -242,13 +257,19 @@ class JQIMFileMessage : public JQIMMessage {
 
  private:
   OptText storedLocalUrl_;
-  mutable OptText uploadUrl_, fileSaveName_, displayName_;
+  mutable OptText fileSaveName_, displayName_;
 };
 
 // One card of a service-account message.
-class JQIMSrvRichItem : public ns::Object {
+class JQIMSrvRichItem : public JQCoding {
  public:
   std::string className() const override { return "JQIMSrvRichItem"; }
+  // Keys "title", "contentDescription", "picUrl", "url", "attrDescription", "ext"; a key
+  // missing from an archive leaves its field without a value.
+  void encodeWithCoder(ns::Dictionary& coder) const override;
+  void initWithCoder(const ns::Dictionary& coder) override;
+  // Archives of cards can be read back (harmless to repeat).
+  static bool registerArchiveClass();
   OptText title, contentDescription, attrDescription, url, picUrl;
   std::optional<ns::Value> ext;
   int64_t actiontype() const;
@@ -263,6 +284,10 @@ class JQIMSrvRichMessage : public JQIMMessage {
   JQIMSrvRichMessage();
   std::string className() const override { return "JQIMSrvRichMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
+  // "srvTmpl": the keyed archive of the card list.
+  void setValue(const ns::Value& value, const std::string& key) override;
+  // The keyed archive of the cards, as the message table keeps it.
+  std::optional<ns::Data> archivedItems() const;
   // Shared with copies, as the list object itself is.
   JQIM_FIELD(JQIMSrvRichItemList, items, setItems);
 };
@@ -272,6 +297,9 @@ class JQIMSrvTmplMessage : public JQIMMessage {
   JQIMSrvTmplMessage();
   std::string className() const override { return "JQIMSrvTmplMessage"; }
   std::shared_ptr<JQIMMessage> copy() const override;
+  // "srvTmpl": the keyed archive of the card.
+  void setValue(const ns::Value& value, const std::string& key) override;
+  std::optional<ns::Data> archivedItem() const;
   JQIM_FIELD(JQIMSrvRichItemRef, item, setItem);
 };
 

@@ -9,6 +9,8 @@
 #include "JQIMFileHelper.h"
 #include "JQIMDataDecoder.h"
 #include "JQIMModelTestSupport.h"
+#include "foundation/FileManager.h"
+#include "graphics/Image.h"
 
 namespace {
 const bool kReset = kvx::testing::registerReset("JQIMModel", [] {
@@ -233,4 +235,129 @@ TEST(JQIMSrvRichItem, ActionReading) {
   EXPECT_EQ(item.actiontype(), 3);
   EXPECT_EQ(item.actionValue(), ns::Value("v"));
   EXPECT_TRUE(item.actionExt());
+}
+
+TEST(JQIMMediaMessages, PicturesLoadFromTheirFileAndAreWrittenOnce) {
+  useTestContext();
+  JQIMCacheHelper::setValue("me", kJQIMUserNameKey);
+  JQIMImageMessage img;
+  EXPECT_FALSE(img.thumbImage());  // no file yet
+  auto big = cg::Image::withColor(cg::Color::red(), {40, 20});
+  img.setOriginImage(big);
+  EXPECT_EQ(img.imageWidth(), 40);
+  EXPECT_EQ(img.imageHeight(), 20);
+  auto path = *img.localUrl();
+  auto first = ns::FileManager::contentsAtPath(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ((*first)[0], 0xFF);  // JPEG
+  img.setOriginImage(cg::Image::withColor(cg::Color::blue(), {8, 8}));
+  EXPECT_EQ(ns::FileManager::contentsAtPath(path), first);  // not overwritten
+  img.setThumbImage(cg::Image::withColor(cg::Color::green(), {4, 2}));
+  EXPECT_EQ(img.imageWidth(), 4);
+
+  // Another record of the same file reads the picture from it on first read.
+  JQIMImageMessage again;
+  again.setFileName(img.fileName());
+  auto loaded = again.originImage();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->pixelWidth(), 40);
+  EXPECT_EQ(again.thumbImage()->pixelHeight(), 20);
+
+  // Storage rows carry picture data and the size text; the row size is kept.
+  JQIMImageMessage row;
+  auto png = big->pngData();
+  row.setValue(ns::Value("{12.5, 7}"), "imageSize");
+  row.setValue(ns::Value(ns::Data(png.begin(), png.end())), "thumbImage");
+  row.setValue(ns::Value(), "originImage");
+  EXPECT_EQ(row.imageWidth(), 12.5);
+  EXPECT_EQ(row.imageHeight(), 7);
+  ASSERT_TRUE(row.thumbImage());
+  EXPECT_EQ(row.thumbImage()->pixelWidth(), 40);
+
+  // A copy shares the pictures.
+  auto c = std::static_pointer_cast<JQIMImageMessage>(img.copy());
+  EXPECT_EQ(c->originImage(), img.originImage());
+  EXPECT_EQ(c->imageWidth(), img.imageWidth());
+}
+
+TEST(JQIMMediaMessages, LocationMapPictureFromRows) {
+  JQIMLocationMessage loc;
+  auto png = cg::Image::withColor(cg::Color::red(), {3, 3})->pngData();
+  loc.setValue(ns::Value(ns::Data(png.begin(), png.end())), "addressImage");
+  ASSERT_TRUE(loc.addressImage());
+  auto c = std::static_pointer_cast<JQIMLocationMessage>(loc.copy());
+  EXPECT_EQ(c->addressImage(), loc.addressImage());
+  loc.setValue(ns::Value(), "addressImage");
+  EXPECT_FALSE(loc.addressImage());
+  loc.setValue(ns::Value(ns::Data{1, 2, 3}), "addressImage");
+  EXPECT_FALSE(loc.addressImage());
+}
+
+TEST(JQIMMediaMessages, SharedMediaFieldsCopyAlike) {
+  useTestContext();
+  std::vector<std::shared_ptr<JQIMMediaMessage>> all = {std::make_shared<JQIMImageMessage>(),
+                                                        std::make_shared<JQIMVideoMessage>(),
+                                                        std::make_shared<JQIMAudioMessage>(),
+                                                        std::make_shared<JQIMFileMessage>()};
+  const char* kinds[] = {"img", "video", "audio", "file"};
+  for (size_t i = 0; i < all.size(); ++i) {
+    auto& m = all[i];
+    m->setFileName("f");
+    m->setValue(ns::Value("/srv/x"), "remoteUrl");
+    m->setIsDownloading(true);
+    EXPECT_EQ(m->uploadUrl(), std::string("http://files/UploadFile?appkey=k%26y&type=") + kinds[i]);
+    m->setUploadUrl("http://up");
+    auto c = std::dynamic_pointer_cast<JQIMMediaMessage>(m->copy());
+    ASSERT_TRUE(c) << kinds[i];
+    EXPECT_EQ(c->fileName(), "f");
+    EXPECT_EQ(c->remoteUrl(), "/srv/x");
+    EXPECT_TRUE(c->isDownloading());
+    EXPECT_EQ(c->uploadUrl(), "http://up");
+  }
+}
+
+TEST(JQIMSrvRichItem, KeyedArchiveRoundTrip) {
+  auto item = std::make_shared<JQIMSrvRichItem>();
+  item->title = "T";
+  item->contentDescription = "D";
+  item->attrDescription = "<b>D</b>";
+  item->url = "http://u";
+  item->picUrl = "http://p";
+  ns::Dictionary action;
+  action.set("actionType", "url");
+  action.set("actionValue", "http://v");
+  item->ext = ns::Value(action);
+  auto data = JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(item)));
+  ASSERT_TRUE(data);
+  auto back = JQKeyedArchiver::unarchiveObjectWithData(*data)->objectAs<JQIMSrvRichItem>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->title, "T");
+  EXPECT_EQ(back->contentDescription, "D");
+  EXPECT_EQ(back->attrDescription, "<b>D</b>");
+  EXPECT_EQ(back->url, "http://u");
+  EXPECT_EQ(back->picUrl, "http://p");
+  EXPECT_EQ(back->actiontype(), 1);
+
+  auto bare = std::make_shared<JQIMSrvRichItem>();
+  bare->title = "only";
+  auto bareData = JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(bare)));
+  auto bareBack = JQKeyedArchiver::unarchiveObjectWithData(*bareData)->objectAs<JQIMSrvRichItem>();
+  EXPECT_FALSE(bareBack->ext);
+  EXPECT_FALSE(bareBack->url);
+
+  // The message table's "srvTmpl" column round-trips through the two card messages.
+  JQIMSrvRichMessage rich;
+  rich.items()->push_back(item);
+  rich.items()->push_back(bare);
+  JQIMSrvRichMessage richRow;
+  richRow.setValue(ns::Value(*rich.archivedItems()), "srvTmpl");
+  ASSERT_EQ(richRow.items()->size(), 2u);
+  EXPECT_EQ((*richRow.items())[1]->title, "only");
+  JQIMSrvTmplMessage tmpl;
+  tmpl.setItem(item);
+  JQIMSrvTmplMessage tmplRow;
+  tmplRow.setValue(ns::Value(*tmpl.archivedItem()), "srvTmpl");
+  EXPECT_EQ(tmplRow.item()->url, "http://u");
+  tmplRow.setValue(ns::Value(ns::Data{1, 2}), "srvTmpl");  // not an archive: kept
+  EXPECT_EQ(tmplRow.item()->url, "http://u");
 }

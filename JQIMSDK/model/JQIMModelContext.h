@@ -27,6 +27,8 @@ class JQIMModelStore {
   virtual std::shared_ptr<JQIMMessage> queryMsgById(const std::string& msgId, const std::string& targetId) = 0;
   virtual void removeMsg(const std::shared_ptr<JQIMMessage>& msg) = 0;
   virtual void insertUser(const std::shared_ptr<JQIMUser>& user) = 0;
+  // Writes the users (their head images changed); a store without the operation drops it.
+  virtual void updateUsers(const std::vector<std::shared_ptr<JQIMUser>>& /*users*/) {}
   // Room administrators may withdraw and delete other members' messages.
   virtual bool isRoomAdmin(const std::string& /*roomId*/, const std::string& /*userId*/) { return false; }
 };

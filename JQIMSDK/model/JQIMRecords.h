@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "JQKeyedArchiver.h"
 #include "foundation/Value.h"
 
 #define JQIM_PLAIN(Type, name, Setter)      \
@@ -18,10 +19,15 @@
  private:                                   \
   Type name##_
 
-class JQIMUser : public ns::Object {
+class JQIMUser : public JQCoding {
  public:
   JQIMUser();
   std::string className() const override { return "JQIMUser"; }
+  // The keyed archive: every field under its own key (the pinyin under "pingYin"); reading
+  // sets every field, so a key missing from the archive gives no value, false or 0.
+  void encodeWithCoder(ns::Dictionary& coder) const override;
+  void initWithCoder(const ns::Dictionary& coder) override;
+  static bool registerArchiveClass();
 
   JQIM_PLAIN(bool, isToTop, setIsToTop) = false;
   JQIM_PLAIN(bool, isAttention, setIsAttention) = true;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "JQIMModelTestSupport.h"
+#include "dispatch/Queue.h"
 
 TEST(JQIMUser, InitialValuesAndDerivedAddress) {
   JQIMUser u;
@@ -92,4 +93,120 @@ TEST(JQIMModelContext, ChatKindAndChannelTables) {
   EXPECT_EQ(ctx.configuredUserType("off"), 0);
   EXPECT_EQ(ctx.chatChannel(), 1);
   EXPECT_FALSE(ctx.channelNumber("x"));
+}
+
+TEST(JQIMUser, KeyedArchiveKeepsEveryField) {
+  auto u = std::make_shared<JQIMUser>();
+  u->setJid("a@d");
+  u->setUserID("a");
+  u->setUserName("A");
+  u->setNickName("阿");
+  u->setRemark("r");
+  u->setPinYin("a");
+  u->setSubscription("both");
+  u->setOnlineState("online");
+  u->setOnlineDescription("在线");
+  u->setSource("s");
+  u->setUserType(103);
+  u->setThumbPhotoUrl("t");
+  u->setOriginalPhotoUrl("o");
+  u->setIsToTop(true);
+  u->setUserDescription("d");
+  u->setIsAttention(false);
+  u->setIsAcceptPush(false);
+  u->setGroupName("g");
+  u->setGroupId("1");
+  u->setIsMember(true);
+  ns::Dictionary ext;
+  ext.set("usertype", "sms");
+  u->setUserExt(ext);
+  u->setIsShield(true);
+  auto data = JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(u)));
+  ASSERT_TRUE(data);
+  auto b = JQKeyedArchiver::unarchiveObjectWithData(*data)->objectAs<JQIMUser>();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->jid(), "a@d");
+  EXPECT_EQ(b->userID(), "a");
+  EXPECT_EQ(b->userName(), "A");
+  EXPECT_EQ(b->nickName(), "阿");
+  EXPECT_EQ(b->remark(), "r");
+  EXPECT_EQ(b->pinYin(), "a");
+  EXPECT_EQ(b->subscription(), "both");
+  EXPECT_EQ(b->onlineState(), "online");
+  EXPECT_EQ(b->onlineDescription(), "在线");
+  EXPECT_EQ(b->source(), "s");
+  EXPECT_EQ(b->userType(), 103);
+  EXPECT_EQ(b->thumbPhotoUrl(), "t");
+  EXPECT_EQ(b->originalPhotoUrl(), "o");
+  EXPECT_TRUE(b->isToTop());
+  EXPECT_EQ(b->userDescription(), "d");
+  EXPECT_FALSE(b->isAttention());
+  EXPECT_FALSE(b->isAcceptPush());
+  EXPECT_EQ(b->groupName(), "g");
+  EXPECT_EQ(b->groupId(), "1");
+  EXPECT_TRUE(b->isMember());
+  EXPECT_TRUE(b->isNeedMangerBtn());
+  EXPECT_TRUE(b->isShield());
+}
+
+TEST(JQIMUser, ArchiveMissingKeysGiveNoValueNotTheInitialOne) {
+  ns::Dictionary coder;
+  coder.set("userID", "b");
+  coder.set("pingYin", "bee");
+  JQIMUser u;
+  u.initWithCoder(coder);
+  EXPECT_EQ(u.userID(), "b");
+  EXPECT_EQ(u.pinYin(), "bee");
+  EXPECT_FALSE(u.isAttention());  // a new user starts followed
+  EXPECT_FALSE(u.isAcceptPush());
+  EXPECT_EQ(u.onlineDescription(), "");
+  EXPECT_EQ(u.userType(), 0);
+  EXPECT_FALSE(u.originalPhotoUrl());
+}
+
+namespace {
+struct HeadStore : FakeModelStore {
+  std::vector<std::shared_ptr<JQIMUser>> updated;
+  void updateUsers(const std::vector<std::shared_ptr<JQIMUser>>& u) override { updated = u; }
+};
+}  // namespace
+
+TEST(JQIMXmppDecoder, UserHeadsAreSetStoredAndReported) {
+  useTestContext();
+  auto store = std::make_shared<HeadStore>();
+  JQIMModelContext::shareInstance().setStore(store);
+  JQIMXmppDecoder::FriendMap friends;
+  for (const char* id : {"a", "b"}) {
+    auto u = std::make_shared<JQIMUser>();
+    u->setUserID(id);
+    u->setOriginalPhotoUrl("old");
+    friends[id] = u;
+  }
+  ns::Array rows;
+  ns::Dictionary ra;
+  ra.set("username", "a");
+  ra.set("thumbpic", "http://t/a");
+  ra.set("originalpic", "http://o/a");
+  rows.push_back(ra);
+  ns::Dictionary rb;
+  rb.set("username", "b");  // no pictures: both cleared
+  rows.push_back(rb);
+  ns::Dictionary rc;
+  rc.set("username", "stranger");
+  rows.push_back(rc);
+  rows.push_back(ns::Value("not a row"));
+
+  auto decoder = std::make_shared<JQIMXmppDecoder>();
+  std::optional<JQIMXmppDecoder::FriendMap> got;
+  decoder->decodeXmlnsUserHeads(rows, friends, [&](const JQIMXmppDecoder::FriendMap& m) {
+    EXPECT_TRUE(gcd::isMainThread());
+    got = m;
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return got.has_value(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(got->size(), 2u);
+  EXPECT_EQ(friends["a"]->thumbPhotoUrl(), "http://t/a");
+  EXPECT_EQ(friends["a"]->originalPhotoUrl(), "http://o/a");
+  EXPECT_EQ(friends["b"]->thumbPhotoUrl(), "");
+  EXPECT_FALSE(friends["b"]->originalPhotoUrl());
+  EXPECT_EQ(store->updated.size(), 2u);
 }

@@ -1,5 +1,8 @@
 #include "JQIMDataHelper.h"
 
+#include "dispatch/Queue.h"
+#include "kits/Photos.h"
+
 #include "foundation/Json.h"
 #include "foundation/Text.h"
 
@@ -78,4 +81,19 @@ std::optional<std::string> JQIMDataHelper::charsToString(const char* chars) {
   std::string s(chars);
   if (!ns::isValidUtf8(s)) return std::nullopt;
   return s;
+}
+
+void JQIMDataHelper::assetUrlToData(
+    const std::optional<std::string>& assetUrl,
+    std::function<void(std::optional<ns::Data>, std::optional<std::string>)> complete) {
+  gcd::async(gcd::globalQueue(), [assetUrl, complete = std::move(complete)] {
+    if (!assetUrl) return;
+    kits::AssetError error;
+    auto bytes = kits::PhotoLibrary::assetForURL(*assetUrl, &error);
+    std::optional<std::string> message;
+    if (!bytes) message = error.description;
+    gcd::async(gcd::mainQueue(), [complete, bytes, message] {
+      if (complete) complete(bytes, message);
+    });
+  });
 }

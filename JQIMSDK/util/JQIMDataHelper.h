@@ -2,6 +2,7 @@
 // Conversions between JSON text, JSON bytes and parsed values for the messaging library.
 // Stateless; every failure is an absent result.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ class JQIMDataHelper {
   // The JSON value of the bytes, else the bytes as UTF-8 text, else absent.
   static std::optional<ns::Value> dataToObject(const ns::Data* data);
   static std::optional<ns::Value> dataToObject(const ns::Data& data) { return dataToObject(&data); }
+
+  // Reads a photo-library asset on a background queue; the completion runs on the main
+  // queue with its bytes, or with the library's error. An absent address calls nothing.
+  static void assetUrlToData(const std::optional<std::string>& assetUrl,
+                             std::function<void(std::optional<ns::Data>, std::optional<std::string> error)> complete);
 
   // length/2 + 1 bytes, the last always 0; an odd last digit is ignored and a pair that is
   // not hexadecimal gives 0.

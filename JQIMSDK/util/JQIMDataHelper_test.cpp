@@ -1,5 +1,8 @@
 #include "JQIMDataHelper.h"
 
+#include "dispatch/Queue.h"
+#include "kits/Photos.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,3 +55,27 @@ TEST(JQIMDataHelper, HexBuffers) {
 }
 
 }  // namespace
+
+TEST(JQIMDataHelper, PhotoLibraryBytesComeOnTheMainQueue) {
+  kits::PhotoLibrary::addAssetForTesting("assets-library://x", {9, 8});
+  int calls = 0;
+  std::optional<ns::Data> bytes;
+  std::optional<std::string> error;
+  auto done = [&](std::optional<ns::Data> b, std::optional<std::string> e) {
+    EXPECT_TRUE(gcd::isMainThread());
+    ++calls;
+    bytes = b;
+    error = e;
+  };
+  JQIMDataHelper::assetUrlToData("assets-library://x", done);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(bytes, (ns::Data{9, 8}));
+  EXPECT_FALSE(error);
+  JQIMDataHelper::assetUrlToData("assets-library://y", done);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls == 2; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(bytes);
+  EXPECT_TRUE(error);
+  JQIMDataHelper::assetUrlToData(std::nullopt, done);
+  gcd::runMainLoopFor(std::chrono::milliseconds(30));
+  EXPECT_EQ(calls, 2);
+}

@@ -2,6 +2,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,12 @@
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "dispatch/Queue.h"
+#include "kits/Photos.h"
+#include "net/HttpClient.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 constexpr const char* kBackupAttribute = "user.kvx.excludedFromBackup";
@@ -57,6 +64,104 @@ bool JQIMFileHelper::fileIsExist(const std::string& path, int64_t fileSize) {
     return false;
   }
   return localFileSize(path) >= fileSize;
+}
+
+bool JQIMFileHelper::fileIsExist(const std::string& path, const std::string& remotoUrl) {
+  if (!ns::FileManager::fileExists(path)) {
+    creatDir(path);
+    return false;
+  }
+  return localFileSize(path) >= fileSizeWithURL(remotoUrl);
+}
+
+namespace {
+
+net::HttpClientRequest headRequest(const std::string& url) {
+  net::HttpClientRequest req;
+  req.method = "HEAD";
+  req.url = url;
+  req.timeoutSeconds = 10;
+  return req;
+}
+
+int64_t announcedLength(const net::HttpResult& r) {
+  if (r.response.status == 0) return 0;
+  return r.response.expectedContentLength;
+}
+
+}  // namespace
+
+int64_t JQIMFileHelper::fileSizeWithURL(const std::string& url) {
+  struct Wait {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    int64_t size = 0;
+  };
+  auto w = std::make_shared<Wait>();
+  net::HttpCallbacks cb;
+  cb.onComplete = [w](const net::HttpResult& r) {
+    std::lock_guard lock(w->mu);
+    w->size = announcedLength(r);
+    w->done = true;
+    w->cv.notify_all();
+  };
+  auto queue = gcd::createSerialQueue("JQIMFileHelper.fileSize");
+  auto id = net::HttpClient::shared().start(headRequest(url), std::move(cb), queue);
+  std::unique_lock lock(w->mu);
+  // The transfer has its own 10-second limit; the margin only guards against a lost answer.
+  if (!w->cv.wait_for(lock, std::chrono::seconds(12), [&] { return w->done; })) {
+    lock.unlock();
+    net::HttpClient::shared().cancel(id);
+    lock.lock();
+  }
+  ns::logLine("fileSizeWithURL：" + std::to_string(w->size));
+  return w->size;
+}
+
+void JQIMFileHelper::fileSizeWithURL(const std::string& url, std::function<void(int64_t)> callBack) {
+  net::HttpCallbacks cb;
+  cb.onComplete = [callBack = std::move(callBack)](const net::HttpResult& r) {
+    if (callBack) callBack(announcedLength(r));
+  };
+  net::HttpClient::shared().start(headRequest(url), std::move(cb), gcd::mainQueue());
+}
+
+void JQIMFileHelper::convert2Mp4(const std::string& videoPath,
+                                 std::function<void(std::optional<std::string>)> complete) {
+  gcd::async(gcd::globalQueue(), [videoPath, complete = std::move(complete)] {
+    auto deliver = [complete](std::optional<std::string> out) {
+      gcd::async(gcd::mainQueue(), [complete, out] {
+        if (complete) complete(out);
+      });
+    };
+    auto presets = kits::MediaAsset::exportPresetsCompatibleWithAsset(videoPath);
+    if (std::find(presets.begin(), presets.end(), kits::kExportPresetHighestQuality) == presets.end()) {
+      deliver(std::nullopt);
+      return;
+    }
+    std::string output = ns::deletingPathExtension(videoPath) + ".mp4";
+    if (output == videoPath) {
+      // Exporting onto the source would destroy it.
+      deliver(std::nullopt);
+      return;
+    }
+    kits::MediaAsset::exportAsynchronously(
+        videoPath, output, kits::kExportPresetHighestQuality, kits::kFileTypeMPEG4, true,
+        [deliver, output](kits::ExportStatus status, const std::string& error) {
+          switch (status) {
+            case kits::ExportStatus::Completed: ns::logLine("completed."); break;
+            case kits::ExportStatus::Failed: ns::logLine("failed, error:" + error + "."); break;
+            case kits::ExportStatus::Cancelled: ns::logLine("cancelled."); break;
+            default: ns::logLine("others."); break;
+          }
+          if (status == kits::ExportStatus::Completed) {
+            deliver(output);
+          } else {
+            deliver(std::nullopt);
+          }
+        });
+  });
 }
 
 int64_t JQIMFileHelper::localFileSize(const std::string& path) {
@@ -153,4 +258,55 @@ std::optional<std::string> JQIMFileHelper::getCacheFileUrl(std::string_view rela
   std::string path = ns::appendingPathComponent(*cache, relativePath);
   if (!JQFileHelper::isPathInside(path, *cache)) return std::nullopt;
   return path;
+}
+
+namespace {
+
+void saveAsset(const std::optional<std::string>& assetUrl, const std::string& fileName,
+               JQIMFileHelper::SaveCompletion complete, bool picture) {
+  std::string docs = ns::documentsDirectory();
+  std::string target = ns::appendingPathComponent(docs, fileName);
+  if (fileName.empty() || !JQFileHelper::isPathInside(target, docs)) {
+    ns::logLine("asset target refused: " + fileName);
+    return;
+  }
+  if (JQIMFileHelper::fileIsExist(target)) return;
+  if (picture && !JQIMFileHelper::creatDir(target)) return;
+  if (!assetUrl) return;
+  gcd::async(gcd::globalQueue(), [url = *assetUrl, target, complete = std::move(complete), picture] {
+    kits::AssetError error;
+    auto bytes = kits::PhotoLibrary::assetForURL(url, &error);
+    std::optional<std::string> path, message;
+    if (!bytes) {
+      message = error.description;
+    } else {
+      // Pictures are written at once; videos in 1 MiB pieces, as they may be large.
+      if (picture) {
+        ns::writeFile(target, *bytes, true);
+      } else if (FILE* f = std::fopen(target.c_str(), "ab")) {
+        constexpr size_t kChunk = 1048576;
+        for (size_t off = 0; off < bytes->size(); off += kChunk) {
+          size_t n = std::min(kChunk, bytes->size() - off);
+          if (std::fwrite(bytes->data() + off, 1, n, f) != n) break;
+        }
+        std::fclose(f);
+      }
+      path = target;
+    }
+    gcd::async(gcd::mainQueue(), [complete, path, message] {
+      if (complete) complete(path, message);
+    });
+  });
+}
+
+}  // namespace
+
+void JQIMFileHelper::saveImageWithUrl(const std::optional<std::string>& assetUrl, const std::string& fileName,
+                                      SaveCompletion complete) {
+  saveAsset(assetUrl, fileName, std::move(complete), true);
+}
+
+void JQIMFileHelper::saveVideoWithUrl(const std::optional<std::string>& assetUrl, const std::string& fileName,
+                                      SaveCompletion complete) {
+  saveAsset(assetUrl, fileName, std::move(complete), false);
 }

@@ -8,6 +8,9 @@
 #include "JQIMCacheHelper.h"
 #include "foundation/AppHome.h"
 #include "foundation/FileManager.h"
+#include "dispatch/Queue.h"
+#include "kits/Photos.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -108,3 +111,119 @@ TEST(JQIMFileHelper, ExcludeFromBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loopback HTTP server that answers every request with the given head.
+std::unique_ptr<net::testing::LoopbackServer> headServer(std::string head) {
+  return std::make_unique<net::testing::LoopbackServer>([head](int fd) mutable {
+    std::string req;
+    char buf[4096];
+    while (req.find("\r\n\r\n") == std::string::npos && net::testing::waitReadable(fd, 5000)) {
+      ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+      if (k <= 0) return;
+      req.append(buf, static_cast<size_t>(k));
+    }
+    if (req.rfind("HEAD ", 0) != 0) head = "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n";
+    net::testing::sendAll(fd, head);
+  });
+}
+
+}  // namespace
+
+TEST(JQIMFileHelper, RemoteSizeFromAHeadRequest) {
+  auto server = headServer("HTTP/1.1 200 OK\r\nContent-Length: 1234\r\nConnection: close\r\n\r\n");
+  std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/f.bin";
+  EXPECT_EQ(JQIMFileHelper::fileSizeWithURL(url), 1234);
+
+  std::optional<int64_t> async;
+  JQIMFileHelper::fileSizeWithURL(url, [&](int64_t n) {
+    EXPECT_TRUE(gcd::isMainThread());
+    async = n;
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return async.has_value(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(*async, 1234);
+
+  std::string local = docs() + "/dl/f.bin";
+  EXPECT_FALSE(JQIMFileHelper::fileIsExist(local, url));
+  EXPECT_TRUE(fs::is_directory(docs() + "/dl"));
+  put(local, std::string(1000, 'x'));
+  EXPECT_FALSE(JQIMFileHelper::fileIsExist(local, url));  // a partial download
+  put(local, std::string(1234, 'x'));
+  EXPECT_TRUE(JQIMFileHelper::fileIsExist(local, url));
+}
+
+TEST(JQIMFileHelper, RemoteSizeWithoutLengthOrServer) {
+  auto server = headServer("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(JQIMFileHelper::fileSizeWithURL("http://127.0.0.1:" + std::to_string(server->port()) + "/"), -1);
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);  // nobody listens there now
+  EXPECT_EQ(JQIMFileHelper::fileSizeWithURL("http://127.0.0.1:" + std::to_string(port) + "/"), 0);
+  EXPECT_EQ(JQIMFileHelper::fileSizeWithURL("not a url"), 0);
+}
+
+TEST(JQIMFileHelper, Mp4ExportPassesTheFileOnlyWhenItCompleted) {
+  std::string src = docs() + "/picked.mov";
+  put(src, "movie");
+  struct Case {
+    kits::ExportStatus outcome;
+    std::optional<std::vector<std::string>> presets;
+    bool passes;
+  } cases[] = {{kits::ExportStatus::Completed, std::nullopt, true},
+               {kits::ExportStatus::Failed, std::nullopt, false},
+               {kits::ExportStatus::Cancelled, std::nullopt, false},
+               {kits::ExportStatus::Completed, std::vector<std::string>{kits::kExportPresetMediumQuality}, false}};
+  for (const auto& c : cases) {
+    fs::remove(docs() + "/picked.mp4");
+    kits::MediaAsset::setExportOutcomeForTesting(c.outcome);
+    kits::MediaAsset::setExportPresetsForTesting(c.presets);
+    bool called = false;
+    std::optional<std::string> out;
+    JQIMFileHelper::convert2Mp4(src, [&](std::optional<std::string> o) {
+      EXPECT_TRUE(gcd::isMainThread());
+      called = true;
+      out = o;
+    });
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return called; }, std::chrono::seconds(5)));
+    EXPECT_EQ(out.has_value(), c.passes) << int(c.outcome);
+    if (out) {
+      EXPECT_EQ(*out, docs() + "/picked.mp4");
+    }
+    EXPECT_TRUE(fs::exists(src));
+  }
+}
+
+TEST(JQIMFileHelper, SavePhotoLibraryAssets) {
+  kits::PhotoLibrary::addAssetForTesting("assets-library://pic", {1, 2, 3});
+  ns::Data big(3 * 1048576 + 5, 7);
+  kits::PhotoLibrary::addAssetForTesting("assets-library://vid", big);
+  std::optional<std::string> path, error;
+  int calls = 0;
+  auto done = [&](std::optional<std::string> p, std::optional<std::string> e) {
+    ++calls;
+    path = p;
+    error = e;
+  };
+  JQIMFileHelper::saveImageWithUrl("assets-library://pic", "pics/a.jpg", done);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(path, docs() + "/pics/a.jpg");
+  EXPECT_EQ(ns::FileManager::contentsAtPath(*path), (ns::Data{1, 2, 3}));
+
+  JQIMFileHelper::saveVideoWithUrl("assets-library://vid", "v.mp4", done);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls == 2; }, std::chrono::seconds(5)));
+  EXPECT_EQ(JQIMFileHelper::localFileSize(docs() + "/v.mp4"), static_cast<int64_t>(big.size()));
+
+  JQIMFileHelper::saveImageWithUrl("assets-library://gone", "b.jpg", done);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls == 3; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(path);
+  EXPECT_TRUE(error);
+
+  // An existing target, an absent address or a name leaving the documents: no callback.
+  JQIMFileHelper::saveImageWithUrl("assets-library://pic", "pics/a.jpg", done);
+  JQIMFileHelper::saveImageWithUrl(std::nullopt, "c.jpg", done);
+  JQIMFileHelper::saveImageWithUrl("assets-library://pic", "../out.jpg", done);
+  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(calls, 3);
+  EXPECT_FALSE(fs::exists(fs::path(docs()).parent_path() / "out.jpg"));
+}

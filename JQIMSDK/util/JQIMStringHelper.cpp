@@ -159,3 +159,27 @@ bool JQIMStringHelper::containsUpper(std::string_view text) {
   }
   return answer;
 }
+
+cg::Size JQIMStringHelper::sizeForFont(const std::optional<cg::Font>& font, cg::Size size, int64_t mode,
+                                       const std::string& text) {
+  cg::Font f = font ? *font : cg::Font::systemFont(12);
+  cg::LineBreakMode m = (mode >= 0 && mode <= 5) ? static_cast<cg::LineBreakMode>(mode) : cg::LineBreakMode::WordWrap;
+  cg::ParagraphStyle p;
+  p.lineBreakMode = m;
+  cg::AttributedString a(text, {}, p);
+  return cg::boundingSize(a, f, size);
+}
+
+cg::Size JQIMStringHelper::sizeForFont(const std::optional<cg::Font>& font, cg::Size size, int64_t,
+                                       const cg::AttributedString& text) {
+  return cg::boundingSize(text, font ? *font : cg::Font::systemFont(12), size);
+}
+
+cg::AttributedString JQIMStringHelper::getAttributedString(const std::string& text, const cg::Color& color) {
+  cg::AttributedString a(text);
+  cg::TextAttributes attrs;
+  attrs.foregroundColor = color;
+  attrs.underline = true;
+  a.addAttributes(attrs, 0, a.length());
+  return a;
+}

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "foundation/Value.h"
+#include "graphics/Font.h"
+#include "graphics/Geometry.h"
+#include "graphics/Text.h"
 
 class JQIMStringHelper {
  public:
@@ -32,6 +35,13 @@ class JQIMStringHelper {
   // The first letter of each word of parseCnToEn, upper case ("张三" gives "ZS"); the
   // friend list and the group search index and match names by it.
   static std::string pinyinInitials(const ns::Value& text);
+  // The size the text takes laid out within the bounding size (no rounding); the system
+  // font of size 12 when no font is given; line-break mode 0 wraps at words.
+  static cg::Size sizeForFont(const std::optional<cg::Font>& font, cg::Size size, int64_t mode, const std::string& text);
+  static cg::Size sizeForFont(const std::optional<cg::Font>& font, cg::Size size, int64_t mode,
+                              const cg::AttributedString& text);
+  // The text in the colour, underlined over its whole length.
+  static cg::AttributedString getAttributedString(const std::string& text, const cg::Color& color);
   static bool IsChinese(std::string_view text);
   static bool containsUpper(std::string_view text);
 };

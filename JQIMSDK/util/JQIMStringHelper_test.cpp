@@ -85,4 +85,21 @@ TEST(JQIMStringHelper, RegexSplit) {
   EXPECT_EQ(bad.get("replaceString"), ns::Value("plain"));
 }
 
+TEST(JQIMStringHelper, MeasuringWrapsWithinTheBox) {
+  std::string text = "聊天消息 chat message text that is long enough to wrap";
+  cg::Size one = JQIMStringHelper::sizeForFont(std::nullopt, {10000, 10000}, 0, text);
+  cg::Size narrow = JQIMStringHelper::sizeForFont(std::nullopt, {120, 10000}, 0, text);
+  EXPECT_GT(one.width, 120);
+  EXPECT_LE(narrow.width, 120);
+  EXPECT_GT(narrow.height, one.height);
+  cg::Size big = JQIMStringHelper::sizeForFont(cg::Font::systemFont(24), {10000, 10000}, 0, text);
+  EXPECT_GT(big.width, one.width);
+  auto attributed = JQIMStringHelper::getAttributedString("下划线", cg::Color::blue());
+  cg::Size a = JQIMStringHelper::sizeForFont(std::nullopt, {10000, 10000}, 0, attributed);
+  EXPECT_GT(a.width, 0);
+  EXPECT_EQ(attributed.length(), 3u);
+  EXPECT_EQ(attributed.attributesAt(2).underline, true);
+  EXPECT_EQ(attributed.attributesAt(0).foregroundColor, cg::Color::blue());
+}
+
 }  // namespace

@@ -1,0 +1,200 @@
+#include "JQIMRsaHelper.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "JQStringHelper.h"
+
+namespace {
+
+constexpr size_t kKeyBytes = 128;
+
+bool isHex(const std::string& s) {
+  for (unsigned char c : s)
+    if (!std::isxdigit(c)) return false;
+  return true;
+}
+
+// Exactly `digits` hexadecimal digits.
+bool fixedHex(const std::string& s, size_t digits) { return s.size() == digits && isHex(s); }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<uint8_t> hexBytes(const std::string& hex) {
+  std::vector<uint8_t> out(hex.size() / 2 + 1, 0);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+    out[i / 2] = (hi < 0 || lo < 0) ? 0 : static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return out;
+}
+
+// Public exponent: 1 to 6 digits, left-padded to 6, three bytes.
+std::optional<std::vector<uint8_t>> exponentBytes(const std::string& e) {
+  if (e.empty() || e.size() > 6 || !isHex(e)) return std::nullopt;
+  std::string padded = std::string(6 - e.size(), '0') + e;
+  auto b = hexBytes(padded);
+  b.resize(3);
+  return b;
+}
+
+std::optional<std::vector<uint8_t>> keyBytes(const std::string& hex) {
+  if (!fixedHex(hex, 2 * kKeyBytes)) return std::nullopt;
+  auto b = hexBytes(hex);
+  b.resize(kKeyBytes);
+  return b;
+}
+
+std::string lowerHex(const std::vector<uint8_t>& b) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (uint8_t c : b) {
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s;
+}
+
+std::string plaintextBytes(const ns::Value& p) {
+  std::string t = JQStringHelper::isEmpty(&p) ? std::string() : (p.isText() ? p.text() : p.stringValue());
+  return std::string(t.c_str(), std::strlen(t.c_str()));
+}
+
+std::string zeroTerminated(const std::vector<uint8_t>& out) {
+  size_t n = 0;
+  while (n < out.size() && out[n] != 0) ++n;
+  return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+int finish(sec::OSStatus st, const sec::Bytes& got, size_t size, std::vector<uint8_t>* out) {
+  out->assign(size, 0);
+  if (st != sec::errSecSuccess) return -1;
+  std::copy_n(got.begin(), std::min(got.size(), size), out->begin());
+  return static_cast<int>(got.size());
+}
+
+}  // namespace
+
+int rsa_key_context::set_key_bytes(const uint8_t* pubExp, int32_t pubLen, const uint8_t* privExp, int32_t privLen,
+                                   const uint8_t* mod, int32_t modLen) {
+  auto take = [](const uint8_t* p, int32_t n, std::vector<uint8_t>& dst, int32_t& len) {
+    if (!p || n <= 0) return;
+    dst.assign(p, p + n);
+    len = n;
+  };
+  take(pubExp, pubLen, publicExponent, publicExponentLength);
+  take(privExp, privLen, privateExponent, privateExponentLength);
+  take(mod, modLen, modulus, modulusLength);
+  return 0;
+}
+
+int rsa_key_context::make_private_key() {
+  privateKey = sec::Key::fromRsaComponents(modulus, publicExponent, &privateExponent);
+  return privateKey ? 0 : -1;
+}
+
+int rsa_key_context::make_public_key() {
+  publicKey = sec::Key::fromRsaComponents(modulus, publicExponent);
+  return publicKey ? 0 : -1;
+}
+
+int rsa_key_context::pubkey_encrypt(const uint8_t* in, uint32_t len, std::vector<uint8_t>* out) {
+  if (!publicKey) return -1;
+  sec::Bytes got;
+  return finish(sec::keyEncrypt(*publicKey, sec::RsaPadding::PKCS1, in, len, &got), got, publicKey->blockSize(), out);
+}
+
+int rsa_key_context::prikey_encrypt(const uint8_t* in, uint32_t len, std::vector<uint8_t>* out) {
+  if (!privateKey) return -1;
+  sec::Bytes got;
+  return finish(sec::rsaPrivateEncrypt(*privateKey, in, len, &got), got, privateKey->blockSize(), out);
+}
+
+int rsa_key_context::pubkey_decrypt(const uint8_t* in, uint32_t len, std::vector<uint8_t>* out) {
+  if (!publicKey) return -1;
+  sec::Bytes got;
+  return finish(sec::rsaPublicDecrypt(*publicKey, in, len, &got), got, publicKey->blockSize(), out);
+}
+
+int rsa_key_context::prikey_decrypt(const uint8_t* in, uint32_t len, std::vector<uint8_t>* out) {
+  if (!privateKey) return -1;
+  sec::Bytes got;
+  return finish(sec::keyDecrypt(*privateKey, sec::RsaPadding::PKCS1, in, len, &got), got, privateKey->blockSize(),
+                out);
+}
+
+std::optional<std::string> JQIMRsaHelper::rsaPublicKeyEncryptString(const ns::Value& plaintext,
+                                                                    const std::string& pubExpd,
+                                                                    const std::string& module) {
+  auto e = exponentBytes(pubExpd);
+  auto n = keyBytes(module);
+  if (!e || !n) return std::nullopt;
+  std::string p = plaintextBytes(plaintext);
+  rsa_key_context ctx;
+  ctx.set_key_bytes(e->data(), 3, nullptr, 0, n->data(), kKeyBytes);
+  if (ctx.make_public_key() != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  if (ctx.pubkey_encrypt(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
+    return std::nullopt;
+  return lowerHex(out);
+}
+
+std::optional<std::string> JQIMRsaHelper::rsaPrivateKeyEncryptString(const ns::Value& plaintext,
+                                                                     const std::string& pubExpd,
+                                                                     const std::string& privExpd,
+                                                                     const std::string& module) {
+  auto e = exponentBytes(pubExpd);
+  auto d = keyBytes(privExpd);
+  auto n = keyBytes(module);
+  if (!e || !d || !n) return std::nullopt;
+  std::string p = plaintextBytes(plaintext);
+  rsa_key_context ctx;
+  ctx.set_key_bytes(e->data(), 3, d->data(), kKeyBytes, n->data(), kKeyBytes);
+  if (ctx.make_private_key() != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  if (ctx.prikey_encrypt(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
+    return std::nullopt;
+  return lowerHex(out);
+}
+
+std::optional<std::string> JQIMRsaHelper::rsaPublicKeyDecryptString(const std::string& ciphertext,
+                                                                    const std::string& pubExpd,
+                                                                    const std::string& module) {
+  auto e = exponentBytes(pubExpd);
+  auto n = keyBytes(module);
+  auto c = keyBytes(ciphertext);
+  if (!e || !n || !c) return std::nullopt;
+  rsa_key_context ctx;
+  ctx.set_key_bytes(e->data(), 3, nullptr, 0, n->data(), kKeyBytes);
+  if (ctx.make_public_key() != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  ctx.pubkey_decrypt(c->data(), kKeyBytes, &out);
+  return zeroTerminated(out);
+}
+
+std::optional<std::string> JQIMRsaHelper::rsaPrivateKeyDecryptString(const std::string& ciphertext,
+                                                                     const std::string& pubExpd,
+                                                                     const std::string& privExpd,
+                                                                     const std::string& module) {
+  auto e = exponentBytes(pubExpd);
+  auto d = keyBytes(privExpd);
+  auto n = keyBytes(module);
+  auto c = keyBytes(ciphertext);
+  if (!e || !d || !n || !c) return std::nullopt;
+  rsa_key_context ctx;
+  ctx.set_key_bytes(e->data(), 3, d->data(), kKeyBytes, n->data(), kKeyBytes);
+  if (ctx.make_private_key() != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  ctx.prikey_decrypt(c->data(), kKeyBytes, &out);
+  return zeroTerminated(out);
+}
+
+std::optional<std::vector<uint8_t>> JQIMRsaHelper::charFromHexString(const std::string& hex) {
+  if (JQStringHelper::stringWithTrim(ns::Value(hex)).empty()) return std::nullopt;
+  return hexBytes(hex);
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "Audio.h"
+#include "Location.h"
+#include "Photos.h"
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct RecorderListener : kits::AudioRecorderDelegate {
+  int finished = 0;
+  bool ok = false;
+  void audioRecorderDidFinishRecording(kits::AudioRecorder&, bool s) override {
+    ++finished;
+    ok = s;
+  }
+  void audioRecorderEncodeErrorDidOccur(kits::AudioRecorder&, const std::string&) override {}
+};
+
+TEST(KitsAudio, PermissionIsAnsweredOnlyWhenTheUserAnswers) {
+  auto& session = kits::AudioSession::sharedInstance();
+  std::optional<bool> answer;
+  session.requestRecordPermission([&](bool g) { answer = g; });
+  gcd::drainMainQueue();
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(session.pendingPermissionRequests(), 1u);
+  session.answerRecordPermissionForTesting(false);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return answer.has_value(); }, 2s));
+  EXPECT_FALSE(*answer);
+  // A known answer comes without asking again.
+  std::optional<bool> second;
+  session.requestRecordPermission([&](bool g) { second = g; });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return second.has_value(); }, 2s));
+  EXPECT_FALSE(*second);
+}
+
+TEST(KitsAudio, RecordingLastsTheTimeItRanAndWritesAFile) {
+  gcd::TestClockScope clock;
+  std::string path = ns::documentsDirectory() + "/rec.mp4";
+  std::string error;
+  auto rec = kits::AudioRecorder::create(path, {}, &error);
+  ASSERT_TRUE(rec) << error;
+  auto listener = std::make_shared<RecorderListener>();
+  rec->setDelegate(listener);
+  rec->record();
+  gcd::useTestClock().advance(2s);
+  rec->pause();
+  gcd::useTestClock().advance(5s);
+  rec->record();
+  gcd::useTestClock().advance(1500ms);
+  rec->stop();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return listener->finished == 1; }, 2s));
+  EXPECT_TRUE(listener->ok);
+  EXPECT_TRUE(ns::FileManager::fileExists(path));
+  EXPECT_DOUBLE_EQ(kits::MediaAsset::duration(path), 3.5);
+}
+
+TEST(KitsAudio, RecorderNeedsAnExistingFolderAndPlayerAReadableFile) {
+  std::string error;
+  EXPECT_FALSE(kits::AudioRecorder::create(ns::documentsDirectory() + "/missing/x.mp4", {}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(kits::AudioPlayer::create(ns::documentsDirectory() + "/none.mp4", &error));
+}
+
+TEST(KitsMedia, ExportCopiesOnlyWhenItCompletes) {
+  std::string in = ns::documentsDirectory() + "/v.mov";
+  ASSERT_TRUE(ns::writeFile(in, std::string_view("movie")));
+  EXPECT_EQ(kits::MediaAsset::exportPresetsCompatibleWithAsset(in).front(), kits::kExportPresetHighestQuality);
+  EXPECT_TRUE(kits::MediaAsset::exportPresetsCompatibleWithAsset(in + ".missing").empty());
+  std::atomic<int> status{-1};
+  kits::MediaAsset::setExportOutcomeForTesting(kits::ExportStatus::Failed);
+  kits::MediaAsset::exportAsynchronously(in, in + ".mp4", kits::kExportPresetHighestQuality, kits::kFileTypeMPEG4,
+                                         true, [&](kits::ExportStatus s, const std::string&) { status = int(s); });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return status != -1; }, 2s));
+  EXPECT_EQ(status, 4);
+  EXPECT_FALSE(ns::FileManager::fileExists(in + ".mp4"));
+  status = -1;
+  kits::MediaAsset::setExportOutcomeForTesting(kits::ExportStatus::Completed);
+  kits::MediaAsset::exportAsynchronously(in, in + ".mp4", kits::kExportPresetHighestQuality, kits::kFileTypeMPEG4,
+                                         true, [&](kits::ExportStatus s, const std::string&) { status = int(s); });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return status != -1; }, 2s));
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(ns::readFileText(in + ".mp4"), "movie");
+}
+
+TEST(KitsMedia, PhotoLibraryKnowsOnlyItsAssets) {
+  kits::PhotoLibrary::addAssetForTesting("assets-library://a", {1, 2, 3});
+  EXPECT_EQ(kits::PhotoLibrary::assetForURL("assets-library://a"), (kits::Bytes{1, 2, 3}));
+  kits::AssetError e;
+  EXPECT_FALSE(kits::PhotoLibrary::assetForURL("assets-library://b", &e));
+  EXPECT_FALSE(e.description.empty());
+}
+
+TEST(KitsLocation, GeocoderFindsTheNearestPlaceAndIgnoresALookupWhileBusy) {
+  kits::Placemark p;
+  p.coordinate = {31.23, 121.47};
+  p.locality = "上海市";
+  kits::Geocoder::addPlacemarkForTesting(p);
+  kits::Geocoder::setHoldForTesting(true);
+  kits::Geocoder g;
+  int calls = 0;
+  std::vector<kits::Placemark> got;
+  g.reverseGeocodeLocation({31.231, 121.471}, [&](const auto& places, const auto&) {
+    ++calls;
+    got = places;
+  });
+  EXPECT_TRUE(g.isGeocoding());
+  g.reverseGeocodeLocation({0, 0}, [&](const auto&, const auto&) { ++calls; });
+  kits::Geocoder::releaseHeldForTesting();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return calls > 0; }, 2s));
+  gcd::drainMainQueue();
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].addressDictionary().get("City").stringValue(), "上海市");
+  EXPECT_FALSE(g.isGeocoding());
+}
+
+TEST(KitsLocation, OnlyUpdatingManagersAndShowingMapsReport) {
+  struct L : kits::LocationManagerDelegate, kits::MapViewDelegate {
+    int fixes = 0, mapFixes = 0;
+    void locationManagerDidUpdateLocations(kits::LocationManager&, const std::vector<kits::Coordinate>&) override {
+      ++fixes;
+    }
+    void mapViewDidUpdateUserLocation(kits::MapView&, kits::Coordinate) override { ++mapFixes; }
+  };
+  auto l = std::make_shared<L>();
+  auto m = kits::LocationManager::create();
+  m->setDelegate(l);
+  kits::LocationManager::deliverLocationForTesting({1, 2});
+  m->startUpdatingLocation();
+  kits::LocationManager::deliverLocationForTesting({1, 2});
+  auto map = std::make_shared<kits::MapView>(cg::Rect{0, 0, 100, 100});
+  map->setDelegate(l);
+  map->deliverUserLocationForTesting({1, 2});
+  map->setShowsUserLocation(true);
+  map->deliverUserLocationForTesting({1, 2});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return l->fixes == 1 && l->mapFixes == 1; }, 2s));
+  gcd::drainMainQueue();
+  EXPECT_EQ(l->fixes, 1);
+  EXPECT_EQ(l->mapFixes, 1);
+}
+
+}  // namespace

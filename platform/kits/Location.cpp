@@ -1,0 +1,248 @@
+#include "Location.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "dispatch/Queue.h"
+#include "dispatch/TestReset.h"
+
+namespace kits {
+namespace {
+
+struct State {
+  std::mutex mu;
+  AuthorizationStatus status = AuthorizationStatus::NotDetermined;
+  std::optional<AuthorizationStatus> answer;
+  bool enabled = true;
+  int requests = 0;
+  std::vector<std::weak_ptr<LocationManager>> managers;
+  std::vector<Placemark> places;
+  std::optional<LocationError> geocodeError;
+  bool hold = false;
+  std::vector<std::function<void()>> held;
+};
+State& state() {
+  static State s;
+  return s;
+}
+
+const bool kRegistered = gcd::registerTestReset("kits.location", [] {
+  LocationManager::resetForTesting();
+  Geocoder::resetForTesting();
+});
+
+std::vector<std::shared_ptr<LocationManager>> updatingManagers() {
+  std::lock_guard lock(state().mu);
+  std::vector<std::shared_ptr<LocationManager>> out;
+  for (auto& w : state().managers)
+    if (auto m = w.lock(); m && m->isUpdating()) out.push_back(m);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<LocationManager> LocationManager::create() {
+  auto m = std::make_shared<LocationManager>();
+  std::lock_guard lock(state().mu);
+  std::erase_if(state().managers, [](auto& w) { return w.expired(); });
+  state().managers.push_back(m);
+  return m;
+}
+
+void LocationManager::requestWhenInUseAuthorization() {
+  std::lock_guard lock(state().mu);
+  ++state().requests;
+  if (state().status == AuthorizationStatus::NotDetermined && state().answer) state().status = *state().answer;
+}
+
+void LocationManager::requestAlwaysAuthorization() { requestWhenInUseAuthorization(); }
+
+void LocationManager::startUpdatingLocation() { updating_ = true; }
+void LocationManager::stopUpdatingLocation() { updating_ = false; }
+
+bool LocationManager::locationServicesEnabled() {
+  std::lock_guard lock(state().mu);
+  return state().enabled;
+}
+
+AuthorizationStatus LocationManager::authorizationStatus() {
+  std::lock_guard lock(state().mu);
+  return state().status;
+}
+
+int LocationManager::authorizationRequestsForTesting() {
+  std::lock_guard lock(state().mu);
+  return state().requests;
+}
+
+void LocationManager::setAuthorizationStatusForTesting(AuthorizationStatus s) {
+  std::lock_guard lock(state().mu);
+  state().answer = s;
+  state().status = s;
+}
+
+void LocationManager::setServicesEnabledForTesting(bool on) {
+  std::lock_guard lock(state().mu);
+  state().enabled = on;
+}
+
+void LocationManager::deliverLocationForTesting(Coordinate c) {
+  for (auto& m : updatingManagers()) {
+    gcd::async(gcd::mainQueue(), [m, c] {
+      if (!m->updating_) return;
+      if (auto d = m->delegate_.lock()) d->locationManagerDidUpdateLocations(*m, {c});
+    });
+  }
+}
+
+void LocationManager::failForTesting(const LocationError& e) {
+  for (auto& m : updatingManagers()) {
+    gcd::async(gcd::mainQueue(), [m, e] {
+      if (auto d = m->delegate_.lock()) d->locationManagerDidFailWithError(*m, e);
+    });
+  }
+}
+
+void LocationManager::resetForTesting() {
+  std::lock_guard lock(state().mu);
+  state().status = AuthorizationStatus::NotDetermined;
+  state().answer.reset();
+  state().enabled = true;
+  state().requests = 0;
+  state().managers.clear();
+}
+
+ns::Dictionary Placemark::addressDictionary() const {
+  ns::Dictionary d;
+  if (administrativeArea) d.set("State", *administrativeArea);
+  if (locality) d.set("City", *locality);
+  if (subLocality) d.set("SubLocality", *subLocality);
+  if (thoroughfare) d.set("Thoroughfare", *thoroughfare);
+  if (subThoroughfare) d.set("SubThoroughfare", *subThoroughfare);
+  return d;
+}
+
+void Geocoder::reverseGeocodeLocation(Coordinate c, Completion completion) {
+  if (*busy_) return;
+  *busy_ = true;
+  std::vector<Placemark> found;
+  std::optional<LocationError> error;
+  bool hold;
+  {
+    std::lock_guard lock(state().mu);
+    error = state().geocodeError;
+    hold = state().hold;
+    const Placemark* best = nullptr;
+    double bestDistance = 0.01;
+    for (const auto& p : state().places) {
+      double d = std::hypot(p.coordinate.latitude - c.latitude, p.coordinate.longitude - c.longitude);
+      if (d <= bestDistance) {
+        bestDistance = d;
+        best = &p;
+      }
+    }
+    if (best) found.push_back(*best);
+  }
+  if (!error && found.empty()) error = LocationError{0, "No place is known at this position"};
+  auto finish = [busy = busy_, completion = std::move(completion), found, error] {
+    *busy = false;
+    completion(error ? std::vector<Placemark>{} : found, error);
+  };
+  if (hold) {
+    std::lock_guard lock(state().mu);
+    state().held.push_back(std::move(finish));
+    return;
+  }
+  gcd::async(gcd::mainQueue(), std::move(finish));
+}
+
+void Geocoder::geocodeAddressString(const std::string& address, Completion completion) {
+  if (*busy_) return;
+  *busy_ = true;
+  std::vector<Placemark> found;
+  {
+    std::lock_guard lock(state().mu);
+    for (const auto& p : state().places) {
+      std::string text;
+      for (const auto* part : {&p.administrativeArea, &p.locality, &p.subLocality, &p.thoroughfare})
+        if (*part) text += **part;
+      if (!address.empty() && text.find(address) != std::string::npos) found.push_back(p);
+    }
+  }
+  std::optional<LocationError> error;
+  if (found.empty()) error = LocationError{0, "No place is known by this address"};
+  gcd::async(gcd::mainQueue(), [busy = busy_, completion = std::move(completion), found, error] {
+    *busy = false;
+    completion(found, error);
+  });
+}
+
+void Geocoder::addPlacemarkForTesting(Placemark p) {
+  std::lock_guard lock(state().mu);
+  state().places.push_back(std::move(p));
+}
+
+void Geocoder::setErrorForTesting(std::optional<LocationError> e) {
+  std::lock_guard lock(state().mu);
+  state().geocodeError = std::move(e);
+}
+
+void Geocoder::setHoldForTesting(bool hold) {
+  std::lock_guard lock(state().mu);
+  state().hold = hold;
+}
+
+void Geocoder::releaseHeldForTesting() {
+  std::vector<std::function<void()>> held;
+  {
+    std::lock_guard lock(state().mu);
+    held.swap(state().held);
+    state().hold = false;
+  }
+  for (auto& f : held) gcd::async(gcd::mainQueue(), std::move(f));
+}
+
+void Geocoder::resetForTesting() {
+  std::lock_guard lock(state().mu);
+  state().places.clear();
+  state().geocodeError.reset();
+  state().hold = false;
+  state().held.clear();
+}
+
+void MapView::setShowsUserLocation(bool on) { showsUser_ = on; }
+
+void MapView::setRegion(const Region& r, bool) { region_ = r; }
+
+void MapView::addAnnotation(AnnotationPtr a) {
+  if (a) annotations_.push_back(std::move(a));
+}
+
+void MapView::removeAnnotation(const AnnotationPtr& a) {
+  std::erase(annotations_, a);
+  if (selected_ == a) selected_.reset();
+}
+
+void MapView::selectAnnotation(const AnnotationPtr& a, bool) {
+  if (std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end()) selected_ = a;
+}
+
+void MapView::deliverUserLocationForTesting(Coordinate c) {
+  if (!showsUser_) return;
+  auto self = std::static_pointer_cast<MapView>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [self, c] {
+    if (!self->showsUser_) return;
+    if (auto d = self->delegate_.lock()) d->mapViewDidUpdateUserLocation(*self, c);
+  });
+}
+
+void MapView::failToLocateUserForTesting(const LocationError& e) {
+  if (!showsUser_) return;
+  auto self = std::static_pointer_cast<MapView>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [self, e] {
+    if (auto d = self->delegate_.lock()) d->mapViewDidFailToLocateUserWithError(*self, e);
+  });
+}
+
+}  // namespace kits

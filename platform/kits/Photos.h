@@ -1,0 +1,69 @@
+#pragma once
+// The photo library and media assets the messaging helpers read. The desktop has no photo
+// library and no video toolkit: assets are what tests (or the demo) put in, an export
+// copies the file unchanged under its new name, and frames are images given by tests.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dispatch/Queue.h"
+
+namespace cg {
+class Image;
+}
+
+namespace kits {
+
+using Bytes = std::vector<uint8_t>;
+
+struct AssetError {
+  int64_t code = -1;
+  std::string description;
+};
+
+// Photo-library assets by their address ("assets-library://...").
+class PhotoLibrary {
+ public:
+  // The asset's bytes, or the library's error for an unknown address.
+  static std::optional<Bytes> assetForURL(const std::string& url, AssetError* error = nullptr);
+  static void addAssetForTesting(const std::string& url, Bytes data);
+  static void removeAllAssetsForTesting();
+};
+
+inline constexpr const char* kExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";
+inline constexpr const char* kExportPresetMediumQuality = "AVAssetExportPresetMediumQuality";
+inline constexpr const char* kFileTypeMPEG4 = "public.mpeg-4";
+
+// Numbered as the platform numbers them.
+enum class ExportStatus : int32_t { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3, Failed = 4, Cancelled = 5 };
+
+// A media file on disk: its duration, export presets, export and frames.
+class MediaAsset {
+ public:
+  // Seconds; 0 for a file that does not exist or whose duration is not known.
+  static double duration(const std::string& path);
+  static void setDurationForTesting(const std::string& path, double seconds);
+
+  // Every preset for an existing file unless a test narrowed them; none for a missing one.
+  static std::vector<std::string> exportPresetsCompatibleWithAsset(const std::string& path);
+  static void setExportPresetsForTesting(std::optional<std::vector<std::string>> presets);
+
+  // Runs on a background queue and calls back there with the final status. A completed
+  // export has written the output file.
+  static void exportAsynchronously(const std::string& input, const std::string& output, std::string preset,
+                                   std::string fileType, bool shouldOptimizeForNetworkUse,
+                                   std::function<void(ExportStatus, const std::string& error)> completion);
+  // The status the next exports end in (Completed by default).
+  static void setExportOutcomeForTesting(ExportStatus status);
+
+  // The frame at a time, upright; nullptr when none can be taken.
+  static std::shared_ptr<cg::Image> copyImageAtTime(const std::string& path, double seconds);
+  static void setFrameForTesting(const std::string& path, std::shared_ptr<cg::Image> frame);
+
+  static void resetForTesting();
+};
+
+}  // namespace kits
