@@ -8,10 +8,15 @@
 
 #include "foundation/Plist.h"
 #include "graphics/Color.h"
+#include "kvxMobileInitParams.h"
 #include "kvxTestBundle.h"
 #include "ui/TestSupport_test.h"
 
 namespace kvxtest {
+
+// The start-up parameters are a singleton of a folder that registers no reset of its own.
+inline const bool kResetInitParams =
+    kvx::testing::registerReset("kvxMobileInitParams", [] { kvxMobileInitParams::resetForTests(); });
 
 inline ::testing::AssertionResult sameRGB(const cg::Color& c, int r, int g, int b, double a = 1) {
   auto near = [](double x, double y) { return std::fabs(x - y) < 0.01; };
