@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the tests of this folder: a test bundle with the theme files and settings the
+// test writes, colour checks, and a key window on the test clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "foundation/Plist.h"
+#include "graphics/Color.h"
+#include "kvxMobileInitParams.h"
+#include "kvxTestBundle.h"
+#include "ui/TestSupport_test.h"
+
+namespace kvxtest {
+
+// The start-up parameters are a singleton of a folder that registers no reset of its own.
+inline const bool kResetInitParams =
+    kvx::testing::registerReset("kvxMobileInitParams", [] { kvxMobileInitParams::resetForTests(); });
+
+inline ::testing::AssertionResult sameRGB(const cg::Color& c, int r, int g, int b, double a = 1) {
+  auto near = [](double x, double y) { return std::fabs(x - y) < 0.01; };
+  if (near(c.r * 255, r) && near(c.g * 255, g) && near(c.b * 255, b) && near(c.a, a))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour " << c.r * 255 << "," << c.g * 255 << "," << c.b * 255 << ","
+                                       << c.a << " is not " << r << "," << g << "," << b << "," << a;
+}
+
+// A bundle in the test's app home; plists go to the fall-back bundle's "plist" folder.
+class Bundle : public kvx::testing::TestBundle {
+ public:
+  void plist(const std::string& name, const ns::Value& value) const {
+    write("kvx.bundle/plist/" + name + ".plist", *ns::plistToXml(value));
+  }
+};
+
+}  // namespace kvxtest
