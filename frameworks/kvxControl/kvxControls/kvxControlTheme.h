@@ -1,26 +1,9 @@
 #pragma once
-// The theme colours the controls use, and the few framework helpers they need that live in
-// other folders. Each forwards to its owner once that owner is in the tree.
+// Framework helpers the controls need whose owners are not in the tree yet.
 #include <memory>
 #include <string>
 
 #include "graphics/Color.h"
-
-namespace kvxctl {
-cg::Color themeBackgroundColor();
-cg::Color themeBackgroundColorEditor();
-cg::Color themeTextColorEditor();
-cg::Color themeBorderColorEditor();
-cg::Color themeBorderColor();
-cg::Color themeBorderColorGrid();
-cg::Color themeTextColorLabel();
-cg::Color themeBackgroundColorSectionSel();
-cg::Color themeTextColorForSection();
-cg::Color themeTextColorForSectionSel();
-std::string themeGridColorString();
-// 0 dark, 1 white.
-int colourSchemeIndex();
-}  // namespace kvxctl
 
 namespace ui {
 class View;

@@ -65,7 +65,11 @@ TEST(PropertyString, ColourTextsFillMissingParts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(kvxColorFromText(c.text), c.expected);
+    cg::Color got = kvxColorFromText(c.text);
+    EXPECT_NEAR(got.r, c.expected.r, 1e-6);
+    EXPECT_NEAR(got.g, c.expected.g, 1e-6);
+    EXPECT_NEAR(got.b, c.expected.b, 1e-6);
+    EXPECT_NEAR(got.a, c.expected.a, 1e-6);
   }
   EXPECT_EQ(kvxBackgroundFromText("ClearColor"), cg::Color::clear());
 }

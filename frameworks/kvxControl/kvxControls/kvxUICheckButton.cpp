@@ -1,6 +1,7 @@
 #include "kvxUICheckButton.h"
 
 #include "kvxControlTheme.h"
+#include "kvxThemeColor.h"
 
 namespace {
 const char* kCheckImage = "kvxcheckbox.png";
@@ -29,7 +30,7 @@ void kvxUICheckButton::setProperty(std::string_view property) {
     addTarget(this, [this](ui::Control&, const ui::Event*) { checkboxButton(); }, ui::ControlEventTouchUpInside);
     infolab = std::make_shared<ui::Label>();
     infolab->setBackgroundColor(cg::Color::clear());
-    infolab->setTextColor(kvxctl::themeTextColorLabel());
+    infolab->setTextColor(kvxThemeTextColorLabel());
     addSubview(infolab);
   }
   ns::Dictionary p = kvxReadProperty(property);

@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxControlTheme.h"
+#include "kvxThemeColor.h"
 
 namespace {
 const char* kDropImage = "KVXSelectBtnBack_dropDown.png";
@@ -106,7 +107,7 @@ void kvxUIDroplistView::build() {
   listView->setBackgroundColor(cg::Color::rgb255(236, 236, 236));
   listView->layer()->setCornerRadius(2);
   listView->layer()->setBorderWidth(0.5);
-  listView->separatorColor = kvxctl::themeBorderColorGrid();
+  listView->separatorColor = kvxThemeBorderColorGrid();
   listView->setHidden(true);
   addSubview(listView);
 
@@ -134,7 +135,7 @@ void kvxUIDroplistView::setProperty(std::string_view property) {
           v->setBackgroundColor(c);
       }
     }
-    cg::Color border = kvxctl::themeBorderColorEditor();
+    cg::Color border = kvxThemeBorderColorEditor();
     if (auto c = kvxPropNonEmpty(p, "bordercolor")) border = kvxColorFromText(*c);
     layer()->setBorderColor(border);
     pBackView->layer()->setBorderColor(border);
@@ -176,7 +177,7 @@ void kvxUIDroplistView::setProperty(std::string_view property) {
     setText(kvxPropText(p, "text").value_or(""));
     if (p.contains("text")) nsData = text_;
     if (auto c = kvxPropNonEmpty(p, "textcolor")) textColor = kvxColorFromText(*c);
-    else textColor = kvxctl::themeTextColorEditor();
+    else textColor = kvxThemeTextColorEditor();
     textfield->textColor = textColor;
     if (auto a = kvxPropNonEmpty(p, "textalignment")) setTextAlignment(kvxAlignmentFromText(*a, false));
     if (auto f = kvxPropNonEmpty(p, "font")) {
@@ -249,14 +250,14 @@ void kvxUIDroplistView::layoutSubviews() {
     textfield->textColor = textColor;
     textbtn->setTitleColor(text_.empty() ? grey : textColor, ui::ControlStateNormal);
   } else {
-    cg::Color ed = kvxctl::themeBackgroundColorEditor();
+    cg::Color ed = kvxThemeBackgroundColorEditor();
     for (ui::View* v : {static_cast<ui::View*>(this), static_cast<ui::View*>(textfield.get()),
                         static_cast<ui::View*>(textbtn.get()), static_cast<ui::View*>(listView.get()),
                         static_cast<ui::View*>(pBackView.get())})
       v->setBackgroundColor(ed);
     dropbtn->setBackgroundColor(cg::Color::clear());
-    textfield->textColor = kvxctl::themeTextColorEditor();
-    textbtn->setTitleColor(text_.empty() ? grey : kvxctl::themeTextColorEditor(), ui::ControlStateNormal);
+    textfield->textColor = kvxThemeTextColorEditor();
+    textbtn->setTitleColor(text_.empty() ? grey : kvxThemeTextColorEditor(), ui::ControlStateNormal);
   }
   bool edit = editable();
   if (edit) textfield->layer()->setBorderWidth(0);
@@ -523,7 +524,7 @@ ui::TableViewCellPtr kvxUIDroplistView::cellForRowAtIndexPath(ui::TableView& tv,
         cg::Rect(is.width + 10, 0, L - is.width - 10 - (droplistdel ? 20 : 0), fCellHeight_));
     lab->setBackgroundColor(cg::Color::clear());
     lab->setAdjustsFontSizeToFitWidth(true);
-    lab->setTextColor(bgColor ? textColor : kvxctl::themeTextColorEditor());
+    lab->setTextColor(bgColor ? textColor : kvxThemeTextColorEditor());
     lab->setTag(kTitleTag);
     cell->contentView()->addSubview(lab);
   }

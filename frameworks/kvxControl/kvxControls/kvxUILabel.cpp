@@ -1,6 +1,7 @@
 #include "kvxUILabel.h"
 
 #include "kvxControlTheme.h"
+#include "kvxThemeColor.h"
 
 kvxUILabel::kvxUILabel() : ui::Label(cg::Rect()) {}
 
@@ -23,7 +24,7 @@ void kvxUILabel::setProperty(std::string_view property) {
   tag_.reset();
   insets_ = {};
   setBackgroundColor(cg::Color::clear());
-  setTextColor(kvxctl::themeTextColorLabel());
+  setTextColor(kvxThemeTextColorLabel());
   setFont(kvxStandardFont());
   setTextAlignment(cg::TextAlignment::Center);
   ns::Dictionary p = kvxReadProperty(property);
@@ -41,7 +42,7 @@ void kvxUILabel::setProperty(std::string_view property) {
       strTextColor_ = *c;
       if (!c->empty()) setTextColor(kvxColorFromText(*c));
     } else {
-      setTextColor(kvxctl::themeTextColorLabel());
+      setTextColor(kvxThemeTextColorLabel());
     }
     if (auto a = kvxPropText(p, "textalignment")) setTextAlignment(kvxAlignmentFromText(*a, false));
     if (p.contains("font")) setFont(kvxStandardFont(kvxPropDouble(p, "font")));
@@ -60,7 +61,7 @@ void kvxUILabel::setProperty(std::string_view property) {
 void kvxUILabel::layoutSubviews() {
   ui::Label::layoutSubviews();
   setBackgroundColor(strBackgroundColor_.empty() ? cg::Color::clear() : kvxColorFromText(strBackgroundColor_));
-  setTextColor(strTextColor_.empty() ? kvxctl::themeTextColorLabel() : kvxColorFromText(strTextColor_));
+  setTextColor(strTextColor_.empty() ? kvxThemeTextColorLabel() : kvxColorFromText(strTextColor_));
 }
 
 void kvxUILabel::drawTextInRect(const cg::Rect& rect) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Text.h"
 #include "kvxControlTheme.h"
+#include "kvxThemeColor.h"
 #include "ui/Window.h"
 
 namespace {
@@ -68,7 +69,7 @@ void kvxUITextField::setProperty(std::string_view property) {
     if (auto t = kvxPropNonEmpty(p, "placeholder")) setPlaceholder(*t);
     if (p.contains("cornerradius")) layer()->setCornerRadius(kvxPropDouble(p, "cornerradius"));
     if (auto c = kvxPropText(p, "textcolor")) textColor = kvxColorFromText(*c);
-    else textColor = kvxctl::themeTextColorEditor();
+    else textColor = kvxThemeTextColorEditor();
     setText(kvxPropText(p, "text").value_or(""));
     if (!text().empty()) textAlignment = cg::TextAlignment::Center;
     if (auto a = kvxPropText(p, "textalignment")) {
@@ -83,9 +84,9 @@ void kvxUITextField::setProperty(std::string_view property) {
     if (p.contains("placechange")) kvxBPlaceChange = kvxPropInt(p, "placechange") != 0;
     layer()->setBorderWidth(p.contains("borderwidth") ? kvxPropDouble(p, "borderwidth") : 0.5);
     if (auto b = kvxPropText(p, "backgroundcolor")) setBackgroundColor(kvxBackgroundFromText(*b));
-    else setBackgroundColor(kvxctl::themeBackgroundColorEditor());
+    else setBackgroundColor(kvxThemeBackgroundColorEditor());
     if (auto c = kvxPropText(p, "bordercolor")) layer()->setBorderColor(kvxColorFromText(*c));
-    else layer()->setBorderColor(kvxctl::themeBorderColorEditor());
+    else layer()->setBorderColor(kvxThemeBorderColorEditor());
     if (p.contains("maxaction")) kvxsendaction = kvxPropInt(p, "maxaction") != 0 && maxlen > 0;
     if (auto t = kvxPropText(p, "type")) {
       for (const auto& w : ns::componentsSeparatedByString(ns::lowercaseString(*t), "&")) {
