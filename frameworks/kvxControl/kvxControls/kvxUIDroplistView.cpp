@@ -12,8 +12,9 @@ namespace {
 const char* kDropImage = "KVXSelectBtnBack_dropDown.png";
 const char* kTickImage = "KVXChoosed@2x.png";
 const char* kCellId = "kvxDroplistCell";
-constexpr int64_t kTickTag = 1001;
-constexpr int64_t kTitleTag = 1002;
+// Negative, so they never meet the tags of form rows and controls.
+constexpr int64_t kTickTag = -1001;
+constexpr int64_t kTitleTag = -1002;
 
 // Drops as many trailing characters as the count text says (the whole text when shorter).
 std::string dropTail(const std::string& s, const std::string& countText) {
