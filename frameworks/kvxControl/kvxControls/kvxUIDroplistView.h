@@ -124,7 +124,8 @@ class kvxUIDroplistView : public ui::View,
   std::weak_ptr<ns::Object> delegate_;
   std::optional<std::string> tag_;
   std::string text_, placeholder_;
-  Strings ayValue_, ayData_;
+  Strings ayValue_ = std::make_shared<std::vector<std::string>>();
+  Strings ayData_ = std::make_shared<std::vector<std::string>>();
   int64_t selectindex_ = -1;
   bool enabled_ = true;
   int32_t nTextMaxLen_ = 0;
