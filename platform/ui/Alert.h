@@ -38,6 +38,7 @@ class AlertView : public View {
   std::string className() const override { return "UIAlertView"; }
   std::string title, message;
   void setDelegate(std::weak_ptr<AlertViewDelegate> d) { delegate_ = std::move(d); }
+  const std::weak_ptr<AlertViewDelegate>& delegate() const { return delegate_; }
   AlertViewStyle alertViewStyle = AlertViewStyle::Default;
   int64_t addButtonWithTitle(const std::string& t);
   std::string buttonTitleAtIndex(int64_t i) const;
@@ -81,6 +82,8 @@ class ActionSheet : public View {
   ~ActionSheet() override;
   std::string className() const override { return "UIActionSheet"; }
   std::string title;
+  void setDelegate(std::weak_ptr<ActionSheetDelegate> d) { delegate_ = std::move(d); }
+  const std::weak_ptr<ActionSheetDelegate>& delegate() const { return delegate_; }
   int64_t addButtonWithTitle(const std::string& t);
   std::string buttonTitleAtIndex(int64_t i) const;
   int64_t numberOfButtons() const { return static_cast<int64_t>(buttons_.size()); }

@@ -119,6 +119,7 @@ TEST(KVXCSystermConfig, OnDemandKeys) {
 }
 
 TEST(KVXCSystermConfig, IsFundCodeAndCheckValidRow) {
+  kvxtest::Bundle bundle;
   KVXCSystermConfig c;
   EXPECT_FALSE(c.IsFundCode(""));
   EXPECT_TRUE(c.IsFundCode("600000"));  // no prefixes: every code

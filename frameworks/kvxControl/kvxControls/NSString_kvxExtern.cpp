@@ -1,0 +1,28 @@
+#include "NSString_kvxExtern.h"
+
+#include "KVXCSystermConfig.h"
+#include "foundation/Text.h"
+
+std::string kvxSecuretext(const std::optional<std::string>& text) {
+  if (!text) return {};
+  const std::string& t = *text;
+  const int64_t len = static_cast<int64_t>(ns::utf16Length(t));
+  if (len < 7) return t;
+  auto config = KVXCSystermConfig::currentShareClass();
+  const int64_t n = config ? config->nSecLength() : 0;
+  if (n >= 1 && len > n + 1) {
+    const int64_t k = (len - n) / 2;
+    return ns::utf16Substring(t, 0, static_cast<size_t>(k)) + std::string(static_cast<size_t>(n), '*') +
+           ns::utf16Substring(t, static_cast<size_t>(len - k), static_cast<size_t>(k));
+  }
+  return ns::utf16Substring(t, 0, static_cast<size_t>(len - 3)) + "**" +
+         ns::utf16Substring(t, static_cast<size_t>(len - 1), 1);
+}
+
+std::string kvxSecuretextEx(const std::optional<std::string>& text) {
+  if (!text) return {};
+  const std::string& t = *text;
+  const size_t len = ns::utf16Length(t);
+  if (len < 7) return t;
+  return ns::utf16Substring(t, 0, 3) + (len == 7 ? "*" : "**") + ns::utf16Substring(t, len - 3, 3);
+}
