@@ -12,7 +12,7 @@
 #include "kvxUIBaseViewDelegate.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
-#include "ui/Alert.h"
+#include "KVXUIMessageBox.h"
 #include "ui/TestSupport_test.h"
 
 namespace kvxtest {
@@ -82,9 +82,16 @@ inline void setTablet() {
   dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
 }
 
-inline std::shared_ptr<ui::AlertView> topAlert() {
-  auto all = ui::AlertView::visibleAlerts();
+inline std::shared_ptr<KVXUIMessageBox> topBox() {
+  auto all = KVXUIMessageBox::shownBoxes();
   return all.empty() ? nullptr : all.back();
+}
+
+// Taps the box's confirm (0) or cancel (1) button once its pop-in has finished.
+inline void pressBox(ui::TestDriver& driver, const std::shared_ptr<KVXUIMessageBox>& box, int index) {
+  driver.advance(1);
+  driver.tap(index == 0 ? box->ButtonOK().get() : box->ButtonCancel().get());
+  driver.advance(1);
 }
 
 }  // namespace kvxtest

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Text.h"
-#include "kvxControlTheme.h"
+#include "KVXUIMessageBox.h"
 #include "kvxThemeColor.h"
 #include "kvxUIButton.h"
 #include "kvxUICheckButton.h"
@@ -322,7 +322,7 @@ bool kvxUIBaseControlsView::OnCheckData() {
     if (!ok || *ok) continue;
     if (auto msg = c->placeholder()) {
       if (auto d = kvxDelegateAs<kvxSysKeyboardDelegate>(delegate_)) d->keyboardDidHide();
-      if (!msg->empty()) kvxctl::showMessageBox(*this, *msg);
+      if (!msg->empty()) showMessageBox(*this, *msg, 0, 0);
     }
     return false;
   }

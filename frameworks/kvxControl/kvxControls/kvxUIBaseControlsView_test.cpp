@@ -132,11 +132,12 @@ TEST(FormSection, ButtonCheckShowsThePlaceholderAndStopsTheClick) {
                          row("r1", {item("kvxbutton", "tag=2|title=下单|checkdata=1")})}));
   auto* btn = s.control<kvxUIButton>(10201);
   s.driver.tap(btn->valuebtn.get());
-  auto alert = kvxtest::topAlert();
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->message, "请输入数量");
+  auto box = kvxtest::topBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_nsContent(), "请输入数量");
   EXPECT_EQ(s.owner->log, std::vector<std::string>{"keyboardDidHide"});
-  alert->pressButtonAtIndex(0);
+  kvxtest::pressBox(s.driver, box, 0);
+  EXPECT_EQ(kvxtest::topBox(), nullptr);
   s.owner->log.clear();
   s.control<kvxUITextField>(10101)->setText("100");
   s.driver.tap(btn->valuebtn.get());
@@ -147,7 +148,7 @@ TEST(FormSection, InputCheckStopsAtTheFirstFailureAndHiddenRowsPass) {
   SectionScreen s(table({row("r0", {item("kvxcheckbox", "tag=5|checkdata=1|title=同意")}),
                          row("r1", {item("kvxtextfield", "tag=6|checkdata=1")}, "0")}));
   EXPECT_FALSE(s.section->OnCheckData());
-  EXPECT_EQ(kvxtest::topAlert(), nullptr);  // a check box has no message
+  EXPECT_EQ(kvxtest::topBox(), nullptr);  // a check box has no message
   s.control<kvxUICheckButton>(10101)->setkvxUIBaseViewValue("1");
   EXPECT_TRUE(s.section->OnCheckData());  // the empty field is in a hidden row
   EXPECT_TRUE(kvxUIBaseControlsView::initWithFrame(cg::Rect())->OnCheckData());

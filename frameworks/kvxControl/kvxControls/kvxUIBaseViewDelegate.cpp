@@ -3,6 +3,7 @@
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
+#include "kvxControlsSupport.h"
 #include "kvxPrivate.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -85,4 +86,11 @@ cg::Color kvxBackgroundFromText(std::string_view text) {
 void kvxPostKeyboardNotification(const char* name, ui::View& control) {
   ns::NotificationCenter::defaultCenter().postNotificationName(
       name, ns::Value(std::static_pointer_cast<ns::Object>(control.shared_from_this())));
+}
+
+cg::Color kvxColorFromText(std::string_view text) { return kvxcontrols::colorFromRGBText(text); }
+
+std::shared_ptr<cg::Image> kvxNamedImage(std::string_view name) {
+  if (name.empty()) return nullptr;
+  return kvxcontrols::imageNamed(name);
 }

@@ -1,6 +1,5 @@
 #include "kvxUICheckButton.h"
 
-#include "kvxControlTheme.h"
 #include "kvxThemeColor.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
-#include "kvxControlTheme.h"
+#include "KVXUIMessageBox.h"
+#include "NSString_kvxExtern.h"
+#include "ui/Window.h"
 #include "kvxThemeColor.h"
 
 namespace {
@@ -356,7 +358,7 @@ void kvxUIDroplistView::setTextAlignment(cg::TextAlignment a) {
 
 std::string kvxUIDroplistView::securetext(const std::string& t) const {
   if (t.empty()) return "";
-  if (nServerSecu != 1) return kvxctl::secureText(t);
+  if (nServerSecu != 1) return kvxSecuretext(t);
   auto parts = ns::componentsSeparatedByString(t, ".");
   if (parts.size() < 2) return t;
   std::string out = parts.front();
@@ -574,12 +576,18 @@ void kvxUIDroplistView::doDeleteData(int64_t rowTag) {
   std::string boxTitle = "删除" + title;
   std::string content = "确定要删除 " + title + ": " + (*ayValue_)[static_cast<size_t>(deleteindex_)] + "的信息记录么？";
   auto self = std::dynamic_pointer_cast<kvxUIDroplistView>(shared_from_this());
-  confirm_ = std::make_shared<ui::AlertView>(boxTitle, content, std::static_pointer_cast<ui::AlertViewDelegate>(self),
-                                             std::optional<std::string>(), std::vector<std::string>{"确定", "取消"});
-  confirm_->show();
+  confirm_ = KVXUIMessageBox::initWithFrame(ui::Screen::mainScreen().bounds(), 3,
+                                            std::static_pointer_cast<KVXUIMessageBoxDelegate>(self));
+  confirm_->setM_nsTitle(boxTitle);
+  confirm_->setM_nsContent(content);
+  confirm_->showForView(this, true);
 }
 
-void kvxUIDroplistView::KVXUIMessageBox_clickedButtonAtIndex(int64_t index) {
+void kvxUIDroplistView::KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox&, int64_t index) {
+  confirmed(index);
+}
+
+void kvxUIDroplistView::confirmed(int64_t index) {
   if (index != 0) return;
   auto keep = shared_from_this();
   doHideList();

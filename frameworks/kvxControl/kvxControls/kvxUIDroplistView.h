@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KVXUIMessageBox.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "kvxUITextField.h"
 #include "ui/Alert.h"
@@ -29,7 +30,8 @@ class kvxUIDroplistView : public ui::View,
                           public kvxSysKeyboardDelegate,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
-                          public ui::AlertViewDelegate {
+                          public ui::AlertViewDelegate,
+                          public KVXUIMessageBoxDelegate {
  public:
   using Strings = std::shared_ptr<std::vector<std::string>>;
   kvxUIDroplistView();
@@ -71,7 +73,8 @@ class kvxUIDroplistView : public ui::View,
   void doHideListEx();
   std::string securetext(const std::string& t) const;
   void doDeleteData(int64_t rowTag);
-  void KVXUIMessageBox_clickedButtonAtIndex(int64_t index);
+  // The answer of the delete confirmation: the box, or the system alert on a tablet.
+  void KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) override;
   bool isListShown() const { return listView && !listView->isHidden(); }
 
   bool becomeFirstResponder() override;
@@ -90,7 +93,7 @@ class kvxUIDroplistView : public ui::View,
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return fCellHeight_; }
   void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
-  void clickedButtonAtIndex(ui::AlertView&, int64_t index) override { KVXUIMessageBox_clickedButtonAtIndex(index); }
+  void clickedButtonAtIndex(ui::AlertView&, int64_t index) override { confirmed(index); }
 
   std::shared_ptr<ui::View> pBackView;
   std::shared_ptr<kvxUITextField> textfield;
@@ -117,6 +120,7 @@ class kvxUIDroplistView : public ui::View,
 
  private:
   void build();
+  void confirmed(int64_t index);
   void creationDefaults();
   bool editable() const;
   void fitList();
@@ -133,5 +137,5 @@ class kvxUIDroplistView : public ui::View,
   double fCellHeight_ = 30;
   int64_t deleteindex_ = 0;
   cg::Size szDropImg_{20, 20};
-  std::shared_ptr<ui::AlertView> confirm_;
+  std::shared_ptr<KVXUIMessageBox> confirm_;
 };

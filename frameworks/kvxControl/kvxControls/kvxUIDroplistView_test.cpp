@@ -190,14 +190,15 @@ TEST(Droplist, DeletionNeedsConfirmationAndLeavesTheEntryToTheDelegate) {
   auto cell = s.list->listView->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0));
   ASSERT_TRUE(cell && cell->accessoryView);
   s.driver.tap(cell->accessoryView.get());
-  auto box = kvxtest::topAlert();
+  auto box = kvxtest::topBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->title, "删除资金账号");
-  EXPECT_EQ(box->message, "确定要删除 资金账号: 6009876543的信息记录么？");
-  box->pressButtonAtIndex(1);  // cancel
+  EXPECT_EQ(box->m_nType(), 3);
+  EXPECT_EQ(box->m_nsTitle(), "删除资金账号");
+  EXPECT_EQ(box->m_nsContent(), "确定要删除 资金账号: 6009876543的信息记录么？");
+  kvxtest::pressBox(s.driver, box, 1);
   EXPECT_TRUE(s.list->isListShown());
   s.list->doDeleteData(7);  // a tag past the end means the last entry
-  kvxtest::topAlert()->pressButtonAtIndex(0);
+  kvxtest::pressBox(s.driver, kvxtest::topBox(), 0);
   EXPECT_FALSE(s.list->isListShown());
   EXPECT_EQ(s.owner->log.back(), "delete:1");
   EXPECT_EQ(s.list->ayValue()->size(), 2u);

@@ -1,6 +1,5 @@
 #include "kvxUILabel.h"
 
-#include "kvxControlTheme.h"
 #include "kvxThemeColor.h"
 
 kvxUILabel::kvxUILabel() : ui::Label(cg::Rect()) {}

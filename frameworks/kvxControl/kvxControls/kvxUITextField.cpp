@@ -1,7 +1,6 @@
 #include "kvxUITextField.h"
 
 #include "foundation/Text.h"
-#include "kvxControlTheme.h"
 #include "kvxThemeColor.h"
 #include "ui/Window.h"
 

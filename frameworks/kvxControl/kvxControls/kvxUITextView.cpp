@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "foundation/Text.h"
-#include "kvxControlTheme.h"
 
 kvxUITextView::kvxUITextView() : ui::TextView(cg::Rect()) {}
 
