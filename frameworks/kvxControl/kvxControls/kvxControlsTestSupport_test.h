@@ -33,6 +33,8 @@ class Recorder : public ns::Object,
   std::optional<bool> checkAnswer;
   std::optional<cg::Point> pointAnswer;
   bool takeList = false;
+  // Where an opened list goes, as the form view hosts it above the rows below.
+  std::weak_ptr<ui::View> host;
   void kvxUIBaseView_beginEditText(ui::View&, const std::string& t) override { log.push_back("begin:" + t); }
   void kvxUIBaseView_textchange(ui::View&, const std::string& t) override { log.push_back("change:" + t); }
   void kvxUIBaseView_textmaxlen(ui::View&, const std::string& t) override { log.push_back("maxlen:" + t); }
@@ -48,11 +50,25 @@ class Recorder : public ns::Object,
   }
   void keyboardDidHide() override { log.push_back("keyboardDidHide"); }
   std::optional<cg::Point> kvxDroplistView_point(kvxUIDroplistView&, cg::Point p) override {
+    if (auto h = host.lock()) return d_point(p, h);
     return pointAnswer ? pointAnswer : std::optional<cg::Point>(p);
   }
+  std::optional<cg::Point> d_point(cg::Point p, const std::shared_ptr<ui::View>& h) {
+    if (!lastList) return p;
+    return lastList->convertPointToView(p, h.get());
+  }
+  kvxUIDroplistView* lastList = nullptr;
   std::optional<bool> kvxDroplistView_showlistview(kvxUIDroplistView& d, const std::shared_ptr<ui::View>&) override {
     log.push_back("showlist");
     if (takeList) d.nShowSuper = true;
+    if (auto h = host.lock()) {
+      lastList = &d;
+      cg::Point o = d.convertPointToView(cg::Point{0, d.fCellHeight()}, h.get());
+      cg::Rect f = d.listView->frame();
+      h->addSubview(d.listView);
+      d.listView->setFrame(cg::Rect(o.x, o.y, f.size.width, f.size.height));
+      d.nShowSuper = true;
+    }
     return true;
   }
   void kvxDroplistViewWithDataview(kvxUIDroplistView&) override { log.push_back("dataview"); }
