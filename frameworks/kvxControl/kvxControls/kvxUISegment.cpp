@@ -54,7 +54,7 @@ void kvxUISegment::InitFrame(const cg::Rect& rect) {
 }
 
 void kvxUISegment::layoutSubviews() {
-  setBackgroundColor(cg::Color::clear());
+  if (backgroundColor() != cg::Color::clear()) setBackgroundColor(cg::Color::clear());
   cg::Rect b = bounds();
   double h = b.size.width / 2, g = fLineSepWidth;
   if (lblOn) lblOn->setFrame(cg::Rect(b.origin.x, b.origin.y, h, b.size.height));
@@ -64,7 +64,8 @@ void kvxUISegment::layoutSubviews() {
     sep->setFrame(cg::Rect(b.origin.x + h + 2, b.origin.y + (b.size.height - img->size().height) / 2,
                            img->size().width, img->size().height));
   if (lblOff) lblOff->setFrame(cg::Rect(b.origin.x + h + 2 * g, b.origin.y, h - g, b.size.height));
-  if (sep) bringSubviewToFront(sep);
+  // Only when needed: reordering asks for another layout pass.
+  if (sep && subviews().back().get() != sep) bringSubviewToFront(sep);
   setTextColor();
 }
 
