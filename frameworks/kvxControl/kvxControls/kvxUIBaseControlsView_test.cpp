@@ -187,3 +187,26 @@ TEST(FormSection, DetailListBuildsTwoColumnsWithOneBackgroundPerRow) {
     EXPECT_EQ(backs, 1);
   }
 }
+
+TEST(FormSection, ATouchOnARowClosesTheKeyboard) {
+  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1|rect=,,100,")})}));
+  s.driver.tapAt({300, 22});  // the row, right of the field
+  EXPECT_EQ(s.owner->log, std::vector<std::string>{"keyboardDidHide"});
+}
+
+TEST(FormSection, ClosingPassesSpareTheGivenView) {
+  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1|rect=,,100,"), item("kvxcombox", "tag=2|listvalue=a,b")}),
+                         row("r1", {item("kvxcombox", "tag=3|listvalue=c,d")})}));
+  auto* f = s.control<kvxUITextField>(10101);
+  auto* d1 = s.control<kvxUIDroplistView>(10102);
+  auto* d2 = s.control<kvxUIDroplistView>(10201);
+  s.driver.tap(f);
+  ASSERT_TRUE(f->isFirstResponder());
+  s.section->doHiddenDroplist(nullptr);
+  EXPECT_FALSE(f->isFirstResponder());
+  d1->doShowList(1);
+  d2->doShowList(1);
+  s.section->doHiddenDroplistEx(d1);  // every list in the cells is closed, the spared one included
+  EXPECT_FALSE(d1->isListShown());
+  EXPECT_FALSE(d2->isListShown());
+}

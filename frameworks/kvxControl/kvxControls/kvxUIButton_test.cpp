@@ -5,6 +5,7 @@
 #include "kvxControlsTestSupport_test.h"
 #include "kvxUICheckButton.h"
 #include "kvxUILabel.h"
+#include "kvxThemeColor.h"
 #include "kvxUISwitch.h"
 
 using kvxtest::Recorder;
@@ -207,4 +208,49 @@ TEST(Switch, ValueCheckAndTitleFonts) {
   EXPECT_EQ(req->onCheckdata(), false);
   req->setHidden(true);
   EXPECT_EQ(req->onCheckdata(), true);
+}
+
+TEST(Switch, PropertyStringsResetTitlesAndImagesOnly) {
+  auto sw = kvxUISwitch::initWithProperty("notitle=关|yestitle=开|text=1|font=12|yesimage=KVXButtonBackSmall.png");
+  EXPECT_NE(sw->yesImage, nullptr);
+  sw->setProperty("type=radio");
+  EXPECT_FALSE(sw->switched);
+  EXPECT_EQ(sw->yestitle, std::nullopt);
+  EXPECT_EQ(sw->yesImage, nullptr);
+  EXPECT_TRUE(sw->checked);      // kept
+  EXPECT_EQ(sw->fontSize, 12);  // kept
+  EXPECT_EQ(sw->currentTitle(), "开");  // no title to apply: the button keeps the one it had
+}
+
+TEST(Button, DragsReportInAndOut) {
+  uitest::Screen s;
+  auto owner = std::make_shared<Recorder>();
+  struct Drags : Recorder {
+    void OnButtonDragIn(kvxUIButton&) override { log.push_back("in"); }
+    void OnButtonDragOut(kvxUIButton&) override { log.push_back("out"); }
+  };
+  auto drags = std::make_shared<Drags>();
+  auto b = kvxUIButton::initWithProperty("title=拖动|rect=20,100,200,40|height=40");
+  b->setKvxdelegate(drags);
+  s.window->addSubview(b);
+  s.driver.settle();
+  auto t = s.driver.touchDown({120, 120});
+  EXPECT_TRUE(b->isHighlighted());
+  s.driver.touchMove(t, {120, 400});
+  EXPECT_FALSE(b->isHighlighted());
+  s.driver.touchMove(t, {120, 121});
+  s.driver.touchUp(t);
+  EXPECT_EQ(drags->log, (std::vector<std::string>{"out", "in", "click"}));
+  EXPECT_FALSE(b->isHighlighted());
+}
+
+TEST(Label, ThemeChangeShowsAtTheNextLayout) {
+  kvxSetCurrentThemeIndex(0);
+  auto l = kvxUILabel::initWithProperty("text=a");
+  l->layoutSubviews();
+  cg::Color dark = l->textColor();
+  kvxChangeTheme(1);
+  l->layoutSubviews();
+  EXPECT_NE(l->textColor(), dark);
+  EXPECT_EQ(l->textColor(), kvxThemeTextColorLabel());
 }

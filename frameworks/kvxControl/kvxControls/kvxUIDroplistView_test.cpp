@@ -203,3 +203,22 @@ TEST(Droplist, DeletionNeedsConfirmationAndLeavesTheEntryToTheDelegate) {
   EXPECT_EQ(s.owner->log.back(), "delete:1");
   EXPECT_EQ(s.list->ayValue()->size(), 2u);
 }
+
+TEST(Droplist, PropertyStringsResetOnlyModeTextAndData) {
+  auto d = kvxUIDroplistView::initWithProperty("type=listsecure|text=abc|title=账号|listvalue=a,b|dropdelete=1");
+  d->setSelectindex(1);
+  EXPECT_EQ(d->nsData, "b");
+  d->setProperty("placeholder=请选择");
+  EXPECT_EQ(d->droplistViewType, 0);
+  EXPECT_EQ(d->text(), "");
+  EXPECT_EQ(d->nsData, std::nullopt);
+  EXPECT_EQ(d->title, "账号");  // kept
+  EXPECT_TRUE(d->droplistdel);
+  EXPECT_EQ(d->ayValue()->size(), 2u);
+  // An empty string only applies the enabled flag and the default frame.
+  d->setEnabled(false);
+  d->setProperty("");
+  EXPECT_FALSE(d->enabled());
+  EXPECT_EQ(d->frame(), cg::Rect(5, 7, kvxScreenWidth() - 20, 30));
+  EXPECT_EQ(d->droplistViewType, 0);
+}
