@@ -25,17 +25,23 @@ void kvxUIPickerView::reloadAllComponents() {
   auto d = delegate_.lock();
   if (!d) return;
   arrayData_.clear();
+  rowNumbers_.clear();
   selected_.clear();
   numberOfComponents_ = d->numberOfComponentsInkvxPickerView(*this).value_or(1);
   for (int64_t c = 0; c < numberOfComponents_; ++c) {
     std::vector<std::string> titles;
+    std::vector<int64_t> numbers;
     int64_t rows = d->kvxPickerView_numberOfRowsInComponent(*this, c);
     for (int64_t r = 0; r < rows; ++r) {
       auto t = d->kvxPickerView_titleForRow(*this, r, c);
       if (d->kvxPickerView_isSelectForRow(*this, r, c)) selected_.push_back({c, r});
-      if (t) titles.push_back(*t);
+      if (t) {
+        titles.push_back(*t);
+        numbers.push_back(r);
+      }
     }
     arrayData_.push_back(std::move(titles));
+    rowNumbers_.push_back(std::move(numbers));
   }
   CreateView();
 }
@@ -86,8 +92,9 @@ void kvxUIPickerView::CreateView() {
         addSubview(nb);
         b = nb.get();
       }
+      int64_t row = rowNumber(static_cast<int64_t>(c), static_cast<int64_t>(k));
       bool sel = std::find(selected_.begin(), selected_.end(),
-                           std::pair<int64_t, int64_t>{static_cast<int64_t>(c), static_cast<int64_t>(k)}) != selected_.end();
+                           std::pair<int64_t, int64_t>{static_cast<int64_t>(c), row}) != selected_.end();
       b->setBackgroundColor(sel ? kvxThemeBackgroundColorSectionSel() : cg::Color::clear());
       b->setTitleColor(sel ? kvxThemeTextColorForSectionSel() : kvxThemeTextColorForSection(), ui::ControlStateNormal);
       b->setFrame(cg::Rect(5, y, W - 10, 35));
@@ -100,6 +107,14 @@ void kvxUIPickerView::CreateView() {
   }
 }
 
+int64_t kvxUIPickerView::rowNumber(int64_t component, int64_t position) const {
+  if (component < 0 || component >= static_cast<int64_t>(rowNumbers_.size())) return position;
+  const auto& numbers = rowNumbers_[static_cast<size_t>(component)];
+  if (position < 0 || position >= static_cast<int64_t>(numbers.size())) return position;
+  return numbers[static_cast<size_t>(position)];
+}
+
 void kvxUIPickerView::onButtonPressed(int64_t t) {
-  if (auto d = delegate_.lock()) d->kvxPickerView_didSelectRow(*this, t % 100000, t / 100000 - 1);
+  int64_t component = t / 100000 - 1;
+  if (auto d = delegate_.lock()) d->kvxPickerView_didSelectRow(*this, rowNumber(component, t % 100000), component);
 }

@@ -38,7 +38,11 @@ class kvxUIPickerView : public ui::ScrollView {
   std::shared_ptr<kvxPickerViewDelegate> pickerDelegate() const { return delegate_.lock(); }
 
  private:
+  int64_t rowNumber(int64_t component, int64_t position) const;
   std::vector<std::vector<std::string>> arrayData_;
+  // The delegate's row number of each listed title: rows without a title are left out, and
+  // marks and taps must still name the delegate's rows.
+  std::vector<std::vector<int64_t>> rowNumbers_;
   std::vector<std::pair<int64_t, int64_t>> selected_;  // (component, row)
   int64_t numberOfComponents_ = 1;
   std::weak_ptr<kvxPickerViewDelegate> delegate_;

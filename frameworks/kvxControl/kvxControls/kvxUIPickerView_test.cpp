@@ -20,7 +20,9 @@ class Rows : public kvxPickerViewDelegate {
     return static_cast<int64_t>(rows[static_cast<size_t>(c)].size());
   }
   std::optional<std::string> kvxPickerView_titleForRow(kvxUIPickerView&, int64_t r, int64_t c) override {
-    return rows[static_cast<size_t>(c)][static_cast<size_t>(r)];
+    const std::string& t = rows[static_cast<size_t>(c)][static_cast<size_t>(r)];
+    if (t == "<none>") return std::nullopt;
+    return t;
   }
   bool kvxPickerView_isSelectForRow(kvxUIPickerView&, int64_t r, int64_t c) override {
     return std::find(selected.begin(), selected.end(), std::pair{c, r}) != selected.end();
@@ -169,4 +171,25 @@ TEST(TimeSelect, PresetSliderAndConfirm) {
   EXPECT_EQ(v->pSlider->value(), 120);
   auto lonely = kvxTimeSelectView::initWithFrame(s.window->bounds());
   lonely->OnBtnOK();  // no host: nothing happens
+}
+
+TEST(ValuePicker, RowsWithoutTitleAreLeftOutAndTheOthersKeepTheirNumbers) {
+  uitest::Screen s;
+  auto rows = std::make_shared<Rows>();
+  rows->rows = {{"一", "<none>", "三"}};
+  rows->selected = {{0, 2}};
+  auto p = kvxUIPickerView::init();
+  p->setFrame(cg::Rect(0, 100, 300, 400));
+  s.window->addSubview(p);
+  p->setPickerDelegate(rows);
+  p->reloadAllComponents();
+  s.driver.settle();
+  EXPECT_EQ(p->frame().size.height, 37 * 2 - 1);
+  auto* second = dynamic_cast<ui::Button*>(p->viewWithTag(100001));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->currentTitle(), "三");  // moved up into the gap
+  EXPECT_NE(second->backgroundColor(), cg::Color::clear());  // the delegate's row 2 is marked
+  s.driver.tap(second);
+  ASSERT_EQ(rows->taps.size(), 1u);
+  EXPECT_EQ(rows->taps[0], (std::pair<int64_t, int64_t>{0, 2}));  // reported as the delegate's row
 }
