@@ -178,7 +178,20 @@ void kvxUITextField::textFieldDidChange(const ns::Notification& n) {
 
 void kvxUITextField::OnClearText() {
   setText("");
+  setNeedsLayout();
   reportChange();
+}
+
+void kvxUITextField::layoutSubviews() {
+  ui::TextField::layoutSubviews();
+  ui::View* clear = rightView();
+  if (!clear) return;
+  bool shown = isFirstResponder() && !text().empty();
+  clear->setHidden(!shown);
+  cg::Rect b = bounds();
+  cg::Rect f = clear->frame();
+  clear->setFrame(cg::Rect(b.size.width - f.size.width - 3, (b.size.height - f.size.height) / 2, f.size.width,
+                           f.size.height));
 }
 
 std::shared_ptr<KVXUITextField> KVXUITextField::initWithProperty(std::string_view property) {

@@ -47,6 +47,8 @@ class kvxUITextField : public ui::TextField, public kvxUIBaseViewDelegate {
   bool CheckValid(const std::string& text) const;
   void textFieldDidChange(const ns::Notification& n);
   void OnClearText();
+  // The clear button shows only while editing a text, 3 points from the right edge.
+  void layoutSubviews() override;
 
   bool kvxcheckdate = false;
   bool kvxsendaction = false;

@@ -182,3 +182,21 @@ TEST(TextView, MaximumLengthEndsEditingAtExactlyTheMaximum) {
   std::vector<std::string> tail(owner->log.end() - 2, owner->log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"change:abc", "maxlen:abc"}));
 }
+
+TEST(TextField, ClearButtonShowsWhileEditingAText) {
+  FieldScreen s;
+  auto f = s.add("text=|rect=,,200,");
+  ui::View* clear = f->rightView();
+  ASSERT_NE(clear, nullptr);
+  s.driver.tap(f.get());
+  s.driver.settle();
+  EXPECT_TRUE(clear->isHidden());
+  s.driver.type(f.get(), "88");
+  s.driver.settle();
+  EXPECT_FALSE(clear->isHidden());
+  EXPECT_EQ(clear->frame().origin.x, 200 - 18 - 3);
+  s.owner->log.clear();
+  s.driver.tap(clear);
+  EXPECT_EQ(f->text(), "");
+  EXPECT_EQ(s.owner->log, std::vector<std::string>{"change:"});
+}
