@@ -210,3 +210,12 @@ TEST(FormSection, ClosingPassesSpareTheGivenView) {
   EXPECT_FALSE(d1->isListShown());
   EXPECT_FALSE(d2->isListShown());
 }
+
+TEST(FormSection, TabletRowsAre35High) {
+  kvxtest::setTablet();
+  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1")}), row("r1", {item("kvxlabel", "text=x")})}));
+  EXPECT_EQ(s.section->cellheight, 35);
+  EXPECT_EQ(s.section->frame().size.height, 70);
+  auto* f = s.control<kvxUITextField>(10101);
+  EXPECT_EQ(f->frame().origin.y, 2.5);  // 30 high, centred in 35
+}

@@ -200,3 +200,18 @@ TEST(TextField, ClearButtonShowsWhileEditingAText) {
   EXPECT_EQ(f->text(), "");
   EXPECT_EQ(s.owner->log, std::vector<std::string>{"change:"});
 }
+
+TEST(TextField, FocusColoursOfTheScreenVariant) {
+  uitest::Screen s;
+  auto f = KVXUITextField::initWithProperty("text=12|textalignment=left");
+  s.window->addSubview(f);
+  s.driver.settle();
+  std::vector<std::string> notes;
+  kvxtest::KeyboardNotes n(&notes);
+  s.driver.tap(f.get());
+  EXPECT_TRUE(f->isFirstResponder());
+  EXPECT_EQ(f->layer()->borderColor(), cg::Color::gray());  // focus came at the touch's end
+  EXPECT_EQ(f->textAlignment, cg::TextAlignment::Center);
+  EXPECT_EQ(notes, (std::vector<std::string>{"KVX_ShowKeyBoard", "KVX_ShowKeyBoard"}));
+  EXPECT_TRUE(f->becomeFirstResponder());
+}
