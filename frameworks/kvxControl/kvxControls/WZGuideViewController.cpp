@@ -356,7 +356,13 @@ void kvxUIHelperImageView::resetForTests() {
     old = std::move(g_helper);
     g_helper.reset();
   }
-  if (old && old->overlaywindow_) old->overlaywindow_->setHidden(true);
+  if (!old) return;
+  // The overlay sits in its own window, which it holds: break that cycle.
+  old->removeFromSuperview();
+  if (old->pImageView_) old->pImageView_->removeFromSuperview();
+  if (old->overlaywindow_) old->overlaywindow_->setHidden(true);
+  old->pImageView_.reset();
+  old->overlaywindow_.reset();
 }
 
 void kvxUIHelperImageView::kvxShowHelperView(const std::string& imageName, const std::string& className) {

@@ -17,6 +17,9 @@ namespace kvxtest {
 // The start-up parameters are a singleton of a folder that registers no reset of its own.
 inline const bool kResetInitParams =
     kvx::testing::registerReset("kvxMobileInitParams", [] { kvxMobileInitParams::resetForTests(); });
+// The resource functions keep the documents folder they found: each test has its own.
+inline const bool kResetResourceCaches =
+    kvx::testing::registerReset("kvxResourcePath", [] { kvxResetResourceCachesForTests(); });
 
 inline ::testing::AssertionResult sameRGB(const cg::Color& c, int r, int g, int b, double a = 1) {
   auto near = [](double x, double y) { return std::fabs(x - y) < 0.01; };

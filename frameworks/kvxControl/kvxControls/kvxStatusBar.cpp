@@ -67,7 +67,18 @@ void kvxStatusBar::resetForTests() {
     g_shared.reset();
     g_screenView = nullptr;
   }
-  if (old && old->overlayWindow_) old->overlayWindow_->setHidden(true);
+  if (!old) return;
+  // The banner sits in its own window, which it holds: break that cycle.
+  old->tick_.cancel();
+  old->timeOut_.cancel();
+  old->removeFromSuperview();
+  if (old->topBar_) old->topBar_->removeFromSuperview();
+  if (old->pBtnClick_) old->pBtnClick_->removeFromSuperview();
+  if (old->overlayWindow_) old->overlayWindow_->setHidden(true);
+  old->topBar_.reset();
+  old->pBtnClick_.reset();
+  old->stringLabel_.reset();
+  old->overlayWindow_.reset();
 }
 
 void kvxStatusBar::setCurrentScreenViewProvider(std::function<ui::View*()> provider) {
