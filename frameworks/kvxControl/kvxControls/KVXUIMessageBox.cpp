@@ -460,6 +460,17 @@ void KVXUIMessageBox::hide() {
   removeFromSuperview();
 }
 
+void KVXUIMessageBox::animationDidStop(const std::string&, bool, void*) {
+  auto keep = shared_from_this();
+  ns::logIf(4, "MessageBox = animationDidStop");
+  if (g_count < 2 && pBackView_) {
+    pBackView_->removeFromSuperview();
+    pBackView_.reset();
+  }
+  removeFromSuperview();
+  bDismiss_ = true;
+}
+
 void KVXUIMessageBox::showWithAnimated(ui::View* view, bool bShow) {
   if (!view) return;
   auto anim = std::make_shared<ui::KeyframeAnimation>("transform");

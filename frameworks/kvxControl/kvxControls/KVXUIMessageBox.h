@@ -41,7 +41,8 @@ inline constexpr int64_t kvxTagDimmingView = 629145;
 class KVXUIMessageBox : public ui::View,
                         public ui::GestureRecognizerDelegate,
                         public ui::AlertViewDelegate,
-                        public ui::TextViewDelegate {
+                        public ui::TextViewDelegate,
+                        public ui::ViewAnimationDelegate {
  public:
   using Block = std::function<void(int64_t index)>;
   std::string className() const override { return "KVXUIMessageBox"; }
@@ -119,6 +120,8 @@ class KVXUIMessageBox : public ui::View,
   void drawRect(const cg::Rect& rect) override;
   // GestureRecognizerDelegate: notices touches; a type-0 box goes at the first one.
   bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) override;
+  // End of a view animation the box delegates: it leaves the window (count and list stay).
+  void animationDidStop(const std::string& animationID, bool finished, void* context) override;
   // AlertViewDelegate: the tablet alert's click, handled as the box's own buttons.
   void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
 

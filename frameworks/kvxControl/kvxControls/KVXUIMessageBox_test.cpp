@@ -295,3 +295,14 @@ TEST_F(MessageBoxTest, RenderedOverScreenInBothThemes) {
     page->removeFromSuperview();
   }
 }
+
+TEST_F(MessageBoxTest, AnimationStopTakesBoxOffTheWindowOnly) {
+  auto b = box(kvxShowMessage("stop"));
+  ASSERT_TRUE(b);
+  b->animationDidStop("any", true, nullptr);
+  EXPECT_TRUE(b->bDismiss());
+  EXPECT_FALSE(b->superview());
+  EXPECT_FALSE(screen.window->viewWithTag(kvxTagDimmingView));
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 1);  // count and list untouched
+  EXPECT_EQ(KVXUIMessageBox::shownBoxes().size(), 1u);
+}

@@ -1,0 +1,214 @@
+#include "WZGuideViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "KVXCSystermConfig.h"
+#include "foundation/UserDefaults.h"
+#include "kvxControlsTestSupport.h"
+#include "kvxResourcePath.h"
+
+namespace {
+
+// A small GIF: every code three bits wide behind a clear code; palette red, green, blue, white.
+std::string makeGif(int w, int h, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& delaysCs) {
+  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x81, 0, 0};
+  for (int c : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}) g.push_back(uint8_t(c));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    int d = delaysCs[f];
+    for (int c : {0x21, 0xF9, 4, 0, d & 0xFF, d >> 8, 0, 0}) g.push_back(uint8_t(c));
+    for (int c : {0x2C, 0, 0, 0, 0, w, 0, h, 0, 0}) g.push_back(uint8_t(c));
+    g.push_back(2);
+    std::vector<uint8_t> bytes;
+    uint32_t acc = 0;
+    int n = 0;
+    auto put = [&](int code) {
+      acc |= uint32_t(code) << n;
+      n += 3;
+      while (n >= 8) {
+        bytes.push_back(uint8_t(acc & 0xFF));
+        acc >>= 8;
+        n -= 8;
+      }
+    };
+    for (uint8_t px : frames[f]) {
+      put(4);
+      put(px);
+    }
+    put(5);
+    if (n > 0) bytes.push_back(uint8_t(acc & 0xFF));
+    g.push_back(uint8_t(bytes.size()));
+    g.insert(g.end(), bytes.begin(), bytes.end());
+    g.push_back(0);
+  }
+  g.push_back(0x3B);
+  return std::string(g.begin(), g.end());
+}
+
+struct GuideTest : ::testing::Test {
+  uitest::Screen screen;
+  std::shared_ptr<WZGuideViewController> guide = WZGuideViewController::sharedGuide();
+  bool finished = false;
+  void showGuide() {
+    WZGuideViewController::showWithcompletion_([this] { finished = true; });
+    screen.driver.advance(0.2);
+  }
+  void scrollTo(int64_t page) {
+    auto& scroll = *guide->pageScroll();
+    guide->scrollViewWillBeginDragging(scroll);
+    scroll.setContentOffset(cg::Point(375.0 * static_cast<double>(page), 0));
+    guide->scrollViewDidEndDragging(scroll, true);
+    guide->scrollViewDidEndDecelerating(scroll);
+  }
+};
+
+}  // namespace
+
+TEST_F(GuideTest, PagesForTheScreenAndStartButton) {
+  showGuide();
+  ASSERT_TRUE(guide->view()->window());
+  EXPECT_EQ(guide->view()->frame(), cg::Rect(0, 0, 375, 667));
+  ASSERT_EQ(guide->imageNameArray().size(), 6u);
+  EXPECT_EQ(guide->imageNameArray()[0], "kvxStart6_step1");
+  EXPECT_EQ(guide->pageScroll()->contentSize(), cg::Size(375 * 6, 667));
+  auto* page = dynamic_cast<ui::ImageView*>(guide->view()->viewWithTag(WZGuideViewController::kPageTagBase + 5));
+  ASSERT_TRUE(page && page->image());  // the shipped pictures
+  auto button = guide->enterButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->tag(), WZGuideViewController::kEnterButtonTag);
+  EXPECT_EQ(button->frame().size, cg::Size(150, 44));
+  EXPECT_EQ(button->frame().origin.y, 667 - 44 - std::floor(667 * 120.0 / 667));
+  EXPECT_TRUE(guide->pagecontroll());
+  EXPECT_EQ(guide->nPreIndex(), 0);
+}
+
+TEST_F(GuideTest, StartButtonFinishesAndRecordsVersion) {
+  showGuide();
+  scrollTo(5);
+  EXPECT_TRUE(guide->pagecontroll()->isHidden());
+  screen.driver.tap(guide->enterButton().get());
+  screen.driver.advance(0.6);
+  EXPECT_TRUE(finished);
+  auto defaults = ns::UserDefaults::standardUserDefaults();
+  EXPECT_EQ(defaults->stringForKey("lanuchedVersion"), "1.0.0");
+  EXPECT_TRUE(defaults->objectForKey("firstLaunch").isBool());
+  EXPECT_FALSE(defaults->boolForKey("firstLaunch"));
+  EXPECT_FALSE(guide->view()->window());
+}
+
+TEST_F(GuideTest, DraggingPastTheLastPageFinishesToo) {
+  showGuide();
+  for (int p = 1; p <= 5; ++p) scrollTo(p);
+  EXPECT_FALSE(finished);
+  auto& scroll = *guide->pageScroll();
+  scroll.setContentOffset(cg::Point(375.0 * 5 + 40, 0));
+  guide->scrollViewDidEndDragging(scroll, true);
+  screen.driver.advance(0.6);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("lanuchedVersion"), "1.0.0");
+}
+
+TEST_F(GuideTest, GifPagePlaysOnceAtThreeTimesSpeed) {
+  kvxtest::Bundle bundle;
+  bundle.write("kvx.bundle/image/kvxMove.gif", makeGif(2, 2, {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}}, {30, 60, 90}));
+  showGuide();
+  auto names = guide->imageNameArray();
+  names[1] = "kvxMove.GIF";
+  guide->setImageNameArray(names);
+  auto* page = dynamic_cast<ui::ImageView*>(guide->view()->viewWithTag(WZGuideViewController::kPageTagBase + 1));
+  ASSERT_TRUE(page);
+  scrollTo(1);
+  screen.driver.advance(0.11);  // first frame at 0.3 s / 3
+  ASSERT_TRUE(page->image());
+  EXPECT_EQ(page->image()->pixelAt(0, 0), (cg::Pixel{255, 0, 0, 255}));
+  screen.driver.advance(0.2);  // second at 0.9 s / 3
+  EXPECT_EQ(page->image()->pixelAt(0, 0), (cg::Pixel{0, 255, 0, 255}));
+  screen.driver.advance(0.3);  // third at 1.8 s / 3
+  EXPECT_EQ(page->image()->pixelAt(0, 0), (cg::Pixel{0, 0, 255, 255}));
+  // Back to page 0 and forward again: not played again.
+  page->setImage(nullptr);
+  scrollTo(0);
+  scrollTo(1);
+  screen.driver.advance(1);
+  EXPECT_FALSE(page->image());
+}
+
+TEST_F(GuideTest, SettingRemovesPageDots) {
+  kvxtest::Bundle bundle;
+  bundle.plist("kvxSystermSetting", ns::Dictionary{{"kvxHiddenGuiPageControl", "1"}});
+  KVXCSystermConfig::initShareClass();
+  showGuide();
+  EXPECT_FALSE(guide->pagecontroll());
+}
+
+TEST_F(GuideTest, ShowRefusedWhileShown) {
+  showGuide();
+  size_t subviews = screen.window->subviews().size();
+  WZGuideViewController::show();
+  EXPECT_EQ(screen.window->subviews().size(), subviews);
+}
+
+namespace {
+struct HelperTest : ::testing::Test {
+  uitest::Screen screen;
+  std::optional<ns::Dictionary> record() { return kvxLoadDictionaryPlist("kvxUIHelperRcord.plist"); }
+  bool overlayShown() {
+    auto o = kvxUIHelperImageView::getShareInstance();
+    return o->overlaywindowIfMade() && !o->overlaywindowIfMade()->isHidden();
+  }
+};
+}  // namespace
+
+TEST_F(HelperTest, OncePerKeyAndVersion) {
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "kvxTimeTechView-Trend");
+  ASSERT_TRUE(overlayShown());
+  auto overlay = kvxUIHelperImageView::getShareInstance();
+  EXPECT_EQ(overlay->overlaywindowIfMade()->windowLevel(), ui::WindowLevelAlert);
+  EXPECT_EQ(overlay->overlaywindowIfMade()->backgroundColor(), cg::Color::clear());  // full-width picture
+  auto r = record();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->get("kvxVersion").text(), "1.0.0");
+  EXPECT_EQ(r->get("kvxTimeTechView-Trend").text(), "1");
+  // The file under Documents carries the extension twice.
+  EXPECT_TRUE(kvxDocumentsPath("kvxUIHelperRcord.plist.plist", false));
+  screen.driver.advance(0.5);
+  screen.driver.tapAt(cg::Point(100, 100));
+  screen.driver.advance(0.5);
+  EXPECT_FALSE(overlayShown());
+
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "kvxTimeTechView-Trend");
+  EXPECT_FALSE(overlayShown());
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "kvxPersonal-left");
+  EXPECT_TRUE(overlayShown());
+}
+
+TEST_F(HelperTest, MissingPictureStillMarksKey) {
+  kvxUIHelperImageView::kvxShowHelperView("noSuchPicture", "kvxPersonal-left");
+  EXPECT_FALSE(overlayShown());
+  EXPECT_EQ(record()->get("kvxPersonal-left").text(), "1");
+  kvxUIHelperImageView::kvxShowHelperView("", "x");
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "");
+  EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(HelperTest, NarrowPictureOverDarkenedWindow) {
+  kvxUIHelperImageView::kvxShowHelperView("plwaGuideStart", "kvxNarrow");
+  ASSERT_TRUE(overlayShown());
+  auto overlay = kvxUIHelperImageView::getShareInstance();
+  EXPECT_EQ(overlay->overlaywindowIfMade()->backgroundColor(), cg::Color(0, 0, 0, 0.6));
+  EXPECT_EQ(overlay->pImageView()->frame(), cg::Rect(0, 0, 375, 667));
+}
+
+TEST_F(HelperTest, OlderVersionRecordStartsOverAndKeepsTheNewMark) {
+  ASSERT_TRUE(kvxSaveDictionaryPlist(ns::Dictionary{{"kvxVersion", "0.9"}, {"kvxPersonal-left", "1"}},
+                                     "kvxUIHelperRcord.plist"));
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "kvxPersonal-left");
+  EXPECT_TRUE(overlayShown());
+  auto r = record();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->get("kvxVersion").text(), "1.0.0");
+  EXPECT_EQ(r->get("kvxPersonal-left").text(), "1");
+  kvxUIHelperImageView::kvxHelperViewDismiss();
+  screen.driver.advance(0.5);
+  kvxUIHelperImageView::kvxShowHelperView("kvxStart6_step1", "kvxPersonal-left");
+  EXPECT_FALSE(overlayShown());
+}
