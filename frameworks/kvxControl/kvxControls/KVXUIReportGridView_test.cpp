@@ -387,3 +387,68 @@ TEST_F(GridTest, RendersToPNG) {
   const cg::Pixel plain = bitmap->pixelAtPoint(370, 64 + 31 + 51 * 2 + 25);
   EXPECT_FALSE(sel == plain);
 }
+
+TEST_F(GridTest, StatusMarksFollowTheCode) {
+  KVXCSystermConfig::initShareClass();
+  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"MarketIcon", true}});
+  grid->ayStockProp = {"0001000000", "000000000T", "01", "0000000100000"};
+  show(stockRows(4));
+  auto* left = grid->inLeftView().get();
+  const int64_t stride = left->colCount() + 2;
+  auto mark = [&](int64_t row, int64_t m) {
+    return dynamic_cast<ui::ImageView*>(screen.driver.findByTag(KVXUIHQINLeftView::kTagBase + row * stride + m * 1000 + 1, left));
+  };
+  auto* code0 = labelWithText(left, "600");
+  ASSERT_TRUE(code0 && mark(0, 1));
+  EXPECT_FALSE(mark(0, 1)->isHidden());
+  EXPECT_EQ(mark(0, 1)->frame().size.width, 14);
+  EXPECT_GT(mark(0, 1)->frame().x(), code0->frame().x());
+  EXPECT_TRUE(mark(0, 2)->isHidden());
+  EXPECT_FALSE(mark(1, 1)->isHidden());
+  EXPECT_EQ(mark(1, 1)->frame().size.width, 25);  // the letter mark
+  EXPECT_TRUE(mark(2, 1)->isHidden());             // too short for any mark
+  EXPECT_TRUE(mark(3, 1)->isHidden());
+  EXPECT_FALSE(mark(3, 3)->isHidden());            // position 8
+  EXPECT_TRUE(mark(3, 4)->isHidden());
+}
+
+TEST_F(GridTest, SortMarksOnlyOnSortableTitlesNotYetSorted) {
+  KVXCSystermConfig::initShareClass();
+  KVXCSystermConfig::getShareClass()->setNsOrderIconString("⇅");
+  titles = titleRow({"名称", "振幅", "市盈率", "涨幅↓", "代码"});
+  show(stockRows(3));
+  auto* top = grid->inTopView().get();
+  auto markOf = [&](const char* title) -> ui::Label* {
+    auto* l = labelWithText(top, std::string(title) + "    ");
+    if (!l) return nullptr;
+    for (const auto& sv : l->subviews())
+      if (auto* m = dynamic_cast<ui::Label*>(sv.get())) return m;
+    return nullptr;
+  };
+  ASSERT_TRUE(markOf("振幅"));
+  EXPECT_FALSE(markOf("振幅")->isHidden());
+  EXPECT_EQ(markOf("振幅")->text(), "⇅");
+  EXPECT_TRUE(markOf("市盈率")->isHidden());
+  ASSERT_TRUE(markOf("涨幅↓"));
+  EXPECT_TRUE(markOf("涨幅↓")->isHidden());
+}
+
+TEST_F(GridTest, AWideCellTextShrinksInsteadOfBeingCut) {
+  KVXGridRows rows = stockRows(2);
+  rows[0][1]->setText("12345678901234567890.00");
+  show(rows);
+  auto* centre = grid->inCenterView().get();
+  cg::BitmapContext ctx(centre->bounds().size, 1);
+  ctx.setRecording(true);
+  cg::pushContext(&ctx);
+  centre->drawRect(centre->bounds());
+  cg::popContext();
+  bool found = false;
+  for (const auto& r : ctx.records()) {
+    if (r.op != "text" || r.text.find("1234567890") == std::string::npos) continue;
+    found = true;
+    EXPECT_LE(r.bounds.size.width, centre->cellWidth);
+    EXPECT_LT(r.bounds.y(), 51);
+  }
+  EXPECT_TRUE(found);
+}
