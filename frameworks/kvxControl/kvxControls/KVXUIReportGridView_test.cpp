@@ -452,3 +452,14 @@ TEST_F(GridTest, AWideCellTextShrinksInsteadOfBeingCut) {
   }
   EXPECT_TRUE(found);
 }
+
+TEST_F(GridTest, APositionColumnCountsFromTheFirstLoadedRow) {
+  grid->indexStarPos = 41;
+  grid->inLeftView()->setHaveIndex(true);
+  show(stockRows(3));
+  auto* left = grid->inLeftView().get();
+  ASSERT_TRUE(labelWithText(left, " 41"));
+  ASSERT_TRUE(labelWithText(left, " 43"));
+  EXPECT_EQ(labelWithText(left, " 41")->frame(), cg::Rect(0, 0, 17, 51));
+  EXPECT_EQ(labelWithText(left, "Row 0")->frame().x(), 19);
+}
