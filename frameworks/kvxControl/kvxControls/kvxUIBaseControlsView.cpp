@@ -247,6 +247,10 @@ std::pair<double, double> kvxUIBaseControlsView::onCreateControls(kvxUIBaseContr
       f.size.width = std::min(cellW - f.origin.x - 5, f.size.width);
       c->setFrame(f);
       control = c;
+    } else if (kind == "kvxtextfieldex") {
+      auto c = kvxAddDelTextView::initWithProperty(property);
+      c->setKvxdelegate(self);
+      control = c;
     } else if (kind == "kvxbutton") {
       auto c = kvxUIButton::initWithProperty(property, static_cast<float>(cellW));
       c->setKvxdelegate(self);
@@ -419,6 +423,10 @@ void kvxUIBaseControlsView::kvxDroplistViewGetData(kvxUIDroplistView& l) {
 }
 void kvxUIBaseControlsView::kvxDroplistView_didSelectIndex(kvxUIDroplistView& l, int64_t i) {
   if (auto d = kvxDelegateAs<kvxUIDroplistViewDelegate>(delegate_)) d->kvxDroplistView_didSelectIndex(l, i);
+}
+
+void kvxUIBaseControlsView::kvxAddDelTextView_onButtonClick(kvxAddDelTextView& v, kvxUIButton& b, int64_t type) {
+  if (auto d = kvxDelegateAs<kvxAddDelTextViewDelegate>(delegate_)) d->kvxAddDelTextView_onButtonClick(v, b, type);
 }
 
 // --- detail list ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kvxAddDelTextView.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "ui/View.h"
 
@@ -44,7 +45,8 @@ class kvxUIBaseControlsView : public ui::View,
                               public kvxUIBaseViewTextDelegate,
                               public kvxUIBaseViewCheckDelegate,
                               public kvxUIDroplistViewDelegate,
-                              public kvxUIButtonDelegate {
+                              public kvxUIButtonDelegate,
+                              public kvxAddDelTextViewDelegate {
  public:
   kvxUIBaseControlsView();
   ~kvxUIBaseControlsView() override;
@@ -101,6 +103,7 @@ class kvxUIBaseControlsView : public ui::View,
   void kvxDroplistViewBeginShowData(kvxUIDroplistView& d) override;
   void kvxDroplistViewGetData(kvxUIDroplistView& d) override;
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& d, int64_t i) override;
+  void kvxAddDelTextView_onButtonClick(kvxAddDelTextView& v, kvxUIButton& b, int64_t type) override;
 
   double cellheight;
   double viewMaxheight = 0;
