@@ -14,14 +14,6 @@ namespace {
 constexpr double kStripHeight = 33;
 constexpr double kGap = 45;
 
-void animate(double seconds, const std::function<void()>& changes) {
-  ui::View::beginAnimations("kvxTabView");
-  ui::View::setAnimationDuration(seconds);
-  ui::View::setAnimationCurve(ui::AnimationCurve::EaseInOut);
-  changes();
-  ui::View::commitAnimations();
-}
-
 std::string defaultName(int64_t i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "标签%d", static_cast<int>(i));
