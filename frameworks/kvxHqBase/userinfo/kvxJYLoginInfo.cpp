@@ -26,7 +26,6 @@ struct Registry {
 std::recursive_mutex g_mutex;
 std::unique_ptr<Registry> g_registry;
 std::string g_lastLoginError;
-int64_t g_hkLevelCount = 1;
 const bool kReset = gcd::registerTestReset("kvxJYLoginInfo", [] { kvxJYLoginInfo::resetForTests(); });
 
 bool validType(int64_t t) { return t >= 0 && t < kvxJYLoginInfo::kLoginTypeCount; }
@@ -59,11 +58,6 @@ LoginPtr currentLocked(int64_t type) {
   auto& list = g_registry->lists[size_t(type)];
   int64_t i = g_registry->current[size_t(type)];
   return i >= 0 && i < int64_t(list.size()) ? list[size_t(i)] : nullptr;
-}
-
-LoginPtr currentOrdinaryWithInfo() {
-  auto l = kvxJYLoginInfo::GetCurJYLoginInfo(0);
-  return l && l->bGetInfoSuc() ? l : nullptr;
 }
 
 // Removes the entry at (type, index); the current index follows the list.
@@ -336,8 +330,8 @@ void kvxJYLoginInfo::resetForTests() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     old = std::move(g_registry);
     g_lastLoginError.clear();
-    g_hkLevelCount = 1;
   }
+  kvxResetHKQuoteLevelCountForTests();
   if (old)
     for (auto& list : old->lists)
       for (auto& l : list) l->setTokenIndex(0);

@@ -144,3 +144,4 @@ int64_t kvxHKQuoteLevelCount();
 std::string kvxHKQuoteLevelName();
 void kvxSetHKQuoteLevelCount(int64_t count);
 int64_t kvxTakeHKQuoteLevelCount(const kvxZJAccountInfo* account);
+void kvxResetHKQuoteLevelCountForTests();
