@@ -189,6 +189,13 @@ bool KVXUserInfoDeal::SaveAndLoadJYAccountList(bool save) {
   return true;
 }
 
+std::optional<int64_t> KVXUserInfoDeal::SaveAddLoadJYAccountList(bool save, const ns::Array& list) {
+  if (list.empty()) return std::nullopt;
+  ns::Array stored = kvxLoadArrayPlist("kvxTradeAccountInfo").value_or(ns::Array{});
+  if (save) kvxSaveArrayPlist(stored, "kvxTradeAccountInfo");
+  return int64_t(stored.size());
+}
+
 void KVXUserInfoDeal::resetForTests() {
   g_mask.store(0);
   g_lastError.clear();

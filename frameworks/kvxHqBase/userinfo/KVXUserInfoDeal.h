@@ -3,6 +3,7 @@
 // notifications that announce a change) and the device user record on the device.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -32,6 +33,10 @@ class KVXUserInfoDeal {
   static bool writeKvxUserData();
   // YES saves, NO loads the saved account list as "kvxLoginUserList".
   static bool SaveAndLoadJYAccountList(bool save);
+
+  // Loads "kvxTradeAccountInfo" (written back unchanged when save is set) and answers its
+  // entry count; nullopt for an empty list. The given list is left as it is.
+  static std::optional<int64_t> SaveAddLoadJYAccountList(bool save, const ns::Array& list);
 
   // "key=value" lines of the oldest settings file (empty when missing).
   static std::map<std::string, std::string> ReadOldConfigFile();

@@ -161,3 +161,12 @@ TEST(KVXUserInfoDeal, AccountListFileKeepsPasswordsInTheKeychain) {
   EXPECT_EQ(kvxZJAccountInfo::savedAccountList()[0]->nsPassword(), "tradepw");
   EXPECT_EQ(kvxZJAccountInfo::savedAccountList()[0]->nNeedComPwd(), 2);
 }
+
+TEST(KVXUserInfoDeal, TradeAccountInfoCountLeavesTheGivenListAlone) {
+  ns::Array given{ns::Value("x")};
+  EXPECT_FALSE(KVXUserInfoDeal::SaveAddLoadJYAccountList(false, ns::Array{}));
+  EXPECT_EQ(KVXUserInfoDeal::SaveAddLoadJYAccountList(false, given), 0);
+  kvxSaveArrayPlist(ns::Array{ns::Value(1), ns::Value(2)}, "kvxTradeAccountInfo");
+  EXPECT_EQ(KVXUserInfoDeal::SaveAddLoadJYAccountList(true, given), 2);
+  EXPECT_EQ(given.size(), 1u);
+}
