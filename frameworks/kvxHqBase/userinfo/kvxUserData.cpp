@@ -84,7 +84,7 @@ int64_t kvxUserData::getCanUseTokenOfKind(uint64_t kind) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (uint64_t i = 1; i <= kMaxTokenIndex; ++i)
     if (tokens_[kind][i].empty()) {
-      tokens_[kind][i] = "1";
+      tokens_[kind][i].assign(1, '1');  // reserved until the login gets its token
       return static_cast<int64_t>(i);
     }
   return 0;
