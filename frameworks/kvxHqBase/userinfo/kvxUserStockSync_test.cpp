@@ -172,3 +172,17 @@ TEST_F(SyncTest, ServerErrorIsShownAndChangesNothing) {
   EXPECT_EQ(toasts[0], "账户不存在");
   EXPECT_EQ(codes(kvxUserStock::GetUserStockArray(true)), "600000");
 }
+
+TEST_F(SyncTest, OptionUploadCarriesTheAccountKeyAndItsCallerNumber) {
+  kvxKeyChain::save("com.kvx.pid-G1", ns::Value("PID7"));
+  kvxUserStock::SaveGGQQUserStockArray(ns::Array{ns::Value(stock("10000001", 9))});
+  kvxUserStock::UploadGGQQUserStock(false);
+  ASSERT_TRUE(until([&] { return !toasts.empty(); }));
+  auto req = sim.requests(55).at(0);
+  EXPECT_EQ(req.fields.get("Price").text(), "PID7");
+  EXPECT_EQ(req.fields.get("Account").text(), "G1");
+  EXPECT_EQ(req.fields.get("ErrorNo").text(), "4");
+  EXPECT_EQ(req.fields.get("Grid").text(), "10000001|9");
+  EXPECT_EQ(serverCodes(sim.watchLists().list("G1", "4")), "10000001");
+  EXPECT_TRUE(sim.watchLists().list("U1", "0").empty());
+}
