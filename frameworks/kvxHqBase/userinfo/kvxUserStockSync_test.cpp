@@ -125,10 +125,12 @@ TEST_F(SyncTest, AutomaticAddAndRemoveReachTheServer) {
   settings["UserStockAutoServer"] = "1";
   ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 55));
-  ASSERT_TRUE(sim.waitFor([&] { return serverCodes(sim.watchLists().list("U1", "0")) == "600000"; }, 10s));
+  // The simulator's record wakes waiters when a request comes in, before it is handled; the
+  // answer reaching the main queue shows it was.
+  ASSERT_TRUE(until([&] { return serverCodes(sim.watchLists().list("U1", "0")) == "600000"; }));
   EXPECT_EQ(sim.requests(55).at(0).fields.get("Grid").text(), "600000|1");
   ASSERT_TRUE(kvxUserStock::DelUserStock(stock("600000", 1)));
-  ASSERT_TRUE(sim.waitFor([&] { return sim.watchLists().list("U1", "0").empty(); }, 10s));
+  ASSERT_TRUE(until([&] { return sim.watchLists().list("U1", "0").empty(); }));
   EXPECT_TRUE(toasts.empty());
 
   kvxKeyChain::save("com.kvx.logmobile", ns::Value("1"));  // no mobile user: no addition
