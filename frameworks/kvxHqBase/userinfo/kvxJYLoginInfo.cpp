@@ -24,7 +24,9 @@ struct Registry {
 };
 
 std::recursive_mutex g_mutex;
-std::unique_ptr<Registry> g_registry;
+// Never destroyed: logins free their token slots when destroyed, which must not happen
+// after the token table is gone at exit.
+std::unique_ptr<Registry>& g_registry = *new std::unique_ptr<Registry>();
 std::string g_lastLoginError;
 const bool kReset = gcd::registerTestReset("kvxJYLoginInfo", [] { kvxJYLoginInfo::resetForTests(); });
 
