@@ -85,6 +85,7 @@ struct Server::Impl {
   uint64_t generation = 0;
   std::map<int, Handler> handlers;
   std::optional<LoadBalancing> lb;
+  WatchLists watch;
   std::optional<StartImage> startImage;
   std::optional<Bytes> sessionToken;
   ConnectionPolicy policy = ConnectionPolicy::Accept;
@@ -580,6 +581,10 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
       return fileAnswer(req);
     case 44203:
       return startImageAnswer(req);
+    case 55:
+    case 56:
+    case 60:
+      return watch.answer(req);
     default:
       break;
   }
@@ -811,6 +816,8 @@ void Server::setStartImage(StartImage image) {
   std::lock_guard<std::mutex> l(impl_->mu);
   impl_->startImage = std::move(image);
 }
+
+WatchLists& Server::watchLists() { return impl_->watch; }
 
 void Server::setFileFolder(std::string folder) {
   std::lock_guard<std::mutex> l(impl_->mu);

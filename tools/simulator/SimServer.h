@@ -27,6 +27,7 @@
 
 #include "SimFrame.h"
 #include "SimSm2.h"
+#include "SimWatchList.h"
 
 namespace kvxsim {
 
@@ -178,6 +179,8 @@ class Server {
   void setLoadBalancing(LoadBalancing lb);
   void setStartImage(StartImage image);
   void setFileFolder(std::string folder);
+  // The stored watch lists of functions 55, 56 and 60.
+  WatchLists& watchLists();
   // A token the server gives with every answer (2013 head, 2016 "IntactToServer").
   void setSessionToken(std::optional<Bytes> token);
 

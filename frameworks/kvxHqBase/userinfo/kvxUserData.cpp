@@ -1,5 +1,6 @@
 #include "kvxUserData.h"
 
+#include "KVXUserInfoDeal.h"
 #include "dispatch/TestReset.h"
 
 namespace {
@@ -8,15 +9,56 @@ std::shared_ptr<kvxUserData> g_shared;
 const bool kReset = gcd::registerTestReset("kvxUserData", [] { kvxUserData::resetForTests(); });
 }  // namespace
 
+kvxUserData::kvxUserData() = default;
+
 std::shared_ptr<kvxUserData> kvxUserData::getShareClass() {
+  std::shared_ptr<kvxUserData> made;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_shared) return g_shared;
+    made = std::make_shared<kvxUserData>();
+    g_shared = made;
+  }
+  // Outside the lock: the reset clears the mask, which posts notifications.
+  made->initData();
+  return made;
+}
+
+std::shared_ptr<kvxUserData> kvxUserData::peekShareClass() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_shared) g_shared = std::make_shared<kvxUserData>();
   return g_shared;
 }
 
-void kvxUserData::resetForTests() {
+void kvxUserData::freeShareClass() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_shared.reset();
+}
+
+void kvxUserData::resetForTests() { freeShareClass(); }
+
+void kvxUserData::initData() {
+  reSetUserData();
+  nMobileType_ = 3;
+  nMZTKFlag_ = 0;
+}
+
+void kvxUserData::reSetUserData() {
+  nsMobileCode_.clear();
+  nsCheckKEY_.clear();
+  nsPassword_.clear();
+  isRegist_ = 1;
+  iUserType_ = 0;
+  bRememberPWD_ = false;
+  nsLockTradeTime_.clear();
+  nsSecure_.clear();
+  bNeedShowLock_ = false;
+  bCGFenXiang_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& kind : tokens_)
+      for (auto& t : kind) t.clear();
+  }
+  KVXUserInfoDeal::SetTradeLogState(0, KVXUserInfoDeal::kAllBits);
 }
 
 std::string kvxUserData::getAccountTokenOfKind(uint64_t kind, uint64_t index) const {
@@ -31,10 +73,19 @@ void kvxUserData::setAccountToken(const std::string& token, uint64_t kind, uint6
   tokens_[kind][index] = token;
 }
 
-int64_t kvxUserData::getCanUseTokenOfKind(uint64_t kind) const {
+void kvxUserData::delAccountToken(uint64_t kind) {
+  if (kind > kMaxTokenIndex) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& t : tokens_[kind]) t.clear();
+}
+
+int64_t kvxUserData::getCanUseTokenOfKind(uint64_t kind) {
   if (kind > kMaxTokenIndex) return 1;
   std::lock_guard<std::mutex> lock(mutex_);
   for (uint64_t i = 1; i <= kMaxTokenIndex; ++i)
-    if (tokens_[kind][i].empty()) return static_cast<int64_t>(i);
-  return 1;
+    if (tokens_[kind][i].empty()) {
+      tokens_[kind][i].assign(1, '1');  // reserved until the login gets its token
+      return static_cast<int64_t>(i);
+    }
+  return 0;
 }

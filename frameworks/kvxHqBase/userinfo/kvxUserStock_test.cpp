@@ -1,0 +1,154 @@
+#include "kvxUserStock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
+#include "foundation/UserDefaults.h"
+#include "kvxResourcePath.h"
+#include "kvxUserinfoEnv.h"
+
+namespace {
+ns::Dictionary stock(const std::string& code, int type, const std::string& name = "") {
+  return ns::Dictionary{{"Name", name.empty() ? code : name}, {"Code", code}, {"StockType", std::to_string(type)}};
+}
+
+std::string codes(const ns::Array& list) {
+  std::string out;
+  for (const auto& v : list) out += (out.empty() ? "" : ",") + v.dictionary().get("Code").text();
+  return out;
+}
+
+struct Posts {
+  std::vector<std::string> ops;
+  explicit Posts(const char* name) {
+    ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification& n) {
+      ops.push_back(n.object.dictionary().get("kvxOperation").text());
+    }, name);
+  }
+  ~Posts() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+};
+}  // namespace
+
+TEST(kvxUserStock, AddMovesToTheTopWithoutDuplicatingAndPosts) {
+  Posts posts(kvxUserStockNotification);
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("000001", 2)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  EXPECT_EQ(codes(*kvxUserStock::GetUserStockArray(true)), "000001,600000");
+  EXPECT_EQ(codes(kvxUserStock::GetUserStockArray()), "600000,000001");
+  EXPECT_EQ(posts.ops, (std::vector<std::string>{"1", "1", "1"}));
+  EXPECT_FALSE(kvxUserStock::AddUserStock(stock("", 1)));
+  EXPECT_EQ(kvxUserStock::GetNSUserStock(), "600000|1,000001|2");
+  EXPECT_EQ(kvxUserStock::GetNSUserStock(false), "600000,000001");
+}
+
+TEST(kvxUserStock, MatchingIgnoresBlanksAndTypeZeroAndKeepsOtherTypes) {
+  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stock("60 0000", 0)), ns::Value(stock("1", 3)),
+                                             ns::Value(stock("1", 4))});
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("600000", 7)), 0);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 4)), 2);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 5)), -1);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("", 5)), -1);
+  Posts posts(kvxUserStockNotification);
+  ASSERT_TRUE(kvxUserStock::DelUserStock(stock("1", 3)));
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 4)), 1);
+  EXPECT_EQ(posts.ops, std::vector<std::string>{"2"});
+}
+
+TEST(kvxUserStock, DefaultListWhenEmptyUnlessClearAll) {
+  std::map<std::string, std::string> settings;
+  auto& env = kvxUserinfoEnvironment();
+  env.systemSetting = [&](std::string_view k) -> std::optional<std::string> {
+    auto it = settings.find(std::string(k));
+    return it == settings.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  env.defaultUserStock = [] { return ns::Array{ns::Value(stock("A", 1)), ns::Value(stock("B", 2))}; };
+  settings["kvxUserStockClearAll"] = "1";
+  EXPECT_EQ(kvxUserStock::GetNSUserStock(), "");
+  EXPECT_FALSE(kvxUserStock::GetUserStockArray(true));
+  settings["kvxUserStockClearAll"] = "0";
+  Posts posts(kvxUserStockNotification);
+  EXPECT_EQ(kvxUserStock::GetNSUserStock(), "A|1,B|2");
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray(true));
+  EXPECT_TRUE(posts.ops.empty());
+}
+
+TEST(kvxUserStock, AppGroupCopyWhenConfigured) {
+  kvxUserinfoEnvironment().systemSetting = [](std::string_view k) -> std::optional<std::string> {
+    if (k == "kvxTodayData") return std::string("group.test");
+    return std::nullopt;
+  };
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  auto copy = ns::UserDefaults::suite("group.test")->arrayForKey("kvxTodayUserStockData");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(codes(*copy), "600000");
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000001", 9)));
+  EXPECT_EQ(codes(*ns::UserDefaults::suite("group.test")->arrayForKey("kvxTodayUserStockData")), "600000");
+}
+
+TEST(kvxUserStock, FailedSaveIsReportedAndNotAnnounced) {
+  // A folder where the list file belongs makes every write fail.
+  for (const char* name : {"kvxUserStock", "kvxUserStockGGQQ"}) {
+    auto p = *kvxDocumentsPlistPath(name, true);
+    std::filesystem::remove(p);
+    std::filesystem::create_directories(p);
+  }
+  Posts posts(kvxUserStockNotification);
+  Posts ggqq(kvxGGQQUserStockNotification);
+  EXPECT_FALSE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  EXPECT_FALSE(kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stock("1", 1))}, true));
+  EXPECT_FALSE(kvxUserStock::AddGGQQUserStock(stock("1", 1)));
+  EXPECT_TRUE(posts.ops.empty());
+  EXPECT_TRUE(ggqq.ops.empty());
+  EXPECT_EQ(kvxUserStock::lastSaveError(), "本地保存个股期权自选股失败");
+}
+
+TEST(kvxUserStock, OptionListHasItsOwnFileAndNotification) {
+  Posts posts(kvxGGQQUserStockNotification);
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000001", 9)));
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000002", 9)));
+  EXPECT_EQ(kvxUserStock::GetNSGGQQUserStock(), "10000002|9,10000001|9");
+  ASSERT_TRUE(kvxUserStock::DelGGQQUserStock(stock("10000002", 9)));
+  EXPECT_EQ(kvxUserStock::IndexGGQQUserStock(stock("10000001", 9)), 0);
+  EXPECT_EQ(posts.ops, (std::vector<std::string>{"1", "1", "2"}));
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
+}
+
+TEST(kvxUserStock, RecentListMigratesAndClears) {
+  kvxSaveArrayPlist(ns::Array{ns::Value("600000"), ns::Value("000001")}, "kvxRecentStock");
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600000,000001");
+  EXPECT_FALSE(kvxDocumentsPlistPath("kvxRecentStock", false));
+  kvxUserStock::AddRecentStock(stock("000001", 2));
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "000001|2,600000");
+  kvxUserStock::ClearRecentStock();
+  EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "");
+}
+
+TEST(kvxUserStock, OldBinaryListImport) {
+  struct Case {
+    size_t bytes;
+    size_t entries;
+  } cases[] = {{120, 2}, {50, 0}, {56, 1}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(*kvxDocumentsPlistPath("kvxUserStock", true));
+    auto path = *kvxDocumentsPath("KvxData/Block/UserStock.blk", true);
+    std::string data(c.bytes, '\0');
+    for (size_t off = 0; off + 56 <= c.bytes; off += 56) {
+      data.replace(off + 2, 6, "60000" + std::to_string(off / 56));
+      auto gb = ns::utf8ToGb18030("浦发").value();
+      data.replace(off + 8, gb.size(), gb);
+    }
+    std::ofstream(path, std::ios::binary) << data;
+    kvxUserStock::readOldVersionUserStock();
+    auto list = kvxUserStock::GetUserStockArray(true);
+    EXPECT_EQ(list ? list->size() : 0u, c.entries) << c.bytes;
+    if (c.entries) {
+      EXPECT_EQ((*list)[0].dictionary().get("Name").text(), "浦发");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}

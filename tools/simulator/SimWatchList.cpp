@@ -1,0 +1,140 @@
+#include "SimWatchList.h"
+
+#include <algorithm>
+
+#include "SimServer.h"
+
+namespace kvxsim {
+namespace {
+std::string field(const Request& r, std::string_view name) {
+  if (const ns::Value* v = r.fields.find(name)) return v->stringValue();
+  for (const auto& [k, v] : r.fields) {
+    if (k.size() == name.size() &&
+        std::equal(k.begin(), k.end(), name.begin(), [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
+      return v.stringValue();
+  }
+  return {};
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (true) {
+    size_t at = s.find(sep, from);
+    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return out;
+}
+
+std::string rows(const std::vector<WatchEntry>& list) {
+  std::string out;
+  for (const auto& e : list) {
+    if (!out.empty()) out += "\r\n";
+    out += e.name + "|" + e.code + "|" + e.type;
+  }
+  return out;
+}
+
+long number(const std::string& s, long def) {
+  try {
+    return s.empty() ? def : std::stol(s);
+  } catch (...) {
+    return def;
+  }
+}
+
+bool same(const WatchEntry& a, const WatchEntry& b) { return a.code == b.code && a.type == b.type; }
+}  // namespace
+
+std::vector<WatchEntry> WatchLists::list(const std::string& account, const std::string& selector) const {
+  std::lock_guard<std::mutex> l(mu_);
+  auto it = lists_.find(account + "|" + selector);
+  return it == lists_.end() ? std::vector<WatchEntry>{} : it->second;
+}
+
+void WatchLists::setList(const std::string& account, const std::string& selector, std::vector<WatchEntry> entries) {
+  std::lock_guard<std::mutex> l(mu_);
+  lists_[account + "|" + selector] = std::move(entries);
+}
+
+void WatchLists::setSecurity(const std::string& code, const std::string& name, const std::string& type) {
+  std::lock_guard<std::mutex> l(mu_);
+  securities_[code] = {name, type};
+}
+
+void WatchLists::clear() {
+  std::lock_guard<std::mutex> l(mu_);
+  lists_.clear();
+  securities_.clear();
+}
+
+std::vector<WatchEntry> WatchLists::parseCodes(const std::string& codes) const {
+  std::vector<WatchEntry> out;
+  if (codes.empty()) return out;
+  for (const auto& item : split(codes, ',')) {
+    auto cols = split(item, '|');
+    if (cols[0].empty()) continue;
+    WatchEntry e{cols[0], cols[0], cols.size() > 1 ? cols[1] : "0"};
+    if (auto it = securities_.find(e.code); it != securities_.end()) {
+      e.name = it->second.first;
+      if (cols.size() < 2) e.type = it->second.second;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+Answer WatchLists::answer(const Request& req) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (req.action == 60) {
+    auto entries = parseCodes(field(req, "Grid"));
+    std::string grid = "名称|代码";
+    std::string types;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      grid += "\r\nS." + entries[i].name + "|" + entries[i].code;
+      types += (i ? "|" : "") + entries[i].type;
+    }
+    return Answer::reply({{"Grid", grid}, {"stocknameindex", "0"}, {"stockcodeindex", "1"}, {"NewMarketNo", types}});
+  }
+  std::string key = field(req, "Account") + "|" + field(req, "ErrorNo");
+  auto& list = lists_[key];
+  if (req.action == 56) {
+    size_t start = size_t(std::max(1L, number(field(req, "StartPos"), 1))) - 1;
+    size_t max = size_t(std::max(0L, number(field(req, "MaxCount"), 200)));
+    std::vector<WatchEntry> page;
+    for (size_t i = start; i < list.size() && page.size() < max; ++i) page.push_back(list[i]);
+    return Answer::reply({{"Grid", rows(page)}});
+  }
+  auto given = parseCodes(field(req, "Grid"));
+  std::string direction = field(req, "Direction");
+  if (direction == "0") {
+    for (const auto& e : given) {
+      std::erase_if(list, [&](const WatchEntry& x) { return same(x, e); });
+      list.insert(list.begin(), e);
+    }
+    return Answer::reply({});
+  }
+  if (direction == "1") {
+    for (const auto& e : given) std::erase_if(list, [&](const WatchEntry& x) { return same(x, e); });
+    return Answer::reply({});
+  }
+  if (direction == "2") {
+    list = given;
+    return Answer::reply({});
+  }
+  if (direction == "3") {
+    std::vector<WatchEntry> merged = given;
+    for (const auto& e : list)
+      if (std::none_of(merged.begin(), merged.end(), [&](const WatchEntry& x) { return same(x, e); }))
+        merged.push_back(e);
+    size_t max = size_t(std::max(0L, number(field(req, "MaxCount"), 1000)));
+    if (merged.size() > max) merged.resize(max);
+    list = merged;
+    return Answer::reply({{"Grid", rows(list)}});
+  }
+  return Answer::error(-1, "unknown direction");
+}
+
+}  // namespace kvxsim
