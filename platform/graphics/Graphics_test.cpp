@@ -1,3 +1,4 @@
+#include "testing/kvx_test_images.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -323,48 +324,8 @@ TEST(Drawing, ImageContextsNest) {
   EXPECT_EQ(imageFromCurrentImageContext(), nullptr);
 }
 
-namespace {
-// A small GIF without compression gain: a clear code before every pixel keeps every code
-// three bits wide.
-std::vector<uint8_t> makeGif(int w, int h, const std::vector<std::vector<uint8_t>>& frames,
-                             const std::vector<int>& delaysCs) {
-  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x81, 0, 0};
-  // Palette of 4: red, green, blue, white.
-  for (int c : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}) g.push_back(uint8_t(c));
-  for (size_t f = 0; f < frames.size(); ++f) {
-    int d = delaysCs[f];
-    for (int c : {0x21, 0xF9, 4, 0, d & 0xFF, d >> 8, 0, 0}) g.push_back(uint8_t(c));
-    for (int c : {0x2C, 0, 0, 0, 0, w, 0, h, 0, 0}) g.push_back(uint8_t(c));
-    g.push_back(2);
-    std::vector<uint8_t> bytes;
-    uint32_t acc = 0;
-    int n = 0;
-    auto put = [&](int code) {
-      acc |= uint32_t(code) << n;
-      n += 3;
-      while (n >= 8) {
-        bytes.push_back(uint8_t(acc & 0xFF));
-        acc >>= 8;
-        n -= 8;
-      }
-    };
-    for (uint8_t px : frames[f]) {
-      put(4);
-      put(px);
-    }
-    put(5);
-    if (n > 0) bytes.push_back(uint8_t(acc & 0xFF));
-    g.push_back(uint8_t(bytes.size()));
-    g.insert(g.end(), bytes.begin(), bytes.end());
-    g.push_back(0);
-  }
-  g.push_back(0x3B);
-  return g;
-}
-}  // namespace
-
 TEST(Images, AnimatedGifFramesAndDelays) {
-  auto data = makeGif(2, 2, {{0, 1, 2, 3}, {3, 3, 0, 0}}, {20, 50});
+  auto data = kvx::testing::makeGif(2, 2, {{0, 1, 2, 3}, {3, 3, 0, 0}}, {20, 50});
   auto img = Image::fromData(data);
   ASSERT_TRUE(img);
   ASSERT_EQ(img->frames().size(), 2u);
