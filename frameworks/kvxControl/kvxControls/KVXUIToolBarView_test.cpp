@@ -104,9 +104,11 @@ TEST_F(ToolBarTest, SlotWidthsAndHomeIndicator) {
   auto* title = bar->buttonAt(0)->viewWithTag(KVXUIToolBarView::kTagButton + 3072);
   ASSERT_TRUE(dynamic_cast<ui::Label*>(title));
   EXPECT_EQ(static_cast<ui::Label*>(title)->text(), "a");
+  const dev::DeviceFacts saved = dev::facts();
   dev::modifyFacts([](dev::DeviceFacts& f) { f.screenSize = {375, 812}; });
   bar->setFrame(cg::Rect(0, 0, 375, 64));
   EXPECT_EQ(bar->buttonAt(0)->frame().size.height, 30);
+  dev::setFacts(saved);
 }
 
 TEST_F(ToolBarTest, StatusSelectsImageVariants) {
