@@ -9,6 +9,7 @@
 #include "kvxControlsTestSupport.h"
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
+#include "kvxUITradeToolBarView.h"
 
 namespace {
 
@@ -157,6 +158,39 @@ TEST_F(ToolBarTest, BottomRowLeavesOutTheHomePage) {
   EXPECT_EQ(view->GetAyToolBar()[1]->frame(), cg::Rect(150, 456, 150, 44));
   static_cast<ui::Button*>(view->viewWithTag(3599))->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   EXPECT_EQ(taps, (std::vector<int64_t>{3599}));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(kvxUITradeToolBarView, ButtonsByPageType) {
+  struct Case {
+    int64_t type;
+    std::vector<std::string> buttons;
+  } cases[] = {{3844, {"刷新|6802", "归集|6817"}},
+               {3901, {"确定|6801", "刷新|6802", "清空|6803"}},
+               {50025, {"购回|6807"}},
+               {3810, {"刷新|6802"}},
+               {1, {}}};
+  for (const auto& c : cases) EXPECT_EQ(kvxUITradeToolBarView::buttonsForPageType(c.type), c.buttons) << c.type;
+}
+
+TEST(kvxUITradeToolBarView, ThreeButtonsCentredAndTapsReachTheDelegate) {
+  uitest::Screen screen;
+  auto row = std::make_shared<kvxUITradeToolBarView>(cg::Rect(0, 400, 320, 32));
+  auto target = std::make_shared<Target>();
+  row->setTradeDelegate(target);
+  row->SetBtnArrayByPageType(3901);
+  screen.window->addSubview(row);
+  for (int64_t tag : {6801, 6802, 6803}) ASSERT_TRUE(row->viewWithTag(tag));
+  EXPECT_EQ(row->viewWithTag(6801)->frame(), cg::Rect(50, 4, 60, 28));
+  EXPECT_EQ(row->viewWithTag(6803)->frame().origin.x, 210);
+  screen.driver.tap(row->viewWithTag(6802));
+  EXPECT_EQ(target->tags, (std::vector<int64_t>{6802}));
+  row->SetBtnArrayByPageType(1);
+  EXPECT_FALSE(row->viewWithTag(6801));
 }
 
 }  // namespace
