@@ -145,7 +145,9 @@ void KVXUIBaseViewController::viewDidAppear(bool animated) {
 
 void KVXUIBaseViewController::refreshShowKind() {
   auto* nav = dynamic_cast<kvxUINavigationController*>(navigationController());
-  setVcShowKind(*this, nav ? nav->nPageID() : kvxPageHome);
+  if (nav) setVcShowKind(*this, nav->nPageID());
+  // A screen in a pop-over belongs to no tab page: it keeps its pop-over mark.
+  else if (getVcShowKind(*this) != kvxPagePopover) setVcShowKind(*this, kvxPageHome);
 }
 
 void KVXUIBaseViewController::refreshWorkingRects() {
@@ -434,9 +436,8 @@ void KVXUIBaseViewController::OnReturnBack() {
   if (isPad()) {
     ui::ViewControllerPtr popped = nav ? nav->popViewControllerAnimated(true) : nullptr;
     if (!popped) {
-      if (auto parent = std::dynamic_pointer_cast<KVXUIBaseViewController>(pParentVC.lock())) {
-        if (parent->presentedViewController()) parent->dismissViewControllerAnimated(true);
-      }
+      if (auto parent = std::dynamic_pointer_cast<KVXUIBaseViewController>(pParentVC.lock()))
+        parent->PopViewControllerDismiss();
     }
     return;
   }
@@ -493,8 +494,7 @@ void KVXUIBaseViewController::OnReturnBack() {
   }
   if (nav && nav->viewControllers().size() > 1) {
     ui::ViewControllerPtr top = nav->topViewController();
-    if (auto* t = dynamic_cast<KVXUIBaseViewController*>(top.get()); t && t->presentedViewController())
-      t->dismissViewControllerAnimated(true);
+    if (auto* t = dynamic_cast<KVXUIBaseViewController*>(top.get())) t->PopViewControllerDismiss();
     app.setNetworkActivityIndicatorVisible(false);
     nav->popViewControllerAnimated(true);
     showBarForForeignTop(nav);
@@ -508,11 +508,38 @@ void KVXUIBaseViewController::OnReturnBack() {
 void KVXUIBaseViewController::OnBtnClose() {
   auto nav = kvxCurrentNavController();
   ui::ViewControllerPtr t = nav ? nav->topViewController() : nullptr;
-  if (auto* base = dynamic_cast<KVXUIBaseViewController*>(t.get()); base && base->presentedViewController()) {
-    base->dismissViewControllerAnimated(true);
+  if (auto* base = dynamic_cast<KVXUIBaseViewController*>(t.get()); base && base->PopViewController()) {
+    base->PopViewControllerDismiss();
     return;
   }
   if (nav) nav->popViewControllerAnimated(true);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   showBarForForeignTop(nav);
+}
+
+// --- tablet pop-over ---
+
+void KVXUIBaseViewController::PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  if (!vc) return;
+  if (popoverVC_) {
+    dismissViewControllerAnimated(false);
+    popoverVC_.reset();
+  }
+  setVcShowKind(*vc, kvxPagePopover);
+  vc->preferredContentSize = rect.size;
+  vc->modalPresentationStyle = ui::ModalPresentationStyle::Popover;
+  popoverVC_ = vc;
+  popoverAnchor_ = cg::Rect(rect.origin, cg::Size());
+  presentViewController(vc, true);
+}
+
+void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  // The platform's pop-over here draws no arrow either way.
+  PopViewController(vc, rect);
+}
+
+void KVXUIBaseViewController::PopViewControllerDismiss() {
+  if (!popoverVC_) return;
+  dismissViewControllerAnimated(true);
+  popoverVC_.reset();
 }

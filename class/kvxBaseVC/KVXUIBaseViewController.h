@@ -101,6 +101,16 @@ class KVXUIBaseViewController : public ui::ViewController,
   void OnReturnBack() override;
   void OnBtnClose() override;
 
+  // --- tablet pop-over ---
+  // Closes a shown pop-over at once, then presents the screen (show kind 0x10007) with the
+  // rectangle's size from its origin in the container view.
+  void PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
+  void PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
+  void PopViewControllerDismiss();
+  // The screen shown in the pop-over, or nullptr.
+  ui::ViewControllerPtr PopViewController() const { return popoverVC_; }
+  const cg::Rect& popoverAnchor() const { return popoverAnchor_; }
+
   // Web screens run the script in their page; others answer nullopt (not implemented).
   virtual std::optional<std::string> kvxStringByEvaluatingJavaScriptFromString(const std::string& /*script*/) {
     return std::nullopt;
@@ -131,4 +141,6 @@ class KVXUIBaseViewController : public ui::ViewController,
   int64_t nWebTitleType_ = 0;
   cg::Rect kvxFrame_, kvxBounds_;
   ui::ViewControllerPtr scanner_;
+  ui::ViewControllerPtr popoverVC_;
+  cg::Rect popoverAnchor_;
 };

@@ -328,4 +328,42 @@ TEST_F(BaseVCTest, RenderedScreenWithTitleBarToolBarAndTabBar) {
   EXPECT_TRUE(screen.driver.findByText("交易"));  // a tab title
 }
 
+TEST_F(BaseVCTest, PopOverReplacesTheShownOneAndCloses) {
+  auto vc = push(home, "Pad");
+  auto first = std::make_shared<KVXUIBaseViewController>(), second = std::make_shared<KVXUIBaseViewController>();
+  vc->PopViewController(first, cg::Rect(10, 20, 300, 400));
+  screen.driver.advance(1);
+  EXPECT_TRUE(first->presentingViewController());
+  EXPECT_EQ(getVcShowKind(*first), kvxPagePopover);
+  EXPECT_EQ(first->preferredContentSize, cg::Size(300, 400));
+  vc->PopViewController(second, cg::Rect(0, 0, 200, 200));
+  screen.driver.advance(1);
+  EXPECT_EQ(vc->PopViewController(), second);
+  EXPECT_TRUE(second->presentingViewController());
+  EXPECT_FALSE(first->presentingViewController());
+  vc->PopViewController(nullptr, cg::Rect());
+  EXPECT_EQ(vc->PopViewController(), second);
+  kvxSetCurrentNavController(home);
+  vc->OnBtnClose();  // a shown pop-over closes first
+  screen.driver.advance(1);
+  EXPECT_FALSE(vc->PopViewController());
+  EXPECT_FALSE(second->presentingViewController());
+  EXPECT_EQ(home->viewControllers().size(), 2u);
+}
+
+TEST_F(BaseVCTest, TabletBackWithNothingToPopClosesTheParentsPopOver) {
+  const dev::DeviceFacts saved = dev::facts();
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+  auto parent = push(home, "Parent");
+  kvxSetCurrentNavController(nullptr);
+  auto shown = std::make_shared<KVXUIBaseViewController>();
+  shown->pParentVC = parent;
+  parent->PopViewController(shown, cg::Rect(0, 0, 300, 300));
+  screen.driver.advance(1);
+  shown->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_FALSE(parent->PopViewController());
+  dev::setFacts(saved);
+}
+
 }  // namespace
