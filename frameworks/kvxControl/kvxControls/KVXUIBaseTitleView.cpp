@@ -6,7 +6,10 @@
 #include "KVXCSystermConfig.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
+#include "kvxSize.h"
+#include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
+#include "ui/Layer.h"
 
 namespace {
 bool isNewSystem() { return dev::systemVersionNumber() >= 7 || dev::systemVersion().empty(); }
@@ -141,7 +144,8 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
   }
   titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
   titlelabel_->setHidden(false);
-  setTitleNormal();
+  if (((type >> 12) & 0xF) == 2) layoutStockTitle();
+  else setTitleNormal();
 
   // Previous and next arrows over the halves of the title.
   int side = (type >> 4) & 0xF;
@@ -269,4 +273,106 @@ void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
 
 void KVXUIBaseTitleViewOld::setTitleNormal() {
   if (titlelabel_) titlelabel_->setText(nsTitle_);
+}
+
+void KVXUIBaseTitleViewOld::setCurrentStockInfo(const std::string& code, const std::string& name) {
+  setNsStockCode(code);
+  if (!name.empty()) {
+    auto dot = name.find('.');
+    nsStockName_ = dot == std::string::npos ? name : name.substr(dot + 1);
+  }
+  setFrame(frame());
+}
+
+void KVXUIBaseTitleViewOld::setStockDetailInfo(uint64_t stockType, uint64_t status) {
+  nStockType_ = static_cast<int64_t>(stockType);
+  nStatus_ = status;
+  setFrame(frame());
+}
+
+void KVXUIBaseTitleViewOld::layoutStockTitle() {
+  ui::Label& T = *titlelabel_;
+  const cg::Size ts = T.frame().size;
+  auto child = [&](int64_t tag, auto make) {
+    ui::View* v = T.viewWithTag(tag);
+    if (!v) {
+      auto made = make();
+      made->setTag(tag);
+      T.addSubview(made);
+      v = made.get();
+    }
+    return v;
+  };
+  auto label = [](const char* font, double size) {
+    return [font, size] {
+      auto l = std::make_shared<ui::Label>(cg::Rect());
+      l->setFont(cg::Font(font, size));
+      l->setTextColor(cg::Color::white());
+      l->setTextAlignment(cg::TextAlignment::Center);
+      l->setBackgroundColor(cg::Color::clear());
+      l->setAdjustsFontSizeToFitWidth(true);
+      return l;
+    };
+  };
+  auto* name = static_cast<ui::Label*>(child(kTagStockName, label(kvxDefaultFontName, 18)));
+  auto* code = static_cast<ui::Label*>(child(kTagStockCode, label(kvxDefaultFontName, 11)));
+  auto* mark = static_cast<ui::ImageView*>(child(kTagMark, [] { return std::make_shared<ui::ImageView>(cg::Rect()); }));
+  ui::View* back = child(kTagStatusBack, [] {
+    auto v = ui::View::make(cg::Rect());
+    v->setBackgroundColor(colorWithKvxRGBStr("241,63,75"));
+    return v;
+  });
+  auto* status = static_cast<ui::Label*>(child(kTagStatusText, [&] {
+    auto l = label(kvxDefaultBoldFontName, 9)();
+    l->layer()->setCornerRadius(2);
+    l->setText("可买卖");
+    return l;
+  }));
+
+  name->setFrame(cg::Rect(0, 0, ts.width, 2 * ts.height / 3));
+  const bool hongKong = (nStockType_ >= 110 && nStockType_ <= 112) || ((nStockType_ >> 12) & 0xF) == 2;
+  std::string markImage;
+  if (nStockType_ >= 1) {
+    if (hongKong) {
+      markImage = "KVXHKIcon.png";
+    } else {
+      if (nStatus_ & 0xFF00) markImage = "KVXRZRQIcon.png";
+      else if (nStatus_ & 0xF0000) markImage = "KVXFXJSIcon.png";
+      else if (nStatus_ & 0xF00000) markImage = "KVXTSZLIcon.png";
+      nStatus_ = 0;  // such a security shows no status badge
+    }
+  }
+  const double s = markImage.empty() ? 0 : static_cast<double>(static_cast<int64_t>(std::min(ts.height / 3, 12.0)));
+  const double c = static_cast<double>(static_cast<int64_t>(kvxSizeWithFont(nsStockCode(), cg::Font(kvxDefaultFontName, 11)).width));
+  const double b = nStatus_ != 0 ? 30 : 0;
+  const bool extras = nStatus_ != 0 || s > 0;
+  const double L = extras ? s + b + c + 10 : c;
+  const double x0 = (ts.width - L) / 2;
+  code->setFrame(cg::Rect(extras ? x0 + L : x0, 2 * ts.height / 3, c, ts.height / 3));
+  if (nStockType_ >= 1) {
+    double m = std::min(s, 9.0);
+    cg::Rect mr(code->frame().origin.x - (L + 5), 2 * ts.height / 3 + (ts.height / 3 - m) / 2, std::min(s, 12.0), m);
+    mark->setFrame(mr);
+    mark->setImage(markImage.empty() ? nullptr : imageKvxNamed(markImage));
+    if (nStatus_ != 0) {
+      back->setFrame(cg::Rect(mr.maxX() + 5, mr.origin.y, b, m));
+      double lineHeight = cg::Font(kvxDefaultBoldFontName, 9).lineHeight();
+      status->setFrame(cg::Rect(mr.maxX() + 5, mr.origin.y + (m - lineHeight) / 2, b, m));
+      if (nStatus_ & 0xFF) status->setText("可买卖");
+      else if (nStatus_ & 0xF00) status->setText("");
+    }
+  }
+  mark->setHidden(nStockType_ < 1);
+  status->setHidden(nStatus_ == 0);
+  back->setHidden(status->isHidden());
+  if (!nsStockName_.empty() || !nsStockCode().empty()) {
+    name->setText(nsStockName_);
+    code->setText(nsStockCode());
+    name->setHidden(false);
+    code->setHidden(false);
+  } else {
+    T.setText(nsTitle_);
+    name->setHidden(true);
+    code->setHidden(true);
+  }
 }

@@ -56,6 +56,16 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
   const std::shared_ptr<ui::Button>& firstBtn() const { return firstBtn_; }
   const std::shared_ptr<ui::Button>& fourthBtn() const { return fourthBtn_; }
 
+  // The security of a stock title (title kind 2): the name loses everything up to its first
+  // "."; an empty name keeps the one shown. Both lay the bar out again.
+  virtual void setCurrentStockInfo(const std::string& code, const std::string& name);
+  void setStockDetailInfo(uint64_t stockType, uint64_t status);
+  const std::string& nsStockName() const { return nsStockName_; }
+  int64_t nStockType() const { return nStockType_; }
+  uint64_t nStatus() const { return nStatus_; }
+  static constexpr int64_t kTagStockName = 39030, kTagStockCode = 39029, kTagMark = 39064, kTagStatusText = 39065,
+                           kTagStatusBack = 39168;
+
   // The phone layout of a type word.
   void setTitleType(int32_t type);
   void setTitleNormal();
@@ -68,10 +78,14 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
   void layoutCloseButton();
 
  private:
+  void layoutStockTitle();
   std::shared_ptr<ui::Button> makeButton(const std::string& image, cg::Size fallback);
   int32_t nType_ = 0;
   std::string nsTitle_, nsType_;
   int64_t nTradeTitleType_ = 0;
+  std::string nsStockName_;
+  int64_t nStockType_ = 0;
+  uint64_t nStatus_ = 0;
   bool bHasCloseBtn_ = false;
   std::shared_ptr<ui::Label> titlelabel_;
   std::shared_ptr<ui::Button> firstBtn_, fourthBtn_, leftArrow_, rightArrow_, secondBtn_, thirdBtn_, closeBtn_;

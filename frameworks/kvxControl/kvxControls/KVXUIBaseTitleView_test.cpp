@@ -105,4 +105,42 @@ TEST_F(TitleTest, CloseButtonAndIgnoredEmptyFrame) {
   EXPECT_EQ(owner->log, (std::vector<std::string>{"close"}));
 }
 
+TEST_F(TitleTest, StockTitleWithMarksAndStatus) {
+  make(0x2011);
+  auto* T = bar->titlelabel().get();
+  bar->setCurrentStockInfo("600000", "SH.Bank");
+  EXPECT_EQ(bar->nsStockName(), "Bank");
+  auto* name = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockName);
+  auto* code = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockCode);
+  ASSERT_TRUE(name && code);
+  EXPECT_EQ(name->text(), "Bank");
+  EXPECT_EQ(code->text(), "600000");
+  // Kind 0: no mark, the code centred.
+  EXPECT_TRUE(T->viewWithTag(KVXUIBaseTitleViewOld::kTagMark)->isHidden());
+  EXPECT_NEAR(code->frame().midX(), 80, 1);
+
+  bar->setStockDetailInfo(110, 0x1);
+  auto* mark = T->viewWithTag(KVXUIBaseTitleViewOld::kTagMark);
+  auto* badge = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStatusText);
+  EXPECT_FALSE(mark->isHidden());
+  EXPECT_EQ(mark->frame().size, cg::Size(11, 9));
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->frame().size.width, 30);
+  EXPECT_EQ(badge->text(), "可买卖");
+
+  bar->setStockDetailInfo(1, 0x100);
+  EXPECT_EQ(bar->nStatus(), 0u);  // consumed by the layout
+  EXPECT_TRUE(badge->isHidden());
+  EXPECT_FALSE(mark->isHidden());
+
+  bar->setCurrentStockInfo("", "");
+  EXPECT_EQ(bar->nsStockName(), "Bank");  // an empty name keeps the shown one
+  bar->setNsStockCode("");
+  auto plain = std::make_shared<KVXUIBaseTitleView>(cg::Rect(), 0x2011);
+  plain->setTitle("Plain");
+  plain->setFrame(cg::Rect(0, 0, 375, 64));
+  EXPECT_EQ(plain->titlelabel()->text(), "Plain");
+  EXPECT_TRUE(plain->titlelabel()->viewWithTag(KVXUIBaseTitleViewOld::kTagStockName)->isHidden());
+}
+
 }  // namespace
