@@ -1,9 +1,10 @@
 #include "KVXOutLineData.h"
 
+#include "kvxUIImagePrivate.h"
+
 #include <cstdio>
 
 #include "foundation/Plist.h"
-#include "kvxControlsSupport.h"
 #include "kvxResourcePath.h"
 
 std::vector<std::string> kvxSplitFields(std::string_view text, char separator) {
@@ -153,7 +154,7 @@ std::optional<std::vector<std::string>> KVXOutLineData::controlTypeForKey(std::s
 std::optional<cg::Color> KVXOutLineData::colorField(std::string_view name, int64_t index) const {
   std::string s = stringForKey(name, index);
   if (s.size() >= 4 && s.compare(s.size() - 4, 4, ".png") == 0) {
-    if (auto img = kvxcontrols::imageNamed(s)) return cg::Color::withPatternImage(img);
+    if (auto img = imageKvxNamed(s)) return cg::Color::withPatternImage(img);
     return std::nullopt;
   }
   auto parts = kvxSplitFields(s, ',');

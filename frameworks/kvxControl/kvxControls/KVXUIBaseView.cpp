@@ -7,6 +7,7 @@
 #include "kvxSize.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
+#include "kvxUIViewPrivate.h"
 #include "ui/Layer.h"
 
 KVXUIBaseView::KVXUIBaseView(const cg::Rect& frame) : ui::View(frame) {}
@@ -15,18 +16,11 @@ void KVXUIBaseView::layoutSubviews() {
   ui::View::layoutSubviews();
   cg::Size corner = kvxViewCornerSize();
   if (corner.width == 0 && corner.height == 0) return;
-  if (nCornerType_ != 0) SetCorner(nCornerType_, corner);
+  // The corner type is the view mark of the view extensions (1 top left, 2 top right,
+  // 4 bottom left, 8 bottom right; all bits every corner).
+  uint64_t corners = getKvxCornerType(*this);
+  if (corners != 0) SetCorner(*this, static_cast<unsigned>(corners & 0xF), corner);
   else layer()->setMask(nullptr);
-}
-
-void KVXUIBaseView::SetCorner(int64_t cornerType, cg::Size radius) {
-  auto mask = std::make_shared<ui::ShapeLayer>();
-  mask->setFrame(bounds());
-  cg::Path path;
-  unsigned corners = cornerType < 0 ? 0xF : static_cast<unsigned>(cornerType & 0xF);
-  path.addRoundedRect(bounds(), corners, radius);
-  mask->path = path;
-  layer()->setMask(mask);
 }
 
 void KVXUIBaseView::touchesEnded(const ui::TouchSet&, const ui::Event&) { OnCloseKeybord(this); }

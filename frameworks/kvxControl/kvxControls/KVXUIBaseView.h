@@ -47,13 +47,6 @@ class KVXUIBaseView : public ui::View,
   // Hands the request to go back to the delegate when it implements it.
   virtual void OnReturnBack();
 
-  // Corner type: the corners to round (1 top left, 2 top right, 4 bottom left, 8 bottom
-  // right; -1 all); 0 none.
-  int64_t getKvxCornerType() const { return nCornerType_; }
-  void setKvxCornerType(int64_t type) { nCornerType_ = type; }
-  // Rounds the chosen corners through a shape-layer mask.
-  void SetCorner(int64_t cornerType, cg::Size radius);
-
   std::shared_ptr<KVXUIBaseViewDelegate> pDelegate() const { return pDelegate_.lock(); }
   void setPDelegate(std::weak_ptr<KVXUIBaseViewDelegate> d) { pDelegate_ = std::move(d); }
   const std::string& nsStockCode() const { return nsStockCode_; }
@@ -72,7 +65,6 @@ class KVXUIBaseView : public ui::View,
   ns::ObjectRef pStockInfo_;
   int64_t nMsgType_ = 0;
   int16_t nkvxReqNo_ = 0;
-  int64_t nCornerType_ = 0;
 };
 
 class kvxBaseViewUIView : public ui::View {

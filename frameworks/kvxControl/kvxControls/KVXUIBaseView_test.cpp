@@ -1,4 +1,5 @@
 #include "KVXUIBaseView.h"
+#include "kvxUIViewPrivate.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(KVXUIBaseView, CornerRoundingByTheme) {
   view.layer()->setMask(std::make_shared<ui::Layer>());
   view.layoutSubviews();
   EXPECT_FALSE(view.layer()->mask());  // no corner type: mask removed
-  view.setKvxCornerType(-1);
+  setKvxCornerType(view, ~uint64_t{0});
   view.layoutSubviews();
   auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(view.layer()->mask());
   ASSERT_TRUE(mask && mask->path);

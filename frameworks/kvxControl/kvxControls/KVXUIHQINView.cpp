@@ -1,5 +1,8 @@
 #include "KVXUIHQINView.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +11,6 @@
 #include "device/Device.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
-#include "kvxControlsSupport.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
@@ -46,7 +48,7 @@ void drawRowBackgrounds(cg::Context& ctx, int64_t first, int64_t last, double ro
 }
 
 void drawHighlight(cg::Context& ctx, const cg::Rect& r, int64_t gridType) {
-  if (auto img = kvxcontrols::imageNamed("KVXReportContentSelect.png")) {
+  if (auto img = imageKvxNamed("KVXReportContentSelect.png")) {
     ctx.drawImage(*img, cg::Rect(r.x(), r.y(), r.width(), r.height() - 1));
   } else {
     ctx.setFillColor(selectColor(gridType));
@@ -85,7 +87,7 @@ KVXUIHQINCenterView::KVXUIHQINCenterView() {
   setBackgroundColor(cg::Color::clear());
   setOpaque(false);
   cellWidth = isPhone() ? ui::Screen::mainScreen().bounds().size.width / 4 : 80;
-  btnImage = kvxcontrols::imageNamed("KVXReportSort.png");
+  btnImage = imageKvxNamed("KVXReportSort.png");
 }
 
 int64_t KVXUIHQINCenterView::shownRowCount() const {
@@ -347,7 +349,7 @@ void KVXUIHQINLeftView::placeMarks(int64_t row, int64_t slot, ui::Label* code) {
   auto place = [&](ui::ImageView* v, double x, double w, double h, const char* image) {
     if (!v) return;
     v->setFrame(cg::Rect(x, mid - h / 2, w, h));
-    if (image) v->setImage(kvxcontrols::imageNamed(image));
+    if (image) v->setImage(imageKvxNamed(image));
     v->setHidden(image == nullptr);
   };
   const char* first = nullptr;
@@ -522,7 +524,7 @@ void KVXUIHQINTopView::DrawString() {
       auto m = std::make_shared<ui::Label>();
       m->setTag(kMarkTagBase + c);
       m->setBackgroundColor(cg::Color::clear());
-      m->setTextColor(kvxcontrols::colorFromRGBText("68,68,68"));
+      m->setTextColor(colorWithKvxRGBStr("68,68,68"));
       m->setFont(label->font());
       label->addSubview(m);
       mark = m.get();

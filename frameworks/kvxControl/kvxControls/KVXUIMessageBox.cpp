@@ -1,5 +1,8 @@
 #include "KVXUIMessageBox.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,7 +14,6 @@
 #include "foundation/Text.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
-#include "kvxControlsSupport.h"
 #include "kvxPrivate.h"
 #include "kvxSelector.h"
 #include "kvxSize.h"
@@ -19,6 +21,17 @@
 #include "ui/Window.h"
 
 namespace {
+
+// "R,G,B[,A]" where the parts given replace those of the fallback colour.
+cg::Color colorTextOr(const std::string& text, const cg::Color& fallback) {
+  auto parts = ns::componentsSeparatedByString(text, ",");
+  double c[4] = {fallback.r, fallback.g, fallback.b, fallback.a};
+  for (size_t i = 0; i < parts.size() && i < 4; ++i) {
+    c[i] = i < 3 ? static_cast<double>(static_cast<float>(ns::textIntValue(parts[i])) / 255.0f)
+                 : static_cast<double>(static_cast<float>(ns::textDoubleValue(parts[i])));
+  }
+  return cg::Color(c[0], c[1], c[2], c[3]);
+}
 
 std::vector<std::shared_ptr<KVXUIMessageBox>> g_shown;
 int64_t g_count = 0;
@@ -47,7 +60,7 @@ std::string styleText(const ns::Dictionary& style, std::string_view key) {
 }
 
 cg::ImagePtr loadedImage(const std::string& name) {
-  auto img = kvxcontrols::imageNamed(name);
+  auto img = imageKvxNamed(name);
   if (img && img->size().width > 0 && img->size().height > 0) return img;
   return nullptr;
 }
@@ -210,7 +223,7 @@ void KVXUIMessageBox::showForView(ui::View*, bool animated) {
 
   if (bHasClose_ && !ButtonClose_) {
     ButtonClose_ = std::make_shared<ui::Button>();
-    if (auto img = kvxcontrols::imageNamed("KVXButtonClose.png")) ButtonClose_->setBackgroundImage(img, ui::ControlStateNormal);
+    if (auto img = imageKvxNamed("KVXButtonClose.png")) ButtonClose_->setBackgroundImage(img, ui::ControlStateNormal);
     ButtonClose_->setTag(kvxMsgBoxTagClose);
     ButtonClose_->setTitleColor(cg::Color::black(), ui::ControlStateNormal);
     cg::Rect cf = m_pTextView_->frame();
@@ -279,13 +292,13 @@ void KVXUIMessageBox::CreateButton() {
       img = loadedImage(configured);
       if (!isOK) title = cg::Color::black();
     } else if ((img = loadedImage(firstDefault))) {
-      title = isOK ? kvxcontrols::colorFromRGBText("218,218,218") : cg::Color::black();
+      title = isOK ? colorWithKvxRGBStr("218,218,218") : cg::Color::black();
     } else {
-      img = kvxcontrols::imageNamed(second);
+      img = imageKvxNamed(second);
       title = cg::Color::black();
     }
     b.setBackgroundImage(img, ui::ControlStateNormal);
-    if (!colorText.empty()) title = kvxcontrols::colorFromRGBText(colorText);
+    if (!colorText.empty()) title = colorWithKvxRGBStr(colorText);
     if (title) b.setTitleColor(*title, ui::ControlStateNormal);
     return img != nullptr;
   };
@@ -341,7 +354,7 @@ void KVXUIMessageBox::CreateButton() {
       if (!v) {
         auto made = std::make_shared<ui::View>(r);
         made->setTag(tagValue);
-        made->setBackgroundColor(kvxcontrols::colorFromRGBText("204,204,204"));
+        made->setBackgroundColor(colorWithKvxRGBStr("204,204,204"));
         addSubview(made);
       } else {
         v->setFrame(r);
@@ -362,8 +375,8 @@ void KVXUIMessageBox::drawRect(const cg::Rect&) {
   const double r = fBorderCornerRadius_;
   const double W = bounds().size.width;
   const double P = m_fBoxHeight_ - 6;
-  cg::Color panel = kvxcontrols::colorFromRGBText(nsBackColor_.empty() ? "212,212,212" : nsBackColor_,
-                                                  212.0 / 255, 212.0 / 255, 212.0 / 255, 1);
+  cg::Color panel = colorTextOr(nsBackColor_.empty() ? "212,212,212" : nsBackColor_,
+                                 cg::Color(212.0 / 255, 212.0 / 255, 212.0 / 255, 1));
   if (nsBackColor_.empty()) panel = cg::Color(212.0 / 255, 212.0 / 255, 212.0 / 255, 1);
   auto outline = [&] {
     ctx->beginPath();
@@ -379,7 +392,7 @@ void KVXUIMessageBox::drawRect(const cg::Rect&) {
   ctx->fillRect(cg::Rect(0, 0, W, P));
   std::optional<cg::Color> band;
   if (!nsTitleBackColor_.empty()) {
-    band = kvxcontrols::colorFromRGBText(nsTitleBackColor_, panel.r, panel.g, panel.b, 1);
+    band = colorTextOr(nsTitleBackColor_, cg::Color(panel.r, panel.g, panel.b, 1));
     ctx->setFillColor(*band);
     ctx->fillRect(cg::Rect(0, 0, W, 64));
   }

@@ -1,5 +1,8 @@
 #include "WZGuideViewController.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -11,7 +14,6 @@
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
-#include "kvxControlsSupport.h"
 #include "kvxResourcePath.h"
 #include "ui/Window.h"
 
@@ -167,7 +169,7 @@ void WZGuideViewController::hideGuide() {
   ui::View::animate(
       0.5,
       [self] {
-        if (auto img = kvxcontrols::imageNamed("kvxStartBtn_animation"); img && self->enterButton_)
+        if (auto img = imageKvxNamed("kvxStartBtn_animation"); img && self->enterButton_)
           self->enterButton_->setBackgroundImage(img, ui::ControlStateNormal);
       },
       [self](bool) { self->guideHidden(); });
@@ -178,7 +180,7 @@ void WZGuideViewController::guideHidden() {
     auto block = blockcomple_;
     block();
   }
-  if (auto img = kvxcontrols::imageNamed("kvxStartBtn_end"); img && enterButton_)
+  if (auto img = imageKvxNamed("kvxStartBtn_end"); img && enterButton_)
     enterButton_->setBackgroundImage(img, ui::ControlStateNormal);
   animating_ = false;
   // Leaves the window, so the guide can be shown again later.
@@ -282,10 +284,10 @@ void WZGuideViewController::viewDidLoad() {
     pagecontroll_->setUserInteractionEnabled(false);
     auto dot = KVXCSystermConfig::getStringWithKey("kvxGuidePageIndicatorColor");
     pagecontroll_->pageIndicatorTintColor =
-        dot && !dot->empty() ? kvxcontrols::colorFromRGBText(*dot) : cg::Color::gray();
+        dot && !dot->empty() ? colorWithKvxRGBStr(*dot) : cg::Color::gray();
     auto current = KVXCSystermConfig::getStringWithKey("kvxGuidePageCurrentIndicatorColor");
     pagecontroll_->currentPageIndicatorTintColor =
-        current && !current->empty() ? kvxcontrols::colorFromRGBText(*current) : cg::Color::black();
+        current && !current->empty() ? colorWithKvxRGBStr(*current) : cg::Color::black();
     root->addSubview(pagecontroll_);
   }
 
@@ -293,21 +295,21 @@ void WZGuideViewController::viewDidLoad() {
   std::weak_ptr<WZGuideViewController> weak = self;
   for (size_t i = 0; i < pages; ++i) {
     auto page = std::make_shared<ui::ImageView>(cg::Rect(W * static_cast<double>(i), 0, W, H));
-    page->setImage(kvxcontrols::imageNamed(imageNameArray_[i]));
+    page->setImage(imageKvxNamed(imageNameArray_[i]));
     page->setTag(kPageTagBase + static_cast<int64_t>(i));
     page->setUserInteractionEnabled(true);
     pageScroll_->addSubview(page);
     if (i + 1 != pages) continue;
     auto check = std::make_shared<ui::Button>(cg::Rect(80, 355, 15, 15));
-    check->setImage(kvxcontrols::imageNamed("checkBox_blankCheck"), ui::ControlStateNormal);
-    check->setImage(kvxcontrols::imageNamed("checkBox_selectCheck"), ui::ControlStateSelected);
+    check->setImage(imageKvxNamed("checkBox_blankCheck"), ui::ControlStateNormal);
+    check->setImage(imageKvxNamed("checkBox_selectCheck"), ui::ControlStateSelected);
     check->setSelected(true);
     check->addTarget(this, [weak](ui::Control& c, const ui::Event*) {
       if (auto g = weak.lock()) g->pressCheckButton(dynamic_cast<ui::Button*>(&c));
     }, ui::ControlEventTouchUpInside);
     page->addSubview(check);
     if (!enterButton_) {
-      auto img = kvxcontrols::imageNamed("plwaGuideStart");
+      auto img = imageKvxNamed("plwaGuideStart");
       double bw = img ? img->size().width : W, bh = img ? img->size().height : 0;
       enterButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
       enterButton_->setFrame(cg::Rect((W - bw) / 2, H - bh - UmeHeightWithHeight(120), bw, bh));
@@ -409,7 +411,7 @@ std::shared_ptr<ui::ImageView> kvxUIHelperImageView::pImageView() {
 void kvxUIHelperImageView::kvxShowHelperViewOnOverlay(const std::string& imageName, const std::string& className) {
   nsImageName_ = imageName;
   nsClassName_ = className;
-  auto image = kvxcontrols::imageNamed(imageName);
+  auto image = imageKvxNamed(imageName);
   if (!image) return;
   auto window = overlaywindow();
   auto self = std::static_pointer_cast<kvxUIHelperImageView>(shared_from_this());

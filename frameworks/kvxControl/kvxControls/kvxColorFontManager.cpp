@@ -1,10 +1,12 @@
 #include "kvxColorFontManager.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include <mutex>
 
 #include "dispatch/TestReset.h"
 #include "foundation/Plist.h"
-#include "kvxControlsSupport.h"
 #include "kvxResourcePath.h"
 #include "kvxThemeIndex.h"
 
@@ -94,14 +96,14 @@ cg::Color kvxColorFontManager::kvxColorWithKey(std::string_view key, std::string
     std::string text = value.stringValue();
     if (text.size() >= 4 && text.compare(text.size() - 4, 4, ".png") == 0) {
       // A picture that does not load falls back to the default colour.
-      if (auto img = kvxcontrols::imageNamed(text)) color = cg::Color::withPatternImage(img);
+      if (auto img = imageKvxNamed(text)) color = cg::Color::withPatternImage(img);
     } else if (text.rfind("-1,-1,-1", 0) == 0) {
       color = cg::Color::clear();
     } else {
-      color = kvxcontrols::colorFromRGBText(text);
+      color = colorWithKvxRGBStr(text);
     }
   }
-  if (!color) color = kvxcontrols::colorFromRGBText(schemeIsWhite(scheme) ? white : dark);
+  if (!color) color = colorWithKvxRGBStr(schemeIsWhite(scheme) ? white : dark);
   setColor(*color, key, scheme);
   return *color;
 }

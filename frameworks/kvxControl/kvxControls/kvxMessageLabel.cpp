@@ -1,10 +1,11 @@
 #include "kvxMessageLabel.h"
 
+#include "kvxUIImagePrivate.h"
+
 #include <cmath>
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
-#include "kvxControlsSupport.h"
 #include "kvxSize.h"
 #include "kvxUtility.h"
 #include "ui/Window.h"
@@ -142,7 +143,7 @@ void kvxUIAlertView::setFrame(const cg::Rect& f) {
   auto* existing = dynamic_cast<ui::Button*>(viewWithTag(kCloseTag));
   if (!existing) {
     auto btn = std::make_shared<ui::Button>();
-    if (auto img = kvxcontrols::imageNamed("KVXButtonClose.png")) btn->setBackgroundImage(img, ui::ControlStateNormal);
+    if (auto img = imageKvxNamed("KVXButtonClose.png")) btn->setBackgroundImage(img, ui::ControlStateNormal);
     btn->setTag(kCloseTag);
     btn->addTarget(this, [this](ui::Control& c, const ui::Event*) { OnBtn(dynamic_cast<ui::Button*>(&c)); },
                    ui::ControlEventTouchUpInside);

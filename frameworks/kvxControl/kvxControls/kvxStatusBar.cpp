@@ -1,12 +1,13 @@
 #include "kvxStatusBar.h"
 
+#include "kvxUIImagePrivate.h"
+
 #include <cmath>
 #include <mutex>
 
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
-#include "kvxControlsSupport.h"
 #include "kvxThemeFont.h"
 #include "kvxUtility.h"
 
@@ -220,7 +221,7 @@ std::shared_ptr<ui::Button> kvxStatusBar::pBtnClick() {
   if (nPosition_ != 1) return nullptr;
   if (pBtnClick_) return pBtnClick_;
   pBtnClick_ = std::make_shared<ui::Button>(closeFrame());
-  if (auto img = kvxcontrols::imageNamed("kvxPushCloseBtn.png")) pBtnClick_->setBackgroundImage(img, ui::ControlStateNormal);
+  if (auto img = imageKvxNamed("kvxPushCloseBtn.png")) pBtnClick_->setBackgroundImage(img, ui::ControlStateNormal);
   pBtnClick_->showsTouchWhenHighlighted = true;
   std::weak_ptr<kvxStatusBar> weak = std::static_pointer_cast<kvxStatusBar>(shared_from_this());
   pBtnClick_->addTarget(this, [weak](ui::Control&, const ui::Event*) {

@@ -1,7 +1,9 @@
 #include "kvxThemeColor.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include "kvxColorFontManager.h"
-#include "kvxControlsSupport.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ bool hasValue(const ns::Value& v) {
 std::optional<cg::Color> direct(std::string_view key, int scheme) {
   ns::Value v = M::kvxValueForKey(key, scheme);
   if (!hasValue(v)) return std::nullopt;
-  return kvxcontrols::colorFromRGBText(v.stringValue());
+  return colorWithKvxRGBStr(v.stringValue());
 }
 
 std::string colorText(std::string_view key, std::string_view dark, std::string_view white, int scheme) {
@@ -59,7 +61,7 @@ cg::Color kvxThemeBackgroundColorToolBarTrend(int scheme) {
 cg::Color kvxThemeBackgroundColorToolBarTrend() { return kvxThemeBackgroundColorToolBarTrend(-1); }
 
 cg::Color kvxThemeBackgroundColorToolBar(int scheme) {
-  if (auto img = kvxcontrols::imageNamed("KVXTabBarBG.png")) return cg::Color::withPatternImage(img);
+  if (auto img = imageKvxNamed("KVXTabBarBG.png")) return cg::Color::withPatternImage(img);
   return M::kvxColorWithKey("kvxViewBGColorToolbar", "34,35,36", "35,38,52", scheme);
 }
 cg::Color kvxThemeBackgroundColorToolBar() { return kvxThemeBackgroundColorToolBar(-1); }
@@ -100,11 +102,11 @@ std::vector<cg::Color> kvxThemeHQParamColors(int scheme) {
   ns::Value v = M::kvxValueForKey("kvxHQParamsColors", scheme);
   std::vector<cg::Color> out;
   if (v.isArray() && !v.array().empty()) {
-    for (const auto& e : v.array()) out.push_back(kvxcontrols::colorFromRGBText(e.stringValue()));
+    for (const auto& e : v.array()) out.push_back(colorWithKvxRGBStr(e.stringValue()));
     return out;
   }
   for (unsigned long rgb : {0xFFFFFFul, 0xFFFF00ul, 0xFF00FFul, 0x00FF00ul, 0x0000FFul, 0xFF8400ul, 0x00E600ul})
-    out.push_back(kvxcontrols::colorFromRGB(rgb));
+    out.push_back(colorWithRGBULong(rgb));
   return out;
 }
 std::vector<cg::Color> kvxThemeHQParamColors() { return kvxThemeHQParamColors(-1); }

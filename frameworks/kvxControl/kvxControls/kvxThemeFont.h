@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "graphics/Font.h"
+#include "kvxUIViewPrivate.h"  // kvxDefaultFontSize
 
 inline constexpr const char* kvxDefaultFontName = "HelveticaNeue";
 inline constexpr const char* kvxDefaultBoldFontName = "HelveticaNeue-Bold";
-inline constexpr double kvxDefaultFontSize = 15;
 
 // Five-level price panel: "kvxHQWuDangFont", one point larger on 375x667 and 414x736
 // screens; the chart text font when the theme gives less than 1.

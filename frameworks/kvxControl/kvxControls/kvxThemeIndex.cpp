@@ -1,18 +1,12 @@
 #include "kvxThemeIndex.h"
 
-#include <atomic>
-
-#include "dispatch/TestReset.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxUIImagePrivate.h"
 
-namespace {
-std::atomic<int32_t> g_themeIndex{0};
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxThemeIndex", [] { g_themeIndex = 0; });
-}  // namespace
+// One index for the whole process: the image lookup of the view extensions keeps it.
+int32_t kvxCurrentThemeIndex() { return kvxThemeIndex(); }
 
-int32_t kvxCurrentThemeIndex() { return g_themeIndex.load(); }
-
-void kvxSetCurrentThemeIndex(int32_t index) { g_themeIndex = index; }
+void kvxSetCurrentThemeIndex(int32_t index) { kvxSetThemeIndex(index); }
 
 void kvxChangeTheme(int32_t index) {
   kvxSetCurrentThemeIndex(index);

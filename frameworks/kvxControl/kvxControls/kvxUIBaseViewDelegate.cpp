@@ -1,9 +1,11 @@
 #include "kvxUIBaseViewDelegate.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
-#include "kvxControlsSupport.h"
 #include "kvxPrivate.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -88,9 +90,9 @@ void kvxPostKeyboardNotification(const char* name, ui::View& control) {
       name, ns::Value(std::static_pointer_cast<ns::Object>(control.shared_from_this())));
 }
 
-cg::Color kvxColorFromText(std::string_view text) { return kvxcontrols::colorFromRGBText(text); }
+cg::Color kvxColorFromText(std::string_view text) { return colorWithKvxRGBStr(text); }
 
 std::shared_ptr<cg::Image> kvxNamedImage(std::string_view name) {
   if (name.empty()) return nullptr;
-  return kvxcontrols::imageNamed(name);
+  return imageKvxNamed(name);
 }

@@ -1,12 +1,14 @@
 #include "kvxUITableListCellView.h"
 
+#include "kvxUIImagePrivate.h"
+#include "kvxUIColorPrivate.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "KVXOutLineData.h"
 #include "device/Device.h"
-#include "kvxControlsSupport.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
 #include "kvxThemeIndex.h"
@@ -107,11 +109,11 @@ void kvxUITableListCellView::layoutSubviews() {
     if (name.empty()) {
       icon_->setImage(nullptr);
     } else if (containsKvx(name)) {
-      icon_->setImage(kvxcontrols::imageNamed(name));
-    } else if (auto img = kvxcontrols::imageNamed("kvximage_" + name)) {
+      icon_->setImage(imageKvxNamed(name));
+    } else if (auto img = imageKvxNamed("kvximage_" + name)) {
       icon_->setImage(img);
     } else if (node_ && node_->cellLevel == 0) {
-      icon_->setImage(kvxcontrols::imageNamed("kvx_hqmenu_default.png"));
+      icon_->setImage(imageKvxNamed("kvx_hqmenu_default.png"));
     }
     RectText r = readRect(iconRect, {0, 0, 32, 24}, titleRectBudget, H);
     if (icon_->image()) {
@@ -138,7 +140,7 @@ void kvxUITableListCellView::layoutSubviews() {
     RectText r = readRect(rightRect, {0, 0, 32, 24}, titleRectBudget, H);
     const double x = std::max(next, W - 20 - r.w - 2 * m);
     std::string name = cellinfo_.get("RightImage").stringValue();
-    right_->setImage(kvxcontrols::imageNamed(name.empty() ? "KVXTableArrorRight.png" : name));
+    right_->setImage(imageKvxNamed(name.empty() ? "KVXTableArrorRight.png" : name));
     right_->setTransform(cg::AffineTransform());
     double y, h;
     centreY(r.h, y, h);
@@ -183,11 +185,11 @@ void kvxUITableListCellView::setGridLine(const std::optional<std::string>& image
     line_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     addSubview(line_);
   }
-  cg::ImagePtr img = image ? kvxcontrols::imageNamed(*image) : nullptr;
+  cg::ImagePtr img = image ? imageKvxNamed(*image) : nullptr;
   if (img)
     line_->setBackgroundColor(cg::Color::withPatternImage(img));
   else
-    line_->setBackgroundColor(kvxcontrols::colorFromRGBText(color.empty() ? kvxThemeGridColorString() : color));
+    line_->setBackgroundColor(colorWithKvxRGBStr(color.empty() ? kvxThemeGridColorString() : color));
 }
 
 void kvxUITableListCellView::setBackground(const std::string& image) {
@@ -196,7 +198,7 @@ void kvxUITableListCellView::setBackground(const std::string& image) {
     background_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     insertSubview(background_, 0);
   }
-  background_->setImage(kvxcontrols::imageNamed(image));
+  background_->setImage(imageKvxNamed(image));
   if (!background_->image()) background_->setBackgroundColor(cg::Color::clear());
   background_->setHidden(false);
 }
@@ -206,7 +208,7 @@ void kvxUITableListCellView::reloadTheme() {
   const bool menu = nType_ <= 0;
   setBackgroundColor(menu ? kvxThemeBackgroundColor() : kvxThemeBackgroundColorHQ());
   if (title_) title_->setTextColor(menu ? kvxThemeTextColorLabel() : kvxThemeHQFixTextColor());
-  if (right_ && kvxThemeIsWhite()) right_->setImage(kvxcontrols::imageNamed("KVXTableArrorRight_white.png"));
+  if (right_ && kvxThemeIsWhite()) right_->setImage(imageKvxNamed("KVXTableArrorRight_white.png"));
 }
 
 // ---- header ----

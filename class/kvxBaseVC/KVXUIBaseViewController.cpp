@@ -1,0 +1,545 @@
+#include "KVXUIBaseViewController.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "KVXCSystermConfig.h"
+#include "device/Device.h"
+#include "dispatch/Queue.h"
+#include "dispatch/TestReset.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "kvxAppRoutes.h"
+#include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
+#include "kvxThemeColor.h"
+#include "kvxThemeIndex.h"
+#include "kvxUIImagePrivate.h"
+#include "kvxUINavigationController.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "ui/Window.h"
+
+namespace {
+kvxLayoutSize g_layout;
+KVXUIBaseViewController::ScannerFactory g_scanner;
+std::function<void(int32_t)> g_themeApplier;
+[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXUIBaseViewController", [] {
+  g_layout = {};
+  g_scanner = nullptr;
+  g_themeApplier = nullptr;
+});
+
+bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
+bool isNewSystem() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 7; }
+double statusHeight() { return dev::statusBarFrame().height; }
+
+bool isBase(const ui::ViewControllerPtr& vc) { return dynamic_cast<KVXUIBaseViewController*>(vc.get()) != nullptr; }
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Removes the last entry of the screen queue equal to vc.
+void dropFromQueue(const ui::ViewControllerPtr& vc) {
+  auto it = std::find(g_ayOpenedVC.rbegin(), g_ayOpenedVC.rend(), vc);
+  if (it != g_ayOpenedVC.rend()) g_ayOpenedVC.erase(std::next(it).base());
+}
+
+void showBarForForeignTop(const std::shared_ptr<ui::NavigationController>& nav) {
+  if (!nav || isBase(nav->topViewController())) return;
+  nav->setNavigationBarHidden(false);
+  kvxSetMenuBarHidden(false, true);
+}
+
+void findDetailView(ui::View& v, ui::View** out) {
+  for (const auto& c : v.subviews()) {
+    if (*out) return;
+    if (c->tag() == 8995) *out = c.get();
+    else findDetailView(*c, out);
+  }
+}
+}  // namespace
+
+kvxLayoutSize kvxGetLayoutSize() { return g_layout; }
+
+void KVXUIBaseViewController::setScannerFactory(ScannerFactory factory) { g_scanner = std::move(factory); }
+void KVXUIBaseViewController::setThemeApplier(std::function<void(int32_t)> apply) { g_themeApplier = std::move(apply); }
+
+KVXUIBaseViewController::KVXUIBaseViewController() = default;
+
+KVXUIBaseViewController::~KVXUIBaseViewController() {
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  if (kvxBaseView_) kvxBaseView_->removeFromSuperview();
+}
+
+std::shared_ptr<KVXUIBaseViewController> KVXUIBaseViewController::selfPtr() {
+  return std::static_pointer_cast<KVXUIBaseViewController>(shared_from_this());
+}
+
+unsigned KVXUIBaseViewController::supportedInterfaceOrientations() const {
+  return isPad() ? ui::InterfaceOrientationMaskLandscape
+                 : (ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown);
+}
+
+// --- life cycle ---
+
+void KVXUIBaseViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  if (!getKvxVcTraceName(*this)) setKvxVcTraceName(*this, className());
+  view()->setBackgroundColor(kvxThemeBackgroundColorTitle());
+  LoadLayoutViewEx();
+  edgesForExtendedLayout = ui::RectEdgeNone;
+  if (kvxBaseView_) {
+    kvxBaseView_->setBackgroundColor(kvxThemeBackgroundColor());
+    kvxBaseView_->setFrame(view()->bounds());
+  } else {
+    kvxBaseView_ = std::make_shared<kvxBaseViewUIView>(view()->bounds());
+    kvxBaseView_->setBackgroundColor(kvxThemeBackgroundColor());
+    view()->addSubview(kvxBaseView_);
+    view()->sendSubviewToBack(kvxBaseView_.get());
+  }
+  if (auto img = imageKvxNamed("kvxMainBack.png")) {
+    auto back = std::make_shared<ui::ImageView>(img);
+    back->setTag(4369);
+    back->setFrame(kvxBaseView_->bounds());
+    back->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    kvxBaseView_->addSubview(back);
+  }
+  if (!kvxTitleView_) {
+    refreshWorkingRects();
+    kvxTitleView_ = std::make_shared<KVXUIBaseTitleView>();
+    kvxTitleView_->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
+    kvxTitleView_->setFrame(cg::Rect(kvxBounds_.origin.x, kvxBounds_.origin.y, kvxBounds_.size.width, kvxTitleHeight()));
+    kvxBaseView_->addSubview(kvxTitleView_);
+  }
+  refreshWorkingRects();
+  reloadTheme();
+  ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification&) { OnChangeTheme(); },
+                                                      KVXNotifi_ChangeTheme);
+  LoadLayoutView();
+}
+
+void KVXUIBaseViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto host = kvxHostNavController()) host->setNavigationBarHidden(true);
+  if (auto nav = kvxCurrentNavController()) nav->setNavigationBarHidden(true);
+  static const char* tabTitles[] = {"首页", "行情", "交易", "参考", "个人网厅"};
+  for (const char* t : tabTitles) {
+    if (nsTitle_ == t) {
+      if (auto* tab = tabBarController()) tab->tabBar()->setHidden(false);
+      break;
+    }
+  }
+}
+
+void KVXUIBaseViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  LoadLayoutViewEx();
+  if (kvxBaseView_) kvxBaseView_->setFrame(view()->bounds());
+  if (isPad()) CreateToolBar();
+  refreshShowKind();
+  refreshWorkingRects();
+}
+
+void KVXUIBaseViewController::refreshShowKind() {
+  auto* nav = dynamic_cast<kvxUINavigationController*>(navigationController());
+  if (nav) setVcShowKind(*this, nav->nPageID());
+  // A screen in a pop-over belongs to no tab page: it keeps its pop-over mark.
+  else if (getVcShowKind(*this) != kvxPagePopover) setVcShowKind(*this, kvxPageHome);
+}
+
+void KVXUIBaseViewController::refreshWorkingRects() {
+  if (isPad() && getVcShowKind(*this) == kvxPagePopover) {
+    kvxFrame_ = view()->frame();
+    kvxBounds_ = view()->bounds();
+  } else if (kvxBaseView_) {
+    kvxBounds_ = kvxBaseView_->bounds();
+    kvxFrame_ = kvxBaseView_->frame();
+  }
+  cg::Size c = kvxViewCornerSize();
+  cg::Rect inset = kvxBounds_.insetBy(c.width, c.height);
+  if (!inset.isNull()) kvxBounds_ = inset;
+}
+
+void KVXUIBaseViewController::LoadLayoutViewEx() {
+  double T = isPad() ? 56 : 49;
+  if (auto cfg = KVXCSystermConfig::currentShareClass()) T = cfg->nToolBarHeight();
+  const auto& f = dev::facts();
+  bool portrait = !dev::isLandscape(f.interfaceOrientation);
+  double SW = f.screenSize.width, SH = f.screenSize.height, S = statusHeight();
+  double H = 0, W = 0;
+  bool setFrame = true;
+  if (isPad() && portrait) {
+    H = SH - S - T;
+    W = SW;
+    setFrame = false;
+  } else if (!isPad() && portrait) {
+    bool full = hidesBottomBarWhenPushed || getVcShowKind(*this) == kvxPagePopover;
+    H = full ? SH - S : SH - S - T;
+    W = SW;
+  } else if (isPad()) {
+    bool eight = dev::systemVersion().empty() || dev::systemVersionNumber() >= 8;
+    H = eight ? SH - S - T : SW - S - T;
+    W = eight ? SW : SH;
+  } else {
+    H = SW - S;
+    W = SH;
+  }
+  g_layout = {static_cast<int64_t>(W), static_cast<int64_t>(H)};
+  if (setFrame) {
+    double h = static_cast<double>(g_layout.height), w = static_cast<double>(g_layout.width);
+    view()->setFrame(cg::Rect(0, 0, w, isNewSystem() ? h + S : h));
+  }
+}
+
+void KVXUIBaseViewController::CreateToolBar() {
+  if (!kvxBaseView_) return;
+  cg::Rect r(0, kvxBaseView_->frame().maxY() - 44, view()->bounds().size.width, 44);
+  if (isPad() && !kvxBaseView_->subviews().empty()) {
+    const auto& last = kvxBaseView_->subviews().back();
+    if (dynamic_cast<ui::Toolbar*>(last.get())) r = last->frame();
+    else r = cg::Rect(0, last->frame().maxY(), last->frame().size.width, 44);
+  }
+  if (toolBar_) {
+    toolBar_->setFrame(r);
+  } else {
+    toolBar_ = std::make_shared<ui::Toolbar>(r);
+    toolBar_->barTintColor = cg::Color::black();
+    view()->addSubview(toolBar_);
+  }
+  view()->bringSubviewToFront(toolBar_.get());
+}
+
+// --- title ---
+
+void KVXUIBaseViewController::setTitle(const std::string& title) {
+  ui::ViewController::setTitle("");
+  nsTitle_ = title;
+  if (kvxTitleView_) kvxTitleView_->setTitle(title);
+}
+
+void KVXUIBaseViewController::onSetKvxTitleView(const std::optional<std::string>& title, int32_t type) {
+  if (!kvxBaseView_) return;
+  if (!kvxTitleView_) {
+    kvxTitleView_ = std::make_shared<KVXUIBaseTitleView>();
+    kvxTitleView_->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
+    kvxBaseView_->addSubview(kvxTitleView_);
+  }
+  const int64_t m = nMsgType_, w = nWebTitleType_;
+  if ((m >= 15000 && m <= 15499) || m == 10407 || (m >= 3920 && m <= 3999) || w == 1) kvxTitleView_->setNTradeTitleType(1);
+  else if (w == 2 || (m >= 16001 && m <= 16499)) kvxTitleView_->setNTradeTitleType(3);
+  else if (w == 4 || (m >= 3901 && m <= 3919) || (m >= 13001 && m <= 13099)) kvxTitleView_->setNTradeTitleType(4);
+  kvxTitleView_->setNType(type);
+  if (title) kvxTitleView_->setTitle(*title);
+  onSetKvxTitleViewFrame();
+}
+
+void KVXUIBaseViewController::onSetKvxTitleViewFrame() {
+  if (!kvxTitleView_) return;
+  cg::Rect b = view()->bounds();
+  kvxTitleView_->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kvxTitleHeight()));
+}
+
+// --- message number and options ---
+
+void KVXUIBaseViewController::setNMsgType(int64_t m) {
+  nMsgType_ = m;
+  int32_t k = getVcShowKind(*this);
+  auto type = getVcShowType(*this);
+  int64_t t = type ? ns::textIntegerValue(*type) : 0;
+  if (t != 0) return;
+  if (k == 0x10000 || k == kvxPageDiscover) setVcShowType(*this, ns::Value("-1"));
+  else if (k == kvxPageTrade) setVcShowType(*this, ns::Value(std::to_string(m)));
+}
+
+void KVXUIBaseViewController::setDictOption(const ns::Dictionary& options) {
+  dictOption_ = ns::Dictionary();
+  for (const auto& [key, value] : options) {
+    std::string decoded = kvxdecodeURLString(value.description()).value_or(value.description());
+    dictOption_.set(key, ns::Value(decoded));
+    if (lower(key) == "title") nsTitle_ = decoded;
+  }
+}
+
+// --- tool bars ---
+
+bool KVXUIBaseViewController::toolBarItemForContainService() {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (!cfg || !cfg->pDict()) return false;
+  const ns::Value* v = cfg->pDict()->find("KVXToolbarContainService");
+  if (!v || !v->isArray() || v->array().empty()) return false;
+  std::vector<std::string> strings;
+  for (const auto& e : v->array()) strings.push_back(e.stringValue());
+  if (!toolBar_) CreateToolBar();
+  kvxUIBarButtonItem::GetToolBarItemByArray(strings, std::static_pointer_cast<kvxToolbarMenuTarget>(selfPtr()),
+                                            toolBar_.get());
+  return true;
+}
+
+void KVXUIBaseViewController::OnToolbarMenuClick(ui::Button& button) {
+  switch (button.tag()) {
+    case 2304:
+      onQRCode();
+      return;
+    case 3310:
+      OnMore();
+      return;
+    case 3315:
+      exchangeTheme();
+      return;
+    case 3599:
+      OnReturnBack();
+      return;
+    case 6807: {
+      ui::View* detail = nullptr;
+      if (kvxBaseView_) findDetailView(*kvxBaseView_, &detail);
+      if (auto* base = dynamic_cast<KVXUIBaseView*>(detail)) base->OnReturnBack();
+      return;
+    }
+    default:
+      kvxRouterOnMsg(button.tag(), pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+  }
+}
+
+void KVXUIBaseViewController::OnMore() {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (!cfg || !cfg->pDict()) return;
+  if (auto* shown = view()->viewWithTag(kvxToolbarMoreView::kTag)) {
+    shown->removeFromSuperview();
+    return;
+  }
+  auto more = std::make_shared<kvxToolbarMoreView>(kvxBaseView_ ? kvxBaseView_->frame() : view()->bounds());
+  more->nPosition = 1;
+  std::vector<std::string> entries;
+  if (const ns::Value* v = cfg->pDict()->find("KVXToolbarMoreDefault"); v && v->isArray())
+    for (const auto& e : v->array()) entries.push_back(e.stringValue());
+  more->SetAyGridCell(entries);
+  more->setMoreDelegate(std::static_pointer_cast<kvxToolbarMoreViewDelegate>(selfPtr()));
+  view()->addSubview(more);
+}
+
+void KVXUIBaseViewController::onSetToolBarBtn(const std::vector<std::string>& entries, bool bDetail) {
+  if (kvxBaseView_) kvxBaseView_->removeAllToolBar();
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  if (bDetail) {
+    if (kvxTitleView_) kvxTitleView_->setNType(0x2111);
+    onSetKvxTitleViewFrame();
+    kvxUIBarButtonItem::getTradeBottomItemByArray(entries, [weak](ui::Button& b) {
+      if (auto self = weak.lock()) self->OnToolbarMenuClick(b);
+    }, kvxBaseView_.get());
+  } else {
+    if (kvxTitleView_) kvxTitleView_->setNType(0x101);
+    onSetKvxTitleViewFrame();
+    CreateToolBar();
+  }
+  if (auto cfg = KVXCSystermConfig::currentShareClass(); cfg && cfg->bNSearchFuncJY() && kvxTitleView_ && kvxTitleView_->fourthBtn())
+    kvxTitleView_->fourthBtn()->setHidden(true);
+}
+
+std::vector<ui::ViewPtr> KVXUIBaseViewController::GetAyToolBar() {
+  return kvxBaseView_ ? kvxBaseView_->GetAyToolBar() : std::vector<ui::ViewPtr>{};
+}
+
+void KVXUIBaseViewController::kvxNineGridView(ui::View&, const kvxToolbarMoreCell& cell) {
+  kvxRouterOnMsg(cell.cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+}
+
+void KVXUIBaseViewController::onQRCode() {
+  if (!g_scanner || !navigationController()) return;
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  scanner_ = g_scanner([weak](const std::string& text) {
+    gcd::async(gcd::mainQueue(), [weak, text] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (auto* nav = self->navigationController()) nav->popViewControllerAnimated(false);
+      // The scanned text is outside input: it enters the page only as a string literal.
+      auto literal = ns::toJson(ns::Value(text));
+      if (literal) self->kvxStringByEvaluatingJavaScriptFromString("qrCode(" + *literal.text + ");");
+      self->scanner_.reset();
+    });
+  });
+  if (!scanner_) return;
+  scanner_->hidesBottomBarWhenPushed = true;
+  navigationController()->pushViewController(scanner_, false);
+}
+
+// --- theme ---
+
+void KVXUIBaseViewController::exchangeTheme() {
+  auto defaults = ns::UserDefaults::standardUserDefaults();
+  int64_t now = defaults->integerForKey("g_nThemeColor");
+  std::string choice = now == 1 ? "0" : now == 0 ? "1" : "";
+  int32_t theme = choice == "1" ? 1 : 0;
+  defaults->setObject(ns::Value(choice), "g_nThemeColor");
+  if (g_themeApplier) g_themeApplier(theme);
+  else kvxSetCurrentThemeIndex(theme);
+  ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_ChangeTheme, ns::Value(choice));
+}
+
+void KVXUIBaseViewController::OnChangeTheme() {
+  LoadLayoutViewEx();
+  if (kvxBaseView_) kvxBaseView_->setFrame(view()->bounds());
+  if (isPad()) CreateToolBar();
+  refreshShowKind();
+  refreshWorkingRects();
+  reloadTheme();
+  if (kvxBaseView_) {
+    for (size_t i = 0; i < kvxBaseView_->subviews().size(); ++i) ChangeSubView(*kvxBaseView_->subviews()[i]);
+  }
+}
+
+void KVXUIBaseViewController::reloadTheme() {
+  view()->setBackgroundColor(kvxThemeBackgroundColorTitle());
+  if (kvxBaseView_) kvxBaseView_->setBackgroundColor(kvxThemeBackgroundColor());
+  if (kvxTitleView_) kvxTitleView_->setBackgroundColor(kvxThemeBackgroundColorTitle());
+}
+
+void KVXUIBaseViewController::ChangeSubView(ui::View& v) {
+  for (size_t i = 0; i < v.subviews().size(); ++i) {
+    ui::ViewPtr c = v.subviews()[i];
+    c->setNeedsLayout();
+    c->setNeedsDisplay();
+    ChangeSubView(*c);
+  }
+  v.setNeedsLayout();
+  v.setNeedsDisplay();
+}
+
+// --- dialogs ---
+
+std::shared_ptr<KVXUIMessageBox> KVXUIBaseViewController::showMessageBox(
+    const std::string& text, int32_t boxType, int64_t tag, std::weak_ptr<KVXUIMessageBoxDelegate> delegate,
+    const std::optional<std::string>& title, const std::optional<std::string>& ok,
+    const std::optional<std::string>& cancel) {
+  auto box = KVXUIMessageBox::initWithFrame(ui::Screen::mainScreen().bounds(), boxType, std::move(delegate));
+  box->setTag(tag);
+  box->setM_nsContent(text);
+  box->setButtonText(ok.value_or("确定"), cancel.value_or("取消"));
+  box->setM_nsTitle(title.value_or(ui::ViewController::title()));
+  ui::View* host = view().get();
+  if (auto nav = kvxCurrentNavController(); nav && nav->topViewController()) host = nav->topViewController()->view().get();
+  box->showForView(host);
+  return box;
+}
+
+// --- the way back ---
+
+void KVXUIBaseViewController::OnReturnBack() {
+  auto& app = ui::Application::shared();
+  app.setNetworkActivityIndicatorVisible(false);
+  if (auto key = app.sharedKeyWindow()) {
+    if (auto* keyboard = key->viewWithTag(39305)) keyboard->removeFromSuperview();
+  }
+  auto nav = kvxCurrentNavController();
+  if (isPad()) {
+    ui::ViewControllerPtr popped = nav ? nav->popViewControllerAnimated(true) : nullptr;
+    if (!popped) {
+      if (auto parent = std::dynamic_pointer_cast<KVXUIBaseViewController>(pParentVC.lock()))
+        parent->PopViewControllerDismiss();
+    }
+    return;
+  }
+  ui::View* detail = nullptr;
+  if (kvxBaseView_) findDetailView(*kvxBaseView_, &detail);
+  if (auto* base = dynamic_cast<KVXUIBaseView*>(detail)) {
+    base->OnReturnBack();
+    return;
+  }
+  kvxSidePanelState side = kvxSidePanel();
+  if (side.open == 4 || side.open == 2) {
+    auto panel = std::dynamic_pointer_cast<KVXUIBaseViewController>(side.open == 4 ? side.rightVC : side.leftVC);
+    if (panel) panel->OnReturnBack();
+    return;
+  }
+  if (side.open != 0) return;
+
+  const bool framework = dynamic_cast<kvxUINavigationController*>(nav.get()) != nullptr;
+  ui::ViewControllerPtr e = g_ayOpenedVC.empty() ? nullptr : g_ayOpenedVC.back();
+  if (e && isBase(e)) {
+    const size_t navCount = nav ? nav->viewControllers().size() : 0;
+    if (g_ayOpenedVC.size() < 2) {
+      if (navCount < 2) {
+        dropFromQueue(e);
+        if (getVcShowKind(*this) == kvxStartType() && !g_ayOpenedVC.empty()) OnReturnBack();
+      } else {
+        nav->popViewControllerAnimated(true);
+        if (!framework) dropFromQueue(e);
+        showBarForForeignTop(nav);
+      }
+      return;
+    }
+    if (navCount < 2) {
+      dropFromQueue(e);
+    } else {
+      nav->popViewControllerAnimated(true);
+      if (!framework) dropFromQueue(e);
+    }
+    ui::ViewControllerPtr g = g_ayOpenedVC.empty() ? nullptr : g_ayOpenedVC.back();
+    if (!g) {
+      kvxLogIf(kvxLogBitDump, "back handling failed: the screen queue emptied after one removal");
+      kvxSelectTabPage(kvxPageHome);
+      return;
+    }
+    if (isBase(g)) {
+      auto* gnav = dynamic_cast<kvxUINavigationController*>(g->navigationController());
+      auto* cur = dynamic_cast<kvxUINavigationController*>(nav.get());
+      if (gnav && (!cur || gnav->nPageID() != cur->nPageID())) kvxSelectTabPage(gnav->nPageID());
+    } else {
+      kvxLogIf(kvxLogBitDump, "a foreign screen on the way back: " + g->className());
+    }
+    showBarForForeignTop(kvxCurrentNavController());
+    return;
+  }
+  if (nav && nav->viewControllers().size() > 1) {
+    ui::ViewControllerPtr top = nav->topViewController();
+    if (auto* t = dynamic_cast<KVXUIBaseViewController*>(top.get())) t->PopViewControllerDismiss();
+    app.setNetworkActivityIndicatorVisible(false);
+    nav->popViewControllerAnimated(true);
+    showBarForForeignTop(nav);
+  } else {
+    if (!g_ayOpenedVC.empty()) g_ayOpenedVC.pop_back();
+    kvxSelectTabPage(kvxPageQuote);
+    showBarForForeignTop(kvxHostNavController());
+  }
+}
+
+void KVXUIBaseViewController::OnBtnClose() {
+  auto nav = kvxCurrentNavController();
+  ui::ViewControllerPtr t = nav ? nav->topViewController() : nullptr;
+  if (auto* base = dynamic_cast<KVXUIBaseViewController*>(t.get()); base && base->PopViewController()) {
+    base->PopViewControllerDismiss();
+    return;
+  }
+  if (nav) nav->popViewControllerAnimated(true);
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  showBarForForeignTop(nav);
+}
+
+// --- tablet pop-over ---
+
+void KVXUIBaseViewController::PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  if (!vc) return;
+  if (popoverVC_) {
+    dismissViewControllerAnimated(false);
+    popoverVC_.reset();
+  }
+  setVcShowKind(*vc, kvxPagePopover);
+  vc->preferredContentSize = rect.size;
+  vc->modalPresentationStyle = ui::ModalPresentationStyle::Popover;
+  popoverVC_ = vc;
+  popoverAnchor_ = cg::Rect(rect.origin, cg::Size());
+  presentViewController(vc, true);
+}
+
+void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  // The platform's pop-over here draws no arrow either way.
+  PopViewController(vc, rect);
+}
+
+void KVXUIBaseViewController::PopViewControllerDismiss() {
+  if (!popoverVC_) return;
+  dismissViewControllerAnimated(true);
+  popoverVC_.reset();
+}

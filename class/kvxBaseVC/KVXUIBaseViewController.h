@@ -1,0 +1,146 @@
+#pragma once
+// The base of every framework screen controller: the container view with the theme
+// background, the title bar, the bottom tool bars, the shared layout size, the message
+// number, security and page options, the message box, the theme switch, the tool bar
+// buttons it handles itself, and the common way back.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseView.h"
+#include "KVXUIMessageBox.h"
+#include "KVXUIToolBarView.h"
+#include "foundation/Value.h"
+#include "kvxToolbarMoreView.h"
+#include "kvxUIBarButtonItem.h"
+#include "ui/Bars.h"
+#include "ui/ViewController.h"
+
+// Page ids of the tab pages.
+inline constexpr int32_t kvxPageHome = 0x10001, kvxPageQuote = 0x10002, kvxPageDiscover = 0x10003,
+                         kvxPageTrade = 0x10004, kvxPagePopover = 0x10007;
+
+// The layout size all screens lay out with, in whole points.
+struct kvxLayoutSize {
+  int64_t width = 0, height = 0;
+};
+kvxLayoutSize kvxGetLayoutSize();
+
+class KVXUIBaseViewController : public ui::ViewController,
+                                public KVXUIBaseViewDelegate,
+                                public KVXUIBaseTitleViewDelegate,
+                                public KVXUIToolBarViewDelegate,
+                                public kvxToolbarMenuTarget,
+                                public kvxToolbarMoreViewDelegate {
+ public:
+  KVXUIBaseViewController();
+  ~KVXUIBaseViewController() override;
+  std::string className() const override { return "KVXUIBaseViewController"; }
+
+  // Scanner screens: the application installs the maker (the screen calls the result with
+  // the text it read). Without one, the scan button does nothing.
+  using ScannerFactory = std::function<ui::ViewControllerPtr(std::function<void(const std::string&)> result)>;
+  static void setScannerFactory(ScannerFactory factory);
+  // The user-defaults switch between the two themes; the application applies it
+  // (InitThemeColor:force:). Without a hook the theme index is set directly.
+  static void setThemeApplier(std::function<void(int32_t theme)> apply);
+
+  // --- life cycle ---
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  virtual void LoadLayoutView() {}
+  void LoadLayoutViewEx();
+  void CreateToolBar();
+  unsigned supportedInterfaceOrientations() const override;
+  bool shouldAutorotate() const override { return false; }
+
+  // --- title ---
+  void setTitle(const std::string& title) override;
+  void onSetKvxTitleView(const std::optional<std::string>& title, int32_t type);
+  void onSetKvxTitleViewFrame();
+
+  // --- message number and options ---
+  int64_t nMsgType() const { return nMsgType_; }
+  void setNMsgType(int64_t type);
+  const ns::Dictionary& dictOption() const { return dictOption_; }
+  void setDictOption(const ns::Dictionary& options);
+  const ns::ObjectRef& pStockInfo() const { return pStockInfo_; }
+  void setPStockInfo(ns::ObjectRef info) { pStockInfo_ = std::move(info); }
+  const std::string& nsTitle() const { return nsTitle_; }
+  int64_t nWebTitleType() const { return nWebTitleType_; }
+  void setNWebTitleType(int64_t t) { nWebTitleType_ = t; }
+
+  // --- tool bars ---
+  bool toolBarItemForContainService();
+  void OnToolbarMenuClick(ui::Button& button) override;
+  void OnMore();
+  void onSetToolBarBtn(const std::vector<std::string>& entries, bool bDetail);
+  std::vector<ui::ViewPtr> GetAyToolBar() override;
+  void kvxNineGridView(ui::View& grid, const kvxToolbarMoreCell& cell) override;
+
+  // --- theme ---
+  void OnChangeTheme();
+  void reloadTheme();
+  static void ChangeSubView(ui::View& view);
+  void exchangeTheme();
+
+  // --- dialogs ---
+  std::shared_ptr<KVXUIMessageBox> showMessageBox(const std::string& text, int32_t boxType, int64_t tag = 0,
+                                                  std::weak_ptr<KVXUIMessageBoxDelegate> delegate = {},
+                                                  const std::optional<std::string>& title = std::nullopt,
+                                                  const std::optional<std::string>& ok = std::nullopt,
+                                                  const std::optional<std::string>& cancel = std::nullopt);
+
+  // --- the way back ---
+  bool respondsToOnReturnBack() const override { return true; }
+  void OnReturnBack() override;
+  void OnBtnClose() override;
+
+  // --- tablet pop-over ---
+  // Closes a shown pop-over at once, then presents the screen (show kind 0x10007) with the
+  // rectangle's size from its origin in the container view.
+  void PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
+  void PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
+  void PopViewControllerDismiss();
+  // The screen shown in the pop-over, or nullptr.
+  ui::ViewControllerPtr PopViewController() const { return popoverVC_; }
+  const cg::Rect& popoverAnchor() const { return popoverAnchor_; }
+
+  // Web screens run the script in their page; others answer nullopt (not implemented).
+  virtual std::optional<std::string> kvxStringByEvaluatingJavaScriptFromString(const std::string& /*script*/) {
+    return std::nullopt;
+  }
+
+  // --- fields ---
+  const std::shared_ptr<kvxBaseViewUIView>& kvxBaseView() const { return kvxBaseView_; }
+  const std::shared_ptr<KVXUIBaseTitleView>& kvxTitleView() const { return kvxTitleView_; }
+  const std::shared_ptr<ui::Toolbar>& toolBar() const { return toolBar_; }
+  const cg::Rect& kvxFrame() const { return kvxFrame_; }
+  const cg::Rect& kvxBounds() const { return kvxBounds_; }
+  std::weak_ptr<ui::ViewController> pParentVC;
+
+ protected:
+  std::shared_ptr<KVXUIBaseViewController> selfPtr();
+  void refreshShowKind();
+  void refreshWorkingRects();
+  void onQRCode();
+
+ private:
+  std::shared_ptr<kvxBaseViewUIView> kvxBaseView_;
+  std::shared_ptr<KVXUIBaseTitleView> kvxTitleView_;
+  std::shared_ptr<ui::Toolbar> toolBar_;
+  int64_t nMsgType_ = 0;
+  ns::ObjectRef pStockInfo_;
+  ns::Dictionary dictOption_;
+  std::string nsTitle_;
+  int64_t nWebTitleType_ = 0;
+  cg::Rect kvxFrame_, kvxBounds_;
+  ui::ViewControllerPtr scanner_;
+  ui::ViewControllerPtr popoverVC_;
+  cg::Rect popoverAnchor_;
+};

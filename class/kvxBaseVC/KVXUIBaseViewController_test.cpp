@@ -1,0 +1,369 @@
+#include "KVXUIBaseViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "KVXCSystermConfig.h"
+#include "KVXTabBarProfile.h"
+#include "device/Device.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Plist.h"
+#include "kvxTestBundle.h"
+#include "foundation/UserDefaults.h"
+#include "kvxAppRoutes.h"
+#include "kvxThemeIndex.h"
+#include "kvxUINavigationController.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "kvx_testing.h"
+#include "ui/TestSupport_test.h"
+
+namespace {
+
+const bool kResetNav = kvx::testing::registerReset("kvxUINavigationController", [] {
+  kvxUINavigationController::resetForTests();
+  KVXCSystermConfig::resetForTests();
+});
+
+// A web-like screen that records the scripts its page runs.
+struct PageScreen : KVXUIBaseViewController {
+  std::vector<std::string> scripts;
+  std::optional<std::string> kvxStringByEvaluatingJavaScriptFromString(const std::string& s) override {
+    scripts.push_back(s);
+    return "";
+  }
+};
+
+struct Routed {
+  std::vector<int32_t> tabs;
+  std::vector<int64_t> msgs;
+  Routed() {
+    kvxSetSelectTabHandler([this](int32_t id, const ns::Value&) { tabs.push_back(id); });
+    kvxSetRouterHandler([this](int64_t m, const ns::Value&, int64_t) { msgs.push_back(m); });
+  }
+};
+
+struct BaseVCTest : ::testing::Test {
+  uitest::Screen screen;
+  Routed routed;
+  std::shared_ptr<ui::TabBarController> tabs = std::make_shared<ui::TabBarController>();
+  kvxUINavigationControllerPtr home, quote;
+  void SetUp() override {
+    home = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+    home->setNPageID(kvxPageHome);
+    quote = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+    quote->setNPageID(kvxPageQuote);
+    tabs->setViewControllers({home, quote});
+    ui::setRootViewController(*screen.window, tabs);
+    kvxSetCurrentNavController(home);
+    screen.driver.settle();
+  }
+  std::shared_ptr<KVXUIBaseViewController> push(const kvxUINavigationControllerPtr& nav, const std::string& title) {
+    auto vc = std::make_shared<KVXUIBaseViewController>();
+    vc->setTitle(title);
+    nav->pushViewController(vc, false);
+    screen.driver.advance(1);
+    return vc;
+  }
+  void showTab(const kvxUINavigationControllerPtr& nav) {
+    tabs->setSelectedViewController(nav);
+    kvxSetCurrentNavController(nav);
+    screen.driver.advance(1);
+  }
+};
+
+TEST_F(BaseVCTest, TitleBarBackButtonGoesBack) {
+  auto vc = push(home, "Detail");
+  vc->onSetKvxTitleView("Detail", 0x101);
+  screen.driver.settle();
+  auto* back = screen.driver.findByTag(KVXUIBaseTitleViewOld::kTagBack, vc->view().get());
+  ASSERT_TRUE(back);
+  screen.driver.tap(back);
+  screen.driver.advance(1);
+  EXPECT_EQ(home->viewControllers().size(), 1u);
+  EXPECT_TRUE(g_ayOpenedVC.empty());
+}
+
+TEST_F(BaseVCTest, ToolBarBackButtonGoesBack) {
+  auto vc = push(home, "Detail");
+  vc->onSetToolBarBtn({"刷新|6802", "返回|3599"}, true);
+  screen.driver.settle();
+  EXPECT_EQ(vc->kvxTitleView()->nType(), 0x2111);
+  EXPECT_EQ(vc->GetAyToolBar().size(), 2u);
+  screen.driver.tap(screen.driver.findByTag(3599, vc->view().get()));
+  screen.driver.advance(1);
+  EXPECT_EQ(home->viewControllers().size(), 1u);
+  // Other numbers go to the router with the screen's security.
+  auto again = push(home, "Again");
+  again->onSetToolBarBtn({"刷新|6802"}, true);
+  screen.driver.tap(screen.driver.findByTag(6802, again->view().get()));
+  EXPECT_EQ(routed.msgs, (std::vector<int64_t>{6802}));
+}
+
+TEST_F(BaseVCTest, ScreenViewsGoBackThroughTheirDelegate) {
+  auto vc = push(home, "Detail");
+  auto content = std::make_shared<KVXUIBaseView>(cg::Rect(0, 64, 375, 400));
+  content->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(vc));
+  vc->kvxBaseView()->addSubview(content);
+  content->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_EQ(home->viewControllers().size(), 1u);
+}
+
+TEST_F(BaseVCTest, BackReturnsToTheTabThePreviousScreenLivesOn) {
+  push(home, "OnHome");
+  showTab(quote);
+  auto onQuote = push(quote, "OnQuote");
+  ASSERT_EQ(g_ayOpenedVC.size(), 2u);
+  onQuote->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_EQ(quote->viewControllers().size(), 1u);
+  ASSERT_EQ(g_ayOpenedVC.size(), 1u);
+  EXPECT_EQ(g_ayOpenedVC.back()->title(), "");  // the home screen's platform title is kept empty
+  EXPECT_EQ(std::dynamic_pointer_cast<KVXUIBaseViewController>(g_ayOpenedVC.back())->nsTitle(), "OnHome");
+  EXPECT_EQ(routed.tabs, (std::vector<int32_t>{kvxPageHome}));
+}
+
+TEST_F(BaseVCTest, QueueEmptiedByTheStepSelectsTheHomeTab) {
+  auto a = push(home, "A");
+  auto b = push(home, "B");
+  g_ayOpenedVC.erase(g_ayOpenedVC.begin());  // a queue out of step with the stack
+  g_ayOpenedVC.push_back(b);
+  b->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_EQ(routed.tabs, (std::vector<int32_t>{kvxPageHome}));
+}
+
+TEST_F(BaseVCTest, DetailViewAndSidePanelTakeTheStepFirst) {
+  auto vc = push(home, "List");
+  auto detail = std::make_shared<KVXUIBaseView>(cg::Rect(0, 0, 100, 100));
+  detail->setTag(8995);
+  int detailBacks = 0;
+  struct Owner : KVXUIBaseViewDelegate {
+    int* n;
+    bool respondsToOnReturnBack() const override { return true; }
+    void OnReturnBack() override { ++*n; }
+  };
+  auto owner = std::make_shared<Owner>();
+  owner->n = &detailBacks;
+  detail->setPDelegate(owner);
+  auto holder = ui::View::make(cg::Rect(0, 0, 200, 200));
+  holder->addSubview(detail);
+  vc->kvxBaseView()->addSubview(holder);
+  vc->OnReturnBack();
+  EXPECT_EQ(detailBacks, 1);
+  EXPECT_EQ(home->viewControllers().size(), 2u);
+  ui::Button six(cg::Rect(), ui::ButtonType::Custom);
+  six.setTag(6807);
+  vc->OnToolbarMenuClick(six);
+  EXPECT_EQ(detailBacks, 2);
+  holder->removeFromSuperview();
+
+  auto right = std::make_shared<PageScreen>();
+  int rightBacks = 0;
+  struct RightPanel : KVXUIBaseViewController {
+    int* n;
+    void OnReturnBack() override { ++*n; }
+  };
+  auto panel = std::make_shared<RightPanel>();
+  panel->n = &rightBacks;
+  kvxSetSidePanelHandler([panel] { return kvxSidePanelState{4, nullptr, panel}; });
+  vc->OnReturnBack();
+  EXPECT_EQ(rightBacks, 1);
+  EXPECT_EQ(home->viewControllers().size(), 2u);
+}
+
+TEST_F(BaseVCTest, MessageNumberRecordsTheShowTypeByPage) {
+  struct Case {
+    int32_t kind;
+    int64_t msg;
+    std::optional<std::string> type;
+  } cases[] = {{kvxPageTrade, 12345, "12345"}, {kvxPageDiscover, 12345, "-1"}, {0x10000, 7, "-1"},
+               {kvxPageQuote, 12345, std::nullopt}};
+  std::vector<std::shared_ptr<KVXUIBaseViewController>> keep;  // marks are kept by address
+  for (const auto& c : cases) {
+    auto vc = keep.emplace_back(std::make_shared<KVXUIBaseViewController>());
+    setVcShowKind(*vc, c.kind);
+    vc->setNMsgType(c.msg);
+    EXPECT_EQ(getVcShowType(*vc), c.type) << c.kind;
+    EXPECT_EQ(vc->nMsgType(), c.msg);
+  }
+}
+
+TEST_F(BaseVCTest, TradeTitleTypesByMessageNumber) {
+  struct Case {
+    int64_t msg, web, expect;
+  } cases[] = {{15200, 0, 1}, {16100, 0, 3}, {3910, 0, 4}, {3900, 0, 0}, {100, 2, 3}, {15200, 2, 1}};
+  for (const auto& c : cases) {
+    auto vc = std::make_shared<KVXUIBaseViewController>();
+    vc->view();
+    vc->setNMsgType(c.msg);
+    vc->setNWebTitleType(c.web);
+    vc->onSetKvxTitleView(std::nullopt, 0x101);
+    EXPECT_EQ(vc->kvxTitleView()->nTradeTitleType(), c.expect) << c.msg << "/" << c.web;
+  }
+}
+
+TEST_F(BaseVCTest, PageOptionsAreDecoded) {
+  KVXUIBaseViewController vc;
+  vc.setDictOption(ns::Dictionary{{"Title", "A%20B"}, {"url", "x%3Dy"}});
+  EXPECT_EQ(vc.nsTitle(), "A B");
+  EXPECT_EQ(vc.dictOption().find("url")->text(), "x=y");
+  EXPECT_EQ(vc.dictOption().find("Title")->text(), "A B");
+  vc.setDictOption(ns::Dictionary{{"k", "v"}});
+  EXPECT_FALSE(vc.dictOption().contains("url"));
+}
+
+TEST_F(BaseVCTest, LayoutSizeOfAPhoneInPortrait) {
+  const dev::DeviceFacts saved = dev::facts();
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.screenSize = {320, 568};
+    f.statusBarHeight = 20;
+  });
+  auto vc = std::make_shared<KVXUIBaseViewController>();
+  vc->view();
+  vc->LoadLayoutViewEx();
+  EXPECT_EQ(kvxGetLayoutSize().width, 320);
+  EXPECT_EQ(kvxGetLayoutSize().height, 499);
+  vc->hidesBottomBarWhenPushed = true;
+  vc->LoadLayoutViewEx();
+  EXPECT_EQ(kvxGetLayoutSize().height, 548);
+  dev::setFacts(saved);
+}
+
+TEST_F(BaseVCTest, ThemeSwitchTwiceReturnsToTheStart) {
+  auto vc = push(home, "T");
+  std::vector<std::string> posted;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [&](const ns::Notification& n) { posted.push_back(n.object.description()); }, KVXNotifi_ChangeTheme);
+  ui::Button b(cg::Rect(), ui::ButtonType::Custom);
+  b.setTag(3315);
+  vc->OnToolbarMenuClick(b);
+  EXPECT_EQ(kvxCurrentThemeIndex(), 1);
+  vc->OnToolbarMenuClick(b);
+  EXPECT_EQ(kvxCurrentThemeIndex(), 0);
+  EXPECT_EQ(posted, (std::vector<std::string>{"1", "0"}));
+  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(5), "g_nThemeColor");
+  vc->exchangeTheme();
+  EXPECT_EQ(kvxCurrentThemeIndex(), 0);
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(BaseVCTest, ScannedTextReachesThePageAsAStringLiteral) {
+  std::function<void(const std::string&)> deliver;
+  KVXUIBaseViewController::setScannerFactory([&](std::function<void(const std::string&)> result) {
+    deliver = std::move(result);
+    return std::make_shared<ui::ViewController>();
+  });
+  auto page = std::make_shared<PageScreen>();
+  home->pushViewController(page, false);
+  screen.driver.advance(1);
+  ui::Button b(cg::Rect(), ui::ButtonType::Custom);
+  b.setTag(2304);
+  page->OnToolbarMenuClick(b);
+  screen.driver.advance(1);
+  EXPECT_EQ(home->viewControllers().size(), 3u);
+  ASSERT_TRUE(deliver);
+  deliver("a');alert('x\\\n");
+  screen.driver.advance(1);
+  EXPECT_EQ(home->viewControllers().size(), 2u);
+  ASSERT_EQ(page->scripts.size(), 1u);
+  EXPECT_EQ(page->scripts[0], "qrCode(\"a');alert('x\\\\\\n\");");
+}
+
+TEST_F(BaseVCTest, MessageBoxDefaultsToOKAndCancel) {
+  auto vc = push(home, "M");
+  auto box = vc->showMessageBox("hello", 3);
+  ASSERT_TRUE(box);
+  screen.driver.advance(1);
+  EXPECT_TRUE(screen.driver.findByText("确定"));
+  EXPECT_TRUE(screen.driver.findByText("取消"));
+}
+
+TEST_F(BaseVCTest, MorePanelOpensClosesAndOpensTheFunction) {
+  kvx::testing::TestBundle bundle;
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               *ns::plistToXml(ns::Dictionary{{"KVXToolbarMoreDefault", ns::Array{"set.png|Settings|3900", "a.png|About|3901"}}}));
+  KVXCSystermConfig::initShareClass();
+  auto vc = push(home, "More");
+  ui::Button more(cg::Rect(), ui::ButtonType::Custom);
+  more.setTag(3310);
+  vc->OnToolbarMenuClick(more);
+  screen.driver.settle();
+  auto* panel = vc->view()->viewWithTag(kvxToolbarMoreView::kTag);
+  ASSERT_TRUE(panel);
+  auto* cell = screen.driver.findByTag(3900, panel);
+  ASSERT_TRUE(cell);
+  screen.driver.tap(cell);
+  EXPECT_FALSE(vc->view()->viewWithTag(kvxToolbarMoreView::kTag));
+  EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3900}));
+  vc->OnToolbarMenuClick(more);
+  vc->OnToolbarMenuClick(more);
+  EXPECT_FALSE(vc->view()->viewWithTag(kvxToolbarMoreView::kTag));
+}
+
+TEST_F(BaseVCTest, RenderedScreenWithTitleBarToolBarAndTabBar) {
+  KVXCSystermConfig::initShareClass();
+  KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+  ASSERT_TRUE(KVXTabBarProfile::currentInstance()->HaveTabBarItem());
+  auto vc = push(home, "行情");
+  vc->onSetKvxTitleView("行情", 0x101);
+  kvxUIBarButtonItem::getTradeBottomItemByArray({"刷新|6802", "返回|3599"}, nullptr, vc->kvxBaseView().get());
+  auto tabBar = std::make_shared<KVXUIToolBarView>(cg::Rect(0, 667 - 49, 375, 49));
+  screen.window->addSubview(tabBar);
+  // The bottom row sits just above the tab bar.
+  for (const auto& b : vc->GetAyToolBar()) b->setFrame(b->frame().offsetBy(0, -49 - 20));
+  screen.driver.settle();
+  auto bitmap = screen.driver.renderScreen(1);
+  ASSERT_TRUE(bitmap);
+  EXPECT_TRUE(bitmap->writePNG((kvx::testing::appHome() / "base_screen.png").string()));
+  // A copy for a person to look at, when asked for.
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) bitmap->writePNG(std::string(dir) + "/base_screen.png");
+  // The title bar's colour differs from the screen background; the tab bar is dark.
+  cg::Pixel title = bitmap->pixelAtPoint(100, 40), body = bitmap->pixelAtPoint(100, 300),
+            tab = bitmap->pixelAtPoint(2, 667 - 2);
+  EXPECT_NE(title, body);
+  EXPECT_LT(tab.r + tab.g + tab.b, 3 * 90);
+  EXPECT_TRUE(screen.driver.findByText("行情"));
+  EXPECT_TRUE(screen.driver.findByText("交易"));  // a tab title
+}
+
+TEST_F(BaseVCTest, PopOverReplacesTheShownOneAndCloses) {
+  auto vc = push(home, "Pad");
+  auto first = std::make_shared<KVXUIBaseViewController>(), second = std::make_shared<KVXUIBaseViewController>();
+  vc->PopViewController(first, cg::Rect(10, 20, 300, 400));
+  screen.driver.advance(1);
+  EXPECT_TRUE(first->presentingViewController());
+  EXPECT_EQ(getVcShowKind(*first), kvxPagePopover);
+  EXPECT_EQ(first->preferredContentSize, cg::Size(300, 400));
+  vc->PopViewController(second, cg::Rect(0, 0, 200, 200));
+  screen.driver.advance(1);
+  EXPECT_EQ(vc->PopViewController(), second);
+  EXPECT_TRUE(second->presentingViewController());
+  EXPECT_FALSE(first->presentingViewController());
+  vc->PopViewController(nullptr, cg::Rect());
+  EXPECT_EQ(vc->PopViewController(), second);
+  kvxSetCurrentNavController(home);
+  vc->OnBtnClose();  // a shown pop-over closes first
+  screen.driver.advance(1);
+  EXPECT_FALSE(vc->PopViewController());
+  EXPECT_FALSE(second->presentingViewController());
+  EXPECT_EQ(home->viewControllers().size(), 2u);
+}
+
+TEST_F(BaseVCTest, TabletBackWithNothingToPopClosesTheParentsPopOver) {
+  const dev::DeviceFacts saved = dev::facts();
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+  auto parent = push(home, "Parent");
+  kvxSetCurrentNavController(nullptr);
+  auto shown = std::make_shared<KVXUIBaseViewController>();
+  shown->pParentVC = parent;
+  parent->PopViewController(shown, cg::Rect(0, 0, 300, 300));
+  screen.driver.advance(1);
+  shown->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_FALSE(parent->PopViewController());
+  dev::setFacts(saved);
+}
+
+}  // namespace

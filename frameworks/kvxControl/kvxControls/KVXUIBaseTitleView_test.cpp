@@ -1,0 +1,146 @@
+#include "KVXUIBaseTitleView.h"
+
+#include <gtest/gtest.h>
+
+#include "kvxControlsTestSupport.h"
+
+namespace {
+
+struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
+  std::vector<std::string> log;
+  bool respondsToOnReturnBack() const override { return true; }
+  void OnReturnBack() override { log.push_back("back"); }
+  void OnToolbarMenuClick(ui::Button& b) override { log.push_back("menu " + std::to_string(b.tag())); }
+  bool respondsToStockSteps() const override { return true; }
+  void OnBtnPreStock(ui::Button&) override { log.push_back("pre"); }
+  void OnBtnNextStock(ui::Button&) override { log.push_back("next"); }
+  void OnBtnClose() override { log.push_back("close"); }
+};
+
+struct TitleTest : ::testing::Test {
+  uitest::Screen screen;
+  std::shared_ptr<Screen> owner = std::make_shared<Screen>();
+  std::shared_ptr<KVXUIBaseTitleView> bar;
+  void make(int32_t type) {
+    bar = std::make_shared<KVXUIBaseTitleView>();
+    bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+    bar->setNType(type);
+    bar->setTitle("Quotes");
+    bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
+    screen.window->addSubview(bar);
+    screen.driver.settle();
+  }
+};
+
+TEST_F(TitleTest, BackAndSearchButtonsReachTheScreen) {
+  make(0x101);
+  auto* back = screen.driver.findByTag(KVXUIBaseTitleViewOld::kTagBack);
+  auto* search = screen.driver.findByTag(KVXUIBaseTitleViewOld::kTagSearch);
+  ASSERT_TRUE(back && search);
+  EXPECT_LT(back->frame().origin.x, 30);
+  EXPECT_NEAR(search->frame().maxX(), 375, 0.5);
+  EXPECT_EQ(bar->titlelabel()->text(), "Quotes");
+  EXPECT_EQ(bar->titlelabel()->frame(), cg::Rect((375 - 160) / 2.0, 20 + (44 - 35) / 2.0, 160, 35));
+  screen.driver.tap(back);
+  screen.driver.tap(search);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"back", "menu 3302"}));
+}
+
+TEST_F(TitleTest, RightButtonKinds) {
+  struct Case {
+    int32_t type;
+    int64_t tag;
+    std::string expect;
+  } cases[] = {{0x801, 3302, "back"}, {0x901, 2304, "menu 2304"}, {0x601, 3302, "menu 3315"}, {0x301, 3313, "menu 3313"}};
+  for (const auto& c : cases) {
+    owner->log.clear();
+    make(c.type);
+    auto* b = bar->viewWithTag(c.tag);
+    ASSERT_TRUE(b) << c.type;
+    screen.driver.tap(b);
+    ASSERT_EQ(owner->log.size(), 1u) << c.type;
+    EXPECT_EQ(owner->log[0], c.expect) << c.type;
+    bar->removeFromSuperview();
+  }
+}
+
+TEST_F(TitleTest, HiddenRightButtonAndNoLeftButton) {
+  make(0x201);
+  EXPECT_FALSE(bar->fourthBtn());
+  bar->setNType(0x100);
+  bar->setFrame(bar->frame());
+  ASSERT_TRUE(bar->fourthBtn());
+  EXPECT_TRUE(bar->firstBtn()->isHidden());
+  bar->setNType(0x001);
+  EXPECT_TRUE(bar->fourthBtn()->isHidden());
+}
+
+TEST_F(TitleTest, ArrowsAndTitleHalvesStepTheSecurity) {
+  make(0x011);
+  auto* left = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagLeftArrow);
+  auto* right = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagRightArrow);
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(left->frame().maxX(), bar->titlelabel()->frame().origin.x);
+  screen.driver.tap(left);
+  screen.driver.tap(right);
+  cg::Rect t = bar->titlelabel()->frame();
+  screen.driver.tapAt(cg::Point(t.origin.x + 10, t.midY()));
+  screen.driver.tapAt(cg::Point(t.maxX() - 10, t.midY()));
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"pre", "next", "pre", "next"}));
+}
+
+TEST_F(TitleTest, CloseButtonAndIgnoredEmptyFrame) {
+  bar = std::make_shared<KVXUIBaseTitleView>();
+  bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+  bar->setBHasCloseBtn(true);
+  bar->setNType(1);
+  bar->setFrame(cg::Rect(0, 0, 320, 64));
+  bar->setFrame(cg::Rect());
+  EXPECT_EQ(bar->frame(), cg::Rect(0, 0, 320, 64));
+  screen.window->addSubview(bar);
+  auto* close = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagClose);
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->frame(), cg::Rect(288, 26, 32, 32));
+  screen.driver.tap(close);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(TitleTest, StockTitleWithMarksAndStatus) {
+  make(0x2011);
+  auto* T = bar->titlelabel().get();
+  bar->setCurrentStockInfo("600000", "SH.Bank");
+  EXPECT_EQ(bar->nsStockName(), "Bank");
+  auto* name = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockName);
+  auto* code = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockCode);
+  ASSERT_TRUE(name && code);
+  EXPECT_EQ(name->text(), "Bank");
+  EXPECT_EQ(code->text(), "600000");
+  // Kind 0: no mark, the code centred.
+  EXPECT_TRUE(T->viewWithTag(KVXUIBaseTitleViewOld::kTagMark)->isHidden());
+  EXPECT_NEAR(code->frame().midX(), 80, 1);
+
+  bar->setStockDetailInfo(110, 0x1);
+  auto* mark = T->viewWithTag(KVXUIBaseTitleViewOld::kTagMark);
+  auto* badge = T->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStatusText);
+  EXPECT_FALSE(mark->isHidden());
+  EXPECT_EQ(mark->frame().size, cg::Size(11, 9));
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->frame().size.width, 30);
+  EXPECT_EQ(badge->text(), "可买卖");
+
+  bar->setStockDetailInfo(1, 0x100);
+  EXPECT_EQ(bar->nStatus(), 0u);  // consumed by the layout
+  EXPECT_TRUE(badge->isHidden());
+  EXPECT_FALSE(mark->isHidden());
+
+  bar->setCurrentStockInfo("", "");
+  EXPECT_EQ(bar->nsStockName(), "Bank");  // an empty name keeps the shown one
+  bar->setNsStockCode("");
+  auto plain = std::make_shared<KVXUIBaseTitleView>(cg::Rect(), 0x2011);
+  plain->setTitle("Plain");
+  plain->setFrame(cg::Rect(0, 0, 375, 64));
+  EXPECT_EQ(plain->titlelabel()->text(), "Plain");
+  EXPECT_TRUE(plain->titlelabel()->viewWithTag(KVXUIBaseTitleViewOld::kTagStockName)->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "kvxAppRoutes.h"
+
+#include "dispatch/TestReset.h"
+
+namespace {
+struct Routes {
+  std::weak_ptr<ui::NavigationController> current, host;
+  std::vector<ui::ViewControllerPtr> screens;
+  kvxSelectTabHandler selectTab;
+  kvxRouterHandler router;
+  std::function<kvxSidePanelState()> side;
+  std::function<void(bool, bool)> menuBar;
+  int32_t startType = 0;
+};
+Routes& routes() {
+  static Routes r;
+  return r;
+}
+[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxAppRoutes", [] { kvxResetAppRoutesForTests(); });
+}  // namespace
+
+std::shared_ptr<ui::NavigationController> kvxCurrentNavController() { return routes().current.lock(); }
+void kvxSetCurrentNavController(const std::shared_ptr<ui::NavigationController>& nav) { routes().current = nav; }
+std::shared_ptr<ui::NavigationController> kvxHostNavController() { return routes().host.lock(); }
+void kvxSetHostNavController(const std::shared_ptr<ui::NavigationController>& nav) { routes().host = nav; }
+std::vector<ui::ViewControllerPtr>& kvxCurrentNavScreens() { return routes().screens; }
+
+void kvxSetSelectTabHandler(kvxSelectTabHandler handler) { routes().selectTab = std::move(handler); }
+void kvxSelectTabPage(int32_t pageID, const ns::Value& options) {
+  if (routes().selectTab) routes().selectTab(pageID, options);
+}
+
+void kvxSetRouterHandler(kvxRouterHandler handler) { routes().router = std::move(handler); }
+bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, int64_t lParam) {
+  if (!routes().router) return false;
+  routes().router(msg, wParam, lParam);
+  return true;
+}
+
+void kvxSetSidePanelHandler(std::function<kvxSidePanelState()> handler) { routes().side = std::move(handler); }
+kvxSidePanelState kvxSidePanel() { return routes().side ? routes().side() : kvxSidePanelState{}; }
+
+int32_t kvxStartType() { return routes().startType; }
+void kvxSetStartType(int32_t type) { routes().startType = type; }
+
+void kvxSetMenuBarHandler(std::function<void(bool, bool)> handler) { routes().menuBar = std::move(handler); }
+void kvxSetMenuBarHidden(bool hidden, bool animated) {
+  if (routes().menuBar) routes().menuBar(hidden, animated);
+}
+
+void kvxResetAppRoutesForTests() { routes() = Routes{}; }

@@ -1,0 +1,54 @@
+#pragma once
+// What the screen frame needs of the application object and the page router, which sit
+// above this layer: the current tab's navigation controller and its screen list, the host
+// navigation controller, tab selection by page id, opening a message number, the side
+// panels and the start page. The application installs the handlers; until then each
+// answers "nothing there" and does nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "ui/ViewController.h"
+
+// The navigation controller of the visible tab; set on every tab switch.
+std::shared_ptr<ui::NavigationController> kvxCurrentNavController();
+void kvxSetCurrentNavController(const std::shared_ptr<ui::NavigationController>& nav);
+// The host application's navigation controller, when the framework runs inside a host.
+std::shared_ptr<ui::NavigationController> kvxHostNavController();
+void kvxSetHostNavController(const std::shared_ptr<ui::NavigationController>& nav);
+// The shared list of the current tab's screens; the bottom tool bar refills it on a tap.
+std::vector<ui::ViewControllerPtr>& kvxCurrentNavScreens();
+
+// Selects the tab page with that page id on the root tab bar.
+using kvxSelectTabHandler = std::function<void(int32_t pageID, const ns::Value& options)>;
+void kvxSetSelectTabHandler(kvxSelectTabHandler handler);
+void kvxSelectTabPage(int32_t pageID, const ns::Value& options = ns::Value());
+
+// Opens a message number through the page router (OnMsg:wParam:lParam:).
+using kvxRouterHandler = std::function<void(int64_t msg, const ns::Value& wParam, int64_t lParam)>;
+void kvxSetRouterHandler(kvxRouterHandler handler);
+// False when no router is installed.
+bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, int64_t lParam);
+
+// The open side panel of the root tab bar: 0 none, 2 left, 4 right (others: busy), with
+// the screens of the panels.
+struct kvxSidePanelState {
+  int32_t open = 0;
+  ui::ViewControllerPtr leftVC, rightVC;
+};
+void kvxSetSidePanelHandler(std::function<kvxSidePanelState()> handler);
+kvxSidePanelState kvxSidePanel();
+
+// The page id the application starts on (the application object's nStartType).
+int32_t kvxStartType();
+void kvxSetStartType(int32_t type);
+
+// Shows a navigation controller's bar again when a foreign screen ends on top; the app
+// object's setMenuBarHidden:animated: joins in through this hook.
+void kvxSetMenuBarHandler(std::function<void(bool hidden, bool animated)> handler);
+void kvxSetMenuBarHidden(bool hidden, bool animated);
+
+// Tests: every handler and reference dropped.
+void kvxResetAppRoutesForTests();
