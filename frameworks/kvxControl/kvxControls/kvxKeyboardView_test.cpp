@@ -314,3 +314,16 @@ TEST(CustomKeyboardPicture, NumberKeyboardUnderATextField) {
   EXPECT_GT(p.r, 240);
   EXPECT_GT(p.g, 240);
 }
+
+TEST(CustomKeyboard, TallPhoneAddsTheHomeStripOnce) {
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.screenSize = {375, 812}; });
+  KeyboardScreen s;
+  auto f = s.focus("type=isnumber");
+  EXPECT_EQ(s.keyboard().frame().size.height, 250);
+  // The platform sets the frame again at every show: the height stays.
+  s.press(903);
+  s.driver.tap(f.get());
+  EXPECT_EQ(s.keyboard().frame().size.height, 250);
+  cg::Rect kb = s.keyboard().convertRectToView(s.keyboard().bounds(), nullptr);
+  EXPECT_EQ(kb.origin.y, 812 - 250);
+}

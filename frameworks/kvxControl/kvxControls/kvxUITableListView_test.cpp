@@ -164,3 +164,39 @@ TEST(MenuTreeList, ShownHeightAndTableProperties) {
   s.list->setMarketMenu("");  // an empty name leaves the list as it was
   EXPECT_TRUE(s.list->aylist.empty());
 }
+
+namespace {
+class MarketOwner : public Owner {
+ public:
+  bool respondsToDealWithMenu() const override { return true; }
+  void DealWithMenu(int64_t type, const std::string& param, const std::vector<std::string>* fields) override {
+    log.push_back("menu:" + std::to_string(type) + ":" + param + ":" + (fields ? std::to_string(fields->size()) : "-"));
+  }
+};
+}  // namespace
+
+TEST(MenuTreeList, MarketMenuSkipsTheOnExchangeFundsAndAppends) {
+  ListScreen s;
+  auto owner = std::make_shared<MarketOwner>();
+  s.list->kvxdelegate = owner;
+  s.list->isMarketMenu = true;
+  kvxtest::Bundle bundle;
+  auto top = [](const char* image) { return ns::Value(ns::Dictionary{{"Image", image}, {"Show", "1"}}); };
+  bundle.plist("kvxtestmarket", ns::Dictionary{{"tradelist", ns::Array{top("10"), top("11"), top("12")}},
+                                               {"system", ns::Array{"10|场内基金|2000|", "11|沪深|2001|sh", "12|港股|2002|hk"}}});
+  s.list->setMarketMenu("kvxtestmarket");
+  ASSERT_EQ(s.list->aylist.size(), 2u);
+  EXPECT_EQ(s.list->aylist[0]->cellTitle(), "沪深");
+  s.list->setMarketMenu("kvxtestmarket");
+  EXPECT_EQ(s.list->aylist.size(), 4u);  // appended, not replaced
+  s.header(1)->toggleAction();
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu:2002:hk:4"}));
+  EXPECT_TRUE(s.list->aylist[1]->bSelected);
+  // A type no item has: the lookups give 0, an empty parameter and no fields.
+  owner->log.clear();
+  s.list->SetMsgType(99);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"msg:99:nil", "menu:0::-"}));
+  EXPECT_FALSE(s.list->aylist[1]->bSelected);
+  s.list->SetMsgType(11);
+  EXPECT_TRUE(s.list->aylist[0]->bSelected);
+}
