@@ -4,6 +4,7 @@
 
 #include "foundation/Text.h"
 #include "KVXUIMessageBox.h"
+#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxUIButton.h"
 #include "kvxUICheckButton.h"
@@ -15,6 +16,13 @@
 #include "ui/Window.h"
 
 namespace {
+// The custom keyboard's position keys, passed on to the owner by name.
+[[maybe_unused]] const bool kRelayKeyboardKey = kvxRegisterSelector(
+    "kvxUIBaseControlsView", "kvxDidKeyboardViewClicked:", [](ns::Object& self, const ns::Array& args) {
+      if (auto owner = static_cast<kvxUIBaseControlsView&>(self).kvxdelegate())
+        kvxperformSelector(owner.get(), ns::Value("kvxDidKeyboardViewClicked:"), args.empty() ? ns::Value() : args[0]);
+      return ns::Value();
+    });
 constexpr int64_t kDetailBackTag = 34697;
 // Guards the closing pass against nested passes, across all sections.
 bool gHidingDroplists = false;

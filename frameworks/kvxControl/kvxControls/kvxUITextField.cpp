@@ -1,12 +1,24 @@
 #include "kvxUITextField.h"
 
 #include "foundation/Text.h"
+#include "kvxKeyboardView.h"
+#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "ui/Window.h"
 
 namespace {
 const std::string kClearImage = "KVXBaseTextFieldClear.png";
 const std::string kClearImageBG = "KVXBaseTextFieldClearBG.png";
+
+// The position keys of the custom keyboard reach the field's owner by name.
+ns::Value relayKeyboardKey(ns::Object& self, const ns::Array& args) {
+  auto& field = static_cast<kvxUITextField&>(self);
+  if (auto owner = field.kvxdelegate())
+    kvxperformSelector(owner.get(), ns::Value("kvxDidKeyboardViewClicked:"), args.empty() ? ns::Value() : args[0]);
+  return ns::Value();
+}
+[[maybe_unused]] const bool kRelay = kvxRegisterSelector("kvxUITextField", "kvxDidKeyboardViewClicked:", relayKeyboardKey) &&
+                    kvxRegisterSelector("KVXUITextField", "kvxDidKeyboardViewClicked:", relayKeyboardKey);
 }  // namespace
 
 kvxUITextField::kvxUITextField() : ui::TextField(cg::Rect()) {}
@@ -105,9 +117,14 @@ void kvxUITextField::setProperty(std::string_view property) {
 void kvxUITextField::setKeyboardType(ui::KeyboardType type) {
   bool numeric = type == ui::KeyboardType::NumbersAndPunctuation || type == ui::KeyboardType::PhonePad ||
                  type == ui::KeyboardType::DecimalPad;
-  if (!kvxIsTablet() && !(kvxKeyboardType & kvxKeyboardIsSys) && numeric) {
+  auto keyboard = !kvxIsTablet() && !(kvxKeyboardType & kvxKeyboardIsSys) && numeric
+                      ? kvxKeyboardView::shareKeyboardView()
+                      : nullptr;
+  if (keyboard) {
     keyboardType = ui::KeyboardType::ASCIICapable;
     customKeyboard_ = true;
+    setInputView(keyboard);
+    keyboard->addCustomButton("More-Key", "123");
   } else {
     keyboardType = type;
     customKeyboard_ = false;
@@ -123,6 +140,15 @@ std::optional<bool> kvxUITextField::onCheckdata() {
 bool kvxUITextField::becomeFirstResponder() {
   if (!kvxalignment) textAlignment = cg::TextAlignment::Left;
   if (!ui::TextField::becomeFirstResponder()) return false;
+  if (!kvxIsTablet()) {
+    if (auto keyboard = kvxKeyboardView::shareKeyboardView()) {
+      keyboard->setTextView(std::static_pointer_cast<ui::View>(shared_from_this()));
+      if (!(kvxKeyboardType & kvxKeyboardIsSys)) keyboard->addCustomButton("More-Key", "123");
+      keyboard->setKeyboardViewType(kvxKeyboardType);
+      keyboard->setKvxdotvalue(kvxdotvalue);
+      keyboard->setKvxDelegate(std::weak_ptr<ns::Object>(shared_from_this()));
+    }
+  }
   kvxPostKeyboardNotification(KVX_ShowKeyBoard, *this);
   if (auto d = kvxDelegateAs<kvxUIBaseViewTextDelegate>(delegate_)) d->kvxUIBaseView_beginEditText(*this, text());
   return true;
@@ -130,6 +156,14 @@ bool kvxUITextField::becomeFirstResponder() {
 
 bool kvxUITextField::resignFirstResponder() {
   auto keep = shared_from_this();
+  if (!kvxIsTablet()) {
+    auto keyboard = kvxKeyboardView::shareKeyboardView();
+    if (keyboard && keyboard->textView().get() == this) {
+      keyboard->removeCustomButton();
+      keyboard->setTextView(nullptr);
+      keyboard->setKvxDelegate({});
+    }
+  }
   if (isFirstResponder()) {
     if (auto d = kvxDelegateAs<kvxUIBaseViewTextDelegate>(delegate_)) d->kvxUIBaseView_focuseChanged(*this, text());
   }
