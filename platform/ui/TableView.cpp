@@ -14,6 +14,17 @@ namespace {
 void raise(View& parent, View* v) {
   if (!parent.subviews().empty() && parent.subviews().back().get() != v) parent.bringSubviewToFront(v);
 }
+// Puts the views on top of every other subview, in the given order. Moving a subview
+// asks for layout, so views already there in that order are left alone: a layout pass
+// that re-raised them would schedule the next pass for ever.
+void raiseInOrder(View& parent, const std::vector<View*>& top) {
+  const auto& subs = parent.subviews();
+  bool inPlace = subs.size() >= top.size();
+  for (size_t i = 0; inPlace && i < top.size(); ++i)
+    inPlace = subs[subs.size() - top.size() + i].get() == top[i];
+  if (inPlace) return;
+  for (View* v : top) parent.bringSubviewToFront(v);
+}
 }  // namespace
 
 // --- cell ---
@@ -449,6 +460,7 @@ void TableView::tile() {
   }
   // Section headers and footers; plain tables keep the header of the top section pinned.
   std::set<int64_t> visHeaders, visFooters;
+  std::vector<View*> onTop;  // pinned headers, then the section index
   for (int64_t s = 0; s < numberOfSections(); ++s) {
     auto& sec = sections_[static_cast<size_t>(s)];
     if (sec.top > vis.maxY() || sec.top + sec.height() < vis.minY()) continue;
@@ -480,7 +492,7 @@ void TableView::tile() {
       if (style_ == TableViewStyle::Plain)
         y = std::clamp(vis.minY() + contentInset().top, sec.top, std::max(sec.top, sec.top + sec.height() - sec.headerHeight));
       h->setFrame(Rect(0, y, bounds().width(), sec.headerHeight));
-      raise(*this, h.get());
+      onTop.push_back(h.get());
     }
     if (sec.footerHeight > 0) {
       visFooters.insert(s);
@@ -518,8 +530,9 @@ void TableView::tile() {
   if (!indexView_ || indexView_->subviews().empty()) buildSectionIndex();
   if (indexView_) {
     indexView_->setFrame(Rect(vis.maxX() - 20, vis.minY(), 20, vis.height()));
-    raise(*this, indexView_.get());
+    onTop.push_back(indexView_.get());
   }
+  raiseInOrder(*this, onTop);
   inTile_ = false;
 }
 

@@ -146,4 +146,43 @@ TEST_F(TableFixture, TapSelectsTheRow) {
   EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
 }
 
+// Titled sections: every header stays on top of the rows it scrolls over.
+struct TitledRows : Rows {
+  std::vector<std::string> index;
+  std::optional<std::string> titleForHeaderInSection(ui::TableView&, int64_t s) override {
+    return "section " + std::to_string(s);
+  }
+  std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView&) override { return index; }
+};
+
+// A layout pass that finds nothing to change schedules no other: a tap or a clock step
+// must leave the main queue idle, whatever overlays the table keeps on top.
+TEST_F(TableFixture, TapWithSeveralHeadersLeavesTheMainQueueIdle) {
+  for (bool withIndex : {false, true}) {
+    SCOPED_TRACE(withIndex ? "with a section index" : "headers only");
+    auto titled = std::make_shared<TitledRows>();
+    if (withIndex) titled->index = {"A", "B", "C"};
+    rows = titled;
+    rows->data.clear();
+    if (table) table->removeFromSuperview();
+    make(3, 2);
+    screen.driver.tap(table->cellForRowAtIndexPath({1, 1}).get());
+    ASSERT_EQ(rows->selected.size(), 1u);
+    EXPECT_EQ(rows->selected[0], (ui::IndexPath{1, 1}));
+    EXPECT_EQ(gcd::drainMainQueue(), 0u);
+    // The headers still lie above every row, in section order.
+    auto subs = table->subviews();
+    std::vector<size_t> headerAt;
+    size_t lastCell = 0;
+    for (size_t i = 0; i < subs.size(); ++i) {
+      if (dynamic_cast<ui::TableViewCell*>(subs[i].get())) lastCell = i;
+      for (int64_t s = 0; s < 3; ++s)
+        if (subs[i].get() == table->headerViewForSection(s)) headerAt.push_back(i);
+    }
+    ASSERT_EQ(headerAt.size(), 3u);
+    EXPECT_GT(headerAt.front(), lastCell);
+    EXPECT_TRUE(std::is_sorted(headerAt.begin(), headerAt.end()));
+  }
+}
+
 }  // namespace
