@@ -36,8 +36,7 @@ ns::Array menu(bool firstExpanded) {
           node("cx", "cx|查询|12320")};
 }
 
-// Headers are worked through their own tap action: a driver tap inside the table keeps the
-// main queue busy in the table stand-in.
+// Headers and rows are worked through real taps of the test driver.
 struct ListScreen : uitest::Screen {
   std::shared_ptr<Owner> owner = std::make_shared<Owner>();
   std::shared_ptr<kvxUITableListView> list = kvxUITableListView::initWithFrame(cg::Rect(0, 64, 375, 500));
@@ -51,6 +50,19 @@ struct ListScreen : uitest::Screen {
       if (auto* h = dynamic_cast<kvxUITableListSectionView*>(v); h && h->section() == section) return h;
     return nullptr;
   }
+  void tapHeader(int64_t section) {
+    auto* h = header(section);
+    ASSERT_NE(h, nullptr);
+    driver.tap(h);
+    EXPECT_EQ(gcd::drainMainQueue(), 0u);  // nothing left re-posting itself
+  }
+  void tapRow(int64_t section, int64_t row) {
+    driver.settle();
+    auto cell = list->tableview->cellForRowAtIndexPath(ui::IndexPath{section, row});
+    ASSERT_NE(cell, nullptr);
+    driver.tap(cell.get());
+    EXPECT_EQ(gcd::drainMainQueue(), 0u);
+  }
 };
 }  // namespace
 
@@ -63,10 +75,7 @@ TEST(MenuTreeList, OnAPhoneHeadersGoToTheOwnerAndSavedOpenItemsShowTheirRows) {
   EXPECT_EQ(s.list->tableview->numberOfRowsInSection(0), 2);
   EXPECT_EQ(s.list->tableview->numberOfRowsInSection(1), 0);
   EXPECT_EQ(s.list->tableview->frame(), cg::Rect(10, 10, 355, 480));  // rounded style
-  auto* h = s.header(1);
-  ASSERT_NE(h, nullptr);
-  h->toggleAction();
-  s.driver.settle();
+  s.tapHeader(1);
   EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12320:cx|查询|12320", "section:查询"}));
   EXPECT_FALSE(s.list->aylist[1]->cellExpand);
   EXPECT_EQ(s.list->nsSelectedTitle, "查询");
@@ -77,17 +86,17 @@ TEST(MenuTreeList, HandledRowIsMarkedAndUnhandledGoesOnAsAChosenCell) {
   s.list->setAyListInfo(menu(true));
   s.driver.settle();
   s.owner->answer = false;
-  s.list->didSelectRowAtIndexPath(*s.list->tableview, ui::IndexPath{0, 1});
+  s.tapRow(0, 1);
   EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12311:sell|卖出|12311", "cell:卖出"}));
   EXPECT_FALSE(s.list->aylist[0]->cellayChild[1]->bSelected);
   s.owner->log.clear();
   s.owner->answer = true;
-  s.list->didSelectRowAtIndexPath(*s.list->tableview, ui::IndexPath{0, 0});
+  s.tapRow(0, 0);
   EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12310:buy|买入|12310"}));
   EXPECT_TRUE(s.list->aylist[0]->cellayChild[0]->bSelected);
   EXPECT_EQ(s.list->nsSelectedTitle, "买入");
   // Another handled row moves the mark.
-  s.list->didSelectRowAtIndexPath(*s.list->tableview, ui::IndexPath{0, 1});
+  s.tapRow(0, 1);
   EXPECT_FALSE(s.list->aylist[0]->cellayChild[0]->bSelected);
   EXPECT_TRUE(s.list->aylist[0]->cellayChild[1]->bSelected);
 }
@@ -96,15 +105,15 @@ TEST(MenuTreeList, ExpandAllOpensAndClosesItemsWithChildren) {
   ListScreen s;
   s.list->bExpandALL = true;
   s.list->setAyListInfo(menu(false));
-  s.header(0)->toggleAction();
+  s.tapHeader(0);
   EXPECT_TRUE(s.list->aylist[0]->cellExpand);
   EXPECT_EQ(s.list->tableview->numberOfRowsInSection(0), 2);
   EXPECT_TRUE(s.owner->log.empty());
-  s.header(0)->toggleAction();
+  s.tapHeader(0);
   EXPECT_FALSE(s.list->aylist[0]->cellExpand);
   EXPECT_EQ(s.list->tableview->numberOfRowsInSection(0), 0);
   // A section without children goes to the owner as a chosen section.
-  s.header(1)->toggleAction();
+  s.tapHeader(1);
   EXPECT_EQ(s.owner->log, (std::vector<std::string>{"msg:12320:cx|查询|12320", "section:查询"}));
 }
 
@@ -189,7 +198,7 @@ TEST(MenuTreeList, MarketMenuSkipsTheOnExchangeFundsAndAppends) {
   EXPECT_EQ(s.list->aylist[0]->cellTitle(), "沪深");
   s.list->setMarketMenu("kvxtestmarket");
   EXPECT_EQ(s.list->aylist.size(), 4u);  // appended, not replaced
-  s.header(1)->toggleAction();
+  s.tapHeader(1);
   EXPECT_EQ(owner->log, (std::vector<std::string>{"menu:2002:hk:4"}));
   EXPECT_TRUE(s.list->aylist[1]->bSelected);
   // A type no item has: the lookups give 0, an empty parameter and no fields.
@@ -200,3 +209,4 @@ TEST(MenuTreeList, MarketMenuSkipsTheOnExchangeFundsAndAppends) {
   s.list->SetMsgType(11);
   EXPECT_TRUE(s.list->aylist[0]->bSelected);
 }
+
