@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -126,6 +127,54 @@ TEST_F(TestClockTimer, BlocksScheduledDuringAnAdvanceFireInTheSameAdvanceWhenDue
   ASSERT_EQ(at.size(), 2u);
   EXPECT_NEAR(at[0], 1.0, 1e-9);
   EXPECT_NEAR(at[1], 2.0, 1e-9);
+}
+
+// A handler on a serial queue that starts a one-shot timer on that queue: the new timer
+// fires within the same advance, and the advance returns.
+TEST_F(TestClockTimer, TimerStartedInATimerHandlerOnASerialQueueFiresInTheSameAdvance) {
+  auto q = gcd::createSerialQueue("com.kvx.test.nested");
+  Log log;
+  std::vector<gcd::TimerSource> inner;  // touched only on q
+  gcd::TimerSource outer(q, 1s, 1s, [&] {
+    double at = gcd::monotonicNow() - start;
+    log.add("outer", at);
+    inner.emplace_back(q, 500ms, gcd::kOneShot, [&] { log.add("inner", gcd::monotonicNow() - start); });
+  });
+  clock.advance(2600ms);
+  EXPECT_EQ(log.names(), (std::vector<std::string>{"outer", "inner", "outer", "inner"}));
+  std::lock_guard lk(log.m);
+  ASSERT_EQ(log.entries.size(), 4u);
+  EXPECT_NEAR(log.entries[1].second, 1.5, 1e-9);
+  EXPECT_NEAR(log.entries[3].second, 2.5, 1e-9);
+}
+
+// A retry chain: each one-shot handler replaces the timer that holds it by the next one.
+TEST_F(TestClockTimer, OneShotHandlerMayReplaceItsOwnTimerWithTheNext) {
+  auto q = gcd::createSerialQueue("com.kvx.test.retry");
+  std::atomic<int> tries{0};
+  gcd::TimerSource retry;
+  std::function<void()> attempt = [&] {
+    if (tries.fetch_add(1) + 1 < 4) retry = gcd::TimerSource(q, 1s, gcd::kOneShot, attempt);
+  };
+  gcd::sync(q, [&] { retry = gcd::TimerSource(q, 1s, gcd::kOneShot, attempt); });
+  clock.advance(10s);
+  EXPECT_EQ(tries.load(), 4);
+  gcd::sync(q, [&] { retry.cancel(); });
+}
+
+// Zero-delay one-shot timers started from handlers fire now, each once.
+TEST_F(TestClockTimer, ZeroDelayTimerStartedInAHandlerFiresOnce) {
+  auto q = gcd::createSerialQueue("com.kvx.test.zero");
+  std::atomic<int> inner{0};
+  std::vector<gcd::TimerSource> made;
+  gcd::TimerSource outer(q, 1s, gcd::kOneShot, [&] {
+    made.emplace_back(q, 0s, gcd::kOneShot, [&] { inner.fetch_add(1); });
+  });
+  clock.advance(1s);
+  EXPECT_EQ(inner.load(), 1);
+  clock.advance(5s);
+  EXPECT_EQ(inner.load(), 1);
+  gcd::sync(q, [&] { made.clear(); });
 }
 
 TEST_F(TestClockTimer, AfterWithNoDelayIsAsync) {
