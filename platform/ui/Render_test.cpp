@@ -6,6 +6,7 @@
 #include "ScrollView.h"
 #include "TestSupport_test.h"
 #include "TextInput.h"
+#include "kvx_testing.h"
 
 using namespace ui;
 using cg::Color;
@@ -152,7 +153,7 @@ void buildSample(Window& w) {
 TEST(Render, SampleScreenToPngAndProbePixels) {
   uitest::Screen s;
   buildSample(*s.window);
-  auto path = std::filesystem::current_path() / "ui_sample.png";
+  auto path = kvx::testing::appHome() / "ui_sample.png";
   ASSERT_TRUE(s.driver.writeScreenPNG(path.string(), 2));
   auto png = cg::Image::fromFile(path.string());
   ASSERT_TRUE(png);
