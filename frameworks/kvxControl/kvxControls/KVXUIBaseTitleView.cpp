@@ -1,5 +1,7 @@
 #include "KVXUIBaseTitleView.h"
 
+#include <algorithm>
+
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -9,6 +11,8 @@
 #include "kvxSize.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
+#include "kvxResourcePath.h"
+#include "kvxUIViewPrivate.h"
 #include "ui/Layer.h"
 
 namespace {
@@ -375,4 +379,263 @@ void KVXUIBaseTitleViewOld::layoutStockTitle() {
     name->setHidden(true);
     code->setHidden(true);
   }
+}
+
+// ---- configured bar ----
+
+namespace {
+bool isPhone() { return dev::facts().idiom == dev::InterfaceIdiom::Phone; }
+
+std::vector<std::string> splitBar(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = s.find('|', start);
+    parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) return parts;
+    start = bar + 1;
+  }
+}
+
+int32_t codeValue(const std::string& code) {
+  try {
+    return static_cast<int32_t>(std::stol(code));
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::string entryText(const ns::Dictionary& entry, std::string_view key) {
+  const ns::Value* v = entry.find(key);
+  return v && v->ifText() ? *v->ifText() : std::string();
+}
+}  // namespace
+
+KVXUIBaseTitleView::KVXUIBaseTitleView(const cg::Rect& frame, int32_t type) : KVXUIBaseTitleViewOld(frame, type) {
+  inittitledata();
+}
+
+void KVXUIBaseTitleView::inittitledata() {
+  if (auto d = kvxLoadDictionaryPlist("kvxUINavTitleSetting")) dicttitle_ = std::move(*d);
+}
+
+bool KVXUIBaseTitleView::configured() const { return isPhone() && !nsType().empty(); }
+
+void KVXUIBaseTitleView::setFrame(const cg::Rect& frame) {
+  KVXUIBaseTitleViewOld::setFrame(frame);
+  if (frame.isNull() || frame.isEmpty()) return;
+  if (configured()) setNewTitleView();
+}
+
+std::shared_ptr<ui::Button>& KVXUIBaseTitleView::buttonAt(int32_t position) {
+  switch (position) {
+    case 1: return secondTitleBtn_;
+    case 2: return preTitleBtn_;
+    case 3: return nextTitleBtn_;
+    default: return firstTitleBtn_;
+  }
+}
+
+void KVXUIBaseTitleView::setHalfButtons(bool active) {
+  for (auto* b : {&preHideBtn_, &nextHideBtn_}) {
+    if (!*b) continue;
+    (*b)->setHidden(!active);
+    (*b)->setUserInteractionEnabled(active);
+  }
+}
+
+bool KVXUIBaseTitleView::setTitleBtnView(const std::string& code, int32_t position) {
+  auto& btn = buttonAt(position);
+  if (code.empty() || code == "09") {
+    if (btn) {
+      btn->setFrame(cg::Rect());
+      btn->setHidden(true);
+    }
+    return false;
+  }
+  bool created = false;
+  if (!btn) {
+    btn = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    btn->showsTouchWhenHighlighted = true;
+    if (auto* l = btn->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
+    btn->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    addSubview(btn);
+    created = true;
+  }
+  btn->setTag(codeValue(code));
+  btn->setHidden(false);
+  ns::Dictionary entry;
+  if (const ns::Value* v = dicttitle_.find(code); v && v->ifDictionary()) entry = *v->ifDictionary();
+  if (auto t = entryText(entry, "title"); !t.empty()) setAllStateTitle(*btn, t);
+  cg::ImagePtr sized;
+  if (auto n = entryText(entry, "image"); !n.empty()) {
+    if (auto img = imageKvxNamed(n)) {
+      btn->setImage(img, ui::ControlStateNormal);
+      sized = img;
+    }
+  }
+  if (auto n = entryText(entry, "bkimage"); !n.empty()) {
+    if (auto img = imageKvxNamed(n)) {
+      btn->setBackgroundImage(img, ui::ControlStateNormal);
+      sized = img;
+    }
+  }
+  if (sized) {
+    cg::Size s = sized->size();
+    if (s.height > 44) s = cg::Size(s.width / 2, s.height / 2);
+    btn->setFrame(cg::Rect(btn->frame().origin, s));
+  }
+  return created;
+}
+
+void KVXUIBaseTitleView::setTitleTitleView(const std::string& mode) {
+  const int32_t m = codeValue(mode);
+  if (!titleLab_) {
+    titleLab_ = std::make_shared<ui::Label>();
+    titleLab_->setTag(m);
+    titleLab_->setFont(cg::Font(kvxDefaultFontName, 17));
+    titleLab_->setTextColor(cg::Color::white());
+    titleLab_->setTextAlignment(cg::TextAlignment::Center);
+    titleLab_->setAdjustsFontSizeToFitWidth(true);
+    titleLab_->setBackgroundColor(cg::Color::clear());
+    topLab_ = std::make_shared<ui::Label>();
+    topLab_->setFont(cg::Font(kvxDefaultFontName, 17));
+    topLab_->setTextColor(cg::Color::white());
+    topLab_->setTextAlignment(cg::TextAlignment::Center);
+    bottomLab_ = std::make_shared<ui::Label>();
+    bottomLab_->setFont(cg::Font(kvxDefaultFontName, 11));
+    bottomLab_->setTextColor(cg::Color::white(1, 0.6));  // the platform's light text colour
+    bottomLab_->setTextAlignment(cg::TextAlignment::Center);
+    titleLab_->addSubview(topLab_);
+    titleLab_->addSubview(bottomLab_);
+    addSubview(titleLab_);
+  }
+  if (m == 0) {
+    topLab_->setHidden(true);
+    bottomLab_->setHidden(true);
+    titleLab_->setHidden(false);
+    setHalfButtons(false);
+  } else if (m == 1) {
+    titleLab_->setHidden(false);
+    topLab_->setHidden(false);
+    bottomLab_->setHidden(false);
+  } else if (m == 2) {
+    titleLab_->setHidden(true);
+    setHalfButtons(false);
+    if (!titleImage_) {
+      titleImage_ = std::make_shared<ui::ImageView>();
+      addSubview(titleImage_);
+    }
+  }
+}
+
+void KVXUIBaseTitleView::setNewTitleView() {
+  static const char* defaults[] = {"10", "09", "00", "09", "00"};
+  std::vector<std::string> codes = splitBar(nsType().empty() ? std::string("10|09|00|09|00") : nsType());
+  codes.resize(5);
+  for (size_t i = 0; i < 5; ++i)
+    if (codes[i].empty()) codes[i] = defaults[i];
+
+  const auto up = ui::ControlEventTouchUpInside;
+  if (setTitleBtnView(codes[0], 0)) {
+    if (auto d = pDelegate(); d && d->respondsToOnReturnBack())
+      firstTitleBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
+        if (auto d = pDelegate()) d->OnReturnBack();
+      }, up);
+  }
+  if (setTitleBtnView(codes[4], 1)) {
+    if (auto d = titleDelegate(); d && d->respondsToOnBtnSearch())
+      secondTitleBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+        if (auto d = titleDelegate()) d->OnBtnSearch(static_cast<ui::Button&>(c));
+      }, up);
+  }
+  auto stepTarget = [this, up](ui::Control& c, bool next) {
+    c.addTarget(this, [this, next](ui::Control& b, const ui::Event*) {
+      auto d = titleDelegate();
+      if (!d) return;
+      if (next) d->OnBtnNextStock(static_cast<ui::Button&>(b));
+      else d->OnBtnPreStock(static_cast<ui::Button&>(b));
+    }, up);
+  };
+  for (bool next : {false, true}) {
+    if (!setTitleBtnView(codes[next ? 3 : 1], next ? 3 : 2)) continue;
+    auto d = titleDelegate();
+    if (!d || !d->respondsToStockSteps()) continue;
+    auto& hide = next ? nextHideBtn_ : preHideBtn_;
+    if (!hide) {
+      hide = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      hide->setUserInteractionEnabled(false);
+      stepTarget(*hide, next);
+      addSubview(hide);
+    }
+    stepTarget(*buttonAt(next ? 3 : 2), next);
+  }
+  setTitleTitleView(codes[2]);
+  setTitleViewFrame();
+}
+
+void KVXUIBaseTitleView::setTitleViewFrame() {
+  const double W = bounds().size.width, H = bounds().size.height;
+  auto shown = [](const std::shared_ptr<ui::Button>& b) { return b && !b->isHidden(); };
+  auto place = [H](ui::Button& b, double x) {
+    cg::Size s = b.frame().size;
+    b.setFrame(cg::Rect(x, (H - s.height) / 2, s.width, s.height));
+  };
+  if (shown(firstTitleBtn_)) place(*firstTitleBtn_, 2);
+  if (shown(secondTitleBtn_)) place(*secondTitleBtn_, W - 2 - secondTitleBtn_->frame().size.width);
+  const double leftEdge = shown(firstTitleBtn_) ? firstTitleBtn_->frame().maxX() : 0;
+  const double rightEdge = shown(secondTitleBtn_) ? secondTitleBtn_->frame().origin.x : W;
+  if (shown(preTitleBtn_)) place(*preTitleBtn_, leftEdge + 10);
+  if (preHideBtn_) preHideBtn_->setFrame(cg::Rect(leftEdge + 5, 0, W / 2 - (leftEdge + 5), H));
+  if (shown(nextTitleBtn_)) place(*nextTitleBtn_, rightEdge - 10 - nextTitleBtn_->frame().size.width);
+  if (nextHideBtn_) nextHideBtn_->setFrame(cg::Rect(W / 2, 0, rightEdge - W / 2, H));
+  double m = leftEdge;
+  if (shown(preTitleBtn_)) m = std::max(m, preTitleBtn_->frame().maxX());
+  if (titleLab_) {
+    titleLab_->setFrame(cg::Rect(m, (H - 35) / 2, W - 2 * m, 35));
+    const double tw = titleLab_->frame().size.width;
+    topLab_->setFrame(cg::Rect(0, 0, tw, 35.0 * 2 / 3));
+    bottomLab_->setFrame(cg::Rect(0, 35.0 * 2 / 3, tw, 35.0 / 3));
+  }
+  if (titleImage_) titleImage_->setFrame(cg::Rect(m, 0, W - 2 * m, H));
+}
+
+void KVXUIBaseTitleView::setTitle(const std::string& title) {
+  if (!configured()) return KVXUIBaseTitleViewOld::setTitle(title);
+  if (!titleLab_) setTitleTitleView("00");
+  titleLab_->setText(title);
+  for (auto* b : {&preHideBtn_, &nextHideBtn_})
+    if (*b) (*b)->setUserInteractionEnabled(false);
+}
+
+void KVXUIBaseTitleView::setCurrentStockInfo(const std::string& code, const std::string& name) {
+  if (!configured()) return KVXUIBaseTitleViewOld::setCurrentStockInfo(code, name);
+  setNsStockCode(code);
+  std::string shown = nsStockName();
+  if (!name.empty()) {
+    auto dot = name.find('.');
+    shown = dot == std::string::npos ? name : name.substr(dot + 1);
+    setNsStockNameRaw(shown);
+  }
+  if (titlelabel()) titlelabel()->setHidden(true);
+  setHalfButtons(true);
+  if (!titleLab_) setTitleTitleView("01");
+  topLab_->setText(shown);
+  bottomLab_->setText(code);
+  topLab_->setHidden(false);
+  bottomLab_->setHidden(false);
+}
+
+void KVXUIBaseTitleView::setTitleWithImage(cg::ImagePtr image) {
+  for (auto* b : {&preHideBtn_, &nextHideBtn_})
+    if (*b) {
+      (*b)->setHidden(true);
+      (*b)->setUserInteractionEnabled(false);
+    }
+  if (titleLab_) titleLab_->setHidden(true);
+  if (!titleImage_) {
+    titleImage_ = std::make_shared<ui::ImageView>();
+    addSubview(titleImage_);
+  }
+  titleImage_->setImage(std::move(image));
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVXUIBaseView.h"
+#include "foundation/Value.h"
 #include "ui/Controls.h"
 
 // 44 points, plus the status bar from system version 7 on.
@@ -25,6 +27,8 @@ class KVXUIBaseTitleViewDelegate {
   virtual void OnContactUS(ui::Button& /*button*/) {}
   virtual void OnSetButton(ui::Button& /*button*/) {}
   virtual void OnBtnClose() {}
+  virtual bool respondsToOnBtnSearch() const { return false; }
+  virtual void OnBtnSearch(ui::Button& /*button*/) {}
 };
 
 class KVXUIBaseTitleViewOld : public KVXUIBaseView {
@@ -72,6 +76,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 
  protected:
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
+  void setNsStockNameRaw(std::string name) { nsStockName_ = std::move(name); }
   // Hands a new button with the tag to the delegate's OnToolbarMenuClick.
   void sendMenuTag(int64_t tag);
   void sendMenu(ui::Button& button);
@@ -93,8 +98,47 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 };
 
 // The bar screens create; with an empty configuration string it is the typed bar above.
+// On a phone, a configuration string of five codes joined by "|" (left button | previous
+// item | title mode | next item | right button) builds the bar from the button table
+// "kvxUINavTitleSetting" instead.
 class KVXUIBaseTitleView : public KVXUIBaseTitleViewOld {
  public:
-  using KVXUIBaseTitleViewOld::KVXUIBaseTitleViewOld;
+  explicit KVXUIBaseTitleView(const cg::Rect& frame = cg::Rect(), int32_t type = 0);
   std::string className() const override { return "KVXUIBaseTitleView"; }
+
+  void setFrame(const cg::Rect& frame) override;
+  void setTitle(const std::string& title) override;
+  void setCurrentStockInfo(const std::string& code, const std::string& name) override;
+  void setTitleWithImage(cg::ImagePtr image);
+
+  void inittitledata();
+  void setNewTitleView();
+  // Position: 1 right, 2 previous, 3 next, anything else left. True when the button was
+  // created by this call.
+  bool setTitleBtnView(const std::string& code, int32_t position);
+  void setTitleTitleView(const std::string& mode);
+  void setTitleViewFrame();
+
+  const ns::Dictionary& dicttitle() const { return dicttitle_; }
+  const std::shared_ptr<ui::Button>& firstTitleBtn() const { return firstTitleBtn_; }
+  const std::shared_ptr<ui::Button>& secondTitleBtn() const { return secondTitleBtn_; }
+  const std::shared_ptr<ui::Button>& preTitleBtn() const { return preTitleBtn_; }
+  const std::shared_ptr<ui::Button>& nextTitleBtn() const { return nextTitleBtn_; }
+  const std::shared_ptr<ui::Button>& preHideBtn() const { return preHideBtn_; }
+  const std::shared_ptr<ui::Button>& nextHideBtn() const { return nextHideBtn_; }
+  const std::shared_ptr<ui::Label>& titleLab() const { return titleLab_; }
+  const std::shared_ptr<ui::Label>& topLab() const { return topLab_; }
+  const std::shared_ptr<ui::Label>& bottomLab() const { return bottomLab_; }
+  const std::shared_ptr<ui::ImageView>& titleImage() const { return titleImage_; }
+  // Separator lines an owner may place; the bar never makes or lays them out.
+  std::shared_ptr<ui::View> pSepLineView1, pSepLineView2;
+
+ private:
+  bool configured() const;
+  std::shared_ptr<ui::Button>& buttonAt(int32_t position);
+  void setHalfButtons(bool active);
+  ns::Dictionary dicttitle_;
+  std::shared_ptr<ui::Button> firstTitleBtn_, secondTitleBtn_, preTitleBtn_, nextTitleBtn_, preHideBtn_, nextHideBtn_;
+  std::shared_ptr<ui::Label> titleLab_, topLab_, bottomLab_;
+  std::shared_ptr<ui::ImageView> titleImage_;
 };
