@@ -35,7 +35,7 @@ class KVXUIBaseViewController : public ui::ViewController,
                                 public KVXUIBaseTitleViewDelegate,
                                 public KVXUIToolBarViewDelegate,
                                 public kvxToolbarMenuTarget,
-                                public kvxToolbarMoreViewDelegate {
+                                public kvxNineGridViewDelegate {
  public:
   KVXUIBaseViewController();
   ~KVXUIBaseViewController() override;
@@ -81,7 +81,7 @@ class KVXUIBaseViewController : public ui::ViewController,
   void OnMore();
   void onSetToolBarBtn(const std::vector<std::string>& entries, bool bDetail);
   std::vector<ui::ViewPtr> GetAyToolBar() override;
-  void kvxNineGridView(ui::View& grid, const kvxToolbarMoreCell& cell) override;
+  void kvxNineGridView_clickCellData(kvxUINineGridView* grid, const kvxNineCellDataPtr& data) override;
 
   // --- theme ---
   void OnChangeTheme();
