@@ -347,6 +347,10 @@ void KVXUIBaseViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, 
   kvxRouterOnMsg(data->cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
 }
 
+void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar&) {
+  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+}
+
 void KVXUIBaseViewController::onQRCode() {
   if (!g_scanner || !navigationController()) return;
   std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();

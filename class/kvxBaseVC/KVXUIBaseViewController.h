@@ -100,6 +100,8 @@ class KVXUIBaseViewController : public ui::ViewController,
   bool respondsToOnReturnBack() const override { return true; }
   void OnReturnBack() override;
   void OnBtnClose() override;
+  // Tablet: a tap into the title bar's search field opens the stock search.
+  void OnIpadSearchStock(ui::SearchBar& field) override;
 
   // --- tablet pop-over ---
   // Closes a shown pop-over at once, then presents the screen (show kind 0x10007) with the

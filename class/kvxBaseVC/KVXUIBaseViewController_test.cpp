@@ -367,4 +367,11 @@ TEST_F(BaseVCTest, TabletBackWithNothingToPopClosesTheParentsPopOver) {
   dev::setFacts(saved);
 }
 
+TEST_F(BaseVCTest, TabletSearchFieldOpensTheStockSearch) {
+  auto vc = push(home, "Search");
+  ui::SearchBar field;
+  vc->OnIpadSearchStock(field);
+  EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3302}));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "KVXUIBaseView.h"
 #include "foundation/Value.h"
+#include "ui/Bars.h"
 #include "ui/Controls.h"
 
 // 44 points, plus the status bar from system version 7 on.
@@ -28,10 +29,13 @@ class KVXUIBaseTitleViewDelegate {
   virtual void OnSetButton(ui::Button& /*button*/) {}
   virtual void OnBtnClose() {}
   virtual bool respondsToOnBtnSearch() const { return false; }
+  // Tablet: the split screen's full-screen button, and a tap into the embedded search field.
+  virtual void OnBtnFullScreen(ui::Button& /*button*/) {}
+  virtual void OnIpadSearchStock(ui::SearchBar& /*field*/) {}
   virtual void OnBtnSearch(ui::Button& /*button*/) {}
 };
 
-class KVXUIBaseTitleViewOld : public KVXUIBaseView {
+class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate {
  public:
   // Tags other code finds the bar's views by.
   static constexpr int64_t kTagBack = 4371, kTagLeftArrow = 4372, kTagRightArrow = 4373, kTagClose = 4376,
@@ -72,6 +76,29 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 
   // The phone layout of a type word.
   void setTitleType(int32_t type);
+  // The tablet layout: left panel title, full-screen button, centred title, arrows and an
+  // embedded search field.
+  void setTitleType_iPad(int32_t type);
+  // The search field never edits: a tap asks the screen to open the stock search.
+  bool searchBarShouldBeginEditing(ui::SearchBar& field) override;
+  void searchBarSearchButtonClicked(ui::SearchBar&) override {}
+
+  // Fixed layouts screens may call; the bar's own layout does not use them.
+  void DealSearchBar(const cg::Rect& r);
+  void DealWithReportTitle(const cg::Rect& r);
+  void DealWithDefaultTitle(const cg::Rect& r);
+  void DealWithDetailTitle(const cg::Rect& r);
+  void DealWithReportTitle_iphone(const cg::Rect& r);
+  void DealWithDetailTitle_iphone(const cg::Rect& r);
+  static constexpr int64_t kTagFixedTitle = 4369, kTagFixedStock = 4370, kTagFixedEdit = 4374;
+
+  double nLeftViewWidth = 0;
+  bool bShowSearchBar = true;
+  const std::shared_ptr<ui::Label>& leftTitlelabel() const { return leftTitlelabel_; }
+  const std::shared_ptr<ui::Button>& fullBtn() const { return fullBtn_; }
+  const std::shared_ptr<ui::Button>& secondBtn() const { return secondBtn_; }
+  const std::shared_ptr<ui::Button>& thirdBtn() const { return thirdBtn_; }
+  const std::shared_ptr<ui::SearchBar>& pSearchBar() const { return pSearchBar_; }
   void setTitleNormal();
 
  protected:
@@ -84,6 +111,16 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 
  private:
   void layoutStockTitle();
+  void makeSearchBar();
+  cg::Rect searchFrame(double width, double y, double h) const;
+  std::shared_ptr<ui::Button> fixedButton(int64_t tag, const std::string& image, cg::Size fallback);
+  std::shared_ptr<ui::Label> fixedLabel(int64_t tag);
+  void fixedArrows(const cg::Rect& label, double rightOffset);
+  void fixedBackButton(const cg::Rect& r);
+  void stepTarget(ui::Button& b, bool next);
+  std::shared_ptr<ui::Label> leftTitlelabel_;
+  std::shared_ptr<ui::Button> fullBtn_;
+  std::shared_ptr<ui::SearchBar> pSearchBar_;
   std::shared_ptr<ui::Button> makeButton(const std::string& image, cg::Size fallback);
   int32_t nType_ = 0;
   std::string nsTitle_, nsType_;

@@ -16,6 +16,8 @@ struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
   void OnBtnPreStock(ui::Button&) override { log.push_back("pre"); }
   void OnBtnNextStock(ui::Button&) override { log.push_back("next"); }
   void OnBtnClose() override { log.push_back("close"); }
+  void OnBtnFullScreen(ui::Button&) override { log.push_back("full"); }
+  void OnIpadSearchStock(ui::SearchBar&) override { log.push_back("ipad search"); }
 };
 
 struct TitleTest : ::testing::Test {
@@ -261,6 +263,116 @@ TEST_F(ConfiguredTitleTest, TitleImageMode) {
   bar->setTitleWithImage(img);
   EXPECT_EQ(bar->titleImage()->image(), img);
   EXPECT_EQ(bar->titleImage()->frame(), cg::Rect(32, 0, 375 - 64, 44));
+}
+
+
+// ---- tablet ----
+
+struct TabletTitleTest : ::testing::Test {
+  kvxtest::Bundle bundle;
+  uitest::Screen screen;
+  std::shared_ptr<Screen> owner = std::make_shared<Screen>();
+  std::shared_ptr<KVXUIBaseTitleView> bar;
+  TabletTitleTest() {
+    dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+    screen.window->setFrame(cg::Rect(0, 0, 1024, 768));  // a tablet-sized window
+    writeImage(bundle, "KVXFullScreenBtn.png", 24, 24);
+    writeImage(bundle, "KVXArrow_Left.png", 12, 20);
+    writeImage(bundle, "KVXArrow_Right.png", 12, 20);
+  }
+  ~TabletTitleTest() override {
+    dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Phone; });
+  }
+  void make(int32_t type, const std::function<void(KVXUIBaseTitleView&)>& set = nullptr) {
+    bar = std::make_shared<KVXUIBaseTitleView>();
+    bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+    bar->setTitle("Quotes");
+    if (set) set(*bar);
+    bar->setNType(type);
+    bar->setFrame(cg::Rect(0, 0, 1024, 64));
+    screen.window->addSubview(bar);
+    screen.driver.settle();
+  }
+};
+
+TEST_F(TabletTitleTest, SplitScreenBarWithPanelTitleFullScreenAndSearch) {
+  make(0x11101, [](KVXUIBaseTitleView& b) { b.nLeftViewWidth = 320; });
+  ASSERT_TRUE(bar->firstBtn() && bar->leftTitlelabel() && bar->fullBtn() && bar->pSearchBar());
+  EXPECT_EQ(bar->firstBtn()->frame().origin.x, 5);
+  EXPECT_EQ(bar->leftTitlelabel()->frame(), cg::Rect(0, 20, 320, 44));
+  EXPECT_EQ(bar->leftTitlelabel()->text(), "Quotes");
+  EXPECT_EQ(bar->fullBtn()->frame(), cg::Rect(320 - 24 - 10, 20 + 10, 24, 24));
+  EXPECT_EQ(bar->titlelabel()->frame(), cg::Rect((1024 - 140) / 2.0, 20 + 4.5, 140, 35));
+  EXPECT_EQ(bar->pSearchBar()->frame(), cg::Rect(1024 - 175, 20 + 8, 160, 28));
+  EXPECT_EQ(bar->pSearchBar()->placeholder(), "代码或拼音");
+  screen.driver.tap(bar->fullBtn().get());
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"full", "back"}));
+}
+
+TEST_F(TabletTitleTest, PlainTypeWordShowsOnlyBackAndSearch) {
+  make(0x101, [](KVXUIBaseTitleView& b) { b.nLeftViewWidth = 320; });
+  EXPECT_FALSE(bar->fullBtn());
+  ASSERT_TRUE(bar->leftTitlelabel());
+  EXPECT_TRUE(bar->leftTitlelabel()->isHidden());
+  EXPECT_TRUE(!bar->titlelabel() || bar->titlelabel()->isHidden());
+  EXPECT_FALSE(bar->firstBtn()->isHidden());
+  EXPECT_FALSE(bar->pSearchBar()->isHidden());
+  // The phone's right button does not exist here.
+  EXPECT_FALSE(bar->fourthBtn());
+}
+
+TEST_F(TabletTitleTest, SecurityTitleWithArrows) {
+  make(0x2011, [](KVXUIBaseTitleView& b) {
+    b.setNsStockCode("600000");
+    b.setCurrentStockInfo("600000", "SH.Bank");
+  });
+  EXPECT_EQ(bar->titlelabel()->text(), "Bank 600000");
+  const cg::Rect T = bar->titlelabel()->frame();
+  ASSERT_TRUE(bar->secondBtn() && bar->thirdBtn());
+  EXPECT_EQ(bar->secondBtn()->frame(), cg::Rect(T.origin.x - 17, T.origin.y, 24, 35));
+  EXPECT_EQ(bar->thirdBtn()->frame(), cg::Rect(T.maxX() + 5, T.origin.y, 24, 35));
+  screen.driver.tap(bar->secondBtn().get());
+  screen.driver.tap(bar->thirdBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"pre", "next"}));
+}
+
+TEST_F(TabletTitleTest, CloseButtonMovesTheSearchFieldAndTappingItNeverEdits) {
+  make(0x101, [](KVXUIBaseTitleView& b) { b.setBHasCloseBtn(true); });
+  EXPECT_EQ(bar->pSearchBar()->frame().origin.x, 1024 - 175 - 40);
+  ASSERT_TRUE(bar->pSearchBar()->textField());
+  screen.driver.tap(bar->pSearchBar()->textField());
+  EXPECT_FALSE(bar->pSearchBar()->textField()->isFirstResponder());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"ipad search"}));
+}
+
+TEST_F(TabletTitleTest, PhoneOnlyButtonsDoNothingOnATablet) {
+  make(0x101);
+  bar->setTitleType(0x301);  // the phone layout, as a screen may still ask for it
+  auto* account = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagAccount);
+  ASSERT_TRUE(account);
+  screen.driver.tap(account);
+  EXPECT_TRUE(owner->log.empty());
+}
+
+TEST_F(TabletTitleTest, FixedLayouts) {
+  make(0x101);
+  bar->nLeftViewWidth = 300;
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 0, 1024, 44));
+  ASSERT_TRUE(bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit));
+  EXPECT_EQ(bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit)->frame(), cg::Rect(0, 6, 50, 32));
+  auto* stock = bar->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagFixedStock);
+  ASSERT_TRUE(stock);
+  EXPECT_EQ(stock->frame(), cg::Rect(412, 4.5, 200, 35));
+  auto* right = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagRightArrow);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->frame(), cg::Rect(412 + 205, 4.5, 24, 35));
+  bar->DealWithReportTitle(cg::Rect(0, 0, 1024, 44));
+  auto* title = bar->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagFixedTitle);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), cg::Rect(437, 7, 150, 30));
+  EXPECT_EQ(title->text(), "Quotes");
 }
 
 }  // namespace
