@@ -316,7 +316,7 @@ void KVXUIBaseViewController::OnMore() {
   if (const ns::Value* v = cfg->pDict()->find("KVXToolbarMoreDefault"); v && v->isArray())
     for (const auto& e : v->array()) entries.push_back(e.stringValue());
   more->SetAyGridCell(entries);
-  more->setMoreDelegate(std::static_pointer_cast<kvxToolbarMoreViewDelegate>(selfPtr()));
+  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
   view()->addSubview(more);
 }
 
@@ -342,8 +342,13 @@ std::vector<ui::ViewPtr> KVXUIBaseViewController::GetAyToolBar() {
   return kvxBaseView_ ? kvxBaseView_->GetAyToolBar() : std::vector<ui::ViewPtr>{};
 }
 
-void KVXUIBaseViewController::kvxNineGridView(ui::View&, const kvxToolbarMoreCell& cell) {
-  kvxRouterOnMsg(cell.cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+void KVXUIBaseViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
+  if (!data) return;
+  kvxRouterOnMsg(data->cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+}
+
+void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar&) {
+  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
 }
 
 void KVXUIBaseViewController::onQRCode() {

@@ -35,7 +35,7 @@ class KVXUIBaseViewController : public ui::ViewController,
                                 public KVXUIBaseTitleViewDelegate,
                                 public KVXUIToolBarViewDelegate,
                                 public kvxToolbarMenuTarget,
-                                public kvxToolbarMoreViewDelegate {
+                                public kvxNineGridViewDelegate {
  public:
   KVXUIBaseViewController();
   ~KVXUIBaseViewController() override;
@@ -81,7 +81,7 @@ class KVXUIBaseViewController : public ui::ViewController,
   void OnMore();
   void onSetToolBarBtn(const std::vector<std::string>& entries, bool bDetail);
   std::vector<ui::ViewPtr> GetAyToolBar() override;
-  void kvxNineGridView(ui::View& grid, const kvxToolbarMoreCell& cell) override;
+  void kvxNineGridView_clickCellData(kvxUINineGridView* grid, const kvxNineCellDataPtr& data) override;
 
   // --- theme ---
   void OnChangeTheme();
@@ -100,6 +100,8 @@ class KVXUIBaseViewController : public ui::ViewController,
   bool respondsToOnReturnBack() const override { return true; }
   void OnReturnBack() override;
   void OnBtnClose() override;
+  // Tablet: a tap into the title bar's search field opens the stock search.
+  void OnIpadSearchStock(ui::SearchBar& field) override;
 
   // --- tablet pop-over ---
   // Closes a shown pop-over at once, then presents the screen (show kind 0x10007) with the

@@ -292,11 +292,12 @@ TEST_F(BaseVCTest, MorePanelOpensClosesAndOpensTheFunction) {
   screen.driver.settle();
   auto* panel = vc->view()->viewWithTag(kvxToolbarMoreView::kTag);
   ASSERT_TRUE(panel);
-  auto* cell = screen.driver.findByTag(3900, panel);
+  auto* cell = screen.driver.findByText("Settings", panel);
   ASSERT_TRUE(cell);
   screen.driver.tap(cell);
-  EXPECT_FALSE(vc->view()->viewWithTag(kvxToolbarMoreView::kTag));
   EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3900}));
+  screen.driver.advance(0.5);  // the panel slides out first
+  EXPECT_FALSE(vc->view()->viewWithTag(kvxToolbarMoreView::kTag));
   vc->OnToolbarMenuClick(more);
   vc->OnToolbarMenuClick(more);
   EXPECT_FALSE(vc->view()->viewWithTag(kvxToolbarMoreView::kTag));
@@ -364,6 +365,13 @@ TEST_F(BaseVCTest, TabletBackWithNothingToPopClosesTheParentsPopOver) {
   screen.driver.advance(1);
   EXPECT_FALSE(parent->PopViewController());
   dev::setFacts(saved);
+}
+
+TEST_F(BaseVCTest, TabletSearchFieldOpensTheStockSearch) {
+  auto vc = push(home, "Search");
+  ui::SearchBar field;
+  vc->OnIpadSearchStock(field);
+  EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3302}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "KVXUIBaseTitleView.h"
 
+#include <algorithm>
+
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -9,9 +11,12 @@
 #include "kvxSize.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
+#include "kvxResourcePath.h"
+#include "kvxUIViewPrivate.h"
 #include "ui/Layer.h"
 
 namespace {
+bool isPhone() { return dev::facts().idiom == dev::InterfaceIdiom::Phone; }
 bool isNewSystem() { return dev::systemVersionNumber() >= 7 || dev::systemVersion().empty(); }
 double statusHeight() { return isNewSystem() ? dev::statusBarFrame().height : 0; }
 bool searchFuncOn() { return KVXCSystermConfig::currentShareClass() && KVXCSystermConfig::getBoolWithKey("NSearchFunc"); }
@@ -41,6 +46,7 @@ void KVXUIBaseTitleViewOld::sendMenuTag(int64_t tag) {
 
 void KVXUIBaseTitleViewOld::setNType(int32_t type) {
   nType_ = type;
+  if (!isPhone()) return setTitleType_iPad(type);
   // Only visibility here; positions follow the next frame.
   if (firstBtn_) firstBtn_->setHidden((type & 0xF) == 0);
   int right = (type >> 8) & 0xF;
@@ -52,7 +58,8 @@ void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {
   KVXUIBaseView::setFrame(frame);
   if (!nsType_.empty()) return;
   setBackgroundColor(kvxThemeBackgroundColorTitle());
-  setTitleType(nType_);
+  if (isPhone()) setTitleType(nType_);
+  else setTitleType_iPad(nType_);
   layoutCloseButton();
 }
 
@@ -110,7 +117,9 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
         firstBtn_->setTitle(left == 4 ? "编辑" : "市场", ui::ControlStateNormal);
         firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
         int64_t tag = left == 4 ? 3303 : 3212;
-        firstBtn_->addTarget(this, [this, tag](ui::Control&, const ui::Event*) { sendMenuTag(tag); },
+        firstBtn_->addTarget(this, [this, tag](ui::Control&, const ui::Event*) {
+          if (isPhone() || tag != 3303) sendMenuTag(tag);
+        },
                              ui::ControlEventTouchUpInside);
       }
       if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
@@ -207,26 +216,32 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
         case 1:
           fourthBtn_ = makeButton("KVXnavbarsearch.png", cg::Size(48, 30));
           fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) { sendMenu(static_cast<ui::Button&>(c)); },
+          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
+          },
                                 ui::ControlEventTouchUpInside);
           break;
         case 3:
           fourthBtn_ = makeButton("KVXNoAccount.png", cg::Size(48, 30));
           fourthBtn_->setTag(kTagAccount);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) { sendMenu(static_cast<ui::Button&>(c)); },
+          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
+          },
                                 ui::ControlEventTouchUpInside);
           break;
         case 4:
           fourthBtn_ = makeButton("KVXTabButtonBg.png", cg::Size(48, 30));
           fourthBtn_->setTitle("设置", ui::ControlStateNormal);
           fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (auto d = titleDelegate()) d->OnSetButton(static_cast<ui::Button&>(c));
+            if (auto d = titleDelegate(); d && isPhone()) d->OnSetButton(static_cast<ui::Button&>(c));
           }, ui::ControlEventTouchUpInside);
           break;
         case 5:
           fourthBtn_ = makeButton("KVXFuncButtonBg.png", cg::Size(45, 44));
           fourthBtn_->setTitle("功能", ui::ControlStateNormal);
-          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) { sendMenuTag(13401); },
+          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
+            if (isPhone()) sendMenuTag(13401);
+          },
                                 ui::ControlEventTouchUpInside);
           break;
         case 6:
@@ -375,4 +390,567 @@ void KVXUIBaseTitleViewOld::layoutStockTitle() {
     name->setHidden(true);
     code->setHidden(true);
   }
+}
+
+// ---- configured bar ----
+
+namespace {
+std::vector<std::string> splitBar(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = s.find('|', start);
+    parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) return parts;
+    start = bar + 1;
+  }
+}
+
+int32_t codeValue(const std::string& code) {
+  try {
+    return static_cast<int32_t>(std::stol(code));
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::string entryText(const ns::Dictionary& entry, std::string_view key) {
+  const ns::Value* v = entry.find(key);
+  return v && v->ifText() ? *v->ifText() : std::string();
+}
+}  // namespace
+
+KVXUIBaseTitleView::KVXUIBaseTitleView(const cg::Rect& frame, int32_t type) : KVXUIBaseTitleViewOld(frame, type) {
+  inittitledata();
+}
+
+void KVXUIBaseTitleView::inittitledata() {
+  if (auto d = kvxLoadDictionaryPlist("kvxUINavTitleSetting")) dicttitle_ = std::move(*d);
+}
+
+bool KVXUIBaseTitleView::configured() const { return isPhone() && !nsType().empty(); }
+
+void KVXUIBaseTitleView::setFrame(const cg::Rect& frame) {
+  KVXUIBaseTitleViewOld::setFrame(frame);
+  if (frame.isNull() || frame.isEmpty()) return;
+  if (configured()) setNewTitleView();
+}
+
+std::shared_ptr<ui::Button>& KVXUIBaseTitleView::buttonAt(int32_t position) {
+  switch (position) {
+    case 1: return secondTitleBtn_;
+    case 2: return preTitleBtn_;
+    case 3: return nextTitleBtn_;
+    default: return firstTitleBtn_;
+  }
+}
+
+void KVXUIBaseTitleView::setHalfButtons(bool active) {
+  for (auto* b : {&preHideBtn_, &nextHideBtn_}) {
+    if (!*b) continue;
+    (*b)->setHidden(!active);
+    (*b)->setUserInteractionEnabled(active);
+  }
+}
+
+bool KVXUIBaseTitleView::setTitleBtnView(const std::string& code, int32_t position) {
+  auto& btn = buttonAt(position);
+  if (code.empty() || code == "09") {
+    if (btn) {
+      btn->setFrame(cg::Rect());
+      btn->setHidden(true);
+    }
+    return false;
+  }
+  bool created = false;
+  if (!btn) {
+    btn = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    btn->showsTouchWhenHighlighted = true;
+    if (auto* l = btn->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
+    btn->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    addSubview(btn);
+    created = true;
+  }
+  btn->setTag(codeValue(code));
+  btn->setHidden(false);
+  ns::Dictionary entry;
+  if (const ns::Value* v = dicttitle_.find(code); v && v->ifDictionary()) entry = *v->ifDictionary();
+  if (auto t = entryText(entry, "title"); !t.empty()) setAllStateTitle(*btn, t);
+  cg::ImagePtr sized;
+  if (auto n = entryText(entry, "image"); !n.empty()) {
+    if (auto img = imageKvxNamed(n)) {
+      btn->setImage(img, ui::ControlStateNormal);
+      sized = img;
+    }
+  }
+  if (auto n = entryText(entry, "bkimage"); !n.empty()) {
+    if (auto img = imageKvxNamed(n)) {
+      btn->setBackgroundImage(img, ui::ControlStateNormal);
+      sized = img;
+    }
+  }
+  if (sized) {
+    cg::Size s = sized->size();
+    if (s.height > 44) s = cg::Size(s.width / 2, s.height / 2);
+    btn->setFrame(cg::Rect(btn->frame().origin, s));
+  }
+  return created;
+}
+
+void KVXUIBaseTitleView::setTitleTitleView(const std::string& mode) {
+  const int32_t m = codeValue(mode);
+  if (!titleLab_) {
+    titleLab_ = std::make_shared<ui::Label>();
+    titleLab_->setTag(m);
+    titleLab_->setFont(cg::Font(kvxDefaultFontName, 17));
+    titleLab_->setTextColor(cg::Color::white());
+    titleLab_->setTextAlignment(cg::TextAlignment::Center);
+    titleLab_->setAdjustsFontSizeToFitWidth(true);
+    titleLab_->setBackgroundColor(cg::Color::clear());
+    topLab_ = std::make_shared<ui::Label>();
+    topLab_->setFont(cg::Font(kvxDefaultFontName, 17));
+    topLab_->setTextColor(cg::Color::white());
+    topLab_->setTextAlignment(cg::TextAlignment::Center);
+    bottomLab_ = std::make_shared<ui::Label>();
+    bottomLab_->setFont(cg::Font(kvxDefaultFontName, 11));
+    bottomLab_->setTextColor(cg::Color::white(1, 0.6));  // the platform's light text colour
+    bottomLab_->setTextAlignment(cg::TextAlignment::Center);
+    titleLab_->addSubview(topLab_);
+    titleLab_->addSubview(bottomLab_);
+    addSubview(titleLab_);
+  }
+  if (m == 0) {
+    topLab_->setHidden(true);
+    bottomLab_->setHidden(true);
+    titleLab_->setHidden(false);
+    setHalfButtons(false);
+  } else if (m == 1) {
+    titleLab_->setHidden(false);
+    topLab_->setHidden(false);
+    bottomLab_->setHidden(false);
+  } else if (m == 2) {
+    titleLab_->setHidden(true);
+    setHalfButtons(false);
+    if (!titleImage_) {
+      titleImage_ = std::make_shared<ui::ImageView>();
+      addSubview(titleImage_);
+    }
+  }
+}
+
+void KVXUIBaseTitleView::setNewTitleView() {
+  static const char* defaults[] = {"10", "09", "00", "09", "00"};
+  std::vector<std::string> codes = splitBar(nsType().empty() ? std::string("10|09|00|09|00") : nsType());
+  codes.resize(5);
+  for (size_t i = 0; i < 5; ++i)
+    if (codes[i].empty()) codes[i] = defaults[i];
+
+  const auto up = ui::ControlEventTouchUpInside;
+  if (setTitleBtnView(codes[0], 0)) {
+    if (auto d = pDelegate(); d && d->respondsToOnReturnBack())
+      firstTitleBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
+        if (auto d = pDelegate()) d->OnReturnBack();
+      }, up);
+  }
+  if (setTitleBtnView(codes[4], 1)) {
+    if (auto d = titleDelegate(); d && d->respondsToOnBtnSearch())
+      secondTitleBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+        if (auto d = titleDelegate()) d->OnBtnSearch(static_cast<ui::Button&>(c));
+      }, up);
+  }
+  auto stepTarget = [this, up](ui::Control& c, bool next) {
+    c.addTarget(this, [this, next](ui::Control& b, const ui::Event*) {
+      auto d = titleDelegate();
+      if (!d) return;
+      if (next) d->OnBtnNextStock(static_cast<ui::Button&>(b));
+      else d->OnBtnPreStock(static_cast<ui::Button&>(b));
+    }, up);
+  };
+  for (bool next : {false, true}) {
+    if (!setTitleBtnView(codes[next ? 3 : 1], next ? 3 : 2)) continue;
+    auto d = titleDelegate();
+    if (!d || !d->respondsToStockSteps()) continue;
+    auto& hide = next ? nextHideBtn_ : preHideBtn_;
+    if (!hide) {
+      hide = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      hide->setUserInteractionEnabled(false);
+      stepTarget(*hide, next);
+      addSubview(hide);
+    }
+    stepTarget(*buttonAt(next ? 3 : 2), next);
+  }
+  setTitleTitleView(codes[2]);
+  setTitleViewFrame();
+}
+
+void KVXUIBaseTitleView::setTitleViewFrame() {
+  const double W = bounds().size.width, H = bounds().size.height;
+  auto shown = [](const std::shared_ptr<ui::Button>& b) { return b && !b->isHidden(); };
+  auto place = [H](ui::Button& b, double x) {
+    cg::Size s = b.frame().size;
+    b.setFrame(cg::Rect(x, (H - s.height) / 2, s.width, s.height));
+  };
+  if (shown(firstTitleBtn_)) place(*firstTitleBtn_, 2);
+  if (shown(secondTitleBtn_)) place(*secondTitleBtn_, W - 2 - secondTitleBtn_->frame().size.width);
+  const double leftEdge = shown(firstTitleBtn_) ? firstTitleBtn_->frame().maxX() : 0;
+  const double rightEdge = shown(secondTitleBtn_) ? secondTitleBtn_->frame().origin.x : W;
+  if (shown(preTitleBtn_)) place(*preTitleBtn_, leftEdge + 10);
+  if (preHideBtn_) preHideBtn_->setFrame(cg::Rect(leftEdge + 5, 0, W / 2 - (leftEdge + 5), H));
+  if (shown(nextTitleBtn_)) place(*nextTitleBtn_, rightEdge - 10 - nextTitleBtn_->frame().size.width);
+  if (nextHideBtn_) nextHideBtn_->setFrame(cg::Rect(W / 2, 0, rightEdge - W / 2, H));
+  double m = leftEdge;
+  if (shown(preTitleBtn_)) m = std::max(m, preTitleBtn_->frame().maxX());
+  if (titleLab_) {
+    titleLab_->setFrame(cg::Rect(m, (H - 35) / 2, W - 2 * m, 35));
+    const double tw = titleLab_->frame().size.width;
+    topLab_->setFrame(cg::Rect(0, 0, tw, 35.0 * 2 / 3));
+    bottomLab_->setFrame(cg::Rect(0, 35.0 * 2 / 3, tw, 35.0 / 3));
+  }
+  if (titleImage_) titleImage_->setFrame(cg::Rect(m, 0, W - 2 * m, H));
+}
+
+void KVXUIBaseTitleView::setTitle(const std::string& title) {
+  if (!configured()) return KVXUIBaseTitleViewOld::setTitle(title);
+  if (!titleLab_) setTitleTitleView("00");
+  titleLab_->setText(title);
+  for (auto* b : {&preHideBtn_, &nextHideBtn_})
+    if (*b) (*b)->setUserInteractionEnabled(false);
+}
+
+void KVXUIBaseTitleView::setCurrentStockInfo(const std::string& code, const std::string& name) {
+  if (!configured()) return KVXUIBaseTitleViewOld::setCurrentStockInfo(code, name);
+  setNsStockCode(code);
+  std::string shown = nsStockName();
+  if (!name.empty()) {
+    auto dot = name.find('.');
+    shown = dot == std::string::npos ? name : name.substr(dot + 1);
+    setNsStockNameRaw(shown);
+  }
+  if (titlelabel()) titlelabel()->setHidden(true);
+  setHalfButtons(true);
+  if (!titleLab_) setTitleTitleView("01");
+  topLab_->setText(shown);
+  bottomLab_->setText(code);
+  topLab_->setHidden(false);
+  bottomLab_->setHidden(false);
+}
+
+void KVXUIBaseTitleView::setTitleWithImage(cg::ImagePtr image) {
+  for (auto* b : {&preHideBtn_, &nextHideBtn_})
+    if (*b) {
+      (*b)->setHidden(true);
+      (*b)->setUserInteractionEnabled(false);
+    }
+  if (titleLab_) titleLab_->setHidden(true);
+  if (!titleImage_) {
+    titleImage_ = std::make_shared<ui::ImageView>();
+    addSubview(titleImage_);
+  }
+  titleImage_->setImage(std::move(image));
+}
+
+// ---- tablet layout and fixed layouts ----
+
+void KVXUIBaseTitleViewOld::stepTarget(ui::Button& b, bool next) {
+  b.addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
+    auto d = titleDelegate();
+    if (!d || !d->respondsToStockSteps()) return;
+    if (next) d->OnBtnNextStock(static_cast<ui::Button&>(c));
+    else d->OnBtnPreStock(static_cast<ui::Button&>(c));
+  }, ui::ControlEventTouchUpInside);
+}
+
+void KVXUIBaseTitleViewOld::makeSearchBar() {
+  if (pSearchBar_) return;
+  pSearchBar_ = std::make_shared<ui::SearchBar>();
+  // The text field here never corrects or capitalises, so there is nothing to turn off.
+  pSearchBar_->setPlaceholder("代码或拼音");
+  pSearchBar_->setBackgroundColor(cg::Color::clear());
+  pSearchBar_->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(shared_from_this()));
+  addSubview(pSearchBar_);
+}
+
+cg::Rect KVXUIBaseTitleViewOld::searchFrame(double width, double y, double h) const {
+  return cg::Rect(width - 175 - (bHasCloseBtn_ ? 40 : 0), y + (h - 28) / 2, 160, 28);
+}
+
+bool KVXUIBaseTitleViewOld::searchBarShouldBeginEditing(ui::SearchBar& field) {
+  if (auto d = titleDelegate()) d->OnIpadSearchStock(field);
+  return false;
+}
+
+void KVXUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
+  const cg::Rect b = bounds();
+  if (b.isNull() || b.isEmpty()) return;
+  const double S = statusHeight();
+  const double y = b.origin.y + S, H = b.size.height - S;
+
+  // Left button.
+  const int left = type & 0xF;
+  if (left == 1 || left == 2 || left == 4) {
+    if (!firstBtn_ || firstKind_ != left) {
+      if (firstBtn_) firstBtn_->removeFromSuperview();
+      firstKind_ = left;
+      if (left == 4) {
+        firstBtn_ = makeButton("KVXNavButtonBG.png", cg::Size(51, 30));
+        firstBtn_->setTitle("编辑", ui::ControlStateNormal);
+        firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+        if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
+        // Editing the watch list from here is not settled on a tablet: the tap does nothing.
+      } else {
+        firstBtn_ = makeButton(left == 1 ? "KVXnavbarbackbg.png" : "KVXLogo.png", cg::Size(51, 30));
+        if (left == 2) {
+          firstBtn_->setTitle("", ui::ControlStateNormal);
+          firstBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+            if (auto d = titleDelegate(); d && d->respondsToOnContactUS()) d->OnContactUS(static_cast<ui::Button&>(c));
+          }, ui::ControlEventTouchUpInside);
+        } else {
+          firstBtn_->setTag(kTagBack);
+          firstBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
+            if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
+          }, ui::ControlEventTouchUpInside);
+        }
+      }
+    }
+    const cg::Size s = firstBtn_->frame().size;
+    if (left == 4) firstBtn_->setFrame(cg::Rect(5, y + 6, 51, 30));
+    else firstBtn_->setFrame(cg::Rect(5, y + (H - s.height) / 2, s.width, s.height));
+    firstBtn_->setHidden(false);
+  } else if (firstBtn_) {
+    firstBtn_->setHidden(true);
+  }
+
+  // Left panel title.
+  if (nLeftViewWidth >= 1) {
+    const cg::Rect f(b.origin.x, y, nLeftViewWidth, H);
+    if (!leftTitlelabel_) {
+      leftTitlelabel_ = std::make_shared<ui::Label>(f);
+      leftTitlelabel_->setTextAlignment(cg::TextAlignment::Center);
+      leftTitlelabel_->setTextColor(cg::Color::white());
+      leftTitlelabel_->setBackgroundColor(cg::Color::clear());
+      addSubview(leftTitlelabel_);
+    }
+    leftTitlelabel_->setFrame(f);
+    leftTitlelabel_->setHidden(false);
+    leftTitlelabel_->setText(nsTitle_);
+  }
+
+  // Full-screen button.
+  const int full = (type >> 16) & 0xF;
+  if (full != 0) {
+    if (!fullBtn_) {
+      fullBtn_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      fullBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+        if (auto d = titleDelegate()) d->OnBtnFullScreen(static_cast<ui::Button&>(c));
+      }, ui::ControlEventTouchUpInside);
+      addSubview(fullBtn_);
+    }
+    fullBtn_->setHidden(false);
+  }
+  if (full == 1) {
+    if (auto img = imageKvxNamed("KVXFullScreenBtn.png")) {
+      fullBtn_->setImage(img, ui::ControlStateNormal);
+      const cg::Size s = img->size();
+      fullBtn_->setFrame(cg::Rect(b.origin.x + nLeftViewWidth - s.width - 10, y + (H - s.height) / 2, s.width, s.height));
+    } else {
+      fullBtn_->setFrame(cg::Rect(b.origin.x + nLeftViewWidth - 40, y, 44, H));
+    }
+  } else {
+    if (fullBtn_) fullBtn_->setHidden(true);
+    if (leftTitlelabel_) leftTitlelabel_->setHidden(true);
+  }
+
+  // Title.
+  const int title = (type >> 12) & 0xF;
+  if (title == 1 || title == 2) {
+    if (!titlelabel_) {
+      titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
+      titlelabel_->setTextAlignment(cg::TextAlignment::Center);
+      titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
+      titlelabel_->setAdjustsFontSizeToFitWidth(true);
+      titlelabel_->setTextColor(cg::Color::white());
+      titlelabel_->setBackgroundColor(cg::Color::clear());
+      addSubview(titlelabel_);
+    }
+    titlelabel_->setFrame(cg::Rect(b.origin.x + (b.size.width - 140) / 2, y + (H - 35) / 2, 140, 35));
+    titlelabel_->setHidden(false);
+    if (title == 2 && (!nsStockName_.empty() || !nsStockCode().empty()))
+      titlelabel_->setText(nsStockName_ + " " + nsStockCode());
+    else
+      titlelabel_->setText(nsTitle_);
+  } else if (titlelabel_) {
+    titlelabel_->setHidden(true);
+  }
+
+  // Arrows.
+  if (((type >> 4) & 0xF) == 1) {
+    const cg::Rect T = titlelabel_ ? titlelabel_->frame() : cg::Rect(b.origin.x + (b.size.width - 140) / 2, y, 140, H);
+    auto arrow = [&](std::shared_ptr<ui::Button>& btn, const char* image, bool next) {
+      if (!btn) {
+        btn = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        stepTarget(*btn, next);
+        addSubview(btn);
+      }
+      auto img = imageKvxNamed(image);
+      if (img) btn->setImage(img, ui::ControlStateNormal);
+      const double w = img ? img->size().width : 10;
+      btn->setFrame(next ? cg::Rect(T.maxX() + 5, T.origin.y, 2 * w, T.size.height)
+                         : cg::Rect(T.origin.x - (w + 5), T.origin.y, 2 * w, T.size.height));
+      btn->setHidden(false);
+    };
+    arrow(secondBtn_, "KVXArrow_Left.png", false);
+    arrow(thirdBtn_, "KVXArrow_Right.png", true);
+  } else {
+    if (secondBtn_) secondBtn_->setHidden(true);
+    if (thirdBtn_) thirdBtn_->setHidden(true);
+  }
+
+  // Search field.
+  const int search = (type >> 8) & 0xF;
+  if (search == 1 || search == 2) {
+    if (!bShowSearchBar) return;
+    makeSearchBar();
+    pSearchBar_->setFrame(searchFrame(b.size.width, y, H));
+    pSearchBar_->setHidden(false);
+  } else if (pSearchBar_) {
+    pSearchBar_->setHidden(!bShowSearchBar);
+  }
+}
+
+std::shared_ptr<ui::Button> KVXUIBaseTitleViewOld::fixedButton(int64_t tag, const std::string& image, cg::Size fallback) {
+  if (auto* v = viewWithTag(tag))
+    if (auto b = std::dynamic_pointer_cast<ui::Button>(v->shared_from_this())) return b;
+  auto b = makeButton(image, fallback);
+  b->setTag(tag);
+  return b;
+}
+
+std::shared_ptr<ui::Label> KVXUIBaseTitleViewOld::fixedLabel(int64_t tag) {
+  if (auto* v = viewWithTag(tag))
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(v->shared_from_this())) return l;
+  auto l = std::make_shared<ui::Label>();
+  l->setTag(tag);
+  l->setTextColor(cg::Color::white());
+  l->setBackgroundColor(cg::Color::clear());
+  l->setTextAlignment(cg::TextAlignment::Center);
+  addSubview(l);
+  return l;
+}
+
+void KVXUIBaseTitleViewOld::fixedArrows(const cg::Rect& L, double rightOffset) {
+  for (bool next : {false, true}) {
+    const int64_t tag = next ? kTagRightArrow : kTagLeftArrow;
+    const bool made = viewWithTag(tag) == nullptr;
+    auto b = fixedButton(tag, "", cg::Size());
+    auto img = imageKvxNamed(next ? "KVXArrow_Right.png" : "KVXArrow_Left.png");
+    if (img) b->setImage(img, ui::ControlStateNormal);
+    const double w = img ? img->size().width : 10;
+    if (made) stepTarget(*b, next);
+    b->setFrame(next ? cg::Rect(L.origin.x + rightOffset, L.origin.y, 2 * w, 35)
+                     : cg::Rect(L.origin.x - (w + 5), L.origin.y, 2 * w, 35));
+  }
+}
+
+void KVXUIBaseTitleViewOld::DealSearchBar(const cg::Rect& r) {
+  if (!bShowSearchBar) return;
+  makeSearchBar();
+  pSearchBar_->setFrame(searchFrame(r.size.width, r.origin.y, r.size.height));
+  pSearchBar_->setHidden(false);
+}
+
+void KVXUIBaseTitleViewOld::DealWithReportTitle(const cg::Rect& r) {
+  DealSearchBar(r);
+  auto l = fixedLabel(kTagFixedTitle);
+  l->setFrame(cg::Rect(r.origin.x + (r.size.width - 150) / 2, r.origin.y + (r.size.height - 30) / 2, 150, 30));
+  l->setText(nsTitle_);
+}
+
+void KVXUIBaseTitleViewOld::DealWithDefaultTitle(const cg::Rect& r) {
+  auto l = fixedLabel(kTagFixedTitle);
+  l->setTextAlignment(cg::TextAlignment::Left);
+  l->setFrame(cg::Rect(r.origin.x + 20, r.origin.y, r.size.width, r.size.height));
+  l->setText(nsTitle_);
+}
+
+void KVXUIBaseTitleViewOld::DealWithDetailTitle(const cg::Rect& r) {
+  DealSearchBar(r);
+  const double x = r.origin.x, y = r.origin.y, W = r.size.width, H = r.size.height;
+  if (nType_ == 260) {
+    auto e = fixedButton(kTagFixedEdit, "KVXNavButtonBG.png", cg::Size(50, 32));
+    e->setTitle("编辑", ui::ControlStateNormal);
+    e->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    if (auto* l = e->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
+    e->setFrame(cg::Rect(x, y + 6, 50, 32));
+  }
+  auto panel = fixedLabel(kTagFixedTitle);
+  panel->setFrame(cg::Rect(x, y, nLeftViewWidth, H));
+  panel->setText(nsTitle_);
+  const bool made = viewWithTag(kTagBack) == nullptr;
+  auto full = fixedButton(kTagBack, "", cg::Size());
+  if (made)
+    full->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+      if (auto d = titleDelegate()) d->OnBtnFullScreen(static_cast<ui::Button&>(c));
+    }, ui::ControlEventTouchUpInside);
+  if (auto img = imageKvxNamed("KVXFullScreenBtn.png")) {
+    full->setImage(img, ui::ControlStateNormal);
+    const cg::Size s = img->size();
+    full->setFrame(cg::Rect(x + nLeftViewWidth - s.width - 10, y + (H - s.height) / 2, s.width, s.height));
+  } else {
+    full->setFrame(cg::Rect(x + nLeftViewWidth - 40, y, 44, H));
+  }
+  auto stock = fixedLabel(kTagFixedStock);
+  stock->setFont(cg::Font(kvxDefaultFontName, 20));
+  stock->setFrame(cg::Rect(x + (W - 200) / 2, y + (H - 35) / 2, 200, 35));
+  stock->setText(nsStockName_ + " " + nsStockCode());
+  fixedArrows(stock->frame(), 205);
+}
+
+void KVXUIBaseTitleViewOld::fixedBackButton(const cg::Rect& r) {
+  const bool made = viewWithTag(kTagBack) == nullptr;
+  auto back = fixedButton(kTagBack, nType_ == 258 ? "KVXLogo.png" : "KVXnavbarbackbg.png", cg::Size(51, 30));
+  if (made && nType_ != 258)
+    back->addTarget(this, [this](ui::Control&, const ui::Event*) {
+      if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
+    }, ui::ControlEventTouchUpInside);
+  const cg::Size s = back->frame().size;
+  back->setFrame(cg::Rect(r.origin.x, r.origin.y + (r.size.height - s.height) / 2, s.width, s.height));
+}
+
+void KVXUIBaseTitleViewOld::DealWithReportTitle_iphone(const cg::Rect& r) {
+  fixedBackButton(r);
+  auto l = fixedLabel(kTagFixedTitle);
+  l->setFont(cg::Font(kvxDefaultFontName, 20));
+  l->setFrame(cg::Rect(r.origin.x + (r.size.width - 150) / 2, r.origin.y + (r.size.height - 30) / 2, 150, 30));
+  l->setText(nsTitle_);
+  if (!bShowSearchBar) return;
+  const bool made = viewWithTag(kTagSearch) == nullptr;
+  const bool add = nType_ == 513;
+  auto s = fixedButton(kTagSearch, add ? "KVXAddButton.png" : "KVXnavbarsearch.png", cg::Size(48, 30));
+  // Adding a security is the screen's; the search goes through the tool bar menu on a phone.
+  if (made && !add)
+    s->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+      if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
+    }, ui::ControlEventTouchUpInside);
+  const cg::Size z = s->frame().size;
+  s->setFrame(cg::Rect(r.size.width - z.width, r.origin.y + (r.size.height - z.height) / 2, z.width, z.height));
+}
+
+void KVXUIBaseTitleViewOld::DealWithDetailTitle_iphone(const cg::Rect& r) {
+  fixedBackButton(r);
+  if (nType_ == 8465) {
+    auto stock = fixedLabel(kTagFixedStock);
+    stock->setFont(cg::Font(kvxDefaultFontName, 20));
+    stock->setFrame(cg::Rect(r.origin.x + (r.size.width - 160) / 2, r.origin.y + (r.size.height - 35) / 2, 160, 35));
+    stock->setText(nsStockName_ + " " + nsStockCode());
+    fixedArrows(stock->frame(), 165);
+  }
+  if (!bShowSearchBar) return;
+  const bool made = viewWithTag(kTagSearch) == nullptr;
+  auto s = fixedButton(kTagSearch, "KVXnavbarsearch.png", cg::Size(48, 30));
+  if (made)
+    s->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+      if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
+    }, ui::ControlEventTouchUpInside);
+  const cg::Size z = s->frame().size;
+  s->setFrame(cg::Rect(r.size.width - z.width, r.origin.y + (r.size.height - z.height) / 2, z.width, z.height));
 }

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVXUIBaseView.h"
+#include "foundation/Value.h"
+#include "ui/Bars.h"
 #include "ui/Controls.h"
 
 // 44 points, plus the status bar from system version 7 on.
@@ -25,9 +28,14 @@ class KVXUIBaseTitleViewDelegate {
   virtual void OnContactUS(ui::Button& /*button*/) {}
   virtual void OnSetButton(ui::Button& /*button*/) {}
   virtual void OnBtnClose() {}
+  virtual bool respondsToOnBtnSearch() const { return false; }
+  // Tablet: the split screen's full-screen button, and a tap into the embedded search field.
+  virtual void OnBtnFullScreen(ui::Button& /*button*/) {}
+  virtual void OnIpadSearchStock(ui::SearchBar& /*field*/) {}
+  virtual void OnBtnSearch(ui::Button& /*button*/) {}
 };
 
-class KVXUIBaseTitleViewOld : public KVXUIBaseView {
+class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate {
  public:
   // Tags other code finds the bar's views by.
   static constexpr int64_t kTagBack = 4371, kTagLeftArrow = 4372, kTagRightArrow = 4373, kTagClose = 4376,
@@ -68,10 +76,34 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 
   // The phone layout of a type word.
   void setTitleType(int32_t type);
+  // The tablet layout: left panel title, full-screen button, centred title, arrows and an
+  // embedded search field.
+  void setTitleType_iPad(int32_t type);
+  // The search field never edits: a tap asks the screen to open the stock search.
+  bool searchBarShouldBeginEditing(ui::SearchBar& field) override;
+  void searchBarSearchButtonClicked(ui::SearchBar&) override {}
+
+  // Fixed layouts screens may call; the bar's own layout does not use them.
+  void DealSearchBar(const cg::Rect& r);
+  void DealWithReportTitle(const cg::Rect& r);
+  void DealWithDefaultTitle(const cg::Rect& r);
+  void DealWithDetailTitle(const cg::Rect& r);
+  void DealWithReportTitle_iphone(const cg::Rect& r);
+  void DealWithDetailTitle_iphone(const cg::Rect& r);
+  static constexpr int64_t kTagFixedTitle = 4369, kTagFixedStock = 4370, kTagFixedEdit = 4374;
+
+  double nLeftViewWidth = 0;
+  bool bShowSearchBar = true;
+  const std::shared_ptr<ui::Label>& leftTitlelabel() const { return leftTitlelabel_; }
+  const std::shared_ptr<ui::Button>& fullBtn() const { return fullBtn_; }
+  const std::shared_ptr<ui::Button>& secondBtn() const { return secondBtn_; }
+  const std::shared_ptr<ui::Button>& thirdBtn() const { return thirdBtn_; }
+  const std::shared_ptr<ui::SearchBar>& pSearchBar() const { return pSearchBar_; }
   void setTitleNormal();
 
  protected:
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
+  void setNsStockNameRaw(std::string name) { nsStockName_ = std::move(name); }
   // Hands a new button with the tag to the delegate's OnToolbarMenuClick.
   void sendMenuTag(int64_t tag);
   void sendMenu(ui::Button& button);
@@ -79,6 +111,16 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 
  private:
   void layoutStockTitle();
+  void makeSearchBar();
+  cg::Rect searchFrame(double width, double y, double h) const;
+  std::shared_ptr<ui::Button> fixedButton(int64_t tag, const std::string& image, cg::Size fallback);
+  std::shared_ptr<ui::Label> fixedLabel(int64_t tag);
+  void fixedArrows(const cg::Rect& label, double rightOffset);
+  void fixedBackButton(const cg::Rect& r);
+  void stepTarget(ui::Button& b, bool next);
+  std::shared_ptr<ui::Label> leftTitlelabel_;
+  std::shared_ptr<ui::Button> fullBtn_;
+  std::shared_ptr<ui::SearchBar> pSearchBar_;
   std::shared_ptr<ui::Button> makeButton(const std::string& image, cg::Size fallback);
   int32_t nType_ = 0;
   std::string nsTitle_, nsType_;
@@ -93,8 +135,47 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView {
 };
 
 // The bar screens create; with an empty configuration string it is the typed bar above.
+// On a phone, a configuration string of five codes joined by "|" (left button | previous
+// item | title mode | next item | right button) builds the bar from the button table
+// "kvxUINavTitleSetting" instead.
 class KVXUIBaseTitleView : public KVXUIBaseTitleViewOld {
  public:
-  using KVXUIBaseTitleViewOld::KVXUIBaseTitleViewOld;
+  explicit KVXUIBaseTitleView(const cg::Rect& frame = cg::Rect(), int32_t type = 0);
   std::string className() const override { return "KVXUIBaseTitleView"; }
+
+  void setFrame(const cg::Rect& frame) override;
+  void setTitle(const std::string& title) override;
+  void setCurrentStockInfo(const std::string& code, const std::string& name) override;
+  void setTitleWithImage(cg::ImagePtr image);
+
+  void inittitledata();
+  void setNewTitleView();
+  // Position: 1 right, 2 previous, 3 next, anything else left. True when the button was
+  // created by this call.
+  bool setTitleBtnView(const std::string& code, int32_t position);
+  void setTitleTitleView(const std::string& mode);
+  void setTitleViewFrame();
+
+  const ns::Dictionary& dicttitle() const { return dicttitle_; }
+  const std::shared_ptr<ui::Button>& firstTitleBtn() const { return firstTitleBtn_; }
+  const std::shared_ptr<ui::Button>& secondTitleBtn() const { return secondTitleBtn_; }
+  const std::shared_ptr<ui::Button>& preTitleBtn() const { return preTitleBtn_; }
+  const std::shared_ptr<ui::Button>& nextTitleBtn() const { return nextTitleBtn_; }
+  const std::shared_ptr<ui::Button>& preHideBtn() const { return preHideBtn_; }
+  const std::shared_ptr<ui::Button>& nextHideBtn() const { return nextHideBtn_; }
+  const std::shared_ptr<ui::Label>& titleLab() const { return titleLab_; }
+  const std::shared_ptr<ui::Label>& topLab() const { return topLab_; }
+  const std::shared_ptr<ui::Label>& bottomLab() const { return bottomLab_; }
+  const std::shared_ptr<ui::ImageView>& titleImage() const { return titleImage_; }
+  // Separator lines an owner may place; the bar never makes or lays them out.
+  std::shared_ptr<ui::View> pSepLineView1, pSepLineView2;
+
+ private:
+  bool configured() const;
+  std::shared_ptr<ui::Button>& buttonAt(int32_t position);
+  void setHalfButtons(bool active);
+  ns::Dictionary dicttitle_;
+  std::shared_ptr<ui::Button> firstTitleBtn_, secondTitleBtn_, preTitleBtn_, nextTitleBtn_, preHideBtn_, nextHideBtn_;
+  std::shared_ptr<ui::Label> titleLab_, topLab_, bottomLab_;
+  std::shared_ptr<ui::ImageView> titleImage_;
 };

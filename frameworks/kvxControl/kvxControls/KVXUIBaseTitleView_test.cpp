@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/Device.h"
 #include "kvxControlsTestSupport.h"
 
 namespace {
@@ -15,6 +16,8 @@ struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
   void OnBtnPreStock(ui::Button&) override { log.push_back("pre"); }
   void OnBtnNextStock(ui::Button&) override { log.push_back("next"); }
   void OnBtnClose() override { log.push_back("close"); }
+  void OnBtnFullScreen(ui::Button&) override { log.push_back("full"); }
+  void OnIpadSearchStock(ui::SearchBar&) override { log.push_back("ipad search"); }
 };
 
 struct TitleTest : ::testing::Test {
@@ -141,6 +144,235 @@ TEST_F(TitleTest, StockTitleWithMarksAndStatus) {
   plain->setFrame(cg::Rect(0, 0, 375, 64));
   EXPECT_EQ(plain->titlelabel()->text(), "Plain");
   EXPECT_TRUE(plain->titlelabel()->viewWithTag(KVXUIBaseTitleViewOld::kTagStockName)->isHidden());
+}
+
+
+// ---- configured bar ----
+
+void writeImage(const kvxtest::Bundle& bundle, const std::string& name, double w, double h) {
+  auto png = cg::Image::withColor(cg::Color::red(), {w, h})->pngData();
+  bundle.write("kvx.bundle/image/" + name, std::string(png.begin(), png.end()));
+}
+
+struct SearchScreen : Screen {
+  bool respondsToOnBtnSearch() const override { return true; }
+  void OnBtnSearch(ui::Button& b) override { log.push_back("search " + std::to_string(b.tag())); }
+};
+
+struct ConfiguredTitleTest : ::testing::Test {
+  kvxtest::Bundle bundle;
+  uitest::Screen screen;
+  std::shared_ptr<SearchScreen> owner = std::make_shared<SearchScreen>();
+  std::shared_ptr<KVXUIBaseTitleView> bar;
+  ConfiguredTitleTest() {
+    writeImage(bundle, "back.png", 60, 60);
+    writeImage(bundle, "arrow.png", 20, 40);
+    writeImage(bundle, "search.png", 30, 30);
+    auto entry = [](std::string title, std::string image, std::string bk) {
+      return ns::Dictionary{{"title", title}, {"image", image}, {"bkimage", bk}};
+    };
+    bundle.plist("kvxUINavTitleSetting", ns::Dictionary{{"10", entry("", "", "back.png")},
+                                                        {"08", entry("", "arrow.png", "")},
+                                                        {"05", entry("", "search.png", "")},
+                                                        {"00", entry("Find", "", "")}});
+  }
+  void make(const std::string& config) {
+    bar = std::make_shared<KVXUIBaseTitleView>();
+    bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+    bar->setNsType(config);
+    bar->setFrame(cg::Rect(0, 0, 375, 44));
+    screen.window->addSubview(bar);
+    screen.driver.settle();
+  }
+};
+
+TEST_F(ConfiguredTitleTest, FiveCodesBuildTheBarAndASecurityTitle) {
+  make("10|08|01|08|05");
+  auto first = bar->firstTitleBtn(), second = bar->secondTitleBtn(), pre = bar->preTitleBtn(), next = bar->nextTitleBtn();
+  ASSERT_TRUE(first && second && pre && next);
+  EXPECT_EQ(first->tag(), 10);
+  EXPECT_EQ(second->tag(), 5);
+  // 60-point background image: halved.
+  EXPECT_EQ(first->frame(), cg::Rect(2, 7, 30, 30));
+  EXPECT_EQ(second->frame(), cg::Rect(375 - 2 - 30, 7, 30, 30));
+  EXPECT_EQ(pre->frame(), cg::Rect(42, 2, 20, 40));
+  EXPECT_EQ(next->frame(), cg::Rect(343 - 10 - 20, 2, 20, 40));
+  ASSERT_TRUE(bar->titleLab());
+  EXPECT_EQ(bar->titleLab()->frame(), cg::Rect(62, 4.5, 375 - 124, 35));
+  EXPECT_NEAR(bar->bottomLab()->frame().origin.y, 35.0 * 2 / 3, 1e-9);
+
+  bar->setCurrentStockInfo("600000", "SH.Bank");
+  EXPECT_EQ(bar->nsStockName(), "Bank");
+  EXPECT_EQ(bar->topLab()->text(), "Bank");
+  EXPECT_EQ(bar->bottomLab()->text(), "600000");
+  EXPECT_FALSE(bar->topLab()->isHidden());
+  EXPECT_FALSE(bar->bottomLab()->isHidden());
+  ASSERT_TRUE(bar->preHideBtn() && bar->nextHideBtn());
+  EXPECT_TRUE(bar->preHideBtn()->isUserInteractionEnabled());
+
+  screen.driver.tap(first.get());
+  screen.driver.tap(second.get());
+  screen.driver.tap(pre.get());
+  screen.driver.tap(next.get());
+  screen.driver.tapAt(cg::Point(150, 22));
+  screen.driver.tapAt(cg::Point(230, 22));
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"back", "search 5", "pre", "next", "pre", "next"}));
+
+  // A plain title turns the half-title areas off again.
+  bar->setTitle("Quotes");
+  EXPECT_EQ(bar->titleLab()->text(), "Quotes");
+  EXPECT_FALSE(bar->preHideBtn()->isUserInteractionEnabled());
+}
+
+TEST_F(ConfiguredTitleTest, MissingCodesTakeDefaultsAndNineHides) {
+  make("10");
+  ASSERT_TRUE(bar->secondTitleBtn());
+  EXPECT_EQ(bar->secondTitleBtn()->currentTitle(), "Find");  // the table's "00" entry
+  EXPECT_EQ(bar->secondTitleBtn()->tag(), 0);
+  EXPECT_FALSE(bar->preTitleBtn());
+  EXPECT_TRUE(bar->topLab()->isHidden());
+
+  bar->setNsType("09|08|00|08|05");
+  bar->setFrame(bar->frame());
+  EXPECT_TRUE(bar->firstTitleBtn()->isHidden());
+  EXPECT_EQ(bar->firstTitleBtn()->frame(), cg::Rect());
+  EXPECT_EQ(bar->preTitleBtn()->frame().origin.x, 10);
+}
+
+TEST_F(ConfiguredTitleTest, NextButtonAloneKeepsItsSizeAndUnknownCodeIsPlain) {
+  make("77|09|00|08|09");
+  ASSERT_TRUE(bar->nextTitleBtn() && bar->firstTitleBtn());
+  EXPECT_EQ(bar->nextTitleBtn()->frame(), cg::Rect(375 - 10 - 20, 2, 20, 40));
+  EXPECT_EQ(bar->firstTitleBtn()->tag(), 77);
+  EXPECT_EQ(bar->firstTitleBtn()->currentTitle(), "");
+  EXPECT_FALSE(bar->firstTitleBtn()->backgroundImageForState(ui::ControlStateNormal));
+}
+
+TEST_F(ConfiguredTitleTest, TabletKeepsTheTypedBar) {
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+  make("10|08|01|08|05");
+  EXPECT_FALSE(bar->firstTitleBtn());
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Phone; });
+}
+
+TEST_F(ConfiguredTitleTest, TitleImageMode) {
+  make("10|09|02|09|00");
+  ASSERT_TRUE(bar->titleImage());
+  EXPECT_TRUE(bar->titleLab()->isHidden());
+  auto img = cg::Image::withColor(cg::Color::blue(), {40, 20});
+  bar->setTitleWithImage(img);
+  EXPECT_EQ(bar->titleImage()->image(), img);
+  EXPECT_EQ(bar->titleImage()->frame(), cg::Rect(32, 0, 375 - 64, 44));
+}
+
+
+// ---- tablet ----
+
+struct TabletTitleTest : ::testing::Test {
+  kvxtest::Bundle bundle;
+  uitest::Screen screen;
+  std::shared_ptr<Screen> owner = std::make_shared<Screen>();
+  std::shared_ptr<KVXUIBaseTitleView> bar;
+  TabletTitleTest() {
+    dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+    screen.window->setFrame(cg::Rect(0, 0, 1024, 768));  // a tablet-sized window
+    writeImage(bundle, "KVXFullScreenBtn.png", 24, 24);
+    writeImage(bundle, "KVXArrow_Left.png", 12, 20);
+    writeImage(bundle, "KVXArrow_Right.png", 12, 20);
+  }
+  ~TabletTitleTest() override {
+    dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Phone; });
+  }
+  void make(int32_t type, const std::function<void(KVXUIBaseTitleView&)>& set = nullptr) {
+    bar = std::make_shared<KVXUIBaseTitleView>();
+    bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+    bar->setTitle("Quotes");
+    if (set) set(*bar);
+    bar->setNType(type);
+    bar->setFrame(cg::Rect(0, 0, 1024, 64));
+    screen.window->addSubview(bar);
+    screen.driver.settle();
+  }
+};
+
+TEST_F(TabletTitleTest, SplitScreenBarWithPanelTitleFullScreenAndSearch) {
+  make(0x11101, [](KVXUIBaseTitleView& b) { b.nLeftViewWidth = 320; });
+  ASSERT_TRUE(bar->firstBtn() && bar->leftTitlelabel() && bar->fullBtn() && bar->pSearchBar());
+  EXPECT_EQ(bar->firstBtn()->frame().origin.x, 5);
+  EXPECT_EQ(bar->leftTitlelabel()->frame(), cg::Rect(0, 20, 320, 44));
+  EXPECT_EQ(bar->leftTitlelabel()->text(), "Quotes");
+  EXPECT_EQ(bar->fullBtn()->frame(), cg::Rect(320 - 24 - 10, 20 + 10, 24, 24));
+  EXPECT_EQ(bar->titlelabel()->frame(), cg::Rect((1024 - 140) / 2.0, 20 + 4.5, 140, 35));
+  EXPECT_EQ(bar->pSearchBar()->frame(), cg::Rect(1024 - 175, 20 + 8, 160, 28));
+  EXPECT_EQ(bar->pSearchBar()->placeholder(), "代码或拼音");
+  screen.driver.tap(bar->fullBtn().get());
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"full", "back"}));
+}
+
+TEST_F(TabletTitleTest, PlainTypeWordShowsOnlyBackAndSearch) {
+  make(0x101, [](KVXUIBaseTitleView& b) { b.nLeftViewWidth = 320; });
+  EXPECT_FALSE(bar->fullBtn());
+  ASSERT_TRUE(bar->leftTitlelabel());
+  EXPECT_TRUE(bar->leftTitlelabel()->isHidden());
+  EXPECT_TRUE(!bar->titlelabel() || bar->titlelabel()->isHidden());
+  EXPECT_FALSE(bar->firstBtn()->isHidden());
+  EXPECT_FALSE(bar->pSearchBar()->isHidden());
+  // The phone's right button does not exist here.
+  EXPECT_FALSE(bar->fourthBtn());
+}
+
+TEST_F(TabletTitleTest, SecurityTitleWithArrows) {
+  make(0x2011, [](KVXUIBaseTitleView& b) {
+    b.setNsStockCode("600000");
+    b.setCurrentStockInfo("600000", "SH.Bank");
+  });
+  EXPECT_EQ(bar->titlelabel()->text(), "Bank 600000");
+  const cg::Rect T = bar->titlelabel()->frame();
+  ASSERT_TRUE(bar->secondBtn() && bar->thirdBtn());
+  EXPECT_EQ(bar->secondBtn()->frame(), cg::Rect(T.origin.x - 17, T.origin.y, 24, 35));
+  EXPECT_EQ(bar->thirdBtn()->frame(), cg::Rect(T.maxX() + 5, T.origin.y, 24, 35));
+  screen.driver.tap(bar->secondBtn().get());
+  screen.driver.tap(bar->thirdBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"pre", "next"}));
+}
+
+TEST_F(TabletTitleTest, CloseButtonMovesTheSearchFieldAndTappingItNeverEdits) {
+  make(0x101, [](KVXUIBaseTitleView& b) { b.setBHasCloseBtn(true); });
+  EXPECT_EQ(bar->pSearchBar()->frame().origin.x, 1024 - 175 - 40);
+  ASSERT_TRUE(bar->pSearchBar()->textField());
+  screen.driver.tap(bar->pSearchBar()->textField());
+  EXPECT_FALSE(bar->pSearchBar()->textField()->isFirstResponder());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"ipad search"}));
+}
+
+TEST_F(TabletTitleTest, PhoneOnlyButtonsDoNothingOnATablet) {
+  make(0x101);
+  bar->setTitleType(0x301);  // the phone layout, as a screen may still ask for it
+  auto* account = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagAccount);
+  ASSERT_TRUE(account);
+  screen.driver.tap(account);
+  EXPECT_TRUE(owner->log.empty());
+}
+
+TEST_F(TabletTitleTest, FixedLayouts) {
+  make(0x101);
+  bar->nLeftViewWidth = 300;
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 0, 1024, 44));
+  ASSERT_TRUE(bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit));
+  EXPECT_EQ(bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit)->frame(), cg::Rect(0, 6, 50, 32));
+  auto* stock = bar->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagFixedStock);
+  ASSERT_TRUE(stock);
+  EXPECT_EQ(stock->frame(), cg::Rect(412, 4.5, 200, 35));
+  auto* right = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagRightArrow);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->frame(), cg::Rect(412 + 205, 4.5, 24, 35));
+  bar->DealWithReportTitle(cg::Rect(0, 0, 1024, 44));
+  auto* title = bar->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagFixedTitle);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), cg::Rect(437, 7, 150, 30));
+  EXPECT_EQ(title->text(), "Quotes");
 }
 
 }  // namespace

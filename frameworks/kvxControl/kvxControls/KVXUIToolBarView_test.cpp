@@ -94,6 +94,7 @@ TEST_F(ToolBarTest, MoreEntryOpensThePanelAndClosingRestoresTheTab) {
   p->hideMoreBar();  // posts the notification
   EXPECT_TRUE(checked(0));
   EXPECT_FALSE(checked(1));
+  screen.driver.advance(0.5);  // removed once it has slid out
   EXPECT_FALSE(p->superview());
 }
 
