@@ -162,8 +162,9 @@ void setImageFromUrlEx(const std::shared_ptr<ui::ImageView>& view, const std::st
         auto writer = gcd::createSerialQueue("filewrite");
         gcd::async(writer, [data = std::move(data), path = *path, file, url] {
           if (ns::writeFile(path, data, true)) {
-            ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Array{ns::Value(path)}), file);
+            // The source first: whoever sees the record must also see where it came from.
             setSourceURL(file, url);
+            ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Array{ns::Value(path)}), file);
           } else if (kvxLogEnabled(kvxLogBitErrorRecord)) {
             KVX_WRITE_ERROR_RECORD("写入失败: " + path);
           }
