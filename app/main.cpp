@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "DemoScreen.h"
+#include "StartScreen.h"
 #include "dispatch/Queue.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
   window->setBackgroundColor(cg::Color::white());
   window->makeKeyAndVisible();
-  ui::setRootViewController(*window, kvxapp::makeDemoRoot());
+  ui::setRootViewController(*window, kvxapp::makeStartRoot());
   settle();
   if (o.headless) return writeScreenshot(o.screenshot) ? 0 : 1;
 #ifdef KVX_HAVE_SDL
