@@ -4,11 +4,13 @@
 // display and writes the PNG.
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "DemoScreen.h"
+#include "StartScreen.h"
 #include "dispatch/Queue.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -25,6 +27,7 @@ struct Options {
   bool headless = false;
   std::string screenshot;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
+  std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -34,13 +37,21 @@ bool parse(int argc, char** argv, Options& o) {
       o.headless = true;
     } else if (a == "--screenshot" && i + 1 < argc) {
       o.screenshot = argv[++i];
+    } else if (a == "--tap" && i + 1 < argc) {
+      double x = 0, y = 0;
+      if (std::sscanf(argv[++i], "%lf,%lf", &x, &y) != 2) {
+        std::fprintf(stderr, "kvxapp: --tap needs X,Y in points\n");
+        return false;
+      }
+      o.taps.push_back({x, y});
     } else if (a == "--quit-after" && i + 1 < argc) {
       o.seconds = std::atof(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: kvxapp [--headless] [--screenshot FILE] [--quit-after SECONDS]\n"
+                   "usage: kvxapp [--headless] [--screenshot FILE] [--tap X,Y]... [--quit-after SECONDS]\n"
                    "  --headless --screenshot FILE  render the screen once into FILE, no display\n"
-                   "  --screenshot FILE             with a display: write FILE after the first frame\n");
+                   "  --screenshot FILE             with a display: write FILE after the first frame\n"
+                   "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n");
       return false;
     }
   }
@@ -196,9 +207,21 @@ int main(int argc, char** argv) {
   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
   window->setBackgroundColor(cg::Color::white());
   window->makeKeyAndVisible();
-  ui::setRootViewController(*window, kvxapp::makeDemoRoot());
+  ui::setRootViewController(*window, kvxapp::makeStartRoot());
   settle();
-  if (o.headless) return writeScreenshot(o.screenshot) ? 0 : 1;
+  if (o.headless) {
+    ui::TestDriver input;
+    for (cg::Point p : o.taps) {
+      input.tapAt(p);
+      settle();
+    }
+    // Lets what the taps started (fades, bounces) run their course before the shot.
+    if (!o.taps.empty()) {
+      gcd::runMainLoopFor(std::chrono::milliseconds(600));
+      settle();
+    }
+    return writeScreenshot(o.screenshot) ? 0 : 1;
+  }
 #ifdef KVX_HAVE_SDL
   return runWindow(o);
 #else
