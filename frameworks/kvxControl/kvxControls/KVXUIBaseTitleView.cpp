@@ -4,6 +4,7 @@
 
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "KVXCSystermConfig.h"
 #include "kvxThemeColor.h"
@@ -287,7 +288,41 @@ void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
 }
 
 void KVXUIBaseTitleViewOld::setTitleNormal() {
-  if (titlelabel_) titlelabel_->setText(nsTitle_);
+  if (!titlelabel_) return;
+  ui::Label& T = *titlelabel_;
+  auto line = [&](int64_t tag, double size) {
+    auto* l = dynamic_cast<ui::Label*>(T.viewWithTag(tag));
+    if (!l) {
+      auto made = std::make_shared<ui::Label>(cg::Rect());
+      made->setTag(tag);
+      made->setFont(cg::Font(kvxDefaultFontName, size));
+      made->setTextColor(cg::Color::white());
+      made->setTextAlignment(cg::TextAlignment::Center);
+      made->setBackgroundColor(cg::Color::clear());
+      made->setAdjustsFontSizeToFitWidth(true);
+      T.addSubview(made);
+      l = made.get();
+    }
+    return l;
+  };
+  // Pages write a two-line title with the escape text itself: backslash, r, backslash, n.
+  auto parts = ns::componentsSeparatedByString(nsTitle_, "\\r\\n");
+  if (isPhone() && parts.size() >= 2) {
+    const cg::Size ts = T.frame().size;
+    ui::Label* top = line(kTagStockName, 18);
+    ui::Label* bottom = line(kTagStockCode, 11);
+    top->setFrame(cg::Rect(0, 0, ts.width, ts.height * 2 / 3));
+    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
+    top->setText(parts[0]);
+    bottom->setText(parts[1]);
+    top->setHidden(false);
+    bottom->setHidden(false);
+    return;
+  }
+  // A one-line title after a two-line one: the old lines must not show through.
+  for (int64_t tag : {kTagStockName, kTagStockCode})
+    if (auto* l = T.viewWithTag(tag); l && ((nType_ >> 12) & 0xF) != 2) l->setHidden(true);
+  T.setText(nsTitle_);
 }
 
 void KVXUIBaseTitleViewOld::setCurrentStockInfo(const std::string& code, const std::string& name) {

@@ -376,3 +376,28 @@ TEST_F(TabletTitleTest, FixedLayouts) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(TitleTest, EscapedLineBreakMakesATwoLineTitle) {
+  make(0x101);
+  bar->setTitle("资金\\r\\n普通账户");
+  screen.driver.settle();
+  auto title = bar->titlelabel();
+  ASSERT_TRUE(title);
+  auto* top = dynamic_cast<ui::Label*>(title->viewWithTag(KVXUIBaseTitleViewOld::kTagStockName));
+  auto* bottom = dynamic_cast<ui::Label*>(title->viewWithTag(KVXUIBaseTitleViewOld::kTagStockCode));
+  ASSERT_TRUE(top && bottom);
+  EXPECT_EQ(top->text(), "资金");
+  EXPECT_EQ(bottom->text(), "普通账户");
+  EXPECT_FALSE(top->isHidden());
+  EXPECT_FALSE(bottom->isHidden());
+  EXPECT_DOUBLE_EQ(top->frame().size.height, title->frame().size.height * 2 / 3);
+  EXPECT_EQ(title->text(), "Quotes");  // the label's own text is left alone
+
+  // A real carriage return and line feed is not the marker; a one-line title hides the lines.
+  bar->setTitle("A\r\nB");
+  EXPECT_EQ(title->text(), "A\r\nB");
+  EXPECT_TRUE(top->isHidden());
+  EXPECT_TRUE(bottom->isHidden());
+}
+}  // namespace
