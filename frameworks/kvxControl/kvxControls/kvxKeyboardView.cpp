@@ -101,7 +101,11 @@ kvxKeyboardView::~kvxKeyboardView() {
   ayCustomButton.clear();
 }
 
-void kvxKeyboardView::resetForTests() { shared().reset(); }
+void kvxKeyboardView::resetForTests() {
+  // A bound text field holds the keyboard as its input view: drop our side of that cycle.
+  if (auto& k = shared()) k->textView_.reset();
+  shared().reset();
+}
 
 std::shared_ptr<kvxKeyboardView> kvxKeyboardView::load() {
   auto path = kvxPlistResourcePath("kvxStockKeyboardView");
