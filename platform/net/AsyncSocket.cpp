@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 #include <asio/ssl.hpp>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -383,44 +384,51 @@ struct AsyncSocket::Impl {
   }
 
   // --- TLS ------------------------------------------------------------------------
-  void beginTls() {
-    TlsSettings st = std::move(*pendingTls);
-    pendingTls.reset();
-    std::unique_ptr<asio::ssl::context> ctx;
+  // Builds the TLS context of one connection. Runs on the I/O thread with every other
+  // OpenSSL call: the library keeps per-thread state (random generators, error queue),
+  // and the socket queues' threads come and go, the I/O thread stays.
+  static std::unique_ptr<asio::ssl::context> makeTlsContext(const TlsSettings& st, std::string* error) {
     try {
-      ctx = std::make_unique<asio::ssl::context>(st.isServer ? asio::ssl::context::tls_server
-                                                             : asio::ssl::context::tls_client);
+      auto ctx = std::make_unique<asio::ssl::context>(st.isServer ? asio::ssl::context::tls_server
+                                                                  : asio::ssl::context::tls_client);
       ctx->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
       if (st.isServer) {
         ctx->use_certificate_chain_file(st.certificateChainFile);
         ctx->use_private_key_file(st.privateKeyFile, asio::ssl::context::pem);
-      } else {
-        // The peer is always verified: by the system's store or by the given anchors only.
-        ctx->set_verify_mode(asio::ssl::verify_peer);
-        if (st.anchorCertificates.empty()) {
-          ctx->set_default_verify_paths();
-        } else {
-          for (const Bytes& cert : st.anchorCertificates) {
-            std::string_view text(reinterpret_cast<const char*>(cert.data()), cert.size());
-            if (text.find("-----BEGIN") != std::string_view::npos) {
-              std::error_code ec;
-              ctx->add_certificate_authority(asio::buffer(cert), ec);
-              continue;
-            }
-            const unsigned char* p = cert.data();
-            X509* x = d2i_X509(nullptr, &p, static_cast<long>(cert.size()));
-            if (x) {
-              X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx->native_handle()), x);
-              X509_free(x);
-            }
-          }
+        return ctx;
+      }
+      // The peer is always verified: by the system's store or by the given anchors only.
+      ctx->set_verify_mode(asio::ssl::verify_peer);
+      if (st.anchorCertificates.empty()) {
+        ctx->set_default_verify_paths();
+        return ctx;
+      }
+      for (const Bytes& cert : st.anchorCertificates) {
+        std::string_view text(reinterpret_cast<const char*>(cert.data()), cert.size());
+        if (text.find("-----BEGIN") != std::string_view::npos) {
+          std::error_code ec;
+          ctx->add_certificate_authority(asio::buffer(cert), ec);
+          continue;
+        }
+        const unsigned char* p = cert.data();
+        X509* x = d2i_X509(nullptr, &p, static_cast<long>(cert.size()));
+        if (x) {
+          X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx->native_handle()), x);
+          X509_free(x);
         }
       }
+      ERR_clear_error();  // a refused anchor leaves nothing behind for later calls
+      return ctx;
     } catch (const std::exception& e) {
-      close(socketError(kAsyncSocketBadConfigError, std::string("TLS set-up failed: ") + e.what()));
-      return;
+      *error = e.what();
+      return nullptr;
     }
+  }
+
+  void beginTls() {
+    TlsSettings st = std::move(*pendingTls);
+    pendingTls.reset();
     std::string name = st.peerName;
     if (name.empty()) {
       std::lock_guard<std::mutex> lock(mutex);
@@ -432,12 +440,17 @@ struct AsyncSocket::Impl {
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
     auto c = conn;
-    bool server = st.isServer;
-    auto sharedCtx = std::make_shared<std::unique_ptr<asio::ssl::context>>(std::move(ctx));
-    asio::post(io(), [c, w, q, gen, server, name, sharedCtx] {
-      c->sslCtx = std::move(*sharedCtx);
+    asio::post(io(), [c, w, q, gen, name, st = std::move(st)] {
+      std::string error;
+      c->sslCtx = makeTlsContext(st, &error);
+      if (!c->sslCtx) {
+        hop(w, q, gen, [error](Impl& im) {
+          im.close(socketError(kAsyncSocketBadConfigError, "TLS set-up failed: " + error));
+        });
+        return;
+      }
       c->tls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(c->sock, *c->sslCtx);
-      if (!server) {
+      if (!st.isServer) {
         SSL* ssl = c->tls->native_handle();
         X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
         if (isIpAddress(name)) {
@@ -448,7 +461,7 @@ struct AsyncSocket::Impl {
           SSL_set_tlsext_host_name(ssl, name.c_str());
         }
       }
-      c->tls->async_handshake(server ? asio::ssl::stream_base::server : asio::ssl::stream_base::client,
+      c->tls->async_handshake(st.isServer ? asio::ssl::stream_base::server : asio::ssl::stream_base::client,
                               [c, w, q, gen](const std::error_code& ec) {
                                 long vr = ec ? SSL_get_verify_result(c->tls->native_handle()) : X509_V_OK;
                                 hop(w, q, gen, [ec, vr](Impl& im) { im.handshakeDone(ec, vr); });

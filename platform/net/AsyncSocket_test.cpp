@@ -446,6 +446,33 @@ TEST(AsyncSocketTls, SelfSignedServerIsAcceptedWithItsAnchor) {
   }
 }
 
+TEST(AsyncSocketTls, AServerWithoutItsKeyFileEndsTheConnectionWithASetUpError) {
+  auto serverRec = std::make_shared<Recorder>();
+  auto clientRec = std::make_shared<Recorder>();
+  serverRec->onAccept = [](const AsyncSocketPtr& a) {
+    TlsSettings st;
+    st.isServer = true;
+    st.certificateChainFile = std::string(KVX_TEST_DATA_DIR) + "/server.pem";
+    st.privateKeyFile = std::string(KVX_TEST_DATA_DIR) + "/missing.key";
+    a->startTLS(st);
+  };
+  auto listener = AsyncSocket::create(serverRec, gcd::mainQueue());
+  ASSERT_TRUE(listener->acceptOnInterface("localhost", 0));
+  auto client = AsyncSocket::create(clientRec, gcd::mainQueue());
+  clientRec->onConnect = [](const AsyncSocketPtr& s) {
+    TlsSettings st;
+    st.anchorCertificates = {readFile("server.der")};
+    s->startTLS(st);
+  };
+  ASSERT_TRUE(client->connectToHost("127.0.0.1", listener->localPort(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return serverRec->disconnects == 1 && clientRec->disconnects == 1; }));
+  ASSERT_TRUE(serverRec->error.has_value());
+  EXPECT_EQ(serverRec->error->code, kAsyncSocketBadConfigError);
+  EXPECT_NE(serverRec->error->description.find("TLS set-up failed"), std::string::npos)
+      << serverRec->error->description;
+  EXPECT_EQ(clientRec->secured, 0);
+}
+
 TEST(AsyncSocketTls, NameMismatchIsRefusedEvenWithTheAnchor) {
   TlsPair p({readFile("server.der")}, "quotes.example.com");
   ASSERT_TRUE(pumpUntil([&] { return p.clientRec->disconnects == 1; }));
