@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "SimServer.h"
 #include "dispatch/Queue.h"
@@ -12,6 +11,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxSM2Object.h"
+#include "kvxSocketTestPeer.h"
 #include "kvx_testing.h"
 #include "net/ProxySettings.h"
 
@@ -31,72 +31,8 @@ bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 
   return gcd::runMainLoopUntil(pred, limit);
 }
 
-struct Receiver : kvxSocketDataDelegate {
-  std::vector<std::shared_ptr<kvxNewMSParse>> answers;
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& a, int64_t) override {
-    answers.push_back(a);
-    return 1;
-  }
-};
-
-// The least of a channel: owns a data socket, parses answers, routes them by caller key.
-class Channel : public kvxCommChannel, public kvxSocketDataDelegate, public std::enable_shared_from_this<Channel> {
- public:
-  static std::shared_ptr<Channel> make(int32_t session, uint16_t port) {
-    auto c = std::make_shared<Channel>();
-    c->session_ = session;
-    c->socket = kvxGCDDataSocket::create(std::static_pointer_cast<kvxSocketDataDelegate>(c), session);
-    c->socket->setHost("127.0.0.1", port);
-    return c;
-  }
-  ~Channel() override {
-    if (socket) socket->freeDataSocket();
-  }
-  void addObj(const std::shared_ptr<kvxSocketDataDelegate>& r) override {
-    std::lock_guard<std::mutex> lock(m_);
-    receivers_.push_back(r);
-  }
-  void removeObj(const std::shared_ptr<kvxSocketDataDelegate>& r) override {
-    std::lock_guard<std::mutex> lock(m_);
-    std::erase_if(receivers_, [&](auto& x) { return x == r; });
-  }
-  uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict, bool) override {
-    dict.set("Action", action);
-    return socket->onSendData(ns::Value(), "", dict);
-  }
-  int64_t getSession() const override { return session_; }
-  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override {
-    events.push_back(event);
-    if (event != 4) return 1;
-    auto a = std::make_shared<kvxNewMSParse>();
-    if (socket->bIs2016Protocol())
-      a->setActionAns2016(data);
-    else
-      a->setActionAns2013(data);
-    std::vector<std::shared_ptr<kvxSocketDataDelegate>> rs;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      rs = receivers_;
-    }
-    int64_t key = kvxReqnoCallerKey(a->GetByName("Reqno").value_or(""));
-    bool routed = false;
-    for (auto& r : rs)
-      if (r->kvxReceiverKey() == key) routed = true, r->OnCommNotify(a, session_);
-    // An unknown key goes to every receiver (the one-shot request of the agreement is
-    // registered under its own key, its request number names the agreement object).
-    if (!routed)
-      for (auto& r : rs) r->OnCommNotify(a, session_);
-    return 1;
-  }
-
-  std::shared_ptr<kvxGCDDataSocket> socket;
-  std::vector<int64_t> events;  // main queue
-
- private:
-  int32_t session_ = 0;
-  std::mutex m_;
-  std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers_;
-};
+using kvxtest::Receiver;
+using Channel = kvxtest::TestChannel;
 
 bool connected(const Channel& ch) {
   return std::count(ch.events.begin(), ch.events.end(), 2) == 1;
@@ -127,7 +63,7 @@ TEST(SimInterop, DataSocketOver2013) {
   kvxsim::Server sim;
   ASSERT_TRUE(sim.start());
   echo(sim);
-  auto ch = Channel::make(1, sim.port());
+  auto ch = Channel::make(1, "127.0.0.1", sim.port());
   auto rec = std::make_shared<Receiver>();
   ch->addObj(rec);
   ASSERT_TRUE(ch->socket->onConnect());
@@ -151,7 +87,7 @@ TEST(SimInterop, DataSocketInProxyMode) {
   kvxsim::Server sim;
   ASSERT_TRUE(sim.start());
   echo(sim);
-  auto ch = Channel::make(1, sim.port());
+  auto ch = Channel::make(1, "127.0.0.1", sim.port());
   auto rec = std::make_shared<Receiver>();
   ch->addObj(rec);
   EXPECT_TRUE(ch->socket->onConnect());
@@ -183,7 +119,7 @@ TEST(SimInterop, Sm2AgreementThen2016OnTheTradeChannel) {
   kvxsim::Server sim;
   ASSERT_TRUE(sim.start());
   echo(sim);
-  auto ch = Channel::make(2, sim.port());
+  auto ch = Channel::make(2, "127.0.0.1", sim.port());
   std::weak_ptr<Channel> weak = ch;
   kvxCommChannel::setShareProvider([weak](int32_t) -> std::shared_ptr<kvxCommChannel> { return weak.lock(); });
   auto rec = std::make_shared<Receiver>();

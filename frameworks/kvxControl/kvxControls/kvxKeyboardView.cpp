@@ -102,8 +102,6 @@ kvxKeyboardView::~kvxKeyboardView() {
 }
 
 void kvxKeyboardView::resetForTests() {
-  // A bound text field holds the keyboard as its input view: drop our side of that cycle.
-  if (auto& k = shared()) k->textView_.reset();
   shared().reset();
 }
 
@@ -294,28 +292,32 @@ bool kvxKeyboardView::pageMode(ui::Button& key) {
 }
 
 std::string kvxKeyboardView::controlText() const {
-  if (auto* f = dynamic_cast<ui::TextField*>(textView_.get())) return f->text();
-  if (auto* t = dynamic_cast<ui::TextView*>(textView_.get())) return t->text();
+  auto control = textView_.lock();
+  if (auto* f = dynamic_cast<ui::TextField*>(control.get())) return f->text();
+  if (auto* t = dynamic_cast<ui::TextView*>(control.get())) return t->text();
   return {};
 }
 
 void kvxKeyboardView::setControlText(const std::string& text) {
-  if (auto* f = dynamic_cast<ui::TextField*>(textView_.get())) {
+  auto control = textView_.lock();
+  if (auto* f = dynamic_cast<ui::TextField*>(control.get())) {
     f->setText(text);
     ns::NotificationCenter::defaultCenter().postNotificationName(
-        ui::TextFieldTextDidChangeNotification, ns::Value(std::static_pointer_cast<ns::Object>(textView_)));
-  } else if (auto* t = dynamic_cast<ui::TextView*>(textView_.get())) {
+        ui::TextFieldTextDidChangeNotification, ns::Value(std::static_pointer_cast<ns::Object>(control)));
+  } else if (auto* t = dynamic_cast<ui::TextView*>(control.get())) {
     t->setText(text);
   }
 }
 
 void kvxKeyboardView::insert(const std::string& text) {
-  if (auto* f = dynamic_cast<ui::TextField*>(textView_.get())) f->insertText(text);
-  else if (auto* t = dynamic_cast<ui::TextView*>(textView_.get())) t->insertText(text);
+  auto control = textView_.lock();
+  if (auto* f = dynamic_cast<ui::TextField*>(control.get())) f->insertText(text);
+  else if (auto* t = dynamic_cast<ui::TextView*>(control.get())) t->insertText(text);
 }
 
 bool kvxKeyboardView::CanInsert(ui::Button& key) {
-  if (!dynamic_cast<ui::TextField*>(textView_.get()) && !dynamic_cast<ui::TextView*>(textView_.get())) return false;
+  auto control = textView_.lock();
+  if (!dynamic_cast<ui::TextField*>(control.get()) && !dynamic_cast<ui::TextView*>(control.get())) return false;
   if (!(type_ & kvxKeyboardIsNumber)) return true;
   const std::string T = controlText();
   const std::string K = key.currentTitle();
@@ -345,16 +347,16 @@ void kvxKeyboardView::onButtonPressed(ui::Button& key) {
   if (auto d = std::dynamic_pointer_cast<kvxKeyboardViewDelegate>(delegate_.lock()))
     d->kvxKeyBoard_didClickWithButton(*this, key);
   if (pageMode(key)) return;
-  if (!textView_) return;
-  auto* field = dynamic_cast<ui::TextField*>(textView_.get());
-  auto* text = dynamic_cast<ui::TextView*>(textView_.get());
+  auto control = textView_.lock();
+  if (!control) return;
+  auto* field = dynamic_cast<ui::TextField*>(control.get());
+  auto* text = dynamic_cast<ui::TextView*>(control.get());
   if (!field && !text) {
     kvxLogIf(0x04, "File=kvxKeyboardView.cpp\r\nFunction=onButtonPressed\r\nLine=" + std::to_string(__LINE__) +
-                       "\r\ntextView类型:" + textView_->className() + "不支持");
+                       "\r\ntextView类型:" + control->className() + "不支持");
     return;
   }
   int64_t tag = key.tag();
-  auto control = textView_;
   if (tag == 901) {
     if (CanInsert(key)) insert((type_ & kvxKeyboardIsNumber) && controlText().empty() ? "0." : key.currentTitle());
   } else if (tag == 902 || tag == 903) {
@@ -375,7 +377,7 @@ void kvxKeyboardView::onButtonPressed(ui::Button& key) {
 }
 
 void kvxKeyboardView::switchToSystemKeyboard() {
-  auto control = textView_;
+  auto control = textView_.lock();
   if (auto* f = dynamic_cast<ui::TextField*>(control.get())) f->setInputView(nullptr);
   else if (auto* t = dynamic_cast<ui::TextView*>(control.get())) t->setInputView(nullptr);
   else return;
@@ -414,7 +416,7 @@ void kvxKeyboardView::removeCustomButton() {
 }
 
 void kvxKeyboardView::onClick123() {
-  auto control = textView_;
+  auto control = textView_.lock();
   auto me = std::static_pointer_cast<ui::View>(shared_from_this());
   if (auto* f = dynamic_cast<ui::TextField*>(control.get())) f->setInputView(me);
   else if (auto* t = dynamic_cast<ui::TextView*>(control.get())) t->setInputView(me);

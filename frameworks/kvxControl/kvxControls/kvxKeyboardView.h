@@ -51,8 +51,10 @@ class kvxKeyboardView : public ui::View {
   void setKeyboardViewType(int32_t type);
   int64_t kvxdotvalue = 2;
   void setKvxdotvalue(int64_t v) { kvxdotvalue = v; }
-  const std::shared_ptr<ui::View>& textView() const { return textView_; }
-  void setTextView(std::shared_ptr<ui::View> v) { textView_ = std::move(v); }
+  // The bound control, held weakly: it holds the keyboard as its input view. nullptr once
+  // the control is gone.
+  std::shared_ptr<ui::View> textView() const { return textView_.lock(); }
+  void setTextView(const std::shared_ptr<ui::View>& v) { textView_ = v; }
   std::shared_ptr<ns::Object> kvxDelegate() const { return delegate_.lock(); }
   void setKvxDelegate(std::weak_ptr<ns::Object> d) { delegate_ = std::move(d); }
   std::string nsInputID, nsCallBack;
@@ -95,6 +97,6 @@ class kvxKeyboardView : public ui::View {
   void setControlText(const std::string& text);
 
   int32_t type_ = 0;
-  std::shared_ptr<ui::View> textView_;
+  std::weak_ptr<ui::View> textView_;
   std::weak_ptr<ns::Object> delegate_;
 };

@@ -90,6 +90,52 @@ TEST(CustomKeyboard, IsTheInputViewOfANumberField) {
   EXPECT_EQ(s.keyboard().kvxDelegate(), nullptr);
 }
 
+TEST(CustomKeyboard, ABoundFieldAndItsKeyboardAreReleasedWhenTheScreenLetsGo) {
+  uitest::Screen s;
+  KeyboardBundle bundle;
+  std::weak_ptr<ui::View> field, keyboard;
+  {
+    auto k = kvxKeyboardView::CreateKeyboard();
+    ASSERT_TRUE(k);
+    auto f = std::make_shared<ui::TextField>(cg::Rect(10, 100, 200, 30));
+    f->setInputView(k);
+    k->setTextView(f);
+    s.window->addSubview(f);
+    s.driver.settle();
+    s.driver.tap(f.get());
+    s.driver.settle();
+    ASSERT_TRUE(f->isFirstResponder());
+    field = f;
+    keyboard = k;
+  }
+  ASSERT_FALSE(field.expired());  // the screen still shows it
+  field.lock()->removeFromSuperview();
+  s.driver.settle();
+  EXPECT_TRUE(field.expired());
+  EXPECT_TRUE(keyboard.expired());
+}
+
+TEST(CustomKeyboard, KeysDoNothingOnceTheBoundFieldIsGone) {
+  KeyboardScreen s;
+  s.focus("type=isnumber");
+  auto& k = s.keyboard();
+  {
+    auto gone = std::make_shared<ui::TextField>(cg::Rect(0, 0, 100, 30));
+    gone->setText("12");
+    k.setTextView(gone);
+    ASSERT_EQ(k.textView(), gone);
+  }
+  EXPECT_EQ(k.textView(), nullptr);
+  for (int64_t tag : {5, 901, 904, 902, 908}) {
+    ui::Button* key = s.key(tag);
+    ASSERT_NE(key, nullptr) << tag;
+    k.onButtonPressed(*key);
+    EXPECT_FALSE(k.CanInsert(*key)) << tag;
+  }
+  k.onClick123();
+  EXPECT_EQ(s.field->text(), "");  // the field on screen was unbound, so it gets nothing
+}
+
 TEST(CustomKeyboard, WithoutItsLayoutTheFieldKeepsThePlatformKeyboard) {
   uitest::Screen s;
   kvxtest::Bundle empty;

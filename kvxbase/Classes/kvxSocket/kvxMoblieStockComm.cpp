@@ -712,27 +712,12 @@ bool kvxMoblieStockComm::hasSendObject(const std::string& reqno) const {
 void kvxMoblieStockComm::setupsendTimerOutWithTime() {
   // Once per connection: restarting it on every send would hold off every check while
   // requests leave less than a second apart.
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (sendTimeOutTimer_.isValid() && !sendTimeOutTimer_.isCancelled()) return;
-  std::weak_ptr<kvxMoblieStockComm> weak = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
-  sendTimeOutTimer_ = gcd::TimerSource(gcd::globalQueue(), gcd::seconds(1), gcd::seconds(1), [weak] {
-    if (auto self = weak.lock()) self->OnSendTimer(32);
-  });
+  startTimer(sendTimeOutTimer_, 1, [](kvxMoblieStockComm& self) { self.OnSendTimer(32); });
 }
 
-void kvxMoblieStockComm::endSendTimeoutTimer() {
-  gcd::TimerSource old;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    old = std::move(sendTimeOutTimer_);
-  }
-  old.cancel();
-}
+void kvxMoblieStockComm::endSendTimeoutTimer() { stopTimer(sendTimeOutTimer_); }
 
-bool kvxMoblieStockComm::isTimeOutCheckRunning() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return sendTimeOutTimer_.isValid() && !sendTimeOutTimer_.isCancelled();
-}
+bool kvxMoblieStockComm::isTimeOutCheckRunning() const { return timerRunning(sendTimeOutTimer_); }
 
 void kvxMoblieStockComm::OnSendTimer(int64_t type) {
   std::vector<std::pair<std::string, std::shared_ptr<kvxSendDataObj>>> due;
@@ -756,25 +741,38 @@ void kvxMoblieStockComm::setupsendTimerWithTime(double s) {
   endsendTimer();
   if (!(s > 0)) return;
   ns::logIf(0x08, "setupsendTimerWithTime " + std::to_string(s));
+  startTimer(sendTimer_, s, [](kvxMoblieStockComm& self) { self.OnTimer(); });
+}
+
+void kvxMoblieStockComm::endsendTimer() { stopTimer(sendTimer_); }
+
+bool kvxMoblieStockComm::isRefreshTimerRunning() const { return timerRunning(sendTimer_); }
+
+// --- timers ---------------------------------------------------------------------------
+
+void kvxMoblieStockComm::startTimer(gcd::TimerSource& slot, double seconds, void (*tick)(kvxMoblieStockComm&)) {
+  // The tick holds the channel weakly, so a timer never keeps its channel alive.
   std::weak_ptr<kvxMoblieStockComm> weak = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
   std::lock_guard<std::mutex> lock(mutex_);
-  sendTimer_ = gcd::TimerSource(gcd::globalQueue(), gcd::seconds(s), gcd::seconds(s), [weak] {
-    if (auto self = weak.lock()) self->OnTimer();
+  if (slot.isValid() && !slot.isCancelled()) return;
+  slot = gcd::TimerSource(gcd::globalQueue(), gcd::seconds(seconds), gcd::seconds(seconds), [weak, tick] {
+    if (auto self = weak.lock()) tick(*self);
   });
 }
 
-void kvxMoblieStockComm::endsendTimer() {
+void kvxMoblieStockComm::stopTimer(gcd::TimerSource& slot) {
+  // Cancelled outside the lock, where the old handler is let go of.
   gcd::TimerSource old;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    old = std::move(sendTimer_);
+    old = std::move(slot);
   }
   old.cancel();
 }
 
-bool kvxMoblieStockComm::isRefreshTimerRunning() const {
+bool kvxMoblieStockComm::timerRunning(const gcd::TimerSource& slot) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return sendTimer_.isValid() && !sendTimer_.isCancelled();
+  return slot.isValid() && !slot.isCancelled();
 }
 
 void kvxMoblieStockComm::OnTimer() {

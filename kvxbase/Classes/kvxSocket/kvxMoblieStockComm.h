@@ -176,6 +176,11 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void refreshPass();
   bool stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const;
   void postConnectFail();
+  // The two repeating timers on the global queue, every seconds; starting one that runs
+  // keeps it as it is.
+  void startTimer(gcd::TimerSource& slot, double seconds, void (*tick)(kvxMoblieStockComm&));
+  void stopTimer(gcd::TimerSource& slot);
+  bool timerRunning(const gcd::TimerSource& slot) const;
 
   mutable std::mutex mutex_;  // socket, timers
   std::shared_ptr<kvxGCDDataSocket> socket_;

@@ -1,7 +1,7 @@
 #pragma once
-// Test peer of the data socket tests: a scripted loopback server on blocking sockets with
-// its own reading and writing of the frames (nothing shared with the client's frame code),
-// and a small channel that owns a data socket and routes answers to receivers.
+// Test peer of the data socket and simulator tests: a scripted loopback server on blocking
+// sockets with its own reading and writing of the frames (nothing shared with the client's
+// frame code), and a small channel that owns a data socket and routes answers to receivers.
 #include <zlib.h>
 
 #include <condition_variable>
@@ -17,6 +17,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxSM4.h"
+#include "SimFrame.h"
 #include "net/TestServers.h"
 
 namespace kvxtest {
@@ -140,20 +141,12 @@ inline Bytes answer2013(uint16_t action, const std::string& reqno, const std::st
   return f;
 }
 
-// 2016: the head block under SM4 (key 32 bytes), tail under the RC4 variant keyed by the head.
+// 2016: the head block under SM4 (key 32 bytes), tail under the RC4 variant keyed by the head
+// (the simulator's own, so the two peers cannot drift apart on it).
 inline void rc4(uint8_t* d, size_t n, const Bytes& key) {
-  int S[256];
-  for (int i = 0; i < 256; ++i) S[i] = i + 1;
-  for (int i = 0, j = 0; i < 256; ++i) {
-    j = (j + S[i] + key[size_t(i) % key.size()]) & 255;
-    std::swap(S[i], S[j]);
-  }
-  for (size_t m = 0, i = 0, j = 0; m < n; ++m) {
-    i = (i + 1) % 256;
-    j = (j + size_t(S[i])) % 256;
-    std::swap(S[i], S[j]);
-    d[m] ^= uint8_t(S[(S[i] + S[j]) % 256]);
-  }
+  if (n == 0) return;
+  Bytes out = kvxsim::rc4Variant(d, n, key.data(), key.size());
+  std::memcpy(d, out.data(), n);
 }
 inline bool parse2016(const Bytes& b, const Bytes& key, uint16_t& action,
                       std::vector<std::pair<std::string, std::string>>& fields) {
@@ -266,6 +259,8 @@ class TestChannel : public kvxCommChannel, public kvxSocketDataDelegate,
     bool routed = false;
     for (auto& r : rs)
       if (r->kvxReceiverKey() == key) routed = true, r->OnCommNotify(a, session_);
+    // An unknown key goes to every receiver (the one-shot request of the agreement is
+    // registered under its own key, its request number names the agreement object).
     if (!routed)
       for (auto& r : rs) r->OnCommNotify(a, session_);
     return 1;
