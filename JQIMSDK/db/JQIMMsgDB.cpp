@@ -97,6 +97,11 @@ std::optional<int64_t> JQIMMessageTimeMs(const std::string& timeText) {
   return static_cast<int64_t>(std::llround(d->secondsSince1970 * 1000.0));
 }
 
+ns::Value JQIMTimeMsValue(const std::string& timeText) {
+  auto ms = JQIMMessageTimeMs(timeText);
+  return ms ? ns::Value(*ms) : ns::Value();
+}
+
 void JQIMMsgDB::creatTable() {
   JQIMFileHelper::fileIsExist(dbPath());
   inDatabase([&](JQIMDatabase& db) {
@@ -346,10 +351,9 @@ void JQIMMsgDB::updateMsgState(const JQIMMessageRef& msg) {
 void JQIMMsgDB::updateMsgTime(const JQIMMessageRef& msg) {
   if (!msg) return;
   std::string time = msg->time();
-  auto ms = JQIMMessageTimeMs(time);
   inTransaction([&](JQIMDatabase& db) {
     if (!db.executeUpdate("UPDATE userMsgTable SET time = ?, timeMs = ? WHERE messageId = ?",
-                          {time, ms ? ns::Value(*ms) : ns::Value(), msg->messageId()}))
+                          {time, JQIMTimeMsValue(time), msg->messageId()}))
       logFailure("失败", db);
   });
 }
