@@ -155,15 +155,11 @@ TEST_F(ConverseTest, ListsJoinNamesPinFirstAndFilter) {
 TEST_F(ConverseTest, ListsFollowTheMomentNotTheZoneOfTheText) {
   auto c = db->converseDB();
   auto at = [&](const std::string& id, const std::string& from, const std::string& time) {
-    auto m = in(id, from, 0);
-    m->setTime(time);
+    auto m = textMsgAt(id, from, time);
+    db->msgRefDB()->insertMsg(m);
     return m;
   };
-  auto order = [&] {
-    std::vector<std::string> out;
-    for (auto& r : c->queryConverse()) out.push_back(r->targetUser().value_or(""));
-    return out;
-  };
+  auto order = [&] { return targetsOf(c->queryConverse()); };
   // Written in Shanghai, then after the device moved to UTC: bob's text sorts lower, his
   // moment is later.
   c->insertConverseByMsg(at("1", "amy", "2026-01-01T09:00:00.000+0800"));

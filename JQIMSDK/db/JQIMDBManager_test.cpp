@@ -108,12 +108,18 @@ TEST(JQIMDBManager, FollowsTheLoginUserAndKeepsNamesToOneFolder) {
   EXPECT_EQ(third->msgDB()->dbPath(), userFile("default"));
 }
 
-TEST(JQIMDBManager, EncryptedFilesNeedTheKey) {
+// Storage encrypted with the default key, for the login user "me".
+JQIMDBSettings encryptedForMe() {
   useContext();
   JQIMDBSettings s;
   s.isNeedDBEncrypt = true;
   JQIMDBManager::setSettings(s);
   loginAs("me");
+  return s;
+}
+
+TEST(JQIMDBManager, EncryptedFilesNeedTheKey) {
+  JQIMDBSettings s = encryptedForMe();
   auto db = JQIMDBManager::shareInstance();
   ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
   db->insertMsg(textMsg("m1", "bob", "me", "secret text", 1700000000000));
@@ -290,11 +296,7 @@ TEST(JQIMDBManager, OldTimeTextsGetMillisecondsFromTheMigration) {
 
 TEST(JQIMDBManager, OldConversationTimesGetMillisecondsOnceFromTheMigration) {
   // An encrypted file written before the conversation table had its later columns.
-  useContext();
-  JQIMDBSettings s;
-  s.isNeedDBEncrypt = true;
-  JQIMDBManager::setSettings(s);
-  loginAs("me");
+  JQIMDBSettings s = encryptedForMe();
   std::string folder = ns::documentsDirectory() + "/im/me";
   fs::create_directories(folder);
   {
@@ -324,16 +326,8 @@ TEST(JQIMDBManager, OldConversationTimesGetMillisecondsOnceFromTheMigration) {
   EXPECT_EQ(queryOne(file, "SELECT timeMs FROM converseTable", false), "<cannot open>");
   // A new row between the two old ones; the old rows have no pinned flag, which lists
   // them as not pinned.
-  auto cat = textMsg("c1", "cat", "me", "c", 0);
-  cat->setTime("2026-01-01T01:30:00.000+0000");
-  db->converseDB()->insertConverseByMsg(cat);
-  auto order = [&] {
-    std::vector<std::string> out;
-    for (auto& r : JQIMDBManager::shareInstance()->converseDB()->queryConverse())
-      out.push_back(r->targetUser().value_or(""));
-    return out;
-  };
-  EXPECT_EQ(order(), (std::vector<std::string>{"bob", "cat", "amy", "dan"}));
+  db->converseDB()->insertConverseByMsg(textMsgAt("c1", "cat", "2026-01-01T01:30:00.000+0000"));
+  EXPECT_EQ(targetsOf(db->converseDB()->queryConverse()), (std::vector<std::string>{"bob", "cat", "amy", "dan"}));
 
   // Built again, the migration is not repeated: a value it would overwrite stays.
   db->converseDB()->dbQueue()->inDatabase(

@@ -75,19 +75,11 @@ TEST_F(QXConverseTest, CountsStayAndEmptyTextsKeepTheRowText) {
 TEST_F(QXConverseTest, RowsListByTheMomentNotTheZoneOfTheText) {
   db->updateUser("amy", std::string("Amy"), std::nullopt);
   db->updateUser("bob", std::string("Bob"), std::nullopt);
-  auto at = [](const std::string& id, const std::string& from, const std::string& time) {
-    auto m = textMsg(id, from, "me", "t" + id, 0);
-    m->setTime(time);
-    return m;
-  };
-  auto order = [&] {
-    std::vector<std::string> out;
-    for (auto& r : qx->queryConverse()) out.push_back(r->targetUser().value_or(""));
-    return out;
-  };
-  qx->insertQXConverses({at("1", "amy", "2026-01-01T09:00:00.000+0800"), at("2", "bob", "2026-01-01T02:00:00.000+0000")});
+  auto order = [&] { return targetsOf(qx->queryConverse()); };
+  qx->insertQXConverses({textMsgAt("1", "amy", "2026-01-01T09:00:00.000+0800"),
+                         textMsgAt("2", "bob", "2026-01-01T02:00:00.000+0000")});
   EXPECT_EQ(order(), (std::vector<std::string>{"bob", "amy"}));
-  qx->insertQXConverses({at("3", "amy", "2026-01-01T03:00:00.000+0000")});
+  qx->insertQXConverses({textMsgAt("3", "amy", "2026-01-01T03:00:00.000+0000")});
   EXPECT_EQ(order(), (std::vector<std::string>{"amy", "bob"}));
 }
 
