@@ -12,7 +12,10 @@ namespace {
 const char* kJoin =
     "SELECT converseTable.*, msgRefTable.userName AS userName, msgRefTable.headUrl AS headUrl FROM converseTable "
     "INNER JOIN msgRefTable ON msgRefTable.userId = converseTable.targetUser";
-const char* kOrder = " ORDER BY (converseTable.isToTop = 1) DESC, converseTable.time DESC";
+// Pinned rows first (a row without the flag is not pinned), then by the moment; the text
+// only orders rows whose text never parsed.
+const char* kOrder =
+    " ORDER BY (converseTable.isToTop IS 1) DESC, converseTable.timeMs DESC, converseTable.time DESC";
 
 int64_t folderCode() { return JQIMModelContext::shareInstance().getUserType("folder"); }
 
@@ -102,11 +105,12 @@ void JQIMConverseDB::insertConverse(const JQIMConverseRef& row, JQIMDatabase& db
   bool exists = isConvserExisted(row, db);
   ns::Data ext = JQIMArchive(ns::Value(row->ext()));
   ns::Value name = JQIMTextOrNull(row->targetUserName());
+  std::string time = row->time();
   if (exists) {
     if (!db.executeUpdate(
-            "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, isRemind = ?, "
-            "ext = ?, refId = ?, channel = ?, folder = ? WHERE targetUser = ?",
-            {JQIMTextOrNull(row->text()), row->type(), row->isSender() ? 1 : 0, name, row->time(),
+            "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, timeMs = ?, "
+            "isRemind = ?, ext = ?, refId = ?, channel = ?, folder = ? WHERE targetUser = ?",
+            {JQIMTextOrNull(row->text()), row->type(), row->isSender() ? 1 : 0, name, time, JQIMTimeMsValue(time),
              row->isRemind() ? 1 : 0, ext, JQIMTextOrNull(row->refId()), row->channel(), row->folder(), target}))
       logFailure("更新会话失败", db);
     if (!row->isPoint())
@@ -116,9 +120,9 @@ void JQIMConverseDB::insertConverse(const JQIMConverseRef& row, JQIMDatabase& db
   } else {
     if (row->isSender() || !row->isPoint()) row->setMsgCount(0);
     if (!db.executeUpdate(
-            "INSERT INTO converseTable (time, text, type, chatType, isSender, targetUser, targetUserName, msgCount, "
-            "isToTop, isRemind, ext, refId, channel, folder) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {row->time(), JQIMTextOrNull(row->text()), row->type(), row->chatUserType(), row->isSender() ? 1 : 0,
+            "INSERT INTO converseTable (time, timeMs, text, type, chatType, isSender, targetUser, targetUserName, "
+            "msgCount, isToTop, isRemind, ext, refId, channel, folder) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {time, JQIMTimeMsValue(time), JQIMTextOrNull(row->text()), row->type(), row->chatUserType(), row->isSender() ? 1 : 0,
              target, name, row->msgCount(), row->isToTop() ? 1 : 0, row->isRemind() ? 1 : 0, ext,
              JQIMTextOrNull(row->refId()), row->channel(), row->folder()}))
       logFailure("插入会话失败", db);
@@ -208,7 +212,7 @@ void JQIMConverseDB::removeConverse(const JQIMConverseRef& row) {
     if (row->chatUserType() == folderCode()) {
       db.executeUpdate("UPDATE converseTable SET msgCount = 0 WHERE folder = ?", {target});
     } else if (!emptyText(row->folder())) {
-      auto rest = db.executeQuery("SELECT text FROM converseTable WHERE folder = ? ORDER BY time DESC LIMIT 1",
+      auto rest = db.executeQuery("SELECT text FROM converseTable WHERE folder = ? ORDER BY timeMs DESC, time DESC LIMIT 1",
                                   {row->folder()});
       if (!rest.empty())
         db.executeUpdate("UPDATE converseTable SET text = ? WHERE targetUser = ?",
@@ -283,13 +287,14 @@ void JQIMConverseDB::updateConvsersCount(const JQIMConverseList& rows) {
 void JQIMConverseDB::updateConverse(const JQIMMessageRef& msg) {
   auto row = getConverseMsg(msg);
   if (!row) return;
+  std::string time = row->time();
   inDatabase([&](JQIMDatabase& db) {
     if (!isConvserExisted(row, db)) return;
     if (!db.executeUpdate(
-            "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ? WHERE "
-            "targetUser = ?",
+            "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, timeMs = ? "
+            "WHERE targetUser = ?",
             {JQIMTextOrNull(row->text()), row->type(), row->isSender() ? 1 : 0,
-             JQIMTextOrNull(row->targetUserName()), row->time(), row->targetUser().value_or("")}))
+             JQIMTextOrNull(row->targetUserName()), time, JQIMTimeMsValue(time), row->targetUser().value_or("")}))
       logFailure("更新失败", db);
   });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The conversation list "converseTable": one row per partner (user, room or folder) with
 // the latest message's text and time, the unread count, the pinned and mention flags.
-// Lists join the sender-name table for the partner's name and picture, pinned rows first.
+// Lists join the sender-name table for the partner's name and picture, pinned rows first,
+// then newest first by "timeMs" (milliseconds since 1970, written beside the time text).
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -152,6 +152,31 @@ TEST_F(ConverseTest, ListsJoinNamesPinFirstAndFilter) {
   EXPECT_TRUE(order().empty());
 }
 
+TEST_F(ConverseTest, ListsFollowTheMomentNotTheZoneOfTheText) {
+  auto c = db->converseDB();
+  auto at = [&](const std::string& id, const std::string& from, const std::string& time) {
+    auto m = textMsgAt(id, from, time);
+    db->msgRefDB()->insertMsg(m);
+    return m;
+  };
+  auto order = [&] { return targetsOf(c->queryConverse()); };
+  // Written in Shanghai, then after the device moved to UTC: bob's text sorts lower, his
+  // moment is later.
+  c->insertConverseByMsg(at("1", "amy", "2026-01-01T09:00:00.000+0800"));
+  c->insertConverseByMsg(at("2", "bob", "2026-01-01T02:00:00.000+0000"));
+  EXPECT_EQ(order(), (std::vector<std::string>{"bob", "amy"}));
+  // A newer message moves its row up, through each writer.
+  c->insertConverseByMsg(at("3", "amy", "2026-01-01T03:00:00.000+0000"));
+  EXPECT_EQ(order(), (std::vector<std::string>{"amy", "bob"}));
+  c->updateConverse(at("4", "bob", "2025-12-31T23:00:00.000-0500"));
+  EXPECT_EQ(order(), (std::vector<std::string>{"bob", "amy"}));
+  auto row = std::make_shared<JQIMConverseMessage>();
+  row->setTargetUser("amy");
+  row->setTime("2026-01-01T13:00:00.000+0800");
+  c->insertConverse(row);
+  EXPECT_EQ(order(), (std::vector<std::string>{"amy", "bob"}));
+}
+
 TEST_F(ConverseTest, OlderConversationFileIsImportedOnceAndDeleted) {
   std::string folder = std::filesystem::path(db->converseDB()->dbPath()).parent_path().string();
   JQIMDBManager::destroy();

@@ -73,7 +73,7 @@ TEST(JQIMDBManager, BuildsFilesQueuesTablesAndMigrationsOnce) {
   auto user = JQIMDatabase::open(userFile("me"), o, false);
   auto applied = JQIMSchemaMigrator::appliedVersions(*user);
   std::vector<uint64_t> expected{201603000000000ULL, 201603010000000ULL, 201603020000000ULL, 201603030000000ULL,
-                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL};
+                                 201603040000000ULL, 201603050000000ULL, 202612150000000ULL, 202612160000000ULL};
   EXPECT_EQ(applied, expected);
   auto notify = JQIMDatabase::open(notifyFile("me"), o, false);
   EXPECT_EQ(JQIMSchemaMigrator::appliedVersions(*notify), std::vector<uint64_t>{201603000000000ULL});
@@ -108,12 +108,18 @@ TEST(JQIMDBManager, FollowsTheLoginUserAndKeepsNamesToOneFolder) {
   EXPECT_EQ(third->msgDB()->dbPath(), userFile("default"));
 }
 
-TEST(JQIMDBManager, EncryptedFilesNeedTheKey) {
+// Storage encrypted with the default key, for the login user "me".
+JQIMDBSettings encryptedForMe() {
   useContext();
   JQIMDBSettings s;
   s.isNeedDBEncrypt = true;
   JQIMDBManager::setSettings(s);
   loginAs("me");
+  return s;
+}
+
+TEST(JQIMDBManager, EncryptedFilesNeedTheKey) {
+  JQIMDBSettings s = encryptedForMe();
   auto db = JQIMDBManager::shareInstance();
   ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
   db->insertMsg(textMsg("m1", "bob", "me", "secret text", 1700000000000));
@@ -286,6 +292,52 @@ TEST(JQIMDBManager, OldTimeTextsGetMillisecondsFromTheMigration) {
   EXPECT_EQ(msgs[0]->messageId(), "a");
   EXPECT_EQ(msgs[1]->messageId(), "b");
   EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), 1767232800000.0);
+}
+
+TEST(JQIMDBManager, OldConversationTimesGetMillisecondsOnceFromTheMigration) {
+  // An encrypted file written before the conversation table had its later columns.
+  JQIMDBSettings s = encryptedForMe();
+  std::string folder = ns::documentsDirectory() + "/im/me";
+  fs::create_directories(folder);
+  {
+    JQIMDBOpenOptions o;
+    o.encrypt = true;
+    o.passphrase = s.passphrase;
+    auto d = JQIMDatabase::open(folder + "/JQIMUserDataBase.sqlite", o, true);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->executeStatements(
+        "CREATE TABLE converseTable (time TEXT,text TEXT,type integer,msgCount integer default 0,chatType "
+        "integer,isToTop integer,targetUser TEXT,isSender integer,targetUserName TEXT,isRemind integer,ext "
+        "blob,refId text,primary key (targetUser));"
+        "CREATE TABLE msgRefTable (headUrl TEXT,userName TEXT,userId TEXT,primary key (userId));"
+        "INSERT INTO msgRefTable (userId) VALUES ('amy'), ('bob'), ('cat'), ('dan');"
+        // Eight hours east, then at UTC: bob's later moment sorts lower as text.
+        "INSERT INTO converseTable (time, text, targetUser) VALUES ('2026-01-01T09:00:00.250+0800', 'a', 'amy');"
+        "INSERT INTO converseTable (time, text, targetUser) VALUES ('2026-01-01T02:00:00.000+0000', 'b', 'bob');"
+        "INSERT INTO converseTable (time, text, targetUser) VALUES ('not a time', 'd', 'dan');"));
+  }
+  auto db = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
+  EXPECT_EQ(JQIMDBManager::lastMigrationError(), "");
+  std::string file = userFile("me");
+  EXPECT_EQ(queryOne(file, "SELECT timeMs FROM converseTable WHERE targetUser = 'amy'", true), "1767229200250");
+  EXPECT_EQ(queryOne(file, "SELECT timeMs FROM converseTable WHERE targetUser = 'bob'", true), "1767232800000");
+  EXPECT_EQ(queryOne(file, "SELECT typeof(timeMs) FROM converseTable WHERE targetUser = 'dan'", true), "null");
+  EXPECT_EQ(queryOne(file, "SELECT timeMs FROM converseTable", false), "<cannot open>");
+  // A new row between the two old ones; the old rows have no pinned flag, which lists
+  // them as not pinned.
+  db->converseDB()->insertConverseByMsg(textMsgAt("c1", "cat", "2026-01-01T01:30:00.000+0000"));
+  EXPECT_EQ(targetsOf(db->converseDB()->queryConverse()), (std::vector<std::string>{"bob", "cat", "amy", "dan"}));
+
+  // Built again, the migration is not repeated: a value it would overwrite stays.
+  db->converseDB()->dbQueue()->inDatabase(
+      [](JQIMDatabase& d) { d.executeUpdate("UPDATE converseTable SET timeMs = 1 WHERE targetUser = 'amy'"); });
+  JQIMDBManager::destroy();
+  db.reset();
+  ASSERT_TRUE(JQIMDBManager::shareInstance());
+  EXPECT_EQ(JQIMDBManager::lastMigrationError(), "");
+  EXPECT_EQ(queryOne(file, "SELECT timeMs FROM converseTable WHERE targetUser = 'amy'", true), "1");
+  EXPECT_EQ(queryOne(file, "SELECT count(*) FROM schema_migrations WHERE version = 202612160000000", true), "1");
 }
 
 }  // namespace

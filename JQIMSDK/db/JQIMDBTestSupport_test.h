@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
@@ -52,6 +53,20 @@ inline JQIMMessageRef textMsg(const std::string& id, const std::string& from, co
   m->setSenderName(from + "-name");
   m->setTime(timeText(ms));
   return m;
+}
+
+// A text message whose time text is given as written (any zone).
+inline JQIMMessageRef textMsgAt(const std::string& id, const std::string& from, const std::string& time) {
+  auto m = textMsg(id, from, "me", "text " + id, 0);
+  m->setTime(time);
+  return m;
+}
+
+// The partners of a conversation list, in its order.
+inline std::vector<std::string> targetsOf(const JQIMConverseList& rows) {
+  std::vector<std::string> out;
+  for (auto& r : rows) out.push_back(r->targetUser().value_or(""));
+  return out;
 }
 
 class StoreTest : public ::testing::Test {

@@ -277,7 +277,8 @@ bool JQIMIsKnownColumn(std::string_view table, std::string_view column) {
         "isNeedVerify", "isGag", "roomExt", "gagTime", "avatarUrl"}},
       {"converseTable",
        {"time", "text", "type", "msgCount", "chatType", "isToTop", "targetUser", "isSender", "targetUserName",
-        "isRemind", "ext", "refId", "channel", "folder", "messageId", "fromUser", "fromJid", "toUser", "toJid"}},
+        "isRemind", "ext", "refId", "channel", "folder", "messageId", "fromUser", "fromJid", "toUser", "toJid",
+        "timeMs"}},
       {"notifyTable", {"notityId", "title", "userInfo", "type", "state"}},
   };
   auto it = schema.find(table);

@@ -32,6 +32,17 @@ void putValue(ns::Dictionary& d, const char* col, const ns::Value& v) {
   d.set(col, v.isText() ? v : ns::Value(v.stringValue()));
 }
 
+// The columns every file-bearing kind fills alike; the image's path is derived from its
+// name on read, so it is not stored.
+void putMedia(ns::Dictionary& d, const JQIMMediaMessage& p, bool withLocalUrl) {
+  putText(d, "fileName", p.fileName());
+  putText(d, "remoteUrl", p.remoteUrl());
+  if (withLocalUrl) putText(d, "localUrl", p.localUrl());
+  putText(d, "secret", p.secret());
+  putText(d, "thumbSecret", p.thumbSecret());
+  putValue(d, "fileSize", p.fileSize());
+}
+
 std::string sizeText(double w, double h) {
   auto num = [](double x) {
     char buf[64];
@@ -84,6 +95,11 @@ std::optional<int64_t> JQIMMessageTimeMs(const std::string& timeText) {
   auto d = JQIMDateHelper::stringToDate(timeText);
   if (!d) return std::nullopt;
   return static_cast<int64_t>(std::llround(d->secondsSince1970 * 1000.0));
+}
+
+ns::Value JQIMTimeMsValue(const std::string& timeText) {
+  auto ms = JQIMMessageTimeMs(timeText);
+  return ms ? ns::Value(*ms) : ns::Value();
 }
 
 void JQIMMsgDB::creatTable() {
@@ -142,31 +158,18 @@ ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
   switch (m.type()) {
     case 1:
       if (auto p = dynamic_cast<const JQIMImageMessage*>(&m)) {
-        putText(d, "fileName", p->fileName());
-        putText(d, "remoteUrl", p->remoteUrl());
+        putMedia(d, *p, false);
         d.set("imageSize", sizeText(p->imageWidth(), p->imageHeight()));
         putText(d, "remoteThumbUrl", p->remoteThumbUrl());
-        putText(d, "secret", p->secret());
-        putText(d, "thumbSecret", p->thumbSecret());
       }
       break;
     case 2:
-      if (auto p = dynamic_cast<const JQIMVideoMessage*>(&m)) {
-        putText(d, "fileName", p->fileName());
-        putText(d, "remoteUrl", p->remoteUrl());
-        putText(d, "localUrl", p->localUrl());
-        putText(d, "secret", p->secret());
-        putValue(d, "fileSize", p->fileSize());
-      }
+      if (auto p = dynamic_cast<const JQIMVideoMessage*>(&m)) putMedia(d, *p, true);
       break;
     case 3:
       if (auto p = dynamic_cast<const JQIMAudioMessage*>(&m)) {
-        putText(d, "fileName", p->fileName());
-        putText(d, "remoteUrl", p->remoteUrl());
-        putText(d, "localUrl", p->localUrl());
+        putMedia(d, *p, true);
         d.set("audioDuration", p->audioDuration());
-        putText(d, "secret", p->secret());
-        putValue(d, "fileSize", p->fileSize());
       }
       break;
     case 4:
@@ -179,11 +182,7 @@ ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
       break;
     case 5:
       if (auto p = dynamic_cast<const JQIMFileMessage*>(&m)) {
-        putText(d, "fileName", p->fileName());
-        putText(d, "remoteUrl", p->remoteUrl());
-        putText(d, "localUrl", p->localUrl());
-        putText(d, "secret", p->secret());
-        putValue(d, "fileSize", p->fileSize());
+        putMedia(d, *p, true);
         putText(d, "fileID", p->fileID());
         putText(d, "suffix", p->suffix());
       }
@@ -284,15 +283,9 @@ void JQIMMsgDB::updateMsg(const JQIMMessageRef& msg) {
   } else if (msg->type() == 2 || msg->type() == 3 || msg->type() == 5) {
     ns::Value size;
     OptText remote;
-    if (auto v = std::dynamic_pointer_cast<JQIMVideoMessage>(msg)) {
-      size = v->fileSize();
-      remote = v->remoteUrl();
-    } else if (auto a = std::dynamic_pointer_cast<JQIMAudioMessage>(msg)) {
-      size = a->fileSize();
-      remote = a->remoteUrl();
-    } else if (auto f = std::dynamic_pointer_cast<JQIMFileMessage>(msg)) {
-      size = f->fileSize();
-      remote = f->remoteUrl();
+    if (auto p = std::dynamic_pointer_cast<JQIMMediaMessage>(msg)) {
+      size = p->fileSize();
+      remote = p->remoteUrl();
     }
     sql = "UPDATE userMsgTable SET state = ?, fileSize = ?, remoteUrl = ?, secret = ?";
     args.push_back(size.isNull() ? ns::Value() : ns::Value(size.stringValue()));
@@ -358,10 +351,9 @@ void JQIMMsgDB::updateMsgState(const JQIMMessageRef& msg) {
 void JQIMMsgDB::updateMsgTime(const JQIMMessageRef& msg) {
   if (!msg) return;
   std::string time = msg->time();
-  auto ms = JQIMMessageTimeMs(time);
   inTransaction([&](JQIMDatabase& db) {
     if (!db.executeUpdate("UPDATE userMsgTable SET time = ?, timeMs = ? WHERE messageId = ?",
-                          {time, ms ? ns::Value(*ms) : ns::Value(), msg->messageId()}))
+                          {time, JQIMTimeMsValue(time), msg->messageId()}))
       logFailure("失败", db);
   });
 }

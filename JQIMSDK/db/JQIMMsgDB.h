@@ -71,3 +71,5 @@ class JQIMMsgDB : public JQIMDB {
 
 // Milliseconds since 1970 of a message time text; nullopt when it does not parse.
 std::optional<int64_t> JQIMMessageTimeMs(const std::string& timeText);
+// The same as a column value: null when the text does not parse.
+ns::Value JQIMTimeMsValue(const std::string& timeText);

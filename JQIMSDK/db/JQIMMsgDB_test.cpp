@@ -112,6 +112,42 @@ TEST_F(MsgTableTest, MediaRowsReadBackAsTheirClasses) {
   EXPECT_EQ(o->senderName(), "bob-name");
 }
 
+// The columns every file-bearing kind shares come back for each kind.
+TEST_F(MsgTableTest, SharedMediaColumnsRoundTripForEachKind) {
+  std::vector<std::shared_ptr<JQIMMediaMessage>> all = {std::make_shared<JQIMImageMessage>(),
+                                                        std::make_shared<JQIMVideoMessage>(),
+                                                        std::make_shared<JQIMAudioMessage>(),
+                                                        std::make_shared<JQIMFileMessage>()};
+  JQIMMessageList list;
+  for (auto& m : all) {
+    m->setMessageId(m->className());
+    m->setFromUser("bob");
+    m->setToUser("me");
+    m->setFileName("clip.bin");
+    m->setRemoteUrl("/f/clip");
+    m->setSecret("s");
+    m->setThumbSecret("ts");
+    m->setFileSize(ns::Value(int64_t(4096)));
+    list.push_back(m);
+  }
+  db->insertMsgs(list);
+  for (auto& m : all) {
+    SCOPED_TRACE(m->className());
+    auto back = std::dynamic_pointer_cast<JQIMMediaMessage>(stored(m->className()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->className(), m->className());
+    EXPECT_EQ(back->fileName(), "clip.bin");
+    EXPECT_EQ(back->remoteUrl(), "/f/clip");
+    EXPECT_EQ(back->secret(), "s");
+    EXPECT_EQ(back->thumbSecret(), "ts");
+    auto path = back->localUrl();
+    ASSERT_TRUE(path);
+    EXPECT_NE(path->find("clip.bin"), std::string::npos) << *path;
+    // The size column holds text whatever the record held.
+    EXPECT_EQ(back->fileSize(), ns::Value("4096"));
+  }
+}
+
 TEST_F(MsgTableTest, StoringAgainKeepsTheRemovalMarkAndOtherColumns) {
   auto file = std::make_shared<JQIMFileMessage>();
   file->setMessageId("f1");

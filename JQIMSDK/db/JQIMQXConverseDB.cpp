@@ -80,11 +80,13 @@ void JQIMQXConverseDB::insertMsg(const JQIMConverseRef& row, JQIMDatabase& db) {
   if (!row) return;
   std::string target = row->targetUser().value_or("");
   ns::Value name = JQIMTextOrNull(row->targetUserName());
+  std::string time = row->time();
   if (!isConvserExisted(row, db)) {
     if (!db.executeUpdate(
-            "INSERT INTO converseTable (messageId, time, text, type, chatType, fromUser, fromJid, toUser, toJid, "
-            "isSender, targetUser, targetUserName, msgCount, isToTop, isRemind) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {row->messageId(), row->time(), JQIMTextOrNull(row->text()), row->type(), row->chatUserType(),
+            "INSERT INTO converseTable (messageId, time, timeMs, text, type, chatType, fromUser, fromJid, toUser, "
+            "toJid, isSender, targetUser, targetUserName, msgCount, isToTop, isRemind) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {row->messageId(), time, JQIMTimeMsValue(time), JQIMTextOrNull(row->text()), row->type(), row->chatUserType(),
              JQIMTextOrNull(row->fromUser()), row->fromJid(), JQIMTextOrNull(row->toUser()), row->toJid(),
              row->isSender() ? 1 : 0, target, name, row->msgCount(), row->isToTop() ? 1 : 0,
              row->isRemind() ? 1 : 0}))
@@ -94,9 +96,10 @@ void JQIMQXConverseDB::insertMsg(const JQIMConverseRef& row, JQIMDatabase& db) {
   bool ok;
   if (row->text() && !row->text()->empty())
     ok = db.executeUpdate(
-        "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, isRemind = ? WHERE "
-        "targetUser = ?",
-        {*row->text(), row->type(), row->isSender() ? 1 : 0, name, row->time(), row->isRemind() ? 1 : 0, target});
+        "UPDATE converseTable SET text = ?, type = ?, isSender = ?, targetUserName = ?, time = ?, timeMs = ?, "
+        "isRemind = ? WHERE targetUser = ?",
+        {*row->text(), row->type(), row->isSender() ? 1 : 0, name, time, JQIMTimeMsValue(time),
+         row->isRemind() ? 1 : 0, target});
   else
     ok = db.executeUpdate(
         "UPDATE converseTable SET type = ?, isSender = ?, targetUserName = ?, isRemind = ? WHERE targetUser = ?",

@@ -72,4 +72,15 @@ TEST_F(QXConverseTest, CountsStayAndEmptyTextsKeepTheRowText) {
   EXPECT_EQ(messageId, "1");
 }
 
+TEST_F(QXConverseTest, RowsListByTheMomentNotTheZoneOfTheText) {
+  db->updateUser("amy", std::string("Amy"), std::nullopt);
+  db->updateUser("bob", std::string("Bob"), std::nullopt);
+  auto order = [&] { return targetsOf(qx->queryConverse()); };
+  qx->insertQXConverses({textMsgAt("1", "amy", "2026-01-01T09:00:00.000+0800"),
+                         textMsgAt("2", "bob", "2026-01-01T02:00:00.000+0000")});
+  EXPECT_EQ(order(), (std::vector<std::string>{"bob", "amy"}));
+  qx->insertQXConverses({textMsgAt("3", "amy", "2026-01-01T03:00:00.000+0000")});
+  EXPECT_EQ(order(), (std::vector<std::string>{"amy", "bob"}));
+}
+
 }  // namespace

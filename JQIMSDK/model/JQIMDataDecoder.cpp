@@ -40,6 +40,13 @@ const ns::Dictionary& emptyDict() {
 
 const ns::Dictionary& dictOf(const ns::Value& v) { return v.isDictionary() ? v.dictionary() : emptyDict(); }
 
+// Where the file lies, its secret and its size: read alike for every file-bearing kind.
+void parseFileFacts(const ns::Dictionary& b, JQIMMediaMessage& m) {
+  m.setRemoteUrl(textOf(b.get("url")));
+  m.setSecret(textOf(b.get("secret")));
+  m.setFileSize(b.get("file_length"));
+}
+
 std::mutex& kefuMutex() {
   static std::mutex m;
   return m;
@@ -117,10 +124,8 @@ JQIMMessageRef JQIMDataDecoder::parseAudioMessage(const ns::Dictionary& body) {
   parseBody(body, *m);
   const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
   m->setFileName("audio/audio" + uuid() + ".mp4");
-  m->setRemoteUrl(textOf(b.get("url")));
+  parseFileFacts(b, *m);
   m->setAudioDuration(numberOf(b.get("length")));
-  m->setSecret(textOf(b.get("secret")));
-  m->setFileSize(b.get("file_length"));
   m->setText("[语音]");
   return m;
 }
@@ -130,9 +135,7 @@ JQIMMessageRef JQIMDataDecoder::parseVideoMessage(const ns::Dictionary& body) {
   parseBody(body, *m);
   const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
   m->setFileName("video/video" + uuid() + ".mp4");
-  m->setRemoteUrl(textOf(b.get("url")));
-  m->setSecret(textOf(b.get("secret")));
-  m->setFileSize(b.get("file_length"));
+  parseFileFacts(b, *m);
   m->setText("[视频]");
   return m;
 }
@@ -173,9 +176,7 @@ JQIMMessageRef JQIMDataDecoder::parseFileMessage(const ns::Dictionary& body) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::system_clock::now().time_since_epoch()).count();
   m->setFileID(std::to_string(ms));
-  m->setRemoteUrl(textOf(b.get("url")));
-  m->setSecret(textOf(b.get("secret")));
-  m->setFileSize(b.get("file_length"));
+  parseFileFacts(b, *m);
   m->setText("[文件] " + m->displayName());
   return m;
 }
@@ -628,10 +629,8 @@ JQIMMessageRef JQIMQXXmppDecoder::parseFileMessage(const ns::Dictionary& body) {
   parseBody(body, *m);
   const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
   m->setFileName(textOf(b.get("filename")));
-  m->setRemoteUrl(textOf(b.get("url")));
-  m->setSecret(textOf(b.get("secret")));
+  parseFileFacts(b, *m);
   m->setSuffix(textOf(b.get("suffix")));
-  m->setFileSize(b.get("file_length"));
   m->setText("[文件]");
   return m;
 }

@@ -55,6 +55,19 @@ std::optional<std::string> finish(ns::Dictionary top, ns::Dictionary body) {
 
 ns::Dictionary bodyOfType(const char* type) { return ns::Dictionary{{"type", type}}; }
 
+// A file-bearing body starts with its type and where the file lies on the server.
+ns::Dictionary mediaBody(const char* type, const JQIMMediaMessage& m) {
+  auto b = bodyOfType(type);
+  setText(b, "url", m.remoteUrl());
+  return b;
+}
+
+// What a receiver needs to fetch and check the file.
+void putFileFacts(ns::Dictionary& b, const JQIMMediaMessage& m) {
+  setText(b, "secret", m.secret());
+  setValue(b, "file_length", m.fileSize());
+}
+
 }  // namespace
 
 ns::Dictionary JQIMDataEncoder::getBody(const JQIMMessage& msg) { return topLevel(msg, false); }
@@ -68,8 +81,7 @@ std::optional<std::string> JQIMDataEncoder::getTxtContent(const JQIMMessage& msg
 std::optional<std::string> JQIMDataEncoder::getImageContent(const JQIMMessage& msg) {
   auto* m = dynamic_cast<const JQIMImageMessage*>(&msg);
   if (!m) return std::nullopt;
-  auto b = bodyOfType("img");
-  setText(b, "url", m->remoteUrl());
+  auto b = mediaBody("img", *m);
   setText(b, "filename", m->fileName());
   setText(b, "thumb", m->remoteThumbUrl());
   setText(b, "secret", m->secret());
@@ -81,24 +93,20 @@ std::optional<std::string> JQIMDataEncoder::getImageContent(const JQIMMessage& m
 std::optional<std::string> JQIMDataEncoder::getVideoContent(const JQIMMessage& msg) {
   auto* m = dynamic_cast<const JQIMVideoMessage*>(&msg);
   if (!m) return std::nullopt;
-  auto b = bodyOfType("video");
-  setText(b, "url", m->remoteUrl());
+  auto b = mediaBody("video", *m);
   setText(b, "filename", m->fileName());
-  setText(b, "secret", m->secret());
-  setValue(b, "file_length", m->fileSize());
+  putFileFacts(b, *m);
   return finish(getBody(msg), std::move(b));
 }
 
 std::optional<std::string> JQIMDataEncoder::getAudioContent(const JQIMMessage& msg) {
   auto* m = dynamic_cast<const JQIMAudioMessage*>(&msg);
   if (!m) return std::nullopt;
-  auto b = bodyOfType("audio");
-  setText(b, "url", m->remoteUrl());
+  auto b = mediaBody("audio", *m);
   setText(b, "filename", m->fileName());
   double d = m->audioDuration();
   b.set("length", static_cast<int64_t>(std::isfinite(d) ? std::trunc(d) : 0));
-  setText(b, "secret", m->secret());
-  setValue(b, "file_length", m->fileSize());
+  putFileFacts(b, *m);
   return finish(getBody(msg), std::move(b));
 }
 
@@ -115,10 +123,8 @@ std::optional<std::string> JQIMDataEncoder::getLocationContent(const JQIMMessage
 std::optional<std::string> JQIMDataEncoder::getFileContent(const JQIMMessage& msg) {
   auto* m = dynamic_cast<const JQIMFileMessage*>(&msg);
   if (!m) return std::nullopt;
-  auto b = bodyOfType("file");
-  setText(b, "url", m->remoteUrl());
-  setText(b, "secret", m->secret());
-  setValue(b, "file_length", m->fileSize());
+  auto b = mediaBody("file", *m);
+  putFileFacts(b, *m);
   b.set("filename", m->displayName());
   return finish(getBody(msg), std::move(b));
 }

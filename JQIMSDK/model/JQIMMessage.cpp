@@ -268,21 +268,48 @@ void JQIMMediaMessage::setUploadUrl(OptText v) {
   Lock l(mu_);
   uploadUrl_ = std::move(v);
 }
+OptText JQIMMediaMessage::localUrl() const {
+  Lock l(mu_);
+  return localUrl_;
+}
+void JQIMMediaMessage::setLocalUrl(OptText v) {
+  Lock l(mu_);
+  localUrl_ = std::move(v);
+}
 void JQIMMediaMessage::copyMediaInto(JQIMMediaMessage& dst) const {
   Lock l(mu_);
   dst.setFileName(fileName_);
   dst.setRemoteUrl(remoteUrl_);
   dst.setIsDownloading(isDownloading_);
   dst.setUploadUrl(uploadUrl());
+  dst.setLocalUrl(localUrl());
+  dst.setFileSize(fileSize_);
+  dst.setThumbSecret(thumbSecret_);
 }
+
+namespace {
+OptText cachePathFor(const OptText& relative) {
+  if (!relative) return std::nullopt;
+  return JQIMFileHelper::getCacheFileUrl(*relative);
+}
+}  // namespace
+
 bool JQIMMediaMessage::setMediaValue(const ns::Value& v, const std::string& key) {
+  Lock l(mu_);
   if (key == "remoteUrl") {
-    Lock l(mu_);
     remoteUrl_ = optText(v);
-    return true;
+  } else if (key == "fileName") {
+    fileName_ = optText(v);
+    if (localFromName_) localUrl_ = cachePathFor(fileName_);
+  } else if (key == "fileSize") {
+    fileSize_ = v;
+  } else if (key == "thumbSecret") {
+    thumbSecret_ = optText(v);
+  } else {
+    // Derived from the file name: a stored path is never trusted.
+    return key == "localUrl";
   }
-  // Derived from the file name: a stored path is never trusted.
-  return key == "localUrl";
+  return true;
 }
 
 namespace {
@@ -314,10 +341,6 @@ OptText JQIMImageMessage::localUrl() const {
     localUrl_ = path;
   }
   return localUrl_;
-}
-void JQIMImageMessage::setLocalUrl(OptText v) {
-  Lock l(mu_);
-  localUrl_ = std::move(v);
 }
 std::string JQIMImageMessage::realThumbUrl() const {
   Lock l(mu_);
@@ -360,16 +383,16 @@ std::shared_ptr<JQIMMessage> JQIMImageMessage::copy() const {
   copyInto(*m);
   copyMediaInto(*m);
   m->setRemoteThumbUrl(remoteThumbUrl_);
-  m->setLocalUrl(localUrl());
   m->setThumbImage(thumbImage());
   m->setOriginImage(originImage());
   m->setImageSize(imageWidth_, imageHeight_);
-  m->setThumbSecret(thumbSecret_);
   return m;
 }
 
 void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
+  // A null name keeps the generated one.
+  if (key == "fileName" && v.isNull()) return;
   if (setMediaValue(v, key)) return;
   if (key == "imageSize") {
     // "{w, h}"
@@ -379,12 +402,8 @@ void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
       imageWidth_ = ns::textDoubleValue(s.substr(1, comma - 1));
       imageHeight_ = ns::textDoubleValue(s.substr(comma + 1));
     }
-  } else if (key == "fileName") {
-    if (!v.isNull()) fileName_ = optText(v);
   } else if (key == "remoteThumbUrl") {
     remoteThumbUrl_ = optText(v);
-  } else if (key == "thumbSecret") {
-    thumbSecret_ = optText(v);
   } else if (key == "thumbImage") {
     // Straight from the row: the stored size stays.
     if (auto img = decodeImage(v)) thumbImage_ = img;
@@ -397,14 +416,7 @@ void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
 
 // ---- video and voice ----
 
-namespace {
-OptText cachePathFor(const OptText& relative) {
-  if (!relative) return std::nullopt;
-  return JQIMFileHelper::getCacheFileUrl(*relative);
-}
-}  // namespace
-
-JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video") {
+JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video", true) {
   type_ = JQIMMsgTypeVideo;
   text_ = "[视频]";
   fileName_ = "video/video" + uuid() + ".mp4";
@@ -414,28 +426,14 @@ std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
   Lock l(mu_);
   copyInto(*m);
   copyMediaInto(*m);
-  m->setLocalUrl(localUrl_);
-  m->setFileSize(fileSize_);
-  m->setThumbSecret(thumbSecret_);
   m->setIsEncoding(isEncoding_);
   return m;
 }
 void JQIMVideoMessage::setValue(const ns::Value& v, const std::string& key) {
-  Lock l(mu_);
-  if (setMediaValue(v, key)) return;
-  if (key == "fileName") {
-    fileName_ = optText(v);
-    localUrl_ = cachePathFor(fileName_);
-  } else if (key == "fileSize") {
-    fileSize_ = v;
-  } else if (key == "thumbSecret") {
-    thumbSecret_ = optText(v);
-  } else {
-    JQIMMessage::setValue(v, key);
-  }
+  if (!setMediaValue(v, key)) JQIMMessage::setValue(v, key);
 }
 
-JQIMAudioMessage::JQIMAudioMessage() : JQIMMediaMessage("audio") {
+JQIMAudioMessage::JQIMAudioMessage() : JQIMMediaMessage("audio", true) {
   type_ = JQIMMsgTypeAudio;
   text_ = "[语音]";
 }
@@ -444,8 +442,6 @@ std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
   Lock l(mu_);
   copyInto(*m);
   copyMediaInto(*m);
-  m->setLocalUrl(localUrl_);
-  m->setFileSize(fileSize_);
   m->setIsPlaying(isPlaying_);
   m->setAudioDuration(audioDuration_);
   return m;
@@ -453,16 +449,10 @@ std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
 void JQIMAudioMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
   if (setMediaValue(v, key)) return;
-  if (key == "fileName") {
-    fileName_ = optText(v);
-    localUrl_ = cachePathFor(fileName_);
-  } else if (key == "fileSize") {
-    fileSize_ = v;
-  } else if (key == "audioDuration") {
+  if (key == "audioDuration")
     audioDuration_ = v.doubleValue();
-  } else {
+  else
     JQIMMessage::setValue(v, key);
-  }
 }
 
 // ---- location ----
@@ -531,18 +521,11 @@ OptText JQIMFileMessage::localUrl() const {
   }
   return JQIMFileHelper::cacheFilePath(folder, JQIMSafeFileName(name, messageId()));
 }
-void JQIMFileMessage::setLocalUrl(OptText v) {
-  Lock l(mu_);
-  storedLocalUrl_ = std::move(v);
-}
 std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
   auto m = std::make_shared<JQIMFileMessage>();
   Lock l(mu_);
   copyInto(*m);
   copyMediaInto(*m);
-  m->setLocalUrl(localUrl());
-  m->setFileSize(fileSize_);
-  m->setThumbSecret(thumbSecret_);
   m->setSuffix(suffix_);
   m->setFileID(fileID_);
   m->setDisplayName(displayName());
@@ -552,16 +535,10 @@ std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
 void JQIMFileMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
   if (setMediaValue(v, key)) return;
-  if (key == "fileName") {
-    fileName_ = optText(v);
-  } else if (key == "fileSize") {
-    fileSize_ = v;
-  } else if (key == "suffix") {
+  if (key == "suffix") {
     suffix_ = optText(v);
   } else if (key == "fileID") {
     fileID_ = optText(v);
-  } else if (key == "thumbSecret") {
-    thumbSecret_ = optText(v);
   } else {
     JQIMMessage::setValue(v, key);
   }

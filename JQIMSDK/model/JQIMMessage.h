@@ -129,29 +129,42 @@ std::string JQIMSafeFileName(std::string_view name, std::string_view fallback);
 // The upload address of a kind ("img", "video", "audio", "file").
 std::string JQIMUploadUrl(const char* kind);
 
-// The fields every file-bearing message shares: where the file lies on the file server,
-// its name, whether a download runs, and the address it is uploaded to.
+// The fields every file-bearing message shares: where the file lies on the file server
+// and in the cache, its name and size, whether a download runs, and the address it is
+// uploaded to.
 class JQIMMediaMessage : public JQIMMessage {
  public:
   JQIM_FIELD(bool, isDownloading, setIsDownloading) = false;
   JQIM_FIELD(OptText, remoteUrl, setRemoteUrl);
   JQIM_FIELD(OptText, fileName, setFileName);
+  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
+  // As it came: a number from the wire ("file_length"), text from the row ("fileSize").
+  JQIM_FIELD(ns::Value, fileSize, setFileSize);
 
  public:
+  // The file in the user's cache: the path last set or loaded; kinds that derive it
+  // from their name override the read.
+  virtual OptText localUrl() const;
+  void setLocalUrl(OptText v);
   // Derived on first read from the engine's file server and application key, then kept.
   std::string uploadUrl() const;
   void setUploadUrl(OptText v);
 
  protected:
-  explicit JQIMMediaMessage(const char* uploadKind) : uploadKind_(uploadKind) {}
-  // fileName, remoteUrl, isDownloading and uploadUrl (read through its getter).
+  // With localFromName, loading the "fileName" column also points localUrl at that
+  // name in the cache folder.
+  explicit JQIMMediaMessage(const char* uploadKind, bool localFromName = false)
+      : uploadKind_(uploadKind), localFromName_(localFromName) {}
+  // The shared fields (localUrl and uploadUrl read through their getters).
   void copyMediaInto(JQIMMediaMessage& dst) const;
-  // Row keys every media record treats alike ("remoteUrl"; "localUrl", whose stored path
-  // is never trusted); false for other keys.
+  // Row keys every media record treats alike ("remoteUrl", "fileName", "fileSize",
+  // "thumbSecret"; "localUrl", whose stored path is never trusted); false for others.
   bool setMediaValue(const ns::Value& value, const std::string& key);
+  mutable OptText localUrl_;
 
  private:
   const char* uploadKind_;
+  const bool localFromName_;
   mutable OptText uploadUrl_;
 };
 
@@ -163,7 +176,6 @@ class JQIMImageMessage : public JQIMMediaMessage {
   void setValue(const ns::Value& value, const std::string& key) override;
 
   JQIM_FIELD(OptText, remoteThumbUrl, setRemoteThumbUrl);
-  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
   JQIM_FIELD(double, imageWidth, setImageWidth) = 0;
   JQIM_FIELD(double, imageHeight, setImageHeight) = 0;
 
@@ -174,8 +186,7 @@ class JQIMImageMessage : public JQIMMediaMessage {
     imageHeight_ = h;
   }
   // "images/<fileName>" in the user's cache folder, the name reduced to a safe base name.
-  OptText localUrl() const;
-  void setLocalUrl(OptText v);
+  OptText localUrl() const override;
   std::string realThumbUrl() const;
   std::string realOriginUrl() const;
   // Read from the file at localUrl on first read (nullptr when there is none); setting
@@ -188,7 +199,6 @@ class JQIMImageMessage : public JQIMMediaMessage {
 
  private:
   JQIMImageRef loadImage(JQIMImageRef& slot) const;
-  mutable OptText localUrl_;
   mutable JQIMImageRef thumbImage_, originImage_;
 };
 
@@ -200,9 +210,6 @@ class JQIMVideoMessage : public JQIMMediaMessage {
   void setValue(const ns::Value& value, const std::string& key) override;
 
   JQIM_FIELD(bool, isEncoding, setIsEncoding) = false;
-  JQIM_FIELD(OptText, localUrl, setLocalUrl);
-  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
-  JQIM_FIELD(ns::Value, fileSize, setFileSize);
 };
 
 class JQIMAudioMessage : public JQIMMediaMessage {
@@ -213,9 +220,7 @@ class JQIMAudioMessage : public JQIMMediaMessage {
   void setValue(const ns::Value& value, const std::string& key) override;
 
   JQIM_FIELD(bool, isPlaying, setIsPlaying) = false;
-  JQIM_FIELD(OptText, localUrl, setLocalUrl);
   JQIM_FIELD(double, audioDuration, setAudioDuration) = 0;
-  JQIM_FIELD(ns::Value, fileSize, setFileSize);
 };
 
 class JQIMLocationMessage : public JQIMMessage {
@@ -240,23 +245,19 @@ class JQIMFileMessage : public JQIMMediaMessage {
   std::shared_ptr<JQIMMessage> copy() const override;
   void setValue(const ns::Value& value, const std::string& key) override;
 
-  JQIM_FIELD(OptText, thumbSecret, setThumbSecret);
-  JQIM_FIELD(ns::Value, fileSize, setFileSize);
   JQIM_FIELD(OptText, suffix, setSuffix);
   JQIM_FIELD(OptText, fileID, setFileID);
 
  public:
   // Computed on every read from fileSaveName; nullopt when the path would leave the
   // user's cache folder (a hostile name) or there is no login user.
-  OptText localUrl() const;
-  void setLocalUrl(OptText v);
+  OptText localUrl() const override;
   std::string fileSaveName() const;
   void setFileSaveName(OptText v);
   std::string displayName() const;
   void setDisplayName(OptText v);
 
  private:
-  OptText storedLocalUrl_;
   mutable OptText fileSaveName_, displayName_;
 };
 

@@ -316,6 +316,49 @@ TEST(JQIMMediaMessages, SharedMediaFieldsCopyAlike) {
   }
 }
 
+// Each kind keeps its own idea of where the file lies (derived for images and files, the
+// loaded path for video and voice); a copy must see the same path, size and secret.
+TEST(JQIMMediaMessages, CopyKeepsPathSizeAndThumbSecretOfEachKind) {
+  useTestContext();
+  JQIMCacheHelper::setValue("me", kJQIMUserNameKey);
+  std::vector<std::shared_ptr<JQIMMediaMessage>> all = {std::make_shared<JQIMImageMessage>(),
+                                                        std::make_shared<JQIMVideoMessage>(),
+                                                        std::make_shared<JQIMAudioMessage>(),
+                                                        std::make_shared<JQIMFileMessage>()};
+  for (auto& m : all) {
+    SCOPED_TRACE(m->className());
+    m->setValue(ns::Value("clip.bin"), "fileName");
+    m->setValue(ns::Value("2048"), "fileSize");
+    m->setValue(ns::Value("TS"), "thumbSecret");
+    auto path = m->localUrl();
+    ASSERT_TRUE(path);
+    EXPECT_NE(path->find("clip.bin"), std::string::npos) << *path;
+    auto c = std::dynamic_pointer_cast<JQIMMediaMessage>(m->copy());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->className(), m->className());
+    EXPECT_EQ(c->localUrl(), path);
+    EXPECT_EQ(c->fileSize(), ns::Value("2048"));
+    EXPECT_EQ(c->thumbSecret(), "TS");
+  }
+  // A path set on a video or voice record is its own, and travels with the copy.
+  JQIMVideoMessage v;
+  v.setLocalUrl("/cache/me/video/own.mp4");
+  v.setFileSize(ns::Value(int64_t(99)));
+  auto vc = std::static_pointer_cast<JQIMVideoMessage>(v.copy());
+  EXPECT_EQ(vc->localUrl(), "/cache/me/video/own.mp4");
+  EXPECT_EQ(vc->fileSize(), ns::Value(int64_t(99)));
+  // A null name column keeps the image's generated name but clears the others'.
+  JQIMImageMessage img;
+  auto generated = img.fileName();
+  img.setValue(ns::Value(), "fileName");
+  EXPECT_EQ(img.fileName(), generated);
+  JQIMAudioMessage a;
+  a.setValue(ns::Value("audio/a.mp4"), "fileName");
+  a.setValue(ns::Value(), "fileName");
+  EXPECT_FALSE(a.fileName());
+  EXPECT_FALSE(a.localUrl());
+}
+
 TEST(JQIMSrvRichItem, KeyedArchiveRoundTrip) {
   auto item = std::make_shared<JQIMSrvRichItem>();
   item->title = "T";
