@@ -117,11 +117,11 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       } else {
         firstBtn_->setTitle(left == 4 ? "编辑" : "市场", ui::ControlStateNormal);
         firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-        int64_t tag = left == 4 ? 3303 : 3212;
-        firstBtn_->addTarget(this, [this, tag](ui::Control&, const ui::Event*) {
-          if (isPhone() || tag != 3303) sendMenuTag(tag);
-        },
-                             ui::ControlEventTouchUpInside);
+        const bool edit = left == 4;
+        firstBtn_->addTarget(this, [this, edit](ui::Control&, const ui::Event*) {
+          if (edit) OnEditUserStock();
+          else sendMenuTag(3212);
+        }, ui::ControlEventTouchUpInside);
       }
       if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
     }
@@ -290,27 +290,14 @@ void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
 void KVXUIBaseTitleViewOld::setTitleNormal() {
   if (!titlelabel_) return;
   ui::Label& T = *titlelabel_;
-  auto line = [&](int64_t tag, double size) {
-    auto* l = dynamic_cast<ui::Label*>(T.viewWithTag(tag));
-    if (!l) {
-      auto made = std::make_shared<ui::Label>(cg::Rect());
-      made->setTag(tag);
-      made->setFont(cg::Font(kvxDefaultFontName, size));
-      made->setTextColor(cg::Color::white());
-      made->setTextAlignment(cg::TextAlignment::Center);
-      made->setBackgroundColor(cg::Color::clear());
-      made->setAdjustsFontSizeToFitWidth(true);
-      T.addSubview(made);
-      l = made.get();
-    }
-    return l;
-  };
+  if (imageView_) imageView_->setHidden(true);
   // Pages write a two-line title with the escape text itself: backslash, r, backslash, n.
   auto parts = ns::componentsSeparatedByString(nsTitle_, "\\r\\n");
+  if (isPhone() && nTradeTitleType_ == 1 && setMarginTitle(parts)) return;
   if (isPhone() && parts.size() >= 2) {
     const cg::Size ts = T.frame().size;
-    ui::Label* top = line(kTagStockName, 18);
-    ui::Label* bottom = line(kTagStockCode, 11);
+    ui::Label* top = titleLine(kTagStockName, 18);
+    ui::Label* bottom = titleLine(kTagStockCode, 11);
     top->setFrame(cg::Rect(0, 0, ts.width, ts.height * 2 / 3));
     bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
     top->setText(parts[0]);
@@ -323,6 +310,55 @@ void KVXUIBaseTitleViewOld::setTitleNormal() {
   for (int64_t tag : {kTagStockName, kTagStockCode})
     if (auto* l = T.viewWithTag(tag); l && ((nType_ >> 12) & 0xF) != 2) l->setHidden(true);
   T.setText(nsTitle_);
+}
+
+bool KVXUIBaseTitleViewOld::setMarginTitle(const std::vector<std::string>& parts) {
+  auto icon = imageKvxNamed(kMarginIcon);
+  if (!icon || icon->size().width <= 0 || icon->size().height <= 0) return false;
+  ui::Label& T = *titlelabel_;
+  const cg::Size ts = T.frame().size;
+  const bool two = parts.size() >= 2;
+  ui::Label* top = titleLine(kTagStockName, 18);
+  top->setFont(cg::Font(kvxDefaultFontName, 18));
+  top->setFrame(cg::Rect(0, 0, ts.width, two ? ts.height * 2 / 3 : ts.height));
+  top->setText(two ? parts[0] : nsTitle_);
+  top->setHidden(false);
+  if (two) {
+    ui::Label* bottom = titleLine(kTagStockCode, 11);
+    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
+    bottom->setText(parts[1]);
+    bottom->setHidden(false);
+  } else if (auto* bottom = T.viewWithTag(kTagStockCode)) {
+    bottom->setHidden(true);
+  }
+  // The line label draws the title; the label's own text would show through it.
+  T.setText("");
+  const cg::Size is = icon->size();
+  const double textWidth = kvxSizeWithFont(top->text(), top->font()).width;
+  top->setFrame(top->frame().offsetBy(is.width / 2, 0));
+  if (!imageView_) {
+    imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+    T.addSubview(imageView_);
+  }
+  imageView_->setImage(icon);
+  const double lineHeight = top->frame().size.height;
+  imageView_->setFrame(cg::Rect((ts.width - textWidth) / 2 - is.width / 2, (lineHeight - is.height) / 2, is.width, is.height));
+  imageView_->setHidden(false);
+  return true;
+}
+
+ui::Label* KVXUIBaseTitleViewOld::titleLine(int64_t tag, double size) {
+  ui::Label& T = *titlelabel_;
+  if (auto* l = dynamic_cast<ui::Label*>(T.viewWithTag(tag))) return l;
+  auto made = std::make_shared<ui::Label>(cg::Rect());
+  made->setTag(tag);
+  made->setFont(cg::Font(kvxDefaultFontName, size));
+  made->setTextColor(cg::Color::white());
+  made->setTextAlignment(cg::TextAlignment::Center);
+  made->setBackgroundColor(cg::Color::clear());
+  made->setAdjustsFontSizeToFitWidth(true);
+  T.addSubview(made);
+  return made.get();
 }
 
 void KVXUIBaseTitleViewOld::setCurrentStockInfo(const std::string& code, const std::string& name) {
@@ -686,6 +722,12 @@ void KVXUIBaseTitleView::setTitleWithImage(cg::ImagePtr image) {
 
 // ---- tablet layout and fixed layouts ----
 
+void KVXUIBaseTitleViewOld::OnEditUserStock() { sendMenuTag(kTagEditStock); }
+
+void KVXUIBaseTitleViewOld::OnBtnAddStock(ui::Button& button) {
+  if (auto d = titleDelegate(); d && d->respondsToOnBtnAddStock()) d->OnBtnAddStock(button);
+}
+
 void KVXUIBaseTitleViewOld::stepTarget(ui::Button& b, bool next) {
   b.addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
     auto d = titleDelegate();
@@ -731,7 +773,8 @@ void KVXUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
         firstBtn_->setTitle("编辑", ui::ControlStateNormal);
         firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
         if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
-        // Editing the watch list from here is not settled on a tablet: the tap does nothing.
+        firstBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) { OnEditUserStock(); },
+                             ui::ControlEventTouchUpInside);
       } else {
         firstBtn_ = makeButton(left == 1 ? "KVXnavbarbackbg.png" : "KVXLogo.png", cg::Size(51, 30));
         if (left == 2) {
@@ -911,7 +954,10 @@ void KVXUIBaseTitleViewOld::DealWithDetailTitle(const cg::Rect& r) {
   DealSearchBar(r);
   const double x = r.origin.x, y = r.origin.y, W = r.size.width, H = r.size.height;
   if (nType_ == 260) {
+    const bool madeEdit = viewWithTag(kTagFixedEdit) == nullptr;
     auto e = fixedButton(kTagFixedEdit, "KVXNavButtonBG.png", cg::Size(50, 32));
+    if (madeEdit)
+      e->addTarget(this, [this](ui::Control&, const ui::Event*) { OnEditUserStock(); }, ui::ControlEventTouchUpInside);
     e->setTitle("编辑", ui::ControlStateNormal);
     e->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
     if (auto* l = e->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
@@ -958,11 +1004,18 @@ void KVXUIBaseTitleViewOld::DealWithReportTitle_iphone(const cg::Rect& r) {
   l->setFrame(cg::Rect(r.origin.x + (r.size.width - 150) / 2, r.origin.y + (r.size.height - 30) / 2, 150, 30));
   l->setText(nsTitle_);
   if (!bShowSearchBar) return;
-  const bool made = viewWithTag(kTagSearch) == nullptr;
   const bool add = nType_ == 513;
   auto s = fixedButton(kTagSearch, add ? "KVXAddButton.png" : "KVXnavbarsearch.png", cg::Size(48, 30));
-  // Adding a security is the screen's; the search goes through the tool bar menu on a phone.
-  if (made && !add)
+  // The same tag serves both kinds: a later call with the other type word re-dresses it.
+  if (auto img = imageKvxNamed(add ? "KVXAddButton.png" : "KVXnavbarsearch.png")) {
+    s->setBackgroundImage(img, ui::ControlStateNormal);
+    s->setFrame(cg::Rect(s->frame().origin, img->size()));
+  }
+  s->removeTarget(this, ui::ControlEventTouchUpInside);
+  if (add)
+    s->addTarget(this, [this](ui::Control& c, const ui::Event*) { OnBtnAddStock(static_cast<ui::Button&>(c)); },
+                 ui::ControlEventTouchUpInside);
+  else
     s->addTarget(this, [this](ui::Control& c, const ui::Event*) {
       if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
     }, ui::ControlEventTouchUpInside);

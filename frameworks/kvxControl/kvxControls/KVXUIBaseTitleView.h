@@ -33,6 +33,9 @@ class KVXUIBaseTitleViewDelegate {
   virtual void OnBtnFullScreen(ui::Button& /*button*/) {}
   virtual void OnIpadSearchStock(ui::SearchBar& /*field*/) {}
   virtual void OnBtnSearch(ui::Button& /*button*/) {}
+  // The add button of the older report layout (type word 513).
+  virtual bool respondsToOnBtnAddStock() const { return false; }
+  virtual void OnBtnAddStock(ui::Button& /*button*/) {}
 };
 
 class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate {
@@ -53,7 +56,10 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   // A null or empty rectangle is ignored.
   void setFrame(const cg::Rect& frame) override;
 
+  // 1: a margin account; the title gets the margin mark before it.
   int64_t nTradeTitleType() const { return nTradeTitleType_; }
+  static constexpr const char* kMarginIcon = "kvxTitleRZRQIcon.png";
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
   void setNTradeTitleType(int64_t t) { nTradeTitleType_ = t; }
   bool bHasCloseBtn() const { return bHasCloseBtn_; }
   void setBHasCloseBtn(bool b) { bHasCloseBtn_ = b; }
@@ -100,6 +106,11 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   const std::shared_ptr<ui::Button>& thirdBtn() const { return thirdBtn_; }
   const std::shared_ptr<ui::SearchBar>& pSearchBar() const { return pSearchBar_; }
   void setTitleNormal();
+  // The edit button (left kind 4, and the older detail layout's): the screen's menu gets a
+  // button tagged 3303.
+  void OnEditUserStock();
+  // The older layouts' add button: the screen's OnBtnAddStock with the tapped button.
+  void OnBtnAddStock(ui::Button& button);
 
  protected:
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
@@ -111,6 +122,11 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
 
  private:
   void layoutStockTitle();
+  // Trade title kind 1: the title in the first-line label behind the margin account mark;
+  // false when the mark image is missing.
+  bool setMarginTitle(const std::vector<std::string>& parts);
+  ui::Label* titleLine(int64_t tag, double size);
+  std::shared_ptr<ui::ImageView> imageView_;
   void makeSearchBar();
   cg::Rect searchFrame(double width, double y, double h) const;
   std::shared_ptr<ui::Button> fixedButton(int64_t tag, const std::string& image, cg::Size fallback);

@@ -4,6 +4,8 @@
 
 #include "device/Device.h"
 #include "kvxControlsTestSupport.h"
+#include "kvxSize.h"
+#include "kvxThemeFont.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
   void OnBtnClose() override { log.push_back("close"); }
   void OnBtnFullScreen(ui::Button&) override { log.push_back("full"); }
   void OnIpadSearchStock(ui::SearchBar&) override { log.push_back("ipad search"); }
+  bool respondsToOnBtnAddStock() const override { return true; }
+  void OnBtnAddStock(ui::Button& b) override { log.push_back("add " + std::to_string(b.tag())); }
 };
 
 struct TitleTest : ::testing::Test {
@@ -399,5 +403,85 @@ TEST_F(TitleTest, EscapedLineBreakMakesATwoLineTitle) {
   EXPECT_EQ(title->text(), "A\r\nB");
   EXPECT_TRUE(top->isHidden());
   EXPECT_TRUE(bottom->isHidden());
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, MarginAccountTitleCarriesTheMarkBeforeIt) {
+  bar = std::make_shared<KVXUIBaseTitleView>();
+  bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+  bar->setNTradeTitleType(1);
+  bar->setNType(0x101);
+  bar->setTitle("融资买入");
+  bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
+  screen.window->addSubview(bar);
+  screen.driver.settle();
+  auto title = bar->titlelabel();
+  auto* line = title->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockName);
+  ASSERT_TRUE(line && bar->imageView());
+  EXPECT_EQ(line->text(), "融资买入");
+  EXPECT_EQ(title->text(), "");  // drawn once, in the line label
+  EXPECT_FALSE(line->isHidden());
+  const cg::Size icon = bar->imageView()->image()->size();
+  const double text = kvxSizeWithFont("融资买入", cg::Font(kvxDefaultFontName, 18)).width;
+  // The line is moved right by half the mark; the mark ends where the text begins.
+  EXPECT_EQ(line->frame(), cg::Rect(icon.width / 2, 0, 160, 35));
+  EXPECT_EQ(bar->imageView()->frame(),
+            cg::Rect((160 - text) / 2 - icon.width / 2, (35 - icon.height) / 2, icon.width, icon.height));
+  EXPECT_EQ(bar->imageView()->superview().get(), title.get());
+
+  // Two lines: the mark stays against the first one.
+  bar->setTitle("融资买入\\r\\n信用账户");
+  auto* second = title->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockCode);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(line->text(), "融资买入");
+  EXPECT_EQ(second->text(), "信用账户");
+  EXPECT_EQ(second->font().pointSize(), 11);
+  EXPECT_DOUBLE_EQ(bar->imageView()->frame().midY(), 35.0 * 2 / 3 / 2);
+
+  // An ordinary account draws the title in the label again, without the mark.
+  bar->setNTradeTitleType(0);
+  bar->setTitle("买入");
+  EXPECT_EQ(title->text(), "买入");
+  EXPECT_TRUE(bar->imageView()->isHidden());
+  EXPECT_TRUE(line->isHidden());
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, ReportLayoutAddButtonAndEditButtons) {
+  make(513);
+  bar->DealWithReportTitle_iphone(cg::Rect(0, 20, 375, 44));
+  auto* add = bar->viewWithTagAs<ui::Button>(KVXUIBaseTitleViewOld::kTagSearch);
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->backgroundImageForState(ui::ControlStateNormal)->size(), cg::Size(48, 30));
+  EXPECT_EQ(add->frame(), cg::Rect(375 - 48, 20 + 7, 48, 30));
+  screen.driver.tap(add);
+  // Another type word turns the same button back into the search.
+  bar->setNType(257);
+  bar->DealWithReportTitle_iphone(cg::Rect(0, 20, 375, 44));
+  screen.driver.tap(add);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"add 3302", "menu 3302"}));
+
+  owner->log.clear();
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 20, 375, 44));
+  auto* edit = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit);
+  ASSERT_TRUE(edit);
+  screen.driver.tap(edit);
+  bar->removeFromSuperview();
+  make(0x104);  // left kind 4: the edit button
+  ASSERT_TRUE(bar->firstBtn());
+  EXPECT_EQ(bar->firstBtn()->currentTitle(), "编辑");
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303", "menu 3303"}));
+}
+
+TEST_F(TabletTitleTest, EditButtonWorksOnATablet) {
+  make(0x1004);
+  ASSERT_TRUE(bar->firstBtn());
+  EXPECT_EQ(bar->firstBtn()->frame(), cg::Rect(5, 20 + 6, 51, 30));
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303"}));
 }
 }  // namespace
