@@ -17,8 +17,11 @@
 #include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUINavigationController.h"
+#include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "ui/TableView.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 kvxLayoutSize g_layout;
@@ -389,10 +392,17 @@ void KVXUIBaseViewController::OnChangeTheme() {
   if (isPad()) CreateToolBar();
   refreshShowKind();
   refreshWorkingRects();
-  reloadTheme();
-  if (kvxBaseView_) {
-    for (size_t i = 0; i < kvxBaseView_->subviews().size(); ++i) ChangeSubView(*kvxBaseView_->subviews()[i]);
-  }
+  kvxUIProgressView::showWithMsg("正在切换主题...");
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  ui::View::animate(0.5, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->reloadTheme();
+    if (const auto& base = self->kvxBaseView_) {
+      // A refresh may add or drop views: the count is read again each step.
+      for (size_t i = 0; i < base->subviews().size(); ++i) ChangeSubView(*base->subviews()[i]);
+    }
+  }, [](bool) { kvxUIProgressView::hidden(); });
 }
 
 void KVXUIBaseViewController::reloadTheme() {
@@ -402,6 +412,8 @@ void KVXUIBaseViewController::reloadTheme() {
 }
 
 void KVXUIBaseViewController::ChangeSubView(ui::View& v) {
+  if (auto* table = dynamic_cast<ui::TableView*>(&v)) table->reloadData();
+  else if (auto* web = dynamic_cast<web::WebView*>(&v)) web->reload();
   for (size_t i = 0; i < v.subviews().size(); ++i) {
     ui::ViewPtr c = v.subviews()[i];
     c->setNeedsLayout();

@@ -14,7 +14,10 @@
 #include "kvxAppRoutes.h"
 #include "kvxThemeIndex.h"
 #include "kvxUINavigationController.h"
+#include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "kvxThemeColor.h"
+#include "ui/TableView.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
 
@@ -372,6 +375,45 @@ TEST_F(BaseVCTest, TabletSearchFieldOpensTheStockSearch) {
   ui::SearchBar field;
   vc->OnIpadSearchStock(field);
   EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3302}));
+}
+
+TEST_F(BaseVCTest, ThemeSwitchShowsTheBusyRingWhileTheScreensRecolour) {
+  auto vc = push(home, "T");
+  // A table under the container is reloaded by the refresh.
+  struct Rows : ui::TableViewDataSource {
+    int asked = 0;
+    int64_t numberOfRowsInSection(ui::TableView&, int64_t) override {
+      ++asked;
+      return 0;
+    }
+    ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
+  };
+  auto rows = std::make_shared<Rows>();
+  auto holder = ui::View::make(cg::Rect(0, 64, 375, 300));
+  auto table = std::make_shared<ui::TableView>(cg::Rect(0, 0, 375, 300));
+  table->setDataSource(rows);
+  holder->addSubview(table);
+  vc->kvxBaseView()->addSubview(holder);
+  screen.driver.settle();
+  const int before = rows->asked;
+  const cg::Color dark = kvxThemeBackgroundColor();
+
+  ui::Button b(cg::Rect(), ui::ButtonType::Custom);
+  b.setTag(3315);
+  vc->OnToolbarMenuClick(b);
+  screen.driver.settle();
+  ASSERT_TRUE(kvxUIProgressView::sharedOverlay());
+  EXPECT_TRUE(screen.driver.findByText("正在切换主题..."));
+  EXPECT_GT(rows->asked, before);
+  // The new colours are set at once; the ring stays for the half second they take to show.
+  EXPECT_NE(*vc->kvxBaseView()->backgroundColor(), dark);
+  EXPECT_EQ(*vc->kvxBaseView()->backgroundColor(), kvxThemeBackgroundColor());
+  screen.driver.advance(0.4);
+  EXPECT_TRUE(kvxUIProgressView::sharedOverlay());
+  screen.driver.advance(0.2);
+  EXPECT_FALSE(kvxUIProgressView::sharedOverlay());
+  EXPECT_FALSE(screen.driver.findByText("正在切换主题..."));
+  holder->removeFromSuperview();
 }
 
 }  // namespace
