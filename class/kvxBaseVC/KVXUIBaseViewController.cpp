@@ -35,7 +35,15 @@ std::function<void(int32_t)> g_themeApplier;
 
 bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 bool isNewSystem() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 7; }
-double statusHeight() { return dev::statusBarFrame().height; }
+// The status bar's thickness: in landscape its frame stands on its side.
+double statusHeight() {
+  const dev::Rect f = dev::statusBarFrame();
+  return std::min(f.width, f.height);
+}
+
+bool landscape(ui::InterfaceOrientation o) {
+  return o == ui::InterfaceOrientation::LandscapeLeft || o == ui::InterfaceOrientation::LandscapeRight;
+}
 
 bool isBase(const ui::ViewControllerPtr& vc) { return dynamic_cast<KVXUIBaseViewController*>(vc.get()) != nullptr; }
 
@@ -84,6 +92,32 @@ std::shared_ptr<KVXUIBaseViewController> KVXUIBaseViewController::selfPtr() {
 unsigned KVXUIBaseViewController::supportedInterfaceOrientations() const {
   return isPad() ? ui::InterfaceOrientationMaskLandscape
                  : (ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown);
+}
+
+bool KVXUIBaseViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+  return isPad() ? landscape(o) : o == ui::InterfaceOrientation::Portrait;
+}
+
+void KVXUIBaseViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double) {
+  double T = 49;
+  if (auto cfg = KVXCSystermConfig::currentShareClass(); cfg && cfg->nToolBarHeight() != 0) T = cfg->nToolBarHeight();
+  const auto& f = dev::facts();
+  const double SW = f.screenSize.width, SH = f.screenSize.height, S = statusHeight();
+  double H = 0, W = 0;
+  if (!landscape(o)) {
+    H = isPad() ? SH - S - T : (hidesBottomBarWhenPushed ? SH - S : SH - S - T);
+    W = SW;
+  } else {
+    H = isPad() ? SW - S - T : SW - S;
+    W = SH;
+  }
+  g_layout = {static_cast<int64_t>(W), static_cast<int64_t>(H)};
+  const cg::Rect r(0, 0, static_cast<double>(g_layout.width), static_cast<double>(g_layout.height));
+  view()->setFrame(r);
+  view()->setBounds(r);
+  LoadLayoutView();
+  view()->setNeedsDisplay();
+  kvxLogIf(kvxLogBitTrace, "Base will");
 }
 
 // --- life cycle ---

@@ -56,8 +56,14 @@ class KVXUIBaseViewController : public ui::ViewController,
   virtual void LoadLayoutView() {}
   void LoadLayoutViewEx();
   void CreateToolBar();
+  // Tablet: both landscape orientations; phone: portrait either way up.
   unsigned supportedInterfaceOrientations() const override;
   bool shouldAutorotate() const override { return false; }
+  // The older per-orientation question: tablet landscape, phone portrait only.
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const;
+  // Writes the shared layout size for the new orientation, sizes the view to it and lays
+  // the screen out again.
+  void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) override;
 
   // --- title ---
   void setTitle(const std::string& title) override;

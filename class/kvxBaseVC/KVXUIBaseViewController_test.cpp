@@ -416,4 +416,65 @@ TEST_F(BaseVCTest, ThemeSwitchShowsTheBusyRingWhileTheScreensRecolour) {
   holder->removeFromSuperview();
 }
 
+// A screen that lays its title bar out with the shared layout size.
+struct LayoutScreen : KVXUIBaseViewController {
+  std::vector<kvxLayoutSize> seen;
+  void LoadLayoutView() override {
+    seen.push_back(kvxGetLayoutSize());
+    if (kvxTitleView()) onSetKvxTitleView("Rotated", 0x1101);
+  }
+};
+
+TEST_F(BaseVCTest, RotationWritesTheLayoutSizeForPhoneAndTablet) {
+  const dev::DeviceFacts saved = dev::facts();
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.screenSize = {320, 568};
+    f.statusBarHeight = 20;
+  });
+  auto phone = std::make_shared<LayoutScreen>();
+  home->pushViewController(phone, false);
+  screen.driver.advance(1);
+  EXPECT_EQ(phone->supportedInterfaceOrientations(),
+            unsigned(ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown));
+  EXPECT_FALSE(phone->shouldAutorotate());
+  EXPECT_TRUE(phone->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+  EXPECT_FALSE(phone->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+  phone->seen.clear();
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+  ASSERT_FALSE(phone->seen.empty());
+  EXPECT_EQ(phone->seen.back().width, 320);
+  EXPECT_EQ(phone->seen.back().height, 499);
+  EXPECT_EQ(phone->view()->frame(), cg::Rect(0, 0, 320, 499));
+  phone->hidesBottomBarWhenPushed = true;
+  phone->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0.3);
+  EXPECT_EQ(kvxGetLayoutSize().height, 548);
+
+  // A tablet turned on its side: the status bar stands on its side too, and still takes 20.
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.idiom = dev::InterfaceIdiom::Pad;
+    f.screenSize = {768, 1024};
+    f.interfaceOrientation = dev::InterfaceOrientation::LandscapeLeft;
+  });
+  auto pad = std::make_shared<LayoutScreen>();
+  EXPECT_EQ(pad->supportedInterfaceOrientations(), unsigned(ui::InterfaceOrientationMaskLandscape));
+  EXPECT_TRUE(pad->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
+  EXPECT_FALSE(pad->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+  home->pushViewController(pad, false);
+  screen.driver.advance(1);
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(kvxGetLayoutSize().width, 1024);
+  EXPECT_EQ(kvxGetLayoutSize().height, 768 - 20 - 49);
+  EXPECT_EQ(pad->view()->bounds(), cg::Rect(0, 0, 1024, 699));
+  ASSERT_TRUE(pad->kvxTitleView() && pad->kvxTitleView()->pSearchBar());
+  EXPECT_EQ(pad->kvxTitleView()->frame().size.width, 1024);
+  EXPECT_EQ(pad->kvxTitleView()->titlelabel()->frame().origin.x, (1024 - 140) / 2.0);
+  EXPECT_EQ(pad->kvxTitleView()->pSearchBar()->frame().origin.x, 1024 - 175);
+  // Back to portrait: the tablet keeps room for its tool bar.
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+  EXPECT_EQ(kvxGetLayoutSize().width, 768);
+  EXPECT_EQ(kvxGetLayoutSize().height, 1024 - 20 - 49);
+  EXPECT_EQ(pad->kvxTitleView()->pSearchBar()->frame().origin.x, 768 - 175);
+  dev::setFacts(saved);
+}
+
 }  // namespace
