@@ -194,4 +194,25 @@ TEST(kvxUITradeToolBarView, ThreeButtonsCentredAndTapsReachTheDelegate) {
   EXPECT_FALSE(row->viewWithTag(6801));
 }
 
+TEST_F(ToolBarTest, ItemLayoutStartsOneButtonWidthLeftOfTheBar) {
+  KVXCSystermConfig::initShareClass();
+  auto target = std::make_shared<Target>();
+  ui::Toolbar toolbar(cg::Rect(0, 0, 320, 44));
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);  // no items: nothing to do
+  kvxUIBarButtonItem::GetToolBarItemByArray({"A|1", "B|2", "C|3"}, target, &toolbar);
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);
+  // b = 80, g = (320 - 240) / 4 = 20.
+  std::vector<double> xs;
+  for (const auto& item : toolbar.items()) {
+    xs.push_back(item->customView->frame().origin.x);
+    EXPECT_EQ(item->customView->frame().size, cg::Size(80, 44));
+    EXPECT_EQ(item->width, 80);
+  }
+  EXPECT_EQ(xs, (std::vector<double>{-80, 20, 120}));
+  // Five items take 45-point buttons: g = (320 - 225) / 6 = 15.
+  kvxUIBarButtonItem::GetToolBarItemByArray({"A|1", "B|2", "C|3", "D|4", "E|5"}, target, &toolbar);
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);
+  EXPECT_EQ(toolbar.items()[4]->customView->frame(), cg::Rect(-45 + 4 * 60, 0, 45, 44));
+}
+
 }  // namespace
