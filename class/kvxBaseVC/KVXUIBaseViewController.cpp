@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -19,6 +20,8 @@
 #include "kvxUINavigationController.h"
 #include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "ui/Layer.h"
+#include "ui/Pasteboard.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
@@ -173,11 +176,33 @@ void KVXUIBaseViewController::viewWillAppear(bool animated) {
 
 void KVXUIBaseViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  auto& bdi = BDIUtilities::shareInstance();
+  if (auto* tab = tabBarController()) bdi.tabBarSelectedIndex(static_cast<int64_t>(tab->selectedIndex()));
+  bdi.viewBDIAppear(*this, 0);
   LoadLayoutViewEx();
   if (kvxBaseView_) kvxBaseView_->setFrame(view()->bounds());
   if (isPad()) CreateToolBar();
   refreshShowKind();
   refreshWorkingRects();
+}
+
+void KVXUIBaseViewController::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  BDIUtilities::shareInstance().viewBDIAppear(*this, 1);
+}
+
+void KVXUIBaseViewController::viewWillLayoutSubviews() {
+  ui::ViewController::viewWillLayoutSubviews();
+  if (!isNewSystem() || !shouldFixAnimation) return;
+  shouldFixAnimation = false;
+  auto host = view()->superview();
+  if (!host) return;
+  const ui::LayerPtr& layer = host->layer();
+  auto basic = std::dynamic_pointer_cast<ui::BasicAnimation>(layer->animationForKey("position"));
+  if (!basic || !basic->fromValue || !std::holds_alternative<cg::Point>(*basic->fromValue)) return;
+  auto fixed = std::static_pointer_cast<ui::BasicAnimation>(basic->copy());
+  fixed->fromValue = cg::Point(std::get<cg::Point>(*basic->fromValue).x, layer->position().y);
+  layer->addAnimation(fixed, "position");
 }
 
 void KVXUIBaseViewController::refreshShowKind() {
@@ -389,6 +414,8 @@ void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar&) {
 }
 
 void KVXUIBaseViewController::onQRCode() {
+  BDIUtilities::shareInstance().sendBDIEvent(
+      "MEvent", ns::Dictionary{{"id", "button_click"}, {"params", ns::Dictionary{{"name", "扫一扫"}, {"channel", "发现"}}}});
   if (!g_scanner || !navigationController()) return;
   std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
   scanner_ = g_scanner([weak](const std::string& text) {
@@ -473,6 +500,29 @@ std::shared_ptr<KVXUIMessageBox> KVXUIBaseViewController::showMessageBox(
   if (auto nav = kvxCurrentNavController(); nav && nav->topViewController()) host = nav->topViewController()->view().get();
   box->showForView(host);
   return box;
+}
+
+void KVXUIBaseViewController::OnShowPhoneList(const std::string& number) {
+  std::string shown = number;
+  if (shown.empty()) shown = KVXCSystermConfig::getStringWithKey(kServicePhoneKey).value_or("");
+  auto sheet = std::make_shared<ui::ActionSheet>("拨打电话", std::static_pointer_cast<ui::ActionSheetDelegate>(selfPtr()),
+                                                 "取消", std::nullopt, std::vector<std::string>{shown});
+  auto key = ui::Application::shared().sharedKeyWindow();
+  sheet->showInView(key ? key.get() : view().get());
+}
+
+void KVXUIBaseViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) {
+  if (index == 0) OnMakePhoneCall(sheet.buttonTitleAtIndex(0));
+}
+
+void KVXUIBaseViewController::OnMakePhoneCall(const std::string& number) {
+  // Every reserved character is escaped: the number cannot change what the URL does.
+  ui::URLOpener::shared().openURL("tel:" + kvxencodeURLStringEx(number));
+}
+
+void KVXUIBaseViewController::messageComposeViewControllerDidFinishWithResult(int64_t result) {
+  dismissViewControllerAnimated(true);
+  kvxShowMessage(result == 0 ? "发送短信已取消" : result == 1 ? "发送成功" : result == 2 ? "发送短信失败" : "");
 }
 
 // --- the way back ---

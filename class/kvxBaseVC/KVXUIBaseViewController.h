@@ -17,6 +17,7 @@
 #include "foundation/Value.h"
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
+#include "ui/Alert.h"
 #include "ui/Bars.h"
 #include "ui/ViewController.h"
 
@@ -35,7 +36,8 @@ class KVXUIBaseViewController : public ui::ViewController,
                                 public KVXUIBaseTitleViewDelegate,
                                 public KVXUIToolBarViewDelegate,
                                 public kvxToolbarMenuTarget,
-                                public kvxNineGridViewDelegate {
+                                public kvxNineGridViewDelegate,
+                                public ui::ActionSheetDelegate {
  public:
   KVXUIBaseViewController();
   ~KVXUIBaseViewController() override;
@@ -53,6 +55,10 @@ class KVXUIBaseViewController : public ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  // With shouldFixAnimation set, the push animation of the superview's layer starts at the
+  // layer's current height instead of its recorded one.
+  void viewWillLayoutSubviews() override;
   virtual void LoadLayoutView() {}
   void LoadLayoutViewEx();
   void CreateToolBar();
@@ -102,6 +108,18 @@ class KVXUIBaseViewController : public ui::ViewController,
                                                   const std::optional<std::string>& ok = std::nullopt,
                                                   const std::optional<std::string>& cancel = std::nullopt);
 
+  // An action sheet "拨打电话" with the number (the configured service number when empty).
+  void OnShowPhoneList(const std::string& number);
+  void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
+  // Opens "tel:" with the number percent-escaped.
+  void OnMakePhoneCall(const std::string& number);
+  // The text-message composer finished: 0 cancelled, 1 sent, 2 failed.
+  void messageComposeViewControllerDidFinishWithResult(int64_t result);
+  // Picked images: subclasses that present a picker take them.
+  virtual void imagePickerControllerDidFinishPickingMediaWithInfo(const ns::Dictionary& /*info*/) {}
+  // Settings key of the service number the phone list falls back to.
+  static constexpr const char* kServicePhoneKey = "ServicePhone";
+
   // --- the way back ---
   bool respondsToOnReturnBack() const override { return true; }
   void OnReturnBack() override;
@@ -131,6 +149,13 @@ class KVXUIBaseViewController : public ui::ViewController,
   const cg::Rect& kvxFrame() const { return kvxFrame_; }
   const cg::Rect& kvxBounds() const { return kvxBounds_; }
   std::weak_ptr<ui::ViewController> pParentVC;
+  // Fields for subclasses: whether the title bar's left icon is hidden, the title type they
+  // ask for, a request counter and a delegate of their own.
+  bool bHiddenLeftIcon = false;
+  uint32_t kvxTitleType = 0;
+  int64_t nkvxReqno = 0;
+  std::weak_ptr<ns::Object> kvxDelegate;
+  bool shouldFixAnimation = false;
 
  protected:
   std::shared_ptr<KVXUIBaseViewController> selfPtr();

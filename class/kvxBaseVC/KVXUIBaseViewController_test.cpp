@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
 #include "KVXTabBarProfile.h"
 #include "device/Device.h"
@@ -17,6 +18,8 @@
 #include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxThemeColor.h"
+#include "ui/Layer.h"
+#include "ui/Pasteboard.h"
 #include "ui/TableView.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
@@ -475,6 +478,106 @@ TEST_F(BaseVCTest, RotationWritesTheLayoutSizeForPhoneAndTablet) {
   EXPECT_EQ(kvxGetLayoutSize().height, 1024 - 20 - 49);
   EXPECT_EQ(pad->kvxTitleView()->pSearchBar()->frame().origin.x, 768 - 175);
   dev::setFacts(saved);
+}
+
+TEST_F(BaseVCTest, AnalyticsHearOfScreensTabsAndTheScanButtonWhileSwitchedOn) {
+  std::vector<std::string> heard;
+  auto& bdi = BDIUtilities::shareInstance();
+  bdi.setAgent([&](const BDIUtilities::Report& r) {
+    switch (r.kind) {
+      case BDIUtilities::Report::Kind::Event: heard.push_back("event " + r.name + " " + r.params.description()); break;
+      case BDIUtilities::Report::Kind::TabSelected: heard.push_back("tab " + r.params.description()); break;
+      case BDIUtilities::Report::Kind::PageAppear: heard.push_back(r.name + " " + r.params.description()); break;
+    }
+  });
+  push(home, "Off");  // analytics off: nothing is reported
+  EXPECT_TRUE(heard.empty());
+  bdi.setOpenBDI(true);
+  struct Named : KVXUIBaseViewController {
+    std::string className() const override { return "NamedScreen"; }
+  };
+  auto named = std::make_shared<Named>();
+  home->pushViewController(named, false);
+  screen.driver.advance(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"KVXUIBaseViewController 1", "tab 0", "NamedScreen 0"}));
+  heard.clear();
+  ui::Button scan(cg::Rect(), ui::ButtonType::Custom);
+  scan.setTag(2304);
+  named->OnToolbarMenuClick(scan);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NE(heard[0].find("event MEvent"), std::string::npos);
+  EXPECT_NE(heard[0].find("button_click"), std::string::npos);
+  EXPECT_NE(heard[0].find("扫一扫"), std::string::npos);
+  EXPECT_NE(heard[0].find("发现"), std::string::npos);
+}
+
+TEST_F(BaseVCTest, PushAnimationStartsAtTheLayersCurrentHeight) {
+  auto vc = push(home, "Fix");
+  auto host = ui::View::make(cg::Rect(0, 0, 375, 667));
+  host->addSubview(vc->view());
+  screen.window->addSubview(host);
+  host->layer()->setPosition(cg::Point(187.5, 300));
+  auto slide = std::make_shared<ui::BasicAnimation>("position");
+  slide->fromValue = cg::Point(562.5, 333.5);
+  slide->duration = 0.35;
+  host->layer()->addAnimation(slide, "position");
+  vc->viewWillLayoutSubviews();  // the flag is not set: the animation stays
+  auto kept = std::dynamic_pointer_cast<ui::BasicAnimation>(host->layer()->animationForKey("position"));
+  ASSERT_TRUE(kept && kept->fromValue);
+  EXPECT_EQ(std::get<cg::Point>(*kept->fromValue), cg::Point(562.5, 333.5));
+  vc->shouldFixAnimation = true;
+  vc->view()->setNeedsLayout();
+  screen.driver.settle();
+  EXPECT_FALSE(vc->shouldFixAnimation);
+  auto fixed = std::dynamic_pointer_cast<ui::BasicAnimation>(host->layer()->animationForKey("position"));
+  ASSERT_TRUE(fixed && fixed->fromValue);
+  EXPECT_EQ(std::get<cg::Point>(*fixed->fromValue), cg::Point(562.5, 300));
+  EXPECT_EQ(fixed->duration, 0.35);
+  host->removeFromSuperview();
+}
+
+TEST_F(BaseVCTest, PhoneListCallsTheEscapedNumberOrTheServiceNumber) {
+  ui::URLOpener::resetForTests();
+  kvx::testing::TestBundle bundle;
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               *ns::plistToXml(ns::Dictionary{{KVXUIBaseViewController::kServicePhoneKey, "95555"}}));
+  KVXCSystermConfig::initShareClass();
+  auto vc = push(home, "Call");
+  vc->OnShowPhoneList("");
+  screen.driver.advance(1);
+  EXPECT_TRUE(screen.driver.findByText("拨打电话"));
+  auto* number = screen.driver.findByText("95555");
+  ASSERT_TRUE(number);
+  screen.driver.tap(number);
+  screen.driver.advance(1);
+  // A number from a page cannot add to the URL.
+  vc->OnShowPhoneList("110&x=1#y");
+  screen.driver.advance(1);
+  ASSERT_TRUE(screen.driver.findByText("110&x=1#y"));
+  screen.driver.tap(screen.driver.findByText("110&x=1#y"));
+  screen.driver.advance(1);
+  vc->OnShowPhoneList("120");
+  screen.driver.advance(1);
+  screen.driver.tap(screen.driver.findByText("取消"));
+  screen.driver.advance(1);
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"tel:95555", "tel:110%26x%3D1%23y"}));
+}
+
+TEST_F(BaseVCTest, TextMessageResultClosesTheComposerAndSaysHowItWent) {
+  auto vc = push(home, "Sms");
+  struct Case {
+    int64_t result;
+    std::string text;
+  } cases[] = {{0, "发送短信已取消"}, {1, "发送成功"}, {2, "发送短信失败"}};
+  for (const auto& c : cases) {
+    auto composer = std::make_shared<ui::ViewController>();
+    vc->presentViewController(composer, false);
+    screen.driver.advance(1);
+    vc->messageComposeViewControllerDidFinishWithResult(c.result);
+    screen.driver.advance(1);
+    EXPECT_FALSE(vc->presentedViewController()) << c.result;
+    EXPECT_TRUE(screen.driver.findByText(c.text)) << c.result;
+  }
 }
 
 }  // namespace
