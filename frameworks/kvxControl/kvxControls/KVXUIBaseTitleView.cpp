@@ -22,6 +22,34 @@ bool isNewSystem() { return dev::systemVersionNumber() >= 7 || dev::systemVersio
 double statusHeight() { return isNewSystem() ? dev::statusBarFrame().height : 0; }
 bool searchFuncOn() { return KVXCSystermConfig::currentShareClass() && KVXCSystermConfig::getBoolWithKey("NSearchFunc"); }
 int64_t themeChoice() { return ns::UserDefaults::standardUserDefaults()->integerForKey("g_nThemeColor"); }
+
+// The right button's kinds: image and size without the image, tag, title, whether the
+// search-function setting drops the kind, whether each layout makes it anew at a fixed
+// size, and its distance from the right edge.
+struct RightKind {
+  int kind;
+  const char* image;
+  double width, height;
+  int64_t tag;
+  const char* title;
+  double titleSize;
+  bool searchFunc, remade;
+  double inset;
+};
+const RightKind kRightKinds[] = {
+    {1, "KVXnavbarsearch.png", 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, true, false, 0},
+    {3, "KVXNoAccount.png", 48, 30, KVXUIBaseTitleViewOld::kTagAccount, nullptr, 14, false, false, 0},
+    {4, "KVXTabButtonBg.png", 48, 30, 0, "设置", 0, false, true, 0},
+    {5, "KVXFuncButtonBg.png", 45, 44, 0, "功能", 13, false, true, 0},
+    {6, nullptr, 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, true, false, 0},
+    {8, "KVXReturnBack.png", 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, false, false, 0},
+    {9, "PlwaSao", 50, 40, KVXUIBaseTitleViewOld::kTagScan, nullptr, 0, true, false, 8},
+};
+const RightKind* rightKind(int kind) {
+  for (const auto& k : kRightKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
 }  // namespace
 
 double kvxTitleHeight() { return 44 + statusHeight(); }
@@ -50,8 +78,7 @@ void KVXUIBaseTitleViewOld::setNType(int32_t type) {
   if (!isPhone()) return setTitleType_iPad(type);
   // Only visibility here; positions follow the next frame.
   if (firstBtn_) firstBtn_->setHidden((type & 0xF) == 0);
-  int right = (type >> 8) & 0xF;
-  if (fourthBtn_) fourthBtn_->setHidden(!(right == 1 || right == 3 || right == 4 || right == 5 || right == 6 || right == 8 || right == 9));
+  if (fourthBtn_) fourthBtn_->setHidden(!rightKind((type >> 8) & 0xF));
 }
 
 void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {
@@ -202,84 +229,62 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
   }
 
   // Right button.
-  int right = (type >> 8) & 0xF;
-  bool shown = right == 1 || right == 3 || right == 4 || right == 5 || right == 6 || right == 8 || right == 9;
-  bool skipped = (right == 1 || right == 6 || right == 9) && searchFuncOn();
-  if (shown && !skipped) {
-    // Settings and function buttons are made again each time; the others are moved.
-    if (fourthBtn_ && (fourthKind_ != right || right == 4 || right == 5)) {
+  const int right = (type >> 8) & 0xF;
+  const RightKind* rk = rightKind(right);
+  if (rk && !(rk->searchFunc && searchFuncOn())) {
+    if (fourthBtn_ && (fourthKind_ != right || rk->remade)) {
       fourthBtn_->removeFromSuperview();
       fourthBtn_.reset();
     }
     if (!fourthBtn_) {
       fourthKind_ = right;
-      switch (right) {
-        case 1:
-          fourthBtn_ = makeButton("KVXnavbarsearch.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 3:
-          fourthBtn_ = makeButton("KVXNoAccount.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagAccount);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 4:
-          fourthBtn_ = makeButton("KVXTabButtonBg.png", cg::Size(48, 30));
-          fourthBtn_->setTitle("设置", ui::ControlStateNormal);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (auto d = titleDelegate(); d && isPhone()) d->OnSetButton(static_cast<ui::Button&>(c));
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 5:
-          fourthBtn_ = makeButton("KVXFuncButtonBg.png", cg::Size(45, 44));
-          fourthBtn_->setTitle("功能", ui::ControlStateNormal);
-          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
-            if (isPhone()) sendMenuTag(13401);
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 6:
-          fourthBtn_ = makeButton(themeChoice() != 0 ? "kvxTitleNeight.png" : "kvxTitleDay.png",
-                                  cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            // The icon shows the theme the tap switches to.
-            auto img = imageKvxNamed(themeChoice() != 0 ? "kvxTitleDay.png" : "kvxTitleNeight.png");
-            if (img) static_cast<ui::Button&>(c).setBackgroundImage(img, ui::ControlStateNormal);
-            sendMenuTag(3315);
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 8:
-          fourthBtn_ = makeButton("KVXReturnBack.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
-            if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 9:
-          fourthBtn_ = makeButton("PlwaSao", cg::Size(50, 40));
-          fourthBtn_->setTag(kTagScan);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) { sendMenu(static_cast<ui::Button&>(c)); },
-                                ui::ControlEventTouchUpInside);
-          break;
-      }
+      const char* image = right == 6 ? (themeChoice() != 0 ? "kvxTitleNeight.png" : "kvxTitleDay.png") : rk->image;
+      fourthBtn_ = makeButton(image, cg::Size(rk->width, rk->height));
+      if (rk->tag != 0) fourthBtn_->setTag(rk->tag);
+      if (rk->title) fourthBtn_->setTitle(rk->title, ui::ControlStateNormal);
+      if (auto* l = fourthBtn_->titleLabel(); l && rk->titleSize > 0) l->setFont(cg::Font(kvxDefaultFontName, rk->titleSize));
+      fourthBtn_->addTarget(this, [this, right](ui::Control& c, const ui::Event*) {
+        onRightButton(right, static_cast<ui::Button&>(c));
+      }, ui::ControlEventTouchUpInside);
     }
-    cg::Size s = fourthBtn_->frame().size;
-    if (right == 4) fourthBtn_->setFrame(cg::Rect(W - 48, y + (H - 30) / 2, 48, 30));
-    else if (right == 5) fourthBtn_->setFrame(cg::Rect(W - 45, y + (H - 44) / 2, 45, 44));
-    else if (right == 9) fourthBtn_->setFrame(cg::Rect(W - s.width - 8, y + (H - s.height) / 2, s.width, s.height));
-    else fourthBtn_->setFrame(cg::Rect(W - s.width, y + (H - s.height) / 2, s.width, s.height));
+    // Remade kinds keep their fixed size; the others take their image's.
+    const cg::Size s = rk->remade ? cg::Size(rk->width, rk->height) : fourthBtn_->frame().size;
+    fourthBtn_->setFrame(cg::Rect(W - s.width - rk->inset, y + (H - s.height) / 2, s.width, s.height));
     fourthBtn_->setHidden(false);
-  } else if (!shown && fourthBtn_) {
+  } else if (!rk && fourthBtn_) {
     fourthBtn_->setHidden(true);
   }
+}
+
+void KVXUIBaseTitleViewOld::onRightButton(int kind, ui::Button& button) {
+  switch (kind) {
+    case 1:
+    case 3:
+      if (isPhone()) sendMenu(button);
+      break;
+    case 4:
+      if (auto d = titleDelegate(); d && isPhone()) d->OnSetButton(button);
+      break;
+    case 5:
+      if (isPhone()) sendMenuTag(13401);
+      break;
+    case 6:
+      OnExchangeTheme(button);
+      break;
+    case 8:
+      if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
+      break;
+    case 9:
+      sendMenu(button);
+      break;
+  }
+}
+
+void KVXUIBaseTitleViewOld::OnExchangeTheme(ui::Button& button) {
+  // The icon shows the theme the tap switches to.
+  if (auto img = imageKvxNamed(themeChoice() != 0 ? "kvxTitleDay.png" : "kvxTitleNeight.png"))
+    button.setBackgroundImage(img, ui::ControlStateNormal);
+  sendMenuTag(3315);
 }
 
 void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {

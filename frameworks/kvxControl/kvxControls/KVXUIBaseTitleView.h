@@ -111,6 +111,9 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   void OnEditUserStock();
   // The older layouts' add button: the screen's OnBtnAddStock with the tapped button.
   void OnBtnAddStock(ui::Button& button);
+  // The theme switch button: its icon turns to the theme after the switch, then the
+  // screen's menu gets a button tagged 3315.
+  void OnExchangeTheme(ui::Button& button);
 
  protected:
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
@@ -122,6 +125,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
 
  private:
   void layoutStockTitle();
+  void onRightButton(int kind, ui::Button& button);
   // Trade title kind 1: the title in the first-line label behind the margin account mark;
   // false when the mark image is missing.
   bool setMarginTitle(const std::vector<std::string>& parts);

@@ -18,6 +18,7 @@ struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
   void OnBtnPreStock(ui::Button&) override { log.push_back("pre"); }
   void OnBtnNextStock(ui::Button&) override { log.push_back("next"); }
   void OnBtnClose() override { log.push_back("close"); }
+  void OnSetButton(ui::Button&) override { log.push_back("settings"); }
   void OnBtnFullScreen(ui::Button&) override { log.push_back("full"); }
   void OnIpadSearchStock(ui::SearchBar&) override { log.push_back("ipad search"); }
   bool respondsToOnBtnAddStock() const override { return true; }
@@ -483,5 +484,30 @@ TEST_F(TabletTitleTest, EditButtonWorksOnATablet) {
   EXPECT_EQ(bar->firstBtn()->frame(), cg::Rect(5, 20 + 6, 51, 30));
   screen.driver.tap(bar->firstBtn().get());
   EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303"}));
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, SettingsAndFunctionButtonsAreMadeAnewAtTheirFixedSize) {
+  struct Case {
+    int32_t type;
+    cg::Rect frame;
+    std::string title, expect;
+  } cases[] = {{0x401, cg::Rect(375 - 48, 20 + 7, 48, 30), "设置", "settings"},
+               {0x501, cg::Rect(375 - 45, 20, 45, 44), "功能", "menu 13401"}};
+  for (const auto& c : cases) {
+    owner->log.clear();
+    make(c.type);
+    auto first = bar->fourthBtn();
+    ASSERT_TRUE(first) << c.type;
+    EXPECT_EQ(first->frame(), c.frame) << c.type;
+    EXPECT_EQ(first->currentTitle(), c.title);
+    bar->setFrame(bar->frame());
+    EXPECT_NE(bar->fourthBtn(), first);  // replaced by the new layout
+    EXPECT_FALSE(first->superview());
+    screen.driver.tap(bar->fourthBtn().get());
+    EXPECT_EQ(owner->log, (std::vector<std::string>{c.expect})) << c.type;
+    bar->removeFromSuperview();
+  }
 }
 }  // namespace
