@@ -274,6 +274,13 @@ void KVXUIBaseViewController::CreateToolBar() {
   view()->bringSubviewToFront(toolBar_.get());
 }
 
+void KVXUIBaseViewController::OnCloseKeybord() {
+  // A copy: resigning may change the subviews.
+  const auto subviews = view()->subviews();
+  for (const auto& v : subviews)
+    if (v->isFirstResponder()) v->resignFirstResponder();
+}
+
 // --- title ---
 
 void KVXUIBaseViewController::setTitle(const std::string& title) {

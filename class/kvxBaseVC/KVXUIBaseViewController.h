@@ -71,6 +71,14 @@ class KVXUIBaseViewController : public ui::ViewController,
   // the screen out again.
   void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) override;
 
+  // Hooks subclasses fill: the status bar frame is about to change, a first-use help
+  // picture, tool bars shown or hidden.
+  virtual void OnStatusBarChange() {}
+  virtual void ShowHelperImageView() {}
+  virtual void SetToolbarHiddens(bool /*hidden*/) {}
+  // Every direct subview of the screen's view that holds the keyboard gives it up.
+  void OnCloseKeybord();
+
   // --- title ---
   void setTitle(const std::string& title) override;
   void onSetKvxTitleView(const std::optional<std::string>& title, int32_t type);

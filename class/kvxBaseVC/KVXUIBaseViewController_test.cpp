@@ -21,6 +21,7 @@
 #include "ui/Layer.h"
 #include "ui/Pasteboard.h"
 #include "ui/TableView.h"
+#include "ui/TextInput.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
 
@@ -578,6 +579,18 @@ TEST_F(BaseVCTest, TextMessageResultClosesTheComposerAndSaysHowItWent) {
     EXPECT_FALSE(vc->presentedViewController()) << c.result;
     EXPECT_TRUE(screen.driver.findByText(c.text)) << c.result;
   }
+}
+
+TEST_F(BaseVCTest, CloseKeyboardMakesTheFocusedFieldResign) {
+  auto vc = push(home, "Keys");
+  auto field = std::make_shared<ui::TextField>(cg::Rect(20, 100, 200, 30));
+  vc->view()->addSubview(field);
+  screen.driver.settle();
+  screen.driver.tap(field.get());
+  ASSERT_TRUE(field->isFirstResponder());
+  vc->OnCloseKeybord();
+  EXPECT_FALSE(field->isFirstResponder());
+  field->removeFromSuperview();
 }
 
 }  // namespace
