@@ -628,26 +628,35 @@ void KVXUIBaseViewController::OnBtnClose() {
 // --- tablet pop-over ---
 
 void KVXUIBaseViewController::PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  presentPopover(vc, rect, ui::PopoverArrowDirectionAny);
+}
+
+void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  presentPopover(vc, rect, 0);
+}
+
+void KVXUIBaseViewController::presentPopover(const ui::ViewControllerPtr& vc, const cg::Rect& rect, unsigned arrows) {
   if (!vc) return;
   if (popoverVC_) {
-    dismissViewControllerAnimated(false);
+    popoverVC_->dismissPopoverAnimated(false);
     popoverVC_.reset();
   }
   setVcShowKind(*vc, kvxPagePopover);
   vc->preferredContentSize = rect.size;
-  vc->modalPresentationStyle = ui::ModalPresentationStyle::Popover;
-  popoverVC_ = vc;
+  auto popover = std::make_shared<ui::PopoverController>(vc);
+  popover->setDelegate(std::static_pointer_cast<ui::PopoverControllerDelegate>(selfPtr()));
+  popover->popoverContentSize = rect.size;
+  popoverVC_ = popover;
   popoverAnchor_ = cg::Rect(rect.origin, cg::Size());
-  presentViewController(vc, true);
-}
-
-void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
-  // The platform's pop-over here draws no arrow either way.
-  PopViewController(vc, rect);
+  popover->presentPopoverFromRect(popoverAnchor_, kvxBaseView_ ? kvxBaseView_.get() : view().get(), arrows, true);
 }
 
 void KVXUIBaseViewController::PopViewControllerDismiss() {
   if (!popoverVC_) return;
-  dismissViewControllerAnimated(true);
+  popoverVC_->dismissPopoverAnimated(true);
   popoverVC_.reset();
+}
+
+void KVXUIBaseViewController::popoverControllerDidDismissPopover(ui::PopoverController& popover) {
+  if (popoverVC_.get() == &popover) popoverVC_.reset();
 }

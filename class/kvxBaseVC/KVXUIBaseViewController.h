@@ -37,7 +37,8 @@ class KVXUIBaseViewController : public ui::ViewController,
                                 public KVXUIToolBarViewDelegate,
                                 public kvxToolbarMenuTarget,
                                 public kvxNineGridViewDelegate,
-                                public ui::ActionSheetDelegate {
+                                public ui::ActionSheetDelegate,
+                                public ui::PopoverControllerDelegate {
  public:
   KVXUIBaseViewController();
   ~KVXUIBaseViewController() override;
@@ -142,7 +143,13 @@ class KVXUIBaseViewController : public ui::ViewController,
   void PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
   void PopViewControllerDismiss();
   // The screen shown in the pop-over, or nullptr.
-  ui::ViewControllerPtr PopViewController() const { return popoverVC_; }
+  ui::ViewControllerPtr PopViewController() const {
+    return popoverVC_ ? popoverVC_->contentViewController() : nullptr;
+  }
+  const std::shared_ptr<ui::PopoverController>& popoverController() const { return popoverVC_; }
+  bool popoverControllerShouldDismissPopover(ui::PopoverController&) override { return true; }
+  // A pop-over closed by a touch outside it is let go.
+  void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
   const cg::Rect& popoverAnchor() const { return popoverAnchor_; }
 
   // Web screens run the script in their page; others answer nullopt (not implemented).
@@ -182,6 +189,7 @@ class KVXUIBaseViewController : public ui::ViewController,
   int64_t nWebTitleType_ = 0;
   cg::Rect kvxFrame_, kvxBounds_;
   ui::ViewControllerPtr scanner_;
-  ui::ViewControllerPtr popoverVC_;
+  void presentPopover(const ui::ViewControllerPtr& vc, const cg::Rect& rect, unsigned arrows);
+  std::shared_ptr<ui::PopoverController> popoverVC_;
   cg::Rect popoverAnchor_;
 };

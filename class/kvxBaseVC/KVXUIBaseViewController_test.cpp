@@ -41,6 +41,9 @@ struct PageScreen : KVXUIBaseViewController {
   }
 };
 
+// A screen is shown in a pop-over while its view sits in a window.
+bool shownInPopover(ui::ViewController& vc) { return vc.isViewLoaded() && vc.view()->window() != nullptr; }
+
 struct Routed {
   std::vector<int32_t> tabs;
   std::vector<int64_t> msgs;
@@ -341,21 +344,21 @@ TEST_F(BaseVCTest, PopOverReplacesTheShownOneAndCloses) {
   auto first = std::make_shared<KVXUIBaseViewController>(), second = std::make_shared<KVXUIBaseViewController>();
   vc->PopViewController(first, cg::Rect(10, 20, 300, 400));
   screen.driver.advance(1);
-  EXPECT_TRUE(first->presentingViewController());
+  EXPECT_TRUE(shownInPopover(*first));
   EXPECT_EQ(getVcShowKind(*first), kvxPagePopover);
   EXPECT_EQ(first->preferredContentSize, cg::Size(300, 400));
   vc->PopViewController(second, cg::Rect(0, 0, 200, 200));
   screen.driver.advance(1);
   EXPECT_EQ(vc->PopViewController(), second);
-  EXPECT_TRUE(second->presentingViewController());
-  EXPECT_FALSE(first->presentingViewController());
+  EXPECT_TRUE(shownInPopover(*second));
+  EXPECT_FALSE(shownInPopover(*first));
   vc->PopViewController(nullptr, cg::Rect());
   EXPECT_EQ(vc->PopViewController(), second);
   kvxSetCurrentNavController(home);
   vc->OnBtnClose();  // a shown pop-over closes first
   screen.driver.advance(1);
   EXPECT_FALSE(vc->PopViewController());
-  EXPECT_FALSE(second->presentingViewController());
+  EXPECT_FALSE(shownInPopover(*second));
   EXPECT_EQ(home->viewControllers().size(), 2u);
 }
 
@@ -591,6 +594,28 @@ TEST_F(BaseVCTest, CloseKeyboardMakesTheFocusedFieldResign) {
   vc->OnCloseKeybord();
   EXPECT_FALSE(field->isFirstResponder());
   field->removeFromSuperview();
+}
+
+TEST_F(BaseVCTest, PopOverClosedByATouchOutsideIsLetGo) {
+  auto vc = push(home, "Pad");
+  auto shown = std::make_shared<KVXUIBaseViewController>();
+  vc->PopViewControllerWithoutArrow(shown, cg::Rect(40, 80, 300, 300));
+  screen.driver.advance(1);
+  ASSERT_TRUE(vc->popoverController());
+  EXPECT_EQ(vc->popoverController()->popoverArrowDirection(), ui::PopoverArrowDirectionUnknown);
+  EXPECT_TRUE(shownInPopover(*shown));
+  EXPECT_EQ(getVcShowKind(*shown), kvxPagePopover);
+  screen.driver.tapAt(cg::Point(370, 650));  // outside the content
+  screen.driver.advance(1);
+  EXPECT_FALSE(shownInPopover(*shown));
+  EXPECT_FALSE(vc->PopViewController());
+  // With an arrow it points at the anchor in the container view.
+  vc->PopViewController(shown, cg::Rect(40, 80, 200, 200));
+  screen.driver.advance(1);
+  EXPECT_NE(vc->popoverController()->popoverArrowDirection(), ui::PopoverArrowDirectionUnknown);
+  vc->PopViewControllerDismiss();
+  screen.driver.advance(1);
+  EXPECT_FALSE(shownInPopover(*shown));
 }
 
 }  // namespace
