@@ -38,6 +38,7 @@ std::function<void(int32_t)> g_themeApplier;
 
 bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 bool isNewSystem() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 7; }
+bool isEightOrLater() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 8; }
 // The status bar's thickness: in landscape its frame stands on its side.
 double statusHeight() {
   const dev::Rect f = dev::statusBarFrame();
@@ -162,6 +163,7 @@ void KVXUIBaseViewController::viewDidLoad() {
 }
 
 void KVXUIBaseViewController::viewWillAppear(bool animated) {
+  if (isEightOrLater()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   ui::ViewController::viewWillAppear(animated);
   if (auto host = kvxHostNavController()) host->setNavigationBarHidden(true);
   if (auto nav = kvxCurrentNavController()) nav->setNavigationBarHidden(true);
@@ -416,8 +418,10 @@ void KVXUIBaseViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, 
   kvxRouterOnMsg(data->cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
 }
 
-void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar&) {
-  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar& field) {
+  // The stock search gets the field it was opened from.
+  ns::ObjectRef object = field.weak_from_this().lock();
+  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, object ? ns::Value(object) : ns::Value(), 0);
 }
 
 void KVXUIBaseViewController::onQRCode() {

@@ -618,4 +618,18 @@ TEST_F(BaseVCTest, PopOverClosedByATouchOutsideIsLetGo) {
   EXPECT_FALSE(shownInPopover(*shown));
 }
 
+TEST_F(BaseVCTest, StockSearchFromTheTabletFieldGetsTheFieldAndScreensLightenTheStatusBar) {
+  auto vc = push(home, "Search");
+  EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+  ns::Value param;
+  kvxSetRouterHandler([&](int64_t m, const ns::Value& w, int64_t) {
+    EXPECT_EQ(m, 3302);
+    param = w;
+  });
+  auto field = std::make_shared<ui::SearchBar>();
+  vc->OnIpadSearchStock(*field);
+  ASSERT_TRUE(param.isObject());
+  EXPECT_EQ(param.object().get(), field.get());
+}
+
 }  // namespace
