@@ -169,24 +169,36 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
     firstBtn_->setHidden(true);
   }
 
-  // Title.
-  if (!titlelabel_) {
-    titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
-    titlelabel_->setTextAlignment(cg::TextAlignment::Center);
-    titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
-    titlelabel_->setAdjustsFontSizeToFitWidth(true);
-    titlelabel_->setTextColor(cg::Color::white());
-    titlelabel_->setBackgroundColor(cg::Color::clear());
-    addSubview(titlelabel_);
+  // Title: an image over the whole bar for kind 4, else the centred label.
+  if (((type >> 12) & 0xF) == 4) {
+    if (!imageView_) imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+    if (imageView_->superview().get() != this) {
+      imageView_->removeFromSuperview();
+      addSubview(imageView_);
+    }
+    imageView_->setFrame(b);
+    imageView_->setHidden(false);
+    placeMainTitleImage();
+  } else {
+    if (imageView_ && imageView_->superview().get() == this) imageView_->setHidden(true);
+    if (!titlelabel_) {
+      titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
+      titlelabel_->setTextAlignment(cg::TextAlignment::Center);
+      titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
+      titlelabel_->setAdjustsFontSizeToFitWidth(true);
+      titlelabel_->setTextColor(cg::Color::white());
+      titlelabel_->setBackgroundColor(cg::Color::clear());
+      addSubview(titlelabel_);
+    }
+    titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
+    titlelabel_->setHidden(false);
+    if (((type >> 12) & 0xF) == 2) layoutStockTitle();
+    else setTitleNormal();
   }
-  titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
-  titlelabel_->setHidden(false);
-  if (((type >> 12) & 0xF) == 2) layoutStockTitle();
-  else setTitleNormal();
 
   // Previous and next arrows over the halves of the title.
   int side = (type >> 4) & 0xF;
-  cg::Rect T = titlelabel_->frame();
+  cg::Rect T = titlelabel_ ? titlelabel_->frame() : cg::Rect();
   if (side == 1) {
     auto arrow = [&](std::shared_ptr<ui::Button>& b, const char* image, int64_t tag, bool next) {
       if (!b) {
@@ -289,13 +301,22 @@ void KVXUIBaseTitleViewOld::OnExchangeTheme(ui::Button& button) {
 
 void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
   nsTitle_ = title;
+  if (isPhone()) placeMainTitleImage();
   setTitleNormal();
+}
+
+void KVXUIBaseTitleViewOld::placeMainTitleImage() {
+  if (!imageView_ || (nType_ | 0x100) != 0x4100) return;
+  if (auto img = imageKvxNamed("KVXMainTitleEx.png")) {
+    imageView_->setContentMode(ui::ContentMode::Center);
+    imageView_->setImage(img);
+  }
 }
 
 void KVXUIBaseTitleViewOld::setTitleNormal() {
   if (!titlelabel_) return;
   ui::Label& T = *titlelabel_;
-  if (imageView_) imageView_->setHidden(true);
+  if (imageView_ && imageView_->superview().get() == &T) imageView_->setHidden(true);
   // Pages write a two-line title with the escape text itself: backslash, r, backslash, n.
   auto parts = ns::componentsSeparatedByString(nsTitle_, "\\r\\n");
   if (isPhone() && nTradeTitleType_ == 1 && setMarginTitle(parts)) return;
@@ -341,10 +362,12 @@ bool KVXUIBaseTitleViewOld::setMarginTitle(const std::vector<std::string>& parts
   const cg::Size is = icon->size();
   const double textWidth = kvxSizeWithFont(top->text(), top->font()).width;
   top->setFrame(top->frame().offsetBy(is.width / 2, 0));
-  if (!imageView_) {
-    imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+  if (!imageView_) imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+  if (imageView_->superview().get() != &T) {
+    imageView_->removeFromSuperview();
     T.addSubview(imageView_);
   }
+  imageView_->setContentMode(ui::ContentMode::ScaleToFill);
   imageView_->setImage(icon);
   const double lineHeight = top->frame().size.height;
   imageView_->setFrame(cg::Rect((ts.width - textWidth) / 2 - is.width / 2, (lineHeight - is.height) / 2, is.width, is.height));

@@ -59,6 +59,8 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   // 1: a margin account; the title gets the margin mark before it.
   int64_t nTradeTitleType() const { return nTradeTitleType_; }
   static constexpr const char* kMarginIcon = "kvxTitleRZRQIcon.png";
+  // The title image of title kind 4 (over the whole bar), or the margin mark inside the
+  // title label.
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
   void setNTradeTitleType(int64_t t) { nTradeTitleType_ = t; }
   bool bHasCloseBtn() const { return bHasCloseBtn_; }
@@ -126,6 +128,8 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
  private:
   void layoutStockTitle();
   void onRightButton(int kind, ui::Button& button);
+  // Type words 0x4000 and 0x4100: the main title picture in the middle of the title image.
+  void placeMainTitleImage();
   // Trade title kind 1: the title in the first-line label behind the margin account mark;
   // false when the mark image is missing.
   bool setMarginTitle(const std::vector<std::string>& parts);

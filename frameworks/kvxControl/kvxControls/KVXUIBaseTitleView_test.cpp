@@ -511,3 +511,37 @@ TEST_F(TitleTest, SettingsAndFunctionButtonsAreMadeAnewAtTheirFixedSize) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(TitleTest, ImageTitleCoversTheBarAndShowsTheMainTitlePicture) {
+  kvxtest::Bundle bundle;
+  writeImage(bundle, "KVXMainTitleEx.png", 100, 30);
+  bar = std::make_shared<KVXUIBaseTitleView>();
+  bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+  bar->setNType(0x4100);
+  bar->setTitle("Home");  // before the first layout: no image view yet
+  bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
+  screen.window->addSubview(bar);
+  screen.driver.settle();
+  auto image = bar->imageView();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->superview().get(), bar.get());
+  EXPECT_EQ(image->frame(), cg::Rect(0, 0, 375, kvxTitleHeight()));
+  ASSERT_TRUE(image->image());
+  EXPECT_EQ(image->image()->size(), cg::Size(100, 30));
+  EXPECT_EQ(image->contentMode(), ui::ContentMode::Center);
+  EXPECT_FALSE(bar->titlelabel());  // left alone: never made
+  ASSERT_TRUE(bar->fourthBtn());    // the search button still shows
+  auto bitmap = screen.driver.renderScreen(1);
+  cg::Pixel mid = bitmap->pixelAtPoint(375 / 2, static_cast<int>(kvxTitleHeight() / 2));
+  EXPECT_GT(mid.r, 200);
+  EXPECT_LT(mid.g, 60);
+
+  // A text title hides the picture again.
+  bar->setNType(0x101);
+  bar->setFrame(bar->frame());
+  EXPECT_TRUE(image->isHidden());
+  ASSERT_TRUE(bar->titlelabel());
+  EXPECT_EQ(bar->titlelabel()->text(), "Home");
+}
+}  // namespace
