@@ -15,6 +15,7 @@
 #include "kvxResourcePath.h"
 #include "kvxUIViewPrivate.h"
 #include "ui/Layer.h"
+#include "ui/Window.h"
 
 namespace {
 bool isPhone() { return dev::facts().idiom == dev::InterfaceIdiom::Phone; }
@@ -86,9 +87,47 @@ void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {
   KVXUIBaseView::setFrame(frame);
   if (!nsType_.empty()) return;
   setBackgroundColor(kvxThemeBackgroundColorTitle());
-  if (isPhone()) setTitleType(nType_);
+  if (isPhone()) {
+    setTitleType(nType_);
+    if (!observesBadge_) {
+      observesBadge_ = true;
+      ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification&) { addMassageBut(); },
+                                                          "REFRESH_MESSAGE_NUMBER");
+    }
+  }
   else setTitleType_iPad(nType_);
   layoutCloseButton();
+}
+
+KVXUIBaseTitleViewOld::~KVXUIBaseTitleViewOld() {
+  if (observesBadge_) ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+const std::shared_ptr<ui::Button>& KVXUIBaseTitleViewOld::redDotBut() {
+  if (!redDotBut_) {
+    redDotBut_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    redDotBut_->setFrame(cg::Rect(18, 6, 22, 15));
+    redDotBut_->setBackgroundColor(cg::Color::red());
+    redDotBut_->layer()->setCornerRadius(9);
+    if (auto* l = redDotBut_->titleLabel()) l->setFont(cg::Font::systemFont(12));
+    redDotBut_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+  }
+  return redDotBut_;
+}
+
+void KVXUIBaseTitleViewOld::addMassageBut() {
+  const int64_t n = ui::Application::shared().applicationIconBadgeNumber();
+  const auto& badge = redDotBut();
+  if (n == 0) {
+    badge->setHidden(true);
+    return;
+  }
+  if (firstBtn_ && badge->superview() != firstBtn_) {
+    badge->removeFromSuperview();
+    firstBtn_->addSubview(badge);
+  }
+  badge->setTitle(std::to_string(n), ui::ControlStateNormal);
+  badge->setHidden(false);
 }
 
 void KVXUIBaseTitleViewOld::layoutCloseButton() {
@@ -165,6 +204,7 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       firstBtn_->setFrame(cg::Rect(x, y + 6, 50, 32));
     }
     firstBtn_->setHidden(false);
+    if (left == 2) addMassageBut();
   } else if (firstBtn_) {
     firstBtn_->setHidden(true);
   }

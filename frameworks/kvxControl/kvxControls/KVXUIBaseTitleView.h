@@ -45,6 +45,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
                            kTagSearch = 3302, kTagEditStock = 3303, kTagAccount = 3313, kTagScan = 2304;
 
   explicit KVXUIBaseTitleViewOld(const cg::Rect& frame = cg::Rect(), int32_t type = 0);
+  ~KVXUIBaseTitleViewOld() override;
   std::string className() const override { return "KVXUIBaseTitleViewOld"; }
 
   int32_t nType() const { return nType_; }
@@ -108,6 +109,10 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   const std::shared_ptr<ui::Button>& thirdBtn() const { return thirdBtn_; }
   const std::shared_ptr<ui::SearchBar>& pSearchBar() const { return pSearchBar_; }
   void setTitleNormal();
+  // The message badge on the left button: the application's icon badge number, hidden at 0.
+  // The phone bar refreshes it on "REFRESH_MESSAGE_NUMBER".
+  void addMassageBut();
+  const std::shared_ptr<ui::Button>& redDotBut();
   // The edit button (left kind 4, and the older detail layout's): the screen's menu gets a
   // button tagged 3303.
   void OnEditUserStock();
@@ -135,6 +140,8 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   bool setMarginTitle(const std::vector<std::string>& parts);
   ui::Label* titleLine(int64_t tag, double size);
   std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<ui::Button> redDotBut_;
+  bool observesBadge_ = false;
   void makeSearchBar();
   cg::Rect searchFrame(double width, double y, double h) const;
   std::shared_ptr<ui::Button> fixedButton(int64_t tag, const std::string& image, cg::Size fallback);

@@ -545,3 +545,35 @@ TEST_F(TitleTest, ImageTitleCoversTheBarAndShowsTheMainTitlePicture) {
   EXPECT_EQ(bar->titlelabel()->text(), "Home");
 }
 }  // namespace
+
+namespace {
+TEST_F(TitleTest, LogoCarriesTheMessageBadgeWhileThereAreMessages) {
+  auto& app = ui::Application::shared();
+  app.setApplicationIconBadgeNumber(5);
+  make(0x102);
+  ASSERT_TRUE(bar->firstBtn());
+  auto badge = bar->redDotBut();
+  EXPECT_EQ(badge->superview().get(), bar->firstBtn().get());
+  EXPECT_EQ(badge->frame(), cg::Rect(18, 6, 22, 15));
+  EXPECT_EQ(badge->currentTitle(), "5");
+  EXPECT_FALSE(badge->isHidden());
+  auto bitmap = screen.driver.renderScreen(1);
+  cg::Point c = ui::TestDriver::screenCenter(badge.get());
+  cg::Pixel red = bitmap->pixelAtPoint(static_cast<int>(c.x) - 8, static_cast<int>(c.y));
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g, 60);
+
+  app.setApplicationIconBadgeNumber(0);
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+  EXPECT_TRUE(badge->isHidden());
+  app.setApplicationIconBadgeNumber(12);
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->currentTitle(), "12");
+
+  // A freed bar no longer listens.
+  bar->removeFromSuperview();
+  bar.reset();
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+}
+}  // namespace
