@@ -238,7 +238,24 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
 
   // Previous and next arrows over the halves of the title.
   int side = (type >> 4) & 0xF;
+  const int right = (type >> 8) & 0xF;
   cg::Rect T = titlelabel_ ? titlelabel_->frame() : cg::Rect();
+  // Tap areas: over the title's halves for the arrows; the right one also over the
+  // edit-watch-list icon.
+  auto area = [&](std::shared_ptr<ui::Button>& b, bool next) {
+    if (!b) {
+      b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
+        auto& button = static_cast<ui::Button&>(c);
+        if (next && ((nType_ >> 4) & 0xF) == 4) return OnBtnEditUserStock(button);
+        auto d = titleDelegate();
+        if (!d || !d->respondsToStockSteps()) return;
+        if (next) d->OnBtnNextStock(button);
+        else d->OnBtnPreStock(button);
+      }, ui::ControlEventTouchUpInside);
+      addSubview(b);
+    }
+  };
   if (side == 1) {
     auto arrow = [&](std::shared_ptr<ui::Button>& b, const char* image, int64_t tag, bool next) {
       if (!b) {
@@ -257,31 +274,42 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
     double w = leftArrow_->frame().size.width;
     leftArrow_->setFrame(cg::Rect(T.origin.x - w, T.origin.y, w, T.size.height));
     rightArrow_->setFrame(cg::Rect(T.origin.x + T.size.width, T.origin.y, w, T.size.height));
-    auto area = [&](std::shared_ptr<ui::Button>& b, bool next) {
-      if (!b) {
-        b = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
-          auto d = titleDelegate();
-          if (!d || !d->respondsToStockSteps()) return;
-          if (next) d->OnBtnNextStock(static_cast<ui::Button&>(c));
-          else d->OnBtnPreStock(static_cast<ui::Button&>(c));
-        }, ui::ControlEventTouchUpInside);
-        addSubview(b);
-      }
-    };
     area(secondBtn_, false);
     area(thirdBtn_, true);
     secondBtn_->setFrame(cg::Rect(T.origin.x - w, T.origin.y, w + T.size.width / 2, T.size.height));
     thirdBtn_->setFrame(cg::Rect(T.origin.x + T.size.width / 2, T.origin.y, w + T.size.width / 2, T.size.height));
+    thirdBtn_->setTag(0);
     secondBtn_->setHidden(false);
     thirdBtn_->setHidden(false);
+  } else if (side == 4) {
+    if (!editIcon_) {
+      editIcon_ = makeButton("KVXEditUserStock.png", cg::Size());
+      editIcon_->setTag(kTagRightArrow);
+      editIcon_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+        OnBtnEditUserStock(static_cast<ui::Button&>(c));
+      }, ui::ControlEventTouchUpInside);
+    }
+    auto img = imageKvxNamed("KVXEditUserStock.png");
+    const double w = img ? img->size().width : editIcon_->frame().size.width;
+    const double h = img ? img->size().height : T.size.height;
+    const double top = img ? T.midY() - h / 2 : T.origin.y;
+    // Beside the title while a right button shares the bar; at the edge when the search
+    // function takes the right side.
+    const bool beside = right != 0 && !searchFuncOn();
+    const cg::Rect f(beside ? T.maxX() - 15 : W - w, top, w, h);
+    editIcon_->setFrame(f);
+    editIcon_->setHidden(false);
+    area(thirdBtn_, true);
+    thirdBtn_->setTag(kTagEditStock);
+    thirdBtn_->setFrame(f);
+    thirdBtn_->setHidden(false);
+    if (secondBtn_) secondBtn_->setHidden(true);
   } else {
     if (secondBtn_) secondBtn_->setHidden(true);
     if (thirdBtn_) thirdBtn_->setHidden(true);
   }
 
   // Right button.
-  const int right = (type >> 8) & 0xF;
   const RightKind* rk = rightKind(right);
   if (rk && !(rk->searchFunc && searchFuncOn())) {
     if (fourthBtn_ && (fourthKind_ != right || rk->remade)) {
@@ -791,6 +819,10 @@ void KVXUIBaseTitleView::setTitleWithImage(cg::ImagePtr image) {
 // ---- tablet layout and fixed layouts ----
 
 void KVXUIBaseTitleViewOld::OnEditUserStock() { sendMenuTag(kTagEditStock); }
+
+void KVXUIBaseTitleViewOld::OnBtnEditUserStock(ui::Button& button) {
+  if (isPhone()) sendMenu(button);
+}
 
 void KVXUIBaseTitleViewOld::OnBtnAddStock(ui::Button& button) {
   if (auto d = titleDelegate(); d && d->respondsToOnBtnAddStock()) d->OnBtnAddStock(button);

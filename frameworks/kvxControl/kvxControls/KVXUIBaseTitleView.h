@@ -116,6 +116,9 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   // The edit button (left kind 4, and the older detail layout's): the screen's menu gets a
   // button tagged 3303.
   void OnEditUserStock();
+  // The edit-watch-list icon beside the title (phone): the screen's menu gets the tapped
+  // button (tag 4373 for the icon, 3303 for its tap area).
+  void OnBtnEditUserStock(ui::Button& button);
   // The older layouts' add button: the screen's OnBtnAddStock with the tapped button.
   void OnBtnAddStock(ui::Button& button);
   // The theme switch button: its icon turns to the theme after the switch, then the
@@ -140,7 +143,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   bool setMarginTitle(const std::vector<std::string>& parts);
   ui::Label* titleLine(int64_t tag, double size);
   std::shared_ptr<ui::ImageView> imageView_;
-  std::shared_ptr<ui::Button> redDotBut_;
+  std::shared_ptr<ui::Button> redDotBut_, editIcon_;
   bool observesBadge_ = false;
   void makeSearchBar();
   cg::Rect searchFrame(double width, double y, double h) const;

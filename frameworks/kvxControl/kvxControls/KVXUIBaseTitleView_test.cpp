@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/Device.h"
+#include "KVXCSystermConfig.h"
 #include "kvxControlsTestSupport.h"
 #include "kvxSize.h"
 #include "kvxThemeFont.h"
@@ -575,5 +576,37 @@ TEST_F(TitleTest, LogoCarriesTheMessageBadgeWhileThereAreMessages) {
   bar->removeFromSuperview();
   bar.reset();
   ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, EditWatchListIconBesideTheTitleOrAtTheEdge) {
+  make(0x141);
+  auto* area = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagEditStock);
+  ASSERT_TRUE(area && bar->thirdBtn());
+  const cg::Rect T = bar->titlelabel()->frame();
+  EXPECT_EQ(area->frame(), cg::Rect(T.maxX() - 15, T.midY() - 10, 20, 20));
+  screen.driver.tap(area);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303"}));
+  EXPECT_FALSE(bar->fourthBtn()->isHidden());  // the search button shares the bar
+
+  // With the search function on, the search button is not made and the icon goes right.
+  kvxtest::Bundle bundle;
+  bundle.plist("kvxSystermSetting", ns::Dictionary{{"NSearchFunc", true}});
+  writeImage(bundle, "KVXEditUserStock.png", 20, 20);
+  KVXCSystermConfig::initShareClass();
+  bar->removeFromSuperview();
+  owner->log.clear();
+  make(0x141);
+  EXPECT_FALSE(bar->fourthBtn());
+  area = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagEditStock);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->frame().origin.x, 375 - 20);
+  // Arrows afterwards: the right tap area steps to the next security again.
+  bar->setNType(0x111);
+  bar->setFrame(bar->frame());
+  EXPECT_EQ(bar->thirdBtn()->tag(), 0);
+  screen.driver.tapAt(cg::Point(T.maxX() - 10, T.midY()));
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"next"}));
 }
 }  // namespace
