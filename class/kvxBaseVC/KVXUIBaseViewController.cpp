@@ -13,6 +13,7 @@
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
 #include "kvxHttpStringExt.h"
+#include "kvxKeyboardView.h"
 #include "kvxLogFile.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
@@ -542,7 +543,15 @@ void KVXUIBaseViewController::OnReturnBack() {
   auto& app = ui::Application::shared();
   app.setNetworkActivityIndicatorVisible(false);
   if (auto key = app.sharedKeyWindow()) {
-    if (auto* keyboard = key->viewWithTag(39305)) keyboard->removeFromSuperview();
+    if (auto* keyboard = key->viewWithTag(39305)) {
+      // The page it typed into is being left: it must not call back into it.
+      if (auto* k = dynamic_cast<kvxKeyboardView*>(keyboard)) {
+        k->setKvxDelegate({});
+        k->setNsInputID("");
+        k->setNsCallBack("");
+      }
+      keyboard->removeFromSuperview();
+    }
   }
   auto nav = kvxCurrentNavController();
   if (isPad()) {

@@ -13,6 +13,7 @@
 #include "kvxTestBundle.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
+#include "kvxKeyboardView.h"
 #include "kvxThemeIndex.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIProgressView.h"
@@ -630,6 +631,23 @@ TEST_F(BaseVCTest, StockSearchFromTheTabletFieldGetsTheFieldAndScreensLightenThe
   vc->OnIpadSearchStock(*field);
   ASSERT_TRUE(param.isObject());
   EXPECT_EQ(param.object().get(), field.get());
+}
+
+TEST_F(BaseVCTest, GoingBackDropsThePagesKeyboardAndItsCallback) {
+  auto vc = push(home, "Page");
+  auto keyboard = std::make_shared<kvxKeyboardView>(cg::Rect(0, 400, 375, 267));
+  keyboard->setTag(kvxPageKeyboardTag);
+  keyboard->setNsInputID("pwd");
+  keyboard->setNsCallBack("onKey");
+  keyboard->setKvxDelegate(vc);
+  screen.window->addSubview(keyboard);
+  vc->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_FALSE(keyboard->superview());
+  EXPECT_FALSE(keyboard->kvxDelegate());
+  EXPECT_EQ(keyboard->nsInputID, "");
+  EXPECT_EQ(keyboard->nsCallBack, "");
+  EXPECT_EQ(home->viewControllers().size(), 1u);
 }
 
 }  // namespace
