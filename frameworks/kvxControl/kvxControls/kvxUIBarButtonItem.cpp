@@ -37,7 +37,8 @@ kvxUIBarButtonItem::kvxUIBarButtonItem(const std::string& title, int64_t layout,
     enabled = false;
     return;
   }
-  systemItem = ui::BarButtonSystemItem::FlexibleSpace;
+  // A custom-view item: a bar here treats a flexible-space item as empty space even with
+  // a custom view, which would hide the button.
   int64_t s = (layout >> 4) & 0xF;
   if (s == 0) s = 7;
   int64_t p = layout & 0xF;
