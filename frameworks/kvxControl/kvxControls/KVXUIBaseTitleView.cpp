@@ -80,6 +80,23 @@ void KVXUIBaseTitleViewOld::setNType(int32_t type) {
   // Only visibility here; positions follow the next frame.
   if (firstBtn_) firstBtn_->setHidden((type & 0xF) == 0);
   if (fourthBtn_) fourthBtn_->setHidden(!rightKind((type >> 8) & 0xF));
+  // The views of the fixed layouts, by tag: -1 leaves a view as it is.
+  struct Row {
+    int32_t type;
+    int back, stock, arrows, edit;
+  };
+  static const Row rows[] = {{257, 0, 0, 0, 0}, {1281, 0, 0, 0, 0}, {260, 1, 1, 1, 1}, {8193, 0, 1, 0, 0}, {8465, 1, 1, 1, 0}};
+  for (const auto& r : rows) {
+    if (r.type != type) continue;
+    auto show = [this](int64_t tag, int state) {
+      if (auto* v = viewWithTag(tag); v && state >= 0) v->setHidden(state == 0);
+    };
+    show(kTagBack, r.back);
+    show(kTagFixedStock, r.stock);
+    show(kTagLeftArrow, r.arrows);
+    show(kTagRightArrow, r.arrows);
+    show(kTagFixedEdit, r.edit);
+  }
 }
 
 void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {

@@ -610,3 +610,34 @@ TEST_F(TitleTest, EditWatchListIconBesideTheTitleOrAtTheEdge) {
   EXPECT_EQ(owner->log, (std::vector<std::string>{"next"}));
 }
 }  // namespace
+
+namespace {
+TEST_F(TitleTest, TypeWordsShowAndHideTheFixedLayoutsViews) {
+  make(0);
+  bar->setNType(8465);
+  bar->setNsStockCode("600000");
+  bar->DealWithDetailTitle_iphone(cg::Rect(0, 20, 375, 44));
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 20, 375, 44));  // adds the edit button
+  auto hidden = [&](int64_t tag) {
+    auto* v = bar->viewWithTag(tag);
+    EXPECT_TRUE(v) << tag;
+    return v && v->isHidden();
+  };
+  struct Case {
+    int32_t type;
+    bool back, stock, arrows, edit;  // hidden
+  } cases[] = {{257, true, true, true, true}, {260, false, false, false, false}, {8193, true, false, true, true},
+               {8465, false, false, false, true}, {1281, true, true, true, true}};
+  for (const auto& c : cases) {
+    bar->setNType(c.type);
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagBack), c.back) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagFixedStock), c.stock) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagLeftArrow), c.arrows) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagRightArrow), c.arrows) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagFixedEdit), c.edit) << c.type;
+  }
+  bar->setNType(0x1001);  // any other word leaves them as they are
+  EXPECT_TRUE(hidden(KVXUIBaseTitleViewOld::kTagFixedStock));
+}
+}  // namespace
