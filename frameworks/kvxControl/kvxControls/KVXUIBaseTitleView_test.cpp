@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "device/Device.h"
 #include "KVXCSystermConfig.h"
 #include "kvxControlsTestSupport.h"
@@ -431,6 +433,8 @@ TEST_F(TitleTest, MarginAccountTitleCarriesTheMarkBeforeIt) {
   EXPECT_EQ(bar->imageView()->frame(),
             cg::Rect((160 - text) / 2 - icon.width / 2, (35 - icon.height) / 2, icon.width, icon.height));
   EXPECT_EQ(bar->imageView()->superview().get(), title.get());
+  if (const char* dir = std::getenv("KVX_PNG_DIR"))
+    screen.driver.renderScreen(2)->writePNG(std::string(dir) + "/margin_title.png");
 
   // Two lines: the mark stays against the first one.
   bar->setTitle("融资买入\\r\\n信用账户");
