@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -12,13 +13,19 @@
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
 #include "kvxHttpStringExt.h"
+#include "kvxKeyboardView.h"
 #include "kvxLogFile.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUINavigationController.h"
+#include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "ui/Layer.h"
+#include "ui/Pasteboard.h"
+#include "ui/TableView.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 kvxLayoutSize g_layout;
@@ -32,7 +39,16 @@ std::function<void(int32_t)> g_themeApplier;
 
 bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 bool isNewSystem() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 7; }
-double statusHeight() { return dev::statusBarFrame().height; }
+bool isEightOrLater() { return dev::systemVersion().empty() || dev::systemVersionNumber() >= 8; }
+// The status bar's thickness: in landscape its frame stands on its side.
+double statusHeight() {
+  const dev::Rect f = dev::statusBarFrame();
+  return std::min(f.width, f.height);
+}
+
+bool landscape(ui::InterfaceOrientation o) {
+  return o == ui::InterfaceOrientation::LandscapeLeft || o == ui::InterfaceOrientation::LandscapeRight;
+}
 
 bool isBase(const ui::ViewControllerPtr& vc) { return dynamic_cast<KVXUIBaseViewController*>(vc.get()) != nullptr; }
 
@@ -83,6 +99,32 @@ unsigned KVXUIBaseViewController::supportedInterfaceOrientations() const {
                  : (ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown);
 }
 
+bool KVXUIBaseViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+  return isPad() ? landscape(o) : o == ui::InterfaceOrientation::Portrait;
+}
+
+void KVXUIBaseViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double) {
+  double T = 49;
+  if (auto cfg = KVXCSystermConfig::currentShareClass(); cfg && cfg->nToolBarHeight() != 0) T = cfg->nToolBarHeight();
+  const auto& f = dev::facts();
+  const double SW = f.screenSize.width, SH = f.screenSize.height, S = statusHeight();
+  double H = 0, W = 0;
+  if (!landscape(o)) {
+    H = isPad() ? SH - S - T : (hidesBottomBarWhenPushed ? SH - S : SH - S - T);
+    W = SW;
+  } else {
+    H = isPad() ? SW - S - T : SW - S;
+    W = SH;
+  }
+  g_layout = {static_cast<int64_t>(W), static_cast<int64_t>(H)};
+  const cg::Rect r(0, 0, static_cast<double>(g_layout.width), static_cast<double>(g_layout.height));
+  view()->setFrame(r);
+  view()->setBounds(r);
+  LoadLayoutView();
+  view()->setNeedsDisplay();
+  kvxLogIf(kvxLogBitTrace, "Base will");
+}
+
 // --- life cycle ---
 
 void KVXUIBaseViewController::viewDidLoad() {
@@ -122,6 +164,7 @@ void KVXUIBaseViewController::viewDidLoad() {
 }
 
 void KVXUIBaseViewController::viewWillAppear(bool animated) {
+  if (isEightOrLater()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   ui::ViewController::viewWillAppear(animated);
   if (auto host = kvxHostNavController()) host->setNavigationBarHidden(true);
   if (auto nav = kvxCurrentNavController()) nav->setNavigationBarHidden(true);
@@ -136,11 +179,33 @@ void KVXUIBaseViewController::viewWillAppear(bool animated) {
 
 void KVXUIBaseViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  auto& bdi = BDIUtilities::shareInstance();
+  if (auto* tab = tabBarController()) bdi.tabBarSelectedIndex(static_cast<int64_t>(tab->selectedIndex()));
+  bdi.viewBDIAppear(*this, 0);
   LoadLayoutViewEx();
   if (kvxBaseView_) kvxBaseView_->setFrame(view()->bounds());
   if (isPad()) CreateToolBar();
   refreshShowKind();
   refreshWorkingRects();
+}
+
+void KVXUIBaseViewController::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  BDIUtilities::shareInstance().viewBDIAppear(*this, 1);
+}
+
+void KVXUIBaseViewController::viewWillLayoutSubviews() {
+  ui::ViewController::viewWillLayoutSubviews();
+  if (!isNewSystem() || !shouldFixAnimation) return;
+  shouldFixAnimation = false;
+  auto host = view()->superview();
+  if (!host) return;
+  const ui::LayerPtr& layer = host->layer();
+  auto basic = std::dynamic_pointer_cast<ui::BasicAnimation>(layer->animationForKey("position"));
+  if (!basic || !basic->fromValue || !std::holds_alternative<cg::Point>(*basic->fromValue)) return;
+  auto fixed = std::static_pointer_cast<ui::BasicAnimation>(basic->copy());
+  fixed->fromValue = cg::Point(std::get<cg::Point>(*basic->fromValue).x, layer->position().y);
+  layer->addAnimation(fixed, "position");
 }
 
 void KVXUIBaseViewController::refreshShowKind() {
@@ -210,6 +275,13 @@ void KVXUIBaseViewController::CreateToolBar() {
     view()->addSubview(toolBar_);
   }
   view()->bringSubviewToFront(toolBar_.get());
+}
+
+void KVXUIBaseViewController::OnCloseKeybord() {
+  // A copy: resigning may change the subviews.
+  const auto subviews = view()->subviews();
+  for (const auto& v : subviews)
+    if (v->isFirstResponder()) v->resignFirstResponder();
 }
 
 // --- title ---
@@ -347,11 +419,15 @@ void KVXUIBaseViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, 
   kvxRouterOnMsg(data->cmdid, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
 }
 
-void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar&) {
-  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, pStockInfo_ ? ns::Value(pStockInfo_) : ns::Value(), 0);
+void KVXUIBaseViewController::OnIpadSearchStock(ui::SearchBar& field) {
+  // The stock search gets the field it was opened from.
+  ns::ObjectRef object = field.weak_from_this().lock();
+  kvxRouterOnMsg(KVXUIBaseTitleViewOld::kTagSearch, object ? ns::Value(object) : ns::Value(), 0);
 }
 
 void KVXUIBaseViewController::onQRCode() {
+  BDIUtilities::shareInstance().sendBDIEvent(
+      "MEvent", ns::Dictionary{{"id", "button_click"}, {"params", ns::Dictionary{{"name", "扫一扫"}, {"channel", "发现"}}}});
   if (!g_scanner || !navigationController()) return;
   std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
   scanner_ = g_scanner([weak](const std::string& text) {
@@ -389,10 +465,17 @@ void KVXUIBaseViewController::OnChangeTheme() {
   if (isPad()) CreateToolBar();
   refreshShowKind();
   refreshWorkingRects();
-  reloadTheme();
-  if (kvxBaseView_) {
-    for (size_t i = 0; i < kvxBaseView_->subviews().size(); ++i) ChangeSubView(*kvxBaseView_->subviews()[i]);
-  }
+  kvxUIProgressView::showWithMsg("正在切换主题...");
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  ui::View::animate(0.5, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->reloadTheme();
+    if (const auto& base = self->kvxBaseView_) {
+      // A refresh may add or drop views: the count is read again each step.
+      for (size_t i = 0; i < base->subviews().size(); ++i) ChangeSubView(*base->subviews()[i]);
+    }
+  }, [](bool) { kvxUIProgressView::hidden(); });
 }
 
 void KVXUIBaseViewController::reloadTheme() {
@@ -402,6 +485,8 @@ void KVXUIBaseViewController::reloadTheme() {
 }
 
 void KVXUIBaseViewController::ChangeSubView(ui::View& v) {
+  if (auto* table = dynamic_cast<ui::TableView*>(&v)) table->reloadData();
+  else if (auto* web = dynamic_cast<web::WebView*>(&v)) web->reload();
   for (size_t i = 0; i < v.subviews().size(); ++i) {
     ui::ViewPtr c = v.subviews()[i];
     c->setNeedsLayout();
@@ -429,13 +514,44 @@ std::shared_ptr<KVXUIMessageBox> KVXUIBaseViewController::showMessageBox(
   return box;
 }
 
+void KVXUIBaseViewController::OnShowPhoneList(const std::string& number) {
+  std::string shown = number;
+  if (shown.empty()) shown = KVXCSystermConfig::getStringWithKey(kServicePhoneKey).value_or("");
+  auto sheet = std::make_shared<ui::ActionSheet>("拨打电话", std::static_pointer_cast<ui::ActionSheetDelegate>(selfPtr()),
+                                                 "取消", std::nullopt, std::vector<std::string>{shown});
+  auto key = ui::Application::shared().sharedKeyWindow();
+  sheet->showInView(key ? key.get() : view().get());
+}
+
+void KVXUIBaseViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) {
+  if (index == 0) OnMakePhoneCall(sheet.buttonTitleAtIndex(0));
+}
+
+void KVXUIBaseViewController::OnMakePhoneCall(const std::string& number) {
+  // Every reserved character is escaped: the number cannot change what the URL does.
+  ui::URLOpener::shared().openURL("tel:" + kvxencodeURLStringEx(number));
+}
+
+void KVXUIBaseViewController::messageComposeViewControllerDidFinishWithResult(int64_t result) {
+  dismissViewControllerAnimated(true);
+  kvxShowMessage(result == 0 ? "发送短信已取消" : result == 1 ? "发送成功" : result == 2 ? "发送短信失败" : "");
+}
+
 // --- the way back ---
 
 void KVXUIBaseViewController::OnReturnBack() {
   auto& app = ui::Application::shared();
   app.setNetworkActivityIndicatorVisible(false);
   if (auto key = app.sharedKeyWindow()) {
-    if (auto* keyboard = key->viewWithTag(39305)) keyboard->removeFromSuperview();
+    if (auto* keyboard = key->viewWithTag(39305)) {
+      // The page it typed into is being left: it must not call back into it.
+      if (auto* k = dynamic_cast<kvxKeyboardView*>(keyboard)) {
+        k->setKvxDelegate({});
+        k->setNsInputID("");
+        k->setNsCallBack("");
+      }
+      keyboard->removeFromSuperview();
+    }
   }
   auto nav = kvxCurrentNavController();
   if (isPad()) {
@@ -525,26 +641,35 @@ void KVXUIBaseViewController::OnBtnClose() {
 // --- tablet pop-over ---
 
 void KVXUIBaseViewController::PopViewController(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  presentPopover(vc, rect, ui::PopoverArrowDirectionAny);
+}
+
+void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
+  presentPopover(vc, rect, 0);
+}
+
+void KVXUIBaseViewController::presentPopover(const ui::ViewControllerPtr& vc, const cg::Rect& rect, unsigned arrows) {
   if (!vc) return;
   if (popoverVC_) {
-    dismissViewControllerAnimated(false);
+    popoverVC_->dismissPopoverAnimated(false);
     popoverVC_.reset();
   }
   setVcShowKind(*vc, kvxPagePopover);
   vc->preferredContentSize = rect.size;
-  vc->modalPresentationStyle = ui::ModalPresentationStyle::Popover;
-  popoverVC_ = vc;
+  auto popover = std::make_shared<ui::PopoverController>(vc);
+  popover->setDelegate(std::static_pointer_cast<ui::PopoverControllerDelegate>(selfPtr()));
+  popover->popoverContentSize = rect.size;
+  popoverVC_ = popover;
   popoverAnchor_ = cg::Rect(rect.origin, cg::Size());
-  presentViewController(vc, true);
-}
-
-void KVXUIBaseViewController::PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect) {
-  // The platform's pop-over here draws no arrow either way.
-  PopViewController(vc, rect);
+  popover->presentPopoverFromRect(popoverAnchor_, kvxBaseView_ ? kvxBaseView_.get() : view().get(), arrows, true);
 }
 
 void KVXUIBaseViewController::PopViewControllerDismiss() {
   if (!popoverVC_) return;
-  dismissViewControllerAnimated(true);
+  popoverVC_->dismissPopoverAnimated(true);
   popoverVC_.reset();
+}
+
+void KVXUIBaseViewController::popoverControllerDidDismissPopover(ui::PopoverController& popover) {
+  if (popoverVC_.get() == &popover) popoverVC_.reset();
 }

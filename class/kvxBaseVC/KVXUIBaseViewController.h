@@ -17,6 +17,7 @@
 #include "foundation/Value.h"
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
+#include "ui/Alert.h"
 #include "ui/Bars.h"
 #include "ui/ViewController.h"
 
@@ -35,7 +36,9 @@ class KVXUIBaseViewController : public ui::ViewController,
                                 public KVXUIBaseTitleViewDelegate,
                                 public KVXUIToolBarViewDelegate,
                                 public kvxToolbarMenuTarget,
-                                public kvxNineGridViewDelegate {
+                                public kvxNineGridViewDelegate,
+                                public ui::ActionSheetDelegate,
+                                public ui::PopoverControllerDelegate {
  public:
   KVXUIBaseViewController();
   ~KVXUIBaseViewController() override;
@@ -53,11 +56,29 @@ class KVXUIBaseViewController : public ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  // With shouldFixAnimation set, the push animation of the superview's layer starts at the
+  // layer's current height instead of its recorded one.
+  void viewWillLayoutSubviews() override;
   virtual void LoadLayoutView() {}
   void LoadLayoutViewEx();
   void CreateToolBar();
+  // Tablet: both landscape orientations; phone: portrait either way up.
   unsigned supportedInterfaceOrientations() const override;
   bool shouldAutorotate() const override { return false; }
+  // The older per-orientation question: tablet landscape, phone portrait only.
+  bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const;
+  // Writes the shared layout size for the new orientation, sizes the view to it and lays
+  // the screen out again.
+  void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) override;
+
+  // Hooks subclasses fill: the status bar frame is about to change, a first-use help
+  // picture, tool bars shown or hidden.
+  virtual void OnStatusBarChange() {}
+  virtual void ShowHelperImageView() {}
+  virtual void SetToolbarHiddens(bool /*hidden*/) {}
+  // Every direct subview of the screen's view that holds the keyboard gives it up.
+  void OnCloseKeybord();
 
   // --- title ---
   void setTitle(const std::string& title) override;
@@ -96,6 +117,18 @@ class KVXUIBaseViewController : public ui::ViewController,
                                                   const std::optional<std::string>& ok = std::nullopt,
                                                   const std::optional<std::string>& cancel = std::nullopt);
 
+  // An action sheet "拨打电话" with the number (the configured service number when empty).
+  void OnShowPhoneList(const std::string& number);
+  void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
+  // Opens "tel:" with the number percent-escaped.
+  void OnMakePhoneCall(const std::string& number);
+  // The text-message composer finished: 0 cancelled, 1 sent, 2 failed.
+  void messageComposeViewControllerDidFinishWithResult(int64_t result);
+  // Picked images: subclasses that present a picker take them.
+  virtual void imagePickerControllerDidFinishPickingMediaWithInfo(const ns::Dictionary& /*info*/) {}
+  // Settings key of the service number the phone list falls back to.
+  static constexpr const char* kServicePhoneKey = "ServicePhone";
+
   // --- the way back ---
   bool respondsToOnReturnBack() const override { return true; }
   void OnReturnBack() override;
@@ -110,7 +143,13 @@ class KVXUIBaseViewController : public ui::ViewController,
   void PopViewControllerWithoutArrow(const ui::ViewControllerPtr& vc, const cg::Rect& rect);
   void PopViewControllerDismiss();
   // The screen shown in the pop-over, or nullptr.
-  ui::ViewControllerPtr PopViewController() const { return popoverVC_; }
+  ui::ViewControllerPtr PopViewController() const {
+    return popoverVC_ ? popoverVC_->contentViewController() : nullptr;
+  }
+  const std::shared_ptr<ui::PopoverController>& popoverController() const { return popoverVC_; }
+  bool popoverControllerShouldDismissPopover(ui::PopoverController&) override { return true; }
+  // A pop-over closed by a touch outside it is let go.
+  void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
   const cg::Rect& popoverAnchor() const { return popoverAnchor_; }
 
   // Web screens run the script in their page; others answer nullopt (not implemented).
@@ -125,6 +164,13 @@ class KVXUIBaseViewController : public ui::ViewController,
   const cg::Rect& kvxFrame() const { return kvxFrame_; }
   const cg::Rect& kvxBounds() const { return kvxBounds_; }
   std::weak_ptr<ui::ViewController> pParentVC;
+  // Fields for subclasses: whether the title bar's left icon is hidden, the title type they
+  // ask for, a request counter and a delegate of their own.
+  bool bHiddenLeftIcon = false;
+  uint32_t kvxTitleType = 0;
+  int64_t nkvxReqno = 0;
+  std::weak_ptr<ns::Object> kvxDelegate;
+  bool shouldFixAnimation = false;
 
  protected:
   std::shared_ptr<KVXUIBaseViewController> selfPtr();
@@ -143,6 +189,7 @@ class KVXUIBaseViewController : public ui::ViewController,
   int64_t nWebTitleType_ = 0;
   cg::Rect kvxFrame_, kvxBounds_;
   ui::ViewControllerPtr scanner_;
-  ui::ViewControllerPtr popoverVC_;
+  void presentPopover(const ui::ViewControllerPtr& vc, const cg::Rect& rect, unsigned arrows);
+  std::shared_ptr<ui::PopoverController> popoverVC_;
   cg::Rect popoverAnchor_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
 #include "KVXTabBarProfile.h"
 #include "device/Device.h"
@@ -12,9 +13,16 @@
 #include "kvxTestBundle.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
+#include "kvxKeyboardView.h"
 #include "kvxThemeIndex.h"
 #include "kvxUINavigationController.h"
+#include "kvxUIProgressView.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "kvxThemeColor.h"
+#include "ui/Layer.h"
+#include "ui/Pasteboard.h"
+#include "ui/TableView.h"
+#include "ui/TextInput.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
 
@@ -33,6 +41,9 @@ struct PageScreen : KVXUIBaseViewController {
     return "";
   }
 };
+
+// A screen is shown in a pop-over while its view sits in a window.
+bool shownInPopover(ui::ViewController& vc) { return vc.isViewLoaded() && vc.view()->window() != nullptr; }
 
 struct Routed {
   std::vector<int32_t> tabs;
@@ -334,21 +345,21 @@ TEST_F(BaseVCTest, PopOverReplacesTheShownOneAndCloses) {
   auto first = std::make_shared<KVXUIBaseViewController>(), second = std::make_shared<KVXUIBaseViewController>();
   vc->PopViewController(first, cg::Rect(10, 20, 300, 400));
   screen.driver.advance(1);
-  EXPECT_TRUE(first->presentingViewController());
+  EXPECT_TRUE(shownInPopover(*first));
   EXPECT_EQ(getVcShowKind(*first), kvxPagePopover);
   EXPECT_EQ(first->preferredContentSize, cg::Size(300, 400));
   vc->PopViewController(second, cg::Rect(0, 0, 200, 200));
   screen.driver.advance(1);
   EXPECT_EQ(vc->PopViewController(), second);
-  EXPECT_TRUE(second->presentingViewController());
-  EXPECT_FALSE(first->presentingViewController());
+  EXPECT_TRUE(shownInPopover(*second));
+  EXPECT_FALSE(shownInPopover(*first));
   vc->PopViewController(nullptr, cg::Rect());
   EXPECT_EQ(vc->PopViewController(), second);
   kvxSetCurrentNavController(home);
   vc->OnBtnClose();  // a shown pop-over closes first
   screen.driver.advance(1);
   EXPECT_FALSE(vc->PopViewController());
-  EXPECT_FALSE(second->presentingViewController());
+  EXPECT_FALSE(shownInPopover(*second));
   EXPECT_EQ(home->viewControllers().size(), 2u);
 }
 
@@ -372,6 +383,271 @@ TEST_F(BaseVCTest, TabletSearchFieldOpensTheStockSearch) {
   ui::SearchBar field;
   vc->OnIpadSearchStock(field);
   EXPECT_EQ(routed.msgs, (std::vector<int64_t>{3302}));
+}
+
+TEST_F(BaseVCTest, ThemeSwitchShowsTheBusyRingWhileTheScreensRecolour) {
+  auto vc = push(home, "T");
+  // A table under the container is reloaded by the refresh.
+  struct Rows : ui::TableViewDataSource {
+    int asked = 0;
+    int64_t numberOfRowsInSection(ui::TableView&, int64_t) override {
+      ++asked;
+      return 0;
+    }
+    ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
+  };
+  auto rows = std::make_shared<Rows>();
+  auto holder = ui::View::make(cg::Rect(0, 64, 375, 300));
+  auto table = std::make_shared<ui::TableView>(cg::Rect(0, 0, 375, 300));
+  table->setDataSource(rows);
+  holder->addSubview(table);
+  vc->kvxBaseView()->addSubview(holder);
+  screen.driver.settle();
+  const int before = rows->asked;
+  const cg::Color dark = kvxThemeBackgroundColor();
+
+  ui::Button b(cg::Rect(), ui::ButtonType::Custom);
+  b.setTag(3315);
+  vc->OnToolbarMenuClick(b);
+  screen.driver.settle();
+  ASSERT_TRUE(kvxUIProgressView::sharedOverlay());
+  EXPECT_TRUE(screen.driver.findByText("正在切换主题..."));
+  EXPECT_GT(rows->asked, before);
+  // The new colours are set at once; the ring stays for the half second they take to show.
+  EXPECT_NE(*vc->kvxBaseView()->backgroundColor(), dark);
+  EXPECT_EQ(*vc->kvxBaseView()->backgroundColor(), kvxThemeBackgroundColor());
+  screen.driver.advance(0.4);
+  EXPECT_TRUE(kvxUIProgressView::sharedOverlay());
+  screen.driver.advance(0.2);
+  EXPECT_FALSE(kvxUIProgressView::sharedOverlay());
+  EXPECT_FALSE(screen.driver.findByText("正在切换主题..."));
+  holder->removeFromSuperview();
+}
+
+// A screen that lays its title bar out with the shared layout size.
+struct LayoutScreen : KVXUIBaseViewController {
+  std::vector<kvxLayoutSize> seen;
+  void LoadLayoutView() override {
+    seen.push_back(kvxGetLayoutSize());
+    if (kvxTitleView()) onSetKvxTitleView("Rotated", 0x1101);
+  }
+};
+
+TEST_F(BaseVCTest, RotationWritesTheLayoutSizeForPhoneAndTablet) {
+  const dev::DeviceFacts saved = dev::facts();
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.screenSize = {320, 568};
+    f.statusBarHeight = 20;
+  });
+  auto phone = std::make_shared<LayoutScreen>();
+  home->pushViewController(phone, false);
+  screen.driver.advance(1);
+  EXPECT_EQ(phone->supportedInterfaceOrientations(),
+            unsigned(ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown));
+  EXPECT_FALSE(phone->shouldAutorotate());
+  EXPECT_TRUE(phone->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+  EXPECT_FALSE(phone->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+  phone->seen.clear();
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+  ASSERT_FALSE(phone->seen.empty());
+  EXPECT_EQ(phone->seen.back().width, 320);
+  EXPECT_EQ(phone->seen.back().height, 499);
+  EXPECT_EQ(phone->view()->frame(), cg::Rect(0, 0, 320, 499));
+  phone->hidesBottomBarWhenPushed = true;
+  phone->willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0.3);
+  EXPECT_EQ(kvxGetLayoutSize().height, 548);
+
+  // A tablet turned on its side: the status bar stands on its side too, and still takes 20.
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.idiom = dev::InterfaceIdiom::Pad;
+    f.screenSize = {768, 1024};
+    f.interfaceOrientation = dev::InterfaceOrientation::LandscapeLeft;
+  });
+  auto pad = std::make_shared<LayoutScreen>();
+  EXPECT_EQ(pad->supportedInterfaceOrientations(), unsigned(ui::InterfaceOrientationMaskLandscape));
+  EXPECT_TRUE(pad->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
+  EXPECT_FALSE(pad->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+  home->pushViewController(pad, false);
+  screen.driver.advance(1);
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(kvxGetLayoutSize().width, 1024);
+  EXPECT_EQ(kvxGetLayoutSize().height, 768 - 20 - 49);
+  EXPECT_EQ(pad->view()->bounds(), cg::Rect(0, 0, 1024, 699));
+  ASSERT_TRUE(pad->kvxTitleView() && pad->kvxTitleView()->pSearchBar());
+  EXPECT_EQ(pad->kvxTitleView()->frame().size.width, 1024);
+  EXPECT_EQ(pad->kvxTitleView()->titlelabel()->frame().origin.x, (1024 - 140) / 2.0);
+  EXPECT_EQ(pad->kvxTitleView()->pSearchBar()->frame().origin.x, 1024 - 175);
+  // Back to portrait: the tablet keeps room for its tool bar.
+  tabs->rotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+  EXPECT_EQ(kvxGetLayoutSize().width, 768);
+  EXPECT_EQ(kvxGetLayoutSize().height, 1024 - 20 - 49);
+  EXPECT_EQ(pad->kvxTitleView()->pSearchBar()->frame().origin.x, 768 - 175);
+  dev::setFacts(saved);
+}
+
+TEST_F(BaseVCTest, AnalyticsHearOfScreensTabsAndTheScanButtonWhileSwitchedOn) {
+  std::vector<std::string> heard;
+  auto& bdi = BDIUtilities::shareInstance();
+  bdi.setAgent([&](const BDIUtilities::Report& r) {
+    switch (r.kind) {
+      case BDIUtilities::Report::Kind::Event: heard.push_back("event " + r.name + " " + r.params.description()); break;
+      case BDIUtilities::Report::Kind::TabSelected: heard.push_back("tab " + r.params.description()); break;
+      case BDIUtilities::Report::Kind::PageAppear: heard.push_back(r.name + " " + r.params.description()); break;
+    }
+  });
+  push(home, "Off");  // analytics off: nothing is reported
+  EXPECT_TRUE(heard.empty());
+  bdi.setOpenBDI(true);
+  struct Named : KVXUIBaseViewController {
+    std::string className() const override { return "NamedScreen"; }
+  };
+  auto named = std::make_shared<Named>();
+  home->pushViewController(named, false);
+  screen.driver.advance(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"KVXUIBaseViewController 1", "tab 0", "NamedScreen 0"}));
+  heard.clear();
+  ui::Button scan(cg::Rect(), ui::ButtonType::Custom);
+  scan.setTag(2304);
+  named->OnToolbarMenuClick(scan);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NE(heard[0].find("event MEvent"), std::string::npos);
+  EXPECT_NE(heard[0].find("button_click"), std::string::npos);
+  EXPECT_NE(heard[0].find("扫一扫"), std::string::npos);
+  EXPECT_NE(heard[0].find("发现"), std::string::npos);
+}
+
+TEST_F(BaseVCTest, PushAnimationStartsAtTheLayersCurrentHeight) {
+  auto vc = push(home, "Fix");
+  auto host = ui::View::make(cg::Rect(0, 0, 375, 667));
+  host->addSubview(vc->view());
+  screen.window->addSubview(host);
+  host->layer()->setPosition(cg::Point(187.5, 300));
+  auto slide = std::make_shared<ui::BasicAnimation>("position");
+  slide->fromValue = cg::Point(562.5, 333.5);
+  slide->duration = 0.35;
+  host->layer()->addAnimation(slide, "position");
+  vc->viewWillLayoutSubviews();  // the flag is not set: the animation stays
+  auto kept = std::dynamic_pointer_cast<ui::BasicAnimation>(host->layer()->animationForKey("position"));
+  ASSERT_TRUE(kept && kept->fromValue);
+  EXPECT_EQ(std::get<cg::Point>(*kept->fromValue), cg::Point(562.5, 333.5));
+  vc->shouldFixAnimation = true;
+  vc->view()->setNeedsLayout();
+  screen.driver.settle();
+  EXPECT_FALSE(vc->shouldFixAnimation);
+  auto fixed = std::dynamic_pointer_cast<ui::BasicAnimation>(host->layer()->animationForKey("position"));
+  ASSERT_TRUE(fixed && fixed->fromValue);
+  EXPECT_EQ(std::get<cg::Point>(*fixed->fromValue), cg::Point(562.5, 300));
+  EXPECT_EQ(fixed->duration, 0.35);
+  host->removeFromSuperview();
+}
+
+TEST_F(BaseVCTest, PhoneListCallsTheEscapedNumberOrTheServiceNumber) {
+  ui::URLOpener::resetForTests();
+  kvx::testing::TestBundle bundle;
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               *ns::plistToXml(ns::Dictionary{{KVXUIBaseViewController::kServicePhoneKey, "95555"}}));
+  KVXCSystermConfig::initShareClass();
+  auto vc = push(home, "Call");
+  vc->OnShowPhoneList("");
+  screen.driver.advance(1);
+  EXPECT_TRUE(screen.driver.findByText("拨打电话"));
+  auto* number = screen.driver.findByText("95555");
+  ASSERT_TRUE(number);
+  screen.driver.tap(number);
+  screen.driver.advance(1);
+  // A number from a page cannot add to the URL.
+  vc->OnShowPhoneList("110&x=1#y");
+  screen.driver.advance(1);
+  ASSERT_TRUE(screen.driver.findByText("110&x=1#y"));
+  screen.driver.tap(screen.driver.findByText("110&x=1#y"));
+  screen.driver.advance(1);
+  vc->OnShowPhoneList("120");
+  screen.driver.advance(1);
+  screen.driver.tap(screen.driver.findByText("取消"));
+  screen.driver.advance(1);
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"tel:95555", "tel:110%26x%3D1%23y"}));
+}
+
+TEST_F(BaseVCTest, TextMessageResultClosesTheComposerAndSaysHowItWent) {
+  auto vc = push(home, "Sms");
+  struct Case {
+    int64_t result;
+    std::string text;
+  } cases[] = {{0, "发送短信已取消"}, {1, "发送成功"}, {2, "发送短信失败"}};
+  for (const auto& c : cases) {
+    auto composer = std::make_shared<ui::ViewController>();
+    vc->presentViewController(composer, false);
+    screen.driver.advance(1);
+    vc->messageComposeViewControllerDidFinishWithResult(c.result);
+    screen.driver.advance(1);
+    EXPECT_FALSE(vc->presentedViewController()) << c.result;
+    EXPECT_TRUE(screen.driver.findByText(c.text)) << c.result;
+  }
+}
+
+TEST_F(BaseVCTest, CloseKeyboardMakesTheFocusedFieldResign) {
+  auto vc = push(home, "Keys");
+  auto field = std::make_shared<ui::TextField>(cg::Rect(20, 100, 200, 30));
+  vc->view()->addSubview(field);
+  screen.driver.settle();
+  screen.driver.tap(field.get());
+  ASSERT_TRUE(field->isFirstResponder());
+  vc->OnCloseKeybord();
+  EXPECT_FALSE(field->isFirstResponder());
+  field->removeFromSuperview();
+}
+
+TEST_F(BaseVCTest, PopOverClosedByATouchOutsideIsLetGo) {
+  auto vc = push(home, "Pad");
+  auto shown = std::make_shared<KVXUIBaseViewController>();
+  vc->PopViewControllerWithoutArrow(shown, cg::Rect(40, 80, 300, 300));
+  screen.driver.advance(1);
+  ASSERT_TRUE(vc->popoverController());
+  EXPECT_EQ(vc->popoverController()->popoverArrowDirection(), ui::PopoverArrowDirectionUnknown);
+  EXPECT_TRUE(shownInPopover(*shown));
+  EXPECT_EQ(getVcShowKind(*shown), kvxPagePopover);
+  screen.driver.tapAt(cg::Point(370, 650));  // outside the content
+  screen.driver.advance(1);
+  EXPECT_FALSE(shownInPopover(*shown));
+  EXPECT_FALSE(vc->PopViewController());
+  // With an arrow it points at the anchor in the container view.
+  vc->PopViewController(shown, cg::Rect(40, 80, 200, 200));
+  screen.driver.advance(1);
+  EXPECT_NE(vc->popoverController()->popoverArrowDirection(), ui::PopoverArrowDirectionUnknown);
+  vc->PopViewControllerDismiss();
+  screen.driver.advance(1);
+  EXPECT_FALSE(shownInPopover(*shown));
+}
+
+TEST_F(BaseVCTest, StockSearchFromTheTabletFieldGetsTheFieldAndScreensLightenTheStatusBar) {
+  auto vc = push(home, "Search");
+  EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
+  ns::Value param;
+  kvxSetRouterHandler([&](int64_t m, const ns::Value& w, int64_t) {
+    EXPECT_EQ(m, 3302);
+    param = w;
+  });
+  auto field = std::make_shared<ui::SearchBar>();
+  vc->OnIpadSearchStock(*field);
+  ASSERT_TRUE(param.isObject());
+  EXPECT_EQ(param.object().get(), field.get());
+}
+
+TEST_F(BaseVCTest, GoingBackDropsThePagesKeyboardAndItsCallback) {
+  auto vc = push(home, "Page");
+  auto keyboard = std::make_shared<kvxKeyboardView>(cg::Rect(0, 400, 375, 267));
+  keyboard->setTag(kvxPageKeyboardTag);
+  keyboard->setNsInputID("pwd");
+  keyboard->setNsCallBack("onKey");
+  keyboard->setKvxDelegate(vc);
+  screen.window->addSubview(keyboard);
+  vc->OnReturnBack();
+  screen.driver.advance(1);
+  EXPECT_FALSE(keyboard->superview());
+  EXPECT_FALSE(keyboard->kvxDelegate());
+  EXPECT_EQ(keyboard->nsInputID, "");
+  EXPECT_EQ(keyboard->nsCallBack, "");
+  EXPECT_EQ(home->viewControllers().size(), 1u);
 }
 
 }  // namespace

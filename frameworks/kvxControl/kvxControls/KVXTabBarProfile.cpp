@@ -1,5 +1,6 @@
 #include "KVXTabBarProfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -165,12 +166,29 @@ int32_t KVXUITabBarItem::GetWidth() const {
   return defaultWidth >= 10 ? defaultWidth : 64;
 }
 
+cg::Rect KVXUITabBarItem::IconRect(int32_t d, const cg::Rect& r, bool selected) const {
+  const cg::ImagePtr& icon = selected ? selectedImage : unselectedImage;
+  if (!icon) return cg::Rect();
+  auto p = KVXTabBarProfile::currentInstance();
+  const int32_t middle = p ? p->nDrawMiddleLine : 0, style = p ? p->nDrawIconStyle : 0;
+  const cg::Size s = icon->size();
+  // A drawn name takes the bottom of the slot: the icon is placed in what is left above it.
+  const double band = drawText ? (selected ? selectFont : unselectFont) : 0;
+  const double h = std::max(0.0, r.size.height - band);
+  const double y = style == 3 ? r.origin.y + middle - s.height
+                   : style == 2 ? r.origin.y + h - s.height
+                   : style == 1 ? r.origin.y
+                                : r.origin.y + (h - s.height) / 2;
+  const double W = static_cast<double>(static_cast<int64_t>(r.size.width));
+  return cg::Rect(r.origin.x + (W - s.width) / 2, y + d, s.width, s.height);
+}
+
 void KVXUITabBarItem::DrawInRect(int32_t d, const cg::Rect& r, bool selected) {
   cg::Context* ctx = cg::currentContext();
   if (!ctx) return;
   auto p = KVXTabBarProfile::currentInstance();
   const int32_t middle = p ? p->nDrawMiddleLine : 0;
-  const int32_t iconStyle = p ? p->nDrawIconStyle : 0, selStyle = p ? p->nDrawSelectedStyle : 0;
+  const int32_t selStyle = p ? p->nDrawSelectedStyle : 0;
   const double W = static_cast<int64_t>(r.size.width);
   auto draw = [&](const cg::ImagePtr& img, double y) {
     cg::Size s = img->size();
@@ -187,12 +205,8 @@ void KVXUITabBarItem::DrawInRect(int32_t d, const cg::Rect& r, bool selected) {
   }
   const cg::ImagePtr& icon = selected ? selectedImage : unselectedImage;
   if (drawable(icon)) {
-    double h = icon->size().height;
-    double y = iconStyle == 3 ? r.origin.y + middle - h
-               : iconStyle == 2 ? r.origin.y + r.size.height - h
-               : iconStyle == 1 ? r.origin.y
-                                : r.origin.y + (r.size.height - h) / 2;
-    draw(icon, y + d);
+    const cg::Rect at = IconRect(d, r, selected);
+    ctx->drawImage(*icon, at);
   }
   if (drawText) {
     int32_t f = selected ? selectFont : unselectFont;

@@ -70,7 +70,11 @@ class KVXUITabBarItem : public ui::TabBarItem {
   std::string className() const override { return "KVXUITabBarItem"; }
   // The profile's fixed icon width above 10, else defaultWidth when at least 10, else 64.
   int32_t GetWidth() const;
+  // Background, highlight, icon and, when drawText, the name in the bottom font-size band
+  // of the slot, under the icon.
   void DrawInRect(int32_t offset, const cg::Rect& rect, bool selected);
+  // Where DrawInRect puts the icon of the state; empty without one.
+  cg::Rect IconRect(int32_t offset, const cg::Rect& rect, bool selected) const;
   void DrawTitle(const cg::Rect& rect, std::optional<cg::Color> color, int32_t fontSize);
   void setBadgeValue(std::optional<std::string> badge) { badgeValue = std::move(badge); }
 

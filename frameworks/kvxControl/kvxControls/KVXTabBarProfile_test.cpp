@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "KVXCSystermConfig.h"
 #include "KVXUITabBar.h"
 #include "foundation/Plist.h"
@@ -173,6 +175,47 @@ TEST(KVXUITabBar, HandleMoveOnlyMarksDragging) {
   screen.driver.tapAt(cg::Point(180, 620));
   EXPECT_TRUE(bar->bDragged);
   EXPECT_EQ(clicks->count, 0);
+}
+
+TEST_F(ProfileTest, DrawnNamesSitUnderTheirIcons) {
+  uitest::Screen screen;
+  bundle.plist("kvxTabBarProfile", profile({"10001|||Home"}, {{"DrawName", 1}, {"DrawNameColor", 0xFFFFFF}}));
+  KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+  auto icon = cg::Image::withColor(cg::Color::red(), {30, 30});
+  std::vector<std::shared_ptr<KVXUITabBarItem>> items;
+  for (const char* name : {"首页", "行情", "交易"}) {
+    auto item = std::make_shared<KVXUITabBarItem>(name, icon);
+    item->selectedImage = icon;
+    ASSERT_TRUE(item->drawText);
+    items.push_back(item);
+  }
+  auto bar = std::make_shared<KVXUITabBar>(cg::Rect(0, 667 - 49, 375, 49));
+  bar->setBackgroundColor(cg::Color::black());
+  bar->SetItemList(items);
+  screen.window->addSubview(bar);
+  auto bitmap = screen.driver.renderScreen(1);
+  ASSERT_TRUE(bitmap);
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) bitmap->writePNG(std::string(dir) + "/tab_bar.png");
+  // Centred in the 35 points above the 14-point name band.
+  const cg::Rect slot = items[0]->drawRect;
+  const cg::Rect at = items[0]->IconRect(0, slot, true);
+  EXPECT_EQ(at.origin.y, (49 - 14 - 30) / 2.0);
+  EXPECT_LE(at.maxY(), slot.maxY() - 14);
+  // Without a drawn name the icon keeps the whole slot.
+  items[1]->drawText = false;
+  EXPECT_EQ(items[1]->IconRect(0, slot, false).origin.y, (49 - 30) / 2.0);
+  items[1]->drawText = true;
+  // The icon's colour fills its middle; the name band under it holds no icon red.
+  cg::Pixel mid = bitmap->pixelAtPoint(static_cast<int>(at.midX()), static_cast<int>(667 - 49 + at.midY()));
+  EXPECT_GT(mid.r, 200);
+  EXPECT_LT(mid.g, 60);
+  int redInBand = 0;
+  for (int y = 667 - 14; y < 667; ++y)
+    for (int x = static_cast<int>(at.origin.x); x < static_cast<int>(at.maxX()); ++x) {
+      cg::Pixel p = bitmap->pixelAtPoint(x, y);
+      if (p.r > 200 && p.g < 60 && p.b < 60) ++redInBand;
+    }
+  EXPECT_EQ(redInBand, 0);
 }
 
 }  // namespace

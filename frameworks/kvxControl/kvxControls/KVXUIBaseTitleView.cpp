@@ -15,6 +15,7 @@
 #include "kvxResourcePath.h"
 #include "kvxUIViewPrivate.h"
 #include "ui/Layer.h"
+#include "ui/Window.h"
 
 namespace {
 bool isPhone() { return dev::facts().idiom == dev::InterfaceIdiom::Phone; }
@@ -22,6 +23,34 @@ bool isNewSystem() { return dev::systemVersionNumber() >= 7 || dev::systemVersio
 double statusHeight() { return isNewSystem() ? dev::statusBarFrame().height : 0; }
 bool searchFuncOn() { return KVXCSystermConfig::currentShareClass() && KVXCSystermConfig::getBoolWithKey("NSearchFunc"); }
 int64_t themeChoice() { return ns::UserDefaults::standardUserDefaults()->integerForKey("g_nThemeColor"); }
+
+// The right button's kinds: image and size without the image, tag, title, whether the
+// search-function setting drops the kind, whether each layout makes it anew at a fixed
+// size, and its distance from the right edge.
+struct RightKind {
+  int kind;
+  const char* image;
+  double width, height;
+  int64_t tag;
+  const char* title;
+  double titleSize;
+  bool searchFunc, remade;
+  double inset;
+};
+const RightKind kRightKinds[] = {
+    {1, "KVXnavbarsearch.png", 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, true, false, 0},
+    {3, "KVXNoAccount.png", 48, 30, KVXUIBaseTitleViewOld::kTagAccount, nullptr, 14, false, false, 0},
+    {4, "KVXTabButtonBg.png", 48, 30, 0, "设置", 0, false, true, 0},
+    {5, "KVXFuncButtonBg.png", 45, 44, 0, "功能", 13, false, true, 0},
+    {6, nullptr, 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, true, false, 0},
+    {8, "KVXReturnBack.png", 48, 30, KVXUIBaseTitleViewOld::kTagSearch, nullptr, 0, false, false, 0},
+    {9, "PlwaSao", 50, 40, KVXUIBaseTitleViewOld::kTagScan, nullptr, 0, true, false, 8},
+};
+const RightKind* rightKind(int kind) {
+  for (const auto& k : kRightKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
 }  // namespace
 
 double kvxTitleHeight() { return 44 + statusHeight(); }
@@ -50,8 +79,24 @@ void KVXUIBaseTitleViewOld::setNType(int32_t type) {
   if (!isPhone()) return setTitleType_iPad(type);
   // Only visibility here; positions follow the next frame.
   if (firstBtn_) firstBtn_->setHidden((type & 0xF) == 0);
-  int right = (type >> 8) & 0xF;
-  if (fourthBtn_) fourthBtn_->setHidden(!(right == 1 || right == 3 || right == 4 || right == 5 || right == 6 || right == 8 || right == 9));
+  if (fourthBtn_) fourthBtn_->setHidden(!rightKind((type >> 8) & 0xF));
+  // The views of the fixed layouts, by tag: -1 leaves a view as it is.
+  struct Row {
+    int32_t type;
+    int back, stock, arrows, edit;
+  };
+  static const Row rows[] = {{257, 0, 0, 0, 0}, {1281, 0, 0, 0, 0}, {260, 1, 1, 1, 1}, {8193, 0, 1, 0, 0}, {8465, 1, 1, 1, 0}};
+  for (const auto& r : rows) {
+    if (r.type != type) continue;
+    auto show = [this](int64_t tag, int state) {
+      if (auto* v = viewWithTag(tag); v && state >= 0) v->setHidden(state == 0);
+    };
+    show(kTagBack, r.back);
+    show(kTagFixedStock, r.stock);
+    show(kTagLeftArrow, r.arrows);
+    show(kTagRightArrow, r.arrows);
+    show(kTagFixedEdit, r.edit);
+  }
 }
 
 void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {
@@ -59,9 +104,47 @@ void KVXUIBaseTitleViewOld::setFrame(const cg::Rect& frame) {
   KVXUIBaseView::setFrame(frame);
   if (!nsType_.empty()) return;
   setBackgroundColor(kvxThemeBackgroundColorTitle());
-  if (isPhone()) setTitleType(nType_);
+  if (isPhone()) {
+    setTitleType(nType_);
+    if (!observesBadge_) {
+      observesBadge_ = true;
+      ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification&) { addMassageBut(); },
+                                                          "REFRESH_MESSAGE_NUMBER");
+    }
+  }
   else setTitleType_iPad(nType_);
   layoutCloseButton();
+}
+
+KVXUIBaseTitleViewOld::~KVXUIBaseTitleViewOld() {
+  if (observesBadge_) ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+const std::shared_ptr<ui::Button>& KVXUIBaseTitleViewOld::redDotBut() {
+  if (!redDotBut_) {
+    redDotBut_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    redDotBut_->setFrame(cg::Rect(18, 6, 22, 15));
+    redDotBut_->setBackgroundColor(cg::Color::red());
+    redDotBut_->layer()->setCornerRadius(9);
+    if (auto* l = redDotBut_->titleLabel()) l->setFont(cg::Font::systemFont(12));
+    redDotBut_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+  }
+  return redDotBut_;
+}
+
+void KVXUIBaseTitleViewOld::addMassageBut() {
+  const int64_t n = ui::Application::shared().applicationIconBadgeNumber();
+  const auto& badge = redDotBut();
+  if (n == 0) {
+    badge->setHidden(true);
+    return;
+  }
+  if (firstBtn_ && badge->superview() != firstBtn_) {
+    badge->removeFromSuperview();
+    firstBtn_->addSubview(badge);
+  }
+  badge->setTitle(std::to_string(n), ui::ControlStateNormal);
+  badge->setHidden(false);
 }
 
 void KVXUIBaseTitleViewOld::layoutCloseButton() {
@@ -117,11 +200,11 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       } else {
         firstBtn_->setTitle(left == 4 ? "编辑" : "市场", ui::ControlStateNormal);
         firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-        int64_t tag = left == 4 ? 3303 : 3212;
-        firstBtn_->addTarget(this, [this, tag](ui::Control&, const ui::Event*) {
-          if (isPhone() || tag != 3303) sendMenuTag(tag);
-        },
-                             ui::ControlEventTouchUpInside);
+        const bool edit = left == 4;
+        firstBtn_->addTarget(this, [this, edit](ui::Control&, const ui::Event*) {
+          if (edit) OnEditUserStock();
+          else sendMenuTag(3212);
+        }, ui::ControlEventTouchUpInside);
       }
       if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
     }
@@ -138,28 +221,58 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       firstBtn_->setFrame(cg::Rect(x, y + 6, 50, 32));
     }
     firstBtn_->setHidden(false);
+    if (left == 2) addMassageBut();
   } else if (firstBtn_) {
     firstBtn_->setHidden(true);
   }
 
-  // Title.
-  if (!titlelabel_) {
-    titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
-    titlelabel_->setTextAlignment(cg::TextAlignment::Center);
-    titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
-    titlelabel_->setAdjustsFontSizeToFitWidth(true);
-    titlelabel_->setTextColor(cg::Color::white());
-    titlelabel_->setBackgroundColor(cg::Color::clear());
-    addSubview(titlelabel_);
+  // Title: an image over the whole bar for kind 4, else the centred label.
+  if (((type >> 12) & 0xF) == 4) {
+    if (!imageView_) imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+    if (imageView_->superview().get() != this) {
+      imageView_->removeFromSuperview();
+      addSubview(imageView_);
+    }
+    imageView_->setFrame(b);
+    imageView_->setHidden(false);
+    placeMainTitleImage();
+  } else {
+    if (imageView_ && imageView_->superview().get() == this) imageView_->setHidden(true);
+    if (!titlelabel_) {
+      titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
+      titlelabel_->setTextAlignment(cg::TextAlignment::Center);
+      titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
+      titlelabel_->setAdjustsFontSizeToFitWidth(true);
+      titlelabel_->setTextColor(cg::Color::white());
+      titlelabel_->setBackgroundColor(cg::Color::clear());
+      addSubview(titlelabel_);
+    }
+    titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
+    titlelabel_->setHidden(false);
+    if (((type >> 12) & 0xF) == 2) layoutStockTitle();
+    else setTitleNormal();
   }
-  titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
-  titlelabel_->setHidden(false);
-  if (((type >> 12) & 0xF) == 2) layoutStockTitle();
-  else setTitleNormal();
 
   // Previous and next arrows over the halves of the title.
   int side = (type >> 4) & 0xF;
-  cg::Rect T = titlelabel_->frame();
+  const int right = (type >> 8) & 0xF;
+  cg::Rect T = titlelabel_ ? titlelabel_->frame() : cg::Rect();
+  // Tap areas: over the title's halves for the arrows; the right one also over the
+  // edit-watch-list icon.
+  auto area = [&](std::shared_ptr<ui::Button>& b, bool next) {
+    if (!b) {
+      b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+      b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
+        auto& button = static_cast<ui::Button&>(c);
+        if (next && ((nType_ >> 4) & 0xF) == 4) return OnBtnEditUserStock(button);
+        auto d = titleDelegate();
+        if (!d || !d->respondsToStockSteps()) return;
+        if (next) d->OnBtnNextStock(button);
+        else d->OnBtnPreStock(button);
+      }, ui::ControlEventTouchUpInside);
+      addSubview(b);
+    }
+  };
   if (side == 1) {
     auto arrow = [&](std::shared_ptr<ui::Button>& b, const char* image, int64_t tag, bool next) {
       if (!b) {
@@ -178,139 +291,124 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
     double w = leftArrow_->frame().size.width;
     leftArrow_->setFrame(cg::Rect(T.origin.x - w, T.origin.y, w, T.size.height));
     rightArrow_->setFrame(cg::Rect(T.origin.x + T.size.width, T.origin.y, w, T.size.height));
-    auto area = [&](std::shared_ptr<ui::Button>& b, bool next) {
-      if (!b) {
-        b = ui::Button::buttonWithType(ui::ButtonType::Custom);
-        b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
-          auto d = titleDelegate();
-          if (!d || !d->respondsToStockSteps()) return;
-          if (next) d->OnBtnNextStock(static_cast<ui::Button&>(c));
-          else d->OnBtnPreStock(static_cast<ui::Button&>(c));
-        }, ui::ControlEventTouchUpInside);
-        addSubview(b);
-      }
-    };
     area(secondBtn_, false);
     area(thirdBtn_, true);
     secondBtn_->setFrame(cg::Rect(T.origin.x - w, T.origin.y, w + T.size.width / 2, T.size.height));
     thirdBtn_->setFrame(cg::Rect(T.origin.x + T.size.width / 2, T.origin.y, w + T.size.width / 2, T.size.height));
+    thirdBtn_->setTag(0);
     secondBtn_->setHidden(false);
     thirdBtn_->setHidden(false);
+  } else if (side == 4) {
+    if (!editIcon_) {
+      editIcon_ = makeButton("KVXEditUserStock.png", cg::Size());
+      editIcon_->setTag(kTagRightArrow);
+      editIcon_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
+        OnBtnEditUserStock(static_cast<ui::Button&>(c));
+      }, ui::ControlEventTouchUpInside);
+    }
+    auto img = imageKvxNamed("KVXEditUserStock.png");
+    const double w = img ? img->size().width : editIcon_->frame().size.width;
+    const double h = img ? img->size().height : T.size.height;
+    const double top = img ? T.midY() - h / 2 : T.origin.y;
+    // Beside the title while a right button shares the bar; at the edge when the search
+    // function takes the right side.
+    const bool beside = right != 0 && !searchFuncOn();
+    const cg::Rect f(beside ? T.maxX() - 15 : W - w, top, w, h);
+    editIcon_->setFrame(f);
+    editIcon_->setHidden(false);
+    area(thirdBtn_, true);
+    thirdBtn_->setTag(kTagEditStock);
+    thirdBtn_->setFrame(f);
+    thirdBtn_->setHidden(false);
+    if (secondBtn_) secondBtn_->setHidden(true);
   } else {
     if (secondBtn_) secondBtn_->setHidden(true);
     if (thirdBtn_) thirdBtn_->setHidden(true);
   }
 
   // Right button.
-  int right = (type >> 8) & 0xF;
-  bool shown = right == 1 || right == 3 || right == 4 || right == 5 || right == 6 || right == 8 || right == 9;
-  bool skipped = (right == 1 || right == 6 || right == 9) && searchFuncOn();
-  if (shown && !skipped) {
-    // Settings and function buttons are made again each time; the others are moved.
-    if (fourthBtn_ && (fourthKind_ != right || right == 4 || right == 5)) {
+  const RightKind* rk = rightKind(right);
+  if (rk && !(rk->searchFunc && searchFuncOn())) {
+    if (fourthBtn_ && (fourthKind_ != right || rk->remade)) {
       fourthBtn_->removeFromSuperview();
       fourthBtn_.reset();
     }
     if (!fourthBtn_) {
       fourthKind_ = right;
-      switch (right) {
-        case 1:
-          fourthBtn_ = makeButton("KVXnavbarsearch.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 3:
-          fourthBtn_ = makeButton("KVXNoAccount.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagAccount);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 4:
-          fourthBtn_ = makeButton("KVXTabButtonBg.png", cg::Size(48, 30));
-          fourthBtn_->setTitle("设置", ui::ControlStateNormal);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            if (auto d = titleDelegate(); d && isPhone()) d->OnSetButton(static_cast<ui::Button&>(c));
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 5:
-          fourthBtn_ = makeButton("KVXFuncButtonBg.png", cg::Size(45, 44));
-          fourthBtn_->setTitle("功能", ui::ControlStateNormal);
-          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
-            if (isPhone()) sendMenuTag(13401);
-          },
-                                ui::ControlEventTouchUpInside);
-          break;
-        case 6:
-          fourthBtn_ = makeButton(themeChoice() != 0 ? "kvxTitleNeight.png" : "kvxTitleDay.png",
-                                  cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) {
-            // The icon shows the theme the tap switches to.
-            auto img = imageKvxNamed(themeChoice() != 0 ? "kvxTitleDay.png" : "kvxTitleNeight.png");
-            if (img) static_cast<ui::Button&>(c).setBackgroundImage(img, ui::ControlStateNormal);
-            sendMenuTag(3315);
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 8:
-          fourthBtn_ = makeButton("KVXReturnBack.png", cg::Size(48, 30));
-          fourthBtn_->setTag(kTagSearch);
-          fourthBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) {
-            if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
-          }, ui::ControlEventTouchUpInside);
-          break;
-        case 9:
-          fourthBtn_ = makeButton("PlwaSao", cg::Size(50, 40));
-          fourthBtn_->setTag(kTagScan);
-          fourthBtn_->addTarget(this, [this](ui::Control& c, const ui::Event*) { sendMenu(static_cast<ui::Button&>(c)); },
-                                ui::ControlEventTouchUpInside);
-          break;
-      }
+      const char* image = right == 6 ? (themeChoice() != 0 ? "kvxTitleNeight.png" : "kvxTitleDay.png") : rk->image;
+      fourthBtn_ = makeButton(image, cg::Size(rk->width, rk->height));
+      if (rk->tag != 0) fourthBtn_->setTag(rk->tag);
+      if (rk->title) fourthBtn_->setTitle(rk->title, ui::ControlStateNormal);
+      if (auto* l = fourthBtn_->titleLabel(); l && rk->titleSize > 0) l->setFont(cg::Font(kvxDefaultFontName, rk->titleSize));
+      fourthBtn_->addTarget(this, [this, right](ui::Control& c, const ui::Event*) {
+        onRightButton(right, static_cast<ui::Button&>(c));
+      }, ui::ControlEventTouchUpInside);
     }
-    cg::Size s = fourthBtn_->frame().size;
-    if (right == 4) fourthBtn_->setFrame(cg::Rect(W - 48, y + (H - 30) / 2, 48, 30));
-    else if (right == 5) fourthBtn_->setFrame(cg::Rect(W - 45, y + (H - 44) / 2, 45, 44));
-    else if (right == 9) fourthBtn_->setFrame(cg::Rect(W - s.width - 8, y + (H - s.height) / 2, s.width, s.height));
-    else fourthBtn_->setFrame(cg::Rect(W - s.width, y + (H - s.height) / 2, s.width, s.height));
+    // Remade kinds keep their fixed size; the others take their image's.
+    const cg::Size s = rk->remade ? cg::Size(rk->width, rk->height) : fourthBtn_->frame().size;
+    fourthBtn_->setFrame(cg::Rect(W - s.width - rk->inset, y + (H - s.height) / 2, s.width, s.height));
     fourthBtn_->setHidden(false);
-  } else if (!shown && fourthBtn_) {
+  } else if (!rk && fourthBtn_) {
     fourthBtn_->setHidden(true);
   }
 }
 
+void KVXUIBaseTitleViewOld::onRightButton(int kind, ui::Button& button) {
+  switch (kind) {
+    case 1:
+    case 3:
+      if (isPhone()) sendMenu(button);
+      break;
+    case 4:
+      if (auto d = titleDelegate(); d && isPhone()) d->OnSetButton(button);
+      break;
+    case 5:
+      if (isPhone()) sendMenuTag(13401);
+      break;
+    case 6:
+      OnExchangeTheme(button);
+      break;
+    case 8:
+      if (auto d = pDelegate(); d && d->respondsToOnReturnBack()) d->OnReturnBack();
+      break;
+    case 9:
+      sendMenu(button);
+      break;
+  }
+}
+
+void KVXUIBaseTitleViewOld::OnExchangeTheme(ui::Button& button) {
+  // The icon shows the theme the tap switches to.
+  if (auto img = imageKvxNamed(themeChoice() != 0 ? "kvxTitleDay.png" : "kvxTitleNeight.png"))
+    button.setBackgroundImage(img, ui::ControlStateNormal);
+  sendMenuTag(3315);
+}
+
 void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
   nsTitle_ = title;
+  if (isPhone()) placeMainTitleImage();
   setTitleNormal();
+}
+
+void KVXUIBaseTitleViewOld::placeMainTitleImage() {
+  if (!imageView_ || (nType_ | 0x100) != 0x4100) return;
+  if (auto img = imageKvxNamed("KVXMainTitleEx.png")) {
+    imageView_->setContentMode(ui::ContentMode::Center);
+    imageView_->setImage(img);
+  }
 }
 
 void KVXUIBaseTitleViewOld::setTitleNormal() {
   if (!titlelabel_) return;
   ui::Label& T = *titlelabel_;
-  auto line = [&](int64_t tag, double size) {
-    auto* l = dynamic_cast<ui::Label*>(T.viewWithTag(tag));
-    if (!l) {
-      auto made = std::make_shared<ui::Label>(cg::Rect());
-      made->setTag(tag);
-      made->setFont(cg::Font(kvxDefaultFontName, size));
-      made->setTextColor(cg::Color::white());
-      made->setTextAlignment(cg::TextAlignment::Center);
-      made->setBackgroundColor(cg::Color::clear());
-      made->setAdjustsFontSizeToFitWidth(true);
-      T.addSubview(made);
-      l = made.get();
-    }
-    return l;
-  };
+  if (imageView_ && imageView_->superview().get() == &T) imageView_->setHidden(true);
   // Pages write a two-line title with the escape text itself: backslash, r, backslash, n.
   auto parts = ns::componentsSeparatedByString(nsTitle_, "\\r\\n");
+  if (isPhone() && nTradeTitleType_ == 1 && setMarginTitle(parts)) return;
   if (isPhone() && parts.size() >= 2) {
     const cg::Size ts = T.frame().size;
-    ui::Label* top = line(kTagStockName, 18);
-    ui::Label* bottom = line(kTagStockCode, 11);
+    ui::Label* top = titleLine(kTagStockName, 18);
+    ui::Label* bottom = titleLine(kTagStockCode, 11);
     top->setFrame(cg::Rect(0, 0, ts.width, ts.height * 2 / 3));
     bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
     top->setText(parts[0]);
@@ -323,6 +421,57 @@ void KVXUIBaseTitleViewOld::setTitleNormal() {
   for (int64_t tag : {kTagStockName, kTagStockCode})
     if (auto* l = T.viewWithTag(tag); l && ((nType_ >> 12) & 0xF) != 2) l->setHidden(true);
   T.setText(nsTitle_);
+}
+
+bool KVXUIBaseTitleViewOld::setMarginTitle(const std::vector<std::string>& parts) {
+  auto icon = imageKvxNamed(kMarginIcon);
+  if (!icon || icon->size().width <= 0 || icon->size().height <= 0) return false;
+  ui::Label& T = *titlelabel_;
+  const cg::Size ts = T.frame().size;
+  const bool two = parts.size() >= 2;
+  ui::Label* top = titleLine(kTagStockName, 18);
+  top->setFont(cg::Font(kvxDefaultFontName, 18));
+  top->setFrame(cg::Rect(0, 0, ts.width, two ? ts.height * 2 / 3 : ts.height));
+  top->setText(two ? parts[0] : nsTitle_);
+  top->setHidden(false);
+  if (two) {
+    ui::Label* bottom = titleLine(kTagStockCode, 11);
+    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
+    bottom->setText(parts[1]);
+    bottom->setHidden(false);
+  } else if (auto* bottom = T.viewWithTag(kTagStockCode)) {
+    bottom->setHidden(true);
+  }
+  // The line label draws the title; the label's own text would show through it.
+  T.setText("");
+  const cg::Size is = icon->size();
+  const double textWidth = kvxSizeWithFont(top->text(), top->font()).width;
+  top->setFrame(top->frame().offsetBy(is.width / 2, 0));
+  if (!imageView_) imageView_ = std::make_shared<ui::ImageView>(cg::Rect());
+  if (imageView_->superview().get() != &T) {
+    imageView_->removeFromSuperview();
+    T.addSubview(imageView_);
+  }
+  imageView_->setContentMode(ui::ContentMode::ScaleToFill);
+  imageView_->setImage(icon);
+  const double lineHeight = top->frame().size.height;
+  imageView_->setFrame(cg::Rect((ts.width - textWidth) / 2 - is.width / 2, (lineHeight - is.height) / 2, is.width, is.height));
+  imageView_->setHidden(false);
+  return true;
+}
+
+ui::Label* KVXUIBaseTitleViewOld::titleLine(int64_t tag, double size) {
+  ui::Label& T = *titlelabel_;
+  if (auto* l = dynamic_cast<ui::Label*>(T.viewWithTag(tag))) return l;
+  auto made = std::make_shared<ui::Label>(cg::Rect());
+  made->setTag(tag);
+  made->setFont(cg::Font(kvxDefaultFontName, size));
+  made->setTextColor(cg::Color::white());
+  made->setTextAlignment(cg::TextAlignment::Center);
+  made->setBackgroundColor(cg::Color::clear());
+  made->setAdjustsFontSizeToFitWidth(true);
+  T.addSubview(made);
+  return made.get();
 }
 
 void KVXUIBaseTitleViewOld::setCurrentStockInfo(const std::string& code, const std::string& name) {
@@ -686,6 +835,16 @@ void KVXUIBaseTitleView::setTitleWithImage(cg::ImagePtr image) {
 
 // ---- tablet layout and fixed layouts ----
 
+void KVXUIBaseTitleViewOld::OnEditUserStock() { sendMenuTag(kTagEditStock); }
+
+void KVXUIBaseTitleViewOld::OnBtnEditUserStock(ui::Button& button) {
+  if (isPhone()) sendMenu(button);
+}
+
+void KVXUIBaseTitleViewOld::OnBtnAddStock(ui::Button& button) {
+  if (auto d = titleDelegate(); d && d->respondsToOnBtnAddStock()) d->OnBtnAddStock(button);
+}
+
 void KVXUIBaseTitleViewOld::stepTarget(ui::Button& b, bool next) {
   b.addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
     auto d = titleDelegate();
@@ -731,7 +890,8 @@ void KVXUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
         firstBtn_->setTitle("编辑", ui::ControlStateNormal);
         firstBtn_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
         if (auto* l = firstBtn_->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
-        // Editing the watch list from here is not settled on a tablet: the tap does nothing.
+        firstBtn_->addTarget(this, [this](ui::Control&, const ui::Event*) { OnEditUserStock(); },
+                             ui::ControlEventTouchUpInside);
       } else {
         firstBtn_ = makeButton(left == 1 ? "KVXnavbarbackbg.png" : "KVXLogo.png", cg::Size(51, 30));
         if (left == 2) {
@@ -911,7 +1071,10 @@ void KVXUIBaseTitleViewOld::DealWithDetailTitle(const cg::Rect& r) {
   DealSearchBar(r);
   const double x = r.origin.x, y = r.origin.y, W = r.size.width, H = r.size.height;
   if (nType_ == 260) {
+    const bool madeEdit = viewWithTag(kTagFixedEdit) == nullptr;
     auto e = fixedButton(kTagFixedEdit, "KVXNavButtonBG.png", cg::Size(50, 32));
+    if (madeEdit)
+      e->addTarget(this, [this](ui::Control&, const ui::Event*) { OnEditUserStock(); }, ui::ControlEventTouchUpInside);
     e->setTitle("编辑", ui::ControlStateNormal);
     e->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
     if (auto* l = e->titleLabel()) l->setFont(cg::Font(kvxDefaultFontName, 14));
@@ -958,11 +1121,18 @@ void KVXUIBaseTitleViewOld::DealWithReportTitle_iphone(const cg::Rect& r) {
   l->setFrame(cg::Rect(r.origin.x + (r.size.width - 150) / 2, r.origin.y + (r.size.height - 30) / 2, 150, 30));
   l->setText(nsTitle_);
   if (!bShowSearchBar) return;
-  const bool made = viewWithTag(kTagSearch) == nullptr;
   const bool add = nType_ == 513;
   auto s = fixedButton(kTagSearch, add ? "KVXAddButton.png" : "KVXnavbarsearch.png", cg::Size(48, 30));
-  // Adding a security is the screen's; the search goes through the tool bar menu on a phone.
-  if (made && !add)
+  // The same tag serves both kinds: a later call with the other type word re-dresses it.
+  if (auto img = imageKvxNamed(add ? "KVXAddButton.png" : "KVXnavbarsearch.png")) {
+    s->setBackgroundImage(img, ui::ControlStateNormal);
+    s->setFrame(cg::Rect(s->frame().origin, img->size()));
+  }
+  s->removeTarget(this, ui::ControlEventTouchUpInside);
+  if (add)
+    s->addTarget(this, [this](ui::Control& c, const ui::Event*) { OnBtnAddStock(static_cast<ui::Button&>(c)); },
+                 ui::ControlEventTouchUpInside);
+  else
     s->addTarget(this, [this](ui::Control& c, const ui::Event*) {
       if (isPhone()) sendMenu(static_cast<ui::Button&>(c));
     }, ui::ControlEventTouchUpInside);

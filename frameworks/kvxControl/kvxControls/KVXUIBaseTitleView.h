@@ -33,6 +33,9 @@ class KVXUIBaseTitleViewDelegate {
   virtual void OnBtnFullScreen(ui::Button& /*button*/) {}
   virtual void OnIpadSearchStock(ui::SearchBar& /*field*/) {}
   virtual void OnBtnSearch(ui::Button& /*button*/) {}
+  // The add button of the older report layout (type word 513).
+  virtual bool respondsToOnBtnAddStock() const { return false; }
+  virtual void OnBtnAddStock(ui::Button& /*button*/) {}
 };
 
 class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate {
@@ -42,6 +45,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
                            kTagSearch = 3302, kTagEditStock = 3303, kTagAccount = 3313, kTagScan = 2304;
 
   explicit KVXUIBaseTitleViewOld(const cg::Rect& frame = cg::Rect(), int32_t type = 0);
+  ~KVXUIBaseTitleViewOld() override;
   std::string className() const override { return "KVXUIBaseTitleViewOld"; }
 
   int32_t nType() const { return nType_; }
@@ -53,7 +57,12 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   // A null or empty rectangle is ignored.
   void setFrame(const cg::Rect& frame) override;
 
+  // 1: a margin account; the title gets the margin mark before it.
   int64_t nTradeTitleType() const { return nTradeTitleType_; }
+  static constexpr const char* kMarginIcon = "kvxTitleRZRQIcon.png";
+  // The title image of title kind 4 (over the whole bar), or the margin mark inside the
+  // title label.
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
   void setNTradeTitleType(int64_t t) { nTradeTitleType_ = t; }
   bool bHasCloseBtn() const { return bHasCloseBtn_; }
   void setBHasCloseBtn(bool b) { bHasCloseBtn_ = b; }
@@ -100,6 +109,21 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   const std::shared_ptr<ui::Button>& thirdBtn() const { return thirdBtn_; }
   const std::shared_ptr<ui::SearchBar>& pSearchBar() const { return pSearchBar_; }
   void setTitleNormal();
+  // The message badge on the left button: the application's icon badge number, hidden at 0.
+  // The phone bar refreshes it on "REFRESH_MESSAGE_NUMBER".
+  void addMassageBut();
+  const std::shared_ptr<ui::Button>& redDotBut();
+  // The edit button (left kind 4, and the older detail layout's): the screen's menu gets a
+  // button tagged 3303.
+  void OnEditUserStock();
+  // The edit-watch-list icon beside the title (phone): the screen's menu gets the tapped
+  // button (tag 4373 for the icon, 3303 for its tap area).
+  void OnBtnEditUserStock(ui::Button& button);
+  // The older layouts' add button: the screen's OnBtnAddStock with the tapped button.
+  void OnBtnAddStock(ui::Button& button);
+  // The theme switch button: its icon turns to the theme after the switch, then the
+  // screen's menu gets a button tagged 3315.
+  void OnExchangeTheme(ui::Button& button);
 
  protected:
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
@@ -111,6 +135,16 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
 
  private:
   void layoutStockTitle();
+  void onRightButton(int kind, ui::Button& button);
+  // Type words 0x4000 and 0x4100: the main title picture in the middle of the title image.
+  void placeMainTitleImage();
+  // Trade title kind 1: the title in the first-line label behind the margin account mark;
+  // false when the mark image is missing.
+  bool setMarginTitle(const std::vector<std::string>& parts);
+  ui::Label* titleLine(int64_t tag, double size);
+  std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<ui::Button> redDotBut_, editIcon_;
+  bool observesBadge_ = false;
   void makeSearchBar();
   cg::Rect searchFrame(double width, double y, double h) const;
   std::shared_ptr<ui::Button> fixedButton(int64_t tag, const std::string& image, cg::Size fallback);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "device/Device.h"
+#include "KVXCSystermConfig.h"
 #include "kvxControlsTestSupport.h"
+#include "kvxSize.h"
+#include "kvxThemeFont.h"
 
 namespace {
 
@@ -16,8 +21,11 @@ struct Screen : KVXUIBaseViewDelegate, KVXUIBaseTitleViewDelegate {
   void OnBtnPreStock(ui::Button&) override { log.push_back("pre"); }
   void OnBtnNextStock(ui::Button&) override { log.push_back("next"); }
   void OnBtnClose() override { log.push_back("close"); }
+  void OnSetButton(ui::Button&) override { log.push_back("settings"); }
   void OnBtnFullScreen(ui::Button&) override { log.push_back("full"); }
   void OnIpadSearchStock(ui::SearchBar&) override { log.push_back("ipad search"); }
+  bool respondsToOnBtnAddStock() const override { return true; }
+  void OnBtnAddStock(ui::Button& b) override { log.push_back("add " + std::to_string(b.tag())); }
 };
 
 struct TitleTest : ::testing::Test {
@@ -399,5 +407,241 @@ TEST_F(TitleTest, EscapedLineBreakMakesATwoLineTitle) {
   EXPECT_EQ(title->text(), "A\r\nB");
   EXPECT_TRUE(top->isHidden());
   EXPECT_TRUE(bottom->isHidden());
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, MarginAccountTitleCarriesTheMarkBeforeIt) {
+  bar = std::make_shared<KVXUIBaseTitleView>();
+  bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+  bar->setNTradeTitleType(1);
+  bar->setNType(0x101);
+  bar->setTitle("融资买入");
+  bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
+  screen.window->addSubview(bar);
+  screen.driver.settle();
+  auto title = bar->titlelabel();
+  auto* line = title->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockName);
+  ASSERT_TRUE(line && bar->imageView());
+  EXPECT_EQ(line->text(), "融资买入");
+  EXPECT_EQ(title->text(), "");  // drawn once, in the line label
+  EXPECT_FALSE(line->isHidden());
+  const cg::Size icon = bar->imageView()->image()->size();
+  const double text = kvxSizeWithFont("融资买入", cg::Font(kvxDefaultFontName, 18)).width;
+  // The line is moved right by half the mark; the mark ends where the text begins.
+  EXPECT_EQ(line->frame(), cg::Rect(icon.width / 2, 0, 160, 35));
+  EXPECT_EQ(bar->imageView()->frame(),
+            cg::Rect((160 - text) / 2 - icon.width / 2, (35 - icon.height) / 2, icon.width, icon.height));
+  EXPECT_EQ(bar->imageView()->superview().get(), title.get());
+  if (const char* dir = std::getenv("KVX_PNG_DIR"))
+    screen.driver.renderScreen(2)->writePNG(std::string(dir) + "/margin_title.png");
+
+  // Two lines: the mark stays against the first one.
+  bar->setTitle("融资买入\\r\\n信用账户");
+  auto* second = title->viewWithTagAs<ui::Label>(KVXUIBaseTitleViewOld::kTagStockCode);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(line->text(), "融资买入");
+  EXPECT_EQ(second->text(), "信用账户");
+  EXPECT_EQ(second->font().pointSize(), 11);
+  EXPECT_DOUBLE_EQ(bar->imageView()->frame().midY(), 35.0 * 2 / 3 / 2);
+
+  // An ordinary account draws the title in the label again, without the mark.
+  bar->setNTradeTitleType(0);
+  bar->setTitle("买入");
+  EXPECT_EQ(title->text(), "买入");
+  EXPECT_TRUE(bar->imageView()->isHidden());
+  EXPECT_TRUE(line->isHidden());
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, ReportLayoutAddButtonAndEditButtons) {
+  make(513);
+  bar->DealWithReportTitle_iphone(cg::Rect(0, 20, 375, 44));
+  auto* add = bar->viewWithTagAs<ui::Button>(KVXUIBaseTitleViewOld::kTagSearch);
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->backgroundImageForState(ui::ControlStateNormal)->size(), cg::Size(48, 30));
+  EXPECT_EQ(add->frame(), cg::Rect(375 - 48, 20 + 7, 48, 30));
+  screen.driver.tap(add);
+  // Another type word turns the same button back into the search.
+  bar->setNType(257);
+  bar->DealWithReportTitle_iphone(cg::Rect(0, 20, 375, 44));
+  screen.driver.tap(add);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"add 3302", "menu 3302"}));
+
+  owner->log.clear();
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 20, 375, 44));
+  auto* edit = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagFixedEdit);
+  ASSERT_TRUE(edit);
+  screen.driver.tap(edit);
+  bar->removeFromSuperview();
+  make(0x104);  // left kind 4: the edit button
+  ASSERT_TRUE(bar->firstBtn());
+  EXPECT_EQ(bar->firstBtn()->currentTitle(), "编辑");
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303", "menu 3303"}));
+}
+
+TEST_F(TabletTitleTest, EditButtonWorksOnATablet) {
+  make(0x1004);
+  ASSERT_TRUE(bar->firstBtn());
+  EXPECT_EQ(bar->firstBtn()->frame(), cg::Rect(5, 20 + 6, 51, 30));
+  screen.driver.tap(bar->firstBtn().get());
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303"}));
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, SettingsAndFunctionButtonsAreMadeAnewAtTheirFixedSize) {
+  struct Case {
+    int32_t type;
+    cg::Rect frame;
+    std::string title, expect;
+  } cases[] = {{0x401, cg::Rect(375 - 48, 20 + 7, 48, 30), "设置", "settings"},
+               {0x501, cg::Rect(375 - 45, 20, 45, 44), "功能", "menu 13401"}};
+  for (const auto& c : cases) {
+    owner->log.clear();
+    make(c.type);
+    auto first = bar->fourthBtn();
+    ASSERT_TRUE(first) << c.type;
+    EXPECT_EQ(first->frame(), c.frame) << c.type;
+    EXPECT_EQ(first->currentTitle(), c.title);
+    bar->setFrame(bar->frame());
+    EXPECT_NE(bar->fourthBtn(), first);  // replaced by the new layout
+    EXPECT_FALSE(first->superview());
+    screen.driver.tap(bar->fourthBtn().get());
+    EXPECT_EQ(owner->log, (std::vector<std::string>{c.expect})) << c.type;
+    bar->removeFromSuperview();
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, ImageTitleCoversTheBarAndShowsTheMainTitlePicture) {
+  kvxtest::Bundle bundle;
+  writeImage(bundle, "KVXMainTitleEx.png", 100, 30);
+  bar = std::make_shared<KVXUIBaseTitleView>();
+  bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
+  bar->setNType(0x4100);
+  bar->setTitle("Home");  // before the first layout: no image view yet
+  bar->setFrame(cg::Rect(0, 0, 375, kvxTitleHeight()));
+  screen.window->addSubview(bar);
+  screen.driver.settle();
+  auto image = bar->imageView();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->superview().get(), bar.get());
+  EXPECT_EQ(image->frame(), cg::Rect(0, 0, 375, kvxTitleHeight()));
+  ASSERT_TRUE(image->image());
+  EXPECT_EQ(image->image()->size(), cg::Size(100, 30));
+  EXPECT_EQ(image->contentMode(), ui::ContentMode::Center);
+  EXPECT_FALSE(bar->titlelabel());  // left alone: never made
+  ASSERT_TRUE(bar->fourthBtn());    // the search button still shows
+  auto bitmap = screen.driver.renderScreen(1);
+  cg::Pixel mid = bitmap->pixelAtPoint(375 / 2, static_cast<int>(kvxTitleHeight() / 2));
+  EXPECT_GT(mid.r, 200);
+  EXPECT_LT(mid.g, 60);
+
+  // A text title hides the picture again.
+  bar->setNType(0x101);
+  bar->setFrame(bar->frame());
+  EXPECT_TRUE(image->isHidden());
+  ASSERT_TRUE(bar->titlelabel());
+  EXPECT_EQ(bar->titlelabel()->text(), "Home");
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, LogoCarriesTheMessageBadgeWhileThereAreMessages) {
+  auto& app = ui::Application::shared();
+  app.setApplicationIconBadgeNumber(5);
+  make(0x102);
+  ASSERT_TRUE(bar->firstBtn());
+  auto badge = bar->redDotBut();
+  EXPECT_EQ(badge->superview().get(), bar->firstBtn().get());
+  EXPECT_EQ(badge->frame(), cg::Rect(18, 6, 22, 15));
+  EXPECT_EQ(badge->currentTitle(), "5");
+  EXPECT_FALSE(badge->isHidden());
+  auto bitmap = screen.driver.renderScreen(1);
+  cg::Point c = ui::TestDriver::screenCenter(badge.get());
+  cg::Pixel red = bitmap->pixelAtPoint(static_cast<int>(c.x) - 8, static_cast<int>(c.y));
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g, 60);
+
+  app.setApplicationIconBadgeNumber(0);
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+  EXPECT_TRUE(badge->isHidden());
+  app.setApplicationIconBadgeNumber(12);
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->currentTitle(), "12");
+
+  // A freed bar no longer listens.
+  bar->removeFromSuperview();
+  bar.reset();
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, EditWatchListIconBesideTheTitleOrAtTheEdge) {
+  make(0x141);
+  auto* area = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagEditStock);
+  ASSERT_TRUE(area && bar->thirdBtn());
+  const cg::Rect T = bar->titlelabel()->frame();
+  EXPECT_EQ(area->frame(), cg::Rect(T.maxX() - 15, T.midY() - 10, 20, 20));
+  screen.driver.tap(area);
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"menu 3303"}));
+  EXPECT_FALSE(bar->fourthBtn()->isHidden());  // the search button shares the bar
+
+  // With the search function on, the search button is not made and the icon goes right.
+  kvxtest::Bundle bundle;
+  bundle.plist("kvxSystermSetting", ns::Dictionary{{"NSearchFunc", true}});
+  writeImage(bundle, "KVXEditUserStock.png", 20, 20);
+  KVXCSystermConfig::initShareClass();
+  bar->removeFromSuperview();
+  owner->log.clear();
+  make(0x141);
+  EXPECT_FALSE(bar->fourthBtn());
+  area = bar->viewWithTag(KVXUIBaseTitleViewOld::kTagEditStock);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->frame().origin.x, 375 - 20);
+  // Arrows afterwards: the right tap area steps to the next security again.
+  bar->setNType(0x111);
+  bar->setFrame(bar->frame());
+  EXPECT_EQ(bar->thirdBtn()->tag(), 0);
+  screen.driver.tapAt(cg::Point(T.maxX() - 10, T.midY()));
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"next"}));
+}
+}  // namespace
+
+namespace {
+TEST_F(TitleTest, TypeWordsShowAndHideTheFixedLayoutsViews) {
+  make(0);
+  bar->setNType(8465);
+  bar->setNsStockCode("600000");
+  bar->DealWithDetailTitle_iphone(cg::Rect(0, 20, 375, 44));
+  bar->setNType(260);
+  bar->DealWithDetailTitle(cg::Rect(0, 20, 375, 44));  // adds the edit button
+  auto hidden = [&](int64_t tag) {
+    auto* v = bar->viewWithTag(tag);
+    EXPECT_TRUE(v) << tag;
+    return v && v->isHidden();
+  };
+  struct Case {
+    int32_t type;
+    bool back, stock, arrows, edit;  // hidden
+  } cases[] = {{257, true, true, true, true}, {260, false, false, false, false}, {8193, true, false, true, true},
+               {8465, false, false, false, true}, {1281, true, true, true, true}};
+  for (const auto& c : cases) {
+    bar->setNType(c.type);
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagBack), c.back) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagFixedStock), c.stock) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagLeftArrow), c.arrows) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagRightArrow), c.arrows) << c.type;
+    EXPECT_EQ(hidden(KVXUIBaseTitleViewOld::kTagFixedEdit), c.edit) << c.type;
+  }
+  bar->setNType(0x1001);  // any other word leaves them as they are
+  EXPECT_TRUE(hidden(KVXUIBaseTitleViewOld::kTagFixedStock));
 }
 }  // namespace

@@ -194,4 +194,69 @@ TEST(kvxUITradeToolBarView, ThreeButtonsCentredAndTapsReachTheDelegate) {
   EXPECT_FALSE(row->viewWithTag(6801));
 }
 
+TEST_F(ToolBarTest, ItemLayoutStartsOneButtonWidthLeftOfTheBar) {
+  KVXCSystermConfig::initShareClass();
+  auto target = std::make_shared<Target>();
+  ui::Toolbar toolbar(cg::Rect(0, 0, 320, 44));
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);  // no items: nothing to do
+  kvxUIBarButtonItem::GetToolBarItemByArray({"A|1", "B|2", "C|3"}, target, &toolbar);
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);
+  // b = 80, g = (320 - 240) / 4 = 20.
+  std::vector<double> xs;
+  for (const auto& item : toolbar.items()) {
+    xs.push_back(item->customView->frame().origin.x);
+    EXPECT_EQ(item->customView->frame().size, cg::Size(80, 44));
+    EXPECT_EQ(item->width, 80);
+  }
+  EXPECT_EQ(xs, (std::vector<double>{-80, 20, 120}));
+  // Five items take 45-point buttons: g = (320 - 225) / 6 = 15.
+  kvxUIBarButtonItem::GetToolBarItemByArray({"A|1", "B|2", "C|3", "D|4", "E|5"}, target, &toolbar);
+  kvxUIBarButtonItem::ToolBarItemLayout(&toolbar);
+  EXPECT_EQ(toolbar.items()[4]->customView->frame(), cg::Rect(-45 + 4 * 60, 0, 45, 44));
+}
+
+TEST_F(ToolBarTest, SettingsKeysGiveTheToolBarItsItems) {
+  bundle.plist("kvxSystermSetting", ns::Dictionary{{"KVXToolbarDefault", ns::Array{"Menu|3100"}},
+                                                   {"KVXToolUserStock", ns::Array{"Edit|3303", "Sort|3304"}}});
+  KVXCSystermConfig::initShareClass();
+  auto target = std::make_shared<Target>();
+  auto toolbar = std::make_shared<ui::Toolbar>(cg::Rect(0, 623, 375, 44));
+  screen.window->addSubview(toolbar);
+  kvxUIBarButtonItem::GetToolBarItemByKey("", target, toolbar.get());
+  ASSERT_EQ(toolbar->items().size(), 1u);
+  kvxUIBarButtonItem::GetToolBarItemByKey("KVXToolUserStock", target, toolbar.get());
+  ASSERT_EQ(toolbar->items().size(), 2u);
+  kvxUIBarButtonItem::GetToolBarItemByKey("Missing", target, toolbar.get());  // keeps the items
+  ASSERT_EQ(toolbar->items().size(), 2u);
+  screen.driver.settle();
+  screen.driver.tap(screen.driver.findByText("Sort"));
+  EXPECT_EQ(target->tags, (std::vector<int64_t>{3304}));
+}
+
+TEST_F(ToolBarTest, StripRowSharesTheWidthBetweenSixPointGaps) {
+  auto view = std::make_shared<kvxBaseViewUIView>(cg::Rect(0, 0, 300, 500));
+  screen.window->addSubview(view);
+  std::vector<int64_t> taps;
+  auto action = [&](ui::Button& b) { taps.push_back(b.tag()); };
+  kvxUIBarButtonItem::getTradeBottomItemByArrayStrip({"首页|3200", "Buy|6801", "Sell|6802"}, action, view.get());
+  auto* strip = view->viewWithTag(13124);
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->frame(), cg::Rect(0, 456, 300, 44));
+  ASSERT_EQ(view->GetAyToolBar().size(), 2u);
+  // b = (300 - 18) / 2 = 141.
+  EXPECT_EQ(view->GetAyToolBar()[0]->frame(), cg::Rect(6, 459, 141, 38));
+  EXPECT_EQ(view->GetAyToolBar()[1]->frame(), cg::Rect(153, 459, 141, 38));
+  screen.driver.settle();
+  screen.driver.tap(view->viewWithTag(6802));
+  EXPECT_EQ(taps, (std::vector<int64_t>{6802}));
+  // Built again: one strip, the old buttons gone.
+  kvxUIBarButtonItem::getTradeBottomItemByArrayStrip({"OK|6801"}, action, view.get(), 50);
+  int strips = 0;
+  for (const auto& v : view->subviews()) strips += v->tag() == 13124;
+  EXPECT_EQ(strips, 1);
+  ASSERT_EQ(view->GetAyToolBar().size(), 1u);
+  EXPECT_EQ(view->GetAyToolBar()[0]->frame(), cg::Rect(6, 453, 288, 44));
+  EXPECT_FALSE(view->viewWithTag(6802));
+}
+
 }  // namespace

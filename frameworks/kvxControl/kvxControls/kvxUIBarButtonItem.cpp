@@ -37,7 +37,8 @@ kvxUIBarButtonItem::kvxUIBarButtonItem(const std::string& title, int64_t layout,
     enabled = false;
     return;
   }
-  systemItem = ui::BarButtonSystemItem::FlexibleSpace;
+  // A custom-view item: a bar here treats a flexible-space item as empty space even with
+  // a custom view, which would hide the button.
   int64_t s = (layout >> 4) & 0xF;
   if (s == 0) s = 7;
   int64_t p = layout & 0xF;
@@ -75,6 +76,24 @@ void kvxUIBarButtonItem::GetToolBarItemByArray(const std::vector<std::string>& s
                                                          static_cast<int64_t>(toolbar->bounds().size.width)));
   }
   toolbar->setItems(std::move(items));
+}
+
+void kvxUIBarButtonItem::ToolBarItemLayout(ui::Toolbar* toolbar) {
+  if (!toolbar || toolbar->items().empty()) return;
+  double W = toolbar->bounds().size.width;
+  if (W <= 0) W = screenWidth();
+  const auto& items = toolbar->items();
+  const int64_t c = static_cast<int64_t>(items.size());
+  const int64_t b = c < 5 ? 80 : 45;
+  const int64_t g = (static_cast<int64_t>(W) - c * b) / (c + 1);
+  for (int64_t i = 0; i < c; ++i) {
+    const auto& item = items[static_cast<size_t>(i)];
+    if (!item) continue;
+    item->width = static_cast<double>(b);
+    double x = static_cast<double>(-b + i * (g + b));
+    if (i == c - 1 && static_cast<double>(b) + x > W + 20) x = W + 20 - static_cast<double>(b);
+    if (item->customView) item->customView->setFrame(cg::Rect(x, 0, static_cast<double>(b), 44));
+  }
 }
 
 void kvxUIBarButtonItem::GetToolBarItemByKey(const std::string& key, std::weak_ptr<kvxToolbarMenuTarget> target,

@@ -33,6 +33,10 @@ class kvxUIBarButtonItem : public ui::BarButtonItem {
   // Sets the tool bar's items from the strings; nothing without settings or strings.
   static void GetToolBarItemByArray(const std::vector<std::string>& strings, std::weak_ptr<kvxToolbarMenuTarget> target,
                                     ui::Toolbar* toolbar);
+  // Places the items' views again: b = 80 points for fewer than 5 items, else 45, and
+  // g = (width - c * b) / (c + 1); item i at -b + i * (g + b), the last pulled back inside
+  // width + 20. The tool bar's own layout places them afresh afterwards.
+  static void ToolBarItemLayout(ui::Toolbar* toolbar);
   // The strings under the settings key ("KVXToolbarDefault" when empty).
   static void GetToolBarItemByKey(const std::string& key, std::weak_ptr<kvxToolbarMenuTarget> target,
                                   ui::Toolbar* toolbar);

@@ -1,0 +1,30 @@
+#include "BDIUtilities.h"
+
+#include "dispatch/TestReset.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "ui/ViewController.h"
+
+namespace {
+[[maybe_unused]] const bool kReset =
+    gcd::registerTestReset("BDIUtilities", [] { BDIUtilities::shareInstance() = BDIUtilities(); });
+}
+
+BDIUtilities& BDIUtilities::shareInstance() {
+  static BDIUtilities shared;
+  return shared;
+}
+
+void BDIUtilities::report(Report r) {
+  if (open_ && agent_) agent_(r);
+}
+
+void BDIUtilities::sendBDIEvent(const std::string& event, const ns::Dictionary& params) {
+  report({Report::Kind::Event, event, ns::Value(params)});
+}
+
+void BDIUtilities::tabBarSelectedIndex(int64_t index) { report({Report::Kind::TabSelected, "", ns::Value(index)}); }
+
+void BDIUtilities::viewBDIAppear(const ui::ViewController& vc, int32_t appearType) {
+  auto name = getKvxVcTraceName(vc);
+  report({Report::Kind::PageAppear, name ? *name : vc.className(), ns::Value(static_cast<int64_t>(appearType))});
+}
