@@ -196,11 +196,7 @@ void JQIMMessage::copyInto(JQIMMessage& d) const {
   d.setIsSenderMismatch(isSenderMismatch_);
 }
 
-std::shared_ptr<JQIMMessage> JQIMMessage::copy() const {
-  auto m = std::make_shared<JQIMMessage>();
-  copyInto(*m);
-  return m;
-}
+std::shared_ptr<JQIMMessage> JQIMMessage::copy() const { return copyAs<JQIMMessage>(); }
 
 void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
@@ -378,10 +374,8 @@ void JQIMImageMessage::setOriginImage(JQIMImageRef image) {
 }
 
 std::shared_ptr<JQIMMessage> JQIMImageMessage::copy() const {
-  auto m = std::make_shared<JQIMImageMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMImageMessage>();
   m->setRemoteThumbUrl(remoteThumbUrl_);
   m->setThumbImage(thumbImage());
   m->setOriginImage(originImage());
@@ -422,10 +416,8 @@ JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video", true) {
   fileName_ = "video/video" + uuid() + ".mp4";
 }
 std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
-  auto m = std::make_shared<JQIMVideoMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMVideoMessage>();
   m->setIsEncoding(isEncoding_);
   return m;
 }
@@ -438,10 +430,8 @@ JQIMAudioMessage::JQIMAudioMessage() : JQIMMediaMessage("audio", true) {
   text_ = "[语音]";
 }
 std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
-  auto m = std::make_shared<JQIMAudioMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMAudioMessage>();
   m->setIsPlaying(isPlaying_);
   m->setAudioDuration(audioDuration_);
   return m;
@@ -462,9 +452,8 @@ JQIMLocationMessage::JQIMLocationMessage() {
   text_ = "[位置]";
 }
 std::shared_ptr<JQIMMessage> JQIMLocationMessage::copy() const {
-  auto m = std::make_shared<JQIMLocationMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMLocationMessage>();
   m->setAddress(address_);
   m->setLatitude(latitude_);
   m->setLongitude(longitude_);
@@ -522,10 +511,8 @@ OptText JQIMFileMessage::localUrl() const {
   return JQIMFileHelper::cacheFilePath(folder, JQIMSafeFileName(name, messageId()));
 }
 std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
-  auto m = std::make_shared<JQIMFileMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMFileMessage>();
   m->setSuffix(suffix_);
   m->setFileID(fileID_);
   m->setDisplayName(displayName());
@@ -575,6 +562,14 @@ OptText takeText(const ns::Dictionary& coder, const char* key) {
   if (!v || !v->isText()) return std::nullopt;
   return v->text();
 }
+
+// What a "srvTmpl" column holds: the keyed archive of the card or card list.
+std::optional<ns::Value> unarchivedCards(const ns::Value& v) {
+  const ns::Data* d = v.ifData();
+  if (!d) return std::nullopt;
+  return JQKeyedArchiver::unarchiveObjectWithData(*d);
+}
+ns::Value objectValue(const JQIMSrvRichItemRef& item) { return ns::Value(std::static_pointer_cast<ns::Object>(item)); }
 }  // namespace
 
 bool JQIMSrvRichItem::registerArchiveClass() {
@@ -605,21 +600,15 @@ JQIMSrvRichMessage::JQIMSrvRichMessage() {
   items_ = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
 }
 std::shared_ptr<JQIMMessage> JQIMSrvRichMessage::copy() const {
-  auto m = std::make_shared<JQIMSrvRichMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMSrvRichMessage>();
   m->setItems(items_);
   return m;
 }
 
 void JQIMSrvRichMessage::setValue(const ns::Value& v, const std::string& key) {
-  if (key != "srvTmpl") {
-    JQIMMessage::setValue(v, key);
-    return;
-  }
-  const ns::Data* d = v.ifData();
-  if (!d) return;
-  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  if (key != "srvTmpl") return JQIMMessage::setValue(v, key);
+  auto root = unarchivedCards(v);
   const ns::Array* arr = root ? root->ifArray() : nullptr;
   if (!arr) return;
   auto list = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
@@ -632,7 +621,7 @@ std::optional<ns::Data> JQIMSrvRichMessage::archivedItems() const {
   ns::Array list;
   if (auto its = items())
     for (const auto& i : *its)
-      if (i) list.push_back(ns::Value(std::static_pointer_cast<ns::Object>(i)));
+      if (i) list.push_back(objectValue(i));
   return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(list));
 }
 
@@ -641,21 +630,15 @@ JQIMSrvTmplMessage::JQIMSrvTmplMessage() {
   item_ = std::make_shared<JQIMSrvRichItem>();
 }
 std::shared_ptr<JQIMMessage> JQIMSrvTmplMessage::copy() const {
-  auto m = std::make_shared<JQIMSrvTmplMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMSrvTmplMessage>();
   m->setItem(item_);
   return m;
 }
 
 void JQIMSrvTmplMessage::setValue(const ns::Value& v, const std::string& key) {
-  if (key != "srvTmpl") {
-    JQIMMessage::setValue(v, key);
-    return;
-  }
-  const ns::Data* d = v.ifData();
-  if (!d) return;
-  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  if (key != "srvTmpl") return JQIMMessage::setValue(v, key);
+  auto root = unarchivedCards(v);
   if (!root) return;
   if (auto item = root->objectAs<JQIMSrvRichItem>()) setItem(item);
 }
@@ -663,7 +646,7 @@ void JQIMSrvTmplMessage::setValue(const ns::Value& v, const std::string& key) {
 std::optional<ns::Data> JQIMSrvTmplMessage::archivedItem() const {
   auto i = item();
   if (!i) return std::nullopt;
-  return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(i)));
+  return JQKeyedArchiver::archivedDataWithRootObject(objectValue(i));
 }
 
 JQIMConverseMessage::JQIMConverseMessage() = default;
@@ -676,9 +659,8 @@ void JQIMConverseMessage::setTargetUserName(OptText v) {
   targetUserName_ = std::move(v);
 }
 std::shared_ptr<JQIMMessage> JQIMConverseMessage::copy() const {
-  auto m = std::make_shared<JQIMConverseMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMConverseMessage>();
   m->setMsgCount(msgCount_);
   m->setTargetUser(targetUser_);
   m->setTargetUserName(targetUserName());
