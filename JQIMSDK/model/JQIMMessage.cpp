@@ -19,6 +19,18 @@ bool isEmptyText(const OptText& t) { return !t || t->empty() || *t == "null"; }
 
 std::string uuid() { return JQIMStringHelper::generateUUID().value_or(""); }
 
+// A field filled on first read, and again while it is empty; the caller holds the lock.
+template <class Make>
+const std::string& filled(OptText& slot, Make make) {
+  if (!slot || slot->empty()) slot = make();
+  return *slot;
+}
+
+void assignLocked(std::recursive_mutex& mu, OptText& slot, OptText v) {
+  Lock l(mu);
+  slot = std::move(v);
+}
+
 // Reads a stored object the way the data rows do: through its text form.
 std::string rowText(const ns::Value* v) { return v ? v->stringValue() : std::string(); }
 
@@ -57,76 +69,51 @@ std::string JQIMMessage::messageId() const {
   if (isEmptyText(messageId_)) messageId_ = JQIMModelContext::shareInstance().generateMsgId();
   return *messageId_;
 }
-void JQIMMessage::setMessageId(OptText v) {
-  Lock l(mu_);
-  messageId_ = std::move(v);
-}
+void JQIMMessage::setMessageId(OptText v) { assignLocked(mu_, messageId_, std::move(v)); }
 
 std::string JQIMMessage::time() const {
   Lock l(mu_);
-  if (!time_ || time_->empty()) time_ = JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime);
-  return *time_;
+  return filled(time_, [&] { return JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime); });
 }
-void JQIMMessage::setTime(OptText v) {
-  Lock l(mu_);
-  time_ = std::move(v);
-}
+void JQIMMessage::setTime(OptText v) { assignLocked(mu_, time_, std::move(v)); }
 
 std::string JQIMMessage::fromJid() const {
   Lock l(mu_);
-  if (!fromJid_ || fromJid_->empty())
-    fromJid_ = fromUser_.value_or("") + "@" + JQIMModelContext::shareInstance().xmppDomain();
-  return *fromJid_;
+  return filled(fromJid_,
+                [&] { return fromUser_.value_or("") + "@" + JQIMModelContext::shareInstance().xmppDomain(); });
 }
-void JQIMMessage::setFromJid(OptText v) {
-  Lock l(mu_);
-  fromJid_ = std::move(v);
-}
+void JQIMMessage::setFromJid(OptText v) { assignLocked(mu_, fromJid_, std::move(v)); }
 
 std::string JQIMMessage::toJid() const {
   Lock l(mu_);
-  if (!toJid_ || toJid_->empty()) {
+  return filled(toJid_, [&] {
     auto& ctx = JQIMModelContext::shareInstance();
     bool conference = chatUserType_ == ctx.getUserType("room") || chatUserType_ == ctx.getUserType("group");
-    toJid_ = toUser_.value_or("") + (conference ? "@conference." : "@") + ctx.xmppDomain();
-  }
-  return *toJid_;
+    return toUser_.value_or("") + (conference ? "@conference." : "@") + ctx.xmppDomain();
+  });
 }
-void JQIMMessage::setToJid(OptText v) {
-  Lock l(mu_);
-  toJid_ = std::move(v);
-}
+void JQIMMessage::setToJid(OptText v) { assignLocked(mu_, toJid_, std::move(v)); }
 
 std::string JQIMMessage::targetId() const {
   Lock l(mu_);
-  if (!targetId_ || targetId_->empty()) {
+  return filled(targetId_, [&] {
     bool userMsg = JQIMModelContext::shareInstance().isUserMsg(*this);
-    targetId_ = (!userMsg || isSender_) ? toUser_.value_or("") : fromUser_.value_or("");
-  }
-  return *targetId_;
+    return (!userMsg || isSender_) ? toUser_.value_or("") : fromUser_.value_or("");
+  });
 }
-void JQIMMessage::setTargetId(OptText v) {
-  Lock l(mu_);
-  targetId_ = std::move(v);
-}
+void JQIMMessage::setTargetId(OptText v) { assignLocked(mu_, targetId_, std::move(v)); }
 
 OptText JQIMMessage::senderName() const {
   Lock l(mu_);
   return isEmptyText(senderName_) ? fromUser_ : senderName_;
 }
-void JQIMMessage::setSenderName(OptText v) {
-  Lock l(mu_);
-  senderName_ = std::move(v);
-}
+void JQIMMessage::setSenderName(OptText v) { assignLocked(mu_, senderName_, std::move(v)); }
 
 OptText JQIMMessage::targetName() const {
   Lock l(mu_);
   return isEmptyText(targetName_) ? OptText(targetId()) : targetName_;
 }
-void JQIMMessage::setTargetName(OptText v) {
-  Lock l(mu_);
-  targetName_ = std::move(v);
-}
+void JQIMMessage::setTargetName(OptText v) { assignLocked(mu_, targetName_, std::move(v)); }
 
 int64_t JQIMMessage::timeInterval() const {
   auto d = JQIMDateHelper::stringToDate(time());
@@ -257,21 +244,14 @@ void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
 
 std::string JQIMMediaMessage::uploadUrl() const {
   Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl(uploadKind_);
-  return *uploadUrl_;
+  return filled(uploadUrl_, [&] { return JQIMUploadUrl(uploadKind_); });
 }
-void JQIMMediaMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
-}
+void JQIMMediaMessage::setUploadUrl(OptText v) { assignLocked(mu_, uploadUrl_, std::move(v)); }
 OptText JQIMMediaMessage::localUrl() const {
   Lock l(mu_);
   return localUrl_;
 }
-void JQIMMediaMessage::setLocalUrl(OptText v) {
-  Lock l(mu_);
-  localUrl_ = std::move(v);
-}
+void JQIMMediaMessage::setLocalUrl(OptText v) { assignLocked(mu_, localUrl_, std::move(v)); }
 void JQIMMediaMessage::copyMediaInto(JQIMMediaMessage& dst) const {
   Lock l(mu_);
   dst.setFileName(fileName_);
@@ -477,27 +457,17 @@ JQIMFileMessage::JQIMFileMessage() : JQIMMediaMessage("file") {
 }
 std::string JQIMFileMessage::fileSaveName() const {
   Lock l(mu_);
-  if (!fileSaveName_ || fileSaveName_->empty()) {
-    if (isEmptyText(fileID_))
-      fileSaveName_ = fileName_.value_or("");
-    else
-      fileSaveName_ = "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
-  }
-  return *fileSaveName_;
+  return filled(fileSaveName_, [&] {
+    if (isEmptyText(fileID_)) return fileName_.value_or("");
+    return "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
+  });
 }
-void JQIMFileMessage::setFileSaveName(OptText v) {
-  Lock l(mu_);
-  fileSaveName_ = std::move(v);
-}
+void JQIMFileMessage::setFileSaveName(OptText v) { assignLocked(mu_, fileSaveName_, std::move(v)); }
 std::string JQIMFileMessage::displayName() const {
   Lock l(mu_);
-  if (!displayName_ || displayName_->empty()) displayName_ = fileName_.value_or("") + "." + suffix_.value_or("");
-  return *displayName_;
+  return filled(displayName_, [&] { return fileName_.value_or("") + "." + suffix_.value_or(""); });
 }
-void JQIMFileMessage::setDisplayName(OptText v) {
-  Lock l(mu_);
-  displayName_ = std::move(v);
-}
+void JQIMFileMessage::setDisplayName(OptText v) { assignLocked(mu_, displayName_, std::move(v)); }
 OptText JQIMFileMessage::localUrl() const {
   std::string save = fileSaveName();
   // The saved name is built from the peer's file name: keep only a safe base name in its
@@ -654,10 +624,7 @@ OptText JQIMConverseMessage::targetUserName() const {
   Lock l(mu_);
   return isEmptyText(targetUserName_) ? targetUser_ : targetUserName_;
 }
-void JQIMConverseMessage::setTargetUserName(OptText v) {
-  Lock l(mu_);
-  targetUserName_ = std::move(v);
-}
+void JQIMConverseMessage::setTargetUserName(OptText v) { assignLocked(mu_, targetUserName_, std::move(v)); }
 std::shared_ptr<JQIMMessage> JQIMConverseMessage::copy() const {
   Lock l(mu_);
   auto m = copyAs<JQIMConverseMessage>();
