@@ -40,6 +40,15 @@ const ns::Dictionary& emptyDict() {
 
 const ns::Dictionary& dictOf(const ns::Value& v) { return v.isDictionary() ? v.dictionary() : emptyDict(); }
 
+// The fields every card reads alike.
+JQIMSrvRichItemRef cardItem(const ns::Dictionary& card) {
+  auto item = std::make_shared<JQIMSrvRichItem>();
+  item->title = textOf(card.get("title"));
+  item->contentDescription = textOf(card.get("description"));
+  item->url = textOf(card.get("url"));
+  return item;
+}
+
 // Where the file lies, its secret and its size: read alike for every file-bearing kind.
 void parseFileFacts(const ns::Dictionary& b, JQIMMediaMessage& m) {
   m.setRemoteUrl(textOf(b.get("url")));
@@ -78,6 +87,11 @@ const ns::Dictionary* JQIMDataDecoder::firstBody(const ns::Dictionary& body) {
   return bodies.array().front().ifDictionary();
 }
 
+const ns::Dictionary& JQIMDataDecoder::firstBodyOrEmpty(const ns::Dictionary& body) {
+  const ns::Dictionary* b = firstBody(body);
+  return b ? *b : emptyDict();
+}
+
 void JQIMDataDecoder::parseBody(const ns::Dictionary& body, JQIMMessage& msg) {
   msg.setFromUser(textOf(body.get("from")));
   msg.setToUser(textOf(body.get("to")));
@@ -107,7 +121,7 @@ JQIMMessageRef JQIMDataDecoder::parseTxtMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseImageMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMImageMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("IMG" + uuid() + ".png");
   m->setThumbSecret(textOf(b.get("thumb_secret")));
   m->setRemoteUrl(textOf(b.get("url")));
@@ -122,7 +136,7 @@ JQIMMessageRef JQIMDataDecoder::parseImageMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseAudioMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMAudioMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("audio/audio" + uuid() + ".mp4");
   parseFileFacts(b, *m);
   m->setAudioDuration(numberOf(b.get("length")));
@@ -133,7 +147,7 @@ JQIMMessageRef JQIMDataDecoder::parseAudioMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseVideoMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMVideoMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("video/video" + uuid() + ".mp4");
   parseFileFacts(b, *m);
   m->setText("[视频]");
@@ -143,7 +157,7 @@ JQIMMessageRef JQIMDataDecoder::parseVideoMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseLocationMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMLocationMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setAddress(textOf(b.get("addr")));
   m->setLatitude(numberOf(b.get("lat")));
   m->setLongitude(numberOf(b.get("lng")));
@@ -154,7 +168,7 @@ JQIMMessageRef JQIMDataDecoder::parseLocationMessage(const ns::Dictionary& body)
 JQIMMessageRef JQIMDataDecoder::parseFileMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMFileMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   // The peer's name is kept for display only; localUrl reduces it to a safe base name.
   std::string name = b.get("filename").stringValue();
   std::string suffix = b.get("suffix").stringValue();
@@ -181,7 +195,7 @@ JQIMMessageRef JQIMDataDecoder::parseFileMessage(const ns::Dictionary& body) {
   return m;
 }
 
-JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
+JQIMMessageRef JQIMDataDecoder::parseRichCards(const ns::Dictionary& body, RichCardForm form) {
   const ns::Dictionary* b = firstBody(body);
   const ns::Value* cards = b ? b->find("msg") : nullptr;
   if (!cards || cards->isNull()) return nullptr;
@@ -192,14 +206,16 @@ JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) 
   if (cards->isArray())
     for (const ns::Value& c : cards->array()) {
       const ns::Dictionary& card = dictOf(c);
-      auto item = std::make_shared<JQIMSrvRichItem>();
-      item->title = textOf(card.get("title"));
-      item->contentDescription = textOf(card.get("description"));
-      item->url = textOf(card.get("url"));
+      auto item = cardItem(card);
       item->picUrl = textOf(card.get("picUrl"));
-      if (const ns::Value* action = card.find("action"))
-        if (auto parsed = JQIMDataHelper::stringToJson(*action)) item->ext = *parsed;
-      text += "|" + item->title.value_or("") + "|" + item->contentDescription.value_or("");
+      if (const ns::Value* action = card.find("action")) {
+        if (!form.actionIsJsonText)
+          item->ext = *action;
+        else if (auto parsed = JQIMDataHelper::stringToJson(*action))
+          item->ext = *parsed;
+      }
+      if (form.barBeforeEachCard) text += "|";
+      text += item->title.value_or("") + "|" + item->contentDescription.value_or("");
       items->push_back(std::move(item));
     }
   if (items->size() == 1) m->setType(JQIMMsgTypeRichOne);
@@ -208,17 +224,17 @@ JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) 
   return m;
 }
 
+JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
+  return parseRichCards(body, {.actionIsJsonText = true, .barBeforeEachCard = true});
+}
+
 JQIMMessageRef JQIMDataDecoder::parseTemlMessage(const ns::Dictionary& body) {
   const ns::Dictionary* b = firstBody(body);
   const ns::Value* cards = b ? b->find("msg") : nullptr;
   if (!cards || !cards->isArray() || cards->array().empty()) return nullptr;
   auto m = std::make_shared<JQIMSrvTmplMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& card = dictOf(cards->array().back());
-  auto item = std::make_shared<JQIMSrvRichItem>();
-  item->title = textOf(card.get("title"));
-  item->contentDescription = textOf(card.get("description"));
-  item->url = textOf(card.get("url"));
+  auto item = cardItem(dictOf(cards->array().back()));
   // The formatted description keeps the HTML text; rendering it is the screens' work.
   item->attrDescription = item->contentDescription;
   m->setItem(item);
@@ -229,7 +245,7 @@ JQIMMessageRef JQIMDataDecoder::parseTemlMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseScoreMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   for (const char* key : {"title", "content"}) {
     const ns::Value* v = b.find(key);
     if (v && !v->isNull())
@@ -589,29 +605,7 @@ JQIMMessageRef JQIMQXXmppDecoder::parseCmdMessage2(const JQIMMessageRef& msg) {
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
-  const ns::Dictionary* b = firstBody(body);
-  const ns::Value* cards = b ? b->find("msg") : nullptr;
-  if (!cards || cards->isNull()) return nullptr;
-  auto m = std::make_shared<JQIMSrvRichMessage>();
-  parseBody(body, *m);
-  auto items = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
-  std::string text;
-  if (cards->isArray())
-    for (const ns::Value& c : cards->array()) {
-      const ns::Dictionary& card = dictOf(c);
-      auto item = std::make_shared<JQIMSrvRichItem>();
-      item->title = textOf(card.get("title"));
-      item->contentDescription = textOf(card.get("description"));
-      item->url = textOf(card.get("url"));
-      item->picUrl = textOf(card.get("picUrl"));
-      if (const ns::Value* action = card.find("action")) item->ext = *action;
-      text += item->title.value_or("") + "|" + item->contentDescription.value_or("");
-      items->push_back(std::move(item));
-    }
-  if (items->size() == 1) m->setType(JQIMMsgTypeRichOne);
-  m->setItems(items);
-  m->setText(text);
-  return m;
+  return parseRichCards(body, {.actionIsJsonText = false, .barBeforeEachCard = false});
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseTemlMessage(const ns::Dictionary& body) {
@@ -627,7 +621,7 @@ JQIMMessageRef JQIMQXXmppDecoder::parseTemlMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMQXXmppDecoder::parseFileMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMFileMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName(textOf(b.get("filename")));
   parseFileFacts(b, *m);
   m->setSuffix(textOf(b.get("suffix")));

@@ -60,6 +60,14 @@ class JQIMDataDecoder : public ns::Object, public JQIMDataDecoderProtocol {
   // command's conversation)? mustExist: refuse when no such message is stored.
   static bool commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId, bool mustExist);
   static const ns::Dictionary* firstBody(const ns::Dictionary& body);
+  static const ns::Dictionary& firstBodyOrEmpty(const ns::Dictionary& body);
+  // How a kind reads its card list: is a card's "action" JSON text to parse, and is
+  // each card's text led by "|".
+  struct RichCardForm {
+    bool actionIsJsonText;
+    bool barBeforeEachCard;
+  };
+  JQIMMessageRef parseRichCards(const ns::Dictionary& body, RichCardForm form);
 };
 
 class JQIMXmppDecoder : public JQIMDataDecoder {
