@@ -313,21 +313,26 @@ JQIMMessageRef JQIMDataDecoder::readByCode(int64_t code, const ns::Dictionary& b
   }
 }
 
+void JQIMDataDecoder::settleDecoded(JQIMMessage& msg, int64_t code, const std::optional<std::string>& verified) {
+  auto& ctx = JQIMModelContext::shareInstance();
+  applyVerifiedSender(msg, verified);
+  if (msg.type() != JQIMMsgTypeRichOne) msg.setType(code);
+  msg.setState(JQIMMsgStateSent);
+  const ns::Dictionary ext = msg.ext();  // a copy: the record's own is behind its lock
+  if (const ns::Value* source = ext.find("source"))
+    msg.setChatUserType(ctx.configuredUserType(source->stringValue()));
+  if (const ns::Value* channel = ext.find("channel"))
+    msg.setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
+  msg.setSenderName(msg.senderName());
+}
+
 JQIMMessageRef JQIMDataDecoder::decodeMsgBody(const ns::Dictionary& body, const std::optional<std::string>& verified) {
   auto& ctx = JQIMModelContext::shareInstance();
   const ns::Dictionary* b = firstBody(body);
   int64_t code = decodeMsgType(b ? b->get("type") : ns::Value());
   JQIMMessageRef msg = readByCode(code, body);
   if (!msg) return nullptr;
-  applyVerifiedSender(*msg, verified);
-  if (msg->type() != JQIMMsgTypeRichOne) msg->setType(code);
-  msg->setState(JQIMMsgStateSent);
-  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
-  if (const ns::Value* source = ext.find("source"))
-    msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = ext.find("channel"))
-    msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
-  msg->setSenderName(msg->senderName());
+  settleDecoded(*msg, code, verified);
   if (msg->type() == JQIMMsgTypeCmd && !parseCmdMessage(*msg)) return nullptr;
 
   auto store = ctx.store();
@@ -403,13 +408,17 @@ void JQIMXmppDecoder::completeFromStanza(const xmpp::XMLElementRef& stanza, JQIM
   }
 }
 
-JQIMMessageRef JQIMXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza) {
-  auto body = stanzaBody(stanza);
-  if (!body) return nullptr;
-  auto msg = decodeMsgBody(*body, stanzaSender(stanza));
+JQIMMessageRef JQIMXmppDecoder::decodeStanzaBody(const xmpp::XMLElementRef& stanza, const ns::Dictionary& body) {
+  auto msg = decodeMsgBody(body, stanzaSender(stanza));
   if (!msg) return nullptr;
   completeFromStanza(stanza, *msg);
   return msg;
+}
+
+JQIMMessageRef JQIMXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza) {
+  auto body = stanzaBody(stanza);
+  if (!body) return nullptr;
+  return decodeStanzaBody(stanza, *body);
 }
 
 void JQIMXmppDecoder::decodeXmlnsUserHeads(const ns::Array& rows, FriendMap friends,
@@ -518,10 +527,7 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza
       return nullptr;
     }
   }
-  auto msg = decodeMsgBody(*body, stanzaSender(stanza));
-  if (!msg) return nullptr;
-  completeFromStanza(stanza, *msg);
-  return msg;
+  return decodeStanzaBody(stanza, *body);
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, const std::optional<std::string>& verified) {
@@ -532,19 +538,11 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, cons
   JQIMMessageRef msg = readByCode(code, body);
   if (!msg) return nullptr;
   if (code == 0 && (!msg->text() || msg->text()->empty())) return nullptr;
-  applyVerifiedSender(*msg, verified);
-  if (msg->type() != JQIMMsgTypeRichOne) msg->setType(code);
-  msg->setState(JQIMMsgStateSent);
+  settleDecoded(*msg, code, verified);
   if (const ns::Value* t = b->find("type"))
     msg->setExtValue("msgtype", *t);
   else
     msg->removeExtValue("msgtype");
-  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
-  if (const ns::Value* source = ext.find("source"))
-    msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = ext.find("channel"))
-    msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
-  msg->setSenderName(msg->senderName());
   if (msg->type() == JQIMMsgTypeCmd) {
     msg = parseCmdMessage2(msg);
     if (!msg) return nullptr;
@@ -583,24 +581,8 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, cons
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseCmdMessage2(const JQIMMessageRef& msg) {
-  std::string action = msg->extValue("action").stringValue();
-  auto& ctx = JQIMModelContext::shareInstance();
-  if (action == "revoke") {
-    if (!commandAllowed(*msg, msg->extValue("revoke").stringValue(), true)) return nullptr;
-    if (!ctx.isUserMsg(*msg))
-      msg->setText(msg->senderName().value_or("") + "撤回了一条消息");
-    else
-      msg->setText("对方撤回了一条消息");
-    return msg;
-  }
-  if (action == "delete") {
-    std::string id = msg->extValue("delete").stringValue();
-    if (!commandAllowed(*msg, id, false)) return nullptr;
-    msg->setIsDelete(true);
-    if (auto store = ctx.store())
-      if (auto stored = store->queryMsgById(id, msg->targetId())) store->removeMsg(stored);
-    return nullptr;
-  }
+  // Carried out alike; here a deletion is consumed rather than passed on.
+  if (!parseCmdMessage(*msg) || msg->extValue("action").stringValue() == "delete") return nullptr;
   return msg;
 }
 

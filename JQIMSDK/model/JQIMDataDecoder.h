@@ -55,6 +55,9 @@ class JQIMDataDecoder : public ns::Object, public JQIMDataDecoderProtocol {
 
  protected:
   JQIMMessageRef readByCode(int64_t code, const ns::Dictionary& body);
+  // What every body decoder does once the kind is read: the vouched-for sender, the type
+  // code, the sent state, and the chat kind and channel named by ext.
+  static void settleDecoded(JQIMMessage& msg, int64_t code, const std::optional<std::string>& verifiedSender);
   static void applyVerifiedSender(JQIMMessage& msg, const std::optional<std::string>& verifiedSender);
   // May the command's sender withdraw or delete the stored message with that id (in the
   // command's conversation)? mustExist: refuse when no such message is stored.
@@ -92,6 +95,8 @@ class JQIMXmppDecoder : public JQIMDataDecoder {
  protected:
   // Chat kind from the stanza type, id, "delay" and "request" stamps.
   void completeFromStanza(const xmpp::XMLElementRef& stanza, JQIMMessage& msg);
+  // The body decoded under the stanza's sender, then completed from the stanza.
+  JQIMMessageRef decodeStanzaBody(const xmpp::XMLElementRef& stanza, const ns::Dictionary& body);
 };
 
 class JQIMQXXmppDecoder : public JQIMXmppDecoder {
