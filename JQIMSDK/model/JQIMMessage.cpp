@@ -195,48 +195,40 @@ void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
     channel_ = v.isNull() ? JQIMModelContext::shareInstance().chatChannel() : v.integerValue();
   } else if (v.isNull()) {
     // A null column keeps the initial value.
-  } else if (key == "messageId" || key == "msgId") {
-    messageId_ = optText(v);
-  } else if (key == "time") {
-    time_ = optText(v);
-  } else if (key == "text") {
-    text_ = optText(v);
-  } else if (key == "type") {
-    type_ = v.integerValue();
-  } else if (key == "chatUserType") {
-    chatUserType_ = v.integerValue();
-  } else if (key == "senderName") {
-    senderName_ = optText(v);
-  } else if (key == "fromUser") {
-    fromUser_ = optText(v);
-  } else if (key == "fromJid") {
-    fromJid_ = optText(v);
-  } else if (key == "toUser") {
-    toUser_ = optText(v);
-  } else if (key == "toJid") {
-    toJid_ = optText(v);
-  } else if (key == "photoUrl") {
-    photoUrl_ = optText(v);
-  } else if (key == "state") {
-    state_ = v.integerValue();
-  } else if (key == "secret") {
-    secret_ = optText(v);
-  } else if (key == "refId") {
-    refId_ = optText(v);
-  } else if (key == "targetId") {
-    targetId_ = optText(v);
-  } else if (key == "targetName") {
-    targetName_ = optText(v);
   } else if (key == "folder") {
     folder_ = rowText(&v);
-  } else if (key == "isSender") {
-    isSender_ = v.boolValue();
-  } else if (key == "isDelete") {
-    isDelete_ = v.boolValue();
-  } else if (key == "isPoint") {
-    isPoint_ = v.boolValue();
-  } else if (key == "fromTransferId") {
-    fromTransferId_ = optText(v);
+  } else {
+    // The plain columns, each loaded the same way for its kind of field.
+    static const std::pair<const char*, OptText JQIMMessage::*> texts[] = {
+        {"messageId", &JQIMMessage::messageId_},   {"msgId", &JQIMMessage::messageId_},
+        {"time", &JQIMMessage::time_},             {"text", &JQIMMessage::text_},
+        {"senderName", &JQIMMessage::senderName_}, {"fromUser", &JQIMMessage::fromUser_},
+        {"fromJid", &JQIMMessage::fromJid_},       {"toUser", &JQIMMessage::toUser_},
+        {"toJid", &JQIMMessage::toJid_},           {"photoUrl", &JQIMMessage::photoUrl_},
+        {"secret", &JQIMMessage::secret_},         {"refId", &JQIMMessage::refId_},
+        {"targetId", &JQIMMessage::targetId_},     {"targetName", &JQIMMessage::targetName_},
+        {"fromTransferId", &JQIMMessage::fromTransferId_}};
+    static const std::pair<const char*, int64_t JQIMMessage::*> numbers[] = {
+        {"type", &JQIMMessage::type_}, {"chatUserType", &JQIMMessage::chatUserType_}, {"state", &JQIMMessage::state_}};
+    static const std::pair<const char*, bool JQIMMessage::*> flags[] = {
+        {"isSender", &JQIMMessage::isSender_},
+        {"isDelete", &JQIMMessage::isDelete_},
+        {"isPoint", &JQIMMessage::isPoint_}};
+    for (const auto& [name, field] : texts)
+      if (key == name) {
+        this->*field = optText(v);
+        return;
+      }
+    for (const auto& [name, field] : numbers)
+      if (key == name) {
+        this->*field = v.integerValue();
+        return;
+      }
+    for (const auto& [name, field] : flags)
+      if (key == name) {
+        this->*field = v.boolValue();
+        return;
+      }
   }
 }
 
