@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "JQIMDataHelper.h"
 #include "JQStringHelper.h"
 
 namespace {
@@ -18,34 +19,18 @@ bool isHex(const std::string& s) {
 // Exactly `digits` hexadecimal digits.
 bool fixedHex(const std::string& s, size_t digits) { return s.size() == digits && isHex(s); }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::vector<uint8_t> hexBytes(const std::string& hex) {
-  std::vector<uint8_t> out(hex.size() / 2 + 1, 0);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
-    out[i / 2] = (hi < 0 || lo < 0) ? 0 : static_cast<uint8_t>(hi * 16 + lo);
-  }
-  return out;
-}
-
 // Public exponent: 1 to 6 digits, left-padded to 6, three bytes.
 std::optional<std::vector<uint8_t>> exponentBytes(const std::string& e) {
   if (e.empty() || e.size() > 6 || !isHex(e)) return std::nullopt;
   std::string padded = std::string(6 - e.size(), '0') + e;
-  auto b = hexBytes(padded);
+  auto b = JQIMDataHelper::charFromHexString(padded);
   b.resize(3);
   return b;
 }
 
 std::optional<std::vector<uint8_t>> keyBytes(const std::string& hex) {
   if (!fixedHex(hex, 2 * kKeyBytes)) return std::nullopt;
-  auto b = hexBytes(hex);
+  auto b = JQIMDataHelper::charFromHexString(hex);
   b.resize(kKeyBytes);
   return b;
 }
@@ -194,5 +179,5 @@ std::optional<std::string> JQIMRsaHelper::rsaPrivateKeyDecryptString(const std::
 
 std::optional<std::vector<uint8_t>> JQIMRsaHelper::charFromHexString(const std::string& hex) {
   if (JQStringHelper::stringWithTrim(ns::Value(hex)).empty()) return std::nullopt;
-  return hexBytes(hex);
+  return JQIMDataHelper::charFromHexString(hex);
 }
