@@ -5,6 +5,7 @@
 
 #include "JQIMDataHelper.h"
 #include "JQStringHelper.h"
+#include "security/Digest.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ std::optional<std::vector<uint8_t>> keyBytes(const std::string& hex) {
   auto b = JQIMDataHelper::charFromHexString(hex);
   b.resize(kKeyBytes);
   return b;
-}
-
-std::string lowerHex(const std::vector<uint8_t>& b) {
-  static const char* d = "0123456789abcdef";
-  std::string s;
-  for (uint8_t c : b) {
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
 }
 
 std::string plaintextBytes(const ns::Value& p) {
@@ -136,7 +127,7 @@ std::optional<std::string> encryptToHex(const ns::Value& plaintext, const std::s
   std::vector<uint8_t> out;
   if ((ctx.*op)(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
     return std::nullopt;
-  return lowerHex(out);
+  return sec::hexString(out);  // lower case
 }
 
 std::optional<std::string> decryptFromHex(const std::string& ciphertext, const std::string& pubExpd,
