@@ -40,6 +40,15 @@ const ns::Dictionary& emptyDict() {
 
 const ns::Dictionary& dictOf(const ns::Value& v) { return v.isDictionary() ? v.dictionary() : emptyDict(); }
 
+// The fields every card reads alike.
+JQIMSrvRichItemRef cardItem(const ns::Dictionary& card) {
+  auto item = std::make_shared<JQIMSrvRichItem>();
+  item->title = textOf(card.get("title"));
+  item->contentDescription = textOf(card.get("description"));
+  item->url = textOf(card.get("url"));
+  return item;
+}
+
 // Where the file lies, its secret and its size: read alike for every file-bearing kind.
 void parseFileFacts(const ns::Dictionary& b, JQIMMediaMessage& m) {
   m.setRemoteUrl(textOf(b.get("url")));
@@ -78,6 +87,11 @@ const ns::Dictionary* JQIMDataDecoder::firstBody(const ns::Dictionary& body) {
   return bodies.array().front().ifDictionary();
 }
 
+const ns::Dictionary& JQIMDataDecoder::firstBodyOrEmpty(const ns::Dictionary& body) {
+  const ns::Dictionary* b = firstBody(body);
+  return b ? *b : emptyDict();
+}
+
 void JQIMDataDecoder::parseBody(const ns::Dictionary& body, JQIMMessage& msg) {
   msg.setFromUser(textOf(body.get("from")));
   msg.setToUser(textOf(body.get("to")));
@@ -107,7 +121,7 @@ JQIMMessageRef JQIMDataDecoder::parseTxtMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseImageMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMImageMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("IMG" + uuid() + ".png");
   m->setThumbSecret(textOf(b.get("thumb_secret")));
   m->setRemoteUrl(textOf(b.get("url")));
@@ -122,7 +136,7 @@ JQIMMessageRef JQIMDataDecoder::parseImageMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseAudioMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMAudioMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("audio/audio" + uuid() + ".mp4");
   parseFileFacts(b, *m);
   m->setAudioDuration(numberOf(b.get("length")));
@@ -133,7 +147,7 @@ JQIMMessageRef JQIMDataDecoder::parseAudioMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseVideoMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMVideoMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName("video/video" + uuid() + ".mp4");
   parseFileFacts(b, *m);
   m->setText("[视频]");
@@ -143,7 +157,7 @@ JQIMMessageRef JQIMDataDecoder::parseVideoMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseLocationMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMLocationMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setAddress(textOf(b.get("addr")));
   m->setLatitude(numberOf(b.get("lat")));
   m->setLongitude(numberOf(b.get("lng")));
@@ -154,7 +168,7 @@ JQIMMessageRef JQIMDataDecoder::parseLocationMessage(const ns::Dictionary& body)
 JQIMMessageRef JQIMDataDecoder::parseFileMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMFileMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   // The peer's name is kept for display only; localUrl reduces it to a safe base name.
   std::string name = b.get("filename").stringValue();
   std::string suffix = b.get("suffix").stringValue();
@@ -181,7 +195,7 @@ JQIMMessageRef JQIMDataDecoder::parseFileMessage(const ns::Dictionary& body) {
   return m;
 }
 
-JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
+JQIMMessageRef JQIMDataDecoder::parseRichCards(const ns::Dictionary& body, RichCardForm form) {
   const ns::Dictionary* b = firstBody(body);
   const ns::Value* cards = b ? b->find("msg") : nullptr;
   if (!cards || cards->isNull()) return nullptr;
@@ -192,14 +206,16 @@ JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) 
   if (cards->isArray())
     for (const ns::Value& c : cards->array()) {
       const ns::Dictionary& card = dictOf(c);
-      auto item = std::make_shared<JQIMSrvRichItem>();
-      item->title = textOf(card.get("title"));
-      item->contentDescription = textOf(card.get("description"));
-      item->url = textOf(card.get("url"));
+      auto item = cardItem(card);
       item->picUrl = textOf(card.get("picUrl"));
-      if (const ns::Value* action = card.find("action"))
-        if (auto parsed = JQIMDataHelper::stringToJson(*action)) item->ext = *parsed;
-      text += "|" + item->title.value_or("") + "|" + item->contentDescription.value_or("");
+      if (const ns::Value* action = card.find("action")) {
+        if (!form.actionIsJsonText)
+          item->ext = *action;
+        else if (auto parsed = JQIMDataHelper::stringToJson(*action))
+          item->ext = *parsed;
+      }
+      if (form.barBeforeEachCard) text += "|";
+      text += item->title.value_or("") + "|" + item->contentDescription.value_or("");
       items->push_back(std::move(item));
     }
   if (items->size() == 1) m->setType(JQIMMsgTypeRichOne);
@@ -208,17 +224,17 @@ JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) 
   return m;
 }
 
+JQIMMessageRef JQIMDataDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
+  return parseRichCards(body, {.actionIsJsonText = true, .barBeforeEachCard = true});
+}
+
 JQIMMessageRef JQIMDataDecoder::parseTemlMessage(const ns::Dictionary& body) {
   const ns::Dictionary* b = firstBody(body);
   const ns::Value* cards = b ? b->find("msg") : nullptr;
   if (!cards || !cards->isArray() || cards->array().empty()) return nullptr;
   auto m = std::make_shared<JQIMSrvTmplMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& card = dictOf(cards->array().back());
-  auto item = std::make_shared<JQIMSrvRichItem>();
-  item->title = textOf(card.get("title"));
-  item->contentDescription = textOf(card.get("description"));
-  item->url = textOf(card.get("url"));
+  auto item = cardItem(dictOf(cards->array().back()));
   // The formatted description keeps the HTML text; rendering it is the screens' work.
   item->attrDescription = item->contentDescription;
   m->setItem(item);
@@ -229,7 +245,7 @@ JQIMMessageRef JQIMDataDecoder::parseTemlMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMDataDecoder::parseScoreMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   for (const char* key : {"title", "content"}) {
     const ns::Value* v = b.find(key);
     if (v && !v->isNull())
@@ -297,21 +313,26 @@ JQIMMessageRef JQIMDataDecoder::readByCode(int64_t code, const ns::Dictionary& b
   }
 }
 
+void JQIMDataDecoder::settleDecoded(JQIMMessage& msg, int64_t code, const std::optional<std::string>& verified) {
+  auto& ctx = JQIMModelContext::shareInstance();
+  applyVerifiedSender(msg, verified);
+  if (msg.type() != JQIMMsgTypeRichOne) msg.setType(code);
+  msg.setState(JQIMMsgStateSent);
+  const ns::Dictionary ext = msg.ext();  // a copy: the record's own is behind its lock
+  if (const ns::Value* source = ext.find("source"))
+    msg.setChatUserType(ctx.configuredUserType(source->stringValue()));
+  if (const ns::Value* channel = ext.find("channel"))
+    msg.setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
+  msg.setSenderName(msg.senderName());
+}
+
 JQIMMessageRef JQIMDataDecoder::decodeMsgBody(const ns::Dictionary& body, const std::optional<std::string>& verified) {
   auto& ctx = JQIMModelContext::shareInstance();
   const ns::Dictionary* b = firstBody(body);
   int64_t code = decodeMsgType(b ? b->get("type") : ns::Value());
   JQIMMessageRef msg = readByCode(code, body);
   if (!msg) return nullptr;
-  applyVerifiedSender(*msg, verified);
-  if (msg->type() != JQIMMsgTypeRichOne) msg->setType(code);
-  msg->setState(JQIMMsgStateSent);
-  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
-  if (const ns::Value* source = ext.find("source"))
-    msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = ext.find("channel"))
-    msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
-  msg->setSenderName(msg->senderName());
+  settleDecoded(*msg, code, verified);
   if (msg->type() == JQIMMsgTypeCmd && !parseCmdMessage(*msg)) return nullptr;
 
   auto store = ctx.store();
@@ -387,13 +408,17 @@ void JQIMXmppDecoder::completeFromStanza(const xmpp::XMLElementRef& stanza, JQIM
   }
 }
 
-JQIMMessageRef JQIMXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza) {
-  auto body = stanzaBody(stanza);
-  if (!body) return nullptr;
-  auto msg = decodeMsgBody(*body, stanzaSender(stanza));
+JQIMMessageRef JQIMXmppDecoder::decodeStanzaBody(const xmpp::XMLElementRef& stanza, const ns::Dictionary& body) {
+  auto msg = decodeMsgBody(body, stanzaSender(stanza));
   if (!msg) return nullptr;
   completeFromStanza(stanza, *msg);
   return msg;
+}
+
+JQIMMessageRef JQIMXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza) {
+  auto body = stanzaBody(stanza);
+  if (!body) return nullptr;
+  return decodeStanzaBody(stanza, *body);
 }
 
 void JQIMXmppDecoder::decodeXmlnsUserHeads(const ns::Array& rows, FriendMap friends,
@@ -502,10 +527,7 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeXmlMsg(const xmpp::XMLElementRef& stanza
       return nullptr;
     }
   }
-  auto msg = decodeMsgBody(*body, stanzaSender(stanza));
-  if (!msg) return nullptr;
-  completeFromStanza(stanza, *msg);
-  return msg;
+  return decodeStanzaBody(stanza, *body);
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, const std::optional<std::string>& verified) {
@@ -516,19 +538,11 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, cons
   JQIMMessageRef msg = readByCode(code, body);
   if (!msg) return nullptr;
   if (code == 0 && (!msg->text() || msg->text()->empty())) return nullptr;
-  applyVerifiedSender(*msg, verified);
-  if (msg->type() != JQIMMsgTypeRichOne) msg->setType(code);
-  msg->setState(JQIMMsgStateSent);
+  settleDecoded(*msg, code, verified);
   if (const ns::Value* t = b->find("type"))
     msg->setExtValue("msgtype", *t);
   else
     msg->removeExtValue("msgtype");
-  const ns::Dictionary ext = msg->ext();  // a copy: the record's own is behind its lock
-  if (const ns::Value* source = ext.find("source"))
-    msg->setChatUserType(ctx.configuredUserType(source->stringValue()));
-  if (const ns::Value* channel = ext.find("channel"))
-    msg->setChannel(ctx.channelNumber(channel->stringValue()).value_or(0));
-  msg->setSenderName(msg->senderName());
   if (msg->type() == JQIMMsgTypeCmd) {
     msg = parseCmdMessage2(msg);
     if (!msg) return nullptr;
@@ -567,51 +581,13 @@ JQIMMessageRef JQIMQXXmppDecoder::decodeMsgBody(const ns::Dictionary& body, cons
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseCmdMessage2(const JQIMMessageRef& msg) {
-  std::string action = msg->extValue("action").stringValue();
-  auto& ctx = JQIMModelContext::shareInstance();
-  if (action == "revoke") {
-    if (!commandAllowed(*msg, msg->extValue("revoke").stringValue(), true)) return nullptr;
-    if (!ctx.isUserMsg(*msg))
-      msg->setText(msg->senderName().value_or("") + "撤回了一条消息");
-    else
-      msg->setText("对方撤回了一条消息");
-    return msg;
-  }
-  if (action == "delete") {
-    std::string id = msg->extValue("delete").stringValue();
-    if (!commandAllowed(*msg, id, false)) return nullptr;
-    msg->setIsDelete(true);
-    if (auto store = ctx.store())
-      if (auto stored = store->queryMsgById(id, msg->targetId())) store->removeMsg(stored);
-    return nullptr;
-  }
+  // Carried out alike; here a deletion is consumed rather than passed on.
+  if (!parseCmdMessage(*msg) || msg->extValue("action").stringValue() == "delete") return nullptr;
   return msg;
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseRichTxtMessage(const ns::Dictionary& body) {
-  const ns::Dictionary* b = firstBody(body);
-  const ns::Value* cards = b ? b->find("msg") : nullptr;
-  if (!cards || cards->isNull()) return nullptr;
-  auto m = std::make_shared<JQIMSrvRichMessage>();
-  parseBody(body, *m);
-  auto items = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
-  std::string text;
-  if (cards->isArray())
-    for (const ns::Value& c : cards->array()) {
-      const ns::Dictionary& card = dictOf(c);
-      auto item = std::make_shared<JQIMSrvRichItem>();
-      item->title = textOf(card.get("title"));
-      item->contentDescription = textOf(card.get("description"));
-      item->url = textOf(card.get("url"));
-      item->picUrl = textOf(card.get("picUrl"));
-      if (const ns::Value* action = card.find("action")) item->ext = *action;
-      text += item->title.value_or("") + "|" + item->contentDescription.value_or("");
-      items->push_back(std::move(item));
-    }
-  if (items->size() == 1) m->setType(JQIMMsgTypeRichOne);
-  m->setItems(items);
-  m->setText(text);
-  return m;
+  return parseRichCards(body, {.actionIsJsonText = false, .barBeforeEachCard = false});
 }
 
 JQIMMessageRef JQIMQXXmppDecoder::parseTemlMessage(const ns::Dictionary& body) {
@@ -627,7 +603,7 @@ JQIMMessageRef JQIMQXXmppDecoder::parseTemlMessage(const ns::Dictionary& body) {
 JQIMMessageRef JQIMQXXmppDecoder::parseFileMessage(const ns::Dictionary& body) {
   auto m = std::make_shared<JQIMFileMessage>();
   parseBody(body, *m);
-  const ns::Dictionary& b = firstBody(body) ? *firstBody(body) : emptyDict();
+  const ns::Dictionary& b = firstBodyOrEmpty(body);
   m->setFileName(textOf(b.get("filename")));
   parseFileFacts(b, *m);
   m->setSuffix(textOf(b.get("suffix")));

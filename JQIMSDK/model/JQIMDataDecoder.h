@@ -55,11 +55,22 @@ class JQIMDataDecoder : public ns::Object, public JQIMDataDecoderProtocol {
 
  protected:
   JQIMMessageRef readByCode(int64_t code, const ns::Dictionary& body);
+  // What every body decoder does once the kind is read: the vouched-for sender, the type
+  // code, the sent state, and the chat kind and channel named by ext.
+  static void settleDecoded(JQIMMessage& msg, int64_t code, const std::optional<std::string>& verifiedSender);
   static void applyVerifiedSender(JQIMMessage& msg, const std::optional<std::string>& verifiedSender);
   // May the command's sender withdraw or delete the stored message with that id (in the
   // command's conversation)? mustExist: refuse when no such message is stored.
   static bool commandAllowed(const JQIMMessage& cmd, const std::string& targetMsgId, bool mustExist);
   static const ns::Dictionary* firstBody(const ns::Dictionary& body);
+  static const ns::Dictionary& firstBodyOrEmpty(const ns::Dictionary& body);
+  // How a kind reads its card list: is a card's "action" JSON text to parse, and is
+  // each card's text led by "|".
+  struct RichCardForm {
+    bool actionIsJsonText;
+    bool barBeforeEachCard;
+  };
+  JQIMMessageRef parseRichCards(const ns::Dictionary& body, RichCardForm form);
 };
 
 class JQIMXmppDecoder : public JQIMDataDecoder {
@@ -84,6 +95,8 @@ class JQIMXmppDecoder : public JQIMDataDecoder {
  protected:
   // Chat kind from the stanza type, id, "delay" and "request" stamps.
   void completeFromStanza(const xmpp::XMLElementRef& stanza, JQIMMessage& msg);
+  // The body decoded under the stanza's sender, then completed from the stanza.
+  JQIMMessageRef decodeStanzaBody(const xmpp::XMLElementRef& stanza, const ns::Dictionary& body);
 };
 
 class JQIMQXXmppDecoder : public JQIMXmppDecoder {

@@ -19,6 +19,18 @@ bool isEmptyText(const OptText& t) { return !t || t->empty() || *t == "null"; }
 
 std::string uuid() { return JQIMStringHelper::generateUUID().value_or(""); }
 
+// A field filled on first read, and again while it is empty; the caller holds the lock.
+template <class Make>
+const std::string& filled(OptText& slot, Make make) {
+  if (!slot || slot->empty()) slot = make();
+  return *slot;
+}
+
+void assignLocked(std::recursive_mutex& mu, OptText& slot, OptText v) {
+  Lock l(mu);
+  slot = std::move(v);
+}
+
 // Reads a stored object the way the data rows do: through its text form.
 std::string rowText(const ns::Value* v) { return v ? v->stringValue() : std::string(); }
 
@@ -57,76 +69,51 @@ std::string JQIMMessage::messageId() const {
   if (isEmptyText(messageId_)) messageId_ = JQIMModelContext::shareInstance().generateMsgId();
   return *messageId_;
 }
-void JQIMMessage::setMessageId(OptText v) {
-  Lock l(mu_);
-  messageId_ = std::move(v);
-}
+void JQIMMessage::setMessageId(OptText v) { assignLocked(mu_, messageId_, std::move(v)); }
 
 std::string JQIMMessage::time() const {
   Lock l(mu_);
-  if (!time_ || time_->empty()) time_ = JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime);
-  return *time_;
+  return filled(time_, [&] { return JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime); });
 }
-void JQIMMessage::setTime(OptText v) {
-  Lock l(mu_);
-  time_ = std::move(v);
-}
+void JQIMMessage::setTime(OptText v) { assignLocked(mu_, time_, std::move(v)); }
 
 std::string JQIMMessage::fromJid() const {
   Lock l(mu_);
-  if (!fromJid_ || fromJid_->empty())
-    fromJid_ = fromUser_.value_or("") + "@" + JQIMModelContext::shareInstance().xmppDomain();
-  return *fromJid_;
+  return filled(fromJid_,
+                [&] { return fromUser_.value_or("") + "@" + JQIMModelContext::shareInstance().xmppDomain(); });
 }
-void JQIMMessage::setFromJid(OptText v) {
-  Lock l(mu_);
-  fromJid_ = std::move(v);
-}
+void JQIMMessage::setFromJid(OptText v) { assignLocked(mu_, fromJid_, std::move(v)); }
 
 std::string JQIMMessage::toJid() const {
   Lock l(mu_);
-  if (!toJid_ || toJid_->empty()) {
+  return filled(toJid_, [&] {
     auto& ctx = JQIMModelContext::shareInstance();
     bool conference = chatUserType_ == ctx.getUserType("room") || chatUserType_ == ctx.getUserType("group");
-    toJid_ = toUser_.value_or("") + (conference ? "@conference." : "@") + ctx.xmppDomain();
-  }
-  return *toJid_;
+    return toUser_.value_or("") + (conference ? "@conference." : "@") + ctx.xmppDomain();
+  });
 }
-void JQIMMessage::setToJid(OptText v) {
-  Lock l(mu_);
-  toJid_ = std::move(v);
-}
+void JQIMMessage::setToJid(OptText v) { assignLocked(mu_, toJid_, std::move(v)); }
 
 std::string JQIMMessage::targetId() const {
   Lock l(mu_);
-  if (!targetId_ || targetId_->empty()) {
+  return filled(targetId_, [&] {
     bool userMsg = JQIMModelContext::shareInstance().isUserMsg(*this);
-    targetId_ = (!userMsg || isSender_) ? toUser_.value_or("") : fromUser_.value_or("");
-  }
-  return *targetId_;
+    return (!userMsg || isSender_) ? toUser_.value_or("") : fromUser_.value_or("");
+  });
 }
-void JQIMMessage::setTargetId(OptText v) {
-  Lock l(mu_);
-  targetId_ = std::move(v);
-}
+void JQIMMessage::setTargetId(OptText v) { assignLocked(mu_, targetId_, std::move(v)); }
 
 OptText JQIMMessage::senderName() const {
   Lock l(mu_);
   return isEmptyText(senderName_) ? fromUser_ : senderName_;
 }
-void JQIMMessage::setSenderName(OptText v) {
-  Lock l(mu_);
-  senderName_ = std::move(v);
-}
+void JQIMMessage::setSenderName(OptText v) { assignLocked(mu_, senderName_, std::move(v)); }
 
 OptText JQIMMessage::targetName() const {
   Lock l(mu_);
   return isEmptyText(targetName_) ? OptText(targetId()) : targetName_;
 }
-void JQIMMessage::setTargetName(OptText v) {
-  Lock l(mu_);
-  targetName_ = std::move(v);
-}
+void JQIMMessage::setTargetName(OptText v) { assignLocked(mu_, targetName_, std::move(v)); }
 
 int64_t JQIMMessage::timeInterval() const {
   auto d = JQIMDateHelper::stringToDate(time());
@@ -196,11 +183,7 @@ void JQIMMessage::copyInto(JQIMMessage& d) const {
   d.setIsSenderMismatch(isSenderMismatch_);
 }
 
-std::shared_ptr<JQIMMessage> JQIMMessage::copy() const {
-  auto m = std::make_shared<JQIMMessage>();
-  copyInto(*m);
-  return m;
-}
+std::shared_ptr<JQIMMessage> JQIMMessage::copy() const { return copyAs<JQIMMessage>(); }
 
 void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
   Lock l(mu_);
@@ -212,48 +195,40 @@ void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
     channel_ = v.isNull() ? JQIMModelContext::shareInstance().chatChannel() : v.integerValue();
   } else if (v.isNull()) {
     // A null column keeps the initial value.
-  } else if (key == "messageId" || key == "msgId") {
-    messageId_ = optText(v);
-  } else if (key == "time") {
-    time_ = optText(v);
-  } else if (key == "text") {
-    text_ = optText(v);
-  } else if (key == "type") {
-    type_ = v.integerValue();
-  } else if (key == "chatUserType") {
-    chatUserType_ = v.integerValue();
-  } else if (key == "senderName") {
-    senderName_ = optText(v);
-  } else if (key == "fromUser") {
-    fromUser_ = optText(v);
-  } else if (key == "fromJid") {
-    fromJid_ = optText(v);
-  } else if (key == "toUser") {
-    toUser_ = optText(v);
-  } else if (key == "toJid") {
-    toJid_ = optText(v);
-  } else if (key == "photoUrl") {
-    photoUrl_ = optText(v);
-  } else if (key == "state") {
-    state_ = v.integerValue();
-  } else if (key == "secret") {
-    secret_ = optText(v);
-  } else if (key == "refId") {
-    refId_ = optText(v);
-  } else if (key == "targetId") {
-    targetId_ = optText(v);
-  } else if (key == "targetName") {
-    targetName_ = optText(v);
   } else if (key == "folder") {
     folder_ = rowText(&v);
-  } else if (key == "isSender") {
-    isSender_ = v.boolValue();
-  } else if (key == "isDelete") {
-    isDelete_ = v.boolValue();
-  } else if (key == "isPoint") {
-    isPoint_ = v.boolValue();
-  } else if (key == "fromTransferId") {
-    fromTransferId_ = optText(v);
+  } else {
+    // The plain columns, each loaded the same way for its kind of field.
+    static const std::pair<const char*, OptText JQIMMessage::*> texts[] = {
+        {"messageId", &JQIMMessage::messageId_},   {"msgId", &JQIMMessage::messageId_},
+        {"time", &JQIMMessage::time_},             {"text", &JQIMMessage::text_},
+        {"senderName", &JQIMMessage::senderName_}, {"fromUser", &JQIMMessage::fromUser_},
+        {"fromJid", &JQIMMessage::fromJid_},       {"toUser", &JQIMMessage::toUser_},
+        {"toJid", &JQIMMessage::toJid_},           {"photoUrl", &JQIMMessage::photoUrl_},
+        {"secret", &JQIMMessage::secret_},         {"refId", &JQIMMessage::refId_},
+        {"targetId", &JQIMMessage::targetId_},     {"targetName", &JQIMMessage::targetName_},
+        {"fromTransferId", &JQIMMessage::fromTransferId_}};
+    static const std::pair<const char*, int64_t JQIMMessage::*> numbers[] = {
+        {"type", &JQIMMessage::type_}, {"chatUserType", &JQIMMessage::chatUserType_}, {"state", &JQIMMessage::state_}};
+    static const std::pair<const char*, bool JQIMMessage::*> flags[] = {
+        {"isSender", &JQIMMessage::isSender_},
+        {"isDelete", &JQIMMessage::isDelete_},
+        {"isPoint", &JQIMMessage::isPoint_}};
+    for (const auto& [name, field] : texts)
+      if (key == name) {
+        this->*field = optText(v);
+        return;
+      }
+    for (const auto& [name, field] : numbers)
+      if (key == name) {
+        this->*field = v.integerValue();
+        return;
+      }
+    for (const auto& [name, field] : flags)
+      if (key == name) {
+        this->*field = v.boolValue();
+        return;
+      }
   }
 }
 
@@ -261,21 +236,14 @@ void JQIMMessage::setValue(const ns::Value& v, const std::string& key) {
 
 std::string JQIMMediaMessage::uploadUrl() const {
   Lock l(mu_);
-  if (!uploadUrl_ || uploadUrl_->empty()) uploadUrl_ = JQIMUploadUrl(uploadKind_);
-  return *uploadUrl_;
+  return filled(uploadUrl_, [&] { return JQIMUploadUrl(uploadKind_); });
 }
-void JQIMMediaMessage::setUploadUrl(OptText v) {
-  Lock l(mu_);
-  uploadUrl_ = std::move(v);
-}
+void JQIMMediaMessage::setUploadUrl(OptText v) { assignLocked(mu_, uploadUrl_, std::move(v)); }
 OptText JQIMMediaMessage::localUrl() const {
   Lock l(mu_);
   return localUrl_;
 }
-void JQIMMediaMessage::setLocalUrl(OptText v) {
-  Lock l(mu_);
-  localUrl_ = std::move(v);
-}
+void JQIMMediaMessage::setLocalUrl(OptText v) { assignLocked(mu_, localUrl_, std::move(v)); }
 void JQIMMediaMessage::copyMediaInto(JQIMMediaMessage& dst) const {
   Lock l(mu_);
   dst.setFileName(fileName_);
@@ -378,10 +346,8 @@ void JQIMImageMessage::setOriginImage(JQIMImageRef image) {
 }
 
 std::shared_ptr<JQIMMessage> JQIMImageMessage::copy() const {
-  auto m = std::make_shared<JQIMImageMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMImageMessage>();
   m->setRemoteThumbUrl(remoteThumbUrl_);
   m->setThumbImage(thumbImage());
   m->setOriginImage(originImage());
@@ -422,10 +388,8 @@ JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video", true) {
   fileName_ = "video/video" + uuid() + ".mp4";
 }
 std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
-  auto m = std::make_shared<JQIMVideoMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMVideoMessage>();
   m->setIsEncoding(isEncoding_);
   return m;
 }
@@ -438,10 +402,8 @@ JQIMAudioMessage::JQIMAudioMessage() : JQIMMediaMessage("audio", true) {
   text_ = "[语音]";
 }
 std::shared_ptr<JQIMMessage> JQIMAudioMessage::copy() const {
-  auto m = std::make_shared<JQIMAudioMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMAudioMessage>();
   m->setIsPlaying(isPlaying_);
   m->setAudioDuration(audioDuration_);
   return m;
@@ -462,9 +424,8 @@ JQIMLocationMessage::JQIMLocationMessage() {
   text_ = "[位置]";
 }
 std::shared_ptr<JQIMMessage> JQIMLocationMessage::copy() const {
-  auto m = std::make_shared<JQIMLocationMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMLocationMessage>();
   m->setAddress(address_);
   m->setLatitude(latitude_);
   m->setLongitude(longitude_);
@@ -488,27 +449,17 @@ JQIMFileMessage::JQIMFileMessage() : JQIMMediaMessage("file") {
 }
 std::string JQIMFileMessage::fileSaveName() const {
   Lock l(mu_);
-  if (!fileSaveName_ || fileSaveName_->empty()) {
-    if (isEmptyText(fileID_))
-      fileSaveName_ = fileName_.value_or("");
-    else
-      fileSaveName_ = "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
-  }
-  return *fileSaveName_;
+  return filled(fileSaveName_, [&] {
+    if (isEmptyText(fileID_)) return fileName_.value_or("");
+    return "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
+  });
 }
-void JQIMFileMessage::setFileSaveName(OptText v) {
-  Lock l(mu_);
-  fileSaveName_ = std::move(v);
-}
+void JQIMFileMessage::setFileSaveName(OptText v) { assignLocked(mu_, fileSaveName_, std::move(v)); }
 std::string JQIMFileMessage::displayName() const {
   Lock l(mu_);
-  if (!displayName_ || displayName_->empty()) displayName_ = fileName_.value_or("") + "." + suffix_.value_or("");
-  return *displayName_;
+  return filled(displayName_, [&] { return fileName_.value_or("") + "." + suffix_.value_or(""); });
 }
-void JQIMFileMessage::setDisplayName(OptText v) {
-  Lock l(mu_);
-  displayName_ = std::move(v);
-}
+void JQIMFileMessage::setDisplayName(OptText v) { assignLocked(mu_, displayName_, std::move(v)); }
 OptText JQIMFileMessage::localUrl() const {
   std::string save = fileSaveName();
   // The saved name is built from the peer's file name: keep only a safe base name in its
@@ -522,10 +473,8 @@ OptText JQIMFileMessage::localUrl() const {
   return JQIMFileHelper::cacheFilePath(folder, JQIMSafeFileName(name, messageId()));
 }
 std::shared_ptr<JQIMMessage> JQIMFileMessage::copy() const {
-  auto m = std::make_shared<JQIMFileMessage>();
   Lock l(mu_);
-  copyInto(*m);
-  copyMediaInto(*m);
+  auto m = copyMediaAs<JQIMFileMessage>();
   m->setSuffix(suffix_);
   m->setFileID(fileID_);
   m->setDisplayName(displayName());
@@ -575,6 +524,14 @@ OptText takeText(const ns::Dictionary& coder, const char* key) {
   if (!v || !v->isText()) return std::nullopt;
   return v->text();
 }
+
+// What a "srvTmpl" column holds: the keyed archive of the card or card list.
+std::optional<ns::Value> unarchivedCards(const ns::Value& v) {
+  const ns::Data* d = v.ifData();
+  if (!d) return std::nullopt;
+  return JQKeyedArchiver::unarchiveObjectWithData(*d);
+}
+ns::Value objectValue(const JQIMSrvRichItemRef& item) { return ns::Value(std::static_pointer_cast<ns::Object>(item)); }
 }  // namespace
 
 bool JQIMSrvRichItem::registerArchiveClass() {
@@ -605,21 +562,15 @@ JQIMSrvRichMessage::JQIMSrvRichMessage() {
   items_ = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
 }
 std::shared_ptr<JQIMMessage> JQIMSrvRichMessage::copy() const {
-  auto m = std::make_shared<JQIMSrvRichMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMSrvRichMessage>();
   m->setItems(items_);
   return m;
 }
 
 void JQIMSrvRichMessage::setValue(const ns::Value& v, const std::string& key) {
-  if (key != "srvTmpl") {
-    JQIMMessage::setValue(v, key);
-    return;
-  }
-  const ns::Data* d = v.ifData();
-  if (!d) return;
-  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  if (key != "srvTmpl") return JQIMMessage::setValue(v, key);
+  auto root = unarchivedCards(v);
   const ns::Array* arr = root ? root->ifArray() : nullptr;
   if (!arr) return;
   auto list = std::make_shared<std::vector<JQIMSrvRichItemRef>>();
@@ -632,7 +583,7 @@ std::optional<ns::Data> JQIMSrvRichMessage::archivedItems() const {
   ns::Array list;
   if (auto its = items())
     for (const auto& i : *its)
-      if (i) list.push_back(ns::Value(std::static_pointer_cast<ns::Object>(i)));
+      if (i) list.push_back(objectValue(i));
   return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(list));
 }
 
@@ -641,21 +592,15 @@ JQIMSrvTmplMessage::JQIMSrvTmplMessage() {
   item_ = std::make_shared<JQIMSrvRichItem>();
 }
 std::shared_ptr<JQIMMessage> JQIMSrvTmplMessage::copy() const {
-  auto m = std::make_shared<JQIMSrvTmplMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMSrvTmplMessage>();
   m->setItem(item_);
   return m;
 }
 
 void JQIMSrvTmplMessage::setValue(const ns::Value& v, const std::string& key) {
-  if (key != "srvTmpl") {
-    JQIMMessage::setValue(v, key);
-    return;
-  }
-  const ns::Data* d = v.ifData();
-  if (!d) return;
-  auto root = JQKeyedArchiver::unarchiveObjectWithData(*d);
+  if (key != "srvTmpl") return JQIMMessage::setValue(v, key);
+  auto root = unarchivedCards(v);
   if (!root) return;
   if (auto item = root->objectAs<JQIMSrvRichItem>()) setItem(item);
 }
@@ -663,7 +608,7 @@ void JQIMSrvTmplMessage::setValue(const ns::Value& v, const std::string& key) {
 std::optional<ns::Data> JQIMSrvTmplMessage::archivedItem() const {
   auto i = item();
   if (!i) return std::nullopt;
-  return JQKeyedArchiver::archivedDataWithRootObject(ns::Value(std::static_pointer_cast<ns::Object>(i)));
+  return JQKeyedArchiver::archivedDataWithRootObject(objectValue(i));
 }
 
 JQIMConverseMessage::JQIMConverseMessage() = default;
@@ -671,14 +616,10 @@ OptText JQIMConverseMessage::targetUserName() const {
   Lock l(mu_);
   return isEmptyText(targetUserName_) ? targetUser_ : targetUserName_;
 }
-void JQIMConverseMessage::setTargetUserName(OptText v) {
-  Lock l(mu_);
-  targetUserName_ = std::move(v);
-}
+void JQIMConverseMessage::setTargetUserName(OptText v) { assignLocked(mu_, targetUserName_, std::move(v)); }
 std::shared_ptr<JQIMMessage> JQIMConverseMessage::copy() const {
-  auto m = std::make_shared<JQIMConverseMessage>();
   Lock l(mu_);
-  copyInto(*m);
+  auto m = copyAs<JQIMConverseMessage>();
   m->setMsgCount(msgCount_);
   m->setTargetUser(targetUser_);
   m->setTargetUserName(targetUserName());

@@ -115,6 +115,14 @@ class JQIMMessage : public ns::Object {
  protected:
   // Copies the base fields into a record made by the subclass's own constructor.
   void copyInto(JQIMMessage& dst) const;
+  // A new T with the base fields copied; the caller holds the lock for its own fields.
+  template <class T>
+  std::shared_ptr<T> copyAs() const {
+    std::lock_guard<std::recursive_mutex> l(mu_);
+    auto m = std::make_shared<T>();
+    copyInto(*m);
+    return m;
+  }
   mutable std::recursive_mutex mu_;
 
  private:
@@ -157,6 +165,14 @@ class JQIMMediaMessage : public JQIMMessage {
       : uploadKind_(uploadKind), localFromName_(localFromName) {}
   // The shared fields (localUrl and uploadUrl read through their getters).
   void copyMediaInto(JQIMMediaMessage& dst) const;
+  // copyAs with the media fields too.
+  template <class T>
+  std::shared_ptr<T> copyMediaAs() const {
+    std::lock_guard<std::recursive_mutex> l(mu_);
+    auto m = copyAs<T>();
+    copyMediaInto(*m);
+    return m;
+  }
   // Row keys every media record treats alike ("remoteUrl", "fileName", "fileSize",
   // "thumbSecret"; "localUrl", whose stored path is never trusted); false for others.
   bool setMediaValue(const ns::Value& value, const std::string& key);

@@ -15,23 +15,23 @@ void JQIMUser::setJid(std::string v) {
   jid_ = std::move(v);
 }
 
+namespace {
+// A null value removes the key, as a nil object does.
+void setOrRemove(ns::Dictionary& d, const char* key, ns::Value v) {
+  if (v.isNull())
+    d.remove(key);
+  else
+    d.set(key, std::move(v));
+}
+}  // namespace
+
 ns::Value JQIMUser::msgtypeid() const {
   const ns::Value* v = userExt_.find("msgtypeid");
   return v ? *v : ns::Value("");
 }
-void JQIMUser::setMsgtypeid(ns::Value v) {
-  if (v.isNull())
-    userExt_.remove("msgtypeid");
-  else
-    userExt_.set("msgtypeid", std::move(v));
-}
+void JQIMUser::setMsgtypeid(ns::Value v) { setOrRemove(userExt_, "msgtypeid", std::move(v)); }
 ns::Value JQIMUser::extUserType() const { return userExt_.get("usertype"); }
-void JQIMUser::setExtUserType(ns::Value v) {
-  if (v.isNull())
-    userExt_.remove("usertype");
-  else
-    userExt_.set("usertype", std::move(v));
-}
+void JQIMUser::setExtUserType(ns::Value v) { setOrRemove(userExt_, "usertype", std::move(v)); }
 bool JQIMUser::isNeedMangerBtn() const {
   const ns::Value* v = userExt_.find("usertype");
   return v && v->isText() && v->text() == "sms";

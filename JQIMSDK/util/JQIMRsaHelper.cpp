@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "JQIMDataHelper.h"
 #include "JQStringHelper.h"
+#include "security/Digest.h"
 
 namespace {
 
@@ -18,46 +20,20 @@ bool isHex(const std::string& s) {
 // Exactly `digits` hexadecimal digits.
 bool fixedHex(const std::string& s, size_t digits) { return s.size() == digits && isHex(s); }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::vector<uint8_t> hexBytes(const std::string& hex) {
-  std::vector<uint8_t> out(hex.size() / 2 + 1, 0);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
-    out[i / 2] = (hi < 0 || lo < 0) ? 0 : static_cast<uint8_t>(hi * 16 + lo);
-  }
-  return out;
-}
-
 // Public exponent: 1 to 6 digits, left-padded to 6, three bytes.
 std::optional<std::vector<uint8_t>> exponentBytes(const std::string& e) {
   if (e.empty() || e.size() > 6 || !isHex(e)) return std::nullopt;
   std::string padded = std::string(6 - e.size(), '0') + e;
-  auto b = hexBytes(padded);
+  auto b = JQIMDataHelper::charFromHexString(padded);
   b.resize(3);
   return b;
 }
 
 std::optional<std::vector<uint8_t>> keyBytes(const std::string& hex) {
   if (!fixedHex(hex, 2 * kKeyBytes)) return std::nullopt;
-  auto b = hexBytes(hex);
+  auto b = JQIMDataHelper::charFromHexString(hex);
   b.resize(kKeyBytes);
   return b;
-}
-
-std::string lowerHex(const std::vector<uint8_t>& b) {
-  static const char* d = "0123456789abcdef";
-  std::string s;
-  for (uint8_t c : b) {
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
 }
 
 std::string plaintextBytes(const ns::Value& p) {
@@ -128,73 +104,71 @@ int rsa_key_context::prikey_decrypt(const uint8_t* in, uint32_t len, std::vector
                 out);
 }
 
+namespace {
+
+// Makes the context's key from the hexadecimal texts: the private key when privExpd is
+// given, else the public one. False for texts of the wrong form or numbers that make no key.
+bool loadKey(rsa_key_context& ctx, const std::string& pubExpd, const std::string* privExpd, const std::string& module) {
+  auto e = exponentBytes(pubExpd);
+  auto n = keyBytes(module);
+  auto d = privExpd ? keyBytes(*privExpd) : std::nullopt;
+  if (!e || !n || (privExpd && !d)) return false;
+  ctx.set_key_bytes(e->data(), 3, d ? d->data() : nullptr, d ? kKeyBytes : 0, n->data(), kKeyBytes);
+  return (d ? ctx.make_private_key() : ctx.make_public_key()) == 0;
+}
+
+using KeyOperation = int (rsa_key_context::*)(const uint8_t*, uint32_t, std::vector<uint8_t>*);
+
+std::optional<std::string> encryptToHex(const ns::Value& plaintext, const std::string& pubExpd,
+                                        const std::string* privExpd, const std::string& module, KeyOperation op) {
+  rsa_key_context ctx;
+  if (!loadKey(ctx, pubExpd, privExpd, module)) return std::nullopt;
+  std::string p = plaintextBytes(plaintext);
+  std::vector<uint8_t> out;
+  if ((ctx.*op)(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
+    return std::nullopt;
+  return sec::hexString(out);  // lower case
+}
+
+std::optional<std::string> decryptFromHex(const std::string& ciphertext, const std::string& pubExpd,
+                                          const std::string* privExpd, const std::string& module, KeyOperation op) {
+  auto c = keyBytes(ciphertext);
+  rsa_key_context ctx;
+  if (!c || !loadKey(ctx, pubExpd, privExpd, module)) return std::nullopt;
+  std::vector<uint8_t> out;
+  (ctx.*op)(c->data(), kKeyBytes, &out);
+  return zeroTerminated(out);
+}
+
+}  // namespace
+
 std::optional<std::string> JQIMRsaHelper::rsaPublicKeyEncryptString(const ns::Value& plaintext,
                                                                     const std::string& pubExpd,
                                                                     const std::string& module) {
-  auto e = exponentBytes(pubExpd);
-  auto n = keyBytes(module);
-  if (!e || !n) return std::nullopt;
-  std::string p = plaintextBytes(plaintext);
-  rsa_key_context ctx;
-  ctx.set_key_bytes(e->data(), 3, nullptr, 0, n->data(), kKeyBytes);
-  if (ctx.make_public_key() != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  if (ctx.pubkey_encrypt(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
-    return std::nullopt;
-  return lowerHex(out);
+  return encryptToHex(plaintext, pubExpd, nullptr, module, &rsa_key_context::pubkey_encrypt);
 }
 
 std::optional<std::string> JQIMRsaHelper::rsaPrivateKeyEncryptString(const ns::Value& plaintext,
                                                                      const std::string& pubExpd,
                                                                      const std::string& privExpd,
                                                                      const std::string& module) {
-  auto e = exponentBytes(pubExpd);
-  auto d = keyBytes(privExpd);
-  auto n = keyBytes(module);
-  if (!e || !d || !n) return std::nullopt;
-  std::string p = plaintextBytes(plaintext);
-  rsa_key_context ctx;
-  ctx.set_key_bytes(e->data(), 3, d->data(), kKeyBytes, n->data(), kKeyBytes);
-  if (ctx.make_private_key() != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  if (ctx.prikey_encrypt(reinterpret_cast<const uint8_t*>(p.data()), static_cast<uint32_t>(p.size()), &out) < 0)
-    return std::nullopt;
-  return lowerHex(out);
+  return encryptToHex(plaintext, pubExpd, &privExpd, module, &rsa_key_context::prikey_encrypt);
 }
 
 std::optional<std::string> JQIMRsaHelper::rsaPublicKeyDecryptString(const std::string& ciphertext,
                                                                     const std::string& pubExpd,
                                                                     const std::string& module) {
-  auto e = exponentBytes(pubExpd);
-  auto n = keyBytes(module);
-  auto c = keyBytes(ciphertext);
-  if (!e || !n || !c) return std::nullopt;
-  rsa_key_context ctx;
-  ctx.set_key_bytes(e->data(), 3, nullptr, 0, n->data(), kKeyBytes);
-  if (ctx.make_public_key() != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  ctx.pubkey_decrypt(c->data(), kKeyBytes, &out);
-  return zeroTerminated(out);
+  return decryptFromHex(ciphertext, pubExpd, nullptr, module, &rsa_key_context::pubkey_decrypt);
 }
 
 std::optional<std::string> JQIMRsaHelper::rsaPrivateKeyDecryptString(const std::string& ciphertext,
                                                                      const std::string& pubExpd,
                                                                      const std::string& privExpd,
                                                                      const std::string& module) {
-  auto e = exponentBytes(pubExpd);
-  auto d = keyBytes(privExpd);
-  auto n = keyBytes(module);
-  auto c = keyBytes(ciphertext);
-  if (!e || !d || !n || !c) return std::nullopt;
-  rsa_key_context ctx;
-  ctx.set_key_bytes(e->data(), 3, d->data(), kKeyBytes, n->data(), kKeyBytes);
-  if (ctx.make_private_key() != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  ctx.prikey_decrypt(c->data(), kKeyBytes, &out);
-  return zeroTerminated(out);
+  return decryptFromHex(ciphertext, pubExpd, &privExpd, module, &rsa_key_context::prikey_decrypt);
 }
 
 std::optional<std::vector<uint8_t>> JQIMRsaHelper::charFromHexString(const std::string& hex) {
   if (JQStringHelper::stringWithTrim(ns::Value(hex)).empty()) return std::nullopt;
-  return hexBytes(hex);
+  return JQIMDataHelper::charFromHexString(hex);
 }
