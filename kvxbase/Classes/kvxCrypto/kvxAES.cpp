@@ -1,5 +1,7 @@
 #include "kvxAES.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <array>
 #include <cstring>
 
@@ -255,12 +257,9 @@ uint32_t kvxAESDecrypt(KvxAES* ctx, uint8_t* buf) { return run(ctx, buf, false);
 
 void kvxAESEnd(KvxAES* ctx) {
   if (!ctx) return;
-  volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(ctx->ek);
-  for (size_t i = 0; i < sizeof ctx->ek; ++i) p[i] = 0;
-  p = reinterpret_cast<volatile uint8_t*>(ctx->dk);
-  for (size_t i = 0; i < sizeof ctx->dk; ++i) p[i] = 0;
-  p = ctx->reg;
-  for (size_t i = 0; i < sizeof ctx->reg; ++i) p[i] = 0;
+  explicit_bzero(ctx->ek, sizeof ctx->ek);
+  explicit_bzero(ctx->dk, sizeof ctx->dk);
+  explicit_bzero(ctx->reg, sizeof ctx->reg);
 }
 
 int kvxAESSegmentBytes(int mode) {

@@ -1,5 +1,7 @@
 #include "kvxBase64.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -28,11 +30,6 @@ constexpr std::array<int8_t, 256> kDecode = makeDecode();
 void desKey(std::string_view key, uint8_t out[8]) {
   std::memset(out, 0, 8);
   std::memcpy(out, key.data(), std::min<size_t>(key.size(), 8));
-}
-
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
 }
 
 ns::Data streamCrypt(const ns::Data& data, const std::string& key) {
@@ -106,7 +103,7 @@ std::optional<ns::Data> kvxDESEncrypt(const ns::Data& data, std::string_view key
   uint8_t k[8];
   desKey(key, k);
   auto out = kvxplatform::desEcbEncrypt(k, data.data(), data.size());
-  wipe(k, sizeof k);
+  explicit_bzero(k, sizeof k);
   return out;
 }
 
@@ -114,7 +111,7 @@ std::optional<ns::Data> kvxDESDecrypt(const ns::Data& data, std::string_view key
   uint8_t k[8];
   desKey(key, k);
   auto out = kvxplatform::desEcbDecrypt(k, data.data(), data.size());
-  wipe(k, sizeof k);
+  explicit_bzero(k, sizeof k);
   return out;
 }
 
@@ -127,7 +124,7 @@ ns::Data kvxEncryptData(const ns::Data& data, std::string_view text) {
   // The key ends at its first NUL, as the cipher reads it.
   key.append(text.substr(0, text.find('\0')));
   ns::Data out = streamCrypt(data, key);
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   return out;
 }
 
@@ -183,8 +180,8 @@ std::optional<std::string> kvxEncryptLocalString(std::string_view text) {
   std::string key = kvxLocalStorageKey();
   ns::Data plain(text.begin(), text.end());
   auto cipher = kvxDESEncrypt(plain, key);
-  wipe(key.data(), key.size());
-  wipe(plain.data(), plain.size());
+  explicit_bzero(key.data(), key.size());
+  explicit_bzero(plain.data(), plain.size());
   if (!cipher) return std::nullopt;
   return kvxbase64EncodedString(*cipher);
 }
@@ -194,7 +191,7 @@ std::optional<std::string> kvxDecryptLocalString(std::string_view text) {
   if (!cipher || cipher->empty()) return std::nullopt;
   std::string key = kvxLocalStorageKey();
   auto plain = kvxDESDecrypt(*cipher, key);
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   if (!plain || plain->empty()) return std::nullopt;
   if (!kvxIsUTF8(plain->data(), plain->size())) return std::nullopt;
   return std::string(plain->begin(), plain->end());

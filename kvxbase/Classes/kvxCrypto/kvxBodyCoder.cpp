@@ -1,5 +1,7 @@
 #include "kvxBodyCoder.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <zlib.h>
 
 #include <cstring>
@@ -18,11 +20,6 @@ namespace {
 
 std::atomic<bool> g_bEncode{true};
 std::atomic<int16_t> g_protocol{2013};
-
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
-}
 
 // Salt bytes are 1..255: never 0, so the key stays a text of 32 characters.
 void drawSalt(uint8_t salt[4]) {
@@ -80,12 +77,12 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
       // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
       ns::Data material = shortKeyMaterial(key);
       out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
-      wipe(material.data(), material.size());
+      explicit_bzero(material.data(), material.size());
     } else {
       out.resize(L);
       crypt(key, plain.data(), out.data(), L);
     }
-    wipe(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     return out;
   }
   ns::Data out(encodeType == 1 ? L - L % 16 + 26 : L + 10);
@@ -105,7 +102,7 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
   } else {
     crypt(key, plain.data(), out.data() + 7, L);
   }
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   const uint32_t crc = crc32Of(out.data() + 7, n);
   out[7 + n] = crcByte(crc, 1) ^ settings->bodyMaskB;
   out[8 + n] = crcByte(crc, 2) ^ settings->bodyMaskC;
@@ -129,12 +126,12 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     if (decodeType == 1) {
       ns::Data material = shortKeyMaterial(key);
       out = kvxSM4CBCDecrypt(material.data(), 32, ns::Data(bytes, bytes + length));
-      wipe(material.data(), material.size());
+      explicit_bzero(material.data(), material.size());
     } else {
       out.emplace(length);
       crypt(key, bytes, out->data(), length);
     }
-    wipe(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     return out;
   }
   if (length <= 10) return std::nullopt;
@@ -171,6 +168,6 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     out.emplace(n);
     crypt(key, cipher, out->data(), n);
   }
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   return out;
 }

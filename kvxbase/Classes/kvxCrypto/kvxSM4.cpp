@@ -1,5 +1,7 @@
 #include "kvxSM4.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -90,11 +92,6 @@ inline void storeBE(uint8_t* p, uint32_t w) {
   p[3] = static_cast<uint8_t>(w);
 }
 
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
-}
-
 // CBC in place over any whole number of blocks (the block function counts in int), keyed by the
 // first 16 bytes of a 32-byte session key and starting from its last 16.
 void cbcInPlace(const uint8_t* key, int mode, ns::Data& data) {
@@ -107,8 +104,8 @@ void cbcInPlace(const uint8_t* key, int mode, ns::Data& data) {
     const size_t n = std::min(kChunk, data.size() - off);
     kvxSM4CryptCBC(&ctx, mode, static_cast<int>(n), material + 16, data.data() + off, data.data() + off);
   }
-  wipe(material, sizeof material);
-  wipe(&ctx, sizeof ctx);
+  explicit_bzero(material, sizeof material);
+  explicit_bzero(&ctx, sizeof ctx);
 }
 
 std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns::Data& data) {
@@ -138,7 +135,7 @@ std::optional<ns::Data> withKey(SessionCrypt crypt, bool handshake, const ns::Da
   if (handshake) {
     ns::Data key = kvxSM4HandshakeKey();
     auto out = crypt(key.data(), static_cast<int>(key.size()), data);
-    wipe(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     return out;
   }
   if (sessionKey.size() < 32) return std::nullopt;
@@ -155,7 +152,7 @@ void kvxSM4KeySchedule(const uint8_t key[16], uint32_t rk[32]) {
     rk[i] = next;
     k[0] = k[1], k[1] = k[2], k[2] = k[3], k[3] = next;
   }
-  wipe(k, sizeof k);
+  explicit_bzero(k, sizeof k);
 }
 
 void kvxSM4SetEncryptKey(kvxSM4Context* ctx, const uint8_t key[16]) {
@@ -200,7 +197,7 @@ bool kvxSM4CryptCBC(kvxSM4Context* ctx, int mode, int length, uint8_t iv[16], co
       std::memcpy(iv, saved, 16);
     }
   }
-  wipe(block, sizeof block);
+  explicit_bzero(block, sizeof block);
   return true;
 }
 
