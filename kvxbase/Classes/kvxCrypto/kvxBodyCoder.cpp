@@ -16,6 +16,17 @@
 
 std::atomic<kvxBodyCryptFn> kvxBodyRC4Crypt{&kvxRC4Crypt};
 
+uint32_t kvxCrc32(const uint8_t* p, size_t n) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (n) {
+    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+    crc = crc32(crc, p, part);
+    p += part;
+    n -= part;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
 namespace {
 
 std::atomic<bool> g_bEncode{true};
@@ -29,17 +40,6 @@ void drawSalt(uint8_t salt[4]) {
     for (auto& w : r) w = rd();
   }
   for (int k = 0; k < 4; ++k) salt[k] = static_cast<uint8_t>(r[k] % 255 + 1);
-}
-
-uint32_t crc32Of(const uint8_t* p, size_t n) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (n) {
-    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-    crc = crc32(crc, p, part);
-    p += part;
-    n -= part;
-  }
-  return static_cast<uint32_t>(crc);
 }
 
 inline uint8_t swapNibbles(uint8_t b) { return static_cast<uint8_t>(b << 4 | b >> 4); }
@@ -103,7 +103,7 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
     crypt(key, plain.data(), out.data() + 7, L);
   }
   explicit_bzero(key.data(), key.size());
-  const uint32_t crc = crc32Of(out.data() + 7, n);
+  const uint32_t crc = kvxCrc32(out.data() + 7, n);
   out[7 + n] = crcByte(crc, 1) ^ settings->bodyMaskB;
   out[8 + n] = crcByte(crc, 2) ^ settings->bodyMaskC;
   out[9 + n] = crcByte(crc, 3) ^ settings->bodyMaskB;
@@ -152,7 +152,7 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     return std::nullopt;
   }
   const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
-  const uint32_t crc = crc32Of(cipher, n);
+  const uint32_t crc = kvxCrc32(cipher, n);
   if (crc != check) {
     ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
                              std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +

@@ -209,4 +209,10 @@ TEST(kvxBodyRC4Crypt, TwiceGivesTheInputBackForKeysAbove127) {
   EXPECT_EQ(twice, data);
 }
 
+TEST(kvxCrc32, StandardCheckValues) {
+  const std::string check = "123456789";
+  EXPECT_EQ(kvxCrc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+  EXPECT_EQ(kvxCrc32(nullptr, 0), 0u);
+}
+
 }  // namespace
