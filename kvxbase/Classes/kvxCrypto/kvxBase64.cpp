@@ -26,10 +26,14 @@ constexpr std::array<int8_t, 256> makeDecode() {
 }
 constexpr std::array<int8_t, 256> kDecode = makeDecode();
 
-// The DES key: the key text's UTF-8 bytes in a zero-filled buffer, of which DES takes 8.
-void desKey(std::string_view key, uint8_t out[8]) {
-  std::memset(out, 0, 8);
-  std::memcpy(out, key.data(), std::min<size_t>(key.size(), 8));
+// DES keyed by the key text's UTF-8 bytes in a zero-filled buffer, of which DES takes 8.
+std::optional<ns::Data> desWithKey(std::optional<ns::Data> (*des)(const uint8_t*, const uint8_t*, size_t),
+                                   const ns::Data& data, std::string_view key) {
+  uint8_t k[8] = {};
+  std::memcpy(k, key.data(), std::min<size_t>(key.size(), 8));
+  auto out = des(k, data.data(), data.size());
+  explicit_bzero(k, sizeof k);
+  return out;
 }
 
 ns::Data streamCrypt(const ns::Data& data, const std::string& key) {
@@ -100,19 +104,11 @@ std::string kvxbase64EncodedString(const ns::Data& data) {
 }
 
 std::optional<ns::Data> kvxDESEncrypt(const ns::Data& data, std::string_view key) {
-  uint8_t k[8];
-  desKey(key, k);
-  auto out = kvxplatform::desEcbEncrypt(k, data.data(), data.size());
-  explicit_bzero(k, sizeof k);
-  return out;
+  return desWithKey(kvxplatform::desEcbEncrypt, data, key);
 }
 
 std::optional<ns::Data> kvxDESDecrypt(const ns::Data& data, std::string_view key) {
-  uint8_t k[8];
-  desKey(key, k);
-  auto out = kvxplatform::desEcbDecrypt(k, data.data(), data.size());
-  explicit_bzero(k, sizeof k);
-  return out;
+  return desWithKey(kvxplatform::desEcbDecrypt, data, key);
 }
 
 ns::Data kvxEncryptData(const ns::Data& data) {
