@@ -70,6 +70,28 @@ struct Inputs {
   }
 };
 
+// The inputs as OpenSSL's numbers and point on its SM2 group, freed at the end of a benchmark.
+struct OpenSSLInputs {
+  Inputs in;
+  EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_sm2);
+  BN_CTX* ctx = BN_CTX_new();
+  BIGNUM* k = BN_bin2bn(in.k, 32, nullptr);
+  BIGNUM* x = BN_bin2bn(in.px, 32, nullptr);
+  BIGNUM* y = BN_bin2bn(in.py, 32, nullptr);
+  EC_POINT* P = EC_POINT_new(g);
+  OpenSSLInputs() { EC_POINT_set_affine_coordinates(g, P, x, y, ctx); }
+  ~OpenSSLInputs() {
+    EC_POINT_free(P);
+    BN_free(k);
+    BN_free(x);
+    BN_free(y);
+    BN_CTX_free(ctx);
+    EC_GROUP_free(g);
+  }
+  OpenSSLInputs(const OpenSSLInputs&) = delete;
+  OpenSSLInputs& operator=(const OpenSSLInputs&) = delete;
+};
+
 // Includes, like every SM2 call of the system, reading the curve and the Montgomery set-up.
 void BM_SM2_ScalarMultiply_kvx(benchmark::State& state) {
   Inputs in;
@@ -82,14 +104,11 @@ void BM_SM2_ScalarMultiply_kvx(benchmark::State& state) {
 BENCHMARK(BM_SM2_ScalarMultiply_kvx);
 
 void BM_SM2_ScalarMultiply_OpenSSL(benchmark::State& state) {
-  Inputs in;
-  EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_sm2);
-  BN_CTX* ctx = BN_CTX_new();
-  BIGNUM* k = BN_bin2bn(in.k, 32, nullptr);
-  BIGNUM* x = BN_bin2bn(in.px, 32, nullptr);
-  BIGNUM* y = BN_bin2bn(in.py, 32, nullptr);
-  EC_POINT* P = EC_POINT_new(g);
-  EC_POINT_set_affine_coordinates(g, P, x, y, ctx);
+  OpenSSLInputs o;
+  EC_GROUP* g = o.g;
+  BN_CTX* ctx = o.ctx;
+  BIGNUM* k = o.k;
+  EC_POINT* P = o.P;
   EC_POINT* R = EC_POINT_new(g);
   uint8_t out[65];
   for (auto _ : state) {
@@ -97,13 +116,7 @@ void BM_SM2_ScalarMultiply_OpenSSL(benchmark::State& state) {
     // The affine result, as the other side gives it.
     benchmark::DoNotOptimize(EC_POINT_point2oct(g, R, POINT_CONVERSION_UNCOMPRESSED, out, sizeof out, ctx));
   }
-  EC_POINT_free(P);
   EC_POINT_free(R);
-  BN_free(k);
-  BN_free(x);
-  BN_free(y);
-  BN_CTX_free(ctx);
-  EC_GROUP_free(g);
 }
 BENCHMARK(BM_SM2_ScalarMultiply_OpenSSL);
 
@@ -134,14 +147,11 @@ BENCHMARK(BM_SM2_KeyExchange_kvx);
 // The same work done with OpenSSL's building blocks: two scalar multiplications with an addition,
 // point checks, and the SM3 hashes of the user hashes, the derivation and S1 and SA.
 void BM_SM2_KeyExchange_OpenSSLEquivalent(benchmark::State& state) {
-  Inputs in;
-  EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_sm2);
-  BN_CTX* ctx = BN_CTX_new();
-  BIGNUM* k = BN_bin2bn(in.k, 32, nullptr);
-  BIGNUM* x = BN_bin2bn(in.px, 32, nullptr);
-  BIGNUM* y = BN_bin2bn(in.py, 32, nullptr);
-  EC_POINT* P = EC_POINT_new(g);
-  EC_POINT_set_affine_coordinates(g, P, x, y, ctx);
+  OpenSSLInputs o;
+  EC_GROUP* g = o.g;
+  BN_CTX* ctx = o.ctx;
+  BIGNUM* k = o.k;
+  EC_POINT* P = o.P;
   EC_POINT* V = EC_POINT_new(g);
   EC_POINT* U = EC_POINT_new(g);
   std::vector<uint8_t> z(210, 1), kdf(132, 2), inner(224, 3), outer(65, 4);
@@ -159,14 +169,8 @@ void BM_SM2_KeyExchange_OpenSSLEquivalent(benchmark::State& state) {
     for (int i = 0; i < 2; ++i) EVP_Digest(outer.data(), outer.size(), h, &len, EVP_sm3(), nullptr);
     benchmark::DoNotOptimize(h);
   }
-  EC_POINT_free(P);
   EC_POINT_free(V);
   EC_POINT_free(U);
-  BN_free(k);
-  BN_free(x);
-  BN_free(y);
-  BN_CTX_free(ctx);
-  EC_GROUP_free(g);
 }
 BENCHMARK(BM_SM2_KeyExchange_OpenSSLEquivalent);
 

@@ -61,18 +61,24 @@ void opensslEcb(benchmark::State& state, const char* name) {
 void BM_SM4_ECB_openssl(benchmark::State& state) { opensslEcb(state, "SM4-ECB"); }
 BENCHMARK(BM_SM4_ECB_openssl);
 
-void BM_AES128_ECB_kvx(benchmark::State& state) {
+void aes128Ecb(benchmark::State& state, uint32_t (*crypt)(KvxAES*, uint8_t*)) {
   auto key = randomBytes(16, 1);
   auto buf = randomBytes(kMiB, 2);
   KvxAES ctx;
   kvxAESInit(&ctx, kvxAES_ECB, 16, key.data(), nullptr);
   for (auto _ : state) {
-    for (size_t off = 0; off < buf.size(); off += 16) kvxAESEncrypt(&ctx, buf.data() + off);
+    for (size_t off = 0; off < buf.size(); off += 16) crypt(&ctx, buf.data() + off);
     benchmark::DoNotOptimize(buf.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
 }
+
+void BM_AES128_ECB_kvx(benchmark::State& state) { aes128Ecb(state, kvxAESEncrypt); }
 BENCHMARK(BM_AES128_ECB_kvx);
+
+// Decryption runs its own round loop over the inverse tables.
+void BM_AES128_ECB_kvx_decrypt(benchmark::State& state) { aes128Ecb(state, kvxAESDecrypt); }
+BENCHMARK(BM_AES128_ECB_kvx_decrypt);
 
 void BM_AES128_ECB_openssl(benchmark::State& state) { opensslEcb(state, "AES-128-ECB"); }
 BENCHMARK(BM_AES128_ECB_openssl);

@@ -666,6 +666,11 @@ void Context::drawLinearGradient(const Gradient& g, Point s, Point e, unsigned o
     }
   }
   cairo_new_path(cr_);
+  paintGradient(pat, g);
+}
+
+// Paints pat over the clip, restores the state the caller saved and frees pat.
+void Context::paintGradient(cairo_pattern_t* pat, const Gradient& g) {
   cairo_set_source(cr_, pat);
   double x0, y0, x1, y1;
   cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
@@ -682,14 +687,7 @@ void Context::drawRadialGradient(const Gradient& g, Point sc, double sr, Point e
   addStops(pat, g, gs().alpha);
   cairo_pattern_set_extend(pat, (options & DrawsAfterEndLocation) ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
   cairo_save(cr_);
-  cairo_set_source(cr_, pat);
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-  record("gradient", userToDevice(cr_, x0, y0, x1, y1), g.stops.front().color);
-  beginDrawing();
-  cairo_paint(cr_);
-  cairo_restore(cr_);
-  cairo_pattern_destroy(pat);
+  paintGradient(pat, g);
 }
 
 namespace {

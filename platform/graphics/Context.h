@@ -13,6 +13,7 @@
 #include "Image.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace cg {
 
@@ -236,6 +237,7 @@ class Context {
   Rect deviceExtents(bool stroke) const;
   void paintPath(bool stroke, bool evenOdd, bool preserve);
   void drawShadowFor(const std::function<void()>& paint);
+  void paintGradient(cairo_pattern_t* pat, const Gradient& g);
 
   cairo_t* cr_;
   std::vector<GState> stack_;

@@ -6,6 +6,12 @@ namespace ui {
 
 using cg::Rect;
 
+namespace detail {
+ViewPtr viewForItem(const BarButtonItemPtr& item);
+void drawBarBackground(cg::Context& ctx, const Rect& b, const cg::ImagePtr& background,
+                       const std::optional<cg::Color>& tint, const cg::ImagePtr& shadow, double lineY);
+}  // namespace detail
+
 Toolbar::Toolbar(const Rect& frame) : View(frame) {}
 
 void Toolbar::setItems(std::vector<BarButtonItemPtr> items, bool) {
@@ -18,21 +24,7 @@ void Toolbar::setItems(std::vector<BarButtonItemPtr> items, bool) {
       views_.push_back(nullptr);
       continue;
     }
-    ViewPtr v = item->customView;
-    if (!v) {
-      auto b = std::make_shared<Button>();
-      if (item->image) b->setImage(item->image, ControlStateNormal);
-      if (!item->title.empty()) b->setTitle(item->title, ControlStateNormal);
-      b->setTitleColor(item->tintColor.value_or(cg::Color::rgb255(0, 122, 255)), ControlStateNormal);
-      b->setTitleColor(cg::Color::gray(), ControlStateDisabled);
-      b->setEnabled(item->enabled);
-      std::weak_ptr<BarButtonItem> weak = item;
-      b->addTarget(b.get(), [weak](Control&, const Event*) {
-        if (auto i = weak.lock()) i->press();
-      }, ControlEventTouchUpInside);
-      b->sizeToFit();
-      v = b;
-    }
+    ViewPtr v = detail::viewForItem(item);
     views_.push_back(v);
     addSubview(v);
   }
@@ -74,10 +66,7 @@ void Toolbar::layoutSubviews() {
 void Toolbar::drawRect(const Rect&) {
   auto* ctx = cg::currentContext();
   if (!ctx) return;
-  ctx->setFillColor(barTintColor.value_or(cg::Color::white(0.97)));
-  ctx->fillRect(bounds());
-  ctx->setFillColor(cg::Color::white(0.7));
-  ctx->fillRect(Rect(0, 0, bounds().width(), 0.5));
+  detail::drawBarBackground(*ctx, bounds(), nullptr, barTintColor, nullptr, 0);
 }
 
 SearchBar::SearchBar(const Rect& frame) : View(frame) { setBackgroundColor(cg::Color::rgb255(201, 201, 206)); }

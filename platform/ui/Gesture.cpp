@@ -78,6 +78,13 @@ void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) {}
 void GestureRecognizer::touchesEnded(const TouchSet&, const Event&) {}
 void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { setState(GestureState::Cancelled); }
 
+void GestureRecognizer::failOrCancel() {
+  if (state_ == GestureState::Possible)
+    fail();
+  else
+    setState(GestureState::Cancelled);
+}
+
 void GestureRecognizer::callTargets() {
   auto keep = weak_from_this().lock();
   auto targets = targets_;
@@ -294,10 +301,7 @@ void LongPressGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
 
 void LongPressGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
   timer_.cancel();
-  if (state() == GestureState::Possible)
-    fail();
-  else
-    setState(GestureState::Cancelled);
+  failOrCancel();
 }
 
 void LongPressGestureRecognizer::reset() { timer_.cancel(); }
@@ -369,12 +373,7 @@ void PanGestureRecognizer::touchesEnded(const TouchSet&, const Event& e) {
     setState(GestureState::Ended);
 }
 
-void PanGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
-  if (state() == GestureState::Possible)
-    fail();
-  else
-    setState(GestureState::Cancelled);
-}
+void PanGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { failOrCancel(); }
 
 void PanGestureRecognizer::reset() {
   velocity_ = {0, 0};
@@ -467,12 +466,7 @@ void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
   }
 }
 
-void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
-  if (state() == GestureState::Possible)
-    fail();
-  else
-    setState(GestureState::Cancelled);
-}
+void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { failOrCancel(); }
 
 void PinchGestureRecognizer::reset() {
   base_ = 0;

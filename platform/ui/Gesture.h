@@ -75,6 +75,8 @@ class GestureRecognizer : public ns::Object {
  protected:
   void setState(GestureState s);
   void fail() { setState(GestureState::Failed); }
+  // A cancelled touch: a gesture not yet begun fails, one under way is cancelled.
+  void failOrCancel();
   double now() const;
   std::weak_ptr<GestureRecognizer> weakSelf() {
     return std::static_pointer_cast<GestureRecognizer>(shared_from_this());

@@ -367,7 +367,8 @@ void NavigationBar::popNavigationItem() {
   rebuild();
 }
 
-namespace {
+namespace detail {
+// The view a bar shows for an item: its custom view or a button that presses it.
 ViewPtr viewForItem(const BarButtonItemPtr& item) {
   if (item->customView) return item->customView;
   auto b = std::make_shared<Button>();
@@ -383,7 +384,25 @@ ViewPtr viewForItem(const BarButtonItemPtr& item) {
   b->sizeToFit();
   return b;
 }
-}  // namespace
+
+// A bar's background (its image, or its tint) and the hairline at lineY (or the shadow image there).
+void drawBarBackground(cg::Context& ctx, const Rect& b, const cg::ImagePtr& background,
+                       const std::optional<cg::Color>& tint, const cg::ImagePtr& shadow, double lineY) {
+  if (background) {
+    ctx.drawImage(*background, b);
+  } else {
+    ctx.setFillColor(tint.value_or(cg::Color::white(0.97)));
+    ctx.fillRect(b);
+  }
+  Rect line(0, lineY, b.width(), 0.5);
+  if (shadow) {
+    ctx.drawImage(*shadow, line);
+  } else {
+    ctx.setFillColor(cg::Color::white(0.7));
+    ctx.fillRect(line);
+  }
+}
+}  // namespace detail
 
 void NavigationBar::rebuild() {
   for (auto& v : itemViews_) v->removeFromSuperview();
@@ -421,13 +440,13 @@ void NavigationBar::rebuild() {
     addSubview(b);
   }
   for (auto& i : top->leftBarButtonItems) {
-    auto v = viewForItem(i);
+    auto v = detail::viewForItem(i);
     v->setTag(v->tag() == 0 ? 1 : v->tag());
     itemViews_.push_back(v);
     addSubview(v);
   }
   for (auto& i : top->rightBarButtonItems) {
-    auto v = viewForItem(i);
+    auto v = detail::viewForItem(i);
     itemViews_.push_back(v);
     addSubview(v);
   }
@@ -475,18 +494,7 @@ void NavigationBar::drawRect(const Rect&) {
   auto* ctx = cg::currentContext();
   if (!ctx) return;
   Rect b = bounds();
-  if (backgroundImage) {
-    ctx->drawImage(*backgroundImage, b);
-  } else {
-    ctx->setFillColor(barTintColor.value_or(cg::Color::white(0.97)));
-    ctx->fillRect(b);
-  }
-  if (shadowImage) {
-    ctx->drawImage(*shadowImage, Rect(0, b.height() - 0.5, b.width(), 0.5));
-  } else {
-    ctx->setFillColor(cg::Color::white(0.7));
-    ctx->fillRect(Rect(0, b.height() - 0.5, b.width(), 0.5));
-  }
+  detail::drawBarBackground(*ctx, b, backgroundImage, barTintColor, shadowImage, b.height() - 0.5);
 }
 
 // --- navigation controller ---
@@ -914,18 +922,7 @@ void TabBar::drawRect(const Rect&) {
   auto* ctx = cg::currentContext();
   if (!ctx) return;
   Rect b = bounds();
-  if (backgroundImage) {
-    ctx->drawImage(*backgroundImage, b);
-  } else {
-    ctx->setFillColor(barTintColor.value_or(cg::Color::white(0.97)));
-    ctx->fillRect(b);
-  }
-  if (shadowImage) {
-    ctx->drawImage(*shadowImage, Rect(0, 0, b.width(), 0.5));
-  } else {
-    ctx->setFillColor(cg::Color::white(0.7));
-    ctx->fillRect(Rect(0, 0, b.width(), 0.5));
-  }
+  detail::drawBarBackground(*ctx, b, backgroundImage, barTintColor, shadowImage, 0);
   if (selectionIndicatorImage && selected_ && !items_.empty()) {
     auto it = std::find(items_.begin(), items_.end(), selected_);
     double w = b.width() / static_cast<double>(items_.size());

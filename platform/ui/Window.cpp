@@ -20,6 +20,21 @@ void resetPassFlag();
 
 namespace {
 
+// The keyboard's frame change: "will change" and "will" now, "did" once the animation is over.
+void postKeyboardChange(const Rect& begin, const Rect& end, const char* will, const char* did) {
+  ns::Dictionary info;
+  info.set(KeyboardFrameBeginUserInfoKey, stringFromRect(begin));
+  info.set(KeyboardFrameEndUserInfoKey, stringFromRect(end));
+  info.set(KeyboardAnimationDurationUserInfoKey, 0.25);
+  info.set(KeyboardAnimationCurveUserInfoKey, 7);
+  auto& nc = ns::NotificationCenter::defaultCenter();
+  nc.postNotificationName(KeyboardWillChangeFrameNotification, ns::Value(), info);
+  nc.postNotificationName(will, ns::Value(), info);
+  gcd::after(gcd::seconds(0.25), gcd::mainQueue(), [info, did] {
+    ns::NotificationCenter::defaultCenter().postNotificationName(did, ns::Value(), info);
+  });
+}
+
 // The keyboard's window lets touches outside its views fall through.
 class KeyboardWindow : public Window {
  public:
@@ -329,17 +344,7 @@ void Application::keyboardShow(Responder* r) {
   Rect end(0, screen.height() - kh - ah, screen.width(), kh + ah);
   keyboardVisible_ = true;
   keyboardFrame_ = end;
-  ns::Dictionary info;
-  info.set(KeyboardFrameBeginUserInfoKey, stringFromRect(begin));
-  info.set(KeyboardFrameEndUserInfoKey, stringFromRect(end));
-  info.set(KeyboardAnimationDurationUserInfoKey, 0.25);
-  info.set(KeyboardAnimationCurveUserInfoKey, 7);
-  auto& nc = ns::NotificationCenter::defaultCenter();
-  nc.postNotificationName(KeyboardWillChangeFrameNotification, ns::Value(), info);
-  nc.postNotificationName(KeyboardWillShowNotification, ns::Value(), info);
-  gcd::after(gcd::seconds(0.25), gcd::mainQueue(), [info] {
-    ns::NotificationCenter::defaultCenter().postNotificationName(KeyboardDidShowNotification, ns::Value(), info);
-  });
+  postKeyboardChange(begin, end, KeyboardWillShowNotification, KeyboardDidShowNotification);
 }
 
 void Application::keyboardHide() {
@@ -353,17 +358,7 @@ void Application::keyboardHide() {
     for (auto& s : std::vector<ViewPtr>(keyboardWindow_->subviews())) s->removeFromSuperview();
     keyboardWindow_->View::setHidden(true);
   }
-  ns::Dictionary info;
-  info.set(KeyboardFrameBeginUserInfoKey, stringFromRect(begin));
-  info.set(KeyboardFrameEndUserInfoKey, stringFromRect(end));
-  info.set(KeyboardAnimationDurationUserInfoKey, 0.25);
-  info.set(KeyboardAnimationCurveUserInfoKey, 7);
-  auto& nc = ns::NotificationCenter::defaultCenter();
-  nc.postNotificationName(KeyboardWillChangeFrameNotification, ns::Value(), info);
-  nc.postNotificationName(KeyboardWillHideNotification, ns::Value(), info);
-  gcd::after(gcd::seconds(0.25), gcd::mainQueue(), [info] {
-    ns::NotificationCenter::defaultCenter().postNotificationName(KeyboardDidHideNotification, ns::Value(), info);
-  });
+  postKeyboardChange(begin, end, KeyboardWillHideNotification, KeyboardDidHideNotification);
 }
 
 std::shared_ptr<cg::BitmapContext> Application::renderScreen(double scale) {

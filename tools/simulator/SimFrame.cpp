@@ -27,17 +27,6 @@ uint32_t getU32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-uint32_t crc32Of(const uint8_t* p, size_t n) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (n) {
-    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-    crc = crc32(crc, p, part);
-    p += part;
-    n -= part;
-  }
-  return static_cast<uint32_t>(crc);
-}
-
 Bytes rc4Variant(const uint8_t* data, size_t n, const uint8_t* key, size_t keyLen) {
   Bytes out(n);
   if (n == 0 || keyLen == 0) {
@@ -187,7 +176,7 @@ std::optional<Bytes> encode2016(uint16_t action, const Fields& fields, const Byt
   }
   Bytes head;
   putU32(head, word);
-  putU32(head, crc32Of(stream.data(), stream.size()));
+  putU32(head, kvxCrc32(stream.data(), stream.size()));
   head.push_back(flag);
   size_t inHead = std::min<size_t>(stream.size(), 22);
   head.insert(head.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(inHead));
@@ -302,7 +291,7 @@ std::optional<Message> decode2016(const uint8_t* unit, size_t n, const Bytes& ke
     Bytes tail = rc4Variant(unit + 34, n - 34, head->data(), head->size());
     stream.insert(stream.end(), tail.begin(), tail.end());
   }
-  if (crc32Of(stream.data(), stream.size()) != crc)
+  if (kvxCrc32(stream.data(), stream.size()) != crc)
     return setError(error, "2016 CRC-32 mismatch"), std::nullopt;
   Bytes plain;
   if (flag == 1) {

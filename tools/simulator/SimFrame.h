@@ -54,7 +54,6 @@ void putU32(Bytes& b, uint32_t v);
 uint16_t getU16(const uint8_t* p);
 uint32_t getU32(const uint8_t* p);
 
-uint32_t crc32Of(const uint8_t* p, size_t n);
 // The RC4 variant of the 2016 tail: state 1..256, key bytes repeated; its own inverse.
 Bytes rc4Variant(const uint8_t* data, size_t n, const uint8_t* key, size_t keyLen);
 // zlib at level 1 into a buffer of the input's size; nullopt when it does not fit.

@@ -4,14 +4,16 @@
 #include <openssl/bn.h>
 #include <openssl/rand.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "KvxBigInternal.h"
+#include "KvxCryptoTestUtil.h"
 #include "KvxMont.h"
 
 namespace {
+
+using kvxtest::hex;
 
 // The SM2 settings: 20 full words (21-word limit), hexadecimal text.
 class KvxBigTest : public ::testing::Test {
@@ -21,31 +23,10 @@ class KvxBigTest : public ::testing::Test {
     kvxBigSetIOBase(16);
   }
   void TearDown() override {
-    for (KvxBig* x : made_) kvxBigFree(x);
+    num.release();
     kvxBigCloseInstance();
   }
-  KvxBig* num(const char* text = "0") {
-    KvxBig* x = kvxBigNew(0);
-    made_.push_back(x);
-    if (x && text) kvxBigFromText(x, text);
-    return x;
-  }
-  // Signed lowercase hexadecimal text of x ("0" for zero), read from its words directly
-  // so that it works while an error is stored.
-  static std::string hex(const KvxBig* x) {
-    uint32_t n = kvxbig::nlen(x);
-    if (n == 0) return "0";
-    char buf[16];
-    std::string s = kvxbig::isNeg(x) ? "-" : "";
-    snprintf(buf, sizeof buf, "%x", x->w[n - 1]);
-    s += buf;
-    for (uint32_t i = n - 1; i-- > 0;) {
-      snprintf(buf, sizeof buf, "%08x", x->w[i]);
-      s += buf;
-    }
-    return s;
-  }
-  std::vector<KvxBig*> made_;
+  kvxtest::Numbers num;
 };
 
 TEST_F(KvxBigTest, InstanceSizesAndBadBase) {

@@ -110,6 +110,19 @@ void doubleAffine(KvxBigInstance* m, KvxEcPoint* P) {
   clearTemps(m, 4);
 }
 
+// U = X Z'^2 and S = Y Z'^3 from A's X and Y and B's Z (1 when B is normalised); t is scratch.
+void crossScale(const KvxEcPoint* A, const KvxEcPoint* B, bool bNormalised, KvxBig* U, KvxBig* S, KvxBig* t) {
+  if (bNormalised) {
+    kvxBigCopy(A->X, U);
+    kvxBigCopy(A->Y, S);
+    return;
+  }
+  kvxMontMultiply(B->Z, B->Z, t);
+  kvxMontMultiply(A->X, t, U);
+  kvxMontMultiply(t, B->Z, t);
+  kvxMontMultiply(A->Y, t, S);
+}
+
 // Q = Q + P for distinct points; returns 2 when they are equal (nothing done), else 1
 // (0 when the result is infinity).
 int addDistinct(KvxBigInstance* m, const KvxEcPoint* P, KvxEcPoint* Q) {
@@ -153,26 +166,8 @@ int addDistinct(KvxBigInstance* m, const KvxEcPoint* P, KvxEcPoint* Q) {
   KvxBig* R = T(m, 5);
   KvxBig* t = T(m, 6);
   KvxBig* H2 = T(m, 7);
-  // U1 = X1 Z2^2, S1 = Y1 Z2^3
-  if (n2) {
-    kvxBigCopy(P->X, U1);
-    kvxBigCopy(P->Y, S1);
-  } else {
-    kvxMontMultiply(Q->Z, Q->Z, t);
-    kvxMontMultiply(P->X, t, U1);
-    kvxMontMultiply(t, Q->Z, t);
-    kvxMontMultiply(P->Y, t, S1);
-  }
-  // U2 = X2 Z1^2, S2 = Y2 Z1^3
-  if (n1) {
-    kvxBigCopy(Q->X, U2);
-    kvxBigCopy(Q->Y, S2);
-  } else {
-    kvxMontMultiply(P->Z, P->Z, t);
-    kvxMontMultiply(Q->X, t, U2);
-    kvxMontMultiply(t, P->Z, t);
-    kvxMontMultiply(Q->Y, t, S2);
-  }
+  crossScale(P, Q, n2, U1, S1, t);
+  crossScale(Q, P, n1, U2, S2, t);
   kvxMontSubtract(U2, U1, H);
   kvxMontSubtract(S2, S1, R);
   if (isZero(H)) {

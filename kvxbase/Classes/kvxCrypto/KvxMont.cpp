@@ -98,6 +98,23 @@ void montMulWords(const KvxBigInstance* m, const uint32_t* a, const uint32_t* b,
   redc(m, t, k, out);
 }
 
+// The checks and scratch words every residue-to-residue step shares: op writes the k words of the
+// result for operands already known to fit in k words.
+template <class Op>
+void wordwise(const KvxBig* x, const KvxBig* y, KvxBig* w, Op op) {
+  KvxBigInstance* m = withModulus();
+  if (!m || !x || !y || !w) return;
+  const uint32_t k = nlen(m->modulus);
+  if (!fits(x, k) || !fits(y, k)) {
+    kvxBigSetError(kKvxBigErrOverflow);
+    return;
+  }
+  uint32_t r[kStackWords + 1];
+  uint32_t* o = k <= kStackWords ? r : m->s[kWork]->w;
+  op(m, k, o);
+  putWords(w, o, k);
+}
+
 }  // namespace
 
 uint32_t kvxMontPrepare(const KvxBig* n) {
@@ -200,70 +217,38 @@ void kvxMontMultiply(const KvxBig* x, const KvxBig* y, KvxBig* w) {
 }
 
 void kvxMontAdd(const KvxBig* x, const KvxBig* y, KvxBig* w) {
-  KvxBigInstance* m = withModulus();
-  if (!m || !x || !y || !w) return;
-  const uint32_t k = nlen(m->modulus);
-  if (!fits(x, k) || !fits(y, k)) {
-    kvxBigSetError(kKvxBigErrOverflow);
-    return;
-  }
-  uint32_t r[kStackWords + 1];
-  uint32_t* o = k <= kStackWords ? r : m->s[kWork]->w;
-  uint32_t c = addWords(o, x->w, y->w, k);
-  if (c || cmpWords(o, m->modulus->w, k) >= 0) subWords(o, o, m->modulus->w, k);
-  putWords(w, o, k);
+  wordwise(x, y, w, [&](const KvxBigInstance* m, uint32_t k, uint32_t* o) {
+    uint32_t c = addWords(o, x->w, y->w, k);
+    if (c || cmpWords(o, m->modulus->w, k) >= 0) subWords(o, o, m->modulus->w, k);
+  });
 }
 
 void kvxMontSubtract(const KvxBig* x, const KvxBig* y, KvxBig* w) {
-  KvxBigInstance* m = withModulus();
-  if (!m || !x || !y || !w) return;
-  const uint32_t k = nlen(m->modulus);
-  if (!fits(x, k) || !fits(y, k)) {
-    kvxBigSetError(kKvxBigErrOverflow);
-    return;
-  }
-  uint32_t r[kStackWords + 1];
-  uint32_t* o = k <= kStackWords ? r : m->s[kWork]->w;
-  if (subWords(o, x->w, y->w, k)) addWords(o, o, m->modulus->w, k);
-  putWords(w, o, k);
+  wordwise(x, y, w, [&](const KvxBigInstance* m, uint32_t k, uint32_t* o) {
+    if (subWords(o, x->w, y->w, k)) addWords(o, o, m->modulus->w, k);
+  });
 }
 
 void kvxMontNegate(const KvxBig* x, KvxBig* w) {
-  KvxBigInstance* m = withModulus();
-  if (!m || !x || !w) return;
-  if (isZero(x)) {
-    kvxBigZero(w);
+  if (x && w && isZero(x)) {  // -0 is 0, not n
+    if (withModulus()) kvxBigZero(w);
     return;
   }
-  const uint32_t k = nlen(m->modulus);
-  if (!fits(x, k)) {
-    kvxBigSetError(kKvxBigErrOverflow);
-    return;
-  }
-  uint32_t r[kStackWords + 1];
-  uint32_t* o = k <= kStackWords ? r : m->s[kWork]->w;
-  subWords(o, m->modulus->w, x->w, k);
-  putWords(w, o, k);
+  wordwise(x, x, w, [&](const KvxBigInstance* m, uint32_t k, uint32_t* o) {
+    subWords(o, m->modulus->w, x->w, k);
+  });
 }
 
 void kvxMontHalve(const KvxBig* x, KvxBig* w) {
-  KvxBigInstance* m = withModulus();
-  if (!m || !x || !w) return;
-  const uint32_t k = nlen(m->modulus);
-  if (!fits(x, k)) {
-    kvxBigSetError(kKvxBigErrOverflow);
-    return;
-  }
-  uint32_t r[kStackWords + 1];
-  uint32_t* o = k <= kStackWords ? r : m->s[kWork]->w;
-  std::memcpy(o, x->w, k * sizeof(uint32_t));
-  uint32_t top = 0;
-  if (o[0] & 1u) top = addWords(o, o, m->modulus->w, k);
-  for (uint32_t i = 0; i < k; ++i) {
-    uint32_t next = i + 1 < k ? o[i + 1] : top;
-    o[i] = (o[i] >> 1) | (next << 31);
-  }
-  putWords(w, o, k);
+  wordwise(x, x, w, [&](const KvxBigInstance* m, uint32_t k, uint32_t* o) {
+    std::memcpy(o, x->w, k * sizeof(uint32_t));
+    uint32_t top = 0;
+    if (o[0] & 1u) top = addWords(o, o, m->modulus->w, k);
+    for (uint32_t i = 0; i < k; ++i) {
+      uint32_t next = i + 1 < k ? o[i + 1] : top;
+      o[i] = (o[i] >> 1) | (next << 31);
+    }
+  });
 }
 
 void kvxMontMultiplyInt(const KvxBig* x, int32_t k, KvxBig* w) {

@@ -1,5 +1,7 @@
 #include "kvxAES.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <array>
 #include <cstring>
 
@@ -127,53 +129,39 @@ void expandKey(KvxAES* ctx, const uint8_t* key) {
     }
 }
 
-void encryptBlock(const KvxAES* ctx, uint8_t* blk) {
-  const uint32_t* rk = ctx->ek;
-  uint32_t s0 = load32(blk) ^ rk[0], s1 = load32(blk + 4) ^ rk[1], s2 = load32(blk + 8) ^ rk[2],
-           s3 = load32(blk + 12) ^ rk[3];
-  for (int r = 1; r < ctx->Nr; ++r) {
+// Both directions run the same rounds over their own tables; a column takes its bytes from the
+// columns after it going forward and from those before it going back.
+template <bool Inverse>
+void cryptBlock(const uint32_t* rk, int nr, uint8_t* blk) {
+  const Table& T = Inverse ? kTd : kTe;
+  const std::array<uint8_t, 256>& S = Inverse ? kS.inv : kS.fwd;
+  constexpr int d = Inverse ? 3 : 1;
+  uint32_t s[4] = {load32(blk) ^ rk[0], load32(blk + 4) ^ rk[1], load32(blk + 8) ^ rk[2],
+                   load32(blk + 12) ^ rk[3]};
+  auto round = [&](int i) {
+    return T[0][b(s[i], 0)] ^ T[1][b(s[(i + d) & 3], 1)] ^ T[2][b(s[(i + 2 * d) & 3], 2)] ^
+           T[3][b(s[(i + 3 * d) & 3], 3)] ^ rk[i];
+  };
+  for (int r = 1; r < nr; ++r) {
     rk += 4;
-    uint32_t t0 = kTe[0][b(s0, 0)] ^ kTe[1][b(s1, 1)] ^ kTe[2][b(s2, 2)] ^ kTe[3][b(s3, 3)] ^ rk[0];
-    uint32_t t1 = kTe[0][b(s1, 0)] ^ kTe[1][b(s2, 1)] ^ kTe[2][b(s3, 2)] ^ kTe[3][b(s0, 3)] ^ rk[1];
-    uint32_t t2 = kTe[0][b(s2, 0)] ^ kTe[1][b(s3, 1)] ^ kTe[2][b(s0, 2)] ^ kTe[3][b(s1, 3)] ^ rk[2];
-    uint32_t t3 = kTe[0][b(s3, 0)] ^ kTe[1][b(s0, 1)] ^ kTe[2][b(s1, 2)] ^ kTe[3][b(s2, 3)] ^ rk[3];
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    uint32_t t0 = round(0), t1 = round(1), t2 = round(2), t3 = round(3);
+    s[0] = t0, s[1] = t1, s[2] = t2, s[3] = t3;
   }
   rk += 4;
-  auto last = [&](uint32_t a, uint32_t bb, uint32_t c, uint32_t d, uint32_t k) {
-    return (uint32_t{kS.fwd[b(a, 0)]} | uint32_t{kS.fwd[b(bb, 1)]} << 8 | uint32_t{kS.fwd[b(c, 2)]} << 16 |
-            uint32_t{kS.fwd[b(d, 3)]} << 24) ^ k;
+  auto last = [&](int i) {
+    return (uint32_t{S[b(s[i], 0)]} | uint32_t{S[b(s[(i + d) & 3], 1)]} << 8 |
+            uint32_t{S[b(s[(i + 2 * d) & 3], 2)]} << 16 | uint32_t{S[b(s[(i + 3 * d) & 3], 3)]} << 24) ^
+           rk[i];
   };
-  store32(blk, last(s0, s1, s2, s3, rk[0]));
-  store32(blk + 4, last(s1, s2, s3, s0, rk[1]));
-  store32(blk + 8, last(s2, s3, s0, s1, rk[2]));
-  store32(blk + 12, last(s3, s0, s1, s2, rk[3]));
-  s0 = s1 = s2 = s3 = 0;
+  store32(blk, last(0));
+  store32(blk + 4, last(1));
+  store32(blk + 8, last(2));
+  store32(blk + 12, last(3));
+  s[0] = s[1] = s[2] = s[3] = 0;
 }
 
-void decryptBlock(const KvxAES* ctx, uint8_t* blk) {
-  const uint32_t* rk = ctx->dk;
-  uint32_t s0 = load32(blk) ^ rk[0], s1 = load32(blk + 4) ^ rk[1], s2 = load32(blk + 8) ^ rk[2],
-           s3 = load32(blk + 12) ^ rk[3];
-  for (int r = 1; r < ctx->Nr; ++r) {
-    rk += 4;
-    uint32_t t0 = kTd[0][b(s0, 0)] ^ kTd[1][b(s3, 1)] ^ kTd[2][b(s2, 2)] ^ kTd[3][b(s1, 3)] ^ rk[0];
-    uint32_t t1 = kTd[0][b(s1, 0)] ^ kTd[1][b(s0, 1)] ^ kTd[2][b(s3, 2)] ^ kTd[3][b(s2, 3)] ^ rk[1];
-    uint32_t t2 = kTd[0][b(s2, 0)] ^ kTd[1][b(s1, 1)] ^ kTd[2][b(s0, 2)] ^ kTd[3][b(s3, 3)] ^ rk[2];
-    uint32_t t3 = kTd[0][b(s3, 0)] ^ kTd[1][b(s2, 1)] ^ kTd[2][b(s1, 2)] ^ kTd[3][b(s0, 3)] ^ rk[3];
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-  }
-  rk += 4;
-  auto last = [&](uint32_t a, uint32_t bb, uint32_t c, uint32_t d, uint32_t k) {
-    return (uint32_t{kS.inv[b(a, 0)]} | uint32_t{kS.inv[b(bb, 1)]} << 8 | uint32_t{kS.inv[b(c, 2)]} << 16 |
-            uint32_t{kS.inv[b(d, 3)]} << 24) ^ k;
-  };
-  store32(blk, last(s0, s3, s2, s1, rk[0]));
-  store32(blk + 4, last(s1, s0, s3, s2, rk[1]));
-  store32(blk + 8, last(s2, s1, s0, s3, rk[2]));
-  store32(blk + 12, last(s3, s2, s1, s0, rk[3]));
-  s0 = s1 = s2 = s3 = 0;
-}
+void encryptBlock(const KvxAES* ctx, uint8_t* blk) { cryptBlock<false>(ctx->ek, ctx->Nr, blk); }
+void decryptBlock(const KvxAES* ctx, uint8_t* blk) { cryptBlock<true>(ctx->dk, ctx->Nr, blk); }
 
 enum class Kind { None, Ecb, Cbc, Cfb, Fb, Ofb };
 
@@ -269,12 +257,9 @@ uint32_t kvxAESDecrypt(KvxAES* ctx, uint8_t* buf) { return run(ctx, buf, false);
 
 void kvxAESEnd(KvxAES* ctx) {
   if (!ctx) return;
-  volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(ctx->ek);
-  for (size_t i = 0; i < sizeof ctx->ek; ++i) p[i] = 0;
-  p = reinterpret_cast<volatile uint8_t*>(ctx->dk);
-  for (size_t i = 0; i < sizeof ctx->dk; ++i) p[i] = 0;
-  p = ctx->reg;
-  for (size_t i = 0; i < sizeof ctx->reg; ++i) p[i] = 0;
+  explicit_bzero(ctx->ek, sizeof ctx->ek);
+  explicit_bzero(ctx->dk, sizeof ctx->dk);
+  explicit_bzero(ctx->reg, sizeof ctx->reg);
 }
 
 int kvxAESSegmentBytes(int mode) {

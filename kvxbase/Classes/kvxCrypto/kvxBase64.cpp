@@ -1,5 +1,7 @@
 #include "kvxBase64.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,15 +26,14 @@ constexpr std::array<int8_t, 256> makeDecode() {
 }
 constexpr std::array<int8_t, 256> kDecode = makeDecode();
 
-// The DES key: the key text's UTF-8 bytes in a zero-filled buffer, of which DES takes 8.
-void desKey(std::string_view key, uint8_t out[8]) {
-  std::memset(out, 0, 8);
-  std::memcpy(out, key.data(), std::min<size_t>(key.size(), 8));
-}
-
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
+// DES keyed by the key text's UTF-8 bytes in a zero-filled buffer, of which DES takes 8.
+std::optional<ns::Data> desWithKey(std::optional<ns::Data> (*des)(const uint8_t*, const uint8_t*, size_t),
+                                   const ns::Data& data, std::string_view key) {
+  uint8_t k[8] = {};
+  std::memcpy(k, key.data(), std::min<size_t>(key.size(), 8));
+  auto out = des(k, data.data(), data.size());
+  explicit_bzero(k, sizeof k);
+  return out;
 }
 
 ns::Data streamCrypt(const ns::Data& data, const std::string& key) {
@@ -103,19 +104,11 @@ std::string kvxbase64EncodedString(const ns::Data& data) {
 }
 
 std::optional<ns::Data> kvxDESEncrypt(const ns::Data& data, std::string_view key) {
-  uint8_t k[8];
-  desKey(key, k);
-  auto out = kvxplatform::desEcbEncrypt(k, data.data(), data.size());
-  wipe(k, sizeof k);
-  return out;
+  return desWithKey(kvxplatform::desEcbEncrypt, data, key);
 }
 
 std::optional<ns::Data> kvxDESDecrypt(const ns::Data& data, std::string_view key) {
-  uint8_t k[8];
-  desKey(key, k);
-  auto out = kvxplatform::desEcbDecrypt(k, data.data(), data.size());
-  wipe(k, sizeof k);
-  return out;
+  return desWithKey(kvxplatform::desEcbDecrypt, data, key);
 }
 
 ns::Data kvxEncryptData(const ns::Data& data) {
@@ -127,7 +120,7 @@ ns::Data kvxEncryptData(const ns::Data& data, std::string_view text) {
   // The key ends at its first NUL, as the cipher reads it.
   key.append(text.substr(0, text.find('\0')));
   ns::Data out = streamCrypt(data, key);
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   return out;
 }
 
@@ -183,8 +176,8 @@ std::optional<std::string> kvxEncryptLocalString(std::string_view text) {
   std::string key = kvxLocalStorageKey();
   ns::Data plain(text.begin(), text.end());
   auto cipher = kvxDESEncrypt(plain, key);
-  wipe(key.data(), key.size());
-  wipe(plain.data(), plain.size());
+  explicit_bzero(key.data(), key.size());
+  explicit_bzero(plain.data(), plain.size());
   if (!cipher) return std::nullopt;
   return kvxbase64EncodedString(*cipher);
 }
@@ -194,7 +187,7 @@ std::optional<std::string> kvxDecryptLocalString(std::string_view text) {
   if (!cipher || cipher->empty()) return std::nullopt;
   std::string key = kvxLocalStorageKey();
   auto plain = kvxDESDecrypt(*cipher, key);
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   if (!plain || plain->empty()) return std::nullopt;
   if (!kvxIsUTF8(plain->data(), plain->size())) return std::nullopt;
   return std::string(plain->begin(), plain->end());

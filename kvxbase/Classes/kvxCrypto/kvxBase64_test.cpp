@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "kvxCipherSettings.h"
+#include "kvxCipherTestUtil.h"
 #include "kvxPlatformCipher.h"
 #include "kvxRC4Zlib.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes hex(const std::string& h) {
-  ns::Data d;
-  EXPECT_TRUE(kvxHexDecode(h, d)) << h;
-  return d;
-}
+using kvxtest::Bytes;
+using kvxtest::bytes;
+using kvxtest::hex;
 
 TEST(kvxBase64, Rfc4648Vectors) {
   struct Case {

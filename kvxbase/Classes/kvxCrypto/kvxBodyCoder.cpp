@@ -1,5 +1,7 @@
 #include "kvxBodyCoder.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <zlib.h>
 
 #include <cstring>
@@ -14,15 +16,21 @@
 
 std::atomic<kvxBodyCryptFn> kvxBodyRC4Crypt{&kvxRC4Crypt};
 
+uint32_t kvxCrc32(const uint8_t* p, size_t n) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (n) {
+    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+    crc = crc32(crc, p, part);
+    p += part;
+    n -= part;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
 namespace {
 
 std::atomic<bool> g_bEncode{true};
 std::atomic<int16_t> g_protocol{2013};
-
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
-}
 
 // Salt bytes are 1..255: never 0, so the key stays a text of 32 characters.
 void drawSalt(uint8_t salt[4]) {
@@ -32,17 +40,6 @@ void drawSalt(uint8_t salt[4]) {
     for (auto& w : r) w = rd();
   }
   for (int k = 0; k < 4; ++k) salt[k] = static_cast<uint8_t>(r[k] % 255 + 1);
-}
-
-uint32_t crc32Of(const uint8_t* p, size_t n) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (n) {
-    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-    crc = crc32(crc, p, part);
-    p += part;
-    n -= part;
-  }
-  return static_cast<uint32_t>(crc);
 }
 
 inline uint8_t swapNibbles(uint8_t b) { return static_cast<uint8_t>(b << 4 | b >> 4); }
@@ -80,12 +77,12 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
       // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
       ns::Data material = shortKeyMaterial(key);
       out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
-      wipe(material.data(), material.size());
+      explicit_bzero(material.data(), material.size());
     } else {
       out.resize(L);
       crypt(key, plain.data(), out.data(), L);
     }
-    wipe(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     return out;
   }
   ns::Data out(encodeType == 1 ? L - L % 16 + 26 : L + 10);
@@ -105,8 +102,8 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
   } else {
     crypt(key, plain.data(), out.data() + 7, L);
   }
-  wipe(key.data(), key.size());
-  const uint32_t crc = crc32Of(out.data() + 7, n);
+  explicit_bzero(key.data(), key.size());
+  const uint32_t crc = kvxCrc32(out.data() + 7, n);
   out[7 + n] = crcByte(crc, 1) ^ settings->bodyMaskB;
   out[8 + n] = crcByte(crc, 2) ^ settings->bodyMaskC;
   out[9 + n] = crcByte(crc, 3) ^ settings->bodyMaskB;
@@ -129,12 +126,12 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     if (decodeType == 1) {
       ns::Data material = shortKeyMaterial(key);
       out = kvxSM4CBCDecrypt(material.data(), 32, ns::Data(bytes, bytes + length));
-      wipe(material.data(), material.size());
+      explicit_bzero(material.data(), material.size());
     } else {
       out.emplace(length);
       crypt(key, bytes, out->data(), length);
     }
-    wipe(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     return out;
   }
   if (length <= 10) return std::nullopt;
@@ -155,7 +152,7 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     return std::nullopt;
   }
   const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
-  const uint32_t crc = crc32Of(cipher, n);
+  const uint32_t crc = kvxCrc32(cipher, n);
   if (crc != check) {
     ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
                              std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
@@ -171,6 +168,6 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     out.emplace(n);
     crypt(key, cipher, out->data(), n);
   }
-  wipe(key.data(), key.size());
+  explicit_bzero(key.data(), key.size());
   return out;
 }

@@ -24,6 +24,9 @@ ns::Data kvxencodeddata(const ns::Data& plain);
 std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int decodeType);
 std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length);
 
+// zlib's CRC-32 of n bytes; any n (zlib counts in 32 bits, so long inputs go in parts).
+uint32_t kvxCrc32(const uint8_t* p, size_t n);
+
 // The stream cipher of the bodies (key text up to its first NUL; out may be in).
 using kvxBodyCryptFn = bool (*)(const char* key, const uint8_t* in, uint8_t* out, size_t length);
 extern std::atomic<kvxBodyCryptFn> kvxBodyRC4Crypt;

@@ -9,26 +9,17 @@
 
 #include "foundation/Log.h"
 #include "kvxCipherSettings.h"
+#include "kvxCipherTestUtil.h"
 #include "kvxSM4.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes hex(const std::string& h) {
-  ns::Data d;
-  EXPECT_TRUE(kvxHexDecode(h, d)) << h;
-  return d;
-}
+using kvxtest::Bytes;
+using kvxtest::bytes;
+using kvxtest::hex;
+using kvxtest::randomBytes;
 
 std::optional<ns::Data> decode(const Bytes& body, int type) { return kvxdecodeddata(body.data(), body.size(), type); }
-
-Bytes randomBytes(size_t n, std::mt19937& rng) {
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(rng());
-  return b;
-}
 
 struct Form {
   const char* name;
@@ -216,6 +207,12 @@ TEST(kvxBodyRC4Crypt, TwiceGivesTheInputBackForKeysAbove127) {
   ASSERT_TRUE(kvxBodyRC4Crypt.load()(key.c_str(), once.data(), twice.data(), 77));
   EXPECT_NE(once, data);
   EXPECT_EQ(twice, data);
+}
+
+TEST(kvxCrc32, StandardCheckValues) {
+  const std::string check = "123456789";
+  EXPECT_EQ(kvxCrc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+  EXPECT_EQ(kvxCrc32(nullptr, 0), 0u);
 }
 
 }  // namespace

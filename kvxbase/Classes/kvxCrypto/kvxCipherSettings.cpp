@@ -1,14 +1,10 @@
 #include "kvxCipherSettings.h"
 
-#include <mutex>
-
-#include "foundation/Bundle.h"
-#include "foundation/Plist.h"
+#include "kvxSettingsStore.h"
 
 namespace {
 
-std::mutex g_settingsLock;
-std::shared_ptr<const kvxCipherSettings> g_settings;
+kvxsettings::Store<kvxCipherSettings> g_settings;
 
 bool allDigits(const std::string& s) {
   for (char c : s)
@@ -98,36 +94,16 @@ bool applyDictionary(kvxCipherSettings& s, const ns::Dictionary& dict) {
   return validSettings(s);
 }
 
-// The defaults with the overrides of the bundle's configuration file, when it has one.
-// A file that is unreadable or holds a misshapen value leaves the defaults whole.
-kvxCipherSettings loadFromBundle() {
-  kvxCipherSettings s = kvxCipherSettingsDefaults();
-  auto path = ns::Bundle::mainBundle()->pathForResource(kKvxCipherConfigName, "plist");
-  if (!path) return s;
-  auto root = ns::readPlistFile(*path);
-  if (!root || !root->isDictionary()) return s;
-  kvxCipherSettings merged = s;
-  return applyDictionary(merged, root->dictionary()) ? merged : s;
-}
-
 }  // namespace
 
 std::shared_ptr<const kvxCipherSettings> kvxCurrentCipherSettings() {
-  {
-    std::lock_guard<std::mutex> lock(g_settingsLock);
-    if (g_settings) return g_settings;
-  }
-  auto loaded = std::make_shared<const kvxCipherSettings>(loadFromBundle());
-  std::lock_guard<std::mutex> lock(g_settingsLock);
-  if (!g_settings) g_settings = std::move(loaded);
-  return g_settings;
+  return g_settings.current(
+      [] { return kvxsettings::loadFromBundle(kvxCipherSettingsDefaults(), applyDictionary); });
 }
 
 bool kvxSetCipherSettings(const kvxCipherSettings& settings) {
   if (!validSettings(settings)) return false;
-  auto next = std::make_shared<const kvxCipherSettings>(settings);
-  std::lock_guard<std::mutex> lock(g_settingsLock);
-  g_settings = std::move(next);
+  g_settings.set(settings);
   return true;
 }
 
@@ -136,10 +112,7 @@ bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
   return applyDictionary(s, dict) && kvxSetCipherSettings(s);
 }
 
-void kvxResetCipherSettings() {
-  std::lock_guard<std::mutex> lock(g_settingsLock);
-  g_settings.reset();
-}
+void kvxResetCipherSettings() { g_settings.reset(); }
 
 std::string kvxHexString(const uint8_t* bytes, size_t n) {
   static const char digits[] = "0123456789abcdef";

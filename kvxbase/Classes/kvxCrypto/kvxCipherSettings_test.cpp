@@ -11,6 +11,7 @@
 #include "foundation/Plist.h"
 #include "kvxBodyCoder.h"
 #include "kvxRSASecurity.h"
+#include "kvxSM2Settings.h"
 #include "kvx_testing.h"
 
 namespace {
@@ -111,6 +112,18 @@ TEST(kvxCipherSettings, MisshapenOrBrokenConfigurationFileKeepsTheDefaults) {
     bundleWithConfig(xml);
     EXPECT_EQ(kvxCurrentCipherSettings()->bodyShortKey, kvxCipherSettingsDefaults().bodyShortKey) << xml;
   }
+}
+
+TEST(kvxSM2Settings, ReadsTheCipherConfigurationFileToo) {
+  bundleWithConfig(*ns::plistToXml(ns::Value(ns::Dictionary{{kKvxSM2ResourceKey, "27182818284590452353602874713526"}})));
+  kvxResetSM2Settings();
+  EXPECT_EQ(kvxCurrentSM2Settings()->resourceKey, "27182818284590452353602874713526");
+  EXPECT_EQ(kvxCurrentSM2Settings()->sealingKey, kvxSM2SettingsDefaults().sealingKey);
+
+  bundleWithConfig(*ns::plistToXml(ns::Value(ns::Dictionary{{kKvxSM2ResourceKey, "not digits"}})));
+  kvxResetSM2Settings();
+  EXPECT_EQ(kvxCurrentSM2Settings()->resourceKey, kvxSM2SettingsDefaults().resourceKey);
+  kvxResetSM2Settings();
 }
 
 TEST(kvxCipherSettings, HexRoundTrip) {

@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "kvxCipherSettings.h"
+#include "kvxCipherTestUtil.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& h) {
-  ns::Data d;
-  EXPECT_TRUE(kvxHexDecode(h, d));
-  return d;
-}
-
-Bytes randomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(rng());
-  return b;
-}
+using kvxtest::Bytes;
+using kvxtest::hex;
+using kvxtest::randomBytes;
 
 // The published RC4, for telling the two key streams apart.
 Bytes standardRC4(const std::string& key, size_t n) {

@@ -15,11 +15,13 @@
 #include "foundation/Bundle.h"
 #include "kvxBase64.h"
 #include "kvxCipherSettings.h"
+#include "kvxCipherTestUtil.h"
 #include "kvx_testing.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kvxtest::Bytes;
+using kvxtest::randomBytes;
 
 std::string bundleDir() { return std::string(KVX_SOURCE_DIR) + "/resources"; }
 std::string fixture(const char* name) { return std::string(KVX_TEST_DATA_DIR) + "/" + name; }
@@ -30,13 +32,6 @@ void useBundle(const std::string& dir) {
   ns::Bundle::resetForTests();
   kvxResetCipherSettings();
   kvxRSASecurity::resetShareInstance();
-}
-
-Bytes randomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(rng());
-  return b;
 }
 
 Bytes readFile(const std::string& path) {

@@ -1,15 +1,11 @@
 #include "kvxSM2Settings.h"
 
-#include <mutex>
-
-#include "foundation/Bundle.h"
-#include "foundation/Plist.h"
 #include "kvxCipherSettings.h"
+#include "kvxSettingsStore.h"
 
 namespace {
 
-std::mutex g_lock;
-std::shared_ptr<const kvxSM2Settings> g_settings;
+kvxsettings::Store<kvxSM2Settings> g_settings;
 
 bool valid(const kvxSM2Settings& s) {
   if (s.sealingKey.size() != 16) return false;
@@ -30,18 +26,6 @@ bool applyDictionary(kvxSM2Settings& s, const ns::Dictionary& dict) {
   return valid(s);
 }
 
-// The defaults with the overrides of the bundle's configuration file; a misshapen value
-// leaves the defaults whole.
-kvxSM2Settings loadFromBundle() {
-  kvxSM2Settings s = kvxSM2SettingsDefaults();
-  auto path = ns::Bundle::mainBundle()->pathForResource(kKvxCipherConfigName, "plist");
-  if (!path) return s;
-  auto root = ns::readPlistFile(*path);
-  if (!root || !root->isDictionary()) return s;
-  kvxSM2Settings merged = s;
-  return applyDictionary(merged, root->dictionary()) ? merged : s;
-}
-
 }  // namespace
 
 kvxSM2Settings kvxSM2SettingsDefaults() {
@@ -53,21 +37,13 @@ kvxSM2Settings kvxSM2SettingsDefaults() {
 }
 
 std::shared_ptr<const kvxSM2Settings> kvxCurrentSM2Settings() {
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_settings) return g_settings;
-  }
-  auto loaded = std::make_shared<const kvxSM2Settings>(loadFromBundle());
-  std::lock_guard<std::mutex> lock(g_lock);
-  if (!g_settings) g_settings = std::move(loaded);
-  return g_settings;
+  return g_settings.current(
+      [] { return kvxsettings::loadFromBundle(kvxSM2SettingsDefaults(), applyDictionary); });
 }
 
 bool kvxSetSM2Settings(const kvxSM2Settings& settings) {
   if (!valid(settings)) return false;
-  auto next = std::make_shared<const kvxSM2Settings>(settings);
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_settings = std::move(next);
+  g_settings.set(settings);
   return true;
 }
 
@@ -77,7 +53,4 @@ bool kvxApplySM2Settings(const ns::Dictionary& dict) {
   return kvxSetSM2Settings(s);
 }
 
-void kvxResetSM2Settings() {
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_settings.reset();
-}
+void kvxResetSM2Settings() { g_settings.reset(); }

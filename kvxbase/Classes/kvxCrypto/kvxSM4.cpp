@@ -1,5 +1,7 @@
 #include "kvxSM4.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -90,31 +92,27 @@ inline void storeBE(uint8_t* p, uint32_t w) {
   p[3] = static_cast<uint8_t>(w);
 }
 
-void wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  for (size_t i = 0; i < n; ++i) v[i] = 0;
-}
-
-// CBC in place over any whole number of blocks (the block function counts in int).
-void cbcInPlace(kvxSM4Context* ctx, int mode, uint8_t iv[16], ns::Data& data) {
+// CBC in place over any whole number of blocks (the block function counts in int), keyed by the
+// first 16 bytes of a 32-byte session key and starting from its last 16.
+void cbcInPlace(const uint8_t* key, int mode, ns::Data& data) {
+  uint8_t material[32];
+  std::memcpy(material, key, 32);
+  kvxSM4Context ctx;
+  mode ? kvxSM4SetEncryptKey(&ctx, material) : kvxSM4SetDecryptKey(&ctx, material);
   constexpr size_t kChunk = size_t{1} << 20;
   for (size_t off = 0; off < data.size(); off += kChunk) {
     const size_t n = std::min(kChunk, data.size() - off);
-    kvxSM4CryptCBC(ctx, mode, static_cast<int>(n), iv, data.data() + off, data.data() + off);
+    kvxSM4CryptCBC(&ctx, mode, static_cast<int>(n), material + 16, data.data() + off, data.data() + off);
   }
+  explicit_bzero(material, sizeof material);
+  explicit_bzero(&ctx, sizeof ctx);
 }
 
 std::optional<ns::Data> sessionEncrypt(const uint8_t* key, int keyLen, const ns::Data& data) {
   if (!key || keyLen != 32) return std::nullopt;
   ns::Data out = data;
   kvxPad16(out);
-  uint8_t material[32];
-  std::memcpy(material, key, 32);
-  kvxSM4Context ctx;
-  kvxSM4SetEncryptKey(&ctx, material);
-  cbcInPlace(&ctx, 1, material + 16, out);
-  wipe(material, sizeof material);
-  wipe(&ctx, sizeof ctx);
+  cbcInPlace(key, 1, out);
   return out;
 }
 
@@ -122,17 +120,26 @@ std::optional<ns::Data> sessionDecrypt(const uint8_t* key, int keyLen, const ns:
   if (!key || keyLen != 32) return std::nullopt;
   if (data.empty() || data.size() % 16) return std::nullopt;
   ns::Data out = data;
-  uint8_t material[32];
-  std::memcpy(material, key, 32);
-  kvxSM4Context ctx;
-  kvxSM4SetDecryptKey(&ctx, material);
-  cbcInPlace(&ctx, 0, material + 16, out);
-  wipe(material, sizeof material);
-  wipe(&ctx, sizeof ctx);
+  cbcInPlace(key, 0, out);
   size_t plain = 0;
   if (!kvxUnpad16(out.data(), &plain, out.size())) return std::nullopt;
   out.resize(plain);
   return out;
+}
+
+using SessionCrypt = std::optional<ns::Data> (*)(const uint8_t*, int, const ns::Data&);
+
+// With the handshake key (its copy wiped after use) or the first 32 bytes of the session key.
+std::optional<ns::Data> withKey(SessionCrypt crypt, bool handshake, const ns::Data& data,
+                                const ns::Data& sessionKey) {
+  if (handshake) {
+    ns::Data key = kvxSM4HandshakeKey();
+    auto out = crypt(key.data(), static_cast<int>(key.size()), data);
+    explicit_bzero(key.data(), key.size());
+    return out;
+  }
+  if (sessionKey.size() < 32) return std::nullopt;
+  return crypt(sessionKey.data(), 32, data);
 }
 
 }  // namespace
@@ -145,7 +152,7 @@ void kvxSM4KeySchedule(const uint8_t key[16], uint32_t rk[32]) {
     rk[i] = next;
     k[0] = k[1], k[1] = k[2], k[2] = k[3], k[3] = next;
   }
-  wipe(k, sizeof k);
+  explicit_bzero(k, sizeof k);
 }
 
 void kvxSM4SetEncryptKey(kvxSM4Context* ctx, const uint8_t key[16]) {
@@ -190,7 +197,7 @@ bool kvxSM4CryptCBC(kvxSM4Context* ctx, int mode, int length, uint8_t iv[16], co
       std::memcpy(iv, saved, 16);
     }
   }
-  wipe(block, sizeof block);
+  explicit_bzero(block, sizeof block);
   return true;
 }
 
@@ -216,24 +223,10 @@ std::optional<ns::Data> kvxSM4CBCDecrypt(const uint8_t* key, int keyLen, const n
 ns::Data kvxSM4HandshakeKey() { return kvxCurrentCipherSettings()->sm4HandshakeKey; }
 
 std::optional<ns::Data> kvxEncodeSM4(const ns::Data& data, int keyType, const ns::Data& dataSecrectKey) {
-  if (keyType == 1) {
-    ns::Data key = kvxSM4HandshakeKey();
-    auto out = sessionEncrypt(key.data(), static_cast<int>(key.size()), data);
-    wipe(key.data(), key.size());
-    return out;
-  }
-  if (dataSecrectKey.size() < 32) return std::nullopt;
-  return sessionEncrypt(dataSecrectKey.data(), 32, data);
+  return withKey(sessionEncrypt, keyType == 1, data, dataSecrectKey);
 }
 
 std::optional<ns::Data> kvxDecodeSM4(const ns::Data& data, int currentStatus, const ns::Data& dataSecrectKey) {
   if (data.empty()) return std::nullopt;
-  if (currentStatus == 0) {
-    ns::Data key = kvxSM4HandshakeKey();
-    auto out = sessionDecrypt(key.data(), static_cast<int>(key.size()), data);
-    wipe(key.data(), key.size());
-    return out;
-  }
-  if (dataSecrectKey.size() < 32) return std::nullopt;
-  return sessionDecrypt(dataSecrectKey.data(), 32, data);
+  return withKey(sessionDecrypt, currentStatus == 0, data, dataSecrectKey);
 }

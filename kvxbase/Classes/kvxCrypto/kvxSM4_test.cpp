@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "kvxCipherSettings.h"
+#include "kvxCipherTestUtil.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& h) {
-  ns::Data d;
-  EXPECT_TRUE(kvxHexDecode(h, d)) << h;
-  return d;
-}
-std::string str(const Bytes& b) { return kvxHexString(b.data(), b.size()); }
-
-Bytes randomBytes(size_t n, std::mt19937& rng) {
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(rng());
-  return b;
-}
+using kvxtest::Bytes;
+using kvxtest::hex;
+using kvxtest::str;
+using kvxtest::randomBytes;
 
 Bytes openssl(const char* name, const Bytes& key, const Bytes* iv, const Bytes& in, bool encrypt, bool pad) {
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
