@@ -160,16 +160,7 @@ ns::Data JYData2013() { return ns::Data(kvxMagic2013.begin(), kvxMagic2013.end()
 ns::Data JYData2016() { return ns::Data(kvxMagic2016.begin(), kvxMagic2016.end()); }
 ns::Data JYHeadData2013() { return ns::Data{0xDD, 0x07, 0, 0, 0, 0}; }
 
-uint32_t kvxCRC32(const uint8_t* p, size_t n) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (n > 0) {
-    uInt chunk = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
-    crc = crc32(crc, p, chunk);
-    p += chunk;
-    n -= chunk;
-  }
-  return static_cast<uint32_t>(crc);
-}
+uint32_t kvxCRC32(const uint8_t* p, size_t n) { return kvxCrc32(p, n); }
 
 kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults, const ns::Data& token,
                                 uint64_t encodeType) {
