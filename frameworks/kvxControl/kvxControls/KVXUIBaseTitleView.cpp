@@ -238,15 +238,7 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
     placeMainTitleImage();
   } else {
     if (imageView_ && imageView_->superview().get() == this) imageView_->setHidden(true);
-    if (!titlelabel_) {
-      titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
-      titlelabel_->setTextAlignment(cg::TextAlignment::Center);
-      titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
-      titlelabel_->setAdjustsFontSizeToFitWidth(true);
-      titlelabel_->setTextColor(cg::Color::white());
-      titlelabel_->setBackgroundColor(cg::Color::clear());
-      addSubview(titlelabel_);
-    }
+    ensureTitleLabel();
     titlelabel_->setFrame(cg::Rect(x + (W - 160) / 2, y + (H - 35) / 2, 160, 35));
     titlelabel_->setHidden(false);
     if (((type >> 12) & 0xF) == 2) layoutStockTitle();
@@ -388,6 +380,18 @@ void KVXUIBaseTitleViewOld::setTitle(const std::string& title) {
   nsTitle_ = title;
   if (isPhone()) placeMainTitleImage();
   setTitleNormal();
+}
+
+// The centred 20-pt title label the phone and tablet layouts share, made on first use.
+void KVXUIBaseTitleViewOld::ensureTitleLabel() {
+  if (titlelabel_) return;
+  titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
+  titlelabel_->setTextAlignment(cg::TextAlignment::Center);
+  titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
+  titlelabel_->setAdjustsFontSizeToFitWidth(true);
+  titlelabel_->setTextColor(cg::Color::white());
+  titlelabel_->setBackgroundColor(cg::Color::clear());
+  addSubview(titlelabel_);
 }
 
 void KVXUIBaseTitleViewOld::placeMainTitleImage() {
@@ -958,15 +962,7 @@ void KVXUIBaseTitleViewOld::setTitleType_iPad(int32_t type) {
   // Title.
   const int title = (type >> 12) & 0xF;
   if (title == 1 || title == 2) {
-    if (!titlelabel_) {
-      titlelabel_ = std::make_shared<ui::Label>(cg::Rect());
-      titlelabel_->setTextAlignment(cg::TextAlignment::Center);
-      titlelabel_->setFont(cg::Font(kvxDefaultFontName, 20));
-      titlelabel_->setAdjustsFontSizeToFitWidth(true);
-      titlelabel_->setTextColor(cg::Color::white());
-      titlelabel_->setBackgroundColor(cg::Color::clear());
-      addSubview(titlelabel_);
-    }
+    ensureTitleLabel();
     titlelabel_->setFrame(cg::Rect(b.origin.x + (b.size.width - 140) / 2, y + (H - 35) / 2, 140, 35));
     titlelabel_->setHidden(false);
     if (title == 2 && (!nsStockName_.empty() || !nsStockCode().empty()))

@@ -138,6 +138,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   void onRightButton(int kind, ui::Button& button);
   // Type words 0x4000 and 0x4100: the main title picture in the middle of the title image.
   void placeMainTitleImage();
+  void ensureTitleLabel();
   // Trade title kind 1: the title in the first-line label behind the margin account mark;
   // false when the mark image is missing.
   bool setMarginTitle(const std::vector<std::string>& parts);
