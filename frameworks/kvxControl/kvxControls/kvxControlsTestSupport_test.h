@@ -3,11 +3,16 @@
 // records every report the controls send, in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
+#include "graphics/Context.h"
 #include "graphics/Image.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "kvxUIButton.h"
@@ -108,6 +113,24 @@ inline void pressBox(ui::TestDriver& driver, const std::shared_ptr<KVXUIMessageB
   driver.advance(1);
   driver.tap(index == 0 ? box->ButtonOK().get() : box->ButtonCancel().get());
   driver.advance(1);
+}
+
+// A file of the source tree, whole (shipped resources the tests copy into their bundle).
+inline std::string readSource(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(KVX_SOURCE_DIR) / relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Whether some pixel inside r is close to the colour (rendered pictures are anti-aliased).
+inline bool hasColour(const cg::BitmapContext& bmp, const cg::Rect& r, int red, int green, int blue) {
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y)
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
+      cg::Pixel p = bmp.pixelAtPoint(x + 0.5, y + 0.5);
+      if (std::abs(p.r - red) < 30 && std::abs(p.g - green) < 30 && std::abs(p.b - blue) < 30) return true;
+    }
+  return false;
 }
 
 }  // namespace kvxtest

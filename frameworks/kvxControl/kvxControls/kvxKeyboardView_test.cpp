@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "kvxControlsTestSupport.h"
 #include "kvxControlsTestSupport_test.h"
@@ -13,12 +10,7 @@
 #include "kvxUITextField.h"
 
 namespace {
-std::string readSource(const std::string& relative) {
-  std::ifstream in(std::filesystem::path(KVX_SOURCE_DIR) / relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using kvxtest::readSource;
 
 // The shipped layout and background in the test's bundle.
 struct KeyboardBundle : kvxtest::Bundle {

@@ -17,14 +17,7 @@ ns::Dictionary row(const char* name, ns::Array items) {
 }
 const char* kLabel = "rect=,,90,|textalignment=right|textcolor=60,60,60|text=";
 
-bool hasColour(const cg::BitmapContext& bmp, const cg::Rect& r, int red, int green, int blue) {
-  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y)
-    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
-      cg::Pixel p = bmp.pixelAtPoint(x + 0.5, y + 0.5);
-      if (std::abs(p.r - red) < 30 && std::abs(p.g - green) < 30 && std::abs(p.b - blue) < 30) return true;
-    }
-  return false;
-}
+using kvxtest::hasColour;
 }  // namespace
 
 TEST(FormSectionPicture, EveryKindOfControlWithADropListOpen) {

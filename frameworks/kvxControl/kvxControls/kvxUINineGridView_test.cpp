@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "kvxControlsTestSupport.h"
 #include "kvxControlsTestSupport_test.h"
 
 namespace {
-std::string readSource(const std::string& relative) {
-  std::ifstream in(std::filesystem::path(KVX_SOURCE_DIR) / relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using kvxtest::readSource;
 
 struct IconBundle : kvxtest::Bundle {
   IconBundle() { write("kvx.bundle/image/Icon.png", readSource("resources/kvx.bundle/image/Icon.png")); }

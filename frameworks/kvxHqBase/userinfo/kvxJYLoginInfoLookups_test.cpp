@@ -6,17 +6,12 @@
 #include "kvxBase64.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxNewMSParse.h"
+#include "kvxUserinfoTestSupport_test.h"
 #include "kvxResourcePath.h"
 #include "kvxUserinfoEnv.h"
 
 namespace {
-std::shared_ptr<kvxNewMSParse> answer(ns::Dictionary fields) {
-  ns::Dictionary upper;
-  for (auto& [k, v] : fields) upper.set(ns::uppercaseString(k), v);
-  auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(std::move(upper));
-  return a;
-}
+using kvxtest::answer;
 
 std::shared_ptr<kvxJYLoginInfo> login(int64_t type, ns::Dictionary fields, kvxZJAccountInfo acc = {}) {
   EXPECT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*answer(std::move(fields)), "", &acc, type));

@@ -6,18 +6,12 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxNewMSParse.h"
+#include "kvxUserinfoTestSupport_test.h"
 #include "kvxPrivate.h"
 #include "kvxUserData.h"
 
 namespace {
-std::shared_ptr<kvxNewMSParse> answer(ns::Dictionary fields) {
-  // The parser keeps field names upper-cased.
-  ns::Dictionary upper;
-  for (auto& [k, v] : fields) upper.set(ns::uppercaseString(k), v);
-  auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(std::move(upper));
-  return a;
-}
+using kvxtest::answer;
 
 bool login(const std::string& fund, int64_t type, const std::string& token = "") {
   kvxZJAccountInfo acc;
