@@ -245,9 +245,8 @@ void KVXUIBaseViewController::LoadLayoutViewEx() {
     H = full ? SH - S : SH - S - T;
     W = SW;
   } else if (isPad()) {
-    bool eight = dev::systemVersion().empty() || dev::systemVersionNumber() >= 8;
-    H = eight ? SH - S - T : SW - S - T;
-    W = eight ? SW : SH;
+    H = isEightOrLater() ? SH - S - T : SW - S - T;
+    W = isEightOrLater() ? SW : SH;
   } else {
     H = SW - S;
     W = SH;

@@ -257,10 +257,7 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
         auto& button = static_cast<ui::Button&>(c);
         if (next && ((nType_ >> 4) & 0xF) == 4) return OnBtnEditUserStock(button);
-        auto d = titleDelegate();
-        if (!d || !d->respondsToStockSteps()) return;
-        if (next) d->OnBtnNextStock(button);
-        else d->OnBtnPreStock(button);
+        stepStock(button, next);
       }, ui::ControlEventTouchUpInside);
       addSubview(b);
     }
@@ -270,12 +267,7 @@ void KVXUIBaseTitleViewOld::setTitleType(int32_t type) {
       if (!b) {
         b = makeButton(image, cg::Size(20, T.size.height));
         b->setTag(tag);
-        b->addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
-          auto d = titleDelegate();
-          if (!d || !d->respondsToStockSteps()) return;
-          if (next) d->OnBtnNextStock(static_cast<ui::Button&>(c));
-          else d->OnBtnPreStock(static_cast<ui::Button&>(c));
-        }, ui::ControlEventTouchUpInside);
+        stepTarget(*b, next);
       }
     };
     arrow(leftArrow_, "KVXArrow_Left.png", kTagLeftArrow, false);
@@ -410,15 +402,7 @@ void KVXUIBaseTitleViewOld::setTitleNormal() {
   auto parts = ns::componentsSeparatedByString(nsTitle_, "\\r\\n");
   if (isPhone() && nTradeTitleType_ == 1 && setMarginTitle(parts)) return;
   if (isPhone() && parts.size() >= 2) {
-    const cg::Size ts = T.frame().size;
-    ui::Label* top = titleLine(kTagStockName, 18);
-    ui::Label* bottom = titleLine(kTagStockCode, 11);
-    top->setFrame(cg::Rect(0, 0, ts.width, ts.height * 2 / 3));
-    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
-    top->setText(parts[0]);
-    bottom->setText(parts[1]);
-    top->setHidden(false);
-    bottom->setHidden(false);
+    showTitleLines(parts[0], &parts[1]);
     return;
   }
   // A one-line title after a two-line one: the old lines must not show through.
@@ -433,19 +417,8 @@ bool KVXUIBaseTitleViewOld::setMarginTitle(const std::vector<std::string>& parts
   ui::Label& T = *titlelabel_;
   const cg::Size ts = T.frame().size;
   const bool two = parts.size() >= 2;
-  ui::Label* top = titleLine(kTagStockName, 18);
+  ui::Label* top = showTitleLines(two ? parts[0] : nsTitle_, two ? &parts[1] : nullptr);
   top->setFont(cg::Font(kvxDefaultFontName, 18));
-  top->setFrame(cg::Rect(0, 0, ts.width, two ? ts.height * 2 / 3 : ts.height));
-  top->setText(two ? parts[0] : nsTitle_);
-  top->setHidden(false);
-  if (two) {
-    ui::Label* bottom = titleLine(kTagStockCode, 11);
-    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
-    bottom->setText(parts[1]);
-    bottom->setHidden(false);
-  } else if (auto* bottom = T.viewWithTag(kTagStockCode)) {
-    bottom->setHidden(true);
-  }
   // The line label draws the title; the label's own text would show through it.
   T.setText("");
   const cg::Size is = icon->size();
@@ -462,6 +435,26 @@ bool KVXUIBaseTitleViewOld::setMarginTitle(const std::vector<std::string>& parts
   imageView_->setFrame(cg::Rect((ts.width - textWidth) / 2 - is.width / 2, (lineHeight - is.height) / 2, is.width, is.height));
   imageView_->setHidden(false);
   return true;
+}
+
+// The title in the label's line labels: the first line larger, the second below it when
+// there is one.
+ui::Label* KVXUIBaseTitleViewOld::showTitleLines(const std::string& first, const std::string* second) {
+  ui::Label& T = *titlelabel_;
+  const cg::Size ts = T.frame().size;
+  ui::Label* top = titleLine(kTagStockName, 18);
+  top->setFrame(cg::Rect(0, 0, ts.width, second ? ts.height * 2 / 3 : ts.height));
+  top->setText(first);
+  top->setHidden(false);
+  if (second) {
+    ui::Label* bottom = titleLine(kTagStockCode, 11);
+    bottom->setFrame(cg::Rect(0, ts.height * 2 / 3, ts.width, ts.height / 3));
+    bottom->setText(*second);
+    bottom->setHidden(false);
+  } else if (auto* bottom = T.viewWithTag(kTagStockCode)) {
+    bottom->setHidden(true);
+  }
+  return top;
 }
 
 ui::Label* KVXUIBaseTitleViewOld::titleLine(int64_t tag, double size) {
@@ -746,14 +739,6 @@ void KVXUIBaseTitleView::setNewTitleView() {
         if (auto d = titleDelegate()) d->OnBtnSearch(static_cast<ui::Button&>(c));
       }, up);
   }
-  auto stepTarget = [this, up](ui::Control& c, bool next) {
-    c.addTarget(this, [this, next](ui::Control& b, const ui::Event*) {
-      auto d = titleDelegate();
-      if (!d) return;
-      if (next) d->OnBtnNextStock(static_cast<ui::Button&>(b));
-      else d->OnBtnPreStock(static_cast<ui::Button&>(b));
-    }, up);
-  };
   for (bool next : {false, true}) {
     if (!setTitleBtnView(codes[next ? 3 : 1], next ? 3 : 2)) continue;
     auto d = titleDelegate();
@@ -850,12 +835,15 @@ void KVXUIBaseTitleViewOld::OnBtnAddStock(ui::Button& button) {
 }
 
 void KVXUIBaseTitleViewOld::stepTarget(ui::Button& b, bool next) {
-  b.addTarget(this, [this, next](ui::Control& c, const ui::Event*) {
-    auto d = titleDelegate();
-    if (!d || !d->respondsToStockSteps()) return;
-    if (next) d->OnBtnNextStock(static_cast<ui::Button&>(c));
-    else d->OnBtnPreStock(static_cast<ui::Button&>(c));
-  }, ui::ControlEventTouchUpInside);
+  b.addTarget(this, [this, next](ui::Control& c, const ui::Event*) { stepStock(static_cast<ui::Button&>(c), next); },
+              ui::ControlEventTouchUpInside);
+}
+
+void KVXUIBaseTitleViewOld::stepStock(ui::Button& button, bool next) {
+  auto d = titleDelegate();
+  if (!d || !d->respondsToStockSteps()) return;
+  if (next) d->OnBtnNextStock(button);
+  else d->OnBtnPreStock(button);
 }
 
 void KVXUIBaseTitleViewOld::makeSearchBar() {

@@ -126,6 +126,9 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   void OnExchangeTheme(ui::Button& button);
 
  protected:
+  // Taps on b step to the previous or next security through the title delegate.
+  void stepTarget(ui::Button& b, bool next);
+  void stepStock(ui::Button& button, bool next);
   std::shared_ptr<KVXUIBaseTitleViewDelegate> titleDelegate() const;
   void setNsStockNameRaw(std::string name) { nsStockName_ = std::move(name); }
   // Hands a new button with the tag to the delegate's OnToolbarMenuClick.
@@ -143,6 +146,7 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   // false when the mark image is missing.
   bool setMarginTitle(const std::vector<std::string>& parts);
   ui::Label* titleLine(int64_t tag, double size);
+  ui::Label* showTitleLines(const std::string& first, const std::string* second);
   std::shared_ptr<ui::ImageView> imageView_;
   std::shared_ptr<ui::Button> redDotBut_, editIcon_;
   bool observesBadge_ = false;
@@ -152,7 +156,6 @@ class KVXUIBaseTitleViewOld : public KVXUIBaseView, public ui::SearchBarDelegate
   std::shared_ptr<ui::Label> fixedLabel(int64_t tag);
   void fixedArrows(const cg::Rect& label, double rightOffset);
   void fixedBackButton(const cg::Rect& r);
-  void stepTarget(ui::Button& b, bool next);
   std::shared_ptr<ui::Label> leftTitlelabel_;
   std::shared_ptr<ui::Button> fullBtn_;
   std::shared_ptr<ui::SearchBar> pSearchBar_;
