@@ -1,8 +1,14 @@
-# kvx_folder_library(<target> [DEPS <targets...>] [EXCLUDE <regex>])
+# kvx_folder_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>] [EXCLUDE <regex>]
+#                    [SANITIZE ALL | SANITIZE <test files...>])
 # One library per folder: every *.cpp of the folder (not recursing) except *_test.cpp;
-# the *_test.cpp files form one test program <target>_tests run by ctest.
+# the *_test.cpp files form one test program <target>_tests run by ctest, labelled <target>.
+#
+# SANITIZE says what of the test program the CI's sanitizer build runs: ALL of it (code that
+# parses outside input or handles memory by hand), or only the listed test files (a screen
+# library's parsing and data tests). Without it the folder's tests are not part of that build.
+# With KVX_SANITIZE_SET=all every test program is built whole under the sanitizers.
 function(kvx_folder_library target)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;SANITIZE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(REMOVE_ITEM srcs ${tests})
@@ -14,14 +20,33 @@ function(kvx_folder_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   set_property(GLOBAL APPEND PROPERTY KVX_LIBRARIES ${target})
-  if(tests)
-    add_executable(${target}_tests ${tests})
-    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} kvx_testing GTest::gtest GTest::gmock)
-    target_compile_options(${target}_tests PRIVATE -Wall -Wextra)
-    target_compile_definitions(${target}_tests PRIVATE
-      KVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
-      KVX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${target}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+  if(KVX_SANITIZE AND NOT KVX_SANITIZE_SET STREQUAL "all")
+    if(NOT ARG_SANITIZE)
+      set(tests "")
+    elseif(NOT ARG_SANITIZE STREQUAL "ALL")
+      list(TRANSFORM ARG_SANITIZE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
+    endif()
   endif()
+  if(tests)
+    kvx_test_program(${target}_tests ${target} ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS})
+  endif()
+endfunction()
+
+# kvx_test_program(<name> <label> <sources...>): a GoogleTest program on the shared test main.
+# The source root and fixture folders are found at run time (kvx_test_paths.h), so test
+# objects carry no absolute path and a clone in another folder hits the compiler cache.
+function(kvx_test_program name label)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE kvx_testing GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE -Wall -Wextra "SHELL:-include kvx_test_paths.h")
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE KVX_TEST_FOLDER="${folder}")
+  if(KVX_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM kvx_test_pch)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY KVX_TEST_PROGRAMS ${name})
 endfunction()

@@ -162,7 +162,7 @@ TEST(JQIMXmppEncoder, StanzasAreWellFormedForAnotherParser) {
   doc += "</all>";
   auto file = kvx::testing::appHome() / "stanzas.xml";
   std::ofstream(file) << doc;
-  std::string cmd = "python3 " KVX_TEST_DATA_DIR "/check_xml.py '" + file.string() + "' 2>&1";
+  std::string cmd = std::string("python3 ") + KVX_TEST_DATA_DIR + "/check_xml.py '" + file.string() + "' 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[256];
@@ -526,7 +526,7 @@ TEST(JQIMDecoders, FuzzCorpusDecodesWithoutHarm) {
   JQIMXmppDecoder base;
   JQIMQXXmppDecoder qx;
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(KVX_SOURCE_DIR "/JQIMSDK/model/fuzz/corpus")) {
+  for (const auto& entry : std::filesystem::directory_iterator(KVX_SOURCE_DIR + "/JQIMSDK/model/fuzz/corpus")) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.empty()) continue;

@@ -1,4 +1,5 @@
 #include "kvx_testing.h"
+#include "kvx_test_paths.h"
 
 #include "dispatch/Queue.h"
 #include "foundation/TestSupport.h"
@@ -61,10 +62,15 @@ bool registerReset(const char* name, std::function<void()> reset) {
 
 const std::filesystem::path& appHome() { return currentHome(); }
 
-std::filesystem::path sourceDir() {
-  const char* s = std::getenv("KVX_SOURCE_DIR");
-  return s ? std::filesystem::path(s) : std::filesystem::current_path();
+const std::string& sourceDirText() {
+  static const std::string dir = [] {
+    const char* s = std::getenv("KVX_SOURCE_DIR");
+    return std::string(s && *s ? s : KVX_DEFAULT_SOURCE_DIR);
+  }();
+  return dir;
 }
+
+std::filesystem::path sourceDir() { return sourceDirText(); }
 
 }  // namespace kvx::testing
 

@@ -15,7 +15,7 @@ bool registerReset(const char* name, std::function<void()> reset);
 // The app home of the current test.
 const std::filesystem::path& appHome();
 
-// Folder with the committed fixtures of the given test folder.
+// The source root ($KVX_SOURCE_DIR, else the configured source folder).
 std::filesystem::path sourceDir();
 
 }  // namespace kvx::testing

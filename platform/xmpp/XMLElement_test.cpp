@@ -17,7 +17,7 @@ namespace {
 std::string pythonTags(const std::string& xml) {
   auto file = kvx::testing::appHome() / "doc.xml";
   std::ofstream(file) << xml;
-  std::string cmd = "python3 " KVX_TEST_DATA_DIR "/check_xml.py '" + file.string() + "' 2>&1";
+  std::string cmd = std::string("python3 ") + KVX_TEST_DATA_DIR + "/check_xml.py '" + file.string() + "' 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[512];
