@@ -19,6 +19,9 @@ function(kvx_folder_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KVX_PCH)
+    target_precompile_headers(${target} REUSE_FROM kvx_lib_pch)
+  endif()
   set_property(GLOBAL APPEND PROPERTY KVX_LIBRARIES ${target})
 
   if(KVX_SANITIZE AND NOT KVX_SANITIZE_SET STREQUAL "all")
@@ -38,13 +41,18 @@ endfunction()
 # The source root and fixture folders are found at run time (kvx_test_paths.h), so test
 # objects carry no absolute path and a clone in another folder hits the compiler cache.
 function(kvx_test_program name label)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE kvx_testing GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE -Wall -Wextra "SHELL:-include kvx_test_paths.h")
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE KVX_TEST_FOLDER="${folder}")
-  if(KVX_TEST_PCH)
+  set(folder_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_folder.cpp)
+  file(CONFIGURE OUTPUT ${folder_src} CONTENT
+    "namespace kvx::testing { extern const char* const kTestFolder; const char* const kTestFolder = \"${folder}\"; }\n")
+  add_executable(${name} ${ARGN} ${folder_src})
+  target_link_libraries(${name} PRIVATE kvx_testing GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(KVX_PCH)
+    # The shared header (platform/testing) holds kvx_test_paths.h.
     target_precompile_headers(${name} REUSE_FROM kvx_test_pch)
+  else()
+    target_compile_options(${name} PRIVATE "SHELL:-include kvx_test_paths.h")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

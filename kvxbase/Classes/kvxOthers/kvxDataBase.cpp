@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string sqlQuoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // Column types are the caller's words ("TEXT", "INTEGER PRIMARY KEY", "VARCHAR(20)").
 bool isSafeType(std::string_view type) {
@@ -132,17 +132,17 @@ bool kvxDataBase::kvxCreateTable(std::string_view tableName, const ns::Array& co
   std::string defs;
   for (const auto& c : *cols) {
     if (!defs.empty()) defs += ", ";
-    defs += quoted(c.name) + " " + c.type;
+    defs += sqlQuoted(c.name) + " " + c.type;
   }
-  if (!kvxExecSQL("CREATE TABLE " + quoted(tableName) + " (" + defs + ")")) return false;
+  if (!kvxExecSQL("CREATE TABLE " + sqlQuoted(tableName) + " (" + defs + ")")) return false;
   std::string keys;
   for (const auto& k : indexKeys) {
     if (!isSafeIdentifier(k.stringValue())) return false;
     if (!keys.empty()) keys += ",";
-    keys += quoted(k.stringValue());
+    keys += sqlQuoted(k.stringValue());
   }
-  return kvxExecSQL("CREATE INDEX " + quoted("kvx_" + std::string(tableName) + "_Index") + " ON " +
-                    quoted(tableName) + "(" + keys + ")");
+  return kvxExecSQL("CREATE INDEX " + sqlQuoted("kvx_" + std::string(tableName) + "_Index") + " ON " +
+                    sqlQuoted(tableName) + "(" + keys + ")");
 }
 
 bool kvxDataBase::kvxExecSQL(std::string_view sql) {
@@ -184,7 +184,7 @@ bool kvxDataBase::kvxInserRecord(const std::vector<Row>& rows, const ns::Array& 
   gcd::sync(_sqlLiteQueue, [&] {
     if (!_kvxDB) return;
     if (sqlite3_exec(_kvxDB, "BEGIN TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) return;
-    std::string table = quoted(tableName);
+    std::string table = sqlQuoted(tableName);
     sqlite3_exec(_kvxDB, ("DELETE FROM " + table).c_str(), nullptr, nullptr, nullptr);
     {
       sqlite3_stmt* seq = nullptr;
@@ -201,7 +201,7 @@ bool kvxDataBase::kvxInserRecord(const std::vector<Row>& rows, const ns::Array& 
         names += ", ";
         marks += ", ";
       }
-      names += quoted(c.name);
+      names += sqlQuoted(c.name);
       marks += "?";
     }
     std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -286,10 +286,10 @@ std::optional<kvxDataBase::Rows> kvxDataBase::kvxSearchRecord(const ns::Dictiona
   for (const auto& [column, text] : conditions) {
     if (!isSafeIdentifier(column)) return Rows{};
     if (!where.empty()) where += " OR ";
-    where += quoted(column) + " LIKE ?";
+    where += sqlQuoted(column) + " LIKE ?";
     params.push_back("%" + text.stringValue() + "%");
   }
-  std::string sql = "SELECT * FROM " + quoted(tableName) + " WHERE " + where + " ORDER BY \"Market\" ASC LIMIT 100";
+  std::string sql = "SELECT * FROM " + sqlQuoted(tableName) + " WHERE " + where + " ORDER BY \"Market\" ASC LIMIT 100";
   return kvxSearchRecord(sql, params);
 }
 

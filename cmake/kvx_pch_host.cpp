@@ -1,0 +1,1 @@
+// Builds nothing: the target exists to make the shared precompiled header.

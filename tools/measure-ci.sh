@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Measures .ci/run on two cores the way the README reports it, on the committed HEAD:
+#   cold: a fresh clone with an empty compiler cache;
+#   warm: a second fresh clone in another folder right after, on the cache the cold run filled.
+# Both run under `taskset -c 0,1` with KVX_JOBS=2. The cache is a temporary one, so the
+# developer's own cache is neither used nor changed. Usage: tools/measure-ci.sh [cold|warm|both]
+# (warm alone uses the developer's cache, as CI does after a .ci/run in the own checkout).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-both}
+cpus=${KVX_MEASURE_CPUS:-0,1}
+work=$(mktemp -d /tmp/kvx-measure-XXXX)
+log=$work/times.txt
+commit=$(git -C "$repo" rev-parse --short HEAD)
+[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
+  echo "note: uncommitted changes are not measured; HEAD is $commit" >&2
+
+run_ci() {  # <name>
+  local dir=$work/$1
+  git clone --quiet "$repo" "$dir"
+  local t0=$(date +%s)
+  local rc=0
+  (cd "$dir" && taskset -c "$cpus" env KVX_JOBS=2 bash .ci/run) >"$work/$1.log" 2>&1 || rc=$?
+  local secs=$(( $(date +%s) - t0 ))
+  {
+    echo "$1 ($commit, cpus $cpus): ${secs}s, exit $rc"
+    grep -E '^== ' "$work/$1.log" | sed 's/^/  /'
+  } | tee -a "$log"
+  rm -rf "$dir/build" "$dir/build-asan" "$dir/build-fuzz"
+}
+
+case "$what" in
+  cold|both)
+    export CCACHE_DIR=$work/ccache
+    run_ci cold
+    [ "$what" = both ] && run_ci warm ;;
+  warm) run_ci warm ;;
+  *) echo "usage: $0 [cold|warm|both]" >&2; exit 2 ;;
+esac
+echo "logs and times in $work" >&2
