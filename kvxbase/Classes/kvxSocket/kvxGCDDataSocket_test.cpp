@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxHTTPData.h"
 #include "kvxMobileInitParams.h"
+#include "SimServer.h"
 #include "kvxSocketTestPeer.h"
 #include "kvx_testing.h"
 #include "net/HttpMessage.h"
@@ -34,6 +36,7 @@ const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   kvxHTTPSendData::resetForTests();
   kvxHTTPData::resetForTests();
   net::resetSystemProxySettingsForTesting();
+  ns::resetLogForTests();
 });
 
 bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
@@ -404,6 +407,51 @@ TEST_F(DataSocketTest, ProxyModePostsEachFrameToTheHttpEndpoint) {
   ASSERT_GE(seenReq.body.size(), 2u);
   EXPECT_EQ(seenReq.body[0], 0xDD);
   EXPECT_EQ(seenReq.body[1], 0x07);
+}
+
+// A proxy reply longer than one frame of the longest accepted length fails its request
+// while it arrives, instead of being collected whole; the next request goes through.
+TEST_F(DataSocketTest, ProxyReplyStopsAtTheFrameLengthCap) {
+  net::setSystemProxySettingsForTesting(net::ProxySettings{});
+  g_nConnectMode.store(2);
+  kvxFrameLimits limits;
+  limits.maxFrameLength = 4096;
+  kvxSetFrameLimits(limits);
+  std::mutex m;
+  std::vector<std::string> lines;
+  ns::setLogToStderr(false);
+  ns::setLogFlags(0x22);
+  ns::setLogSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.emplace_back(line);
+  });
+  auto logged = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  kvxsim::Options o;
+  o.compress = false;
+  kvxsim::Server sim(o);
+  ASSERT_TRUE(sim.start());
+  sim.onFunction(500, [](const kvxsim::Request& r) {
+    size_t n = r.fields.get("big").text() == "1" ? 64 * 1024 : 10;
+    return kvxsim::Answer::reply({{"payload", std::string(n, 'p')}});
+  });
+  auto ch = channel(sim.port());
+  auto rec = std::make_shared<Receiver>();
+  ch->addObj(rec);
+  EXPECT_TRUE(ch->socket->onConnect());
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  ns::Dictionary big{{"Reqno", kvxMakeReqno(*rec, 1)}, {"big", "1"}};
+  EXPECT_NE(ch->onSendDataAction("500", big, false), 0u);
+  ASSERT_TRUE(until([&] { return logged("proxy request failed: reply longer than 4102 bytes"); }, 10000ms));
+  ns::Dictionary small{{"Reqno", kvxMakeReqno(*rec, 2)}, {"big", "0"}};
+  EXPECT_NE(ch->onSendDataAction("500", small, false), 0u);
+  ASSERT_TRUE(until([&] { return !rec->answers.empty(); }, 10000ms));
+  ASSERT_EQ(rec->answers.size(), 1u);
+  EXPECT_TRUE(rec->answers[0]->IsIphoneKey(rec->kvxReceiverKey(), 2));
+  EXPECT_EQ(rec->answers[0]->GetByName("payload"), std::string(10, 'p'));
+  EXPECT_FALSE(logged("frame length beyond the limit"));
 }
 
 TEST(kvxCheckProxyMode, FollowsTheSystemSettings) {
