@@ -5,11 +5,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <stdexcept>
 
 #include "TestServers.h"
 #include "TestSupport.h"
 #include "dispatch/Clock.h"
+#include "foundation/Log.h"
 
 namespace net {
 namespace {
@@ -299,6 +302,30 @@ TEST(AsyncSocket, AFrameArrivingInManyPiecesIsReadWhole) {
   EXPECT_EQ(rec->received, frame);
   EXPECT_EQ(rec->reads, static_cast<int>(frame.size()));
   sock->disconnect();
+}
+
+// A handler that throws on the shared I/O thread leaves a line in the log, and the thread
+// serves the next one.
+TEST(AsyncSocket, AHandlerThatThrowsOnTheSocketThreadIsLogged) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  ns::setLogToStderr(false);
+  ns::setLogSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.emplace_back(line);
+  });
+  struct Restore {
+    ~Restore() { ns::resetLogForTests(); }
+  } restore;
+  postToSocketThreadForTesting([] { throw std::runtime_error("boom"); });
+  postToSocketThreadForTesting([] { throw 7; });
+  std::promise<void> after;
+  postToSocketThreadForTesting([&] { after.set_value(); });
+  ASSERT_EQ(after.get_future().wait_for(kLimit), std::future_status::ready);
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("AsyncSocket: a handler on the socket thread threw: boom"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("AsyncSocket: a handler on the socket thread threw"), std::string::npos) << lines[1];
 }
 
 TEST(AsyncSocket, DisconnectAfterWritingWritesFirst) {

@@ -74,8 +74,19 @@ TEST(Reachability, RealStatusComesBackWhenTheTestStatusIsCleared) {
 
 TEST(Reachability, WithoutAnInterfaceTheRadioDecides) {
   setCurrentRadioAccessTechnology(kRadioAccessTechnologyWCDMA);
-  if (Reachability::probeSystemStatus() == ReachableViaWiFi) GTEST_SKIP() << "this machine has a network interface";
+  Reachability::setInterfaceProbeForTesting([] { return false; });
   EXPECT_EQ(Reachability::probeSystemStatus(), ReachableVia3G);
+  setCurrentRadioAccessTechnology(kRadioAccessTechnologyLTE);
+  EXPECT_EQ(Reachability::probeSystemStatus(), ReachableVia4G);
+  auto r = Reachability::reachabilityForInternetConnection();
+  EXPECT_EQ(r->currentReachabilityStatus(), ReachableVia4G);
+  // An interface wins over the radio.
+  Reachability::setInterfaceProbeForTesting([] { return true; });
+  EXPECT_EQ(Reachability::probeSystemStatus(), ReachableViaWiFi);
+  // Cleared: the machine's interfaces again.
+  Reachability::setInterfaceProbeForTesting(nullptr);
+  EXPECT_TRUE(Reachability::probeSystemStatus() == ReachableViaWiFi ||
+              Reachability::probeSystemStatus() == ReachableVia4G);
 }
 
 }  // namespace
