@@ -41,14 +41,15 @@ TEST(Reachability, TestStatusIsReportedAndChangesArePostedOnTheMainQueue) {
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return seen.statuses.size() >= 1; }, 5s));
   Reachability::setStatusForTesting(0);
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return seen.statuses.size() >= 2; }, 5s));
-  gcd::runMainLoopFor(20ms);
+  // A change posts its notice to the main queue at once: what is not there now never comes.
+  gcd::drainMainQueue();
   EXPECT_EQ(seen.statuses, (std::vector<int64_t>{4, 0}));
   EXPECT_EQ(seen.onMain, (std::vector<bool>{true, true}));
   EXPECT_FALSE(r->isReachable());
 
   r->stopNotifier();
   Reachability::setStatusForTesting(5);
-  gcd::runMainLoopFor(20ms);
+  gcd::drainMainQueue();
   EXPECT_EQ(seen.statuses.size(), 2u);
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }

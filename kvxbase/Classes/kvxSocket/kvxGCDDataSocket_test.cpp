@@ -85,6 +85,34 @@ void echoServer(int fd, Seen& seen, bool compress) {
   }
 }
 
+// Every frame the server reads, whole (magic, length, body), in order.
+struct FrameLog {
+  std::mutex m;
+  std::vector<Bytes> all;
+  void serve(int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) {
+      Bytes whole{f.magic[0], f.magic[1]};
+      add32(whole, uint32_t(f.body.size()));
+      whole.insert(whole.end(), f.body.begin(), f.body.end());
+      std::lock_guard<std::mutex> lock(m);
+      all.push_back(std::move(whole));
+    }
+  }
+  size_t count() {
+    std::lock_guard<std::mutex> lock(m);
+    return all.size();
+  }
+  std::vector<Bytes> frames() {
+    std::lock_guard<std::mutex> lock(m);
+    return all;
+  }
+};
+
+// A frame written by a test after some step: whatever the socket wrote before it reaches the
+// server first.
+Bytes markerFrame() { return answer2013(7, "1=1", "", {{"k", "marker"}}); }
+
 TEST_F(DataSocketTest, RequestOutAnswerBackOnTheMainQueue) {
   for (bool compress : {false, true}) {
     Seen seen;
@@ -278,14 +306,19 @@ TEST_F(DataSocketTest, KeepAliveProbeAtConnectAndEverySixtySeconds) {
   ASSERT_TRUE(until([&] { return count() == 1; }));
   ch->socket->setupOnlineTimerWithTimeout(60);  // a second start keeps the one timer
   clock.advance(59s);
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(count(), 1u);
-  clock.advance(1s);
+  // A frame written now reaches the server behind any probe written before it.
+  const Bytes marker = markerFrame();
+  ch->socket->SendDataToSocket(marker, false);
   ASSERT_TRUE(until([&] { return count() == 2; }));
-  clock.advance(60s);
+  clock.advance(1s);
   ASSERT_TRUE(until([&] { return count() == 3; }));
+  clock.advance(60s);
+  ASSERT_TRUE(until([&] { return count() == 4; }));
   std::lock_guard<std::mutex> lock(m);
-  for (auto& f : frames) EXPECT_EQ(f, (Bytes{0xDD, 0x07, 0, 0, 0, 0}));
+  const Bytes probe{0xDD, 0x07, 0, 0, 0, 0};
+  Bytes seenMarker = probe;  // as recorded: magic, a zero length, the body
+  seenMarker.insert(seenMarker.end(), marker.begin() + 6, marker.end());
+  EXPECT_EQ(frames, (std::vector<Bytes>{probe, seenMarker, probe, probe}));
 }
 
 TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
@@ -297,18 +330,18 @@ TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
     }
   };
   kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("46");
-  std::atomic<int> probes{0};
-  net::testing::LoopbackServer server([&](int fd) {
-    WireFrame f;
-    while (readFrame(fd, f)) probes++;
-  });
+  FrameLog log;
+  net::testing::LoopbackServer server([&](int fd) { log.serve(fd); });
   auto owner = std::make_shared<Owner>();
   auto s = kvxGCDDataSocket::create(owner, 1);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
   ASSERT_TRUE(until([&] { return owner->online.load() == 1; }));
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(probes.load(), 0);
+  // The first frame the server reads is one written after the connect step: no probe.
+  const Bytes marker = markerFrame();
+  s->SendDataToSocket(marker, false);
+  ASSERT_TRUE(until([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.frames(), std::vector<Bytes>{marker});
   s->freeDataSocket();
 }
 
@@ -320,18 +353,17 @@ TEST_F(DataSocketTest, LoadBalancingChannelAsksForItsRequestAndSendsNoProbe) {
       return true;
     }
   };
-  std::atomic<int> frames{0};
-  net::testing::LoopbackServer server([&](int fd) {
-    WireFrame f;
-    while (readFrame(fd, f)) frames++;
-  });
+  FrameLog log;
+  net::testing::LoopbackServer server([&](int fd) { log.serve(fd); });
   auto owner = std::make_shared<Owner>();
   auto s = kvxGCDDataSocket::create(owner, 8);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
   ASSERT_TRUE(until([&] { return owner->jh.load() == 1; }));
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(frames.load(), 0);
+  const Bytes marker = markerFrame();
+  s->SendDataToSocket(marker, false);
+  ASSERT_TRUE(until([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.frames(), std::vector<Bytes>{marker});
   s->freeDataSocket();
 }
 
@@ -350,7 +382,9 @@ TEST_F(DataSocketTest, LinkStateNotifications) {
   EXPECT_EQ(flags[1], 8);
   size_t before = flags.size();
   ch->socket->freeDataSocket();
-  gcd::runMainLoopFor(50ms);
+  // Notices go through the socket's queue to the main queue: both drained, nothing came.
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
   EXPECT_EQ(flags.size(), before);  // the last change to 1 is not announced
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
