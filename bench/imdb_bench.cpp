@@ -1,10 +1,16 @@
 // Message storage on real SQLCipher files: 10,000 messages stored through the facade
-// (goal: under 1 s), beside the anchor of raw SQLite inserts of the same rows in one
-// transaction, and a conversation paged back 20 at a time by time.
+// (goal: under 1 s), beside the anchor of the same rows inserted on the bare SQLCipher API
+// (one statement prepared once, bound per row, one transaction, the same file settings),
+// and a conversation paged back 20 at a time by time.
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
@@ -58,18 +64,65 @@ void BM_Store10000ThroughFacade(benchmark::State& state) {
 }
 BENCHMARK(BM_Store10000ThroughFacade)->Unit(benchmark::kMillisecond);
 
+bool bind(sqlite3_stmt* st, int i, const ns::Value& v) {
+  switch (v.type()) {
+    case ns::Value::Type::Null:
+      return sqlite3_bind_null(st, i) == SQLITE_OK;
+    case ns::Value::Type::Bool:
+    case ns::Value::Type::Integer:
+      return sqlite3_bind_int64(st, i, v.integerValue()) == SQLITE_OK;
+    case ns::Value::Type::Double:
+      return sqlite3_bind_double(st, i, v.doubleValue()) == SQLITE_OK;
+    case ns::Value::Type::Text:
+      return sqlite3_bind_text(st, i, v.text().data(), static_cast<int>(v.text().size()), SQLITE_STATIC) == SQLITE_OK;
+    case ns::Value::Type::Data:
+      return sqlite3_bind_blob(st, i, v.data().data(), static_cast<int>(v.data().size()), SQLITE_STATIC) == SQLITE_OK;
+    default:
+      return false;
+  }
+}
+
+// The anchor: the facade makes the file (schema, indexes, key, write-ahead log) and lets go
+// of it; the rows then go in through one prepared statement on a connection of our own.
 void BM_Raw10000OneTransaction(benchmark::State& state) {
   auto msgs = makeMessages();
+  std::vector<ns::Dictionary> rows;
+  for (auto& m : msgs) rows.push_back(JQIMMsgDB::rowValues(*m));
+  const std::vector<std::string> cols = rows.front().keys();
+  std::string names, marks;
+  for (const auto& c : cols) {
+    names += (names.empty() ? "" : ",") + c;
+    marks += marks.empty() ? "?" : ",?";
+  }
+  const std::string sql = "insert or replace into userMsgTable (" + names + ") values (" + marks + ")";
+  const JQIMDBSettings settings = JQIMDBManager::settings();
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto db = freshStore(1000 + round++);
-    std::vector<ns::Dictionary> rows;
-    for (auto& m : msgs) rows.push_back(JQIMMsgDB::rowValues(*m));
+    std::string path = freshStore(1000 + round++)->msgDB()->dbQueue()->path();
+    JQIMDBManager::destroy();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok && settings.isNeedDBEncrypt)
+      ok = sqlite3_key(db, settings.passphrase.data(), static_cast<int>(settings.passphrase.size())) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
     state.ResumeTiming();
-    db->msgDB()->dbQueue()->inTransaction([&](JQIMDatabase& d, bool*) {
-      for (auto& r : rows) JQIMDB::insertOrReplace(r, d, "userMsgTable");
-    });
+    ok = ok && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (size_t r = 0; ok && r < rows.size(); ++r) {
+      for (size_t c = 0; ok && c < cols.size(); ++c) ok = bind(st, static_cast<int>(c + 1), rows[r].get(cols[c]));
+      ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    state.PauseTiming();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!ok) {
+      state.SkipWithError("raw insert failed");
+      break;
+    }
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }

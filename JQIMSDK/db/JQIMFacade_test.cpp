@@ -72,16 +72,36 @@ TEST_F(FacadeTest, CallbacksReachTheMainThread) {
 
 TEST_F(FacadeTest, ReadsAndWritesRunOnTheirOwnQueues) {
   db->insertMsg(textMsg("a", "bob", "me", "x", kT0));
-  // Hold the query queue; a write on the other queue still goes through.
-  std::mutex mu;
-  std::condition_variable cv;
-  bool release = false;
-  std::string heldOn;
-  gcd::async(db->queryQueue(), [&] {
-    heldOn = gcd::currentQueueLabel();
-    std::unique_lock<std::mutex> l(mu);
-    cv.wait(l, [&] { return release; });
+  // Hold the query queue; a write on the other queue still goes through. The hold shares
+  // its state with the queue under one lock, and lets go when the test ends however it ends.
+  struct Hold {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool holding = false, release = false;
+    std::string on;
+    void let() {
+      std::lock_guard<std::mutex> l(mu);
+      release = true;
+      cv.notify_all();
+    }
+  };
+  auto hold = std::make_shared<Hold>();
+  struct LetGo {
+    std::shared_ptr<Hold> h;
+    ~LetGo() { h->let(); }
+  } letGo{hold};
+  gcd::async(db->queryQueue(), [hold] {
+    std::unique_lock<std::mutex> l(hold->mu);
+    hold->on = gcd::currentQueueLabel();
+    hold->holding = true;
+    hold->cv.notify_all();
+    hold->cv.wait(l, [&] { return hold->release; });
   });
+  {
+    std::unique_lock<std::mutex> l(hold->mu);
+    ASSERT_TRUE(hold->cv.wait_for(l, std::chrono::seconds(5), [&] { return hold->holding; }));
+    EXPECT_EQ(hold->on, "JQIMStorageQueryQueue");
+  }
   bool readDone = false, writeDone = false;
   db->asyncQueryHisMessage(-1, [&](const JQIMMessageList&) { readDone = true; });
   db->insertConverseByMsg(textMsg("b", "bob", "me", "y", kT0 + 1), [&](const JQIMConverseList& rows) {
@@ -89,12 +109,7 @@ TEST_F(FacadeTest, ReadsAndWritesRunOnTheirOwnQueues) {
   });
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return writeDone; }, std::chrono::seconds(5)));
   EXPECT_FALSE(readDone);
-  EXPECT_EQ(heldOn, "JQIMStorageQueryQueue");
-  {
-    std::lock_guard<std::mutex> l(mu);
-    release = true;
-  }
-  cv.notify_all();
+  hold->let();
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return readDone; }, std::chrono::seconds(5)));
 }
 

@@ -425,26 +425,43 @@ void JQIMXmppDecoder::decodeXmlnsUserHeads(const ns::Array& rows, FriendMap frie
                                            std::function<void(const FriendMap&)> callBack) {
   std::weak_ptr<ns::Object> weak = weak_from_this();
   gcd::async(gcd::globalQueue(), [weak, rows, friends = std::move(friends), callBack = std::move(callBack)] {
+    // The rows are read here; the users are shared with the screens, which read them on the
+    // main queue, so they change there.
+    struct Head {
+      std::shared_ptr<JQIMUser> user;
+      std::string thumb;
+      std::optional<std::string> original;
+    };
     auto textOrEmpty = [](const ns::Value& v) { return v.isText() ? v.text() : std::string(); };
+    std::vector<Head> heads;
     for (const auto& row : rows) {
       const ns::Dictionary* d = row.ifDictionary();
       if (!d) continue;
       auto it = friends.find(d->get("username").stringValue());
-      if (it == friends.end() || !it->second || weak.expired()) continue;
-      it->second->setThumbPhotoUrl(textOrEmpty(d->get("thumbpic")));
+      if (it == friends.end() || !it->second) continue;
       const ns::Value& o = d->get("originalpic");
-      it->second->setOriginalPhotoUrl(o.isText() ? std::optional<std::string>(o.text()) : std::nullopt);
+      heads.push_back({it->second, textOrEmpty(d->get("thumbpic")),
+                       o.isText() ? std::optional<std::string>(o.text()) : std::nullopt});
     }
-    if (!weak.expired()) {
-      if (auto store = JQIMModelContext::shareInstance().store()) {
-        std::vector<std::shared_ptr<JQIMUser>> users;
-        for (const auto& [id, u] : friends)
-          if (u) users.push_back(u);
-        store->updateUsers(users);
+    gcd::async(gcd::mainQueue(), [weak, heads = std::move(heads), friends, callBack] {
+      auto report = [friends, callBack] {
+        if (callBack) callBack(friends);
+      };
+      if (weak.expired()) return report();
+      for (const Head& h : heads) {
+        h.user->setThumbPhotoUrl(h.thumb);
+        h.user->setOriginalPhotoUrl(h.original);
       }
-    }
-    gcd::async(gcd::mainQueue(), [friends, callBack] {
-      if (callBack) callBack(friends);
+      auto store = JQIMModelContext::shareInstance().store();
+      if (!store) return report();
+      std::vector<std::shared_ptr<JQIMUser>> users;
+      for (const auto& [id, u] : friends)
+        if (u) users.push_back(u);
+      // The store writes to disk: off the main queue, and the report after it as before.
+      gcd::async(gcd::globalQueue(), [store, users = std::move(users), report] {
+        store->updateUsers(users);
+        gcd::async(gcd::mainQueue(), report);
+      });
     });
   });
 }

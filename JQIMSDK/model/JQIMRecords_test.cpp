@@ -210,3 +210,40 @@ TEST(JQIMXmppDecoder, UserHeadsAreSetStoredAndReported) {
   EXPECT_FALSE(friends["b"]->originalPhotoUrl());
   EXPECT_EQ(store->updated.size(), 2u);
 }
+
+// The users are shared with the screens, which read them on the main queue while the heads
+// are decoded: they change on the main queue only (ThreadSanitizer watches these reads).
+TEST(JQIMXmppDecoder, UserHeadsChangeSharedUsersOnTheMainQueue) {
+  useTestContext();
+  auto store = std::make_shared<HeadStore>();
+  JQIMModelContext::shareInstance().setStore(store);
+  JQIMXmppDecoder::FriendMap friends;
+  ns::Array rows;
+  for (int i = 0; i < 300; ++i) {
+    std::string id = "u" + std::to_string(i);
+    auto u = std::make_shared<JQIMUser>();
+    u->setUserID(id);
+    friends[id] = u;
+    ns::Dictionary r;
+    r.set("username", id);
+    r.set("thumbpic", "http://t/" + id);
+    r.set("originalpic", "http://o/" + id);
+    rows.push_back(r);
+  }
+  auto decoder = std::make_shared<JQIMXmppDecoder>();
+  bool reported = false;
+  decoder->decodeXmlnsUserHeads(rows, friends, [&](const JQIMXmppDecoder::FriendMap&) { reported = true; });
+  size_t read = 0;
+  ASSERT_TRUE(gcd::runMainLoopUntil(
+      [&] {
+        for (const auto& [id, u] : friends) read += u->thumbPhotoUrl().size() + u->originalPhotoUrl().has_value();
+        return reported;
+      },
+      std::chrono::seconds(5)));
+  EXPECT_GT(read, 0u);
+  for (const auto& [id, u] : friends) {
+    EXPECT_EQ(u->thumbPhotoUrl(), "http://t/" + id);
+    EXPECT_EQ(u->originalPhotoUrl(), "http://o/" + id);
+  }
+  EXPECT_EQ(store->updated.size(), friends.size());
+}

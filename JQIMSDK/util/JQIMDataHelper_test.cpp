@@ -1,11 +1,20 @@
 #include "JQIMDataHelper.h"
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kits/Photos.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Runs every queue dry: the test clock's advance returns once no block of any queue is
+// pending or running and the main queue is empty, so a callback that has not come by then
+// was never queued.
+void drainQueues() {
+  gcd::TestClockScope clock;
+  clock.advance(std::chrono::seconds(0));
+}
 
 TEST(JQIMDataHelper, StringToJson) {
   auto v = JQIMDataHelper::stringToJson(ns::Value("{\r\n\"a\":\n1}"));
@@ -76,6 +85,6 @@ TEST(JQIMDataHelper, PhotoLibraryBytesComeOnTheMainQueue) {
   EXPECT_FALSE(bytes);
   EXPECT_TRUE(error);
   JQIMDataHelper::assetUrlToData(std::nullopt, done);
-  gcd::runMainLoopFor(std::chrono::milliseconds(30));
+  drainQueues();
   EXPECT_EQ(calls, 2);
 }

@@ -99,7 +99,8 @@ TEST(JQIMSDKDeviceHelper, NoAddressStoresOnlyThePosition) {
   kits::LocationManager::deliverLocationForTesting({1, 2});
   ASSERT_TRUE(gcd::runMainLoopUntil([] { return JQIMSDKDeviceHelper::longitude().has_value(); },
                                     std::chrono::seconds(5)));
-  gcd::runMainLoopFor(std::chrono::milliseconds(20));
+  // The address lookup answers on the main queue; its answer is there now.
+  gcd::drainMainQueue();
   EXPECT_FALSE(JQIMSDKDeviceHelper::addressName());
 }
 

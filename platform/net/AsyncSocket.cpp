@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dispatch/Queue.h"
+#include "foundation/Log.h"
 
 namespace net {
 namespace {
@@ -23,11 +24,14 @@ struct IoService {
   asio::executor_work_guard<asio::io_context::executor_type> guard{ctx.get_executor()};
   std::thread thread{[this] {
     for (;;) {
+      // A handler never throws on purpose: say so, and keep serving the others.
       try {
         ctx.run();
         return;
+      } catch (const std::exception& e) {
+        ns::logLine(std::string("AsyncSocket: a handler on the socket thread threw: ") + e.what());
       } catch (...) {
-        // A handler never throws on purpose; keep serving the others.
+        ns::logLine("AsyncSocket: a handler on the socket thread threw");
       }
     }
   }};
@@ -578,6 +582,8 @@ struct AsyncSocket::Impl {
     acceptNext();
   }
 };
+
+void postToSocketThreadForTesting(std::function<void()> fn) { asio::post(io(), std::move(fn)); }
 
 AsyncSocketPtr AsyncSocket::create(std::weak_ptr<AsyncSocketDelegate> delegate, gcd::QueuePtr delegateQueue,
                                    gcd::QueuePtr socketQueue) {

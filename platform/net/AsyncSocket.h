@@ -9,6 +9,7 @@
 // Every operation may be called from any thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,5 +150,9 @@ class AsyncSocket : public ns::Object {
   std::atomic<bool> secure_{false};
   std::atomic<int64_t> userData_{0};
 };
+
+// Tests: runs fn on the I/O thread that every socket of the process shares. A handler that
+// throws there is logged, and the thread goes on serving the others.
+void postToSocketThreadForTesting(std::function<void()> fn);
 
 }  // namespace net

@@ -5,11 +5,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <stdexcept>
 
 #include "TestServers.h"
 #include "TestSupport.h"
 #include "dispatch/Clock.h"
+#include "foundation/Log.h"
 
 namespace net {
 namespace {
@@ -80,6 +83,20 @@ bool pumpUntil(const std::function<bool()>& pred) { return gcd::runMainLoopUntil
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// Lets whatever is under way reach a delegate on the main queue: the socket's queue hands
+// work to the shared I/O thread, which hands results back to the socket's queue, which
+// calls the delegate. What has not arrived after this was never coming.
+void settle(const AsyncSocketPtr& s) {
+  for (int round = 0; round < 2; ++round) {
+    gcd::sync(s->socketQueue(), [] {});
+    std::promise<void> passed;
+    postToSocketThreadForTesting([&] { passed.set_value(); });
+    passed.get_future().wait();
+    gcd::sync(s->socketQueue(), [] {});
+    gcd::drainMainQueue();
+  }
+}
+
 TEST(AsyncSocket, EchoRoundTripWithTagsInOrderOnTheDelegateQueue) {
   LoopbackServer server(testing::echoHandler);
   auto rec = std::make_shared<Recorder>();
@@ -108,7 +125,7 @@ TEST(AsyncSocket, EchoRoundTripWithTagsInOrderOnTheDelegateQueue) {
   ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
   EXPECT_FALSE(rec->error.has_value()) << "a disconnect the owner asked for carries no error";
   sock->disconnect();
-  gcd::runMainLoopFor(50ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 1);
   EXPECT_TRUE(rec->allOnQueue);
 }
@@ -150,7 +167,7 @@ TEST(AsyncSocket, ConnectTimesOutOnAListenerThatNeverAccepts) {
   EXPECT_FALSE(sock->connectToHost("127.0.0.1", server.port(), 6, &again));
   EXPECT_EQ(again.code, kAsyncSocketBadConfigError);
   clock.advance(5900ms);
-  gcd::drainMainQueue();
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 0);
   clock.advance(100ms);
   ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
@@ -160,7 +177,7 @@ TEST(AsyncSocket, ConnectTimesOutOnAListenerThatNeverAccepts) {
   EXPECT_EQ(rec->connects, 0);
   EXPECT_TRUE(sock->isDisconnected());
   clock.advance(60s);
-  gcd::runMainLoopFor(20ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 1);
 }
 
@@ -172,7 +189,7 @@ TEST(AsyncSocket, RefusedConnectionIsOneDisconnectWithThePlatformErrorNumber) {
   auto sock = AsyncSocket::create(rec, gcd::mainQueue());
   ASSERT_TRUE(sock->connectToHost("127.0.0.1", port, 5));
   ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
-  gcd::runMainLoopFor(20ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 1);
   ASSERT_TRUE(rec->error.has_value());
   EXPECT_EQ(rec->error->domain, kPosixErrorDomain);
@@ -191,7 +208,7 @@ TEST(AsyncSocket, RequestsRefusedAtOnce) {
   // Writes and reads on a socket that is not connected are dropped without a callback.
   sock->writeData(bytes("x"), 1, 1);
   sock->readDataWithTimeout(1, 2);
-  gcd::runMainLoopFor(20ms);
+  settle(sock);
   EXPECT_TRUE(rec->log.empty());
 }
 
@@ -217,7 +234,7 @@ TEST(AsyncSocket, WriteTimeOutClosesTheConnection) {
   sock->writeData(Bytes(64 * 1024 * 1024, 'x'), 30, 42);  // far more than the socket buffers hold
   gcd::sync(sock->socketQueue(), [] {});                   // the write has started: its clock runs
   clock.advance(29s);
-  gcd::runMainLoopFor(30ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 0);
   clock.advance(1s);
   ASSERT_TRUE(pumpUntil([&] { return rec->disconnects == 1; }));
@@ -231,7 +248,7 @@ TEST(AsyncSocket, WriteTimeOutClosesTheConnection) {
   }
   cv.notify_all();
   ASSERT_TRUE(pumpUntil([&] { return peerSawClose.load(); }));
-  gcd::runMainLoopFor(20ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 1);
 }
 
@@ -252,7 +269,7 @@ TEST(AsyncSocket, PeerThatClosesGivesOneDisconnectWithTheClosedError) {
   EXPECT_EQ(rec->error->code, kAsyncSocketClosedError);
   sock->disconnect();  // already down: nothing more is reported
   sock->writeData(bytes("late"), 1, 5);
-  gcd::runMainLoopFor(30ms);
+  settle(sock);
   EXPECT_EQ(rec->disconnects, 1);
   EXPECT_EQ(rec->log.back(), "disconnect");
 }
@@ -299,6 +316,30 @@ TEST(AsyncSocket, AFrameArrivingInManyPiecesIsReadWhole) {
   EXPECT_EQ(rec->received, frame);
   EXPECT_EQ(rec->reads, static_cast<int>(frame.size()));
   sock->disconnect();
+}
+
+// A handler that throws on the shared I/O thread leaves a line in the log, and the thread
+// serves the next one.
+TEST(AsyncSocket, AHandlerThatThrowsOnTheSocketThreadIsLogged) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  ns::setLogToStderr(false);
+  ns::setLogSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.emplace_back(line);
+  });
+  struct Restore {
+    ~Restore() { ns::resetLogForTests(); }
+  } restore;
+  postToSocketThreadForTesting([] { throw std::runtime_error("boom"); });
+  postToSocketThreadForTesting([] { throw 7; });
+  std::promise<void> after;
+  postToSocketThreadForTesting([&] { after.set_value(); });
+  ASSERT_EQ(after.get_future().wait_for(kLimit), std::future_status::ready);
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("AsyncSocket: a handler on the socket thread threw: boom"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("AsyncSocket: a handler on the socket thread threw"), std::string::npos) << lines[1];
 }
 
 TEST(AsyncSocket, DisconnectAfterWritingWritesFirst) {

@@ -147,6 +147,18 @@ struct Transfer {
   const HttpResult& result() const { return results.front(); }
 };
 
+// A marker transfer on the same client: one worker delivers a client's events in order, so
+// once the marker completes, every event the worker produced before it has been delivered.
+// What has not arrived by then never will.
+void settle(HttpClient& client = HttpClient::shared()) {
+  HttpServer s([](const HttpRequest&) { return ok("marker"); });
+  HttpClientRequest req;
+  req.url = s.url("/marker");
+  Transfer marker(req, client);
+  ASSERT_TRUE(marker.wait());
+  ASSERT_TRUE(marker.result().ok());
+}
+
 TEST(HttpClient, GetWithHeadersOnTheMainQueue) {
   HttpServer s([](const HttpRequest& req) {
     HttpResponse r = ok("hello " + req.target + " " + req.headers.get("X-Token").value_or("-"));
@@ -164,7 +176,7 @@ TEST(HttpClient, GetWithHeadersOnTheMainQueue) {
   EXPECT_EQ(run.result().response.headers.get("x-server"), "loopback");
   EXPECT_EQ(run.statuses, (std::vector<int64_t>{200}));
   EXPECT_TRUE(run.allOnMain);
-  gcd::runMainLoopFor(30ms);
+  settle();
   EXPECT_EQ(run.results.size(), 1u);
   EXPECT_EQ(HttpClient::shared().runningCount(), 0u);
 }
@@ -311,7 +323,7 @@ TEST(HttpClient, TimeOutIsOneError) {
   ASSERT_TRUE(run.wait());
   ASSERT_FALSE(run.result().ok());
   EXPECT_EQ(run.result().error->code, kHttpErrorTimedOut) << run.result().error->description;
-  gcd::runMainLoopFor(50ms);
+  settle();
   EXPECT_EQ(run.results.size(), 1u);
 
   HttpClientRequest dropped;
@@ -332,7 +344,7 @@ TEST(HttpClient, RefusedConnectionIsOneError) {
   ASSERT_FALSE(run.result().ok());
   EXPECT_EQ(run.result().error->code, kHttpErrorCannotConnectToHost);
   EXPECT_TRUE(run.statuses.empty());
-  gcd::runMainLoopFor(50ms);
+  settle();
   EXPECT_EQ(run.results.size(), 1u);
 }
 
@@ -345,7 +357,7 @@ TEST(HttpClient, CancelledRequestDeliversNothing) {
   HttpClient::shared().cancel(a.id);
   HttpClient::shared().cancelAll();
   EXPECT_EQ(HttpClient::shared().runningCount(), 0u);
-  gcd::runMainLoopFor(200ms);
+  settle();
   EXPECT_TRUE(a.results.empty());
   EXPECT_TRUE(b.results.empty());
 }
@@ -369,7 +381,7 @@ TEST(HttpClient, CancelFromTheResponseCallbackStopsEverythingAfterIt) {
   req.url = s.url("/");
   id = HttpClient::shared().start(req, cb);
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return responses == 1; }, kLimit));
-  gcd::runMainLoopFor(100ms);
+  settle();
   EXPECT_EQ(datas, 0);
   EXPECT_EQ(completions, 0);
 }
@@ -393,7 +405,8 @@ TEST(HttpClient, AClientOfItsOwnEndsItsTransfersSilentlyWhenDestroyed) {
     EXPECT_EQ(own.runningCount(), 1u);
     EXPECT_EQ(HttpClient::shared().runningCount(), 0u);
   }
-  gcd::runMainLoopFor(50ms);
+  // The client's worker has ended with it: whatever it handed to the main queue is there now.
+  gcd::drainMainQueue();
   EXPECT_TRUE(results.empty());
 }
 

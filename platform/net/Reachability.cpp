@@ -16,6 +16,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::optional<int64_t> override;
+  std::function<bool()> interfaceProbe;
   std::vector<std::weak_ptr<Reachability>> started;
 };
 
@@ -46,7 +47,9 @@ std::shared_ptr<Reachability> Reachability::reachabilityForInternetConnection() 
 
 Reachability::~Reachability() = default;
 
-int64_t Reachability::probeSystemStatus() {
+namespace {
+
+bool hasUpInterface() {
   bool up = false;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {
@@ -61,8 +64,24 @@ int64_t Reachability::probeSystemStatus() {
     }
     freeifaddrs(list);
   }
-  if (up) return ReachableViaWiFi;
+  return up;
+}
+
+}  // namespace
+
+int64_t Reachability::probeSystemStatus() {
+  std::function<bool()> probe;
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    probe = registry().interfaceProbe;
+  }
+  if (probe ? probe() : hasUpInterface()) return ReachableViaWiFi;
   return radioGenerationStatus(currentRadioAccessTechnology());
+}
+
+void Reachability::setInterfaceProbeForTesting(std::function<bool()> hasInterface) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  registry().interfaceProbe = std::move(hasInterface);
 }
 
 int64_t Reachability::currentReachabilityStatus() const {
@@ -151,6 +170,7 @@ void Reachability::resetForTesting() {
   for (auto& s : monitors) s->stopNotifier();
   std::lock_guard<std::mutex> lock(registry().mutex);
   registry().override.reset();
+  registry().interfaceProbe = nullptr;
   registry().started.clear();
 }
 

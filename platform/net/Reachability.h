@@ -6,6 +6,7 @@
 // kKVXNetworkReachabilityChangedNotification, with itself as object, on the main queue
 // after every change.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,8 +54,11 @@ class Reachability : public ns::Object {
   // monitors post the change.
   static void setStatusForTesting(std::optional<int64_t> status);
   static void resetForTesting();
-  // The status the machine's interfaces and radio give, without test overrides.
+  // The status the machine's interfaces and radio give, without a test status.
   static int64_t probeSystemStatus();
+  // Tests: answers whether the machine has an up, non-loopback interface with an address
+  // in place of reading the interfaces (null: read them again). resetForTesting clears it.
+  static void setInterfaceProbeForTesting(std::function<bool()> hasInterface);
 
  private:
   explicit Reachability(std::string host) : host_(std::move(host)) {}

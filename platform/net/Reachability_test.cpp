@@ -41,14 +41,15 @@ TEST(Reachability, TestStatusIsReportedAndChangesArePostedOnTheMainQueue) {
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return seen.statuses.size() >= 1; }, 5s));
   Reachability::setStatusForTesting(0);
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return seen.statuses.size() >= 2; }, 5s));
-  gcd::runMainLoopFor(20ms);
+  // A change posts its notice to the main queue at once: what is not there now never comes.
+  gcd::drainMainQueue();
   EXPECT_EQ(seen.statuses, (std::vector<int64_t>{4, 0}));
   EXPECT_EQ(seen.onMain, (std::vector<bool>{true, true}));
   EXPECT_FALSE(r->isReachable());
 
   r->stopNotifier();
   Reachability::setStatusForTesting(5);
-  gcd::runMainLoopFor(20ms);
+  gcd::drainMainQueue();
   EXPECT_EQ(seen.statuses.size(), 2u);
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -74,8 +75,19 @@ TEST(Reachability, RealStatusComesBackWhenTheTestStatusIsCleared) {
 
 TEST(Reachability, WithoutAnInterfaceTheRadioDecides) {
   setCurrentRadioAccessTechnology(kRadioAccessTechnologyWCDMA);
-  if (Reachability::probeSystemStatus() == ReachableViaWiFi) GTEST_SKIP() << "this machine has a network interface";
+  Reachability::setInterfaceProbeForTesting([] { return false; });
   EXPECT_EQ(Reachability::probeSystemStatus(), ReachableVia3G);
+  setCurrentRadioAccessTechnology(kRadioAccessTechnologyLTE);
+  EXPECT_EQ(Reachability::probeSystemStatus(), ReachableVia4G);
+  auto r = Reachability::reachabilityForInternetConnection();
+  EXPECT_EQ(r->currentReachabilityStatus(), ReachableVia4G);
+  // An interface wins over the radio.
+  Reachability::setInterfaceProbeForTesting([] { return true; });
+  EXPECT_EQ(Reachability::probeSystemStatus(), ReachableViaWiFi);
+  // Cleared: the machine's interfaces again.
+  Reachability::setInterfaceProbeForTesting(nullptr);
+  EXPECT_TRUE(Reachability::probeSystemStatus() == ReachableViaWiFi ||
+              Reachability::probeSystemStatus() == ReachableVia4G);
 }
 
 }  // namespace

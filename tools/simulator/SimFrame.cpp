@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kvxBodyCoder.h"
-#include "kvxCipherSettings.h"
-#include "kvxSM4.h"
 #include "security/SecRandom.h"
 
 namespace kvxsim {
@@ -25,31 +22,6 @@ uint16_t getU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 
 
 uint32_t getU32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-Bytes rc4Variant(const uint8_t* data, size_t n, const uint8_t* key, size_t keyLen) {
-  Bytes out(n);
-  if (n == 0 || keyLen == 0) {
-    if (n) std::memcpy(out.data(), data, n);
-    return out;
-  }
-  int s[256];
-  for (int i = 0; i < 256; ++i) s[i] = i + 1;
-  int j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = (j + s[i] + key[i % keyLen]) & 255;
-    std::swap(s[i], s[j]);
-  }
-  int i = 0;
-  j = 0;
-  for (size_t k = 0; k < n; ++k) {
-    i = (i + 1) % 256;
-    j = (j + s[i]) % 256;
-    std::swap(s[i], s[j]);
-    int t = (s[i] + s[j]) % 256;
-    out[k] = static_cast<uint8_t>(data[k] ^ (s[t] & 0xFF));
-  }
-  return out;
 }
 
 std::optional<Bytes> deflateFast(const Bytes& in) {
@@ -135,7 +107,12 @@ Bytes encode2013(uint16_t action, std::string_view reqno, const Bytes& token, co
       body = std::move(*z);
     }
   }
-  Bytes encoded = body.empty() ? Bytes{} : kvxencodeddata(body, options.encodeType);
+  Bytes encoded;
+  if (!body.empty()) {
+    auto e = encodeBody(body, options.encodeType, options.saltedBodies, options.ciphers, options.salt);
+    if (!e) return {};
+    encoded = std::move(*e);
+  }
   size_t r = std::min<size_t>(reqno.size(), 0xFFFF);
   size_t t = std::min<size_t>(token.size(), 0xFFFF);
   Bytes f(kMagic2013, kMagic2013 + 2);
@@ -176,11 +153,11 @@ std::optional<Bytes> encode2016(uint16_t action, const Fields& fields, const Byt
   }
   Bytes head;
   putU32(head, word);
-  putU32(head, kvxCrc32(stream.data(), stream.size()));
+  putU32(head, crc32Of(stream.data(), stream.size()));
   head.push_back(flag);
   size_t inHead = std::min<size_t>(stream.size(), 22);
   head.insert(head.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(inHead));
-  auto block = kvxDataEncodedSM4(key.data(), 32, head);
+  auto block = sm4Seal(key, head.data(), head.size());
   if (!block || block->empty()) return std::nullopt;
   Bytes f(kMagic2016, kMagic2016 + 2);
   putU32(f, 0);
@@ -205,16 +182,6 @@ Bytes headOnly(FrameKind kind, uint32_t length) {
 }
 
 namespace {
-
-// The salted encoding of an empty body is its ten check and salt bytes alone; the body
-// decoder refuses ten bytes, so recognise them here: CRC-32 of nothing is 0, leaving the
-// masks in the check bytes.
-bool isSaltedEmptyBody(const uint8_t* p, size_t n, int encodeType) {
-  if (n != 10 || encodeType == 1 || !kvxBodyIsSalted()) return false;
-  auto s = kvxCurrentCipherSettings();
-  return p[4] == s->bodyMaskA && p[5] == 0 && p[6] == 0 && p[7] == s->bodyMaskB &&
-         p[8] == s->bodyMaskC && p[9] == s->bodyMaskB;
-}
 
 void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -246,9 +213,10 @@ std::optional<Message> decode2013(const uint8_t* unit, size_t n, const CodecOpti
                                " above the limit"),
            std::nullopt;
   Bytes plain;
-  if (bodyLen > 0 && !isSaltedEmptyBody(body, bodyLen, options.encodeType)) {
-    auto decoded = kvxdecodeddata(body, bodyLen, options.encodeType);
-    if (!decoded) return setError(error, "2013 body does not decode"), std::nullopt;
+  if (bodyLen > 0) {
+    std::string why;
+    auto decoded = decodeBody(body, bodyLen, options.encodeType, options.saltedBodies, options.ciphers, &why);
+    if (!decoded) return setError(error, "2013 body does not decode: " + why), std::nullopt;
     plain = std::move(*decoded);
   }
   if (m.uncompressedLength != 0) {
@@ -278,7 +246,7 @@ std::optional<Message> decode2016(const uint8_t* unit, size_t n, const Bytes& ke
   if (blockLen != 16 && blockLen != 32)
     return setError(error, "2016 head block of " + std::to_string(blockLen) + " bytes"),
            std::nullopt;
-  auto head = kvxDataDecodeSM4(key.data(), 32, Bytes(unit + 2, unit + 2 + blockLen));
+  auto head = sm4Open(key, unit + 2, blockLen);
   if (!head || head->size() < 9 || head->size() > 31)
     return setError(error, "2016 head block does not decrypt"), std::nullopt;
   uint32_t crc = getU32(head->data() + 4);
@@ -291,7 +259,7 @@ std::optional<Message> decode2016(const uint8_t* unit, size_t n, const Bytes& ke
     Bytes tail = rc4Variant(unit + 34, n - 34, head->data(), head->size());
     stream.insert(stream.end(), tail.begin(), tail.end());
   }
-  if (kvxCrc32(stream.data(), stream.size()) != crc)
+  if (crc32Of(stream.data(), stream.size()) != crc)
     return setError(error, "2016 CRC-32 mismatch"), std::nullopt;
   Bytes plain;
   if (flag == 1) {

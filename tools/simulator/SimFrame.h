@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SimBodyCodec.h"
 #include "foundation/Value.h"
 
 namespace kvxsim {
@@ -31,6 +32,9 @@ using Fields = std::vector<Field>;
 
 struct CodecOptions {
   int encodeType = 0;               // 2013 body encoding (0 stream cipher, 1 SM4)
+  bool saltedBodies = true;         // 2013 bodies in the salted form (see encodeBody)
+  CipherConfig ciphers = defaultCipherConfig();
+  std::optional<Salt> salt;         // fixed salt of the 2013 bodies written (tests)
   bool compress = true;             // bodies of 513 bytes and more at level 1
   size_t maxFrame = kDefaultLimit;  // largest length field accepted
   size_t maxInflated = kDefaultLimit;
@@ -54,8 +58,6 @@ void putU32(Bytes& b, uint32_t v);
 uint16_t getU16(const uint8_t* p);
 uint32_t getU32(const uint8_t* p);
 
-// The RC4 variant of the 2016 tail: state 1..256, key bytes repeated; its own inverse.
-Bytes rc4Variant(const uint8_t* data, size_t n, const uint8_t* key, size_t keyLen);
 // zlib at level 1 into a buffer of the input's size; nullopt when it does not fit.
 std::optional<Bytes> deflateFast(const Bytes& in);
 // Inflates to exactly expected bytes; nullopt otherwise.
@@ -68,7 +70,7 @@ std::optional<Bytes> fieldRecords2016(const Fields& fields);
 // Parses records up to the end; nullopt (with error) when one runs past it.
 std::optional<Fields> parseRecords(const uint8_t* p, size_t n, bool wide, std::string* error);
 
-// Whole frames, magic included.
+// Whole frames, magic included. Empty when the body cannot be enciphered.
 Bytes encode2013(uint16_t action, std::string_view reqno, const Bytes& token, const Fields& fields,
                  const CodecOptions& options);
 // key: 32 bytes of SM4 key material for the head block. random: the head's random word

@@ -5,17 +5,12 @@
 
 #include <string>
 
-#include "kvxBodyCoder.h"
-#include "kvxSM4.h"
-#include "kvx_testing.h"
 
 using kvxsim::Bytes;
 using kvxsim::FrameKind;
 using kvxsim::FrameReader;
 
 namespace {
-
-const bool kResetForm = kvx::testing::registerReset("kvxBodyEncodeForm", [] { kvxSetBodyEncodeForm(true, 2013); });
 
 Bytes B(std::initializer_list<int> v) {
   Bytes b;
@@ -30,6 +25,13 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 Bytes slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + from, b.begin() + from + n); }
 
+Bytes H(const std::string& hex) {
+  Bytes b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return b;
+}
+Bytes encodeBody(const Bytes& plain) { return *kvxsim::encodeBody(plain, 0, true, kvxsim::defaultCipherConfig()); }
+
 Bytes key32() {
   Bytes k(32);
   for (int i = 0; i < 32; ++i) k[i] = static_cast<uint8_t>(0xA0 + i);
@@ -42,17 +44,21 @@ TEST(SimFrame2013, EmptyAnswerIsByteExact) {
   EXPECT_EQ(f, B({0xDD, 0x07, 12, 0, 0, 0, 46, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-// Head fields laid out by hand; the body decodes to hand-written field records.
+// Head fields laid out by hand; the body is the salted encoding (salt 11 80 FE 01) of the
+// records 01 00 "a" 02 00 00 00 "xy", worked out by hand.
 TEST(SimFrame2013, HeadFieldsAndBodyRecords) {
-  Bytes f = kvxsim::encode2013(0x234A, "1=2", S("T"), {{"a", S("xy")}}, {});
-  // Salted body: 9 record bytes + 10.
+  kvxsim::CodecOptions o;
+  o.salt = kvxsim::Salt{0x11, 0x80, 0xFE, 0x01};
+  Bytes f = kvxsim::encode2013(0x234A, "1=2", S("T"), {{"a", S("xy")}}, o);
   Bytes head = cat({B({0xDD, 0x07, 35, 0, 0, 0}), B({0x4A, 0x23}), B({0, 0}), B({3, 0}), S("1=2"),
                     B({1, 0}), S("T"), B({0, 0, 0, 0})});
-  ASSERT_EQ(f.size(), head.size() + 19);
-  EXPECT_EQ(slice(f, 0, head.size()), head);
-  auto plain = kvxdecodeddata(f.data() + head.size(), 19, 0);
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(*plain, cat({B({1, 0}), S("a"), B({2, 0, 0, 0}), S("xy")}));
+  EXPECT_EQ(f, cat({head, H("1180fe01e245fdecedb024f837161f0092e698")}));
+  std::string error;
+  auto m = kvxsim::decode2013(f.data() + 6, f.size() - 6, {}, &error);
+  ASSERT_TRUE(m) << error;
+  ASSERT_EQ(m->fields.size(), 1u);
+  EXPECT_EQ(m->fields[0].key, "a");
+  EXPECT_EQ(m->fields[0].value, S("xy"));
 }
 
 TEST(SimFrame2013, CompressesFrom513Bytes) {
@@ -83,7 +89,7 @@ TEST(SimFrame2013, DecodesHandMadeRequest) {
   uLongf zl = z.size();
   ASSERT_EQ(compress2(z.data(), &zl, records.data(), records.size(), 1), Z_OK);
   z.resize(zl);
-  Bytes body = kvxencodeddata(z, 0);
+  Bytes body = encodeBody(z);
   Bytes unit = cat({B({0x10, 0x27, 0, 0, 2, 0}), S("9="), B({2, 0}), S("tk"),
                     B({static_cast<int>(records.size() & 0xFF), static_cast<int>(records.size() >> 8), 0, 0}), body});
   std::string error;
@@ -98,10 +104,10 @@ TEST(SimFrame2013, DecodesHandMadeRequest) {
   EXPECT_EQ(m->fields[1].value, Bytes(600, 'q'));
 }
 
-// The salted encoding of an empty body (what the client writes for a request without fields).
+// The salted encoding of an empty body (what the client writes for a request without
+// fields), worked out by hand: the salt, the masks over a CRC-32 of 0, nothing between.
 TEST(SimFrame2013, EmptySaltedBodyReadsAsNoFields) {
-  Bytes body = kvxencodeddata(Bytes{}, 0);
-  ASSERT_EQ(body.size(), 10u);
+  Bytes body = H("1180fe015b0000c639c6");
   Bytes unit = cat({B({46, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), body});
   std::string error;
   auto m = kvxsim::decode2013(unit.data(), unit.size(), {}, &error);
@@ -117,8 +123,8 @@ TEST(SimFrame2013, RefusesBadUnits) {
   tampered.back() ^= 1;
   Bytes bigInflate = goodUnit;
   bigInflate[8 + 1 + 1 + 3] = 0x7F;  // uncompressed length far above the limit
-  Bytes runs = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), kvxencodeddata(B({1, 0, 'a', 9, 0, 0, 0, 'x'}), 0)});
-  Bytes notZlib = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}), kvxencodeddata(S("not a zlib stream"), 0)});
+  Bytes runs = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), encodeBody(B({1, 0, 'a', 9, 0, 0, 0, 'x'}))});
+  Bytes notZlib = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}), encodeBody(S("not a zlib stream"))});
   struct Row {
     const char* name;
     Bytes unit;
@@ -163,14 +169,37 @@ TEST(SimFrame2016, HeadBlockAndTailAreByteExact) {
                       B({int(crc & 0xFF), int(crc >> 8 & 0xFF), int(crc >> 16 & 0xFF), int(crc >> 24)}),
                       B({0}), slice(stream, 0, std::min<size_t>(22, stream.size()))});
     ASSERT_EQ(head.size(), r.headLen);
-    Bytes k = key32();
-    auto block = kvxDataEncodedSM4(k.data(), 32, head);
+    auto block = kvxsim::sm4Seal(key32(), head.data(), head.size());
     ASSERT_TRUE(block);
     EXPECT_EQ(slice(*f, 8, r.blockLen), *block);
     if (r.tailLen) {
       Bytes tail = kvxsim::rc4Variant(stream.data() + 22, r.tailLen, head.data(), head.size());
       EXPECT_EQ(slice(*f, 8 + r.blockLen, r.tailLen), tail);
     }
+  }
+}
+
+// Whole frames worked out by hand (SM4 by the openssl command line, the tail by the
+// cipher's definition): a 7-byte stream in one block, and a 23-byte stream with one tail byte.
+TEST(SimFrame2016, HandWorkedFrames) {
+  struct Row {
+    size_t value;
+    const char* frame;
+  } rows[] = {
+      {1, "e007220000000201c1676434eef464dddda2384926e5b5e1d72be30933cd450888b011a740fa0965"},
+      {17, "e007230000000201f5a6180aa74bde457f96dacd19aca78f1e6f9ef9805da313c2a05ec5e0ecd3e132"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.value);
+    auto f = kvxsim::encode2016(0x0102, {{"k", Bytes(r.value, 'v')}}, key32(), {}, 0x11223344u);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(*f, H(r.frame));
+    Bytes unit = H(r.frame);
+    std::string error;
+    auto m = kvxsim::decode2016(unit.data() + 6, unit.size() - 6, key32(), {}, &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_EQ(m->fields.size(), 1u);
+    EXPECT_EQ(m->fields[0].value, Bytes(r.value, 'v'));
   }
 }
 

@@ -13,9 +13,6 @@
 #include <mutex>
 #include <thread>
 
-#include "kvxBase64.h"
-#include "kvxSM4.h"
-
 namespace kvxsim {
 
 namespace {
@@ -73,6 +70,8 @@ struct Server::Impl {
   CodecOptions codec() const {
     CodecOptions c;
     c.encodeType = opts.encodeType;
+    c.saltedBodies = opts.saltedBodies;
+    c.ciphers = opts.ciphers;
     c.compress = opts.compress;
     c.maxFrame = opts.maxFrame;
     c.maxInflated = opts.maxInflated;
@@ -397,7 +396,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       m = decode2013(cut.unit.data(), cut.unit.size(), codec, &error);
     } else {
       bool agreement = cut.unit.size() >= 2 && getU16(cut.unit.data()) == 16;
-      Bytes key = agreement || !sessionKey ? kvxSM4HandshakeKey() : *sessionKey;
+      const Bytes& key = agreement || !sessionKey ? srv->opts.ciphers.handshakeKey : *sessionKey;
       m = decode2016(cut.unit.data(), cut.unit.size(), key, codec, &error);
     }
     if (!m) {
@@ -661,7 +660,7 @@ Answer Server::Impl::fileAnswer(const Request& req) {
   f.set("Startpos", std::to_string(start));
   f.set("Volume", std::to_string(count));
   f.set("FileSize", std::to_string(size));
-  f.set("BINDATA", kvxbase64EncodedString(data));
+  f.set("BINDATA", base64Text(data));
   return Answer::reply(std::move(f));
 }
 
@@ -693,11 +692,13 @@ Bytes Server::Impl::renderFrame(const Answer& a, const Request& req, Conn& conn)
   if (a.addErrorNo && !hasFieldNoCase(a.fields, "ErrorNo")) fields.push_back({"ErrorNo", {'0'}});
   CodecOptions c = codec();
   if (kind == FrameKind::F2013) {
-    return encode2013(static_cast<uint16_t>(action), a.echoReqno ? req.reqno : std::string(),
-                      token.value_or(Bytes{}), fields, c);
+    Bytes f = encode2013(static_cast<uint16_t>(action), a.echoReqno ? req.reqno : std::string(),
+                         token.value_or(Bytes{}), fields, c);
+    if (f.empty()) noteError("answer to function " + std::to_string(req.action) + " could not be encrypted");
+    return f;
   }
   if (token && !token->empty()) fields.push_back({"IntactToServer", *token});
-  Bytes key = action == 16 || !conn.sessionKey ? kvxSM4HandshakeKey() : *conn.sessionKey;
+  const Bytes& key = action == 16 || !conn.sessionKey ? opts.ciphers.handshakeKey : *conn.sessionKey;
   auto f = encode2016(static_cast<uint16_t>(action), fields, key, c);
   if (!f) {
     noteError("answer to function " + std::to_string(req.action) + " could not be encrypted");

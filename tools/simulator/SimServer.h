@@ -40,6 +40,8 @@ struct Options {
   bool sm2 = true;                 // answer function 16
   bool compress = true;            // answers of 513 bytes and more compressed
   int encodeType = 0;              // 2013 body encoding
+  bool saltedBodies = true;        // 2013 bodies salted (the client's encode flag or protocol 2013)
+  CipherConfig ciphers = defaultCipherConfig();  // key material (handshake key, body keys)
   bool answerProbe = true;         // answer the six-byte probe with an empty frame
   bool answerKeepAlive = true;     // answer function 46
   size_t maxFrame = kDefaultLimit;

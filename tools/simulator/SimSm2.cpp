@@ -7,9 +7,7 @@
 
 #include <memory>
 
-#include "kvxBase64.h"
-#include "kvxRC4Zlib.h"
-#include "security/SecRandom.h"
+#include "SimBodyCodec.h"
 
 namespace kvxsim {
 
@@ -40,11 +38,12 @@ std::string sm2SecretResource(const Sm2Keys& keys, const std::string& resourceKe
   tag("Server_Ky", keys.serverY);
   tag("iDA", keys.iDA);
   tag("iDB", keys.iDB);
-  Bytes out(text.size());
-  if (!kvxRC4Crypt(resourceKey.c_str(), reinterpret_cast<const uint8_t*>(text.data()), out.data(),
-                   text.size()))
-    return {};
-  return kvxbase64EncodedString(out);
+  // The key is a text: it ends at its first NUL, and an empty one is refused.
+  std::string key = resourceKey.substr(0, resourceKey.find('\0'));
+  if (key.empty()) return {};
+  Bytes out = rc4Variant(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                         reinterpret_cast<const uint8_t*>(key.data()), key.size());
+  return base64Text(out);
 }
 
 std::optional<Bytes> hexBytes(std::string_view hex, size_t expected) {

@@ -1,5 +1,7 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
-//   kvxsim [port] [--files DIR] [--no-sm2]
+//   kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]
+// --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
+// values otherwise.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,7 @@
 
 namespace {
 
-void usage() { std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2]\n"); }
+void usage() { std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]\n"); }
 
 }  // namespace
 
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
       options.fileFolder = argv[++i];
+    } else if (a == "--ciphers" && i + 1 < argc) {
+      std::string error;
+      auto c = kvxsim::readCipherConfig(argv[++i], &error);
+      if (!c) {
+        std::fprintf(stderr, "kvxsim: %s\n", error.c_str());
+        return 2;
+      }
+      options.ciphers = std::move(*c);
     } else if (a == "--no-sm2") {
       options.sm2 = false;
     } else if (a == "-h" || a == "--help") {

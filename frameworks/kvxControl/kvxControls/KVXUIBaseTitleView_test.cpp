@@ -323,7 +323,7 @@ TEST_F(TabletTitleTest, PlainTypeWordShowsOnlyBackAndSearch) {
   EXPECT_FALSE(bar->fullBtn());
   ASSERT_TRUE(bar->leftTitlelabel());
   EXPECT_TRUE(bar->leftTitlelabel()->isHidden());
-  EXPECT_TRUE(!bar->titlelabel() || bar->titlelabel()->isHidden());
+  EXPECT_FALSE(bar->titlelabel());  // a bar without a title kind makes no title label
   EXPECT_FALSE(bar->firstBtn()->isHidden());
   EXPECT_FALSE(bar->pSearchBar()->isHidden());
   // The phone's right button does not exist here.

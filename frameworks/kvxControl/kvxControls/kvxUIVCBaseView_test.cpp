@@ -255,32 +255,40 @@ TEST(kvxUIVCBaseView, OpenListIsPulledInFromTheRightEdge) {
   EXPECT_EQ(p.y, 10 + std::trunc(text->frame().size.height));
 }
 
+// On the test clock, at noon and one second before midnight in Shanghai: the day the
+// picker starts on is the clock's day.
 TEST(kvxUIVCBaseView, DatePickerStartsTodayAndWritesBack) {
-  kvxtest::Bundle bundle;
-  bundle.plist("kvxControlsForm", controlsForm());
-  uitest::Screen s;
-  auto form = makeForm(s, "kvxControlsForm", cg::Rect(0, 20, 375, 600));
-  auto date = std::dynamic_pointer_cast<kvxUIDroplistView>(form->getViewWithTag(7));
-  ASSERT_TRUE(date);
-  date->setText("2026121");  // seven characters: no value
-  form->kvxDroplistViewWithDataview(*date);
-  ASSERT_TRUE(form->kvxDatePicker);
-  auto& picker = *form->kvxDatePicker;
-  ns::Date now = ns::dateNow();
-  EXPECT_EQ(date->text(), ns::formatDate(now, "yyyyMMdd", "Asia/Shanghai"));
-  EXPECT_EQ(picker.locale, "zh_Hans_CN");
-  EXPECT_EQ(picker.timeZone, "Asia/Shanghai");
-  EXPECT_EQ(picker.datePickerMode, ui::DatePickerMode::Date);
-  ASSERT_TRUE(picker.minimumDate());
-  EXPECT_NEAR(*picker.minimumDate(), now.secondsSince1970, 2);
-  EXPECT_FALSE(picker.maximumDate());
-  picker.userPickDate(now.secondsSince1970 - 5 * 86400);  // before today: held at the minimum
-  EXPECT_EQ(date->text(), ns::formatDate(now, "yyyyMMdd", "Asia/Shanghai"));
-  picker.userPickDate(now.secondsSince1970 + 3 * 86400);
-  EXPECT_EQ(date->text(), ns::formatDate(ns::Date{now.secondsSince1970 + 3 * 86400}, "yyyyMMdd", "Asia/Shanghai"));
-  EXPECT_EQ(picker.frame().origin.y + picker.frame().size.height, ui::Screen::mainScreen().bounds().size.height);
-  form->kvxDroplistViewWithDataviewHide(*date);
-  EXPECT_TRUE(picker.isHidden());
+  struct Case {
+    double now;  // 2026-03-10 12:00:00 and 23:59:59 +08:00
+  } cases[] = {{1773115200}, {1773158399}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    kvxtest::Bundle bundle;
+    bundle.plist("kvxControlsForm", controlsForm());
+    uitest::Screen s;  // runs on the test clock
+    s.clock->setNow(c.now);
+    auto form = makeForm(s, "kvxControlsForm", cg::Rect(0, 20, 375, 600));
+    auto date = std::dynamic_pointer_cast<kvxUIDroplistView>(form->getViewWithTag(7));
+    ASSERT_TRUE(date);
+    date->setText("2026121");  // seven characters: no value
+    form->kvxDroplistViewWithDataview(*date);
+    ASSERT_TRUE(form->kvxDatePicker);
+    auto& picker = *form->kvxDatePicker;
+    EXPECT_EQ(date->text(), "20260310");
+    EXPECT_EQ(picker.locale, "zh_Hans_CN");
+    EXPECT_EQ(picker.timeZone, "Asia/Shanghai");
+    EXPECT_EQ(picker.datePickerMode, ui::DatePickerMode::Date);
+    ASSERT_TRUE(picker.minimumDate());
+    EXPECT_EQ(*picker.minimumDate(), c.now);
+    EXPECT_FALSE(picker.maximumDate());
+    picker.userPickDate(c.now - 5 * 86400);  // before today: held at the minimum
+    EXPECT_EQ(date->text(), "20260310");
+    picker.userPickDate(c.now + 3 * 86400);
+    EXPECT_EQ(date->text(), "20260313");
+    EXPECT_EQ(picker.frame().origin.y + picker.frame().size.height, ui::Screen::mainScreen().bounds().size.height);
+    form->kvxDroplistViewWithDataviewHide(*date);
+    EXPECT_TRUE(picker.isHidden());
+  }
 }
 
 TEST(kvxUIVCBaseView, DatePickerLimits) {
@@ -288,9 +296,11 @@ TEST(kvxUIVCBaseView, DatePickerLimits) {
     bool monthAgo, tomorrow, todayEnd;
     double minFromNow;
   } cases[] = {{true, false, false, -2592000}, {false, true, false, 86400}, {true, true, true, -2592000}};
+  const double now = 1773158399;  // 2026-03-10 23:59:59 +08:00
   kvxtest::Bundle bundle;
   bundle.plist("kvxControlsForm", controlsForm());
-  uitest::Screen s;
+  uitest::Screen s;  // runs on the test clock
+  s.clock->setNow(now);
   auto form = makeForm(s, "kvxControlsForm", cg::Rect(0, 20, 375, 600));
   for (const auto& c : cases) {
     form->isAMonthAgo = c.monthAgo;
@@ -298,8 +308,7 @@ TEST(kvxUIVCBaseView, DatePickerLimits) {
     form->isTodayEnd = c.todayEnd;
     ui::DatePicker picker;
     form->setMinAndMaxDatefor(picker);
-    double now = ns::dateNow().secondsSince1970;
-    EXPECT_NEAR(*picker.minimumDate(), now + c.minFromNow, 2);
+    EXPECT_EQ(*picker.minimumDate(), now + c.minFromNow);
     EXPECT_EQ(picker.maximumDate().has_value(), c.todayEnd);
   }
 }

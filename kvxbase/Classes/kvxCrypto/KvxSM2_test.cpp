@@ -296,16 +296,38 @@ TEST(KvxSM2, PublicEntryPointsWithTheConfiguredSealingKey) {
   EXPECT_EQ(tohex(K, 32), tohex(b.K));
   EXPECT_EQ(tohex(S1, 32), tohex(b.S1));
 
-  // Another sealing key from the configuration: the same sealed key no longer opens.
+  // Another sealing key from the configuration: what it seals opens to the scalar the server
+  // computes with, and the old key's seal opens to another scalar.
   kvxSM2Settings other = kvxSM2SettingsDefaults();
   other.sealingKey.assign(16, 0x42);
   ASSERT_TRUE(kvxSetSM2Settings(other));
+  uint8_t x2[32], y2[32], s2[32];
+  kvxSM2GenerateTempKey(x2, &xl, y2, &yl, s2, &sl);
+  ASSERT_EQ(sl, 32);
+  Party A2 = A;
+  A2.rx.assign(x2, x2 + 32);
+  A2.ry.assign(y2, y2 + 32);
+  A2.r.assign(s2, s2 + 32);
+  ASSERT_TRUE(kvxsm2::sealBlocks(other.sealingKey.data(), A2.r.data(), 32, false));
+  Result b2 = respond(kvxsm2::sm2Curve(), B, A2, 32);
+  auto exchange = [&](const uint8_t* sealed, uint8_t* K2, uint8_t* S2) {
+    return kvxSM2KeyExchange(x2, 32, y2, 32, A.x.data(), 32, A.y.data(), 32, A.d.data(), 32, B.x.data(), 32,
+                             B.y.data(), 32, A.id.data(), (int)A.id.size(), B.id.data(), (int)B.id.size(),
+                             B.rx.data(), 32, B.ry.data(), 32, sealed, 32, 32, K2, S2, nullptr);
+  };
   uint8_t K2[32], S2[32];
-  int ok = kvxSM2KeyExchange(x, 32, y, 32, A.x.data(), 32, A.y.data(), 32, A.d.data(), 32,
-                             B.x.data(), 32, B.y.data(), 32, A.id.data(), (int)A.id.size(),
-                             B.id.data(), (int)B.id.size(), B.rx.data(), 32, B.ry.data(), 32, s,
-                             32, 32, K2, S2, nullptr);
-  EXPECT_TRUE(ok == 0 || tohex(S2, 32) != tohex(b.S1));
+  ASSERT_EQ(exchange(s2, K2, S2), 1);
+  EXPECT_EQ(tohex(K2, 32), tohex(b2.K));
+  EXPECT_EQ(tohex(S2, 32), tohex(b2.S1));
+  Bytes oldSeal = A2.r;
+  ASSERT_TRUE(kvxsm2::sealBlocks(kvxSM2SettingsDefaults().sealingKey.data(), oldSeal.data(), 32, true));
+  Bytes opened = oldSeal;
+  ASSERT_TRUE(kvxsm2::sealBlocks(other.sealingKey.data(), opened.data(), 32, false));
+  EXPECT_NE(tohex(opened), tohex(A2.r));
+  // A seal that opens to a scalar outside [1, n - 1] is refused.
+  Bytes outOfRange(32, 0xFF);
+  ASSERT_TRUE(kvxsm2::sealBlocks(other.sealingKey.data(), outOfRange.data(), 32, true));
+  EXPECT_EQ(exchange(outOfRange.data(), K2, S2), 0);
 }
 
 TEST(KvxSM2, TemporaryKeysAreFreshAndOnTheCurve) {

@@ -184,15 +184,17 @@ bool kvxDataBase::kvxInserRecord(const std::vector<Row>& rows, const ns::Array& 
   gcd::sync(_sqlLiteQueue, [&] {
     if (!_kvxDB) return;
     if (sqlite3_exec(_kvxDB, "BEGIN TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    // Every step counts: a failed one rolls the whole replacement back, so the table keeps
+    // its old content instead of a part of the new one.
     std::string table = sqlQuoted(tableName);
-    sqlite3_exec(_kvxDB, ("DELETE FROM " + table).c_str(), nullptr, nullptr, nullptr);
-    {
+    bool ok = sqlite3_exec(_kvxDB, ("DELETE FROM " + table).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+      // sqlite_sequence exists once some table uses AUTOINCREMENT; before that there is no
+      // counter to reset.
       sqlite3_stmt* seq = nullptr;
       if (sqlite3_prepare_v2(_kvxDB, "UPDATE sqlite_sequence SET seq = 0 WHERE name = ?", -1, &seq, nullptr) ==
-          SQLITE_OK) {
-        bindTexts(seq, {std::string(tableName)});
-        sqlite3_step(seq);
-      }
+          SQLITE_OK)
+        ok = bindTexts(seq, {std::string(tableName)}) && sqlite3_step(seq) == SQLITE_DONE;
       sqlite3_finalize(seq);
     }
     std::string names, marks;
@@ -206,19 +208,19 @@ bool kvxDataBase::kvxInserRecord(const std::vector<Row>& rows, const ns::Array& 
     }
     std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
     sqlite3_stmt* ins = nullptr;
-    bool prepared = sqlite3_prepare_v2(_kvxDB, sql.c_str(), -1, &ins, nullptr) == SQLITE_OK;
-    if (prepared) {
-      for (const auto& row : rows) {
-        std::vector<std::string> values(cols->size());
-        for (size_t k = 0; k < values.size() && k < row.size(); ++k) values[k] = row[k];
-        sqlite3_reset(ins);
-        sqlite3_clear_bindings(ins);
-        if (!bindTexts(ins, values) || sqlite3_step(ins) != SQLITE_DONE)
-          kvxLogIf(kvxLogBitError, "insert error: " + sql);
+    ok = ok && sqlite3_prepare_v2(_kvxDB, sql.c_str(), -1, &ins, nullptr) == SQLITE_OK;
+    for (size_t r = 0; ok && r < rows.size(); ++r) {
+      std::vector<std::string> values(cols->size());
+      for (size_t k = 0; k < values.size() && k < rows[r].size(); ++k) values[k] = rows[r][k];
+      sqlite3_reset(ins);
+      sqlite3_clear_bindings(ins);
+      if (!bindTexts(ins, values) || sqlite3_step(ins) != SQLITE_DONE) {
+        kvxLogIf(kvxLogBitError, "insert error: " + sql);
+        ok = false;
       }
     }
     sqlite3_finalize(ins);
-    if (prepared && sqlite3_exec(_kvxDB, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (ok && sqlite3_exec(_kvxDB, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
       committed = true;
       return;
     }

@@ -67,6 +67,42 @@ TEST(kvxDataBase, FillReplacesContentAndPadsShortRows) {
   EXPECT_EQ((*out)[1], (kvxDataBase::Row{"600000", "浦发银行", "1", "10.500000"}));
 }
 
+// A replacement that fails at any step (the delete, or one of the rows) is rolled back as a
+// whole: false, and the table keeps its old content.
+TEST(kvxDataBase, FailedFillKeepsTheOldContent) {
+  auto db = openDb();
+  ASSERT_TRUE(db->kvxCreateTable("CREATE TABLE stock (Code TEXT UNIQUE, Name TEXT, Market INTEGER, Price FLOAT)"));
+  const std::vector<kvxDataBase::Row> old{{"600000", "浦发银行", "1", "10.5"}};
+  ASSERT_TRUE(db->kvxInserRecord(old, stockColumns(), "stock"));
+  auto content = [&] { return *db->kvxSearchRecord("SELECT Code, Name FROM stock ORDER BY Code"); };
+  const Rows before = content();
+  ASSERT_EQ(before.size(), 1u);
+
+  // The second row breaks the unique code.
+  EXPECT_FALSE(db->kvxInserRecord({{"000001", "平安银行"}, {"000001", "again"}}, stockColumns(), "stock"));
+  EXPECT_EQ(content(), before);
+
+  // The delete is refused.
+  ASSERT_TRUE(db->kvxExecSQL("CREATE TRIGGER keep BEFORE DELETE ON stock BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  EXPECT_FALSE(db->kvxInserRecord({{"300001", "特锐德"}}, stockColumns(), "stock"));
+  EXPECT_EQ(content(), before);
+  ASSERT_TRUE(db->kvxExecSQL("DROP TRIGGER keep"));
+
+  // And a sound replacement still goes through afterwards.
+  EXPECT_TRUE(db->kvxInserRecord({{"300001", "特锐德"}}, stockColumns(), "stock"));
+  EXPECT_EQ(content(), (Rows{{"300001", "特锐德"}}));
+}
+
+// The autoincrement counter starts again with the new content.
+TEST(kvxDataBase, FillResetsTheAutoincrementCounter) {
+  auto db = openDb();
+  ASSERT_TRUE(db->kvxCreateTable("CREATE TABLE seqd (id INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT)"));
+  ns::Array cols{ns::Dictionary{{"Code", "TEXT"}}};
+  ASSERT_TRUE(db->kvxInserRecord({{"a"}, {"b"}, {"c"}}, cols, "seqd"));
+  ASSERT_TRUE(db->kvxInserRecord({{"d"}}, cols, "seqd"));
+  EXPECT_EQ(*db->kvxSearchRecord("SELECT id, Code FROM seqd"), (Rows{{"1", "d"}}));
+}
+
 TEST(kvxDataBase, HostileValuesAreStoredUnchanged) {
   auto db = openDb();
   ASSERT_TRUE(db->kvxCreateTable("stock", stockColumns(), ns::Array{"Code"}));
@@ -114,8 +150,22 @@ TEST(kvxDataBase, QueryEdgeCases) {
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->empty());
   EXPECT_FALSE(db->kvxCreateTable(""));
-  EXPECT_TRUE(db->kvxUpDateRecode(ns::Value(), "t"));
-  EXPECT_TRUE(db->kvxDeleteRecord(ns::Value(), "t"));
+}
+
+// Updating and deleting by condition are part of the interface and do nothing: they answer
+// true and leave every row as it was, whatever the condition.
+TEST(kvxDataBase, UpdateAndDeleteByConditionLeaveTheRows) {
+  auto db = openDb();
+  ASSERT_TRUE(db->kvxCreateTable("stock", stockColumns(), ns::Array{"Code"}));
+  ASSERT_TRUE(db->kvxInserRecord({{"600000", "浦发银行", "1"}, {"000001", "平安银行", "2"}}, stockColumns(), "stock"));
+  auto content = [&] { return *db->kvxSearchRecord("SELECT Code, Name, Market FROM stock ORDER BY Code"); };
+  const Rows before = content();
+  ASSERT_EQ(before.size(), 2u);
+  for (const ns::Value& condition : {ns::Value(), ns::Value(ns::Dictionary{{"Code", "600000"}}), ns::Value("1 = 1")}) {
+    EXPECT_TRUE(db->kvxUpDateRecode(condition, "stock"));
+    EXPECT_TRUE(db->kvxDeleteRecord(condition, "stock"));
+    EXPECT_EQ(content(), before);
+  }
 }
 
 TEST(kvxDataBase, NumbersReadBackInFullPrecision) {

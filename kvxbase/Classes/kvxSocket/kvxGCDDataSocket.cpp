@@ -40,10 +40,24 @@ const char* socketQueueName(int32_t bit) {
   return "com.kvx.network.hqserver";
 }
 
+// The reply of one proxy request. It may hold no more than one frame of the longest length
+// accepted (magic, length and unit): a longer one fails the request rather than growing
+// without bound.
+struct ProxyReply {
+  ns::Data bytes;
+  uint64_t limit = 0;
+  bool tooLong = false;
+};
+
 size_t curlCollect(char* p, size_t size, size_t n, void* user) {
-  auto* out = static_cast<ns::Data*>(user);
-  out->insert(out->end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + size * n);
-  return size * n;
+  auto* out = static_cast<ProxyReply*>(user);
+  const size_t len = size * n;
+  if (len > out->limit - out->bytes.size()) {
+    out->tooLong = true;
+    return 0;  // less than offered: the library ends the transfer with a write error
+  }
+  out->bytes.insert(out->bytes.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + len);
+  return len;
 }
 
 }  // namespace
@@ -597,7 +611,8 @@ bool kvxGCDDataSocket::SendHttpData(const ns::Data& frame) {
   gcd::async(gcd::globalQueue(), [weak, url, hostField, proxyText, frame] {
     CURL* c = curl_easy_init();
     if (!c) return;
-    ns::Data reply;
+    ProxyReply reply;
+    reply.limit = kvxCurrentFrameLimits().maxFrameLength + 6;
     curl_slist* h = nullptr;
     h = curl_slist_append(h, ("Content-Length: " + std::to_string(frame.size())).c_str());
     h = curl_slist_append(h, "Content-Type: application/octet-stream");
@@ -622,12 +637,16 @@ bool kvxGCDDataSocket::SendHttpData(const ns::Data& frame) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(h);
     curl_easy_cleanup(c);
+    if (reply.tooLong) {
+      ns::logIf(0x20, "proxy request failed: reply longer than " + std::to_string(reply.limit) + " bytes");
+      return;
+    }
     if (rc != CURLE_OK || status < 200 || status >= 300) {
       ns::logIf(0x20, "proxy request failed: " + std::string(curl_easy_strerror(rc)));
       return;
     }
-    gcd::async(gcd::mainQueue(), [weak, reply] {
-      if (auto self = weak.lock()) self->ReceiveData(reply, 0);
+    gcd::async(gcd::mainQueue(), [weak, bytes = std::move(reply.bytes)] {
+      if (auto self = weak.lock()) self->ReceiveData(bytes, 0);
     });
   });
   return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxHTTPData.h"
 #include "kvxMobileInitParams.h"
+#include "SimServer.h"
 #include "kvxSocketTestPeer.h"
 #include "kvx_testing.h"
 #include "net/HttpMessage.h"
@@ -34,6 +36,7 @@ const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   kvxHTTPSendData::resetForTests();
   kvxHTTPData::resetForTests();
   net::resetSystemProxySettingsForTesting();
+  ns::resetLogForTests();
 });
 
 bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
@@ -81,6 +84,34 @@ void echoServer(int fd, Seen& seen, bool compress) {
     if (!net::testing::sendAll(fd, a.data(), a.size())) return;
   }
 }
+
+// Every frame the server reads, whole (magic, length, body), in order.
+struct FrameLog {
+  std::mutex m;
+  std::vector<Bytes> all;
+  void serve(int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) {
+      Bytes whole{f.magic[0], f.magic[1]};
+      add32(whole, uint32_t(f.body.size()));
+      whole.insert(whole.end(), f.body.begin(), f.body.end());
+      std::lock_guard<std::mutex> lock(m);
+      all.push_back(std::move(whole));
+    }
+  }
+  size_t count() {
+    std::lock_guard<std::mutex> lock(m);
+    return all.size();
+  }
+  std::vector<Bytes> frames() {
+    std::lock_guard<std::mutex> lock(m);
+    return all;
+  }
+};
+
+// A frame written by a test after some step: whatever the socket wrote before it reaches the
+// server first.
+Bytes markerFrame() { return answer2013(7, "1=1", "", {{"k", "marker"}}); }
 
 TEST_F(DataSocketTest, RequestOutAnswerBackOnTheMainQueue) {
   for (bool compress : {false, true}) {
@@ -275,14 +306,19 @@ TEST_F(DataSocketTest, KeepAliveProbeAtConnectAndEverySixtySeconds) {
   ASSERT_TRUE(until([&] { return count() == 1; }));
   ch->socket->setupOnlineTimerWithTimeout(60);  // a second start keeps the one timer
   clock.advance(59s);
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(count(), 1u);
-  clock.advance(1s);
+  // A frame written now reaches the server behind any probe written before it.
+  const Bytes marker = markerFrame();
+  ch->socket->SendDataToSocket(marker, false);
   ASSERT_TRUE(until([&] { return count() == 2; }));
-  clock.advance(60s);
+  clock.advance(1s);
   ASSERT_TRUE(until([&] { return count() == 3; }));
+  clock.advance(60s);
+  ASSERT_TRUE(until([&] { return count() == 4; }));
   std::lock_guard<std::mutex> lock(m);
-  for (auto& f : frames) EXPECT_EQ(f, (Bytes{0xDD, 0x07, 0, 0, 0, 0}));
+  const Bytes probe{0xDD, 0x07, 0, 0, 0, 0};
+  Bytes seenMarker = probe;  // as recorded: magic, a zero length, the body
+  seenMarker.insert(seenMarker.end(), marker.begin() + 6, marker.end());
+  EXPECT_EQ(frames, (std::vector<Bytes>{probe, seenMarker, probe, probe}));
 }
 
 TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
@@ -294,18 +330,18 @@ TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
     }
   };
   kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("46");
-  std::atomic<int> probes{0};
-  net::testing::LoopbackServer server([&](int fd) {
-    WireFrame f;
-    while (readFrame(fd, f)) probes++;
-  });
+  FrameLog log;
+  net::testing::LoopbackServer server([&](int fd) { log.serve(fd); });
   auto owner = std::make_shared<Owner>();
   auto s = kvxGCDDataSocket::create(owner, 1);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
   ASSERT_TRUE(until([&] { return owner->online.load() == 1; }));
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(probes.load(), 0);
+  // The first frame the server reads is one written after the connect step: no probe.
+  const Bytes marker = markerFrame();
+  s->SendDataToSocket(marker, false);
+  ASSERT_TRUE(until([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.frames(), std::vector<Bytes>{marker});
   s->freeDataSocket();
 }
 
@@ -317,18 +353,17 @@ TEST_F(DataSocketTest, LoadBalancingChannelAsksForItsRequestAndSendsNoProbe) {
       return true;
     }
   };
-  std::atomic<int> frames{0};
-  net::testing::LoopbackServer server([&](int fd) {
-    WireFrame f;
-    while (readFrame(fd, f)) frames++;
-  });
+  FrameLog log;
+  net::testing::LoopbackServer server([&](int fd) { log.serve(fd); });
   auto owner = std::make_shared<Owner>();
   auto s = kvxGCDDataSocket::create(owner, 8);
   s->setHost("127.0.0.1", server.port());
   s->onConnect();
   ASSERT_TRUE(until([&] { return owner->jh.load() == 1; }));
-  gcd::runMainLoopFor(50ms);
-  EXPECT_EQ(frames.load(), 0);
+  const Bytes marker = markerFrame();
+  s->SendDataToSocket(marker, false);
+  ASSERT_TRUE(until([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.frames(), std::vector<Bytes>{marker});
   s->freeDataSocket();
 }
 
@@ -347,7 +382,9 @@ TEST_F(DataSocketTest, LinkStateNotifications) {
   EXPECT_EQ(flags[1], 8);
   size_t before = flags.size();
   ch->socket->freeDataSocket();
-  gcd::runMainLoopFor(50ms);
+  // Notices go through the socket's queue to the main queue: both drained, nothing came.
+  gcd::sync(ch->socket->dataSocketQueue(), [] {});
+  gcd::drainMainQueue();
   EXPECT_EQ(flags.size(), before);  // the last change to 1 is not announced
   ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -404,6 +441,51 @@ TEST_F(DataSocketTest, ProxyModePostsEachFrameToTheHttpEndpoint) {
   ASSERT_GE(seenReq.body.size(), 2u);
   EXPECT_EQ(seenReq.body[0], 0xDD);
   EXPECT_EQ(seenReq.body[1], 0x07);
+}
+
+// A proxy reply longer than one frame of the longest accepted length fails its request
+// while it arrives, instead of being collected whole; the next request goes through.
+TEST_F(DataSocketTest, ProxyReplyStopsAtTheFrameLengthCap) {
+  net::setSystemProxySettingsForTesting(net::ProxySettings{});
+  g_nConnectMode.store(2);
+  kvxFrameLimits limits;
+  limits.maxFrameLength = 4096;
+  kvxSetFrameLimits(limits);
+  std::mutex m;
+  std::vector<std::string> lines;
+  ns::setLogToStderr(false);
+  ns::setLogFlags(0x22);
+  ns::setLogSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.emplace_back(line);
+  });
+  auto logged = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  kvxsim::Options o;
+  o.compress = false;
+  kvxsim::Server sim(o);
+  ASSERT_TRUE(sim.start());
+  sim.onFunction(500, [](const kvxsim::Request& r) {
+    size_t n = r.fields.get("big").text() == "1" ? 64 * 1024 : 10;
+    return kvxsim::Answer::reply({{"payload", std::string(n, 'p')}});
+  });
+  auto ch = channel(sim.port());
+  auto rec = std::make_shared<Receiver>();
+  ch->addObj(rec);
+  EXPECT_TRUE(ch->socket->onConnect());
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  ns::Dictionary big{{"Reqno", kvxMakeReqno(*rec, 1)}, {"big", "1"}};
+  EXPECT_NE(ch->onSendDataAction("500", big, false), 0u);
+  ASSERT_TRUE(until([&] { return logged("proxy request failed: reply longer than 4102 bytes"); }, 10000ms));
+  ns::Dictionary small{{"Reqno", kvxMakeReqno(*rec, 2)}, {"big", "0"}};
+  EXPECT_NE(ch->onSendDataAction("500", small, false), 0u);
+  ASSERT_TRUE(until([&] { return !rec->answers.empty(); }, 10000ms));
+  ASSERT_EQ(rec->answers.size(), 1u);
+  EXPECT_TRUE(rec->answers[0]->IsIphoneKey(rec->kvxReceiverKey(), 2));
+  EXPECT_EQ(rec->answers[0]->GetByName("payload"), std::string(10, 'p'));
+  EXPECT_FALSE(logged("frame length beyond the limit"));
 }
 
 TEST(kvxCheckProxyMode, FollowsTheSystemSettings) {

@@ -115,7 +115,14 @@ TEST_F(OneShotTest, AnswerWithAnotherTimeStampIsNotTaken) {
   s->onSendData(ns::Dictionary{{"Action", "602"}}, r, 30);
   clock.advance(1s);
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 602));
-  gcd::runMainLoopFor(100ms);
+  // The answer to a later request comes behind it on the same connection: once that one is
+  // taken, the one before it has been read and turned down.
+  sim.answer(600, {{"v", "1"}});
+  auto later = std::make_shared<Reports>();
+  s->onSendData(ns::Dictionary{{"Action", "600"}}, later, 30);
+  clock.advance(1s);
+  ASSERT_TRUE(until([&] { return !later->seen().empty(); }));
+  EXPECT_EQ(later->seen(), std::vector<int64_t>{4});
   EXPECT_TRUE(r->seen().empty());
   EXPECT_EQ(s->sendRecordCount(), 1u);
 }

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 
 #include "SimServer.h"
 #include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "kvxBase64.h"
 #include "kvxGCDDataSocket.h"
@@ -37,6 +39,32 @@ struct View : kvxInitImageView {
 
 const ns::Data kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3, 4};
 
+// The one-shot requests of the exchange, counted on the main queue: each announces itself
+// with "KVXNotifi_OnFinishLoad" "ShowIndicator=1" when sent, and with the bare notice when its
+// answer arrives, just before its owner handles it. An answer counts as handled once the
+// blocks its handling put on the main queue have run as well.
+struct Exchange {
+  struct Counts {
+    int sent = 0;
+    int handled = 0;
+  };
+  std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+  ns::ObserverToken token;
+  Exchange() {
+    token = ns::NotificationCenter::defaultCenter().addObserverForName(
+        "KVXNotifi_OnFinishLoad", ns::Value(), {}, [c = counts](const ns::Notification& n) {
+          if (n.object.isText()) {
+            if (n.object.text() == "ShowIndicator=1") ++c->sent;
+            return;
+          }
+          gcd::async(gcd::mainQueue(), [c] { gcd::async(gcd::mainQueue(), [c] { ++c->handled; }); });
+        });
+  }
+  ~Exchange() { ns::NotificationCenter::defaultCenter().removeObserver(token); }
+  int sent() const { return counts->sent; }
+  int handled() const { return counts->handled; }
+};
+
 class StartImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +83,13 @@ class StartImageTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     sim.setStartImage({"http://cdn/start.png", "/img/start.png", "3", version, "http://click"});
   }
+  // Downloads asked for: each goes out on a channel of its own (a request the channel writes
+  // again after its connect step is the same download).
+  size_t downloads() {
+    std::set<uint64_t> connections;
+    for (const auto& r : sim.requests(255)) connections.insert(r.connection);
+    return connections.size();
+  }
   std::optional<ns::Array> record() {
     return ns::UserDefaults::standardUserDefaults()->arrayForKey("launch/start.png");
   }
@@ -64,12 +99,14 @@ class StartImageTest : public ::testing::Test {
   std::filesystem::path folder;
   std::shared_ptr<kvxMobileInitParams> params;
   std::shared_ptr<View> view = std::make_shared<View>();
+  Exchange exchange;
 };
 
 TEST_F(StartImageTest, NewerImageIsDownloadedStoredAndShown) {
   serve("2", kPng);
   ASSERT_NE(params->sendStartImageRequest("launch/start.png"), 0u);
-  ASSERT_TRUE(until([&] { return !view->shown.empty() && record().has_value(); }));
+  ASSERT_TRUE(until([&] { return !view->shown.empty() && record().has_value() && exchange.handled() == 2; }));
+  EXPECT_EQ(exchange.sent(), 2);  // the description, then the download
   EXPECT_EQ(view->shown[0], kPng);
   auto rec = *record();
   ASSERT_EQ(rec.size(), 5u);
@@ -79,27 +116,29 @@ TEST_F(StartImageTest, NewerImageIsDownloadedStoredAndShown) {
   ns::Data stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(stored, kPng);
   EXPECT_EQ(sim.requests(255)[0].fields.get("filename").text(), "img/start.png");
-  size_t downloads = sim.requestCount(255);
+  ASSERT_EQ(downloads(), 1u);
 
-  // The same version again: no download.
+  // The same version again: once its answer is handled, nothing more was sent.
   ASSERT_NE(params->sendStartImageRequest("launch/start.png"), 0u);
-  ASSERT_TRUE(sim.waitForRequests(2, 5s, 44203));
-  gcd::runMainLoopFor(100ms);
-  EXPECT_EQ(sim.requestCount(255), downloads);
+  ASSERT_TRUE(until([&] { return exchange.handled() == 3; }));
+  EXPECT_EQ(exchange.sent(), 3);
+  EXPECT_EQ(downloads(), 1u);
+  EXPECT_EQ(view->shown.size(), 1u);
 }
 
 TEST_F(StartImageTest, NoImageAddressOrNoImageBytesStoresNothing) {
   sim.setStartImage({"", "/img/start.png", "3", "5", ""});
   params->sendStartImageRequest("launch/start.png");
-  ASSERT_TRUE(sim.waitForRequests(1, 5s, 44203));
-  gcd::runMainLoopFor(100ms);
-  EXPECT_EQ(sim.requestCount(255), 0u);
+  ASSERT_TRUE(until([&] { return exchange.handled() == 1; }));
+  EXPECT_EQ(exchange.sent(), 1);
+  EXPECT_EQ(downloads(), 0u);
 
   serve("6", ns::Data{'n', 'o', 't', ' ', 'p', 'n', 'g'});
   params->sendStartImageRequest("launch/start.png");
   // The download is sent from the main queue, which the wait must serve.
-  ASSERT_TRUE(until([&] { return sim.requestCount(255) >= 1; }));
-  gcd::runMainLoopFor(200ms);
+  ASSERT_TRUE(until([&] { return exchange.handled() == 3; }));
+  EXPECT_EQ(exchange.sent(), 3);
+  EXPECT_EQ(downloads(), 1u);
   EXPECT_TRUE(view->shown.empty());
   EXPECT_FALSE(record().has_value());
 }
@@ -119,7 +158,8 @@ TEST_F(StartImageTest, AnswersNamingPathsWeDidNotAskForAreRefused) {
     EXPECT_EQ(params->OnCommNotify(answer("255", key), 4), 0u);
     EXPECT_EQ(params->OnCommNotify(answer("44203", key), 4), 0u);
   }
-  gcd::runMainLoopFor(50ms);
+  // The answers were handled right here; what they would show is on the main queue now.
+  gcd::drainMainQueue();
   EXPECT_TRUE(view->shown.empty());
   EXPECT_FALSE(std::filesystem::exists("/tmp/evil.png"));
   EXPECT_FALSE(kvxMobileInitParams::kvxIsSafeFileKey(std::string("a\0b", 3)));
