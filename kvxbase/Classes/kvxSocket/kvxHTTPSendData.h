@@ -1,0 +1,76 @@
+#pragma once
+// One request sent through a channel and waited for: it registers itself as a receiver,
+// sends, and ends on the answer that carries its request number, on a time-out or on a
+// connection failure, telling its delegate.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "dispatch/Timer.h"
+#include "foundation/Value.h"
+#include "kvxSocketDataDelegate.h"
+
+class kvxHTTPSendDataDelegate : public kvxSocketDataDelegate {
+ public:
+  using kvxSocketDataDelegate::OnCommNotify;
+  // The answer with a copy of the request fields ("kvxOptionData" added when set).
+  virtual std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& /*answer*/, int64_t /*lParam*/,
+                                               const ns::Dictionary& /*sendData*/) {
+    return std::nullopt;
+  }
+  // type 0: time-out, 1: connection failure.
+  virtual std::optional<bool> onSenddataError(const ns::Dictionary& /*sendData*/, int32_t /*type*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> socketDeallocMobileStock(const std::shared_ptr<kvxCommChannel>& /*channel*/) {
+    return std::nullopt;
+  }
+};
+
+class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
+ public:
+  enum State : int32_t { kNew = 0, kWaiting = 1, kDone = 2 };
+
+  kvxHTTPSendData() = default;
+  ~kvxHTTPSendData() override;
+  std::string className() const override { return "kvxHTTPSendData"; }
+
+  // Sets "Action", makes a one-shot request of the dictionary and sends it; non-zero when sent.
+  static uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout,
+                                 const std::string& action, const ns::Dictionary& sendData,
+                                 const std::shared_ptr<kvxHTTPSendDataDelegate>& delegate);
+  static uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel, const std::string& action,
+                                 const ns::Dictionary& sendData,
+                                 const std::shared_ptr<kvxHTTPSendDataDelegate>& delegate) {
+    return socketSendData(channel, 0, action, sendData, delegate);
+  }
+  uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout);
+  // Forgets every waiting request (tests; their timers are gone with the test's clock).
+  static void resetForTests();
+
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
+
+  ns::Dictionary sendData() const;
+  void setSendData(ns::Dictionary d);
+  std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate() const;
+  void setKvxdelegate(std::shared_ptr<kvxHTTPSendDataDelegate> d);
+  std::shared_ptr<kvxCommChannel> mobilestock() const;
+  const ns::Value& optionData() const { return optionData_; }
+  void setOptionData(ns::Value v) { optionData_ = std::move(v); }
+  int32_t state() const;
+
+ private:
+  void fail(int32_t type);
+  ns::Dictionary fieldsForDelegate() const;
+
+  mutable std::mutex mutex_;
+  ns::Dictionary sendData_;
+  std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate_;
+  std::shared_ptr<kvxCommChannel> mobilestock_;
+  ns::Value optionData_;
+  gcd::TimerSource timer_;
+  int32_t state_ = kNew;
+};

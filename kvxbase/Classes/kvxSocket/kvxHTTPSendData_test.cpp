@@ -1,0 +1,127 @@
+#include "kvxHTTPSendData.h"
+
+#include <gtest/gtest.h>
+
+#include "dispatch/Clock.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxWire.h"
+#include "kvx_testing.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const bool kReset = kvx::testing::registerReset("kvxHTTPSendData", [] { kvxHTTPSendData::resetForTests(); });
+
+// A channel double: records sends and receivers; a test delivers answers.
+struct FakeChannel : kvxCommChannel {
+  uint64_t result = 7;
+  std::vector<ns::Dictionary> sent;
+  std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers;
+  void addObj(const std::shared_ptr<kvxSocketDataDelegate>& r) override { receivers.push_back(r); }
+  void removeObj(const std::shared_ptr<kvxSocketDataDelegate>& r) override {
+    std::erase_if(receivers, [&](auto& x) { return x == r; });
+  }
+  uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict, bool) override {
+    dict.set("Action", action);
+    sent.push_back(dict);
+    return result;
+  }
+  int64_t getSession() const override { return 1; }
+};
+
+struct Delegate : kvxHTTPSendDataDelegate {
+  std::vector<ns::Dictionary> answered, failed;
+  std::vector<int32_t> types;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>&, int64_t,
+                                       const ns::Dictionary& sendData) override {
+    answered.push_back(sendData);
+    return 1;
+  }
+  std::optional<bool> onSenddataError(const ns::Dictionary& d, int32_t type) override {
+    failed.push_back(d);
+    types.push_back(type);
+    return true;
+  }
+};
+
+std::shared_ptr<kvxNewMSParse> answerWith(const std::string& reqno) {
+  ns::Data u;
+  kvxwire::putU8(u, 5);
+  kvxwire::putBytes(u, "Reqno", 5);
+  kvxwire::putU32(u, uint32_t(reqno.size()));
+  kvxwire::putBytes(u, reqno.data(), reqno.size());
+  auto a = std::make_shared<kvxNewMSParse>();
+  a->setActionAns2016(u);
+  return a;
+}
+
+TEST(kvxHTTPSendData, SendsWaitsAndEndsOnItsAnswer) {
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  std::vector<std::string> finish;
+  auto tok = ns::NotificationCenter::defaultCenter().addObserverForName(
+      "KVXNotifi_OnFinishLoad", ns::Value(), {}, [&](const ns::Notification& n) { finish.push_back(n.object.stringValue()); });
+  EXPECT_EQ(kvxHTTPSendData::socketSendData(ch, 5, "16", ns::Dictionary{{"x", "1"}}, del), 7u);
+  ASSERT_EQ(ch->sent.size(), 1u);
+  std::string reqno = ch->sent[0].get("Reqno").stringValue();
+  EXPECT_EQ(kvxReqnoNumber(reqno), 1);
+  ASSERT_EQ(ch->receivers.size(), 1u);
+  auto req = std::static_pointer_cast<kvxHTTPSendData>(ch->receivers[0]);
+  EXPECT_EQ(kvxReqnoCallerKey(reqno), req->kvxReceiverKey());
+  EXPECT_EQ(req->state(), kvxHTTPSendData::kWaiting);
+  EXPECT_EQ(req->OnCommNotify(answerWith("other"), 1), 0u);
+  EXPECT_EQ(req->OnCommNotify(answerWith(reqno), 1), 1u);
+  EXPECT_EQ(req->state(), kvxHTTPSendData::kDone);
+  EXPECT_TRUE(ch->receivers.empty());
+  ASSERT_EQ(del->answered.size(), 1u);
+  EXPECT_EQ(del->answered[0].get("x"), ns::Value("1"));
+  EXPECT_EQ(finish, (std::vector<std::string>{"ShowIndicator=1", ""}));
+  ns::NotificationCenter::defaultCenter().removeObserver(tok);
+}
+
+TEST(kvxHTTPSendData, RefusedEmptyOrActionless) {
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  ch->result = 0;
+  EXPECT_EQ(kvxHTTPSendData::socketSendData(ch, 5, "16", ns::Dictionary{{"x", "1"}}, del), 0u);
+  EXPECT_TRUE(ch->receivers.empty());
+  EXPECT_TRUE(del->failed.empty());
+  ch->result = 7;
+  ch->sent.clear();
+  auto req = std::make_shared<kvxHTTPSendData>();
+  EXPECT_EQ(req->socketSendData(ch, 1), 0u);  // empty dictionary
+  req->setSendData(ns::Dictionary{{"Action", ""}});
+  EXPECT_EQ(req->socketSendData(ch, 1), 0u);
+  EXPECT_EQ(req->socketSendData(nullptr, 1), 0u);
+  EXPECT_TRUE(ch->sent.empty());
+}
+
+TEST(kvxHTTPSendData, TimeOutAndConnectionFailure) {
+  gcd::TestClockScope clock;
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  kvxHTTPSendData::socketSendData(ch, 0, "16", ns::Dictionary{{"x", "1"}}, del);  // 0 means 30 s
+  clock.advance(29s);
+  EXPECT_TRUE(del->failed.empty());
+  clock.advance(1s);
+  ASSERT_EQ(del->types, std::vector<int32_t>{0});
+  EXPECT_TRUE(ch->receivers.empty());
+
+  auto req = std::make_shared<kvxHTTPSendData>();
+  req->setSendData(ns::Dictionary{{"Action", "16"}});
+  req->setKvxdelegate(del);
+  req->setOptionData(ns::Value("opt"));
+  req->socketSendData(ch, 10);
+  req->OnRecvMessage(2, {});
+  EXPECT_EQ(del->types.size(), 1u);
+  req->OnRecvMessage(16, {});
+  ASSERT_EQ(del->types, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(del->failed[1].get("kvxOptionData"), ns::Value("opt"));
+  clock.advance(20s);  // the timer was stopped
+  EXPECT_EQ(del->types.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Text helpers of the page bridge: address parts, splitting, URL encoding, substrings.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Value.h"
+
+// The part before the last colon; the whole text without a colon.
+std::string kvxHostAdd(std::string_view s);
+// The number after the last colon; 0 without a colon or with nothing after it.
+int32_t kvxHostPort(std::string_view s);
+// Split at every occurrence of the separator, empty pieces removed.
+std::vector<std::string> kvxSeparatedByString(std::string_view s, std::string_view separator);
+// Percent-encoding (UTF-8) keeping the URL-query characters.
+std::string kvxencodeURLString(std::string_view s);
+// Percent-encoding with the reserved characters "!*'();:@&=+$,/?%#[]" encoded too.
+std::string kvxencodeURLStringEx(std::string_view s);
+// "+" as a blank, then escapes decoded; nullopt when they do not decode.
+std::optional<std::string> kvxdecodeURLString(std::string_view s);
+// The text between the end of the first opening text and the start of the first closing
+// text; nullopt for an empty argument, a missing text, or a closing text before the end of
+// the opening one.
+std::optional<std::string> getSubStringFrom(std::string_view s, std::string_view from, std::string_view toEnd);
+bool FileExists(const std::string& path);
+// name=value pairs split at the separator; values URL-decoded when asked.
+ns::Dictionary kvxNSMutableDictionarySeparatedByString(std::string_view s, std::string_view separator,
+                                                       bool decodeurl);
