@@ -9,7 +9,6 @@
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
-#include "kvxHTTPData.h"
 #include "kvxMobileInitParams.h"
 #include "kvxSocketTestPeer.h"
 #include "kvx_testing.h"
@@ -32,7 +31,6 @@ const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   kvxCommChannel::setShareProvider(nullptr);
   kvxSM2Object::resetForTests();
   kvxHTTPSendData::resetForTests();
-  kvxHTTPData::resetForTests();
   net::resetSystemProxySettingsForTesting();
 });
 
