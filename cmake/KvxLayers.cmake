@@ -44,10 +44,10 @@ function(kvx_layer_of folder out_layer out_rank)
 endfunction()
 
 # kvx_layer_errors(<out-errors> <nodes...>): the rule violations of a dependency graph.
-# For each node N the caller sets kvxnode_<N>_folder (its folder
-# relative to the source root), kvxnode_<N>_test (TRUE for a test program) and
-# kvxnode_<N>_deps (the nodes it links). Kept apart from the reading of the targets so that
-# cmake/KvxLayers_test.cmake can run it on made-up graphs.
+# For each node N the caller sets kvxnode_<N>_folder (its folder relative to the source
+# root), kvxnode_<N>_test (TRUE for a test program) and kvxnode_<N>_deps (the nodes it
+# links). Kept apart from the reading of the targets so that cmake/KvxLayers_test.cmake can
+# run it on made-up graphs.
 function(kvx_layer_errors out_errors)
   set(all ${ARGN})
   set(errors "")
