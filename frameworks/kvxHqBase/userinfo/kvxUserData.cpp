@@ -2,11 +2,14 @@
 
 #include "KVXUserInfoDeal.h"
 #include "dispatch/TestReset.h"
+#include "kvxUserinfoComm.h"
 
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<kvxUserData> g_shared;
 const bool kReset = gcd::registerTestReset("kvxUserData", [] { kvxUserData::resetForTests(); });
+// The channels below keep their tokens here and read them for the trade head.
+const bool kCommHooks = (kvxUserinfoInstallCommHooks(), true);
 }  // namespace
 
 kvxUserData::kvxUserData() = default;

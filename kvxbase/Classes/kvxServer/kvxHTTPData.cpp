@@ -1,8 +1,16 @@
 #include "kvxHTTPData.h"
 
+#include "kvxNewMSParse.h"
+
 namespace {
 std::mutex g_shareMutex;
 std::shared_ptr<kvxHTTPData> g_share;
+
+// The channel layer below keeps the tokens of accepted answers here, for the pages.
+const bool kPageValues = (kvxNewMSParse::setPageValueStore([](const std::string& name, const std::string& value) {
+                            kvxHTTPData::getShareInstance()->setlocalValue(name, value);
+                          }),
+                          true);
 }  // namespace
 
 std::shared_ptr<kvxHTTPData> kvxHTTPData::getShareInstance() {

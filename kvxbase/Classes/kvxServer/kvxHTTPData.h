@@ -1,6 +1,7 @@
 #pragma once
 // The page value store of the hybrid pages: named local values that pages and the
-// communication layer share (the answer object keeps tokens here as "KVXTOKEN_<kind>").
+// communication layer share. The answer object (kvxNewMSParse, in the channel layer below)
+// keeps tokens here as "KVXTOKEN_<kind>" through the store this library installs in it.
 #include <memory>
 #include <mutex>
 #include <optional>

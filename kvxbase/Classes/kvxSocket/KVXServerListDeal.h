@@ -76,6 +76,13 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   void SetPortInfo(int32_t bit, int32_t port);
   int32_t GetPortInfo(int32_t bit);
   void SetAllPort(int32_t port);
+  // Per-channel shortcuts: quotes 1, trade 2, information 4, load balancing 8, margin 16,
+  // account opening 32.
+  void SetHQAddress(const std::string& address) { SetAddressInfo(1, address); }
+  void SetJYAddress(const std::string& address) { SetAddressInfo(2, address); }
+  void SetZXAddress(const std::string& address) { SetAddressInfo(4, address); }
+  void SetRZAddress(const std::string& address) { SetAddressInfo(16, address); }
+  void SetKHAddress(const std::string& address) { SetAddressInfo(32, address); }
   void SetJHAddress(const std::string& address);
   std::string GetHQAddress() { return GetAddressInfo(1); }
   std::string GetJYAddress() { return GetAddressInfo(2); }
@@ -83,7 +90,19 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   std::string GetJHAddress() { return GetAddressInfo(8); }
   std::string GetRZAddress() { return GetAddressInfo(16); }
   std::string GetKHAddress() { return GetAddressInfo(32); }
+  // The quotes port 8001 is replaced by nJYPort first.
   void SetHQPort(int32_t port);
+  void SetJYPort(int32_t port) { SetPortInfo(2, port); }
+  void SetZXPort(int32_t port) { SetPortInfo(4, port); }
+  void SetJHPort(int32_t port) { SetPortInfo(8, port); }
+  void SetRZPort(int32_t port) { SetPortInfo(16, port); }
+  void SetKHPort(int32_t port) { SetPortInfo(32, port); }
+  int32_t GetHQPort() { return GetPortInfo(1); }
+  int32_t GetJyPort() { return GetPortInfo(2); }
+  int32_t GetZXPort() { return GetPortInfo(4); }
+  int32_t GetJHPort() { return GetPortInfo(8); }
+  int32_t GetRZPort() { return GetPortInfo(16); }
+  int32_t GetKHPort() { return GetPortInfo(32); }
   bool SetServerOK(int32_t mask);
   bool SetServerOK() { return SetServerOK(62); }
   void onChangeHostPort(const ns::Value& object);

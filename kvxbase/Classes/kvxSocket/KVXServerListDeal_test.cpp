@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "SimServer.h"
 #include "foundation/AppHome.h"
@@ -183,6 +184,55 @@ TEST_F(BookTest, ServerListStrings) {
   book->setNJYPort(0);
   book->SetHQPort(8001);
   EXPECT_EQ(book->GetPortInfo(1), book->GetPortInfo(2));
+}
+
+// The per-channel shortcuts are the general operations for one channel bit each.
+TEST_F(BookTest, PerChannelShortcutsActOnTheirChannelOnly) {
+  table("10.0.0.1:7001&10.0.0.2:7002");
+  auto book = KVXServerListDeal::getShareClass();
+  using Book = KVXServerListDeal;
+  struct Case {
+    int32_t bit;
+    void (Book::*setAddress)(const std::string&);
+    std::string (Book::*getAddress)();
+    void (Book::*setPort)(int32_t);
+    int32_t (Book::*getPort)();
+  } cases[] = {
+      {1, &Book::SetHQAddress, &Book::GetHQAddress, &Book::SetHQPort, &Book::GetHQPort},
+      {2, &Book::SetJYAddress, &Book::GetJYAddress, &Book::SetJYPort, &Book::GetJyPort},
+      {4, &Book::SetZXAddress, &Book::GetZXAddress, &Book::SetZXPort, &Book::GetZXPort},
+      {8, &Book::SetJHAddress, &Book::GetJHAddress, &Book::SetJHPort, &Book::GetJHPort},
+      {16, &Book::SetRZAddress, &Book::GetRZAddress, &Book::SetRZPort, &Book::GetRZPort},
+      {32, &Book::SetKHAddress, &Book::GetKHAddress, &Book::SetKHPort, &Book::GetKHPort},
+  };
+  const int32_t bits[] = {1, 2, 4, 8, 16, 32};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bit);
+    std::map<int32_t, std::string> addresses;
+    std::map<int32_t, int32_t> ports;
+    for (int32_t b : bits) {
+      addresses[b] = book->GetAddressInfo(b);
+      ports[b] = book->GetPortInfo(b);
+    }
+    std::string address = "10.9.0." + std::to_string(c.bit) + ":" + std::to_string(9000 + c.bit);
+    ((*book).*c.setAddress)(address);
+    ((*book).*c.setPort)(6000 + c.bit);
+    addresses[c.bit] = address;
+    ports[c.bit] = 6000 + c.bit;
+    EXPECT_EQ(((*book).*c.getAddress)(), address);
+    EXPECT_EQ(book->strAddCopy(c.bit), address);
+    EXPECT_EQ(((*book).*c.getPort)(), 6000 + c.bit);
+    for (int32_t b : bits) {
+      SCOPED_TRACE(b);
+      EXPECT_EQ(book->GetAddressInfo(b), addresses[b]);
+      EXPECT_EQ(book->GetPortInfo(b), ports[b]);
+    }
+  }
+  // An empty address changes nothing; a port below 1 takes the trade channel's.
+  book->SetKHAddress("");
+  EXPECT_EQ(book->GetKHAddress(), "10.9.0.32:9032");
+  book->SetRZPort(0);
+  EXPECT_EQ(book->GetRZPort(), book->GetJyPort());
 }
 
 TEST_F(BookTest, SessionOfAChannelWithoutAListMovesOnlyItsAddress) {

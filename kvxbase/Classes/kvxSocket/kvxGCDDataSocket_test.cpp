@@ -10,7 +10,6 @@
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
-#include "kvxHTTPData.h"
 #include "kvxMobileInitParams.h"
 #include "SimServer.h"
 #include "kvxSocketTestPeer.h"
@@ -34,7 +33,6 @@ const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   kvxCommChannel::setShareProvider(nullptr);
   kvxSM2Object::resetForTests();
   kvxHTTPSendData::resetForTests();
-  kvxHTTPData::resetForTests();
   net::resetSystemProxySettingsForTesting();
   ns::resetLogForTests();
 });

@@ -17,10 +17,8 @@
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
 #include "kvxSendDataObj.h"
-#include "kvxUserData.h"
 #include "kvxKeyChain.h"
 #include "device/Device.h"
-#include "kvxJYLoginInfo.h"
 #include "net/Telephony.h"
 #include "security/SecRandom.h"
 
@@ -63,22 +61,21 @@ void installProvider() {
       [](int32_t bit) -> std::shared_ptr<kvxCommChannel> { return kvxMoblieStockComm::getShareInstance(bit); });
 }
 
-void installTokenStore() {
-  kvxNewMSParse::setCommTokenStore([](const kvxNewMSParse& a) {
-    std::string token = a.GetToken();
-    if (token.empty() || a.IsAllJyLogin() || a.GetAction() == 105) return;
-    std::string reqno = a.GetByName("Reqno").value_or("");
-    if (reqno.empty()) return;
-    auto r = kvxNewReqno::reqnoWithString(reqno);
-    if (r->getTokenKind() < 0 || r->getTokenIndex() < 0) return;
-    kvxUserData::getShareClass()->setAccountToken(token, static_cast<uint64_t>(r->getTokenKind()),
-                                                  static_cast<uint64_t>(r->getTokenIndex()));
-  });
+// The account layer's answers for the trade head. Function-local: the account layer installs
+// them during static initialisation; the channels' test resets leave them alone.
+struct SessionHooks {
+  std::mutex mutex;
+  std::function<std::optional<kvxMoblieStockComm::TradeLogin>(int32_t)> tradeLogin;
+  std::function<std::string(uint64_t, uint64_t)> accountToken;
+};
+SessionHooks& sessionHooks() {
+  static SessionHooks h;
+  return h;
 }
 
 const bool kReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
 
-const bool kStore = (installTokenStore(), installProvider(), true);
+const bool kProvider = (installProvider(), true);
 
 }  // namespace
 
@@ -118,7 +115,7 @@ bool kvxIsTokenFormat(const std::string& t) {
 
 // --- the table ------------------------------------------------------------------------
 
-kvxMoblieStockComm::kvxMoblieStockComm() { (void)kStore; }
+kvxMoblieStockComm::kvxMoblieStockComm() { (void)kProvider; }
 
 std::shared_ptr<kvxMoblieStockComm> kvxMoblieStockComm::create(int32_t bit) {
   auto c = std::make_shared<kvxMoblieStockComm>();
@@ -218,7 +215,6 @@ void kvxMoblieStockComm::resetForTests() {
   }
   g_nRequestTimer.store(5);
   g_refreshSetting.store(0);
-  installTokenStore();
   installProvider();
 }
 
@@ -237,6 +233,16 @@ void kvxMoblieStockComm::setBadgeNumberHook(std::function<void(int64_t)> h) {
 void kvxMoblieStockComm::setWillSendHook(std::function<bool(const kvxMoblieStockComm&, ns::Dictionary&)> h) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_willSend = std::move(h);
+}
+void kvxMoblieStockComm::setTradeLoginProvider(std::function<std::optional<TradeLogin>(int32_t)> p) {
+  SessionHooks& h = sessionHooks();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  h.tradeLogin = std::move(p);
+}
+void kvxMoblieStockComm::setAccountTokenProvider(std::function<std::string(uint64_t, uint64_t)> p) {
+  SessionHooks& h = sessionHooks();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  h.accountToken = std::move(p);
 }
 
 // --- lifecycle ------------------------------------------------------------------------
@@ -505,9 +511,17 @@ void kvxMoblieStockComm::AddCommJYHead(ns::Dictionary& dict, int32_t kind) {
   if (kvxIsTokenFormat(id) && text(dict, "MobileCode").empty()) dict.set("MobileCode", id);
   std::string sys = dev::systemVersion();
   dict.set("mobilekind", sys.empty() ? deviceString() : deviceString() + "-" + sys);
-  auto login = kvxJYLoginInfo::GetCurJYLoginInfo(kind);
+  std::function<std::optional<TradeLogin>(int32_t)> loginOf;
+  std::function<std::string(uint64_t, uint64_t)> tokenOf;
+  {
+    SessionHooks& h = sessionHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    loginOf = h.tradeLogin;
+    tokenOf = h.accountToken;
+  }
+  std::optional<TradeLogin> login = loginOf ? loginOf(kind) : std::nullopt;
   if (!dict.contains("Token")) {
-    int64_t slot = login ? login->GetTokenIndex() : 0;
+    int64_t slot = login ? login->tokenIndex : 0;
     if (slot < 0) slot = 0;
     const ns::Value* rv = kvxValueForKey(dict, "Reqno");
     auto r = kvxNewReqno::reqnoWithString(rv ? std::optional<std::string>(rv->stringValue()) : std::nullopt);
@@ -517,14 +531,14 @@ void kvxMoblieStockComm::AddCommJYHead(ns::Dictionary& dict, int32_t kind) {
     const ns::Value* need = dict.find("needToken");
     bool skip = need && !need->stringValue().empty() && !ns::textBoolValue(need->stringValue());
     if (!skip)
-      dict.set("Token", kvxUserData::getShareClass()->getAccountTokenOfKind(
-                            static_cast<uint64_t>(kind < 0 ? 99 : kind), static_cast<uint64_t>(slot)));
+      dict.set("Token", tokenOf ? tokenOf(static_cast<uint64_t>(kind < 0 ? 99 : kind), static_cast<uint64_t>(slot))
+                                : std::string());
   }
   dict.set("kvxversion", "2.0");
   dict.set("newindex", "1");
-  if (!dict.contains("Account") && login && !login->nsAccount().empty() &&
+  if (!dict.contains("Account") && login && !login->account.empty() &&
       ns::textIntValue(text(dict, "Action")) != 20106)
-    dict.set("Account", login->nsAccount());
+    dict.set("Account", login->account);
 }
 
 std::optional<bool> kvxMoblieStockComm::kvxSendData() {

@@ -166,6 +166,17 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   static void setBadgeNumberHook(std::function<void(int64_t)> hook);
   static void setWillSendHook(std::function<bool(const kvxMoblieStockComm&, ns::Dictionary&)> hook);
 
+  // What the trade head asks of the account layer (kvxUserinfo), which sits above the
+  // channels and installs these at start-up; resetForTests leaves them in place. The current
+  // trade login of a token kind, nullopt when there is none; the session token of a kind and
+  // slot, empty when there is none. Unset, there is no login and no token.
+  struct TradeLogin {
+    int64_t tokenIndex = 0;
+    std::string account;
+  };
+  static void setTradeLoginProvider(std::function<std::optional<TradeLogin>(int32_t kind)> provider);
+  static void setAccountTokenProvider(std::function<std::string(uint64_t kind, uint64_t slot)> provider);
+
   // Handlers of the address notifications.
   void onChangeHostPort(const std::string& name, const ns::Value& object);
 

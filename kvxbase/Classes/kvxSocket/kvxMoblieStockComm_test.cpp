@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 #include "KVXServerListDeal.h"
 #include "SimServer.h"
@@ -13,13 +14,11 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxGCDDataSocket.h"
-#include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxMobileInitParams.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxTestBundle.h"
-#include "kvxUserData.h"
 #include "kvx_testing.h"
 #include "net/Reachability.h"
 
@@ -34,7 +33,29 @@ const bool kReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
   kvxMobileInitParams::resetForTests();
   kvxResetResourceCachesForTests();
   g_bTestServerMode.store(false);
+  kvxMoblieStockComm::setTradeLoginProvider(nullptr);
+  kvxMoblieStockComm::setAccountTokenProvider(nullptr);
+  kvxNewMSParse::setCommTokenStore(nullptr);
 });
+
+// The account layer as the trade head sees it: one login of token kind 0 and a token table.
+struct Session {
+  std::map<std::pair<uint64_t, uint64_t>, std::string> tokens;
+  std::vector<std::shared_ptr<kvxNewReqno>> stored;  // request numbers of the kept tokens
+  std::vector<std::string> storedTokens;
+  void install(std::optional<kvxMoblieStockComm::TradeLogin> login) {
+    kvxMoblieStockComm::setTradeLoginProvider(
+        [login](int32_t kind) { return kind == 0 ? login : std::nullopt; });
+    kvxMoblieStockComm::setAccountTokenProvider([this](uint64_t kind, uint64_t slot) {
+      auto it = tokens.find({kind, slot});
+      return it == tokens.end() ? std::string() : it->second;
+    });
+    kvxNewMSParse::setCommTokenStore([this](const kvxNewMSParse& a) {
+      stored.push_back(kvxNewReqno::reqnoWithString(a.GetByName("Reqno").value_or("")));
+      storedTokens.push_back(a.GetToken());
+    });
+  }
+};
 
 bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
   return gcd::runMainLoopUntil(pred, limit);
@@ -114,11 +135,9 @@ TEST_F(ChannelTest, RegistryKeepsOneEntryAndWorksFromTheChannelQueue) {
 
 TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerReturns) {
   sim.answer(300, {{"Name", "ok"}, {"Token", "NEWTOKEN"}});
-  auto login = std::make_shared<kvxJYLoginInfo>();
-  login->setNsAccount("A123");
-  login->setTokenIndex(3);
-  kvxJYLoginInfo::SetCurJYLoginInfo(0, login);
-  kvxUserData::getShareClass()->setAccountToken("TOK3", 0, 3);
+  Session session;
+  session.tokens[{0, 3}] = "TOK3";
+  session.install(kvxMoblieStockComm::TradeLogin{3, "A123"});
   auto ch = kvxMoblieStockComm::getShareInstance(2);
   auto r = receiver(ch);
   auto other = receiver(ch);
@@ -146,9 +165,22 @@ TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerRetur
   EXPECT_EQ(reqno->getTokenIndex(), 3);
   EXPECT_EQ(reqno->getIphoneKey(), r->kvxReceiverKey());
   EXPECT_EQ(d.get("kvxshowprocess").text(), "1");
-  // The accepted answer's token goes back to the slot the request named.
+  // The accepted answer's token goes to the account layer with the slot the request named.
+  EXPECT_TRUE(session.stored.empty());
   EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 7));
-  EXPECT_EQ(kvxUserData::getShareClass()->getAccountTokenOfKind(0, 3), "NEWTOKEN");
+  ASSERT_EQ(session.stored.size(), 1u);
+  EXPECT_EQ(session.storedTokens[0], "NEWTOKEN");
+  EXPECT_EQ(session.stored[0]->getTokenKind(), 0);
+  EXPECT_EQ(session.stored[0]->getTokenIndex(), 3);
+}
+
+// Without the account layer there is no login and no token: slot 0, an empty token.
+TEST(CommHead, TradeHeadWithoutTheAccountLayer) {
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(1, 1)}, {"Action", "300"}};
+  kvxMoblieStockComm::AddCommJYHead(d);
+  EXPECT_EQ(d.get("Token").text(), "");
+  EXPECT_FALSE(d.contains("Account"));
+  EXPECT_EQ(kvxNewReqno::reqnoWithString(d.get("Reqno").text())->getTokenIndex(), 0);
 }
 
 TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
@@ -174,9 +206,8 @@ TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
   kvxMoblieStockComm::AddCommJYHead(keep);
   EXPECT_EQ(keep.get("Reqno").text(), before);
   ns::Dictionary noToken{{"Reqno", kvxMakeReqno(1, 1)}, {"needToken", "0"}, {"Action", "20106"}};
-  auto login = std::make_shared<kvxJYLoginInfo>();
-  login->setNsAccount("A1");
-  kvxJYLoginInfo::SetCurJYLoginInfo(0, login);
+  Session session;
+  session.install(kvxMoblieStockComm::TradeLogin{0, "A1"});
   kvxMoblieStockComm::AddCommJYHead(noToken);
   EXPECT_FALSE(noToken.contains("Token"));
   EXPECT_FALSE(noToken.contains("Account"));

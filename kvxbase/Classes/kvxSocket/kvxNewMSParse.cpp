@@ -7,7 +7,6 @@
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
-#include "kvxHTTPData.h"
 #include "kvxNewReqno.h"
 #include "kvxWire.h"
 
@@ -17,6 +16,10 @@ std::mutex g_tokenStoreMutex;
 // A function-local store: other libraries install theirs during static initialisation.
 kvxNewMSParse::TokenStore& tokenStore() {
   static kvxNewMSParse::TokenStore store;
+  return store;
+}
+kvxNewMSParse::PageValueStore& pageValueStore() {
+  static kvxNewMSParse::PageValueStore store;
   return store;
 }
 
@@ -203,8 +206,12 @@ bool kvxNewMSParse::IsIphoneKey(int64_t key, int32_t reqno) {
   if (r->getReqno() != reqno || r->getIphoneKey() != key) return false;
   std::string token = GetToken();
   if (!token.empty()) {
-    if (auto store = kvxHTTPData::getShareInstance())
-      store->setlocalValue("KVXTOKEN_" + std::to_string(r->getTokenKind()), token);
+    PageValueStore pages;
+    {
+      std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
+      pages = pageValueStore();
+    }
+    if (pages) pages("KVXTOKEN_" + std::to_string(r->getTokenKind()), token);
     SetCommToken();
   }
   return true;
@@ -222,6 +229,11 @@ void kvxNewMSParse::SetCommToken() {
 void kvxNewMSParse::setCommTokenStore(TokenStore store) {
   std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
   tokenStore() = std::move(store);
+}
+
+void kvxNewMSParse::setPageValueStore(PageValueStore store) {
+  std::lock_guard<std::mutex> lock(g_tokenStoreMutex);
+  pageValueStore() = std::move(store);
 }
 
 std::optional<ns::Dictionary> kvxNewMSParse::GetJsonData() const {

@@ -56,10 +56,16 @@ class kvxNewMSParse : public ns::Object {
   std::optional<ns::Dictionary> GetJsonData() const;
 
   // Stores an answer's token in the token table. The token table belongs to the account
-  // layer; until it installs its store this does nothing.
+  // layer (kvxUserinfo), which sits above this one and installs its store; until then this
+  // does nothing.
   void SetCommToken();
   using TokenStore = std::function<void(const kvxNewMSParse& answer)>;
   static void setCommTokenStore(TokenStore store);
+  // The page value store, where an accepted answer's token is also kept for the pages, as
+  // the local value "KVXTOKEN_<token kind>". It belongs to the page layer (kvxServer), which
+  // sits above this one and installs it; a program without pages has none.
+  using PageValueStore = std::function<void(const std::string& name, const std::string& value)>;
+  static void setPageValueStore(PageValueStore store);
   // The statistics hook run on every answer: nothing to do.
   void kvxDealWithStatisticsObj() {}
 

@@ -4,15 +4,14 @@
 
 #include "foundation/AppHome.h"
 #include "kvxBase64.h"
-#include "kvxHTTPData.h"
 #include "kvxNewReqno.h"
 #include "kvxWire.h"
 #include "kvx_testing.h"
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHTTPData", [] {
-  kvxHTTPData::resetForTests();
+const bool kReset = kvx::testing::registerReset("kvxNewMSParse", [] {
+  kvxNewMSParse::setPageValueStore(nullptr);
   kvxNewMSParse::setCommTokenStore(nullptr);
 });
 
@@ -148,15 +147,17 @@ TEST(kvxNewMSParse, GridRows) {
 TEST(kvxNewMSParse, IsIphoneKeyChecksKeyAndNumberAndKeepsTheToken) {
   std::vector<std::string> stored;
   kvxNewMSParse::setCommTokenStore([&](const kvxNewMSParse& a) { stored.push_back(a.GetToken()); });
+  ns::Dictionary pages;
+  kvxNewMSParse::setPageValueStore([&](const std::string& name, const std::string& v) { pages.set(name, v); });
   std::string reqno = kvxMakeReqnoWithToken(77, 5, 3, 1, 0);
   kvxNewMSParse p;
   p.setActionAns2013(unit2013(1, reqno, "", {{"Token", "T1"}}));
   EXPECT_FALSE(p.IsIphoneKey(77, 6));
   EXPECT_FALSE(p.IsIphoneKey(78, 5));
   EXPECT_TRUE(stored.empty());
-  EXPECT_FALSE(kvxHTTPData::getShareInstance()->getlocalValue("KVXTOKEN_3"));
+  EXPECT_TRUE(pages.empty());
   EXPECT_TRUE(p.IsIphoneKey(77, 5));
-  EXPECT_EQ(kvxHTTPData::getShareInstance()->getlocalValue("KVXTOKEN_3"), "T1");
+  EXPECT_EQ(pages, (ns::Dictionary{{"KVXTOKEN_3", "T1"}}));
   EXPECT_EQ(stored, std::vector<std::string>{"T1"});
   kvxNewMSParse none;
   none.setActionAns2013(unit2013(1, "", "", {{"A", "1"}}));

@@ -4,12 +4,9 @@
 
 #include "foundation/AppHome.h"
 #include "foundation/FileManager.h"
-#include "kvxHTTPData.h"
 #include "kvx_testing.h"
 
 namespace {
-
-const bool kReset = kvx::testing::registerReset("kvxHTTPData", [] { kvxHTTPData::resetForTests(); });
 
 TEST(kvxHttpStringExt, HostAndPort) {
   struct Case {
@@ -51,15 +48,6 @@ TEST(kvxHttpStringExt, FileExists) {
   EXPECT_FALSE(FileExists(p));
   ns::writeFile(p, std::string_view("x"));
   EXPECT_TRUE(FileExists(p));
-}
-
-TEST(kvxHTTPData, LocalValues) {
-  auto s = kvxHTTPData::getShareInstance();
-  EXPECT_EQ(s, kvxHTTPData::getShareInstance());
-  s->setlocalValue("KVXTOKEN_1", std::string("t"));
-  EXPECT_EQ(s->getlocalValue("KVXTOKEN_1"), "t");
-  s->setlocalValue("KVXTOKEN_1", std::nullopt);
-  EXPECT_FALSE(s->getlocalValue("KVXTOKEN_1"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Text helpers of the page bridge: address parts, splitting, URL encoding, substrings.
+// Text helpers of the channels and the page bridge: address parts, splitting, URL encoding,
+// substrings.
 #include <cstdint>
 #include <optional>
 #include <string>

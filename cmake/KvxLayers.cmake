@@ -1,0 +1,214 @@
+# The layers of the code base, lowest first, and the configure-time check that keeps the
+# libraries in them.
+#
+# A target belongs to the layer named by the first part of its folder's path (kvxbase/...,
+# class/...), so a new folder needs no entry here. Layers on one line stand beside each
+# other: the messaging stack is a column of its own next to the base library, and neither
+# uses the other.
+#
+# What the check enforces, on every target of the build (libraries and programs):
+# - a product target links only its own layer and the layers below it, and never a test peer;
+# - a test peer (tools/) links only platform stand-ins, test peers and third-party libraries,
+#   so it stays independent of the code it tests;
+# - a test program may link test peers besides its own layer and those below;
+# - the libraries have no cycle, within a layer either.
+# Targets outside these folders (bench/, third-party and imported targets) are not checked.
+set(KVX_LAYER_ORDER
+  "platform"            # stand-ins of the phone's platform
+  "kvxbase JQIMSDK"     # the base library; the messaging stack beside it
+  "frameworks"          # account session, widgets, quote records
+  "class"               # screens, router, application object
+  "app"                 # the program
+  "tools"               # test peers (simulators) that test programs run against
+)
+set(KVX_TEST_PEER_LAYER "tools")
+set(KVX_PLATFORM_LAYER "platform")
+
+# kvx_layer_of(<folder> <out-layer> <out-rank>): the layer of a folder (a path relative to
+# the source root) and its position in the order; both empty for a folder outside them.
+function(kvx_layer_of folder out_layer out_rank)
+  string(REGEX REPLACE "/.*" "" top "${folder}")
+  set(layer "")
+  set(rank "")
+  set(i 0)
+  foreach(entry IN LISTS KVX_LAYER_ORDER)
+    string(REPLACE " " ";" names "${entry}")
+    if(top IN_LIST names)
+      set(layer "${top}")
+      set(rank ${i})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out_layer} "${layer}" PARENT_SCOPE)
+  set(${out_rank} "${rank}" PARENT_SCOPE)
+endfunction()
+
+# kvx_layer_errors(<out-errors> <nodes...>): the rule violations of a dependency graph.
+# For each node N the caller sets kvxnode_<N>_folder (its folder relative to the source
+# root), kvxnode_<N>_test (TRUE for a test program) and kvxnode_<N>_deps (the nodes it
+# links). Kept apart from the reading of the targets so that cmake/KvxLayers_test.cmake can
+# run it on made-up graphs.
+function(kvx_layer_errors out_errors)
+  set(all ${ARGN})
+  set(errors "")
+  set(graph "")
+  foreach(n IN LISTS all)
+    kvx_layer_of("${kvxnode_${n}_folder}" layer rank)
+    set(layer_${n} "${layer}")
+    set(rank_${n} "${rank}")
+  endforeach()
+  foreach(n IN LISTS all)
+    if("${layer_${n}}" STREQUAL "")
+      continue()
+    endif()
+    set(is_test "${kvxnode_${n}_test}")
+    set(is_peer FALSE)
+    if(layer_${n} STREQUAL KVX_TEST_PEER_LAYER AND NOT is_test)
+      set(is_peer TRUE)
+    endif()
+    if(NOT is_test)
+      list(APPEND graph ${n})
+      set(edges_${n} "")
+    endif()
+    foreach(d IN LISTS kvxnode_${n}_deps)
+      if(NOT d IN_LIST all OR "${layer_${d}}" STREQUAL "" OR d STREQUAL n)
+        continue()
+      endif()
+      if(NOT is_test)
+        list(APPEND edges_${n} ${d})
+      endif()
+      set(where "${n} (${kvxnode_${n}_folder})")
+      set(what "${d} (${kvxnode_${d}_folder})")
+      if(is_peer)
+        if(NOT layer_${d} STREQUAL KVX_PLATFORM_LAYER AND NOT layer_${d} STREQUAL KVX_TEST_PEER_LAYER)
+          list(APPEND errors "the test peer ${where} links ${what}: test peers link only platform stand-ins, test peers and third-party libraries")
+        endif()
+      elseif(layer_${d} STREQUAL KVX_TEST_PEER_LAYER)
+        if(NOT is_test)
+          list(APPEND errors "${where} links the test peer ${what}: only test programs may")
+        endif()
+      elseif(rank_${d} GREATER rank_${n})
+        list(APPEND errors "${where} links ${what}, which is in the higher layer ${layer_${d}}")
+      elseif(rank_${d} EQUAL rank_${n} AND NOT layer_${d} STREQUAL layer_${n})
+        list(APPEND errors "${where} links ${what}: ${layer_${n}} and ${layer_${d}} stand beside each other and use neither the other")
+      endif()
+    endforeach()
+  endforeach()
+
+  # Cycles: drop the libraries that link no remaining library until none can be dropped;
+  # each one left lies on a cycle or leads into one, and following its edges finds one.
+  # Its closing link is set aside and the search runs again, so cycles that share a library
+  # are each reported.
+  set(left ${graph})
+  while(TRUE)
+    set(changed TRUE)
+    while(changed)
+      set(changed FALSE)
+      set(keep "")
+      foreach(n IN LISTS left)
+        set(live FALSE)
+        foreach(d IN LISTS edges_${n})
+          if(d IN_LIST left)
+            set(live TRUE)
+            break()
+          endif()
+        endforeach()
+        if(live)
+          list(APPEND keep ${n})
+        else()
+          set(changed TRUE)
+        endif()
+      endforeach()
+      set(left ${keep})
+    endwhile()
+    if(NOT left)
+      break()
+    endif()
+    list(GET left 0 n)
+    set(path "")
+    while(NOT n IN_LIST path)
+      list(APPEND path ${n})
+      foreach(d IN LISTS edges_${n})
+        if(d IN_LIST left)
+          set(n ${d})
+          break()
+        endif()
+      endforeach()
+    endwhile()
+    list(FIND path ${n} start)
+    list(SUBLIST path ${start} -1 cycle)
+    list(GET cycle -1 last)
+    list(REMOVE_ITEM edges_${last} ${n})
+    list(APPEND cycle ${n})
+    list(JOIN cycle " -> " text)
+    list(APPEND errors "the libraries depend on each other in a cycle: ${text}")
+  endwhile()
+  set(${out_errors} "${errors}" PARENT_SCOPE)
+endfunction()
+
+# The targets of a folder and of all folders below it.
+function(kvx_layers_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kvx_layers_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets that a target links, as target_link_libraries recorded them.
+function(kvx_layers_linked target out)
+  get_target_property(a ${target} LINK_LIBRARIES)
+  get_target_property(b ${target} INTERFACE_LINK_LIBRARIES)
+  set(deps "")
+  foreach(item IN LISTS a b)
+    if(item MATCHES "^::@" OR item MATCHES "-NOTFOUND$")
+      continue()
+    endif()
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "\\$<" OR NOT TARGET "${item}")
+      continue()
+    endif()
+    get_target_property(real ${item} ALIASED_TARGET)
+    if(real)
+      set(item ${real})
+    endif()
+    list(APPEND deps ${item})
+  endforeach()
+  list(REMOVE_DUPLICATES deps)
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# kvx_check_layers(): reads every target of the build and fails the configure step when one
+# breaks the layer rules above, naming both targets of each offending link. Also registers
+# the test of the rules themselves (label "layers").
+function(kvx_check_layers)
+  add_test(NAME kvx_layers_rules COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/KvxLayers_test.cmake)
+  set_tests_properties(kvx_layers_rules PROPERTIES LABELS "layers" PASS_REGULAR_EXPRESSION "every case as expected")
+  kvx_layers_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  get_property(tests GLOBAL PROPERTY KVX_TEST_PROGRAMS)
+  set(nodes "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "UTILITY" OR type STREQUAL "GLOBAL_TARGET")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+    list(APPEND nodes ${t})
+    set(kvxnode_${t}_folder "${folder}")
+    if(t IN_LIST tests)
+      set(kvxnode_${t}_test TRUE)
+    else()
+      set(kvxnode_${t}_test FALSE)
+    endif()
+    kvx_layers_linked(${t} kvxnode_${t}_deps)
+  endforeach()
+  kvx_layer_errors(errors ${nodes})
+  if(errors)
+    list(JOIN KVX_LAYER_ORDER ", " order)
+    list(JOIN errors "\n  " text)
+    message(FATAL_ERROR "Library layers (lowest first: ${order}; see cmake/KvxLayers.cmake):\n  ${text}")
+  endif()
+endfunction()

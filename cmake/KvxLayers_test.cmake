@@ -1,0 +1,109 @@
+# The layer rules of KvxLayers.cmake on made-up graphs: cmake -P cmake/KvxLayers_test.cmake
+# (ctest runs it as kvx_layers_rules). Each case gives nodes as name:folder[:test] with
+# their links, and the texts that the errors must contain (none for an accepted graph).
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/KvxLayers.cmake)
+
+set(failures 0)
+
+# kvx_layers_case(<name> NODES <name:folder[:test]...> LINKS <from:to...> EXPECT <texts...>)
+function(kvx_layers_case name)
+  cmake_parse_arguments(C "" "" "NODES;LINKS;EXPECT" ${ARGN})
+  set(nodes "")
+  foreach(spec IN LISTS C_NODES)
+    string(REPLACE ":" ";" parts "${spec}")
+    list(GET parts 0 n)
+    list(GET parts 1 folder)
+    list(LENGTH parts count)
+    list(APPEND nodes ${n})
+    set(kvxnode_${n}_folder "${folder}")
+    set(kvxnode_${n}_test FALSE)
+    if(count GREATER 2)
+      set(kvxnode_${n}_test TRUE)
+    endif()
+    set(kvxnode_${n}_deps "")
+  endforeach()
+  foreach(link IN LISTS C_LINKS)
+    string(REPLACE ":" ";" parts "${link}")
+    list(GET parts 0 from)
+    list(GET parts 1 to)
+    list(APPEND kvxnode_${from}_deps ${to})
+  endforeach()
+  kvx_layer_errors(errors ${nodes})
+  list(JOIN errors "\n" text)
+  set(ok TRUE)
+  if(NOT C_EXPECT AND errors)
+    set(ok FALSE)
+  endif()
+  foreach(want IN LISTS C_EXPECT)
+    string(FIND "${text}" "${want}" at)
+    if(at LESS 0)
+      set(ok FALSE)
+    endif()
+  endforeach()
+  list(LENGTH errors got)
+  list(LENGTH C_EXPECT wanted)
+  if(C_EXPECT AND NOT got EQUAL wanted)
+    set(ok FALSE)
+  endif()
+  if(NOT ok)
+    message("FAIL ${name}: expected [${C_EXPECT}], got:\n${text}")
+    math(EXPR f "${failures} + 1")
+    set(failures ${f} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(base
+  kvx_foundation:platform/foundation kvx_net:platform/net
+  kvxCrypto:kvxbase/Classes/kvxCrypto kvxSocket:kvxbase/Classes/kvxSocket
+  kvxServer:kvxbase/Classes/kvxServer JQIMUtil:JQIMSDK/util
+  kvxUserinfo:frameworks/kvxHqBase/userinfo kvxHQObj:frameworks/kvxHqBase/kvxHQObj
+  kvxSysterm:class/kvxSysterm kvxapp:app
+  kvx_simulator:tools/simulator kvx_simulator_tests:tools/simulator:test kvxsim:tools/simulator
+  kvxSocket_tests:kvxbase/Classes/kvxSocket:test
+  kvxbench:bench GTest:)
+set(sound
+  kvx_net:kvx_foundation kvxSocket:kvxCrypto kvxSocket:kvx_net kvxServer:kvxSocket
+  JQIMUtil:kvx_foundation kvxUserinfo:kvxSocket kvxHQObj:kvxUserinfo kvxSysterm:kvxHQObj
+  kvxSysterm:JQIMUtil kvxapp:kvxSysterm kvx_simulator:kvx_foundation kvx_simulator:GTest kvxsim:kvx_simulator
+  kvxSocket_tests:kvxSocket kvxSocket_tests:kvx_simulator kvxSocket_tests:kvxServer
+  kvx_simulator_tests:kvx_simulator kvx_simulator_tests:kvxSocket kvxbench:kvx_simulator
+  kvxbench:kvxSysterm)
+
+kvx_layers_case(sound_graph NODES ${base} LINKS ${sound})
+kvx_layers_case(cycle_in_one_layer NODES ${base} LINKS ${sound} kvxSocket:kvxServer
+  EXPECT "cycle: kvxSocket -> kvxServer -> kvxSocket")
+kvx_layers_case(longer_cycle NODES ${base} LINKS ${sound} kvxCrypto:kvxServer
+  EXPECT "cycle: kvxCrypto -> kvxServer -> kvxSocket -> kvxCrypto")
+kvx_layers_case(upward NODES ${base} LINKS ${sound} kvxSocket:kvxUserinfo
+  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxUserinfo (frameworks/kvxHqBase/userinfo), which is in the higher layer frameworks"
+         "cycle: kvxSocket -> kvxUserinfo -> kvxSocket")
+# Two cycles through one library: both are named.
+kvx_layers_case(cycles_sharing_a_library NODES ${base} LINKS ${sound} kvxSocket:kvxUserinfo kvxSocket:kvxServer
+  EXPECT "kvxSocket (kvxbase/Classes/kvxSocket) links kvxUserinfo"
+         "cycle: kvxSocket -> kvxServer -> kvxSocket" "cycle: kvxSocket -> kvxUserinfo -> kvxSocket")
+kvx_layers_case(upward_from_platform NODES ${base} LINKS ${sound} kvx_net:kvxCrypto
+  EXPECT "kvx_net (platform/net) links kvxCrypto (kvxbase/Classes/kvxCrypto), which is in the higher layer kvxbase")
+kvx_layers_case(beside NODES ${base} LINKS ${sound} JQIMUtil:kvxSocket
+  EXPECT "JQIMUtil (JQIMSDK/util) links kvxSocket (kvxbase/Classes/kvxSocket): JQIMSDK and kvxbase stand beside")
+kvx_layers_case(product_links_peer NODES ${base} LINKS ${sound} kvxUserinfo:kvx_simulator
+  EXPECT "kvxUserinfo (frameworks/kvxHqBase/userinfo) links the test peer kvx_simulator (tools/simulator): only test programs may")
+kvx_layers_case(app_links_peer NODES ${base} LINKS ${sound} kvxapp:kvx_simulator
+  EXPECT "kvxapp (app) links the test peer kvx_simulator")
+kvx_layers_case(peer_links_product NODES ${base} LINKS ${sound} kvx_simulator:kvxCrypto
+  EXPECT "the test peer kvx_simulator (tools/simulator) links kvxCrypto (kvxbase/Classes/kvxCrypto): test peers link only platform stand-ins")
+kvx_layers_case(test_program_upward NODES ${base} LINKS ${sound} kvxSocket_tests:kvxUserinfo
+  EXPECT "kvxSocket_tests (kvxbase/Classes/kvxSocket) links kvxUserinfo (frameworks/kvxHqBase/userinfo), which is in the higher layer")
+# A test program is no library: its links close no cycle.
+kvx_layers_case(test_program_no_cycle NODES ${base} LINKS ${sound} kvxSocket_tests:kvxServer)
+# A folder new to the build is placed by its first path part alone.
+kvx_layers_case(new_folder_placed_by_prefix
+  NODES ${base} kvxHQ:class/kvxHQ/detail kvxIM:class/im
+  LINKS ${sound} kvxHQ:kvxHQObj kvxIM:JQIMUtil kvxHQObj:kvxHQ
+  EXPECT "kvxHQObj (frameworks/kvxHqBase/kvxHQObj) links kvxHQ (class/kvxHQ/detail), which is in the higher layer class"
+         "cycle: kvxHQObj -> kvxHQ -> kvxHQObj")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layer rule case(s) failed")
+endif()
+message("layer rules: every case as expected")
