@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+  // The demo market runs on Beijing time.
+  kvxsim::Market::demo().followWallClock();
   kvxsim::Server server(options);
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
