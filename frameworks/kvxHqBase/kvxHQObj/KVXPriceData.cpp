@@ -1,6 +1,7 @@
 #include "KVXPriceData.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -272,7 +273,9 @@ void KVXPriceData::dealWithStockPrice(const TNewPriceData* r, int32_t k, ns::Dic
     int64_t count = int64_t{units} * 10000;
     w.flat(key, LV(count));
     float money = static_cast<float>(count) * static_cast<float>(r->lNewPrice) / 1000.0f;
-    w.flat(moneyKey, LV(static_cast<int64_t>(money)));
+    // Truncated to a count; a value past the 64-bit range (garbage words) is held at its end.
+    int64_t whole = !(money > 0.0f) ? 0 : money >= 9.2e18f ? INT64_MAX : static_cast<int64_t>(money);
+    w.flat(moneyKey, LV(whole));
   };
   capital("Stock_ZongGuBen", "Stock_ZongGuBenMoney", r->lTotalShares);
   capital("Stock_LiuTongPan", "Stock_LiuTongPanMoney", r->lFloatShares);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "kvxThemeColor.h"
 
@@ -490,4 +491,31 @@ TEST(PriceData, MakeQuoteValueAndSharedCopy) {
   KVXPriceData::setStockDic(KVXPriceData::stockDic());
   EXPECT_EQ(KVXPriceData::stockDic().size(), 3u);
   KVXPriceData::resetForTests();
+}
+
+TEST(PriceData, AnyRecordOfAnyKindConverts) {
+  // Records straight from random bytes (a corrupted cache, a hostile server) through every
+  // layout: run under the sanitizers, nothing may divide by zero, overflow or read outside.
+  std::mt19937 rng(11);
+  const int32_t kinds[] = {0x1101, 0x1100, 0x1103, 0x1203, 0x1105, 0x2101, 0x2300, 0x6101,
+                           0x5100, 0x5200, 0x4661, 0x4101, 0x5F41, 0x8101, 0x4600, 90, 0, -1};
+  for (int round = 0; round < 400; ++round) {
+    TNewPriceData r;
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<uint8_t>(rng());
+    if (round % 4 == 0) {  // extreme words
+      r.lTotalShares = INT32_MAX, r.lFloatShares = INT32_MIN, r.lNewPrice = INT32_MAX;
+      r.lImbalance = INT32_MIN, r.lHandSize = -1, r.lVolumeUnit = INT32_MIN, r.cDecimals = 255;
+    }
+    for (int32_t k : kinds) {
+      auto d = KVXPriceData::dealNewPriceData(&r, stockOf(k));
+      ASSERT_TRUE(d);
+      for (const auto& [key, value] : *d) EXPECT_TRUE(value[kvxValueKey].isText()) << key;
+    }
+    ns::Dictionary hk;
+    KVXPriceData::dealWithHKStockPrice(&r, 0, &hk);
+    // A unit of 0 has no quotient: "--", or 0 without decimals.
+    bool none = r.lNewPrice == 0 || r.lNewPrice == 0x7FFFFFFF;
+    EXPECT_EQ(kvxQuoteValueText(hk, "Stock_NewPrice"), none || r.cDecimals >= 1 ? "--" : "0");
+  }
 }
