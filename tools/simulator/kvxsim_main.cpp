@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+  // The demo market runs on Beijing time.
+  kvxsim::Market::demo().followWallClock();
   kvxsim::Server server(options);
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -1,0 +1,358 @@
+#include "SimMarket.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace kvxsim {
+namespace {
+
+int32_t scaled(double price, int32_t divisor) { return static_cast<int32_t>(std::llround(price * divisor)); }
+
+Instrument share(std::string code, std::string name, int32_t kind, double prev, std::string industry,
+                 std::string industryCode, int32_t total, int32_t floating, double pe, double netAssets) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind;
+  i.prevClose = scaled(prev, 1000);
+  i.industryName = std::move(industry);
+  i.industryCode = std::move(industryCode);
+  i.totalShares = total;
+  i.floatShares = floating;
+  i.pe = scaled(pe, 1000);
+  i.netAssets = scaled(netAssets, 10000);
+  return i;
+}
+
+Instrument fund(std::string code, std::string name, int32_t kind, double prev) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind;
+  i.decimals = 3;
+  i.prevClose = scaled(prev, 1000);
+  i.floatShares = 500000;
+  return i;
+}
+
+Instrument index(std::string code, std::string name, int32_t kind, double prev, int members,
+                 Class cls = Class::Index) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind;
+  i.cls = cls;
+  i.hand = 0;
+  i.prevClose = scaled(prev, 1000);
+  i.members = members;
+  return i;
+}
+
+Instrument repo(std::string code, std::string name, int32_t kind, double rate, int days) {
+  Instrument i = fund(std::move(code), std::move(name), kind, rate);
+  i.cls = Class::Repo;
+  i.hand = 10;
+  i.repoDays = days;
+  return i;
+}
+
+Instrument option(std::string code, std::string name, char kind, double prev, double strike) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind == 'C' ? 0x6101 : 0x6102;
+  i.cls = Class::Option;
+  i.decimals = 4;
+  i.divisor = 10000;
+  i.hand = 1;
+  i.prevClose = scaled(prev, 10000);
+  i.underlying = "510001";
+  i.optionKind = kind;
+  i.exercisePrice = scaled(strike, 10000);
+  i.expiry = 20170322;
+  i.contractUnit = 10000;
+  return i;
+}
+
+Instrument futures(std::string code, std::string name, int32_t kind, Class cls, int decimals, double prev) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind;
+  i.cls = cls;
+  i.decimals = decimals;
+  i.hand = 0;  // the client's default hand of the kind applies
+  i.prevClose = scaled(prev, 1000);
+  if (cls == Class::OuterFutures) i.session = Session::AllDay;
+  return i;
+}
+
+Instrument forex(std::string code, std::string name, double prev) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = 0x8101;
+  i.cls = Class::Forex;
+  i.session = Session::AllDay;
+  i.decimals = 4;
+  i.divisor = 10000;
+  i.hand = 0;
+  i.prevClose = scaled(prev, 10000);
+  return i;
+}
+
+Instrument hk(std::string code, std::string name, int32_t kind, double prev, int32_t hand, bool connect) {
+  Instrument i;
+  i.code = std::move(code);
+  i.name = std::move(name);
+  i.kind = kind;
+  i.cls = Class::HongKong;
+  i.session = Session::HongKong;
+  i.decimals = 3;
+  i.hand = hand;
+  i.prevClose = scaled(prev, 1000);
+  i.connect = connect;
+  i.floatShares = 120000;
+  i.totalShares = 150000;
+  return i;
+}
+
+std::vector<Instrument> demoInstruments() {
+  std::vector<Instrument> v;
+  // Shanghai and Shenzhen shares.
+  v.push_back(share("600001", "海岳银行", 0x1101, 10.00, "银行", "BK0475", 2935200, 2810000, 6.54, 8.50));
+  v.back().twin = "01601";
+  v.back().margin = true;
+  v.back().connect = true;
+  v.push_back(share("600002", "东江电力", 0x1101, 5.62, "电力", "BK0428", 1520000, 1480000, 14.20, 3.95));
+  v.push_back(share("600003", "华晟科技", 0x1101, 23.45, "电子信息", "BK0447", 86000, 61000, 45.30, 6.12));
+  v.push_back(share("600004", "北辰药业", 0x1101, 41.80, "医药", "BK0465", 120000, 118000, 32.10, 9.80));
+  v.push_back(share("600005", "恒远钢铁", 0x1101, 3.27, "钢铁", "BK0479", 2200000, 2100000, 0, 3.10));
+  v.push_back(share("600006", "瑞丰食品", 0x1101, 68.90, "食品饮料", "BK0438", 45000, 45000, 28.70, 15.20));
+  v.back().haltedUntil = 13 * 60;
+  v.push_back(share("600007", "云海航运", 0x1101, 7.15, "航运", "BK0450", 320000, 300000, 18.90, 4.40));
+  v.push_back(share("600008", "金川证券", 0x1101, 18.36, "证券", "BK0473", 760000, 700000, 22.40, 9.60));
+  v.back().margin = true;
+  v.push_back(share("600009", "长风汽车", 0x1101, 14.22, "汽车", "BK0481", 410000, 390000, 11.30, 10.05));
+  v.push_back(share("000001", "南粤银行", 0x1201, 9.12, "银行", "BK0475", 1717000, 1463000, 7.02, 11.77));
+  v.push_back(share("000002", "万象地产", 0x1201, 21.50, "房地产", "BK0451", 1103900, 970900, 9.80, 12.40));
+  v.push_back(share("000003", "新城家电", 0x1201, 35.08, "家电", "BK0456", 66000, 65000, 13.50, 14.60));
+  v.push_back(share("000004", "盛世传媒", 0x1201, 12.66, "传媒", "BK0486", 98000, 76000, 40.20, 4.12));
+  v.push_back(share("300001", "星源网络", 0x1202, 45.20, "互联网", "BK0447", 32000, 21000, 88.00, 5.30));
+  v.push_back(share("300002", "蓝海生物", 0x1202, 28.74, "生物制品", "BK0465", 41000, 30000, 55.60, 6.70));
+  v.push_back(share("300003", "智联电子", 0x1202, 16.09, "电子元件", "BK0459", 52000, 40000, 36.90, 3.88));
+  // Indexes and sectors.
+  v.push_back(index("1A0001", "上证指数", 0x1100, 3241.76, 1290));
+  v.push_back(index("1A0300", "沪深300", 0x1100, 3456.78, 300));
+  v.push_back(index("2A01", "深证成指", 0x1200, 10456.12, 500));
+  v.push_back(index("399006", "创业板指", 0x1200, 1956.34, 100));
+  v.push_back(index("399005", "中小板指", 0x120E, 6789.01, 100));
+  v.push_back(index("HSI", "恒生指数", 0x5100, 24123.45, 50));
+  v.back().session = Session::HongKong;
+  v.push_back(index("BK0475", "银行板块", 0x4661, 1234.56, 25, Class::Sector));
+  v.push_back(index("BK0478", "有色金属", 0x4662, 2345.67, 40, Class::Sector));
+  v.push_back(index("BK0465", "医药板块", 0x4663, 3456.78, 60, Class::Sector));
+  // Funds.
+  v.push_back(fund("510001", "演示50ETF", 0x1106, 2.512));
+  v.push_back(fund("159001", "创业ETF", 0x1206, 1.824));
+  v.push_back(fund("501001", "示例LOF", 0x1104, 1.105));
+  v.push_back(fund("511001", "现金宝货币", 0x1107, 100.000));
+  // Repos, and a bond of the repo kind whose code is no repo code.
+  v.push_back(repo("204001", "GC001", 0x1103, 2.345, 1));
+  v.push_back(repo("204007", "GC007", 0x1103, 2.810, 7));
+  v.push_back(repo("131810", "R-001", 0x1203, 2.210, 1));
+  v.push_back(repo("131801", "R-007", 0x1203, 2.650, 7));
+  v.push_back(fund("019001", "国债1701", 0x1103, 100.250));
+  // A preferred share.
+  v.push_back(share("360001", "示例优1", 0x1105, 100.00, "银行", "BK0475", 20000, 20000, 0, 0));
+  v.back().cls = Class::Preferred;
+  // Stock options on the 50 ETF.
+  v.push_back(option("10000873", "50ETF购3月2500", 'C', 0.1025, 2.500));
+  v.push_back(option("10000874", "50ETF沽3月2500", 'P', 0.0320, 2.500));
+  // Shares counted one by one.
+  v.push_back(share("430001", "新三示范", 0x5F41, 4.50, "制造", "BK0440", 8000, 5000, 20.0, 2.10));
+  v.back().cls = Class::ShareCount;
+  v.back().hand = 0;
+  v.push_back(share("430002", "北辰股转", 0x5F42, 8.20, "软件", "BK0447", 6000, 3000, 35.0, 3.40));
+  v.back().cls = Class::ShareCount;
+  v.back().hand = 0;
+  // Futures and forex.
+  v.push_back(futures("IF1703", "股指1703", 0x4101, Class::Futures, 1, 3456.8));
+  v.push_back(futures("CU1705", "沪铜1705", 0x4201, Class::Futures, 0, 47850));
+  v.push_back(futures("CL", "美原油", 0x5201, Class::OuterFutures, 2, 52.36));
+  v.push_back(futures("XAU", "伦敦金", 0x5301, Class::OuterFutures, 2, 1234.56));
+  v.push_back(forex("USDCNH", "美元离岸人民币", 6.8912));
+  v.push_back(forex("EURUSD", "欧元美元", 1.0745));
+  // Hong Kong.
+  v.push_back(hk("01601", "海岳银行", 0x2101, 5.120, 1000, true));
+  v.back().twin = "600001";
+  v.push_back(hk("00801", "港华科技", 0x2101, 235.600, 100, true));
+  v.push_back(hk("00802", "维港地产", 0x2101, 28.350, 500, true));
+  v.push_back(hk("00803", "九龙电讯", 0x2101, 12.080, 2000, false));
+  v.push_back(hk("08001", "创新动力", 0x2301, 0.850, 4000, false));
+  return v;
+}
+
+// splitmix64: the schedule's source of numbers.
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+uint64_t hashOf(uint64_t seed, size_t instrument, int32_t date, int step, int salt) {
+  return mix(seed ^ mix(instrument * 0x100000001B3ULL ^ mix(static_cast<uint64_t>(date) * 977 + step * 131 + salt)));
+}
+
+// Units of a minute's volume, by class.
+uint32_t minuteVolume(const Instrument& i, uint64_t h) {
+  uint32_t lots = 20 + static_cast<uint32_t>(h % 400);
+  switch (i.cls) {
+    case Class::Index: return lots * 25000;
+    case Class::Sector: return lots * 8000;
+    case Class::Futures: case Class::OuterFutures: return lots * 3;
+    case Class::Forex: return lots * 100;
+    case Class::Option: return lots * 5;
+    case Class::ShareCount: return lots * 10;
+    default: return lots * static_cast<uint32_t>(std::max(i.hand, 1));
+  }
+}
+
+}  // namespace
+
+int32_t Instrument::tick() const {
+  int32_t t = divisor;
+  for (int k = 0; k < decimals && t > 1; ++k) t /= 10;
+  return std::max(t, 1);
+}
+
+Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {}
+
+Market& Market::demo() {
+  static Market m;
+  return m;
+}
+
+const Instrument* Market::find(std::string_view code) const {
+  for (const auto& i : instruments_)
+    if (i.code == code) return &i;
+  return nullptr;
+}
+
+void Market::setTime(MarketTime t) {
+  std::lock_guard<std::mutex> lock(mu_);
+  time_ = t;
+  wall_ = false;
+}
+
+void Market::followWallClock() {
+  std::lock_guard<std::mutex> lock(mu_);
+  wall_ = true;
+}
+
+MarketTime Market::now() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!wall_) return time_;
+  using namespace std::chrono;
+  auto beijing = system_clock::now() + hours(8);
+  auto day = floor<days>(beijing);
+  year_month_day ymd{day};
+  auto tod = duration_cast<minutes>(beijing - day).count();
+  MarketTime t;
+  t.date = static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
+  t.hour = static_cast<int>(tod / 60);
+  t.minute = static_cast<int>(tod % 60);
+  return t;
+}
+
+int Market::tradingMinutes(Session session, int m) {
+  auto span = [m](int from, int to) { return std::clamp(m - from, 0, to - from); };
+  switch (session) {
+    case Session::Exchange: return span(9 * 60 + 30, 11 * 60 + 30) + span(13 * 60, 15 * 60);
+    case Session::HongKong: return span(9 * 60 + 30, 12 * 60) + span(13 * 60, 16 * 60);
+    case Session::AllDay: return std::clamp(m + 1, 0, 24 * 60);
+  }
+  return 0;
+}
+
+Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
+  Quote q;
+  q.instrument = &i;
+  q.time = t;
+  size_t n = static_cast<size_t>(&i - instruments_.data());
+  if (n >= instruments_.size()) n = std::hash<std::string>{}(i.code);
+  const int32_t tick = i.tick();
+  const int32_t prev = i.prevClose;
+  // A-share style limits of ten per cent, on the tick grid.
+  int32_t band = std::max(prev / 10 / tick * tick, tick);
+  q.limitUp = prev + band;
+  q.limitDown = std::max(prev - band, tick);
+  q.settlement = prev;
+  q.openInterest = 50000 + static_cast<int32_t>(hashOf(seed_, n, t.date, 0, 7) % 20000);
+  q.quotaLeft = i.connect ? 1300000 : 0;
+
+  int minutes = tradingMinutes(i.session, t.minuteOfDay());
+  int haltedMinutes = i.haltedUntil ? tradingMinutes(i.session, i.haltedUntil) : 0;
+  if (i.haltedUntil && t.minuteOfDay() < i.haltedUntil) q.status = 98;
+  int steps = minutes - haltedMinutes;
+  if (steps <= 0) return q;  // before the open (or halted): no prices yet
+
+  q.trading = true;
+  const bool moneyMarket = i.kind == 0x1107;
+  auto stepOf = [&](int s) -> int32_t {
+    if (moneyMarket) return 0;
+    int64_t h = static_cast<int64_t>(hashOf(seed_, n, t.date, s, 1) % 9) - 4;  // -4 .. 4 ticks
+    int32_t scale = std::max<int32_t>(1, prev / tick / 2000);                 // about 0.05% a tick
+    return static_cast<int32_t>(h) * tick * scale;
+  };
+  int32_t price = prev + stepOf(0) * 3;  // the opening jump
+  price = std::clamp(price, q.limitDown, q.limitUp);
+  q.open = q.high = q.low = price;
+  double amount = 0;
+  uint64_t volume = 0;
+  for (int s = 1; s <= steps; ++s) {
+    int32_t next = std::clamp(price + stepOf(s), q.limitDown, q.limitUp);
+    uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2));
+    if (next >= price)
+      q.outer += static_cast<int32_t>(v / 2 + v / 4);
+    else
+      q.inner += static_cast<int32_t>(v / 2 + v / 4);
+    price = next;
+    q.high = std::max(q.high, price);
+    q.low = std::min(q.low, price);
+    volume += v;
+    amount += static_cast<double>(v) * price / i.divisor;
+    q.lastTradeVolume = static_cast<int32_t>(v / (2 + hashOf(seed_, n, t.date, s, 3) % 8));
+  }
+  q.last = price;
+  q.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));
+  q.amount = amount;
+  q.average = volume ? static_cast<int32_t>(std::llround(amount * i.divisor / static_cast<double>(volume))) : price;
+  q.volumeRatio = 80 + static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 4) % 90);
+  q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
+  q.openInterest += q.openInterestChange;
+  if (i.connect) q.quotaLeft -= std::min(steps * 900, 1200000);
+
+  // Ten levels on the tick grid around the last price.
+  for (int k = 0; k < 10; ++k) {
+    auto lots = [&](int salt) {
+      uint64_t h = hashOf(seed_, n, t.date, steps * 32 + k, salt);
+      uint32_t unit = i.hand > 0 ? static_cast<uint32_t>(i.hand) : (i.cls == Class::Forex ? 100 : 1);
+      return static_cast<uint32_t>(1 + h % 500) * unit;
+    };
+    int32_t b = price - k * tick, a = price + (k + 1) * tick;
+    if (b >= q.limitDown && b > 0) q.bid[k] = {b, lots(10)};
+    if (a <= q.limitUp) q.ask[k] = {a, lots(11)};
+  }
+  if (i.cls == Class::Index || i.cls == Class::Sector) {
+    double up = 0.5 + static_cast<double>(q.change()) / std::max(prev, 1) * 10.0;
+    up = std::clamp(up, 0.05, 0.95);
+    q.rise = static_cast<int>(i.members * up * 0.9);
+    q.fall = static_cast<int>(i.members * (1 - up) * 0.9);
+  }
+  return q;
+}
+
+}  // namespace kvxsim

@@ -1,0 +1,144 @@
+#pragma once
+// The simulator's demo market: about fifty instruments of every kind the quote screens show
+// (Shanghai and Shenzhen shares, the growth board, indexes and sectors, funds with a money-
+// market fund, repos and a bond, a preferred share, stock options, a share-count kind,
+// domestic and outer futures, forex, Hong Kong shares with one outside the connect), each
+// moving minute by minute on a schedule seeded by the market's seed and the trading date.
+//
+// Time is the market clock, not the wall clock: tests set it; kvxsim makes it follow the
+// wall clock in Beijing time. The same seed, instrument and clock always give the same
+// quote. The simulator's own data: nothing here reads client code. Thread-safe.
+//
+//   kvxsim::Market market;
+//   market.setTime({20170322, 10, 5});
+//   const kvxsim::Instrument* bank = market.find("600001");
+//   kvxsim::Quote q = market.quote(*bank);   // q.last, q.bid[0], q.volume, ...
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvxsim {
+
+// A trading date (yyyymmdd) and a time of day, Beijing time.
+struct MarketTime {
+  int32_t date = 20170322;
+  int hour = 10;
+  int minute = 0;
+  int minuteOfDay() const { return hour * 60 + minute; }
+  friend bool operator==(const MarketTime&, const MarketTime&) = default;
+};
+
+// Which trading hours an instrument keeps.
+enum class Session {
+  Exchange,  // 9:30-11:30, 13:00-15:00
+  HongKong,  // 9:30-12:00, 13:00-16:00
+  AllDay,    // 0:00-24:00 (forex, outer futures)
+};
+
+enum class Class {
+  Share,        // exchange shares, funds, bonds
+  Index,        // exchange and outer indexes
+  Sector,       // block (sector) indexes
+  Repo,         // pledged repo
+  Preferred,    // preferred share
+  Option,       // stock option
+  ShareCount,   // shares counted one by one on the transfer system
+  Futures,      // domestic futures
+  OuterFutures, // outer-market futures
+  Forex,
+  HongKong,
+};
+
+struct Instrument {
+  std::string code;      // as the quote server knows it
+  std::string name;      // UTF-8
+  int32_t kind = 0;      // packed market/kind code
+  Class cls = Class::Share;
+  Session session = Session::Exchange;
+  int decimals = 2;      // price decimals shown
+  int32_t divisor = 1000;  // prices are scaled by this (10000 for ten-thousandth kinds)
+  int32_t hand = 100;    // shares per hand; 0 where the market has none
+  int32_t prevClose = 0; // scaled
+  // Fundamentals of shares.
+  std::string industryName, industryCode;
+  int32_t totalShares = 0, floatShares = 0;  // units of 10000 shares
+  int32_t pe = 0;            // x 1000
+  int32_t netAssets = 0;     // per share, x 10000
+  bool margin = false;       // margin trading allowed
+  bool connect = false;      // in the Hong Kong connect
+  std::string twin;          // code of the twin on the other side of the A/H pair
+  int haltedUntil = 0;       // minute of day until which trading is halted (0: none)
+  // Indexes and sectors.
+  int members = 0;
+  // Options.
+  std::string underlying;
+  char optionKind = 0;       // 'C', 'P'
+  int32_t exercisePrice = 0; // ten-thousandths
+  int32_t expiry = 0;        // yyyymmdd
+  int32_t contractUnit = 0;
+  // Repos: the term in days.
+  int repoDays = 0;
+
+  int32_t tick() const;      // the smallest price step, scaled
+};
+
+struct Level {
+  int32_t price = 0;
+  uint32_t volume = 0;       // shares
+};
+
+// One instrument at one moment of the market clock.
+struct Quote {
+  const Instrument* instrument = nullptr;
+  MarketTime time;
+  uint8_t status = 0;        // 98 while halted
+  bool trading = false;      // the session has begun (prices exist)
+  int32_t open = 0, high = 0, low = 0, last = 0, average = 0;
+  uint32_t volume = 0;       // shares (indexes: hands)
+  double amount = 0;         // currency units
+  int32_t lastTradeVolume = 0;
+  int32_t inner = 0, outer = 0;
+  Level bid[10], ask[10];
+  int32_t limitUp = 0, limitDown = 0;
+  int32_t volumeRatio = 0;   // x 100
+  // Indexes and sectors.
+  int rise = 0, fall = 0;
+  // Futures.
+  int32_t openInterest = 0, openInterestChange = 0, settlement = 0;
+  // Hong Kong connect quotas (units of 10000), remaining part of the day's.
+  int32_t quotaLeft = 0;
+
+  int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
+};
+
+class Market {
+ public:
+  explicit Market(uint64_t seed = 20170322);
+  // The market kvxsim answers from.
+  static Market& demo();
+
+  const std::vector<Instrument>& instruments() const { return instruments_; }
+  const Instrument* find(std::string_view code) const;
+
+  void setTime(MarketTime t);
+  // The clock follows the wall clock (Beijing time) from now on.
+  void followWallClock();
+  MarketTime now() const;
+
+  Quote quote(const Instrument& instrument) const { return quoteAt(instrument, now()); }
+  Quote quoteAt(const Instrument& instrument, MarketTime t) const;
+
+  // Minutes of trading an instrument has had by the time of day (0 before its open).
+  static int tradingMinutes(Session session, int minuteOfDay);
+
+ private:
+  uint64_t seed_;
+  std::vector<Instrument> instruments_;
+  mutable std::mutex mu_;
+  MarketTime time_;
+  bool wall_ = false;
+};
+
+}  // namespace kvxsim

@@ -1,0 +1,130 @@
+#include "SimMarket.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "SimQuoteEncode.h"
+
+using kvxsim::Class;
+using kvxsim::Market;
+using kvxsim::MarketTime;
+
+namespace {
+const MarketTime kTimes[] = {{20170322, 8, 0},  {20170322, 9, 30}, {20170322, 10, 45}, {20170322, 11, 30},
+                             {20170322, 12, 30}, {20170322, 13, 0}, {20170322, 14, 59}, {20170322, 15, 30},
+                             {20170322, 16, 30}};
+}  // namespace
+
+TEST(SimMarket, EveryKindOfInstrument) {
+  Market m;
+  const auto& all = m.instruments();
+  EXPECT_GE(all.size(), 45u);
+  std::set<std::string> codes;
+  std::set<Class> classes;
+  for (const auto& i : all) {
+    EXPECT_TRUE(codes.insert(i.code).second) << i.code;
+    classes.insert(i.cls);
+    EXPECT_FALSE(i.name.empty()) << i.code;
+    EXPECT_GT(i.prevClose, 0) << i.code;
+    EXPECT_TRUE(i.divisor == 1000 || i.divisor == 10000) << i.code;
+  }
+  EXPECT_EQ(classes.size(), 11u);
+  for (const char* code : {"1A0001", "2A01", "399006", "HSI", "204001", "131810", "511001", "360001"})
+    EXPECT_NE(m.find(code), nullptr) << code;
+  EXPECT_EQ(m.find("204001")->kind, 0x1103);
+  EXPECT_EQ(m.find("131810")->kind, 0x1203);
+  EXPECT_EQ(m.find("nothing"), nullptr);
+}
+
+TEST(SimMarket, TheScheduleIsSeeded) {
+  Market a, b, other(99);
+  MarketTime t{20170322, 10, 45};
+  bool anyDiffers = false;
+  for (size_t k = 0; k < a.instruments().size(); ++k) {
+    auto qa = a.quoteAt(a.instruments()[k], t), qb = b.quoteAt(b.instruments()[k], t);
+    EXPECT_EQ(qa.last, qb.last);
+    EXPECT_EQ(qa.volume, qb.volume);
+    EXPECT_EQ(qa.bid[3].volume, qb.bid[3].volume);
+    anyDiffers |= other.quoteAt(other.instruments()[k], t).last != qa.last;
+  }
+  EXPECT_TRUE(anyDiffers);
+  // Another day moves differently.
+  const auto& bank = *a.find("600001");
+  EXPECT_NE(a.quoteAt(bank, t).volume, a.quoteAt(bank, {20170323, 10, 45}).volume);
+}
+
+TEST(SimMarket, QuotesMoveWithinTheSessions) {
+  Market m;
+  for (const auto& i : m.instruments()) {
+    uint32_t volume = 0;
+    for (const auto& t : kTimes) {
+      auto q = m.quoteAt(i, t);
+      int trading = Market::tradingMinutes(i.session, t.minuteOfDay());
+      if (!q.trading) {
+        EXPECT_EQ(q.last, 0) << i.code;
+        EXPECT_EQ(q.volume, 0u) << i.code;
+        EXPECT_TRUE(trading == 0 || i.haltedUntil) << i.code;
+        continue;
+      }
+      EXPECT_GE(q.volume, volume) << i.code;  // volumes only grow during a day
+      volume = q.volume;
+      EXPECT_LE(q.low, q.last) << i.code;
+      EXPECT_LE(q.last, q.high) << i.code;
+      EXPECT_LE(q.high, q.limitUp) << i.code;
+      EXPECT_GE(q.low, q.limitDown) << i.code;
+      EXPECT_GT(q.ask[0].price, q.bid[0].price) << i.code;
+      for (int k = 1; k < 10; ++k) {
+        if (q.bid[k].price) {
+          EXPECT_LT(q.bid[k].price, q.bid[k - 1].price) << i.code;
+        }
+        if (q.ask[k].price) {
+          EXPECT_GT(q.ask[k].price, q.ask[k - 1].price) << i.code;
+        }
+      }
+      EXPECT_EQ((q.last - i.prevClose) % i.tick(), 0) << i.code;
+    }
+  }
+}
+
+TEST(SimMarket, HaltAndClosingAndTheClock) {
+  Market m;
+  const auto& halted = *m.find("600006");
+  EXPECT_EQ(m.quoteAt(halted, {20170322, 10, 0}).status, 98);
+  EXPECT_FALSE(m.quoteAt(halted, {20170322, 10, 0}).trading);
+  EXPECT_EQ(m.quoteAt(halted, {20170322, 13, 30}).status, 0);
+  EXPECT_TRUE(m.quoteAt(halted, {20170322, 13, 30}).trading);
+  // After the close the quote stands still; Hong Kong trades an hour longer.
+  const auto& bank = *m.find("600001");
+  EXPECT_EQ(m.quoteAt(bank, {20170322, 15, 0}).last, m.quoteAt(bank, {20170322, 17, 0}).last);
+  const auto& hk = *m.find("00801");
+  EXPECT_NE(m.quoteAt(hk, {20170322, 15, 0}).volume, m.quoteAt(hk, {20170322, 16, 0}).volume);
+  // The money-market fund keeps its price.
+  EXPECT_EQ(m.quoteAt(*m.find("511001"), {20170322, 14, 0}).last, m.find("511001")->prevClose);
+
+  m.setTime({20170322, 10, 5});
+  EXPECT_EQ(m.now(), (MarketTime{20170322, 10, 5}));
+  EXPECT_EQ(m.quote(bank).time, (MarketTime{20170322, 10, 5}));
+  m.followWallClock();
+  MarketTime wall = m.now();
+  EXPECT_GT(wall.date, 20200000);
+  EXPECT_LT(wall.hour, 24);
+  m.setTime({20170322, 9, 0});
+  EXPECT_EQ(m.now().hour, 9);
+}
+
+TEST(SimMarket, EncodedTextsHaveTheirShape) {
+  Market m;
+  MarketTime t{20170322, 10, 45};
+  for (const auto& i : m.instruments()) {
+    auto q = m.quoteAt(i, t);
+    std::string wt = kvxsim::wtAccountText(q);
+    EXPECT_EQ(std::count(wt.begin(), wt.end(), '|'), 29) << i.code;
+    EXPECT_EQ(kvxsim::priceRecord(q).size(), kvxsim::kPriceRecordSize);
+    EXPECT_EQ(kvxsim::answerNoText(q).size(), 144u);  // 108 bytes
+    EXPECT_TRUE(kvxsim::trendHeadText(q).starts_with(i.code + "|")) << i.code;
+    bool extra = (i.kind & 0xF00F) == 0x1005 || (i.cls == Class::Repo);
+    EXPECT_EQ(!kvxsim::quoteAddText(q).empty(), extra) << i.code;
+  }
+  EXPECT_EQ(kvxsim::simBase64(reinterpret_cast<const uint8_t*>("ab"), 2), "YWI=");
+}
