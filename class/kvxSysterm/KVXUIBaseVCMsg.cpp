@@ -314,6 +314,7 @@ void KVXUIBaseVCMsg::actionPayload(const ns::Value& wParam, const ns::Value& lPa
   kvxLinkPayload p = kvxSplitLinkPayload(payload);
   if (!payloadMayRun(p, [wParam, lParam] { actionPayload(wParam, lParam, true); }, confirmed)) return;
   if (OnAjaxAction(3100, wParam, lParam)) return;
+  if (p.number == 0) return;  // not numeric: nobody handles it
   if (p.params) {
     OnMsg(p.number, p.params->empty() ? ns::Value() : ns::Value(*p.params), lParam);
   } else {
@@ -327,6 +328,7 @@ void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value
   std::string params = p.params.value_or("");
   if (!payloadMayRun(p, [wParam, lParam] { tradeActionPayload(wParam, lParam, true); }, confirmed)) return;
   const int64_t n = p.number;
+  if (n == 0) return;  // not numeric: nobody handles it
   if (kvxIsMobileLoginNumber(n) && SystermLogin(3102, wParam, lParam)) return;
   if (auto type = kvxTradeActionLoginType(n); type && !kvxTradeLogin(3102, wParam, lParam, *type)) return;
 

@@ -97,9 +97,14 @@ ui::ViewControllerPtr kvxFindOrCreateViewController(std::string_view className, 
     if (nav) {
       kvxMainViewController::didSelectNavController(pageIdOf(nav), ns::Value());
       auto stack = nav->viewControllers();
+      // A screen made for the current navigation controller takes that stack's page id
+      // once it is shown: it is found under either.
+      const bool current = pageID == kvxPagePopover || pageID == kvxPageCurrent;
       for (size_t i = stack.size(); i-- > 1;) {
         auto vc = stack[i];
-        if (!kvxIsKindOfClass(vc.get(), className) || !isKindofVcKind(*vc, pageID, showType)) continue;
+        if (!kvxIsKindOfClass(vc.get(), className)) continue;
+        if (!isKindofVcKind(*vc, pageID, showType) && !(current && isKindofVcKind(*vc, pageIdOf(nav), showType)))
+          continue;
         stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
         if (reuse || kvxIsKindOfClass(vc.get(), "kvxUIFenShiViewController_iphone")) {
           stack.push_back(vc);

@@ -14,6 +14,7 @@
 #include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
+#include "device/Device.h"
 #include "kvxAppRoutes.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
@@ -30,6 +31,7 @@
 namespace systest {
 
 inline const bool kResets = kvx::testing::registerReset("kvxSysterm", [] {
+  dev::resetForTests();
   kvxUINavigationController::resetForTests();
   KVXCSystermConfig::resetForTests();
   KVXUserInfoDeal::resetForTests();
@@ -193,7 +195,9 @@ inline std::string names(const std::vector<ui::ViewControllerPtr>& stack) {
   for (const auto& vc : stack) {
     if (!out.empty()) out += ",";
     std::string n = vc->className();
-    if (n == "KVXUIBaseViewController" && !vc->title().empty()) n = vc->title();
+    if (auto* base = dynamic_cast<KVXUIBaseViewController*>(vc.get());
+        n == "KVXUIBaseViewController" && base && !base->nsTitle().empty())
+      n = base->nsTitle();
     out += n;
   }
   return out;
@@ -218,6 +222,8 @@ struct RouterFixture : ::testing::Test {
   }
   void SetUp() override {
     made().clear();
+    // The device user record clears the logged-in bits when it is made: it comes first.
+    kvxUserData::getShareClass();
     home = page(kvxPageHome, "HomeRoot");
     quote = page(kvxPageQuote, "QuoteRoot");
     trade = page(kvxPageTrade, "TradeRoot");
