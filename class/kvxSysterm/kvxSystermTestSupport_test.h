@@ -63,7 +63,8 @@ inline const std::vector<std::string>& recordedSelectors() {
       "initChatWithDelegate:hostUrl:userId:nickName:orgId:userType:", "OnWebReturnBack", "RefreshWebView:",
       "kvxTradeLogOut", "kvxTradeLogIn", "OnReturnBack:", "setMsgID:wParam:lParam:",
       "kvxStringByEvaluatingJavaScriptFromString:", "setImageBase64:", "openPhontoFuntionWithPresentVC:",
-      "show", "hide", "contr", "setContr:"};
+      "show", "hide", "contr", "setContr:", "kvxPushViewController:animated:", "didSelectItemByPageType:options_:",
+      "OnDealToolBarAtIndex:options_:"};
   return s;
 }
 

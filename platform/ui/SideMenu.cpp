@@ -43,13 +43,18 @@ void SideMenuContainer::layoutContent() { place(); }
 void SideMenuContainer::place() {
   Rect b = view()->bounds();
   double offset = open_ == SideMenuSide::Left ? panelWidth_ : open_ == SideMenuSide::Right ? -panelWidth_ : 0;
-  if (center_) center_->view()->setFrame(Rect(offset, 0, b.width(), b.height()));
-  if (left_ && left_->isViewLoaded()) left_->view()->setFrame(Rect(0, 0, panelWidth_, b.height()));
-  if (right_ && right_->isViewLoaded()) right_->view()->setFrame(Rect(b.width() - panelWidth_, 0, panelWidth_, b.height()));
+  // Frames change only when they differ: this runs inside the layout pass.
+  auto put = [](const ViewPtr& v, const Rect& r) {
+    if (v->frame() != r) v->setFrame(r);
+  };
+  if (center_) put(center_->view(), Rect(offset, 0, b.width(), b.height()));
+  if (left_ && left_->isViewLoaded()) put(left_->view(), Rect(0, 0, panelWidth_, b.height()));
+  if (right_ && right_->isViewLoaded()) put(right_->view(), Rect(b.width() - panelWidth_, 0, panelWidth_, b.height()));
   if (shield_) {
-    shield_->setFrame(center_ ? center_->view()->frame() : b);
+    put(shield_, center_ ? center_->view()->frame() : b);
     shield_->setHidden(open_ == SideMenuSide::None);
-    view()->bringSubviewToFront(shield_.get());
+    const auto& subs = view()->subviews();
+    if (subs.empty() || subs.back() != shield_) view()->bringSubviewToFront(shield_.get());
   }
 }
 
