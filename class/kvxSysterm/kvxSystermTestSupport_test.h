@@ -219,6 +219,7 @@ struct RouterFixture : ::testing::Test {
     setVcShowKind(*root, id);
     auto nav = kvxUINavigationController::make(root);
     nav->setNPageID(id);
+    nav->setNavigationBarHidden(true, false);  // as the tab bar keeps its pages
     return nav;
   }
   void SetUp() override {
