@@ -245,6 +245,7 @@ TEST_F(HookTest, QuoteHomeAndUnknownNumbers) {
 
 TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {
   KVXUserInfoDeal::SetTradeLogState(1, 1 | 8);
+  pushPlain(quote, "DeepQuote");
   pushPlain(home, "Deep");
   EXPECT_EQ(hook(10302, ns::Value(), ns::Value(home->topViewController())), 1);
   auto boxes = KVXUIMessageBox::shownBoxes();
@@ -261,6 +262,7 @@ TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {
   settle();
   EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(1 | 8));
   EXPECT_EQ(names(home->viewControllers()), "HomeRoot");
+  EXPECT_EQ(names(quote->viewControllers()), "QuoteRoot");  // the quote page goes back to its root too
   // lParam 1: at once.
   KVXUserInfoDeal::SetTradeLogState(1, 8);
   EXPECT_EQ(hook(10302, ns::Value(), ns::Value(1)), 1);
