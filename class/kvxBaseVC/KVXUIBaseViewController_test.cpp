@@ -50,7 +50,7 @@ struct Routed {
   std::vector<int64_t> msgs;
   Routed() {
     kvxSetSelectTabHandler([this](int32_t id, const ns::Value&) { tabs.push_back(id); });
-    kvxSetRouterHandler([this](int64_t m, const ns::Value&, int64_t) { msgs.push_back(m); });
+    kvxSetRouterHandler([this](int64_t m, const ns::Value&, const ns::Value&) { msgs.push_back(m); });
   }
 };
 
@@ -623,7 +623,7 @@ TEST_F(BaseVCTest, StockSearchFromTheTabletFieldGetsTheFieldAndScreensLightenThe
   auto vc = push(home, "Search");
   EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::LightContent);
   ns::Value param;
-  kvxSetRouterHandler([&](int64_t m, const ns::Value& w, int64_t) {
+  kvxSetRouterHandler([&](int64_t m, const ns::Value& w, const ns::Value&) {
     EXPECT_EQ(m, 3302);
     param = w;
   });

@@ -540,9 +540,13 @@ Rect Button::imageRectForContentRect(const Rect& content) const {
   return cg::insetRect(r, imageEdgeInsets);
 }
 
-Rect Button::titleRectForContentRect(const Rect& content) const {
+Rect Button::titleRectForContentRect(const Rect& full) const {
   std::string t = currentTitle();
-  if (!titleLabel_ || t.empty()) return Rect(content.midX(), content.midY(), 0, 0);
+  if (!titleLabel_ || t.empty()) return Rect(full.midX(), full.midY(), 0, 0);
+  // The side insets narrow the room the title is placed in (a title that fits stays whole);
+  // the top and bottom ones move the placed title.
+  Rect content(full.x() + titleEdgeInsets.left, full.y(),
+               std::max(0.0, full.width() - titleEdgeInsets.left - titleEdgeInsets.right), full.height());
   Size ts = titleLabel_->sizeThatFits({0, 0});
   auto img = currentImage();
   double iw = img ? img->size().width : 0;
@@ -559,7 +563,7 @@ Rect Button::titleRectForContentRect(const Rect& content) const {
   double y = content.y() + (content.height() - h) / 2;
   if (contentVerticalAlignment == ContentVerticalAlignment::Top) y = content.y();
   if (contentVerticalAlignment == ContentVerticalAlignment::Bottom) y = content.maxY() - h;
-  return cg::insetRect(Rect(x, y, w, h), titleEdgeInsets);
+  return cg::insetRect(Rect(x, y, w, h), cg::EdgeInsets{titleEdgeInsets.top, 0, titleEdgeInsets.bottom, 0});
 }
 
 void Button::layoutSubviews() {

@@ -110,6 +110,8 @@ enum InterfaceOrientationMask : unsigned {
   InterfaceOrientationMaskAllButUpsideDown = 26
 };
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen, Popover };
+// How a presentation comes in (kept for the caller; every presentation slides up here).
+enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
 
 // --- the view controller ---
 
@@ -152,6 +154,7 @@ class ViewController : public Responder {
   bool wantsFullScreenLayout = false;
   cg::Size preferredContentSize;
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
+  ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
 
   // Rotation.
   virtual unsigned supportedInterfaceOrientations() const { return InterfaceOrientationMaskPortrait; }

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "SimPushInfo.h"
+
 namespace kvxsim {
 
 namespace {
@@ -584,6 +586,8 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
     case 56:
     case 60:
       return watch.answer(req);
+    case 44801:
+      return pushInfoAnswer(req);
     default:
       break;
   }

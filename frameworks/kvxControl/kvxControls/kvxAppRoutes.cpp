@@ -31,7 +31,7 @@ void kvxSelectTabPage(int32_t pageID, const ns::Value& options) {
 }
 
 void kvxSetRouterHandler(kvxRouterHandler handler) { routes().router = std::move(handler); }
-bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, int64_t lParam) {
+bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
   if (!routes().router) return false;
   routes().router(msg, wParam, lParam);
   return true;

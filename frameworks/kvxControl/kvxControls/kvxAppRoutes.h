@@ -26,11 +26,12 @@ using kvxSelectTabHandler = std::function<void(int32_t pageID, const ns::Value& 
 void kvxSetSelectTabHandler(kvxSelectTabHandler handler);
 void kvxSelectTabPage(int32_t pageID, const ns::Value& options = ns::Value());
 
-// Opens a message number through the page router (OnMsg:wParam:lParam:).
-using kvxRouterHandler = std::function<void(int64_t msg, const ns::Value& wParam, int64_t lParam)>;
+// Opens a message number through the page router (OnMsg:wParam:lParam:). lParam is, as a
+// rule, the sender (a screen or page view); for a few numbers an integer or a dictionary.
+using kvxRouterHandler = std::function<void(int64_t msg, const ns::Value& wParam, const ns::Value& lParam)>;
 void kvxSetRouterHandler(kvxRouterHandler handler);
 // False when no router is installed.
-bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, int64_t lParam);
+bool kvxRouterOnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
 
 // The open side panel of the root tab bar: 0 none, 2 left, 4 right (others: busy), with
 // the screens of the panels.

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "KVXUserInfoDeal.h"  // KVXNotifi_CheckTradeGrid: the login state posts it
 #include "foundation/NotificationCenter.h"
 #include "ui/Controls.h"
 #include "ui/ScrollView.h"
 
-inline constexpr const char* KVXNotifi_CheckTradeGrid = "KVXNotifi_CheckTradeGrid";
 inline constexpr int64_t kvxNineCellTagBase = 0x110000;
 
 class kvxNineCellData : public ns::Object {

@@ -50,4 +50,100 @@ TEST(kvxperformSelector, ArgumentsAndSelectorAsValue) {
   EXPECT_FALSE(kvxRespondsToSelector(p.get(), "join:with:"));
 }
 
+
+// A screen-like class and one derived from it, known only by name.
+class Base : public ns::Object {
+ public:
+  explicit Base(std::string name = "kvxTestBase") : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+  ns::Dictionary props;
+
+ private:
+  std::string name_;
+};
+
+struct RegistryTest : ::testing::Test {
+  kvxRegistryScope scope;
+  void SetUp() override {
+    kvxRegisterClass("kvxTestBase", "", [] { return std::make_shared<Base>(); });
+    kvxRegisterClass("kvxTestDerived", "kvxTestBase", [] { return std::make_shared<Base>("kvxTestDerived"); });
+    kvxRegisterSelector("kvxTestBase", "setNMsgType:", [](ns::Object& self, const ns::Array& a) {
+      static_cast<Base&>(self).props.set("nMsgType", a.at(0));
+      return ns::Value();
+    });
+  }
+};
+
+TEST_F(RegistryTest, MakesRegisteredClassesOnlyAndKnowsTheirBases) {
+  auto d = kvxCreateObjectAs<Base>("kvxTestDerived");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->className(), "kvxTestDerived");
+  EXPECT_TRUE(kvxIsKindOfClass(d.get(), "kvxTestDerived"));
+  EXPECT_TRUE(kvxIsKindOfClass(d.get(), "kvxTestBase"));
+  EXPECT_TRUE(kvxIsKindOfClass(ns::Value(d), "kvxTestBase"));
+  EXPECT_FALSE(kvxIsKindOfClass(ns::Value("kvxTestBase"), "kvxTestBase"));
+  EXPECT_FALSE(kvxIsKindOfClass(kvxCreateObject("kvxTestBase").get(), "kvxTestDerived"));
+  EXPECT_EQ(kvxSuperclassName("kvxTestDerived"), "kvxTestBase");
+  EXPECT_EQ(kvxCreateObject("kvxNobodyRegisteredThis"), nullptr);
+  EXPECT_FALSE(kvxIsKindOfClass(static_cast<ns::Object*>(nullptr), "kvxTestBase"));
+  // An object of an unregistered class is still of its own class.
+  auto plain = std::make_shared<Base>("kvxLoose");
+  EXPECT_TRUE(kvxIsKindOfClass(plain.get(), "kvxLoose"));
+  EXPECT_FALSE(kvxIsKindOfClass(plain.get(), "kvxTestBase"));
+}
+
+TEST_F(RegistryTest, InstanceOperationsAreInheritedAndOverridable) {
+  auto d = kvxCreateObjectAs<Base>("kvxTestDerived");
+  ASSERT_TRUE(kvxperformSelector(d, "setNMsgType:", 3230));
+  EXPECT_EQ(d->props.get("nMsgType").integerValue(), 3230);
+  kvxRegisterSelector("kvxTestDerived", "setNMsgType:", [](ns::Object& self, const ns::Array&) {
+    static_cast<Base&>(self).props.set("derived", true);
+    return ns::Value();
+  });
+  kvxperformSelector(d, "setNMsgType:", 1);
+  EXPECT_TRUE(d->props.get("derived").boolValue());
+  EXPECT_EQ(d->props.get("nMsgType").integerValue(), 3230);
+  auto r = kvxperformSelectorWithArguments(d.get(), "setNMsgType:", {ns::Value(5)});
+  EXPECT_TRUE(r);
+}
+
+TEST_F(RegistryTest, ClassOperationsAndLoopedBasesEnd) {
+  kvxRegisterClassSelector("kvxTestBase", "getLocalHttpUrl:", [](const ns::Array& a) {
+    return ns::Value("http://127.0.0.1:1/" + a.at(0).text());
+  });
+  EXPECT_EQ(kvxperformClassSelector("kvxTestDerived", "getLocalHttpUrl:", {ns::Value("a.htm")})->text(),
+            "http://127.0.0.1:1/a.htm");
+  EXPECT_FALSE(kvxperformClassSelector("kvxTestDerived", "missing:"));
+  EXPECT_FALSE(kvxClassRespondsToSelector("kvxNobody", "getLocalHttpUrl:"));
+  // A registration mistake that makes a loop does not hang the lookups.
+  kvxRegisterClass("kvxLoopA", "kvxLoopB", nullptr);
+  kvxRegisterClass("kvxLoopB", "kvxLoopA", nullptr);
+  EXPECT_FALSE(kvxIsSubclassOfClass("kvxLoopA", "kvxTestBase"));
+  EXPECT_EQ(kvxCreateObject("kvxLoopA"), nullptr);
+}
+
+TEST(kvxRegistryScope, PutsTheRegistryBack) {
+  {
+    kvxRegistryScope scope;
+    kvxRegisterClass("kvxScoped", "", [] { return std::make_shared<Base>("kvxScoped"); });
+    EXPECT_TRUE(kvxClassIsRegistered("kvxScoped"));
+  }
+  EXPECT_FALSE(kvxClassIsRegistered("kvxScoped"));
+  // Registrations made before the scope survive it.
+  auto p = std::make_shared<Provider>();
+  EXPECT_TRUE(kvxRespondsToSelector(p.get(), "carrierName"));
+}
+
+TEST(kvxUnregisterClass, ForgetsItsOperations) {
+  kvxRegistryScope scope;
+  kvxRegisterClass("kvxGone", "", [] { return std::make_shared<Base>("kvxGone"); });
+  kvxRegisterSelector("kvxGone", "x", [](ns::Object&, const ns::Array&) { return ns::Value(1); });
+  kvxRegisterClassSelector("kvxGone", "y", [](const ns::Array&) { return ns::Value(2); });
+  auto g = kvxCreateObject("kvxGone");
+  kvxUnregisterClass("kvxGone");
+  EXPECT_FALSE(kvxRespondsToSelector(g.get(), "x"));
+  EXPECT_FALSE(kvxClassRespondsToSelector("kvxGone", "y"));
+  EXPECT_EQ(kvxCreateObject("kvxGone"), nullptr);
+}
+
 }  // namespace

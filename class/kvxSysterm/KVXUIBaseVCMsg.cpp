@@ -1,0 +1,430 @@
+#include "KVXUIBaseVCMsg.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "KVXUIBaseViewController.h"
+#include "KVXUIMessageBox.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
+#include "kvxPrivate.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxUIViewControllerPrivate.h"
+
+namespace {
+
+// Nesting depth of the router: only a message sent from outside any handler can be a page's
+// own request that no caller tagged.
+int g_depth = 0;
+struct Depth {
+  Depth() { ++g_depth; }
+  ~Depth() { --g_depth; }
+};
+
+// The photo picker waits for the user while the router keeps it.
+ns::ObjectRef g_picker;
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool isPageView(const ns::Value& v) {
+  return kvxIsKindOfClass(v, "kvxBaseUIWebView") || kvxIsKindOfClass(v, "kvxHTTPWebView") ||
+         kvxIsKindOfClass(v, "kvxWebView");
+}
+
+// A page link or address whose sender is a page view or a web screen: the page's request.
+bool fromPage(int64_t msg, const ns::Value& lParam) {
+  if (msg != 3100 && msg != 3102 && msg != 3230) return false;
+  return isPageView(lParam) || kvxIsKindOfClass(lParam, "kvxWebViewController");
+}
+
+// An app link or push that carries a web address anywhere in its parameters.
+bool carriesWebAddress(const std::string& params) {
+  if (kvxIsWebAddress(kvxDecodedText(params))) return true;
+  for (const auto& [k, v] : kvxParseParamList(params, true))
+    if (kvxIsWebAddress(v.stringValue()) || kvxIsWebAddress(k)) return true;
+  return false;
+}
+
+// The outside checks of a link payload. False when it must not run now (dropped, or waiting
+// for the user's confirmation, after which `again` runs it).
+bool payloadMayRun(const kvxLinkPayload& p, const std::function<void()>& again, bool confirmed) {
+  kvxMsgOrigin origin = kvxCurrentMsgOrigin();
+  if (origin == kvxMsgOrigin::Internal) return true;
+  if (!kvxOutsideMayRun(origin, p.number)) return false;
+  if ((origin == kvxMsgOrigin::AppLink || origin == kvxMsgOrigin::Push) && p.params && carriesWebAddress(*p.params)) {
+    kvxLogIf(kvxLogBitDump, std::string("router: a web address from ") + kvxMsgOriginName(origin) + " dropped");
+    return false;
+  }
+  if (!confirmed && origin == kvxMsgOrigin::Page && kvxOutsideNeedsConfirm(p.number, p.params.value_or(""))) {
+    kvxShowMessageBox(kvxOutsideConfirmText(p.number), "", {}, 3, [again, origin](int64_t index) {
+      if (index != 0) return;
+      kvxMsgOriginScope scope(origin);
+      again();
+    });
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- parameter texts ---
+
+std::string kvxDecodedText(std::string_view text) { return kvxdecodeURLString(text).value_or(std::string(text)); }
+
+std::string kvxTextOf(const ns::Value& value) { return value.isText() ? value.text() : std::string(); }
+
+ns::Dictionary kvxSplitParamList(std::string_view text, std::string_view separator, bool decode) {
+  ns::Dictionary out;
+  for (const std::string& piece : ns::componentsSeparatedByString(text, separator)) {
+    if (piece.empty()) continue;
+    size_t eq = piece.find('=');
+    std::string key = eq == std::string::npos ? piece : piece.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : piece.substr(eq + 1);
+    if (decode) {
+      key = kvxDecodedText(key);
+      value = kvxDecodedText(value);
+    }
+    out.set(key, ns::Value(value));
+  }
+  return out;
+}
+
+ns::Dictionary kvxParseParamList(std::string_view text, bool decode) {
+  ns::Dictionary d = kvxSplitParamList(text, "&&", decode);
+  if (d.empty()) d = kvxSplitParamList(text, "&", decode);
+  return d;
+}
+
+std::optional<ns::Dictionary> GetDictFromParam(std::string_view text, bool decode) {
+  if (text.empty()) return std::nullopt;
+  if (size_t q = text.find('?'); q != std::string_view::npos) {
+    text = text.substr(q + 1);
+    if (text.empty()) return std::nullopt;
+  }
+  return kvxParseParamList(text, decode);
+}
+
+kvxLinkPayload kvxSplitLinkPayload(std::string_view payload) {
+  kvxLinkPayload p;
+  size_t q = payload.find('?');
+  if (q == std::string_view::npos) {
+    p.number = ns::textIntegerValue(payload);
+    return p;
+  }
+  // The character before the "?" is the "/"; a payload that opens with "?" has no number.
+  p.number = q == 0 ? 0 : ns::textIntegerValue(payload.substr(0, q - 1));
+  p.params = std::string(payload.substr(q + 1));
+  return p;
+}
+
+kvxPageLinkParams kvxReadPageLinkParams(const ns::Dictionary& params, int64_t fullScreenDefault,
+                                        const std::string& currentURL, int64_t secondTypeMissing) {
+  auto text = [&](std::string_view key) -> std::optional<std::string> {
+    const ns::Value* v = kvxObjectForKey(params, key);
+    if (!v) return std::nullopt;
+    return v->stringValue();
+  };
+  auto firstNonEmpty = [&](std::initializer_list<std::string_view> keys) -> std::optional<std::string> {
+    for (auto k : keys)
+      if (auto v = text(k); v && !v->empty()) return v;
+    return std::nullopt;
+  };
+  kvxPageLinkParams p;
+  if (auto v = firstNonEmpty({"secondtype", "type"})) p.nSecondType = ns::textIntegerValue(*v);
+  else if (!text("secondtype") && !text("type")) p.nSecondType = secondTypeMissing;
+  if (auto v = firstNonEmpty({"firsttype"})) p.nFirstType = ns::textIntegerValue(*v);
+  if (auto v = firstNonEmpty({"fullscreen"})) p.nFullScreen = ns::textIntegerValue(*v);
+  else p.nFullScreen = fullScreenDefault;
+  p.nsSecondURL = kvxEscapedAddress(firstNonEmpty({"secondurl", "secondjsfuncname", "secondsysfunction"}).value_or(""));
+  p.nsFirstURL = kvxEscapedAddress(firstNonEmpty({"firsturl", "firstjsfuncname", "firstsysfunction"}).value_or(""));
+  p.nsCurrenctURL = kvxEscapedAddress(currentURL);
+  return p;
+}
+
+void kvxApplyPageLinkParams(const ns::ObjectRef& screen, const kvxPageLinkParams& p) {
+  kvxTell(screen, "setNSecondType:", {ns::Value(p.nSecondType)});
+  kvxTell(screen, "setNFirstType:", {ns::Value(p.nFirstType)});
+  kvxTell(screen, "setNFullScreen:", {ns::Value(p.nFullScreen)});
+  kvxTell(screen, "setNsSecondURL:", {ns::Value(p.nsSecondURL)});
+  kvxTell(screen, "setNsFirstURL:", {ns::Value(p.nsFirstURL)});
+  kvxTell(screen, "setNsCurrenctURL:", {ns::Value(p.nsCurrenctURL)});
+}
+
+// --- number sets ---
+
+bool kvxIsMobileLoginNumber(int64_t n) {
+  if (n >= 12301 && n <= 20099) return true;
+  if (n >= 3800 && n <= 4800) return n != 3802;
+  if (n >= 3209 && n <= 3228) return (0x98007 >> (n - 3209)) & 1;
+  if (n >= 3304 && n <= 3308) return n != 3307;
+  if (n == 3606 || n == 3701) return true;
+  if (n >= 5807 && n <= 5817) return (0x403 >> (n - 5807)) & 1;
+  return n >= 10103 && n <= 10105;
+}
+
+bool kvxIsOptionNumber(int64_t n) {
+  if (n >= 10110 && n <= 10120) return (0x43F >> (n - 10110)) & 1;
+  return (n >= 17601 && n <= 17998) || (n >= 12030 && n <= 12035);
+}
+
+std::optional<int64_t> kvxTradeActionLoginType(int64_t n) {
+  if ((n >= 3920 && n <= 3999 && n != 3921 && n != 3999) || n == 10407 ||
+      (n >= 15000 && n <= 15499 && n != 15001 && n != 15499))
+    return 1;
+  if (n >= 17606 && n <= 17997) return 8;
+  if ((n >= 12301 && n <= 20099) || (n >= 3800 && n <= 4800)) {
+    switch (n) {
+      case 3801: case 3802: case 3818: case 3841: case 3842: case 4000: case 4199: case 4799:
+        return std::nullopt;
+      default:
+        return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+bool kvxIsTradeActionDictNumber(int64_t n) {
+  return n == 12310 || n == 12311 || n == 12340 || n == 12342 || n == 15120 || n == 15122;
+}
+
+// --- dispatch ---
+
+void KVXUIBaseVCMsg::OnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
+  // A page link sent straight from a page view counts as the page's own request.
+  if (g_depth == 0 && kvxCurrentMsgOrigin() == kvxMsgOrigin::Internal && fromPage(msg, lParam))
+    return OnMsgFrom(kvxMsgOrigin::Page, msg, wParam, lParam);
+  Depth depth;
+  dispatch(msg, wParam, lParam);
+}
+
+void KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin origin, int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
+  if (origin == kvxMsgOrigin::Internal) return OnMsg(msg, wParam, lParam);
+  kvxMsgOriginScope scope(origin);
+  // Link payloads are checked on the number they carry.
+  if (msg != 3100 && msg != 3102) {
+    if (!kvxOutsideMayRun(origin, msg)) return;
+    if (msg == 3230 && !kvxRouterMayLoad(wParam.isDictionary() ? kvxTextOf(wParam["url"]) : kvxTextOf(wParam)))
+      return;
+    if (origin == kvxMsgOrigin::Page && kvxOutsideNeedsConfirm(msg, kvxTextOf(wParam))) {
+      kvxShowMessageBox(kvxOutsideConfirmText(msg), "", {}, 3, [msg, wParam, lParam](int64_t index) {
+        if (index != 0) return;
+        kvxMsgOriginScope again(kvxMsgOrigin::Page);
+        Depth depth;
+        dispatch(msg, wParam, lParam);
+      });
+      return;
+    }
+  }
+  Depth depth;
+  dispatch(msg, wParam, lParam);
+}
+
+void KVXUIBaseVCMsg::dispatch(int64_t n, const ns::Value& w, const ns::Value& l) {
+  if (OnMenuActionMsg(n, w, l)) return;
+  if (OnMsgAjax(n, w, l)) return;
+  if (n == 3102) return tradeActionPayload(w, l, false);
+  if (n == 3100) return actionPayload(w, l, false);
+  if (auto r = kvxperformClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", {ns::Value(n), w, l});
+      r && r->integerValue() != 0)
+    return;
+  if (kvxIsMobileLoginNumber(n) && SystermLogin(n, w, l)) return;
+  if (n >= 3101 && n <= 3199) {
+    OnMenuActionMsg(n, w, l);
+    return;
+  }
+  if (kvxIsOptionNumber(n)) {
+    OnTradeOptionMsg(n, w, l);
+    return;
+  }
+  if (OnMenuMsg(n, w, l)) return;
+  if (n >= 10300 && n <= 10500 && OnSysMsg(n, w, l)) return;
+  if (((n >= 3200 && n <= 3600) || (n >= 10414 && n <= 10416) || (n >= 12000 && n <= 12200)) && OnHQMsg(n, w, l))
+    return;
+  if (OnTradeMsg(n, w, l)) return;
+  OnOwnMsg(n, w, l);
+}
+
+bool KVXUIBaseVCMsg::OnMenuActionMsg(int64_t msg, const ns::Value&, const ns::Value&) {
+  if (msg != 3101) return false;
+  if (auto hub = kvxMakeScreen("KvxViewController"))
+    if (auto nav = kvxCurrentNavController()) nav->pushViewController(hub, true);
+  return true;
+}
+
+int64_t KVXUIBaseVCMsg::OnMsgAjax(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
+  if (msg == 3413) {
+    OnMsg(3599, ns::Value(), ns::Value());
+    return 1;
+  }
+  if (msg == 1964) {
+    ns::Value url;
+    if (auto d = GetDictFromParam(kvxTextOf(wParam)))
+      if (const ns::Value* u = d->find("url")) url = ns::Value(kvxDecodedText(u->stringValue()));
+    OnMsg(3230, url, lParam);
+    return 1;
+  }
+  return 0;
+}
+
+void KVXUIBaseVCMsg::OnMsg(int64_t msg) {
+  if (msg != 100) return;
+  auto nav = kvxCurrentNavController();
+  auto picker = kvxCreateObject("PLWAUIImagePicker");
+  if (!picker) return;
+  auto last = nav && !nav->viewControllers().empty() ? nav->viewControllers().back() : nullptr;
+  if (kvxIsKindOfClass(last.get(), "kvxWebViewController")) {
+    std::weak_ptr<ui::ViewController> page = last;
+    g_picker = picker;
+    kvxTell(picker, "setImageBase64:", {ns::Value(kvxMakeBlock([page](const ns::Array& a) {
+              if (auto* web = dynamic_cast<KVXUIBaseViewController*>(page.lock().get()))
+                web->kvxStringByEvaluatingJavaScriptFromString("setPhoneImageData(\"" + a.at(0).stringValue() + "\")");
+              g_picker.reset();
+              return ns::Value();
+            }))});
+  }
+  kvxTell(picker, "openPhontoFuntionWithPresentVC:", {nav ? ns::Value(nav) : ns::Value()});
+}
+
+bool KVXUIBaseVCMsg::isChinese(std::string_view text) {
+  for (char16_t u : ns::utf8ToUtf16(text))
+    if (u < 19969 || u > 40958) return false;
+  return true;
+}
+
+bool KVXUIBaseVCMsg::includeChinese(std::string_view text) {
+  for (char16_t u : ns::utf8ToUtf16(text))
+    if (u >= 19969 && u <= 40958) return true;
+  return false;
+}
+
+// --- page-link payloads ---
+
+void KVXUIBaseVCMsg::actionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed) {
+  std::string payload = kvxTextOf(wParam);
+  kvxLinkPayload p = kvxSplitLinkPayload(payload);
+  if (!payloadMayRun(p, [wParam, lParam] { actionPayload(wParam, lParam, true); }, confirmed)) return;
+  if (OnAjaxAction(3100, wParam, lParam)) return;
+  if (p.number == 0) return;  // not numeric: nobody handles it
+  if (p.params) {
+    OnMsg(p.number, p.params->empty() ? ns::Value() : ns::Value(*p.params), lParam);
+  } else {
+    OnMsg(p.number, ns::Value(), lParam);
+  }
+}
+
+void KVXUIBaseVCMsg::tradeActionPayload(const ns::Value& wParam, const ns::Value& lParam, bool confirmed) {
+  std::string payload = kvxTextOf(wParam);
+  kvxLinkPayload p = kvxSplitLinkPayload(payload);
+  std::string params = p.params.value_or("");
+  if (!payloadMayRun(p, [wParam, lParam] { tradeActionPayload(wParam, lParam, true); }, confirmed)) return;
+  const int64_t n = p.number;
+  if (n == 0) return;  // not numeric: nobody handles it
+  if (kvxIsMobileLoginNumber(n) && SystermLogin(3102, wParam, lParam)) return;
+  if (auto type = kvxTradeActionLoginType(n); type && !kvxTradeLogin(3102, wParam, lParam, *type)) return;
+
+  ns::Dictionary dict = kvxParseParamList(params, false);
+  for (auto& [k, v] : dict) v = ns::Value(kvxDecodedText(v.stringValue()));
+  const ns::Value* urlKey = kvxObjectForKey(dict, "url");
+  std::string address = kvxAppHttpValue(urlKey ? urlKey->stringValue() : "");
+  if (kvxIsTradeActionDictNumber(n) || address.empty()) {
+    OnMsg(n, dict.empty() ? ns::Value() : ns::Value(dict), lParam);
+    return;
+  }
+  kvxPageLinkParams link = kvxReadPageLinkParams(dict, 1, address);
+  const ns::Value* dateType = dict.find("datetype");
+  if (!dateType || ns::textIntValue(dateType->stringValue()) < 1) {
+    if (!kvxRouterMayLoad(address)) return;
+    auto page = kvxMakeScreen("kvxWebInfoContentViewController");
+    if (!page) return;
+    kvxTell(page, "setNHasToolbar:", {ns::Value(0)});
+    kvxApplyPageLinkParams(page, link);
+    kvxTell(page, "setDictWebParams:", {ns::Value(dict)});
+    kvxSetScreenOption(page, dict);
+    kvxSetScreenMsgType(page, 3102);
+    kvxTell(page, "setWebURL:", {ns::Value(kvxEscapedAddress(kvxLocalHttpUrl(address)))});
+    kvxPushViewContrller(page, true, static_cast<int32_t>(link.nFullScreen));
+    return;
+  }
+  auto history = kvxMakeScreen("kvxTradeHisSearchViewController");
+  if (!history) return;
+  kvxSetScreenMsgType(history, n);
+  kvxSetScreenOption(history, dict);
+  kvxTell(history, "setStrURL:", {ns::Value(kvxDecodedText(address))});
+  if (link.nFullScreen != 0) SetHidesBottomBarWhenPushed(*history, true);
+  if (auto nav = kvxCurrentNavController()) nav->pushViewController(history, true);
+}
+
+// --- the router's own table ---
+
+bool KVXUIBaseVCMsg::OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
+  switch (msg) {
+    case 3230:
+      openAddress(wParam, lParam);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void KVXUIBaseVCMsg::openAddress(const ns::Value& wParam, const ns::Value& lParam) {
+  std::string address = wParam.isDictionary() ? kvxTextOf(wParam["url"]) : kvxTextOf(wParam);
+  if (address.empty()) return;
+  if (startsWith(address, "http://action:")) return OnMsg(3100, ns::Value(address.substr(14)), lParam);
+  if (startsWith(address, "http://tradeaction:")) return OnMsg(3102, ns::Value(address.substr(19)), lParam);
+  if (startsWith(address, "http://tel:")) {
+    std::string tel = address.substr(11);
+    return OnMsg(3217, ns::Value(tel), ns::Value(static_cast<int64_t>(ns::utf16Length(tel))));
+  }
+  if (!kvxRouterMayLoad(address)) return;
+  if (kvxIsKindOfClass(lParam, "kvxBaseUIWebView")) {
+    auto parts = ns::componentsSeparatedByString(address, "=");
+    if (startsWith(lower(address), "jsfuncname=") && parts.size() >= 2) {
+      kvxTell(lParam, "kvxStringByEvaluatingJavaScriptFromString:", {ns::Value(kvxDecodedText(parts[1]))});
+    } else {
+      kvxTell(lParam, "setWebURL:", {ns::Value(kvxLocalHttpUrl(address))});
+    }
+    return;
+  }
+  // A web address always gets a screen of its own: looking for one to reuse would take an
+  // open web screen out of its stack for nothing.
+  if (!startsWith(address, "http://")) {
+    auto nav = kvxLookupNavController();
+    if (auto found = CheckCurrentViewContrllers("kvxWebViewController");
+        found && ns::textIntValue(getVcShowType(*found).value_or("")) != -3) {
+      kvxTell(found, "setNHasToolbar:", {ns::Value(1)});
+      kvxTell(found, "setNWebType:", {ns::Value(8)});
+      kvxTell(found, "CleanWebURL");
+      kvxTell(found, "setWebURL:", {ns::Value(kvxLocalHttpUrl(address))});
+      // Found below the top, the lookup took it out of its stack: it comes back on top so
+      // that the page loads where the user sees it.
+      if (nav) {
+        const auto& stack = nav->viewControllers();
+        if (std::find(stack.begin(), stack.end(), found) == stack.end()) nav->pushViewController(found, true);
+      }
+      return;
+    }
+  }
+  auto web = kvxMakeScreen("kvxWebViewController");
+  if (!web) return;
+  if (wParam.isDictionary()) kvxTell(web, "setDictWebParams:", {wParam});
+  kvxTell(web, "setNHasToolbar:", {ns::Value(1)});
+  kvxTell(web, "setNWebType:", {ns::Value(8)});
+  if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
+  kvxTell(web, "setWebURL:", {ns::Value(startsWith(address, "http://") ? address : kvxLocalHttpUrl(address))});
+}
+
+// --- steps whose handlers come later ---
+
+bool KVXUIBaseVCMsg::OnHQMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }
+bool KVXUIBaseVCMsg::OnTradeMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }
+bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }

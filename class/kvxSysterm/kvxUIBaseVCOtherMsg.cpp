@@ -1,0 +1,596 @@
+#include "kvxUIBaseVCOtherMsg.h"
+
+#include <mutex>
+
+#include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseView.h"
+#include "KVXUIBaseViewController.h"
+#include "KVXUIMessage.h"
+#include "KVXUIMessageBox.h"
+#include "KVXUserInfoDeal.h"
+#include "dispatch/TestReset.h"
+#include "foundation/FileManager.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxFuctionListObj.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxKeyChain.h"
+#include "kvxMainViewController.h"
+#include "kvxPrivate.h"
+#include "kvxPushDataObj.h"
+#include "kvxResourcePath.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "kvxUserData.h"
+#include "kvxUserStock.h"
+#include "kvxZJAccountInfo.h"
+#include "kits/MessageCompose.h"
+#include "ui/Alert.h"
+#include "ui/Window.h"
+
+namespace {
+
+std::shared_ptr<kvxUIBaseVCOtherMsg> g_hook;
+std::once_flag* g_once = new std::once_flag;
+std::function<bool()> g_pageVersion;
+std::string g_registered;
+
+[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxUIBaseVCOtherMsg", [] {
+  if (g_hook) g_hook->freeShareInstance();
+  g_hook.reset();
+  delete g_once;
+  g_once = new std::once_flag;
+  g_pageVersion = nullptr;
+  g_registered.clear();
+  kvxUIBaseVCOtherMsg::fontName() = "HelveticaNeue";
+});
+
+using Self = kvxUIBaseVCOtherMsg;
+
+// The framework reaches the hook by name.
+const bool kRegistered = [] {
+  kvxRegisterClass("kvxUIBaseVCOtherMsg", "", [] { return kvxUIBaseVCOtherMsg::getShareInstance(); });
+  kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [](const ns::Array& a) {
+    return ns::Value(Self::OnMsg(a.at(0).integerValue(), a.at(1), a.at(2)));
+  });
+  kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "CheckSysAndTradeLogin:wParam:lParam:", [](const ns::Array& a) {
+    return ns::Value(Self::CheckSysAndTradeLogin(a.at(0).integerValue(), a.at(1), a.at(2)));
+  });
+  kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "IsNeedJYLogin:", [](const ns::Array& a) {
+    return ns::Value(Self::IsNeedJYLogin(a.at(0).integerValue()));
+  });
+  kvxRegisterSelector("kvxUIBaseVCOtherMsg", "kvxSystermLogin:", [](ns::Object& self, const ns::Array& a) {
+    return ns::Value(static_cast<Self&>(self).kvxSystermLogin(a.at(0)));
+  });
+  kvxRegisterSelector("kvxUIBaseVCOtherMsg", "kvxTradeLogin:", [](ns::Object& self, const ns::Array& a) {
+    return ns::Value(static_cast<Self&>(self).kvxTradeLogin(a.at(0)));
+  });
+  kvxRegisterSelector("KVXUIMessageBox", "kvxMsgBoxSetProperties:", [](ns::Object& self, const ns::Array&) {
+    return ns::Value(Self::kvxMsgBoxSetProperties(static_cast<KVXUIMessageBox&>(self)));
+  });
+  return true;
+}();
+
+ns::Array kept(int64_t msg, const ns::Value& w, const ns::Value& l) { return {ns::Value(msg), w, l}; }
+
+// A part without its leading prefix; nullopt when the part is shorter than the prefix.
+std::optional<std::string> afterPrefix(const std::string& part, std::string_view prefix) {
+  if (ns::utf16Length(part) < prefix.size()) return std::nullopt;
+  return ns::substringFromIndex(part, prefix.size());
+}
+
+void push(const ui::ViewControllerPtr& vc, bool animated = true) {
+  if (!vc) return;
+  if (auto nav = kvxCurrentNavController()) nav->pushViewController(vc, animated);
+}
+
+void presentFromTop(const ui::ViewControllerPtr& vc, bool animated) {
+  if (!vc) return;
+  if (auto top = kvxCurrentTopScreen()) top->presentViewController(vc, animated);
+}
+
+// Both the 3304 group and the watch-list numbers run behind both logins.
+int64_t afterLogins(int64_t n, const ns::Value& a, const ns::Value& l, const std::function<void()>& run) {
+  if (Self::CheckSysAndTradeLogin(n, a, l)) run();
+  return 1;
+}
+
+int64_t followTradeKLine(const ns::Value& a) {
+  auto parts = ns::componentsSeparatedByString(kvxTextOf(a), "&");
+  if (parts.size() != 3) return 0;
+  auto phone = afterPrefix(parts[0], "mobilecode_bz=");
+  auto code = afterPrefix(parts[1], "stockcode=");
+  auto date = afterPrefix(parts[2], "date=");
+  // A part too short for its prefix is not a follow-trade request: nothing is cut out of range.
+  if (!phone || !code || !date) return 0;
+  auto vc = kvxMakeScreen("kvxUIChaoGenKlineViewController");
+  if (!vc) return 1;
+  kvxTell(vc, "setNsBZPhone:", {ns::Value(*phone)});
+  kvxTell(vc, "setNsStockCode:", {ns::Value(*code)});
+  kvxTell(vc, "setNsDate:", {ns::Value(ns::replaceOccurrences(*date, "-", ""))});
+  push(vc);
+  return 1;
+}
+
+int64_t functionList(int64_t n) {
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxUIFuctionListViewController", kvxPagePopover, std::to_string(n), &isNew,
+                                          false);
+  if (!vc) return 1;
+  if (auto title = kvxFunctionTitle(n); title && !title->empty()) kvxSetScreenTitle(vc, *title);
+  kvxTell(vc, "setProfileName:",
+          {ns::Value((n == 3818 || n == 12301) ? "kvxUIStockTradeListSetting" : "kvxUITradeFundListSetting")});
+  if (isNew) push(vc);
+  return 1;
+}
+
+int64_t messaging() {
+  auto delegate = KVXAppObj::getShareInstance()->appDelegate();
+  ui::ViewControllerPtr root;
+  if (auto c = kvxTell(delegate, "contr")) root = c->objectAs<ui::ViewController>();
+  if (!root) {
+    root = kvxMakeScreen("JQIMRootViewController");
+    if (!root) return 1;
+    kvxTell(delegate, "setContr:", {ns::Value(root)});
+  }
+  auto nav = kvxCurrentNavController();
+  if (!nav) return 1;
+  auto top = nav->topViewController();
+  if (top && top->className() == root->className()) return 1;
+  SetHidesBottomBarWhenPushed(*root, true);
+  nav->pushViewController(root, true);
+  return 1;
+}
+
+int64_t loadingAnimation(const ns::Value& a) {
+  auto manager = kvxperformClassSelector("LoadingGifManager", "sharedManager");
+  if (manager) kvxTell(*manager, kvxTextOf(a) == "show=1" ? "show" : "hide");
+  return 1;
+}
+
+int64_t accountOpeningPage(const ns::Value& a) {
+  std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
+  auto page = kvxMakeScreen("QuvelWebViewController");
+  auto nav = kvxCreateObjectAs<ui::NavigationController>("QuvelWebViewNavigationViewController");
+  if (!page || !nav) return 0;
+  kvxTell(page, "initWithUrl:", {ns::Value(address)});
+  nav->initWithRootViewController(page);
+  presentFromTop(nav, false);
+  return 0;
+}
+
+int64_t textMessage(const ns::Value& a) {
+  auto params = GetDictFromParam(kvxTextOf(a)).value_or(ns::Dictionary());
+  const ns::Value* content = kvxObjectForKey(params, "content");
+  const ns::Value* mobile = kvxObjectForKey(params, "mobilecode");
+  ui::ViewControllerPtr shown;
+  if (!kits::MessageComposeViewController::isAvailable()) {
+    auto alert = ui::AlertController::alertControllerWithTitle("提示", "iOS版本过低（iOS4.0以后）",
+                                                               ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
+    alert->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
+    shown = alert;
+  } else if (!kits::MessageComposeViewController::canSendText()) {
+    auto alert = ui::AlertController::alertControllerWithTitle("提示", "该设备没有发送短信的功能~",
+                                                               ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
+    shown = alert;
+  } else {
+    auto composer = std::make_shared<kits::MessageComposeViewController>();
+    composer->body = content ? kvxDecodedText(content->stringValue()) : "";
+    if (mobile) composer->recipients = {mobile->stringValue()};
+    std::weak_ptr<ui::ViewController> top = kvxCurrentTopScreen();
+    composer->finishHandler = [top](int64_t result) {
+      if (auto* base = dynamic_cast<KVXUIBaseViewController*>(top.lock().get()))
+        base->messageComposeViewControllerDidFinishWithResult(result);
+    };
+    shown = composer;
+  }
+  if (auto nav = kvxCurrentNavController()) nav->presentViewController(shown, true);
+  return 0;
+}
+
+int64_t photoCapture(const ns::Value& a) {
+  ns::Dictionary outer = kvxSplitParamList(kvxTextOf(a), "&&", false);
+  std::string u = kvxTextOf(outer.get("url"));
+  ns::Dictionary inner = kvxSplitParamList(u, "&", false);
+  std::string back = u.substr(0, u.find('&'));
+  int64_t kind = 1;
+  if (size_t q = back.find('?'); q != std::string::npos)
+    if (kvxTextOf(kvxParseParamList(back.substr(q + 1), false).get("type")) == "1") kind = 0;
+  auto camera = kvxMakeScreen("kvxCameraViewController");
+  if (!camera) return 1;
+  auto top = kvxCurrentTopScreen();
+  kvxTell(camera, "setKvxDelegate:", {top ? ns::Value(top) : ns::Value()});
+  kvxTell(camera, "setNsURL:", {inner.get("val")});
+  kvxTell(camera, "setBackURL:", {ns::Value(back)});
+  kvxTell(camera, "setNPicType:", {ns::Value(kind)});
+  presentFromTop(camera, true);
+  return 1;
+}
+
+int64_t videoWitness(const ns::Value& a) {
+  // The queue server's address carries the session id: it is passed on, never logged.
+  ns::Dictionary p = kvxSplitParamList(kvxDecodedText(kvxTextOf(a)), "&&", false);
+  if (kvxTextOf(p.get("type")) != "1") return photoCapture(a);
+  std::string host = kvxTextOf(p.get("hostUrl"));
+  size_t b = host.find_first_not_of('?'), e = host.find_last_not_of('?');
+  host = b == std::string::npos ? "" : host.substr(b, e - b + 1);
+  std::string address = host + ";jsessionid=" + kvxTextOf(p.get("jsessionIdpram")) + "?";
+  const ns::Value* type = p.find("userType");
+  auto call = kvxCreateObject("UQChatControllerAC");
+  if (!call) return 1;
+  auto top = kvxCurrentTopScreen();
+  kvxTell(call, "initChatWithDelegate:hostUrl:userId:nickName:orgId:userType:",
+          {top ? ns::Value(top) : ns::Value(), ns::Value(address), p.get("userId"), p.get("nickName"), p.get("orgId"),
+           ns::Value(type ? ns::textIntegerValue(type->stringValue()) : int64_t{1})});
+  presentFromTop(std::dynamic_pointer_cast<ui::ViewController>(call), true);
+  return 1;
+}
+
+void logOutConfirmed() {
+  Self::ExitCurrentAccount(std::nullopt);
+  KVXUserInfoDeal::SetTradeLogState(0, 1);
+  if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(true);
+  if (kvxIsPadIdiom())
+    if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
+      kvxTell(tabs, "OnDealToolBarAtIndex:options_:", {ns::Value(0), ns::Value()});
+  kvxJYLoginInfo::SetLoginAllOut(true);
+}
+
+int64_t logOut(const ns::Value& l) {
+  if (l.isInteger() && l.integerValue() == 1) {
+    Self::ExitCurrentAccount(std::nullopt);
+    kvxJYLoginInfo::SetLoginAllOut(false);
+    return 1;
+  }
+  kvxShowMessageBox("确定退出当前登录账号？", "", {}, 3, [](int64_t index) {
+    if (index == 0) logOutConfirmed();
+  });
+  return 1;
+}
+
+int64_t quoteHome() {
+  auto vc = kvxMakeScreen("KVXIndexViewController");
+  if (!vc) return 1;
+  kvxTell(vc, "setNTitleType:", {ns::Value(257)});
+  SetHidesBottomBarWhenPushed(*vc, true);
+  push(vc);
+  return 1;
+}
+
+}  // namespace
+
+std::shared_ptr<kvxUIBaseVCOtherMsg> kvxUIBaseVCOtherMsg::getShareInstance() {
+  (void)kRegistered;
+  std::call_once(*g_once, [] {
+    g_hook = std::make_shared<kvxUIBaseVCOtherMsg>();
+    std::weak_ptr<kvxUIBaseVCOtherMsg> weak = g_hook;
+    ns::NotificationCenter::defaultCenter().addObserver(g_hook.get(), [weak](const ns::Notification&) {
+      if (auto s = weak.lock()) s->popJQIMVC();
+    }, "JQIMSDK_BACK_ACTION");
+  });
+  return g_hook;
+}
+
+void kvxUIBaseVCOtherMsg::freeShareInstance() {
+  auto& center = ns::NotificationCenter::defaultCenter();
+  center.removeObserver(this, "JQIMSDK_BACK_ACTION");
+  center.removeObserver(this, "MESSAGE_ITEM_CLICK");
+  if (g_hook.get() == this) g_hook.reset();
+}
+
+kvxUIBaseVCOtherMsg::~kvxUIBaseVCOtherMsg() = default;
+
+std::string& kvxUIBaseVCOtherMsg::fontName() {
+  static std::string name = "HelveticaNeue";
+  return name;
+}
+
+void kvxUIBaseVCOtherMsg::setPageVersionSwitch(std::function<bool()> isSet) { g_pageVersion = std::move(isSet); }
+const std::string& kvxUIBaseVCOtherMsg::registeredNumber() { return g_registered; }
+
+// --- the router's hook ---
+
+int64_t kvxUIBaseVCOtherMsg::OnMsg(int64_t n, const ns::Value& a, const ns::Value& l) {
+  if (IsNeedJYLogin(n) && !CheckSysAndTradeLogin(n, a, l)) return 1;
+  switch (n) {
+    case 3226:
+      return followTradeKLine(a);
+    case 3304:
+    case 10103:
+      return afterLogins(n, a, l, [] { kvxUserStock::UploadUserStock(true); });
+    case 3305:
+    case 10104:
+      return afterLogins(n, a, l, [] { kvxUserStock::DownloadUserStock(); });
+    case 3306:
+    case 10105:
+      return afterLogins(n, a, l, [] { kvxUserStock::MergerUserStock(); });
+    case 3818:
+    case 4000:
+    case 12301:
+    case 12701:
+      return functionList(n);
+    case 5813:
+      return messaging();
+    case 8801:
+      return loadingAnimation(a);
+    case 8810:
+      return accountOpeningPage(a);
+    case 10020:
+      return textMessage(a);
+    case 10048:
+      return 1;
+    case 10050:
+      return videoWitness(a);
+    case 10051:
+      return photoCapture(a);
+    case 10302:
+      return logOut(l);
+    case 10601:
+    case 100001:
+      return quoteHome();
+    default:
+      return 0;
+  }
+}
+
+// --- logins ---
+
+bool kvxUIBaseVCOtherMsg::IsNeedJYLogin(int64_t n) {
+  return (n >= 3800 && n <= 4800 && n != 3802) || (n >= 12250 && n <= 20100) || (n >= 50000 && n <= 50220);
+}
+
+int64_t kvxUIBaseVCOtherMsg::SysAndTradeLoginType(int64_t n) {
+  if ((n >= 3920 && n <= 3999) || n == 10407 || (n >= 15000 && n <= 15499)) return 1;
+  if ((n >= 10110 && n <= 10115) || n == 10120 || (n >= 17601 && n <= 17998) || (n >= 12030 && n <= 12035)) return 8;
+  return 0;
+}
+
+bool kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(int64_t n, const ns::Value& w, const ns::Value& l) {
+  auto user = kvxUserData::getShareClass();
+  auto config = KVXCSystermConfig::currentShareClass();
+  if (config && config->bNeedRegist()) {
+    std::string stored = kvxKeyChain::load("com.kvx.logmobile").stringValue();
+    if (ns::utf16Length(stored) < 11) {
+      if (auto login = kvxMakeScreen("kvxUISysLoginViewController")) {
+        kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(n, w, l));
+        if (kvxIsPadIdiom()) {
+          kvxShowPopoverFromTop(login, cg::Size(500, 500));
+        } else {
+          SetHidesBottomBarWhenPushed(*login, true);
+          push(login);
+        }
+      }
+      return false;
+    }
+    if (!KVXUserInfoDeal::IsHaveTradeLogin(KVXUserInfoDeal::kMobileLoginBit)) {
+      user->setNsMobileCode(stored);
+      kvxKeyChain::save("com.kvx.logmobile", ns::Value(stored));
+      KVXUserInfoDeal::SetTradeLogState(1, KVXUserInfoDeal::kMobileLoginBit);
+    }
+  }
+  return KVXUIBaseVCMsg::kvxTradeLogin(n, w, l, SysAndTradeLoginType(n));
+}
+
+void kvxUIBaseVCOtherMsg::showLoginPage(const ui::ViewControllerPtr& vc, bool isNew) {
+  if (kvxIsPadIdiom()) {
+    kvxShowPopoverFromTop(vc, cg::Size(500, 500));
+    return;
+  }
+  if (!isNew) return;
+  SetHidesBottomBarWhenPushed(*vc, true);
+  int32_t open = kvxSidePanel().open;
+  if (open == 2 || open == 4) {
+    auto panelNav = kvxSidePanelNavController(open);
+    if (auto menu = KVXAppObj::getShareInstance()->sideMenuContainer()) menu->closeSide(true);
+    if (panelNav) {
+      panelNav->pushViewController(vc, true);
+      return;
+    }
+  }
+  push(vc);
+}
+
+int64_t kvxUIBaseVCOtherMsg::kvxSystermLogin(const ns::Value& p) {
+  kvxUserData::getShareClass();
+  auto config = KVXCSystermConfig::currentShareClass();
+  if (!config || !config->bNeedRegist()) return 0;
+  g_registered = kvxKeyChain::load("com.kvx.logmobile").stringValue();
+  const bool level2 = p.isText() && p.text() == "leve2Login";
+  if (ns::utf16Length(g_registered) > 10 && !level2) {
+    if (KVXUserInfoDeal::IsHaveTradeLogin(KVXUserInfoDeal::kMobileLoginBit)) return 1;
+    kvxUserData::getShareClass()->setNsMobileCode(g_registered);
+    kvxKeyChain::save("com.kvx.logmobile", ns::Value(g_registered));
+    KVXUserInfoDeal::SetTradeLogState(1, KVXUserInfoDeal::kMobileLoginBit);
+    return 1;
+  }
+  bool isNew = false;
+  auto login = kvxFindOrCreateViewController("kvxUISysLoginViewController", kvxPagePopover, "10401", &isNew, true);
+  if (!login) return -1;  // no login page: the message must not pass
+  kvxTell(login, "setNLevel2Login:", {ns::Value(level2)});
+  if (auto m = p.objectAs<KVXUIMessage>())
+    kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
+  showLoginPage(login, isNew);
+  return -1;
+}
+
+int64_t kvxUIBaseVCOtherMsg::kvxTradeLogin(const ns::Value& message) {
+  auto m = message.objectAs<KVXUIMessage>();
+  if (!m) return 0;
+  const int64_t type = static_cast<int64_t>(m->m_lRev1());
+  switch (type) {
+    case 0: case 1: case 2: case 3: case 8: case 9: case 10:
+      if (KVXUIBaseVCMsg::IsLoginTypeIn(type)) return 1;
+      if (type == 9) return 0;  // the framework's overlay logs in inside the margin module
+      break;
+    default:
+      break;
+  }
+  bool isNew = false;
+  auto login = kvxFindOrCreateViewController("kvxUITradeLogindViewController", kvxPagePopover, "10401", &isNew, false);
+  if (!login) return -1;
+  kvxSetScreenMsgType(login, 10401);
+  kvxTell(login, "setNLoginType:", {ns::Value(type)});
+  kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
+  showLoginPage(login, isNew);
+  return -1;
+}
+
+// --- logout ---
+
+void kvxUIBaseVCOtherMsg::ExitCurrentAccount(const std::optional<std::string>& account) {
+  if (auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0))
+    kvxPushDataObj::getShareInstance()->kvxRequestSignOutTrade(login->nsAccount());
+  bool match = false;
+  if (KVXUserInfoDeal::IsHaveTradeLogin(0x80000)) {
+    kvxZJAccountInfo saved;
+    saved.ReadLastSaveData(10, "kvxCustomerFile");
+    match = account && ns::equalsIgnoreCase(*account, saved.nsAccount());
+  }
+  if (auto path = kvxDocumentsPlistPath("kvxLoginFlag", true)) ns::writeFile(*path, "0", true);
+  if (account && !account->empty() && !match) return;
+  KVXUserInfoDeal::SetTradeLogState(0, KVXUserInfoDeal::kAllBits, true);
+  kvxJYLoginInfo::SetLoginAllOut(true);
+  if (auto user = kvxUserData::peekShareClass())
+    for (uint64_t kind = 0; kind <= kvxUserData::kMaxTokenIndex; ++kind) user->delAccountToken(kind);
+  if (auto left = kvxSidePanel().leftVC) {
+    kvxTell(left, "kvxTradeLogOut");
+    kvxTell(left, "OnReturnBack:", {ns::Value(false)});
+  }
+  if (auto quotes = kvxMainViewController::getNavController(kvxPageQuote)) quotes->popToRootViewControllerAnimated(true);
+}
+
+void kvxUIBaseVCOtherMsg::popJQIMVC() {
+  auto root = kvxTell(KVXAppObj::getShareInstance()->appDelegate(), "contr");
+  auto vc = root ? root->objectAs<ui::ViewController>() : nullptr;
+  if (auto* nav = vc ? vc->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+}
+
+void kvxUIBaseVCOtherMsg::onReturn() {
+  for (int32_t page : {kvxPageTrade, kvxPageSettings}) {
+    auto nav = std::dynamic_pointer_cast<kvxUINavigationController>(kvxMainViewController::getNavController(page));
+    if (nav && nav->nPageID() == page) nav->popToRootViewControllerAnimated(false);
+  }
+}
+
+void kvxUIBaseVCOtherMsg::kvxLoginStateChanged(const ns::Notification& note) {
+  std::string text = note.object.stringValue();
+  if (text.empty()) return;
+  auto parts = ns::componentsSeparatedByString(text, "|");
+  const int64_t flags = ns::textIntegerValue(parts[0]);
+  bool loggedIn = true;
+  if (parts.size() > 1 && !ns::textBoolValue(parts[1])) {
+    if (kvxFuctionListObj::getShareInstance()->bShowQuickTrade())
+      if (auto* key = ui::Application::shared().keyWindow())
+        if (auto* quick = key->viewWithTag(17493)) quick->removeFromSuperview();
+    loggedIn = false;
+  }
+  if (g_pageVersion && g_pageVersion()) return;
+  if (!(flags & 1)) return;
+  if (auto trade = kvxMainViewController::getNavController(kvxPageTrade); trade && !trade->viewControllers().empty()) {
+    auto first = trade->viewControllers().front();
+    if (kvxIsKindOfClass(first.get(), "kvxWebViewController")) kvxTell(first, "RefreshWebView:", {ns::Value(-1)});
+  }
+  if (auto left = kvxSidePanel().leftVC) kvxTell(left, loggedIn ? "kvxTradeLogIn" : "kvxTradeLogOut");
+}
+
+// --- message box style ---
+
+ns::Dictionary kvxUIBaseVCOtherMsg::kvxMsgBoxSetProperties(KVXUIMessageBox& box) {
+  box.setM_TitleFont(cg::Font(fontName(), 18));
+  return ns::Dictionary{{"kvxMsgBoxBackColor", "255,255,255,0.9"}, {"kvxMsgBoxTitleBackColor", "241,241,241,0.9"},
+                        {"kvxMsgBoxCornRadius", "4.5"},         {"kvxMsgBoxTitleAlignment", "center"},
+                        {"kvxMsgBoxSepLinePos", "top"},         {"kvxMsgBoxXMargin", "30"}};
+}
+
+// --- tab pages ---
+
+std::shared_ptr<kvxUINavigationController> kvxUIBaseVCOtherMsg::GetTabBarViewController(int64_t,
+                                                                                        const KVXPageInfoItemPtr& item,
+                                                                                        int64_t flag) {
+  if (!item || flag != 1) return nullptr;
+  const int32_t page = static_cast<int32_t>(item->nPageID);
+  ui::ViewControllerPtr root;
+  switch (page) {
+    case kvxPageHome:
+      root = kvxMakeScreen("PLWAFinacingViewController");
+      if (root && !item->pRev1.empty()) kvxTell(root, "setTitlename:", {ns::Value(item->pRev1)});
+      break;
+    case kvxPageQuote:
+      root = kvxMakeScreen("KVXIndexViewController");
+      if (root) kvxTell(root, "setKvxTitleType:", {ns::Value(2)});
+      break;
+    case kvxPageDiscover:
+      root = kvxMakeScreen("kvxWebViewController");
+      if (root) {
+        kvxTell(root, "setNTitleType:", {ns::Value(2)});
+        kvxTell(root, "setNHasToolbar:", {ns::Value(0)});
+        kvxTell(root, "setWebURL:", {ns::Value(kvxLocalHttpUrl("plwa/discover/index_refer.html"))});
+      }
+      break;
+    case kvxPageTrade:
+      root = kvxMakeScreen("kvxTradeMainViewController");
+      if (root) {
+        kvxTell(root, "setNTitleType:", {ns::Value(258)});
+        kvxTell(root, "setNHasToolbar:", {ns::Value(0)});
+      }
+      break;
+    case kvxPageMine:
+      root = kvxMakeScreen("kvxMineViewController");
+      if (root) {
+        kvxTell(root, "setNTitleType:", {ns::Value(258)});
+        if (kvxFuctionListObj::getShareInstance()->bShowMultiAccount())
+          kvxTell(root, "setNHeaderType:", {ns::Value(1)});
+        kvxTell(root, "setNHasToolbar:", {ns::Value(0)});
+        kvxTell(root, "setWebURL:", {ns::Value(kvxLocalHttpUrl("/mall/project/views/index.html"))});
+      }
+      break;
+    default:
+      return nullptr;
+  }
+  if (!root) return nullptr;
+  if (page == kvxPageQuote || page == kvxPageDiscover || page == kvxPageTrade || page == kvxPageMine) {
+    setVcShowKind(*root, page);
+    setVcShowType(*root, ns::Value("-3"));
+  }
+  if (page == kvxPageDiscover || page == kvxPageTrade || page == kvxPageMine) {
+    if (!item->pRev1.empty()) kvxSetScreenTitle(root, item->pRev1);
+    kvxSetScreenMsgType(root, 0x10002);
+  }
+  auto nav = kvxUINavigationController::make(root);
+  nav->setNPageID(page);
+  nav->setNavigationBarHidden(true, false);
+  nav->setTabBarItem(item->CreateTabBarItem());
+  return nav;
+}
+
+bool kvxUIBaseVCOtherMsg::addViewController(const KVXPageInfoItemPtr& item,
+                                            const std::shared_ptr<ui::NavigationController>& nav) {
+  if (!item || !nav) return false;
+  const int32_t page = static_cast<int32_t>(item->nPageID);
+  if (page == kvxPageTrade) {
+    if (auto vc = kvxMakeScreen("kvxUIFuctionListViewController")) {
+      kvxTell(vc, "setProfileName:", {ns::Value("kvxUIStockTradeListSetting")});
+      setVcShowKind(*vc, page);
+      setVcShowType(*vc, ns::Value("-3"));
+      kvxSetScreenMsgType(vc, 12250);
+      nav->pushViewController(vc, false);
+    }
+    return true;
+  }
+  if (page == kvxPageQuote) {
+    if (auto vc = kvxMakeScreen("KVXIndexViewController")) {
+      setVcShowKind(*vc, page);
+      setVcShowType(*vc, ns::Value("-3"));
+      kvxSetScreenMsgType(vc, 12002);
+      kvxSetScreenTitle(vc, item->nsPageName);
+      nav->pushViewController(vc, false);
+    }
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,114 @@
+#include "SideMenu.h"
+
+#include "Gesture.h"
+
+namespace ui {
+
+using cg::Rect;
+
+SideMenuContainer::SideMenuContainer(ViewControllerPtr center, ViewControllerPtr left, ViewControllerPtr right)
+    : center_(std::move(center)), left_(std::move(left)), right_(std::move(right)) {}
+
+void SideMenuContainer::loadView() {
+  ViewController::loadView();
+  view()->setBackgroundColor(cg::Color::white());
+  for (const auto& c : {left_, right_, center_})
+    if (c) addChildViewController(c);
+  if (center_) view()->addSubview(center_->view());
+  shield_ = View::make(view()->bounds());
+  shield_->setHidden(true);
+  std::weak_ptr<SideMenuContainer> weak = std::static_pointer_cast<SideMenuContainer>(sharedSelf());
+  shield_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    if (auto self = weak.lock()) self->closeSide(true);
+  }));
+  view()->addSubview(shield_);
+  place();
+}
+
+void SideMenuContainer::setPanelWidth(double w) {
+  panelWidth_ = w > 0 ? w : kDefaultPanelWidth;
+  if (isViewLoaded()) place();
+}
+
+std::vector<ViewControllerPtr> SideMenuContainer::appearanceChildren() const {
+  std::vector<ViewControllerPtr> out;
+  if (center_) out.push_back(center_);
+  if (open_ == SideMenuSide::Left && left_) out.push_back(left_);
+  if (open_ == SideMenuSide::Right && right_) out.push_back(right_);
+  return out;
+}
+
+void SideMenuContainer::layoutContent() { place(); }
+
+void SideMenuContainer::place() {
+  Rect b = view()->bounds();
+  double offset = open_ == SideMenuSide::Left ? panelWidth_ : open_ == SideMenuSide::Right ? -panelWidth_ : 0;
+  // Frames change only when they differ: this runs inside the layout pass.
+  auto put = [](const ViewPtr& v, const Rect& r) {
+    if (v->frame() != r) v->setFrame(r);
+  };
+  if (center_) put(center_->view(), Rect(offset, 0, b.width(), b.height()));
+  if (left_ && left_->isViewLoaded()) put(left_->view(), Rect(0, 0, panelWidth_, b.height()));
+  if (right_ && right_->isViewLoaded()) put(right_->view(), Rect(b.width() - panelWidth_, 0, panelWidth_, b.height()));
+  if (shield_) {
+    put(shield_, center_ ? center_->view()->frame() : b);
+    shield_->setHidden(open_ == SideMenuSide::None);
+    const auto& subs = view()->subviews();
+    if (subs.empty() || subs.back() != shield_) view()->bringSubviewToFront(shield_.get());
+  }
+}
+
+void SideMenuContainer::openSide(SideMenuSide side, bool animated) {
+  const ViewControllerPtr& panel = side == SideMenuSide::Left ? left_ : side == SideMenuSide::Right ? right_ : nullptr;
+  if (!panel || open_ == side) return;
+  if (open_ != SideMenuSide::None) closeSide(false);
+  view();
+  bool onScreen = appearance() == Appearance::Appeared;
+  if (onScreen) panel->beginAppearanceTransition(true, animated);
+  view()->insertSubviewBelow(panel->view(), center_ ? center_->view().get() : shield_.get());
+  slide(side, animated);
+  if (onScreen) panel->endAppearanceTransition();
+}
+
+void SideMenuContainer::closeSide(bool animated) {
+  if (open_ == SideMenuSide::None) return;
+  ViewControllerPtr panel = open_ == SideMenuSide::Left ? left_ : right_;
+  bool onScreen = appearance() == Appearance::Appeared;
+  if (onScreen && panel) panel->beginAppearanceTransition(false, animated);
+  slide(SideMenuSide::None, animated);
+  if (panel && panel->isViewLoaded()) {
+    if (!animated) {
+      panel->view()->removeFromSuperview();
+    } else {
+      std::weak_ptr<ViewController> weak = panel;
+      std::weak_ptr<SideMenuContainer> self = std::static_pointer_cast<SideMenuContainer>(sharedSelf());
+      uint64_t serial = serial_;
+      View::animate(kSlideDuration, [] {}, [weak, self, serial](bool) {
+        auto s = self.lock();
+        auto p = weak.lock();
+        // A side opened again meanwhile keeps its panel.
+        if (s && p && s->serial_ == serial && s->open_ == SideMenuSide::None && p->isViewLoaded())
+          p->view()->removeFromSuperview();
+      });
+    }
+  }
+  if (onScreen && panel) panel->endAppearanceTransition();
+}
+
+void SideMenuContainer::slide(SideMenuSide to, bool animated) {
+  open_ = to;
+  uint64_t serial = ++serial_;
+  if (!animated) {
+    sliding_ = false;
+    place();
+    return;
+  }
+  sliding_ = true;
+  std::weak_ptr<SideMenuContainer> weak = std::static_pointer_cast<SideMenuContainer>(sharedSelf());
+  View::animate(kSlideDuration, [this] { place(); }, [weak, serial](bool) {
+    auto self = weak.lock();
+    if (self && self->serial_ == serial) self->sliding_ = false;
+  });
+}
+
+}  // namespace ui
