@@ -11,7 +11,7 @@
 //
 //   TNewPriceData price;  // the view's own buffer, kept between answers
 //   if (!kvxParsePriceData(&price, answer.GetByName("WTAccount")))
-//     kvxLogError("bad price record of %s", code);
+//     ns::logIf(2, "malformed price record of " + code);  // one error line
 //   kvxParseQuoteAddField(&price, answer.GetByName("QuoteAdd"), stock->stockType());
 //   std::string name = kvxPriceDataName(&price);
 #include <cstdint>
