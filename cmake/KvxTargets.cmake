@@ -54,7 +54,8 @@ function(kvx_test_program name label)
   else()
     target_compile_options(${name} PRIVATE "SHELL:-include kvx_test_paths.h")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a large sanitizer program's tests takes longer than the default 5 s under load.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY KVX_TEST_PROGRAMS ${name})
 endfunction()
