@@ -10,12 +10,10 @@ extra=()
 targets=()
 case "${KVX_SANITIZE:-0}" in
   0|"") dir=${KVX_BUILD_DIR:-build} ;;
-  all) dir=${KVX_BUILD_DIR:-build-asan}
-       extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZE_SET=all -DKVX_BENCH=OFF)
-       targets=(--target kvx_test_programs) ;;
-  *)   dir=${KVX_BUILD_DIR:-build-asan}
-       extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZE_SET=ci -DKVX_BENCH=OFF)
-       targets=(--target kvx_test_programs) ;;
+  *) dir=${KVX_BUILD_DIR:-build-asan}
+     tests=ci; [ "$KVX_SANITIZE" = all ] && tests=all
+     extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZE_SET=$tests -DKVX_BENCH=OFF)
+     targets=(--target kvx_test_programs) ;;
 esac
 if [ -n "${CI:-}" ] && [ "${CI}" != false ]; then extra+=(-DKVX_CI=ON); fi
 jobs=${KVX_JOBS:-$(nproc)}
