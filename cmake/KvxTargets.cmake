@@ -1,14 +1,16 @@
 # kvx_folder_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>] [EXCLUDE <regex>]
-#                    [SANITIZE ALL | SANITIZE <test files...>])
+#                    [SANITIZE ALL | SANITIZE <test files...>] [THREADS])
 # One library per folder: every *.cpp of the folder (not recursing) except *_test.cpp;
 # the *_test.cpp files form one test program <target>_tests run by ctest, labelled <target>.
 #
 # SANITIZE says what of the test program the CI's sanitizer build runs: ALL of it (code that
 # parses outside input or handles memory by hand), or only the listed test files (a screen
 # library's parsing and data tests). Without it the folder's tests are not part of that build.
-# With KVX_SANITIZE_SET=all every test program is built whole under the sanitizers.
+# THREADS puts the whole test program in the ThreadSanitizer build (code that shares state
+# between queues: dispatch, sockets, channels, the messaging engine and storage).
+# With KVX_SANITIZE_SET=all every test program is built whole under the sanitizer.
 function(kvx_folder_library target)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;SANITIZE" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "EXCLUDE" "DEPS;TEST_DEPS;SANITIZE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(REMOVE_ITEM srcs ${tests})
@@ -25,7 +27,11 @@ function(kvx_folder_library target)
   set_property(GLOBAL APPEND PROPERTY KVX_LIBRARIES ${target})
 
   if(KVX_SANITIZE AND NOT KVX_SANITIZE_SET STREQUAL "all")
-    if(NOT ARG_SANITIZE)
+    if(KVX_SANITIZER STREQUAL "thread")
+      if(NOT ARG_THREADS)
+        set(tests "")
+      endif()
+    elseif(NOT ARG_SANITIZE)
       set(tests "")
     elseif(NOT ARG_SANITIZE STREQUAL "ALL")
       list(TRANSFORM ARG_SANITIZE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)

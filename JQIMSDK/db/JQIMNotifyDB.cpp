@@ -118,7 +118,9 @@ JQIMNotifyList JQIMNotifyDB::queryNotify() { return select("", {}, 0, false); }
 JQIMNotifyList JQIMNotifyDB::queryNotify(int64_t count) { return select("", {}, count, count != -1); }
 JQIMNotifyList JQIMNotifyDB::queryNotifyBy(const std::optional<std::string>& key) {
   if (!key) return select("", {}, 0, false);
-  return select(std::string("notityId like ?") + kJQIMLikeEscape, {JQIMLikeContains(*key)}, 0, false);
+  std::string where = "notityId like ?";
+  where += kJQIMLikeEscape;
+  return select(where, {JQIMLikeContains(*key)}, 0, false);
 }
 JQIMNotifyList JQIMNotifyDB::queryPendingNotify() { return select("state = ?", {1}, 0, false); }
 JQIMNotifyList JQIMNotifyDB::queryNotifyByType(int64_t type, int64_t state) {

@@ -3,6 +3,8 @@
 #include "JQIMFileHelper.h"
 #include "foundation/Log.h"
 
+#include <string_view>
+
 namespace {
 
 ns::Value archiveMembers(const JQIMRoom& r) {
@@ -209,16 +211,22 @@ JQIMRoomRef JQIMRoomDB::queryARoom(const std::string& id, int64_t kind, bool joi
   auto l = query("WHERE roomId = ? AND roomType = ? AND isJoined = ? LIMIT 1", {id, kind, joined ? 1 : 0});
   return l.empty() ? nullptr : l.front();
 }
+namespace {
+// "WHERE roomName LIKE ? ESCAPE '\'<rest>": the name pattern is bound, from JQIMLikeContains.
+std::string roomNameLike(std::string_view rest) {
+  std::string where = "WHERE roomName LIKE ?";
+  where.append(kJQIMLikeEscape).append(rest);
+  return where;
+}
+}  // namespace
+
 JQIMRoomList JQIMRoomDB::queryRoomsByKey(const std::string& key, int64_t kind, bool joined) {
-  return query(std::string("WHERE roomName LIKE ?") + kJQIMLikeEscape +
-                   " AND roomType = ? AND isJoined = ? ORDER BY roomId DESC",
+  return query(roomNameLike(" AND roomType = ? AND isJoined = ? ORDER BY roomId DESC"),
                {JQIMLikeContains(key), kind, joined ? 1 : 0});
 }
 JQIMRoomList JQIMRoomDB::queryRoomsByKey(const std::string& key, int64_t kind) {
-  return query(std::string("WHERE roomName LIKE ?") + kJQIMLikeEscape + " AND roomType = ? ORDER BY roomId DESC",
-               {JQIMLikeContains(key), kind});
+  return query(roomNameLike(" AND roomType = ? ORDER BY roomId DESC"), {JQIMLikeContains(key), kind});
 }
 JQIMRoomList JQIMRoomDB::queryRoomsByKey_isJoined(const std::string& key, bool joined) {
-  return query(std::string("WHERE roomName LIKE ?") + kJQIMLikeEscape + " AND isJoined = ? ORDER BY roomId DESC",
-               {JQIMLikeContains(key), joined ? 1 : 0});
+  return query(roomNameLike(" AND isJoined = ? ORDER BY roomId DESC"), {JQIMLikeContains(key), joined ? 1 : 0});
 }

@@ -233,7 +233,8 @@ JQIMUserList JQIMUserDB::queryUsersBy(const std::string& userId) {
   return queryList("WHERE userID = ? ORDER BY userID DESC", {userId}, true);
 }
 JQIMUserList JQIMUserDB::queryUserByKey(const std::string& key, int64_t userType) {
-  std::string like = std::string("LIKE ?") + kJQIMLikeEscape;
+  std::string like = "LIKE ?";
+  like += kJQIMLikeEscape;
   std::string p = JQIMLikeContains(key);
   return queryList("WHERE (nickName " + like + " OR remark " + like + " OR userName " + like + " OR userID " + like +
                        " OR pinYin " + like + ") AND userType = ? AND isAttention = 1 GROUP BY userID",

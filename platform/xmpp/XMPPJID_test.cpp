@@ -38,7 +38,7 @@ TEST(XMPPJID, ParsesAndPreparesParts) {
 TEST(XMPPJID, RejectsInvalidAddresses) {
   const char* bad[] = {"", "@d", "a@", "a@d/", "a\"b@d", "a<b@d", "a@b c", "a@d<x>", "a:b@d/", "/r"};
   for (const char* in : bad) EXPECT_FALSE(XMPPJID::jidWithString(in)) << in;
-  EXPECT_FALSE(XMPPJID::jidWithString(std::string(1100, 'a') + "@d"));
+  EXPECT_FALSE(XMPPJID::jidWithString(std::string(1100, 'a').append("@d")));
   EXPECT_FALSE(XMPPJID::jidWithUser("a", "", "r"));
   EXPECT_FALSE(XMPPJID::jidWithString(std::string("a\0b@d", 5)));
 }

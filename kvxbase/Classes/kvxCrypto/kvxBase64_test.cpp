@@ -43,7 +43,7 @@ TEST(kvxBase64, DecodingSkipsWhatIsNotInTheAlphabet) {
       {"blank inside", "QU JD", bytes("ABC")},
       {"three and =", "QUI=", bytes("AB")},
       {"two and ==", "QQ==", bytes("A")},
-      {"lines of 64", std::string(64, 'A') + "\r\n" + "QUJD", [] { Bytes b(48, 0); for (char c : std::string("ABC")) b.push_back(static_cast<uint8_t>(c)); return b; }()},
+      {"lines of 64", std::string(64, 'A').append("\r\nQUJD"), [] { Bytes b(48, 0); for (char c : std::string("ABC")) b.push_back(static_cast<uint8_t>(c)); return b; }()},
       {"junk at the end", "QUJD!!**", bytes("ABC")},
   };
   for (const auto& c : cases) EXPECT_EQ(kvxdataFromBase64String(c.text), c.expect) << c.name;

@@ -618,7 +618,9 @@ bool kvxGCDDataSocket::SendHttpData(const ns::Data& frame) {
     h = curl_slist_append(h, "Content-Type: application/octet-stream");
     h = curl_slist_append(h, "Accept: application/octet-stream, */*");
     h = curl_slist_append(h, ("X-Online-Host: " + url).c_str());
-    h = curl_slist_append(h, (std::string("User-Agent: ") + kUserAgent).c_str());
+    std::string agent = "User-Agent: ";
+    agent += kUserAgent;
+    h = curl_slist_append(h, agent.c_str());
     h = curl_slist_append(h, "Connection: Keep-Alive");
     h = curl_slist_append(h, ("Host: " + hostField).c_str());
     h = curl_slist_append(h, "Expect:");
