@@ -60,8 +60,15 @@ function(kvx_test_program name label)
   else()
     target_compile_options(${name} PRIVATE "SHELL:-include kvx_test_paths.h")
   endif()
-  # Listing a large sanitizer program's tests takes longer than the default 5 s under load.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(KVX_SANITIZE)
+    # A sanitizer's start-up (shadow memory, instrumented static set-up) costs up to a second
+    # a process, more than most tests: the program runs once, whole, as one ctest test.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
+      ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY KVX_TEST_PROGRAMS ${name})
 endfunction()
