@@ -56,6 +56,40 @@ void crypt(const std::string& key, const uint8_t* in, uint8_t* out, size_t n) {
   kvxBodyRC4Crypt.load()(key.c_str(), in, out, n);
 }
 
+// The checks of a salted body: the ciphertext and its length, and in key the key of its
+// salt; nullptr when the body is too short, has a zero salt byte or its check bytes disagree.
+const uint8_t* checkSalted(const uint8_t* bytes, size_t length, const kvxCipherSettings& settings, std::string& key,
+                           size_t& n) {
+  if (length <= 10) return nullptr;
+  // The encoder never writes a zero salt byte; one would cut the key text short.
+  for (int k = 0; k < 4; ++k)
+    if (bytes[k] == 0) return nullptr;
+  n = length - 10;
+  const uint8_t* cipher = bytes + 7;
+  const uint8_t crc0 = bytes[4] ^ settings.bodyMaskA;
+  const uint8_t crc1a = swapNibbles(bytes[5]);
+  const uint8_t crc2a = swapNibbles(bytes[6]);
+  const uint8_t crc1b = bytes[7 + n] ^ settings.bodyMaskB;
+  const uint8_t crc2b = bytes[8 + n] ^ settings.bodyMaskC;
+  const uint8_t crc3 = bytes[9 + n] ^ settings.bodyMaskB;
+  if (crc1a != crc1b || crc2a != crc2b) {
+    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
+                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
+    return nullptr;
+  }
+  const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
+  const uint32_t crc = kvxCrc32(cipher, n);
+  if (crc != check) {
+    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
+                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
+                             std::to_string(crc >> 16));
+    return nullptr;
+  }
+  key = settings.bodySaltedKey;
+  for (int k = 0; k < 4; ++k) key[static_cast<size_t>(settings.bodySaltPositions[k])] = static_cast<char>(bytes[k]);
+  return cipher;
+}
+
 }  // namespace
 
 void kvxSetBodyEncodeForm(bool bEncode, int16_t protocol) {
@@ -134,33 +168,10 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     explicit_bzero(key.data(), key.size());
     return out;
   }
-  if (length <= 10) return std::nullopt;
-  // The encoder never writes a zero salt byte; one would cut the key text short.
-  for (int k = 0; k < 4; ++k)
-    if (bytes[k] == 0) return std::nullopt;
-  const size_t n = length - 10;
-  const uint8_t* cipher = bytes + 7;
-  const uint8_t crc0 = bytes[4] ^ settings->bodyMaskA;
-  const uint8_t crc1a = swapNibbles(bytes[5]);
-  const uint8_t crc2a = swapNibbles(bytes[6]);
-  const uint8_t crc1b = bytes[7 + n] ^ settings->bodyMaskB;
-  const uint8_t crc2b = bytes[8 + n] ^ settings->bodyMaskC;
-  const uint8_t crc3 = bytes[9 + n] ^ settings->bodyMaskB;
-  if (crc1a != crc1b || crc2a != crc2b) {
-    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
-                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
-    return std::nullopt;
-  }
-  const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
-  const uint32_t crc = kvxCrc32(cipher, n);
-  if (crc != check) {
-    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
-                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
-                             std::to_string(crc >> 16));
-    return std::nullopt;
-  }
-  std::string key = settings->bodySaltedKey;
-  for (int k = 0; k < 4; ++k) key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(bytes[k]);
+  std::string key;
+  size_t n = 0;
+  const uint8_t* cipher = checkSalted(bytes, length, *settings, key, n);
+  if (!cipher) return std::nullopt;
   std::optional<ns::Data> out;
   if (decodeType == 1) {
     out = kvxSM4CBCDecrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, ns::Data(cipher, cipher + n));
@@ -170,4 +181,62 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
   }
   explicit_bzero(key.data(), key.size());
   return out;
+}
+
+void kvxencodeddataInPlace(ns::Data& buf, size_t at, int encodeType, bool salted) {
+  (void)encodeType;  // the stream cipher for every type that codes in place
+  auto settings = kvxCurrentCipherSettings();
+  const size_t L = buf.size() - at;
+  if (!salted) {
+    std::string key = settings->bodyShortKey;
+    crypt(key, buf.data() + at, buf.data() + at, L);
+    explicit_bzero(key.data(), key.size());
+    return;
+  }
+  uint8_t* prefix = buf.data() + at - 7;
+  std::string key = settings->bodySaltedKey;
+  uint8_t salt[4];
+  drawSalt(salt);
+  for (int k = 0; k < 4; ++k) {
+    prefix[k] = salt[k];
+    key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(salt[k]);
+  }
+  crypt(key, buf.data() + at, buf.data() + at, L);
+  explicit_bzero(key.data(), key.size());
+  const uint32_t crc = kvxCrc32(buf.data() + at, L);
+  prefix[4] = crcByte(crc, 0) ^ settings->bodyMaskA;
+  prefix[5] = swapNibbles(crcByte(crc, 1));
+  prefix[6] = swapNibbles(crcByte(crc, 2));
+  const uint8_t tail[3] = {static_cast<uint8_t>(crcByte(crc, 1) ^ settings->bodyMaskB),
+                           static_cast<uint8_t>(crcByte(crc, 2) ^ settings->bodyMaskC),
+                           static_cast<uint8_t>(crcByte(crc, 3) ^ settings->bodyMaskB)};
+  buf.insert(buf.end(), tail, tail + 3);
+}
+
+bool kvxdecodeddataAppend(const uint8_t* bytes, size_t length, int decodeType, ns::Data& out) {
+  if (!bytes || length == 0) return false;
+  if (!kvxBodyCodesInPlace(decodeType)) {
+    auto plain = kvxdecodeddata(bytes, length, decodeType);
+    if (!plain || plain->empty()) return false;
+    out.insert(out.end(), plain->begin(), plain->end());
+    return true;
+  }
+  auto settings = kvxCurrentCipherSettings();
+  if (!kvxBodyIsSalted()) {
+    std::string key = settings->bodyShortKey;
+    const size_t at = out.size();
+    out.insert(out.end(), bytes, bytes + length);
+    crypt(key, out.data() + at, out.data() + at, length);
+    explicit_bzero(key.data(), key.size());
+    return true;
+  }
+  std::string key;
+  size_t n = 0;
+  const uint8_t* cipher = checkSalted(bytes, length, *settings, key, n);
+  if (!cipher) return false;
+  const size_t at = out.size();
+  out.insert(out.end(), cipher, cipher + n);
+  crypt(key, out.data() + at, out.data() + at, n);
+  explicit_bzero(key.data(), key.size());
+  return true;
 }

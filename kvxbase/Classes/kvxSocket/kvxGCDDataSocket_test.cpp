@@ -162,6 +162,35 @@ TEST_F(DataSocketTest, TokenOfAnAnswerTravelsWithTheNextRequest) {
   EXPECT_EQ(seen.requests[1].token, "SESSION-1");
 }
 
+// The token in an answer's head is the channel's from then on, even when the answer's body
+// does not decode: the next request carries it.
+TEST_F(DataSocketTest, TokenOfAnUndecodableAnswerStillTravelsWithTheNextRequest) {
+  Seen seen;
+  net::testing::LoopbackServer server([&](int fd) {
+    WireFrame f;
+    while (readFrame(fd, f)) {
+      Request2013 r;
+      if (f.body.empty() || !parse2013(f.body, r)) continue;
+      seen.add(r, f.body);
+      Bytes a = answer2013(r.action, r.reqno, "SESSION-2", {{"x", "1"}});
+      a.back() ^= 0x33;  // the body no longer decodes
+      net::testing::sendAll(fd, a.data(), a.size());
+    }
+  });
+  auto ch = channel(server.port(), 2);
+  ch->socket->onConnect();
+  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  ns::Dictionary d{{"Reqno", "1=1"}};
+  ch->onSendDataAction("10", d, false);
+  ASSERT_TRUE(until([&] { return ch->answers.size() == 1; }));
+  ns::Dictionary d2{{"Reqno", "1=2"}};
+  ch->onSendDataAction("11", d2, false);
+  ASSERT_TRUE(until([&] { return seen.count() == 2; }));
+  EXPECT_EQ(seen.requests[0].token, "");
+  EXPECT_EQ(seen.requests[1].token, "SESSION-2");
+  EXPECT_EQ(kvxChannelTokenTable::shared().get(2), ns::Data({'S', 'E', 'S', 'S', 'I', 'O', 'N', '-', '2'}));
+}
+
 TEST_F(DataSocketTest, FrameCutAtEveryByteBoundaryAndManyFramesInOneWrite) {
   Bytes one = answer2013(7, "1=1", "", {{"k", "value of the answer"}});
   std::atomic<bool> done{false};
