@@ -45,7 +45,20 @@ void useScratchHome() {
   done = true;
 }
 
-void percentiles(benchmark::State& state, std::vector<double>& us) {
+// Times every round trip (one returns false when it failed) and reports the median and the
+// 90th percentile beside the mean.
+template <class RoundTrip>
+void timeRoundTrips(benchmark::State& state, RoundTrip one) {
+  std::vector<double> us;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (!one()) {
+      state.SkipWithError("round trip failed");
+      break;
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  state.SetItemsProcessed(state.iterations());
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
@@ -85,20 +98,12 @@ void ChannelRoundTrip(benchmark::State& state) {
   }
   int64_t want = 0;
   int32_t n = 0;
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
+  timeRoundTrips(state, [&] {
     ns::Dictionary d{{"Reqno", kvxMakeReqno(*s.r, ++n)}};
     s.ch->onSendDataAction("300", d, false);
     ++want;
-    if (!gcd::runMainLoopUntil([&] { return s.r->answers.load() >= want; }, std::chrono::seconds(5))) {
-      state.SkipWithError("answer missing");
-      break;
-    }
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  state.SetItemsProcessed(state.iterations());
-  percentiles(state, us);
+    return gcd::runMainLoopUntil([&] { return s.r->answers.load() >= want; }, std::chrono::seconds(5));
+  });
 }
 
 void ThousandInFlight(benchmark::State& state) {
@@ -177,17 +182,7 @@ void ChannelRoundTripAnchor(benchmark::State& state) {
     state.SkipWithError("simulator did not start");
     return;
   }
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    if (!net::testing::sendAll(p.fd, p.frame.data(), p.frame.size()) || !p.readFrames(1)) {
-      state.SkipWithError("raw round trip failed");
-      break;
-    }
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  state.SetItemsProcessed(state.iterations());
-  percentiles(state, us);
+  timeRoundTrips(state, [&] { return net::testing::sendAll(p.fd, p.frame.data(), p.frame.size()) && p.readFrames(1); });
 }
 
 void ThousandInFlightAnchor(benchmark::State& state) {
