@@ -82,6 +82,16 @@ struct ChannelOnSim {
     return gcd::runMainLoopUntil([&] { return ch->dataSocket() && ch->dataSocket()->isConnected(); },
                                  std::chrono::seconds(5));
   }
+  // Sends count requests, each with its own request number, and serves the main loop until
+  // every request sent so far has its answer.
+  bool roundTrips(int count, std::chrono::seconds limit) {
+    for (int i = 0; i < count; ++i) {
+      ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, ++sent)}};
+      ch->onSendDataAction("300", d, false);
+    }
+    return gcd::runMainLoopUntil([&] { return r->answers.load() >= sent; }, limit);
+  }
+  int32_t sent = 0;
   ~ChannelOnSim() {
     if (ch) ch->removeObj(r);
     kvxMoblieStockComm::freeAllCommInstance();
@@ -96,14 +106,7 @@ void ChannelRoundTrip(benchmark::State& state) {
     state.SkipWithError("simulator did not start");
     return;
   }
-  int64_t want = 0;
-  int32_t n = 0;
-  timeRoundTrips(state, [&] {
-    ns::Dictionary d{{"Reqno", kvxMakeReqno(*s.r, ++n)}};
-    s.ch->onSendDataAction("300", d, false);
-    ++want;
-    return gcd::runMainLoopUntil([&] { return s.r->answers.load() >= want; }, std::chrono::seconds(5));
-  });
+  timeRoundTrips(state, [&] { return s.roundTrips(1, std::chrono::seconds(5)); });
 }
 
 void ThousandInFlight(benchmark::State& state) {
@@ -112,20 +115,15 @@ void ThousandInFlight(benchmark::State& state) {
     state.SkipWithError("simulator did not start");
     return;
   }
-  int64_t want = 0;
-  int32_t n = 0;
+  int64_t done = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) {
-      ns::Dictionary d{{"Reqno", kvxMakeReqno(*s.r, ++n)}};
-      s.ch->onSendDataAction("300", d, false);
-    }
-    want += 1000;
-    if (!gcd::runMainLoopUntil([&] { return s.r->answers.load() >= want; }, std::chrono::seconds(30))) {
+    if (!s.roundTrips(1000, std::chrono::seconds(30))) {
       state.SkipWithError("answers missing");
       break;
     }
+    done += 1000;
   }
-  state.SetItemsProcessed(want);
+  state.SetItemsProcessed(done);
 }
 
 // The anchor's connection: a blocking socket to the simulator, and the frame that the
