@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,10 +19,26 @@
 
 namespace {
 
+// The shipped migrations give the message table its columns (without them every insert
+// fails): $KVX_SOURCE_DIR/resources, else the resources beside the build folder.
+std::string assetsBundle() {
+  std::filesystem::path root;
+  if (const char* src = std::getenv("KVX_SOURCE_DIR")) {
+    root = src;
+  } else {
+    std::error_code ec;
+    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
+  }
+  return (root / "resources/JQIMSDKAssets.bundle").string();
+}
+
 const bool kHome = [] {
   auto dir = std::filesystem::temp_directory_path() / ("kvximdb-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   ::setenv("KVX_APP_HOME", dir.c_str(), 1);
+  JQIMDBSettings s;
+  s.assetsPath = assetsBundle();
+  JQIMDBManager::setSettings(s);
   return true;
 }();
 
@@ -59,6 +76,16 @@ void BM_Store10000ThroughFacade(benchmark::State& state) {
     auto db = freshStore(round++);
     state.ResumeTiming();
     db->insertMsgs(msgs);
+    state.PauseTiming();
+    int64_t stored = 0;
+    db->msgDB()->dbQueue()->inDatabase([&](JQIMDatabase& d) {
+      if (auto row = d.firstRow("SELECT count(*) AS n FROM userMsgTable")) stored = row->get("n").integerValue();
+    });
+    if (stored != kCount) {
+      state.SkipWithError("messages not stored");
+      break;
+    }
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -116,10 +143,11 @@ void BM_Raw10000OneTransaction(benchmark::State& state) {
     }
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     state.PauseTiming();
+    std::string why = db ? sqlite3_errmsg(db) : "no connection";
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (!ok) {
-      state.SkipWithError("raw insert failed");
+      state.SkipWithError(("raw insert failed: " + why).c_str());
       break;
     }
     state.ResumeTiming();

@@ -1,16 +1,24 @@
-// Frames of the data socket: encode + decode of 2013 and 2016 frames, and a round trip
-// over loopback on one channel (requests per second).
+// Frames of the data socket: encode + decode of 2013 and 2016 frames beside their anchors
+// (the same bodies through zlib and the body cipher alone), the answer object reading a
+// 64 KiB answer unit beside a plain scan of its bytes, the stream cutter, and a round trip
+// over loopback on one data socket.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "kvxBodyCoder.h"
+#include "kvxCipherSettings.h"
 #include "kvxFrame.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxNewMSParse.h"
+#include "kvxRC4Zlib.h"
 #include "kvxSM4.h"
+#include "kvxWire.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -26,15 +34,97 @@ std::string payload(size_t n, bool compressible) {
   return s;
 }
 
+ns::Dictionary request(size_t n, bool compressible) {
+  return ns::Dictionary{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"body", payload(n, compressible)}};
+}
+
+// The field records the frames carry for request(): what the anchors compress and encipher.
+ns::Data fieldBytes2013(size_t n, bool compressible) {
+  ns::Data d;
+  std::string v = payload(n, compressible);
+  kvxwire::putU16(d, 4);
+  kvxwire::putBytes(d, "body", 4);
+  kvxwire::putU32(d, uint32_t(v.size()));
+  kvxwire::putBytes(d, v.data(), v.size());
+  return d;
+}
+ns::Data fieldBytes2016(size_t n, bool compressible) {
+  ns::Data d;
+  std::string r = "1=1=0=0=0=1.000", v = payload(n, compressible);
+  kvxwire::putU8(d, 5);
+  kvxwire::putBytes(d, "Reqno", 5);
+  kvxwire::putU32(d, uint32_t(r.size()));
+  kvxwire::putBytes(d, r.data(), r.size());
+  kvxwire::putU8(d, 4);
+  kvxwire::putBytes(d, "body", 4);
+  kvxwire::putU32(d, uint32_t(v.size()));
+  kvxwire::putBytes(d, v.data(), v.size());
+  return d;
+}
+
+// zlib at the frames' level and threshold, on streams set up once and reset for each body
+// (the cost of compression itself, without the library's set-up): the compressed length,
+// 0 when the body stays as it is (below 513 bytes, or it does not shrink).
+struct AnchorZlib {
+  z_stream def{}, inf{};
+  AnchorZlib() {
+    deflateInit(&def, 1);
+    inflateInit(&inf);
+  }
+  ~AnchorZlib() {
+    deflateEnd(&def);
+    inflateEnd(&inf);
+  }
+  size_t deflateBody(const ns::Data& in, ns::Data& out) {
+    if (in.size() < kvxCompressThreshold) return 0;
+    deflateReset(&def);
+    def.next_in = const_cast<Bytef*>(in.data());
+    def.avail_in = uInt(in.size());
+    def.next_out = out.data();
+    def.avail_out = uInt(in.size());
+    return deflate(&def, Z_FINISH) == Z_STREAM_END ? size_t(def.total_out) : 0;
+  }
+  void inflateBody(const uint8_t* z, size_t n, ns::Data& out) {
+    inflateReset(&inf);
+    inf.next_in = const_cast<Bytef*>(z);
+    inf.avail_in = uInt(n);
+    inf.next_out = out.data();
+    inf.avail_out = uInt(out.size());
+    benchmark::DoNotOptimize(inflate(&inf, Z_FINISH));
+  }
+};
+
 void Frame2013(benchmark::State& state, bool compressible) {
   const size_t n = size_t(state.range(0));
-  ns::Dictionary d{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"body", payload(n, compressible)}};
+  ns::Dictionary d = request(n, compressible);
   ns::setLogFlags(0);
   for (auto _ : state) {
-    ns::Dictionary req = d;
-    kvxBuiltFrame f = kvxBuild2013Frame(req, "", {}, 0);
+    kvxBuiltFrame f = kvxBuild2013Frame(d, "", {}, 0);
     kvxReadUnit u = kvxRead2013Unit(f.frame.data() + 6, f.frame.size() - 6, 0);
     benchmark::DoNotOptimize(u.unit.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+// The anchor of a 2013 frame: deflate and inflate of its field bytes, and the salted body
+// cipher alone (the stream cipher both ways and the CRC-32 of its check, both ways), on
+// buffers and zlib streams made once.
+void Anchor2013(benchmark::State& state, bool compressible) {
+  const size_t n = size_t(state.range(0));
+  ns::Data body = fieldBytes2013(n, compressible);
+  ns::Data z(body.size()), plain(body.size()), cipher(body.size());
+  std::string key = kvxCurrentCipherSettings()->bodySaltedKey;
+  AnchorZlib zlib;
+  for (auto _ : state) {
+    size_t zn = zlib.deflateBody(body, z);
+    const uint8_t* b = zn ? z.data() : body.data();
+    size_t bn = zn ? zn : body.size();
+    kvxRC4Crypt(key.c_str(), b, cipher.data(), bn);
+    benchmark::DoNotOptimize(kvxCrc32(cipher.data(), bn));
+    benchmark::DoNotOptimize(kvxCrc32(cipher.data(), bn));
+    kvxRC4Crypt(key.c_str(), cipher.data(), zn ? z.data() : plain.data(), bn);
+    if (zn) zlib.inflateBody(z.data(), zn, plain);
+    benchmark::DoNotOptimize(plain.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
@@ -42,23 +132,126 @@ void Frame2013(benchmark::State& state, bool compressible) {
 void Frame2016(benchmark::State& state, bool compressible) {
   const size_t n = size_t(state.range(0));
   ns::Data key(32, 0x21);
-  ns::Dictionary d{{"Action", "300"}, {"Reqno", "1=1=0=0=0=1.000"}, {"body", payload(n, compressible)}};
+  ns::Dictionary d = request(n, compressible);
   auto enc = [&](const ns::Data& h, int t) { return kvxEncodeSM4(h, t, key); };
   auto dec = [&](const ns::Data& b) { return kvxDecodeSM4(b, 3, key); };
+  auto word = [] { return 1u; };
   for (auto _ : state) {
-    ns::Dictionary req = d;
-    kvxBuiltFrame f = kvxBuild2016Frame(req, "", {}, enc, [] { return 1u; });
+    kvxBuiltFrame f = kvxBuild2016Frame(d, "", {}, enc, word);
     kvxReadUnit u = kvxRead2016Unit(f.frame.data() + 6, f.frame.size() - 6, dec);
     benchmark::DoNotOptimize(u.unit.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
-// Random bodies of 64 KiB try compression and send uncompressed; text bodies compress.
+// The anchor of a 2016 frame: deflate and inflate of its field bytes, the head block under
+// SM4 both ways and the tail through the RC4 variant both ways, on buffers made once.
+void Anchor2016(benchmark::State& state, bool compressible) {
+  const size_t n = size_t(state.range(0));
+  ns::Data key(32, 0x21);
+  ns::Data body = fieldBytes2016(n, compressible);
+  ns::Data z(body.size()), plain(body.size()), tail(body.size());
+  ns::Data head(31, 0x5A);
+  AnchorZlib zlib;
+  for (auto _ : state) {
+    size_t zn = zlib.deflateBody(body, z);
+    const uint8_t* s = zn ? z.data() : body.data();
+    size_t sn = zn ? zn + 4 : body.size();
+    auto block = kvxEncodeSM4(head, 0, key);
+    auto back = kvxDecodeSM4(*block, 3, key);
+    benchmark::DoNotOptimize(back->data());
+    size_t tn = sn > 22 ? sn - 22 : 0;
+    std::memcpy(tail.data(), s + (sn - tn) - (zn ? 4 : 0), tn);
+    kvxEncodeRC4InPlace(tail.data(), tn, head.data(), head.size());
+    kvxEncodeRC4InPlace(tail.data(), tn, head.data(), head.size());
+    if (zn) zlib.inflateBody(z.data(), zn, plain);
+    benchmark::DoNotOptimize(tail.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+// Random bodies of 64 KiB try compression and go uncompressed; text bodies compress.
 BENCHMARK_CAPTURE(Frame2013, random, false)->Arg(200)->Arg(64 * 1024);
+BENCHMARK_CAPTURE(Anchor2013, random, false)->Arg(200)->Arg(64 * 1024);
 BENCHMARK_CAPTURE(Frame2013, text, true)->Arg(200)->Arg(64 * 1024);
+BENCHMARK_CAPTURE(Anchor2013, text, true)->Arg(200)->Arg(64 * 1024);
 BENCHMARK_CAPTURE(Frame2016, random, false)->Arg(200)->Arg(64 * 1024);
+BENCHMARK_CAPTURE(Anchor2016, random, false)->Arg(200)->Arg(64 * 1024);
 BENCHMARK_CAPTURE(Frame2016, text, true)->Arg(200)->Arg(64 * 1024);
+BENCHMARK_CAPTURE(Anchor2016, text, true)->Arg(200)->Arg(64 * 1024);
+
+// A 64 KiB answer unit: a head, a dozen fields and a grid of 1,000 rows.
+ns::Data answerUnit() {
+  ns::Data u;
+  std::string reqno = "1=1=0=0=0=1.000";
+  kvxwire::putU16(u, 300);
+  kvxwire::putU16(u, 0);
+  kvxwire::putU16(u, uint16_t(reqno.size()));
+  kvxwire::putBytes(u, reqno.data(), reqno.size());
+  kvxwire::putU16(u, 0);
+  kvxwire::putU32(u, 0);
+  auto field = [&](const std::string& k, const std::string& v) {
+    kvxwire::putU16(u, uint16_t(k.size()));
+    kvxwire::putBytes(u, k.data(), k.size());
+    kvxwire::putU32(u, uint32_t(v.size()));
+    kvxwire::putBytes(u, v.data(), v.size());
+  };
+  field("ErrorNo", "0");
+  field("ErrorMessage", "ok");
+  field("Token", "T0123456789abcdef");
+  for (int i = 0; i < 9; ++i) field("Field" + std::to_string(i), "value " + std::to_string(i * 1234567));
+  std::string grid = "code|name|last|change|volume|amount|\r\n";
+  for (int r = 0; grid.size() < 64 * 1024 - 512 || r < 1000; ++r) {
+    char row[96];
+    std::snprintf(row, sizeof row, "%06d|name%05d|%d.%02d|%+d.%02d|%d|%d|\r\n", 600000 + r, r, 10 + r % 90, r % 100,
+                  r % 7 - 3, r % 100, 1000 + r * 37, 100000 + r * 991);
+    grid += row;
+    if (r >= 999 && grid.size() >= 64 * 1024 - 512) break;
+  }
+  field("Grid", grid);
+  return u;
+}
+
+void AnswerRead64K(benchmark::State& state) {
+  ns::Data u = answerUnit();
+  for (auto _ : state) {
+    kvxNewMSParse p;
+    p.setActionAns2013(u);
+    benchmark::DoNotOptimize(p.GetErrorNo());
+    benchmark::DoNotOptimize(p.GetErrorMessage());
+    benchmark::DoNotOptimize(p.GetToken());
+    benchmark::DoNotOptimize(p.GetByName("Grid"));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
+}
+
+// The anchor: one plain pass over the same bytes (the row breaks found with memchr).
+void AnswerScanAnchor64K(benchmark::State& state) {
+  ns::Data u = answerUnit();
+  for (auto _ : state) {
+    size_t rows = 0;
+    const uint8_t* p = u.data();
+    const uint8_t* end = p + u.size();
+    while (const void* hit = std::memchr(p, '\n', size_t(end - p))) {
+      ++rows;
+      p = static_cast<const uint8_t*>(hit) + 1;
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
+}
+
+// The grid cut into rows and cells (what a list screen does with it).
+void AnswerGridRows64K(benchmark::State& state) {
+  ns::Data u = answerUnit();
+  kvxNewMSParse p;
+  p.setActionAns2013(u);
+  for (auto _ : state) benchmark::DoNotOptimize(p.GetArrayByName("Grid"));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.size()));
+}
+BENCHMARK(AnswerRead64K);
+BENCHMARK(AnswerScanAnchor64K);
+BENCHMARK(AnswerGridRows64K);
 
 // The reader alone on a cut stream: what the receive loop costs per frame.
 void Cutter(benchmark::State& state) {

@@ -224,6 +224,17 @@ void JQIMDBManager::insertMsg(const JQIMMessageRef& msg) {
 
 void JQIMDBManager::insertMsgs(const JQIMMessageList& msgs) {
   if (msgs.empty()) return;
+  // The two tables share the user database's write queue: the whole burst, sender rows
+  // first and then the messages (as two separate calls would write them), in one
+  // transaction instead of two.
+  auto q = msgDB_->dbQueue();
+  if (q && q == msgRefDB_->dbQueue()) {
+    q->inTransaction([&](JQIMDatabase& db, bool*) {
+      msgRefDB_->insertMsgs(msgs, db);
+      msgDB_->insertMsgs(msgs, db);
+    });
+    return;
+  }
   msgRefDB_->insertMsgs(msgs);
   msgDB_->insertMsgs(msgs);
 }

@@ -1,7 +1,9 @@
 #include "JQIMMsgDB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "JQIMDateHelper.h"
 #include "JQIMFileHelper.h"
@@ -91,7 +93,53 @@ ns::Value limitValue(int64_t n) { return ns::Value(n); }
 
 }  // namespace
 
+namespace {
+
+// The wire time exactly as the formatter writes it, "2026-01-01T08:00:00.000+0800", read
+// without the date library (every stored message has one, and the library's parser costs
+// more than storing the row); nullopt for any other text, which the library reads.
+std::optional<int64_t> wireTimeMs(std::string_view t) {
+  if (t.size() != 28 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+      t[19] != '.' || (t[23] != '+' && t[23] != '-'))
+    return std::nullopt;
+  bool ok = true;
+  auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') ok = false;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), sec = num(17, 2),
+            ms = num(20, 3), oh = num(24, 2), om = num(26, 2);
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  // Before 1600 the library counts in the Julian calendar of those years: left to it.
+  if (!ok || y < 1600 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 ||
+      sec > 59 || oh > 23 || om > 59)
+    return std::nullopt;
+  // Days since 1970-01-01 of the (Gregorian) date.
+  const int yy = y - (mo <= 2);
+  const int era = yy / 400;
+  const int yoe = yy - era * 400;
+  const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = int64_t{era} * 146097 + doe - 719468;
+  const int64_t offset = (int64_t{oh} * 60 + om) * 60000 * (t[23] == '-' ? -1 : 1);
+  return ((days * 24 + h) * 60 + mi) * 60000 + int64_t{sec} * 1000 + ms - offset;
+}
+
+// The archive of an empty extension dictionary, which most messages store.
+const ns::Data& emptyExtArchive() {
+  static const ns::Data archive = JQIMArchive(ns::Value(ns::Dictionary()));
+  return archive;
+}
+
+}  // namespace
+
 std::optional<int64_t> JQIMMessageTimeMs(const std::string& timeText) {
+  if (auto ms = wireTimeMs(timeText)) return ms;
   auto d = JQIMDateHelper::stringToDate(timeText);
   if (!d) return std::nullopt;
   return static_cast<int64_t>(std::llround(d->secondsSince1970 * 1000.0));
@@ -148,7 +196,8 @@ ns::Dictionary JQIMMsgDB::rowValues(const JQIMMessage& m) {
   d.set("toJid", m.toJid());
   d.set("isSender", m.isSender() ? 1 : 0);
   d.set("state", m.state());
-  d.set("ext", JQIMArchive(ns::Value(m.ext())));
+  ns::Dictionary ext = m.ext();
+  d.set("ext", ext.empty() ? emptyExtArchive() : JQIMArchive(ns::Value(std::move(ext))));
   putText(d, "refId", m.refId());
   d.set("targetId", m.targetId());
   putText(d, "senderName", m.senderName());
@@ -223,6 +272,37 @@ void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
   if (db.changes() == 0) insertOrReplace(values, db, kTable);
 }
 
+void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
+  std::unordered_set<std::string> stored;
+  std::vector<std::string> ids;
+  ids.reserve(msgs.size());
+  for (auto& m : msgs)
+    if (m) ids.push_back(m->messageId());
+  for (size_t at = 0; at < ids.size(); at += 500) {
+    const size_t n = std::min<size_t>(500, ids.size() - at);
+    ns::Array args(ids.begin() + static_cast<std::ptrdiff_t>(at), ids.begin() + static_cast<std::ptrdiff_t>(at + n));
+    bool ok = false;
+    auto rows = db.executeQuery(std::string("SELECT messageId FROM ") + kTable + " WHERE messageId IN (" +
+                                    JQIMPlaceholders(n) + ")",
+                                args, &ok);
+    if (!ok) {
+      for (auto& m : msgs) insertMsg(m, db);
+      return;
+    }
+    for (auto& row : rows) stored.insert(JQIMRowText(row, "messageId"));
+  }
+  for (auto& m : msgs) {
+    if (!m) continue;
+    // A stored message takes the upsert's update; a new one its insert, without the update
+    // that would find nothing.
+    if (stored.count(m->messageId())) {
+      insertMsg(m, db);
+    } else if (insertOrReplace(rowValues(*m), db, kTable)) {
+      stored.insert(m->messageId());
+    }
+  }
+}
+
 void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg) {
   if (!msg) return;
   // Both statements of the upsert in one unit, so no other writer comes between them.
@@ -230,9 +310,7 @@ void JQIMMsgDB::insertMsg(const JQIMMessageRef& msg) {
 }
 
 void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs) {
-  inTransaction([&](JQIMDatabase& db) {
-    for (auto& m : msgs) insertMsg(m, db);
-  });
+  inTransaction([&](JQIMDatabase& db) { insertMsgs(msgs, db); });
 }
 
 void JQIMMsgDB::removeMsg(const JQIMMessageRef& msg) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "JQIMDBTestSupport_test.h"
+#include "JQIMDateHelper.h"
 #include "JQIMMsgRefDB.h"
 
 namespace {
@@ -351,3 +354,21 @@ TEST_F(MsgTableTest, SenderRowsFollowTheDirection) {
 }
 
 }  // namespace
+
+// Stored times read the wire form directly; every text gives the moment the date library
+// gives, other forms included.
+TEST(JQIMMessageTimeMs, AgreesWithTheDateLibrary) {
+  const char* texts[] = {
+      "2026-01-01T08:00:00.000+0800", "1970-01-01T00:00:00.000+0000", "1969-12-31T23:59:59.999+0000",
+      "2024-02-29T12:34:56.789-0530", "2000-03-01T00:00:00.001+1400", "2100-12-31T23:59:59.500-1200",
+      "0001-01-01T00:00:00.000+0000", "2023-02-29T10:00:00.000+0800", "2026-13-01T10:00:00.000+0800",
+      "2026-01-01T08:00:00.000Z",     "2026-01-01 08:00:00.000+0800", "2026-01-01T08:00:00+0800",
+      "２026-01-01T08:00:00.000+0800", "not a time",                  ""};
+  for (const char* t : texts) {
+    auto lib = JQIMDateHelper::stringToDate(t);
+    std::optional<int64_t> want;
+    if (lib) want = static_cast<int64_t>(std::llround(lib->secondsSince1970 * 1000.0));
+    EXPECT_EQ(JQIMMessageTimeMs(t), want) << t;
+  }
+  EXPECT_EQ(JQIMMessageTimeMs("2026-01-01T08:00:00.000+0800"), 1767225600000);
+}

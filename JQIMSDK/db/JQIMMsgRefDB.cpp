@@ -17,8 +17,10 @@ void JQIMMsgRefDB::creatTable() {
   });
 }
 
-void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
-  if (!msg || !msg->isUpdateSenderInfo()) return;
+namespace {
+// The row a message's sender (or recipient) gets, or nothing to write.
+std::optional<ns::Dictionary> refRow(const JQIMMessageRef& msg, JQIMDatabase& db) {
+  if (!msg || !msg->isUpdateSenderInfo()) return std::nullopt;
   ns::Dictionary row;
   if (msg->isSender() && JQIMModelContext::shareInstance().isUserMsg(*msg)) {
     std::string toUser = msg->toUser().value_or("");
@@ -29,7 +31,7 @@ void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
       putNonEmpty(row, "userName", targetName);
     } else {
       auto existing = db.executeQuery("SELECT userId FROM msgRefTable WHERE userId = ?", {toUser});
-      if (!existing.empty()) return;
+      if (!existing.empty()) return std::nullopt;
       row.set("userId", toUser);
     }
   } else {
@@ -37,7 +39,23 @@ void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
     putNonEmpty(row, "headUrl", msg->photoUrl());
     putNonEmpty(row, "userName", msg->senderName());
   }
-  insertOrReplace(row, db, "msgRefTable");
+  return row;
+}
+}  // namespace
+
+void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db) {
+  if (auto row = refRow(msg, db)) insertOrReplace(*row, db, "msgRefTable");
+}
+
+void JQIMMsgRefDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
+  // A burst is mostly one sender's: writing the row again would replace it with itself.
+  std::optional<ns::Dictionary> last;
+  for (auto& m : msgs) {
+    auto row = refRow(m, db);
+    if (!row || (last && *row == *last)) continue;
+    insertOrReplace(*row, db, "msgRefTable");
+    last = std::move(row);
+  }
 }
 
 void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg) {
@@ -45,9 +63,7 @@ void JQIMMsgRefDB::insertMsg(const JQIMMessageRef& msg) {
 }
 
 void JQIMMsgRefDB::insertMsgs(const JQIMMessageList& msgs) {
-  inTransaction([&](JQIMDatabase& db) {
-    for (auto& m : msgs) insertMsg(m, db);
-  });
+  inTransaction([&](JQIMDatabase& db) { insertMsgs(msgs, db); });
 }
 
 std::optional<std::string> JQIMMsgRefDB::queryTargetNameById(const std::string& userId) {

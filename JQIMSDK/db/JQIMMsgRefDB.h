@@ -16,6 +16,9 @@ class JQIMMsgRefDB : public JQIMDB {
   void insertMsg(const JQIMMessageRef& msg);
   void insertMsgs(const JQIMMessageList& msgs);
   void insertMsg(const JQIMMessageRef& msg, JQIMDatabase& db);
+  // The rows of a burst on a connection that is already in a transaction; a row that is the
+  // same as the one written just before it is written once.
+  void insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db);
   std::optional<std::string> queryTargetNameById(const std::string& userId);
   void updateUser(const std::string& userId, const std::optional<std::string>& userName,
                   const std::optional<std::string>& headUrl);

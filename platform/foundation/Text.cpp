@@ -1,5 +1,7 @@
 #include "foundation/Text.h"
 
+#include <cstring>
+
 #include <unicode/ucnv.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -86,9 +88,20 @@ std::string utf16ToUtf8(std::u16string_view s) {
 }
 
 bool isValidUtf8(std::string_view s) {
-  int32_t i = 0, n = static_cast<int32_t>(s.size());
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t i = 0;
   while (i < n) {
+    // Runs of ASCII (most of what servers send) eight bytes at a time; the decoder checks
+    // only the other sequences.
+    while (n - i >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    while (i < n && p[i] < 0x80) ++i;
+    if (i >= n) break;
     UChar32 c;
     U8_NEXT(p, i, n, c);
     if (c < 0) return false;

@@ -32,14 +32,26 @@ namespace {
 std::atomic<bool> g_bEncode{true};
 std::atomic<int16_t> g_protocol{2013};
 
-// Salt bytes are 1..255: never 0, so the key stays a text of 32 characters.
+// Salt bytes are 1..255: never 0, so the key stays a text of 32 characters. The words come
+// from the secure source 64 at a time (one system call for 16 bodies instead of one each);
+// each word is used once.
 void drawSalt(uint8_t salt[4]) {
-  uint32_t r[4];
-  if (!sec::randomBytes(reinterpret_cast<uint8_t*>(r), sizeof r)) {
-    std::random_device rd;
-    for (auto& w : r) w = rd();
+  struct Pool {
+    uint32_t words[64];
+    size_t next = 64;
+  };
+  thread_local Pool pool;
+  if (pool.next + 4 > 64) {
+    if (!sec::randomBytes(reinterpret_cast<uint8_t*>(pool.words), sizeof pool.words)) {
+      std::random_device rd;
+      for (auto& w : pool.words) w = rd();
+    }
+    pool.next = 0;
   }
-  for (int k = 0; k < 4; ++k) salt[k] = static_cast<uint8_t>(r[k] % 255 + 1);
+  for (int k = 0; k < 4; ++k) {
+    salt[k] = static_cast<uint8_t>(pool.words[pool.next] % 255 + 1);
+    pool.words[pool.next++] = 0;
+  }
 }
 
 inline uint8_t swapNibbles(uint8_t b) { return static_cast<uint8_t>(b << 4 | b >> 4); }
@@ -56,6 +68,52 @@ void crypt(const std::string& key, const uint8_t* in, uint8_t* out, size_t n) {
   kvxBodyRC4Crypt.load()(key.c_str(), in, out, n);
 }
 
+// The checks of a salted body: the ciphertext and its length, and in key the key of its
+// salt; nullptr when the body is too short, has a zero salt byte or its check bytes disagree.
+const uint8_t* checkSalted(const uint8_t* bytes, size_t length, const kvxCipherSettings& settings, std::string& key,
+                           size_t& n) {
+  if (length <= 10) return nullptr;
+  // The encoder never writes a zero salt byte; one would cut the key text short.
+  for (int k = 0; k < 4; ++k)
+    if (bytes[k] == 0) return nullptr;
+  n = length - 10;
+  const uint8_t* cipher = bytes + 7;
+  const uint8_t crc0 = bytes[4] ^ settings.bodyMaskA;
+  const uint8_t crc1a = swapNibbles(bytes[5]);
+  const uint8_t crc2a = swapNibbles(bytes[6]);
+  const uint8_t crc1b = bytes[7 + n] ^ settings.bodyMaskB;
+  const uint8_t crc2b = bytes[8 + n] ^ settings.bodyMaskC;
+  const uint8_t crc3 = bytes[9 + n] ^ settings.bodyMaskB;
+  if (crc1a != crc1b || crc2a != crc2b) {
+    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
+                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
+    return nullptr;
+  }
+  const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
+  const uint32_t crc = kvxCrc32(cipher, n);
+  if (crc != check) {
+    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
+                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
+                             std::to_string(crc >> 16));
+    return nullptr;
+  }
+  key = settings.bodySaltedKey;
+  for (int k = 0; k < 4; ++k) key[static_cast<size_t>(settings.bodySaltPositions[k])] = static_cast<char>(bytes[k]);
+  return cipher;
+}
+
+// The check bytes of a salted body whose n bytes of ciphertext follow its 7-byte prefix:
+// prefix[4..6] and the 3 bytes at tail.
+void writeChecks(uint8_t* prefix, size_t n, uint8_t* tail, const kvxCipherSettings& settings) {
+  const uint32_t crc = kvxCrc32(prefix + 7, n);
+  prefix[4] = crcByte(crc, 0) ^ settings.bodyMaskA;
+  prefix[5] = swapNibbles(crcByte(crc, 1));
+  prefix[6] = swapNibbles(crcByte(crc, 2));
+  tail[0] = crcByte(crc, 1) ^ settings.bodyMaskB;
+  tail[1] = crcByte(crc, 2) ^ settings.bodyMaskC;
+  tail[2] = crcByte(crc, 3) ^ settings.bodyMaskB;
+}
+
 }  // namespace
 
 void kvxSetBodyEncodeForm(bool bEncode, int16_t protocol) {
@@ -68,24 +126,28 @@ bool kvxBodyIsSalted() { return g_bEncode.load() || g_protocol.load() == 2013; }
 ns::Data kvxencodeddata(const ns::Data& plain) { return kvxencodeddata(plain, 0); }
 
 ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
+  const bool salted = kvxBodyIsSalted();
+  if (kvxBodyCodesInPlace(encodeType)) {
+    const size_t prefix = kvxBodyPrefixLength(salted);
+    ns::Data out;
+    out.reserve(prefix + plain.size() + (salted ? 3 : 0));
+    out.resize(prefix);
+    out.insert(out.end(), plain.begin(), plain.end());
+    kvxencodeddataInPlace(out, prefix, encodeType, salted);
+    return out;
+  }
+  // SM4, as the decoder expects it for type 1, so that such bodies can be read back.
   auto settings = kvxCurrentCipherSettings();
   const size_t L = plain.size();
-  if (!kvxBodyIsSalted()) {
+  if (!salted) {
     std::string key = settings->bodyShortKey;
-    ns::Data out;
-    if (encodeType == 1) {
-      // SM4 as the decoder expects it for type 1, so that such bodies can be read back.
-      ns::Data material = shortKeyMaterial(key);
-      out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
-      explicit_bzero(material.data(), material.size());
-    } else {
-      out.resize(L);
-      crypt(key, plain.data(), out.data(), L);
-    }
+    ns::Data material = shortKeyMaterial(key);
+    ns::Data out = *kvxSM4CBCEncrypt(material.data(), 32, plain);
+    explicit_bzero(material.data(), material.size());
     explicit_bzero(key.data(), key.size());
     return out;
   }
-  ns::Data out(encodeType == 1 ? L - L % 16 + 26 : L + 10);
+  ns::Data out(L - L % 16 + 26);
   std::string key = settings->bodySaltedKey;
   uint8_t salt[4];
   drawSalt(salt);
@@ -93,23 +155,12 @@ ns::Data kvxencodeddata(const ns::Data& plain, int encodeType) {
     out[k] = salt[k];
     key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(salt[k]);
   }
-  size_t n = L;
-  if (encodeType == 1) {
-    auto cipher = kvxSM4CBCEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, plain);
-    // The key is always 32 bytes, so SM4 cannot refuse it.
-    n = cipher->size();
-    std::memcpy(out.data() + 7, cipher->data(), n);
-  } else {
-    crypt(key, plain.data(), out.data() + 7, L);
-  }
+  auto cipher = kvxSM4CBCEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, plain);
+  // The key is always 32 bytes, so SM4 cannot refuse it.
+  const size_t n = cipher->size();
+  std::memcpy(out.data() + 7, cipher->data(), n);
   explicit_bzero(key.data(), key.size());
-  const uint32_t crc = kvxCrc32(out.data() + 7, n);
-  out[7 + n] = crcByte(crc, 1) ^ settings->bodyMaskB;
-  out[8 + n] = crcByte(crc, 2) ^ settings->bodyMaskC;
-  out[9 + n] = crcByte(crc, 3) ^ settings->bodyMaskB;
-  out[4] = crcByte(crc, 0) ^ settings->bodyMaskA;
-  out[5] = swapNibbles(crcByte(crc, 1));
-  out[6] = swapNibbles(crcByte(crc, 2));
+  writeChecks(out.data(), n, out.data() + 7 + n, *settings);
   return out;
 }
 
@@ -134,33 +185,10 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
     explicit_bzero(key.data(), key.size());
     return out;
   }
-  if (length <= 10) return std::nullopt;
-  // The encoder never writes a zero salt byte; one would cut the key text short.
-  for (int k = 0; k < 4; ++k)
-    if (bytes[k] == 0) return std::nullopt;
-  const size_t n = length - 10;
-  const uint8_t* cipher = bytes + 7;
-  const uint8_t crc0 = bytes[4] ^ settings->bodyMaskA;
-  const uint8_t crc1a = swapNibbles(bytes[5]);
-  const uint8_t crc2a = swapNibbles(bytes[6]);
-  const uint8_t crc1b = bytes[7 + n] ^ settings->bodyMaskB;
-  const uint8_t crc2b = bytes[8 + n] ^ settings->bodyMaskC;
-  const uint8_t crc3 = bytes[9 + n] ^ settings->bodyMaskB;
-  if (crc1a != crc1b || crc2a != crc2b) {
-    ns::logIf(0x02, std::string("crc1不一致 ") + std::to_string(crc1a) + "=" + std::to_string(crc1b) + " " +
-                             std::to_string(crc2a) + "=" + std::to_string(crc2b));
-    return std::nullopt;
-  }
-  const uint32_t check = uint32_t{crc0} | uint32_t{crc1a} << 8 | uint32_t{crc2a} << 16 | uint32_t{crc3} << 24;
-  const uint32_t crc = kvxCrc32(cipher, n);
-  if (crc != check) {
-    ns::logIf(0x02, std::string("crc2不一致 ") + std::to_string(check & 0xFFFF) + "=" +
-                             std::to_string(crc & 0xFFFF) + " " + std::to_string(check >> 16) + "=" +
-                             std::to_string(crc >> 16));
-    return std::nullopt;
-  }
-  std::string key = settings->bodySaltedKey;
-  for (int k = 0; k < 4; ++k) key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(bytes[k]);
+  std::string key;
+  size_t n = 0;
+  const uint8_t* cipher = checkSalted(bytes, length, *settings, key, n);
+  if (!cipher) return std::nullopt;
   std::optional<ns::Data> out;
   if (decodeType == 1) {
     out = kvxSM4CBCDecrypt(reinterpret_cast<const uint8_t*>(key.data()), 32, ns::Data(cipher, cipher + n));
@@ -170,4 +198,56 @@ std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int 
   }
   explicit_bzero(key.data(), key.size());
   return out;
+}
+
+void kvxencodeddataInPlace(ns::Data& buf, size_t at, int encodeType, bool salted) {
+  (void)encodeType;  // the stream cipher for every type that codes in place
+  auto settings = kvxCurrentCipherSettings();
+  const size_t L = buf.size() - at;
+  if (!salted) {
+    std::string key = settings->bodyShortKey;
+    crypt(key, buf.data() + at, buf.data() + at, L);
+    explicit_bzero(key.data(), key.size());
+    return;
+  }
+  uint8_t* prefix = buf.data() + at - 7;
+  std::string key = settings->bodySaltedKey;
+  uint8_t salt[4];
+  drawSalt(salt);
+  for (int k = 0; k < 4; ++k) {
+    prefix[k] = salt[k];
+    key[static_cast<size_t>(settings->bodySaltPositions[k])] = static_cast<char>(salt[k]);
+  }
+  crypt(key, buf.data() + at, buf.data() + at, L);
+  explicit_bzero(key.data(), key.size());
+  buf.resize(buf.size() + 3);
+  writeChecks(buf.data() + at - 7, L, buf.data() + at + L, *settings);
+}
+
+bool kvxdecodeddataAppend(const uint8_t* bytes, size_t length, int decodeType, ns::Data& out) {
+  if (!bytes || length == 0) return false;
+  if (!kvxBodyCodesInPlace(decodeType)) {
+    auto plain = kvxdecodeddata(bytes, length, decodeType);
+    if (!plain || plain->empty()) return false;
+    out.insert(out.end(), plain->begin(), plain->end());
+    return true;
+  }
+  auto settings = kvxCurrentCipherSettings();
+  if (!kvxBodyIsSalted()) {
+    std::string key = settings->bodyShortKey;
+    const size_t at = out.size();
+    out.insert(out.end(), bytes, bytes + length);
+    crypt(key, out.data() + at, out.data() + at, length);
+    explicit_bzero(key.data(), key.size());
+    return true;
+  }
+  std::string key;
+  size_t n = 0;
+  const uint8_t* cipher = checkSalted(bytes, length, *settings, key, n);
+  if (!cipher) return false;
+  const size_t at = out.size();
+  out.insert(out.end(), cipher, cipher + n);
+  crypt(key, out.data() + at, out.data() + at, n);
+  explicit_bzero(key.data(), key.size());
+  return true;
 }

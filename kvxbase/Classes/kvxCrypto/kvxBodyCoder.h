@@ -24,6 +24,20 @@ ns::Data kvxencodeddata(const ns::Data& plain);
 std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length, int decodeType);
 std::optional<ns::Data> kvxdecodeddata(const uint8_t* bytes, size_t length);
 
+// The in-place forms, for the frame writers and readers, which build bodies in their own
+// buffers: the same bytes as the forms above, without a buffer of their own. Only the
+// stream cipher works in place (SM4 bodies change length: encode type 1 takes the forms
+// above). salted is kvxBodyIsSalted(), read once by the caller for the whole body.
+inline bool kvxBodyCodesInPlace(int encodeType) { return encodeType != 1; }
+// Bytes an encoded body has before the ciphertext: 7 salted (salt and check), 0 otherwise.
+inline size_t kvxBodyPrefixLength(bool salted) { return salted ? 7 : 0; }
+// buf[at - prefix, at) is room for the prefix and buf[at, end) the plain body: enciphers the
+// body in place, fills the prefix and appends the 3 trailing check bytes of a salted body.
+void kvxencodeddataInPlace(ns::Data& buf, size_t at, int encodeType, bool salted);
+// Appends the decoded body to out. False, and out as it was, where kvxdecodeddata gives
+// nullopt or an empty body.
+bool kvxdecodeddataAppend(const uint8_t* bytes, size_t length, int decodeType, ns::Data& out);
+
 // zlib's CRC-32 of n bytes; any n (zlib counts in 32 bits, so long inputs go in parts).
 uint32_t kvxCrc32(const uint8_t* p, size_t n);
 

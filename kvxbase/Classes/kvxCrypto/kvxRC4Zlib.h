@@ -1,6 +1,7 @@
 #pragma once
 // The framework's stream cipher (an RC4 variant whose table holds 1..256) and the zlib
-// helpers around request and answer bodies. Caller-owned buffers, no state between calls.
+// helpers around request and answer bodies. Caller-owned buffers; nothing of one call carries
+// over to the next (the zlib helpers reuse one stream per thread, reset for every call).
 #include <cstddef>
 #include <cstdint>
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -59,14 +61,14 @@ std::string textOf(const ns::Value* v) {
   return v->stringValue();
 }
 
-// A text value as its UTF-8 bytes up to the first NUL, bytes as they are, others empty.
-ns::Data valueBytes(const ns::Value& v) {
-  if (v.isText()) {
-    const std::string& s = v.text();
-    size_t nul = s.find('\0');
-    return kvxwire::textData(nul == std::string::npos ? std::string_view(s) : std::string_view(s).substr(0, nul));
+// A text value as its UTF-8 bytes up to the first NUL, bytes as they are, others empty; a
+// view of the value itself.
+std::string_view valueView(const ns::Value& v) {
+  if (const std::string* s = v.ifText()) {
+    size_t nul = s->find('\0');
+    return nul == std::string::npos ? std::string_view(*s) : std::string_view(*s).substr(0, nul);
   }
-  if (v.isData()) return v.data();
+  if (const ns::Data* d = v.ifData()) return {reinterpret_cast<const char*>(d->data()), d->size()};
   return {};
 }
 
@@ -90,39 +92,114 @@ Common readCommon(const ns::Dictionary& dict, std::string_view defaults) {
   return c;
 }
 
-// The value sent for one key, with the name rule applied ("($Name)" sends the field Name).
-ns::Data fieldValue(ns::Dictionary& dict, const std::string& key, const ns::Value& value,
-                    const std::vector<std::string>& defaults, size_t position) {
-  ns::Value v = value;
-  if (v.isNull()) v = ns::Value(position < defaults.size() ? defaults[position] : std::string());
-  if (v.isText()) {
-    const std::string& s = v.text();
-    if (s.size() >= 3 && s.compare(0, 2, "($") == 0 && s.back() == ')') {
-      std::string name = s.substr(2, s.size() - 3);
+// One field record to write: views of the key and of the bytes sent.
+struct Field {
+  std::string_view key;
+  std::string_view value;
+};
+
+// The fields of a request in the dictionary's order, without the skipped keys, with the name
+// rule applied ("($Name)" sends the field Name and stores it under the field's own key).
+// The values are views of the dictionary's own values (a replaced value is viewed where it
+// is stored), or of spare for the defaults text that stands in for a null value.
+template <size_t N>
+std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults, const char* const (&skip)[N],
+                                 std::deque<std::string>& spare, bool keyLimit255) {
+  std::vector<Field> fields;
+  fields.reserve(dict.size());
+  std::optional<std::vector<std::string>> defs;
+  size_t position = 0;
+  for (auto it = dict.begin(); it != dict.end(); ++it, ++position) {
+    const std::string& key = it->first;
+    if (skipped(key, skip)) continue;
+    if (keyLimit255 && key.size() > 255) {
+      // The 2016 record has one byte for the key length.
+      ns::logIf(0x02, "2016 frame: field key longer than 255 bytes left out");
+      continue;
+    }
+    const std::string* text = it->second.ifText();
+    std::string_view value;
+    if (it->second.isNull()) {
+      if (!defs) defs = ns::componentsSeparatedByString(defaults, "|");
+      text = &spare.emplace_back(position < defs->size() ? (*defs)[position] : std::string());
+      value = *text;
+    } else {
+      value = valueView(it->second);
+    }
+    if (text && text->size() >= 3 && text->compare(0, 2, "($") == 0 && text->back() == ')') {
+      std::string name = text->substr(2, text->size() - 3);
       if (const ns::Value* other = findKey(dict, name)) {
         ns::Value replaced = *other;
-        dict.set(key, replaced);
-        return valueBytes(replaced);
+        // Setting a present key replaces its value in place: the iterator stays valid.
+        dict.set(key, std::move(replaced));
+        value = valueView(it->second);
       }
     }
+    fields.push_back(Field{key, value});
   }
-  return valueBytes(v);
+  return fields;
 }
 
-// Level-1 compression into a buffer of the body's own size; nullopt when it does not shrink.
-std::optional<ns::Data> compress(const ns::Data& body) {
-  if (body.size() < kvxCompressThreshold) return std::nullopt;
-  ns::Data out(body.size());
-  size_t outLen = out.size();
-  if (!kvxZlibCompress(out.data(), &outLen, body.data(), body.size()) || outLen == 0) return std::nullopt;
-  out.resize(outLen);
-  return out;
+size_t fieldsLength(const std::vector<Field>& fields, size_t keyWidth) {
+  size_t n = 0;
+  for (const Field& f : fields) n += keyWidth + f.key.size() + 4 + f.value.size();
+  return n;
 }
 
-std::optional<ns::Data> inflateExactly(const uint8_t* p, size_t n, uint64_t length) {
-  ns::Data out(static_cast<size_t>(length));
-  if (!kvxZlibUncompress(p, static_cast<int64_t>(n), out.data(), static_cast<int64_t>(length))) return std::nullopt;
-  return out;
+// Writes the records at p (room for fieldsLength bytes); keyWidth 2 (2013) or 1 (2016).
+uint8_t* writeFields(uint8_t* p, const std::vector<Field>& fields, size_t keyWidth) {
+  for (const Field& f : fields) {
+    p[0] = static_cast<uint8_t>(f.key.size());
+    if (keyWidth == 2) p[1] = static_cast<uint8_t>(f.key.size() >> 8);
+    p += keyWidth;
+    std::memcpy(p, f.key.data(), f.key.size());
+    p += f.key.size();
+    const uint32_t v = static_cast<uint32_t>(f.value.size());
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    p += 4;
+    if (!f.value.empty()) std::memcpy(p, f.value.data(), f.value.size());
+    p += f.value.size();
+  }
+  return p;
+}
+
+// Appends the records to d, growing it once.
+void appendFields(ns::Data& d, const std::vector<Field>& fields, size_t keyWidth, size_t length) {
+  const size_t at = d.size();
+  d.resize(at + length);
+  writeFields(d.data() + at, fields, keyWidth);
+}
+
+// Working memory of the calling thread for bodies on their way through zlib: kept between
+// frames up to kKeep bytes (grown, never zeroed again), beyond that made for the one frame.
+class Scratch {
+ public:
+  Scratch(int which, size_t n) {
+    if (n > kKeep) {
+      own_.resize(n);
+      p_ = own_.data();
+      return;
+    }
+    thread_local ns::Data kept[2];
+    ns::Data& k = kept[which];
+    if (k.size() < n) k.resize(std::max(n, size_t{4096}));
+    p_ = k.data();
+  }
+  uint8_t* data() { return p_; }
+
+ private:
+  static constexpr size_t kKeep = 1u << 20;
+  ns::Data own_;
+  uint8_t* p_ = nullptr;
+};
+
+// Level-1 compression of n bytes into out (room n): the compressed length, 0 when it does
+// not shrink or the body is below the threshold.
+size_t compressInto(const uint8_t* in, size_t n, uint8_t* out) {
+  if (n < kvxCompressThreshold) return 0;
+  size_t outLen = n;
+  if (!kvxZlibCompress(out, &outLen, in, n)) return 0;
+  return outLen;
 }
 
 void putField2013(ns::Data& d, std::string_view key, const ns::Data& value) {
@@ -179,8 +256,17 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
     return out;
   }
 
+  std::deque<std::string> spare;
+  std::vector<Field> fields = collectFields(dict, defaults, kSkip2013, spare, false);
+  const size_t bodyLen = fieldsLength(fields, 2);
+  out.fieldBytes = bodyLen;
+  const int type = static_cast<int>(encodeType);
+  const bool salted = kvxBodyIsSalted();
+
   ns::Data& f = out.frame;
-  f.reserve(64 + reqno.size() + token.size());
+  // A body that stays uncompressed is known to the byte; a compressed one only afterwards.
+  const size_t headRoom = 18 + reqno.size() + token.size();
+  f.reserve(headRoom + (bodyLen < kvxCompressThreshold ? kvxBodyPrefixLength(salted) + bodyLen + 3 : 0));
   kvxwire::putBytes(f, kvxMagic2013.data(), 2);
   kvxwire::putU32(f, 0);
   kvxwire::putU16(f, c.action);
@@ -190,25 +276,51 @@ kvxBuiltFrame kvxBuild2013Frame(ns::Dictionary& dict, std::string_view defaults,
   kvxwire::putU16(f, static_cast<uint16_t>(token.size()));
   kvxwire::putBytes(f, token.data(), token.size());
 
-  ns::Data body;
-  std::vector<std::string> defs = ns::componentsSeparatedByString(defaults, "|");
-  std::vector<std::string> keys = dict.keys();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string& key = keys[i];
-    if (skipped(key, kSkip2013)) continue;
-    ns::Value value = dict.get(key);
-    putField2013(body, key, fieldValue(dict, key, value, defs, i));
+  if (!kvxBodyCodesInPlace(type)) {
+    // SM4 bodies change length: built apart and encoded by the general form.
+    ns::Data body;
+    appendFields(body, fields, 2, bodyLen);
+    uint32_t uncompressed = 0;
+    ns::Data z(body.size());
+    if (size_t zn = compressInto(body.data(), body.size(), z.data())) {
+      uncompressed = static_cast<uint32_t>(body.size());
+      z.resize(zn);
+      body = std::move(z);
+      out.compressed = true;
+    }
+    kvxwire::putU32(f, uncompressed);
+    ns::Data encoded = kvxencodeddata(body, type);
+    kvxwire::putBytes(f, encoded.data(), encoded.size());
+  } else {
+    // The body is built where it is sent and enciphered there: one buffer, sized once.
+    const size_t prefix = kvxBodyPrefixLength(salted);
+    const size_t headLen = f.size() + 4;
+    std::optional<Scratch> plain;
+    size_t zn = 0;
+    if (bodyLen >= kvxCompressThreshold) {
+      plain.emplace(0, bodyLen);
+      writeFields(plain->data(), fields, 2);
+      Scratch z(1, bodyLen);
+      zn = compressInto(plain->data(), bodyLen, z.data());
+      if (zn) {
+        f.reserve(headLen + prefix + zn + 3);
+        kvxwire::putU32(f, static_cast<uint32_t>(bodyLen));
+        f.resize(headLen + prefix);
+        kvxwire::putBytes(f, z.data(), zn);
+        out.compressed = true;
+      }
+    }
+    if (!zn) {
+      f.reserve(headLen + prefix + bodyLen + 3);
+      kvxwire::putU32(f, 0);
+      f.resize(headLen + prefix);
+      if (plain)
+        kvxwire::putBytes(f, plain->data(), bodyLen);
+      else
+        appendFields(f, fields, 2, bodyLen);
+    }
+    kvxencodeddataInPlace(f, headLen + prefix, type, salted);
   }
-  out.fieldBytes = body.size();
-  uint32_t uncompressed = 0;
-  if (auto z = compress(body)) {
-    uncompressed = static_cast<uint32_t>(body.size());
-    body = std::move(*z);
-    out.compressed = true;
-  }
-  kvxwire::putU32(f, uncompressed);
-  ns::Data encoded = kvxencodeddata(body, static_cast<int>(encodeType));
-  kvxwire::putBytes(f, encoded.data(), encoded.size());
   kvxwire::setU32(f, 2, static_cast<uint32_t>(f.size() - 6));
   out.ok = true;
   return out;
@@ -223,41 +335,38 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   out.writeTimeOut = c.timeout;
   out.showProcess = c.showProcess;
 
-  ns::Data fields;
-  if (!token.empty()) putField2016(fields, "IntactToServer", token.data(), token.size());
-  std::vector<std::string> defs = ns::componentsSeparatedByString(defaults, "|");
-  std::vector<std::string> keys = dict.keys();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string& key = keys[i];
-    if (skipped(key, kSkip2016)) continue;
-    if (key.size() > 255) {
-      // The 2016 record has one byte for the key length.
-      ns::logIf(0x02, "2016 frame: field key longer than 255 bytes left out");
-      continue;
-    }
-    ns::Value value = dict.get(key);
-    ns::Data v = fieldValue(dict, key, value, defs, i);
-    putField2016(fields, key, v.data(), v.size());
-  }
-  out.fieldBytes = fields.size();
+  std::deque<std::string> spare;
+  std::vector<Field> fields;
+  if (!token.empty())
+    fields.push_back(Field{"IntactToServer", {reinterpret_cast<const char*>(token.data()), token.size()}});
+  std::vector<Field> rest = collectFields(dict, defaults, kSkip2016, spare, true);
+  fields.insert(fields.end(), rest.begin(), rest.end());
+  const size_t fieldsLen = fieldsLength(fields, 1);
+  out.fieldBytes = fieldsLen;
 
-  ns::Data stream;
+  // The stream (the field bytes, or their length and the compressed bytes) is made in the
+  // thread's working memory: its CRC and first bytes go into the head before the tail is sent.
+  Scratch plain(0, fieldsLen);
+  writeFields(plain.data(), fields, 1);
+  Scratch packed(1, fieldsLen + 4);
+  const uint8_t* stream = plain.data();
+  size_t streamLen = fieldsLen;
   uint8_t flag = 0;
-  if (auto z = compress(fields)) {
-    kvxwire::putU32(stream, static_cast<uint32_t>(fields.size()));
-    kvxwire::putBytes(stream, z->data(), z->size());
+  if (size_t zn = compressInto(plain.data(), fieldsLen, packed.data() + 4)) {
+    for (int i = 0; i < 4; ++i) packed.data()[i] = static_cast<uint8_t>(fieldsLen >> (8 * i));
+    stream = packed.data();
+    streamLen = zn + 4;
     flag = 1;
     out.compressed = true;
-  } else {
-    stream = std::move(fields);
   }
 
   ns::Data head;
+  head.reserve(31);
   kvxwire::putU32(head, random ? random() : secureWord());
-  kvxwire::putU32(head, kvxCRC32(stream.data(), stream.size()));
+  kvxwire::putU32(head, kvxCRC32(stream, streamLen));
   kvxwire::putU8(head, flag);
-  size_t inHead = stream.size() < 22 ? stream.size() : 22;
-  kvxwire::putBytes(head, stream.data(), inHead);
+  size_t inHead = streamLen < 22 ? streamLen : 22;
+  kvxwire::putBytes(head, stream, inHead);
 
   std::optional<ns::Data> block = encrypt ? encrypt(head, c.action == 16 ? 1 : 0) : std::nullopt;
   if (!block || block->empty()) {
@@ -266,15 +375,15 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
   }
 
   ns::Data& f = out.frame;
-  f.reserve(8 + block->size() + stream.size());
+  f.reserve(8 + block->size() + (streamLen > 22 ? streamLen - 22 : 0));
   kvxwire::putBytes(f, kvxMagic2016.data(), 2);
   kvxwire::putU32(f, 0);
   kvxwire::putU16(f, c.action);
   kvxwire::putBytes(f, block->data(), block->size());
-  if (stream.size() > 22) {
+  if (streamLen > 22) {
     size_t at = f.size();
-    kvxwire::putBytes(f, stream.data() + 22, stream.size() - 22);
-    kvxEncodeRC4InPlace(f.data() + at, stream.size() - 22, head.data(), head.size());
+    kvxwire::putBytes(f, stream + 22, streamLen - 22);
+    kvxEncodeRC4InPlace(f.data() + at, streamLen - 22, head.data(), head.size());
   }
   kvxwire::setU32(f, 2, static_cast<uint32_t>(f.size() - 6));
   out.ok = true;
@@ -282,6 +391,14 @@ kvxBuiltFrame kvxBuild2016Frame(ns::Dictionary& dict, std::string_view defaults,
 }
 
 namespace {
+
+// The deciphered body of a compressed answer on its way into the inflater: per thread,
+// kept between frames (cleared, not freed) unless it grew beyond a megabyte.
+ns::Data& decodedScratch() {
+  thread_local ns::Data d;
+  if (d.capacity() > (1u << 20)) ns::Data().swap(d);
+  return d;
+}
 
 // The head of a 2013 answer unit with its request number, no token and no body length,
 // followed by the error fields: the request's receiver learns that its answer was lost.
@@ -324,35 +441,36 @@ kvxReadUnit kvxRead2013Unit(const uint8_t* unit, size_t n, uint64_t decodeType, 
     out.status = kvxUnitStatus::KeepAlive;
     return out;
   }
+  // The head's token is the channel's whatever becomes of the body.
+  if (T > 0) out.token = ns::Data(token, token + T);
   if (L > limits.maxUncompressedLength) {
     out.status = kvxUnitStatus::Close;
     out.reason = "uncompressed length beyond the limit";
     return out;
   }
-  size_t headLen = r.position();
-  std::optional<ns::Data> body = kvxdecodeddata(r.ptr(), r.remaining(), static_cast<int>(decodeType));
-  if (!body || body->empty()) {
-    ns::logIf(0x02, "数据解密失败");
+  const size_t headLen = r.position();
+  const int type = static_cast<int>(decodeType);
+  auto fail = [&](const char* why) {
+    ns::logIf(0x02, why);
     out.status = kvxUnitStatus::Answer;
     out.errorAnswer = true;
     out.unit = undecodableAnswer(out.action, reqno, R);
     return out;
+  };
+  if (L == 0) {
+    // The answer unit is the head followed by the plain body, deciphered where it stays.
+    out.unit.reserve(headLen + r.remaining());
+    out.unit.assign(unit, unit + headLen);
+    if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, out.unit)) return fail("数据解密失败");
+  } else {
+    ns::Data& z = decodedScratch();
+    z.clear();
+    if (!kvxdecodeddataAppend(r.ptr(), r.remaining(), type, z)) return fail("数据解密失败");
+    out.unit.resize(headLen + L);
+    std::memcpy(out.unit.data(), unit, headLen);
+    if (!kvxZlibUncompress(z.data(), static_cast<int64_t>(z.size()), out.unit.data() + headLen, L))
+      return fail("数据解压失败");
   }
-  if (L != 0) {
-    auto plain = inflateExactly(body->data(), body->size(), L);
-    if (!plain) {
-      ns::logIf(0x02, "数据解压失败");
-      out.status = kvxUnitStatus::Answer;
-      out.errorAnswer = true;
-      out.unit = undecodableAnswer(out.action, reqno, R);
-      return out;
-    }
-    body = std::move(plain);
-  }
-  if (T > 0) out.token = ns::Data(token, token + T);
-  out.unit.reserve(headLen + body->size());
-  out.unit.assign(unit, unit + headLen);
-  out.unit.insert(out.unit.end(), body->begin(), body->end());
   out.status = kvxUnitStatus::Answer;
   return out;
 }
@@ -373,44 +491,45 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
   }
   uint32_t crc = kvxwire::getU32(head->data() + 4);
   uint8_t flag = (*head)[8];
-  ns::Data stream(head->begin() + 9, head->end());
-  if (n > 34) {
+  // An uncompressed stream is the answer unit itself; a compressed one is inflated into it.
+  ns::Data& stream = flag == 1 ? decodedScratch() : out.unit;
+  stream.clear();
+  const size_t tail = n > 34 ? n - 34 : 0;
+  stream.reserve(head->size() - 9 + tail + 16);
+  stream.assign(head->begin() + 9, head->end());
+  if (tail) {
     size_t at = stream.size();
     stream.insert(stream.end(), unit + 34, unit + n);
-    kvxEncodeRC4InPlace(stream.data() + at, n - 34, head->data(), head->size());
+    kvxEncodeRC4InPlace(stream.data() + at, tail, head->data(), head->size());
   }
+  auto drop = [&](const char* why) {
+    out.unit.clear();
+    out.reason = why;
+    return out;
+  };
   if (kvxCRC32(stream.data(), stream.size()) != crc) {
     ns::logIf(0x08, "crc校验失败");
-    out.reason = "CRC-32 mismatch";
-    return out;
+    return drop("CRC-32 mismatch");
   }
-  if (stream.empty()) {
-    out.reason = "empty stream";
-    return out;
-  }
+  if (stream.empty()) return drop("empty stream");
   if (flag == 1) {
-    if (stream.size() < 4) {
-      out.reason = "compressed stream without its length";
-      return out;
-    }
+    if (stream.size() < 4) return drop("compressed stream without its length");
     uint32_t L = kvxwire::getU32(stream.data());
     if (L > limits.maxUncompressedLength) {
       out.status = kvxUnitStatus::Close;
       out.reason = "uncompressed length beyond the limit";
       return out;
     }
-    auto plain = inflateExactly(stream.data() + 4, stream.size() - 4, L);
-    if (!plain) {
+    out.unit.reserve(size_t{L} + 16);
+    out.unit.resize(L);
+    if (!kvxZlibUncompress(stream.data() + 4, static_cast<int64_t>(stream.size() - 4), out.unit.data(), L)) {
       // The request number is inside the lost stream: the request ends by its time-out.
       ns::logIf(0x02, "数据解压失败");
-      out.reason = "inflation failed";
-      return out;
+      return drop("inflation failed");
     }
-    stream = std::move(*plain);
   }
   std::string digits = std::to_string(out.action);
-  putField2016(stream, "Action", reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
-  out.unit = std::move(stream);
+  putField2016(out.unit, "Action", reinterpret_cast<const uint8_t*>(digits.data()), digits.size());
   out.status = kvxUnitStatus::Answer;
   return out;
 }

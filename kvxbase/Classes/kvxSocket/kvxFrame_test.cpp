@@ -115,7 +115,8 @@ TEST(kvxFrame2013, ReaderTokenKeepAliveAndErrors) {
   kvxReadUnit e = kvxRead2013Unit(broken.data(), broken.size(), 0);
   ASSERT_EQ(e.status, kvxUnitStatus::Answer);
   EXPECT_TRUE(e.errorAnswer);
-  EXPECT_FALSE(e.token);
+  // The head's token is read before the body: an undecodable body does not lose it.
+  EXPECT_EQ(e.token, bytes("tk"));
   kvxNewMSParse p;
   p.setActionAns2013(e.unit);
   EXPECT_EQ(p.GetErrorNo(), kvxUndecodableAnswerErrorNo);

@@ -571,6 +571,10 @@ bool kvxGCDDataSocket::receiveFrame(const uint8_t* frame, size_t n, int64_t tag)
   } else {
     u = kvxRead2013Unit(frame, n, encodeType_.load());
   }
+  // A token in the head is stored before the body is looked at: an answer whose body is
+  // lost still hands the channel its new token.
+  if (u.token && (u.status == kvxUnitStatus::Answer || u.status == kvxUnitStatus::Close))
+    kvxChannelTokenTable::shared().set(getSession(), *u.token);
   switch (u.status) {
     case kvxUnitStatus::KeepAlive:
       trace("收到接入心跳包;action=46;recvTag=" + std::to_string(tag) + ";len=" + std::to_string(n));
@@ -585,7 +589,6 @@ bool kvxGCDDataSocket::receiveFrame(const uint8_t* frame, size_t n, int64_t tag)
   }
   trace("收到接入数据;action=" + std::to_string(u.action) + ";recvTag=" + std::to_string(tag) +
         ";len=" + std::to_string(n));
-  if (u.token) kvxChannelTokenTable::shared().set(getSession(), *u.token);
   SendMessageEvent(4, std::move(u.unit));
   return true;
 }

@@ -137,7 +137,9 @@ TEST_F(DataSocketTest, RequestOutAnswerBackOnTheMainQueue) {
   }
 }
 
-TEST_F(DataSocketTest, TokenOfAnAnswerTravelsWithTheNextRequest) {
+// Two requests on the trade channel against a server whose answers carry the token given
+// (their bodies made undecodable when asked): the tokens the server saw with each request.
+std::vector<std::string> tokensSeenAfterAnAnswerWith(const std::string& token, bool undecodable) {
   Seen seen;
   net::testing::LoopbackServer server([&](int fd) {
     WireFrame f;
@@ -145,21 +147,34 @@ TEST_F(DataSocketTest, TokenOfAnAnswerTravelsWithTheNextRequest) {
       Request2013 r;
       if (f.body.empty() || !parse2013(f.body, r)) continue;
       seen.add(r, f.body);
-      Bytes a = answer2013(r.action, r.reqno, "SESSION-1", {{"x", "1"}});
+      Bytes a = answer2013(r.action, r.reqno, token, {{"x", "1"}});
+      if (undecodable) a.back() ^= 0x33;
       net::testing::sendAll(fd, a.data(), a.size());
     }
   });
-  auto ch = channel(server.port(), 2);
+  auto ch = TestChannel::make(2, "127.0.0.1", server.port());
   ch->socket->onConnect();
-  ASSERT_TRUE(until([&] { return !ch->events.empty(); }));
+  EXPECT_TRUE(until([&] { return !ch->events.empty(); }));
   ns::Dictionary d{{"Reqno", "1=1"}};
   ch->onSendDataAction("10", d, false);
-  ASSERT_TRUE(until([&] { return ch->answers.size() == 1; }));
+  EXPECT_TRUE(until([&] { return ch->answers.size() == 1; }));
   ns::Dictionary d2{{"Reqno", "1=2"}};
   ch->onSendDataAction("11", d2, false);
-  ASSERT_TRUE(until([&] { return seen.count() == 2; }));
-  EXPECT_EQ(seen.requests[0].token, "");
-  EXPECT_EQ(seen.requests[1].token, "SESSION-1");
+  EXPECT_TRUE(until([&] { return seen.count() == 2; }));
+  std::vector<std::string> out;
+  for (auto& r : seen.requests) out.push_back(r.token);
+  return out;
+}
+
+TEST_F(DataSocketTest, TokenOfAnAnswerTravelsWithTheNextRequest) {
+  EXPECT_EQ(tokensSeenAfterAnAnswerWith("SESSION-1", false), (std::vector<std::string>{"", "SESSION-1"}));
+}
+
+// The token in an answer's head is the channel's from then on, even when the answer's body
+// does not decode: the next request carries it.
+TEST_F(DataSocketTest, TokenOfAnUndecodableAnswerStillTravelsWithTheNextRequest) {
+  EXPECT_EQ(tokensSeenAfterAnAnswerWith("SESSION-2", true), (std::vector<std::string>{"", "SESSION-2"}));
+  EXPECT_EQ(kvxChannelTokenTable::shared().get(2), ns::Data({'S', 'E', 'S', 'S', 'I', 'O', 'N', '-', '2'}));
 }
 
 TEST_F(DataSocketTest, FrameCutAtEveryByteBoundaryAndManyFramesInOneWrite) {

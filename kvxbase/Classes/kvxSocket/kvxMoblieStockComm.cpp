@@ -73,6 +73,30 @@ SessionHooks& sessionHooks() {
   return h;
 }
 
+// Two settings of the bundle's strings tables that every request and every answer read. The
+// tables are resources of the app bundle, fixed while the program runs, and a look-up probes
+// the bundle's files: they are read once (again after a test reset).
+struct TableSettings {
+  std::mutex mutex;
+  std::optional<std::string> pageDownTimeOut, badgeClearActions;
+};
+TableSettings& tableSettings() {
+  static TableSettings t;
+  return t;
+}
+std::string cachedTableString(std::optional<std::string> TableSettings::*slot, const char* table, const char* key,
+                              const char* def) {
+  TableSettings& t = tableSettings();
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.*slot) return *(t.*slot);
+  }
+  std::string v = kvxTableString(table, key, def);
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.*slot = v;
+  return v;
+}
+
 const bool kReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
 
 const bool kProvider = (installProvider(), true);
@@ -215,6 +239,11 @@ void kvxMoblieStockComm::resetForTests() {
   }
   g_nRequestTimer.store(5);
   g_refreshSetting.store(0);
+  {
+    std::lock_guard<std::mutex> lock(tableSettings().mutex);
+    tableSettings().pageDownTimeOut.reset();
+    tableSettings().badgeClearActions.reset();
+  }
   installProvider();
 }
 
@@ -625,7 +654,10 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
       ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_CheckUserLoginFail,
                                                                    ns::Value(a->GetErrorMessage()));
     }
-    std::string list = "|" + kvxAppSysString("kvxapp_pushbadgeclearaction", "41048|41046|") + "|";
+    std::string list = "|" +
+                       cachedTableString(&TableSettings::badgeClearActions, "kvxappsys",
+                                         "kvxapp_pushbadgeclearaction", "41048|41046|") +
+                       "|";
     std::string act = a->GetByName("Action").value_or("");
     if (!act.empty() && list.find("|" + act + "|") != std::string::npos) {
       if (auto h = hook(g_badge)) h(0);
@@ -699,7 +731,8 @@ void kvxMoblieStockComm::DealSendDataError(const std::shared_ptr<kvxSendDataObj>
 void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict) {
   std::string a = text(dict, "Action"), r = text(dict, "Reqno"), t = text(dict, "kvxtimeout");
   if (a.empty() || r.empty()) return;
-  if (t.empty()) t = kvxTableString("kvxapphttp", "kvxserver_pagedown_timeout", "30");
+  if (t.empty())
+    t = cachedTableString(&TableSettings::pageDownTimeOut, "kvxapphttp", "kvxserver_pagedown_timeout", "30");
   auto obj = std::make_shared<kvxSendDataObj>();
   obj->setAction(a);
   obj->setFTimeOut(ns::textDoubleValue(t));

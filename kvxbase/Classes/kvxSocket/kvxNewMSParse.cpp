@@ -23,7 +23,15 @@ kvxNewMSParse::PageValueStore& pageValueStore() {
   return store;
 }
 
-std::string upper(std::string_view name) { return ns::uppercaseString(name); }
+// Field names are ASCII but for rare exceptions; those go through the full case mapping.
+std::string upper(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) return ns::uppercaseString(name);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
 
 std::string bytesText(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
@@ -165,13 +173,41 @@ int32_t kvxNewMSParse::GetIntByName(std::string_view name) const {
 }
 
 std::optional<kvxNewMSParse::Rows> kvxNewMSParse::GetArrayByName(std::string_view name) const {
-  auto text = GetByNameUnicode(name);
-  if (!text || text->empty()) return std::nullopt;
+  // The rows and cells are cut from the stored bytes themselves (the text that GetByName
+  // would copy, checked the same way).
+  std::string other;
+  std::string_view text;
+  const ns::Value* v = name.empty() || _dictvalue.empty() ? nullptr : _dictvalue.find(upper(name));
+  if (!v) return std::nullopt;
+  if (v->isNull()) return std::nullopt;
+  if (const ns::Data* d = v->ifData()) {
+    text = std::string_view(reinterpret_cast<const char*>(d->data()), d->size());
+    if (!ns::isValidUtf8(text)) return std::nullopt;
+  } else if (const std::string* t = v->ifText()) {
+    text = *t;
+  } else {
+    other = v->stringValue();
+    text = other;
+  }
+  if (text.empty()) return std::nullopt;
   Rows rows;
-  for (const std::string& row : ns::componentsSeparatedByString(*text, "\r\n")) {
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view row = text.substr(start, end - start);
+    start = end + 2;
     if (row.empty()) continue;
-    std::vector<std::string> cells = ns::componentsSeparatedByString(row, "|");
-    if (row.back() == '|') cells.pop_back();
+    std::vector<std::string> cells;
+    for (size_t c = 0;;) {
+      size_t bar = row.find('|', c);
+      if (bar == std::string_view::npos) {
+        // A row that ends with "|" has no cell after it.
+        if (c < row.size()) cells.emplace_back(row.substr(c));
+        break;
+      }
+      cells.emplace_back(row.substr(c, bar - c));
+      c = bar + 1;
+    }
     rows.push_back(std::move(cells));
   }
   return rows;
