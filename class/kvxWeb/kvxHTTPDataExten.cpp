@@ -43,16 +43,20 @@
 
 namespace {
 
-// What the lookups read of the main thread's state, copied there. A lookup on a connection
-// queue reads only this.
-struct Snapshot {
+// What the lookups read of the main thread's state. The main thread reads it live; a
+// lookup on a connection queue reads the copy the main thread last made (g_snapshot).
+struct State {
   uint64_t loginMask = 0;
-  std::array<std::shared_ptr<const kvxJYLoginInfo>, kvxJYLoginInfo::kLoginTypeCount> logins;
   int64_t creditFund = 0;
   bool zrtRight = false;
   int64_t badge = 0;
   int64_t reachability = 0;
   std::string mainTitle, sysFrom;
+};
+
+struct Snapshot {
+  State state;
+  std::array<std::shared_ptr<const kvxJYLoginInfo>, kvxJYLoginInfo::kLoginTypeCount> logins;
 };
 
 std::mutex g_mutex;  // the snapshot, the "kvxIMEI" creation
@@ -61,30 +65,34 @@ std::atomic<bool> g_refreshPosted{false};
 std::atomic<bool> g_registered{false};
 const int g_observerOwner = 0;
 
-std::shared_ptr<const Snapshot> takeSnapshot() {
-  auto s = std::make_shared<Snapshot>();
-  s->loginMask = KVXUserInfoDeal::loginMask();
-  for (int64_t t = 0; t < kvxJYLoginInfo::kLoginTypeCount; ++t) {
-    // Type 10 without a current login is made from the customer file.
-    if (auto l = kvxJYLoginInfo::GetCurJYLoginInfo(t)) s->logins[size_t(t)] = std::make_shared<const kvxJYLoginInfo>(*l);
-  }
-  s->creditFund = kvxJYLoginInfo::getcreditfund();
-  s->zrtRight = kvxJYLoginInfo::getZRTRight();
-  s->badge = ui::Application::shared().applicationIconBadgeNumber();
+State liveState() {
+  State s;
+  s.loginMask = KVXUserInfoDeal::loginMask();
+  s.creditFund = kvxJYLoginInfo::getcreditfund();
+  s.zrtRight = kvxJYLoginInfo::getZRTRight();
+  s.badge = ui::Application::shared().applicationIconBadgeNumber();
   auto reach = kvxReachabilityMonitor();
-  s->reachability = reach ? reach->currentReachabilityStatus() : 0;
+  s.reachability = reach ? reach->currentReachabilityStatus() : 0;
   if (auto config = KVXCSystermConfig::currentShareClass()) {
-    s->mainTitle = config->strMainTitle();
-    s->sysFrom = config->strSysFrom();
+    s.mainTitle = config->strMainTitle();
+    s.sysFrom = config->strSysFrom();
   }
   return s;
 }
 
+std::shared_ptr<const Snapshot> takeSnapshot() {
+  auto s = std::make_shared<Snapshot>();
+  s->state = liveState();
+  // Type 10 without a current login is made from the customer file.
+  for (int64_t t = 0; t < kvxJYLoginInfo::kLoginTypeCount; ++t)
+    if (auto l = kvxJYLoginInfo::GetCurJYLoginInfo(t)) s->logins[size_t(t)] = std::make_shared<const kvxJYLoginInfo>(*l);
+  return s;
+}
+
+// The copy for a lookup off the main thread; asks the main thread to catch up with
+// whatever it did since the last copy.
 std::shared_ptr<const Snapshot> snapshot() {
-  if (gcd::isMainThread()) {
-    kvxHTTPDataExten::refreshSnapshot();
-  } else if (!g_refreshPosted.exchange(true)) {
-    // Catch up with whatever the main thread did since the last refresh.
+  if (!g_refreshPosted.exchange(true)) {
     gcd::async(gcd::mainQueue(), [] {
       g_refreshPosted = false;
       kvxHTTPDataExten::refreshSnapshot();
@@ -94,6 +102,8 @@ std::shared_ptr<const Snapshot> snapshot() {
   if (!g_snapshot) return std::make_shared<const Snapshot>();
   return g_snapshot;
 }
+
+State currentState() { return gcd::isMainThread() ? liveState() : snapshot()->state; }
 
 // Runs fn on the main thread, the caller waiting for it.
 void onMain(const std::function<void()>& fn) {
@@ -147,7 +157,7 @@ std::string imei() {
 
 struct Ctx {
   const kvxJYLoginInfo* login;
-  const Snapshot& snap;
+  const State& snap;
   std::optional<std::string> loginField(const std::string& (kvxJYLoginInfo::*field)() const) const {
     if (!login) return std::nullopt;
     return nonEmpty((login->*field)());
@@ -354,10 +364,17 @@ void kvxHTTPDataExten::refreshSnapshot() {
 }
 
 std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t loginType) {
-  auto snap = snapshot();
+  const bool onMainThread = gcd::isMainThread();
+  std::shared_ptr<const Snapshot> snap = onMainThread ? nullptr : snapshot();
+  // A private copy either way: the caller may keep it while the main thread logs out.
   auto copyOf = [&](int64_t type) -> std::shared_ptr<kvxJYLoginInfo> {
-    if (type < 0 || type >= kvxJYLoginInfo::kLoginTypeCount || !snap->logins[size_t(type)]) return nullptr;
-    return std::make_shared<kvxJYLoginInfo>(*snap->logins[size_t(type)]);
+    if (type < 0 || type >= kvxJYLoginInfo::kLoginTypeCount) return nullptr;
+    if (onMainThread) {
+      auto l = kvxJYLoginInfo::GetCurJYLoginInfo(type);
+      return l ? std::make_shared<kvxJYLoginInfo>(*l) : nullptr;
+    }
+    const auto& l = snap->logins[size_t(type)];
+    return l ? std::make_shared<kvxJYLoginInfo>(*l) : nullptr;
   };
   if (auto l = copyOf(loginType)) return l;
   // Without that login: the common login, when the login flag file says the user has one.
@@ -374,11 +391,13 @@ std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();
   }
-  auto snap = snapshot();
-  Ctx ctx{login, *snap};
   std::string lower = ns::lowercaseString(name);
   const auto& table = nameTable();
-  if (auto it = table.find(lower); it != table.end()) return it->second(ctx);
+  auto it = table.find(lower);
+  if (it != table.end()) {
+    State state = currentState();
+    return it->second(Ctx{login, state});
+  }
   if (!login) return std::nullopt;
   const ns::Value* v = kvxValueForKey(login->dictLoginInfo(), name);
   if (!v || v->isNull()) return std::nullopt;

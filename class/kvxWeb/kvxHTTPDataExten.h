@@ -6,13 +6,14 @@
 // settings that pages send, attaches files named by "kvxfiledata" and steers pushes and
 // pops while a side panel is open.
 //
-// Promises: lookups run on the caller's thread (a connection queue or the main thread)
-// and never touch main-thread state there: sessions, the login mask, the credit rights,
-// the badge and the settings of the main thread are read from a snapshot that the main
-// thread refreshes (at every lookup it makes itself, after every login change, and soon
-// after a lookup from elsewhere), guarded by a lock. Account deletions and rights changes
-// that pages ask for run on the main thread while the caller waits. "kvxfiledata" paths
-// stay inside the information channel's page folder.
+// Promises: lookups run on the caller's thread. On the main thread they read the live
+// state; on any other thread (a connection queue) they never touch it: the sessions, the
+// login mask, the credit rights, the badge and the main settings come from a snapshot,
+// guarded by a lock, that the main thread makes after every login change, after the
+// changes that pages ask for, and soon after each lookup from elsewhere. The login a hook
+// hands out is a private copy. Account deletions and rights changes that pages ask for
+// run on the main thread while the caller waits. "kvxfiledata" paths stay inside the
+// information channel's page folder.
 //
 //   kvxHTTPDataExten::registerHooks();           // once, at start-up
 //   ns::Dictionary request;

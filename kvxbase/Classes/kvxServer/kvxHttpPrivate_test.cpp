@@ -19,6 +19,11 @@
 
 namespace {
 
+const bool kReset = kvx::testing::registerReset("kvxHttpPrivate", [] {
+  kvxRSASecurity::resetShareInstance();
+  kvxResetCipherSettings();
+});
+
 std::string fixture(const std::string& name) { return KVX_TEST_DATA_DIR + "/" + name; }
 
 ns::Value expected() {
