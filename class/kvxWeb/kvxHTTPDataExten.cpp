@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -54,6 +55,16 @@ struct State {
   std::string mainTitle, sysFrom;
 };
 
+// A private copy of a login. A login gives its token slot back when it goes away; a copy
+// must not, or dropping it would log the account's token out.
+class LoginCopy final : public kvxJYLoginInfo {
+ public:
+  explicit LoginCopy(const kvxJYLoginInfo& login) : kvxJYLoginInfo(login) {}
+  ~LoginCopy() override { setTokenIndex(0); }
+};
+
+std::shared_ptr<kvxJYLoginInfo> copyLogin(const kvxJYLoginInfo& login) { return std::make_shared<LoginCopy>(login); }
+
 struct Snapshot {
   State state;
   std::array<std::shared_ptr<const kvxJYLoginInfo>, kvxJYLoginInfo::kLoginTypeCount> logins;
@@ -85,7 +96,7 @@ std::shared_ptr<const Snapshot> takeSnapshot() {
   s->state = liveState();
   // Type 10 without a current login is made from the customer file.
   for (int64_t t = 0; t < kvxJYLoginInfo::kLoginTypeCount; ++t)
-    if (auto l = kvxJYLoginInfo::GetCurJYLoginInfo(t)) s->logins[size_t(t)] = std::make_shared<const kvxJYLoginInfo>(*l);
+    if (auto l = kvxJYLoginInfo::GetCurJYLoginInfo(t)) s->logins[size_t(t)] = copyLogin(*l);
   return s;
 }
 
@@ -103,7 +114,21 @@ std::shared_ptr<const Snapshot> snapshot() {
   return g_snapshot;
 }
 
-State currentState() { return gcd::isMainThread() ? liveState() : snapshot()->state; }
+// The snapshot a substitution on this thread took with its login: the names it fills then
+// come from one moment, never half before and half after a login.
+struct Pin {
+  std::shared_ptr<const Snapshot> snap;
+  const kvxJYLoginInfo* login = nullptr;
+  std::chrono::steady_clock::time_point at;
+};
+thread_local Pin t_pin;
+
+State currentState(const kvxJYLoginInfo* login) {
+  if (gcd::isMainThread()) return liveState();
+  if (t_pin.snap && t_pin.login == login && std::chrono::steady_clock::now() - t_pin.at < std::chrono::seconds(1))
+    return t_pin.snap->state;
+  return snapshot()->state;
+}
 
 // Runs fn on the main thread, the caller waiting for it.
 void onMain(const std::function<void()>& fn) {
@@ -371,23 +396,26 @@ std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t log
     if (type < 0 || type >= kvxJYLoginInfo::kLoginTypeCount) return nullptr;
     if (onMainThread) {
       auto l = kvxJYLoginInfo::GetCurJYLoginInfo(type);
-      return l ? std::make_shared<kvxJYLoginInfo>(*l) : nullptr;
+      return l ? copyLogin(*l) : nullptr;
     }
     const auto& l = snap->logins[size_t(type)];
-    return l ? std::make_shared<kvxJYLoginInfo>(*l) : nullptr;
+    return l ? copyLogin(*l) : nullptr;
   };
-  if (auto l = copyOf(loginType)) return l;
-  // Without that login: the common login, when the login flag file says the user has one.
-  auto flagPath = kvxDocumentsPlistPath("kvxLoginFlag", true);
-  std::string flag = flagPath ? ns::readFileText(*flagPath).value_or("") : "";
-  if (!flag.empty() && ns::textIntValue(flag) >= 1) return copyOf(10);
-  return nullptr;
+  auto found = copyOf(loginType);
+  if (!found) {
+    // Without that login: the common login, when the login flag file says the user has one.
+    auto flagPath = kvxDocumentsPlistPath("kvxLoginFlag", true);
+    std::string flag = flagPath ? ns::readFileText(*flagPath).value_or("") : "";
+    if (!flag.empty() && ns::textIntValue(flag) >= 1) found = copyOf(10);
+  }
+  if (!onMainThread) t_pin = Pin{snap, found.get(), std::chrono::steady_clock::now()};
+  return found;
 }
 
 std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view name, const kvxJYLoginInfo* login) {
   auto self = store();
   if (auto other = kvxFindSelector(self.get(), "getlocalOtherValue:withJyLoginInfo:")) {
-    ns::Value loginValue = login ? ns::Value(ns::ObjectRef(std::make_shared<kvxJYLoginInfo>(*login))) : ns::Value();
+    ns::Value loginValue = login ? ns::Value(ns::ObjectRef(copyLogin(*login))) : ns::Value();
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();
   }
@@ -395,7 +423,7 @@ std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view
   const auto& table = nameTable();
   auto it = table.find(lower);
   if (it != table.end()) {
-    State state = currentState();
+    State state = currentState(login);
     return it->second(Ctx{login, state});
   }
   if (!login) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
 #include "kvxBase64.h"
@@ -159,6 +160,7 @@ TEST(kvxHTTPDataExten, DeviceKeychainAndSettingNames) {
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value("1"), "kvxuserstocksyn");
   EXPECT_EQ(lookup("kvxuserstocksyn"), "1");
   EXPECT_EQ(lookup("kvxcachesize"), "0.00");
+  ns::FileManager::createDirectory(kvxHttpfilePathSite(""), true);
   ns::writeFile(kvxHttpfilePathSite("big.bin"), std::string(1048576 + 52429, 'x'));
   EXPECT_EQ(lookup("kvxcachesize"), "1.05");
   dev::modifyFacts([](dev::DeviceFacts& f) { f.systemVersion = "12.4"; });
@@ -295,12 +297,18 @@ TEST(kvxHTTPDataExten, LookupsOffTheMainThreadWhileLoggingInAndOut) {
   kvxHTTPDataExten::registerHooks();
   std::atomic<bool> stop{false}, bad{false};
   std::atomic<int> asked{0};
+  std::mutex badMutex;
+  std::string badText;
   auto queue = gcd::createSerialQueue("com.kvx.httpconnection.2");
   std::atomic<bool> finished{false};
   gcd::async(queue, [&] {
     while (!stop) {
       std::string f = filled("($account)|($jyloginflag)|($fund_account)|($kvxrzrqright)");
-      if (f != "($account)|0|($fund_account)|0" && f != "A1|2|F1|0") bad = true;
+      if (f != "($account)|0|($fund_account)|0" && f != "A1|2|F1|0") {
+        std::lock_guard<std::mutex> lock(badMutex);
+        badText = f;
+        bad = true;
+      }
       ++asked;
     }
     finished = true;
@@ -314,7 +322,7 @@ TEST(kvxHTTPDataExten, LookupsOffTheMainThreadWhileLoggingInAndOut) {
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return asked.load() > 20; }, std::chrono::seconds(20)));
   stop = true;
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return finished.load(); }, std::chrono::seconds(20)));
-  EXPECT_FALSE(bad.load());
+  EXPECT_FALSE(bad.load()) << badText;
   // Once the main thread has turned, the connection queue sees the last state.
   logIn(0, {{"FundAccount", "F1"}});
   gcd::runMainLoopFor(std::chrono::milliseconds(5));
@@ -329,6 +337,8 @@ TEST(kvxHTTPDataExten, SidePanelNavigation) {
   auto leftNav = kvxUINavigationController::make(leftRoot);
   auto home = std::make_shared<ui::ViewController>();
   auto mainNav = kvxUINavigationController::make(home);
+  leftNav->view();  // the stacks adopt their screens as the views load
+  mainNav->view();
   int32_t open = 0;
   kvxSetSidePanelHandler([&] { return kvxSidePanelState{open, leftRoot, nullptr}; });
 
