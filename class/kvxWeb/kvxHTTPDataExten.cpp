@@ -1,5 +1,6 @@
 #include "kvxHTTPDataExten.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
@@ -128,6 +130,34 @@ State currentState(const kvxJYLoginInfo* login) {
   if (t_pin.snap && t_pin.login == login && std::chrono::steady_clock::now() - t_pin.at < std::chrono::seconds(1))
     return t_pin.snap->state;
   return snapshot()->state;
+}
+
+// The text of the login flag file. Every request of a page without a trade login asks for
+// it: the file is read again only when its size or modification time changed.
+std::string loginFlagText() {
+  static std::mutex mutex;
+  static std::string cachedPath, text;
+  static struct timespec mtime{};
+  static off_t size = -1;
+  static std::string cachedDocuments;
+  std::string documents = ns::documentsDirectory();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (documents != cachedDocuments) {
+    // Made once per documents folder, as the settings file of the login flag always is.
+    cachedPath = kvxDocumentsPlistPath("kvxLoginFlag", true).value_or("");
+    cachedDocuments = documents;
+    size = -1;
+  }
+  const std::string& path = cachedPath;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
+  if (st.st_size != size || st.st_mtim.tv_sec != mtime.tv_sec ||
+      st.st_mtim.tv_nsec != mtime.tv_nsec) {
+    text = ns::readFileText(path).value_or("");
+    size = st.st_size;
+    mtime = st.st_mtim;
+  }
+  return text;
 }
 
 // Runs fn on the main thread, the caller waiting for it.
@@ -300,7 +330,7 @@ bool isFilterKey(std::string_view name) {
                                       "MOBILECODE",      "FROM",          "CFROM",         "TFROM",
                                       "REQNO",           "ZLIB",          "TOKEN"};
   for (const char* k : kKeys)
-    if (ns::equalsIgnoreCase(name, k)) return true;
+    if (kvxEqualsIgnoringCase(name, k)) return true;
   return false;
 }
 
@@ -404,8 +434,7 @@ std::shared_ptr<kvxJYLoginInfo> kvxHTTPDataExten::getHTTPJYLoginInfo(int64_t log
   auto found = copyOf(loginType);
   if (!found) {
     // Without that login: the common login, when the login flag file says the user has one.
-    auto flagPath = kvxDocumentsPlistPath("kvxLoginFlag", true);
-    std::string flag = flagPath ? ns::readFileText(*flagPath).value_or("") : "";
+    std::string flag = loginFlagText();
     if (!flag.empty() && ns::textIntValue(flag) >= 1) found = copyOf(10);
   }
   if (!onMainThread) t_pin = Pin{snap, found.get(), std::chrono::steady_clock::now()};
@@ -419,7 +448,7 @@ std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view
     ns::Value v = other(*self, {ns::Value(name), loginValue});
     if (!v.isNull()) return v.stringValue();
   }
-  std::string lower = ns::lowercaseString(name);
+  std::string lower = kvxLowercaseASCII(name);
   const auto& table = nameTable();
   auto it = table.find(lower);
   if (it != table.end()) {
@@ -427,7 +456,7 @@ std::optional<std::string> kvxHTTPDataExten::getlocalValueExten(std::string_view
     return it->second(Ctx{login, state});
   }
   if (!login) return std::nullopt;
-  const ns::Value* v = kvxValueForKey(login->dictLoginInfo(), name);
+  const ns::Value* v = kvxFindIgnoringCaseKey(login->dictLoginInfo(), name);
   if (!v || v->isNull()) return std::nullopt;
   return v->isText() ? v->text() : v->description();
 }
@@ -443,7 +472,7 @@ bool kvxHTTPDataExten::isHttpFilterKey(const std::optional<std::string>& name) {
 bool kvxHTTPDataExten::setlocalValueExten(const ns::Dictionary& fields) {
   for (const auto& [name, value] : fields) {
     if (name.empty()) continue;
-    std::string lower = ns::lowercaseString(name);
+    std::string lower = kvxLowercaseASCII(name);
     std::string text = value.isNull() ? std::string() : value.stringValue();
     if (lower == "savesharesetting") {
       if (text.empty()) continue;
@@ -488,7 +517,7 @@ bool kvxHTTPDataExten::setlocalValueExten(const ns::Dictionary& fields) {
 void kvxHTTPDataExten::kvxReplaceData(ns::Dictionary& request) {
   std::vector<std::string> keys = request.keys();
   for (const std::string& key : keys) {
-    if (ns::lowercaseString(key) != "kvxfiledata") continue;
+    if (kvxLowercaseASCII(key) != "kvxfiledata") continue;
     const ns::Value* v = request.find(key);
     if (!v) continue;
     std::vector<std::string> parts = kvxSeparatedByString(v->stringValue(), "|");

@@ -118,6 +118,22 @@ TEST(kvxHTTPDataExten, NamesFromTheLoginSession) {
   EXPECT_FALSE(lookup("password", 0));
 }
 
+// Without the asked login, the common login of the customer file when the flag file says so.
+TEST(kvxHTTPDataExten, LoginFlagFileSelectsTheCommonLogin) {
+  kvxHTTPDataExten::registerHooks();
+  account("C900").SaveCurrentData(10, "kvxCustomerFile");
+  kvxHTTPDataExten::refreshSnapshot();
+  EXPECT_FALSE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
+  std::string flag = kvxDocumentsPlistPath("kvxLoginFlag", true).value();
+  ASSERT_TRUE(ns::writeFile(flag, std::string("1")));
+  auto common = kvxHTTPDataExten::getHTTPJYLoginInfo(0);
+  ASSERT_TRUE(common);
+  EXPECT_EQ(common->nsAccount(), "C900");
+  EXPECT_EQ(filled("($account)"), "C900");
+  ASSERT_TRUE(ns::writeFile(flag, std::string("0 ")));
+  EXPECT_FALSE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
+}
+
 TEST(kvxHTTPDataExten, CreditRightsTakeThreeValues) {
   kvxHTTPDataExten::registerHooks();
   EXPECT_EQ(lookup("kvxrzrqright"), "0");

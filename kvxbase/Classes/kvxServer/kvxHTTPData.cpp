@@ -67,7 +67,7 @@ std::optional<std::string> keyIgnoringCase(const ns::Dictionary& dict, std::stri
   if (dict.contains(name)) return std::string(name);
   std::optional<std::string> hit;
   for (const auto& [key, value] : dict)
-    if (ns::equalsIgnoreCase(key, name)) hit = key;
+    if (kvxEqualsIgnoringCase(key, name)) hit = key;
   return hit;
 }
 
@@ -142,7 +142,7 @@ void kvxHTTPData::setLocalValue(const ns::Dictionary& values) {
 }
 
 std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) const {
-  std::string lower = ns::lowercaseString(name);
+  std::string lower = kvxLowercaseASCII(name);
   if (lower == "devicemodel") {
     dev::DeviceFacts f = dev::facts();
     return f.model + f.systemVersion;
@@ -171,7 +171,7 @@ std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) con
     return lower == "kvxgpsx" ? location->strGpsX() : location->strGpsY();
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  const ns::Value* v = kvxValueForKey(httplocalvalue_, name);
+  const ns::Value* v = kvxFindIgnoringCaseKey(httplocalvalue_, name);
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
 }
@@ -186,7 +186,7 @@ void kvxHTTPData::setMapValue(const ns::Dictionary& values) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [key, value] : values) {
     if (isHttpUseAddKey(key)) continue;
-    const ns::Value* v = kvxValueForKey(values, key);
+    const ns::Value* v = kvxFindIgnoringCaseKey(values, key);
     if (!v || v->isNull()) continue;
     httpmapvalue_.set(ns::uppercaseString(key), v->isText() ? v->text() : v->description());
   }
@@ -194,7 +194,7 @@ void kvxHTTPData::setMapValue(const ns::Dictionary& values) {
 
 std::optional<std::string> kvxHTTPData::getmapValue(std::string_view name) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const ns::Value* v = kvxValueForKey(httpmapvalue_, name);
+  const ns::Value* v = kvxFindIgnoringCaseKey(httpmapvalue_, name);
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
 }
@@ -214,17 +214,17 @@ ns::Dictionary& kvxHTTPData::getHTTPMapValue(ns::Dictionary& dict) const {
 }
 
 bool kvxHTTPData::isHttpUseAddKey(std::string_view key) {
-  return ns::equalsIgnoreCase(key, "KVXREQUESTPARAM") || ns::equalsIgnoreCase(key, "KVXREQUESTURL") ||
-         ns::equalsIgnoreCase(key, "KVXREQUESTCRC") || ns::equalsIgnoreCase(key, "kvxIphoneReSend");
+  return kvxEqualsIgnoringCase(key, "KVXREQUESTPARAM") || kvxEqualsIgnoringCase(key, "KVXREQUESTURL") ||
+         kvxEqualsIgnoringCase(key, "KVXREQUESTCRC") || kvxEqualsIgnoringCase(key, "kvxIphoneReSend");
 }
 
 bool kvxHTTPData::isPageReadable(std::string_view name, kvxHTTPCaller caller) {
   if (caller == kvxHTTPCaller::Native) return true;
   // The trade password is for the counter only; no page reads it back.
-  if (ns::equalsIgnoreCase(name, "password")) return false;
-  bool token = ns::equalsIgnoreCase(name, "token") || ns::equalsIgnoreCase(name, "kvxpid") ||
-               ns::equalsIgnoreCase(name, "user_token") ||
-               (name.size() > 9 && ns::equalsIgnoreCase(name.substr(0, 9), "KVXTOKEN_"));
+  if (kvxEqualsIgnoringCase(name, "password")) return false;
+  bool token = kvxEqualsIgnoringCase(name, "token") || kvxEqualsIgnoringCase(name, "kvxpid") ||
+               kvxEqualsIgnoringCase(name, "user_token") ||
+               (name.size() > 9 && kvxEqualsIgnoringCase(name.substr(0, 9), "KVXTOKEN_"));
   return !token || caller == kvxHTTPCaller::LocalPage;
 }
 
@@ -235,7 +235,7 @@ bool kvxHTTPData::getlocalValue(ns::Dictionary& result, const ns::Dictionary& na
   if (names.empty()) return false;
   bool any = false;
   for (const auto& [key, def] : names) {
-    kvxLogIf(kvxLogBitTrace, "遍历KEY的值: " + key);
+    if (kvxLogEnabled(kvxLogBitTrace)) kvxLogIf(kvxLogBitTrace, "遍历KEY的值: " + key);
     if (isHttpUseAddKey(key)) continue;
     std::optional<std::string> value;
     if (isPageReadable(key, caller)) {
@@ -256,14 +256,14 @@ bool kvxHTTPData::replaceValue(ns::Dictionary& target, const ns::Dictionary& fie
   Hooks hooks(getShareInstance());
   ns::Value login = hooks.call("getHTTPJYLoginInfo:", {ns::Value(tokenType)}).value_or(ns::Value());
   if (fields.empty()) return false;
-  const ns::Value* action = kvxValueForKey(fields, "action");
+  const ns::Value* action = kvxFindIgnoringCaseKey(fields, "action");
   const bool letAll = truthy(hooks.call("isNeedFilterAction:", {action ? *action : ns::Value()}));
   bool met = false, sign = false, file = false;
   for (const auto& [key, value] : fields) {
-    kvxLogIf(kvxLogBitTrace, "遍历KEY的值: " + key);
+    if (kvxLogEnabled(kvxLogBitTrace)) kvxLogIf(kvxLogBitTrace, "遍历KEY的值: " + key);
     if (isHttpUseAddKey(key)) continue;
-    if (ns::equalsIgnoreCase(key, "signature")) sign = true;
-    if (ns::equalsIgnoreCase(key, "kvxfiledata")) file = true;
+    if (kvxEqualsIgnoringCase(key, "signature")) sign = true;
+    if (kvxEqualsIgnoringCase(key, "kvxfiledata")) file = true;
     bool pass = letAll;
     if (!pass) {
       std::optional<std::string> answer = textOf(hooks.call("isHttpFilterKeyReturnString:", {ns::Value(key)}));
@@ -288,7 +288,7 @@ bool kvxHTTPData::replaceValue(ns::Dictionary& target, const ns::Dictionary& fie
   }
   if (sign) {
     kvxLogIf(kvxLogBitTrace, "*************需要签名，调用上层签名函数*****************");
-    if (const ns::Value* original = kvxValueForKey(target, "original")) {
+    if (const ns::Value* original = kvxFindIgnoringCaseKey(target, "original")) {
       auto answer = hooks.call("kvxSignatureData:", {*original});
       if (answer && answer->isText())
         target.set(keyIgnoringCase(target, "signature").value_or("signature"), *answer);

@@ -47,10 +47,11 @@ void showActivity(bool visible) {
   if (handler) gcd::async(gcd::mainQueue(), [handler, visible] { handler(visible); });
 }
 
-std::optional<ns::Data> decipher(const ns::Data& body) {
+// The first length bytes deciphered with the page store key.
+std::optional<ns::Data> decipher(const ns::Data& data, size_t length) {
   std::string key = kvxHttpFilePageKey();
-  ns::Data out(body.size());
-  if (!kvxRC4Crypt(key.c_str(), body.data(), out.data(), body.size())) return std::nullopt;
+  ns::Data out(length);
+  if (!kvxRC4Crypt(key.c_str(), data.data(), out.data(), length)) return std::nullopt;
   return out;
 }
 
@@ -260,9 +261,11 @@ std::optional<ns::Data> kvxHTTPFile::readFile(std::string_view urlPath, int32_t 
   std::string file = kvxHttpfilepath(kvxHttpSkinPath(*safe), kvxSessionKey(channelBit)) + kvxHttpFileSuffix;
   auto data = ns::FileManager::contentsAtPath(file);
   if (!data || data->size() < 5) return std::nullopt;
-  ns::Data body(data->begin(), data->end() - 4);
-  if (!enciphered) return body;
-  auto plain = decipher(body);
+  if (!enciphered) {
+    data->resize(data->size() - 4);
+    return data;
+  }
+  auto plain = decipher(*data, data->size() - 4);
   if (!plain) return std::nullopt;
   return uncompressZipData(*plain);
 }
@@ -271,32 +274,39 @@ std::optional<ns::Data> kvxHTTPFile::uncompressZipData(const ns::Data& data) {
   if (data.empty()) return data;
   z_stream zs{};
   if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;
+  // The pages are inflated into a buffer that the thread keeps: a fresh buffer of a few
+  // hundred KiB per read costs more in page faults than the inflation itself.
+  thread_local ns::Data scratch;
   const size_t half = data.size() / 2 + 1;
-  ns::Data out(data.size() + half);
+  if (scratch.size() < data.size() + half) scratch.resize(std::min(data.size() + half, kvxHttpInflateLimit));
   zs.next_in = const_cast<Bytef*>(data.data());
   zs.avail_in = static_cast<uInt>(data.size());
   int status = Z_OK;
   while (status != Z_STREAM_END) {
-    if (zs.total_out >= out.size()) {
-      if (out.size() >= kvxHttpInflateLimit) {
-        inflateEnd(&zs);
-        return std::nullopt;
+    if (zs.total_out >= scratch.size()) {
+      if (scratch.size() >= kvxHttpInflateLimit) {
+        status = Z_MEM_ERROR;
+        break;
       }
-      out.resize(std::min(out.size() + half, kvxHttpInflateLimit));
+      // Doubling (at least by half the input) keeps the copies of a large page few.
+      scratch.resize(std::min(scratch.size() + std::max(half, scratch.size()), kvxHttpInflateLimit));
     }
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+    zs.next_out = scratch.data() + zs.total_out;
+    zs.avail_out = static_cast<uInt>(scratch.size() - zs.total_out);
     status = inflate(&zs, Z_SYNC_FLUSH);
-    // Without input left and without the end of the stream the data is truncated.
     if (status != Z_OK && status != Z_STREAM_END) break;
+    // All input taken, room left and no end of stream: the stream is cut short.
     if (status == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
       status = Z_DATA_ERROR;
       break;
     }
   }
   size_t produced = zs.total_out;
-  if (inflateEnd(&zs) != Z_OK || status != Z_STREAM_END) return std::nullopt;
-  out.resize(produced);
+  bool ended = inflateEnd(&zs) == Z_OK && status == Z_STREAM_END;
+  std::optional<ns::Data> out;
+  if (ended) out.emplace(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(produced));
+  // A one-off huge page does not stay with the thread.
+  if (scratch.size() > (size_t(4) << 20)) ns::Data().swap(scratch);
   return out;
 }
 
@@ -358,7 +368,7 @@ void kvxhttpfiledownloadEx(std::string_view urlPath, std::string_view host, int3
     int32_t crc = static_cast<int32_t>(crcTail(*data));
     ns::Data body(data->begin(), data->end() - 4);
     if (enciphered) {
-      auto plain = decipher(body);
+      auto plain = decipher(body, body.size());
       if (!plain) {
         if (complete) complete(std::nullopt, std::nullopt, mime, flags);
         return;

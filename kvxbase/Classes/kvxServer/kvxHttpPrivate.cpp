@@ -98,7 +98,7 @@ std::string kvxhttpfileExptype(std::string_view path) {
       {".xhtml", "application/xhtml+xml"}, {".js", "text/javascript"},
       {".mp4", "application/x-mpegURL"},
   };
-  std::string lower = ns::lowercaseString(path);
+  std::string lower = kvxLowercaseASCII(path);
   for (const auto& [ending, type] : kTypes)
     if (endsWith(lower, ending)) return type;
   return "application/binary";
@@ -173,6 +173,27 @@ void kvxhttpKeyValue(std::string_view s, std::string* key, std::string* value, s
   size_t at = separator.empty() ? std::string_view::npos : s.find(separator);
   if (key) *key = std::string(at == std::string_view::npos ? s : s.substr(0, at));
   if (value) *value = at == std::string_view::npos ? std::string() : std::string(s.substr(at + separator.size()));
+}
+
+bool kvxEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string kvxLowercaseASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+const ns::Value* kvxFindIgnoringCaseKey(const ns::Dictionary& dict, std::string_view key) {
+  if (const ns::Value* v = dict.find(key)) return v;
+  const ns::Value* hit = nullptr;
+  for (const auto& [k, v] : dict)
+    if (kvxEqualsIgnoringCase(k, key)) hit = &v;
+  return hit;
 }
 
 size_t kvxFindIgnoringCase(std::string_view s, std::string_view target, size_t from) {

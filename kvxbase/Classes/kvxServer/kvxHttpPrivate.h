@@ -85,6 +85,13 @@ void kvxhttpKeyValue(std::string_view s, std::string* key, std::string* value, s
 // Every "($<key>)" of every key of the dictionary replaced by the key's value ("%@");
 // options as ns::CompareOptions (kCaseInsensitiveSearch ignores ASCII letter case).
 std::string kvxReplaceWithDictionary(std::string_view s, const ns::Dictionary& dict, unsigned options);
+// ASCII letters compared without regard to case, every other byte exactly: the names of
+// fields and values are ASCII, and these run for every field of every page request.
+bool kvxEqualsIgnoringCase(std::string_view a, std::string_view b);
+std::string kvxLowercaseASCII(std::string_view s);
+// The entry of the exact key, else of the last key (in key order) equal to it ignoring
+// ASCII case; nullptr when none.
+const ns::Value* kvxFindIgnoringCaseKey(const ns::Dictionary& dict, std::string_view key);
 // Every occurrence of target replaced, ASCII letters compared without regard to case.
 std::string kvxReplaceAllIgnoringCase(std::string_view s, std::string_view target, std::string_view replacement);
 // The first occurrence of target at or after from, ASCII letters compared without regard
