@@ -91,6 +91,10 @@ void kvxUnregisterSelector(std::string_view className, std::string_view selector
   r.t.instance.erase(Key(std::string(className), std::string(selector)));
 }
 
+kvxSelectorFunction kvxFindSelector(const ns::Object* object, std::string_view selector) {
+  return findInstance(object, selector);
+}
+
 bool kvxRespondsToSelector(const ns::Object* object, std::string_view selector) {
   return static_cast<bool>(findInstance(object, selector));
 }

@@ -33,6 +33,9 @@ bool kvxRegisterSelector(std::string_view className, std::string_view selector, 
 void kvxUnregisterSelector(std::string_view className, std::string_view selector);
 
 bool kvxRespondsToSelector(const ns::Object* object, std::string_view selector);
+// The operation itself (empty when the object has none), for a caller that asks the same
+// operation many times in one pass; call it as fn(*object, arguments).
+kvxSelectorFunction kvxFindSelector(const ns::Object* object, std::string_view selector);
 
 // The operation's result, or nullopt when the object is null or has no such operation. The
 // selector is taken as text ("%@" of the value).

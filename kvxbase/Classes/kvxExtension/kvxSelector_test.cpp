@@ -28,6 +28,17 @@ TEST(kvxperformSelector, CallsRegisteredOperations) {
   EXPECT_EQ(p->calls, 1);
 }
 
+TEST(kvxperformSelector, FindsTheOperationOnceForManyCalls) {
+  auto p = std::make_shared<Provider>();
+  kvxSelectorFunction fn = kvxFindSelector(p.get(), "carrierName");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(fn(*p, {}).text(), "Carrier");
+  EXPECT_EQ(fn(*p, {}).text(), "Carrier");
+  EXPECT_EQ(p->calls, 2);
+  EXPECT_FALSE(kvxFindSelector(p.get(), "mobileNetworkCode"));
+  EXPECT_FALSE(kvxFindSelector(nullptr, "carrierName"));
+}
+
 TEST(kvxperformSelector, UnknownOperationOrObjectIsNotImplemented) {
   auto p = std::make_shared<Provider>();
   EXPECT_FALSE(kvxperformSelector(p, "mobileNetworkCode"));

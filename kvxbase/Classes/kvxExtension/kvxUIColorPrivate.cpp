@@ -1,5 +1,9 @@
 #include "kvxUIColorPrivate.h"
 
+#include <algorithm>
+
+#include "kvxUtility.h"
+
 #include "foundation/Text.h"
 #include "foundation/Value.h"
 
@@ -23,6 +27,21 @@ cg::Color colorWithChar(int8_t code) {
 
 cg::Color colorWithRGBULong(uint64_t value) {
   return cg::Color(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0, 1);
+}
+
+std::optional<cg::Color> colorWithHexString(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (char c : text) {
+    int d = kvxHexDigitValue(c);
+    if (d < 0 || d > 15) break;
+    // Like the platform's scanner, a value past 32 bits saturates.
+    value = std::min<uint64_t>(value * 16 + uint64_t(d), 0xFFFFFFFFull);
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return colorWithRGBULong(value);
 }
 
 cg::Color colorWithKvxRGBStr(std::optional<std::string_view> text) {

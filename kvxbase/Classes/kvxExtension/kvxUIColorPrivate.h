@@ -13,6 +13,9 @@
 cg::Color colorWithChar(int8_t code);
 // Bits 23-0 as 0xRRGGBB; higher bits ignored; alpha 1.
 cg::Color colorWithRGBULong(uint64_t value);
+// The leading hexadecimal digits (after an optional "#") as 0xRRGGBB, opaque; nullopt (nil)
+// when the text does not start with a hexadecimal digit.
+std::optional<cg::Color> colorWithHexString(std::string_view text);
 // A missing part gives 255, a missing alpha 1; nullopt (nil) gives opaque white.
 cg::Color colorWithKvxRGBStr(std::optional<std::string_view> text);
 // (255 - part)/255 for the first three parts (a missing one gives 0), alpha 1.

@@ -33,6 +33,19 @@ TEST(kvxUIColorPrivate, ColourTexts) {
   }
 }
 
+TEST(kvxUIColorPrivate, HexStrings) {
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> rgb;
+  } cases[] = {{"#FF8000", 0xFF8000}, {"ff8000", 0xFF8000}, {"00ff00zz", 0x00FF00}, {"12", 0x12},
+               {"#", std::nullopt},   {"xyz", std::nullopt}, {"", std::nullopt},    {" 12", std::nullopt}};
+  for (const Case& c : cases) {
+    auto color = colorWithHexString(c.text);
+    ASSERT_EQ(color.has_value(), c.rgb.has_value()) << c.text;
+    if (color) expectColor(*color, ((*c.rgb >> 16) & 0xFF) / 255.0, ((*c.rgb >> 8) & 0xFF) / 255.0, (*c.rgb & 0xFF) / 255.0, 1);
+  }
+}
+
 TEST(kvxUIColorPrivate, InverseColours) {
   expectColor(colorXORWithKvxRGBStr("255,0,55,0.2"), 0, 1, 200 / 255.0, 1);
   expectColor(colorXORWithKvxRGBStr("10"), 245 / 255.0, 0, 0, 1);

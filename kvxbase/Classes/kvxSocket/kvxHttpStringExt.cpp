@@ -47,11 +47,16 @@ ns::Dictionary kvxNSMutableDictionarySeparatedByString(std::string_view s, std::
                                                        bool decodeurl) {
   ns::Dictionary out;
   for (const std::string& pair : ns::componentsSeparatedByString(s, separator)) {
+    if (pair.empty()) continue;
+    // A piece without "=" is a key with the empty value.
     size_t eq = pair.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    std::string value = pair.substr(eq + 1);
-    if (decodeurl) value = kvxdecodeURLString(value).value_or(value);
-    out.set(pair.substr(0, eq), value);
+    std::string key = pair.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+    if (decodeurl) {
+      key = kvxdecodeURLString(key).value_or(key);
+      value = kvxdecodeURLString(value).value_or(value);
+    }
+    out.set(key, value);
   }
   return out;
 }

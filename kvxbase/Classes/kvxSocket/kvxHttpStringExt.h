@@ -26,6 +26,8 @@ std::optional<std::string> kvxdecodeURLString(std::string_view s);
 // the opening one.
 std::optional<std::string> getSubStringFrom(std::string_view s, std::string_view from, std::string_view toEnd);
 bool FileExists(const std::string& path);
-// name=value pairs split at the separator; values URL-decoded when asked.
+// name=value pairs split at the separator, empty pieces skipped, a piece without "=" a key
+// with the empty value; keys and values URL-decoded when asked; a later key replaces an
+// earlier one.
 ns::Dictionary kvxNSMutableDictionarySeparatedByString(std::string_view s, std::string_view separator,
                                                        bool decodeurl);

@@ -37,10 +37,13 @@ TEST(kvxHttpStringExt, UrlEncoding) {
             "a%20b%2Fc%3Fd%3De%26%21%2A%27%28%29%3B%3A%40%2B%24%2C%25%23%5B%5D");
   EXPECT_EQ(kvxdecodeURLString("a+b%E4%B8%AD"), "a b中");
   EXPECT_EQ(kvxdecodeURLString("%zz"), std::nullopt);
-  ns::Dictionary d = kvxNSMutableDictionarySeparatedByString("a=1&b=x%20y&c", "&", true);
-  EXPECT_EQ(d.get("a"), ns::Value("1"));
+  ns::Dictionary d = kvxNSMutableDictionarySeparatedByString("a=1&&b=x%20y&&c&&&&k%2By=v=w&&a=2", "&&", true);
+  EXPECT_EQ(d.get("a"), ns::Value("2"));
   EXPECT_EQ(d.get("b"), ns::Value("x y"));
-  EXPECT_FALSE(d.contains("c"));
+  EXPECT_EQ(d.get("c"), ns::Value(""));
+  EXPECT_EQ(d.get("k+y"), ns::Value("v=w"));
+  EXPECT_EQ(d.size(), 4u);
+  EXPECT_EQ(kvxNSMutableDictionarySeparatedByString("a%20b=1", "&", false).get("a%20b"), ns::Value("1"));
 }
 
 TEST(kvxHttpStringExt, FileExists) {

@@ -1,0 +1,288 @@
+#include "kvxHttpPrivate.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/AppHome.h"
+#include "foundation/Date.h"
+#include "foundation/FileManager.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
+#include "kvxBase64.h"
+#include "kvxChannelNumber.h"
+#include "kvxResourcePath.h"
+
+namespace {
+
+std::string root() { return ns::homeDirectory() + "/" + kvxHttpServerFolder; }
+
+bool endsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string pagePath(std::string_view path, std::string_view key) {
+  std::string out = root() + "/" + kvxHttpSiteFolder + "/" + std::string(key);
+  if (path.empty() || path.front() != '/') out += '/';
+  out += path;
+  return out;
+}
+
+}  // namespace
+
+std::string kvxHttpRootFolder() { return root(); }
+
+std::string kvxHttpfilepath(std::string_view path, std::string_view channelKey) { return pagePath(path, channelKey); }
+
+std::string kvxHttpfilepath(std::string_view path) {
+  return pagePath(path, kvxSessionKey(kvxChannelBitOfIndex(-1)));
+}
+
+std::string kvxHttpfilepathRSA(std::string_view path, std::string_view channelKey) {
+  std::string out = pagePath(path, channelKey);
+  if (!endsWith(path, kvxHttpFileSuffix)) out += kvxHttpFileSuffix;
+  return out;
+}
+
+std::string kvxHttpfilepathRSA(std::string_view path) { return kvxHttpfilepathRSA(path, kvxSessionKey(4)); }
+
+std::string kvxHttpfilePathSite(std::string_view path) {
+  std::string out = root() + "/" + kvxHttpSiteFolder;
+  if (path.empty() || path.front() != '/') out += '/';
+  out += path;
+  return out;
+}
+
+std::string kvxhttpcrcPath(std::string_view channelKey) {
+  return root() + "/" + std::string(channelKey) + "/" + kvxHttpCrcFileName;
+}
+
+std::string kvxhttpcrcPath() { return kvxhttpcrcPath(kvxSessionKey(4)); }
+
+std::optional<std::string> kvxHttpSafePagePath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos)
+    return std::nullopt;
+  if (path.substr(0, 2) == "//" || path.front() == '~') return std::nullopt;
+  std::string out;
+  for (const std::string& piece : ns::componentsSeparatedByString(path, "/")) {
+    if (piece.empty()) continue;
+    if (piece == ".." || piece == ".") return std::nullopt;
+    out += '/';
+    out += piece;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> kvxHttpSitePath(std::string_view path, std::string_view channelKey) {
+  auto safe = kvxHttpSafePagePath(path);
+  if (!safe) return std::nullopt;
+  return kvxHttpfilepath(*safe, channelKey);
+}
+
+bool kvxhttpfileIsEnc(std::string_view path) {
+  return endsWith(path, ".htm") || endsWith(path, ".html") || endsWith(path, ".css") || endsWith(path, ".js");
+}
+
+std::string kvxhttpfileExptype(std::string_view path) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".htm", "text/html"},       {".html", "text/html"},
+      {".gif", "image/gif"},       {".bmp", "image/bmp"},
+      {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},
+      {".tif", "image/tiff"},      {".tiff", "image/tiff"},
+      {".txt", "text/plain"},      {".css", "text/css"},
+      {".wav", "audio/x-wav"},     {".ico", "image/x-icon"},
+      {".pdf", "application/pdf"}, {".doc", "application/msword"},
+      {".png", "image/png"},       {".xml", "text/xml"},
+      {".xhtml", "application/xhtml+xml"}, {".js", "text/javascript"},
+      {".mp4", "application/x-mpegURL"},
+  };
+  std::string lower = kvxLowercaseASCII(path);
+  for (const auto& [ending, type] : kTypes)
+    if (endsWith(lower, ending)) return type;
+  return "application/binary";
+}
+
+bool kvxfiledelete(const std::string& path) {
+  if (path.empty() || !ns::FileManager::fileExists(path)) return false;
+  return ns::FileManager::removeItem(path);
+}
+
+bool kvxhttpfiledel(std::string_view path, int32_t channelBit) {
+  return kvxfiledelete(kvxHttpfilepath(path, kvxSessionKey(channelBit)));
+}
+
+bool kvxhttpfiledel(std::string_view path) { return kvxfiledelete(kvxHttpfilepath(path)); }
+
+int32_t kvxhttpfilecrc(std::string_view name, int32_t channelBit) {
+  auto list = ns::readPlistFile(kvxhttpcrcPath(kvxSessionKey(channelBit)));
+  if (!list || !list->isDictionary()) return 0;
+  const ns::Value* v = list->dictionary().find(name);
+  if (!v) return 0;
+  std::string text = v->stringValue();
+  return text.empty() ? 0 : ns::textIntValue(text);
+}
+
+int32_t kvxhttpfilecrc(std::string_view name) { return kvxhttpfilecrc(name, 0); }
+
+uint64_t fileSizeAtPath(const std::string& path) {
+  auto attrs = ns::FileManager::attributesOfItem(path);
+  return attrs && !attrs->isDirectory ? attrs->size : 0;
+}
+
+double getHTTPRootFloderSize() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(root(), ec)) return 0;
+  uint64_t total = 0;
+  for (auto it = fs::recursive_directory_iterator(root(), fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code sizeError;
+    if (it->is_regular_file(sizeError)) {
+      uint64_t size = it->file_size(sizeError);
+      if (!sizeError) total += size;
+    }
+  }
+  return static_cast<double>(total) / 1048576.0;
+}
+
+void kvxHttpFileDeleteAll() {
+  auto names = ns::FileManager::contentsOfDirectory(root());
+  if (!names) return;
+  for (const std::string& name : *names) ns::FileManager::removeItem(root() + "/" + name);
+}
+
+ns::Dictionary kvxNSMutableDictionarySeparatedByString(std::string_view s, std::string_view separator) {
+  return kvxNSMutableDictionarySeparatedByString(s, separator, false);
+}
+
+std::optional<ns::Dictionary> kvxPropertySeparatedByString(std::string_view s, std::string_view separator) {
+  if (s.empty() || s.front() == ';') return std::nullopt;
+  static const char* const kKeys[] = {"kvxiconname", "kvxicontitle", "kvxiconmsgtype", "kvxiconchild",
+                                      "kvxiconvalue"};
+  std::vector<std::string> pieces = separator.empty() ? std::vector<std::string>{std::string(s)}
+                                                      : ns::componentsSeparatedByString(s, separator);
+  ns::Dictionary out;
+  for (size_t i = 0; i < pieces.size() && i < std::size(kKeys); ++i) out.set(kKeys[i], pieces[i]);
+  out.set("kvxiconinit", std::string(s));
+  return out;
+}
+
+void kvxhttpKeyValue(std::string_view s, std::string* key, std::string* value, std::string_view separator) {
+  size_t at = separator.empty() ? std::string_view::npos : s.find(separator);
+  if (key) *key = std::string(at == std::string_view::npos ? s : s.substr(0, at));
+  if (value) *value = at == std::string_view::npos ? std::string() : std::string(s.substr(at + separator.size()));
+}
+
+bool kvxEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string kvxLowercaseASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+const ns::Value* kvxFindIgnoringCaseKey(const ns::Dictionary& dict, std::string_view key) {
+  if (const ns::Value* v = dict.find(key)) return v;
+  const ns::Value* hit = nullptr;
+  for (const auto& [k, v] : dict)
+    if (kvxEqualsIgnoringCase(k, key)) hit = &v;
+  return hit;
+}
+
+size_t kvxFindIgnoringCase(std::string_view s, std::string_view target, size_t from) {
+  if (target.empty() || target.size() > s.size()) return std::string_view::npos;
+  const char first = lowerAscii(target.front());
+  for (size_t i = from; i + target.size() <= s.size(); ++i) {
+    if (lowerAscii(s[i]) != first) continue;
+    size_t k = 1;
+    while (k < target.size() && lowerAscii(s[i + k]) == lowerAscii(target[k])) ++k;
+    if (k == target.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string kvxReplaceAllIgnoringCase(std::string_view s, std::string_view target, std::string_view replacement) {
+  if (target.empty()) return std::string(s);
+  std::string out;
+  size_t at = 0;
+  for (size_t hit; (hit = kvxFindIgnoringCase(s, target, at)) != std::string_view::npos; at = hit + target.size()) {
+    out.append(s.substr(at, hit - at));
+    out.append(replacement);
+  }
+  out.append(s.substr(at));
+  return out;
+}
+
+std::string kvxReplaceWithDictionary(std::string_view s, const ns::Dictionary& dict, unsigned options) {
+  std::string out(s);
+  for (const auto& [key, value] : dict) {
+    std::string target = "($" + key + ")";
+    std::string text = value.description();
+    out = (options & ns::kCaseInsensitiveSearch) ? kvxReplaceAllIgnoringCase(out, target, text)
+                                                 : ns::replaceOccurrences(out, target, text);
+  }
+  return out;
+}
+
+std::string kvxAppStringValue(std::string_view key, std::string_view table, std::string_view def) {
+  return kvxTableString(table, key, def);
+}
+
+int32_t kvxAppStringInt(std::string_view key, std::string_view table, int32_t def) {
+  return kvxTableInt(table, key, def);
+}
+
+std::optional<std::string> kvxEncryptData(std::string_view text) {
+  auto seconds = static_cast<unsigned long long>(ns::dateNow().secondsSince1970);
+  std::string plain = std::to_string(seconds) + "KVXWebSendContent" + std::string(text);
+  auto sealed = kvxRSAEncryptData(ns::Data(plain.begin(), plain.end()));
+  if (!sealed || sealed->empty()) return std::nullopt;
+  return kvxbase64EncodedString(*sealed);
+}
+
+std::optional<ns::Dictionary> getURLParameters(std::string_view url) {
+  size_t q = url.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view query = url.substr(q + 1);
+  auto split = [](std::string_view piece) {
+    std::vector<std::string> parts = ns::componentsSeparatedByString(piece, "=");
+    if (parts.empty()) parts.emplace_back();
+    return std::pair<std::string, std::string>(parts.front(), parts.back());
+  };
+  if (query.find('&') == std::string_view::npos) {
+    if (query.find('=') == std::string_view::npos) return std::nullopt;
+    auto [k, v] = split(query);
+    auto key = ns::percentDecode(k), value = ns::percentDecode(v);
+    if (!key || !value) return std::nullopt;
+    return ns::Dictionary{{*key, *value}};
+  }
+  ns::Dictionary out;
+  for (const std::string& piece : ns::componentsSeparatedByString(query, "&")) {
+    auto [k, v] = split(piece);
+    auto key = ns::percentDecode(k), value = ns::percentDecode(v);
+    if (!key || !value) continue;
+    ns::Value* held = out.find(*key);
+    if (!held)
+      out.set(*key, *value);
+    else if (held->isArray())
+      held->mutableArray().push_back(*value);
+    else
+      *held = ns::Array{*held, ns::Value(*value)};
+  }
+  return out;
+}
+
+std::optional<std::string> actionStr(std::string_view s) {
+  size_t at = s.find("action:");
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t end = s.find("/?", at);
+  std::string_view part = s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+  return ns::replaceOccurrences(part, "action:", "");
+}
