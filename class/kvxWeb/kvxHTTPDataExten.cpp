@@ -57,15 +57,8 @@ struct State {
   std::string mainTitle, sysFrom;
 };
 
-// A private copy of a login. A login gives its token slot back when it goes away; a copy
-// must not, or dropping it would log the account's token out.
-class LoginCopy final : public kvxJYLoginInfo {
- public:
-  explicit LoginCopy(const kvxJYLoginInfo& login) : kvxJYLoginInfo(login) {}
-  ~LoginCopy() override { setTokenIndex(0); }
-};
-
-std::shared_ptr<kvxJYLoginInfo> copyLogin(const kvxJYLoginInfo& login) { return std::make_shared<LoginCopy>(login); }
+// A private copy of a login (a copy never gives the login's token slot back).
+std::shared_ptr<kvxJYLoginInfo> copyLogin(const kvxJYLoginInfo& login) { return std::make_shared<kvxJYLoginInfo>(login); }
 
 struct Snapshot {
   State state;

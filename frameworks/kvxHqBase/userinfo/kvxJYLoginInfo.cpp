@@ -341,7 +341,7 @@ void kvxJYLoginInfo::resetForTests() {
 
 int64_t kvxJYLoginInfo::GetTokenIndex() {
   if (tokenIndex_ >= 1 && tokenIndex_ <= 10) return tokenIndex_;
-  tokenIndex_ = kvxUserData::getShareClass()->getCanUseTokenOfKind(uint64_t(tokenType_));
+  setTokenIndex(kvxUserData::getShareClass()->getCanUseTokenOfKind(uint64_t(tokenType_)));
   return tokenIndex_;
 }
 
@@ -367,9 +367,9 @@ void kvxJYLoginInfo::RemoveAllInfo() {
   ayTradeStockData_.clear();
   ayAccountList_.clear();
   FundTradefxjb_ = -1;
-  if (tokenIndex_ >= 1)
+  if (tokenIndex_ >= 1 && slot_.owned)
     if (auto user = kvxUserData::peekShareClass())
       user->setAccountToken("", uint64_t(tokenType_), uint64_t(tokenIndex_));
-  tokenIndex_ = 0;
+  setTokenIndex(0);
   tokenType_ = 0;
 }

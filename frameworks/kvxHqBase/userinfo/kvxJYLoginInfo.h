@@ -105,7 +105,12 @@ class kvxJYLoginInfo : public ns::Object {
   KVX_LOGIN_TEXT(FundTradefxmc, FundTradefxmc)
   KVX_LOGIN_VALUE(int64_t, FundTradefxjb, FundTradefxjb)
   KVX_LOGIN_VALUE(int64_t, tokenType, TokenType)
-  KVX_LOGIN_VALUE(int64_t, tokenIndex, TokenIndex)
+  int64_t tokenIndex() const { return tokenIndex_; }
+  // Setting a slot takes it: this record gives it back on logout or when it goes away.
+  void setTokenIndex(int64_t v) {
+    tokenIndex_ = v;
+    slot_.owned = v >= 1;
+  }
   KVX_LOGIN_VALUE(int64_t, otherType, OtherType)
   KVX_LOGIN_VALUE(bool, bCheckFXCP, BCheckFXCP)
   KVX_LOGIN_VALUE(bool, haveZRTRight, HaveZRTRight)
@@ -126,6 +131,18 @@ class kvxJYLoginInfo : public ns::Object {
   int64_t FundTradefxjb_ = -1;
   int64_t tokenType_ = 0;
   int64_t tokenIndex_ = -1;
+  // Whether this record took its token slot. A copy (a snapshot handed to a page, a list
+  // copied for a screen) reads the same slot but never frees it: dropping the copy must not
+  // log the account's token out.
+  struct SlotOwnership {
+    bool owned = false;
+    SlotOwnership() = default;
+    SlotOwnership(const SlotOwnership&) {}
+    SlotOwnership& operator=(const SlotOwnership&) {
+      owned = false;
+      return *this;
+    }
+  } slot_;
   int64_t otherType_ = 0;
   bool bCheckFXCP_ = false, haveZRTRight_ = false;
   int64_t nLoginType_ = 0;

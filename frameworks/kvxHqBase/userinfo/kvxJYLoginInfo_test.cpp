@@ -114,6 +114,24 @@ TEST(kvxJYLoginInfo, LogoutFreesTheSlotOnceEvenWhenTheRecordLivesOn) {
   EXPECT_EQ(kvxUserData::getShareClass()->getAccountTokenOfKind(0, uint64_t(slot)), "TB");
 }
 
+TEST(kvxJYLoginInfo, CopiesOfALoginNeverGiveItsSlotBack) {
+  ASSERT_TRUE(login("A", 0, "TA"));
+  auto live = kvxJYLoginInfo::GetCurJYLoginInfo(0);
+  int64_t slot = live->tokenIndex();
+  ASSERT_GE(slot, 1);
+  auto token = [&] { return kvxUserData::getShareClass()->getAccountTokenOfKind(0, uint64_t(slot)); };
+  {
+    auto copy = std::make_shared<kvxJYLoginInfo>(*live);
+    EXPECT_EQ(copy->tokenIndex(), slot);
+    kvxJYLoginInfo assigned;
+    assigned = *live;
+    copy->RemoveAllInfo();
+  }
+  EXPECT_EQ(token(), "TA");  // the copies went; the login is still logged in
+  ASSERT_TRUE(kvxJYLoginInfo::SetLoginOutAccount("A", 0));
+  EXPECT_EQ(token(), "");
+}
+
 TEST(kvxJYLoginInfo, EleventhLoginOfAKindIsRefused) {
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(login("F" + std::to_string(i), 2)) << i;
   EXPECT_FALSE(login("F10", 2));
