@@ -31,6 +31,12 @@ function(kvx_folder_library target)
       list(TRANSFORM ARG_SANITIZE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
     endif()
   endif()
+  # Programs that link the web engine run under a virtual display when none is set. Not in
+  # the sanitizer build: the engine does not run there (no display), its tests skip.
+  set(kvx_test_launcher "")
+  if(NOT KVX_SANITIZE AND (target STREQUAL "kvx_web" OR "kvx_web" IN_LIST ARG_DEPS OR "kvx_web" IN_LIST ARG_TEST_DEPS))
+    set(kvx_test_launcher ${CMAKE_SOURCE_DIR}/cmake/kvx_display_launcher.sh)
+  endif()
   if(tests)
     kvx_test_program(${target}_tests ${target} ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS})
@@ -53,6 +59,9 @@ function(kvx_test_program name label)
     target_precompile_headers(${name} REUSE_FROM kvx_test_pch)
   else()
     target_compile_options(${name} PRIVATE "SHELL:-include kvx_test_paths.h")
+  endif()
+  if(kvx_test_launcher)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${kvx_test_launcher})
   endif()
   # Listing a large sanitizer program's tests takes longer than the default 5 s under load.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -262,7 +262,8 @@ struct WebView::Page::Impl {
   static void onResourceStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*, gpointer);
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
   static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
-  static void onPageMessage(WebKitUserContentManager*, JSCValue*, gpointer);
+  static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  bool crashed = false;
   void registerHandler(const std::string& name);
 };
 
@@ -467,6 +468,7 @@ void Impl::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
                                                                       : "the web process was ended";
   e.url = d->owner->URL();
   d->loadFailed = true;
+  d->crashed = true;
   ns::logLine("web: " + e.description + " (" + e.url + ")");
   d->owner->fail(e);
 }
@@ -584,10 +586,12 @@ struct HandlerTag {
 };
 }  // namespace
 
-void Impl::onPageMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+void Impl::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   // window.webkit.messageHandlers.NAME.postMessage from the page's own world.
   auto* tag = static_cast<HandlerTag*>(data);
-  auto body = jsToValue(value);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  auto body = jsToValue(webkit_javascript_result_get_js_value(result));
+  G_GNUC_END_IGNORE_DEPRECATIONS
   tag->impl->owner->postMessageFromPage(tag->name, body.value_or(ns::Value()));
 }
 
@@ -651,6 +655,13 @@ void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& 
 void WebView::Page::stop() { webkit_web_view_stop_loading(impl->view); }
 void WebView::Page::reload(const std::string& ua) {
   webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  if (impl->crashed) {
+    // A new web process for the page the old one showed.
+    impl->crashed = false;
+    std::string u = uri();
+    webkit_web_view_load_uri(impl->view, u.c_str());
+    return;
+  }
   webkit_web_view_reload(impl->view);
 }
 void WebView::Page::goBack(const std::string& ua) {

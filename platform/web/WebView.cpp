@@ -415,8 +415,7 @@ void WebView::didMoveToWindow() {
   if (page_ && window()) page_->snapshot();
 }
 
-void WebView::drawRect(const cg::Rect& rect) {
-  ui::View::drawRect(rect);
+void WebView::drawRect(const cg::Rect&) {
   if (!snapshot_) return;
   cg::Context* ctx = cg::currentContext();
   if (!ctx) return;
