@@ -1,4 +1,5 @@
 #include "dispatch/Queue.h"
+#include "dispatch/MainLoopPump.h"
 
 #include "dispatch/TestReset.h"
 

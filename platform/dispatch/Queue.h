@@ -114,18 +114,6 @@ size_t drainMainQueue();
 // the main queue, so the host can wake and drain it.
 void setMainQueueWakeHandler(std::function<void()> wake);
 
-// An event source of another library that lives on the main thread (the web engine's
-// GLib context) and is served by the main run loop beside the main queue:
-// runMainLoopUntil/For and drainMainQueue run what it has ready, and the loop's idle wait
-// becomes its wait, which a main-queue post ends through wake. One at a time; nullptr
-// removes it. Its functions run on the main thread, except wake (any thread).
-struct MainLoopPump {
-  std::function<bool()> dispatchReady;           // runs what is ready now; true when anything ran
-  std::function<void(Duration most)> waitAtMost;  // waits for its events or wake, runs them
-  std::function<void()> wake;
-};
-void setMainLoopPump(std::shared_ptr<MainLoopPump> pump);
-
 // Test support: cancels every timer and pending `after` block, waits (briefly) for the
 // other queues to go idle, drops the blocks left on the main queue, clears the main and
 // global queues' specific values and restores the real clock. Test programs run it

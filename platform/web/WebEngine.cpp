@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "WebEngine.h"
+#include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
@@ -250,6 +251,7 @@ struct WebView::Page::Impl {
   bool snapshotAgain = false;
   int width = 0, height = 0;
   uint64_t loadSeq = 0;
+  std::string lastUri;  // kept for a reload once the web process is gone
   std::string title;  // read at each finished load: the engine's own title may come later
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -428,6 +430,7 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
 void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* d = static_cast<Impl*>(data);
   WebView* owner = d->owner;
+  if (const char* u = webkit_web_view_get_uri(d->view); u && *u) d->lastUri = u;
   if (event == WEBKIT_LOAD_STARTED) {
     d->loadFailed = false;
     ++d->loadSeq;
@@ -676,7 +679,7 @@ bool WebView::Page::canGoBack() const { return webkit_web_view_can_go_back(impl-
 bool WebView::Page::canGoForward() const { return webkit_web_view_can_go_forward(impl->view); }
 std::string WebView::Page::uri() const {
   const char* u = webkit_web_view_get_uri(impl->view);
-  return u ? u : "";
+  return u && *u ? std::string(u) : impl->lastUri;
 }
 std::string WebView::Page::title() const {
   const char* t = webkit_web_view_get_title(impl->view);

@@ -15,9 +15,8 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("web-engine", [] {
-  if (web::WebView::engineAvailable()) web::CookieStore::shared().deleteAllCookies();
-});
+// One cookie store for all views, empty for each test.
+const bool kReset = kvx::testing::registerReset("web-cookies", [] { web::CookieStore::shared().deleteAllCookies(); });
 
 struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
   std::vector<std::string> calls;
@@ -320,11 +319,16 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return view->snapshotCount() > shots; }));
   png("web_tall_scrolled.png");
 
-  // A crashed web process fails the page; the other view goes on.
+  // A crashed web process fails the page; a reload brings it back; the other view goes on.
   spy->errors.clear();
   view->terminateWebProcessForTesting();
   ASSERT_TRUE(web::WebView::waitFor([&] { return !spy->errors.empty(); }));
   EXPECT_NE(spy->errors[0].code, web::kWebErrorCancelled);
+  EXPECT_EQ(view->URL(), server.url("/tall.html"));
+  size_t before = spy->finishes();
+  view->reload();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before; }));
+  EXPECT_EQ(js("document.title"), "tall");
   EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("document.title"), "other");
 }
 
