@@ -88,6 +88,7 @@ constexpr const char* kWorldScript = R"JS((function () {
   window.addEventListener('scroll', soon, true);
   window.addEventListener('resize', soon);
   window.addEventListener('load', soon);
+  document.addEventListener('input', soon, true);  // typed text changes no node
   const watch = () => {
     new MutationObserver(soon).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
     soon();
@@ -251,6 +252,7 @@ struct WebView::Page::Impl {
   bool snapshotAgain = false;
   int width = 0, height = 0;
   uint64_t loadSeq = 0;
+  std::vector<std::string> approved;
   std::string lastUri;  // kept for a reload once the web process is gone
   std::string title;  // read at each finished load: the engine's own title may come later
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -406,8 +408,7 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
   const char* m = webkit_uri_request_get_http_method(req);
   r.method = m && *m ? m : "GET";
   WebView::Page& page = *d->owner->page_;
-  if (page.preApproved) {
-    page.preApproved = false;
+  if (page.takeApproval(r.url)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
@@ -415,7 +416,7 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     // A page's new window opens in this view, once the delegate agrees.
     webkit_policy_decision_ignore(decision);
     if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
-      page.preApproved = true;
+      page.approve(r.url);
       webkit_web_view_load_uri(d->view, r.url.c_str());
     }
     return TRUE;
@@ -569,7 +570,7 @@ gboolean Impl::onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKi
     std::shared_ptr<bool> alive = d->alive;
     bool ok = owner->askDelegate(r, t);
     if (!*alive) return TRUE;
-    if (ok) owner->page_->preApproved = true;
+    if (ok) owner->page_->approve(jsString(value, "url"));
     answer(jsc_value_new_boolean(ctx, ok));
     return TRUE;
   }
@@ -675,6 +676,33 @@ void WebView::Page::goForward(const std::string& ua) {
   webkit_settings_set_user_agent(impl->settings, ua.c_str());
   webkit_web_view_go_forward(impl->view);
 }
+void WebView::Page::approve(const std::string& url) {
+  impl->approved.push_back(url);
+  if (impl->approved.size() > 8) impl->approved.erase(impl->approved.begin());
+}
+
+bool WebView::Page::takeApproval(const std::string& url) {
+  // The engine may normalise what it was given ("http://host" to "http://host/").
+  auto& a = impl->approved;
+  for (auto it = a.begin(); it != a.end(); ++it) {
+    if (*it == url || *it + "/" == url) {
+      a.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string WebView::Page::backUri() const {
+  WebKitBackForwardListItem* i = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(impl->view));
+  return i ? webkit_back_forward_list_item_get_uri(i) : "";
+}
+
+std::string WebView::Page::forwardUri() const {
+  WebKitBackForwardListItem* i = webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(impl->view));
+  return i ? webkit_back_forward_list_item_get_uri(i) : "";
+}
+
 bool WebView::Page::canGoBack() const { return webkit_web_view_can_go_back(impl->view); }
 bool WebView::Page::canGoForward() const { return webkit_web_view_can_go_forward(impl->view); }
 std::string WebView::Page::uri() const {

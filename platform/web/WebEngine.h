@@ -33,8 +33,11 @@ struct WebView::Page {
   bool canGoForward() const;
   std::string uri() const;
   std::string title() const;
-  // The next main-frame navigation was already allowed by the delegate.
-  bool preApproved = false;
+  // The delegate already allowed the navigation to url (the next one there is not asked again).
+  void approve(const std::string& url);
+  bool takeApproval(const std::string& url);
+  std::string backUri() const;
+  std::string forwardUri() const;
 
   using Completion = std::function<void(const std::optional<ns::Value>&, const std::optional<std::string>&)>;
   void evaluate(const std::string& script, Completion done);

@@ -118,8 +118,10 @@ TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
   ASSERT_NE(view->textInputProxy(), nullptr);
   EXPECT_TRUE(view->textInputProxy()->isFirstResponder());
   js("document.getElementById('f').addEventListener('keydown', e => { if (e.key === 'Enter') document.title = 'enter'; })");
+  shots = view->snapshotCount();
   driver.type(view->textInputProxy(), "ab 行情");
   EXPECT_TRUE(waitJs("document.getElementById('f').value", "ab 行情"));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->snapshotCount() > shots; }));  // the text shows
   driver.typeReturn(view->textInputProxy());
   EXPECT_TRUE(waitJs("document.title", "enter"));
   png("web_input_typed.png");

@@ -184,9 +184,9 @@ void WebView::stopLoading() {
 
 void WebView::reload() {
   if (Page* p = page()) {
-    if (p->uri().empty()) return;
-    if (!askDelegate(URLRequest(p->uri()), NavigationType::Reload)) return;
-    p->preApproved = true;
+    std::string u = p->uri();
+    if (u.empty() || !askDelegate(URLRequest(u), NavigationType::Reload)) return;
+    p->approve(u);
     p->reload(userAgent());
     return;
   }
@@ -196,8 +196,9 @@ void WebView::reload() {
 
 void WebView::goBack() {
   if (Page* p = page()) {
-    if (!p->canGoBack() || !askDelegate(URLRequest(p->uri()), NavigationType::BackForward)) return;
-    p->preApproved = true;
+    std::string u = p->backUri();
+    if (!p->canGoBack() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
+    p->approve(u);
     p->goBack(userAgent());
     return;
   }
@@ -206,8 +207,9 @@ void WebView::goBack() {
 
 void WebView::goForward() {
   if (Page* p = page()) {
-    if (!p->canGoForward() || !askDelegate(URLRequest(p->uri()), NavigationType::BackForward)) return;
-    p->preApproved = true;
+    std::string u = p->forwardUri();
+    if (!p->canGoForward() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
+    p->approve(u);
     p->goForward(userAgent());
     return;
   }
@@ -225,7 +227,7 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   if (Page* p = page()) {
     // The engine reports the start (and the cancel of a load it replaces) itself.
     loading_ = true;
-    p->preApproved = true;
+    p->approve(e.url);
     p->load(e.request, e.html, userAgent());
     return;
   }
