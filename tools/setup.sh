@@ -9,6 +9,7 @@ PKGS=(
   libxml2-dev libidn-dev libplist-dev nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev
   libsdl2-dev libpaho-mqtt-dev libicu-dev libqrencode-dev xvfb xauth
+  libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 fonts-dejavu-core fonts-wqy-microhei
   prosody mosquitto

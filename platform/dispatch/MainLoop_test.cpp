@@ -1,10 +1,13 @@
 #include "dispatch/Clock.h"
+#include "dispatch/MainLoopPump.h"
 #include "dispatch/Queue.h"
 #include "dispatch/Timer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -123,6 +126,48 @@ TEST(MainLoop, ResetDropsBlocksLeftOnTheMainQueue) {
   gcd::resetForTests();
   gcd::drainMainQueue();
   EXPECT_FALSE(ran);
+}
+
+// A foreign event source (what the web engine installs): served by the loop and by a
+// drain, its wait ended by a main-queue post from another thread, and removed again.
+TEST(MainLoop, PumpIsServedAndAPostEndsItsWait) {
+  struct Fake {
+    std::mutex m;
+    std::condition_variable cv;
+    bool woken = false;
+    std::atomic<int> ready{0}, waits{0}, wakes{0};
+  };
+  auto f = std::make_shared<Fake>();
+  auto pump = std::make_shared<gcd::MainLoopPump>();
+  pump->dispatchReady = [f] {
+    ++f->ready;
+    return false;
+  };
+  pump->waitAtMost = [f](gcd::Duration most) {
+    ++f->waits;
+    std::unique_lock l(f->m);
+    f->cv.wait_for(l, most, [&] { return f->woken; });
+    f->woken = false;
+  };
+  pump->wake = [f] {
+    ++f->wakes;
+    std::lock_guard l(f->m);
+    f->woken = true;
+    f->cv.notify_all();
+  };
+  gcd::setMainLoopPump(pump);
+  gcd::drainMainQueue();
+  EXPECT_EQ(f->ready.load(), 1);
+  std::atomic<bool> done{false};
+  std::thread t([&] { gcd::async(gcd::mainQueue(), [&] { done = true; }); });
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  t.join();
+  EXPECT_GT(f->wakes.load(), 0);
+  EXPECT_GT(f->ready.load(), 1);
+  gcd::setMainLoopPump(nullptr);
+  int before = f->ready.load();
+  gcd::runMainLoopFor(20ms);
+  EXPECT_EQ(f->ready.load(), before);
 }
 
 }  // namespace

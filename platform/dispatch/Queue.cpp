@@ -1,4 +1,5 @@
 #include "dispatch/Queue.h"
+#include "dispatch/MainLoopPump.h"
 
 #include "dispatch/TestReset.h"
 
@@ -89,6 +90,17 @@ uint64_t gMainGeneration = 0;  // under mainCore().m
 
 std::mutex gWakeMutex;
 std::function<void()> gWake;
+// The foreign event source the main loop serves beside the main queue (under gWakeMutex).
+std::shared_ptr<MainLoopPump> gPump;
+
+std::shared_ptr<MainLoopPump> currentPump() {
+  std::lock_guard lk(gWakeMutex);
+  return gPump;
+}
+
+void wakePump() {
+  if (auto p = currentPump(); p && p->wake) p->wake();
+}
 
 void logThrow(const QueueCore& c, const char* what) {
   std::fprintf(stderr, "gcd: block on queue \"%s\" threw: %s\n", c.label.c_str(), what);
@@ -111,6 +123,7 @@ void wakeMainWaiters() {
     ++gMainGeneration;
   }
   mc.cv.notify_all();
+  wakePump();
 }
 
 void workerBlockDone() {
@@ -119,6 +132,7 @@ void workerBlockDone() {
 }
 
 void callWake() {
+  wakePump();
   std::function<void()> w;
   {
     std::lock_guard lk(gWakeMutex);
@@ -233,6 +247,17 @@ bool mainQueueEmpty() {
 void waitMainActivity(std::chrono::steady_clock::time_point deadline, bool untilIdle = false) {
   auto& mc = mainCore();
   auto limit = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+  if (auto pump = currentPump(); pump && pump->waitAtMost && !untilIdle) {
+    // The pump's own wait ends on its events, on a main-queue post (wake) or at the limit.
+    {
+      std::lock_guard lk(mc.m);
+      if (!mc.items.empty()) return;
+    }
+    gMainWaiters.fetch_add(1);
+    pump->waitAtMost(std::max(Duration(0), std::chrono::duration_cast<Duration>(limit - std::chrono::steady_clock::now())));
+    gMainWaiters.fetch_sub(1);
+    return;
+  }
   std::unique_lock lk(mc.m);
   gMainWaiters.fetch_add(1);
   uint64_t gen = gMainGeneration;
@@ -493,8 +518,10 @@ bool runMainLoopUntil(const std::function<bool()>& pred, Duration limit) {
     return pred && pred();
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto pump = detail::currentPump();
   for (;;) {
     if (pred && pred()) return true;
+    if (pump && pump->dispatchReady && pump->dispatchReady() && pred && pred()) return true;
     if (detail::runOneMainItem()) {
       if (std::chrono::steady_clock::now() >= deadline) return pred && pred();
       continue;
@@ -508,6 +535,7 @@ void runMainLoopFor(Duration d) { runMainLoopUntil(nullptr, d); }
 
 size_t drainMainQueue() {
   if (!isMainThread()) return 0;
+  if (auto pump = detail::currentPump(); pump && pump->dispatchReady) pump->dispatchReady();
   size_t pending;
   {
     auto& mc = detail::mainCore();
@@ -517,6 +545,11 @@ size_t drainMainQueue() {
   size_t n = 0;
   while (n < pending && detail::runOneMainItem()) ++n;
   return n;
+}
+
+void setMainLoopPump(std::shared_ptr<MainLoopPump> pump) {
+  std::lock_guard lk(detail::gWakeMutex);
+  detail::gPump = std::move(pump);
 }
 
 void setMainQueueWakeHandler(std::function<void()> wake) {

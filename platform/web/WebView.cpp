@@ -2,22 +2,140 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
+#include "WebEngine.h"
 #include "dispatch/Queue.h"
+#include "foundation/Json.h"
+#include "foundation/Log.h"
+#include "graphics/Context.h"
+#include "ui/TextInput.h"
 
 namespace web {
 
-WebView::WebView(const cg::Rect& frame) : ui::View(frame) { setBackgroundColor(cg::Color::white()); }
+namespace {
+
+double gSyncScriptTimeout = 5;
+
+// The page's scroll view: offsets the program sets scroll the page; offsets the page
+// reports are taken without scrolling it back.
+class PageScrollView : public ui::ScrollView {
+ public:
+  explicit PageScrollView(std::function<void(cg::Point)> scrolled) : scrolled_(std::move(scrolled)) {}
+  std::string className() const override { return "WKScrollView"; }
+  bool fromPage = false;
+
+ protected:
+  void contentOffsetChanged() override {
+    if (!fromPage && scrolled_) scrolled_(contentOffset());
+  }
+
+ private:
+  std::function<void(cg::Point)> scrolled_;
+};
+
+// Passes what the keyboard types into the proxy field on to the page.
+struct InputForwarder : ui::TextFieldDelegate {
+  std::weak_ptr<WebView> view;
+  bool textFieldShouldChangeCharacters(ui::TextField&, ns::Range, const std::string& replacement) override {
+    if (auto v = view.lock(); v && !replacement.empty()) v->insertText(replacement);
+    return false;
+  }
+  bool textFieldShouldReturn(ui::TextField&) override {
+    if (auto v = view.lock()) v->pressReturn();
+    return false;
+  }
+};
+
+// Headless cookies: the list native code keeps when no engine runs.
+std::mutex gCookieMutex;
+std::vector<Cookie> gCookies;
+
+}  // namespace
+
+std::string ScriptCall::textArgument(size_t i) const {
+  if (i >= arguments.size() || arguments[i].isNull()) return {};
+  if (arguments[i].isText()) return arguments[i].stringValue();
+  auto j = ns::toJson(arguments[i]);
+  return j.text.value_or("");
+}
+
+CookieStore& CookieStore::shared() {
+  static CookieStore s;
+  return s;
+}
+
+bool CookieStore::setCookie(const Cookie& c) {
+  if (c.name.empty() || c.domain.empty()) return false;
+  if (WebView::engineAvailable()) return WebView::Page::setCookie(c);
+  std::lock_guard l(gCookieMutex);
+  std::erase_if(gCookies, [&](const Cookie& o) { return o.name == c.name && o.domain == c.domain && o.path == c.path; });
+  gCookies.push_back(c);
+  return true;
+}
+
+std::vector<Cookie> CookieStore::allCookies() {
+  if (WebView::engineAvailable()) return WebView::Page::allCookies();
+  std::lock_guard l(gCookieMutex);
+  return gCookies;
+}
+
+void CookieStore::deleteAllCookies() {
+  {
+    std::lock_guard l(gCookieMutex);
+    gCookies.clear();
+  }
+  if (WebView::engineAvailable()) WebView::Page::deleteAllCookies();
+}
+
+bool WebView::engineAvailable() { return Page::start(); }
+
+std::string WebView::engineUserAgent() {
+  return engineAvailable() ? Page::defaultUserAgent() : std::string("Mozilla/5.0 (Linux) kvxapp WebView");
+}
+
+double WebView::syncScriptTimeout() { return gSyncScriptTimeout; }
+void WebView::setSyncScriptTimeout(double seconds) { gSyncScriptTimeout = seconds > 0 ? seconds : 5; }
+
+bool WebView::waitFor(const std::function<bool()>& pred, double seconds) {
+  return gcd::runMainLoopUntil(pred, gcd::seconds(seconds));
+}
+
+WebView::WebView(const cg::Rect& frame) : ui::View(frame) {
+  setBackgroundColor(cg::Color::white());
+  scrollView_ = std::make_shared<PageScrollView>([this](cg::Point p) { pageScrolledByProgram(p); });
+  scrollView_->setFrame(bounds());
+  scrollView_->setBackgroundColor(std::nullopt);
+  scrollView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  // Touches go to the page (as mouse events), not to the scroll view's own drags.
+  scrollView_->setUserInteractionEnabled(false);
+  addSubview(scrollView_);
+}
 
 WebView::~WebView() {
   if (task_) net::HttpClient::shared().cancel(task_);
+  page_.reset();
 }
 
-std::string WebView::userAgent() const {
-  return customUserAgent.empty() ? std::string("Mozilla/5.0 (Linux) kvxapp WebView") : customUserAgent;
+void WebView::setHeadless(bool h) {
+  if (!page_) headless_ = h;
 }
+
+bool WebView::usesEngine() const { return !headless_ && engineAvailable(); }
+
+WebView::Page* WebView::page() {
+  if (page_) return page_.get();
+  if (!usesEngine()) return nullptr;
+  page_ = std::make_unique<Page>(*this);
+  page_->resize(static_cast<int>(bounds().width()), static_cast<int>(bounds().height()));
+  page_->installFunctions();
+  return page_.get();
+}
+
+std::string WebView::userAgent() const { return customUserAgent.empty() ? engineUserAgent() : customUserAgent; }
 
 std::string WebView::title() const {
+  if (page_) return page_->title();
   std::string lower = html_;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   auto a = lower.find("<title>");
@@ -25,6 +143,16 @@ std::string WebView::title() const {
   auto b = lower.find("</title>", a);
   if (b == std::string::npos) return {};
   return html_.substr(a + 7, b - a - 7);
+}
+
+bool WebView::canGoBack() const { return page_ ? page_->canGoBack() : index_ > 0; }
+bool WebView::canGoForward() const {
+  return page_ ? page_->canGoForward() : index_ + 1 < static_cast<int64_t>(history_.size());
+}
+bool WebView::isLoading() const { return page_ ? loading_ : (task_ != 0 || pendingLocal_); }
+std::string WebView::URL() const {
+  if (page_) return page_->uri();
+  return index_ >= 0 ? history_[static_cast<size_t>(index_)].url : std::string();
 }
 
 void WebView::loadRequest(const URLRequest& r) { start(Entry{r, r.url, std::nullopt}, NavigationType::Other, true, std::nullopt); }
@@ -42,29 +170,67 @@ void WebView::followLink(const std::string& url, NavigationType type) {
 }
 
 void WebView::stopLoading() {
+  if (page_) {
+    page_->stop();
+    return;
+  }
+  bool wasLoading = task_ != 0 || pendingLocal_;
   if (task_) net::HttpClient::shared().cancel(task_);
   task_ = 0;
   pendingLocal_ = false;
   ++generation_;
+  if (wasLoading) fail(WebError{kWebErrorCancelled, "cancelled", URL()});
 }
 
 void WebView::reload() {
+  if (Page* p = page()) {
+    std::string u = p->uri();
+    if (u.empty() || !askDelegate(URLRequest(u), NavigationType::Reload)) return;
+    p->approve(u);
+    p->reload(userAgent());
+    return;
+  }
   if (index_ < 0) return;
   start(history_[static_cast<size_t>(index_)], NavigationType::Reload, false, index_);
 }
 
 void WebView::goBack() {
+  if (Page* p = page()) {
+    std::string u = p->backUri();
+    if (!p->canGoBack() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
+    p->approve(u);
+    p->goBack(userAgent());
+    return;
+  }
   if (canGoBack()) start(history_[static_cast<size_t>(index_ - 1)], NavigationType::BackForward, false, index_ - 1);
 }
 
 void WebView::goForward() {
+  if (Page* p = page()) {
+    std::string u = p->forwardUri();
+    if (!p->canGoForward() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
+    p->approve(u);
+    p->goForward(userAgent());
+    return;
+  }
   if (canGoForward()) start(history_[static_cast<size_t>(index_ + 1)], NavigationType::BackForward, false, index_ + 1);
+}
+
+bool WebView::askDelegate(const URLRequest& r, NavigationType t) {
+  if (auto d = delegate_.lock()) return d->shouldStartLoadWithRequest(*this, r, t);
+  return true;
 }
 
 void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo) {
   auto self = std::static_pointer_cast<WebView>(shared_from_this());
-  if (auto d = delegate_.lock())
-    if (!d->shouldStartLoadWithRequest(*this, e.request, type)) return;
+  if (!askDelegate(e.request, type)) return;
+  if (Page* p = page()) {
+    // The engine reports the start (and the cancel of a load it replaces) itself.
+    loading_ = true;
+    p->approve(e.url);
+    p->load(e.request, e.html, userAgent());
+    return;
+  }
   stopLoading();
   if (addToHistory) {
     history_.resize(static_cast<size_t>(index_ + 1));
@@ -112,18 +278,30 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
 }
 
 void WebView::finish(const std::string& html, const std::string& url) {
-  html_ = html;
-  if (index_ >= 0 && !url.empty()) history_[static_cast<size_t>(index_)].url = url;
-  setNeedsDisplay();
+  loading_ = false;
+  if (!page_) {
+    html_ = html;
+    if (index_ >= 0 && !url.empty()) history_[static_cast<size_t>(index_)].url = url;
+    setNeedsDisplay();
+  }
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
 void WebView::fail(const WebError& e) {
+  loading_ = false;
   if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, e);
 }
 
 void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
   scripts_.push_back(script);
+  if (!answerer_) {
+    if (Page* p = page()) {
+      p->evaluate(script, [completion](const std::optional<ns::Value>& r, const std::optional<std::string>& err) {
+        if (completion) gcd::async(gcd::mainQueue(), [completion, r, err] { completion(r, err); });
+      });
+      return;
+    }
+  }
   std::optional<ns::Value> answer = answerer_ ? answerer_(script) : std::nullopt;
   if (!completion) return;
   gcd::async(gcd::mainQueue(), [completion, answer] {
@@ -132,15 +310,70 @@ void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion com
   });
 }
 
+namespace {
+std::string answerText(const ns::Value& v) {
+  if (v.isNull()) return {};
+  if (v.isText()) return v.stringValue();
+  return v.description();
+}
+}  // namespace
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+  if (!answerer_) {
+    if (Page* p = page()) {
+      scripts_.push_back(script);
+      auto state = std::make_shared<std::optional<std::string>>();
+      p->evaluate(script, [state](const std::optional<ns::Value>& r, const std::optional<std::string>&) {
+        *state = r ? answerText(*r) : std::string();
+      });
+      if (!waitFor([&] { return state->has_value(); }, gSyncScriptTimeout)) {
+        ns::logLine("web: script timed out after " + std::to_string(gSyncScriptTimeout) + " s: " + script.substr(0, 80));
+        return {};
+      }
+      return **state;
+    }
+  }
   scripts_.push_back(script);
   auto answer = answerer_ ? answerer_(script) : std::nullopt;
   if (!answer) return {};
-  if (answer->isText()) return answer->stringValue();
-  return answer->description();
+  return answerText(*answer);
 }
 
-void WebView::addScriptMessageHandler(const std::string& name, MessageHandler h) { handlers_[name] = std::move(h); }
+void WebView::callPageFunction(const std::string& name, const ns::Value& argument, ScriptCompletion completion) {
+  auto json = ns::toJson(argument);
+  Page* p = answerer_ ? nullptr : page();
+  if (!p || !json) {
+    std::string script = name + "(" + json.text.value_or("null") + ")";
+    evaluateJavaScript(script, std::move(completion));
+    return;
+  }
+  scripts_.push_back(name + "(" + *json.text + ")");
+  p->callFunction(name, *json.text, [completion](const std::optional<ns::Value>& r, const std::optional<std::string>& err) {
+    if (completion) gcd::async(gcd::mainQueue(), [completion, r, err] { completion(r, err); });
+  });
+}
+
+void WebView::addScriptFunction(const std::string& object, const std::string& name, NativeFunction f) {
+  functions_[{object, name}] = std::move(f);
+  if (page_) page_->installFunctions();
+}
+
+void WebView::removeScriptFunction(const std::string& object, const std::string& name) {
+  functions_.erase({object, name});
+  if (page_) page_->installFunctions();
+}
+
+std::optional<std::string> WebView::callNative(const ScriptCall& c) {
+  auto it = functions_.find({c.object, c.function});
+  if (it == functions_.end() || !it->second) return std::nullopt;
+  NativeFunction f = it->second;  // the function may remove itself
+  return f(c);
+}
+
+void WebView::addScriptMessageHandler(const std::string& name, MessageHandler h) {
+  handlers_[name] = std::move(h);
+  if (page_) page_->registerHandler(name);
+}
 void WebView::removeScriptMessageHandler(const std::string& name) { handlers_.erase(name); }
 
 bool WebView::postMessageFromPage(const std::string& name, const ns::Value& body) {
@@ -153,6 +386,108 @@ bool WebView::postMessageFromPage(const std::string& name, const ns::Value& body
     if (it != s->handlers_.end() && it->second) it->second(ScriptMessage{name, body});
   });
   return true;
+}
+
+// --- what the page shows -------------------------------------------------------------
+
+void WebView::setFrame(const cg::Rect& f) {
+  cg::Size old = bounds().size;
+  ui::View::setFrame(f);
+  if (page_ && (old.width != f.width() || old.height != f.height())) {
+    page_->resize(static_cast<int>(f.width()), static_cast<int>(f.height()));
+    page_->snapshot();
+  }
+}
+
+void WebView::setBounds(const cg::Rect& b) {
+  cg::Size old = bounds().size;
+  ui::View::setBounds(b);
+  if (page_ && (old.width != b.width() || old.height != b.height())) {
+    page_->resize(static_cast<int>(b.width()), static_cast<int>(b.height()));
+    page_->snapshot();
+  }
+}
+
+void WebView::layoutSubviews() {
+  scrollView_->setFrame(bounds());
+  if (inputProxy_) inputProxy_->setFrame({0, 0, 1, 1});
+}
+
+void WebView::didMoveToWindow() {
+  if (page_ && window()) page_->snapshot();
+}
+
+void WebView::drawRect(const cg::Rect&) {
+  if (!snapshot_) return;
+  cg::Context* ctx = cg::currentContext();
+  if (!ctx) return;
+  ctx->drawImage(*snapshot_, cg::Rect{0, 0, snapshot_->size().width, snapshot_->size().height});
+}
+
+void WebView::takeSnapshot() {
+  if (page_) page_->snapshot();
+}
+
+void WebView::snapshotTaken(cg::ImagePtr img) {
+  if (!img) return;
+  snapshot_ = std::move(img);
+  ++snapshotCount_;
+  setNeedsDisplay();
+}
+
+void WebView::pageGeometry(double x, double y, double w, double h) {
+  auto* sv = static_cast<PageScrollView*>(scrollView_.get());
+  sv->fromPage = true;
+  sv->setContentSize({w, h});
+  if (sv->contentOffset().x != x || sv->contentOffset().y != y) sv->setContentOffset({x, y});
+  sv->fromPage = false;
+  if (window() && !isHidden() && page_) page_->snapshot();
+}
+
+void WebView::pageScrolledByProgram(cg::Point p) {
+  if (page_) page_->scrollTo(p.x, p.y);
+}
+
+// --- input ---------------------------------------------------------------------------
+
+void WebView::sendMouse(const ui::TouchSet& t, int kind) {
+  if (!page_ || t.empty()) return;
+  cg::Point p = t.front()->locationInView(this);
+  page_->mouse(kind, p.x, p.y);
+}
+
+void WebView::touchesBegan(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 0); }
+void WebView::touchesMoved(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 1); }
+void WebView::touchesEnded(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 2); }
+void WebView::touchesCancelled(const ui::TouchSet& t, const ui::Event&) { sendMouse(t, 2); }
+
+void WebView::insertText(const std::string& text) {
+  if (page_ && !text.empty()) page_->insertText(text);
+}
+
+void WebView::pressReturn() {
+  if (page_) page_->pressReturn();
+}
+
+ui::TextField* WebView::textInputProxy() const { return inputProxy_.get(); }
+
+void WebView::pageFocus(bool editable) {
+  pageFieldFocused_ = editable;
+  if (!inputProxy_) {
+    inputProxy_ = std::make_shared<ui::TextField>(cg::Rect{0, 0, 1, 1});
+    inputProxy_->setAlpha(0);
+    auto fwd = std::make_shared<InputForwarder>();
+    fwd->view = std::static_pointer_cast<WebView>(shared_from_this());
+    inputDelegate_ = fwd;
+    inputProxy_->setDelegate(inputDelegate_);
+    addSubview(inputProxy_);
+  }
+  if (editable) inputProxy_->becomeFirstResponder();
+  else if (inputProxy_->isFirstResponder()) inputProxy_->resignFirstResponder();
+}
+
+void WebView::terminateWebProcessForTesting() {
+  if (page_) page_->terminate();
 }
 
 }  // namespace web

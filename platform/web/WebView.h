@@ -1,7 +1,28 @@
 #pragma once
-// The web view surface the hybrid pages use, headless: pages are fetched over the HTTP
-// client and kept as text; scripts asked of the view are recorded and answered by a hook
-// a test sets; the page's messages to script message handlers can be posted by a test.
+// The web view surface the hybrid pages use. With a display it runs the web engine
+// (WebKitGTK, offscreen, on the main thread): pages load, run their scripts, and show in
+// the view's layer as a snapshot of what the engine drew. Without a display (or after
+// setHeadless) it is headless: pages are fetched over the HTTP client and kept as text,
+// scripts are answered only by a hook a test sets. Both say the same things to the
+// delegate, in the same order.
+//
+// Promises: every delegate call, completion and native function runs on the main thread
+// (completions posted on the main queue). Navigations the program starts (loads, reload,
+// back, forward, followLink) ask the delegate before returning; navigations the page
+// starts (links, forms, scripts, redirects) ask it when the engine decides. A page's call
+// of a native function returns a Promise of the answer text: the engine has no
+// synchronous call from a page into the program.
+//
+//   auto view = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+//   view->setDelegate(browser);  // a web::WebViewDelegate
+//   view->customUserAgent = "lumivest " + web::WebView::engineUserAgent();
+//   view->addScriptFunction("MyWebView", "kvxCallNativeFuctionFromWeb", [](const web::ScriptCall& c) {
+//     return bridge.call(c.textArgument(0), c.textArgument(1));  // optional text; nullopt is null
+//   });
+//   view->loadRequest({"http://localhost:8080/index.html"});
+//   // page: const v = await MyWebView.kvxCallNativeFuctionFromWeb("reqlocal", "{}");
+//   view->evaluateJavaScript("document.title", [](auto& result, auto& error) { ... });
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,8 +31,15 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "graphics/Image.h"
 #include "net/HttpClient.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
+
+namespace ui {
+class TextField;
+class TextFieldDelegate;
+}  // namespace ui
 
 namespace web {
 
@@ -27,25 +55,66 @@ struct URLRequest {
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
+// code -999: the load was cancelled (stopLoading, or a newer navigation).
 struct WebError {
   int64_t code = 0;
   std::string description;
   std::string url;
 };
+inline constexpr int64_t kWebErrorCancelled = -999;
 
 class WebView;
 class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
+  // The request's url is the link's text as the page wrote it when it has a scheme
+  // ("http://tel:13800000000"), else the absolute URL. false: nothing loads.
   virtual bool shouldStartLoadWithRequest(WebView&, const URLRequest&, NavigationType) { return true; }
   virtual void webViewDidStartLoad(WebView&) {}
   virtual void webViewDidFinishLoad(WebView&) {}
   virtual void didFailLoadWithError(WebView&, const WebError&) {}
+  // Each resource of a page (the page itself included): started, then finished or failed.
+  virtual void webViewDidStartResource(WebView&, uint64_t /*id*/, const std::string& /*url*/) {}
+  virtual void webViewDidFinishResource(WebView&, uint64_t /*id*/, bool /*failed*/) {}
+  // The page's alert(); the page goes on once this returns.
+  virtual void runJavaScriptAlert(WebView&, const std::string& /*message*/) {}
+  // The page's confirm(): the page waits until answer is called (at once or later, once).
+  virtual void runJavaScriptConfirm(WebView&, const std::string& /*message*/, std::function<void(bool)> answer) {
+    answer(false);
+  }
 };
 
 struct ScriptMessage {
   std::string name;
   ns::Value body;
+};
+
+// A page's call of a native function.
+struct ScriptCall {
+  std::string object;  // "" for a plain function
+  std::string function;
+  ns::Array arguments;  // the page's arguments as JSON values (undefined is null)
+  std::string origin;   // the calling page's origin ("http://127.0.0.1:8080", "null")
+  bool mainFrame = true;
+  // The argument's text: a text as it is, another value as its JSON, "" when missing.
+  std::string textArgument(size_t i) const;
+};
+using NativeFunction = std::function<std::optional<std::string>(const ScriptCall&)>;
+
+// The cookie store every web view shares (the engine's, or a list of its own when
+// headless). Calls wait for the engine (bounded) by running the main loop.
+struct Cookie {
+  std::string name, value, domain, path = "/";
+  std::optional<double> expires;  // seconds since 1970; none: a session cookie
+  bool secure = false;
+  bool httpOnly = false;
+};
+class CookieStore {
+ public:
+  static CookieStore& shared();
+  bool setCookie(const Cookie& c);
+  std::vector<Cookie> allCookies();
+  void deleteAllCookies();
 };
 
 class WebView : public ui::View {
@@ -54,6 +123,14 @@ class WebView : public ui::View {
   ~WebView() override;
   std::string className() const override { return "WKWebView"; }
 
+  // Whether views run the engine (a display is there and it started); false logs once why.
+  static bool engineAvailable();
+  // The engine's own user agent (a headless one without the engine).
+  static std::string engineUserAgent();
+  // This view stays headless even with a display (before its first load).
+  void setHeadless(bool h);
+  bool usesEngine() const;
+
   void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
   void loadRequest(const URLRequest& r);
   void loadHTMLString(const std::string& html, const std::string& baseURL);
@@ -61,11 +138,11 @@ class WebView : public ui::View {
   void reload();
   void goBack();
   void goForward();
-  bool canGoBack() const { return index_ > 0; }
-  bool canGoForward() const { return index_ + 1 < static_cast<int64_t>(history_.size()); }
-  bool isLoading() const { return task_ != 0 || pendingLocal_; }
-  std::string URL() const { return index_ >= 0 ? history_[static_cast<size_t>(index_)].url : std::string(); }
-  // The page's text and its <title>.
+  bool canGoBack() const;
+  bool canGoForward() const;
+  bool isLoading() const;
+  std::string URL() const;
+  // The page's text (headless; empty with the engine) and its title.
   const std::string& html() const { return html_; }
   std::string title() const;
   std::string customUserAgent;
@@ -73,22 +150,69 @@ class WebView : public ui::View {
   // A link in the page followed: asks the delegate with LinkClicked, then loads.
   void followLink(const std::string& url, NavigationType type = NavigationType::LinkClicked);
 
-  // Scripts. The completion runs on the main queue with the answer, or an error text.
+  // Scripts. The completion runs on the main queue with the answer (null for undefined),
+  // or an error text.
   using ScriptCompletion = std::function<void(const std::optional<ns::Value>& result, const std::optional<std::string>& error)>;
   void evaluateJavaScript(const std::string& script, ScriptCompletion completion = nullptr);
+  // Waits for the answer, running the main loop, at most syncScriptTimeout() seconds;
+  // the answer as text ("" for undefined, null, an error or the time-out, which logs).
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  static double syncScriptTimeout();
+  static void setSyncScriptTimeout(double seconds);  // default 5
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
-  // Answers scripts in place of an engine; nothing set: scripts answer an error.
+  // Answers scripts in place of the engine; nothing set: the engine answers, or (headless)
+  // scripts answer an error.
   void setScriptAnswerer(std::function<std::optional<ns::Value>(const std::string& script)> a) { answerer_ = std::move(a); }
+  // Calls the page's function of that name with one argument and answers its result
+  // (a Promise is awaited).
+  void callPageFunction(const std::string& name, const ns::Value& argument, ScriptCompletion completion);
+
+  // Native functions in every page of this view (and the current one): object "" puts
+  // name on window, else window[object][name]. They return Promises of their answer.
+  void addScriptFunction(const std::string& object, const std::string& name, NativeFunction f);
+  void removeScriptFunction(const std::string& object, const std::string& name);
 
   using MessageHandler = std::function<void(const ScriptMessage&)>;
+  // window.webkit.messageHandlers.NAME.postMessage(body) of the page's scripts.
   void addScriptMessageHandler(const std::string& name, MessageHandler h);
   void removeScriptMessageHandler(const std::string& name);
-  // The page posts to a handler (what window.webkit.messageHandlers.NAME.postMessage
-  // does); false when no handler has the name.
+  // The page posts to a handler (as a page script would); false when no handler has the name.
   bool postMessageFromPage(const std::string& name, const ns::Value& body);
 
+  // The page's scroll view: its offset and content size follow the page; an offset set
+  // by the program scrolls the page.
+  ui::ScrollView& scrollView() const { return *scrollView_; }
+  // The last snapshot of the page drawn in the layer, and how many were taken.
+  cg::ImagePtr pageSnapshot() const { return snapshot_; }
+  uint64_t snapshotCount() const { return snapshotCount_; }
+  void takeSnapshot();
+  // Text for the page's focused field (what the keyboard types); Return presses Enter.
+  void insertText(const std::string& text);
+  void pressReturn();
+  // The text field that is first responder while a page field has the focus, so typing
+  // (the test driver's, the desktop host's) reaches the page.
+  ui::TextField* textInputProxy() const;
+  bool pageFieldFocused() const { return pageFieldFocused_; }
+
+  // Test support: ends the view's web process as a crash would.
+  void terminateWebProcessForTesting();
+  // Runs the main loop until pred holds or seconds of real time pass.
+  static bool waitFor(const std::function<bool()>& pred, double seconds = 10);
+
+  void setFrame(const cg::Rect& f) override;
+  void setBounds(const cg::Rect& b) override;
+  void drawRect(const cg::Rect& rect) override;
+  void layoutSubviews() override;
+  void didMoveToWindow() override;
+  void touchesBegan(const ui::TouchSet& t, const ui::Event& e) override;
+  void touchesMoved(const ui::TouchSet& t, const ui::Event& e) override;
+  void touchesEnded(const ui::TouchSet& t, const ui::Event& e) override;
+  void touchesCancelled(const ui::TouchSet& t, const ui::Event& e) override;
+
+  struct Page;  // the engine's side (WebEngine.cpp)
+
  private:
+  friend struct Page;
   struct Entry {
     URLRequest request;
     std::string url;
@@ -97,16 +221,35 @@ class WebView : public ui::View {
   void start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo);
   void finish(const std::string& html, const std::string& url);
   void fail(const WebError& e);
+  bool askDelegate(const URLRequest& r, NavigationType t);
+  Page* page();  // created on first use when the engine runs
+  std::optional<std::string> callNative(const ScriptCall& c);
+  void pageGeometry(double x, double y, double w, double h);
+  void pageFocus(bool editable);
+  void snapshotTaken(cg::ImagePtr img);
+  void pageScrolledByProgram(cg::Point p);
+  void sendMouse(const ui::TouchSet& t, int kind);
+
   std::weak_ptr<WebViewDelegate> delegate_;
   std::vector<Entry> history_;
   int64_t index_ = -1;
   std::string html_;
   net::HttpTaskId task_ = 0;
   bool pendingLocal_ = false;
+  bool headless_ = false;
+  bool loading_ = false;
   uint64_t generation_ = 0;
   std::vector<std::string> scripts_;
   std::function<std::optional<ns::Value>(const std::string&)> answerer_;
   std::map<std::string, MessageHandler> handlers_;
+  std::map<std::pair<std::string, std::string>, NativeFunction> functions_;
+  std::unique_ptr<Page> page_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<ui::TextField> inputProxy_;
+  std::shared_ptr<ui::TextFieldDelegate> inputDelegate_;
+  bool pageFieldFocused_ = false;
+  cg::ImagePtr snapshot_;
+  uint64_t snapshotCount_ = 0;
 };
 
 }  // namespace web

@@ -98,6 +98,7 @@ TEST(WebView, FailureIsReported) {
 
 TEST(WebView, ScriptsAreRecordedAndAnsweredMessagesReachHandlers) {
   auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);  // what the headless view answers without an engine
   w->loadHTMLString("<title>本地</title>", "file:///bundle/");
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 1s));
   EXPECT_EQ(w->title(), "本地");

@@ -1,0 +1,909 @@
+// The engine behind web::WebView: WebKitGTK 4.1 in GTK offscreen windows, on the main
+// thread, its GLib context served by the main run loop (gcd::setMainLoopPump).
+//
+// Pages talk to native code only through one message handler with reply, "kvxBridge",
+// registered in a script world of our own: page scripts cannot reach it, so what it
+// reports (the calling frame's origin, the raw text of a link) is the world's own reading
+// and not the page's say. The page's world gets the named native functions as stubs that
+// hand their call across by DOM events and return a Promise of the answer.
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "WebEngine.h"
+#include "dispatch/MainLoopPump.h"
+#include "dispatch/Queue.h"
+#include "foundation/Json.h"
+#include "foundation/Log.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kWorld = "kvx";
+constexpr const char* kHandler = "kvxBridge";
+
+// Runs in the bridge's world of every frame.
+constexpr const char* kWorldScript = R"JS((function () {
+  if (window.__kvxWorld) return;
+  window.__kvxWorld = true;
+  const top = window === window.top;
+  const post = (m) => window.webkit.messageHandlers.kvxBridge.postMessage(m);
+  document.addEventListener('kvx-call', (e) => {
+    let d;
+    try { d = JSON.parse(e.detail); } catch (_) { return; }
+    const reply = (r) => document.dispatchEvent(new CustomEvent('kvx-reply', { detail: JSON.stringify(r) }));
+    post({ kind: 'call', object: String(d.object), fn: String(d.fn), args: JSON.stringify(d.args || []),
+           origin: location.origin, top: top })
+      .then((r) => reply({ id: d.id, result: r === undefined ? null : r }),
+            (err) => reply({ id: d.id, error: String(err && err.message || err) }));
+  });
+  if (!top) return;
+  const hasScheme = (t) => /^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(t);
+  window.addEventListener('click', (e) => {
+    if (e.defaultPrevented || e.button !== 0 || !e.target || !e.target.closest) return;
+    const a = e.target.closest('a[href]');
+    if (!a) return;
+    const raw = a.getAttribute('href').trim();
+    if (!raw || /^javascript:/i.test(raw)) return;
+    const url = a.href;
+    try {
+      const u = new URL(url);
+      if (u.hash && u.href.split('#')[0] === location.href.split('#')[0]) return;  // within the page
+    } catch (_) {}
+    e.preventDefault();
+    post({ kind: 'link', text: hasScheme(raw) ? raw : url, url: url, type: 'link' }).then((ok) => {
+      if (ok) location.href = url;
+    }, () => {});
+  }, true);
+  window.addEventListener('submit', (e) => {
+    const f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement)) return;
+    const post_ = (f.getAttribute('method') || 'get').toLowerCase() === 'post';
+    const query = new URLSearchParams(new FormData(f)).toString();
+    const raw = (f.getAttribute('action') || '').trim();
+    let url = f.action;
+    let text = raw && hasScheme(raw) ? raw : url;
+    if (!post_) {
+      try { const u = new URL(url); u.search = query; url = u.href; } catch (_) {}
+      text = text.split('?')[0] + (query ? '?' + query : '');
+    }
+    e.preventDefault();
+    post({ kind: 'link', text: text, url: url, type: 'form', method: post_ ? 'POST' : 'GET', body: post_ ? query : '' })
+      .then((ok) => { if (ok) HTMLFormElement.prototype.submit.call(f); }, () => {});
+  }, true);
+  let timer = 0;
+  const geometry = () => {
+    timer = 0;
+    const d = document.documentElement;
+    if (!d) return;
+    post({ kind: 'geometry', x: window.scrollX, y: window.scrollY,
+           w: Math.max(d.scrollWidth, window.innerWidth), h: Math.max(d.scrollHeight, window.innerHeight) });
+  };
+  const soon = () => { if (!timer) timer = setTimeout(geometry, 16); };
+  window.addEventListener('scroll', soon, true);
+  window.addEventListener('resize', soon);
+  window.addEventListener('load', soon);
+  document.addEventListener('input', soon, true);  // typed text changes no node
+  const watch = () => {
+    new MutationObserver(soon).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    soon();
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch); else watch();
+  const editable = (t) => !!t && (t.isContentEditable || t.tagName === 'TEXTAREA' ||
+      (t.tagName === 'INPUT' && !/^(button|submit|reset|checkbox|radio|file|image|range|color|hidden)$/i.test(t.type)));
+  document.addEventListener('focusin', (e) => post({ kind: 'focus', editable: editable(e.target) }), true);
+  document.addEventListener('focusout', () => post({ kind: 'focus', editable: false }), true);
+})();)JS";
+
+// Runs in the page's world of every frame: the stubs of the native functions (NAMES).
+constexpr const char* kPageScriptHead = R"JS((function () {
+  const names = )JS";
+constexpr const char* kPageScriptTail = R"JS(;
+  let bridge = window.__kvxBridgeCall;
+  if (!bridge) {
+    const pending = new Map();
+    let seq = 0;
+    document.addEventListener('kvx-reply', (e) => {
+      let d;
+      try { d = JSON.parse(e.detail); } catch (_) { return; }
+      const p = pending.get(d.id);
+      if (!p) return;
+      pending.delete(d.id);
+      if (d.error !== undefined) p.reject(new Error(d.error)); else p.resolve(d.result);
+    });
+    bridge = (object, fn, args) => new Promise((resolve, reject) => {
+      const id = ++seq;
+      pending.set(id, { resolve, reject });
+      let detail;
+      try {
+        detail = JSON.stringify({ id, object, fn, args: Array.prototype.map.call(args, (v) => v === undefined ? null : v) });
+      } catch (err) { pending.delete(id); reject(err); return; }
+      document.dispatchEvent(new CustomEvent('kvx-call', { detail }));
+    });
+    Object.defineProperty(window, '__kvxBridgeCall', { value: bridge });
+  }
+  for (const n of names) {
+    const f = function () { return bridge(n[0], n[1], arguments); };
+    if (n[0]) {
+      if (typeof window[n[0]] !== 'object' || window[n[0]] === null) window[n[0]] = {};
+      window[n[0]][n[1]] = f;
+    } else {
+      window[n[1]] = f;
+    }
+  }
+})();)JS";
+
+struct Engine {
+  bool started = false;
+  bool ok = false;
+  WebKitWebContext* context = nullptr;
+  std::string userAgent;
+};
+
+Engine& engine() {
+  static Engine e;
+  return e;
+}
+
+bool dispatchReadyGlib() {
+  bool any = false;
+  for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) any = true;
+  return any;
+}
+
+gboolean onPumpTimeout(gpointer) { return G_SOURCE_REMOVE; }
+
+void waitGlib(gcd::Duration most) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(most).count();
+  if (ms <= 0) {
+    dispatchReadyGlib();
+    return;
+  }
+  // A timeout source bounds the blocking iteration; g_main_context_wakeup ends it early.
+  GSource* t = g_timeout_source_new(static_cast<guint>(ms));
+  g_source_set_callback(t, onPumpTimeout, nullptr, nullptr);
+  g_source_attach(t, nullptr);
+  g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(t);
+  g_source_unref(t);
+}
+
+std::optional<ns::Value> jsToValue(JSCValue* v) {
+  if (!v || jsc_value_is_undefined(v) || jsc_value_is_null(v)) return ns::Value();
+  if (jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    ns::Value out(std::string(s ? s : ""));
+    g_free(s);
+    return out;
+  }
+  char* json = jsc_value_to_json(v, 0);
+  if (!json) {
+    char* s = jsc_value_to_string(v);
+    ns::Value out(std::string(s ? s : ""));
+    g_free(s);
+    return out;
+  }
+  ns::JsonReadOptions o;
+  o.allowFragments = true;
+  auto r = ns::parseJson(json, o);
+  g_free(json);
+  return r.value ? *r.value : ns::Value();
+}
+
+std::string jsString(JSCValue* obj, const char* prop) {
+  JSCValue* p = jsc_value_object_get_property(obj, prop);
+  std::string out;
+  if (p && jsc_value_is_string(p)) {
+    char* s = jsc_value_to_string(p);
+    out = s ? s : "";
+    g_free(s);
+  }
+  if (p) g_object_unref(p);
+  return out;
+}
+
+double jsNumber(JSCValue* obj, const char* prop) {
+  JSCValue* p = jsc_value_object_get_property(obj, prop);
+  double d = p && jsc_value_is_number(p) ? jsc_value_to_double(p) : 0;
+  if (p) g_object_unref(p);
+  return std::isfinite(d) ? d : 0;
+}
+
+bool jsBool(JSCValue* obj, const char* prop) {
+  JSCValue* p = jsc_value_object_get_property(obj, prop);
+  bool b = p && jsc_value_to_boolean(p);
+  if (p) g_object_unref(p);
+  return b;
+}
+
+NavigationType navigationType(WebKitNavigationType t) {
+  switch (t) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+    default: return NavigationType::Other;
+  }
+}
+
+// Waits (bounded, pumping) for an asynchronous engine answer.
+template <class T>
+bool waitFilled(const std::shared_ptr<std::optional<T>>& slot, double seconds = 5) {
+  return gcd::runMainLoopUntil([&] { return slot->has_value(); }, gcd::seconds(seconds));
+}
+
+}  // namespace
+
+struct WebView::Page::Impl {
+  WebView* owner = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  WebKitSettings* settings = nullptr;
+  uint64_t nextResource = 1;
+  bool loadFailed = false;
+  bool snapshotPending = false;
+  bool snapshotAgain = false;
+  int width = 0, height = 0;
+  uint64_t loadSeq = 0;
+  std::vector<std::string> approved;
+  std::string lastUri;  // kept for a reload once the web process is gone
+  std::string title;  // read at each finished load: the engine's own title may come later
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  std::shared_ptr<WebViewDelegate> delegate() const { return owner->delegate_.lock(); }
+
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+  static void onResourceStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*, gpointer);
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
+  static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
+  bool crashed = false;
+  void registerHandler(const std::string& name);
+};
+
+bool WebView::Page::start() {
+  Engine& e = engine();
+  if (e.started) return e.ok;
+  if (!gcd::isMainThread()) return false;
+  e.started = true;
+  const char* off = std::getenv("KVX_WEB_HEADLESS");
+  if (off && *off && std::string(off) != "0") {
+    ns::logLine("web: KVX_WEB_HEADLESS is set; web views fetch pages headless, without scripts");
+    return false;
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wl || !*wl)) {
+    ns::logLine("web: no display; web views fetch pages headless, without scripts");
+    return false;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    ns::logLine("web: the display could not be opened; web views fetch pages headless, without scripts");
+    return false;
+  }
+  // Nothing of the engine goes under the home folder; one context, so one cookie store.
+  e.context = webkit_web_context_new_ephemeral();
+  WebKitSettings* s = webkit_settings_new();
+  e.userAgent = webkit_settings_get_user_agent(s);
+  g_object_unref(s);
+  auto pump = std::make_shared<gcd::MainLoopPump>();
+  pump->dispatchReady = dispatchReadyGlib;
+  pump->waitAtMost = waitGlib;
+  pump->wake = [] { g_main_context_wakeup(nullptr); };
+  gcd::setMainLoopPump(pump);
+  e.ok = true;
+  return true;
+}
+
+std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
+
+namespace {
+WebKitCookieManager* cookieManager() {
+  WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(engine().context);
+  return webkit_website_data_manager_get_cookie_manager(dm);
+}
+}  // namespace
+
+bool WebView::Page::setCookie(const Cookie& c) {
+  SoupCookie* sc = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(), -1);
+  if (c.expires) {
+    GDateTime* t = g_date_time_new_from_unix_utc(static_cast<gint64>(*c.expires));
+    soup_cookie_set_expires(sc, t);
+    g_date_time_unref(t);
+  }
+  soup_cookie_set_secure(sc, c.secure);
+  soup_cookie_set_http_only(sc, c.httpOnly);
+  auto done = std::make_shared<std::optional<bool>>();
+  auto* slot = new std::shared_ptr<std::optional<bool>>(done);
+  webkit_cookie_manager_add_cookie(
+      cookieManager(), sc, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<std::shared_ptr<std::optional<bool>>*>(data);
+        GError* err = nullptr;
+        bool ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(src), res, &err);
+        if (err) g_error_free(err);
+        **s = ok;
+        delete s;
+      },
+      slot);
+  soup_cookie_free(sc);
+  return waitFilled(done) && **done;
+}
+
+std::vector<Cookie> WebView::Page::allCookies() {
+  auto done = std::make_shared<std::optional<std::vector<Cookie>>>();
+  auto* slot = new std::shared_ptr<std::optional<std::vector<Cookie>>>(done);
+  webkit_cookie_manager_get_all_cookies(
+      cookieManager(), nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<std::shared_ptr<std::optional<std::vector<Cookie>>>*>(data);
+        GError* err = nullptr;
+        GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(src), res, &err);
+        if (err) g_error_free(err);
+        std::vector<Cookie> out;
+        for (GList* l = list; l; l = l->next) {
+          auto* sc = static_cast<SoupCookie*>(l->data);
+          Cookie c;
+          c.name = soup_cookie_get_name(sc);
+          c.value = soup_cookie_get_value(sc);
+          c.domain = soup_cookie_get_domain(sc);
+          c.path = soup_cookie_get_path(sc);
+          if (GDateTime* t = soup_cookie_get_expires(sc)) c.expires = static_cast<double>(g_date_time_to_unix(t));
+          c.secure = soup_cookie_get_secure(sc);
+          c.httpOnly = soup_cookie_get_http_only(sc);
+          out.push_back(std::move(c));
+        }
+        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        **s = std::move(out);
+        delete s;
+      },
+      slot);
+  waitFilled(done);
+  return done->value_or(std::vector<Cookie>{});
+}
+
+void WebView::Page::deleteAllCookies() {
+  WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(engine().context);
+  auto done = std::make_shared<std::optional<bool>>();
+  auto* slot = new std::shared_ptr<std::optional<bool>>(done);
+  webkit_website_data_manager_clear(
+      dm, WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<std::shared_ptr<std::optional<bool>>*>(data);
+        webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(src), res, nullptr);
+        **s = true;
+        delete s;
+      },
+      slot);
+  waitFilled(done);
+}
+
+// --- signals -------------------------------------------------------------------------
+
+using Impl = WebView::Page::Impl;
+
+namespace {
+void onResourceFinished(WebKitWebResource* res, gpointer data);
+void onResourceFailed(WebKitWebResource* res, GError*, gpointer data);
+}  // namespace
+
+gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  URLRequest r;
+  r.url = webkit_uri_request_get_uri(req);
+  const char* m = webkit_uri_request_get_http_method(req);
+  r.method = m && *m ? m : "GET";
+  WebView::Page& page = *d->owner->page_;
+  if (page.takeApproval(r.url)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // A page's new window opens in this view, once the delegate agrees.
+    webkit_policy_decision_ignore(decision);
+    if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+      page.approve(r.url);
+      webkit_web_view_load_uri(d->view, r.url.c_str());
+    }
+    return TRUE;
+  }
+  if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action))))
+    webkit_policy_decision_use(decision);
+  else
+    webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  WebView* owner = d->owner;
+  if (const char* u = webkit_web_view_get_uri(d->view); u && *u) d->lastUri = u;
+  if (event == WEBKIT_LOAD_STARTED) {
+    d->loadFailed = false;
+    ++d->loadSeq;
+    owner->loading_ = true;
+    if (auto del = d->delegate()) del->webViewDidStartLoad(*owner);
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    if (d->loadFailed) return;
+    uint64_t seq = d->loadSeq;
+    std::weak_ptr<bool> alive = d->alive;
+    owner->page_->evaluate("document.title", [d, seq, alive](const std::optional<ns::Value>& r, const std::optional<std::string>&) {
+      if (alive.expired() || seq != d->loadSeq || d->loadFailed) return;
+      d->title = r && r->isText() ? r->stringValue() : std::string();
+      d->owner->loading_ = false;
+      d->owner->page_->snapshot();
+      if (auto del = d->delegate()) del->webViewDidFinishLoad(*d->owner);
+    });
+  }
+}
+
+gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  d->loadFailed = true;
+  WebError e;
+  bool cancelled = error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  e.code = cancelled ? kWebErrorCancelled : (error ? -std::abs(static_cast<int64_t>(error->code)) - 1000 : -1);
+  e.description = error ? error->message : "load failed";
+  e.url = uri ? uri : "";
+  d->owner->fail(e);
+  return TRUE;  // no engine error page
+}
+
+void Impl::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  WebError e;
+  e.code = -1005;
+  e.description = reason == WEBKIT_WEB_PROCESS_CRASHED           ? "the web process crashed"
+                  : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
+                                                                      : "the web process was ended";
+  e.url = d->owner->URL();
+  d->loadFailed = true;
+  d->crashed = true;
+  ns::logLine("web: " + e.description + " (" + e.url + ")");
+  d->owner->fail(e);
+}
+
+namespace {
+struct ResourceTag {
+  std::weak_ptr<bool> alive;
+  Impl* impl;
+  uint64_t id;
+  bool done = false;
+};
+
+void resourceEnded(WebKitWebResource* res, bool failed) {
+  auto* tag = static_cast<ResourceTag*>(g_object_get_data(G_OBJECT(res), "kvx-resource"));
+  if (!tag || tag->done || tag->alive.expired()) return;
+  tag->done = true;
+  if (auto del = tag->impl->delegate()) del->webViewDidFinishResource(*tag->impl->owner, tag->id, failed);
+}
+
+void onResourceFinished(WebKitWebResource* res, gpointer) { resourceEnded(res, false); }
+void onResourceFailed(WebKitWebResource* res, GError*, gpointer) { resourceEnded(res, true); }
+}  // namespace
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+void Impl::onResourceStarted(WebKitWebView*, WebKitWebResource* res, WebKitURIRequest* req, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  auto* tag = new ResourceTag{d->alive, d, d->nextResource++};
+  g_object_set_data_full(G_OBJECT(res), "kvx-resource", tag, [](gpointer p) { delete static_cast<ResourceTag*>(p); });
+  g_signal_connect(res, "finished", G_CALLBACK(onResourceFinished), nullptr);
+  g_signal_connect(res, "failed", G_CALLBACK(onResourceFailed), nullptr);
+  if (auto del = d->delegate()) del->webViewDidStartResource(*d->owner, tag->id, webkit_uri_request_get_uri(req));
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+gboolean Impl::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  std::string message = webkit_script_dialog_get_message(dialog);
+  auto del = d->delegate();
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      if (del) del->runJavaScriptAlert(*d->owner, message);
+      return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM: {
+      if (!del) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        return TRUE;
+      }
+      // The page waits until the dialog is closed; the answer may come later.
+      webkit_script_dialog_ref(dialog);
+      auto once = std::make_shared<bool>(false);
+      del->runJavaScriptConfirm(*d->owner, message, [dialog, once](bool yes) {
+        if (*once) return;
+        *once = true;
+        webkit_script_dialog_confirm_set_confirmed(dialog, yes);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+      });
+      return TRUE;
+    }
+    default:
+      return TRUE;  // prompts and leave-page questions: dismissed
+  }
+}
+
+gboolean Impl::onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* d = static_cast<Impl*>(data);
+  WebView* owner = d->owner;
+  std::string kind = jsString(value, "kind");
+  JSCContext* ctx = jsc_value_get_context(value);
+  auto answer = [&](JSCValue* v) {
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+  };
+  if (kind == "call") {
+    ScriptCall c;
+    c.object = jsString(value, "object");
+    c.function = jsString(value, "fn");
+    c.origin = jsString(value, "origin");
+    c.mainFrame = jsBool(value, "top");
+    auto args = ns::parseJson(jsString(value, "args"));
+    if (args.value && args.value->isArray()) c.arguments = args.value->array();
+    std::shared_ptr<bool> alive = d->alive;
+    std::optional<std::string> r = owner->callNative(c);
+    if (!*alive) return TRUE;
+    answer(r ? jsc_value_new_string(ctx, r->c_str()) : jsc_value_new_null(ctx));
+    return TRUE;
+  }
+  if (kind == "link") {
+    URLRequest r;
+    r.url = jsString(value, "text");
+    r.method = jsString(value, "method");
+    if (r.method.empty()) r.method = "GET";
+    r.body = jsString(value, "body");
+    NavigationType t = jsString(value, "type") == "form" ? NavigationType::FormSubmitted : NavigationType::LinkClicked;
+    std::shared_ptr<bool> alive = d->alive;
+    bool ok = owner->askDelegate(r, t);
+    if (!*alive) return TRUE;
+    if (ok) owner->page_->approve(jsString(value, "url"));
+    answer(jsc_value_new_boolean(ctx, ok));
+    return TRUE;
+  }
+  if (kind == "geometry") {
+    owner->pageGeometry(jsNumber(value, "x"), jsNumber(value, "y"), jsNumber(value, "w"), jsNumber(value, "h"));
+  } else if (kind == "focus") {
+    owner->pageFocus(jsBool(value, "editable"));
+  }
+  answer(jsc_value_new_null(ctx));
+  return TRUE;
+}
+
+namespace {
+struct HandlerTag {
+  Impl* impl;
+  std::string name;
+};
+}  // namespace
+
+void Impl::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  // window.webkit.messageHandlers.NAME.postMessage from the page's own world.
+  auto* tag = static_cast<HandlerTag*>(data);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  auto body = jsToValue(webkit_javascript_result_get_js_value(result));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  tag->impl->owner->postMessageFromPage(tag->name, body.value_or(ns::Value()));
+}
+
+void Impl::registerHandler(const std::string& name) {
+  if (!webkit_user_content_manager_register_script_message_handler(content, name.c_str())) return;
+  auto* tag = new HandlerTag{this, name};
+  g_signal_connect_data(content, ("script-message-received::" + name).c_str(), G_CALLBACK(onPageMessage), tag,
+                        [](gpointer p, GClosure*) { delete static_cast<HandlerTag*>(p); }, GConnectFlags(0));
+}
+
+WebView::Page::Page(WebView& owner) : impl(std::make_unique<Impl>()) {
+  Impl& d = *impl;
+  d.owner = &owner;
+  d.content = webkit_user_content_manager_new();
+  d.settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(d.settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(d.settings, FALSE);
+  d.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine().context, "settings", d.settings,
+                                        "user-content-manager", d.content, nullptr));
+  g_object_ref_sink(d.view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(d.content, kHandler, kWorld);
+  g_signal_connect(d.content, "script-message-with-reply-received::kvxBridge", G_CALLBACK(Impl::onBridgeMessage), &d);
+  g_signal_connect(d.view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), &d);
+  g_signal_connect(d.view, "load-changed", G_CALLBACK(Impl::onLoadChanged), &d);
+  g_signal_connect(d.view, "load-failed", G_CALLBACK(Impl::onLoadFailed), &d);
+  g_signal_connect(d.view, "web-process-terminated", G_CALLBACK(Impl::onWebProcessTerminated), &d);
+  g_signal_connect(d.view, "resource-load-started", G_CALLBACK(Impl::onResourceStarted), &d);
+  g_signal_connect(d.view, "script-dialog", G_CALLBACK(Impl::onScriptDialog), &d);
+  for (auto& [name, h] : owner.handlers_) d.registerHandler(name);
+  d.window = gtk_offscreen_window_new();
+  gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
+  gtk_widget_show_all(d.window);
+}
+
+WebView::Page::~Page() {
+  Impl& d = *impl;
+  *d.alive = false;
+  g_signal_handlers_disconnect_by_data(d.view, &d);
+  g_signal_handlers_disconnect_by_data(d.content, &d);
+  g_signal_handlers_disconnect_matched(d.content, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(Impl::onPageMessage), nullptr);
+  webkit_web_view_stop_loading(d.view);
+  gtk_widget_destroy(d.window);
+  g_object_unref(d.view);
+  g_object_unref(d.content);
+  g_object_unref(d.settings);
+}
+
+void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& html, const std::string& userAgent) {
+  webkit_settings_set_user_agent(impl->settings, userAgent.c_str());
+  if (html) {
+    webkit_web_view_load_html(impl->view, html->c_str(), r.url == "about:blank" ? nullptr : r.url.c_str());
+    return;
+  }
+  WebKitURIRequest* req = webkit_uri_request_new(r.url.c_str());
+  if (SoupMessageHeaders* h = webkit_uri_request_get_http_headers(req))
+    for (auto& [k, v] : r.headers) soup_message_headers_replace(h, k.c_str(), v.c_str());
+  webkit_web_view_load_request(impl->view, req);
+  g_object_unref(req);
+}
+
+void WebView::Page::stop() { webkit_web_view_stop_loading(impl->view); }
+void WebView::Page::reload(const std::string& ua) {
+  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  if (impl->crashed) {
+    // A new web process for the page the old one showed.
+    impl->crashed = false;
+    std::string u = uri();
+    webkit_web_view_load_uri(impl->view, u.c_str());
+    return;
+  }
+  webkit_web_view_reload(impl->view);
+}
+void WebView::Page::goBack(const std::string& ua) {
+  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  webkit_web_view_go_back(impl->view);
+}
+void WebView::Page::goForward(const std::string& ua) {
+  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  webkit_web_view_go_forward(impl->view);
+}
+void WebView::Page::approve(const std::string& url) {
+  impl->approved.push_back(url);
+  if (impl->approved.size() > 8) impl->approved.erase(impl->approved.begin());
+}
+
+bool WebView::Page::takeApproval(const std::string& url) {
+  // The engine may normalise what it was given ("http://host" to "http://host/").
+  auto& a = impl->approved;
+  for (auto it = a.begin(); it != a.end(); ++it) {
+    if (*it == url || *it + "/" == url) {
+      a.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string WebView::Page::backUri() const {
+  WebKitBackForwardListItem* i = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(impl->view));
+  return i ? webkit_back_forward_list_item_get_uri(i) : "";
+}
+
+std::string WebView::Page::forwardUri() const {
+  WebKitBackForwardListItem* i = webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(impl->view));
+  return i ? webkit_back_forward_list_item_get_uri(i) : "";
+}
+
+bool WebView::Page::canGoBack() const { return webkit_web_view_can_go_back(impl->view); }
+bool WebView::Page::canGoForward() const { return webkit_web_view_can_go_forward(impl->view); }
+std::string WebView::Page::uri() const {
+  const char* u = webkit_web_view_get_uri(impl->view);
+  return u && *u ? std::string(u) : impl->lastUri;
+}
+std::string WebView::Page::title() const {
+  const char* t = webkit_web_view_get_title(impl->view);
+  return t && *t ? std::string(t) : impl->title;
+}
+
+namespace {
+struct ScriptTag {
+  std::weak_ptr<bool> alive;
+  WebView::Page::Completion done;
+};
+
+void scriptDone(GObject* src, GAsyncResult* res, gpointer data, bool call) {
+  std::unique_ptr<ScriptTag> tag(static_cast<ScriptTag*>(data));
+  GError* err = nullptr;
+  JSCValue* v = call ? webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err)
+                     : webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, &err);
+  if (tag->alive.expired() || !tag->done) {
+    if (v) g_object_unref(v);
+    if (err) g_error_free(err);
+    return;
+  }
+  if (err) {
+    std::string msg = err->message;
+    g_error_free(err);
+    tag->done(std::nullopt, msg);
+    return;
+  }
+  auto value = jsToValue(v);
+  if (v) g_object_unref(v);
+  tag->done(value, std::nullopt);
+}
+}  // namespace
+
+void WebView::Page::evaluate(const std::string& script, Completion done) {
+  auto* tag = new ScriptTag{impl->alive, std::move(done)};
+  webkit_web_view_evaluate_javascript(
+      impl->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) { scriptDone(src, res, data, false); }, tag);
+}
+
+void WebView::Page::callFunction(const std::string& name, const std::string& jsonArgument, Completion done) {
+  auto* tag = new ScriptTag{impl->alive, std::move(done)};
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&b, "{sv}", "n", g_variant_new_string(name.c_str()));
+  g_variant_builder_add(&b, "{sv}", "j", g_variant_new_string(jsonArgument.c_str()));
+  const char* body =
+      "const f = window[n];"
+      "if (typeof f !== 'function') throw new Error('no page function ' + n);"
+      "return await f(JSON.parse(j));";
+  webkit_web_view_call_async_javascript_function(
+      impl->view, body, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) { scriptDone(src, res, data, true); }, tag);
+}
+
+void WebView::Page::installFunctions() {
+  Impl& d = *impl;
+  ns::Array names;
+  for (auto& [key, f] : d.owner->functions_) names.push_back(ns::Array{ns::Value(key.first), ns::Value(key.second)});
+  std::string pageScript = std::string(kPageScriptHead) + ns::toJson(ns::Value(names)).text.value_or("[]") + kPageScriptTail;
+  webkit_user_content_manager_remove_all_scripts(d.content);
+  WebKitUserScript* ws = webkit_user_script_new_for_world(kWorldScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(d.content, ws);
+  webkit_user_script_unref(ws);
+  WebKitUserScript* ps = webkit_user_script_new(pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(d.content, ps);
+  webkit_user_script_unref(ps);
+  // The page on screen gets the new names at once.
+  if (!uri().empty()) evaluate(pageScript, nullptr);
+}
+
+void WebView::Page::resize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == impl->width && height == impl->height) return;
+  impl->width = width;
+  impl->height = height;
+  gtk_widget_set_size_request(GTK_WIDGET(impl->view), width, height);
+  gtk_window_resize(GTK_WINDOW(impl->window), width, height);
+}
+
+void WebView::Page::snapshot() {
+  Impl& d = *impl;
+  if (d.snapshotPending) {
+    d.snapshotAgain = true;  // the page changed while one was taken
+    return;
+  }
+  d.snapshotPending = true;
+  struct Tag {
+    std::weak_ptr<bool> alive;
+    Impl* impl;
+  };
+  auto* tag = new Tag{d.alive, &d};
+  webkit_web_view_get_snapshot(
+      d.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Tag> t(static_cast<Tag*>(data));
+        GError* err = nullptr;
+        cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        if (err) g_error_free(err);
+        if (t->alive.expired()) {
+          if (s) cairo_surface_destroy(s);
+          return;
+        }
+        Impl& d = *t->impl;
+        d.snapshotPending = false;
+        if (s) {
+          cg::ImagePtr img;
+          if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
+            img = std::make_shared<cg::Image>(s, 1.0);
+          } else {
+            // Copied into an image surface, which the layer draws.
+            cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height);
+            cairo_t* cr = cairo_create(copy);
+            cairo_set_source_surface(cr, s, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            img = std::make_shared<cg::Image>(copy, 1.0);
+            cairo_surface_destroy(copy);
+          }
+          cairo_surface_destroy(s);
+          d.owner->snapshotTaken(std::move(img));
+        }
+        if (d.snapshotAgain) {
+          d.snapshotAgain = false;
+          d.owner->page_->snapshot();
+        }
+      },
+      tag);
+}
+
+void WebView::Page::scrollTo(double x, double y) {
+  evaluate("window.scrollTo(" + std::to_string(x) + "," + std::to_string(y) + ")", nullptr);
+}
+
+void WebView::Page::mouse(int kind, double x, double y) {
+  GtkWidget* w = GTK_WIDGET(impl->view);
+  GdkWindow* win = gtk_widget_get_window(w);
+  if (!win) return;
+  GdkDisplay* display = gtk_widget_get_display(w);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkEvent* ev = gdk_event_new(kind == 0 ? GDK_BUTTON_PRESS : kind == 1 ? GDK_MOTION_NOTIFY : GDK_BUTTON_RELEASE);
+  if (kind == 1) {
+    ev->motion.window = GDK_WINDOW(g_object_ref(win));
+    ev->motion.time = GDK_CURRENT_TIME;
+    ev->motion.x = x;
+    ev->motion.y = y;
+    ev->motion.x_root = x;
+    ev->motion.y_root = y;
+    ev->motion.state = GDK_BUTTON1_MASK;
+  } else {
+    ev->button.window = GDK_WINDOW(g_object_ref(win));
+    ev->button.time = GDK_CURRENT_TIME;
+    ev->button.x = x;
+    ev->button.y = y;
+    ev->button.x_root = x;
+    ev->button.y_root = y;
+    ev->button.button = 1;
+    ev->button.state = kind == 2 ? GDK_BUTTON1_MASK : 0;
+  }
+  gdk_event_set_device(ev, pointer);
+  if (kind == 0) gtk_widget_grab_focus(w);
+  gtk_widget_event(w, ev);
+  gdk_event_free(ev);
+}
+
+void WebView::Page::insertText(const std::string& text) {
+  webkit_web_view_execute_editing_command_with_argument(impl->view, "InsertText", text.c_str());
+}
+
+void WebView::Page::pressReturn() {
+  GtkWidget* w = GTK_WIDGET(impl->view);
+  GdkWindow* win = gtk_widget_get_window(w);
+  if (!win) return;
+  GdkDevice* kb = gdk_seat_get_keyboard(gdk_display_get_default_seat(gtk_widget_get_display(w)));
+  for (GdkEventType t : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(t);
+    ev->key.window = GDK_WINDOW(g_object_ref(win));
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.keyval = GDK_KEY_Return;
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gtk_widget_get_display(w)), GDK_KEY_Return, &keys, &n) && n > 0)
+      ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(ev, kb);
+    gtk_widget_event(w, ev);
+    gdk_event_free(ev);
+  }
+}
+
+void WebView::Page::registerHandler(const std::string& name) { impl->registerHandler(name); }
+
+void WebView::Page::terminate() { webkit_web_view_terminate_web_process(impl->view); }
+
+}  // namespace web

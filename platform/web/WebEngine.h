@@ -1,0 +1,61 @@
+#pragma once
+// The engine's side of a web view: one offscreen WebKitGTK view, its settings and user
+// content. Private to this folder; nothing of GTK shows here.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "WebView.h"
+
+namespace web {
+
+struct WebView::Page {
+  // Starts GTK and the shared engine context once (main thread only); false without a
+  // display, logged once.
+  static bool start();
+  static std::string defaultUserAgent();
+  static bool setCookie(const Cookie& c);
+  static std::vector<Cookie> allCookies();
+  static void deleteAllCookies();
+
+  explicit Page(WebView& owner);
+  ~Page();
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  void load(const URLRequest& r, const std::optional<std::string>& html, const std::string& userAgent);
+  void stop();
+  void reload(const std::string& userAgent);
+  void goBack(const std::string& userAgent);
+  void goForward(const std::string& userAgent);
+  bool canGoBack() const;
+  bool canGoForward() const;
+  std::string uri() const;
+  std::string title() const;
+  // The delegate already allowed the navigation to url (the next one there is not asked again).
+  void approve(const std::string& url);
+  bool takeApproval(const std::string& url);
+  std::string backUri() const;
+  std::string forwardUri() const;
+
+  using Completion = std::function<void(const std::optional<ns::Value>&, const std::optional<std::string>&)>;
+  void evaluate(const std::string& script, Completion done);
+  void callFunction(const std::string& name, const std::string& jsonArgument, Completion done);
+  // Rebuilds the scripts that name the native functions, for new pages and this one.
+  void installFunctions();
+  void resize(int width, int height);
+  void snapshot();
+  void scrollTo(double x, double y);
+  // kind 0 press, 1 move, 2 release; view coordinates.
+  void mouse(int kind, double x, double y);
+  void insertText(const std::string& text);
+  void pressReturn();
+  void terminate();
+  void registerHandler(const std::string& name);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace web

@@ -1,0 +1,337 @@
+// The web view with its engine, against pages of a loopback server. Each test needs a
+// display (ctest runs this program under xvfb-run when none is set) and skips without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "WebTestPages.h"
+#include "WebView.h"
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "kvx_testing.h"
+#include "ui/TestDriver.h"
+#include "ui/TextInput.h"
+#include "ui/Window.h"
+
+namespace {
+
+// One cookie store for all views, empty for each test.
+const bool kReset = kvx::testing::registerReset("web-cookies", [] { web::CookieStore::shared().deleteAllCookies(); });
+
+struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
+  std::vector<std::string> calls;
+  std::vector<std::pair<std::string, web::NavigationType>> asked;
+  std::vector<web::WebError> errors;
+  std::vector<std::string> refuse;  // texts refused
+  int resourcesStarted = 0, resourcesEnded = 0, scrolls = 0;
+  std::vector<std::string> alerts;
+  std::function<void(bool)> pendingConfirm;
+  std::string confirmMessage;
+  bool shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& r, web::NavigationType t) override {
+    asked.emplace_back(r.url, t);
+    for (auto& x : refuse)
+      if (r.url == x) return false;
+    return true;
+  }
+  void webViewDidStartLoad(web::WebView&) override { calls.push_back("start"); }
+  void webViewDidFinishLoad(web::WebView&) override { calls.push_back("finish"); }
+  void didFailLoadWithError(web::WebView&, const web::WebError& e) override {
+    calls.push_back("fail");
+    errors.push_back(e);
+  }
+  void webViewDidStartResource(web::WebView&, uint64_t, const std::string&) override { ++resourcesStarted; }
+  void webViewDidFinishResource(web::WebView&, uint64_t, bool) override { ++resourcesEnded; }
+  void runJavaScriptAlert(web::WebView&, const std::string& m) override { alerts.push_back(m); }
+  void runJavaScriptConfirm(web::WebView&, const std::string& m, std::function<void(bool)> answer) override {
+    confirmMessage = m;
+    pendingConfirm = std::move(answer);
+  }
+  void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
+  size_t finishes() const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), "finish")); }
+};
+
+class WebEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    spy = std::make_shared<Spy>();
+    window = std::make_shared<ui::Window>(cg::Rect{0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    view = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+    view->setDelegate(spy);
+    window->addSubview(view);
+  }
+  // Loads and waits for the finish (bounded).
+  void load(const std::string& url) {
+    size_t before = spy->finishes();
+    view->loadRequest({url});
+    ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before && !view->isLoading(); }))
+        << "no finished load of " << url;
+  }
+  std::string js(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+  bool waitJs(const std::string& script, const std::string& want) {
+    return web::WebView::waitFor([&] { return js(script) == want; });
+  }
+  void png(const std::string& name) {
+    if (const char* dir = std::getenv("KVX_PNG_DIR")) ui::TestDriver().writeScreenPNG(std::string(dir) + "/" + name);
+  }
+
+  web::testing::PageServer server;
+  std::shared_ptr<Spy> spy;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<web::WebView> view;
+};
+
+const char* kInputPage = R"(<html><head><title>输入</title><style>body{margin:0}</style></head><body>
+<div id="red" style="position:absolute;left:20px;top:20px;width:100px;height:100px;background:#f00"></div>
+<input id="f" style="position:absolute;left:20px;top:200px;width:200px;height:40px;font-size:20px">
+<div id="hit" style="position:absolute;left:20px;top:300px;width:120px;height:60px;background:#00f"
+     onclick="this.style.background='#0f0'; document.title='clicked ' + event.clientX + ',' + event.clientY"></div>
+</body></html>)";
+
+TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
+  server.page("/input.html", kInputPage);
+  load(server.url("/input.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->pageSnapshot() != nullptr; }));
+  ui::TestDriver driver;
+  auto shot = driver.renderScreen(1);
+  ASSERT_TRUE(shot);
+  auto red = shot->pixelAt(70, 70);
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g, 50);
+  auto white = shot->pixelAt(300, 100);
+  EXPECT_GT(white.g, 200);
+  png("web_input_loaded.png");
+
+  // A tap is a click at the same point of the page; the page's change shows in the layer.
+  uint64_t shots = view->snapshotCount();
+  driver.tapAt({80, 330});
+  ASSERT_TRUE(waitJs("document.title", "clicked 80,330"));
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    auto s = ui::TestDriver().renderScreen(1);
+    return view->snapshotCount() > shots && s->pixelAt(80, 330).g > 200 && s->pixelAt(80, 330).b < 50;
+  }));
+
+  // Tapping the field focuses it; typed text (CJK too) reaches it; Return reaches the page.
+  driver.tapAt({100, 220});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->pageFieldFocused(); }));
+  ASSERT_NE(view->textInputProxy(), nullptr);
+  EXPECT_TRUE(view->textInputProxy()->isFirstResponder());
+  js("document.getElementById('f').addEventListener('keydown', e => { if (e.key === 'Enter') document.title = 'enter'; })");
+  shots = view->snapshotCount();
+  driver.type(view->textInputProxy(), "ab 行情");
+  EXPECT_TRUE(waitJs("document.getElementById('f').value", "ab 行情"));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->snapshotCount() > shots; }));  // the text shows
+  driver.typeReturn(view->textInputProxy());
+  EXPECT_TRUE(waitJs("document.title", "enter"));
+  png("web_input_typed.png");
+}
+
+TEST_F(WebEngine, NavigationAsksTheDelegateWithRawLinksAndReportsLoads) {
+  server.page("/links.html", R"(<html><head><title>links</title></head><body>
+<a id="tel" href="http://tel:13800000000" style="position:absolute;left:10px;top:10px;width:200px;height:30px;display:block">tel</a>
+<a id="stock" href="http://stock:600000">stock</a>
+<a id="open" href="http://browseropen:https://example.com/a?b=1">open</a>
+<a id="act" href="HTTP://action:10061/?url=x&amp;&amp;a=1">action</a>
+<a id="next" href="next.html?x=1">next</a>
+<form id="form" action="next.html" method="get"><input name="q" value="行 1"></form>
+<img src="missing.png"></body></html>)");
+  server.page("/next.html", "<html><head><title>next</title></head><body>next</body></html>");
+  server.page("/slow.html", "<html><head><title>slow</title></head><body>slow</body></html>");
+  view->customUserAgent = "kvx-agent " + web::WebView::engineUserAgent();
+  EXPECT_NE(web::WebView::engineUserAgent().find("AppleWebKit"), std::string::npos);
+  load(server.url("/links.html"));
+  EXPECT_EQ(spy->calls, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(view->title(), "links");
+  EXPECT_EQ(view->URL(), server.url("/links.html"));
+  // The page and its image: each started and ended (the image failed with 404 or not).
+  EXPECT_TRUE(web::WebView::waitFor([&] { return spy->resourcesStarted >= 2 && spy->resourcesEnded == spy->resourcesStarted; }));
+  for (auto& r : server.seen()) EXPECT_EQ(r.userAgent, view->customUserAgent) << r.path;
+
+  // Links that are no URL for the engine reach the delegate as written; refused, nothing loads.
+  spy->refuse = {"http://tel:13800000000", "http://stock:600000", "http://browseropen:https://example.com/a?b=1",
+                 "HTTP://action:10061/?url=x&&a=1"};
+  spy->asked.clear();
+  ui::TestDriver().tapAt({50, 25});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->asked.size() == 1; }));
+  for (const char* id : {"stock", "open", "act"}) js(std::string("document.getElementById('") + id + "').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->asked.size() >= 4; }));
+  ASSERT_EQ(spy->asked.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(spy->asked[i].first, spy->refuse[i]);
+    EXPECT_EQ(spy->asked[i].second, web::NavigationType::LinkClicked);
+  }
+  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(view->URL(), server.url("/links.html"));
+  EXPECT_EQ(spy->finishes(), 1u);
+
+  // A relative link is asked as the absolute URL and loads; a form as FormSubmitted.
+  js("document.getElementById('next').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() == 2; }));
+  EXPECT_EQ(spy->asked.back().first, server.url("/next.html?x=1"));
+  EXPECT_EQ(spy->asked.back().second, web::NavigationType::LinkClicked);
+  EXPECT_EQ(view->URL(), server.url("/next.html?x=1"));
+  EXPECT_TRUE(view->canGoBack());
+  view->goBack();
+  EXPECT_EQ(spy->asked.back().second, web::NavigationType::BackForward);
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->URL() == server.url("/links.html") && !view->isLoading(); }));
+  EXPECT_TRUE(web::WebView::waitFor([&] { return view->canGoForward(); }));
+  ASSERT_TRUE(waitJs("document.title", "links"));
+  js("document.getElementById('form').requestSubmit()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->URL().find("/next.html?q=") != std::string::npos && !view->isLoading(); }));
+  EXPECT_EQ(spy->asked.back().second, web::NavigationType::FormSubmitted);
+  EXPECT_EQ(spy->asked.back().first, server.url("/next.html?q=%E8%A1%8C+1"));
+  // A script's navigation is asked too; refused, it stays.
+  spy->refuse = {server.url("/slow.html")};
+  js("location.href = '/slow.html'");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->asked.back().first == server.url("/slow.html"); }));
+  EXPECT_EQ(spy->asked.back().second, web::NavigationType::Other);
+
+  // A load stopped, and one replaced by a newer navigation, fail with -999.
+  spy->refuse.clear();
+  server.holdBack("/slow.html");
+  spy->errors.clear();
+  view->loadRequest({server.url("/slow.html")});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return server.seen().back().path == "/slow.html"; }));
+  view->stopLoading();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !spy->errors.empty(); }));
+  EXPECT_EQ(spy->errors.back().code, web::kWebErrorCancelled);
+  EXPECT_FALSE(view->isLoading());
+  view->loadRequest({server.url("/slow.html?2")});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return server.seen().back().path == "/slow.html?2"; }));
+  size_t failures = spy->errors.size();
+  load(server.url("/next.html"));
+  ASSERT_EQ(spy->errors.size(), failures + 1);
+  EXPECT_EQ(spy->errors.back().code, web::kWebErrorCancelled);
+  server.release();
+}
+
+TEST_F(WebEngine, ScriptsBridgeDialogsAndPageFunctions) {
+  server.page("/bridge.html", R"JS(<html><head><title>bridge</title><script>
+function pageDouble(arg) { return { twice: arg.n * 2, name: arg.name }; }
+async function pageLater(arg) { return arg + '!'; }
+async function run() {
+  const a = await MyWebView.kvxCallNativeFuctionFromWeb('reqlocal', '{"devicemodel":""}');
+  const b = await onWebdataEncrypt('secret');
+  const c = await MyWebView.kvxCallNativeFuctionFromWeb('tel', 'x');
+  window.results = [a, b, c];
+  window.webkit.messageHandlers.pageLog.postMessage({ done: true, n: 3 });
+}
+</script></head><body onload="run()">bridge</body></html>)JS");
+  std::vector<web::ScriptCall> calls;
+  view->addScriptFunction("MyWebView", "kvxCallNativeFuctionFromWeb", [&](const web::ScriptCall& c) -> std::optional<std::string> {
+    calls.push_back(c);
+    if (c.textArgument(0) == "reqlocal") return std::string(R"({"DEVICEMODEL":"kvx"})");
+    return std::nullopt;
+  });
+  view->addScriptFunction("", "onWebdataEncrypt", [&](const web::ScriptCall& c) -> std::optional<std::string> {
+    calls.push_back(c);
+    return "enc(" + c.textArgument(0) + ")";
+  });
+  std::vector<ns::Value> logged;
+  view->addScriptMessageHandler("pageLog", [&](const web::ScriptMessage& m) { logged.push_back(m.body); });
+  load(server.url("/bridge.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !logged.empty(); }));
+  EXPECT_EQ(js("window.results[0]"), R"({"DEVICEMODEL":"kvx"})");
+  EXPECT_EQ(js("window.results[1]"), "enc(secret)");
+  EXPECT_EQ(js("String(window.results[2])"), "null");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].object, "MyWebView");
+  EXPECT_EQ(calls[0].textArgument(1), R"({"devicemodel":""})");
+  EXPECT_EQ(calls[0].origin, server.origin());
+  EXPECT_TRUE(calls[0].mainFrame);
+  EXPECT_EQ(calls[1].object, "");
+  ASSERT_TRUE(logged[0].isDictionary());
+  EXPECT_EQ(logged[0].description().find("done = 1;") != std::string::npos, true);
+  EXPECT_EQ(logged[0].description().find("n = 3;") != std::string::npos, true);
+
+  // Answers as text; "" for undefined; the asynchronous form gives values.
+  EXPECT_EQ(js("document.title"), "bridge");
+  EXPECT_EQ(js("undefined"), "");
+  EXPECT_EQ(js("1 + 2"), "3");
+  std::optional<ns::Value> got;
+  view->evaluateJavaScript("({a: [1, 'x']})", [&](auto& r, auto&) { got = r; });
+  ASSERT_TRUE(web::WebView::waitFor([&] { return got.has_value(); }));
+  EXPECT_EQ(got->description(), ns::Value(ns::Dictionary{{"a", ns::Array{1, "x"}}}).description());
+  std::optional<std::string> error;
+  view->evaluateJavaScript("throw new Error('boom')", [&](auto&, auto& e) { error = e.value_or("none"); });
+  ASSERT_TRUE(web::WebView::waitFor([&] { return error.has_value(); }));
+  EXPECT_NE(error->find("boom"), std::string::npos);
+  // A page function by name with a JSON argument; a Promise is awaited.
+  std::optional<ns::Value> doubled, later;
+  view->callPageFunction("pageDouble", ns::Dictionary{{"n", 21}, {"name", "行情"}}, [&](auto& r, auto&) { doubled = r; });
+  view->callPageFunction("pageLater", ns::Value("x"), [&](auto& r, auto&) { later = r; });
+  ASSERT_TRUE(web::WebView::waitFor([&] { return doubled && later; }));
+  EXPECT_EQ(doubled->description(), ns::Value(ns::Dictionary{{"twice", 42}, {"name", "行情"}}).description());
+  EXPECT_EQ(later->stringValue(), "x!");
+
+  // alert reaches the hook; confirm waits for the answer, also beyond the sync time-out.
+  js("alert('注意')");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !spy->alerts.empty(); }));
+  EXPECT_EQ(spy->alerts[0], "注意");
+  web::WebView::setSyncScriptTimeout(0.3);
+  EXPECT_EQ(js("window.answer = confirm('确定?'); 'done'"), "");  // timed out while the box waits
+  web::WebView::setSyncScriptTimeout(5);
+  ASSERT_TRUE(spy->pendingConfirm);
+  EXPECT_EQ(spy->confirmMessage, "确定?");
+  spy->pendingConfirm(true);
+  EXPECT_TRUE(waitJs("String(window.answer)", "true"));
+}
+
+TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
+  std::string tall = "<html><head><title>tall</title></head><body style='margin:0'>";
+  tall += "<div style='height:3000px;background:linear-gradient(#f00,#00f)'></div>";
+  tall += "<script>document.cookie = 'page=1; path=/';</script></body></html>";
+  server.page("/tall.html", tall);
+  server.page("/other.html", "<html><head><title>other</title></head><body>other</body></html>");
+  web::Cookie c;
+  c.name = "user_token";
+  c.value = "t1";
+  c.domain = "127.0.0.1";
+  c.expires = gcd::now() + 3600;
+  c.httpOnly = true;
+  ASSERT_TRUE(web::CookieStore::shared().setCookie(c));
+  auto spy2 = std::make_shared<Spy>();
+  auto second = std::make_shared<web::WebView>(cg::Rect{0, 0, 200, 200});
+  second->setDelegate(spy2);
+  second->loadRequest({server.url("/other.html")});
+  load(server.url("/tall.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy2->finishes() == 1; }));
+  EXPECT_EQ(second->title(), "other");
+  EXPECT_EQ(view->title(), "tall");
+  for (auto& r : server.seen()) EXPECT_NE(r.cookie.find("user_token=t1"), std::string::npos) << r.path;
+  bool pageCookie = false, token = false;
+  for (auto& k : web::CookieStore::shared().allCookies()) {
+    if (k.name == "page" && k.value == "1") pageCookie = true;
+    if (k.name == "user_token" && k.httpOnly && k.expires && std::abs(*k.expires - *c.expires) < 2) token = true;
+  }
+  EXPECT_TRUE(pageCookie);
+  EXPECT_TRUE(token);
+  EXPECT_EQ(js("document.cookie"), "page=1");  // HttpOnly stays from the page
+
+  // The scroll view follows the page, and scrolls it.
+  view->scrollView().setDelegate(spy);
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->scrollView().contentSize().height == 3000; }));
+  js("window.scrollTo(0, 500)");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->scrollView().contentOffset().y == 500; }));
+  EXPECT_GT(spy->scrolls, 0);
+  view->scrollView().setContentOffset({0, 1000});
+  EXPECT_TRUE(waitJs("String(window.scrollY)", "1000"));
+  uint64_t shots = view->snapshotCount();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->snapshotCount() > shots; }));
+  png("web_tall_scrolled.png");
+
+  // A crashed web process fails the page; a reload brings it back; the other view goes on.
+  spy->errors.clear();
+  view->terminateWebProcessForTesting();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !spy->errors.empty(); }));
+  EXPECT_NE(spy->errors[0].code, web::kWebErrorCancelled);
+  EXPECT_EQ(view->URL(), server.url("/tall.html"));
+  size_t before = spy->finishes();
+  view->reload();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before; }));
+  EXPECT_EQ(js("document.title"), "tall");
+  EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("document.title"), "other");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// A loopback HTTP server of test pages for the web view's tests and benchmarks: pages by
+// path, each request kept (path, user agent, cookies); a page can be held back until the
+// test releases it, so a load stays in flight without any timing.
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/TestServers.h"
+
+namespace web::testing {
+
+struct SeenRequest {
+  std::string method, path, userAgent, cookie;
+};
+
+class PageServer {
+ public:
+  PageServer() = default;
+  void page(const std::string& path, std::string html) {
+    std::lock_guard l(m_);
+    pages_[path] = std::move(html);
+  }
+  // Requests of path wait until release() (or the server goes away).
+  void holdBack(const std::string& path) {
+    std::lock_guard l(m_);
+    held_ = path;
+  }
+  void release() {
+    std::lock_guard l(m_);
+    held_.clear();
+    cv_.notify_all();
+  }
+  std::string url(const std::string& path) const { return origin() + path; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
+  std::vector<SeenRequest> seen() {
+    std::lock_guard l(m_);
+    return seen_;
+  }
+  ~PageServer() { release(); }
+
+ private:
+  static std::string header(const std::string& head, const std::string& name) {
+    std::string lower = head;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto at = lower.find("\r\n" + name + ":");
+    if (at == std::string::npos) return {};
+    auto start = head.find_first_not_of(' ', at + name.size() + 3);
+    return head.substr(start, head.find("\r\n", start) - start);
+  }
+  void serve(int fd) {
+    std::string in;
+    char buf[4096];
+    while (in.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      in.append(buf, static_cast<size_t>(n));
+    }
+    SeenRequest r;
+    r.method = in.substr(0, in.find(' '));
+    auto p = in.find(' ') + 1;
+    r.path = in.substr(p, in.find(' ', p) - p);
+    r.userAgent = header(in, "user-agent");
+    r.cookie = header(in, "cookie");
+    std::string key = r.path.substr(0, r.path.find('?'));
+    std::string body;
+    bool found = false;
+    {
+      std::unique_lock l(m_);
+      seen_.push_back(r);
+      cv_.wait_for(l, std::chrono::seconds(20), [&] { return held_ != key; });
+      auto it = pages_.find(key);
+      if (it != pages_.end()) {
+        body = it->second;
+        found = true;
+      }
+    }
+    std::string resp = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                       "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    net::testing::sendAll(fd, resp.data(), resp.size());
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::map<std::string, std::string> pages_;
+  std::vector<SeenRequest> seen_;
+  std::string held_;
+  net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};
+};
+
+}  // namespace web::testing
