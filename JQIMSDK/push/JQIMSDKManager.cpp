@@ -43,7 +43,7 @@ void JQIMSDKManager::bindingUser(const std::string& appKey, const std::optional<
 }
 
 void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
-  JQIMCallLog::note("loadConversationsWithCountFromServer");
+  JQIMCallLog::note("JQIMSDKManager.loadConversationsWithCountFromServer");
   JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
 }
 

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr const char* kPushUserKey = "PushUserCode";
-constexpr const char* kPartnerMarkerDefault = "com.brelo";
 constexpr const char* kWeChatIdDefault = "wx5f3a9c1e2b7d4a60";
 constexpr const char* kPushAppKeyDefault = "kvxmobile";
 constexpr uint64_t kLoginMasks[] = {0x40000, 0x10000, 0x9006F};
@@ -72,7 +71,7 @@ std::string actionNumberText(const std::string& link) {
   return link.substr(a, b == std::string::npos ? std::string::npos : b - a);
 }
 
-std::string partnerMarker() { return setting("kvxPartnerLinkMarker", kPartnerMarkerDefault); }
+std::string partnerMarker() { return KVXAppObj::kvxPartnerLinkMarker(); }
 
 // Allowed source applications: bundle-id prefixes (setting "kvxPartnerSourceApps"; by
 // default the partner marker itself).
@@ -384,7 +383,7 @@ void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
 void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {
   ns::Value info = n.object;
   if (auto rich = info.objectAs<JQIMSrvRichItem>()) {
-    send(10061, ns::Value("fullscreen=1&&url=" + rich->url().value_or("")));
+    send(10061, ns::Value("fullscreen=1&&url=" + rich->url.value_or("")));
     return;
   }
   const ns::Dictionary* d = info.ifDictionary();

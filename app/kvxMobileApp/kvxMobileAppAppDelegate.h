@@ -18,6 +18,7 @@
 #include <string>
 
 #include "JQIMManager.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kvxUINavigationController.h"
 #include "ui/Alert.h"

@@ -107,8 +107,6 @@ namespace {
 constexpr uint64_t kTradeLoginMask = 0x9006F;
 constexpr const char* kPartnerMarkerDefault = "com.brelo";
 
-bool startsWith(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
-
 std::string lowerText(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -171,6 +169,11 @@ void KVXAppObj::kvxAppObjCallAppViewControl(const std::string& adURL) {
   });
 }
 
+std::string KVXAppObj::kvxPartnerLinkMarker() {
+  std::string marker = KVXCSystermConfig::getStringWithKey("kvxPartnerLinkMarker").value_or("");
+  return marker.empty() ? kPartnerMarkerDefault : marker;
+}
+
 bool KVXAppObj::kvxHandleOpenURL(const std::string& url) {
   auto colon = url.find("://");
   if (colon == std::string::npos || lowerText(url.substr(0, colon)) != "kvx") return true;
@@ -178,9 +181,7 @@ bool KVXAppObj::kvxHandleOpenURL(const std::string& url) {
     heldURL_ = url;
     return true;
   }
-  std::string marker = KVXCSystermConfig::getStringWithKey("kvxPartnerLinkMarker").value_or("");
-  if (marker.empty()) marker = kPartnerMarkerDefault;
-  if (url.find(marker) != std::string::npos) {
+  if (url.find(kvxPartnerLinkMarker()) != std::string::npos) {
     kvxperformSelector(appDelegate(), ns::Value("urlschme:options:"), ns::Value(url), ns::Value());
     return true;
   }

@@ -81,6 +81,8 @@ class KVXAppObj : public ns::Object {
   // "skinType" or "ui" sets the theme; the rest goes to the router as message 3100 (an
   // outside link: the allow-list applies).
   bool kvxHandleOpenURL(const std::string& url);
+  // The text that marks a partner application's link (setting "kvxPartnerLinkMarker").
+  static std::string kvxPartnerLinkMarker();
   // Home-screen shortcuts: 3404 the watch list (12100), 3408 the search (3302), 3701 the
   // trade tab at its root.
   void kvxOpen3DTouch(int64_t number);

@@ -47,9 +47,10 @@ std::optional<uint64_t> KVXInitReportMarketMenu::OnCommNotify(const std::shared_
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nReqNo_)) return 0;
   switch (answer->GetAction()) {
     case 20190:
-      // A failed answer keeps the last menu; start-up goes on either way.
-      if (answer->GetErrorNo() >= 0)
-        if (auto grid = answer->GetArrayByName("Grid")) rows_ = *grid;
+      // A failed answer (or the channel's time-out) keeps the last menu and leaves the
+      // start-up step to its own time-out.
+      if (answer->GetErrorNo() < 0) return 1;
+      if (auto grid = answer->GetArrayByName("Grid")) rows_ = *grid;
       postInit("KVXOnInitReportMarketInfo");
       return 1;
     case 28001:
