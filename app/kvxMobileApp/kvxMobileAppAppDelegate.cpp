@@ -45,7 +45,14 @@ constexpr const char* kPriceWarnPage =
 std::function<int64_t()> g_unread;
 [[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxMobileAppAppDelegate", [] { g_unread = nullptr; });
 
+// The system settings, loaded on first need (events may come before the launch).
+std::optional<ns::Array> arraySetting(const char* key) {
+  KVXCSystermConfig::getShareClass();
+  return KVXCSystermConfig::getArrayWithKey(key);
+}
+
 std::string setting(const char* key, const char* fallback) {
+  KVXCSystermConfig::getShareClass();
   std::string v = KVXCSystermConfig::getStringWithKey(key).value_or("");
   return v.empty() ? fallback : v;
 }
@@ -78,7 +85,7 @@ std::string partnerMarker() { return KVXAppObj::kvxPartnerLinkMarker(); }
 bool sourceAllowed(const std::string& source) {
   if (source.empty()) return false;
   std::vector<std::string> allowed;
-  if (auto list = KVXCSystermConfig::getArrayWithKey("kvxPartnerSourceApps"))
+  if (auto list = arraySetting("kvxPartnerSourceApps"))
     for (const ns::Value& v : *list)
       if (!v.stringValue().empty()) allowed.push_back(v.stringValue());
   if (allowed.empty()) allowed.push_back(partnerMarker());
@@ -323,7 +330,7 @@ bool kvxMobileAppAppDelegate::kvxPushPageAllowed(const std::string& address) {
   bool ok = false;
   if (u && lower(u->scheme) == "https" && !u->host.empty()) {
     std::string host = lower(u->host);
-    if (auto hosts = KVXCSystermConfig::getArrayWithKey("kvxPushPageHosts"))
+    if (auto hosts = arraySetting("kvxPushPageHosts"))
       for (const ns::Value& h : *hosts) {
         std::string allowed = lower(h.stringValue());
         if (allowed.empty()) continue;

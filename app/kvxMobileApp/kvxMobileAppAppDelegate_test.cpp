@@ -12,6 +12,7 @@
 #include "kvxResourcePath.h"
 #include "kvxStockInfo.h"
 #include "kvxlocalHTTPServer.h"
+#include "kvxPushDataObj.h"
 #include "ui/Alert.h"
 
 namespace {
@@ -413,7 +414,7 @@ TEST_F(DelegateTest, TokensAndLocalNotifications) {
   ui::AppEvents::shared().failRemoteRegistration("no network");
   EXPECT_EQ(JQIMCallLog::last("didFailToRegisterForRemoteNotification")->args.at(1), ns::Value("no network"));
   d->didReceiveServerStatus(1);
-  EXPECT_EQ(JQIMCallLog::count("loadConversationsWithCountFromServer"), 1u);  // the binding's load only
+  EXPECT_EQ(JQIMCallLog::count("loadConversationsWithCountFromServer"), 0u);
   d->didReceiveServerStatus(0);
   EXPECT_EQ(JQIMCallLog::last("loadConversationsWithCountFromServer")->args.at(0),
             ns::Value(ns::Dictionary{{"role", "customer"}}));

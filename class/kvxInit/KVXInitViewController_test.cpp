@@ -27,7 +27,10 @@ struct StepTest : StartFixture {
       if (at == std::string_view::npos) return;
       std::string head(line.substr(0, at));
       for (int32_t bit : {1, 2, 4, 8, 0x10, 0x20})
-        if (head == "通道" + std::to_string(kvxChannelIndexOfBit(bit))) socketsMade.push_back(std::to_string(bit));
+        // The line starts with its time stamp.
+        if (head.ends_with(" 通道" + std::to_string(kvxChannelIndexOfBit(bit))) ||
+            head == "通道" + std::to_string(kvxChannelIndexOfBit(bit)))
+          socketsMade.push_back(std::to_string(bit));
     });
   }
 };

@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "kvxFuctionListObj.h"
 #include "kvxKeyChain.h"
+#include "kvxLogFile.h"
 #include "kvxMobileInitParams.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
@@ -46,14 +47,15 @@ ns::Dictionary readKeys(std::initializer_list<const char*> keys) {
   return out;
 }
 
-}  // namespace
-
-std::string kvxVersionHistoryText() {
-  return "========== kvx framework ==========\n"
-         "20161208 start-up steps each tried once with a time-out\n"
-         "20161120 load balancing through the server list\n"
-         "===================================";
+// The wrapper mirrors every save into its file store; values of earlier versions are
+// emptied in the keychain item alone.
+void saveInChainOnly(std::string_view key, const ns::Value& value) {
+  auto q = kvxKeyChain::getKeychainQuery(kvxKeyChain::itemName(key));
+  sec::itemDelete(q);
+  sec::itemAdd(q, kvxKeyChain::archive(value), sec::Accessibility::AfterFirstUnlock);
 }
+
+}  // namespace
 
 std::shared_ptr<kvxFuctionListObj> kvxInitAppParams() {
   auto params = kvxMobileInitParams::getShareInstance();
@@ -93,11 +95,11 @@ std::shared_ptr<kvxFuctionListObj> kvxInitAppParams() {
 
   // Values of earlier versions are emptied in the keychain itself; the file store keeps
   // the current ones.
-  ns::Value info = kvxKeyChain::loadEx("com.kvx.userinfo", false);
-  ns::Value mobile = kvxKeyChain::loadEx("com.kvx.logmobile", false);
-  if (!mobile.stringValue().empty()) kvxKeyChain::saveEx("com.kvx.logmobile", ns::Value(std::string()), false);
+  ns::Value info = kvxKeyChain::loadFromChain("com.kvx.userinfo");
+  ns::Value mobile = kvxKeyChain::loadFromChain("com.kvx.logmobile");
+  if (!mobile.stringValue().empty()) saveInChainOnly("com.kvx.logmobile", ns::Value(std::string()));
   if (const ns::Dictionary* d = info.ifDictionary(); d && !d->empty())
-    kvxKeyChain::saveEx("com.kvx.userinfo", ns::Value(ns::Dictionary()), false);
+    saveInChainOnly("com.kvx.userinfo", ns::Value(ns::Dictionary()));
 
   if (app) {
     app->bLeftPanelEnabled = false;

@@ -24,9 +24,6 @@ inline constexpr const char* kvxInternalVersionTag = "20161208[001]";
 // versions; returns the shared feature switches.
 std::shared_ptr<kvxFuctionListObj> kvxInitAppParams();
 
-// The framework's change history for the trace log (last ten entries between banners).
-std::string kvxVersionHistoryText();
-
 // Registers the start-up screen and the rights manager by name and makes the application
 // object run kvxInitAppParams when it is created. Safe to call more than once.
 void kvxInitInstall();

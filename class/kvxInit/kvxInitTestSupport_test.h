@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "KVXServerListDeal.h"
 #include "KVXUserInfoDeal.h"
 #include "SimServer.h"
+#include "SimStartup.h"
 #include "device/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -57,6 +59,10 @@ struct StartFixture : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(sim.start()) << sim.lastError();
+    // The start picture the app bundle ships.
+    std::filesystem::create_directories(bundle.root() / "kvx.bundle/image");
+    std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/image/Default.png",
+                               bundle.root() / "kvx.bundle/image/Default.png");
     g_nConnectMode.store(1);
     servers(true);
     kvxInitInstall();

@@ -45,7 +45,7 @@ void kvxRightsManagerObject::requestRights(const ns::Dictionary& params) {
 }
 
 bool kvxRightsManagerObject::sendWithUniqueId(const char* action) {
-  std::string id = kvxKeyChain::loadEx("com.kvx.uniqueid", false).stringValue();
+  std::string id = kvxKeyChain::loadFromChain("com.kvx.uniqueid").stringValue();
   if (id.empty()) return false;
   auto comm = kvxMoblieStockComm::getShareInstance(nSessionType_);
   if (!comm) return false;

@@ -27,10 +27,10 @@ TEST_F(RightsTest, TheFourRequestsGoOnTheInformationChannel) {
   for (int f : {41094, 42020, 44801, 42004}) ASSERT_TRUE(sim.waitForRequests(1, 5s, f)) << f;
   std::string reqno = kvxMakeReqno(*rights, 0);
   EXPECT_EQ(sim.requests(41094)[0].fields.get("Level2").text(), "1");
-  EXPECT_EQ(sim.requests(41094)[0].fields.get("Reqno").text(), reqno);
+  EXPECT_EQ(sim.requests(41094)[0].reqno, reqno);
   for (int f : {42020, 44801, 42004}) {
     EXPECT_EQ(sim.requests(f)[0].fields.get("uniqueid").text(), "U-9") << f;
-    EXPECT_EQ(sim.requests(f)[0].fields.get("Reqno").text(), reqno) << f;
+    EXPECT_EQ(sim.requests(f)[0].reqno, reqno) << f;
   }
 }
 
@@ -49,7 +49,7 @@ TEST_F(RightsTest, NothingWithoutAUniqueIdButRightsAlwaysGo) {
 TEST_F(RightsTest, AGivenReqnoReplacesTheManagersOwn) {
   kvxRightsManagerObject::kvxRequestRights({{"Reqno", "other=1"}});
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 41094));
-  EXPECT_EQ(sim.requests(41094)[0].fields.get("Reqno").text(), "other=1");
+  EXPECT_EQ(sim.requests(41094)[0].reqno, "other=1");
 }
 
 TEST_F(RightsTest, OnlyAnswersNamingTheManagerAreTaken) {

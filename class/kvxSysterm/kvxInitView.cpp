@@ -26,6 +26,9 @@ kvxInitView::kvxInitView(const cg::Rect& frame) : ui::View(frame) {
 
   jump_ = std::make_shared<ui::Button>();
   jump_->setBackgroundColor(cg::Color(0, 0, 0, 0.45));
+  // Visible over a dark picture too.
+  jump_->layer()->setBorderWidth(1);
+  jump_->layer()->setBorderColor(cg::Color(1, 1, 1, 0.7));
   jump_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
   jump_->titleLabel()->setFont(cg::Font::systemFont(13));
   jump_->layer()->setCornerRadius(kJumpHeight / 2);
@@ -50,18 +53,21 @@ const std::string& kvxInitView::tipText() const { return tip_->text(); }
 
 void kvxInitView::setupInitTimerWithTimeout(double seconds) {
   initTimer_.cancel();
+  initTimerRunning_ = true;
   busy_->startAnimating();
   std::weak_ptr<ui::View> weak = std::static_pointer_cast<ui::View>(shared_from_this());
   initTimer_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(seconds), gcd::kOneShot, [this, weak] {
     auto self = weak.lock();
     if (!self) return;
     initTimer_.cancel();
+    initTimerRunning_ = false;
     if (auto d = kvxdelegate()) d->kvxInitViewTimeOut(*this);
   });
 }
 
 void kvxInitView::endInitTimer() {
   initTimer_.cancel();
+  initTimerRunning_ = false;
   busy_->stopAnimating();
 }
 

@@ -41,7 +41,7 @@ class kvxInitView : public ui::View {
   void setupInitTimerWithTimeout(double seconds);
   // Stops the time-out and hides the busy ring.
   void endInitTimer();
-  bool isInitTimerRunning() const { return initTimer_.isValid(); }
+  bool isInitTimerRunning() const { return initTimerRunning_; }
   // Starts the skip button's count-down (once; a second call leaves it running).
   void setJumpBtnText();
   // Seconds the count-down starts from.
@@ -66,6 +66,7 @@ class kvxInitView : public ui::View {
   std::shared_ptr<ui::ActivityIndicatorView> busy_;
   std::shared_ptr<ui::Button> jump_;
   gcd::TimerSource initTimer_;
+  bool initTimerRunning_ = false;
   gcd::TimerSource jumpTimer_;
   int jumpSeconds_ = 3;
   int left_ = 0;

@@ -67,7 +67,7 @@ void kvxPushDataObj::uniqueIdReady() {
 }
 
 void kvxPushDataObj::kvxRequestUniqueId() {
-  if (!kvxKeyChain::loadEx(kUniqueIdKey, false).stringValue().empty()) return uniqueIdReady();
+  if (!kvxKeyChain::loadFromChain(kUniqueIdKey).stringValue().empty()) return uniqueIdReady();
   auto comm = kvxMoblieStockComm::getShareInstance(kInfoChannel);
   if (!comm) return;
   ns::Dictionary d;
