@@ -96,6 +96,13 @@ bool sourceAllowed(const std::string& source) {
 
 void send(int64_t msg, const ns::Value& w) { KVXUIBaseVCMsg::OnMsg(msg, w, ns::Value()); }
 
+// The chat kits first, then the application object.
+bool openChain(const std::string& url) {
+  return kits::ChatKit::shared(kits::ChatKit::Which::WeChat).handleOpenURL(url) ||
+         kits::ChatKit::shared(kits::ChatKit::Which::QQ).handleOpenURL(url) ||
+         KVXAppObj::getShareInstance()->kvxHandleOpenURL(url);
+}
+
 }  // namespace
 
 std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shared_ptr<ui::Window> w) {
@@ -236,9 +243,7 @@ void kvxMobileAppAppDelegate::createBDISDK() { BDIUtilities::shareInstance().reg
 std::optional<bool> kvxMobileAppAppDelegate::openURL(ui::Application&, const std::string& url,
                                                      const ns::Dictionary& options) {
   sourceApp_ = textOf(options, ui::OpenURLOptionsSourceApplicationKey);
-  bool ok = kits::ChatKit::shared(kits::ChatKit::Which::WeChat).handleOpenURL(url) ||
-            kits::ChatKit::shared(kits::ChatKit::Which::QQ).handleOpenURL(url) ||
-            KVXAppObj::getShareInstance()->kvxHandleOpenURL(url);
+  bool ok = openChain(url);
   ns::logIf(8, "URL " + url + " isSuc " + std::to_string(ok ? 1 : 0));
   sourceApp_.clear();
   return ok;
@@ -250,10 +255,7 @@ std::optional<bool> kvxMobileAppAppDelegate::openURL_sourceApplication(ui::Appli
   urlschme(url, ns::Value());
   bool ok = true;
   // A partner link was handled just now: the chain would open it a second time.
-  if (url.find(partnerMarker()) == std::string::npos)
-    ok = kits::ChatKit::shared(kits::ChatKit::Which::WeChat).handleOpenURL(url) ||
-         kits::ChatKit::shared(kits::ChatKit::Which::QQ).handleOpenURL(url) ||
-         KVXAppObj::getShareInstance()->kvxHandleOpenURL(url);
+  if (url.find(partnerMarker()) == std::string::npos) ok = openChain(url);
   ns::logIf(8, "url " + url + " isSuc " + std::to_string(ok ? 1 : 0));
   sourceApp_.clear();
   return ok;

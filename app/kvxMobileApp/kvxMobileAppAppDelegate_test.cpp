@@ -182,8 +182,9 @@ TEST_F(DelegateTest, ThePushChain) {
     EXPECT_EQ(bound, c.boundUsers);
     EXPECT_EQ(defaults->stringForKey("PushUserCode").has_value(), c.keepsUser);
     EXPECT_EQ(JQIMCallLog::count("uploadPushPreferences"), c.uploads ? 1u : 0u);
-    if (c.uploads)
+    if (c.uploads) {
       EXPECT_EQ(JQIMCallLog::last("uploadPushPreferences")->args.at(5), ns::Value(ns::Dictionary{{"appkey", "kvxmobile"}}));
+    }
   }
 }
 
@@ -222,6 +223,17 @@ TEST_F(DelegateTest, PartnerLinksFromAllowedSources) {
   ui::AppEvents::shared().openURL("kvx://com.brelo?stockCode=600519&tradeType=1", from);
   ASSERT_EQ(routed.size(), 1u);
   EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), "600519");
+}
+
+TEST_F(DelegateTest, TheOlderHandlerOpensAPartnerLinkOnce) {
+  launch();
+  KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");
+  EXPECT_TRUE(*d->openURL_sourceApplication(ui::Application::shared(), "kvx://com.brelo?stockCode=1&tradeType=1",
+                                            "com.brelo.x", ns::Value()));
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12311}));
+  // Other schemes pass the chain untouched.
+  EXPECT_TRUE(*d->openURL_sourceApplication(ui::Application::shared(), "https://x", "com.y", ns::Value()));
+  EXPECT_EQ(kits::ChatKit::shared(kits::ChatKit::Which::QQ).offeredURLs().back(), "https://x");
 }
 
 TEST_F(DelegateTest, PartnerOpenUrlLinksPassTheAllowList) {
@@ -370,7 +382,9 @@ TEST_F(DelegateTest, BackgroundEndsConnectionsForegroundReconnectsAndResends) {
   ui::AppEvents::shared().enterBackground();
   EXPECT_FALSE(kvxlocalHTTPServer::isRunning());
   for (int32_t bit : {1, 2, 4, 0x20})
-    if (auto c = kvxMoblieStockComm::getInstance(bit)) EXPECT_EQ(c->dataSocket(), nullptr) << bit;
+    if (auto c = kvxMoblieStockComm::getInstance(bit)) {
+      EXPECT_EQ(c->dataSocket(), nullptr) << bit;
+    }
   EXPECT_EQ(JQIMCallLog::last("syncUserMsgCountToServer")->args.at(0), ns::Value(int64_t(4)));
   struct Case {
     int64_t msg;
