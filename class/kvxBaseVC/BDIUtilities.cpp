@@ -28,3 +28,7 @@ void BDIUtilities::viewBDIAppear(const ui::ViewController& vc, int32_t appearTyp
   auto name = getKvxVcTraceName(vc);
   report({Report::Kind::PageAppear, name ? *name : vc.className(), ns::Value(static_cast<int64_t>(appearType))});
 }
+
+void BDIUtilities::applicationState(bool withApplication, int32_t applicationType) {
+  report({Report::Kind::AppState, withApplication ? "application" : "", ns::Value(static_cast<int64_t>(applicationType))});
+}

@@ -16,10 +16,12 @@ class BDIUtilities {
  public:
   // One report as the agent receives it.
   struct Report {
-    enum class Kind { Event, TabSelected, PageAppear };
+    enum class Kind { Event, TabSelected, PageAppear, AppState };
     Kind kind = Kind::Event;
     std::string name;   // event name, or the screen's page name
-    ns::Value params;   // event parameters; the tab index; the appear type (0 appeared, 1 gone)
+    ns::Value params;   // event parameters; the tab index; the appear type (0 appeared, 1 gone);
+                        // the application state (1 active, 2 resign, 3 foreground, 4 background,
+                        // 5 terminate)
   };
   using Agent = std::function<void(const Report&)>;
 
@@ -32,9 +34,15 @@ class BDIUtilities {
   void tabBarSelectedIndex(int64_t index);
   // The page name is the screen's statistics trace name, else its class name.
   void viewBDIAppear(const ui::ViewController& vc, int32_t appearType);
+  // Registers the agent at launch (the stand-in has no service to register with).
+  void registerBDI() { registered_ = true; }
+  bool registered() const { return registered_; }
+  // The application's state passages; the name tells whether the application was given.
+  void applicationState(bool withApplication, int32_t applicationType);
 
  private:
   void report(Report r);
   Agent agent_;
   bool open_ = false;
+  bool registered_ = false;
 };

@@ -7,6 +7,10 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxPrivate.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxNewMSParse.h"
+#include "kvxSelector.h"
+#include "ui/ApplicationDelegate.h"
 
 namespace {
 std::shared_ptr<kvxPushDataObj> g_push;
@@ -46,5 +50,39 @@ void kvxPushDataObj::kvxRequestSignOutTrade(const std::string& account) {
   comm->onSendDataAction("44801", d, false);
 }
 
-// The sign-out's answer carries nothing the client reads.
-std::optional<uint64_t> kvxPushDataObj::OnCommNotify(const std::shared_ptr<kvxNewMSParse>&, int64_t) { return 0; }
+void kvxPushDataObj::kvxRegistPush() {
+  ui::AppEvents::shared().registerForRemoteNotifications(ui::UserNotificationTypeAlert | ui::UserNotificationTypeBadge |
+                                                         ui::UserNotificationTypeSound);
+}
+
+void kvxPushDataObj::kvxDidRecivePushData(const ns::Dictionary& payload) { lastPush_ = payload; }
+
+namespace {
+constexpr const char* kUniqueIdKey = "com.kvx.uniqueid";
+}
+
+void kvxPushDataObj::uniqueIdReady() {
+  kvxperformClassSelector("kvxRightsManagerObject", "kvxLoginUniqueID");
+  ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnInitFinish, ns::Value("KVXOnInitReqUniqueId"));
+}
+
+void kvxPushDataObj::kvxRequestUniqueId() {
+  if (!kvxKeyChain::loadFromChain(kUniqueIdKey).stringValue().empty()) return uniqueIdReady();
+  auto comm = kvxMoblieStockComm::getShareInstance(kInfoChannel);
+  if (!comm) return;
+  ns::Dictionary d;
+  setKvxValue(d, ns::Value(kvxMakeReqno(*this, nkvxReqNo_)), "Reqno");
+  comm->onSendDataAction("44802", d, false);
+}
+
+std::optional<uint64_t> kvxPushDataObj::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
+  if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxReqNo_)) return 0;
+  // The sign-out's answer carries nothing the client reads.
+  if (answer->GetAction() != 44802) return 0;
+  // An answer without an id (or with an error) leaves start-up to its time-out.
+  std::string id = answer->GetErrorNo() < 0 ? "" : answer->GetByName("uniqueid").value_or("");
+  if (id.empty()) return 1;
+  kvxKeyChain::saveEx(kUniqueIdKey, ns::Value(id), false);
+  uniqueIdReady();
+  return 1;
+}

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "SimPushInfo.h"
+#include "SimStartup.h"
 
 namespace kvxsim {
 
@@ -589,6 +590,7 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
     case 44801:
       return pushInfoAnswer(req);
     default:
+      if (isStartupFunction(req.action)) return startupAnswer(req);
       break;
   }
   return Answer::error(-1, "no answer for function " + std::to_string(req.action));

@@ -1,0 +1,493 @@
+#include "kvxMobileAppAppDelegate.h"
+
+#include <cctype>
+
+#include "BDIUtilities.h"
+#include "JQIMDBManager.h"
+#include "JQIMMessage.h"
+#include "JQIMSDKManager.h"
+#include "JQThemeManager.h"
+#include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseViewController.h"
+#include "KVXUserInfoDeal.h"
+#include "device/Device.h"
+#include "dispatch/TestReset.h"
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
+#include "foundation/URL.h"
+#include "foundation/UserDefaults.h"
+#include "kits/ChatKit.h"
+#include "kits/CrashReport.h"
+#include "kvxAppRoutes.h"
+#include "kvxGCDDataSocket.h"
+#include "kvxInitAppParams.h"
+#include "kvxLogFile.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxPushDataObj.h"
+#include "kvxResourcePath.h"
+#include "kvxSelector.h"
+#include "kvxStockInfo.h"
+#include "kvxlocalHTTPServer.h"
+
+namespace {
+
+constexpr const char* kPushUserKey = "PushUserCode";
+constexpr const char* kWeChatIdDefault = "wx5f3a9c1e2b7d4a60";
+constexpr const char* kPushAppKeyDefault = "kvxmobile";
+constexpr uint64_t kLoginMasks[] = {0x40000, 0x10000, 0x9006F};
+constexpr const char* kPriceWarnPage =
+    "/plwa/msg/priceWarn.html&&secondtype=99&&secondtext=一键清除&&secondjsfuncname=cleanAll()";
+
+std::function<int64_t()> g_unread;
+[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxMobileAppAppDelegate", [] { g_unread = nullptr; });
+
+// The system settings, loaded on first need (events may come before the launch).
+std::optional<ns::Array> arraySetting(const char* key) {
+  KVXCSystermConfig::getShareClass();
+  return KVXCSystermConfig::getArrayWithKey(key);
+}
+
+std::string setting(const char* key, const char* fallback) {
+  KVXCSystermConfig::getShareClass();
+  std::string v = KVXCSystermConfig::getStringWithKey(key).value_or("");
+  return v.empty() ? fallback : v;
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string textOf(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value* v = d.find(key);
+  return v && !v->isNull() ? v->stringValue() : std::string();
+}
+
+double majorVersion() { return dev::systemVersionNumber(); }
+
+// The text after "action:" up to "/?".
+std::string actionNumberText(const std::string& link) {
+  auto a = link.find("action:");
+  if (a == std::string::npos) return {};
+  a += 7;
+  auto b = link.find("/?", a);
+  return link.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+std::string partnerMarker() { return KVXAppObj::kvxPartnerLinkMarker(); }
+
+// Allowed source applications: bundle-id prefixes (setting "kvxPartnerSourceApps"; by
+// default the partner marker itself).
+bool sourceAllowed(const std::string& source) {
+  if (source.empty()) return false;
+  std::vector<std::string> allowed;
+  if (auto list = arraySetting("kvxPartnerSourceApps"))
+    for (const ns::Value& v : *list)
+      if (!v.stringValue().empty()) allowed.push_back(v.stringValue());
+  if (allowed.empty()) allowed.push_back(partnerMarker());
+  for (const auto& a : allowed)
+    if (source.rfind(a, 0) == 0) return true;
+  return false;
+}
+
+void send(int64_t msg, const ns::Value& w) { KVXUIBaseVCMsg::OnMsg(msg, w, ns::Value()); }
+
+// The chat kits first, then the application object.
+bool openChain(const std::string& url) {
+  return kits::ChatKit::shared(kits::ChatKit::Which::WeChat).handleOpenURL(url) ||
+         kits::ChatKit::shared(kits::ChatKit::Which::QQ).handleOpenURL(url) ||
+         KVXAppObj::getShareInstance()->kvxHandleOpenURL(url);
+}
+
+}  // namespace
+
+std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shared_ptr<ui::Window> w) {
+  kvxInitInstall();
+  kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
+    static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),
+                                                         a.size() > 1 ? a[1] : ns::Value());
+    return ns::Value();
+  });
+  auto d = std::make_shared<kvxMobileAppAppDelegate>();
+  d->window = std::move(w);
+  return d;
+}
+
+kvxMobileAppAppDelegate::kvxMobileAppAppDelegate() = default;
+
+kvxMobileAppAppDelegate::~kvxMobileAppAppDelegate() {
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::string kvxMobileAppAppDelegate::pushAppKey() { return setting("kvxPushAppKey", kPushAppKeyDefault); }
+
+int64_t kvxMobileAppAppDelegate::unreadTotal() {
+  if (g_unread) return g_unread();
+  auto db = JQIMDBManager::shareInstance();
+  if (!db) return 0;
+  int64_t total = 0;
+  for (const auto& row : db->queryConverse())
+    if (row) total += row->msgCount();
+  return total;
+}
+
+void kvxMobileAppAppDelegate::setUnreadTotalProvider(std::function<int64_t()> provider) { g_unread = std::move(provider); }
+
+void kvxMobileAppAppDelegate::setBadge(int64_t count) { ui::Application::shared().setApplicationIconBadgeNumber(count); }
+
+// --- launch ---
+
+bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app,
+                                                            const std::optional<ns::Dictionary>& options) {
+  kits::CrashReporter::shared().startWithModules({"crashReporter"});
+  registerIM();
+  createBDISDK();
+  contr = kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController");
+  navCtr = std::make_shared<kvxUINavigationController>();
+  kits::ChatKit::shared(kits::ChatKit::Which::WeChat).registerApp(setting("kvxWeChatAppId", kWeChatIdDefault));
+  app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  ui::AppEvents::shared().setSharedURLCache({4194304, 33554432, std::nullopt});
+
+  if (options) {
+    const ns::Value* remote = options->find(ui::LaunchOptionsRemoteNotificationKey);
+    const ns::Dictionary* payload = remote ? remote->ifDictionary() : nullptr;
+    pushOptions = payload && payload->contains("aps") ? *payload : *options;
+    // A launch URL reaches openURL after a launch that answers YES.
+  }
+  ns::setLogFlags(1);
+
+  auto plainNav = std::make_shared<ui::NavigationController>();
+  ns::Array appArray{ns::Value(ns::ObjectRef(window)), ns::Value(ns::ObjectRef(plainNav)),
+                     ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this())), ns::Value("3400")};
+  auto appObj = KVXAppObj::getShareInstance();
+
+  // The saved theme counts only when it was written by this version.
+  std::string index = KVXCSystermConfig::getShareClass()->themeColor();
+  if (auto saved = kvxLoadDictionaryPlist("BackgroundColorSet")) {
+    std::string version = ns::Bundle::mainBundle()->shortVersionString();
+    std::string soft = textOf(*saved, "SoftVersion"), bg = textOf(*saved, "BgColorIndex");
+    if (!soft.empty() && ns::equalsIgnoreCase(soft, version) && !bg.empty()) index = bg;
+  }
+  ns::Array blackTitle{ns::Value(ns::textIntValue(index) <= 0 ? "1" : "0")};
+
+  launch_ = ns::Dictionary();
+  launch_.set("APP", ns::Value(appArray));
+  launch_.set("BlackTitle", ns::Value(blackTitle));
+  if (pushOptions) launch_.set("kvxPushInfo", ns::Value(*pushOptions));
+  appObj->callService(launch_, shared_from_this());
+
+  kvxPushDataObj::getShareInstance()->kvxRegistPush();
+  auto& center = ns::NotificationCenter::defaultCenter();
+  center.addObserver(this, [this](const ns::Notification& n) { CheckUserLoginState(n); }, KVXNotifi_CheckUserLoginFail);
+  if (majorVersion() >= 9) {
+    ui::AppEvents::shared().setShortcutItems({{"kvxSearch", "搜索", "", 5, {}},
+                                              {"kvxTrade", "交易", "", 0, {}},
+                                              {"kvxUserStock", "自选股", "", 12, {}}});
+    if (options && options->contains(ui::LaunchOptionsShortcutItemKey)) return false;
+  }
+  center.addObserver(this, [this](const ns::Notification& n) { imOpenWebView(n); }, "MESSAGE_ITEM_CLICK");
+  center.addObserver(this, [this](const ns::Notification& n) { zhuanfa(&n); }, "SDK_MSGCOUNT_CHANGE");
+  return true;
+}
+
+void kvxMobileAppAppDelegate::registerIM() {
+  JQIMNotificationCenter::shareInstance()->start();
+  std::optional<std::string> previous = JQIMSDKManager::getLoginUserPuid();
+  std::string decoder = kvxClassIsRegistered("JQIMQXXmppDecoder") ? "JQIMQXXmppDecoder" : "";
+  JQIMSDKConfig::shareInstance()->setDataDecoder(decoder);
+  std::weak_ptr<kvxMobileAppAppDelegate> weak = std::static_pointer_cast<kvxMobileAppAppDelegate>(shared_from_this());
+  const std::string key = pushAppKey();
+  JQIMSDKManager::start(key, 1, [weak, key, previous](int64_t result) {
+    if (result != 0) return;
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    JQIMSDKManager::bindingUser(key, defaults->stringForKey(kPushUserKey), [weak, key, previous](int64_t r) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (r == kJQIMUnknownPushUser) {
+        ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kPushUserKey);
+        JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again) {
+          if (auto s = weak.lock(); s && again == 0) s->bindSucceeded(previous);
+        });
+      } else if (r == 0) {
+        self->bindSucceeded(previous);
+      }
+    });
+  });
+  JQIMManager::shareInstance()->registerDelegate(std::static_pointer_cast<JQIMManagerDelegate>(weak.lock()));
+  JQThemeManager::shareInstance()->setTheme("theme1");
+  JQIMNotificationCenter::setBadgeHook([](int64_t n) { ui::Application::shared().setApplicationIconBadgeNumber(n); });
+  setBadge(unreadTotal());
+}
+
+void kvxMobileAppAppDelegate::bindSucceeded(const std::optional<std::string>& previous) {
+  JQIMSDKManager::loadConversationsWithCountFromServer(nullptr);
+  // Preferences go up only for a user that changed during this launch.
+  if (JQIMSDKManager::getLoginUserPuid() == previous) return;
+  auto set = JQIMSDKUserSet::shareInstance();
+  ns::Dictionary param;
+  param.set("appkey", pushAppKey());
+  JQIMManager::shareInstance()->uploadPushPreferences(JQIMSDKHelper::getLoginUserName(),
+                                                      JQIMNotificationCenter::shareInstance()->cacheToken(),
+                                                      set->isShowNotifyContent, set->isOpenSound, set->IsOpenHarassMode,
+                                                      param, nullptr);
+}
+
+void kvxMobileAppAppDelegate::createBDISDK() { BDIUtilities::shareInstance().registerBDI(); }
+
+// --- links ---
+
+std::optional<bool> kvxMobileAppAppDelegate::openURL(ui::Application&, const std::string& url,
+                                                     const ns::Dictionary& options) {
+  sourceApp_ = textOf(options, ui::OpenURLOptionsSourceApplicationKey);
+  bool ok = openChain(url);
+  ns::logIf(8, "URL " + url + " isSuc " + std::to_string(ok ? 1 : 0));
+  sourceApp_.clear();
+  return ok;
+}
+
+std::optional<bool> kvxMobileAppAppDelegate::openURL_sourceApplication(ui::Application&, const std::string& url,
+                                                                       const std::string& source, const ns::Value&) {
+  sourceApp_ = source;
+  urlschme(url, ns::Value());
+  bool ok = true;
+  // A partner link was handled just now: the chain would open it a second time.
+  if (url.find(partnerMarker()) == std::string::npos) ok = openChain(url);
+  ns::logIf(8, "url " + url + " isSuc " + std::to_string(ok ? 1 : 0));
+  sourceApp_.clear();
+  return ok;
+}
+
+void kvxMobileAppAppDelegate::urlschme(const std::string& url, const ns::Value&) {
+  if (url.find(partnerMarker()) == std::string::npos) return;
+  if (!sourceAllowed(sourceApp_)) {
+    kvxWriteLogFile("partner link from " + (sourceApp_.empty() ? std::string("an unknown application") : sourceApp_) +
+                        " dropped",
+                    true);
+    ns::logLine("partner link dropped: source application not allowed");
+    return;
+  }
+  auto open = url.find("openUrl=");
+  if (open == std::string::npos) {
+    ns::Dictionary params;
+    if (auto u = ns::URL::parse(url))
+      for (const auto& item : u->queryItems())
+        if (item.value && !params.contains(item.name)) params.set(item.name, *item.value);
+    auto stock = std::make_shared<kvxStockInfo>();
+    stock->setStockCode(textOf(params, "stockCode"));
+    int32_t type = ns::textIntValue(textOf(params, "tradeType"));
+    int64_t n = type == 1 ? 12311 : type == 0 ? 12310 : 0;
+    if (n) KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, n, ns::Value(ns::ObjectRef(stock)), ns::Value());
+    return;
+  }
+  std::string raw = url.substr(open);
+  std::string decoded = ns::percentDecode(raw).value_or(raw);
+  std::string param = raw;
+  if (decoded.find('|') != std::string::npos) {
+    std::string joined;
+    for (char c : decoded) joined += c == '|' ? std::string("&&") : std::string(1, c);
+    param = ns::percentEncodeQuery(joined);
+  }
+  int64_t n = ns::textIntValue(actionNumberText(decoded));
+  // An outside link: the router's allow-list decides; the rest is logged and dropped.
+  KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, n, ns::Value(param), ns::Value());
+}
+
+// --- notifications ---
+
+void kvxMobileAppAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const ns::Data& token) {
+  JQIMNotificationCenter::shareInstance()->didRegisterForRemoteNotification(token);
+  if (auto hex = JQIMNotificationCenter::shareInstance()->cacheToken())
+    kvxPushDataObj::getShareInstance()->setDeviceToken(*hex);
+}
+
+void kvxMobileAppAppDelegate::didFailToRegisterForRemoteNotificationsWithError(ui::Application&,
+                                                                               const std::string& error) {
+  if (ns::logEnabled(1))
+    kvxWriteErrorRecord(__FILE__, __func__, __LINE__, "Error in registration. Error: " + error);
+  JQIMNotificationCenter::shareInstance()->didFailToRegisterForRemoteNotification(std::nullopt, error);
+}
+
+void kvxMobileAppAppDelegate::didReceiveRemoteNotification(ui::Application& app, const ns::Dictionary& payload) {
+  const ns::Value* aps = payload.find("aps");
+  const ns::Dictionary* apsDict = aps ? aps->ifDictionary() : nullptr;
+  if (apsDict && apsDict->contains("att")) {
+    kvxMsgCount = textOf(*apsDict, "badge");
+    zhuanfa(nullptr);
+    kvxPushDataObj::getShareInstance()->kvxDidRecivePushData(payload);
+    return;
+  }
+  kvxPushDataObj::getShareInstance()->kvxDidRecivePushData(payload);
+  JQIMNotificationCenter::shareInstance()->didReceiveRemoteNotification(payload);
+  (void)app;
+  if (ui::AppEvents::shared().applicationState() == ui::ApplicationState::Active) return;
+  notificationCustomePushViewController(nullptr, payload);
+}
+
+bool kvxMobileAppAppDelegate::kvxPushPageAllowed(const std::string& address) {
+  auto u = ns::URL::parse(address);
+  bool ok = false;
+  if (u && lower(u->scheme) == "https" && !u->host.empty()) {
+    std::string host = lower(u->host);
+    if (auto hosts = arraySetting("kvxPushPageHosts"))
+      for (const ns::Value& h : *hosts) {
+        std::string allowed = lower(h.stringValue());
+        if (allowed.empty()) continue;
+        // The host itself or one of its subdomains.
+        if (host == allowed ||
+            (host.size() > allowed.size() && host.compare(host.size() - allowed.size(), allowed.size(), allowed) == 0 &&
+             host[host.size() - allowed.size() - 1] == '.'))
+          ok = true;
+      }
+  }
+  if (!ok) ns::logLine("pushed page address dropped: not https on an allowed host");
+  return ok;
+}
+
+void kvxMobileAppAppDelegate::openPushPage(const ns::Value& ext) {
+  const ns::Dictionary* d = ext.ifDictionary();
+  std::string address = d ? textOf(*d, "sdkurl") : std::string();
+  if (!kvxPushPageAllowed(address)) return;
+  send(8805, ns::Value("secondtype=99&&fullscreen=1&&url=" + address));
+}
+
+void kvxMobileAppAppDelegate::notificationCustomePushViewController(const ns::ObjectRef&, const ns::Dictionary& message) {
+  const ns::Value* type = message.find("stateActionType");
+  if (!type || !type->isText() || type->stringValue() != "custom") return;
+  const ns::Value* ext = message.find("stateActionExt");
+  openPushPage(ext ? *ext : ns::Value());
+}
+
+void kvxMobileAppAppDelegate::didReceiveLocalNotification(ui::Application&, const ns::Dictionary& userInfo) {
+  JQIMNotificationCenter::shareInstance()->didReceiveLocalNotification(userInfo);
+}
+
+void kvxMobileAppAppDelegate::didReceiveServerStatus(int64_t statusCode) {
+  if (statusCode != 0) return;
+  ns::Dictionary p;
+  p.set("role", "customer");
+  JQIMManager::shareInstance()->loadConversationsWithCountFromServer(p, nullptr);
+}
+
+void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
+  int64_t count = 0;
+  if (!n || (n->object.isText() && n->object.stringValue() == "query")) {
+    count = unreadTotal();
+  } else {
+    // The engine posts the new total as decimal text.
+    std::string total = n->userInfo.empty() ? n->object.stringValue() : std::string();
+    if (const ns::Value* v = n->userInfo.find("count")) total = v->stringValue();
+    else if (!n->userInfo.empty()) total = n->userInfo.begin()->second.stringValue();
+    count = ns::textIntValue(total);
+  }
+  int64_t sum = count + ns::textIntValue(kvxMsgCount);
+  setBadge(sum);
+  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(sum), "Notreading");
+  ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
+}
+
+void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {
+  ns::Value info = n.object;
+  if (auto rich = info.objectAs<JQIMSrvRichItem>()) {
+    send(10061, ns::Value("fullscreen=1&&url=" + rich->url.value_or("")));
+    return;
+  }
+  const ns::Dictionary* d = info.ifDictionary();
+  if (!d && !n.userInfo.empty()) d = &n.userInfo;
+  if (!d) return;
+  if (const ns::Value* msg = d->find("msg"); msg && msg->isText() && msg->stringValue() == "股价预警") {
+    kvxMsgCount = "0";
+    zhuanfa(nullptr);
+    send(10061, ns::Value(std::string("fullscreen=1&&url=") + kPriceWarnPage));
+    return;
+  }
+  if (textOf(*d, "actionType") == "custom") {
+    const ns::Value* ext = d->find("actionExt");
+    openPushPage(ext ? *ext : ns::Value());
+  }
+}
+
+// --- lost login ---
+
+void kvxMobileAppAppDelegate::CheckUserLoginState(const ns::Notification& n) {
+  if (n.name != KVXNotifi_CheckUserLoginFail) return;
+  if (!bShowAlert) {
+    auto alert = std::make_shared<ui::AlertView>(KVXCSystermConfig::getShareClass()->strMainTitle(), n.object.stringValue(),
+                                                 std::static_pointer_cast<ui::AlertViewDelegate>(
+                                                     std::static_pointer_cast<kvxMobileAppAppDelegate>(shared_from_this())),
+                                                 std::string("确定"));
+    alert->setTag(kvxLoginFailAlertTag);
+    alert->show();
+    bShowAlert = true;
+  }
+  for (uint64_t mask : kLoginMasks) KVXUserInfoDeal::SetTradeLogState(0, mask);
+  if (auto nav = kvxCurrentNavController()) nav->popToRootViewControllerAnimated(false);
+}
+
+void kvxMobileAppAppDelegate::didDismissWithButtonIndex(ui::AlertView& alert, int64_t index) {
+  if (alert.tag() == kvxLoginFailAlertTag && index == 0) bShowAlert = false;
+}
+
+// --- shortcuts ---
+
+void kvxMobileAppAppDelegate::performActionForShortcutItem(ui::Application&, const ui::ShortcutItem& item,
+                                                           std::function<void(bool)>) {
+  int64_t n = 0;
+  if (ns::equalsIgnoreCase(item.type, "kvxUserStock")) n = 3404;
+  else if (ns::equalsIgnoreCase(item.type, "kvxTrade")) n = 3701;
+  else if (ns::equalsIgnoreCase(item.type, "kvxSearch")) n = 3408;
+  if (n) KVXAppObj::getShareInstance()->kvxOpen3DTouch(n);
+}
+
+// --- life cycle ---
+
+void kvxMobileAppAppDelegate::applicationWillResignActive(ui::Application&) {
+  BDIUtilities::shareInstance().applicationState(false, 2);
+}
+
+void kvxMobileAppAppDelegate::applicationDidEnterBackground(ui::Application&) {
+  BDIUtilities::shareInstance().applicationState(true, 4);
+  ns::logIf(8, "当前切换到断网模式");
+  kvxlocalHTTPServer::stopShareInstance();
+  kvxMoblieStockComm::freeAllInstanceSocket();
+  int64_t total = unreadTotal();
+  JQIMManager::shareInstance()->syncUserMsgCountToServer(total, nullptr);
+  setBadge(total + ns::textIntValue(kvxMsgCount));
+}
+
+void kvxMobileAppAppDelegate::applicationWillEnterForeground(ui::Application&) {
+  BDIUtilities::shareInstance().applicationState(true, 3);
+  kvxCheckProxyMode();
+  kvxlocalHTTPServer::stopShareInstance();
+  kvxlocalHTTPServer::starShareInstance();
+  kvxMoblieStockComm::getAllInstance();
+  // The reachability watch comes with the application object's own issue; once it exists
+  // its object is posted here again (kKVXNetworkReachabilityChangedNotification).
+  ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
+  auto top = KVXAppObj::getShareInstance()->getTopViewController();
+  auto* screen = dynamic_cast<KVXUIBaseViewController*>(top.get());
+  if (!screen) return;
+  int64_t m = screen->nMsgType();
+  // Screens of the trading ranges keep what they show.
+  bool trading = (m >= 12301 && m <= 20099) || (m >= 3800 && m <= 4800 && m != 3802);
+  if (!trading) screen->viewWillAppear(false);
+}
+
+void kvxMobileAppAppDelegate::applicationDidBecomeActive(ui::Application&) {
+  BDIUtilities::shareInstance().applicationState(false, 1);
+}
+
+void kvxMobileAppAppDelegate::applicationWillTerminate(ui::Application&) {
+  BDIUtilities::shareInstance().applicationState(true, 5);
+}
+
+std::optional<uint32_t> kvxMobileAppAppDelegate::supportedInterfaceOrientationsForWindow(ui::Application&, ui::Window*) {
+  return dev::facts().idiom == dev::InterfaceIdiom::Pad ? ui::InterfaceOrientationMaskLandscape
+                                                        : ui::InterfaceOrientationMaskPortrait;
+}
+
+// Keyboards of other applications are never used.
+bool kvxMobileAppAppDelegate::shouldAllowExtensionPointIdentifier(ui::Application&, const std::string&) { return false; }

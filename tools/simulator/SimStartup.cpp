@@ -1,0 +1,35 @@
+#include "SimStartup.h"
+
+#include "SimServer.h"
+
+namespace kvxsim {
+
+namespace {
+std::string field(const Request& r, const char* name) {
+  const ns::Value* v = r.fields.find(name);
+  return v ? v->stringValue() : std::string();
+}
+}  // namespace
+
+bool isStartupFunction(int action) {
+  return action == 20190 || action == 44802 || action == 41094 || action == 42020 || action == 42004;
+}
+
+Answer startupAnswer(const Request& req) {
+  switch (req.action) {
+    case 20190:
+      return Answer::reply({{"Grid", ""}});
+    case 44802:
+      return Answer::reply({{"uniqueid", kSimUniqueId}});
+    case 41094:
+      return Answer::reply({});
+    case 42020:
+    case 42004:
+      if (field(req, "uniqueid").empty()) return Answer::error(-1, "no unique id");
+      return Answer::reply({});
+    default:
+      return Answer::error(-1, "not a start-up function");
+  }
+}
+
+}  // namespace kvxsim

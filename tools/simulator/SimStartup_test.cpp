@@ -1,0 +1,33 @@
+#include "SimStartup.h"
+
+#include <gtest/gtest.h>
+
+#include "SimServer.h"
+
+namespace {
+
+kvxsim::Request req(int action, ns::Dictionary fields = {}) {
+  kvxsim::Request r;
+  r.action = action;
+  r.fields = std::move(fields);
+  return r;
+}
+
+TEST(SimStartup, AnswersTheStartUpFunctions) {
+  struct Case {
+    int action;
+    ns::Dictionary fields;
+    bool ok;
+  } cases[] = {{20190, {}, true},  {44802, {}, true}, {41094, {}, true},
+               {42020, {}, false}, {42020, {{"uniqueid", "U"}}, true}, {42004, {{"uniqueid", "U"}}, true}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(kvxsim::isStartupFunction(c.action));
+    auto a = kvxsim::startupAnswer(req(c.action, c.fields));
+    EXPECT_EQ(a.fields.contains("ErrorNo"), !c.ok) << c.action;
+  }
+  EXPECT_EQ(kvxsim::startupAnswer(req(44802)).fields.get("uniqueid").text(), kvxsim::kSimUniqueId);
+  EXPECT_EQ(kvxsim::startupAnswer(req(20190)).fields.get("Grid").text(), "");
+  EXPECT_FALSE(kvxsim::isStartupFunction(44801));
+}
+
+}  // namespace
