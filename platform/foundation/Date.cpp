@@ -105,8 +105,22 @@ std::string formatDate(Date d, std::string_view pattern, std::string_view timeZo
   return s;
 }
 
+namespace {
+// A run of digits can only fill adjacent numeric fields of the pattern, so it is never longer
+// than the pattern. ICU's field arithmetic overflows on far longer runs (a fraction of seconds
+// of 70 digits raises SIGFPE inside the parser): such text from outside is refused first.
+bool digitRunsFit(std::string_view text, std::string_view pattern) {
+  size_t run = 0;
+  for (char c : text) {
+    run = (c >= '0' && c <= '9') ? run + 1 : 0;
+    if (run > pattern.size()) return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<Date> parseDate(std::string_view text, std::string_view pattern, std::string_view timeZone) {
-  if (text.empty()) return std::nullopt;
+  if (text.empty() || !digitRunsFit(text, pattern)) return std::nullopt;
   icu::SimpleDateFormat* fmt = formatter(pattern, zoneOrDevice(timeZone));
   if (!fmt) return std::nullopt;
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

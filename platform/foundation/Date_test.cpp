@@ -82,6 +82,18 @@ TEST(Date, ParseTable) {
   }
 }
 
+TEST(Date, OverlongNumbersFromOutsideAreRefusedNotParsed) {
+  const char* wire = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+  ASSERT_TRUE(ns::parseDate("2024-01-02T03:04:05.678+0000", wire));
+  // A peer's stamp with a fraction of 70 digits crashed the date parser.
+  EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(67, '4') + "+0000", wire));
+  for (size_t n : {10, 20, 26}) {  // up to the pattern's length: parsed or refused, never a crash
+    (void)ns::parseDate("2024-01-02T03:04:05." + std::string(n, '4') + "+0000", wire);
+    (void)ns::parseDate(std::string(n, '9') + "-01-02T03:04:05.678+0000", wire);
+  }
+  EXPECT_TRUE(ns::parseDate("20170929080507", "yyyyMMddHHmmss"));  // adjacent fields still fit
+}
+
 TEST(Date, DeviceZoneIsSettable) {
   EXPECT_FALSE(ns::setDeviceTimeZone("Mars/Olympus"));
   EXPECT_EQ(ns::deviceTimeZone(), "Asia/Shanghai");
