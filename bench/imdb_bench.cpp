@@ -43,7 +43,7 @@ const bool kHome = [] {
 }();
 
 constexpr int kCount = 10000;
-constexpr int64_t kT0 = 1767225600000;
+constexpr int64_t kImdb_benchT0 = 1767225600000;
 
 JQIMMessageList makeMessages() {
   JQIMMessageList list;
@@ -55,7 +55,7 @@ JQIMMessageList makeMessages() {
     m->setToUser("me");
     m->setSenderName("Bob");
     m->setText("message number " + std::to_string(i));
-    m->setTime(JQIMDateHelper::formatDate(ns::Date{static_cast<double>(kT0 + i) / 1000.0}, kJQIMWireTimeFormat));
+    m->setTime(JQIMDateHelper::formatDate(ns::Date{static_cast<double>(kImdb_benchT0 + i) / 1000.0}, kJQIMWireTimeFormat));
     list.push_back(m);
   }
   return list;
@@ -160,7 +160,7 @@ void BM_PageBack20AtATime(benchmark::State& state) {
   auto db = freshStore(5000);
   db->insertMsgs(makeMessages());
   for (auto _ : state) {
-    double t = static_cast<double>(kT0 + kCount);
+    double t = static_cast<double>(kImdb_benchT0 + kCount);
     int pages = 0;
     for (;;) {
       auto page = db->queryHisMessageByTargetId_timestamp("bob", t, 20);

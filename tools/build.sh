@@ -3,7 +3,7 @@
 #   KVX_SANITIZE=1    ASan+UBSan build in build-asan/ of the test programs CI runs under them
 #   KVX_SANITIZE=all  the same with every test program
 #   KVX_SANITIZE=thread  ThreadSanitizer build in build-tsan/ of the test programs CI runs under it
-#   CI=true           less debug information (set by .ci/run)
+#   CI=true           less debug information and unity batches (set by .ci/run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh >&2
@@ -19,7 +19,7 @@ case "${KVX_SANITIZE:-0}" in
      extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=$tests -DKVX_BENCH=OFF)
      targets=(--target kvx_test_programs) ;;
 esac
-if [ -n "${CI:-}" ] && [ "${CI}" != false ]; then extra+=(-DKVX_CI=ON); fi
+if [ -n "${CI:-}" ] && [ "${CI}" != false ]; then extra+=(-DKVX_CI=ON -DKVX_UNITY=ON); fi
 jobs=${KVX_JOBS:-$(nproc)}
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2

@@ -3,10 +3,10 @@
 #include "JQDataRow.h"
 
 namespace {
-const bool kRegistered = JQKeyedArchiver::registerClass("DynModel", [] { return std::make_shared<DynModel>(); });
+const bool kDynModelRegistered = JQKeyedArchiver::registerClass("DynModel", [] { return std::make_shared<DynModel>(); });
 }  // namespace
 
-DynModel::DynModel() : innerMap_(ns::Dictionary()) { (void)kRegistered; }
+DynModel::DynModel() : innerMap_(ns::Dictionary()) { (void)kDynModelRegistered; }
 
 #define DYN_SET(name, type, rowfn)                     \
   void DynModel::name(type value, std::string_view key) { \

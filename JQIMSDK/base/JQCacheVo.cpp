@@ -7,7 +7,7 @@ bool JQCacheVo::registerArchiveClass() {
 }
 
 namespace {
-const bool kRegistered = JQCacheVo::registerArchiveClass();
+const bool kCacheVoRegistered = JQCacheVo::registerArchiveClass();
 }  // namespace
 
 std::vector<JQPropertyInfo> JQCacheVo::declaredProperties() const {

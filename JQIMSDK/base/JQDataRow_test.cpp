@@ -6,7 +6,7 @@
 #include "kvx_testing.h"
 
 namespace {
-[[maybe_unused]] const bool kReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
+[[maybe_unused]] const bool kDataRowReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
 
 TEST(JQDataRow, TextFormsOfValues) {
   EXPECT_EQ(jqTextForm(ns::Value("abc")), "abc");

@@ -114,7 +114,7 @@ const ns::Value& firstURLType() {
 bool givenKey(const ns::Value& key) { return key.isText() && JQStringHelper::isNotEmpty(key); }
 
 
-[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQSystemHelper", JQSystemHelper::resetForTests);
+[[maybe_unused]] const bool gSystemHelperResetRegistered = gcd::registerTestReset("JQSystemHelper", JQSystemHelper::resetForTests);
 }  // namespace
 
 std::string JQSystemHelper::configCachePath() {

@@ -17,7 +17,7 @@ std::mutex gInstanceMutex;
 std::shared_ptr<JQThemeManager> gInstance;
 constexpr const char* kThemeKey = "system_theme";
 
-[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQThemeManager", JQThemeManager::resetForTests);
+[[maybe_unused]] const bool gThemeManagerResetRegistered = gcd::registerTestReset("JQThemeManager", JQThemeManager::resetForTests);
 }  // namespace
 
 std::shared_ptr<JQThemeManager> JQThemeManager::shareInstance() {

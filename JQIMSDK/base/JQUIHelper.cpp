@@ -25,7 +25,7 @@ Looks& looks() {
   return l;
 }
 
-const bool kRegistered = gcd::registerTestReset("JQUIHelper", [] { JQUIHelper::resetLooksForTesting(); });
+const bool kUIHelperRegistered = gcd::registerTestReset("JQUIHelper", [] { JQUIHelper::resetLooksForTesting(); });
 
 int hexPair(const std::string& s) {
   // Reading stops at the first character that is not hexadecimal; no digit reads 0.

@@ -14,7 +14,7 @@ std::shared_ptr<JQIMSDKConfig> g_config;
 std::shared_ptr<JQIMSDKUserSet> g_userSet;
 std::optional<std::string> g_loginUser;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("JQIM core facades", [] {
+[[maybe_unused]] const bool kManagerReset = gcd::registerTestReset("JQIM core facades", [] {
   JQIMCallLog::resetForTests();
   JQIMManager::resetForTests();
   JQIMSDKConfig::resetForTests();

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1767225600000;
+constexpr int64_t kConverseDBT0 = 1767225600000;
 
 class ConverseTest : public StoreTest {
  protected:
   JQIMConverseRef row(const std::string& target) { return db->converseDB()->queryAConverseByTargetUser(target); }
   // A received message that names its sender (so the partner has a sender-name row).
   JQIMMessageRef in(const std::string& id, const std::string& from, int64_t ms) {
-    auto m = textMsg(id, from, "me", "text " + id, kT0 + ms);
+    auto m = textMsg(id, from, "me", "text " + id, kConverseDBT0 + ms);
     db->msgRefDB()->insertMsg(m);
     return m;
   }
@@ -27,7 +27,7 @@ TEST_F(ConverseTest, UnreadCountsFollowTheMessages) {
   EXPECT_EQ(row("bob")->msgCount(), 1);
   c->insertConverseByMsg(in("2", "bob", 2));
   EXPECT_EQ(row("bob")->msgCount(), 2);
-  auto mine = textMsg("3", "me", "bob", "mine", kT0 + 3, true);
+  auto mine = textMsg("3", "me", "bob", "mine", kConverseDBT0 + 3, true);
   c->insertConverseByMsg(mine);
   EXPECT_EQ(row("bob")->msgCount(), 2);
   EXPECT_EQ(row("bob")->text(), "mine");
@@ -37,7 +37,7 @@ TEST_F(ConverseTest, UnreadCountsFollowTheMessages) {
   EXPECT_EQ(row("bob")->msgCount(), 0);
   // Opened by the user's own message: count 0.
   db->updateUser("carl", std::string("Carl"), std::nullopt);
-  c->insertConverseByMsg(textMsg("5", "me", "carl", "hi", kT0 + 5, true));
+  c->insertConverseByMsg(textMsg("5", "me", "carl", "hi", kConverseDBT0 + 5, true));
   EXPECT_EQ(row("carl")->msgCount(), 0);
   EXPECT_EQ(row("carl")->targetUserName(), "Carl");
   c->insertConverseByMsg(in("6", "bob", 6));
@@ -58,7 +58,7 @@ TEST_F(ConverseTest, MentionsStayUntilReset) {
   int64_t roomKind = JQIMModelContext::shareInstance().getUserType("room");
   db->updateUser("r1", std::string("Room"), std::nullopt);
   auto mention = [&](const std::string& id, const std::string& jid) {
-    auto m = textMsg(id, "amy", "r1", "@", kT0 + std::stoll(id));
+    auto m = textMsg(id, "amy", "r1", "@", kConverseDBT0 + std::stoll(id));
     m->setChatUserType(roomKind);
     if (!jid.empty()) m->setExt(ns::Dictionary{{"remind", ns::Array{ns::Dictionary{{"jid", jid}}}}});
     return m;
@@ -117,7 +117,7 @@ TEST_F(ConverseTest, ListsJoinNamesPinFirstAndFilter) {
   c->insertConverseByMsg(a);
   c->insertConverseByMsg(in("2", "bob", 2));
   c->insertConverseByMsg(in("3", "cat", 3));
-  auto noName = textMsg("4", "dan", "me", "x", kT0 + 4);
+  auto noName = textMsg("4", "dan", "me", "x", kConverseDBT0 + 4);
   c->insertConverseByMsg(noName);  // no sender-name row: listed nowhere
   auto order = [&] {
     std::vector<std::string> out;
@@ -140,10 +140,10 @@ TEST_F(ConverseTest, ListsJoinNamesPinFirstAndFilter) {
   EXPECT_EQ(row("bob")->targetUserName(), "bob-name");
 
   // updateConverse changes an existing row only.
-  auto later = textMsg("9", "bob", "me", "edited", kT0 + 9);
+  auto later = textMsg("9", "bob", "me", "edited", kConverseDBT0 + 9);
   c->updateConverse(later);
   EXPECT_EQ(row("bob")->text(), "edited");
-  c->updateConverse(textMsg("10", "zed", "me", "x", kT0));
+  c->updateConverse(textMsg("10", "zed", "me", "x", kConverseDBT0));
   EXPECT_FALSE(c->queryAConverseByTargetUser("zed"));
   c->removeConverses({row("bob")});
   c->removeAConverse("cat");

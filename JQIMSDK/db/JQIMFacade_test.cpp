@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1767225600000;
+constexpr int64_t kFacadeT0 = 1767225600000;
 
 class FacadeTest : public StoreTest {};
 
@@ -22,8 +22,8 @@ TEST_F(FacadeTest, EmptyBatchesTouchNothing) {
 }
 
 TEST_F(FacadeTest, RemovingMessagesKeepsTheConversationRowCurrent) {
-  auto a = textMsg("a", "bob", "me", "first", kT0);
-  auto b = textMsg("b", "bob", "me", "second", kT0 + 1000);
+  auto a = textMsg("a", "bob", "me", "first", kFacadeT0);
+  auto b = textMsg("b", "bob", "me", "second", kFacadeT0 + 1000);
   db->insertMsgs({a, b});
   db->converseDB()->insertConverseByMsg(a);
   db->converseDB()->insertConverseByMsg(b);
@@ -43,7 +43,7 @@ TEST_F(FacadeTest, NewestTimeInWholeMilliseconds) {
 }
 
 TEST_F(FacadeTest, CallbacksReachTheMainThread) {
-  auto m = textMsg("a", "bob", "me", "x", kT0);
+  auto m = textMsg("a", "bob", "me", "x", kFacadeT0);
   db->insertMsg(m);
   std::vector<std::string> order;
   JQIMMessageRef updated;
@@ -54,7 +54,7 @@ TEST_F(FacadeTest, CallbacksReachTheMainThread) {
       EXPECT_TRUE(gcd::isMainThread());
       updated = r;
     });
-    db->updateMsg(textMsg("missing", "bob", "me", "x", kT0), [&](const JQIMMessageRef& r) { none = !r; });
+    db->updateMsg(textMsg("missing", "bob", "me", "x", kFacadeT0), [&](const JQIMMessageRef& r) { none = !r; });
   }).join();
   db->queryMsgByTargetId("bob", [&](const JQIMMessageList& l) { order.push_back("first:" + std::to_string(l.size())); });
   db->queryMsgByTargetId("bob", 0, [&](const JQIMMessageList& l) { order.push_back("second:" + std::to_string(l.size())); });
@@ -71,7 +71,7 @@ TEST_F(FacadeTest, CallbacksReachTheMainThread) {
 }
 
 TEST_F(FacadeTest, ReadsAndWritesRunOnTheirOwnQueues) {
-  db->insertMsg(textMsg("a", "bob", "me", "x", kT0));
+  db->insertMsg(textMsg("a", "bob", "me", "x", kFacadeT0));
   // Hold the query queue; a write on the other queue still goes through. The hold shares
   // its state with the queue under one lock, and lets go when the test ends however it ends.
   struct Hold {
@@ -104,7 +104,7 @@ TEST_F(FacadeTest, ReadsAndWritesRunOnTheirOwnQueues) {
   }
   bool readDone = false, writeDone = false;
   db->asyncQueryHisMessage(-1, [&](const JQIMMessageList&) { readDone = true; });
-  db->insertConverseByMsg(textMsg("b", "bob", "me", "y", kT0 + 1), [&](const JQIMConverseList& rows) {
+  db->insertConverseByMsg(textMsg("b", "bob", "me", "y", kFacadeT0 + 1), [&](const JQIMConverseList& rows) {
     writeDone = rows.size() == 1;
   });
   ASSERT_TRUE(gcd::runMainLoopUntil([&] { return writeDone; }, std::chrono::seconds(5)));
@@ -117,7 +117,7 @@ TEST_F(FacadeTest, QueuedWorkFinishesOnTheFacadeItWasQueuedOn) {
   auto old = db;
   bool done = false;
   size_t seen = 99;
-  old->insertMsg(textMsg("a", "bob", "me", "x", kT0));
+  old->insertMsg(textMsg("a", "bob", "me", "x", kFacadeT0));
   old->asyncQueryHisMessageContain("x", -1, [&](const JQIMMessageList& l) {
     seen = l.size();
     done = true;
@@ -138,8 +138,8 @@ TEST_F(FacadeTest, UsersAndRoomsWithTheirConversationRows) {
   inG2->setUserID("bob");
   inG2->setGroupId("g2");
   db->userDB()->insertUsers({inG1, inG2});
-  db->insertMsg(textMsg("a", "bob", "me", "x", kT0));
-  db->converseDB()->insertConverseByMsg(textMsg("a", "bob", "me", "x", kT0));
+  db->insertMsg(textMsg("a", "bob", "me", "x", kFacadeT0));
+  db->converseDB()->insertConverseByMsg(textMsg("a", "bob", "me", "x", kFacadeT0));
   db->removeUser(inG1);
   EXPECT_EQ(db->queryConverse().size(), 1u);
   db->removeUser(inG2);
@@ -152,7 +152,7 @@ TEST_F(FacadeTest, UsersAndRoomsWithTheirConversationRows) {
   r->setIsJoined(true);
   r->setRoomType(room);
   db->roomDB()->insertRoom(r);
-  auto msg = textMsg("rm", "amy", "r1", "hello room", kT0);
+  auto msg = textMsg("rm", "amy", "r1", "hello room", kFacadeT0);
   msg->setChatUserType(room);
   db->insertMsg(msg);
   db->converseDB()->insertConverseByMsg(msg);

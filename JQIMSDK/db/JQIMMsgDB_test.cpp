@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1767225600000;  // 2026-01-01T00:00:00Z
+constexpr int64_t kMsgDBT0 = 1767225600000;  // 2026-01-01T00:00:00Z
 
 class MsgTableTest : public StoreTest {
  protected:
@@ -23,7 +23,7 @@ class MsgTableTest : public StoreTest {
   void fill(const std::string& peer, int n) {
     JQIMMessageList list;
     for (int i = 0; i < n; ++i) {
-      auto m = textMsg(peer + std::to_string(i), peer, "me", "text " + std::to_string(i), kT0 + i * 1000);
+      auto m = textMsg(peer + std::to_string(i), peer, "me", "text " + std::to_string(i), kMsgDBT0 + i * 1000);
       m->setRefId(std::to_string(i + 1));
       list.push_back(m);
     }
@@ -76,7 +76,7 @@ TEST_F(MsgTableTest, MediaRowsReadBackAsTheirClasses) {
   tmpl->setFromUser("svc");
   tmpl->setToUser("me");
   tmpl->item()->title = "模板";
-  auto odd = textMsg("odd", "bob", "me", "?", kT0);
+  auto odd = textMsg("odd", "bob", "me", "?", kMsgDBT0);
   odd->setType(9);
   odd->setExt(ns::Dictionary{{"k", ns::Array{1, "two"}}});
   db->insertMsgs({img, loc, file, voice, rich, tmpl, odd});
@@ -194,15 +194,15 @@ TEST_F(MsgTableTest, PagesRunNewestFirstInTheDatabaseOldestFirstInTheList) {
   EXPECT_EQ(db->queryHisMessage(3).back()->messageId(), "bob19");
   EXPECT_EQ(db->queryLastMsgByTargetId("bob")->messageId(), "bob19");
   // Older pages by time: strictly before t.
-  auto older = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kT0 + 5000), 3);
+  auto older = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kMsgDBT0 + 5000), 3);
   EXPECT_EQ(ids(older), (std::vector<std::string>{"bob2", "bob3", "bob4"}));
-  auto bySeconds = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kT0 + 5000) / 1000.0, 3);
+  auto bySeconds = db->queryHisMessageByTargetId_timestamp("bob", static_cast<double>(kMsgDBT0 + 5000) / 1000.0, 3);
   EXPECT_EQ(ids(bySeconds), ids(older));
   // By sequence window, both ends included.
   EXPECT_EQ(ids(db->queryHisMessageByTargetId("bob", 3, 5)), (std::vector<std::string>{"bob2", "bob3", "bob4"}));
   EXPECT_EQ(ids(db->queryHisMessageByTargetId("bob", 7, 7)), (std::vector<std::string>{"bob6"}));
   EXPECT_TRUE(db->queryHisMessageByTargetId("bob", 5, 3).empty());
-  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kT0 + 19000));
+  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kMsgDBT0 + 19000));
 }
 
 TEST_F(MsgTableTest, OrderFollowsTheMomentNotTheZoneOfTheText) {
@@ -223,10 +223,10 @@ TEST_F(MsgTableTest, OrderFollowsTheMomentNotTheZoneOfTheText) {
 }
 
 TEST_F(MsgTableTest, SearchTakesTheKeyLiterally) {
-  db->insertMsgs({textMsg("1", "bob", "me", "100% sure", kT0), textMsg("2", "bob", "me", "100 x sure", kT0 + 1),
-                  textMsg("3", "bob", "me", "snake_case", kT0 + 2), textMsg("4", "bob", "me", "snakeXcase", kT0 + 3),
-                  textMsg("5", "bob", "me", "it's \"quoted\"", kT0 + 4), textMsg("6", "amy", "me", "Hello", kT0 + 5),
-                  textMsg("7", "bob", "me", "HELLO there", kT0 + 6)});
+  db->insertMsgs({textMsg("1", "bob", "me", "100% sure", kMsgDBT0), textMsg("2", "bob", "me", "100 x sure", kMsgDBT0 + 1),
+                  textMsg("3", "bob", "me", "snake_case", kMsgDBT0 + 2), textMsg("4", "bob", "me", "snakeXcase", kMsgDBT0 + 3),
+                  textMsg("5", "bob", "me", "it's \"quoted\"", kMsgDBT0 + 4), textMsg("6", "amy", "me", "Hello", kMsgDBT0 + 5),
+                  textMsg("7", "bob", "me", "HELLO there", kMsgDBT0 + 6)});
   struct Case {
     const char* key;
     std::vector<std::string> found;
@@ -249,13 +249,13 @@ TEST_F(MsgTableTest, RemovedAndUnnamedMessagesLeaveTheListings) {
   EXPECT_TRUE(db->queryHisMessageContain("text 1", -1).empty());
   EXPECT_TRUE(db->queryMsgById("bob1", "bob"));
   // No sender-name row: in no listing and not found by id.
-  auto ghost = textMsg("g", "ghost", "me", "boo", kT0 + 99999);
+  auto ghost = textMsg("g", "ghost", "me", "boo", kMsgDBT0 + 99999);
   ghost->setIsUpdateSenderInfo(false);
   db->insertMsg(ghost);
   EXPECT_TRUE(db->queryMsgByTargetId("ghost").empty());
   EXPECT_FALSE(db->queryMsgById("g"));
   // Removed and unlisted messages still count for the newest time.
-  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kT0 + 99999));
+  EXPECT_DOUBLE_EQ(db->queryLastMsgTime(), static_cast<double>(kMsgDBT0 + 99999));
 }
 
 TEST_F(MsgTableTest, UpdatesTouchTheirColumnsOnly) {
@@ -267,9 +267,9 @@ TEST_F(MsgTableTest, UpdatesTouchTheirColumnsOnly) {
   img->setTargetName("Bob");
   img->setRemoteUrl("/old");
   img->setSecret("s1");
-  auto txt = textMsg("t", "me", "bob", "hi", kT0, true);
+  auto txt = textMsg("t", "me", "bob", "hi", kMsgDBT0, true);
   txt->setState(JQIMMsgStateSent);
-  auto acked = textMsg("a", "me", "bob", "ok", kT0 + 1, true);
+  auto acked = textMsg("a", "me", "bob", "ok", kMsgDBT0 + 1, true);
   acked->setState(JQIMMsgStateAcked);
   db->insertMsgs({img, txt, acked});
   // The partner's row carries the recipient's name; our own sender row is needed for listings.
@@ -291,7 +291,7 @@ TEST_F(MsgTableTest, UpdatesTouchTheirColumnsOnly) {
   EXPECT_EQ(stored("t")->text(), "hi");
   EXPECT_EQ(stored("t")->state(), JQIMMsgStateFailed);
 
-  auto sending = textMsg("s", "me", "bob", "...", kT0 + 2, true);
+  auto sending = textMsg("s", "me", "bob", "...", kMsgDBT0 + 2, true);
   db->insertMsg(sending);
   db->updateAllMsgSendState(JQIMMsgStateFailed);
   EXPECT_EQ(stored("s")->state(), JQIMMsgStateFailed);
@@ -322,31 +322,31 @@ TEST_F(MsgTableTest, ConversationRemovalsMarkEveryMessageOfThePartner) {
 
 TEST_F(MsgTableTest, SenderRowsFollowTheDirection) {
   auto ref = db->msgRefDB();
-  auto in = textMsg("1", "bob", "me", "hi", kT0);
+  auto in = textMsg("1", "bob", "me", "hi", kMsgDBT0);
   in->setPhotoUrl("http://bob.png");
   db->insertMsg(in);
   EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
   // Sent one-to-one, partner name unknown: an id-only row, an existing row is kept.
-  auto out = textMsg("2", "me", "carl", "yo", kT0, true);
+  auto out = textMsg("2", "me", "carl", "yo", kMsgDBT0, true);
   out->setTargetName(std::nullopt);
   db->insertMsg(out);
   EXPECT_EQ(ref->queryTargetNameById("carl"), std::nullopt);
-  auto toBob = textMsg("3", "me", "bob", "yo", kT0, true);
+  auto toBob = textMsg("3", "me", "bob", "yo", kMsgDBT0, true);
   db->insertMsg(toBob);
   EXPECT_EQ(ref->queryTargetNameById("bob"), "bob-name");
   // Sent with the partner's name: the row takes it.
-  auto named = textMsg("4", "me", "carl", "yo", kT0, true);
+  auto named = textMsg("4", "me", "carl", "yo", kMsgDBT0, true);
   named->setTargetName("Carl");
   db->insertMsg(named);
   EXPECT_EQ(ref->queryTargetNameById("carl"), "Carl");
   // A room message the user sends writes the user's own row.
-  auto room = textMsg("5", "me", "room1", "all", kT0, true);
+  auto room = textMsg("5", "me", "room1", "all", kMsgDBT0, true);
   room->setChatUserType(JQIMModelContext::shareInstance().getUserType("room"));
   room->setSenderName("Me");
   db->insertMsg(room);
   EXPECT_EQ(ref->queryTargetNameById("me"), "Me");
   // Without the update flag nothing changes.
-  auto quiet = textMsg("6", "bob", "me", "x", kT0);
+  auto quiet = textMsg("6", "bob", "me", "x", kMsgDBT0);
   quiet->setSenderName("Robert");
   quiet->setIsUpdateSenderInfo(false);
   db->insertMsg(quiet);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1767225600000;
+constexpr int64_t kQXConverseDBT0 = 1767225600000;
 
 class QXConverseTest : public StoreTest {
  protected:
@@ -21,22 +21,22 @@ class QXConverseTest : public StoreTest {
 
 TEST_F(QXConverseTest, RowsFromRoomsMessagesAndUsers) {
   int64_t room = JQIMModelContext::shareInstance().getUserType("room");
-  auto inRoom = textMsg("1", "amy", "r1", "hello", kT0);
+  auto inRoom = textMsg("1", "amy", "r1", "hello", kQXConverseDBT0);
   inRoom->setChatUserType(room);
   inRoom->setFromJid("r1@conference.d");
   auto r = qx->getConverseMsg(inRoom);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->targetUser(), "r1");
   EXPECT_EQ(r->targetUserName(), "r1");  // not stored
-  auto mine = textMsg("2", "me", "r2", "x", kT0, true);
+  auto mine = textMsg("2", "me", "r2", "x", kQXConverseDBT0, true);
   mine->setChatUserType(room);
   mine->setToJid("r2@conference.d");
   EXPECT_EQ(qx->getConverseMsg(mine)->targetUser(), "r2");
 
-  auto fromStranger = textMsg("3", "zed", "me", "hi", kT0);
+  auto fromStranger = textMsg("3", "zed", "me", "hi", kQXConverseDBT0);
   fromStranger->setSenderName("Zed Z");
   EXPECT_EQ(qx->getConverseMsg(fromStranger)->targetUserName(), "Zed Z");
-  auto earlier = textMsg("0", "zed", "me", "before", kT0 - 1);
+  auto earlier = textMsg("0", "zed", "me", "before", kQXConverseDBT0 - 1);
   earlier->setSenderName(std::nullopt);
   db->insertMsg(earlier);
   db->updateUser("zed", std::string(""), std::nullopt);
@@ -54,14 +54,14 @@ TEST_F(QXConverseTest, RowsFromRoomsMessagesAndUsers) {
 
 TEST_F(QXConverseTest, CountsStayAndEmptyTextsKeepTheRowText) {
   db->updateUser("bob", std::string("Bob"), std::nullopt);
-  auto own = textMsg("1", "me", "bob", "mine", kT0, true);
+  auto own = textMsg("1", "me", "bob", "mine", kQXConverseDBT0, true);
   qx->insertQXConverses({own});
   ASSERT_TRUE(row("bob"));
   EXPECT_EQ(row("bob")->msgCount(), 1);
-  qx->insertQXConverses({textMsg("2", "bob", "me", "reply", kT0 + 1)});
+  qx->insertQXConverses({textMsg("2", "bob", "me", "reply", kQXConverseDBT0 + 1)});
   EXPECT_EQ(row("bob")->msgCount(), 1);
   EXPECT_EQ(row("bob")->text(), "reply");
-  auto blank = textMsg("3", "bob", "me", "", kT0 + 2);
+  auto blank = textMsg("3", "bob", "me", "", kQXConverseDBT0 + 2);
   blank->setType(JQIMMsgTypeCmd);
   qx->insertQXConverses({blank});
   EXPECT_EQ(row("bob")->text(), "reply");

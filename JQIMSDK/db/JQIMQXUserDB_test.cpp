@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int64_t kT0 = 1767225600000;
+constexpr int64_t kQXUserDBT0 = 1767225600000;
 
 class QXUserTest : public StoreTest {
  protected:
@@ -63,12 +63,12 @@ TEST_F(QXUserTest, SearchGivesConversationRowsOldestFirst) {
   r->setRoomId("r1");
   r->setRoomName("Desk");
   db->roomDB()->insertRoom(r);
-  auto a = textMsg("a", "bob", "me", "buy 50%", kT0);
-  auto b = textMsg("b", "amy", "r1", "buy more", kT0 + 1);
+  auto a = textMsg("a", "bob", "me", "buy 50%", kQXUserDBT0);
+  auto b = textMsg("b", "amy", "r1", "buy more", kQXUserDBT0 + 1);
   b->setChatUserType(room);
   b->setFromJid("amy@d");
   b->setToJid("r1@conference.d");
-  auto c = textMsg("c", "zed", "me", "buy now", kT0 + 2);
+  auto c = textMsg("c", "zed", "me", "buy now", kQXUserDBT0 + 2);
   c->setSenderName(std::nullopt);
   db->insertMsgs({a, b, c});
   db->msgDB()->removeMsg(c);

@@ -13,11 +13,11 @@
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-constexpr const char* kWireTime = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+constexpr const char* kMessageWireTime = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
 
-bool isEmptyText(const OptText& t) { return !t || t->empty() || *t == "null"; }
+bool messageIsEmptyText(const OptText& t) { return !t || t->empty() || *t == "null"; }
 
-std::string uuid() { return JQIMStringHelper::generateUUID().value_or(""); }
+std::string messageUuid() { return JQIMStringHelper::generateUUID().value_or(""); }
 
 // A field filled on first read, and again while it is empty; the caller holds the lock.
 template <class Make>
@@ -66,14 +66,14 @@ JQIMMessage::JQIMMessage() {
 
 std::string JQIMMessage::messageId() const {
   Lock l(mu_);
-  if (isEmptyText(messageId_)) messageId_ = JQIMModelContext::shareInstance().generateMsgId();
+  if (messageIsEmptyText(messageId_)) messageId_ = JQIMModelContext::shareInstance().generateMsgId();
   return *messageId_;
 }
 void JQIMMessage::setMessageId(OptText v) { assignLocked(mu_, messageId_, std::move(v)); }
 
 std::string JQIMMessage::time() const {
   Lock l(mu_);
-  return filled(time_, [&] { return JQIMDateHelper::formatDate(JQIMDateHelper::now(), kWireTime); });
+  return filled(time_, [&] { return JQIMDateHelper::formatDate(JQIMDateHelper::now(), kMessageWireTime); });
 }
 void JQIMMessage::setTime(OptText v) { assignLocked(mu_, time_, std::move(v)); }
 
@@ -105,13 +105,13 @@ void JQIMMessage::setTargetId(OptText v) { assignLocked(mu_, targetId_, std::mov
 
 OptText JQIMMessage::senderName() const {
   Lock l(mu_);
-  return isEmptyText(senderName_) ? fromUser_ : senderName_;
+  return messageIsEmptyText(senderName_) ? fromUser_ : senderName_;
 }
 void JQIMMessage::setSenderName(OptText v) { assignLocked(mu_, senderName_, std::move(v)); }
 
 OptText JQIMMessage::targetName() const {
   Lock l(mu_);
-  return isEmptyText(targetName_) ? OptText(targetId()) : targetName_;
+  return messageIsEmptyText(targetName_) ? OptText(targetId()) : targetName_;
 }
 void JQIMMessage::setTargetName(OptText v) { assignLocked(mu_, targetName_, std::move(v)); }
 
@@ -293,7 +293,7 @@ JQIMImageRef decodeImage(const ns::Value& v) {
 JQIMImageMessage::JQIMImageMessage() : JQIMMediaMessage("img") {
   type_ = JQIMMsgTypeImg;
   text_ = "[图片]";
-  fileName_ = "IMG" + uuid() + ".png";
+  fileName_ = "IMG" + messageUuid() + ".png";
 }
 
 OptText JQIMImageMessage::localUrl() const {
@@ -385,7 +385,7 @@ void JQIMImageMessage::setValue(const ns::Value& v, const std::string& key) {
 JQIMVideoMessage::JQIMVideoMessage() : JQIMMediaMessage("video", true) {
   type_ = JQIMMsgTypeVideo;
   text_ = "[视频]";
-  fileName_ = "video/video" + uuid() + ".mp4";
+  fileName_ = "video/video" + messageUuid() + ".mp4";
 }
 std::shared_ptr<JQIMMessage> JQIMVideoMessage::copy() const {
   Lock l(mu_);
@@ -450,7 +450,7 @@ JQIMFileMessage::JQIMFileMessage() : JQIMMediaMessage("file") {
 std::string JQIMFileMessage::fileSaveName() const {
   Lock l(mu_);
   return filled(fileSaveName_, [&] {
-    if (isEmptyText(fileID_)) return fileName_.value_or("");
+    if (messageIsEmptyText(fileID_)) return fileName_.value_or("");
     return "file/" + fileName_.value_or("") + "|" + *fileID_ + "." + suffix_.value_or("");
   });
 }
@@ -614,7 +614,7 @@ std::optional<ns::Data> JQIMSrvTmplMessage::archivedItem() const {
 JQIMConverseMessage::JQIMConverseMessage() = default;
 OptText JQIMConverseMessage::targetUserName() const {
   Lock l(mu_);
-  return isEmptyText(targetUserName_) ? targetUser_ : targetUserName_;
+  return messageIsEmptyText(targetUserName_) ? targetUser_ : targetUserName_;
 }
 void JQIMConverseMessage::setTargetUserName(OptText v) { assignLocked(mu_, targetUserName_, std::move(v)); }
 std::shared_ptr<JQIMMessage> JQIMConverseMessage::copy() const {

@@ -13,7 +13,7 @@
 #include "graphics/Image.h"
 
 namespace {
-const bool kReset = kvx::testing::registerReset("JQIMModel", [] {
+const bool kMessageReset = kvx::testing::registerReset("JQIMModel", [] {
   JQIMModelContext::resetShareInstance();
   JQIMQXXmppDecoder::resetKefuUserData();
 });

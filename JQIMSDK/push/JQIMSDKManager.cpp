@@ -10,7 +10,7 @@ std::optional<std::string> g_puidAfterBinding;
 std::shared_ptr<JQIMNotificationCenter> g_center;
 std::function<void(int64_t)> g_badge;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("JQIM push facades", [] {
+[[maybe_unused]] const bool kSDKManagerReset = gcd::registerTestReset("JQIM push facades", [] {
   JQIMSDKManager::resetForTests();
   JQIMNotificationCenter::resetForTests();
 });

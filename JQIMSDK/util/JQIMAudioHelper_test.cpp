@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const bool kReset = kvx::testing::registerReset("JQIMUtil.audio", [] {
+const bool kAudioHelperReset = kvx::testing::registerReset("JQIMUtil.audio", [] {
   ui::Application::resetForTests();
   ui::URLOpener::resetForTests();
 });

@@ -18,7 +18,7 @@ namespace {
 // Runs every queue dry: the test clock's advance returns once no block of any queue is
 // pending or running and the main queue is empty, so a callback that has not come by then
 // was never queued.
-void drainQueues() {
+void fileHelperDrainQueues() {
   gcd::TestClockScope clock;
   clock.advance(std::chrono::seconds(0));
 }
@@ -232,7 +232,7 @@ TEST(JQIMFileHelper, SavePhotoLibraryAssets) {
   JQIMFileHelper::saveImageWithUrl("assets-library://pic", "pics/a.jpg", done);
   JQIMFileHelper::saveImageWithUrl(std::nullopt, "c.jpg", done);
   JQIMFileHelper::saveImageWithUrl("assets-library://pic", "../out.jpg", done);
-  drainQueues();
+  fileHelperDrainQueues();
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(fs::exists(fs::path(docs()).parent_path() / "out.jpg"));
 }

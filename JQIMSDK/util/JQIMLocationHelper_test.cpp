@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Listener : JQIMLocationDelegate {
+struct LocationHelperListener : JQIMLocationDelegate {
   std::vector<ns::Dictionary> found;
   std::vector<std::string> failed;
   void didReceiveUserLocation(const ns::Dictionary& d) override { found.push_back(d); }
@@ -18,7 +18,7 @@ struct Listener : JQIMLocationDelegate {
 
 struct LocationFixture : ::testing::Test {
   gcd::TestClockScope clock;
-  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+  std::shared_ptr<LocationHelperListener> listener = std::make_shared<LocationHelperListener>();
   std::shared_ptr<JQIMLocationHelper> helper = JQIMLocationHelper::create();
   void SetUp() override {
     helper->setDelegate(listener);

@@ -10,7 +10,7 @@ namespace {
 std::mutex gInstanceMutex;
 std::shared_ptr<JQIMMemoryCacheManager> gInstance;
 
-[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("JQIMMemoryCacheManager", JQIMMemoryCacheManager::resetForTests);
+[[maybe_unused]] const bool gMemoryCacheManagerResetRegistered = gcd::registerTestReset("JQIMMemoryCacheManager", JQIMMemoryCacheManager::resetForTests);
 }  // namespace
 
 bool JQIMMemoryCacheManager::expired(const Entry& e, double now) {

@@ -32,7 +32,7 @@ std::shared_ptr<JQIMSDKDeviceHelper>& instanceSlot() {
   return s;
 }
 
-const bool kRegistered =
+const bool kSDKDeviceHelperRegistered =
     gcd::registerTestReset("JQIMSDKDeviceHelper", [] { JQIMSDKDeviceHelper::resetInstanceForTesting(); });
 
 std::optional<std::string> storedText(const char* key) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("JQIMUtil.device", [] {
+const bool kSDKDeviceHelperReset = kvx::testing::registerReset("JQIMUtil.device", [] {
   net::Reachability::resetForTesting();
   net::resetTelephonyForTesting();
   ui::Application::resetForTests();

@@ -9,7 +9,7 @@
 #include "kvx_testing.h"
 
 namespace {
-[[maybe_unused]] const bool kReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
+[[maybe_unused]] const bool kStringHelperReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
 [[maybe_unused]] const bool kDevReset = kvx::testing::registerReset("device", dev::resetForTests);
 
 TEST(JQIMStringHelper, TwoMeaningsOfEmptyStayApart) {

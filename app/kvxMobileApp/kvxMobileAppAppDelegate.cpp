@@ -43,7 +43,7 @@ constexpr const char* kPriceWarnPage =
     "/plwa/msg/priceWarn.html&&secondtype=99&&secondtext=一键清除&&secondjsfuncname=cleanAll()";
 
 std::function<int64_t()> g_unread;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxMobileAppAppDelegate", [] { g_unread = nullptr; });
+[[maybe_unused]] const bool kMobileAppAppDelegateReset = gcd::registerTestReset("kvxMobileAppAppDelegate", [] { g_unread = nullptr; });
 
 // The system settings, loaded on first need (events may come before the launch).
 std::optional<ns::Array> arraySetting(const char* key) {

@@ -5,7 +5,7 @@
 #include "ui/ViewController.h"
 
 namespace {
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kBDIUtilitiesReset =
     gcd::registerTestReset("BDIUtilities", [] { BDIUtilities::shareInstance() = BDIUtilities(); });
 }
 

@@ -31,7 +31,7 @@ namespace {
 kvxLayoutSize g_layout;
 KVXUIBaseViewController::ScannerFactory g_scanner;
 std::function<void(int32_t)> g_themeApplier;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXUIBaseViewController", [] {
+[[maybe_unused]] const bool kUIBaseViewControllerReset = gcd::registerTestReset("KVXUIBaseViewController", [] {
   g_layout = {};
   g_scanner = nullptr;
   g_themeApplier = nullptr;

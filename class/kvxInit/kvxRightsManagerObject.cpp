@@ -12,7 +12,7 @@
 namespace {
 std::shared_ptr<kvxRightsManagerObject> g_rights;
 std::mutex g_once;
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kRightsManagerObjectReset =
     gcd::registerTestReset("kvxRightsManagerObject", [] { kvxRightsManagerObject::freeShareInstance(); });
 }  // namespace
 

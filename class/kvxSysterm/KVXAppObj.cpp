@@ -26,7 +26,7 @@ namespace {
 std::shared_ptr<KVXAppObj> g_app;
 std::function<void()> g_creationHook;
 std::function<void(KVXAppObj&)> g_mainBuilder;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
+[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
 
 ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
   for (int guard = 0; vc && guard < 64; ++guard) {

@@ -9,7 +9,7 @@
 
 namespace {
 std::shared_ptr<KVXInitReportMarketMenu> g_menu;
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kInitReportMarketMenuReset =
     gcd::registerTestReset("KVXInitReportMarketMenu", [] { KVXInitReportMarketMenu::freeShareInstance(); });
 constexpr int32_t kQuoteChannel = 1;
 

@@ -14,7 +14,7 @@
 
 namespace {
 std::shared_ptr<kvxPushDataObj> g_push;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxPushDataObj", [] { kvxPushDataObj::freeShareInstance(); });
+[[maybe_unused]] const bool kPushDataObjReset = gcd::registerTestReset("kvxPushDataObj", [] { kvxPushDataObj::freeShareInstance(); });
 constexpr int32_t kInfoChannel = 4;
 }  // namespace
 

@@ -38,7 +38,7 @@ std::once_flag* g_once = new std::once_flag;
 std::function<bool()> g_pageVersion;
 std::string g_registered;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxUIBaseVCOtherMsg", [] {
+[[maybe_unused]] const bool kUIBaseVCOtherMsgReset = gcd::registerTestReset("kvxUIBaseVCOtherMsg", [] {
   if (g_hook) g_hook->freeShareInstance();
   g_hook.reset();
   delete g_once;
@@ -51,7 +51,7 @@ std::string g_registered;
 using Self = kvxUIBaseVCOtherMsg;
 
 // The framework reaches the hook by name.
-const bool kRegistered = [] {
+const bool kUIBaseVCOtherMsgRegistered = [] {
   kvxRegisterClass("kvxUIBaseVCOtherMsg", "", [] { return kvxUIBaseVCOtherMsg::getShareInstance(); });
   kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [](const ns::Array& a) {
     return ns::Value(Self::OnMsg(a.at(0).integerValue(), a.at(1), a.at(2)));
@@ -265,7 +265,7 @@ int64_t quoteHome() {
 }  // namespace
 
 std::shared_ptr<kvxUIBaseVCOtherMsg> kvxUIBaseVCOtherMsg::getShareInstance() {
-  (void)kRegistered;
+  (void)kUIBaseVCOtherMsgRegistered;
   std::call_once(*g_once, [] {
     g_hook = std::make_shared<kvxUIBaseVCOtherMsg>();
     std::weak_ptr<kvxUIBaseVCOtherMsg> weak = g_hook;

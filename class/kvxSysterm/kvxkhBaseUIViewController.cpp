@@ -3,12 +3,12 @@
 #include "kvxSelector.h"
 
 namespace {
-const bool kRegistered = kvxRegisterClass("kvxkhBaseUIViewController", "UIViewController",
+const bool kKvxkhBaseUIViewControllerRegistered = kvxRegisterClass("kvxkhBaseUIViewController", "UIViewController",
                                           [] { return std::make_shared<kvxkhBaseUIViewController>(); });
 }  // namespace
 
 void kvxkhBaseUIViewController::viewDidLoad() {
-  (void)kRegistered;
+  (void)kKvxkhBaseUIViewControllerRegistered;
   ui::ViewController::viewDidLoad();
   layoutstatusbar();
   if (!titleView_) {

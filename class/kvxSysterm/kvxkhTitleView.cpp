@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool kRegistered =
+const bool kKvxkhTitleViewRegistered =
     kvxRegisterClass("kvxkhTitleView", "UIView", [] { return std::make_shared<kvxkhTitleView>(); });
 
 std::string rectText(const cg::Rect& r) {
@@ -31,7 +31,7 @@ cg::Rect buttonRect(const cg::ImagePtr& image, double barHeight) {
 
 }  // namespace
 
-kvxkhTitleView::kvxkhTitleView(const cg::Rect& frame) : ui::View(frame) { (void)kRegistered; }
+kvxkhTitleView::kvxkhTitleView(const cg::Rect& frame) : ui::View(frame) { (void)kKvxkhTitleViewRegistered; }
 
 kvxkhTitleView::~kvxkhTitleView() { kvxdelegate_.reset(); }
 

@@ -65,7 +65,7 @@ struct Snapshot {
   std::array<std::shared_ptr<const kvxJYLoginInfo>, kvxJYLoginInfo::kLoginTypeCount> logins;
 };
 
-std::mutex g_mutex;  // the snapshot, the "kvxIMEI" creation
+std::mutex g_hTTPDataExtenMutex;  // the snapshot, the "kvxIMEI" creation
 std::shared_ptr<const Snapshot> g_snapshot;
 std::atomic<bool> g_refreshPosted{false};
 std::atomic<bool> g_registered{false};
@@ -104,7 +104,7 @@ std::shared_ptr<const Snapshot> snapshot() {
       kvxHTTPDataExten::refreshSnapshot();
     });
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataExtenMutex);
   if (!g_snapshot) return std::make_shared<const Snapshot>();
   return g_snapshot;
 }
@@ -195,7 +195,7 @@ std::string customerAccountList() {
 }
 
 std::string imei() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataExtenMutex);
   auto held = keychainText("kvxIMEI", false);
   if (held && !held->empty()) return *held;
   std::string made = sec::uuidString().value_or("");
@@ -401,13 +401,13 @@ void kvxHTTPDataExten::resetForTests() {
   ns::NotificationCenter::defaultCenter().removeObserver(&g_observerOwner);
   g_registered = false;
   kvxSetPagesUseInterfaceVersion2(false);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataExtenMutex);
   g_snapshot.reset();
 }
 
 void kvxHTTPDataExten::refreshSnapshot() {
   auto fresh = takeSnapshot();
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataExtenMutex);
   g_snapshot = std::move(fresh);
 }
 

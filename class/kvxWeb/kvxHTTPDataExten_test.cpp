@@ -32,7 +32,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHTTPDataExten", [] {
+const bool kHTTPDataExtenReset = kvx::testing::registerReset("kvxHTTPDataExten", [] {
   kvxHTTPDataExten::resetForTests();
   kvxHTTPData::resetForTests();
   kvxJYLoginInfo::resetForTests();

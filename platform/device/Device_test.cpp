@@ -11,7 +11,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("device", dev::resetForTests);
+const bool kDeviceReset = kvx::testing::registerReset("device", dev::resetForTests);
 
 struct EnvGuard {
   EnvGuard(const char* name, const char* value) : name_(name) {

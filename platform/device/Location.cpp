@@ -10,7 +10,7 @@ namespace dev {
 
 namespace {
 
-struct State {
+struct LocationState {
   std::mutex mu;
   bool servicesEnabled = true;
   AuthorizationStatus status = AuthorizationStatus::NotDetermined;
@@ -20,17 +20,17 @@ struct State {
   std::vector<LocationManager*> managers;
 };
 
-State& state() {
-  static State s;
+LocationState& locationState() {
+  static LocationState s;
   return s;
 }
 
-const bool kReset = gcd::registerTestReset("dev::LocationManager", [] { LocationManager::resetForTests(); });
+const bool kLocationReset = gcd::registerTestReset("dev::LocationManager", [] { LocationManager::resetForTests(); });
 
 // The updating managers, held while their reports are posted.
 std::vector<LocationManagerPtr> updatingManagers() {
   std::vector<LocationManagerPtr> out;
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   for (auto* m : s.managers) {
     if (!m->isUpdatingLocation()) continue;
@@ -52,14 +52,14 @@ void postError(const LocationManagerPtr& m, int64_t code) {
 }  // namespace
 
 LocationManager::LocationManager() {
-  (void)kReset;
-  auto& s = state();
+  (void)kLocationReset;
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.managers.push_back(this);
 }
 
 LocationManager::~LocationManager() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   std::erase(s.managers, this);
 }
@@ -67,13 +67,13 @@ LocationManager::~LocationManager() {
 std::shared_ptr<LocationManager> LocationManager::make() { return std::make_shared<LocationManager>(); }
 
 bool LocationManager::locationServicesEnabled() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.servicesEnabled;
 }
 
 AuthorizationStatus LocationManager::authorizationStatus() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.status;
 }
@@ -94,7 +94,7 @@ void LocationManager::requestAlwaysAuthorization() { request(AuthorizationReques
 void LocationManager::request(AuthorizationRequest kind) {
   std::optional<AuthorizationStatus> answer;
   {
-    auto& s = state();
+    auto& s = locationState();
     std::lock_guard<std::mutex> lock(s.mu);
     if (s.status != AuthorizationStatus::NotDetermined) return;
     s.lastRequest = kind;
@@ -115,37 +115,37 @@ void LocationManager::request(AuthorizationRequest kind) {
 }
 
 void LocationManager::setLocationServicesEnabled(bool on) {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.servicesEnabled = on;
 }
 
 void LocationManager::setAuthorizationStatus(AuthorizationStatus st) {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.status = st;
 }
 
 void LocationManager::setAuthorizationAnswer(std::optional<AuthorizationStatus> answer) {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.answer = answer;
 }
 
 AuthorizationRequest LocationManager::lastAuthorizationRequest() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.lastRequest;
 }
 
 int LocationManager::authorizationRequestCount() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.requests;
 }
 
 size_t LocationManager::managerCount() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.managers.size();
 }
@@ -166,7 +166,7 @@ void LocationManager::deliverError(int64_t code) {
 }
 
 void LocationManager::resetForTests() {
-  auto& s = state();
+  auto& s = locationState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.servicesEnabled = true;
   s.status = AuthorizationStatus::NotDetermined;

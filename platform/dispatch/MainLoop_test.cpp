@@ -15,12 +15,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kLimit = 10s;
+constexpr auto kMainLoopLimit = 10s;
 
 // Waits for an answer the way a modal prompt does: the loop in 0.01 s slices.
 template <class Pred>
 bool waitInSlices(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + kLimit;
+  auto until = std::chrono::steady_clock::now() + kMainLoopLimit;
   while (!pred() && std::chrono::steady_clock::now() < until) gcd::runMainLoopFor(0.01s);
   return pred();
 }
@@ -28,7 +28,7 @@ bool waitInSlices(Pred pred) {
 TEST(MainLoop, RunUntilReturnsAsSoonAsTheConditionHolds) {
   bool flag = false;
   gcd::async(gcd::mainQueue(), [&] { flag = true; });
-  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag; }, kLimit));
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag; }, kMainLoopLimit));
 }
 
 TEST(MainLoop, RunUntilGivesUpAtTheLimit) {
@@ -38,7 +38,7 @@ TEST(MainLoop, RunUntilGivesUpAtTheLimit) {
 TEST(MainLoop, ConditionSetByAWorkerWakesTheLoop) {
   std::atomic<bool> flag{false};
   gcd::async(gcd::globalQueue(), [&] { flag = true; });
-  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag.load(); }, kLimit));
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return flag.load(); }, kMainLoopLimit));
 }
 
 TEST(MainLoop, NestedSlicesKeepServingBlocksAndRealTimers) {
@@ -55,7 +55,7 @@ TEST(MainLoop, NestedSlicesKeepServingBlocksAndRealTimers) {
     events.push_back("outer end");
     outerDone = true;
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kMainLoopLimit));
   EXPECT_EQ(events, (std::vector<std::string>{"outer start", "block inside", "outer end"}));
 }
 
@@ -75,7 +75,7 @@ TEST(MainLoop, NestedSlicesServeTimersFiredByTheTestClock) {
     while (!started.load()) std::this_thread::yield();
     clock.advance(30s);
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kMainLoopLimit));
   mover.join();
   EXPECT_TRUE(timedOut);
 }
@@ -88,7 +88,7 @@ TEST(MainLoop, SyncFromWorkerIsServedInsideANestedSlice) {
     EXPECT_TRUE(waitInSlices([&] { return served.load(); }));
     outerDone = true;
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return outerDone; }, kMainLoopLimit));
 }
 
 TEST(MainLoop, DrainRunsOnlyWhatWasPending) {
@@ -115,7 +115,7 @@ TEST(MainLoop, WakeHandlerHearsOfNewMainBlocks) {
 TEST(MainLoop, LoopOffTheMainThreadReturnsAtOnce) {
   std::atomic<bool> result{true};
   testing::internal::CaptureStderr();
-  std::thread([&] { result = gcd::runMainLoopUntil([] { return false; }, kLimit); }).join();
+  std::thread([&] { result = gcd::runMainLoopUntil([] { return false; }, kMainLoopLimit); }).join();
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(result.load());
 }
@@ -160,7 +160,7 @@ TEST(MainLoop, PumpIsServedAndAPostEndsItsWait) {
   EXPECT_EQ(f->ready.load(), 1);
   std::atomic<bool> done{false};
   std::thread t([&] { gcd::async(gcd::mainQueue(), [&] { done = true; }); });
-  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kMainLoopLimit));
   t.join();
   EXPECT_GT(f->wakes.load(), 0);
   EXPECT_GT(f->ready.load(), 1);

@@ -598,5 +598,5 @@ void resetForTests() {
 }  // namespace gcd
 
 namespace {
-[[maybe_unused]] const bool gResetRegistered = gcd::registerTestReset("gcd", gcd::resetForTests);
+[[maybe_unused]] const bool gQueueResetRegistered = gcd::registerTestReset("gcd", gcd::resetForTests);
 }  // namespace

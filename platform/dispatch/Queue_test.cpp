@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kLimit = 10s;  // safety limit of every wait; never reached when all works
+constexpr auto kQueueLimit = 10s;  // safety limit of every wait; never reached when all works
 
 TEST(Queue, LabelsAndKinds) {
   auto q = gcd::createSerialQueue("com.kvx.mscomm.2");
@@ -48,7 +48,7 @@ TEST(Queue, SerialQueueRunsBlocksFromManyThreadsInFifoOrderOneAtATime) {
     });
   }
   for (auto& p : producers) p.join();
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == kThreads * kPerThread; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == kThreads * kPerThread; }, kQueueLimit));
 
   EXPECT_FALSE(overlapped.load());
   std::vector<int> next(kThreads, 0);
@@ -92,7 +92,7 @@ TEST(Queue, BlockHoldingTheLastReferenceMayReleaseItsQueue) {
   auto q = gcd::createSerialQueue("com.kvx.test.selfrelease");
   gcd::async(q, [&done, q] { done = true; });  // the block keeps q alive
   q.reset();
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kQueueLimit));
 }
 
 TEST(Queue, SyncOnTheSameQueueRunsInline) {
@@ -111,7 +111,7 @@ TEST(Queue, SyncOnTheSameQueueRunsInline) {
     gcd::sync(q, [&] { steps.push_back(4); });
     done = true;
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kQueueLimit));
   EXPECT_EQ(steps.back(), 4);
 }
 
@@ -127,7 +127,7 @@ TEST(Queue, SyncBackOntoAQueueHeldFurtherOutRunsInline) {
       gcd::sync(a, [&] { done = true; });  // a is held by this very code
     });
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kQueueLimit));
 }
 
 TEST(Queue, SyncWaitsForEarlierBlocksOfTheQueue) {
@@ -152,7 +152,7 @@ TEST(Queue, SyncFromWorkerOntoMainIsServedWhileMainPumps) {
     });
     workerDone = true;
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return workerDone.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return workerDone.load(); }, kQueueLimit));
   EXPECT_TRUE(ranOnMain.load());
 }
 
@@ -172,7 +172,7 @@ TEST(Queue, MainWaitingInSyncStillServesTheQueueItWaitsFor) {
     started = true;
     gcd::sync(gcd::mainQueue(), [&] { answered = true; });
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return started.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return started.load(); }, kQueueLimit));
   bool ran = false;
   gcd::sync(q, [&] { ran = true; });
   EXPECT_TRUE(answered.load());
@@ -186,12 +186,12 @@ TEST(Queue, GlobalQueueRunsBlocksConcurrently) {
   for (int i = 0; i < 2; ++i) {
     gcd::async(gcd::globalQueue(), [&] {
       arrived.fetch_add(1);
-      auto until = std::chrono::steady_clock::now() + kLimit;
+      auto until = std::chrono::steady_clock::now() + kQueueLimit;
       while (arrived.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
       if (arrived.load() == 2) finished.fetch_add(1);
     });
   }
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return finished.load() == 2; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return finished.load() == 2; }, kQueueLimit));
 }
 
 TEST(Queue, SyncOntoTheGlobalQueueRunsOnTheCaller) {
@@ -219,7 +219,7 @@ TEST(Queue, ThrowingBlockIsLoggedAndTheQueueGoesOn) {
   gcd::async(q, [] { throw std::runtime_error("boom"); });
   gcd::async(q, [] { throw 42; });
   gcd::async(q, [&] { after = true; });
-  bool ok = gcd::runMainLoopUntil([&] { return after.load(); }, kLimit);
+  bool ok = gcd::runMainLoopUntil([&] { return after.load(); }, kQueueLimit);
   gcd::async(gcd::mainQueue(), [] { throw std::runtime_error("main boom"); });
   gcd::drainMainQueue();
   gcd::sync(q, [] { throw std::logic_error("sync boom"); });
@@ -237,7 +237,7 @@ TEST(Queue, PendingBlocksRunAfterTheLastHolderLetsGo) {
     auto q = gcd::createSerialQueue("com.kvx.test.released");
     for (int i = 0; i < 50; ++i) gcd::async(q, [&] { ran.fetch_add(1); });
   }
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ran.load() == 50; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ran.load() == 50; }, kQueueLimit));
 }
 
 TEST(Queue, SpecificValuesAreReadFromTheQueuesTheCallerHolds) {
@@ -268,7 +268,7 @@ TEST(Queue, SpecificValuesAreReadFromTheQueuesTheCallerHolds) {
 
   std::atomic<void*> fromAsync{nullptr};
   gcd::async(q, [&] { fromAsync = gcd::getSpecific(&kChannelKey); });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return fromAsync.load() != nullptr; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return fromAsync.load() != nullptr; }, kQueueLimit));
   EXPECT_EQ(fromAsync.load(), &channel);
 
   gcd::setSpecific(q, &kChannelKey, nullptr);
@@ -286,7 +286,7 @@ TEST(Queue, MainQueueSpecificIsSeenOnTheMainThreadAndClearedByReset) {
     seenOnWorker = gcd::getSpecific(&kKey) != nullptr;
     done = true;
   });
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load(); }, kQueueLimit));
   EXPECT_FALSE(seenOnWorker.load());
   gcd::resetForTests();
   EXPECT_EQ(gcd::getSpecific(&kKey), nullptr);

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kLimit = 10s;
+constexpr auto kTimerLimit = 10s;
 
 class TestClockTimer : public ::testing::Test {
  protected:
@@ -307,7 +307,7 @@ TEST_F(TestClockTimer, ResetCancelsTimersAndPendingAfterBlocks) {
 TEST(RealClockTimer, RepeatingTimerFiresOnTheRealClock) {
   std::atomic<int> fired{0};
   gcd::TimerSource tick(gcd::globalQueue(), 1ms, 2ms, [&] { fired.fetch_add(1); });
-  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return fired.load() >= 3; }, kLimit));
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return fired.load() >= 3; }, kTimerLimit));
   tick.cancel();
 }
 
@@ -320,7 +320,7 @@ TEST(RealClockTimer, AfterOrdersBlocksOnTheRealClock) {
   gcd::after(10ms, q, [&] { order.push_back(1); count.fetch_add(1); });
   gcd::after(20ms, q, [&] { order.push_back(2); count.fetch_add(1); });
   const double submitTime = gcd::monotonicNow() - submitStart;
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == 3; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count.load() == 3; }, kTimerLimit));
   // On a machine so loaded that submitting took 10 ms, the due times overlap.
   if (submitTime < 0.010) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));

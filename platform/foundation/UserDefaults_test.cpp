@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
+const bool kUserDefaultsReset = kvx::testing::registerReset("foundation", ns::resetFoundationForTests);
 
 TEST(UserDefaults, TypedAccessRegisteredDefaultsAndRemoval) {
   auto d = ns::UserDefaults::standardUserDefaults();

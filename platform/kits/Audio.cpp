@@ -31,7 +31,7 @@ Shared& shared() {
 const ns::Data kPlaceholder = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'M', '4', 'A', ' ',
                                0, 0, 0, 0,  'M', '4', 'A', ' '};
 
-const bool kRegistered = gcd::registerTestReset("kits.audio", [] { AudioSession::resetForTesting(); });
+const bool kAudioRegistered = gcd::registerTestReset("kits.audio", [] { AudioSession::resetForTesting(); });
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 namespace kits {
 
 namespace {
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kits chat", [] { ChatKit::resetForTests(); });
+[[maybe_unused]] const bool kChatKitReset = gcd::registerTestReset("kits chat", [] { ChatKit::resetForTests(); });
 }  // namespace
 
 namespace {

@@ -5,7 +5,7 @@
 namespace kits {
 
 namespace {
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kits crash reporter", [] { CrashReporter::resetForTests(); });
+[[maybe_unused]] const bool kCrashReportReset = gcd::registerTestReset("kits crash reporter", [] { CrashReporter::resetForTests(); });
 }  // namespace
 
 CrashReporter& CrashReporter::shared() {

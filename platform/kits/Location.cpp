@@ -27,7 +27,7 @@ State& state() {
   return s;
 }
 
-const bool kRegistered = gcd::registerTestReset("kits.location", [] {
+const bool kLocationRegistered = gcd::registerTestReset("kits.location", [] {
   LocationManager::resetForTesting();
   Geocoder::resetForTesting();
 });

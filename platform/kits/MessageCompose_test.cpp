@@ -6,7 +6,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kits composer", [] { kits::MessageComposeViewController::resetForTests(); });
+const bool kMessageComposeReset = kvx::testing::registerReset("kits composer", [] { kits::MessageComposeViewController::resetForTests(); });
 
 TEST(KitsMessageCompose, TheDesktopCannotSendTextSoASendFails) {
   EXPECT_TRUE(kits::MessageComposeViewController::isAvailable());

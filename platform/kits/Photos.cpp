@@ -10,7 +10,7 @@
 namespace kits {
 namespace {
 
-struct State {
+struct PhotosState {
   std::mutex mu;
   std::map<std::string, Bytes> assets;
   std::map<std::string, double> durations;
@@ -19,12 +19,12 @@ struct State {
   std::map<std::string, std::shared_ptr<cg::Image>> frames;
 };
 
-State& state() {
-  static State s;
+PhotosState& photosState() {
+  static PhotosState s;
   return s;
 }
 
-const bool kRegistered = gcd::registerTestReset("kits.media", [] {
+const bool kPhotosRegistered = gcd::registerTestReset("kits.media", [] {
   PhotoLibrary::removeAllAssetsForTesting();
   MediaAsset::resetForTesting();
 });
@@ -32,9 +32,9 @@ const bool kRegistered = gcd::registerTestReset("kits.media", [] {
 }  // namespace
 
 std::optional<Bytes> PhotoLibrary::assetForURL(const std::string& url, AssetError* error) {
-  std::lock_guard lock(state().mu);
-  auto it = state().assets.find(url);
-  if (it == state().assets.end()) {
+  std::lock_guard lock(photosState().mu);
+  auto it = photosState().assets.find(url);
+  if (it == photosState().assets.end()) {
     if (error) *error = AssetError{-3304, "The asset is not in the photo library: " + url};
     return std::nullopt;
   }
@@ -42,37 +42,37 @@ std::optional<Bytes> PhotoLibrary::assetForURL(const std::string& url, AssetErro
 }
 
 void PhotoLibrary::addAssetForTesting(const std::string& url, Bytes data) {
-  std::lock_guard lock(state().mu);
-  state().assets[url] = std::move(data);
+  std::lock_guard lock(photosState().mu);
+  photosState().assets[url] = std::move(data);
 }
 
 void PhotoLibrary::removeAllAssetsForTesting() {
-  std::lock_guard lock(state().mu);
-  state().assets.clear();
+  std::lock_guard lock(photosState().mu);
+  photosState().assets.clear();
 }
 
 double MediaAsset::duration(const std::string& path) {
   if (!ns::FileManager::fileExists(path)) return 0;
-  std::lock_guard lock(state().mu);
-  auto it = state().durations.find(path);
-  return it == state().durations.end() ? 0 : it->second;
+  std::lock_guard lock(photosState().mu);
+  auto it = photosState().durations.find(path);
+  return it == photosState().durations.end() ? 0 : it->second;
 }
 
 void MediaAsset::setDurationForTesting(const std::string& path, double seconds) {
-  std::lock_guard lock(state().mu);
-  state().durations[path] = seconds;
+  std::lock_guard lock(photosState().mu);
+  photosState().durations[path] = seconds;
 }
 
 std::vector<std::string> MediaAsset::exportPresetsCompatibleWithAsset(const std::string& path) {
   if (!ns::FileManager::fileExists(path)) return {};
-  std::lock_guard lock(state().mu);
-  if (state().presets) return *state().presets;
+  std::lock_guard lock(photosState().mu);
+  if (photosState().presets) return *photosState().presets;
   return {kExportPresetHighestQuality, kExportPresetMediumQuality};
 }
 
 void MediaAsset::setExportPresetsForTesting(std::optional<std::vector<std::string>> presets) {
-  std::lock_guard lock(state().mu);
-  state().presets = std::move(presets);
+  std::lock_guard lock(photosState().mu);
+  photosState().presets = std::move(presets);
 }
 
 void MediaAsset::exportAsynchronously(const std::string& input, const std::string& output, std::string preset,
@@ -80,8 +80,8 @@ void MediaAsset::exportAsynchronously(const std::string& input, const std::strin
                                       std::function<void(ExportStatus, const std::string&)> completion) {
   ExportStatus outcome;
   {
-    std::lock_guard lock(state().mu);
-    outcome = state().outcome;
+    std::lock_guard lock(photosState().mu);
+    outcome = photosState().outcome;
   }
   gcd::async(gcd::globalQueue(), [input, output, preset, fileType, outcome, completion] {
     if (outcome != ExportStatus::Completed) {
@@ -108,27 +108,27 @@ void MediaAsset::exportAsynchronously(const std::string& input, const std::strin
 }
 
 void MediaAsset::setExportOutcomeForTesting(ExportStatus status) {
-  std::lock_guard lock(state().mu);
-  state().outcome = status;
+  std::lock_guard lock(photosState().mu);
+  photosState().outcome = status;
 }
 
 std::shared_ptr<cg::Image> MediaAsset::copyImageAtTime(const std::string& path, double) {
-  std::lock_guard lock(state().mu);
-  auto it = state().frames.find(path);
-  return it == state().frames.end() ? nullptr : it->second;
+  std::lock_guard lock(photosState().mu);
+  auto it = photosState().frames.find(path);
+  return it == photosState().frames.end() ? nullptr : it->second;
 }
 
 void MediaAsset::setFrameForTesting(const std::string& path, std::shared_ptr<cg::Image> frame) {
-  std::lock_guard lock(state().mu);
-  state().frames[path] = std::move(frame);
+  std::lock_guard lock(photosState().mu);
+  photosState().frames[path] = std::move(frame);
 }
 
 void MediaAsset::resetForTesting() {
-  std::lock_guard lock(state().mu);
-  state().durations.clear();
-  state().presets.reset();
-  state().outcome = ExportStatus::Completed;
-  state().frames.clear();
+  std::lock_guard lock(photosState().mu);
+  photosState().durations.clear();
+  photosState().presets.reset();
+  photosState().outcome = ExportStatus::Completed;
+  photosState().frames.clear();
 }
 
 }  // namespace kits

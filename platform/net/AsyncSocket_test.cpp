@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LoopbackServer;
 
-constexpr auto kLimit = 10s;
+constexpr auto kAsyncSocketLimit = 10s;
 
 // Records every callback; lives on the main queue (the delegate queue of these tests
 // unless a test says otherwise).
@@ -79,7 +79,7 @@ struct Recorder : AsyncSocketDelegate {
   }
 };
 
-bool pumpUntil(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, kLimit); }
+bool pumpUntil(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, kAsyncSocketLimit); }
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -335,7 +335,7 @@ TEST(AsyncSocket, AHandlerThatThrowsOnTheSocketThreadIsLogged) {
   postToSocketThreadForTesting([] { throw 7; });
   std::promise<void> after;
   postToSocketThreadForTesting([&] { after.set_value(); });
-  ASSERT_EQ(after.get_future().wait_for(kLimit), std::future_status::ready);
+  ASSERT_EQ(after.get_future().wait_for(kAsyncSocketLimit), std::future_status::ready);
   std::lock_guard<std::mutex> lock(m);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("AsyncSocket: a handler on the socket thread threw: boom"), std::string::npos) << lines[0];

@@ -19,10 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LoopbackServer;
 
-constexpr auto kLimit = 15s;
+constexpr auto kHttpClientLimit = 15s;
 
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes httpClientBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes readFixture(const std::string& name) {
   std::ifstream in(std::filesystem::path(KVX_TEST_DATA_DIR) / name, std::ios::binary);
@@ -118,7 +118,7 @@ struct HttpsServer {
 HttpResponse ok(const std::string& body, const std::string& type = "text/plain") {
   HttpResponse r(200);
   r.headers.set("Content-Type", type);
-  r.body = bytes(body);
+  r.body = httpClientBytes(body);
   return r;
 }
 
@@ -143,7 +143,7 @@ struct Transfer {
     };
     id = client.start(std::move(req), std::move(cb), gcd::mainQueue());
   }
-  bool wait() { return gcd::runMainLoopUntil([this] { return !results.empty(); }, kLimit); }
+  bool wait() { return gcd::runMainLoopUntil([this] { return !results.empty(); }, kHttpClientLimit); }
   const HttpResult& result() const { return results.front(); }
 };
 
@@ -184,7 +184,7 @@ TEST(HttpClient, GetWithHeadersOnTheMainQueue) {
 TEST(HttpClient, ServerErrorStatusIsAResultNotATransportError) {
   HttpServer s([](const HttpRequest&) {
     HttpResponse r(500);
-    r.body = bytes("{\"error_no\":0}");
+    r.body = httpClientBytes("{\"error_no\":0}");
     return r;
   });
   HttpClientRequest req;
@@ -249,7 +249,7 @@ TEST(HttpClient, MultipartUploadWithAFileAndProgress) {
   req.url = s.url("/UploadFile?appkey=k&type=file");
   req.multipartFields = {{"note", "hi"}};
   req.multipartFiles = {{"uploadFile", "a.jpg", "image/jpeg", path.string(), {}},
-                        {"second", "b.txt", "", "", bytes("in memory")}};
+                        {"second", "b.txt", "", "", httpClientBytes("in memory")}};
   Transfer run(req);
   ASSERT_TRUE(run.wait());
   ASSERT_TRUE(run.result().ok()) << run.result().error->description;
@@ -365,7 +365,7 @@ TEST(HttpClient, CancelledRequestDeliversNothing) {
 TEST(HttpClient, CancelFromTheResponseCallbackStopsEverythingAfterIt) {
   HttpServer s([](const HttpRequest&) {
     HttpResponse r(500);
-    r.body = bytes(std::string(100000, 'e'));
+    r.body = httpClientBytes(std::string(100000, 'e'));
     return r;
   });
   int responses = 0, datas = 0, completions = 0;
@@ -380,7 +380,7 @@ TEST(HttpClient, CancelFromTheResponseCallbackStopsEverythingAfterIt) {
   HttpClientRequest req;
   req.url = s.url("/");
   id = HttpClient::shared().start(req, cb);
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return responses == 1; }, kLimit));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return responses == 1; }, kHttpClientLimit));
   settle();
   EXPECT_EQ(datas, 0);
   EXPECT_EQ(completions, 0);

@@ -19,7 +19,7 @@ void resetAll() {
 }
 
 namespace {
-const bool kReset = kvx::testing::registerReset("net", resetAll);
+const bool kTestSupportReset = kvx::testing::registerReset("net", resetAll);
 }
 
 }  // namespace net::testing

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kReset = kvx::testing::registerReset("keychain", sec::Keychain::resetSharedForTests);
+const bool kKeychainReset = kvx::testing::registerReset("keychain", sec::Keychain::resetSharedForTests);
 
 sec::Bytes bytesOf(const std::string& s) { return sec::Bytes(s.begin(), s.end()); }
 

@@ -25,7 +25,7 @@ sec::Bytes readBytes(const std::string& name) {
   return sec::Bytes(s.begin(), s.end());
 }
 
-sec::Bytes bytesOf(const std::string& s) { return sec::Bytes(s.begin(), s.end()); }
+sec::Bytes secCertificateBytesOf(const std::string& s) { return sec::Bytes(s.begin(), s.end()); }
 
 sec::Key loadPrivateFromP12(const char* file) {
   std::vector<sec::Pkcs12Item> items;
@@ -51,7 +51,7 @@ TEST(Certificate, DerAndPemGiveTheSameCertificate) {
 
 TEST(Certificate, GarbageIsRefused) {
   EXPECT_FALSE(sec::Certificate::fromDer({}));
-  EXPECT_FALSE(sec::Certificate::fromDer(bytesOf("not a certificate")));
+  EXPECT_FALSE(sec::Certificate::fromDer(secCertificateBytesOf("not a certificate")));
   auto der = readBytes("kvx.der");
   der.resize(der.size() / 2);
   EXPECT_FALSE(sec::Certificate::fromDer(der));
@@ -191,7 +191,7 @@ TEST(Pkcs12, PassphraseChecked) {
   EXPECT_EQ(sec::pkcs12Import(readBytes("kvx.p12"), "wrong", &items), sec::errSecAuthFailed);
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(sec::pkcs12Import(readBytes("kvx.p12"), "", &items), sec::errSecAuthFailed);
-  EXPECT_EQ(sec::pkcs12Import(bytesOf("garbage"), kPass, &items), sec::errSecDecode);
+  EXPECT_EQ(sec::pkcs12Import(secCertificateBytesOf("garbage"), kPass, &items), sec::errSecDecode);
   EXPECT_EQ(sec::pkcs12Import({}, kPass, &items), sec::errSecDecode);
   EXPECT_EQ(sec::pkcs12Import(readBytes("kvx.p12"), kPass, nullptr), sec::errSecParam);
 }

@@ -24,12 +24,12 @@ std::shared_ptr<EVP_PKEY> wrap(EVP_PKEY* p) {
 
 bool isRsa(EVP_PKEY* p) { return p && EVP_PKEY_is_a(p, "RSA"); }
 
-struct BioFree {
+struct SecKeyBioFree {
   void operator()(BIO* b) const { BIO_free(b); }
 };
 
-std::unique_ptr<BIO, BioFree> memBio(std::string_view text) {
-  return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+std::unique_ptr<BIO, SecKeyBioFree> memBio(std::string_view text) {
+  return std::unique_ptr<BIO, SecKeyBioFree>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
 }
 
 struct BnFree {

@@ -7,7 +7,7 @@ namespace ui {
 
 namespace {
 AppEvents* g_events = nullptr;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("ui app events", [] { AppEvents::resetForTests(); });
+[[maybe_unused]] const bool kApplicationDelegateReset = gcd::registerTestReset("ui app events", [] { AppEvents::resetForTests(); });
 Application& app() { return Application::shared(); }
 }  // namespace
 

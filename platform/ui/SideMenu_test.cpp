@@ -6,7 +6,7 @@
 
 namespace {
 
-const bool kResetControllers = kvx::testing::registerReset("ui side menu", [] { ui::resetControllersForTests(); });
+const bool kSideMenuResetControllers = kvx::testing::registerReset("ui side menu", [] { ui::resetControllersForTests(); });
 
 struct SideMenuTest : ::testing::Test {
   uitest::Screen screen;

@@ -8,12 +8,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const bool kResetControllers = kvx::testing::registerReset("ui controllers", [] { ui::resetControllersForTests(); });
+const bool kViewControllerResetControllers = kvx::testing::registerReset("ui controllers", [] { ui::resetControllersForTests(); });
 
 // Records its appearance callbacks into a shared log.
-class Recorder : public ui::ViewController {
+class ViewControllerRecorder : public ui::ViewController {
  public:
-  Recorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+  ViewControllerRecorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
   void viewDidLoad() override { log_->push_back(name_ + ".load"); }
   void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
   void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
@@ -28,7 +28,7 @@ class Recorder : public ui::ViewController {
 struct NavFixture : ::testing::Test {
   uitest::Screen screen;
   std::vector<std::string> log;
-  std::shared_ptr<Recorder> make(const std::string& n) { return std::make_shared<Recorder>(n, &log); }
+  std::shared_ptr<ViewControllerRecorder> make(const std::string& n) { return std::make_shared<ViewControllerRecorder>(n, &log); }
 };
 
 TEST_F(NavFixture, RootAppearsWithTheWindow) {

@@ -16,7 +16,7 @@
 namespace {
 
 // One cookie store for all views, empty for each test.
-const bool kReset = kvx::testing::registerReset("web-cookies", [] { web::CookieStore::shared().deleteAllCookies(); });
+const bool kWebEngineReset = kvx::testing::registerReset("web-cookies", [] { web::CookieStore::shared().deleteAllCookies(); });
 
 struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
   std::vector<std::string> calls;

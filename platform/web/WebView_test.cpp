@@ -15,12 +15,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const bool kReset = kvx::testing::registerReset("web", [] {
+const bool kWebViewReset = kvx::testing::registerReset("web", [] {
   gcd::resetForTests();
   net::HttpClient::resetForTesting();
 });
 
-struct Spy : web::WebViewDelegate {
+struct WebViewSpy : web::WebViewDelegate {
   std::vector<std::string> calls;
   std::vector<web::NavigationType> types;
   bool allowLinks = true;
@@ -58,7 +58,7 @@ struct PageServer {
 
 TEST(WebView, LoadsOverHttpWithItsUserAgentAndReportsFinish) {
   PageServer page;
-  auto spy = std::make_shared<Spy>();
+  auto spy = std::make_shared<WebViewSpy>();
   auto w = std::make_shared<web::WebView>();
   w->setDelegate(spy);
   w->customUserAgent = "kvx-test-agent";
@@ -88,7 +88,7 @@ TEST(WebView, FailureIsReported) {
   uint16_t port = 0;
   int fd = net::testing::listenLoopback(1, &port);
   ::close(fd);  // nothing listens there now
-  auto spy = std::make_shared<Spy>();
+  auto spy = std::make_shared<WebViewSpy>();
   auto w = std::make_shared<web::WebView>();
   w->setDelegate(spy);
   w->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});

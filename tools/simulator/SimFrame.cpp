@@ -183,7 +183,7 @@ Bytes headOnly(FrameKind kind, uint32_t length) {
 
 namespace {
 
-void setError(std::string* error, std::string text) {
+void simFrameSetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
@@ -197,32 +197,32 @@ std::optional<Message> decode2013(const uint8_t* unit, size_t n, const CodecOpti
     m.empty = true;
     return m;
   }
-  if (n < 6) return setError(error, "2013 head cut short"), std::nullopt;
+  if (n < 6) return simFrameSetError(error, "2013 head cut short"), std::nullopt;
   m.action = getU16(unit);
   size_t r = getU16(unit + 4);
-  if (n < 6 + r + 2) return setError(error, "2013 request number runs past the frame"), std::nullopt;
+  if (n < 6 + r + 2) return simFrameSetError(error, "2013 request number runs past the frame"), std::nullopt;
   m.reqno.assign(reinterpret_cast<const char*>(unit + 6), r);
   size_t t = getU16(unit + 6 + r);
-  if (n < 8 + r + t + 4) return setError(error, "2013 token runs past the frame"), std::nullopt;
+  if (n < 8 + r + t + 4) return simFrameSetError(error, "2013 token runs past the frame"), std::nullopt;
   m.token.assign(unit + 8 + r, unit + 8 + r + t);
   m.uncompressedLength = getU32(unit + 8 + r + t);
   const uint8_t* body = unit + 12 + r + t;
   size_t bodyLen = n - 12 - r - t;
   if (m.uncompressedLength > options.maxInflated)
-    return setError(error, "2013 uncompressed length " + std::to_string(m.uncompressedLength) +
+    return simFrameSetError(error, "2013 uncompressed length " + std::to_string(m.uncompressedLength) +
                                " above the limit"),
            std::nullopt;
   Bytes plain;
   if (bodyLen > 0) {
     std::string why;
     auto decoded = decodeBody(body, bodyLen, options.encodeType, options.saltedBodies, options.ciphers, &why);
-    if (!decoded) return setError(error, "2013 body does not decode: " + why), std::nullopt;
+    if (!decoded) return simFrameSetError(error, "2013 body does not decode: " + why), std::nullopt;
     plain = std::move(*decoded);
   }
   if (m.uncompressedLength != 0) {
     m.compressed = true;
     auto inflated = inflateExact(plain.data(), plain.size(), m.uncompressedLength);
-    if (!inflated) return setError(error, "2013 body does not inflate to its length"), std::nullopt;
+    if (!inflated) return simFrameSetError(error, "2013 body does not inflate to its length"), std::nullopt;
     plain = std::move(*inflated);
   }
   auto fields = parseRecords(plain.data(), plain.size(), true, error);
@@ -239,37 +239,37 @@ std::optional<Message> decode2016(const uint8_t* unit, size_t n, const Bytes& ke
     m.empty = true;
     return m;
   }
-  if (key.size() != 32) return setError(error, "no 2016 key"), std::nullopt;
-  if (n < 2 + 16) return setError(error, "2016 head block cut short"), std::nullopt;
+  if (key.size() != 32) return simFrameSetError(error, "no 2016 key"), std::nullopt;
+  if (n < 2 + 16) return simFrameSetError(error, "2016 head block cut short"), std::nullopt;
   m.action = getU16(unit);
   size_t blockLen = std::min<size_t>(n - 2, 32);
   if (blockLen != 16 && blockLen != 32)
-    return setError(error, "2016 head block of " + std::to_string(blockLen) + " bytes"),
+    return simFrameSetError(error, "2016 head block of " + std::to_string(blockLen) + " bytes"),
            std::nullopt;
   auto head = sm4Open(key, unit + 2, blockLen);
   if (!head || head->size() < 9 || head->size() > 31)
-    return setError(error, "2016 head block does not decrypt"), std::nullopt;
+    return simFrameSetError(error, "2016 head block does not decrypt"), std::nullopt;
   uint32_t crc = getU32(head->data() + 4);
   uint8_t flag = (*head)[8];
-  if (flag > 1) return setError(error, "2016 compression flag " + std::to_string(flag)), std::nullopt;
+  if (flag > 1) return simFrameSetError(error, "2016 compression flag " + std::to_string(flag)), std::nullopt;
   Bytes stream(head->begin() + 9, head->end());
   if (n > 34) {
     if (stream.size() != 22)
-      return setError(error, "2016 tail behind a head of fewer than 22 stream bytes"), std::nullopt;
+      return simFrameSetError(error, "2016 tail behind a head of fewer than 22 stream bytes"), std::nullopt;
     Bytes tail = rc4Variant(unit + 34, n - 34, head->data(), head->size());
     stream.insert(stream.end(), tail.begin(), tail.end());
   }
   if (crc32Of(stream.data(), stream.size()) != crc)
-    return setError(error, "2016 CRC-32 mismatch"), std::nullopt;
+    return simFrameSetError(error, "2016 CRC-32 mismatch"), std::nullopt;
   Bytes plain;
   if (flag == 1) {
     m.compressed = true;
-    if (stream.size() < 4) return setError(error, "2016 compressed stream cut short"), std::nullopt;
+    if (stream.size() < 4) return simFrameSetError(error, "2016 compressed stream cut short"), std::nullopt;
     m.uncompressedLength = getU32(stream.data());
     if (m.uncompressedLength > options.maxInflated)
-      return setError(error, "2016 uncompressed length above the limit"), std::nullopt;
+      return simFrameSetError(error, "2016 uncompressed length above the limit"), std::nullopt;
     auto inflated = inflateExact(stream.data() + 4, stream.size() - 4, m.uncompressedLength);
-    if (!inflated) return setError(error, "2016 stream does not inflate to its length"), std::nullopt;
+    if (!inflated) return simFrameSetError(error, "2016 stream does not inflate to its length"), std::nullopt;
     plain = std::move(*inflated);
   } else {
     plain = std::move(stream);
@@ -308,7 +308,7 @@ FrameReader::Status FrameReader::next(Cut& out, std::string* error) {
   uint32_t len = getU32(h + 2);
   if (len > maxFrame_) {
     broken_ = true;
-    setError(error, "frame length " + std::to_string(len) + " above the limit " +
+    simFrameSetError(error, "frame length " + std::to_string(len) + " above the limit " +
                         std::to_string(maxFrame_));
     return Status::Error;
   }

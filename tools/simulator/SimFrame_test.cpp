@@ -17,7 +17,7 @@ Bytes B(std::initializer_list<int> v) {
   for (int x : v) b.push_back(static_cast<uint8_t>(x));
   return b;
 }
-Bytes S(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes SimFrameS(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -25,7 +25,7 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 Bytes slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + from, b.begin() + from + n); }
 
-Bytes H(const std::string& hex) {
+Bytes SimFrameH(const std::string& hex) {
   Bytes b;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return b;
@@ -49,16 +49,16 @@ TEST(SimFrame2013, EmptyAnswerIsByteExact) {
 TEST(SimFrame2013, HeadFieldsAndBodyRecords) {
   kvxsim::CodecOptions o;
   o.salt = kvxsim::Salt{0x11, 0x80, 0xFE, 0x01};
-  Bytes f = kvxsim::encode2013(0x234A, "1=2", S("T"), {{"a", S("xy")}}, o);
-  Bytes head = cat({B({0xDD, 0x07, 35, 0, 0, 0}), B({0x4A, 0x23}), B({0, 0}), B({3, 0}), S("1=2"),
-                    B({1, 0}), S("T"), B({0, 0, 0, 0})});
-  EXPECT_EQ(f, cat({head, H("1180fe01e245fdecedb024f837161f0092e698")}));
+  Bytes f = kvxsim::encode2013(0x234A, "1=2", SimFrameS("T"), {{"a", SimFrameS("xy")}}, o);
+  Bytes head = cat({B({0xDD, 0x07, 35, 0, 0, 0}), B({0x4A, 0x23}), B({0, 0}), B({3, 0}), SimFrameS("1=2"),
+                    B({1, 0}), SimFrameS("T"), B({0, 0, 0, 0})});
+  EXPECT_EQ(f, cat({head, SimFrameH("1180fe01e245fdecedb024f837161f0092e698")}));
   std::string error;
   auto m = kvxsim::decode2013(f.data() + 6, f.size() - 6, {}, &error);
   ASSERT_TRUE(m) << error;
   ASSERT_EQ(m->fields.size(), 1u);
   EXPECT_EQ(m->fields[0].key, "a");
-  EXPECT_EQ(m->fields[0].value, S("xy"));
+  EXPECT_EQ(m->fields[0].value, SimFrameS("xy"));
 }
 
 TEST(SimFrame2013, CompressesFrom513Bytes) {
@@ -83,21 +83,21 @@ TEST(SimFrame2013, CompressesFrom513Bytes) {
 
 // A request as the client writes it, assembled by hand, compressed body included.
 TEST(SimFrame2013, DecodesHandMadeRequest) {
-  Bytes records = cat({B({6, 0}), S("Action"), B({2, 0, 0, 0}), S("99"), B({4, 0}), S("name"),
+  Bytes records = cat({B({6, 0}), SimFrameS("Action"), B({2, 0, 0, 0}), SimFrameS("99"), B({4, 0}), SimFrameS("name"),
                        B({0x58, 2, 0, 0}), Bytes(600, 'q')});
   Bytes z(compressBound(records.size()));
   uLongf zl = z.size();
   ASSERT_EQ(compress2(z.data(), &zl, records.data(), records.size(), 1), Z_OK);
   z.resize(zl);
   Bytes body = encodeBody(z);
-  Bytes unit = cat({B({0x10, 0x27, 0, 0, 2, 0}), S("9="), B({2, 0}), S("tk"),
+  Bytes unit = cat({B({0x10, 0x27, 0, 0, 2, 0}), SimFrameS("9="), B({2, 0}), SimFrameS("tk"),
                     B({static_cast<int>(records.size() & 0xFF), static_cast<int>(records.size() >> 8), 0, 0}), body});
   std::string error;
   auto m = kvxsim::decode2013(unit.data(), unit.size(), {}, &error);
   ASSERT_TRUE(m) << error;
   EXPECT_EQ(m->action, 10000);
   EXPECT_EQ(m->reqno, "9=");
-  EXPECT_EQ(m->token, S("tk"));
+  EXPECT_EQ(m->token, SimFrameS("tk"));
   EXPECT_TRUE(m->compressed);
   ASSERT_EQ(m->fields.size(), 2u);
   EXPECT_EQ(m->fields[0].key, "Action");
@@ -107,7 +107,7 @@ TEST(SimFrame2013, DecodesHandMadeRequest) {
 // The salted encoding of an empty body (what the client writes for a request without
 // fields), worked out by hand: the salt, the masks over a CRC-32 of 0, nothing between.
 TEST(SimFrame2013, EmptySaltedBodyReadsAsNoFields) {
-  Bytes body = H("1180fe015b0000c639c6");
+  Bytes body = SimFrameH("1180fe015b0000c639c6");
   Bytes unit = cat({B({46, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), body});
   std::string error;
   auto m = kvxsim::decode2013(unit.data(), unit.size(), {}, &error);
@@ -117,14 +117,14 @@ TEST(SimFrame2013, EmptySaltedBodyReadsAsNoFields) {
 }
 
 TEST(SimFrame2013, RefusesBadUnits) {
-  Bytes good = kvxsim::encode2013(5, "r", S("t"), {{"a", S("b")}}, {});
+  Bytes good = kvxsim::encode2013(5, "r", SimFrameS("t"), {{"a", SimFrameS("b")}}, {});
   Bytes goodUnit(good.begin() + 6, good.end());
   Bytes tampered = goodUnit;
   tampered.back() ^= 1;
   Bytes bigInflate = goodUnit;
   bigInflate[8 + 1 + 1 + 3] = 0x7F;  // uncompressed length far above the limit
   Bytes runs = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), encodeBody(B({1, 0, 'a', 9, 0, 0, 0, 'x'}))});
-  Bytes notZlib = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}), encodeBody(S("not a zlib stream"))});
+  Bytes notZlib = cat({B({5, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}), encodeBody(SimFrameS("not a zlib stream"))});
   struct Row {
     const char* name;
     Bytes unit;
@@ -156,7 +156,7 @@ TEST(SimFrame2016, HeadBlockAndTailAreByteExact) {
     SCOPED_TRACE(r.streamLen);
     Bytes value(r.streamLen - 6, 'v');
     int v = static_cast<int>(value.size());
-    Bytes stream = cat({B({1}), S("k"), B({v & 0xFF, v >> 8, 0, 0}), value});
+    Bytes stream = cat({B({1}), SimFrameS("k"), B({v & 0xFF, v >> 8, 0, 0}), value});
     ASSERT_EQ(stream.size(), r.streamLen);
     auto f = kvxsim::encode2016(0x0102, {{"k", value}}, key32(), {}, 0x11223344u);
     ASSERT_TRUE(f);
@@ -193,8 +193,8 @@ TEST(SimFrame2016, HandWorkedFrames) {
     SCOPED_TRACE(r.value);
     auto f = kvxsim::encode2016(0x0102, {{"k", Bytes(r.value, 'v')}}, key32(), {}, 0x11223344u);
     ASSERT_TRUE(f);
-    EXPECT_EQ(*f, H(r.frame));
-    Bytes unit = H(r.frame);
+    EXPECT_EQ(*f, SimFrameH(r.frame));
+    Bytes unit = SimFrameH(r.frame);
     std::string error;
     auto m = kvxsim::decode2016(unit.data() + 6, unit.size() - 6, key32(), {}, &error);
     ASSERT_TRUE(m) << error;
@@ -211,7 +211,7 @@ TEST(SimFrame2016, FiveByteStreamHasSixteenByteBlock) {
 
 TEST(SimFrame2016, RoundTripWithCompressionAndItsRefusals) {
   Bytes big(2000, 'b');
-  auto f = kvxsim::encode2016(300, {{"Reqno", S("1=0")}, {"big", big}}, key32(), {});
+  auto f = kvxsim::encode2016(300, {{"Reqno", SimFrameS("1=0")}, {"big", big}}, key32(), {});
   ASSERT_TRUE(f);
   EXPECT_LT(f->size(), 300u);
   std::string error;
@@ -249,8 +249,8 @@ TEST(SimFrame2016, RoundTripWithCompressionAndItsRefusals) {
 // Mutated frames never crash the readers: each is refused or read, nothing else.
 TEST(SimFrame, MutatedUnitsAreReadOrRefused) {
   Bytes big(700, 'm');
-  Bytes u13 = kvxsim::encode2013(3, "1=2", S("t"), {{"a", S("b")}, {"big", big}}, {});
-  auto u16 = kvxsim::encode2016(3, {{"a", S("b")}, {"big", big}}, key32(), {});
+  Bytes u13 = kvxsim::encode2013(3, "1=2", SimFrameS("t"), {{"a", SimFrameS("b")}, {"big", big}}, {});
+  auto u16 = kvxsim::encode2016(3, {{"a", SimFrameS("b")}, {"big", big}}, key32(), {});
   ASSERT_TRUE(u16);
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -278,7 +278,7 @@ TEST(SimFrame, MutatedUnitsAreReadOrRefused) {
 }
 
 TEST(SimFrame, Rc4VariantIsItsOwnInverse) {
-  Bytes data = S("some stream bytes beyond the head");
+  Bytes data = SimFrameS("some stream bytes beyond the head");
   Bytes key = B({0, 0xFF, 0x80, 7});
   Bytes once = kvxsim::rc4Variant(data.data(), data.size(), key.data(), key.size());
   EXPECT_NE(once, data);
@@ -286,9 +286,9 @@ TEST(SimFrame, Rc4VariantIsItsOwnInverse) {
 }
 
 TEST(SimFrameReader, CutsFramesFromAStream) {
-  Bytes a = kvxsim::encode2013(1, "", {}, {{"x", S("1")}}, {});
+  Bytes a = kvxsim::encode2013(1, "", {}, {{"x", SimFrameS("1")}}, {});
   Bytes probe = kvxsim::emptyFrame(FrameKind::F2013);
-  auto b = kvxsim::encode2016(2, {{"y", S("2")}}, key32(), {});
+  auto b = kvxsim::encode2016(2, {{"y", SimFrameS("2")}}, key32(), {});
   ASSERT_TRUE(b);
   Bytes stream = cat({Bytes(10, 0x11), a, probe, *b});
   // Whole, and one byte at a time: the same three frames and ten bytes of junk.
@@ -328,8 +328,8 @@ TEST(SimFrameReader, RefusesLengthsAboveTheLimit) {
 
 TEST(SimFrameValues, NumbersAndGridsBecomeText) {
   ns::Array grid{ns::Array{"a", "b"}, ns::Array{"c", "", "d"}};
-  EXPECT_EQ(kvxsim::valueBytes(ns::Value(-5)), S("-5"));
-  EXPECT_EQ(kvxsim::valueBytes(ns::Value(grid)), S("a|b|\r\nc||d|\r\n"));
+  EXPECT_EQ(kvxsim::valueBytes(ns::Value(-5)), SimFrameS("-5"));
+  EXPECT_EQ(kvxsim::valueBytes(ns::Value(grid)), SimFrameS("a|b|\r\nc||d|\r\n"));
   EXPECT_EQ(kvxsim::valueBytes(ns::Value(B({0, 1}))), B({0, 1}));
 }
 

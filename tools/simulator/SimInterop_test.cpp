@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("SimInterop", [] {
+const bool kSimInteropReset = kvx::testing::registerReset("SimInterop", [] {
   g_nConnectMode.store(0);
   g_bSupportSM2.store(false);
   kvxCommChannel::setShareProvider(nullptr);

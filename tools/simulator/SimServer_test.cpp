@@ -29,7 +29,7 @@ using kvxsim::FrameKind;
 
 namespace {
 
-Bytes S(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes SimServerS(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A plain blocking TCP client with poll-bounded reads: the other side of the wire, written
 // here rather than taken from the client library.
@@ -134,7 +134,7 @@ TEST(SimServer, ScriptedAnswerOver2013) {
   });
   RawClient c(s.server.port());
   ASSERT_TRUE(c.connected());
-  ASSERT_TRUE(c.send(request2013(1000, "77=1=0=0=0=1.000", {{"name", S("abc")}})));
+  ASSERT_TRUE(c.send(request2013(1000, "77=1=0=0=0=1.000", {{"name", SimServerS("abc")}})));
   auto m = decode(c.frame());
   EXPECT_EQ(m.action, 1000);
   EXPECT_EQ(m.reqno, "77=1=0=0=0=1.000");
@@ -186,11 +186,11 @@ TEST(SimServer, Sm2AgreementThen2016UnderTheSessionKey) {
   ASSERT_EQ(xl, 32);
   RawClient c(s.server.port());
   Bytes hk = kvxSM4HandshakeKey();
-  auto req = kvxsim::encode2016(16, {{"Reqno", S("5=0=0=0=0=1.5")},
-                                     {"step", S("1")},
-                                     {"KeyIndex", S("1")},
-                                     {"kx1", S(kvxsim::hexText(Bytes(x1, x1 + 32)))},
-                                     {"ky1", S(kvxsim::hexText(Bytes(y1, y1 + 32)))}},
+  auto req = kvxsim::encode2016(16, {{"Reqno", SimServerS("5=0=0=0=0=1.5")},
+                                     {"step", SimServerS("1")},
+                                     {"KeyIndex", SimServerS("1")},
+                                     {"kx1", SimServerS(kvxsim::hexText(Bytes(x1, x1 + 32)))},
+                                     {"ky1", SimServerS(kvxsim::hexText(Bytes(y1, y1 + 32)))}},
                                 hk, {});
   ASSERT_TRUE(req);
   ASSERT_TRUE(c.send(*req));
@@ -219,7 +219,7 @@ TEST(SimServer, Sm2AgreementThen2016UnderTheSessionKey) {
 
   s.server.answer(300, {{"Balance", "12.5"}});
   Bytes session(K, K + 32);
-  auto next = kvxsim::encode2016(300, {{"Reqno", S("5=1")}, {"IntactToServer", S("tok")}}, session, {});
+  auto next = kvxsim::encode2016(300, {{"Reqno", SimServerS("5=1")}, {"IntactToServer", SimServerS("tok")}}, session, {});
   ASSERT_TRUE(next);
   ASSERT_TRUE(c.send(*next));
   auto a = decode(c.frame(), session);
@@ -233,9 +233,9 @@ TEST(SimServer, Sm2AgreementThen2016UnderTheSessionKey) {
 TEST(SimServer, Sm2RefusesAnUnknownKeyIndexAndBadKeys) {
   Started s;
   RawClient c(s.server.port());
-  ASSERT_TRUE(c.send(request2013(16, "1=0", {{"KeyIndex", S("9")}, {"kx1", S("00")}})));
+  ASSERT_TRUE(c.send(request2013(16, "1=0", {{"KeyIndex", SimServerS("9")}, {"kx1", SimServerS("00")}})));
   EXPECT_EQ(field(decode(c.frame()), "ErrorNo"), "-209101");
-  ASSERT_TRUE(c.send(request2013(16, "1=0", {{"KeyIndex", S("1")}, {"kx1", S("zz")}, {"ky1", S("00")}})));
+  ASSERT_TRUE(c.send(request2013(16, "1=0", {{"KeyIndex", SimServerS("1")}, {"kx1", SimServerS("zz")}, {"ky1", SimServerS("00")}})));
   EXPECT_EQ(field(decode(c.frame()), "ErrorNo"), "-1");
 }
 
@@ -264,7 +264,7 @@ TEST(SimServer, LoadBalancingAnswers) {
   lb.updateMessage = "new version";
   s.server.setLoadBalancing(lb);
   RawClient c(s.server.port());
-  ASSERT_TRUE(c.send(request2013(2, "1=0", {{"type", S("1")}})));
+  ASSERT_TRUE(c.send(request2013(2, "1=0", {{"type", SimServerS("1")}})));
   auto m = decode(c.frame());
   EXPECT_EQ(field(m, "Server"), "10.0.0.1:80&10.0.0.2:80");
   EXPECT_EQ(field(m, "Server_Name"), "a&b");
@@ -288,14 +288,14 @@ TEST(SimServer, FileDownloadFromItsFolderOnly) {
   o.fileFolder = folder.string();
   Started s(o);
   RawClient c(s.server.port());
-  ASSERT_TRUE(c.send(request2013(255, "1=0", {{"Startpos", S("0")}, {"Volume", S("0")}, {"filename", S("img/start.png")}})));
+  ASSERT_TRUE(c.send(request2013(255, "1=0", {{"Startpos", SimServerS("0")}, {"Volume", SimServerS("0")}, {"filename", SimServerS("img/start.png")}})));
   auto m = decode(c.frame());
-  EXPECT_EQ(kvxdataFromBase64String(field(m, "BINDATA")), S("PNGDATA0123456789"));
-  ASSERT_TRUE(c.send(request2013(255, "1=0", {{"Startpos", S("3")}, {"Volume", S("4")}, {"filename", S("img/start.png")}})));
-  EXPECT_EQ(kvxdataFromBase64String(field(decode(c.frame()), "BINDATA")), S("DATA"));
+  EXPECT_EQ(kvxdataFromBase64String(field(m, "BINDATA")), SimServerS("PNGDATA0123456789"));
+  ASSERT_TRUE(c.send(request2013(255, "1=0", {{"Startpos", SimServerS("3")}, {"Volume", SimServerS("4")}, {"filename", SimServerS("img/start.png")}})));
+  EXPECT_EQ(kvxdataFromBase64String(field(decode(c.frame()), "BINDATA")), SimServerS("DATA"));
   for (const std::string& bad : std::vector<std::string>{"../x", "/etc/passwd", "img/../../x", "", "missing.png", std::string("a\0b", 3)}) {
     SCOPED_TRACE(bad);
-    ASSERT_TRUE(c.send(request2013(255, "1=0", {{"filename", S(bad)}})));
+    ASSERT_TRUE(c.send(request2013(255, "1=0", {{"filename", SimServerS(bad)}})));
     EXPECT_EQ(field(decode(c.frame()), "ErrorNo"), "-1");
   }
 }
@@ -311,7 +311,7 @@ TEST(SimServer, ProxyModePostCarriesFrames) {
   std::string hostPort = s.server.address();
   std::string head = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
                      "\r\nContent-Type: application/octet-stream\r\nHost: " + hostPort + "\r\n\r\n";
-  Bytes msg = S(head);
+  Bytes msg = SimServerS(head);
   msg.insert(msg.end(), body.begin(), body.end());
   ASSERT_TRUE(c.send(msg));
   // Status line and headers, then the two answers as the body.
@@ -343,9 +343,9 @@ TEST(SimServer, ProxyModeAnswersExpectContinue) {
   Bytes body = request2013(46, "");
   std::string head = "POST / HTTP/1.1\r\nHost: " + s.server.address() + "\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\nExpect: 100-continue\r\n\r\n";
-  ASSERT_TRUE(c.send(S(head)));
+  ASSERT_TRUE(c.send(SimServerS(head)));
   std::string cont = "HTTP/1.1 100 Continue\r\n\r\n";
-  EXPECT_EQ(c.read(cont.size()), S(cont));
+  EXPECT_EQ(c.read(cont.size()), SimServerS(cont));
   ASSERT_TRUE(c.send(body));
   Bytes reply = c.read(12);
   EXPECT_EQ(std::string(reply.begin(), reply.end()), "HTTP/1.1 200");
@@ -378,7 +378,7 @@ TEST(SimServer, StartImageAndFrameModes) {
 TEST(SimServer, ProbeOnA2016Connection) {
   Started s;
   RawClient c(s.server.port());
-  auto f = kvxsim::encode2016(46, {{"Reqno", S("1")}}, kvxSM4HandshakeKey(), {});
+  auto f = kvxsim::encode2016(46, {{"Reqno", SimServerS("1")}}, kvxSM4HandshakeKey(), {});
   ASSERT_TRUE(c.send(*f));
   EXPECT_EQ(decode(c.frame(), kvxSM4HandshakeKey()).action, 46);
   ASSERT_TRUE(c.send(Bytes{0xDD, 0x07, 0, 0, 0, 0}));
@@ -492,7 +492,7 @@ TEST(SimServer, BadInputIsRecordedNotFatal) {
     junk.insert(junk.end(), good.begin(), good.end());
     ASSERT_TRUE(c.send(junk));
     EXPECT_EQ(decode(c.frame()).action, 46);
-    Bytes bad = request2013(46, "", {{"k", S("v")}});
+    Bytes bad = request2013(46, "", {{"k", SimServerS("v")}});
     bad.back() ^= 0xFF;
     ASSERT_TRUE(c.send(bad));
     ASSERT_TRUE(c.send(request2013(46, "")));

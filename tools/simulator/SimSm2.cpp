@@ -85,7 +85,7 @@ struct PointFree {
 struct GroupFree {
   void operator()(EC_GROUP* g) const { EC_GROUP_free(g); }
 };
-struct CtxFree {
+struct SimSm2CtxFree {
   void operator()(BN_CTX* c) const { BN_CTX_free(c); }
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
@@ -173,7 +173,7 @@ std::optional<Sm2Response> sm2Respond(const Sm2Keys& keys, const Bytes& x1, cons
   if (kLen == 0 || kLen > 1024) return fail("key length out of range");
 
   std::unique_ptr<EC_GROUP, GroupFree> g(EC_GROUP_new_by_curve_name(NID_sm2));
-  std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+  std::unique_ptr<BN_CTX, SimSm2CtxFree> ctx(BN_CTX_new());
   if (!g || !ctx) return fail("no SM2 group");
   const BIGNUM* n = EC_GROUP_get0_order(g.get());
 

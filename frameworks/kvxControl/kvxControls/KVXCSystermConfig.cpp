@@ -11,15 +11,15 @@
 #include "kvxResourcePath.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<KVXCSystermConfig> g_shared;
+std::mutex g_cSystermConfigMutex;
+std::shared_ptr<KVXCSystermConfig> g_cSystermConfigShared;
 bool g_loaded = false;
 std::string g_internalVersion;
 // Service number of the mobile-number registration when the settings name none.
 const char* const kDefaultRegistNumber = "10000000";
 std::string g_registNumber = kDefaultRegistNumber;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXCSystermConfig", [] {
+[[maybe_unused]] const bool kCSystermConfigReset = gcd::registerTestReset("KVXCSystermConfig", [] {
   KVXCSystermConfig::resetForTests();
 });
 
@@ -40,8 +40,8 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
 }
 
 std::shared_ptr<KVXCSystermConfig> shared() {
-  std::lock_guard lock(g_mutex);
-  return g_shared;
+  std::lock_guard lock(g_cSystermConfigMutex);
+  return g_cSystermConfigShared;
 }
 
 const ns::Value* onDemand(std::string_view key) {
@@ -59,12 +59,12 @@ KVXCSystermConfig::~KVXCSystermConfig() { _CSystermConfig(); }
 void KVXCSystermConfig::initShareClass() {
   std::shared_ptr<KVXCSystermConfig> made;
   {
-    std::lock_guard lock(g_mutex);
-    if (g_shared) return;
+    std::lock_guard lock(g_cSystermConfigMutex);
+    if (g_cSystermConfigShared) return;
   }
   made = std::make_shared<KVXCSystermConfig>();
-  std::lock_guard lock(g_mutex);
-  if (!g_shared) g_shared = std::move(made);
+  std::lock_guard lock(g_cSystermConfigMutex);
+  if (!g_cSystermConfigShared) g_cSystermConfigShared = std::move(made);
 }
 
 std::shared_ptr<KVXCSystermConfig> KVXCSystermConfig::getShareClass() {
@@ -75,35 +75,35 @@ std::shared_ptr<KVXCSystermConfig> KVXCSystermConfig::getShareClass() {
 std::shared_ptr<KVXCSystermConfig> KVXCSystermConfig::currentShareClass() { return shared(); }
 
 void KVXCSystermConfig::freeShareClass() {
-  std::lock_guard lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard lock(g_cSystermConfigMutex);
+  g_cSystermConfigShared.reset();
 }
 
 void KVXCSystermConfig::resetForTests() {
-  std::lock_guard lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard lock(g_cSystermConfigMutex);
+  g_cSystermConfigShared.reset();
   g_loaded = false;
   g_internalVersion.clear();
   g_registNumber = kDefaultRegistNumber;
 }
 
 void KVXCSystermConfig::setInternalVersionText(std::string text) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_cSystermConfigMutex);
   g_internalVersion = std::move(text);
 }
 
 std::string KVXCSystermConfig::internalVersionText() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_cSystermConfigMutex);
   return g_internalVersion;
 }
 
 void KVXCSystermConfig::setDefaultRegistNumber(std::string number) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_cSystermConfigMutex);
   g_registNumber = std::move(number);
 }
 
 std::string KVXCSystermConfig::defaultRegistNumber() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_cSystermConfigMutex);
   return g_registNumber;
 }
 
@@ -138,7 +138,7 @@ void KVXCSystermConfig::_CSystermConfig() {
 void KVXCSystermConfig::InitPath(std::string_view name) {
   if (name.empty()) return;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_cSystermConfigMutex);
     if (g_loaded && pDict_) return;
     g_loaded = true;
   }

@@ -20,7 +20,7 @@
 
 namespace {
 std::shared_ptr<KVXTabBarProfile> g_profile;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXTabBarProfile", [] { g_profile.reset(); });
+[[maybe_unused]] const bool kTabBarProfileReset = gcd::registerTestReset("KVXTabBarProfile", [] { g_profile.reset(); });
 
 std::string upper(std::string_view s) {
   std::string out(s);

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool isPhone() { return dev::facts().idiom != dev::InterfaceIdiom::Pad; }
+bool hqinViewIsPhone() { return dev::facts().idiom != dev::InterfaceIdiom::Pad; }
 
 cg::Color rowColor(int64_t row, int64_t gridType) {
   const bool even = row % 2 == 0;
@@ -86,7 +86,7 @@ bool markSet(const std::string& prop, size_t pos) { return prop.size() >= pos &&
 KVXUIHQINCenterView::KVXUIHQINCenterView() {
   setBackgroundColor(cg::Color::clear());
   setOpaque(false);
-  cellWidth = isPhone() ? ui::Screen::mainScreen().bounds().size.width / 4 : 80;
+  cellWidth = hqinViewIsPhone() ? ui::Screen::mainScreen().bounds().size.width / 4 : 80;
   btnImage = imageKvxNamed("KVXReportSort.png");
 }
 
@@ -172,7 +172,7 @@ void KVXUIHQINCenterView::touchesEnded(const ui::TouchSet& touches, const ui::Ev
 }
 
 void KVXUIHQINCenterView::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
-  if (nGridType == 1 || !isPhone()) return;
+  if (nGridType == 1 || !hqinViewIsPhone()) return;
   curIndexRow = -1;
   setNeedsDisplay();
   if (delegate) delegate->kvxGridView_shouldSelectRowAtIndex(nullptr, curIndexRow);
@@ -182,7 +182,7 @@ void KVXUIHQINCenterView::doSelectAtRow(int64_t row, bool doubleTap) {
   preIndexRow_ = curIndexRow;
   curIndexRow = row;
   if (delegate) delegate->kvxGridView_didSelectRowAtIndex(nullptr, row, doubleTap ? 2 : 1, nullptr);
-  if (isPhone() && nGridType == 0) curIndexRow = -1;
+  if (hqinViewIsPhone() && nGridType == 0) curIndexRow = -1;
   if (curIndexRow != preIndexRow_) {
     setNeedsDisplay();
     if (delegate) delegate->kvxGridView_shouldSelectRowAtIndex(nullptr, curIndexRow);
@@ -420,7 +420,7 @@ void KVXUIHQINLeftView::touchesCancelled(const ui::TouchSet&, const ui::Event&) 
   if (nGridType == 1) return;
   // A drag that began here only clears the highlight: it is no tap to report.
   if (auto c = inScrollView.lock()) c->doSelectAtRow(-1);
-  if (isPhone()) curIndexRow = -1;
+  if (hqinViewIsPhone()) curIndexRow = -1;
   setNeedsDisplay();
 }
 
@@ -428,7 +428,7 @@ void KVXUIHQINLeftView::doSelectAtRow(int64_t row, bool doubleTap) {
   preIndexRow_ = curIndexRow;
   curIndexRow = row;
   if (auto c = inScrollView.lock()) c->doSelectAtRow(row, doubleTap);
-  if (isPhone() && nGridType == 0) curIndexRow = -1;
+  if (hqinViewIsPhone() && nGridType == 0) curIndexRow = -1;
   setNeedsDisplay();
 }
 

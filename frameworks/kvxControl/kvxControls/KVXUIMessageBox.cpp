@@ -36,7 +36,7 @@ cg::Color colorTextOr(const std::string& text, const cg::Color& fallback) {
 std::vector<std::shared_ptr<KVXUIMessageBox>> g_shown;
 int64_t g_count = 0;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXUIMessageBox", [] { KVXUIMessageBox::resetForTests(); });
+[[maybe_unused]] const bool kUIMessageBoxReset = gcd::registerTestReset("KVXUIMessageBox", [] { KVXUIMessageBox::resetForTests(); });
 
 bool isTablet() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 

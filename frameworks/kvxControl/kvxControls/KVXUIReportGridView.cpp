@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isPhone() { return dev::facts().idiom != dev::InterfaceIdiom::Pad; }
+bool reportGridIsPhone() { return dev::facts().idiom != dev::InterfaceIdiom::Pad; }
 
 }  // namespace
 
@@ -202,7 +202,7 @@ void KVXUIReportGridView::CreatePageData(const KVXGridRows* rows, const KVXGridR
   inCenterView_->colCount = colCount_;
   inCenterView_->rowCount = rowCount;
 
-  if (shift != 0 && isPhone()) {
+  if (shift != 0 && reportGridIsPhone()) {
     curIndexRow_ = -1;
     inLeftView_->doSelectAtRow(-1);
     inCenterView_->curIndexRow = -1;
@@ -235,9 +235,9 @@ void KVXUIReportGridView::ClearGridData() {
 
 void KVXUIReportGridView::setShowColNum(int64_t n) {
   if (n < 1) n = 3;
-  if (isPhone() && n == colCount_) return;
+  if (reportGridIsPhone() && n == colCount_) return;
   colCount_ = n;
-  if (isPhone() && (colCount_ == 1 || colCount_ == 2)) {
+  if (reportGridIsPhone() && (colCount_ == 1 || colCount_ == 2)) {
     nDefaultCellWidth = ui::Screen::mainScreen().bounds().size.width * 0.75 / static_cast<double>(colCount_);
     inTopView_->cellWidth = nDefaultCellWidth;
   }

@@ -15,7 +15,7 @@
 
 namespace {
 std::weak_ptr<KVXUIToolBarView> g_toolBar;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXUIToolBarView", [] { g_toolBar.reset(); });
+[[maybe_unused]] const bool kUIToolBarViewReset = gcd::registerTestReset("KVXUIToolBarView", [] { g_toolBar.reset(); });
 bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 }  // namespace
 

@@ -19,12 +19,12 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_wZGuideViewControllerMutex;
 std::shared_ptr<WZGuideViewController> g_guide;
 std::shared_ptr<kvxUIHelperImageView> g_helper;
 std::function<ui::ViewControllerPtr()> g_topScreen;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("WZGuideViewController", [] {
+[[maybe_unused]] const bool kWZGuideViewControllerReset = gcd::registerTestReset("WZGuideViewController", [] {
   WZGuideViewController::resetForTests();
   kvxUIHelperImageView::resetForTests();
 });
@@ -84,7 +84,7 @@ std::vector<std::string> pageNames() {
 WZGuideViewController::WZGuideViewController() = default;
 
 std::shared_ptr<WZGuideViewController> WZGuideViewController::sharedGuide() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_wZGuideViewControllerMutex);
   if (!g_guide) {
     g_guide = std::make_shared<WZGuideViewController>();
   }
@@ -94,7 +94,7 @@ std::shared_ptr<WZGuideViewController> WZGuideViewController::sharedGuide() {
 void WZGuideViewController::resetForTests() {
   std::shared_ptr<WZGuideViewController> old;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_wZGuideViewControllerMutex);
     old = std::move(g_guide);
     g_guide.reset();
     g_topScreen = nullptr;
@@ -103,7 +103,7 @@ void WZGuideViewController::resetForTests() {
 }
 
 void WZGuideViewController::setTopScreenProvider(std::function<ui::ViewControllerPtr()> provider) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_wZGuideViewControllerMutex);
   g_topScreen = std::move(provider);
 }
 
@@ -119,7 +119,7 @@ void WZGuideViewController::show() {
   guide->showGuide();
   std::function<ui::ViewControllerPtr()> provider;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_wZGuideViewControllerMutex);
     provider = g_topScreen;
   }
   if (provider) {
@@ -346,7 +346,7 @@ void kvxUIHelperImageView::versionCheck() {
 }
 
 std::shared_ptr<kvxUIHelperImageView> kvxUIHelperImageView::getShareInstance() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_wZGuideViewControllerMutex);
   if (!g_helper) g_helper = std::make_shared<kvxUIHelperImageView>(ui::Screen::mainScreen().bounds());
   return g_helper;
 }
@@ -354,7 +354,7 @@ std::shared_ptr<kvxUIHelperImageView> kvxUIHelperImageView::getShareInstance() {
 void kvxUIHelperImageView::resetForTests() {
   std::shared_ptr<kvxUIHelperImageView> old;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_wZGuideViewControllerMutex);
     old = std::move(g_helper);
     g_helper.reset();
   }

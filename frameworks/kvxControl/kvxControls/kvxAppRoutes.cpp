@@ -16,7 +16,7 @@ Routes& routes() {
   static Routes r;
   return r;
 }
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxAppRoutes", [] { kvxResetAppRoutesForTests(); });
+[[maybe_unused]] const bool kAppRoutesReset = gcd::registerTestReset("kvxAppRoutes", [] { kvxResetAppRoutesForTests(); });
 }  // namespace
 
 std::shared_ptr<ui::NavigationController> kvxCurrentNavController() { return routes().current.lock(); }

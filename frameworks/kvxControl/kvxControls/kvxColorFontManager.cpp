@@ -11,9 +11,9 @@
 #include "kvxThemeIndex.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxColorFontManager> g_shared;
-[[maybe_unused]] const bool kReset =
+std::mutex g_colorFontManagerMutex;
+std::shared_ptr<kvxColorFontManager> g_colorFontManagerShared;
+[[maybe_unused]] const bool kColorFontManagerReset =
     gcd::registerTestReset("kvxColorFontManager", [] { kvxColorFontManager::resetShareInstanceForTests(); });
 
 ns::Dictionary loadTheme(std::string_view name) {
@@ -34,17 +34,17 @@ bool isEmptyValue(const ns::Value& v) {
 }  // namespace
 
 std::shared_ptr<kvxColorFontManager> kvxColorFontManager::getShareInstance() {
-  std::lock_guard lock(g_mutex);
-  if (!g_shared) {
-    g_shared = std::make_shared<kvxColorFontManager>();
-    g_shared->LoadInitData();
+  std::lock_guard lock(g_colorFontManagerMutex);
+  if (!g_colorFontManagerShared) {
+    g_colorFontManagerShared = std::make_shared<kvxColorFontManager>();
+    g_colorFontManagerShared->LoadInitData();
   }
-  return g_shared;
+  return g_colorFontManagerShared;
 }
 
 void kvxColorFontManager::resetShareInstanceForTests() {
-  std::lock_guard lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard lock(g_colorFontManagerMutex);
+  g_colorFontManagerShared.reset();
 }
 
 void kvxColorFontManager::LoadInitData() {

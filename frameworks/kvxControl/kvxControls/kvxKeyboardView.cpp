@@ -19,7 +19,7 @@ std::shared_ptr<kvxKeyboardView>& shared() {
   static std::shared_ptr<kvxKeyboardView> k;
   return k;
 }
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxKeyboardView", [] { kvxKeyboardView::resetForTests(); });
+[[maybe_unused]] const bool kKeyboardViewReset = gcd::registerTestReset("kvxKeyboardView", [] { kvxKeyboardView::resetForTests(); });
 
 cg::Color rgb(int r, int g, int b) { return cg::Color::rgb255(r, g, b); }
 cg::ImagePtr pixel(int r, int g, int b) { return cg::Image::withColor(rgb(r, g, b)); }

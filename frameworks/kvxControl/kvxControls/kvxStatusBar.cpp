@@ -13,11 +13,11 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<kvxStatusBar> g_shared;
+std::mutex g_statusBarMutex;
+std::shared_ptr<kvxStatusBar> g_statusBarShared;
 std::function<ui::View*()> g_screenView;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxStatusBar", [] { kvxStatusBar::resetForTests(); });
+[[maybe_unused]] const bool kStatusBarReset = gcd::registerTestReset("kvxStatusBar", [] { kvxStatusBar::resetForTests(); });
 
 const char* const kOrientationChanged = "UIApplicationDidChangeStatusBarOrientationNotification";
 
@@ -55,17 +55,17 @@ kvxStatusBar::~kvxStatusBar() {
 }
 
 std::shared_ptr<kvxStatusBar> kvxStatusBar::sharedView() {
-  std::lock_guard lock(g_mutex);
-  if (!g_shared) g_shared = std::make_shared<kvxStatusBar>(ui::Screen::mainScreen().bounds());
-  return g_shared;
+  std::lock_guard lock(g_statusBarMutex);
+  if (!g_statusBarShared) g_statusBarShared = std::make_shared<kvxStatusBar>(ui::Screen::mainScreen().bounds());
+  return g_statusBarShared;
 }
 
 void kvxStatusBar::resetForTests() {
   std::shared_ptr<kvxStatusBar> old;
   {
-    std::lock_guard lock(g_mutex);
-    old = std::move(g_shared);
-    g_shared.reset();
+    std::lock_guard lock(g_statusBarMutex);
+    old = std::move(g_statusBarShared);
+    g_statusBarShared.reset();
     g_screenView = nullptr;
   }
   if (!old) return;
@@ -83,7 +83,7 @@ void kvxStatusBar::resetForTests() {
 }
 
 void kvxStatusBar::setCurrentScreenViewProvider(std::function<ui::View*()> provider) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_statusBarMutex);
   g_screenView = std::move(provider);
 }
 
@@ -179,7 +179,7 @@ cg::Rect kvxStatusBar::barFrame() const {
   if (nPosition_ != 1) return cg::Rect(0, 0, width, 20);
   std::function<ui::View*()> provider;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_statusBarMutex);
     provider = g_screenView;
   }
   ui::View* screen = provider ? provider() : nullptr;

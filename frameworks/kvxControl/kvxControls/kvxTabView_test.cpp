@@ -21,7 +21,7 @@ class TradePage : public ui::View {
   int64_t msgType = 0;
   int requests = 0;
 };
-const bool kRegistered =
+const bool kTabViewRegistered =
     kvxRegisterSelector("kvxTestTradePage", "isEqualMsgType:",
                         [](ns::Object& self, const ns::Array& args) {
                           return ns::Value(static_cast<TradePage&>(self).msgType == args.at(0).intValue());

@@ -7,10 +7,10 @@
 #include "ui/Window.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_themeFontMutex;
 std::function<cg::Font()> g_chartFont;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxThemeFont", [] {
-  std::lock_guard lock(g_mutex);
+[[maybe_unused]] const bool kThemeFontReset = gcd::registerTestReset("kvxThemeFont", [] {
+  std::lock_guard lock(g_themeFontMutex);
   g_chartFont = nullptr;
 });
 
@@ -19,7 +19,7 @@ cg::Font family(bool bold, double size) { return cg::Font(bold ? kvxDefaultBoldF
 }  // namespace
 
 void kvxSetChartTextFontProvider(std::function<cg::Font()> provider) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_themeFontMutex);
   g_chartFont = std::move(provider);
 }
 
@@ -28,7 +28,7 @@ cg::Font kvxThemeHQWudangFont() {
   if (n < 1) {
     std::function<cg::Font()> provider;
     {
-      std::lock_guard lock(g_mutex);
+      std::lock_guard lock(g_themeFontMutex);
       provider = g_chartFont;
     }
     return provider ? provider() : cg::Font(kvxDefaultFontName, 12);

@@ -12,16 +12,16 @@
 using kvxtest::Recorder;
 
 namespace {
-ns::Dictionary item(const char* kind, const std::string& property) {
+ns::Dictionary controlsViewItem(const char* kind, const std::string& property) {
   return ns::Dictionary{{"itemtype", kind}, {"itemproperty", property}};
 }
-ns::Dictionary row(const char* name, ns::Array items, const char* show = nullptr, const char* create = nullptr) {
+ns::Dictionary controlsRow(const char* name, ns::Array items, const char* show = nullptr, const char* create = nullptr) {
   ns::Dictionary r{{"Image", name}, {"itemarray", std::move(items)}};
   if (show) r.set("Show", show);
   if (create) r.set("Create", create);
   return r;
 }
-ns::Dictionary table(ns::Array rows) { return ns::Dictionary{{"tablelist", std::move(rows)}}; }
+ns::Dictionary controlsTable(ns::Array rows) { return ns::Dictionary{{"tablelist", std::move(rows)}}; }
 
 struct SectionScreen : uitest::Screen {
   std::shared_ptr<Recorder> owner = std::make_shared<Recorder>();
@@ -43,7 +43,7 @@ struct SectionScreen : uitest::Screen {
 
 TEST(FormSection, EmptyFrameBuildsNothingUntilItHasOne) {
   auto s = kvxUIBaseControlsView::initWithFrame(cg::Rect());
-  s->setTableinfo(table({row("r0", {item("kvxlabel", "text=A")})}));
+  s->setTableinfo(controlsTable({controlsRow("r0", {controlsViewItem("kvxlabel", "text=A")})}));
   EXPECT_TRUE(s->getAyCells().empty());
   s->setFrame(cg::Rect(0, 0, 320, 100));
   ASSERT_EQ(s->getAyCells().size(), 1u);
@@ -51,10 +51,10 @@ TEST(FormSection, EmptyFrameBuildsNothingUntilItHasOne) {
 }
 
 TEST(FormSection, RowsKeepTheTagsOfTheirListPositions) {
-  SectionScreen s(table({row("r0", {item("kvxlabel", "text=A")}),
-                         row("r1", {item("kvxlabel", "text=B")}, nullptr, "0"),
-                         row("r2", {item("kvxlabel", "text=C")}, "0"),
-                         row("r3", {item("kvxlabel", "text=D"), item("kvxtextfield", "tag=1002")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxlabel", "text=A")}),
+                         controlsRow("r1", {controlsViewItem("kvxlabel", "text=B")}, nullptr, "0"),
+                         controlsRow("r2", {controlsViewItem("kvxlabel", "text=C")}, "0"),
+                         controlsRow("r3", {controlsViewItem("kvxlabel", "text=D"), controlsViewItem("kvxtextfield", "tag=1002")})}));
   const auto& cells = s.section->getAyCells();
   ASSERT_EQ(cells.size(), 3u);  // the row that is not created has no cell
   EXPECT_EQ(cells[0]->tag(), 10100);
@@ -72,10 +72,10 @@ TEST(FormSection, RowsKeepTheTagsOfTheirListPositions) {
 }
 
 TEST(FormSection, SeparatorsAndSeparatorRows) {
-  SectionScreen s(table({row("first", {item("kvxlabel", "text=A")}),
-                         row("kvxline1", {item("kvxline", "height=8")}),
-                         row("KVXLine2", {item("kvxline", "text=x")}),
-                         row("last", {item("kvxlabel", "text=B")})}));
+  SectionScreen s(controlsTable({controlsRow("first", {controlsViewItem("kvxlabel", "text=A")}),
+                         controlsRow("kvxline1", {controlsViewItem("kvxline", "height=8")}),
+                         controlsRow("KVXLine2", {controlsViewItem("kvxline", "text=x")}),
+                         controlsRow("last", {controlsViewItem("kvxlabel", "text=B")})}));
   const auto& cells = s.section->getAyCells();
   ASSERT_EQ(cells.size(), 4u);
   EXPECT_TRUE(cells[0]->separator()->isHidden());  // the row at index 0 never shows one
@@ -85,16 +85,16 @@ TEST(FormSection, SeparatorsAndSeparatorRows) {
   EXPECT_EQ(cells[3]->frame().origin.y, 44 + 8 + 2);
 
   // When index 0 has no name, the first cell (index 1) does show a line.
-  SectionScreen t(table({ns::Dictionary{{"Image", ""}}, row("second", {item("kvxlabel", "text=A")})}));
+  SectionScreen t(controlsTable({ns::Dictionary{{"Image", ""}}, controlsRow("second", {controlsViewItem("kvxlabel", "text=A")})}));
   ASSERT_EQ(t.section->getAyCells().size(), 1u);
   EXPECT_FALSE(t.section->getAyCells()[0]->separator()->isHidden());
 }
 
 TEST(FormSection, ControlsFlowLeftToRightInTheRow) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "rect=,,100,"), item("kvxunknown", "rect=,,100,"),
-                                    item("kvxtextfield", "rect=,,100,")}),
-                         row("r1", {item("kvxbutton", "title=OK|height=50")}),
-                         row("r2", {item("kvxlabel", "text=价格")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "rect=,,100,"), controlsViewItem("kvxunknown", "rect=,,100,"),
+                                    controlsViewItem("kvxtextfield", "rect=,,100,")}),
+                         controlsRow("r1", {controlsViewItem("kvxbutton", "title=OK|height=50")}),
+                         controlsRow("r2", {controlsViewItem("kvxlabel", "text=价格")})}));
   auto* a = s.control<kvxUITextField>(10101);
   auto* b = s.control<kvxUITextField>(10103);
   ASSERT_TRUE(a && b);
@@ -114,7 +114,7 @@ TEST(FormSection, ControlsFlowLeftToRightInTheRow) {
 }
 
 TEST(FormSection, RebuildKeepsTypedTextUnlessReloaded) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "text=1|tag=1"), item("kvxcombox", "text=A")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "text=1|tag=1"), controlsViewItem("kvxcombox", "text=A")})}));
   auto* f = s.control<kvxUITextField>(10101);
   auto* d = s.control<kvxUIDroplistView>(10102);
   f->setText("typed");
@@ -128,8 +128,8 @@ TEST(FormSection, RebuildKeepsTypedTextUnlessReloaded) {
 }
 
 TEST(FormSection, ButtonCheckShowsThePlaceholderAndStopsTheClick) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1|checkdata=1|placeholder=请输入数量")}),
-                         row("r1", {item("kvxbutton", "tag=2|title=下单|checkdata=1")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "tag=1|checkdata=1|placeholder=请输入数量")}),
+                         controlsRow("r1", {controlsViewItem("kvxbutton", "tag=2|title=下单|checkdata=1")})}));
   auto* btn = s.control<kvxUIButton>(10201);
   s.driver.tap(btn->valuebtn.get());
   auto box = kvxtest::topBox();
@@ -145,8 +145,8 @@ TEST(FormSection, ButtonCheckShowsThePlaceholderAndStopsTheClick) {
 }
 
 TEST(FormSection, InputCheckStopsAtTheFirstFailureAndHiddenRowsPass) {
-  SectionScreen s(table({row("r0", {item("kvxcheckbox", "tag=5|checkdata=1|title=同意")}),
-                         row("r1", {item("kvxtextfield", "tag=6|checkdata=1")}, "0")}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxcheckbox", "tag=5|checkdata=1|title=同意")}),
+                         controlsRow("r1", {controlsViewItem("kvxtextfield", "tag=6|checkdata=1")}, "0")}));
   EXPECT_FALSE(s.section->OnCheckData());
   EXPECT_EQ(kvxtest::topBox(), nullptr);  // a check box has no message
   s.control<kvxUICheckButton>(10101)->setkvxUIBaseViewValue("1");
@@ -155,7 +155,7 @@ TEST(FormSection, InputCheckStopsAtTheFirstFailureAndHiddenRowsPass) {
 }
 
 TEST(FormSection, RelaysReportsToItsDelegate) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1"), item("kvxcheckbox", "tag=2|title=x|rect=,,40,")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "tag=1"), controlsViewItem("kvxcheckbox", "tag=2|title=x|rect=,,40,")})}));
   s.driver.type(s.control<kvxUITextField>(10101), "7");
   s.driver.tap(s.control<kvxUICheckButton>(10102));
   // A tap on the check box leaves the field editing.
@@ -189,14 +189,14 @@ TEST(FormSection, DetailListBuildsTwoColumnsWithOneBackgroundPerRow) {
 }
 
 TEST(FormSection, ATouchOnARowClosesTheKeyboard) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1|rect=,,100,")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "tag=1|rect=,,100,")})}));
   s.driver.tapAt({300, 22});  // the row, right of the field
   EXPECT_EQ(s.owner->log, std::vector<std::string>{"keyboardDidHide"});
 }
 
 TEST(FormSection, ClosingPassesSpareTheGivenView) {
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1|rect=,,100,"), item("kvxcombox", "tag=2|listvalue=a,b")}),
-                         row("r1", {item("kvxcombox", "tag=3|listvalue=c,d")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "tag=1|rect=,,100,"), controlsViewItem("kvxcombox", "tag=2|listvalue=a,b")}),
+                         controlsRow("r1", {controlsViewItem("kvxcombox", "tag=3|listvalue=c,d")})}));
   auto* f = s.control<kvxUITextField>(10101);
   auto* d1 = s.control<kvxUIDroplistView>(10102);
   auto* d2 = s.control<kvxUIDroplistView>(10201);
@@ -213,7 +213,7 @@ TEST(FormSection, ClosingPassesSpareTheGivenView) {
 
 TEST(FormSection, TabletRowsAre35High) {
   kvxtest::setTablet();
-  SectionScreen s(table({row("r0", {item("kvxtextfield", "tag=1")}), row("r1", {item("kvxlabel", "text=x")})}));
+  SectionScreen s(controlsTable({controlsRow("r0", {controlsViewItem("kvxtextfield", "tag=1")}), controlsRow("r1", {controlsViewItem("kvxlabel", "text=x")})}));
   EXPECT_EQ(s.section->cellheight, 35);
   EXPECT_EQ(s.section->frame().size.height, 70);
   auto* f = s.control<kvxUITextField>(10101);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Owner : KVXUIBaseViewDelegate, kvxUINewTitleViewDelegate {
+struct UINewTitleViewOwner : KVXUIBaseViewDelegate, kvxUINewTitleViewDelegate {
   std::vector<std::pair<int32_t, std::string>> clicks;
   void kvxNewTitleClick(kvxUINewTitleView&, int32_t id, const std::string& params) override {
     clicks.emplace_back(id, params);
@@ -16,7 +16,7 @@ struct Owner : KVXUIBaseViewDelegate, kvxUINewTitleViewDelegate {
 
 struct NewTitleTest : ::testing::Test {
   uitest::Screen screen;
-  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+  std::shared_ptr<UINewTitleViewOwner> owner = std::make_shared<UINewTitleViewOwner>();
   std::shared_ptr<kvxUINewTitleView> bar = std::make_shared<kvxUINewTitleView>(cg::Rect(0, 0, 320, 64));
   NewTitleTest() {
     bar->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));

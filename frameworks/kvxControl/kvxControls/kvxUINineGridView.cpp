@@ -15,7 +15,7 @@ ns::Array& rules() {
   static ns::Array r;
   return r;
 }
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxUINineGridView", [] { kvxUINineGridView::resetForTests(); });
+[[maybe_unused]] const bool kUINineGridViewReset = gcd::registerTestReset("kvxUINineGridView", [] { kvxUINineGridView::resetForTests(); });
 
 std::vector<kvxNineCellDataPtr> records(const std::vector<std::string>& items) {
   std::vector<kvxNineCellDataPtr> out;

@@ -14,7 +14,7 @@ std::shared_ptr<kvxUIProgressView>& overlay() {
   static std::shared_ptr<kvxUIProgressView> o;
   return o;
 }
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kUIProgressViewReset =
     gcd::registerTestReset("kvxUIProgressView", [] { kvxUIProgressView::resetForTests(); });
 
 const cg::Font& messageFont() {

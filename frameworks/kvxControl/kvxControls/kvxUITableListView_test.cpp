@@ -6,7 +6,7 @@
 #include "kvxControlsTestSupport_test.h"
 
 namespace {
-class Owner : public ns::Object, public kvxUITableListViewDelegate {
+class UITableListViewOwner : public ns::Object, public kvxUITableListViewDelegate {
  public:
   std::vector<std::string> log;
   std::optional<bool> answer;  // nullopt: the message operation is not implemented
@@ -38,7 +38,7 @@ ns::Array menu(bool firstExpanded) {
 
 // Headers and rows are worked through real taps of the test driver.
 struct ListScreen : uitest::Screen {
-  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+  std::shared_ptr<UITableListViewOwner> owner = std::make_shared<UITableListViewOwner>();
   std::shared_ptr<kvxUITableListView> list = kvxUITableListView::initWithFrame(cg::Rect(0, 64, 375, 500));
   ListScreen() {
     list->kvxdelegate = owner;
@@ -175,7 +175,7 @@ TEST(MenuTreeList, ShownHeightAndTableProperties) {
 }
 
 namespace {
-class MarketOwner : public Owner {
+class MarketOwner : public UITableListViewOwner {
  public:
   bool respondsToDealWithMenu() const override { return true; }
   void DealWithMenu(int64_t type, const std::string& param, const std::vector<std::string>* fields) override {

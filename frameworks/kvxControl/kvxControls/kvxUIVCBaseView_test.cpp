@@ -45,7 +45,7 @@ ns::Array controlsForm() {
       })};
 }
 
-struct Owner : kvxtest::Recorder, kvxAddDelTextViewDelegate {
+struct UIVCBaseViewOwner : kvxtest::Recorder, kvxAddDelTextViewDelegate {
   void kvxAddDelTextView_onButtonClick(kvxAddDelTextView&, kvxUIButton&, int64_t type) override {
     log.push_back("stepper:" + std::to_string(type));
   }
@@ -200,7 +200,7 @@ TEST(kvxUIVCBaseView, RelaysReportsToItsDelegate) {
   kvxtest::Bundle bundle;
   bundle.plist("kvxControlsForm", controlsForm());
   uitest::Screen s;
-  auto owner = std::make_shared<Owner>();
+  auto owner = std::make_shared<UIVCBaseViewOwner>();
   auto form = makeForm(s, "kvxControlsForm", cg::Rect(0, 20, 375, 600));
   form->setKvxDelegate(owner);
   s.driver.settle();

@@ -16,7 +16,7 @@ const kvxsim::MarketTime kTimes[] = {{20170322, 9, 0},   {20170322, 9, 31}, {201
                                      {20170322, 11, 29}, {20170322, 13, 0}, {20170322, 14, 59},
                                      {20170322, 15, 45}, {20170323, 10, 0}};
 
-std::string hexOf(const void* p, size_t n) {
+std::string quoteSimHexOf(const void* p, size_t n) {
   std::string out;
   char buf[3];
   for (size_t i = 0; i < n; ++i) {
@@ -53,15 +53,15 @@ TEST(QuoteSim, RecordsDecodeToWhatTheSimulatorEncoded) {
       TNewPriceData rec;
       ASSERT_TRUE(kvxParsePriceData(&rec, kvxsim::wtAccountText(q))) << where;
       ns::Data base = kvxsim::priceRecordWithoutExtra(q);
-      ASSERT_EQ(hexOf(&rec, sizeof rec), hexOf(base.data(), base.size())) << where << " " << firstDifference(&rec, base);
+      ASSERT_EQ(quoteSimHexOf(&rec, sizeof rec), quoteSimHexOf(base.data(), base.size())) << where << " " << firstDifference(&rec, base);
       ASSERT_TRUE(kvxParseQuoteAddField(&rec, kvxsim::quoteAddText(q), i.kind)) << where;
       ns::Data full = kvxsim::priceRecord(q);
-      ASSERT_EQ(hexOf(&rec, sizeof rec), hexOf(full.data(), full.size())) << where << " " << firstDifference(&rec, full);
+      ASSERT_EQ(quoteSimHexOf(&rec, sizeof rec), quoteSimHexOf(full.data(), full.size())) << where << " " << firstDifference(&rec, full);
 
       TNewPriceDataEx ex;
       ASSERT_TRUE(kvxParsePriceDataEx(&ex, kvxsim::answerNoText(q))) << where;
       ns::Data exWant = kvxsim::priceExRecord(q);
-      EXPECT_EQ(hexOf(&ex, sizeof ex), hexOf(exWant.data(), exWant.size())) << where;
+      EXPECT_EQ(quoteSimHexOf(&ex, sizeof ex), quoteSimHexOf(exWant.data(), exWant.size())) << where;
 
       TNewTrendHead trend;
       TNewKLineHead kline;
@@ -69,9 +69,9 @@ TEST(QuoteSim, RecordsDecodeToWhatTheSimulatorEncoded) {
       ASSERT_TRUE(kvxParseTrendHeadField(&trend, kvxsim::trendHeadText(q))) << where;
       ASSERT_TRUE(kvxParseKLineHeadField(&kline, kvxsim::klineHeadText(q))) << where;
       ASSERT_TRUE(kvxParseDetailHeadField(&detail, kvxsim::detailHeadText(q))) << where;
-      EXPECT_EQ(hexOf(&trend, sizeof trend), hexOf(kvxsim::trendHead(q).data(), 47)) << where;
-      EXPECT_EQ(hexOf(&kline, sizeof kline), hexOf(kvxsim::klineHead(q).data(), 50)) << where;
-      EXPECT_EQ(hexOf(&detail, sizeof detail), hexOf(kvxsim::detailHead(q).data(), 21)) << where;
+      EXPECT_EQ(quoteSimHexOf(&trend, sizeof trend), quoteSimHexOf(kvxsim::trendHead(q).data(), 47)) << where;
+      EXPECT_EQ(quoteSimHexOf(&kline, sizeof kline), quoteSimHexOf(kvxsim::klineHead(q).data(), 50)) << where;
+      EXPECT_EQ(quoteSimHexOf(&detail, sizeof detail), quoteSimHexOf(kvxsim::detailHead(q).data(), 21)) << where;
 
       // The values the screens show agree with the simulator's quote.
       auto stock = std::make_shared<kvxStockInfo>();

@@ -13,7 +13,7 @@ struct Level2Rights : ::testing::Test {
   void TearDown() override { kvxLevel2RightObj::resetForTests(); }
 };
 
-kvxStockInfoPtr stockOf(int32_t type) {
+kvxStockInfoPtr stockInfoStockOf(int32_t type) {
   auto s = std::make_shared<kvxStockInfo>();
   s->setStockType(type);
   return s;
@@ -238,9 +238,9 @@ TEST_F(Level2Rights, TheCasesOfTheRule) {
   } cases[] = {{0x1101, 1}, {0x1100, 0}, {0x110E, 0}, {16, 0}, {0x1103, 0}, {0x1102, 1}, {0x1106, 1},
                {0x110B, 1}, {0x110C, 1}, {0x110D, 0}, {0x110F, 0}, {1, 1}, {51, 0}, {210, 1}, {211, 0},
                {0x2101, 0}, {-1, 0}};
-  for (const auto& c : cases) EXPECT_EQ(kvxUseLevel2Quote(stockOf(c.kind)), c.want) << c.kind;
+  for (const auto& c : cases) EXPECT_EQ(kvxUseLevel2Quote(stockInfoStockOf(c.kind)), c.want) << c.kind;
   kvxLevel2RightObj::kvxChangeLevel2Rights("0");
-  EXPECT_EQ(kvxUseLevel2Quote(stockOf(0x1101)), 0);
+  EXPECT_EQ(kvxUseLevel2Quote(stockInfoStockOf(0x1101)), 0);
 }
 
 TEST(StockKinds, DivisorAndRepoCases) {

@@ -9,7 +9,7 @@ std::atomic<int32_t> kvxAutoPushSwitch{0};
 
 namespace {
 std::shared_ptr<kvxTechSetting> g_tech;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxTechSetting", [] { kvxTechSetting::resetForTests(); });
+[[maybe_unused]] const bool kTechSettingReset = gcd::registerTestReset("kvxTechSetting", [] { kvxTechSetting::resetForTests(); });
 constexpr const char* kFile = "kvxCustomSetting";
 
 int64_t intOf(const ns::Dictionary& d, const char* key, int64_t fallback) {

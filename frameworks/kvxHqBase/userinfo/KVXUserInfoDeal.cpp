@@ -19,7 +19,7 @@
 namespace {
 std::atomic<uint64_t> g_mask{0};
 std::string g_lastError;
-const bool kReset = gcd::registerTestReset("KVXUserInfoDeal", [] { KVXUserInfoDeal::resetForTests(); });
+const bool kUserInfoDealReset = gcd::registerTestReset("KVXUserInfoDeal", [] { KVXUserInfoDeal::resetForTests(); });
 
 std::string numText(int64_t v) { return std::to_string(v); }
 

@@ -6,9 +6,9 @@
 #include "kvxResourcePath.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxFuctionListObj> g_shared;
-const bool kReset = gcd::registerTestReset("kvxFuctionListObj", [] { kvxFuctionListObj::resetForTests(); });
+std::mutex g_fuctionListObjMutex;
+std::shared_ptr<kvxFuctionListObj> g_fuctionListObjShared;
+const bool kFuctionListObjReset = gcd::registerTestReset("kvxFuctionListObj", [] { kvxFuctionListObj::resetForTests(); });
 constexpr const char* kFile = "kvxShowStyleList.plist";
 
 // The stored switches in file order: key, boolean getter/setter or style getter/setter.
@@ -61,17 +61,17 @@ const IntSwitch kInts[] = {
 }  // namespace
 
 std::shared_ptr<kvxFuctionListObj> kvxFuctionListObj::getShareInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_shared) {
-    g_shared = std::make_shared<kvxFuctionListObj>();
-    g_shared->read();
+  std::lock_guard<std::mutex> lock(g_fuctionListObjMutex);
+  if (!g_fuctionListObjShared) {
+    g_fuctionListObjShared = std::make_shared<kvxFuctionListObj>();
+    g_fuctionListObjShared->read();
   }
-  return g_shared;
+  return g_fuctionListObjShared;
 }
 
 void kvxFuctionListObj::resetForTests() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard<std::mutex> lock(g_fuctionListObjMutex);
+  g_fuctionListObjShared.reset();
 }
 
 void kvxFuctionListObj::read() {

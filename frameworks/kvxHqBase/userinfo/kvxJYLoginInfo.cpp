@@ -23,12 +23,12 @@ struct Registry {
   Registry() { current.fill(-1); }
 };
 
-std::recursive_mutex g_mutex;
+std::recursive_mutex g_jYLoginInfoMutex;
 // Never destroyed: logins free their token slots when destroyed, which must not happen
 // after the token table is gone at exit.
 std::unique_ptr<Registry>& g_registry = *new std::unique_ptr<Registry>();
 std::string g_lastLoginError;
-const bool kReset = gcd::registerTestReset("kvxJYLoginInfo", [] { kvxJYLoginInfo::resetForTests(); });
+const bool kJYLoginInfoReset = gcd::registerTestReset("kvxJYLoginInfo", [] { kvxJYLoginInfo::resetForTests(); });
 
 bool validType(int64_t t) { return t >= 0 && t < kvxJYLoginInfo::kLoginTypeCount; }
 
@@ -97,7 +97,7 @@ bool kvxJYLoginInfo::iscreditfund(const kvxNewMSParse& answer) {
 
 bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::string& password,
                                        const kvxZJAccountInfo* accountInfo, int64_t type) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   g_lastLoginError.clear();
   if (!validType(type)) {
     g_lastLoginError = "无效的登录类型";
@@ -200,7 +200,7 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
 }
 
 std::shared_ptr<kvxJYLoginInfo> kvxJYLoginInfo::GetCurJYLoginInfo(int64_t type) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (auto l = currentLocked(type)) return l;
   if (type == 10) {
     auto l = std::make_shared<kvxJYLoginInfo>();
@@ -213,7 +213,7 @@ std::shared_ptr<kvxJYLoginInfo> kvxJYLoginInfo::GetCurJYLoginInfo(int64_t type) 
 }
 
 bool kvxJYLoginInfo::SetCurJYLoginInfo(int64_t type, int64_t index) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!validType(type)) return false;
   auto& reg = registry();
   if (index < 0 || index >= int64_t(reg.lists[size_t(type)].size())) return false;
@@ -222,7 +222,7 @@ bool kvxJYLoginInfo::SetCurJYLoginInfo(int64_t type, int64_t index) {
 }
 
 void kvxJYLoginInfo::SetCurJYLoginInfo(int64_t type, std::shared_ptr<kvxJYLoginInfo> info) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!validType(type)) return;
   auto& reg = registry();
   if (!info) {
@@ -238,14 +238,14 @@ void kvxJYLoginInfo::SetCurJYLoginInfo(int64_t type, std::shared_ptr<kvxJYLoginI
 }
 
 std::optional<std::vector<std::shared_ptr<kvxJYLoginInfo>>> kvxJYLoginInfo::GetAccountListByType(int64_t type) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!g_registry || !validType(type)) return std::nullopt;
   return g_registry->lists[size_t(type)];
 }
 
 int64_t kvxJYLoginInfo::GetLoginIndexOfAyJYLoginEx(const std::string& fundAccount, int64_t loginType,
                                                    int64_t* forType) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (forType) *forType = -1;
   if (!g_registry || fundAccount.empty()) return -1;
   for (int64_t t = 0; t < kLoginTypeCount; ++t) {
@@ -267,7 +267,7 @@ int64_t kvxJYLoginInfo::GetLoginIndexOfAyJYLogin(const std::string& fundAccount,
 }
 
 bool kvxJYLoginInfo::SetLoginOutAccount(const std::string& fundAccount, int64_t type) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!g_registry) return false;
   int64_t forType = -1;
   int64_t i = GetLoginIndexOfAyJYLoginEx(fundAccount, type, &forType);
@@ -279,7 +279,7 @@ bool kvxJYLoginInfo::SetLoginOutAccount(const std::string& fundAccount, int64_t 
 bool kvxJYLoginInfo::SetLoginOutAccount(const std::string& fundAccount) { return SetLoginOutAccount(fundAccount, -1); }
 
 bool kvxJYLoginInfo::SetLoginOutAccountWithType(int64_t type) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!validType(type)) return true;
   auto& reg = registry();
   if (reg.lists[size_t(type)].size() < 2) {
@@ -305,7 +305,7 @@ bool kvxJYLoginInfo::SetLoginOutAccountWithType(int64_t type) {
 }
 
 bool kvxJYLoginInfo::SetLoginAllOut(bool) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   KVXUserInfoDeal::SetTradeLogState(0, KVXUserInfoDeal::kTradeBits);
   auto user = kvxUserData::getShareClass();
   if (g_registry) {
@@ -319,7 +319,7 @@ bool kvxJYLoginInfo::SetLoginAllOut(bool) {
 }
 
 bool kvxJYLoginInfo::HaveLoginAccount() {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
   if (!g_registry) return false;
   for (int64_t c : g_registry->current)
     if (c >= 0) return true;
@@ -329,7 +329,7 @@ bool kvxJYLoginInfo::HaveLoginAccount() {
 void kvxJYLoginInfo::resetForTests() {
   std::unique_ptr<Registry> old;
   {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_jYLoginInfoMutex);
     old = std::move(g_registry);
     g_lastLoginError.clear();
   }

@@ -11,11 +11,11 @@
 #include "kvxUserinfoEnv.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxUpdate> g_shared;
+std::mutex g_updateMutex;
+std::shared_ptr<kvxUpdate> g_updateShared;
 std::optional<std::vector<std::string>> g_hosts;
 std::function<ns::Dictionary()> g_serverDict;
-const bool kReset = gcd::registerTestReset("kvxUpdate", [] { kvxUpdate::resetForTests(); });
+const bool kUpdateReset = gcd::registerTestReset("kvxUpdate", [] { kvxUpdate::resetForTests(); });
 
 std::vector<std::string> allowedHosts() {
   if (g_hosts) return *g_hosts;
@@ -33,19 +33,19 @@ kvxUpdate::kvxUpdate() = default;
 kvxUpdate::~kvxUpdate() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<kvxUpdate> kvxUpdate::getShareInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_shared) {
-    g_shared = std::make_shared<kvxUpdate>();
-    kvxUpdate* self = g_shared.get();
+  std::lock_guard<std::mutex> lock(g_updateMutex);
+  if (!g_updateShared) {
+    g_updateShared = std::make_shared<kvxUpdate>();
+    kvxUpdate* self = g_updateShared.get();
     ns::NotificationCenter::defaultCenter().addObserver(
         self, [self](const ns::Notification& n) { self->OnReceiveUpDateInfo(n); }, kvxUpdate_notification);
   }
-  return g_shared;
+  return g_updateShared;
 }
 
 void kvxUpdate::resetForTests() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard<std::mutex> lock(g_updateMutex);
+  g_updateShared.reset();
   g_hosts.reset();
   g_serverDict = nullptr;
 }

@@ -5,9 +5,9 @@
 #include "kvxUserinfoComm.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxUserData> g_shared;
-const bool kReset = gcd::registerTestReset("kvxUserData", [] { kvxUserData::resetForTests(); });
+std::mutex g_userDataMutex;
+std::shared_ptr<kvxUserData> g_userDataShared;
+const bool kUserDataReset = gcd::registerTestReset("kvxUserData", [] { kvxUserData::resetForTests(); });
 // The channels below keep their tokens here and read them for the trade head.
 const bool kCommHooks = (kvxUserinfoInstallCommHooks(), true);
 }  // namespace
@@ -17,10 +17,10 @@ kvxUserData::kvxUserData() = default;
 std::shared_ptr<kvxUserData> kvxUserData::getShareClass() {
   std::shared_ptr<kvxUserData> made;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_shared) return g_shared;
+    std::lock_guard<std::mutex> lock(g_userDataMutex);
+    if (g_userDataShared) return g_userDataShared;
     made = std::make_shared<kvxUserData>();
-    g_shared = made;
+    g_userDataShared = made;
   }
   // Outside the lock: the reset clears the mask, which posts notifications.
   made->initData();
@@ -28,13 +28,13 @@ std::shared_ptr<kvxUserData> kvxUserData::getShareClass() {
 }
 
 std::shared_ptr<kvxUserData> kvxUserData::peekShareClass() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_shared;
+  std::lock_guard<std::mutex> lock(g_userDataMutex);
+  return g_userDataShared;
 }
 
 void kvxUserData::freeShareClass() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard<std::mutex> lock(g_userDataMutex);
+  g_userDataShared.reset();
 }
 
 void kvxUserData::resetForTests() { freeShareClass(); }

@@ -15,9 +15,9 @@
 
 namespace {
 std::string g_lastSaveError;
-const bool kReset = gcd::registerTestReset("kvxUserStock", [] { kvxUserStock::resetForTests(); });
+const bool kUserStockReset = gcd::registerTestReset("kvxUserStock", [] { kvxUserStock::resetForTests(); });
 
-std::string textOf(const ns::Dictionary& d, std::string_view key) {
+std::string userStockTextOf(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v && !v->isNull() ? v->stringValue() : std::string();
 }
@@ -27,20 +27,20 @@ std::string noBlanks(std::string s) {
   return s;
 }
 
-bool isVaildStock(const ns::Dictionary& s) { return !textOf(s, "Code").empty(); }
+bool isVaildStock(const ns::Dictionary& s) { return !userStockTextOf(s, "Code").empty(); }
 
-int64_t typeOf(const ns::Dictionary& s) { return ns::textIntegerValue(textOf(s, "StockType")); }
+int64_t typeOf(const ns::Dictionary& s) { return ns::textIntegerValue(userStockTextOf(s, "StockType")); }
 
 int64_t indexIn(const std::optional<ns::Array>& list, const ns::Dictionary& stock) {
   if (!isVaildStock(stock) || !list) return -1;
-  std::string code = noBlanks(textOf(stock, "Code"));
+  std::string code = noBlanks(userStockTextOf(stock, "Code"));
   int64_t type = typeOf(stock);
   for (size_t i = 0; i < list->size(); ++i) {
     const ns::Value& v = (*list)[i];
     if (!v.isDictionary()) continue;
     const auto& e = v.dictionary();
     int64_t t = typeOf(e);
-    if (noBlanks(textOf(e, "Code")) == code && (t == 0 || t == type)) return int64_t(i);
+    if (noBlanks(userStockTextOf(e, "Code")) == code && (t == 0 || t == type)) return int64_t(i);
   }
   return -1;
 }
@@ -91,7 +91,7 @@ std::string joinCodes(const ns::Array& list, bool withTypes) {
   for (const auto& v : list) {
     if (!v.isDictionary()) continue;
     if (!out.empty()) out += ",";
-    out += textOf(v.dictionary(), "Code");
+    out += userStockTextOf(v.dictionary(), "Code");
     if (withTypes) out += "|" + std::to_string(typeOf(v.dictionary()));
   }
   return out;
@@ -235,7 +235,7 @@ std::string kvxUserStock::GetNSRecentStock() {
     if (!v.isDictionary()) continue;
     if (!out.empty()) out += ",";
     // An entry of the older list has no type; it goes without one.
-    out += textOf(v.dictionary(), "Code");
+    out += userStockTextOf(v.dictionary(), "Code");
     if (v.dictionary().contains("StockType")) out += "|" + std::to_string(typeOf(v.dictionary()));
   }
   return out;
@@ -244,13 +244,13 @@ std::string kvxUserStock::GetNSRecentStock() {
 void kvxUserStock::AddRecentStock(const ns::Dictionary& stock) {
   if (!isVaildStock(stock)) return;
   ns::Array list = recentList().value_or(ns::Array{});
-  std::string code = textOf(stock, "Code");
+  std::string code = userStockTextOf(stock, "Code");
   int64_t type = typeOf(stock);
   for (size_t i = 0; i < list.size(); ++i) {
     if (!list[i].isDictionary()) continue;
     const auto& e = list[i].dictionary();
     int64_t t = typeOf(e);
-    if (textOf(e, "Code") == code && (t == 0 || t == type)) {
+    if (userStockTextOf(e, "Code") == code && (t == 0 || t == type)) {
       list.erase(list.begin() + int64_t(i));
       break;
     }

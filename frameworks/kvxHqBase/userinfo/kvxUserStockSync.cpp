@@ -10,7 +10,7 @@
 #include "kvxUserinfoEnv.h"
 
 namespace {
-std::shared_ptr<kvxUserStock> g_shared;
+std::shared_ptr<kvxUserStock> g_userStockSyncShared;
 constexpr int64_t kOptionListCaller = 12102;
 
 std::string keychainText(const std::string& key) {
@@ -45,17 +45,17 @@ kvxUserStock::~kvxUserStock() = default;
 std::shared_ptr<kvxUserStock> kvxUserStock::initShareClass() { return getShareClass(); }
 
 std::shared_ptr<kvxUserStock> kvxUserStock::getShareClass() {
-  if (!g_shared) {
-    g_shared = std::make_shared<kvxUserStock>();
-    kvxMoblieStockComm::getShareInstance(g_shared->nTokenType_)->addObj(g_shared);
-    kvxMoblieStockComm::getSharehqInstance()->addObj(g_shared);
-    g_shared->registered_ = true;
+  if (!g_userStockSyncShared) {
+    g_userStockSyncShared = std::make_shared<kvxUserStock>();
+    kvxMoblieStockComm::getShareInstance(g_userStockSyncShared->nTokenType_)->addObj(g_userStockSyncShared);
+    kvxMoblieStockComm::getSharehqInstance()->addObj(g_userStockSyncShared);
+    g_userStockSyncShared->registered_ = true;
   }
-  return g_shared;
+  return g_userStockSyncShared;
 }
 
 void kvxUserStock::freeShareClass() {
-  auto s = std::move(g_shared);
+  auto s = std::move(g_userStockSyncShared);
   if (!s) return;
   s->nkvxReqno_ = 0;
   if (s->registered_) {
@@ -64,7 +64,7 @@ void kvxUserStock::freeShareClass() {
   }
 }
 
-void kvxUserStock::resetForTests() { g_shared.reset(); }
+void kvxUserStock::resetForTests() { g_userStockSyncShared.reset(); }
 
 bool kvxUserStock::autoSyncOn() { return kvxUserinfoSettingInt("UserStockAutoServer") > 0; }
 

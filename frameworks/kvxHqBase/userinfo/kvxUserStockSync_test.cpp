@@ -17,7 +17,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-const bool kReset = kvx::testing::registerReset("kvxUserStockSync_test", [] {
+const bool kUserStockSyncReset = kvx::testing::registerReset("kvxUserStockSync_test", [] {
   g_nConnectMode.store(0);
   kvxMobileInitParams::resetForTests();
   kvxResetResourceCachesForTests();

@@ -12,7 +12,7 @@
 #include "kvxUserinfoEnv.h"
 
 namespace {
-ns::Dictionary stock(const std::string& code, int type, const std::string& name = "") {
+ns::Dictionary stockEntry(const std::string& code, int type, const std::string& name = "") {
   return ns::Dictionary{{"Name", name.empty() ? code : name}, {"Code", code}, {"StockType", std::to_string(type)}};
 }
 
@@ -35,27 +35,27 @@ struct Posts {
 
 TEST(kvxUserStock, AddMovesToTheTopWithoutDuplicatingAndPosts) {
   Posts posts(kvxUserStockNotification);
-  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
-  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("000001", 2)));
-  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stockEntry("600000", 1)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stockEntry("000001", 2)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stockEntry("600000", 1)));
   EXPECT_EQ(codes(*kvxUserStock::GetUserStockArray(true)), "000001,600000");
   EXPECT_EQ(codes(kvxUserStock::GetUserStockArray()), "600000,000001");
   EXPECT_EQ(posts.ops, (std::vector<std::string>{"1", "1", "1"}));
-  EXPECT_FALSE(kvxUserStock::AddUserStock(stock("", 1)));
+  EXPECT_FALSE(kvxUserStock::AddUserStock(stockEntry("", 1)));
   EXPECT_EQ(kvxUserStock::GetNSUserStock(), "600000|1,000001|2");
   EXPECT_EQ(kvxUserStock::GetNSUserStock(false), "600000,000001");
 }
 
 TEST(kvxUserStock, MatchingIgnoresBlanksAndTypeZeroAndKeepsOtherTypes) {
-  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stock("60 0000", 0)), ns::Value(stock("1", 3)),
-                                             ns::Value(stock("1", 4))});
-  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("600000", 7)), 0);
-  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 4)), 2);
-  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 5)), -1);
-  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("", 5)), -1);
+  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stockEntry("60 0000", 0)), ns::Value(stockEntry("1", 3)),
+                                             ns::Value(stockEntry("1", 4))});
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stockEntry("600000", 7)), 0);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stockEntry("1", 4)), 2);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stockEntry("1", 5)), -1);
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stockEntry("", 5)), -1);
   Posts posts(kvxUserStockNotification);
-  ASSERT_TRUE(kvxUserStock::DelUserStock(stock("1", 3)));
-  EXPECT_EQ(kvxUserStock::IndexUserStock(stock("1", 4)), 1);
+  ASSERT_TRUE(kvxUserStock::DelUserStock(stockEntry("1", 3)));
+  EXPECT_EQ(kvxUserStock::IndexUserStock(stockEntry("1", 4)), 1);
   EXPECT_EQ(posts.ops, std::vector<std::string>{"2"});
 }
 
@@ -66,7 +66,7 @@ TEST(kvxUserStock, DefaultListWhenEmptyUnlessClearAll) {
     auto it = settings.find(std::string(k));
     return it == settings.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
-  env.defaultUserStock = [] { return ns::Array{ns::Value(stock("A", 1)), ns::Value(stock("B", 2))}; };
+  env.defaultUserStock = [] { return ns::Array{ns::Value(stockEntry("A", 1)), ns::Value(stockEntry("B", 2))}; };
   settings["kvxUserStockClearAll"] = "1";
   EXPECT_EQ(kvxUserStock::GetNSUserStock(), "");
   EXPECT_FALSE(kvxUserStock::GetUserStockArray(true));
@@ -82,11 +82,11 @@ TEST(kvxUserStock, AppGroupCopyWhenConfigured) {
     if (k == "kvxTodayData") return std::string("group.test");
     return std::nullopt;
   };
-  ASSERT_TRUE(kvxUserStock::AddUserStock(stock("600000", 1)));
+  ASSERT_TRUE(kvxUserStock::AddUserStock(stockEntry("600000", 1)));
   auto copy = ns::UserDefaults::suite("group.test")->arrayForKey("kvxTodayUserStockData");
   ASSERT_TRUE(copy);
   EXPECT_EQ(codes(*copy), "600000");
-  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000001", 9)));
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stockEntry("10000001", 9)));
   EXPECT_EQ(codes(*ns::UserDefaults::suite("group.test")->arrayForKey("kvxTodayUserStockData")), "600000");
 }
 
@@ -99,9 +99,9 @@ TEST(kvxUserStock, FailedSaveIsReportedAndNotAnnounced) {
   }
   Posts posts(kvxUserStockNotification);
   Posts ggqq(kvxGGQQUserStockNotification);
-  EXPECT_FALSE(kvxUserStock::AddUserStock(stock("600000", 1)));
-  EXPECT_FALSE(kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stock("1", 1))}, true));
-  EXPECT_FALSE(kvxUserStock::AddGGQQUserStock(stock("1", 1)));
+  EXPECT_FALSE(kvxUserStock::AddUserStock(stockEntry("600000", 1)));
+  EXPECT_FALSE(kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(stockEntry("1", 1))}, true));
+  EXPECT_FALSE(kvxUserStock::AddGGQQUserStock(stockEntry("1", 1)));
   EXPECT_TRUE(posts.ops.empty());
   EXPECT_TRUE(ggqq.ops.empty());
   EXPECT_EQ(kvxUserStock::lastSaveError(), "本地保存个股期权自选股失败");
@@ -109,11 +109,11 @@ TEST(kvxUserStock, FailedSaveIsReportedAndNotAnnounced) {
 
 TEST(kvxUserStock, OptionListHasItsOwnFileAndNotification) {
   Posts posts(kvxGGQQUserStockNotification);
-  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000001", 9)));
-  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stock("10000002", 9)));
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stockEntry("10000001", 9)));
+  ASSERT_TRUE(kvxUserStock::AddGGQQUserStock(stockEntry("10000002", 9)));
   EXPECT_EQ(kvxUserStock::GetNSGGQQUserStock(), "10000002|9,10000001|9");
-  ASSERT_TRUE(kvxUserStock::DelGGQQUserStock(stock("10000002", 9)));
-  EXPECT_EQ(kvxUserStock::IndexGGQQUserStock(stock("10000001", 9)), 0);
+  ASSERT_TRUE(kvxUserStock::DelGGQQUserStock(stockEntry("10000002", 9)));
+  EXPECT_EQ(kvxUserStock::IndexGGQQUserStock(stockEntry("10000001", 9)), 0);
   EXPECT_EQ(posts.ops, (std::vector<std::string>{"1", "1", "2"}));
   EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
 }
@@ -122,7 +122,7 @@ TEST(kvxUserStock, RecentListMigratesAndClears) {
   kvxSaveArrayPlist(ns::Array{ns::Value("600000"), ns::Value("000001")}, "kvxRecentStock");
   EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "600000,000001");
   EXPECT_FALSE(kvxDocumentsPlistPath("kvxRecentStock", false));
-  kvxUserStock::AddRecentStock(stock("000001", 2));
+  kvxUserStock::AddRecentStock(stockEntry("000001", 2));
   EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "000001|2,600000");
   kvxUserStock::ClearRecentStock();
   EXPECT_EQ(kvxUserStock::GetNSRecentStock(), "");

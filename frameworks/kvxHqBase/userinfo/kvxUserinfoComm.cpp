@@ -8,7 +8,7 @@
 #include "kvxUserData.h"
 
 namespace {
-const bool kReset = gcd::registerTestReset("kvxUserinfoComm", [] { kvxUserinfoInstallCommHooks(); });
+const bool kUserinfoCommReset = gcd::registerTestReset("kvxUserinfoComm", [] { kvxUserinfoInstallCommHooks(); });
 }  // namespace
 
 void kvxUserinfoInstallCommHooks() {

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxUserinfoComm_test", [] {
+const bool kUserinfoCommReset = kvx::testing::registerReset("kvxUserinfoComm_test", [] {
   g_nConnectMode.store(0);
   kvxResetResourceCachesForTests();
 });

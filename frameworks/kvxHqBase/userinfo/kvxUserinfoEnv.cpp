@@ -5,7 +5,7 @@
 
 namespace {
 kvxUserinfoEnv g_env;
-const bool kReset = gcd::registerTestReset("kvxUserinfoEnv", [] {
+const bool kUserinfoEnvReset = gcd::registerTestReset("kvxUserinfoEnv", [] {
   g_env = kvxUserinfoEnv{};
   // The documents folder is looked up once; each test has a home of its own.
   kvxResetResourceCachesForTests();

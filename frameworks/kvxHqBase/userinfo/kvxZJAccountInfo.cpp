@@ -13,7 +13,7 @@
 namespace {
 std::vector<std::shared_ptr<kvxZJAccountInfo>> g_list;
 int64_t g_current = -1;
-const bool kReset = gcd::registerTestReset("kvxZJAccountInfo", [] { kvxZJAccountInfo::resetForTests(); });
+const bool kZJAccountInfoReset = gcd::registerTestReset("kvxZJAccountInfo", [] { kvxZJAccountInfo::resetForTests(); });
 
 enum class Mode { Decode, Plain, DecodeOrStored };
 

@@ -84,7 +84,7 @@ constexpr uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0
 
 static_assert(kS.fwd[0x00] == 0x63 && kS.fwd[0x53] == 0xED && kS.inv[0x63] == 0x00);
 
-inline uint32_t load32(const uint8_t* p) {
+inline uint32_t aesLoad32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 inline void store32(uint8_t* p, uint32_t w) {
@@ -106,12 +106,12 @@ uint32_t invMixColumn(uint32_t w) {
   for (int r = 0; r < 4; ++r)
     o[r] = static_cast<uint8_t>(gmul(a[r], 14) ^ gmul(a[(r + 1) & 3], 11) ^ gmul(a[(r + 2) & 3], 13) ^
                                 gmul(a[(r + 3) & 3], 9));
-  return load32(o);
+  return aesLoad32(o);
 }
 
 void expandKey(KvxAES* ctx, const uint8_t* key) {
   const int nk = ctx->Nk, total = 4 * (ctx->Nr + 1);
-  for (int i = 0; i < nk; ++i) ctx->ek[i] = load32(key + 4 * i);
+  for (int i = 0; i < nk; ++i) ctx->ek[i] = aesLoad32(key + 4 * i);
   for (int i = nk; i < total; ++i) {
     uint32_t t = ctx->ek[i - 1];
     if (i % nk == 0) {
@@ -136,8 +136,8 @@ void cryptBlock(const uint32_t* rk, int nr, uint8_t* blk) {
   const Table& T = Inverse ? kTd : kTe;
   const std::array<uint8_t, 256>& S = Inverse ? kS.inv : kS.fwd;
   constexpr int d = Inverse ? 3 : 1;
-  uint32_t s[4] = {load32(blk) ^ rk[0], load32(blk + 4) ^ rk[1], load32(blk + 8) ^ rk[2],
-                   load32(blk + 12) ^ rk[3]};
+  uint32_t s[4] = {aesLoad32(blk) ^ rk[0], aesLoad32(blk + 4) ^ rk[1], aesLoad32(blk + 8) ^ rk[2],
+                   aesLoad32(blk + 12) ^ rk[3]};
   auto round = [&](int i) {
     return T[0][b(s[i], 0)] ^ T[1][b(s[(i + d) & 3], 1)] ^ T[2][b(s[(i + 2 * d) & 3], 2)] ^
            T[3][b(s[(i + 3 * d) & 3], 3)] ^ rk[i];

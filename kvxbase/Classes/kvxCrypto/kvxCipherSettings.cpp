@@ -4,7 +4,7 @@
 
 namespace {
 
-kvxsettings::Store<kvxCipherSettings> g_settings;
+kvxsettings::Store<kvxCipherSettings> g_cipherSettings;
 
 bool allDigits(const std::string& s) {
   for (char c : s)
@@ -97,13 +97,13 @@ bool applyDictionary(kvxCipherSettings& s, const ns::Dictionary& dict) {
 }  // namespace
 
 std::shared_ptr<const kvxCipherSettings> kvxCurrentCipherSettings() {
-  return g_settings.current(
+  return g_cipherSettings.current(
       [] { return kvxsettings::loadFromBundle(kvxCipherSettingsDefaults(), applyDictionary); });
 }
 
 bool kvxSetCipherSettings(const kvxCipherSettings& settings) {
   if (!validSettings(settings)) return false;
-  g_settings.set(settings);
+  g_cipherSettings.set(settings);
   return true;
 }
 
@@ -112,7 +112,7 @@ bool kvxApplyCipherSettings(const ns::Dictionary& dict) {
   return applyDictionary(s, dict) && kvxSetCipherSettings(s);
 }
 
-void kvxResetCipherSettings() { g_settings.reset(); }
+void kvxResetCipherSettings() { g_cipherSettings.reset(); }
 
 std::string kvxHexString(const uint8_t* bytes, size_t n) {
   static const char digits[] = "0123456789abcdef";

@@ -10,7 +10,7 @@
 namespace {
 
 std::mutex g_classLock;
-std::shared_ptr<kvxRSASecurity> g_shared;
+std::shared_ptr<kvxRSASecurity> g_rSASecurityShared;
 
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<ns::Data> readFile(const std::string& path) {
@@ -27,17 +27,17 @@ std::optional<ns::Data> readFile(const std::string& path) {
 
 std::shared_ptr<kvxRSASecurity> kvxRSASecurity::getShareInstance() {
   std::lock_guard<std::mutex> lock(g_classLock);
-  if (!g_shared) {
+  if (!g_rSASecurityShared) {
     auto made = std::make_shared<kvxRSASecurity>();
     made->load();
-    g_shared = std::move(made);
+    g_rSASecurityShared = std::move(made);
   }
-  return g_shared;
+  return g_rSASecurityShared;
 }
 
 void kvxRSASecurity::resetShareInstance() {
   std::lock_guard<std::mutex> lock(g_classLock);
-  g_shared.reset();
+  g_rSASecurityShared.reset();
 }
 
 void kvxRSASecurity::load() {

@@ -5,9 +5,9 @@
 
 namespace {
 
-kvxsettings::Store<kvxSM2Settings> g_settings;
+kvxsettings::Store<kvxSM2Settings> g_sm2Settings;
 
-bool valid(const kvxSM2Settings& s) {
+bool validSM2(const kvxSM2Settings& s) {
   if (s.sealingKey.size() != 16) return false;
   if (s.resourceKey.size() != 32) return false;
   for (char c : s.resourceKey)
@@ -15,7 +15,7 @@ bool valid(const kvxSM2Settings& s) {
   return true;
 }
 
-bool applyDictionary(kvxSM2Settings& s, const ns::Dictionary& dict) {
+bool applySM2Dictionary(kvxSM2Settings& s, const ns::Dictionary& dict) {
   if (const ns::Value* v = dict.find(kKvxSM2SealingKey)) {
     if (!v->isText() || !kvxHexDecode(v->text(), s.sealingKey)) return false;
   }
@@ -23,7 +23,7 @@ bool applyDictionary(kvxSM2Settings& s, const ns::Dictionary& dict) {
     if (!v->isText()) return false;
     s.resourceKey = v->text();
   }
-  return valid(s);
+  return validSM2(s);
 }
 
 }  // namespace
@@ -37,20 +37,20 @@ kvxSM2Settings kvxSM2SettingsDefaults() {
 }
 
 std::shared_ptr<const kvxSM2Settings> kvxCurrentSM2Settings() {
-  return g_settings.current(
-      [] { return kvxsettings::loadFromBundle(kvxSM2SettingsDefaults(), applyDictionary); });
+  return g_sm2Settings.current(
+      [] { return kvxsettings::loadFromBundle(kvxSM2SettingsDefaults(), applySM2Dictionary); });
 }
 
 bool kvxSetSM2Settings(const kvxSM2Settings& settings) {
-  if (!valid(settings)) return false;
-  g_settings.set(settings);
+  if (!validSM2(settings)) return false;
+  g_sm2Settings.set(settings);
   return true;
 }
 
 bool kvxApplySM2Settings(const ns::Dictionary& dict) {
   kvxSM2Settings s = *kvxCurrentSM2Settings();
-  if (!applyDictionary(s, dict)) return false;
+  if (!applySM2Dictionary(s, dict)) return false;
   return kvxSetSM2Settings(s);
 }
 
-void kvxResetSM2Settings() { g_settings.reset(); }
+void kvxResetSM2Settings() { g_sm2Settings.reset(); }

@@ -26,13 +26,13 @@ Store& store() {
   return s;
 }
 
-const bool kReset = gcd::registerTestReset("kvxAssociated", [] { kvxResetAssociatedForTests(); });
+const bool kAssociatedReset = gcd::registerTestReset("kvxAssociated", [] { kvxResetAssociatedForTests(); });
 
 }  // namespace
 
 void kvxSetAssociated(const ns::Object* object, std::string_view key, std::optional<std::string> value) {
   if (!object) return;
-  (void)kReset;
+  (void)kAssociatedReset;
   auto& s = store();
   std::lock_guard<std::mutex> lock(s.mu);
   // Destroyed objects leave entries behind; drop them now and then.

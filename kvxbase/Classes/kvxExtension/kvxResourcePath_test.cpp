@@ -14,7 +14,7 @@ namespace {
 using kvx::testing::TestBundle;
 
 // The documents path and the tables are cached per process; every test starts afresh.
-const bool kReset = kvx::testing::registerReset("kvxResourceCaches", kvxResetResourceCachesForTests);
+const bool kResourcePathReset = kvx::testing::registerReset("kvxResourceCaches", kvxResetResourceCachesForTests);
 
 const char* kPlist(const char* key, const char* value) {
   static std::string s;

@@ -7,10 +7,10 @@
 
 namespace {
 
-const bool kReset = gcd::registerTestReset("device", [] { dev::resetForTests(); });
+const bool kUIDevicePrivateReset = gcd::registerTestReset("device", [] { dev::resetForTests(); });
 
 TEST(kvxDeviceInfo, SixFactsOfTheDevice) {
-  ASSERT_TRUE(kReset);
+  ASSERT_TRUE(kUIDevicePrivateReset);
   dev::modifyFacts([](dev::DeviceFacts& f) {
     f.machine = "iPhone4,1";
     f.model = "iPhone";

@@ -14,7 +14,7 @@
 namespace {
 
 std::atomic<int32_t> gThemeIndex{0};
-const bool kReset = gcd::registerTestReset("kvxThemeIndex", [] { gThemeIndex = 0; });
+const bool kUIImagePrivateReset = gcd::registerTestReset("kvxThemeIndex", [] { gThemeIndex = 0; });
 
 // The resource bundles that exist, in the order of the lookup.
 std::vector<std::string> bundleFolders() {
@@ -36,7 +36,7 @@ std::vector<std::string> variants(const std::string& v) { return {v, v + "@2x", 
 }  // namespace
 
 void kvxSetThemeIndex(int32_t index) {
-  (void)kReset;
+  (void)kUIImagePrivateReset;
   gThemeIndex = index;
 }
 int32_t kvxThemeIndex() { return gThemeIndex; }

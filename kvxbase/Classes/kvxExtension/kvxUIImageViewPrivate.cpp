@@ -18,7 +18,7 @@ namespace {
 
 std::mutex gSenderMutex;
 kvxStartImageSender gSender;
-const bool kReset = gcd::registerTestReset("kvxStartImageSender", [] { kvxSetStartImageSender(nullptr); });
+const bool kUIImageViewPrivateReset = gcd::registerTestReset("kvxStartImageSender", [] { kvxSetStartImageSender(nullptr); });
 
 using ImageViewPtr = std::shared_ptr<ui::ImageView>;
 
@@ -102,7 +102,7 @@ std::string lastPart(const std::string& file) {
 }  // namespace
 
 void kvxSetStartImageSender(kvxStartImageSender sender) {
-  (void)kReset;
+  (void)kUIImageViewPrivateReset;
   std::lock_guard<std::mutex> lock(gSenderMutex);
   gSender = std::move(sender);
 }

@@ -86,13 +86,13 @@ struct ImageViewFixture : ::testing::Test {
   }
 };
 
-const cg::Pixel kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+const cg::Pixel kUIImageViewPrivateRed{255, 0, 0, 255}, kUIImageViewPrivateBlue{0, 0, 255, 255}, kUIImageViewPrivateGreen{0, 255, 0, 255};
 
 TEST_F(ImageViewFixture, DownloadIsCachedAndTheSecondLoadMakesNoRequest) {
   const std::string file = "/kvxHomePage/kvxHomePage.png";
   setImageFromUrlEx(view, server.url("/red.png"), file, counter());
   ASSERT_TRUE(waitFor([&] { return completions == 2; }));
-  EXPECT_EQ(shown(), kRed);
+  EXPECT_EQ(shown(), kUIImageViewPrivateRed);
   EXPECT_EQ(server.requests, 1);
   // The folder of the name was made; the record holds the path alone.
   ASSERT_TRUE(waitFor([&] { return recordOf(file).size() == 1; }));
@@ -105,7 +105,7 @@ TEST_F(ImageViewFixture, DownloadIsCachedAndTheSecondLoadMakesNoRequest) {
   completions = 0;
   setImageFromUrlEx(view, server.url("/red.png"), file, counter());
   ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-  EXPECT_EQ(shown(), kRed);
+  EXPECT_EQ(shown(), kUIImageViewPrivateRed);
   drain();
   EXPECT_EQ(server.requests, 1);
   EXPECT_EQ(completions, 1);
@@ -114,7 +114,7 @@ TEST_F(ImageViewFixture, DownloadIsCachedAndTheSecondLoadMakesNoRequest) {
   completions = 0;
   setImageFromUrlEx(view, server.url("/blue.png"), file, counter());
   ASSERT_TRUE(waitFor([&] { return completions == 2; }));
-  EXPECT_EQ(shown(), kBlue);
+  EXPECT_EQ(shown(), kUIImageViewPrivateBlue);
   EXPECT_EQ(server.requests, 2);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ImageViewFixture, FailedDownloadsKeepThePicture) {
   setImageFromUrlEx(view, server.url("/bad"), "pics/logo.png", counter());
   ASSERT_TRUE(waitFor([&] { return server.requests == 1 && completions == 1; }));
   // Own picture by the last part of the name.
-  EXPECT_EQ(shown(), kGreen);
+  EXPECT_EQ(shown(), kUIImageViewPrivateGreen);
   ASSERT_TRUE(waitFor([] {
     auto text = ns::readFileText(kvxLogFilePath());
     return text && text->find("图片下载失败: ") != std::string::npos;
@@ -135,7 +135,7 @@ TEST_F(ImageViewFixture, FailedDownloadsKeepThePicture) {
   ASSERT_TRUE(waitFor([&] { return server.requests == 2 && completions == 3; }));
   drain();
   EXPECT_EQ(completions, 3);
-  EXPECT_EQ(shown(), kGreen);
+  EXPECT_EQ(shown(), kUIImageViewPrivateGreen);
   EXPECT_TRUE(recordOf("pics/logo.png").empty());
   EXPECT_FALSE(std::filesystem::exists(ns::documentsDirectory() + "/pics/logo.png"));
 }
@@ -155,10 +155,10 @@ TEST_F(ImageViewFixture, CachedBytesThatAreNoPictureStillCountAsFound) {
 TEST_F(ImageViewFixture, PlainLoadAlwaysCompletes) {
   loadImageFromURL(view, server.url("/blue.png"), counter());
   ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-  EXPECT_EQ(shown(), kBlue);
+  EXPECT_EQ(shown(), kUIImageViewPrivateBlue);
   loadImageFromURL(view, server.url("/bad"), counter());
   ASSERT_TRUE(waitFor([&] { return completions == 2; }));
-  EXPECT_EQ(shown(), kBlue);
+  EXPECT_EQ(shown(), kUIImageViewPrivateBlue);
   EXPECT_EQ(server.requests, 2);
 }
 

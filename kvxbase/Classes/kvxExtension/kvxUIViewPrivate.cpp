@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kCornerType = "kvx.view.cornerType";
 constexpr const char* kIndex = "kvx.view.index";
 constexpr const char* kName = "kvx.view.name";
-constexpr const char* kTraceName = "kvx.view.traceName";
+constexpr const char* kUIViewPrivateTraceName = "kvx.view.traceName";
 
 std::optional<std::string> describe(const ns::Value& v) {
   if (v.isNull()) return std::nullopt;
@@ -42,8 +42,8 @@ int32_t getKvxIndex(const ui::View& view) {
 }
 void setKvxName(ui::View& view, const ns::Value& name) { kvxSetAssociated(&view, kName, describe(name)); }
 std::optional<std::string> getKvxName(const ui::View& view) { return kvxGetAssociated(&view, kName); }
-void setKvxTraceName(ui::View& view, const ns::Value& name) { kvxSetAssociated(&view, kTraceName, describe(name)); }
-std::optional<std::string> getKvxTraceName(const ui::View& view) { return kvxGetAssociated(&view, kTraceName); }
+void setKvxTraceName(ui::View& view, const ns::Value& name) { kvxSetAssociated(&view, kUIViewPrivateTraceName, describe(name)); }
+std::optional<std::string> getKvxTraceName(const ui::View& view) { return kvxGetAssociated(&view, kUIViewPrivateTraceName); }
 
 void onSetViewRequest(ui::View& view, bool flag) {
   kvxperformSelector(&view, "DealWithStaticstic:", ns::Value(flag));

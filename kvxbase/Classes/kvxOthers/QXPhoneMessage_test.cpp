@@ -8,13 +8,13 @@
 
 namespace {
 
-const bool kReset = gcd::registerTestReset("phone facts", [] {
+const bool kQXPhoneMessageReset = gcd::registerTestReset("phone facts", [] {
   dev::resetForTests();
   net::resetTelephonyForTesting();
 });
 
 TEST(QXPhoneMessage, ModelNamesWithBlanks) {
-  ASSERT_TRUE(kReset);
+  ASSERT_TRUE(kQXPhoneMessageReset);
   dev::modifyFacts([](dev::DeviceFacts& f) { f.machine = "iPhone5,1"; });
   EXPECT_EQ(QXPhoneMessage::iphoneType(), "iPhone 5");
   EXPECT_EQ(QXPhoneMessage::iphoneType("iPhone3,3"), "iPhone 4");

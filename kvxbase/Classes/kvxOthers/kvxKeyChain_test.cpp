@@ -13,7 +13,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxKeyChain", [] {
+const bool kKeyChainReset = kvx::testing::registerReset("kvxKeyChain", [] {
   kvxKeyChain::resetForTests();
   sec::Keychain::resetSharedForTests();
   kvxResetResourceCachesForTests();

@@ -20,7 +20,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxMobStats", [] {
+const bool kMobStatsReset = kvx::testing::registerReset("kvxMobStats", [] {
   kvxMobStats::resetForTests();
   gcd::resetForTests();
   ns::resetDatesForTests();

@@ -13,7 +13,7 @@ namespace {
 std::mutex gMutex;
 std::shared_ptr<kvxNSLocation> gShared;
 
-const bool kReset = gcd::registerTestReset("kvxNSLocation", [] { kvxNSLocation::resetForTests(); });
+const bool kNSLocationReset = gcd::registerTestReset("kvxNSLocation", [] { kvxNSLocation::resetForTests(); });
 
 std::string fixed6(double v) {
   char buf[64];
@@ -24,7 +24,7 @@ std::string fixed6(double v) {
 }  // namespace
 
 std::shared_ptr<kvxNSLocation> kvxNSLocation::initShareClass() {
-  (void)kReset;
+  (void)kNSLocationReset;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gShared) gShared = std::make_shared<kvxNSLocation>();
   return gShared;

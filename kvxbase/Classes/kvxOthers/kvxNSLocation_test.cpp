@@ -15,14 +15,14 @@ using dev::AuthorizationRequest;
 using dev::AuthorizationStatus;
 using dev::LocationManager;
 
-const bool kReset = gcd::registerTestReset("location device", [] { dev::resetForTests(); });
+const bool kNSLocationReset = gcd::registerTestReset("location device", [] { dev::resetForTests(); });
 
 struct LocationFixture : ::testing::Test {
   gcd::TestClockScope clock;
   kvx::testing::TestBundle bundle;
   std::vector<std::pair<std::string, std::string>> fixes;
   LocationFixture() {
-    EXPECT_TRUE(kReset);
+    EXPECT_TRUE(kNSLocationReset);
     dev::modifyFacts([](dev::DeviceFacts& f) { f.systemVersion = "10.3"; });
   }
   void info(const ns::Dictionary& d) {

@@ -14,7 +14,7 @@ namespace {
 std::function<ns::ObjectRef()> gHookTarget;
 std::weak_ptr<ui::NavigationControllerDelegate> gDefaultDelegate;
 
-const bool kReset = gcd::registerTestReset("kvxUINavigationController", [] {
+const bool kUINavigationControllerReset = gcd::registerTestReset("kvxUINavigationController", [] {
   kvxUINavigationController::resetForTests();
 });
 
@@ -27,7 +27,7 @@ void removeOpened(const ui::ViewControllerPtr& vc) {
 
 }  // namespace
 
-kvxUINavigationController::kvxUINavigationController() { (void)kReset; }
+kvxUINavigationController::kvxUINavigationController() { (void)kUINavigationControllerReset; }
 
 kvxUINavigationController::~kvxUINavigationController() { ayDelayOperationVC_.clear(); }
 

@@ -14,8 +14,8 @@
 #include "kvxSelector.h"
 
 namespace {
-std::mutex g_shareMutex;
-std::shared_ptr<kvxHTTPData> g_share;
+std::mutex g_hTTPDataShareMutex;
+std::shared_ptr<kvxHTTPData> g_hTTPDataShare;
 std::function<std::optional<uint16_t>()> g_portProvider;
 std::atomic<bool> g_interfaceVersion2{false};
 
@@ -100,27 +100,27 @@ void fillPlaceholders(std::string& text, Hooks& hooks, const ns::Value& login, b
 }  // namespace
 
 std::shared_ptr<kvxHTTPData> kvxHTTPData::getShareInstance() {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
-  if (!g_share) {
-    g_share = std::make_shared<kvxHTTPData>();
-    g_share->initdata();
+  std::lock_guard<std::mutex> lock(g_hTTPDataShareMutex);
+  if (!g_hTTPDataShare) {
+    g_hTTPDataShare = std::make_shared<kvxHTTPData>();
+    g_hTTPDataShare->initdata();
   }
-  return g_share;
+  return g_hTTPDataShare;
 }
 
 void kvxHTTPData::freeShareInstance() {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
-  g_share.reset();
+  std::lock_guard<std::mutex> lock(g_hTTPDataShareMutex);
+  g_hTTPDataShare.reset();
 }
 
 void kvxHTTPData::resetForTests() {
   freeShareInstance();
-  std::lock_guard<std::mutex> lock(g_shareMutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataShareMutex);
   g_portProvider = nullptr;
 }
 
 void kvxHTTPData::setWebServerPortProvider(std::function<std::optional<uint16_t>()> provider) {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
+  std::lock_guard<std::mutex> lock(g_hTTPDataShareMutex);
   g_portProvider = std::move(provider);
 }
 
@@ -157,7 +157,7 @@ std::optional<std::string> kvxHTTPData::getlocalValue(std::string_view name) con
   if (lower == "webserverport") {
     std::function<std::optional<uint16_t>()> provider;
     {
-      std::lock_guard<std::mutex> lock(g_shareMutex);
+      std::lock_guard<std::mutex> lock(g_hTTPDataShareMutex);
       provider = g_portProvider;
     }
     auto port = provider ? provider() : std::nullopt;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHTTPData", [] {
+const bool kHTTPDataReset = kvx::testing::registerReset("kvxHTTPData", [] {
   kvxHTTPData::resetForTests();
   kvxNSLocation::resetForTests();
   dev::resetForTests();

@@ -28,8 +28,8 @@ std::optional<std::string> g_pageKey;
 std::vector<ns::Data> g_anchors;
 std::function<void(bool)> g_activity;
 
-std::mutex g_shareMutex;
-std::shared_ptr<kvxHTTPFile> g_share;
+std::mutex g_hTTPFileShareMutex;
+std::shared_ptr<kvxHTTPFile> g_hTTPFileShare;
 ns::Dictionary g_registry;  // channel key -> registered
 
 std::string entryName(std::string_view urlPath) {
@@ -121,14 +121,14 @@ std::string kvxHttpSkinPath(std::string_view urlPath) {
 // --- the store -------------------------------------------------------------------
 
 std::shared_ptr<kvxHTTPFile> kvxHTTPFile::sharekvxHTTPFile() {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
-  if (!g_share) g_share = std::make_shared<kvxHTTPFile>();
-  return g_share;
+  std::lock_guard<std::mutex> lock(g_hTTPFileShareMutex);
+  if (!g_hTTPFileShare) g_hTTPFileShare = std::make_shared<kvxHTTPFile>();
+  return g_hTTPFileShare;
 }
 
 void kvxHTTPFile::freeShare() {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
-  g_share.reset();
+  std::lock_guard<std::mutex> lock(g_hTTPFileShareMutex);
+  g_hTTPFileShare.reset();
   g_registry.clear();
 }
 
@@ -137,7 +137,7 @@ std::shared_ptr<kvxHTTPFile> kvxHTTPFile::getShareInstance(int32_t channelBit) {
   std::string key = kvxSessionKey(channelBit);
   bool fresh = false;
   {
-    std::lock_guard<std::mutex> lock(g_shareMutex);
+    std::lock_guard<std::mutex> lock(g_hTTPFileShareMutex);
     if (!g_registry.contains(key)) {
       g_registry.set(key, true);
       fresh = true;
@@ -148,7 +148,7 @@ std::shared_ptr<kvxHTTPFile> kvxHTTPFile::getShareInstance(int32_t channelBit) {
 }
 
 void kvxHTTPFile::freeInstance(int32_t channelBit) {
-  std::lock_guard<std::mutex> lock(g_shareMutex);
+  std::lock_guard<std::mutex> lock(g_hTTPFileShareMutex);
   g_registry.remove(kvxSessionKey(channelBit));
 }
 

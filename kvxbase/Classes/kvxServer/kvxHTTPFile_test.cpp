@@ -19,7 +19,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHTTPFile", [] {
+const bool kHTTPFileReset = kvx::testing::registerReset("kvxHTTPFile", [] {
   kvxHTTPFile::resetForTests();
   kvxSetCurrentSkinNumber(0);
   kvxSetHttpFilePageKey(std::nullopt);

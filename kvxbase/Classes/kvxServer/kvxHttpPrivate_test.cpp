@@ -19,15 +19,15 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHttpPrivate", [] {
+const bool kHttpPrivateReset = kvx::testing::registerReset("kvxHttpPrivate", [] {
   kvxRSASecurity::resetShareInstance();
   kvxResetCipherSettings();
 });
 
-std::string fixture(const std::string& name) { return KVX_TEST_DATA_DIR + "/" + name; }
+std::string httpPrivateFixture(const std::string& name) { return KVX_TEST_DATA_DIR + "/" + name; }
 
 ns::Value expected() {
-  auto text = ns::readFileText(fixture("expected.json"));
+  auto text = ns::readFileText(httpPrivateFixture("expected.json"));
   auto json = ns::parseJson(text.value_or(""));
   return json.value.value_or(ns::Value());
 }
@@ -114,7 +114,7 @@ TEST(kvxHttpPrivate, CrcOfAListEntry) {
   EXPECT_EQ(kvxhttpfilecrc("/a/b.js.d", 4), 0);  // no list file
   std::string list = kvxhttpcrcPath(kvxSessionKey(4));
   ns::FileManager::createDirectory(ns::deletingLastPathComponent(list), true);
-  ASSERT_TRUE(ns::FileManager::copyItem(fixture("crclist.plist"), list));
+  ASSERT_TRUE(ns::FileManager::copyItem(httpPrivateFixture("crclist.plist"), list));
   EXPECT_EQ(kvxhttpfilecrc("/a/b.js.d", 4), 7);
   EXPECT_EQ(kvxhttpfilecrc("/skin02/c.css.d", 4), -1);
   EXPECT_EQ(kvxhttpfilecrc("/missing.d", 4), 0);

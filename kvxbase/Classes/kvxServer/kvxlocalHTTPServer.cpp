@@ -5,7 +5,7 @@
 namespace {
 bool g_running = false;
 int32_t g_starts = 0, g_stops = 0;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("kvxlocalHTTPServer", [] { kvxlocalHTTPServer::resetForTests(); });
+[[maybe_unused]] const bool kKvxlocalHTTPServerReset = gcd::registerTestReset("kvxlocalHTTPServer", [] { kvxlocalHTTPServer::resetForTests(); });
 }  // namespace
 
 void kvxlocalHTTPServer::starShareInstance() {

@@ -23,9 +23,9 @@ constexpr int32_t kJH = 8;
 constexpr const char* kServerTable = "kvxappserver";
 
 std::mutex g_sharedMutex;
-std::shared_ptr<KVXServerListDeal> g_shared;
+std::shared_ptr<KVXServerListDeal> g_serverListDealShared;
 
-const bool kReset = gcd::registerTestReset("KVXServerListDeal", [] { KVXServerListDeal::resetForTests(); });
+const bool kServerListDealReset = gcd::registerTestReset("KVXServerListDeal", [] { KVXServerListDeal::resetForTests(); });
 
 std::string fmt(const char* f, int64_t n) {
   char buf[64];
@@ -96,22 +96,22 @@ KVXServerListDeal::~KVXServerListDeal() {
 
 void KVXServerListDeal::initShareClass() {
   std::lock_guard<std::mutex> lock(g_sharedMutex);
-  if (g_shared) return;
-  g_shared = std::make_shared<KVXServerListDeal>();
-  g_shared->create();
+  if (g_serverListDealShared) return;
+  g_serverListDealShared = std::make_shared<KVXServerListDeal>();
+  g_serverListDealShared->create();
 }
 
 std::shared_ptr<KVXServerListDeal> KVXServerListDeal::getShareClass() {
   initShareClass();
   std::lock_guard<std::mutex> lock(g_sharedMutex);
-  return g_shared;
+  return g_serverListDealShared;
 }
 
 void KVXServerListDeal::freeShareClass() {
   std::shared_ptr<KVXServerListDeal> old;
   {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    old = std::move(g_shared);
+    old = std::move(g_serverListDealShared);
   }
   if (old) {
     old->endsendTimer();
@@ -124,7 +124,7 @@ void KVXServerListDeal::resetForTests() {
   std::shared_ptr<KVXServerListDeal> old;
   {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    old = std::move(g_shared);
+    old = std::move(g_serverListDealShared);
   }
   if (old) {
     old->endsendTimer();

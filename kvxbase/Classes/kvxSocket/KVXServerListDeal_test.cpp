@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("KVXServerListDeal_test", [] {
+const bool kServerListDealReset = kvx::testing::registerReset("KVXServerListDeal_test", [] {
   g_nConnectMode.store(0);
   g_bTestServerMode.store(false);
   kvxMobileInitParams::resetForTests();

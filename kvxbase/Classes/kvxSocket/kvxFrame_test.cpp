@@ -11,7 +11,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxFrame", [] {
+const bool kFrameReset = kvx::testing::registerReset("kvxFrame", [] {
   kvxResetFrameLimits();
   kvxChannelTokenTable::shared().clear();
 });

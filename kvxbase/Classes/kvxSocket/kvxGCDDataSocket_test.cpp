@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
+const bool kGCDDataSocketReset = kvx::testing::registerReset("kvxGCDDataSocket", [] {
   g_nConnectMode.store(0);
   g_bSupportSM2.store(false);
   g_bTestServerMode.store(false);

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxHTTPSendData", [] { kvxHTTPSendData::resetForTests(); });
+const bool kHTTPSendDataReset = kvx::testing::registerReset("kvxHTTPSendData", [] { kvxHTTPSendData::resetForTests(); });
 
 // A channel double: records sends and receivers; a test delivers answers.
 struct FakeChannel : kvxCommChannel {

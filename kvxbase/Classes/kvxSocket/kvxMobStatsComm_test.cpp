@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxMobStatsComm_test", [] {
+const bool kMobStatsCommReset = kvx::testing::registerReset("kvxMobStatsComm_test", [] {
   g_nConnectMode.store(0);
   kvxMobStats::resetForTests();
   kvxSetReachabilityMonitor(nullptr);

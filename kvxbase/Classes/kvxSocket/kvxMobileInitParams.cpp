@@ -6,8 +6,8 @@
 #include "kvxBodyCoder.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxMobileInitParams> g_share;
+std::mutex g_mobileInitParamsMutex;
+std::shared_ptr<kvxMobileInitParams> g_mobileInitParamsShare;
 bool g_freed = false;
 }  // namespace
 
@@ -24,22 +24,22 @@ kvxMobileInitParams::kvxMobileInitParams() { initdata(); }
 void kvxMobileInitParams::initdata() { kvxSetBodyEncodeForm(g_bkvxEncode_, g_nkvxProtocol_); }
 
 std::shared_ptr<kvxMobileInitParams> kvxMobileInitParams::getShareInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_share && !g_freed) g_share = std::make_shared<kvxMobileInitParams>();
-  return g_share;
+  std::lock_guard<std::mutex> lock(g_mobileInitParamsMutex);
+  if (!g_mobileInitParamsShare && !g_freed) g_mobileInitParamsShare = std::make_shared<kvxMobileInitParams>();
+  return g_mobileInitParamsShare;
 }
 
 void kvxMobileInitParams::freeShareInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_share.reset();
+  std::lock_guard<std::mutex> lock(g_mobileInitParamsMutex);
+  g_mobileInitParamsShare.reset();
   g_freed = true;
 }
 
 void kvxMobileInitParams::resetForTests() {
   std::shared_ptr<kvxMobileInitParams> old;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    old = std::move(g_share);
+    std::lock_guard<std::mutex> lock(g_mobileInitParamsMutex);
+    old = std::move(g_mobileInitParamsShare);
     g_freed = false;
   }
   kvxSetBodyEncodeForm(true, 2013);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxMobileInitParams", [] {
+const bool kMobileInitParamsReset = kvx::testing::registerReset("kvxMobileInitParams", [] {
   kvxMobileInitParams::resetForTests();
   unsetenv("KVX_BUNDLE_DIR");
   ns::Bundle::resetForTests();

@@ -26,7 +26,7 @@ std::atomic<int32_t> g_nRequestTimer{5};
 
 namespace {
 
-constexpr int32_t kLoadBalancing = 8;
+constexpr int32_t kMoblieStockCommLoadBalancing = 8;
 
 std::mutex g_tableMutex;  // the class-wide lock of the channel table
 std::map<std::string, std::shared_ptr<kvxMoblieStockComm>> g_table;
@@ -97,7 +97,7 @@ std::string cachedTableString(std::optional<std::string> TableSettings::*slot, c
   return v;
 }
 
-const bool kReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
+const bool kMoblieStockCommReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
 
 const bool kProvider = (installProvider(), true);
 
@@ -219,7 +219,7 @@ void kvxMoblieStockComm::getAllInstance() {
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     for (auto& [k, c] : g_table)
-      if (k != kvxSessionKey(kLoadBalancing)) all.push_back(c);
+      if (k != kvxSessionKey(kMoblieStockCommLoadBalancing)) all.push_back(c);
   }
   for (auto& c : all) c->onInitGCDDataSocket();
 }
@@ -667,7 +667,7 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
     return 1;
   }
   if (event == 2) {
-    if (bit == kLoadBalancing) return 0;
+    if (bit == kMoblieStockCommLoadBalancing) return 0;
     handOutEvent(2, data);
     setupsendTimerWithTime(g_nRequestTimer.load());
     return 0;

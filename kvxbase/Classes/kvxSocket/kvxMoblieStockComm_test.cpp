@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
+const bool kMoblieStockCommReset = kvx::testing::registerReset("kvxMoblieStockComm_test", [] {
   g_nConnectMode.store(0);
   kvxSetReachabilityMonitor(nullptr);
   net::Reachability::setStatusForTesting(std::nullopt);
@@ -57,7 +57,7 @@ struct Session {
   }
 };
 
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+bool moblieStockCommUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerRetur
   auto other = receiver(ch);
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 7)}, {"code", "600000"}};
   ch->onSendDataAction("300", d);
-  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); }));
   EXPECT_TRUE(other->answers.empty());
   EXPECT_EQ(r->answers[0]->GetByName("Name"), "ok");
   EXPECT_FALSE(ch->hasSendObject(d.get("Reqno").text()));
@@ -241,7 +241,7 @@ TEST_F(ChannelTest, UnknownCallerKeyReachesEveryReceiver) {
   auto a = receiver(ch), b = receiver(ch);
   ns::Dictionary d{{"Reqno", kvxMakeReqno(987654321, 1)}};
   ch->onSendDataAction("301", d);
-  ASSERT_TRUE(until([&] { return !a->answers.empty() && !b->answers.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !a->answers.empty() && !b->answers.empty(); }));
 }
 
 TEST_F(ChannelTest, UnreachableNetworkAnswersAtOnceAndWritesNothing) {
@@ -251,7 +251,7 @@ TEST_F(ChannelTest, UnreachableNetworkAnswersAtOnceAndWritesNothing) {
   auto r = receiver(ch);
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 2)}};
   EXPECT_EQ(ch->onSendDataAction("300", d), 0u);
-  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); }));
   EXPECT_EQ(r->answers[0]->GetErrorNo(), -10001);
   EXPECT_EQ(r->answers[0]->GetErrorMessage(), "网络连接断开!");
   EXPECT_EQ(ch->sendObjectCount(), 0u);
@@ -268,7 +268,7 @@ TEST_F(ChannelTest, SessionErrorOf20401ClearsTheMobileAndIsStillRouted) {
   auto r = receiver(ch);
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
   ch->onSendDataAction("20401", d);
-  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); }));
   EXPECT_EQ(posted, "请重新登录");
   EXPECT_EQ(kvxKeyChain::load("com.kvx.logmobile").stringValue(), "");
   ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -286,7 +286,7 @@ TEST_F(ChannelTest, BadgeClearingFunctionsAreWholeNumbers) {
     ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}};
     ch->onSendDataAction(a, d);
   }
-  ASSERT_TRUE(until([&] { return r->answers.size() == 3; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() == 3; }));
   EXPECT_EQ(badge, 0);
   EXPECT_EQ(pushes, 2);
   ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -310,7 +310,7 @@ TEST_F(ChannelTest, OverdueRequestTimesOutOnTheTestClockEvenUnderSteadyTraffic) 
     clock.advance(500ms);
     gcd::drainMainQueue();
   }
-  ASSERT_TRUE(until([&] {
+  ASSERT_TRUE(moblieStockCommUntil([&] {
     for (auto& a : r->answers)
       if (a->GetErrorNo() == -10000) return true;
     return false;
@@ -338,7 +338,7 @@ TEST_F(ChannelTest, TimeOutIsNotReportedBeforeItIsDue) {
   gcd::drainMainQueue();
   EXPECT_TRUE(r->answers.empty());
   clock.advance(2s);
-  ASSERT_TRUE(until([&] { return !r->answers.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); }));
   EXPECT_EQ(r->answers[0]->GetErrorNo(), -10000);
 }
 
@@ -349,15 +349,15 @@ TEST_F(ChannelTest, RefreshOnTheFourthTickWithTick3AndSetting10) {
   auto ch = kvxMoblieStockComm::getShareInstance(1);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
   EXPECT_EQ(r->events[0], 2);
   EXPECT_TRUE(ch->isRefreshTimerRunning());
   for (int i = 0; i < 3; ++i) clock.advance(3s);
-  EXPECT_FALSE(until([&] { return r->refreshes.load() > 0; }, 50ms));
+  EXPECT_FALSE(moblieStockCommUntil([&] { return r->refreshes.load() > 0; }, 50ms));
   clock.advance(3s);
-  ASSERT_TRUE(until([&] { return r->refreshes.load() == 1; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->refreshes.load() == 1; }));
   for (int i = 0; i < 4; ++i) clock.advance(3s);
-  ASSERT_TRUE(until([&] { return r->refreshes.load() == 2; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->refreshes.load() == 2; }));
 }
 
 TEST_F(ChannelTest, RefreshOffRunsNoTimer) {
@@ -366,7 +366,7 @@ TEST_F(ChannelTest, RefreshOffRunsNoTimer) {
   auto ch = kvxMoblieStockComm::getShareInstance(1);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
   EXPECT_FALSE(ch->isRefreshTimerRunning());
 }
 
@@ -401,14 +401,14 @@ TEST_F(ChannelTest, AddressNotificationReconnectsTheNamedChannels) {
   auto rh = receiver(hq), rj = receiver(jy);
   hq->onInitGCDDataSocket();
   jy->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return !rh->events.empty() && !rj->events.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !rh->events.empty() && !rj->events.empty(); }));
   size_t before = sim.connectionCount();
   KVXServerListDeal::getShareClass()->SetServerOK(2);
-  ASSERT_TRUE(until([&] { return rj->events.size() >= 2; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return rj->events.size() >= 2; }));
   EXPECT_TRUE(sim.waitForConnections(before + 1, 5s));
-  EXPECT_FALSE(until([&] { return rh->events.size() >= 2; }, 200ms));
+  EXPECT_FALSE(moblieStockCommUntil([&] { return rh->events.size() >= 2; }, 200ms));
   KVXServerListDeal::getShareClass()->SetServerOK();
-  EXPECT_TRUE(until([&] { return rh->events.size() >= 2 && rj->events.size() >= 3; }));
+  EXPECT_TRUE(moblieStockCommUntil([&] { return rh->events.size() >= 2 && rj->events.size() >= 3; }));
 }
 
 TEST_F(ChannelTest, ConnectFailureMovesToTheNextAddress) {
@@ -444,7 +444,7 @@ TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
   auto ch = kvxMoblieStockComm::getShareInstance(2);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
   size_t atConnect = sim.requestCount(20401);
   clock.advance(std::chrono::seconds(61));
   ASSERT_TRUE(sim.waitForRequests(atConnect + 1, 5s, 20401));
@@ -456,7 +456,7 @@ TEST_F(ChannelTest, ConnectionLostWithTheNetworkReportsOverdueRequestsAtOnce) {
   auto ch = kvxMoblieStockComm::getShareInstance(2);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return !r->events.empty(); }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
   ns::Dictionary due{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "0"}};
   ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "30"}};
   ch->onSendDataAction("500", due);
@@ -468,7 +468,7 @@ TEST_F(ChannelTest, ConnectionLostWithTheNetworkReportsOverdueRequestsAtOnce) {
   net::Reachability::setStatusForTesting(0);
   kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
   sim.closeConnections();
-  ASSERT_TRUE(until([&] { return !r->answers.empty() && r->events.size() >= 2; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty() && r->events.size() >= 2; }));
   EXPECT_EQ(r->events.back(), 16);
   EXPECT_EQ(failed, "KVXSysOnConnectFail_2");
   ASSERT_EQ(r->answers.size(), 1u);
@@ -513,7 +513,7 @@ TEST_F(ChannelTest, ReceiverLeavingDuringTheRefreshPassDoesNotDeadlock) {
   ch->addObj(leaving);
   auto stays = receiver(ch);
   ch->OnTimer();
-  ASSERT_TRUE(until([&] { return stays->refreshes.load() == 1; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return stays->refreshes.load() == 1; }));
   EXPECT_EQ(leaving->refreshes.load(), 1);
   EXPECT_FALSE(ch->hasReceiver(leaving->kvxReceiverKey()));
   EXPECT_EQ(ch->fTimeCount(), 1.0);
@@ -549,10 +549,10 @@ TEST_F(ChannelTest, TestServerModeConnectsToTheTestAddress) {
   auto ch = kvxMoblieStockComm::getShareInstance(1);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
-  ASSERT_TRUE(until([&] { return r->events.size() == 1; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->events.size() == 1; }));
   g_bTestServerMode.store(true);
   book->SetTestServerOK(62);
-  ASSERT_TRUE(until([&] { return r->events.size() == 2; }));
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->events.size() == 2; }));
   EXPECT_EQ(ch->dataSocket()->hostport(), testSim.port());
   g_bTestServerMode.store(false);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxNewMSParse", [] {
+const bool kNewMSParseReset = kvx::testing::registerReset("kvxNewMSParse", [] {
   kvxNewMSParse::setPageValueStore(nullptr);
   kvxNewMSParse::setCommTokenStore(nullptr);
 });

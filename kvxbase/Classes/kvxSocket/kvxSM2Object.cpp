@@ -13,8 +13,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<kvxSM2Object> g_share;
+std::mutex g_sM2ObjectMutex;
+std::shared_ptr<kvxSM2Object> g_sM2ObjectShare;
 kvxSM2Object::ConfigLoader g_loader;
 
 int hexDigit(char c) {
@@ -43,7 +43,7 @@ std::optional<ns::Data> kvxKeyFromHex64(std::string_view hex) {
 kvxSM2Object::kvxSM2Object() {
   ConfigLoader loader;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sM2ObjectMutex);
     loader = g_loader;
   }
   if (loader) {
@@ -62,19 +62,19 @@ kvxSM2Object::kvxSM2Object() {
 }
 
 std::shared_ptr<kvxSM2Object> kvxSM2Object::getShareInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_share) g_share = std::make_shared<kvxSM2Object>();
-  return g_share;
+  std::lock_guard<std::mutex> lock(g_sM2ObjectMutex);
+  if (!g_sM2ObjectShare) g_sM2ObjectShare = std::make_shared<kvxSM2Object>();
+  return g_sM2ObjectShare;
 }
 
 void kvxSM2Object::resetForTests() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_share.reset();
+  std::lock_guard<std::mutex> lock(g_sM2ObjectMutex);
+  g_sM2ObjectShare.reset();
   g_loader = nullptr;
 }
 
 void kvxSM2Object::setConfigLoader(ConfigLoader loader) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_sM2ObjectMutex);
   g_loader = std::move(loader);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 std::mutex g_tableMutex;
 std::map<std::string, std::shared_ptr<kvxSocket>> g_table;
-const bool kReset = gcd::registerTestReset("kvxSocket", [] { kvxSocket::freeShareInstance(); });
+const bool kSocketReset = gcd::registerTestReset("kvxSocket", [] { kvxSocket::freeShareInstance(); });
 
 std::string fieldText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);

@@ -19,13 +19,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxSocket_test", [] {
+const bool kSocketReset = kvx::testing::registerReset("kvxSocket_test", [] {
   g_nConnectMode.store(0);
   kvxSetReachabilityMonitor(nullptr);
   net::Reachability::setStatusForTesting(std::nullopt);
 });
 
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+bool socketUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
 
@@ -60,7 +60,7 @@ class OneShotTest : public ::testing::Test {
   // Connected before the test clock starts counting checks.
   std::shared_ptr<kvxSocket> connected(int32_t index) {
     auto s = kvxSocket::getShareInstance(index);
-    EXPECT_TRUE(until([&] { return s->dataSocket() && s->dataSocket()->isConnected(); }));
+    EXPECT_TRUE(socketUntil([&] { return s->dataSocket() && s->dataSocket()->isConnected(); }));
     return s;
   }
   kvx::testing::TestBundle bundle;
@@ -75,7 +75,7 @@ TEST_F(OneShotTest, AnswerIsReportedAndTheRecordFreed) {
   ASSERT_TRUE(kvxSocket::OnSendData(0, ns::Dictionary{{"Action", "600"}}, r, 5));
   EXPECT_EQ(sim.requestCount(600), 0u);  // written at the next check
   clock.advance(1s);
-  ASSERT_TRUE(until([&] { return !r->seen().empty(); }));
+  ASSERT_TRUE(socketUntil([&] { return !r->seen().empty(); }));
   EXPECT_EQ(r->seen(), std::vector<int64_t>{4});
   EXPECT_EQ(r->answers[0]->GetByName("v"), "1");
   EXPECT_EQ(s->sendRecordCount(), 0u);
@@ -121,7 +121,7 @@ TEST_F(OneShotTest, AnswerWithAnotherTimeStampIsNotTaken) {
   auto later = std::make_shared<Reports>();
   s->onSendData(ns::Dictionary{{"Action", "600"}}, later, 30);
   clock.advance(1s);
-  ASSERT_TRUE(until([&] { return !later->seen().empty(); }));
+  ASSERT_TRUE(socketUntil([&] { return !later->seen().empty(); }));
   EXPECT_EQ(later->seen(), std::vector<int64_t>{4});
   EXPECT_TRUE(r->seen().empty());
   EXPECT_EQ(s->sendRecordCount(), 1u);
@@ -138,7 +138,7 @@ TEST_F(OneShotTest, ConnectionFailureReportsEveryRecord) {
   net::Reachability::setStatusForTesting(0);
   kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
   sim.closeConnections();
-  ASSERT_TRUE(until([&] { return r->seen().size() == 2; }));
+  ASSERT_TRUE(socketUntil([&] { return r->seen().size() == 2; }));
   EXPECT_EQ(r->seen(), (std::vector<int64_t>{16, 16}));
   EXPECT_FALSE(s->isChecking());
 }

@@ -23,12 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const bool kReset = kvx::testing::registerReset("kvxStartImage_test", [] {
+const bool kStartImageReset = kvx::testing::registerReset("kvxStartImage_test", [] {
   g_nConnectMode.store(0);
   kvxMobileInitParams::resetForTests();
 });
 
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+bool startImageUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
 
@@ -105,7 +105,7 @@ class StartImageTest : public ::testing::Test {
 TEST_F(StartImageTest, NewerImageIsDownloadedStoredAndShown) {
   serve("2", kPng);
   ASSERT_NE(params->sendStartImageRequest("launch/start.png"), 0u);
-  ASSERT_TRUE(until([&] { return !view->shown.empty() && record().has_value() && exchange.handled() == 2; }));
+  ASSERT_TRUE(startImageUntil([&] { return !view->shown.empty() && record().has_value() && exchange.handled() == 2; }));
   EXPECT_EQ(exchange.sent(), 2);  // the description, then the download
   EXPECT_EQ(view->shown[0], kPng);
   auto rec = *record();
@@ -120,7 +120,7 @@ TEST_F(StartImageTest, NewerImageIsDownloadedStoredAndShown) {
 
   // The same version again: once its answer is handled, nothing more was sent.
   ASSERT_NE(params->sendStartImageRequest("launch/start.png"), 0u);
-  ASSERT_TRUE(until([&] { return exchange.handled() == 3; }));
+  ASSERT_TRUE(startImageUntil([&] { return exchange.handled() == 3; }));
   EXPECT_EQ(exchange.sent(), 3);
   EXPECT_EQ(downloads(), 1u);
   EXPECT_EQ(view->shown.size(), 1u);
@@ -129,14 +129,14 @@ TEST_F(StartImageTest, NewerImageIsDownloadedStoredAndShown) {
 TEST_F(StartImageTest, NoImageAddressOrNoImageBytesStoresNothing) {
   sim.setStartImage({"", "/img/start.png", "3", "5", ""});
   params->sendStartImageRequest("launch/start.png");
-  ASSERT_TRUE(until([&] { return exchange.handled() == 1; }));
+  ASSERT_TRUE(startImageUntil([&] { return exchange.handled() == 1; }));
   EXPECT_EQ(exchange.sent(), 1);
   EXPECT_EQ(downloads(), 0u);
 
   serve("6", ns::Data{'n', 'o', 't', ' ', 'p', 'n', 'g'});
   params->sendStartImageRequest("launch/start.png");
   // The download is sent from the main queue, which the wait must serve.
-  ASSERT_TRUE(until([&] { return exchange.handled() == 3; }));
+  ASSERT_TRUE(startImageUntil([&] { return exchange.handled() == 3; }));
   EXPECT_EQ(exchange.sent(), 3);
   EXPECT_EQ(downloads(), 1u);
   EXPECT_TRUE(view->shown.empty());
