@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "dispatch/TestReset.h"
 #include "foundation/Text.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -12,6 +13,10 @@
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<kvxAutoPushObj> g_shared;
+const bool kReset = gcd::registerTestReset("kvxAutoPushObj", [] {
+  kvxAutoPushObj::resetForTests();
+  kvxSetAutoPushFailedFlag(false);
+});
 }  // namespace
 
 std::shared_ptr<kvxAutoPushObj> kvxAutoPushObj::getShareInstance() {
