@@ -96,10 +96,10 @@ TEST_F(SimTest, ReconnectionResendsTheLastListAlsoWhenEmpty) {
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20253));
   for (const char* want : {"4353|600001;", ""}) {
     size_t before = sim.requestCount(20253);
-    sim.closeConnections();
-    ASSERT_TRUE(sim.waitForOpenConnections(0, 10s));
-    connectQuoteChannel();  // the application reopens the channel
-    ASSERT_TRUE(sim.waitForRequests(before + 1, 10s, 20253));
+    size_t connections = sim.connectionCount();
+    sim.closeConnections();  // the channel connects again by itself
+    ASSERT_TRUE(until([&] { return sim.connectionCount() > connections; }));
+    ASSERT_TRUE(until([&] { return sim.requestCount(20253) > before; }));
     EXPECT_EQ(sim.requests(20253).back().fields.get("Grid").text(), want);
     push->setAutoPushDataWithString("", r);
     ASSERT_TRUE(sim.waitForRequests(before + 2, 10s, 20253));

@@ -220,13 +220,13 @@ std::optional<uint64_t> kvxDetailView::OnCommNotify(const std::shared_ptr<kvxNew
   if (answer->GetAction() != 44) return 1;
   int64_t kindOfRequest = answerReqdef(*answer);
   if (kindOfRequest != 44 && kindOfRequest != 45) return 0;
-  if (kindOfRequest == 45) {
-    // A total beyond 32 bits is no count of the day's ticks: held within them.
-    valuecount = std::clamp<int64_t>(ns::textIntegerValue(answer->GetByName("MaxCount").value_or("")), 0, INT32_MAX);
-  }
   std::string code = answer->GetByName("stockcode").value_or("");
   if (!code.empty() && (!pStockInfo || !ns::equalsIgnoreCase(code, pStockInfo->stockCode()))) return 0;
   if (!pStockInfo) return 0;
+  // The total is taken only from an answer for this security (another security's total
+  // would bound the paging of this one); a total beyond 32 bits is held within them.
+  if (kindOfRequest == 45)
+    valuecount = std::clamp<int64_t>(ns::textIntegerValue(answer->GetByName("MaxCount").value_or("")), 0, INT32_MAX);
 
   std::string kind = answer->GetByName("NewMarketNo").value_or("");
   if (kind.empty()) kind = answer->GetByName("stocktype").value_or("");

@@ -275,7 +275,7 @@ TEST_F(SimTest, RefreshesOnTheChannelTickUnlessPushed) {
 
 TEST_F(SimTest, SwipesGoToTheOwnerAndRemovalUnregisters) {
   auto owner = std::make_shared<Owner>();
-  auto v = show<Probe>(cg::Rect(0, 0, 300, 300));
+  auto v = show<kvxHqBaseView>(cg::Rect(0, 0, 300, 300));
   v->setKvxdelegate(owner);
   v->setBAddSwipe(true);
   v->setBAddSwipe(true);  // the recognisers are made once
