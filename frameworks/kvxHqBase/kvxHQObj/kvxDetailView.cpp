@@ -252,7 +252,8 @@ std::optional<uint64_t> kvxDetailView::OnCommNotify(const std::shared_ptr<kvxNew
   ayTitle_ = {std::make_shared<KVXGridDataTitle>("时"), std::make_shared<KVXGridDataTitle>("新"),
               std::make_shared<KVXGridDataTitle>(shares ? "量" : "手")};
 
-  int64_t unit = ns::textIntegerValue(answer->GetByName("Volume").value_or(""));
+  // A unit beyond 32 bits is no hand size; held within them so the k and m steps stay in range.
+  int64_t unit = std::min<int64_t>(ns::textIntegerValue(answer->GetByName("Volume").value_or("")), INT32_MAX);
   if (unit < 1) {
     unit = price_.lHandSize;
     if (unit < 1) unit = shares ? 1 : 100;

@@ -255,4 +255,8 @@ TEST_F(TickTest, MalformedAnswersLeaveTheRowsHeld) {
               1u);
   }
   EXPECT_EQ(v->OnCommNotify(reply(*v, 45, {{"Grid", "!!!notbase64"}}), 0), 1u);
+  v->onClearData();
+  EXPECT_EQ(v->OnCommNotify(reply(*v, 45, {{"Volume", "9223372036854775807"}, {"Grid", grid({{10, 3, 1, 20000000, 1}})}}), 0),
+            1u);
+  EXPECT_EQ(v->ayReortData().at(0)[2]->text(), "0");
 }

@@ -9,6 +9,7 @@
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxQuoteFormat.h"
 #include "kvxThemeColor.h"
+#include "kvxZJAccountInfo.h"
 
 using namespace qvtest;
 
@@ -111,10 +112,27 @@ TEST_F(DistTest, HongKongRequestsCarryTheTradeAccountAndLevel2) {
   auto r = sim.requests(35)[0];
   EXPECT_EQ(r.fields.get("level").text(), "2");
   EXPECT_FALSE(r.fields.contains("Account"));  // no trade login
+  // With a trade login its account and connect rights go along.
+  kvxZJAccountInfo acc;
+  acc.setNsAccount("HK001");
+  acc.setGgt_rights("3");
+  acc.setGgt_rightsEndDate("20171231");
+  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*answer({{"FundAccount", "F0"}}), "", &acc, 0));
+  auto account = kvxCurrentLoginAccount();
+  ASSERT_TRUE(account);
+  v->setStockInfo(stock("00801", 0x2101), true);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 35));
+  r = sim.requests(35)[1];
+  EXPECT_EQ(r.fields.get("Account").text(), account->nsAccount());
+  EXPECT_EQ(r.fields.get("Ggt_rights").text(), account->Ggt_rights());
+  EXPECT_EQ(r.fields.get("Ggt_rightsEndDate").text(), account->Ggt_rightsEndDate());
+  EXPECT_EQ(r.fields.contains("Ggt_rights"), !account->Ggt_rights().empty());
+  kvxJYLoginInfo::SetLoginAllOut();
+
   kvxLevel2RightObj::kvxChangeLevel2Rights("1");
   v->setStockInfo(stock("600001", 0x1101), true);
-  ASSERT_TRUE(sim.waitForRequests(2, 10s, 35));
-  EXPECT_EQ(sim.requests(35)[1].fields.get("level").text(), "2");
+  ASSERT_TRUE(sim.waitForRequests(3, 10s, 35));
+  EXPECT_EQ(sim.requests(35)[2].fields.get("level").text(), "2");
 }
 
 TEST_F(DistTest, UnitColoursAndReplacedRows) {

@@ -98,11 +98,7 @@ void kvxHqBaseView::onRefreshTick() {
 std::optional<uint64_t> kvxHqBaseView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>&, int64_t) { return 0; }
 
 std::optional<bool> kvxHqBaseView::didReceiveAutoPushData(const std::vector<std::string>& items) {
-  if (ns::logEnabled(8)) {
-    std::string list;
-    for (const auto& i : items) list += (list.empty() ? "" : ",") + i;
-    ns::logLine("收到主推数据请求:" + className() + " " + list);
-  }
+  ns::logIf(8, "收到主推数据请求:" + className());
   onRequestDataAutoPush(items);
   return true;
 }
