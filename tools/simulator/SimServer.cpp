@@ -879,15 +879,16 @@ void Server::closeConnections() {
   });
 }
 
-void Server::push(int action, const Answer& answer) {
+void Server::push(int action, const Answer& answer, const std::string& reqno, uint64_t connection) {
   Impl& s = *impl_;
   if (!s.running) return;
-  asio::post(s.io, [&s, action, answer] {
+  asio::post(s.io, [&s, action, answer, reqno, connection] {
     for (auto& [id, w] : s.conns) {
       auto c = w.lock();
-      if (!c || c->closed) continue;
+      if (!c || c->closed || (connection != 0 && id != connection)) continue;
       Request req;
       req.connection = id;
+      req.reqno = reqno;
       req.kind = c->lastKind.value_or(FrameKind::F2013);
       req.action = action;
       bool closeAfter = false;

@@ -195,7 +195,9 @@ class Server {
   // Closes every open connection now.
   void closeConnections();
   // Writes an unsolicited frame on every open connection (kind of the connection's last frame).
-  void push(int action, const Answer& answer);
+  // With a request number the frame carries it (so the client routes it as an answer to that
+  // request), and with a connection number it goes on that connection only.
+  void push(int action, const Answer& answer, const std::string& reqno = "", uint64_t connection = 0);
 
   // The record.
   std::vector<Request> requests() const;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimMarket.h"
+#include "SimQuoteViews.h"
 #include "SimServer.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   // The demo market runs on Beijing time.
   kvxsim::Market::demo().followWallClock();
   kvxsim::Server server(options);
+  kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

@@ -1,0 +1,107 @@
+// The push subscription through the real quote channel against the simulator.
+#include "kvxAutoPushObj.h"
+
+#include <gtest/gtest.h>
+
+#include "kvxQuoteViewsTestSupport_test.h"
+
+using namespace qvtest;
+
+namespace {
+
+class Receiver : public ns::Object, public kvxAutoPushDelegate {
+ public:
+  std::vector<std::vector<std::string>> notices;
+  int failures = 0;
+  std::optional<bool> didReceiveAutoPushData(const std::vector<std::string>& items) override {
+    notices.push_back(items);
+    return true;
+  }
+  std::optional<bool> setAutoPushDataFailed() override {
+    ++failures;
+    kvxSetAutoPushFailedFlag(true);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(kvxAutoPushObj, ListTextOfSecuritiesAndDictionaries) {
+  auto first = stock("A", 4354);
+  first->setStockCommMode(4353);
+  auto second = stock("B", 4354);
+  second->setStockCommMode(0);
+  EXPECT_EQ(kvxAutoPushObj::listText({ns::Value(first), ns::Value(second)}), "4353|A,4354|B");
+  EXPECT_EQ(kvxAutoPushObj::listText({ns::Value(ns::Dictionary{{"Market", "4609"}, {"Code", "000001"}}), ns::Value(7)}),
+            "4609|000001");
+  EXPECT_EQ(kvxAutoPushObj::listText({}), "");
+}
+
+TEST_F(SimTest, PushSwitchOffSendsNothingButCancelStillForgets) {
+  auto r = std::make_shared<Receiver>();
+  auto push = kvxAutoPushObj::getShareInstance();
+  push->setAutoPushDataWithString("4353|600001", r);
+  push->cancelAutoPush(r);
+  EXPECT_FALSE(push->delegate());
+  EXPECT_EQ(push->nsLastData(), "");
+  // A request after them on the same channel: once it is in, nothing else went out.
+  ns::Dictionary probe{{"StockCode", "600001"}, {"Reqno", kvxMakeReqno(*push, 9)}};
+  kvxMoblieStockComm::getSharehqInstance()->onSendDataAction("35", probe, false);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 35));
+  EXPECT_EQ(sim.requestCount(20253), 0u);
+}
+
+TEST_F(SimTest, SubscribesOnceEndedAndGetsNoticesSplitAtSemicolons) {
+  kvxAutoPushSwitch.store(1);
+  connectQuoteChannel();
+  auto r = std::make_shared<Receiver>();
+  auto push = kvxAutoPushObj::getShareInstance();
+  push->setAutoPushDataWithString("4353|600001", r);
+  push->setAutoPushDataWithString("4353|600001,4609|000001;", r);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 20253));
+  auto reqs = sim.requests(20253);
+  EXPECT_EQ(reqs[0].fields.get("Grid").text(), "4353|600001;");
+  EXPECT_EQ(reqs[1].fields.get("Grid").text(), "4353|600001,4609|000001;");
+  EXPECT_EQ(push->nsLastData(), "4353|600001,4609|000001;");
+  ASSERT_TRUE(until([&] { return views.lastSubscription() == "4353|600001,4609|000001;"; }));
+  // The acknowledgement's empty "Grid" is no notice.
+  gcd::runMainLoopFor(100ms);
+  EXPECT_TRUE(r->notices.empty());
+
+  market.setTime({20170322, 10, 40});
+  ASSERT_EQ(views.pushMoves(), 1u);
+  ASSERT_TRUE(until([&] { return r->notices.size() == 1; }));
+  EXPECT_EQ(r->notices[0], (std::vector<std::string>{"4353|600001", "4609|000001", ""}));
+  EXPECT_EQ(views.pushMoves(), 0u);  // nothing moved since
+}
+
+TEST_F(SimTest, RefusalTurnsPushedViewsBackToTheTickUntilAccepted) {
+  kvxAutoPushSwitch.store(1);
+  views.setRefusePush(true);
+  auto view = kvxHqBaseView::create(cg::Rect(0, 0, 10, 10));
+  auto push = kvxAutoPushObj::getShareInstance();
+  push->setAutoPushDataWithString("4353|600001", view);
+  ASSERT_TRUE(until([] { return kvxAutoPushFailed(); }));
+  views.setRefusePush(false);
+  push->setAutoPushDataWithString("4353|600001", view);
+  ASSERT_TRUE(until([] { return !kvxAutoPushFailed(); }));
+}
+
+TEST_F(SimTest, ReconnectionResendsTheLastListAlsoWhenEmpty) {
+  kvxAutoPushSwitch.store(1);
+  connectQuoteChannel();
+  auto r = std::make_shared<Receiver>();
+  auto push = kvxAutoPushObj::getShareInstance();
+  push->setAutoPushDataWithString("4353|600001", r);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 20253));
+  for (const char* want : {"4353|600001;", ""}) {
+    size_t before = sim.requestCount(20253);
+    size_t connections = sim.connectionCount();
+    sim.closeConnections();  // the channel connects again by itself
+    ASSERT_TRUE(until([&] { return sim.connectionCount() > connections; }));
+    ASSERT_TRUE(until([&] { return sim.requestCount(20253) > before; }));
+    EXPECT_EQ(sim.requests(20253).back().fields.get("Grid").text(), want);
+    push->setAutoPushDataWithString("", r);
+    ASSERT_TRUE(sim.waitForRequests(before + 2, 10s, 20253));
+  }
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Shared by the quote view tests: the simulator with the quote view functions on loopback,
+// the quote channel pointed at it, a key window on the test clock, answers made by hand,
+// pixel probes and the PNG dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "SimMarket.h"
+#include "SimQuoteViews.h"
+#include "SimServer.h"
+#include "dispatch/Queue.h"
+#include "foundation/Text.h"
+#include "graphics/Context.h"
+#include "kvxControlsTestSupport.h"
+#include "kvxGCDDataSocket.h"
+#include "kvxHqBaseView.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxLevel2RightObj.h"
+#include "kvxMobileInitParams.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxResourcePath.h"
+#include "kvxTechSetting.h"
+#include "kvxThemeIndex.h"
+#include "kvx_testing.h"
+#include "ui/TestSupport_test.h"
+
+namespace qvtest {
+
+using namespace std::chrono_literals;
+
+inline const bool kReset = kvx::testing::registerReset("kvxQuoteViews", [] {
+  g_nConnectMode.store(0);
+  kvxAutoPushSwitch.store(0);
+  kvxLevel2RightObj::resetForTests();
+  kvxResetHKQuoteLevelCountForTests();
+  kvxMobileInitParams::resetForTests();
+  kvxResetResourceCachesForTests();
+  kvxSetCurrentThemeIndex(0);
+});
+
+// A parsed answer with these fields (names upper-cased as the parser keeps them).
+inline std::shared_ptr<kvxNewMSParse> answer(const ns::Dictionary& fields) {
+  ns::Dictionary upper;
+  for (auto& [k, v] : fields) upper.set(ns::uppercaseString(k), v);
+  auto a = std::make_shared<kvxNewMSParse>();
+  a->setDictvalue(std::move(upper));
+  return a;
+}
+
+inline kvxStockInfoPtr stock(const std::string& code, int32_t kind) {
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode(code);
+  s->setStockType(kind);
+  return s;
+}
+
+inline bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
+  return gcd::runMainLoopUntil(pred, limit);
+}
+
+// Whether some pixel inside r is close to the colour (rendered pictures are anti-aliased).
+inline bool hasColour(const cg::BitmapContext& bmp, const cg::Rect& r, const cg::Color& c) {
+  int red = static_cast<int>(c.r * 255 + 0.5), green = static_cast<int>(c.g * 255 + 0.5),
+      blue = static_cast<int>(c.b * 255 + 0.5);
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y)
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
+      cg::Pixel p = bmp.pixelAtPoint(x + 0.5, y + 0.5);
+      if (std::abs(p.r - red) < 24 && std::abs(p.g - green) < 24 && std::abs(p.b - blue) < 24) return true;
+    }
+  return false;
+}
+
+inline void writePng(ui::TestDriver& driver, const std::string& name) {
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+}
+
+// Counts the quote channel's connections.
+struct ConnectProbe : ns::Object, kvxSocketDataDelegate {
+  int connects = 0;
+  std::optional<uint64_t> OnRecvMessage_andSession(int64_t event, const ns::Data&, int64_t) override {
+    if (event == 2) ++connects;
+    return 1;
+  }
+};
+
+// The simulator with the quote view functions, the quote channel pointed at it, a window.
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    bundle.table("kvxappserver", "\"kvxserver_maxnum\" = \"6\";\n\"kvxserver_3\" = \"0\";\n\"kvxserver_list\" = \"" +
+                                     sim.address() + "\";\n\"kvxver\" = \"1.01.001\";\n");
+    kvxResetResourceCachesForTests();
+    g_nConnectMode.store(1);
+  }
+  // Opens the quote channel and waits until its receivers were told.
+  void connectQuoteChannel() {
+    auto ch = kvxMoblieStockComm::getSharehqInstance();
+    auto probe = std::make_shared<ConnectProbe>();
+    ch->addObj(probe);
+    ch->onInitGCDDataSocket();
+    EXPECT_TRUE(until([&] { return probe->connects > 0; }));
+    ch->removeObj(probe);
+  }
+  template <class T>
+  std::shared_ptr<T> show(const cg::Rect& frame) {
+    auto v = kvxHqBaseView::create<T>(frame);
+    screen.window->addSubview(v);
+    return v;
+  }
+
+  kvxsim::Market market;
+  kvxsim::Server sim;
+  kvxsim::QuoteViews views{sim, market};
+  kvxtest::Bundle bundle;
+  uitest::Screen screen;
+};
+
+}  // namespace qvtest

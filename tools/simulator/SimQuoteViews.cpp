@@ -1,0 +1,259 @@
+#include "SimQuoteViews.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "SimQuoteEncode.h"
+
+namespace kvxsim {
+
+namespace {
+
+uint64_t mixOf(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+uint64_t codeHash(const std::string& code) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+std::string field(const Request& r, const char* name) {
+  for (const auto& [k, v] : r.fields)
+    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return v.isText() ? v.text() : v.stringValue();
+  return "";
+}
+
+// The exact-case lookup, for the two level keys that differ only in case.
+std::string exactField(const Request& r, const char* name) {
+  const ns::Value* v = r.fields.find(name);
+  return v ? v->stringValue() : std::string();
+}
+
+int64_t number(const std::string& s) {
+  try {
+    return s.empty() ? 0 : std::stoll(s);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void put32(ns::Data& d, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool isHK(const Instrument& i) { return i.cls == Class::HongKong; }
+
+}  // namespace
+
+QuoteViews::QuoteViews(Server& server, Market& market, bool doInstall) : server_(server), market_(market) {
+  if (doInstall) install();
+}
+
+void QuoteViews::install() {
+  for (int action : {44, 35, 20183, 20253})
+    server_.onFunction(action, [this](const Request& r) { return answer(r); });
+}
+
+Answer QuoteViews::answer(const Request& req) {
+  switch (req.action) {
+    case 44: return ticksAnswer(req);
+    case 35: return distributionAnswer(req);
+    case 20183: return brokerAnswer(req);
+    case 20253: return pushAnswer(req);
+    default: return Answer::error(-1, "no answer for function " + std::to_string(req.action));
+  }
+}
+
+std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
+  std::vector<Tick> out;
+  int now = t.minuteOfDay();
+  Quote before = market_.quoteAt(i, {t.date, 0, 0});
+  for (int m = 0; m < now; ++m) {
+    if (Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, m)) continue;
+    Quote q = market_.quoteAt(i, {t.date, (m + 1) / 60, (m + 1) % 60});
+    if (!q.trading || q.last <= 0 || q.status == 98) {
+      before = q;
+      continue;
+    }
+    int64_t traded = static_cast<int64_t>(q.volume) - static_cast<int64_t>(before.volume);
+    if (traded < 3) traded = 3;
+    uint64_t seed = mixOf(codeHash(i.code) ^ (static_cast<uint64_t>(t.date) << 16) ^ static_cast<uint64_t>(m));
+    int64_t given = 0;
+    for (int k = 0; k < 3; ++k) {
+      uint64_t r = mixOf(seed + static_cast<uint64_t>(k));
+      Tick tick;
+      tick.hour = m / 60;
+      tick.minute = m % 60;
+      tick.second = k * 20 + static_cast<int>(r % 20);
+      int step = static_cast<int>(r >> 8) % 3 - 1;
+      tick.price = std::max(i.tick(), q.last + (k == 2 ? 0 : step * i.tick()));
+      int64_t share = k == 2 ? traded - given : traded / 3;
+      given += share;
+      tick.volume = static_cast<int32_t>(std::clamp<int64_t>(share, 0, INT32_MAX));
+      tick.direction = static_cast<uint8_t>((r >> 20) % 3);
+      out.push_back(tick);
+    }
+    before = q;
+  }
+  return out;
+}
+
+Answer QuoteViews::ticksAnswer(const Request& req) {
+  std::string code = field(req, "StockCode");
+  const Instrument* i = market_.find(code);
+  if (!i) return Answer::error(-1, "unknown security " + code);
+  MarketTime t = market_.now();
+  Quote q = market_.quote(*i);
+  std::vector<Tick> all = ticks(*i, t);
+  std::reverse(all.begin(), all.end());  // newest first
+  int64_t start = std::max<int64_t>(0, number(field(req, "StartPos")));
+  int64_t count = std::clamp<int64_t>(number(field(req, "MaxCount")), 0, 2000);
+  bool level2 = exactField(req, "level") == "2";
+  ns::Data grid, seconds;
+  for (int64_t n = start; n < start + count && n < static_cast<int64_t>(all.size()); ++n) {
+    const Tick& k = all[static_cast<size_t>(n)];
+    grid.push_back(static_cast<uint8_t>(k.hour));
+    grid.push_back(static_cast<uint8_t>(k.minute));
+    put32(grid, static_cast<uint32_t>(k.price));
+    put32(grid, static_cast<uint32_t>(k.volume));
+    grid.push_back(k.direction);
+    seconds.push_back(static_cast<uint8_t>(k.second));
+  }
+  ns::Dictionary f{{"stockcode", i->code},
+                   {"NewMarketNo", std::to_string(i->kind)},
+                   {"MaxCount", std::to_string(all.size())},
+                   {"WTAccount", wtAccountText(q)},
+                   {"BinData", detailHeadText(q)},
+                   {"Grid", simBase64(grid)}};
+  if (i->hand > 0) f.set("Volume", std::to_string(i->hand));
+  std::string add = quoteAddText(q);
+  if (!add.empty()) f.set("QuoteAdd", add);
+  if (level2) f.set("Level2Bin", simBase64(seconds));
+  return Answer::reply(std::move(f));
+}
+
+Answer QuoteViews::distributionAnswer(const Request& req) {
+  std::string code = field(req, "StockCode");
+  const Instrument* i = market_.find(code);
+  if (!i) return Answer::error(-1, "unknown security " + code);
+  Quote q = market_.quote(*i);
+  std::map<int32_t, uint64_t> byPrice;
+  for (const Tick& k : ticks(*i, market_.now())) byPrice[k.price] += static_cast<uint64_t>(k.volume);
+  ns::Data grid;
+  for (const auto& [price, volume] : byPrice) {
+    put32(grid, static_cast<uint32_t>(price));
+    put32(grid, static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX)));
+  }
+  ns::Dictionary f{{"NewMarketNo", std::to_string(i->kind)},
+                   {"WTAccount", wtAccountText(q)},
+                   {"BinData", detailHeadText(q)},
+                   {"Grid", simBase64(grid)}};
+  if (i->hand > 0) f.set("Volume", std::to_string(i->hand));
+  return Answer::reply(std::move(f));
+}
+
+std::string QuoteViews::brokerRows(const Instrument& i, MarketTime t) {
+  static const char* const kNames[] = {"中银", "汇丰", "高盛", "摩根", "瑞银", "花旗", "野村", "招商", "国泰", "海通"};
+  std::string out;
+  uint64_t seed = mixOf(codeHash(i.code) ^ (static_cast<uint64_t>(t.date) << 20) ^ static_cast<uint64_t>(t.minuteOfDay()));
+  for (int side = 0; side < 2; ++side)
+    for (int level = 1; level <= 10; ++level) {
+      uint64_t r = mixOf(seed + static_cast<uint64_t>(side * 16 + level));
+      int n = static_cast<int>(r % 8);  // 0 to 7 brokers
+      out += (side == 0 ? "-" : "") + std::to_string(level) + ":{";
+      for (int b = 0; b < n; ++b) {
+        uint64_t id = (r >> (b * 4 + 3)) % 10;
+        char idText[8];
+        std::snprintf(idText, sizeof idText, "%04d", static_cast<int>(1000 + id * 37 + static_cast<uint64_t>(b)));
+        out += (b ? "|" : "") + std::string(idText) + "," + kNames[id];
+      }
+      out += "}\r\n";
+    }
+  return out;
+}
+
+Answer QuoteViews::brokerAnswer(const Request& req) {
+  std::string code = field(req, "StockCode");
+  const Instrument* i = market_.find(code);
+  if (!i) return Answer::error(-1, "unknown security " + code);
+  if (!isHK(*i)) return Answer::reply({{"StockCode", i->code}, {"Grid", ""}});
+  Quote q = market_.quote(*i);
+  ns::Data ten;
+  for (int k = 9; k >= 0; --k) {
+    put32(ten, static_cast<uint32_t>(q.ask[k].price));
+    put32(ten, q.ask[k].volume);
+  }
+  for (int k = 0; k < 10; ++k) {
+    put32(ten, static_cast<uint32_t>(q.bid[k].price));
+    put32(ten, q.bid[k].volume);
+  }
+  return Answer::reply({{"StockCode", i->code}, {"Level2Bin", simBase64(ten)}, {"Grid", brokerRows(*i, market_.now())}});
+}
+
+Answer QuoteViews::pushAnswer(const Request& req) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (refuse_) return Answer::error(-1, "push refused");
+  std::string list = field(req, "Grid");
+  last_ = list;
+  Subscription s;
+  s.reqno = req.reqno;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find_first_of(",;", at);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(at, end - at);
+    size_t bar = entry.find('|');
+    if (bar != std::string::npos) s.entries.emplace_back(entry.substr(0, bar), entry.substr(bar + 1));
+    at = end + 1;
+  }
+  for (const auto& [mode, code] : s.entries)
+    if (const Instrument* i = market_.find(code)) {
+      Quote q = market_.quote(*i);
+      s.seen[code] = {q.last, q.volume};
+    }
+  if (s.entries.empty()) subs_.erase(req.connection);
+  else subs_[req.connection] = std::move(s);
+  return Answer::reply({{"Grid", ""}});
+}
+
+void QuoteViews::setRefusePush(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  refuse_ = on;
+}
+
+std::string QuoteViews::lastSubscription() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return last_;
+}
+
+size_t QuoteViews::pushMoves() {
+  std::lock_guard<std::mutex> lock(mu_);
+  size_t sent = 0;
+  for (auto& [connection, s] : subs_) {
+    std::string moved;
+    for (const auto& [mode, code] : s.entries) {
+      const Instrument* i = market_.find(code);
+      if (!i) continue;
+      Quote q = market_.quote(*i);
+      auto& seen = s.seen[code];
+      if (seen.first == q.last && seen.second == q.volume) continue;
+      seen = {q.last, q.volume};
+      moved += mode + "|" + code + ";";
+    }
+    if (moved.empty()) continue;
+    Answer a = Answer::reply({{"Grid", moved}});
+    server_.push(20253, a, s.reqno, connection);
+    ++sent;
+  }
+  return sent;
+}
+
+}  // namespace kvxsim

@@ -1,0 +1,74 @@
+#pragma once
+// The quote functions behind the small quote views, answered from the demo market:
+//   44     the day's ticks up to the market clock, newest first, "StartPos"/"MaxCount"
+//          paging, the total in "MaxCount", seconds in "Level2Bin" for level-2 requests;
+//   35     the day's volume at each traded price, lowest price first;
+//   20183  the ten levels ("Level2Bin", 160 bytes) and the broker rows of a Hong Kong share;
+//   20253  the push subscription: acknowledged, then notices on that request whenever a
+//          subscribed instrument moves (pushMoves), or refused in the refusal mode.
+// Ticks are made from the market's minutes: three a minute, the minute's volume shared out,
+// the price on the minute's last price or a step beside it. Thread-safe.
+//
+//   kvxsim::Market market;
+//   kvxsim::Server sim;
+//   kvxsim::QuoteViews views(sim, market);   // installs the four functions
+//   sim.start();
+//   market.setTime({20170322, 10, 31});
+//   views.pushMoves();                       // notices for what moved since the last call
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SimMarket.h"
+#include "SimServer.h"
+
+namespace kvxsim {
+
+struct Tick {
+  int hour = 0, minute = 0, second = 0;
+  int32_t price = 0;
+  int32_t volume = 0;  // shares
+  uint8_t direction = 0;  // 1 active buy, 2 active sell, 0 neutral
+};
+
+class QuoteViews {
+ public:
+  QuoteViews(Server& server, Market& market, bool install = true);
+  void install();
+
+  Answer answer(const Request& req);
+  Answer ticksAnswer(const Request& req);
+  Answer distributionAnswer(const Request& req);
+  Answer brokerAnswer(const Request& req);
+  Answer pushAnswer(const Request& req);
+
+  // The day's ticks of an instrument up to the clock, oldest first.
+  std::vector<Tick> ticks(const Instrument& i, MarketTime t) const;
+  // Broker rows "key:{id,name|...}" of the ten levels a side.
+  static std::string brokerRows(const Instrument& i, MarketTime t);
+
+  // Refuses subscriptions with "ErrorNo" -1 while on.
+  void setRefusePush(bool on);
+  // Sends a notice on every subscription with an instrument that moved since the last
+  // notice (or the subscription); the number of notices sent.
+  size_t pushMoves();
+  // The list of the last subscription received ("" when none or cancelled).
+  std::string lastSubscription() const;
+
+ private:
+  struct Subscription {
+    std::string reqno;
+    std::vector<std::pair<std::string, std::string>> entries;  // mode, code
+    std::map<std::string, std::pair<int32_t, uint32_t>> seen;  // code -> last, volume
+  };
+  Server& server_;
+  Market& market_;
+  mutable std::mutex mu_;
+  bool refuse_ = false;
+  std::map<uint64_t, Subscription> subs_;  // by connection
+  std::string last_;
+};
+
+}  // namespace kvxsim
