@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "SimPageSite.h"
@@ -250,6 +251,43 @@ TEST_F(PageTest, DocumentIsWrittenUnderItsLastNameAndOpened) {
   }
   EXPECT_EQ(opened.size(), 1u);
   ns::NotificationCenter::defaultCenter().removeObserver(tok);
+}
+
+// Headless Chromium as the browser: the page with the secret runs its deciphered,
+// compressed script, whose request to a route passes the gate with the cookie (404: no
+// routes yet); without the secret the route answers 403; a foreign host name mapped to
+// 127.0.0.1 gets 403 for the page itself.
+TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
+  auto browse = [&](const std::string& url, const std::string& extra = "") {
+    std::string profile = (kvx::testing::appHome() / "chromium").string();
+    std::string cmd = "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" + profile +
+                      " " + extra + " --dump-dom '" + url + "' 2>/dev/null";
+    std::string out;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+      }
+      done = true;
+    });
+    until([&] { return done.load(); }, 60s);
+    t.join();
+    return out;
+  };
+  std::string page = kvxAddLocalPageSecret(base + "/kh/gate.htm");
+  std::string dom = browse(page);
+  EXPECT_NE(dom.find("script ran"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("route 404"), std::string::npos) << dom;
+  std::string without = browse(base + "/kh/gate.htm");
+  EXPECT_NE(without.find("route 403"), std::string::npos) << without;
+  std::string foreign = browse("http://evil.test:" + std::to_string(port) + "/kh/gate.htm?KVXPAGESECRET=" +
+                                   kvxLocalPageSecret(),
+                               "--host-resolver-rules='MAP evil.test 127.0.0.1'");
+  EXPECT_EQ(foreign.find("script ran"), std::string::npos) << foreign;
 }
 
 }  // namespace
