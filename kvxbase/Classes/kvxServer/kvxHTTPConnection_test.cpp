@@ -63,7 +63,8 @@ class RouteConnection : public kvxHTTPConnection {
     if (r.lowerPath == "/json") {
       ns::Dictionary f{{"Action", params.get("Action").stringValue()}};
       if (params.contains("kvxtimeout")) f.set("kvxtimeout", params.get("kvxtimeout").stringValue());
-      sendChannelRequest(std::move(f), 2);
+      int32_t bit = params.contains("bit") ? ns::textIntValue(params.get("bit").stringValue()) : 2;
+      sendChannelRequest(std::move(f), bit);
       return;
     }
     kvxHTTPConnection::dataFormethod(r);
@@ -217,6 +218,50 @@ TEST_F(PageTest, ChannelRepliesAsJsonAndTheirFailures) {
   auto e = ns::parseJson(curl(base + "/json?Action=301\\&" + secret));
   ASSERT_TRUE(e.value && e.value->isDictionary());
   EXPECT_EQ(e.value->dictionary().get("ERRORNO").stringValue(), "-5");
+}
+
+// A channel that refuses every request.
+struct RefusingChannel : kvxCommChannel {
+  void addObj(const std::shared_ptr<kvxSocketDataDelegate>&) override {}
+  void removeObj(const std::shared_ptr<kvxSocketDataDelegate>&) override {}
+  uint64_t onSendDataAction(const std::string&, ns::Dictionary&, bool) override { return 0; }
+  int64_t getSession() const override { return 16; }
+};
+
+TEST_F(PageTest, RefusedRequestAnswersMinus10001AndRefusedFetch503) {
+  auto refusing = std::make_shared<RefusingChannel>();
+  kvxCommChannel::setShareProvider([refusing](int32_t bit) -> std::shared_ptr<kvxCommChannel> {
+    return bit == 16 || bit == 2 ? refusing : nullptr;
+  });
+  std::string secret = "\\&KVXPAGESECRET=" + kvxLocalPageSecret();
+  EXPECT_EQ(curl(base + "/json?Action=300\\&bit=16" + secret), "{\"ERRORNO\":\"-10001\",\"ERRORMESSAGE\":\"\"}");
+  std::string out = curl("-i " + base + "/kh/a.js");
+  EXPECT_EQ(out.rfind("HTTP/1.1 503", 0), 0u) << out;
+  kvxCommChannel::setShareProvider(nullptr);
+}
+
+// curl's own forms of a request, one line each.
+TEST_F(PageTest, CurlForms) {
+  curl(base + "/kh/img/dot.png");  // stored
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* statusLine;
+    bool body;
+  } cases[] = {
+      {"HEAD", "-I " + base + "/kh/img/dot.png", "HTTP/1.1 200", false},
+      {"HTTP/1.0", "-i --http1.0 " + base + "/kh/img/dot.png", "HTTP/1.1 200", true},
+      {"POST a page file", "-i -X POST -d a=1 " + base + "/kh/img/dot.png", "HTTP/1.1 200", true},
+      {"PUT", "-i -X PUT -d a=1 " + base + "/kh/img/dot.png", "HTTP/1.1 405", false},
+      {"forged Host", "-i -H 'Host: evil.test' " + base + "/kh/img/dot.png", "HTTP/1.1 403", false},
+      {"foreign Origin", "-i -H 'Origin: http://evil.test' " + base + "/kh/img/dot.png", "HTTP/1.1 403", false},
+      {"route without secret", "-i -X POST " + base + "/reqxml", "HTTP/1.1 403", false},
+  };
+  for (const auto& c : cases) {
+    std::string out = curl(c.args);
+    EXPECT_EQ(out.rfind(c.statusLine, 0), 0u) << c.name << "\n" << out;
+    EXPECT_EQ(out.find("PNG-DEMO-BYTES") != std::string::npos, c.body) << c.name;
+  }
 }
 
 TEST_F(PageTest, RequestTimeOutAnswersMinus10000) {

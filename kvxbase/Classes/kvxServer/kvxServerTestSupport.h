@@ -168,6 +168,7 @@ inline void resetAll() {
   kvxHTTPFile::resetForTests();
   kvxMobileInitParams::resetForTests();
   kvxSetHttpFilePageKey(std::nullopt);
+  kvxCommChannel::setShareProvider(nullptr);
   g_nConnectMode.store(0);
 }
 

@@ -89,6 +89,7 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   keepWaiting(me);
   channel->addObj(me);
   bool showProcess = ns::textIntValue(fieldText(dict, "kvxshowprocess")) > 0;
+  std::unique_lock<std::recursive_mutex> sending(sendMutex_);
   uint64_t sent = channel->onSendDataAction(fieldText(dict, "Action"), dict, showProcess);
   {
     // The channel may rewrite the request number (the trade head adds its token slot); the
@@ -97,6 +98,7 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
     std::string sentReqno = fieldText(dict, "Reqno");
     if (!sentReqno.empty()) sendData_.set("Reqno", sentReqno);
   }
+  sending.unlock();
   if (sent == 0) {
     channel->removeObj(me);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -123,6 +125,7 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
   std::shared_ptr<kvxCommChannel> channel;
   std::shared_ptr<kvxHTTPSendData> keep;
   ns::Dictionary fields;
+  { std::lock_guard<std::recursive_mutex> sent(sendMutex_); }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != kWaiting) return 0;

@@ -74,6 +74,9 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   ns::Dictionary fieldsForDelegate() const;
 
   mutable std::mutex mutex_;
+  // Held while the channel sends (it may rewrite the request number): an answer waits for
+  // the number as sent. Recursive: a channel may report on the sending thread.
+  std::recursive_mutex sendMutex_;
   ns::Dictionary sendData_;
   std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate_;
   std::shared_ptr<kvxCommChannel> mobilestock_;
