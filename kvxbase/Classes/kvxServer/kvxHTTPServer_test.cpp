@@ -16,6 +16,7 @@
 #include "kvxHttpPrivate.h"
 #include "kvxMobileInitParams.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxSelector.h"
 #include "kvxServerTestSupport.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
@@ -76,6 +77,13 @@ TEST_F(ServerTest, LocalUrlForms) {
   ASSERT_TRUE(s4);
   EXPECT_EQ(zx, "http://localhost:" + std::to_string(s4->port()) + "/a.htm");
   EXPECT_TRUE(static_cast<kvxHTTPServer&>(*s4).isRunning());
+  // Reached by name from the router's layer.
+  kvxRegistryScope scope;
+  kvxRegisterLocalHTTPServerSelectors();
+  auto byName = kvxperformClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:session:",
+                                        {ns::Value(std::string("x.htm")), ns::Value(int64_t(2))});
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->stringValue(), base + "/x.htm");
   // The secret goes into local URLs for the browser only.
   std::string withSecret = kvxAddLocalPageSecret(base + "/kh/index.htm?a=1#top");
   EXPECT_EQ(withSecret, base + "/kh/index.htm?a=1&KVXPAGESECRET=" + kvxLocalPageSecret() + "#top");

@@ -11,6 +11,7 @@
 #include "kvxHttpPrivate.h"
 #include "kvxLogFile.h"
 #include "kvxResourcePath.h"
+#include "kvxSelector.h"
 #include "security/Digest.h"
 #include "security/SecRandom.h"
 
@@ -63,6 +64,17 @@ std::shared_ptr<kvxlocalHTTPServer> kvxlocalHTTPServer::initWithSession(int32_t 
   s->setSSLFlag(bSSL);
   base->setSession(bit);
   return s;
+}
+
+void kvxRegisterLocalHTTPServerSelectors() {
+  kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
+    return ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(a.empty() ? std::string() : a[0].stringValue()));
+  });
+  kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:session:", [](const ns::Array& a) {
+    std::string path = a.empty() ? std::string() : a[0].stringValue();
+    int32_t bit = a.size() > 1 ? static_cast<int32_t>(a[1].integerValue()) : 0;
+    return ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(path, bit));
+  });
 }
 
 void kvxlocalHTTPServer::httpServerInit() {

@@ -78,6 +78,11 @@ class kvxlocalHTTPServer : public kvxHTTPServer {
   ns::Dictionary dictFailedUrl_;
 };
 
+// Registers the class operations that code above this layer reaches by name:
+// "getLocalHttpUrl:" and "getLocalHttpUrl:session:" of "kvxlocalHTTPServer". Called once by
+// the application at start-up.
+void kvxRegisterLocalHTTPServerSelectors();
+
 // The page secret of this launch: 32 hexadecimal digits from the secure random source,
 // made on first use, never logged.
 const std::string& kvxLocalPageSecret();
