@@ -1,22 +1,91 @@
 #pragma once
-// The local HTTP servers of the hybrid pages, as far as the application's life cycle
-// drives them: stop all when the app leaves the foreground, start all on return, release
-// them at teardown. The servers themselves (routes, page store) come with the page bridge;
-// until then this keeps the state those calls set, so the start and the background passage
-// can be followed. Main queue only.
+// The local servers of the app: one kvxlocalHTTPServer per channel in a process-wide
+// registry (key "kvxsession_<bit>", the registry holds the only reference), the builder of
+// local page URLs, the record of page loads that failed, and the per-launch page secret.
 //
-//   kvxlocalHTTPServer::starShareInstance();   // at start-up and on returning
+// Start-up and the life cycle (any thread; the registry and the failed-load tables take a
+// lock):
+//   kvxlocalHTTPServer::httpServerInit();      // the servers of "kvxserver_httpStart", started
 //   kvxlocalHTTPServer::stopShareInstance();   // entering the background
+//   kvxlocalHTTPServer::starShareInstance();   // on return (the same ports again)
+//   kvxlocalHTTPServer::freeShareInstance();   // teardown
+//   std::string url = kvxlocalHTTPServer::getLocalHttpUrl("/kh/index.htm");
+//   // "http://localhost:<port>/kh/index.htm"; a browser loads kvxAddLocalPageSecret(url)
+//
+// Callers of the servers are authenticated: a page request that carries the launch's
+// secret ("KVXPAGESECRET" in the query) gets a cookie that the page's own requests carry;
+// the request routes answer 403 without either, and every request whose "Host" is not
+// "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another origin, gets 403.
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
-class kvxlocalHTTPServer {
+#include "kvxHTTPServer.h"
+
+inline constexpr const char* kvxPageSecretName = "KVXPAGESECRET";
+
+class kvxlocalHTTPServer : public kvxHTTPServer {
  public:
+  // A server of the channel bit (0: the local request channel) with the page connections.
+  static std::shared_ptr<kvxlocalHTTPServer> initWithSession(int32_t bit, bool bSSL = false);
+  std::string className() const override { return "kvxlocalHTTPServer"; }
+
+  // Creates and starts the servers of "kvxserver_httpStart" ("|"-separated channel
+  // indexes of "kvxappserver", default "1"), then starts every registered one.
+  static void httpServerInit();
+  // The server of the bit (0: "kvxserver_httpReqLinkType", default 2), made when missing,
+  // and started.
+  static std::shared_ptr<kvxlocalHTTPServer> getShareInstance(int32_t bit);
+  static std::shared_ptr<kvxlocalHTTPServer> getShareInstance() { return getShareInstance(0); }
+  // The registered server of the bit, or nullptr (nothing made).
+  static std::shared_ptr<kvxlocalHTTPServer> existingInstance(int32_t bit);
+  void starHttpServer();
+
+  static void starShareInstance(int32_t bit);
+  static void stopShareInstance(int32_t bit);
+  static void freeShareInstance(int32_t bit);
+  // Every registered server. An empty registry is filled by httpServerInit first, so a
+  // start-up that calls this alone still brings up the configured servers.
   static void starShareInstance();
   static void stopShareInstance();
   static void freeShareInstance();
+  // True when servers are registered and every one is listening.
   static bool isRunning();
-  // Starts and stops so far (tests follow the order of a passage by them).
-  static int32_t startCount();
-  static int32_t stopCount();
+
+  // "http://localhost:<port>/<path>" (https:// for a secure channel); a path beginning
+  // "http" as it is; "/" or "\" at the start follows the port directly.
+  static std::string getLocalHttpUrl(std::string_view path, int32_t bit);
+  // The default URL channel: the first of "kvxserver_httpStart" (default "2").
+  static std::string getLocalHttpUrl(std::string_view path);
+  // The channel bit of the registered server listening on the port; -1 when none.
+  static int32_t getSessionByPort(uint16_t port);
+  // The port of the local request channel's server (the page value "webserverport").
+  static std::optional<uint16_t> webServerPort();
+
+  static ns::Dictionary getLoadFailedUrl(int32_t bit);
+  static void addFailedURL(std::string_view url, int32_t bit);
+  static bool IsURLFailed(std::string_view url, int32_t bit);
+  static bool IsURLFailed(std::string_view url);
+  static bool removeFailedURL(std::string_view url, int32_t bit);
+  static bool removeFailedURL(std::string_view url);
+
   static void resetForTests();
+
+ private:
+  std::mutex failedLock_;
+  ns::Dictionary dictFailedUrl_;
 };
+
+// Registers the class operations that code above this layer reaches by name:
+// "getLocalHttpUrl:" and "getLocalHttpUrl:session:" of "kvxlocalHTTPServer". Called once by
+// the application at start-up.
+void kvxRegisterLocalHTTPServerSelectors();
+
+// The page secret of this launch: 32 hexadecimal digits from the secure random source,
+// made on first use, never logged.
+const std::string& kvxLocalPageSecret();
+// The URL with "KVXPAGESECRET=<secret>" added to its query (local page URLs only; any
+// other URL is returned as it is).
+std::string kvxAddLocalPageSecret(std::string_view url);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
+#include "kvxResourcePath.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 
@@ -60,6 +61,20 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   return req->socketSendData(channel, timeout);
 }
 
+double kvxHTTPSendData::timeoutFor(const ns::Dictionary& fields) {
+  std::string text = fieldText(fields, "kvxtimeout");
+  if (text.empty()) {
+    bool page = !fieldText(fields, "kvxhttpstring").empty() && !fieldText(fields, "urlsession").empty();
+    text = kvxTableString("kvxapphttp", page ? "kvxserver_pagedown_timeout" : "kvxserver_request_timeout", "30");
+  }
+  double seconds = text.empty() ? 30 : ns::textDoubleValue(text);
+  return seconds > 0.001 ? seconds : 30;
+}
+
+uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& channel) {
+  return socketSendData(channel, timeoutFor(sendData()));
+}
+
 uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout) {
   ns::Dictionary dict;
   {
@@ -74,7 +89,16 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   keepWaiting(me);
   channel->addObj(me);
   bool showProcess = ns::textIntValue(fieldText(dict, "kvxshowprocess")) > 0;
+  std::unique_lock<std::recursive_mutex> sending(sendMutex_);
   uint64_t sent = channel->onSendDataAction(fieldText(dict, "Action"), dict, showProcess);
+  {
+    // The channel may rewrite the request number (the trade head adds its token slot); the
+    // answer carries the number as sent.
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string sentReqno = fieldText(dict, "Reqno");
+    if (!sentReqno.empty()) sendData_.set("Reqno", sentReqno);
+  }
+  sending.unlock();
   if (sent == 0) {
     channel->removeObj(me);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -87,7 +111,9 @@ uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& 
   std::weak_ptr<kvxHTTPSendData> weak = me;
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ == kWaiting)
-    timer_ = gcd::TimerSource(gcd::globalQueue(), gcd::seconds(timeout), gcd::kOneShot, [weak] {
+    // On the main queue with the answers and connection events, so the first of the three
+    // is the one outcome.
+    timer_ = gcd::TimerSource(gcd::mainQueue(), gcd::seconds(timeout), gcd::kOneShot, [weak] {
       if (auto self = weak.lock()) self->fail(0);
     });
   return sent;
@@ -99,6 +125,7 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
   std::shared_ptr<kvxCommChannel> channel;
   std::shared_ptr<kvxHTTPSendData> keep;
   ns::Dictionary fields;
+  { std::lock_guard<std::recursive_mutex> sent(sendMutex_); }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != kWaiting) return 0;

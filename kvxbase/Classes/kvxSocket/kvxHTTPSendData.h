@@ -1,7 +1,8 @@
 #pragma once
 // One request sent through a channel and waited for: it registers itself as a receiver,
 // sends, and ends on the answer that carries its request number, on a time-out or on a
-// connection failure, telling its delegate.
+// connection failure, telling its delegate. Answers and connection events arrive on the
+// main queue and so does the time-out, so exactly one of the three ends the request.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,12 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
     return socketSendData(channel, 0, action, sendData, delegate);
   }
   uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout);
+  // Sends with the time-out the fields ask for: "kvxtimeout", else for a page-file request
+  // ("kvxhttpstring" and "urlsession" set) "kvxserver_pagedown_timeout" and for any other
+  // "kvxserver_request_timeout" of "kvxapphttp"; 30 s when that is empty or 0.
+  uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel);
+  // The time-out socketSendData(channel) uses for these fields.
+  static double timeoutFor(const ns::Dictionary& fields);
   // Forgets every waiting request (tests; their timers are gone with the test's clock).
   static void resetForTests();
 
@@ -67,6 +74,9 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   ns::Dictionary fieldsForDelegate() const;
 
   mutable std::mutex mutex_;
+  // Held while the channel sends (it may rewrite the request number): an answer waits for
+  // the number as sent. Recursive: a channel may report on the sending thread.
+  std::recursive_mutex sendMutex_;
   ns::Dictionary sendData_;
   std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate_;
   std::shared_ptr<kvxCommChannel> mobilestock_;

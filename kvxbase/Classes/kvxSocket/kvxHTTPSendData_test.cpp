@@ -7,6 +7,8 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxWire.h"
+#include "kvxResourcePath.h"
+#include "kvxTestBundle.h"
 #include "kvx_testing.h"
 
 using namespace std::chrono_literals;
@@ -122,6 +124,49 @@ TEST(kvxHTTPSendData, TimeOutAndConnectionFailure) {
   EXPECT_EQ(del->failed[1].get("kvxOptionData"), ns::Value("opt"));
   clock.advance(20s);  // the timer was stopped
   EXPECT_EQ(del->types.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(kvxHTTPSendData, TimeOutChoice) {
+  kvx::testing::TestBundle bundle;
+  struct Case {
+    const char* name;
+    ns::Dictionary fields;
+    double seconds;
+  };
+  std::vector<Case> defaults = {
+      {"request default", {{"Action", "1"}}, 30},
+      {"page default", {{"kvxhttpstring", "9"}, {"urlsession", "2"}}, 30},
+      {"own", {{"kvxtimeout", "5"}, {"kvxhttpstring", "9"}, {"urlsession", "2"}}, 5},
+      {"zero means 30", {{"kvxtimeout", "0"}}, 30},
+  };
+  for (const auto& c : defaults) EXPECT_EQ(kvxHTTPSendData::timeoutFor(c.fields), c.seconds) << c.name;
+  bundle.table("kvxapphttp", "\"kvxserver_pagedown_timeout\" = \"12\";\n\"kvxserver_request_timeout\" = \"7\";\n");
+  kvxResetResourceCachesForTests();
+  EXPECT_EQ(kvxHTTPSendData::timeoutFor({{"Action", "1"}}), 7);
+  EXPECT_EQ(kvxHTTPSendData::timeoutFor({{"kvxhttpstring", "9"}, {"urlsession", "2"}}), 12);
+  // Only both page fields make a page-file request.
+  EXPECT_EQ(kvxHTTPSendData::timeoutFor({{"kvxhttpstring", "9"}}), 7);
+  EXPECT_EQ(kvxHTTPSendData::timeoutFor({{"kvxtimeout", "2.5"}}), 2.5);
+  kvxResetResourceCachesForTests();
+}
+
+// The time-out is delivered on the main queue, where answers arrive: an answer that was
+// queued first wins, and the time-out then finds the request ended.
+TEST(kvxHTTPSendData, TimeOutAndAnswerMeetOnTheMainQueue) {
+  gcd::TestClockScope clock;
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  kvxHTTPSendData::socketSendData(ch, 1, "16", ns::Dictionary{{"x", "1"}}, del);
+  auto req = std::static_pointer_cast<kvxHTTPSendData>(ch->receivers.at(0));
+  std::string reqno = ch->sent.at(0).get("Reqno").stringValue();
+  gcd::async(gcd::mainQueue(), [req, reqno] { req->OnCommNotify(answerWith(reqno), 1); });
+  clock.advance(1s);
+  gcd::drainMainQueue();
+  EXPECT_EQ(del->answered.size() + del->failed.size(), 1u);
 }
 
 }  // namespace

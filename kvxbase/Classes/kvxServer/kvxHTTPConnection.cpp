@@ -1,0 +1,801 @@
+#include "kvxHTTPConnection.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "foundation/Bundle.h"
+#include "foundation/Date.h"
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
+#include "kvxChannelNumber.h"
+#include "kvxHTTPFile.h"
+#include "kvxHttpPrivate.h"
+#include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
+#include "kvxMobileInitParams.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxRC4Zlib.h"
+#include "kvxResourcePath.h"
+#include "kvxlocalHTTPServer.h"
+
+namespace {
+
+constexpr int64_t kWriteTag = 30;
+constexpr int64_t kReadTag = 15;
+constexpr double kWriteTimeout = 30;
+constexpr const char* kDocumentFolder = "/查看资讯";
+
+std::shared_ptr<kvxCommChannel> channelOf(int32_t bit) {
+  if (auto c = kvxCommChannel::getShareInstance(bit)) return c;
+  return kvxMoblieStockComm::getShareInstance(bit);
+}
+
+std::string fieldText(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value* v = d.find(key);
+  return v ? v->stringValue() : std::string();
+}
+
+std::string appDisplayName() {
+  auto b = ns::Bundle::mainBundle();
+  return b ? b->objectForInfoDictionaryKey("CFBundleDisplayName").stringValue() : std::string();
+}
+
+std::optional<std::string> resourcePage(const char* name) {
+  auto path = kvxResourcePath(name, "html", "plist");
+  if (!path) return std::nullopt;
+  auto data = ns::FileManager::contentsAtPath(*path);
+  if (!data || data->empty()) return std::nullopt;
+  std::string text(data->begin(), data->end());
+  return ns::replaceOccurrences(text, "##kvxtitle##", appDisplayName());
+}
+
+constexpr const char* kBuiltInNotFound =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+    "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>##kvxtitle##</title>"
+    "<style>body{background:#ededed;margin:0}.box{margin:30px auto 0;text-align:center}"
+    ".btn{height:40px;line-height:40px;color:#fff;border-radius:3px;width:60%;margin:0 auto;"
+    "background:#d64113;font-size:20px;cursor:pointer}</style></head><body><div class=\"box\">"
+    "<h1>Opps！</h1><p>没有找到您要的页面</p><p id=\"kvxpath\"></p>"
+    "<p class=\"btn\" onclick=\"location.reload(true)\">重新加载</p></div>"
+    "<script>document.getElementById('kvxpath').textContent=location.pathname;</script></body></html>";
+
+bool isGzip(const ns::Data& b) { return b.size() >= 2 && b[0] == 0x1f && b[1] == 0x8b; }
+bool isZlib(const ns::Data& b) {
+  return b.size() >= 2 && (b[0] & 0x0f) == 8 && (b[0] >> 4) <= 7 && ((unsigned(b[0]) << 8) | b[1]) % 31 == 0;
+}
+
+std::optional<ns::Date> modificationDate(const std::string& path) {
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  auto sys = std::chrono::file_clock::to_sys(t);
+  auto ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count();
+  return ns::Date{double(ns_) / 1e9};
+}
+
+// The path lies inside the folder (both made absolute and normal, compared by pieces).
+bool isInside(const std::string& path, const std::string& folder) {
+  auto p = std::filesystem::path(path).lexically_normal();
+  auto f = std::filesystem::path(folder).lexically_normal();
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return pi != p.end();
+}
+
+// "FILENAME" of a document: the last piece after "/" or "\"; nullopt for an empty name, a
+// ".." or "." and control characters.
+std::optional<std::string> documentName(std::string_view name) {
+  size_t cut = name.find_last_of("/\\");
+  if (cut != std::string_view::npos) name = name.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return std::nullopt;
+  return std::string(name);
+}
+
+ns::Dictionary headerDictionary(const net::HttpHeaders& h) {
+  ns::Dictionary d;
+  for (const auto& [k, v] : h.fields())
+    if (!d.contains(k)) d.set(k, v);
+  return d;
+}
+
+bool constantTimeEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char r = 0;
+  for (size_t i = 0; i < a.size(); ++i) r |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return r == 0;
+}
+
+// The value of a cookie in a "Cookie" header.
+std::optional<std::string> cookieValue(std::string_view header, std::string_view name) {
+  for (const std::string& piece : ns::componentsSeparatedByString(header, ";")) {
+    std::string_view p = piece;
+    while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+    if (p.size() > name.size() && p.substr(0, name.size()) == name && p[name.size()] == '=')
+      return std::string(p.substr(name.size() + 1));
+  }
+  return std::nullopt;
+}
+
+// Drops every "KVXPAGESECRET=..." piece of an encoded query; tells whether one held the
+// secret.
+std::string stripSecret(std::string_view query, bool* carried) {
+  std::string out;
+  std::string prefix = std::string(kvxPageSecretName) + "=";
+  for (const std::string& piece : ns::componentsSeparatedByString(query, "&")) {
+    if (piece.rfind(prefix, 0) == 0) {
+      if (constantTimeEquals(std::string_view(piece).substr(prefix.size()), kvxLocalPageSecret())) *carried = true;
+      continue;
+    }
+    if (!out.empty()) out += "&";
+    out += piece;
+  }
+  return out;
+}
+
+size_t maxBodyBytes() {
+  int32_t mib = kvxTableInt("kvxapphttp", "kvxapp_http_maxbody_mb", 32);
+  return size_t(mib > 0 ? mib : 32) << 20;
+}
+
+std::atomic<uint32_t> g_fileQueueNumber{0};
+
+// Answer fields are kept as the bytes received: as text in the JSON (bytes that are no
+// UTF-8 text are left out).
+std::optional<ns::Value> jsonReady(const ns::Value& v) {
+  if (const ns::Data* d = v.ifData()) {
+    std::string_view text(reinterpret_cast<const char*>(d->data()), d->size());
+    if (!ns::isValidUtf8(text)) return std::nullopt;
+    return ns::Value(std::string(text));
+  }
+  if (v.isDictionary()) {
+    ns::Dictionary out;
+    for (const auto& [k, x] : v.dictionary())
+      if (auto y = jsonReady(x)) out.set(k, std::move(*y));
+    return ns::Value(std::move(out));
+  }
+  if (v.isArray()) {
+    ns::Array out;
+    for (const auto& x : v.array())
+      if (auto y = jsonReady(x)) out.push_back(std::move(*y));
+    return ns::Value(std::move(out));
+  }
+  if (v.isDate()) return ns::Value(v.date().secondsSince1970);
+  return v;
+}
+
+}  // namespace
+
+// --- reply writers -------------------------------------------------------------------
+
+std::string kvxNotFoundPage() {
+  if (auto page = resourcePage("kvx404")) return *page;
+  return ns::replaceOccurrences(kBuiltInNotFound, "##kvxtitle##", appDisplayName());
+}
+
+net::HttpResponse kvxBuildReply(int32_t status, std::optional<ns::Date> date, ns::Data body, int32_t flags,
+                                std::string_view contentType, std::string_view digest) {
+  if (status == 503 && body.empty()) {
+    if (auto page = resourcePage("kvx503")) body.assign(page->begin(), page->end());
+  }
+  if (status == 200 && body.empty() && flags != kvxHttpFlagData) {
+    std::string page = kvxNotFoundPage();
+    body.assign(page.begin(), page.end());
+    status = 404;
+  }
+  net::HttpResponse r(status);
+  r.headers.set("Content-Length", std::to_string(body.size()));
+  r.headers.set("Connection", "Keep-Alive");
+  if (status == 200) {
+    if (flags & (kvxHttpFlagPage | kvxHttpFlagCompressed)) {
+      if (flags & kvxHttpFlagCompressed) {
+        // The stream's own header names its form: browsers refuse a zlib stream called gzip.
+        if (isGzip(body)) r.headers.set("Content-Encoding", "gzip");
+        else if (isZlib(body)) r.headers.set("Content-Encoding", "deflate");
+      }
+      r.headers.set("Content-Type", contentType);
+      if (date) {
+        auto params = kvxMobileInitParams::getShareInstance();
+        int32_t age = (flags & kvxHttpFlagSkin) ? 0 : params ? params->g_Http_MAX_AGE() : 1800;
+        r.headers.set("Cache-Control", "max-age=" + std::to_string(age));
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "%f=", date->secondsSince1970);
+        r.headers.set("ETag", std::string(tag) + std::string(digest));
+      }
+    } else {
+      r.headers.set("Content-Type", contentType);
+      r.headers.set("Cache-Control", "no-cache");
+    }
+  }
+  if (!body.empty())
+    r.headers.set("Content-Range", "bytes 0-" + std::to_string(body.size() - 1) + "/" + std::to_string(body.size()));
+  r.body = std::move(body);
+  return r;
+}
+
+void kvxWriteReply(const net::AsyncSocketPtr& socket, int32_t status, std::string_view method,
+                   std::optional<ns::Date> date, ns::Data body, int32_t flags, std::string_view contentType,
+                   std::string_view digest) {
+  if (!socket) return;
+  net::HttpResponse r = kvxBuildReply(status, date, std::move(body), flags, contentType, digest);
+  if (method == "HEAD") {
+    std::string head = r.head();
+    socket->writeData(net::Bytes(head.begin(), head.end()), kWriteTimeout, kWriteTag);
+  } else {
+    socket->writeData(r.serialize(), kWriteTimeout, kWriteTag);
+  }
+}
+
+net::HttpResponse kvxBuildProxyReply(const net::HttpClientResponse& response, ns::Data body) {
+  net::HttpResponse r(static_cast<int>(response.status));
+  for (const auto& [k, v] : response.headers.fields()) r.headers.add(k, v);
+  // The body is passed on as received (already decoded by the client), so its framing
+  // fields no longer apply.
+  r.headers.remove("Transfer-Encoding");
+  r.headers.remove("Content-Encoding");
+  r.headers.set("Content-Length", std::to_string(body.size()));
+  r.headers.set("Connection", "Keep-Alive");
+  r.body = std::move(body);
+  return r;
+}
+
+void kvxWriteProxyReply(const net::AsyncSocketPtr& socket, std::string_view method,
+                        const net::HttpClientResponse& response, ns::Data body) {
+  if (!socket) return;
+  net::HttpResponse r = kvxBuildProxyReply(response, std::move(body));
+  if (method == "HEAD") {
+    std::string head = r.head();
+    socket->writeData(net::Bytes(head.begin(), head.end()), kWriteTimeout, kWriteTag);
+  } else {
+    socket->writeData(r.serialize(), kWriteTimeout, kWriteTag);
+  }
+}
+
+// --- the connection ------------------------------------------------------------------
+
+std::shared_ptr<kvxHTTPConnection> kvxHTTPConnection::initWithAsyncSocket(const net::AsyncSocketPtr& socket,
+                                                                          const std::shared_ptr<kvxHTTPConfig>& config) {
+  return kvxMakeConnection<kvxHTTPConnection>()(socket, config);
+}
+
+void kvxHTTPConnection::attach(const net::AsyncSocketPtr& socket, const std::shared_ptr<kvxHTTPConfig>& config) {
+  config_ = config;
+  connectionQueue_ = config && config->queue() ? config->queue() : gcd::createSerialQueue("com.kvx.HTTPConnection");
+  asyncSocket_ = socket;
+  net::HttpLimits limits;
+  limits.maxBody = maxBodyBytes();
+  parser_ = net::HttpRequestParser(limits);
+  auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+  if (asyncSocket_) asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>(self), connectionQueue_);
+}
+
+kvxHTTPConnection::~kvxHTTPConnection() {
+  if (asyncSocket_) {
+    asyncSocket_->setDelegate(std::weak_ptr<net::AsyncSocketDelegate>());
+    asyncSocket_->disconnect();
+  }
+}
+
+int32_t kvxHTTPConnection::getReqSession() const {
+  return config_ ? config_->getReqSession() : kvxChannelBitOfIndex(-1);
+}
+
+int32_t kvxHTTPConnection::nkvxReq() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nkvxReq_;
+}
+
+int32_t kvxHTTPConnection::nextReq() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  nkvxReq_ = nkvxReq_ >= 65534 ? 1 : nkvxReq_ + 1;
+  return nkvxReq_;
+}
+
+uint16_t kvxHTTPConnection::serverPort() const { return asyncSocket_ ? asyncSocket_->localPort() : 0; }
+
+void kvxHTTPConnection::start() {
+  auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+  gcd::async(connectionQueue_, [self] {
+    if (self->started_) return;
+    self->started_ = true;
+    self->pump();
+  });
+}
+
+void kvxHTTPConnection::stop() {
+  auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+  gcd::async(connectionQueue_, [self] {
+    if (self->asyncSocket_) self->asyncSocket_->disconnect();
+  });
+}
+
+void kvxHTTPConnection::socketDidReadData(const net::AsyncSocketPtr&, const net::Bytes& data, int64_t) {
+  reading_ = false;
+  buffer_.insert(buffer_.end(), data.begin(), data.end());
+  pump();
+}
+
+void kvxHTTPConnection::socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) {
+  if (tag != kWriteTag) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!replied_ || closing_) return;
+    busy_ = false;
+  }
+  pump();
+}
+
+void kvxHTTPConnection::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>&) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  if (auto server = config_ ? config_->server() : nullptr) server->connectionDidDie(this);
+}
+
+// Takes the next request from the bytes read so far, or reads on. One request at a time:
+// the next is taken once the reply of this one is written, so replies go out in order.
+void kvxHTTPConnection::pump() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ || closing_) return;
+  }
+  if (!buffer_.empty()) {
+    size_t used = parser_.feed(buffer_.data(), buffer_.size());
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used));
+  }
+  if (parser_.failed()) {
+    net::HttpParseError e = parser_.error();
+    kvxLogIf(kvxLogBitTrace, std::string("HTTP Server: bad request - ") + net::httpParseErrorText(e));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_ = true;
+      replied_ = false;
+      headRequest_ = false;
+      keepAlive_ = false;
+      setCookie_ = false;
+    }
+    replyStatus(net::httpStatusForError(e), true);
+    return;
+  }
+  if (parser_.complete()) {
+    net::HttpRequest req = parser_.take();
+    handle(std::move(req));
+    return;
+  }
+  if (!reading_ && asyncSocket_) {
+    reading_ = true;
+    asyncSocket_->readDataWithTimeout(-1, kReadTag);
+  }
+}
+
+bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
+  static constexpr const char* kRoutes[] = {"/reqxml",       "/reqbinary",    "/reqsofttodo",
+                                            "/reqlocal",     "/reqloadfile",  "/reqsignature",
+                                            "/reqsavemap",   "/reqaction",    "/reqhttp"};
+  for (const char* r : kRoutes)
+    if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
+  return false;
+}
+
+bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
+  if (bDealParamValue(lowerPath)) return true;
+  for (const char* r : {"/reqreadmap", "/reqreadfile", "/reqsavefile"})
+    if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
+  return false;
+}
+
+// A reply without a body of our own (errors and 304); closes afterwards when asked.
+void kvxHTTPConnection::replyStatus(int32_t status, bool close) {
+  net::HttpResponse r(status);
+  r.headers.set("Content-Length", "0");
+  if (close) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepAlive_ = false;
+  }
+  send(std::move(r), false);
+}
+
+void kvxHTTPConnection::handle(net::HttpRequest request) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = true;
+    replied_ = false;
+    headRequest_ = request.method == "HEAD";
+    keepAlive_ = request.keepAlive();
+    setCookie_ = false;
+  }
+  // 1. Version.
+  bool versionOk = (request.versionMajor == 1 && (request.versionMinor == 0 || request.versionMinor == 1)) ||
+                   (request.versionMajor == 2 && request.versionMinor == 0);
+  if (!versionOk) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 505 - Version:" + request.version + " Not Supported");
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      keepAlive_ = true;  // the connection stays open for a request the server can read
+    }
+    replyStatus(505, false);
+    return;
+  }
+  // 2. The caller: the Host must name this server by its loopback names (no other site's
+  // page reaches it through a name mapped to 127.0.0.1), an Origin must be its own.
+  std::string port = std::to_string(serverPort());
+  auto host = request.headers.get("Host");
+  if (!host && request.versionMinor != 0) {
+    replyStatus(400, true);
+    return;
+  }
+  if (host && *host != "localhost:" + port && *host != "127.0.0.1:" + port) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - Host");
+    replyStatus(403, false);
+    return;
+  }
+  if (auto origin = request.headers.get("Origin")) {
+    if (*origin != "http://localhost:" + port && *origin != "http://127.0.0.1:" + port) {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - Origin");
+      replyStatus(403, false);
+      return;
+    }
+  }
+  // 3. Path and query.
+  kvxHTTPRequestInfo info;
+  info.method = request.method;
+  std::string_view target = request.target;
+  size_t q = target.find('?');
+  std::string_view rawPath = target.substr(0, q);
+  bool carried = false;
+  if (q != std::string_view::npos) info.query = stripSecret(target.substr(q + 1), &carried);
+  auto decoded = kvxdecodeURLString(rawPath);
+  if (!decoded) {
+    replyStatus(400, false);
+    return;
+  }
+  info.path = *decoded;
+  info.lowerPath = kvxLowercaseASCII(info.path);
+  bool byCookie = false;
+  if (auto cookie = request.headers.get("Cookie"))
+    if (auto v = cookieValue(*cookie, kvxPageSecretName)) byCookie = constantTimeEquals(*v, kvxLocalPageSecret());
+  info.authenticated = carried || byCookie;
+  if (carried && !byCookie) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    setCookie_ = true;
+  }
+  if (isRoutePath(info.lowerPath) && !info.authenticated) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - no page secret");
+    replyStatus(403, false);
+    return;
+  }
+  info.headers = request.headers;
+  int32_t bit = getReqSession();
+  // 4. An unchanged page file: 304.
+  auto inm = request.headers.get("If-None-Match");
+  if (inm && !inm->empty() && !info.path.empty() && !bDealParamValue(info.lowerPath)) {
+    size_t eq = inm->find('=');
+    std::string file = kvxHttpfilepathRSA(kvxHttpSkinPath(info.lowerPath), kvxSessionKey(bit));
+    bool skin = info.lowerPath.find("/skin/") != std::string::npos;
+    if (eq != std::string::npos) {
+      double when = ns::textDoubleValue(inm->substr(0, eq));
+      std::string digest = inm->substr(eq + 1);
+      auto date = modificationDate(file);
+      if (date && std::abs(date->secondsSince1970 - when) <= 0.000001 &&
+          ns::equalsIgnoreCase(kvxHTTPServer::MD5(file), digest)) {
+        writeReply(304, std::nullopt, {}, kvxHttpFlagPage | (skin ? kvxHttpFlagSkin : 0), "", "");
+        return;
+      }
+    }
+  }
+  // 5. Form fields, method.
+  if (auto ct = request.headers.get("Content-Type"))
+    info.urlEncoded = kvxLowercaseASCII(*ct).find("urlencoded") != std::string::npos;
+  if (request.method.empty()) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 400 - Bad Request");
+    writeReply(400, std::nullopt, {}, kvxHttpFlagPage, "", "");
+    return;
+  }
+  if (request.method == "GET" || request.method == "HEAD") {
+    dataFormethod(info);
+    return;
+  }
+  if (request.method == "POST") {
+    info.body = std::move(request.body);
+    dataFormethod(info);
+    return;
+  }
+  kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - Method Not Allowed: " + request.method);
+  net::HttpResponse r(405);
+  r.headers.set("Content-Length", "0");
+  r.headers.set("Allow", "GET, HEAD, POST");
+  send(std::move(r), false);
+}
+
+void kvxHTTPConnection::send(net::HttpResponse response, bool pageReply) {
+  bool head = false, close = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (replied_ || closing_ || !busy_) return;  // one reply per request
+    replied_ = true;
+    head = headRequest_;
+    close = !keepAlive_;
+    if (setCookie_)
+      response.headers.add("Set-Cookie", std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() +
+                                             "; HttpOnly; SameSite=Strict; Path=/");
+    if (close) closing_ = true;
+  }
+  response.headers.set("Connection", close ? "close" : "Keep-Alive");
+  if (pageReply || response.status == 200) response.headers.set("Referrer-Policy", "same-origin");
+  if (!asyncSocket_) return;
+  if (head) {
+    std::string text = response.head();
+    asyncSocket_->writeData(net::Bytes(text.begin(), text.end()), kWriteTimeout, kWriteTag);
+  } else {
+    asyncSocket_->writeData(response.serialize(), kWriteTimeout, kWriteTag);
+  }
+  if (close) asyncSocket_->disconnectAfterWriting();
+}
+
+void kvxHTTPConnection::writeReply(int32_t status, std::optional<ns::Date> date, ns::Data body, int32_t flags,
+                                   std::string_view contentType, std::string_view digest) {
+  send(kvxBuildReply(status, date, std::move(body), flags, contentType, digest), true);
+}
+
+void kvxHTTPConnection::writeProxyReply(const net::HttpClientResponse& response, ns::Data body) {
+  send(kvxBuildProxyReply(response, std::move(body)), false);
+}
+
+void kvxHTTPConnection::doReplyDataToServer(const ns::Value& data) {
+  std::optional<std::string> json;
+  if (data.isDictionary())
+    if (auto ready = jsonReady(data)) json = ns::toJson(*ready).text;
+  // Without a JSON form the page would wait for ever on a connection that answers in
+  // order: it learns of the failure instead.
+  if (!json) json = "{\"ERRORNO\":\"-1\"}";
+  writeReply(200, ns::dateNow(), ns::Data(json->begin(), json->end()), kvxHttpFlagData,
+             "application/json;charset=utf-8", "");
+}
+
+void kvxHTTPConnection::doReplyErrToServer(int32_t code, const std::optional<std::string>& message) {
+  ns::Dictionary d;
+  d.set("ERRORNO", std::to_string(code));
+  if (message) d.set("ERRORMESSAGE", *message);
+  doReplyDataToServer(ns::Value(std::move(d)));
+}
+
+bool kvxHTTPConnection::sendChannelRequest(ns::Dictionary fields, int32_t channelBit) {
+  int32_t n = nextReq();
+  if (fieldText(fields, "Reqno").empty()) fields.set("Reqno", kvxMakeReqno(kvxReceiverKey(), n));
+  auto sender = std::make_shared<kvxHTTPSendData>();
+  sender->setSendData(std::move(fields));
+  sender->setKvxdelegate(std::static_pointer_cast<kvxHTTPConnection>(shared_from_this()));
+  if (sender->socketSendData(channelOf(channelBit)) != 0) return true;
+  doReplyErrToServer(-10001, std::string());
+  return false;
+}
+
+void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& request) {
+  int32_t flags = kvxHttpFlagStoreFile | kvxHttpFlagPage;
+  if (request.lowerPath.find("/skin/") != std::string::npos) flags |= kvxHttpFlagSkin;
+  doDownLoadFile(request.path, flags, getReqSession(), request.headers);
+}
+
+// --- page files ----------------------------------------------------------------------
+
+bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view name) {
+  auto store = kvxHTTPFile::getShareInstance(channelBit);
+  if (!store) return false;
+  ns::Dictionary table = store->kvxFileCrc();
+  const ns::Value* list = table.find(kvxSessionKey(channelBit));
+  return list && list->isDictionary() && list->dictionary().contains(name);
+}
+
+void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t channelBit,
+                                       const net::HttpHeaders& headers) {
+  if (!path.empty() && path.back() == '/') path += "index.htm";
+  ns::Dictionary h = headerDictionary(headers);
+  std::string key = kvxSessionKey(channelBit);
+  // Nothing outside the channel's page folder is read, fetched or stored.
+  auto safe = kvxHttpSafePagePath(path);
+  std::string store = safe ? kvxHttpfilepathRSA(kvxHttpSkinPath(*safe), key) : std::string();
+  if (!safe || !isInside(store, kvxHttpfilepath("", key))) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: refused page path");
+    dataForReturn(std::nullopt, kvxhttpfileExptype(path), "", path, false, false, flags, -1, channelBit, h);
+    return;
+  }
+  std::string urlPath = kvxHttpSkinPath(*safe);
+  bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
+  std::string type = kvxhttpfileExptype(urlPath);
+  auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
+  auto queue = gcd::createSerialQueue("downloadfile" + std::to_string(++g_fileQueueNumber));
+  gcd::async(queue, [self, urlPath, store, flags, channelBit, h, enc, type] {
+    std::string name = urlPath + kvxHttpFileSuffix;
+    bool exists = ns::FileManager::fileExists(store);
+    bool fetch = (flags & kvxHttpFlagFetch) || (exists && !checkFileInCRCList(channelBit, name));
+    if (!fetch && exists) {
+      auto data = ns::FileManager::contentsAtPath(store);
+      self->dataForReturn(data, type, store, urlPath, enc, false, flags, -1, channelBit, h);
+      return;
+    }
+    if (!fetch && !(flags & kvxHttpFlagStoreFile)) {
+      self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, -1, channelBit, h);
+      return;
+    }
+    if (!exists) ns::FileManager::createDirectory(ns::deletingLastPathComponent(store), true);
+    self->nextReq();
+    ns::Dictionary f;
+    f.set("Action", "255");
+    f.set("Startpos", "0");
+    f.set("Volume", "0");
+    f.set("filename", name);
+    f.set("urlsession", std::to_string(channelBit));
+    f.set("urlpath", urlPath);
+    f.set("kvxhttpstring", std::to_string(flags));
+    f.set("Reqno", kvxMakeReqnoFull(self->kvxReceiverKey(), 0, 0, 0, 0, std::string(), urlPath, flags, channelBit));
+    f.set("kvxreqfrom", "ios.webview");
+    auto sender = std::make_shared<kvxHTTPSendData>();
+    sender->setSendData(std::move(f));
+    sender->setKvxdelegate(self);
+    sender->setOptionData(ns::Value(h));
+    if (sender->socketSendData(channelOf(channelBit)) == 0)
+      self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, 503, channelBit, h);
+  });
+}
+
+void kvxHTTPConnection::dataForReturn(std::optional<ns::Data> data, std::string contentType,
+                                      const std::string& storeFile, const std::string& urlPath, bool enciphered,
+                                      bool fetched, int32_t flags, int32_t status, int32_t channelBit,
+                                      const ns::Dictionary& headers) {
+  std::string digest = storeFile.empty() ? std::string() : kvxHTTPServer::MD5(storeFile);
+  if (enciphered) flags |= kvxHttpFlagCompressed;
+  ns::Data body;
+  std::optional<ns::Date> date;
+  if (!data || data->size() <= 4 || !(flags & kvxHttpFlagStoreFile)) {
+    if (data) body = *data;
+    if ((flags & kvxHttpFlagFetch) && contentType == "application/binary") contentType = "text/html";
+  } else {
+    const ns::Data& d = *data;
+    size_t n = d.size();
+    int32_t crc = static_cast<int32_t>(uint32_t(d[n - 4]) | uint32_t(d[n - 3]) << 8 | uint32_t(d[n - 2]) << 16 |
+                                       uint32_t(d[n - 1]) << 24);
+    body.assign(d.begin(), d.end() - 4);
+    if (enciphered) {
+      std::string key = kvxHttpFilePageKey();
+      kvxRC4Crypt(key.c_str(), body.data(), body.data(), body.size());
+    }
+    if (fetched) {
+      if (auto store = kvxHTTPFile::getShareInstance(channelBit))
+        store->writeFile(d, storeFile, urlPath, crc, channelBit);
+      date = ns::dateNow();
+    } else {
+      date = modificationDate(storeFile);
+    }
+  }
+  bool empty = body.empty();
+  writeReply(status > 0 ? status : 200, date, std::move(body), flags, contentType, digest);
+  if (status > 0 || (flags != kvxHttpFlagData && empty)) {
+    const ns::Value* ref = headers.find("Referer");
+    if (!ref) ref = kvxFindIgnoringCaseKey(headers, "Referer");
+    if (ref) {
+      std::string url = ref->stringValue();
+      url = url.substr(0, url.find('?'));
+      kvxlocalHTTPServer::addFailedURL(url, channelBit);
+    }
+  }
+}
+
+// --- channel answers -----------------------------------------------------------------
+
+std::optional<uint64_t> kvxHTTPConnection::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer,
+                                                        int64_t lParam) {
+  return OnCommNotify(answer, lParam, ns::Dictionary());
+}
+
+std::optional<uint64_t> kvxHTTPConnection::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t,
+                                                        const ns::Dictionary& sendData) {
+  if (!answer) return 0;
+  if (!answer->IsIphoneKey(kvxReceiverKey(), nkvxReq()) && !answer->IsIphoneKey(kvxReceiverKey(), 0)) return 0;
+  int32_t action = answer->GetAction();
+  if (action == 20106) {
+    documentAnswer(answer, sendData);
+    return 1;
+  }
+  if (action == 255) {
+    fileAnswer(answer, sendData);
+    return 1;
+  }
+  auto json = answer->GetJsonData();
+  doReplyDataToServer(json ? ns::Value(*json) : ns::Value(ns::Dictionary{}));
+  return 1;
+}
+
+void kvxHTTPConnection::documentAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData) {
+  int32_t err = answer->GetErrorNo();
+  std::string message = answer->GetErrorMessage();
+  if (err < 0 && !message.empty()) {
+    doReplyErrToServer(err, message);
+    return;
+  }
+  auto name = documentName(fieldText(sendData, "FILENAME"));
+  if (!name) {
+    doReplyErrToServer(-1);
+    return;
+  }
+  std::string folder = kvxHttpfilepath(kDocumentFolder);
+  std::string file = kvxHttpfilepath(std::string(kDocumentFolder) + "/" + *name);
+  auto bytes = answer->GetNSDataBase64("Grid");
+  if (!isInside(file, folder) || !isInside(file, kvxHttpRootFolder()) ||
+      !ns::FileManager::createDirectory(folder, true) || !bytes ||
+      !ns::writeFile(file, *bytes, true)) {
+    doReplyErrToServer(-1);
+    return;
+  }
+  ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_OpenDocument", ns::Value(file));
+  doReplyErrToServer(1);
+}
+
+void kvxHTTPConnection::fileAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData) {
+  // Our own request fields first; the answer's request number carries the same values.
+  std::string path = fieldText(sendData, "urlpath");
+  int32_t flags = ns::textIntValue(fieldText(sendData, "kvxhttpstring"));
+  int32_t bit = ns::textIntValue(fieldText(sendData, "urlsession"));
+  if (path.empty() || flags <= 0 || bit <= 0) {
+    auto r = kvxNewReqno::reqnoWithString(answer->GetByName("Reqno"));
+    path = r->getURLPath();
+    flags = r->getHTTPString();
+    bit = r->getSessionType();
+  }
+  ns::Dictionary headers;
+  if (const ns::Value* o = sendData.find("kvxOptionData"); o && o->isDictionary()) headers = o->dictionary();
+  auto safe = kvxHttpSafePagePath(path);
+  if (!safe || bit <= 0) {
+    dataForReturn(std::nullopt, "text/html", "", path, false, false, flags, -1, bit > 0 ? bit : getReqSession(), headers);
+    return;
+  }
+  std::string store = kvxHttpfilepathRSA(*safe, kvxSessionKey(bit));
+  bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(*safe) : false;
+  std::string type = kvxhttpfileExptype(*safe);
+  int32_t err = answer->GetErrorNo();
+  if (err < 0) {
+    if (err == -202007) {
+      dataForReturn(std::nullopt, type, store, *safe, enc, false, flags, -1, bit, headers);
+      return;
+    }
+    std::string message = answer->GetErrorMessage();
+    dataForReturn(ns::Data(message.begin(), message.end()), type, store, *safe, false, false,
+                  flags & ~kvxHttpFlagStoreFile, 503, bit, headers);
+    return;
+  }
+  auto data = answer->GetNSDataBase64("BINDATA");
+  dataForReturn(data, type, store, *safe, enc, true, flags, -1, bit, headers);
+}
+
+std::optional<bool> kvxHTTPConnection::onSenddataError(const ns::Dictionary& sendData, int32_t type) {
+  std::string path = fieldText(sendData, "urlpath");
+  std::string flagText = fieldText(sendData, "kvxhttpstring");
+  std::string session = fieldText(sendData, "urlsession");
+  if (!flagText.empty() && !session.empty()) {
+    int32_t flags = ns::textIntValue(flagText);
+    int32_t bit = ns::textIntValue(session);
+    ns::Dictionary headers;
+    if (const ns::Value* o = sendData.find("kvxOptionData"); o && o->isDictionary()) headers = o->dictionary();
+    auto safe = kvxHttpSafePagePath(path);
+    std::string store = safe && bit > 0 ? kvxHttpfilepathRSA(*safe, kvxSessionKey(bit)) : std::string();
+    dataForReturn(std::nullopt, kvxhttpfileExptype(path), store, path, false, false, flags, 503,
+                  bit > 0 ? bit : getReqSession(), headers);
+    return true;
+  }
+  if (type == 0) doReplyErrToServer(-10000, std::string());
+  else if (type == 1) doReplyErrToServer(-10001, std::string());
+  return true;
+}

@@ -1,0 +1,169 @@
+#pragma once
+// One TCP connection of a web view to a local server: reads HTTP requests one after another
+// (keep-alive and pipelined requests are answered in order, one at a time), checks the
+// caller (Host, Origin, page secret), the version and the method, answers an unchanged page
+// file with 304, and hands every other request to dataFormethod: page files from the store
+// here, the request routes in a subclass. Also the reply writers every route uses.
+//
+// Promises: socket events run on the server's connection queue; replies may come from any
+// thread (channel answers on the main queue, page files on their own queues) and each
+// request gets exactly one, the first; the next request is read once it is written.
+// Malformed requests get 400, oversized heads 431, oversized bodies 413, then the
+// connection closes. A HEAD reply never carries a body.
+//
+//   class kvxRouteConnection : public kvxHTTPConnection {
+//     void dataFormethod(const kvxHTTPRequestInfo& r) override {
+//       if (r.lowerPath == "/reqxml") return sendChannelRequest(fields, 2);  // JSON reply
+//       kvxHTTPConnection::dataFormethod(r);                                 // page file
+//     }
+//   };
+//   server->setConnectionClass(kvxMakeConnection<kvxRouteConnection>());
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+#include "kvxHTTPSendData.h"
+#include "kvxHTTPServer.h"
+#include "net/AsyncSocket.h"
+#include "net/HttpClient.h"
+#include "net/HttpMessage.h"
+
+// Reply flags (the "kvxhttpstring" of page-file requests).
+inline constexpr int32_t kvxHttpFlagStoreFile = 0x01;  // page file, fetched when missing, CRC tail
+inline constexpr int32_t kvxHttpFlagByPath = 0x02;     // "/reqloadfile" with "path"
+inline constexpr int32_t kvxHttpFlagFetch = 0x04;      // always fetched from the server
+inline constexpr int32_t kvxHttpFlagPage = 0x08;       // content type, cache control, entity tag
+inline constexpr int32_t kvxHttpFlagData = 0x10;       // data reply; exactly 0x10 keeps an empty body
+inline constexpr int32_t kvxHttpFlagCompressed = 0x20; // compressed body
+inline constexpr int32_t kvxHttpFlagSkin = 0x40;       // skin resource: cache lifetime 0
+
+// A request that passed the connection's checks.
+struct kvxHTTPRequestInfo {
+  std::string method;
+  std::string path;       // decoded
+  std::string lowerPath;  // lower-cased
+  std::string query;      // still encoded, the page secret removed
+  net::HttpHeaders headers;
+  ns::Data body;          // POST only
+  bool urlEncoded = false;  // "Content-Type" holds "urlencoded"
+  bool authenticated = false;  // carried the page secret or its cookie
+};
+
+// The reply as kvxWriteReply forms it: the 404 and 503 pages for empty bodies, the page
+// fields for 200, "Content-Encoding" by the compressed body's own header ("gzip" for a
+// gzip member, "deflate" for a zlib stream).
+net::HttpResponse kvxBuildReply(int32_t status, std::optional<ns::Date> date, ns::Data body, int32_t flags,
+                                std::string_view contentType, std::string_view digest);
+// Writes that reply (the head alone for "HEAD"); time-out 30 s, tag 30.
+void kvxWriteReply(const net::AsyncSocketPtr& socket, int32_t status, std::string_view method,
+                   std::optional<ns::Date> date, ns::Data body, int32_t flags, std::string_view contentType,
+                   std::string_view digest);
+// An outside server's reply passed on: its status and fields, the body's length.
+net::HttpResponse kvxBuildProxyReply(const net::HttpClientResponse& response, ns::Data body);
+void kvxWriteProxyReply(const net::AsyncSocketPtr& socket, std::string_view method,
+                        const net::HttpClientResponse& response, ns::Data body);
+// The not-found page with its title filled in ("kvx404" of the resources, else built in).
+std::string kvxNotFoundPage();
+
+class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, public net::AsyncSocketDelegate {
+ public:
+  static std::shared_ptr<kvxHTTPConnection> initWithAsyncSocket(const net::AsyncSocketPtr& socket,
+                                                                const std::shared_ptr<kvxHTTPConfig>& config);
+  kvxHTTPConnection() = default;
+  ~kvxHTTPConnection() override;
+  std::string className() const override { return "kvxHTTPConnection"; }
+
+  // Takes over the socket (delegate on the config's queue). Called once by the maker.
+  void attach(const net::AsyncSocketPtr& socket, const std::shared_ptr<kvxHTTPConfig>& config);
+  void start();
+  void stop();
+  const net::AsyncSocketPtr& asyncSocket() const { return asyncSocket_; }
+  int32_t getReqSession() const;
+  int32_t nkvxReq() const;
+
+  void socketDidReadData(const net::AsyncSocketPtr&, const net::Bytes& data, int64_t tag) override;
+  void socketDidWriteData(const net::AsyncSocketPtr&, int64_t tag) override;
+  void socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>& err) override;
+
+  // The request routes exempt from the entity-tag check (and whose "tokentype" is read).
+  static bool bDealParamValue(std::string_view lowerPath);
+  // Every route prefix; these answer 403 to callers without the page secret.
+  static bool isRoutePath(std::string_view lowerPath);
+
+  // A request that passed the checks. Here: the page file of the path.
+  virtual void dataFormethod(const kvxHTTPRequestInfo& request);
+
+  // Reply writers of the current request.
+  void writeReply(int32_t status, std::optional<ns::Date> date, ns::Data body, int32_t flags,
+                  std::string_view contentType, std::string_view digest);
+  void writeProxyReply(const net::HttpClientResponse& response, ns::Data body);
+  // JSON of a dictionary (flags 0x10); anything without a JSON form answers {"ERRORNO":"-1"}.
+  void doReplyDataToServer(const ns::Value& data);
+  void doReplyErrToServer(int32_t code, const std::optional<std::string>& message = std::nullopt);
+
+  // Sends fields on the channel for the current request, the answer coming back as its
+  // reply; false (and -10001 answered) when it could not be sent.
+  bool sendChannelRequest(ns::Dictionary fields, int32_t channelBit);
+
+  // Page files.
+  void doDownLoadFile(std::string path, int32_t flags, int32_t channelBit, const net::HttpHeaders& headers);
+  static bool checkFileInCRCList(int32_t channelBit, std::string_view name);
+  void dataForReturn(std::optional<ns::Data> data, std::string contentType, const std::string& storeFile,
+                     const std::string& urlPath, bool enciphered, bool fetched, int32_t flags, int32_t status,
+                     int32_t channelBit, const ns::Dictionary& headers);
+
+  // Channel answers.
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam,
+                                       const ns::Dictionary& sendData) override;
+  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t type) override;
+
+ private:
+  struct Current;
+  void pump();
+  void handle(net::HttpRequest request);
+  void replyStatus(int32_t status, bool close);
+  void send(net::HttpResponse response, bool pageReply);
+  void fileAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
+  void documentAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
+  int32_t nextReq();
+  uint16_t serverPort() const;
+
+  net::AsyncSocketPtr asyncSocket_;
+  std::shared_ptr<kvxHTTPConfig> config_;
+  gcd::QueuePtr connectionQueue_;
+  bool started_ = false;
+  // Connection queue only.
+  net::HttpRequestParser parser_;
+  net::Bytes buffer_;
+  bool reading_ = false;
+  // Shared with the threads that reply.
+  mutable std::mutex mutex_;
+  bool busy_ = false;       // a request is being answered
+  bool replied_ = false;    // its reply went out
+  bool closing_ = false;
+  bool keepAlive_ = true;
+  bool headRequest_ = false;
+  bool setCookie_ = false;
+  int32_t nkvxReq_ = 0;
+};
+
+// A connection maker for a connection class.
+template <class C>
+kvxHTTPConnectionMaker kvxMakeConnection() {
+  return [](const net::AsyncSocketPtr& socket, const std::shared_ptr<kvxHTTPConfig>& config) {
+    auto c = std::make_shared<C>();
+    c->attach(socket, config);
+    return std::static_pointer_cast<kvxHTTPConnection>(c);
+  };
+}
+
+// The page connection; behaves as its base.
+class kvxlocalHTTPConnection : public kvxHTTPConnection {
+ public:
+  std::string className() const override { return "kvxlocalHTTPConnection"; }
+};

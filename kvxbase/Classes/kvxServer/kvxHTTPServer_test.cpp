@@ -1,0 +1,323 @@
+// The local servers over loopback: registry, ports, URLs, failed loads, plug-ins, the
+// resource check against the simulator, and the connection's checks with raw sockets
+// (malformed, split, pipelined and oversized requests, forged Host and Origin).
+#include "kvxHTTPServer.h"
+
+#include <gtest/gtest.h>
+
+#include "SimPageSite.h"
+#include "SimServer.h"
+#include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+#include "kvxChannelNumber.h"
+#include "kvxHTTPConnection.h"
+#include "kvxHTTPData.h"
+#include "kvxHTTPFile.h"
+#include "kvxHttpPrivate.h"
+#include "kvxMobileInitParams.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxSelector.h"
+#include "kvxServerTestSupport.h"
+#include "kvx_testing.h"
+#include "kvxlocalHTTPServer.h"
+
+using namespace std::chrono_literals;
+using kvxservertest::RawClient;
+using kvxservertest::until;
+
+namespace {
+
+class ServerTest : public kvxservertest::SimFixture {};
+
+TEST_F(ServerTest, StartListsTwoServersOnTheirOwnLoopbackPorts) {
+  config("\"kvxserver_httpStart\" = \"1|2\";\n");
+  kvxlocalHTTPServer::httpServerInit();
+  auto jy = kvxlocalHTTPServer::existingInstance(2), zx = kvxlocalHTTPServer::existingInstance(4);
+  ASSERT_TRUE(jy && zx);
+  EXPECT_TRUE(kvxlocalHTTPServer::isRunning());
+  uint16_t p2 = jy->port(), p4 = zx->port();
+  EXPECT_NE(p2, 0);
+  EXPECT_NE(p2, p4);
+  EXPECT_EQ(kvxlocalHTTPServer::getSessionByPort(p4), 4);
+  EXPECT_EQ(kvxlocalHTTPServer::getSessionByPort(1), -1);
+  // Loopback only: the listening socket is bound to 127.0.0.1.
+  EXPECT_TRUE(RawClient::canConnect("127.0.0.1", p2));
+  kvxlocalHTTPServer::stopShareInstance();
+  EXPECT_FALSE(kvxlocalHTTPServer::isRunning());
+  EXPECT_FALSE(RawClient::canConnect("127.0.0.1", p2));
+  kvxlocalHTTPServer::starShareInstance();
+  EXPECT_EQ(jy->port(), p2);
+  EXPECT_EQ(static_cast<kvxHTTPServer&>(*zx).listeningPort(), p4);
+  // The page value store's "webserverport" is the local request channel's server (index 2).
+  EXPECT_EQ(kvxHTTPData::getShareInstance()->getlocalValue("webserverport"), std::to_string(p4));
+  kvxlocalHTTPServer::freeShareInstance();
+  EXPECT_EQ(kvxlocalHTTPServer::existingInstance(2), nullptr);
+  EXPECT_FALSE(kvxHTTPData::getShareInstance()->getlocalValue("webserverport"));
+}
+
+TEST_F(ServerTest, StartingAnEmptyRegistryBringsUpTheConfiguredServers) {
+  config("");
+  kvxlocalHTTPServer::starShareInstance();  // default "1": the trade channel
+  EXPECT_TRUE(kvxlocalHTTPServer::existingInstance(2));
+  EXPECT_TRUE(kvxlocalHTTPServer::isRunning());
+}
+
+TEST_F(ServerTest, LocalUrlForms) {
+  config("\"kvxserver_httpStart\" = \"1\";\n");
+  uint16_t port = kvxlocalHTTPServer::getShareInstance(2)->port();
+  std::string base = "http://localhost:" + std::to_string(port);
+  EXPECT_EQ(kvxlocalHTTPServer::getLocalHttpUrl("index.htm", 2), base + "/index.htm");
+  EXPECT_EQ(kvxlocalHTTPServer::getLocalHttpUrl("/index.htm", 2), base + "/index.htm");
+  EXPECT_EQ(kvxlocalHTTPServer::getLocalHttpUrl("\\index.htm", 2), base + "\\index.htm");
+  EXPECT_EQ(kvxlocalHTTPServer::getLocalHttpUrl("https://x.cn/a"), "https://x.cn/a");
+  EXPECT_EQ(kvxlocalHTTPServer::getLocalHttpUrl("/kh/index.htm"), base + "/kh/index.htm");
+  // A channel without a server gets one, started, on its own port.
+  std::string zx = kvxlocalHTTPServer::getLocalHttpUrl("a.htm", 4);
+  auto s4 = kvxlocalHTTPServer::existingInstance(4);
+  ASSERT_TRUE(s4);
+  EXPECT_EQ(zx, "http://localhost:" + std::to_string(s4->port()) + "/a.htm");
+  EXPECT_TRUE(static_cast<kvxHTTPServer&>(*s4).isRunning());
+  // Reached by name from the router's layer.
+  kvxRegistryScope scope;
+  kvxRegisterLocalHTTPServerSelectors();
+  auto byName = kvxperformClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:session:",
+                                        {ns::Value(std::string("x.htm")), ns::Value(int64_t(2))});
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->stringValue(), base + "/x.htm");
+  // The secret goes into local URLs for the browser only.
+  std::string withSecret = kvxAddLocalPageSecret(base + "/kh/index.htm?a=1#top");
+  EXPECT_EQ(withSecret, base + "/kh/index.htm?a=1&KVXPAGESECRET=" + kvxLocalPageSecret() + "#top");
+  EXPECT_EQ(kvxLocalPageSecret().size(), 32u);
+  EXPECT_EQ(kvxAddLocalPageSecret("https://x.cn/a"), "https://x.cn/a");
+}
+
+TEST_F(ServerTest, FailedUrlsAndPlugins) {
+  config("");
+  EXPECT_FALSE(kvxlocalHTTPServer::IsURLFailed("", 2));
+  EXPECT_FALSE(kvxlocalHTTPServer::removeFailedURL("", 2));
+  EXPECT_TRUE(kvxlocalHTTPServer::removeFailedURL("http://never", 2));
+  kvxlocalHTTPServer::addFailedURL("http://localhost:1/a.htm", 2);
+  kvxlocalHTTPServer::addFailedURL("", 2);
+  EXPECT_TRUE(kvxlocalHTTPServer::IsURLFailed("http://localhost:1/a.htm", 2));
+  EXPECT_EQ(kvxlocalHTTPServer::getLoadFailedUrl(2).size(), 1u);
+  EXPECT_TRUE(kvxlocalHTTPServer::removeFailedURL("http://localhost:1/a.htm", 2));
+  EXPECT_FALSE(kvxlocalHTTPServer::IsURLFailed("http://localhost:1/a.htm", 2));
+
+  auto target = std::make_shared<kvxHTTPConfig>(std::weak_ptr<kvxHTTPServer>(), nullptr);
+  EXPECT_FALSE(kvxHTTPServer::registAjaxPlugin("", target, "run:"));
+  EXPECT_FALSE(kvxHTTPServer::registAjaxPlugin("/MyPlugin", nullptr, "run:"));
+  EXPECT_FALSE(kvxHTTPServer::registAjaxPlugin("/MyPlugin", target, ""));
+  EXPECT_TRUE(kvxHTTPServer::registAjaxPlugin("/MyPlugin", target, "run:"));
+  for (const char* p : {"/myplugin", "/MYPLUGIN"}) {
+    auto e = kvxHTTPServer::isRegistAjaxPlugin(p);
+    ASSERT_TRUE(e) << p;
+    EXPECT_EQ(e->get("selector"), ns::Value("run:"));
+  }
+  EXPECT_FALSE(kvxHTTPServer::isRegistAjaxPlugin("/myplugin/x"));
+  EXPECT_FALSE(kvxHTTPServer::isRegistAjaxPlugin(""));
+  EXPECT_EQ(kvxHTTPServer::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+}
+
+TEST_F(ServerTest, ResourceCheckDeletesTheStaleFilesTheServerNames) {
+  config("");
+  auto store = kvxHTTPFile::getShareInstance(2);
+  ASSERT_TRUE(store->writeToFile(kvxservertest::withCrc("old", 5), "/kh/old.js", 2));
+  ASSERT_TRUE(store->writeToFile(kvxservertest::withCrc("new", 6), "/kh/new.js", 2));
+  kvxHTTPFile::freeShare();  // a new launch loads the list from disk
+  sim.onFunction(3010, kvxsim::resourceCheckHandler({"/kh/old.js.d"}));
+  connectChannel(2);
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 3010));
+  auto req = sim.requests(3010).at(0);
+  std::string grid = req.fields.get("grid").stringValue();
+  EXPECT_NE(grid.find("/kh/new.js.d|6|\r\n"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("/kh/old.js.d|5|\r\n"), std::string::npos) << grid;
+  std::string oldFile = kvxHttpfilepathRSA("/kh/old.js", kvxSessionKey(2));
+  ASSERT_TRUE(until([&] { return !ns::FileManager::fileExists(oldFile); }));
+  EXPECT_TRUE(ns::FileManager::fileExists(kvxHttpfilepathRSA("/kh/new.js", kvxSessionKey(2))));
+}
+
+// --- the connection's checks, with raw sockets ---
+
+struct Case {
+  const char* name;
+  std::string request;
+  int status;
+  bool closes;
+};
+
+TEST_F(ServerTest, MalformedAndRefusedRequestsGetAClearStatus) {
+  config("");
+  uint16_t port = kvxlocalHTTPServer::getShareInstance(2)->port();
+  std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
+  std::string bigHead = "GET /a HTTP/1.1\r\n" + host;
+  for (int i = 0; i < 90; ++i) bigHead += "X-Fill-" + std::to_string(i) + ": " + std::string(800, 'x') + "\r\n";
+  bigHead += "\r\n";
+  std::vector<Case> cases = {
+      {"HTTP/0.9 version", "GET / HTTP/0.9\r\n" + host + "\r\n", 505, false},
+      {"no version (0.9 form)", "GET /\r\n\r\n", 400, true},
+      {"no method", " / HTTP/1.1\r\n" + host + "\r\n", 400, true},
+      {"garbage", "\x01\x02\x03 nonsense\r\n\r\n", 400, true},
+      {"PUT", "PUT /a HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 405, false},
+      {"head over 64 KiB", bigHead, 431, true},
+      {"body over the limit", "POST /a HTTP/1.1\r\n" + host + "Content-Length: 99999999999\r\n\r\n", 413, true},
+      {"forged Host", "GET /kh/a.js HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\n\r\n", 403, false},
+      {"other port", "GET /kh/a.js HTTP/1.1\r\nHost: localhost:1\r\n\r\n", 403, false},
+      {"foreign Origin", "GET /kh/a.js HTTP/1.1\r\n" + host + "Origin: http://localhost:1\r\n\r\n", 403, false},
+      {"route without secret", "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + "\r\n", 403, false},
+      {"route, wrong secret", "GET /reqxml?KVXPAGESECRET=00 HTTP/1.1\r\n" + host + "\r\n", 403, false},
+      {"no Host in HTTP/1.1", "GET /kh/a.js HTTP/1.1\r\n\r\n", 400, true},
+  };
+  for (const auto& c : cases) {
+    RawClient client(port);
+    ASSERT_TRUE(client.ok()) << c.name;
+    client.send(c.request);
+    auto r = client.readResponse();
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(r->status, c.status) << c.name;
+    if (c.status == 505) {
+      EXPECT_EQ(r->headers.get("Content-Length"), "0");
+    }
+    EXPECT_EQ(client.closedByPeer(), c.closes) << c.name;
+  }
+  // The server lives on and answers the next caller.
+  RawClient again(port);
+  again.send("GET /nothing.htm HTTP/1.1\r\n" + host + "\r\n");
+  auto r = again.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+}
+
+TEST_F(ServerTest, SplitBodiesWaitAndPipelinedRequestsAreAnsweredInOrder) {
+  config("");
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  // A connection class that echoes the body and path, so the framing is visible.
+  server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
+  uint16_t port = server->port();
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  RawClient c(port);
+  c.send("POST /a HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\nabcd");
+  c.send("efghij");
+  auto r = c.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "POST /a abcdefghij");  // one answer, after the other 6 bytes
+  // Bytes past Content-Length are the next request, not part of this body.
+  c.send("POST /b HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nxyzGET /c%20d HTTP/1.1\r\n" + host +
+         "\r\nHEAD /e HTTP/1.1\r\n" + host + "\r\nGET /f HTTP/1.1\r\n" + host + "\r\n");
+  auto r1 = c.readResponse();
+  auto r2 = c.readResponse();
+  auto r3 = c.readResponse(2s, /*head=*/true);
+  auto r4 = c.readResponse();
+  ASSERT_TRUE(r1 && r2 && r3 && r4);
+  EXPECT_EQ(r1->body, "POST /b xyz");
+  EXPECT_EQ(r2->body, "GET /c d ");  // the blank decoded
+  EXPECT_EQ(r3->status, 200);
+  EXPECT_EQ(r3->headers.get("Content-Length"), "8");
+  EXPECT_EQ(r4->body, "GET /f ");  // a HEAD reply carried no body to confuse this one
+  EXPECT_FALSE(c.closedByPeer());
+  EXPECT_EQ(server->numberOfHTTPConnections(), 1u);
+  c.close();
+  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }));
+}
+
+TEST_F(ServerTest, HttpOneZeroWithoutKeepAliveCloses) {
+  config("");
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
+  RawClient c(server->port());
+  c.send("GET /a HTTP/1.0\r\n\r\n");
+  auto r = c.readResponse();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->headers.get("Connection"), "close");
+  EXPECT_TRUE(c.closedByPeer());
+}
+
+TEST_F(ServerTest, PageSecretGivesACookieThatOpensTheRoutes) {
+  config("");
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
+  uint16_t port = server->port();
+  std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
+  RawClient c(port);
+  c.send("GET /kh/index.htm?x=1&KVXPAGESECRET=" + kvxLocalPageSecret() + " HTTP/1.1\r\n" + host + "\r\n");
+  auto r = c.readResponse();
+  ASSERT_TRUE(r);
+  auto cookie = r->headers.get("Set-Cookie");
+  ASSERT_TRUE(cookie);
+  EXPECT_EQ(*cookie, "KVXPAGESECRET=" + kvxLocalPageSecret() + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(r->headers.get("Referrer-Policy"), "same-origin");
+  EXPECT_EQ(r->body, "GET /kh/index.htm x=1");  // the secret is not among the fields
+  c.send("GET /reqxml?Action=1 HTTP/1.1\r\n" + host + "Origin: http://localhost:" + std::to_string(port) +
+         "\r\nCookie: a=b; KVXPAGESECRET=" + kvxLocalPageSecret() + "\r\n\r\n");
+  auto r2 = c.readResponse();
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->status, 200);
+  EXPECT_EQ(r2->body, "GET /reqxml Action=1");
+  EXPECT_FALSE(r2->headers.get("Set-Cookie"));
+}
+
+// --- reply writers ---
+
+TEST(kvxWriteReply, RulesOfTheReply) {
+  kvx::testing::TestBundle bundle;
+  bundle.write("Info.plist",
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleDisplayName</key>"
+               "<string>DemoApp</string></dict></plist>");
+  ns::Bundle::resetForTests();
+  // 200 without a body becomes 404 with the built-in page, titled with the app's name.
+  auto r = kvxBuildReply(200, ns::Date{1}, {}, kvxHttpFlagPage, "text/html", "AB");
+  EXPECT_EQ(r.status, 404);
+  std::string page(r.body.begin(), r.body.end());
+  EXPECT_NE(page.find("<title>DemoApp</title>"), std::string::npos);
+  EXPECT_NE(page.find("没有找到您要的页面"), std::string::npos);
+  EXPECT_FALSE(r.headers.get("Content-Type"));
+  EXPECT_FALSE(r.headers.get("ETag"));
+  // Exactly 0x10 keeps the empty body; any other flag does not.
+  auto d = kvxBuildReply(200, std::nullopt, {}, kvxHttpFlagData, "application/json", "");
+  EXPECT_EQ(d.status, 200);
+  EXPECT_EQ(d.headers.get("Content-Length"), "0");
+  EXPECT_FALSE(d.headers.get("Content-Range"));
+  EXPECT_EQ(kvxBuildReply(200, std::nullopt, {}, kvxHttpFlagData | 1, "", "").status, 404);
+  // A 503 with an error text carries the text; without, the resource page (none here).
+  auto e = kvxBuildReply(503, std::nullopt, kvxservertest::bytes("x"), kvxHttpFlagPage, "text/html", "");
+  EXPECT_EQ(std::string(e.body.begin(), e.body.end()), "x");
+  EXPECT_FALSE(e.headers.get("Content-Type"));
+  bundle.write("kvx.bundle/plist/kvx503.html", "<title>##kvxtitle##</title>busy");
+  kvxResetResourceCachesForTests();
+  auto busy = kvxBuildReply(503, std::nullopt, {}, kvxHttpFlagPage, "text/html", "");
+  EXPECT_EQ(std::string(busy.body.begin(), busy.body.end()), "<title>DemoApp</title>busy");
+  // Page fields.
+  kvxMobileInitParams::getShareInstance()->setG_Http_MAX_AGE(1800);
+  auto p = kvxBuildReply(200, ns::Date{1700000000.25}, kvxservertest::bytes("abc"), kvxHttpFlagPage, "text/css", "D1");
+  EXPECT_EQ(p.headers.get("Cache-Control"), "max-age=1800");
+  EXPECT_EQ(p.headers.get("ETag"), "1700000000.250000=D1");
+  EXPECT_EQ(p.headers.get("Content-Range"), "bytes 0-2/3");
+  EXPECT_EQ(p.headers.get("Connection"), "Keep-Alive");
+  auto skin = kvxBuildReply(200, ns::Date{1}, kvxservertest::bytes("abc"), kvxHttpFlagPage | kvxHttpFlagSkin, "t", "");
+  EXPECT_EQ(skin.headers.get("Cache-Control"), "max-age=0");
+  auto data = kvxBuildReply(200, ns::Date{1}, kvxservertest::bytes("{}"), kvxHttpFlagData, "application/json", "");
+  EXPECT_EQ(data.headers.get("Cache-Control"), "no-cache");
+  // The compressed form is named by the stream's own header.
+  ns::Data gz = {0x1f, 0x8b, 8, 0}, zl = {0x78, 0x9c, 1, 2}, plain = {'a', 'b'};
+  EXPECT_EQ(kvxBuildReply(200, ns::Date{1}, gz, 0x28, "t", "").headers.get("Content-Encoding"), "gzip");
+  EXPECT_EQ(kvxBuildReply(200, ns::Date{1}, zl, 0x28, "t", "").headers.get("Content-Encoding"), "deflate");
+  EXPECT_FALSE(kvxBuildReply(200, ns::Date{1}, plain, 0x28, "t", "").headers.get("Content-Encoding"));
+}
+
+TEST(kvxWriteProxyReply, PassesStatusAndFieldsWithItsOwnLength) {
+  net::HttpClientResponse outside;
+  outside.status = 201;
+  outside.headers.add("X-Kept", "1");
+  outside.headers.add("Content-Length", "999");
+  outside.headers.add("Transfer-Encoding", "chunked");
+  auto r = kvxBuildProxyReply(outside, kvxservertest::bytes("hello"));
+  EXPECT_EQ(r.status, 201);
+  EXPECT_EQ(r.headers.get("X-Kept"), "1");
+  EXPECT_EQ(r.headers.get("Content-Length"), "5");
+  EXPECT_EQ(r.headers.get("Connection"), "Keep-Alive");
+  EXPECT_FALSE(r.headers.get("Transfer-Encoding"));
+  auto empty = kvxBuildProxyReply(outside, {});
+  EXPECT_EQ(empty.headers.get("Content-Length"), "0");
+}
+
+}  // namespace
