@@ -11,9 +11,9 @@
 #include "kvxTechSetting.h"
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<kvxAutoPushObj> g_shared;
-const bool kReset = gcd::registerTestReset("kvxAutoPushObj", [] {
+std::mutex g_autoPushObjMutex;
+std::shared_ptr<kvxAutoPushObj> g_autoPushObjShared;
+const bool kAutoPushObjReset = gcd::registerTestReset("kvxAutoPushObj", [] {
   kvxAutoPushObj::resetForTests();
   kvxSetAutoPushFailedFlag(false);
 });
@@ -22,17 +22,17 @@ const bool kReset = gcd::registerTestReset("kvxAutoPushObj", [] {
 std::shared_ptr<kvxAutoPushObj> kvxAutoPushObj::getShareInstance() {
   std::shared_ptr<kvxAutoPushObj> made;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_shared) return g_shared;
-    g_shared = made = std::make_shared<kvxAutoPushObj>();
+    std::lock_guard<std::mutex> lock(g_autoPushObjMutex);
+    if (g_autoPushObjShared) return g_autoPushObjShared;
+    g_autoPushObjShared = made = std::make_shared<kvxAutoPushObj>();
   }
   if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->addObj(made);
   return made;
 }
 
 void kvxAutoPushObj::resetForTests() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_shared.reset();
+  std::lock_guard<std::mutex> lock(g_autoPushObjMutex);
+  g_autoPushObjShared.reset();
 }
 
 void kvxAutoPushObj::send(const std::string& list) {

@@ -52,7 +52,7 @@ void installPortProvider() {
 
 std::mutex g_secretMutex;
 
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kKvxlocalHTTPServerReset =
     gcd::registerTestReset("kvxlocalHTTPServer", [] { kvxlocalHTTPServer::resetForTests(); });
 
 }  // namespace
