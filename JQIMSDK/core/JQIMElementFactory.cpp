@@ -19,10 +19,9 @@ XMLElementRef iq(const char* type, const char* id) {
   return e;
 }
 
-XMLElementRef field(const std::string& var, const char* type, const std::vector<std::string>& values) {
+XMLElementRef field(const std::string& var, const std::vector<std::string>& values) {
   auto f = XMLElement::elementWithName("field");
   f->addAttribute("var", var);
-  if (type) f->addAttribute("type", type);
   for (const auto& v : values) f->addChild(XMLElement::elementWithName("value", "", v));
   return f;
 }
@@ -36,8 +35,8 @@ XMLElementRef body(const ns::Value& json) {
 XMLElementRef submitForm(const std::string& var, const std::string& value) {
   auto x = XMLElement::elementWithName("x", kData);
   x->addAttribute("type", "submit");
-  x->addChild(field("FORM_TYPE", nullptr, {"http://jabber.org/protocol/muc#roomconfig"}));
-  x->addChild(field(var, nullptr, {value}));
+  x->addChild(field("FORM_TYPE", {"http://jabber.org/protocol/muc#roomconfig"}));
+  x->addChild(field(var, {value}));
   return x;
 }
 
@@ -56,9 +55,13 @@ XMLElementRef JQIMElementFactory::getSearchUserElement(const std::string& keywor
   auto q = query("jabber:iq:search");
   auto x = XMLElement::elementWithName("x", kData);
   x->addAttribute("type", "submit");
-  x->addChild(field("FORM_TYPE", "hidden", {"jabber:iq:search"}));
-  x->addChild(field("Username", nullptr, {"1"}));
-  x->addChild(field("search", nullptr, {keyword}));
+  auto formType = XMLElement::elementWithName("field");
+  formType->addAttribute("type", "hidden");
+  formType->addAttribute("var", "FORM_TYPE");
+  formType->addChild(XMLElement::elementWithName("value", "", "jabber:iq:search"));
+  x->addChild(formType);
+  x->addChild(field("Username", {"1"}));
+  x->addChild(field("search", {keyword}));
   q->addChild(x);
   e->addChild(q);
   return e;

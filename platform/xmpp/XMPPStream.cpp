@@ -934,6 +934,7 @@ XMPPStreamPtr XMPPModule::xmppStream() const {
 
 void XMPPReconnect::stop() {
   armed_ = false;
+  scheduled_ = false;
   ++generation_;
 }
 
@@ -957,10 +958,12 @@ void XMPPReconnect::xmppStreamDidDisconnect(const XMPPStreamPtr& stream, const s
 
 void XMPPReconnect::schedule() {
   uint64_t gen = ++generation_;
+  scheduled_ = true;
   std::weak_ptr<XMPPModule> weak = shared_from_this();
   gcd::after(gcd::seconds(interval_.load()), moduleQueue(), [weak, gen] {
     auto self = std::static_pointer_cast<XMPPReconnect>(weak.lock());
     if (!self || self->generation_ != gen || !self->armed_) return;
+    self->scheduled_ = false;
     auto stream = self->xmppStream();
     if (!stream || !stream->isDisconnected()) return;
     ++self->attempts_;

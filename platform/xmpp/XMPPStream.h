@@ -229,6 +229,8 @@ class XMPPReconnect : public XMPPModule {
   void setAutoReconnect(bool on) { auto_ = on; }
   bool autoReconnect() const { return auto_; }
   size_t attempts() const { return attempts_; }
+  // A reconnect is waiting for its timer.
+  bool isScheduled() const { return scheduled_; }
   void stop();
 
   void xmppStreamDidConnect(const XMPPStreamPtr&) override;
@@ -245,6 +247,7 @@ class XMPPReconnect : public XMPPModule {
   std::atomic<bool> armed_{false};
   std::atomic<bool> conflict_{false};
   std::atomic<size_t> attempts_{0};
+  std::atomic<bool> scheduled_{false};
   std::atomic<uint64_t> generation_{0};
 };
 
