@@ -17,6 +17,7 @@ class JQIMProsodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server = xmpp::ProsodyTestServer::shared();
+    if (!server->running()) server->start();  // an earlier test may have stopped it
     if (!server->running()) GTEST_SKIP() << server->lastError();
     auto ca = server->caCertificate();
     bundle.put("test-ca.pem", std::string(ca.begin(), ca.end()));

@@ -36,6 +36,9 @@ JQIMStatusRef JQIMLoginManagerImpl::statusForDisconnectCode(int64_t code) {
   }
 }
 
+// Events already on their way from a stream the module has left are not its business.
+bool JQIMLoginManagerImpl::current(const xmpp::XMPPStreamPtr& from) const { return !from || from == xmppStream(); }
+
 JQIMLoginManagerImpl::JQIMLoginManagerImpl(std::weak_ptr<JQIMLoginManagerDelegate> delegate)
     : delegate_(std::move(delegate)) {}
 
@@ -137,7 +140,8 @@ void JQIMLoginManagerImpl::registerUser() {
   didReceiveConnectResult(status);
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidConnect(const xmpp::XMPPStreamPtr&) {
+void JQIMLoginManagerImpl::xmppStreamDidConnect(const xmpp::XMPPStreamPtr& from) {
+  if (!current(from)) return;
   isConnect_ = true;
   streamErrorReported_ = false;
   if (isRegister_)
@@ -146,19 +150,22 @@ void JQIMLoginManagerImpl::xmppStreamDidConnect(const xmpp::XMPPStreamPtr&) {
     authenUser();
 }
 
-void JQIMLoginManagerImpl::xmppStreamConnectDidTimeout(const xmpp::XMPPStreamPtr&) {
+void JQIMLoginManagerImpl::xmppStreamConnectDidTimeout(const xmpp::XMPPStreamPtr& from) {
+  if (!current(from)) return;
   ns::logLine("ConnectDidTimeout:连接超时");
   didReceiveConnectResult(makeStatus(103, "连接服务器超时"));
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidRegister(const xmpp::XMPPStreamPtr&) {
+void JQIMLoginManagerImpl::xmppStreamDidRegister(const xmpp::XMPPStreamPtr& from) {
+  if (!current(from)) return;
   isRegister_ = false;
   auto status = makeStatus(109, "用户注册成功");
   disConnect();
   didReceiveConnectResult(status);
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidNotRegister(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& error) {
+void JQIMLoginManagerImpl::xmppStreamDidNotRegister(const xmpp::XMPPStreamPtr& from, const xmpp::XMLElementRef& error) {
+  if (!current(from)) return;
   isRegister_ = false;
   auto status = makeStatus(110, "用户注册失败");
   auto e = error ? error->elementForName("error") : nullptr;
@@ -167,20 +174,23 @@ void JQIMLoginManagerImpl::xmppStreamDidNotRegister(const xmpp::XMPPStreamPtr&, 
   didReceiveConnectResult(status);
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr&) {
+void JQIMLoginManagerImpl::xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& from) {
+  if (!current(from)) return;
   isAuthenticate_ = true;
   isInitGroup_ = true;
   didReceiveConnectResult(makeStatus(0, "登录服务器成功"));
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidNotAuthenticate(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef&) {
+void JQIMLoginManagerImpl::xmppStreamDidNotAuthenticate(const xmpp::XMPPStreamPtr& from, const xmpp::XMLElementRef&) {
+  if (!current(from)) return;
   auto status = makeStatus(101, "验证用户失败");
   disConnect();
   isAuthenticate_ = false;
   didReceiveConnectResult(status);
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& error) {
+void JQIMLoginManagerImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr& from, const xmpp::XMLElementRef& error) {
+  if (!current(from)) return;
   ns::logLine("didReceiveError：" + (error ? error->XMLString() : std::string()));
   if (error && error->elementForName("conflict")) {
     disConnect();
@@ -192,7 +202,8 @@ void JQIMLoginManagerImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&,
   didReceiveConnectResult(makeStatus(102, "服务器异常，是否重新连接？"));
 }
 
-void JQIMLoginManagerImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr&, const std::optional<xmpp::XMPPError>& err) {
+void JQIMLoginManagerImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr& from, const std::optional<xmpp::XMPPError>& err) {
+  if (!current(from)) return;
   ns::logLine("xmppStreamDidDisconnect==" + std::to_string(err ? err->code : 0) + "====" +
               (err ? err->description : std::string("(null)")));
   if (streamErrorReported_) {

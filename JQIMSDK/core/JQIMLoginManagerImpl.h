@@ -90,6 +90,7 @@ class JQIMLoginManagerImpl : public JQIMXmppMoudle {
   void authenUser();
   void registerUser();
   void configureStream(const xmpp::XMPPStreamPtr& stream);
+  bool current(const xmpp::XMPPStreamPtr& from) const;
 
   std::atomic<bool> isConnect_{false}, isAuthenticate_{false}, isRegister_{false}, isConnecting_{false},
       isLoginOut_{false}, isInitGroup_{true};

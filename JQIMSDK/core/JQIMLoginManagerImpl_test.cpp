@@ -142,10 +142,13 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   EXPECT_EQ(c.login->xmppReconnect()->attempts(), 1u);
   ASSERT_TRUE(waitFor([&] { return c.rec->count(0) == 2; }));
 
-  // The server goes away: 102, and the stream is kept for its return.
+  // The server goes away (with its shutdown error, 102, or by closing, 100); the stream is
+  // kept for its return.
+  size_t before = c.rec->statuses.size();
   server->stop();
-  ASSERT_TRUE(waitFor([&] { return c.rec->has(102); }));
-  EXPECT_EQ(c.rec->statuses.back().second, "服务器异常，是否重新连接？");
+  ASSERT_TRUE(waitFor([&] { return c.rec->statuses.size() > before; }));
+  EXPECT_TRUE(c.rec->statuses.back().first == 102 || c.rec->statuses.back().first == 100);
+  EXPECT_TRUE(c.login->xmppStream());
   ASSERT_TRUE(server->start());
   ASSERT_TRUE(waitFor([&] { return c.login->xmppReconnect()->isScheduled(); }));
   clock.advance(5s);

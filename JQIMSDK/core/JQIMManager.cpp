@@ -101,6 +101,7 @@ std::shared_ptr<JQIMLoginManagerImpl> JQIMManager::loginImpl() {
 }
 
 void JQIMManager::setupStream() {
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   xmppStream_ = xmpp::XMPPStream::create();
   xmppStream_->setKeepAliveInterval(JQIMSDKConfig::shareInstance()->keepAliveInterval());
   xmppStream_->setEnableBackgroundingOnSocket(true);
@@ -148,6 +149,7 @@ void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
     if (xmppStream_)
       if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
     JQIMSDKUserSet::shareInstance()->initConfig();
+    JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
     if (loginImpl_) loginImpl_->switchOnlineState(0);
   }
   for (const auto& d : delegates())

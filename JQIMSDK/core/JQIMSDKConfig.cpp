@@ -5,6 +5,8 @@
 #include "JQIMDBManager.h"
 #include "JQIMManager.h"
 #include "JQIMModelContext.h"
+#include "JQIMSDKHelper.h"
+#include "JQIMSDKUserSet.h"
 #include "JQIMStringHelper.h"
 #include "JQIMXmlHelper.h"
 #include "dispatch/TestReset.h"
@@ -210,7 +212,9 @@ void JQIMSDKConfig::applyToStorageAndModel() {
   s.userTypes = getConfigByKey("userTypes").value_or("");
   s.channels.clear();
   for (const auto& [name, number] : channels()) s.channels.emplace_back(name, number);
+  s.loginUserName = JQIMSDKHelper::getLoginUserName();
   ctx.setSettings(std::move(s));
+  ctx.setMsgIdGenerator([] { return JQIMSDKUserSet::shareInstance()->generateMsgId(); });
   JQIMDBSettings db = JQIMDBManager::settings();
   db.isNeedDB = isNeedDB();
   db.isNeedDBEncrypt = boolKey("isNeedDBEncrypt", false);

@@ -78,8 +78,8 @@ class JQIMSDKConfig : public ns::Object {
   const std::string& dataDecoder() const { return dataDecoder_; }
   void setDataDecoder(const std::string& className);
 
-  // Hands the domain, tables, file server, receipts switch and storage switches to the
-  // message model and the store.
+  // Hands the domain, tables, file server, receipts switch, login user and the per-user
+  // id source to the message model, and the storage switches to the store.
   void applyToStorageAndModel();
 
   explicit JQIMSDKConfig(ns::Dictionary sets);

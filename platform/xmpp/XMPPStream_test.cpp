@@ -295,3 +295,64 @@ TEST_F(XMPPStreamTest, ReconnectsAfterTheServerWentAwayNeverAfterBeingTold) {
 
 }  // namespace
 }  // namespace xmpp
+
+namespace xmpp {
+namespace {
+
+// A bare server without TLS: header and features, then it only listens.
+TEST(XMPPStreamKeepAlive, WhitespaceAfterEachQuietInterval) {
+  gcd::TestClockScope clock;
+  std::mutex mu;
+  std::string received;
+  net::testing::LoopbackServer srv([&](int fd) {
+    char buf[4096];
+    bool greeted = false;
+    while (net::testing::waitReadable(fd, 5000)) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) return;
+      {
+        std::lock_guard<std::mutex> l(mu);
+        received.append(buf, static_cast<size_t>(n));
+      }
+      if (!greeted) {
+        greeted = true;
+        net::testing::sendAll(fd, std::string("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/"
+                                              "streams' id='k' version='1.0'><stream:features/>"));
+      }
+    }
+  });
+  auto s = XMPPStream::create();
+  auto r = std::make_shared<Recorder>();
+  s->addDelegate(r, gcd::mainQueue());
+  s->setHostName("127.0.0.1");
+  s->setHostPort(srv.port());
+  s->setMyJID(XMPPJID::jidWithUser("alice", "im.kvx.test", "mobile"));
+  XMPPSecurityPolicy p;
+  p.requireTLS = false;
+  s->setSecurityPolicy(p);
+  s->setKeepAliveInterval(30);
+  ASSERT_TRUE(s->connectWithTimeout(10));
+  ASSERT_TRUE(waitFor([&] { return r->has("connect"); }));
+  auto tail = [&] {
+    std::lock_guard<std::mutex> l(mu);
+    return received.substr(received.rfind('>') + 1);
+  };
+  EXPECT_EQ(tail(), "");
+  clock.advance(29s);
+  gcd::runMainLoopFor(std::chrono::milliseconds(30));
+  EXPECT_EQ(tail(), "");
+  clock.advance(1s);
+  ASSERT_TRUE(waitFor([&] { return tail() == " "; }));
+  clock.advance(30s);
+  ASSERT_TRUE(waitFor([&] { return tail() == "  "; }));
+  // A server that offers no mechanism at all.
+  XMPPError err;
+  EXPECT_FALSE(s->authenticateWithPassword("pw", &err));
+  EXPECT_EQ(err.code, 4);
+  EXPECT_EQ(err.description, "No suitable authentication method found");
+  s->disconnect();
+  ASSERT_TRUE(waitFor([&] { return r->has("disconnect"); }));
+}
+
+}  // namespace
+}  // namespace xmpp
