@@ -208,8 +208,10 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
       notify([el, err](XMPPStreamDelegate& d, const XMPPStreamPtr& s) { d.xmppStreamDidFailToSendPresence(s, el, err); });
   }
 
-  void openStream() {
-    parser = makeParser();
+  // newParser false: called from inside the parser's own callback, which must not free
+  // it; the caller replaces it once parseData has returned (restartParser).
+  void openStream(bool newParser = true) {
+    if (newParser) parser = makeParser();
     std::string to = XMLEscape(domain(), true);
     writeRaw("<?xml version='1.0'?><stream:stream to='" + to +
              "' xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>");
@@ -378,7 +380,7 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
       }
       scram.reset();
       state = State::Binding;
-      openStream();
+      openStream(false);
       restartParser = true;
       return;
     }
