@@ -10,16 +10,10 @@ namespace {
 std::vector<JQIMCallLog::Call> g_calls;
 std::map<std::string, std::deque<int64_t>> g_results;
 std::shared_ptr<JQIMManager> g_manager;
-std::shared_ptr<JQIMSDKConfig> g_config;
-std::shared_ptr<JQIMSDKUserSet> g_userSet;
-std::optional<std::string> g_loginUser;
 
 [[maybe_unused]] const bool kManagerReset = gcd::registerTestReset("JQIM core facades", [] {
   JQIMCallLog::resetForTests();
   JQIMManager::resetForTests();
-  JQIMSDKConfig::resetForTests();
-  JQIMSDKUserSet::resetForTests();
-  JQIMSDKHelper::setLoginUserName(std::nullopt);
 });
 
 ns::Value opt(const std::optional<std::string>& s) { return s ? ns::Value(*s) : ns::Value(); }
@@ -99,21 +93,65 @@ void JQIMManager::loadConversationsWithCountFromServer(const ns::Dictionary& par
   JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
 }
 
-std::shared_ptr<JQIMSDKConfig> JQIMSDKConfig::shareInstance() {
-  if (!g_config) g_config = std::make_shared<JQIMSDKConfig>();
-  return g_config;
-}
-void JQIMSDKConfig::resetForTests() { g_config.reset(); }
-void JQIMSDKConfig::setDataDecoder(const std::string& className) {
-  JQIMCallLog::note("setDataDecoder", {ns::Value(className)});
-  dataDecoder_ = className;
+std::shared_ptr<JQIMLoginManagerImpl> JQIMManager::loginImpl() {
+  if (!loginImpl_)
+    loginImpl_ = JQIMLoginManagerImpl::initWithDelegate(
+        std::static_pointer_cast<JQIMManager>(shared_from_this()));
+  return loginImpl_;
 }
 
-std::shared_ptr<JQIMSDKUserSet> JQIMSDKUserSet::shareInstance() {
-  if (!g_userSet) g_userSet = std::make_shared<JQIMSDKUserSet>();
-  return g_userSet;
+void JQIMManager::setupStream() {
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  xmppStream_ = xmpp::XMPPStream::create();
+  xmppStream_->setKeepAliveInterval(JQIMSDKConfig::shareInstance()->keepAliveInterval());
+  xmppStream_->setEnableBackgroundingOnSocket(true);
+  loginImpl()->activate(xmppStream_);
 }
-void JQIMSDKUserSet::resetForTests() { g_userSet.reset(); }
 
-std::optional<std::string> JQIMSDKHelper::getLoginUserName() { return g_loginUser; }
-void JQIMSDKHelper::setLoginUserName(std::optional<std::string> name) { g_loginUser = std::move(name); }
+void JQIMManager::reset() {
+  if (loginImpl_) loginImpl_->deactivate();
+  loginImpl_.reset();
+  xmppStream_.reset();
+}
+
+void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password,
+                                    const std::optional<std::string>& loginType) {
+  if (xmppStream_ && (xmppStream_->isConnected() || xmppStream_->isConnecting() || xmppStream_->isAuthenticating()))
+    return;
+  JQIMSDKHelper::setLoginUserName(userName);
+  JQIMSDKHelper::setLoginUserPassword(password);
+  setupStream();
+  loginImpl()->loginWithUserName(userName, password, loginType);
+}
+
+void JQIMManager::registerUser(const std::string& userName, const std::string& password) {
+  if (xmppStream_ && (xmppStream_->isConnected() || xmppStream_->isConnecting())) return;
+  JQIMSDKHelper::setLoginUserName(userName);
+  JQIMSDKHelper::setLoginUserPassword(password);
+  setupStream();
+  loginImpl()->registerUser(userName, password);
+}
+
+void JQIMManager::loginOut() {
+  if (loginImpl_ && loginImpl_->isConnect()) {
+    loginImpl_->loginOut();
+    return;
+  }
+  didReceiveServerStatus(JQIMLoginManagerImpl::makeStatus(106, "退出登录成功"));
+}
+
+bool JQIMManager::isAuthenticate() { return loginImpl_ && loginImpl_->isAuthenticate(); }
+
+void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
+  if (!status) return;
+  const int64_t code = status->statusCode();
+  if (code == 0) {
+    if (xmppStream_)
+      if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
+    JQIMSDKUserSet::shareInstance()->initConfig();
+    JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+    if (loginImpl_) loginImpl_->switchOnlineState(0);
+  }
+  for (const auto& d : delegates())
+    gcd::async(gcd::mainQueue(), [d, code] { d->didReceiveServerStatus(code); });
+}

@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "JQIMLoginManagerImpl.h"
+#include "JQIMSDKConfig.h"
+#include "JQIMSDKHelper.h"
+#include "JQIMSDKUserSet.h"
+#include "XMPPStream.h"
 #include "foundation/Value.h"
 
 // The record of the facades' calls and the scripted results of their completions.
@@ -51,7 +56,7 @@ class JQIMManagerDelegate {
   virtual void didReceiveServerStatus(int64_t /*statusCode*/) {}
 };
 
-class JQIMManager : public ns::Object {
+class JQIMManager : public ns::Object, public JQIMLoginManagerDelegate {
  public:
   using CallBack = std::function<void(int64_t result)>;
   std::string className() const override { return "JQIMManager"; }
@@ -66,39 +71,28 @@ class JQIMManager : public ns::Object {
   void syncUserMsgCountToServer(int64_t count, CallBack callBack);
   void loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack);
 
+  // The login module, made on first use with the facade as its delegate.
+  std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
+  // A new stream (keep-alive from the configuration) with the login module bound to it.
+  void setupStream();
+  // Leaves the stream and forgets it.
+  void reset();
+  const xmpp::XMPPStreamPtr& xmppStream() const { return xmppStream_; }
+  // Stores the credentials, sets up a stream and logs in (nothing while connected or
+  // connecting).
+  void loginWithUserName(const std::string& userName, const std::string& password,
+                         const std::optional<std::string>& loginType = std::nullopt);
+  void registerUser(const std::string& userName, const std::string& password);
+  void loginOut();
+  bool isAuthenticate();
+  // The login module's statuses: to every listener on the main queue; 0 also hands the
+  // configuration the stream's domain and sends available presence.
+  void didReceiveServerStatus(const JQIMStatusRef& status) override;
+
  private:
   std::vector<std::weak_ptr<JQIMManagerDelegate>> delegates_;
-};
-
-// The engine's configuration; the data decoder is named by class.
-class JQIMSDKConfig : public ns::Object {
- public:
-  std::string className() const override { return "JQIMSDKConfig"; }
-  static std::shared_ptr<JQIMSDKConfig> shareInstance();
-  static void resetForTests();
-  const std::string& dataDecoder() const { return dataDecoder_; }
-  void setDataDecoder(const std::string& className);
-
- private:
-  std::string dataDecoder_;
-};
-
-// The per-user messaging settings the push preferences carry.
-class JQIMSDKUserSet : public ns::Object {
- public:
-  std::string className() const override { return "JQIMSDKUserSet"; }
-  static std::shared_ptr<JQIMSDKUserSet> shareInstance();
-  static void resetForTests();
-  bool isShowNotifyContent = true;
-  bool isOpenSound = true;
-  bool IsOpenHarassMode = false;
-};
-
-class JQIMSDKHelper {
- public:
-  // The stored login user name; nullopt when none.
-  static std::optional<std::string> getLoginUserName();
-  static void setLoginUserName(std::optional<std::string> name);
+  std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
+  xmpp::XMPPStreamPtr xmppStream_;
 };
 
 // Sends a completion to the main queue with the scripted result of the operation.

@@ -1,0 +1,153 @@
+// The login module against the scripted server of tools/imsim: what prosody is not made to
+// do (the four-field PLAIN, DIGEST-MD5, the old digest login, a 409 refusal, silence, a
+// drop). The stream runs without TLS here, so the policy allows the password in clear.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "JQIMCoreTestSupport_test.h"
+#include "JQIMLoginManagerImpl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Imsim {
+ public:
+  explicit Imsim(std::vector<std::string> args) {
+    std::string script = kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py";
+    args.insert(args.begin(), {"python3", script});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string line;
+    char ch;
+    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    ::close(fds[0]);
+    port_ = line.empty() ? 0 : static_cast<uint16_t>(std::stoi(line));
+  }
+  ~Imsim() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+class Statuses : public JQIMLoginManagerDelegate {
+ public:
+  std::vector<std::pair<int32_t, std::string>> got;
+  void didReceiveServerStatus(const JQIMStatusRef& s) override { got.emplace_back(s->statusCode(), *s->statusInfo()); }
+};
+
+class JQIMLoginImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  void configure(uint16_t port, bool allowClear = true) {
+    bundle.put("JQIMSDKConfiguration.xml",
+               "<?xml version='1.0'?><config><item key='xmppUrl' value='127.0.0.1:" + std::to_string(port) +
+                   "'/><item key='xmppDomain' value='im.kvx.test'/><item key='xmppRequireTLS' value='0'/>"
+                   "<item key='xmppAllowPasswordInClear' value='" + (allowClear ? "1" : "0") +
+                   "'/><item key='isNeedDB' value='0'/></config>");
+    JQIMSDKConfig::resetForTests();
+    login = JQIMLoginManagerImpl::initWithDelegate(rec);
+    login->activate(stream);
+  }
+  bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  std::shared_ptr<Statuses> rec = std::make_shared<Statuses>();
+  xmpp::XMPPStreamPtr stream = xmpp::XMPPStream::create();
+  std::shared_ptr<JQIMLoginManagerImpl> login;
+};
+
+TEST_F(JQIMLoginImsimTest, MechanismsTheServerChecks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> loginType;
+    const char* password;
+    int32_t code;
+    xmpp::AuthMechanism mechanism;
+  };
+  const std::vector<Case> cases = {
+      {{"--mode", "plain", "--login-type", "2"}, "2", "pw", 0, xmpp::AuthMechanism::Plain},
+      {{"--mode", "plain", "--login-type", "2"}, std::nullopt, "pw", 101, xmpp::AuthMechanism::Plain},
+      {{"--mode", "plain"}, std::string(), "pw", 0, xmpp::AuthMechanism::Plain},
+      {{"--mode", "digest"}, "2", "pw", 0, xmpp::AuthMechanism::DigestMD5},
+      {{"--mode", "digest"}, std::nullopt, "bad", 101, xmpp::AuthMechanism::DigestMD5},
+      {{"--mode", "legacy"}, std::nullopt, "pw", 0, xmpp::AuthMechanism::LegacyDigest},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Imsim sim(cases[i].args);
+    ASSERT_NE(sim.port(), 0);
+    rec->got.clear();
+    stream = xmpp::XMPPStream::create();
+    configure(sim.port());
+    login->loginWithUserName("Alice", cases[i].password, cases[i].loginType);
+    ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); })) << i;
+    EXPECT_EQ(rec->got[0].first, cases[i].code) << i;
+    EXPECT_EQ(stream->lastAuthMechanism(), cases[i].mechanism) << i;
+    login->disConnect();
+  }
+}
+
+TEST_F(JQIMLoginImsimTest, NoPasswordInClearWithoutThePolicy) {
+  Imsim sim({"--mode", "plain"});
+  configure(sim.port(), /*allowClear=*/false);
+  login->loginWithUserName("alice", "pw");
+  // PLAIN is passed over on a plain stream; DIGEST-MD5 is tried instead, which this script
+  // offers but does not run.
+  ASSERT_TRUE(waitFor([&] { return stream->lastAuthMechanism() == xmpp::AuthMechanism::DigestMD5; }));
+  EXPECT_TRUE(rec->got.empty());
+}
+
+TEST_F(JQIMLoginImsimTest, RegistrationRefusedWith409) {
+  Imsim sim({"--mode", "register409"});
+  configure(sim.port());
+  login->registerUser("alice", "pw");
+  ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); }));
+  EXPECT_EQ(rec->got[0], std::make_pair(110, std::string("已经存在注册用户")));
+  EXPECT_FALSE(login->isRegister());
+}
+
+TEST_F(JQIMLoginImsimTest, SilenceTimesOutAndADropIsReported) {
+  {
+    Imsim sim({"--mode", "silent"});
+    configure(sim.port());
+    login->loginWithUserName("alice", "pw");
+    gcd::runMainLoopFor(50ms);
+    clock.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); }));
+    EXPECT_EQ(rec->got[0], std::make_pair(103, std::string("连接服务器超时")));
+  }
+  Imsim sim({"--mode", "drop"});
+  rec->got.clear();
+  stream = xmpp::XMPPStream::create();
+  configure(sim.port());
+  login->loginWithUserName("alice", "pw");
+  ASSERT_TRUE(waitFor([&] { return rec->got.size() >= 2; }));
+  EXPECT_EQ(rec->got[0].first, 0);
+  EXPECT_EQ(rec->got[1], std::make_pair(100, std::string("服务器连接异常")));
+}
+
+}  // namespace
