@@ -18,7 +18,7 @@ namespace {
 std::mutex g_mu;
 std::shared_ptr<JQIMSDKConfig> g_config;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("JQIMSDKConfig", [] { JQIMSDKConfig::resetForTests(); });
+[[maybe_unused]] const bool kSDKConfigReset = gcd::registerTestReset("JQIMSDKConfig", [] { JQIMSDKConfig::resetForTests(); });
 
 // Leading decimal integer of a text (blanks and a sign allowed; no digits: 0).
 int64_t leadingInteger(const std::string& s) {

@@ -18,7 +18,7 @@ namespace {
 std::mutex g_mu;
 std::shared_ptr<JQIMSDKUserSet> g_set;
 
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("JQIMSDKUserSet", [] { JQIMSDKUserSet::resetForTests(); });
+[[maybe_unused]] const bool kSDKUserSetReset = gcd::registerTestReset("JQIMSDKUserSet", [] { JQIMSDKUserSet::resetForTests(); });
 
 // The digits stand in it twice, so they come up twice as often as a letter.
 constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
