@@ -30,6 +30,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
 #include "kvxMainViewController.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxMobileAppAppDelegate.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/TestDriver.h"
@@ -98,11 +99,13 @@ bool parse(int argc, char** argv, Options& o) {
 // The demo server: kvxsim on a free port, stopped when this program ends.
 class ChildSimulator {
  public:
-  ~ChildSimulator() {
+  ~ChildSimulator() { stop(); }
+  void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = 0;
   }
   // The program: $KVX_SIM_PROGRAM, else tools/simulator/kvxsim of this build.
   static std::string program() {
@@ -319,11 +322,8 @@ int runWindow(const Options& o, const std::shared_ptr<ui::Window>& window) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Options o;
-  if (!parse(argc, argv, o)) return 2;
+int run(const Options& o, ChildSimulator& sim) {
   // The demo server, unless another server was named; its load balancing points back at it.
-  ChildSimulator sim;
   std::string address = o.server;
   if (address.empty()) {
     address = sim.start();
@@ -369,4 +369,18 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "kvxapp: built without SDL2; only --headless --screenshot FILE works\n");
   return 1;
 #endif
+}
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) return 2;
+  ChildSimulator sim;
+  int rc = run(o, sim);
+  // The channels' sockets and threads are process-wide: the process ends here, without
+  // running the static destructors under live socket threads.
+  kvxMoblieStockComm::freeAllInstanceSocket();
+  sim.stop();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(rc);
 }

@@ -9,6 +9,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseViewController.h"
 #include "KVXUIToolBarView.h"
+#include "ui/Controls.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
 #include "kvxRouterSupport.h"
@@ -178,6 +179,15 @@ void kvxMainViewController::setTabRootStandIn(int32_t pageID, std::function<ui::
 void kvxMainViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   view()->setBackgroundColor(cg::Color::white());
+  // The page's own screen is not built yet: its name says which page this is.
+  auto label = std::make_shared<ui::Label>(view()->bounds());
+  label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  label->setTextAlignment(cg::TextAlignment::Center);
+  label->setTextColor(cg::Color::gray());
+  label->setNumberOfLines(2);
+  std::string name = pPageInfoItem ? pPageInfoItem->nsPageName : std::string();
+  label->setText(name.empty() ? "即将开放" : name + "\n即将开放");
+  view()->addSubview(label);
 }
 
 void kvxMainViewController::addViewController(const KVXPageInfoItemPtr& item,
