@@ -310,6 +310,8 @@ int runWindow(const Options& o, const std::shared_ptr<ui::Window>& window) {
       shot = writeWindowPixels(ren, o.screenshot);
     }
     if (o.seconds > 0 && SDL_GetTicks() - start > o.seconds * 1000) running = false;
+    // With a time limit, the shot ends the run.
+    if (o.seconds > 0 && shot) running = false;
   }
   gcd::setMainQueueWakeHandler(nullptr);
   SDL_DestroyTexture(tex);

@@ -42,6 +42,7 @@
 #include "kvxThemeIndex.h"
 #include "kvxUserData.h"
 #include "kvxlocalHTTPServer.h"
+#include "ui/IdleTimer.h"
 #include "ui/Window.h"
 
 namespace {
@@ -116,7 +117,7 @@ void KVXAppObj::create() {
   kvxUserStock::getShareClass();
   tabs_ = std::make_shared<KVXUIBaseTabBarViewController>();
   if (!rootTabBarController_.lock()) rootTabBarController_ = tabs_;
-  ui::Application::shared().setIdleTimerDisabled(true);
+  ui::setIdleTimerDisabled(true);
   center.addObserver(this, [this](const ns::Notification& n) { kvxLoginStateChanged(n.object); },
                      KVXNotifi_ChangeLoginState);
 }

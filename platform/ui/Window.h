@@ -96,9 +96,6 @@ class Application {
   cg::Rect statusBarFrame() const;
   int64_t applicationIconBadgeNumber() const { return badge_; }
   void setApplicationIconBadgeNumber(int64_t n) { badge_ = n < 0 ? 0 : n; }
-  // The screen does not dim or lock while set (a desktop has no idle lock: only kept).
-  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
-  void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
   bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
   void setNetworkActivityIndicatorVisible(bool v) { networkIndicator_ = v; }
   bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
@@ -137,7 +134,6 @@ class Application {
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   int64_t badge_ = 0;
-  bool idleTimerDisabled_ = false;
   bool networkIndicator_ = false;
   int ignoring_ = 0;
   bool keyboardVisible_ = false;
