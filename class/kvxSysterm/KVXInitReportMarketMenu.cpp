@@ -99,7 +99,8 @@ void KVXInitReportMarketMenu::RequestReportMarketMenu() {
   setKvxValue(d, ns::Value(strVolume_), "Volume");
   setKvxValue(d, ns::Value(strVersion_), "BankIndent");
   setKvxValue(d, ns::Value("1"), "AccountType");
-  setKvxValue(d, ns::Value("1"), "kvxIphoneReSend");
+  // No "kvxIphoneReSend": the channel kept the frame and sent it again once connected, and
+  // the start-up took the doubled answer as two menu steps.
   comm->onSendDataAction("20190", d, false);
 }
 
