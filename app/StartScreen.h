@@ -1,13 +1,12 @@
 #pragma once
-// The screen kvxapp starts on: the watch list in the report grid under the themed title
-// bar, with the bottom tabs of the tab bar profile, inside the framework's navigation
-// controller.
+// The watch-list stand-in that kvxapp shows as the quotes tab's screen until the quote
+// screens land: the saved watch list in the report grid under the themed title bar.
 #include <memory>
 
-#include "kvxUINavigationController.h"
+#include "KVXUIBaseViewController.h"
 
 namespace kvxapp {
 
-std::shared_ptr<kvxUINavigationController> makeStartRoot();
+std::shared_ptr<KVXUIBaseViewController> makeWatchListScreen();
 
 }  // namespace kvxapp

@@ -1,17 +1,38 @@
-// The program's entry point and the desktop host: a phone-sized window showing the key
-// window's rendering, with mouse presses and drags as touches and keyboard input as text
-// for the first responder. With --headless --screenshot FILE it renders once without a
-// display and writes the PNG.
+// The program's entry point and the desktop host: the application delegate launches the
+// app (start-up screen, then the tab bar of the shipped profile) in a phone-sized window
+// showing the key window's rendering, with mouse presses and drags as touches and keyboard
+// input as text for the first responder. By default the market simulator (the kvxsim
+// program built beside this one; the program never links the test peer) runs as a child
+// on a free loopback port and every channel (load balancing too) is pointed at it;
+// --server HOST:PORT takes that server instead. --screenshot FILE waits for the main
+// interface (at most 15 s) before the taps and the shot; with --headless no display is used.
 #include <cairo.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "KVXAppObj.h"
+#include "KVXServerListDeal.h"
+#include "KVXUIBaseTabBarViewController.h"
 #include "StartScreen.h"
+#include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
+#include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
+#include "kvxMainViewController.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxMobileAppAppDelegate.h"
+#include "ui/ApplicationDelegate.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
@@ -28,6 +49,8 @@ struct Options {
   std::string screenshot;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
   std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
+  std::string server;           // HOST:PORT; empty: the in-process simulator
+  bool guideSeen = false;       // this version's first-launch guide counts as seen
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -44,14 +67,25 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.taps.push_back({x, y});
+    } else if (a == "--server" && i + 1 < argc) {
+      o.server = argv[++i];
+      if (o.server.find(':') == std::string::npos) {
+        std::fprintf(stderr, "kvxapp: --server needs HOST:PORT\n");
+        return false;
+      }
+    } else if (a == "--guide-seen") {
+      o.guideSeen = true;
     } else if (a == "--quit-after" && i + 1 < argc) {
       o.seconds = std::atof(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: kvxapp [--headless] [--screenshot FILE] [--tap X,Y]... [--quit-after SECONDS]\n"
-                   "  --headless --screenshot FILE  render the screen once into FILE, no display\n"
-                   "  --screenshot FILE             with a display: write FILE after the first frame\n"
-                   "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n");
+                   "usage: kvxapp [--headless] [--screenshot FILE] [--tap X,Y]... [--server HOST:PORT]\n"
+                   "              [--guide-seen] [--quit-after SECONDS]\n"
+                   "  --headless --screenshot FILE  render the main interface into FILE, no display\n"
+                   "  --screenshot FILE             with a display: write FILE once the main interface is up\n"
+                   "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n"
+                   "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
+                   "  --guide-seen                  skip this version's first-launch guide\n");
       return false;
     }
   }
@@ -62,11 +96,94 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
+// The demo server: kvxsim on a free port, stopped when this program ends.
+class ChildSimulator {
+ public:
+  ~ChildSimulator() { stop(); }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
+  // The program: $KVX_SIM_PROGRAM, else tools/simulator/kvxsim of this build.
+  static std::string program() {
+    if (const char* p = std::getenv("KVX_SIM_PROGRAM"); p && *p) return p;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "tools" / "simulator" / "kvxsim").string();
+  }
+  // Starts it and reads the address it listens on; empty on failure (said on stderr).
+  std::string start() {
+    std::string prog = program();
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    char arg0[] = "kvxsim", arg1[] = "0";
+    char* args[] = {arg0, arg1, nullptr};
+    int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      ::close(out[0]);
+      std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), std::strerror(rc));
+      return {};
+    }
+    // "kvxsim listening on 127.0.0.1:PORT"
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0) {
+      char buf[256];
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    auto at = line.find("listening on ");
+    if (at == std::string::npos) {
+      std::fprintf(stderr, "kvxapp: the simulator did not start\n");
+      return {};
+    }
+    std::string address = line.substr(at + 13);
+    address.erase(address.find_last_not_of("\r\n ") + 1);
+    return address;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
 // Runs what the main queue holds and the layout pass; true when anything ran.
 bool settle() {
   size_t n = gcd::drainMainQueue();
   ui::runLayoutPass();
   return n > 0;
+}
+
+// The main interface is up: the tab bar is the window's root, or the first-launch guide
+// (which comes first on a version's first run) is on screen.
+bool mainInterfaceUp(const std::shared_ptr<ui::Window>& window) {
+  if (std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(ui::rootViewController(window.get()))) return true;
+  auto guide = WZGuideViewController::sharedGuide();
+  return guide && guide->isViewLoaded() && guide->view()->window();
+}
+
+// Runs the main loop until the main interface is up or 15 s have passed.
+bool waitForMainInterface(const std::shared_ptr<ui::Window>& window) {
+  bool up = gcd::runMainLoopUntil(
+      [&] {
+        ui::runLayoutPass();
+        return mainInterfaceUp(window);
+      },
+      std::chrono::seconds(15));
+  if (!up) std::fprintf(stderr, "kvxapp: the main interface did not appear within 15 s\n");
+  settle();
+  return up;
 }
 
 bool writeScreenshot(const std::string& path) {
@@ -95,7 +212,7 @@ bool writeWindowPixels(SDL_Renderer* ren, const std::string& path) {
   return ok;
 }
 
-int runWindow(const Options& o) {
+int runWindow(const Options& o, const std::shared_ptr<ui::Window>& window) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kvxapp: no display (%s); use --headless --screenshot FILE\n", SDL_GetError());
     return 1;
@@ -186,9 +303,15 @@ int runWindow(const Options& o) {
         SDL_RenderPresent(ren);
       }
       dirty = false;
-      if (!o.screenshot.empty() && !shot) shot = writeWindowPixels(ren, o.screenshot);
+      if (!o.screenshot.empty() && !shot && mainInterfaceUp(window)) shot = writeWindowPixels(ren, o.screenshot);
+    }
+    if (!o.screenshot.empty() && !shot && SDL_GetTicks() - start > 15000) {
+      std::fprintf(stderr, "kvxapp: the main interface did not appear within 15 s\n");
+      shot = writeWindowPixels(ren, o.screenshot);
     }
     if (o.seconds > 0 && SDL_GetTicks() - start > o.seconds * 1000) running = false;
+    // With a time limit, the shot ends the run.
+    if (o.seconds > 0 && shot) running = false;
   }
   gcd::setMainQueueWakeHandler(nullptr);
   SDL_DestroyTexture(tex);
@@ -201,15 +324,35 @@ int runWindow(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Options o;
-  if (!parse(argc, argv, o)) return 2;
+int run(const Options& o, ChildSimulator& sim) {
+  // The demo server, unless another server was named; its load balancing points back at it.
+  std::string address = o.server;
+  if (address.empty()) {
+    address = sim.start();
+    if (address.empty()) return 1;
+    std::printf("kvxapp: simulator on %s\n", address.c_str());
+  }
+  if (o.guideSeen)
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Bundle::mainBundle()->shortVersionString()),
+                                                        "lanuchedVersion");
+
   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
   window->setBackgroundColor(cg::Color::white());
-  window->makeKeyAndVisible();
-  ui::setRootViewController(*window, kvxapp::makeStartRoot());
+  auto delegate = kvxMobileAppAppDelegate::make(window);
+  // The quotes tab shows the watch list until the quote screens land.
+  kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
+  // The application object runs the start-up parameters when it is made; the channels'
+  // addresses are set after that, over any list saved by an earlier run.
+  KVXAppObj::getShareInstance();
+  auto servers = KVXServerListDeal::getShareClass();
+  for (int32_t bit : {1, 2, 4, 16, 32}) servers->setAddressList(ns::Array{ns::Value(address)}, bit);
+  servers->SetAllAddress(address);
+  servers->SetJHAddress(address);
+  ui::AppEvents::shared().setDelegate(delegate);
+  ui::AppEvents::shared().launch(std::nullopt);
   settle();
   if (o.headless) {
+    waitForMainInterface(window);
     ui::TestDriver input;
     for (cg::Point p : o.taps) {
       input.tapAt(p);
@@ -223,9 +366,23 @@ int main(int argc, char** argv) {
     return writeScreenshot(o.screenshot) ? 0 : 1;
   }
 #ifdef KVX_HAVE_SDL
-  return runWindow(o);
+  return runWindow(o, window);
 #else
   std::fprintf(stderr, "kvxapp: built without SDL2; only --headless --screenshot FILE works\n");
   return 1;
 #endif
+}
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) return 2;
+  ChildSimulator sim;
+  int rc = run(o, sim);
+  // The channels' sockets and threads are process-wide: the process ends here, without
+  // running the static destructors under live socket threads.
+  kvxMoblieStockComm::freeAllInstanceSocket();
+  sim.stop();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(rc);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes a screenshot of kvxapp's window under a virtual X display (xvfb-run): the app
-# opens its phone-sized window, draws its first frame and writes it to the given file.
+# opens its phone-sized window, starts up and writes the main interface to the given file.
 # Usage: tools/screenshot.sh [OUT.png]   (default: build/kvxapp-screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ fi
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: run tools/setup.sh" >&2; exit 1; }
 rm -f "$out"
 export KVX_BUNDLE_DIR=${KVX_BUNDLE_DIR:-$PWD/resources}
-# SDL's X11 driver under Xvfb; the app quits by itself after a moment.
-SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 800x1000x24" "$app" --screenshot "$out" --quit-after 2
+# SDL's X11 driver under Xvfb; the app quits once the shot of the main interface is written.
+SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 800x1000x24" "$app" --screenshot "$out" --quit-after 20
 [ -s "$out" ] || { echo "no screenshot written" >&2; exit 1; }
 echo "$out"

@@ -24,6 +24,7 @@
 #include "kits/CrashReport.h"
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
+#include "kvxHTTPDataExten.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
@@ -107,6 +108,12 @@ bool openChain(const std::string& url) {
 
 std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shared_ptr<ui::Window> w) {
   kvxInitInstall();
+  // The application object starts with the start-up parameters, then the page store's
+  // extension hooks (they register once; the by-name entries again after a test's reset).
+  KVXAppObj::setCreationHook([] {
+    kvxInitAppParams();
+    kvxHTTPDataExten::registerHooks();
+  });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),
                                                          a.size() > 1 ? a[1] : ns::Value());
@@ -160,8 +167,7 @@ bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app
   }
   ns::setLogFlags(1);
 
-  auto plainNav = std::make_shared<ui::NavigationController>();
-  ns::Array appArray{ns::Value(ns::ObjectRef(window)), ns::Value(ns::ObjectRef(plainNav)),
+  ns::Array appArray{ns::Value(ns::ObjectRef(window)), ns::Value(ns::ObjectRef(navCtr)),
                      ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this())), ns::Value("3400")};
   auto appObj = KVXAppObj::getShareInstance();
 

@@ -260,7 +260,7 @@ TEST_F(DelegateTest, AppLinksAreHeldBackUntilInitialised) {
   EXPECT_TRUE(routed.empty());
   KVXAppObj::setMainInterfaceBuilder([](KVXAppObj&) {});
   KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");
-  screen.driver.advance(0.3);
+  screen.driver.advance(0.31);  // the switch waits the single-precision 0.3 s
   EXPECT_EQ(numbers(), (std::vector<int64_t>{12100}));  // through the 3100 link payload
 }
 

@@ -3,6 +3,8 @@
 #include "KVXUIBaseVCMsg.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 #include "KVXCSystermConfig.h"
 #include "KVXInitReportMarketMenu.h"
@@ -10,7 +12,27 @@
 #include "KVXTabBarProfile.h"
 #include "KVXUIBaseViewController.h"
 #include "KVXUserInfoDeal.h"
+#include "BDIUtilities.h"
+#include "KVXUIBaseTabBarViewController.h"
+#include "kvxUIFuctionListViewController.h"
+#include "device/Device.h"
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "kvxHTTPData.h"
+#include "kvxKeyChain.h"
+#include "kvxMainViewController.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxResourcePath.h"
+#include "kvxTechSetting.h"
+#include "kvxUpdate.h"
+#include "kvxUserStock.h"
+#include "WZGuideViewController.h"
+#include "net/Reachability.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
@@ -20,13 +42,15 @@
 #include "kvxThemeIndex.h"
 #include "kvxUserData.h"
 #include "kvxlocalHTTPServer.h"
+#include "ui/IdleTimer.h"
 #include "ui/Window.h"
 
 namespace {
 std::shared_ptr<KVXAppObj> g_app;
 std::function<void()> g_creationHook;
 std::function<void(KVXAppObj&)> g_mainBuilder;
-[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
+std::function<void()> g_localServerStarter;
+[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
 
 ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
   for (int guard = 0; vc && guard < 64; ++guard) {
@@ -52,6 +76,10 @@ ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
 }
 }  // namespace
 
+KVXAppObj::KVXAppObj() = default;
+
+KVXAppObj::~KVXAppObj() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+
 std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
   if (!g_app) {
     g_app = std::make_shared<KVXAppObj>();
@@ -60,8 +88,38 @@ std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
     kvxCheckProxyMode();
     // The screens below this layer open numbers through the router.
     kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(msg, w, l); });
+    // The framework's own screens that the router and the tab pages make by name.
+    kvxRegisterTabBarController();
+    kvxRegisterFuctionListViewController();
+    g_app->create();
   }
   return g_app;
+}
+
+void KVXAppObj::create() {
+  kvxSetStartType(nStartType);
+  fileList(ns::documentsDirectory());
+  fileList(ns::libraryDirectory());
+  kvxCopyDataBaseFromBundle("QPDT_iphone", "kvxUserStock.plist");
+  auto& center = ns::NotificationCenter::defaultCenter();
+  center.addObserver(
+      this,
+      [this](const ns::Notification& n) {
+        auto probe = n.object.objectAs<net::Reachability>();
+        reachabilityChanged(probe ? probe->currentReachabilityStatus() : 0);
+      },
+      net::kKVXNetworkReachabilityChangedNotification);
+  startReachability();
+  KVXCSystermConfig::initShareClass();
+  kvxTechSetting::getInstance();
+  KVXServerListDeal::getShareClass();
+  kvxUpdate::getShareInstance();
+  kvxUserStock::getShareClass();
+  tabs_ = std::make_shared<KVXUIBaseTabBarViewController>();
+  if (!rootTabBarController_.lock()) rootTabBarController_ = tabs_;
+  ui::setIdleTimerDisabled(true);
+  center.addObserver(this, [this](const ns::Notification& n) { kvxLoginStateChanged(n.object); },
+                     KVXNotifi_ChangeLoginState);
 }
 
 std::shared_ptr<KVXAppObj> KVXAppObj::currentShareInstance() { return g_app; }
@@ -114,35 +172,203 @@ std::string lowerText(std::string s) {
 
 }  // namespace
 
-void KVXAppObj::callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
+bool KVXAppObj::callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
+  ns::logIf(8, "callService: withDelegate:");
   launch_ = launch;
   setAppDelegate(delegate);
-  // "BlackTitle" ["1"] is what the delegate passes for the dark scheme; anything else
-  // (["0"], missing) is the white one.
-  int32_t black = 0;
-  if (const ns::Value* t = launch.find("BlackTitle"); t && t->ifArray() && !t->ifArray()->empty())
-    black = ns::textIntValue(t->ifArray()->front().stringValue());
-  kvxSetCurrentThemeIndex(black >= 1 ? 0 : 1);
-
-  std::shared_ptr<ui::Window> window;
-  if (const ns::Value* app = launch.find("APP"); app && app->ifArray() && !app->ifArray()->empty())
-    window = app->ifArray()->front().objectAs<ui::Window>();
-  if (!window) return;
-  window->setBackgroundColor(cg::Color::black());
-  if (bInitFinished_) return;
-  auto screen = kvxCreateObjectAs<ui::ViewController>("KVXInitViewController");
-  if (!screen) return;
-  ui::setRootViewController(*window, screen);
-  window->makeKeyAndVisible();
-  kvxperformSelector(screen, ns::Value("OpenInit:"), ns::Value(true));
+  return InitWithApp(launch, delegate);
 }
 
-void KVXAppObj::InitConnData() {
+void KVXAppObj::applyLaunch(const ns::Dictionary& launch) {
+  // "ZJACCOUNT" after a non-empty "JYACCOUNT" drops that entry.
+  std::optional<std::string> jy;
+  for (const auto& [key, value] : launch) {
+    const ns::Array* items = value.ifArray();
+    if (key == "BlackTitle") {
+      int64_t v = items && !items->empty() ? (*items)[0].integerValue() : 1;
+      InitThemeColor(v < 1 ? 1 : 0, false);
+    } else if (key == "JYACCOUNT") {
+      std::string account = items && !items->empty() ? (*items)[0].stringValue() : std::string();
+      jy = account;
+    } else if (key == "ZJACCOUNT") {
+      if (jy && !jy->empty()) jy.reset();
+    } else if (ns::equalsIgnoreCase(key, "PhoneNum")) {
+      // Only into the sealed key store, never the defaults or a log.
+      if (!value.stringValue().empty()) kvxKeyChain::save("com.kvx.logmobile", ns::Value(value.stringValue()));
+    } else if (ns::equalsIgnoreCase(key, "KelvamoAccount") || ns::equalsIgnoreCase(key, "KelvamoName")) {
+      kvxHTTPData::getShareInstance()->setlocalValue(key, value.stringValue());
+    } else if (key == "menuBarView") {
+      // The host's menu bar: only its hidden state is kept here.
+    }
+  }
+  if (jy && !jy->empty()) {
+    if (hadJyAccount_ && !ns::equalsIgnoreCase(jyAccount_, *jy)) KVXUserInfoDeal::SetTradeLogState(0, 1);
+    jyAccount_ = *jy;
+    hadJyAccount_ = true;
+  }
+}
+
+bool KVXAppObj::InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
+  if (launch.empty()) {
+    ns::logIf(8, "APP not Find");
+    return false;
+  }
+  const ns::Value* app = launch.find("APP");
+  const ns::Array* items = app ? app->ifArray() : nullptr;
+  if (!items || items->size() <= 3) {
+    ns::logIf(8, "APP not Find");
+    return false;
+  }
+  // The scheme and the stored entries first; the account rule once the whole dictionary
+  // has been visited.
+  applyLaunch(launch);
+  auto window = (*items)[0].objectAs<ui::Window>();
+  if (!window) {
+    ns::logIf(8, "window == NULL");
+    return false;
+  }
+  window->setBackgroundColor(cg::Color::black());
+  auto hostNav = (*items)[1].objectAs<ui::NavigationController>();
+  if (!hostNav) {
+    ns::logIf(8, "navigationController == NULL");
+    return false;
+  }
+  if ((*items)[2].isNull()) {
+    ns::logIf(8, "app == NULL");
+    return false;
+  }
+  window_ = window;
+  kvxSetHostNavController(hostNav);
+  (void)delegate;
+  if (!bInitFinished_) {
+    auto screen = kvxCreateObjectAs<ui::ViewController>("KVXInitViewController");
+    if (!screen) return false;
+    ui::setRootViewController(*window, screen);
+    window->makeKeyAndVisible();
+    kvxperformSelector(screen, ns::Value("OpenInit:"), ns::Value(true));
+    return true;
+  }
+  const std::string startText = (*items)[3].stringValue();
+  if (startText.empty()) return false;
+  const int64_t start = ns::textIntegerValue(startText);
+  if (auto cur = kvxCurrentNavController()) {
+    if (cur->isViewLoaded()) cur->view()->removeFromSuperview();
+    kvxSetCurrentNavController(nullptr);
+  }
+  if (start == 3400) {
+    kvxAppObjStart(hostNav);
+    return true;
+  }
+  // Embedded: the host keeps its root; the start numbers' services come later.
+  if (tabs_ && tabs_->viewControllers().empty()) {
+    tabs_->setViewControllers(kvxMainViewController::makeTabBarViewController());
+    tabs_->setDelegate(std::static_pointer_cast<KVXUIBaseTabBarViewController>(tabs_));
+    tabs_->didSelectItemByIndex(defaultTabIndex(), ns::Value());
+    tabs_->nDefaultIndex = static_cast<int32_t>(defaultTabIndex());
+  }
+  kvxSetCurrentNavController(hostNav);
+  return true;
+}
+
+int64_t KVXAppObj::defaultTabIndex() {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  return cfg && cfg->nDefaultIndex() >= 0 ? cfg->nDefaultIndex() : 0;
+}
+
+int64_t KVXAppObj::getDefaultStartIndex() {
+  auto d = kvxLoadDictionaryPlist("kvxstartpageset");
+  int64_t v = d ? d->get("kvxstartpage").integerValue() : 0;
+  return v != 0 ? v : -1;
+}
+
+void KVXAppObj::kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& nav) {
+  auto defaults = ns::UserDefaults::standardUserDefaults();
+  const bool firstLaunch = !defaults->boolForKey("everLaunched");
+  if (firstLaunch) defaults->setBool(true, "everLaunched");
+  auto window = window_.lock();
+  if (!tabs_ || !window) return;
+  const int64_t index = defaultTabIndex();
+  auto self = std::static_pointer_cast<KVXAppObj>(shared_from_this());
+  tabs_->setDelegate(std::static_pointer_cast<KVXUIBaseTabBarViewController>(tabs_));
+  if (tabsBuilt_ || !tabs_->viewControllers().empty()) {
+    tabs_->didSelectItemByIndex(index, ns::Value());
+    tabs_->nDefaultIndex = static_cast<int32_t>(index);
+  } else {
+    tabs_->setViewControllers(kvxMainViewController::makeTabBarViewController());
+    tabs_->didSelectItemByIndex(index, ns::Value());
+    tabs_->nDefaultIndex = static_cast<int32_t>(index);
+    tabsBuilt_ = true;
+  }
+  rootTabBarController_ = tabs_;
+  const std::string version = ns::Bundle::mainBundle()->shortVersionString();
+  const std::string seen = defaults->stringForKey("lanuchedVersion").value_or("");
+  if (dev::facts().idiom != dev::InterfaceIdiom::Pad && (seen.empty() || !ns::equalsIgnoreCase(seen, version))) {
+    std::weak_ptr<KVXAppObj> weak = self;
+    std::weak_ptr<ui::NavigationController> weakNav = nav;
+    WZGuideViewController::showWithcompletion_([weak, weakNav] {
+      gcd::async(gcd::mainQueue(), [weak, weakNav] {
+        auto again = weak.lock();
+        if (!again) return;
+        kvxlocalHTTPServer::stopShareInstance();
+        kvxMoblieStockComm::freeAllInstanceSocket();
+        StartLocalHTTPServers();
+        kvxMoblieStockComm::getAllInstance();
+        again->kvxAppObjStart(weakNav.lock());
+      });
+    });
+    return;
+  }
+  ui::setRootViewController(*window, tabs_);
+  window->makeKeyAndVisible();
+  // The launch push payload (later launches only) comes with the push messages.
+  ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  if (auto cur = kvxCurrentNavController())
+    if (auto* top = dynamic_cast<KVXUIBaseViewController*>(cur->topViewController().get())) {
+      top->ShowHelperImageView();
+      top->viewWillAppear(false);
+    }
+  sendAnalyticsSwitch();
+}
+
+void KVXAppObj::sendAnalyticsSwitch() {
+  std::weak_ptr<KVXAppObj> weak = std::static_pointer_cast<KVXAppObj>(shared_from_this());
+  gcd::async(gcd::globalQueue(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto comm = kvxMoblieStockComm::getShareInstance();
+    if (!comm) return;
+    comm->addObj(self);
+    ns::Dictionary none;
+    comm->onSendDataAction("48137", none, false);
+  });
+}
+
+std::optional<uint64_t> KVXAppObj::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
+  if (!answer || answer->GetAction() != 48137) return 0;
+  // A malformed or missing answer leaves analytics as it is.
+  std::string text = answer->GetByName("RESPONSEMSG").value_or("");
+  if (text.empty()) return 1;
+  auto parsed = ns::parseJson(text);
+  if (!parsed || !parsed.value->isDictionary()) return 1;
+  const ns::Value& results = (*parsed.value)["results"];
+  if (const std::string* flag = results["isCollectData"].ifText(); flag && *flag == "1")
+    BDIUtilities::shareInstance().setOpenBDI(true);
+  return 1;
+}
+
+void KVXAppObj::StartLocalHTTPServers() {
   kvxlocalHTTPServer::starShareInstance();
+  if (g_localServerStarter) g_localServerStarter();
+}
+
+void KVXAppObj::setLocalHTTPServerStarter(std::function<void()> start) { g_localServerStarter = std::move(start); }
+
+void KVXAppObj::InitConnData() {
+  StartLocalHTTPServers();
   KVXServerListDeal::getShareClass();
   KVXInitReportMarketMenu::initShareInstance();
-  KVXTabBarProfile::shareInstance();
-  kvxUserData::getShareClass();
+  KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+  KVXUserInfoDeal::SaveAndLoadLogin(true, 0);
   KVXUserInfoDeal::SetTradeLogState(0, kTradeLoginMask);
 }
 
@@ -152,21 +378,57 @@ void KVXAppObj::kvxAppObjCallAppViewControl(const std::string& adURL) {
   if (switchScheduled_) return;
   switchScheduled_ = true;
   std::weak_ptr<KVXAppObj> weak = std::static_pointer_cast<KVXAppObj>(shared_from_this());
-  gcd::after(gcd::seconds(0.3), gcd::mainQueue(), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (g_mainBuilder) g_mainBuilder(*self);
-    if (!self->heldURL_.empty()) {
-      std::string held = std::move(self->heldURL_);
-      self->heldURL_.clear();
-      self->kvxHandleOpenURL(held);
-    }
-    if (self->nsADURL_.empty()) return;
-    gcd::after(gcd::seconds(0.5), gcd::mainQueue(), [weak] {
-      if (auto again = weak.lock(); again && !again->nsADURL_.empty())
-        KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, 3230, ns::Value(again->nsADURL_), ns::Value());
-    });
+  // The platform's interval is the single-precision 0.3.
+  gcd::after(gcd::seconds(static_cast<double>(0.3f)), gcd::mainQueue(), [weak] {
+    if (auto self = weak.lock()) self->Test();
   });
+}
+
+void KVXAppObj::Test() {
+  if (testRan_) return;
+  testRan_ = true;
+  if (g_mainBuilder) g_mainBuilder(*this);
+  else InitWithApp(launch_, appDelegate());
+  if (!heldURL_.empty()) {
+    std::string held = std::move(heldURL_);
+    heldURL_.clear();
+    kvxHandleOpenURL(held);
+  }
+  bInitApplication_ = true;
+  KVXUserInfoDeal::SaveAndLoadLogin(true, 0);
+  showDisclaimer();
+  kvxUpdate::getShareInstance()->CheckUpdate();
+  if (auto menu = KVXInitReportMarketMenu::getShareInstance()) menu->RequestLocation();
+  std::weak_ptr<KVXAppObj> weak = std::static_pointer_cast<KVXAppObj>(shared_from_this());
+  gcd::after(gcd::seconds(0.5), gcd::mainQueue(), [weak] {
+    if (auto self = weak.lock()) self->OpenADURL();
+  });
+}
+
+void KVXAppObj::OpenADURL() {
+  if (nsADURL_.empty()) return;
+  // The address is the start picture's link from the information server the app is
+  // configured with: opened as the app's own page.
+  KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&url=" + nsADURL_), ns::Value());
+}
+
+void KVXAppObj::showDisclaimer() {
+  auto flag = kvxLoadDictionaryPlist("MZTKFlag");
+  if (flag && flag->get("NeedMZTKFlag").boolValue()) return;
+  std::string text;
+  if (auto path = ns::Bundle::mainBundle()->pathForResource("MZTK", "txt")) {
+    std::ifstream in(*path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!text.empty()) {
+    auto alert = std::make_shared<ui::AlertView>("免责条款", text,
+                                                 std::static_pointer_cast<ui::AlertViewDelegate>(
+                                                     std::static_pointer_cast<KVXAppObj>(shared_from_this())),
+                                                 std::nullopt, std::vector<std::string>{"确定"});
+    alert->setTag(kvxDisclaimerAlertTag);
+    alert->show();
+  }
+  kvxSaveDictionaryPlist(ns::Dictionary{{"NeedMZTKFlag", "1"}}, "MZTKFlag");
 }
 
 std::string KVXAppObj::kvxPartnerLinkMarker() {

@@ -15,13 +15,28 @@
 #include <string>
 
 #include <functional>
+#include <optional>
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "kvxSocketDataDelegate.h"
+#include "ui/Alert.h"
 #include "ui/SideMenu.h"
 #include "ui/ViewController.h"
 
-class KVXAppObj : public ns::Object {
+class KVXUIBaseTabBarViewController;
+namespace ui {
+class Window;
+}
+
+// Alert tags of the application object.
+inline constexpr int64_t kvxDisclaimerAlertTag = 4660, kvxUpdateOptionalAlertTag = 34952,
+                         kvxUpdateForcedAlertTag = 39321;
+
+class KVXAppObj : public ns::Object, public kvxSocketDataDelegate, public ui::AlertViewDelegate {
  public:
+  KVXAppObj();
+  ~KVXAppObj() override;
   std::string className() const override { return "KVXAppObj"; }
   static std::shared_ptr<KVXAppObj> getShareInstance();
   // The shared object if it exists (nullptr otherwise); never creates it.
@@ -58,23 +73,86 @@ class KVXAppObj : public ns::Object {
   // library installs its start-up parameters here).
   static void setCreationHook(std::function<void()> hook);
   // Keeps the launch dictionary ("APP" = [window, navigation controller, delegate, start
-  // type], "BlackTitle", "kvxPushInfo") and builds the interface: the theme from
-  // "BlackTitle", a black window, and while not initialised the start-up screen (the class
-  // "KVXInitViewController" by name) as root, started with OpenInit YES.
-  void callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate);
+  // type], "BlackTitle", "JYACCOUNT", "ZJACCOUNT", "PhoneNum", "kvxPushInfo" ...) and the
+  // delegate, then InitWithApp.
+  bool callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate);
   const ns::Dictionary& launchDictionary() const { return launch_; }
+  // Builds the interface from the launch dictionary: while the start-up runs, the start-up
+  // screen (the class "KVXInitViewController" by name, OpenInit YES) on a black window;
+  // afterwards the start number acts (3400: the tab bar, kvxAppObjStart). NO without a
+  // usable "APP" (at least four items, window, navigation controller and host non-nil).
+  bool InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& delegate);
+  // The standalone start: the tab bar from the profile (the guide first on a version's
+  // first run), the window's root, the analytics switch request (48137).
+  void kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& nav);
+  // The start-up is still running (until the hand-over).
+  bool getInitFlag() const { return !bInitFinished_; }
+  void setInitFlag(bool running) { bInitFinished_ = !running; }
+  // The main interface has been entered (Test ran).
+  bool bInitApplication() const { return bInitApplication_; }
+  int32_t nStartType = 0x10002;
+  int32_t nUpdateSign = 0;
+  std::string nsUpdateURL;
+  const std::string& nsOrder_nsJyAccount() const { return jyAccount_; }
+  std::shared_ptr<ui::Window> window() const { return window_.lock(); }
+  // The framework's own tab bar controller, made with the object.
+  std::shared_ptr<KVXUIBaseTabBarViewController> frameworkTabBar() const { return tabs_; }
+  // The default tab: the settings' nDefaultIndex when 0 or more, else 0.
+  static int64_t defaultTabIndex();
+  // "kvxstartpage" of "kvxstartpageset" when non-zero, else -1.
+  static int64_t getDefaultStartIndex();
+
+  // Entering the main interface, once per process: the launch dictionary again (or the
+  // builder set below), a held link, the device user, the disclaimer, the update check,
+  // and 0.5 s later the advertisement page.
+  void Test();
+  // Shows the disclaimer once ("MZTK.txt" of the main bundle), remembered in "MZTKFlag".
+  void showDisclaimer();
+  void OpenADURL();
+
+  // Starts the local HTTP servers of the pages: the one place the start-up starts them.
+  static void StartLocalHTTPServers();
+  // The servers' own start, installed once they exist (none: only the state is kept).
+  static void setLocalHTTPServerStarter(std::function<void()> start);
+
+  // --- reachability, login state, colour scheme, upgrade ---
+  // The probe's status changed (0 not reachable); ignored while the start-up runs.
+  void reachabilityChanged(int64_t status);
+  static int64_t lastReachabilityStatus();
+  // "KVXNotifi_ChangeLoginState": "<mask>|<state>".
+  void kvxLoginStateChanged(const ns::Value& object);
+  // Keeps the scheme per app version in "BackgroundColorSet" and applies it.
+  static void InitThemeColor(int64_t index, bool force);
+  // {"kvxUpdateTips", "kvxUpdateURL", "kvxUpdateSign"}: the optional (1) or forced prompt.
+  void kvxUpdateVersion(const ns::Dictionary& info);
+  void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
+
+  // --- files ---
+  // Copies a folder of a resource bundle into the page store once and adds its files' CRC
+  // values (the signed little-endian last four bytes) to the page store's CRC list.
+  static void kvxCopyAjaxDataFromBundle(const std::string& bundle, const std::string& folder);
+  static void kvxGetAjaxFileCrc(const std::string& folder, ns::Dictionary& crcs);
+  // Copies one file of a resource bundle into the documents folder once.
+  static void kvxCopyDataBaseFromBundle(const std::string& bundle, const std::string& fileName);
+  // Marks the framework's items below the folder as excluded from backup.
+  static void fileList(const std::string& folder);
+  static bool addSkipBackupAttributeToItemAtPath(const std::string& path);
+  // The extended attribute that carries the mark.
+  static constexpr const char* kBackupExclusionAttribute = "user.kvx.excludedFromBackup";
+
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
   // Starts the local HTTP servers, loads the server lists, creates the shared market-menu
   // object and the tab bar profile, loads the device user file and clears the trade login
   // state of the mask 0x9006F.
   static void InitConnData();
   // The hand-over from the start-up screen: keeps the advertisement address, marks the
-  // framework initialised and, once per process, switches to the main interface 0.3 s
-  // later; a held-back app link is opened then, and the address 0.5 s after that.
+  // framework initialised and, once per process, runs Test 0.3 s later.
   void kvxAppObjCallAppViewControl(const std::string& adURL);
+  void kvxAppObjCallAppViewControl() { kvxAppObjCallAppViewControl(std::string()); }
   bool bInitFinished() const { return bInitFinished_; }
   const std::string& nsADURL() const { return nsADURL_; }
-  // What builds the main interface at the switch (the tab bar comes with the app object's
-  // own issue); none: the start-up screen stays.
+  // What builds the main interface at the switch in place of the launch dictionary's start
+  // number (tests that only follow the hand-over); none: InitWithApp.
   static void setMainInterfaceBuilder(std::function<void(KVXAppObj&)> builder);
   // A URL that opened the app: other schemes answer YES untouched; the app's scheme "kvx"
   // is held back until initialised; partner links go to the delegate's "urlschme:options:";
@@ -88,7 +166,18 @@ class KVXAppObj : public ns::Object {
   void kvxOpen3DTouch(int64_t number);
 
  private:
+  void create();
+  void startReachability();
+  void applyLaunch(const ns::Dictionary& launch);
+  void sendAnalyticsSwitch();
   std::weak_ptr<ui::TabBarController> rootTabBarController_;
+  std::shared_ptr<KVXUIBaseTabBarViewController> tabs_;
+  std::weak_ptr<ui::Window> window_;
+  std::string jyAccount_;
+  bool hadJyAccount_ = false;
+  bool bInitApplication_ = false;
+  bool testRan_ = false;
+  bool tabsBuilt_ = false;
   std::weak_ptr<ui::SideMenuContainer> sideMenu_;
   std::weak_ptr<ns::Object> appDelegate_;
   bool menuBarHidden_ = false;

@@ -1,27 +1,70 @@
 #include "KVXInitReportMarketMenu.h"
 
+#include <unordered_map>
+
+#include "device/Device.h"
 #include "dispatch/TestReset.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxPrivate.h"
+#include "kvxResourcePath.h"
 
 namespace {
 std::shared_ptr<KVXInitReportMarketMenu> g_menu;
 [[maybe_unused]] const bool kInitReportMarketMenuReset =
     gcd::registerTestReset("KVXInitReportMarketMenu", [] { KVXInitReportMarketMenu::freeShareInstance(); });
-constexpr int32_t kQuoteChannel = 1;
+constexpr int32_t kQuoteChannel = 1, kTradeChannel = 2;
+constexpr const char* kMenuFile = "kvxMarketMenu";
 
 void postInit(const char* what) {
   ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnInitFinish, ns::Value(std::string(what)));
 }
+
+const std::string& column(const std::vector<std::string>& row, int32_t i) {
+  static const std::string empty;
+  return i >= 0 && static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : empty;
+}
+
+std::string textOf(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value* v = d.find(key);
+  return v ? v->stringValue() : std::string();
+}
+
+// The description strings of every entry below the node, each before its own children.
+void collectMenuData(const ns::Array& entries, ns::Array& out) {
+  for (const ns::Value& e : entries) {
+    const ns::Dictionary* d = e.ifDictionary();
+    if (!d) continue;
+    out.push_back(ns::Value(textOf(*d, "MenuData")));
+    if (const ns::Value* c = d->find("children"); c && c->ifArray()) collectMenuData(*c->ifArray(), out);
+  }
+}
+
+const ns::Dictionary* findById(const ns::Array& entries, const std::string& lowerId) {
+  for (const ns::Value& e : entries) {
+    const ns::Dictionary* d = e.ifDictionary();
+    if (!d) continue;
+    if (ns::equalsIgnoreCase(textOf(*d, "Image"), lowerId)) return d;
+    if (const ns::Value* c = d->find("children"); c && c->ifArray())
+      if (const ns::Dictionary* hit = findById(*c->ifArray(), lowerId)) return hit;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+KVXInitReportMarketMenu::KVXInitReportMarketMenu() { loadStored(); }
+
+KVXInitReportMarketMenu::~KVXInitReportMarketMenu() = default;
 
 std::shared_ptr<KVXInitReportMarketMenu> KVXInitReportMarketMenu::initShareInstance() {
   if (!g_menu) {
     g_menu = std::make_shared<KVXInitReportMarketMenu>();
     if (auto comm = kvxMoblieStockComm::getShareInstance(kQuoteChannel)) comm->addObj(g_menu);
+    if (auto comm = kvxMoblieStockComm::getShareInstance(kTradeChannel)) comm->addObj(g_menu);
   }
   return g_menu;
 }
@@ -31,32 +74,233 @@ std::shared_ptr<KVXInitReportMarketMenu> KVXInitReportMarketMenu::getShareInstan
 void KVXInitReportMarketMenu::freeShareInstance() {
   if (!g_menu) return;
   auto menu = std::move(g_menu);
-  if (auto comm = kvxMoblieStockComm::getInstance(kQuoteChannel)) comm->removeObj(menu);
+  for (int32_t bit : {kQuoteChannel, kTradeChannel})
+    if (auto comm = kvxMoblieStockComm::getInstance(bit)) comm->removeObj(menu);
+}
+
+void KVXInitReportMarketMenu::loadStored() {
+  pReportMenu_ = kvxLoadDictionaryPlist(kMenuFile);
+  strGridDate_.clear();
+  strVolume_.clear();
+  strVersion_ = "0.00";
+  if (pReportMenu_) {
+    strVolume_ = textOf(*pReportMenu_, "Volume");
+    std::string v = textOf(*pReportMenu_, "BankIndent");
+    if (!v.empty()) strVersion_ = v;
+    initMarketData(*pReportMenu_);
+  }
 }
 
 void KVXInitReportMarketMenu::RequestReportMarketMenu() {
   auto comm = kvxMoblieStockComm::getShareInstance(kQuoteChannel);
   if (!comm) return;
-  nReqNo_ = static_cast<uint16_t>(nReqNo_ >= 0xFFFE ? 1 : nReqNo_ + 1);
   ns::Dictionary d;
-  setKvxValue(d, ns::Value(kvxMakeReqno(*this, nReqNo_)), "Reqno");
+  setKvxValue(d, ns::Value(kvxMakeReqno(*this, kReqNo)), "Reqno");
+  setKvxValue(d, ns::Value(strVolume_), "Volume");
+  setKvxValue(d, ns::Value(strVersion_), "BankIndent");
+  setKvxValue(d, ns::Value("1"), "AccountType");
+  // No "kvxIphoneReSend": the channel kept the frame and sent it again once connected, and
+  // the start-up took the doubled answer as two menu steps.
   comm->onSendDataAction("20190", d, false);
 }
 
+void KVXInitReportMarketMenu::setIndices() {
+  nMenuIDIndex = 0;
+  nParentIDIndex = 1;
+  nMenuNameIndex = 2;
+  nMenuType = 3;
+  nMarketIndex = 4;
+  nMenuPaixu = 5;
+  nShowFlag = 8;
+}
+
+ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<std::string>>& rows,
+                                                  const std::string& volume, const std::string& bankIndent,
+                                                  bool tablet) const {
+  // Entries are built as nodes first: children are attached by index, then the tree is
+  // turned into dictionaries once.
+  struct Node {
+    ns::Dictionary d;
+    std::vector<size_t> children;
+    bool top = false;
+  };
+  std::vector<Node> nodes;
+  nodes.reserve(rows.size());
+  std::vector<size_t> top;
+  std::unordered_map<std::string, std::vector<size_t>> byId;
+  ns::Array system;
+  system.reserve(rows.size());
+  const int32_t needed = std::max({nMenuIDIndex, nMenuNameIndex, nParentIDIndex, nMarketIndex, nMenuType});
+
+  // The first node in depth-first order among those of an id (ids are unique as a rule).
+  auto firstDepthFirst = [&](const std::vector<size_t>& candidates) -> size_t {
+    if (candidates.size() == 1) return candidates.front();
+    std::vector<size_t> stack(top.rbegin(), top.rend());
+    while (!stack.empty()) {
+      size_t n = stack.back();
+      stack.pop_back();
+      for (size_t c : candidates)
+        if (c == n) return n;
+      for (auto it = nodes[n].children.rbegin(); it != nodes[n].children.rend(); ++it) stack.push_back(*it);
+    }
+    return candidates.front();
+  };
+  // Level of the parent: true when it is a top-level entry.
+  for (const auto& row : rows) {
+    if (row.size() <= static_cast<size_t>(needed)) continue;
+    const std::string& id = column(row, nMenuIDIndex);
+    const std::string& type = column(row, nMenuType);
+    const int32_t t = ns::textIntValue(type);
+    std::string param, order = column(row, nMenuPaixu);
+    if (t == 20193 || t == 20198 || t == 60) {
+      param = std::to_string(t == 20193 ? 3202 : t == 20198 ? 3203 : 3204) + "#" + type;
+      if (order.empty()) order = "18";
+    } else {
+      param = column(row, nMarketIndex) + "#" + type;
+    }
+    std::string data = id + "|" + column(row, nMenuNameIndex) + "|3201|" + param + "|" + order + "|||||" +
+                       (tablet ? "KVXMenuCellColor.png|KVXMenuSelect.png|" : "26,26,26||") +
+                       (row.size() > 7 ? column(row, 6) : std::string()) + "|" +
+                       (row.size() > 8 ? column(row, 7) : std::string()) + "|" + column(row, nShowFlag);
+    system.push_back(ns::Value(data));
+
+    Node node;
+    node.d.set("Image", ns::Value(id));
+    node.d.set("Show", ns::Value("1"));
+    node.d.set("Expanded", ns::Value("0"));
+    node.d.set("MenuData", ns::Value(data));
+    const std::string& parent = column(row, nParentIDIndex);
+    if (ns::textIntValue(parent) == 0) {
+      node.top = true;
+      nodes.push_back(std::move(node));
+      top.push_back(nodes.size() - 1);
+    } else {
+      auto it = byId.find(parent);
+      // A parent not yet in the tree leaves the row out of it.
+      if (it == byId.end()) continue;
+      size_t p = firstDepthFirst(it->second);
+      node.d.set("Level", ns::Value(nodes[p].top ? "1" : "2"));
+      nodes.push_back(std::move(node));
+      nodes[p].children.push_back(nodes.size() - 1);
+    }
+    byId[id].push_back(nodes.size() - 1);
+  }
+  // Children are always made after their parents: build the dictionaries from the end.
+  std::vector<ns::Value> built(nodes.size());
+  for (size_t i = nodes.size(); i-- > 0;) {
+    ns::Dictionary d = std::move(nodes[i].d);
+    if (!nodes[i].children.empty()) {
+      ns::Array kids;
+      kids.reserve(nodes[i].children.size());
+      for (size_t c : nodes[i].children) kids.push_back(std::move(built[c]));
+      d.set("children", ns::Value(std::move(kids)));
+    }
+    built[i] = ns::Value(std::move(d));
+  }
+  ns::Array tradelist;
+  tradelist.reserve(top.size());
+  for (size_t t : top) tradelist.push_back(std::move(built[t]));
+  ns::Dictionary menu;
+  menu.set("tradelist", ns::Value(std::move(tradelist)));
+  menu.set("system", ns::Value(std::move(system)));
+  menu.set("Volume", ns::Value(volume));
+  menu.set("BankIndent", ns::Value(bankIndent));
+  return menu;
+}
+
+void KVXInitReportMarketMenu::initMarketData(const ns::Dictionary& menu) {
+  if (const ns::Value* list = menu.find("tradelist"); list && list->ifArray()) pOutlineList_ = *list->ifArray();
+  if (!menu.contains("system")) return;
+  ns::Dictionary cells;
+  if (pReportMenu_)
+    if (const ns::Value* sys = pReportMenu_->find("system"); sys && sys->ifArray())
+      for (const ns::Value& s : *sys->ifArray()) {
+        auto fields = ns::componentsSeparatedByString(s.stringValue(), "|");
+        ns::Array a;
+        a.reserve(fields.size());
+        for (auto& f : fields) a.push_back(ns::Value(std::move(f)));
+        std::string key = fields.empty() ? std::string() : a.front().stringValue();
+        cells.set(key, ns::Value(std::move(a)));
+      }
+  pOutlineCell_ = std::move(cells);
+}
+
+std::optional<ns::Dictionary> KVXInitReportMarketMenu::GetSubMenuById(const std::optional<ns::Dictionary>& menu,
+                                                                      const std::string& nsID) {
+  if (nsID.empty()) return pReportMenu_;
+  if (menu) {
+    initMarketData(*menu);
+  } else {
+    if (!pReportMenu_) loadStored();
+    // The stored menu's tables are already built from it (every load renews them).
+    if (!pReportMenu_) return std::nullopt;
+  }
+  if (!pOutlineCell_ || pOutlineList_.empty()) return std::nullopt;
+  const ns::Dictionary* match = findById(pOutlineList_, ns::lowercaseString(nsID));
+  if (!match) return std::nullopt;
+  ns::Dictionary out;
+  ns::Array system;
+  const ns::Value* kids = match->find("children");
+  if (kids && kids->ifArray() && !kids->ifArray()->empty()) {
+    out.set("tradelist", *kids);
+    collectMenuData(*kids->ifArray(), system);
+  } else {
+    out.set("tradelist", ns::Value(ns::Array{ns::Value(*match)}));
+    system.push_back(ns::Value(textOf(*match, "MenuData")));
+  }
+  out.set("system", ns::Value(std::move(system)));
+  out.set("MenuData", ns::Value(textOf(*match, "MenuData")));
+  return out;
+}
+
+std::string KVXInitReportMarketMenu::GetMarketNameByType(int64_t type) const {
+  std::string given = textOf(dictMarketName, std::to_string(type));
+  if (!given.empty()) return given;
+  const int64_t high = type & 0xF000, low = type & 0x000F;
+  switch (high) {
+    case 0x1000: {
+      static const char* names[16] = {"指数", "A股", "B股", "债券", "基金", "股转", "中小", "沪深",
+                                      "LOF", "ETF", "权证", "创业板", "警示板", "沪深", "沪深", "沪深"};
+      return names[low];
+    }
+    case 0x2000: return "港股";
+    case 0x4000:
+      if ((type & 0xFFF0) == 0x4660) return "指数";
+      if ((type & 0xFFF0) == 0x4600) return "基金";
+      return "期货";
+    case 0x5000: return (type & 0xFFF0) == 0x5F40 ? "美股" : "外盘";
+    case 0x6000: return "期权";
+    case 0x8000: return "外汇";
+    default: return "";
+  }
+}
+
 std::optional<uint64_t> KVXInitReportMarketMenu::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
-  if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nReqNo_)) return 0;
+  if (!answer) return 0;
   switch (answer->GetAction()) {
-    case 20190:
-      // A failed answer (or the channel's time-out) keeps the last menu and leaves the
-      // start-up step to its own time-out.
-      if (answer->GetErrorNo() < 0) return 1;
-      if (auto grid = answer->GetArrayByName("Grid")) rows_ = *grid;
+    case 20190: {
+      if (!answer->IsIphoneKey(kvxReceiverKey(), kReqNo)) return 0;
+      nNewMenu_ = answer->GetErrorNo();
+      setIndices();
+      auto grid = answer->GetArrayByName("Grid");
+      if (!grid || grid->empty()) {
+        postInit("KVXOnInitReportMarketInfo");
+        return 1;
+      }
+      ns::Dictionary menu = BuildMenu(*grid, answer->GetByName("Volume").value_or(""),
+                                      answer->GetByName("BankIndent").value_or(""),
+                                      dev::facts().idiom == dev::InterfaceIdiom::Pad);
+      kvxWriteToDocuments(ns::Value(std::move(menu)), std::string(kMenuFile) + ".plist");
+      loadStored();
       postInit("KVXOnInitReportMarketInfo");
       return 1;
+    }
     case 28001:
+      if (!answer->IsIphoneKey(kvxReceiverKey(), kReqNo)) return 0;
       postInit("KVXOnInitDownloadHomePage");
       return 1;
     case 44001:
+      if (!answer->IsIphoneKey(kvxReceiverKey(), kReqNo)) return 0;
       postInit("KVXOnInitRequestUrl");
       return 1;
     default:

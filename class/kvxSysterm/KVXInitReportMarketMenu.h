@@ -1,13 +1,18 @@
 #pragma once
 // The shared market-menu object: asks the quote server for the market menu (function
-// 20190) at start-up and tells the start-up screen when it is in. The tree itself, its
-// cache and the by-name requests (fuzzy search, outer indexes) come with the market menu's
-// own issue. None exists before the connection data is prepared; main queue only.
+// 20190) at start-up, builds the menu tree from the answer's rows, stores it as the
+// documents file "kvxMarketMenu.plist" and answers lookups by menu id and market names by
+// type. One per process (made by the connection data or the first user), never displayed;
+// main queue only, no locks. It posts "KVX_OnInitFinish" with "KVXOnInitReportMarketInfo"
+// when a menu answer is in (rows or none).
 //
-//   KVXInitReportMarketMenu::getShareInstance()->RequestReportMarketMenu();
-//   // later "KVX_OnInitFinish" with "KVXOnInitReportMarketInfo"
+//   auto menu = KVXInitReportMarketMenu::initShareInstance();
+//   menu->RequestReportMarketMenu();                 // sends the stored "Volume"
+//   auto sub = menu->GetSubMenuById(std::nullopt, "hs");   // {"tradelist","system","MenuData"}
+//   std::string name = menu->GetMarketNameByType(0x1101);  // "A股"
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,20 +21,54 @@
 
 class KVXInitReportMarketMenu : public ns::Object, public kvxSocketDataDelegate {
  public:
+  KVXInitReportMarketMenu();
+  ~KVXInitReportMarketMenu() override;
   std::string className() const override { return "KVXInitReportMarketMenu"; }
-  // Creates the shared object and registers it on the quote channel.
+  // Creates the shared object (loading the stored menu) and registers it on the quote and
+  // trade channels.
   static std::shared_ptr<KVXInitReportMarketMenu> initShareInstance();
   // nullptr before initShareInstance.
   static std::shared_ptr<KVXInitReportMarketMenu> getShareInstance();
   static void freeShareInstance();
 
+  // Function 20190 on the quote channel with the stored menu's versions.
   void RequestReportMarketMenu();
-  // The menu rows of the last answer (its "Grid").
-  const std::vector<std::vector<std::string>>& ayMenuRows() const { return rows_; }
+  // The update notice's location request (nothing is served for it yet).
+  void RequestLocation() {}
+
+  // Builds the stored menu dictionary ("tradelist", "system", "Volume", "BankIndent") from
+  // answer rows with the current column indices; tablet picks the tablet description form.
+  ns::Dictionary BuildMenu(const std::vector<std::vector<std::string>>& rows, const std::string& volume,
+                           const std::string& bankIndent, bool tablet) const;
+  // Takes a menu dictionary as the current one: trees and tables renewed.
+  void initMarketData(const ns::Dictionary& menu);
+  // The sub-menu of an id (see the header of the file); nullopt for no match.
+  std::optional<ns::Dictionary> GetSubMenuById(const std::optional<ns::Dictionary>& menu, const std::string& nsID);
+  std::string GetMarketNameByType(int64_t type) const;
+
+  const std::optional<ns::Dictionary>& pReportMenu() const { return pReportMenu_; }
+  const ns::Array& pOutlineList() const { return pOutlineList_; }
+  const std::string& strVolume() const { return strVolume_; }
+  const std::string& strVersion() const { return strVersion_; }
+  int32_t nNewMenu() const { return nNewMenu_; }
+  bool IsNewMenu() const { return nNewMenu_ != 0; }
+  ns::Dictionary dictMarketName;
+
+  // Column indices of the menu grid (set on every menu answer).
+  int32_t nMenuIDIndex = 0, nParentIDIndex = 0, nMenuNameIndex = 0, nMenuType = 0, nMarketIndex = 0,
+          nMenuPaixu = 0, nShowFlag = 0;
 
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
 
+  // The fixed request number of this object's requests.
+  static constexpr int32_t kReqNo = 1;
+
  private:
-  uint16_t nReqNo_ = 0;
-  std::vector<std::vector<std::string>> rows_;
+  void loadStored();
+  void setIndices();
+  std::optional<ns::Dictionary> pReportMenu_;
+  ns::Array pOutlineList_;
+  std::optional<ns::Dictionary> pOutlineCell_;
+  std::string strVolume_, strVersion_ = "0.00", strGridDate_;
+  int32_t nNewMenu_ = 0;
 };

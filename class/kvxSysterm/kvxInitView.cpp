@@ -1,20 +1,57 @@
 #include "kvxInitView.h"
 
+#include "KVXCSystermConfig.h"
+#include "KVXServerListDeal.h"
+#include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "kvxFormatFill.h"
+#include "kvxHttpStringExt.h"
 #include "kvxUIImagePrivate.h"
+#include "kvxUIImageViewPrivate.h"
 #include "ui/Gesture.h"
 
 namespace {
 constexpr double kJumpWidth = 64, kJumpHeight = 28, kTipHeight = 24;
 }
 
+kvxInitView::LaunchPicture kvxInitView::launchPicture() {
+  const dev::DeviceFacts f = dev::facts();
+  if (f.idiom == dev::InterfaceIdiom::Pad) {
+    const auto o = f.orientation;
+    const bool portrait = o == dev::DeviceOrientation::Portrait || o == dev::DeviceOrientation::PortraitUpsideDown;
+    return {portrait ? "Default.png" : "Default-Landscape.png", ""};
+  }
+  const double w = f.screenSize.width, h = f.screenSize.height;
+  if (w == 414 && h == 736) return {"Default6p@2x.png", "204"};
+  if (w == 375 && h == 667) return {"Default6@2x.png", "203"};
+  if (w * f.screenScale == 640 && h * f.screenScale == 1136) return {"Default-568h@2x.png", "202"};
+  return {"Default.png", "201"};
+}
+
+std::string kvxInitView::advertisementAddress(const std::string& code) {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  std::string format = cfg ? cfg->kvxiniturl() : std::string();
+  if (format.empty()) return format;
+  auto servers = KVXServerListDeal::getShareClass();
+  std::string address = servers->GetAddressInfo(4);
+  int32_t port = kvxHostPort(address);
+  if (port <= 0) port = servers->GetPortInfo(4);
+  return kvxFillPlaceholders(format, {kvxHostAdd(address), std::to_string(port), code});
+}
+
 kvxInitView::kvxInitView(const cg::Rect& frame) : ui::View(frame) {
   setBackgroundColor(cg::Color::black());
   picture_ = std::make_shared<ui::ImageView>(bounds());
-  picture_->setImage(imageKvxNamed("Default.png"));
+  launch_ = launchPicture();
+  cg::ImagePtr launchImage = imageKvxNamed(launch_.picture);
+  picture_->setImage(launchImage ? launchImage : imageKvxNamed("Default.png"));
   picture_->setContentMode(ui::ContentMode::ScaleAspectFill);
   picture_->setClipsToBounds(true);
   addSubview(picture_);
+  if (std::string ad = advertisementAddress(launch_.code); !ad.empty()) {
+    setImageFromUrl(picture_, ad, launch_.picture);
+    adAddress_ = getImageClickURLForFile(launch_.picture).value_or("");
+  }
 
   busy_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::White);
   addSubview(busy_);

@@ -28,6 +28,16 @@ class kvxInitViewDelegate {
 
 class kvxInitView : public ui::View {
  public:
+  // The launch picture and screen code by device and screen (tablet by orientation; phone
+  // 414 x 736 "204", 375 x 667 "203", 640 x 1136 pixels "202", else "Default.png" "201").
+  struct LaunchPicture {
+    std::string picture, code;
+  };
+  static LaunchPicture launchPicture();
+  // The advertisement address: the setting "kvxiniturl" filled with the information
+  // server's host, port and the screen code (empty setting: empty address).
+  static std::string advertisementAddress(const std::string& code);
+
   explicit kvxInitView(const cg::Rect& frame);
   ~kvxInitView() override;
   std::string className() const override { return "kvxInitView"; }
@@ -50,6 +60,8 @@ class kvxInitView : public ui::View {
   // The advertisement picture and where a tap on it leads (empty: a tap does nothing).
   void setAdvertisement(cg::ImagePtr picture, const std::string& address);
 
+  const LaunchPicture& picture() const { return launch_; }
+  const std::string& nsADURL() const { return adAddress_; }
   ui::Button* jumpButton() const { return jump_.get(); }
   ui::Label* tipLabel() const { return tip_.get(); }
   ui::ImageView* pictureView() const { return picture_.get(); }
@@ -72,4 +84,5 @@ class kvxInitView : public ui::View {
   int left_ = 0;
   bool counting_ = false;
   std::string adAddress_;
+  LaunchPicture launch_;
 };

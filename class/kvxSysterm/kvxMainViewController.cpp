@@ -1,10 +1,15 @@
 #include "kvxMainViewController.h"
 
 #include <algorithm>
+#include <map>
+
+#include "dispatch/TestReset.h"
 
 #include "KVXAppObj.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseViewController.h"
+#include "KVXUIToolBarView.h"
+#include "ui/Controls.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
 #include "kvxRouterSupport.h"
@@ -13,6 +18,12 @@
 #include "kvxUIViewControllerPrivate.h"
 
 namespace {
+
+std::map<int32_t, std::function<ui::ViewControllerPtr()>>& standIns() {
+  static std::map<int32_t, std::function<ui::ViewControllerPtr()>> m;
+  return m;
+}
+[[maybe_unused]] const bool kStandInReset = gcd::registerTestReset("kvxMainViewController", [] { standIns().clear(); });
 
 int32_t pageIdOf(const ui::ViewControllerPtr& vc) {
   auto* nav = dynamic_cast<kvxUINavigationController*>(vc.get());
@@ -141,13 +152,42 @@ std::shared_ptr<kvxUINavigationController> kvxMainViewController::GetTabBarViewC
   if (!item || flag != 1) return nullptr;
   if (auto nav = kvxUIBaseVCOtherMsg::GetTabBarViewController(msg, item, flag)) return nav;
   ui::ViewControllerPtr root;
-  if (item->nPageID == static_cast<uint32_t>(kvxPageSettings)) root = settingsRoot(item);
-  else if (item->nPageID == static_cast<uint32_t>(kvxPageQuote))
-    root = otherMarketsRoot(item->pRev1.empty() ? "其他市场" : item->pRev1);
+  const int32_t page = static_cast<int32_t>(item->nPageID);
+  if (auto it = standIns().find(page); it != standIns().end() && it->second) root = it->second();
+  if (!root) {
+    if (item->nPageID == static_cast<uint32_t>(kvxPageSettings)) root = settingsRoot(item);
+    else if (item->nPageID == static_cast<uint32_t>(kvxPageQuote))
+      root = otherMarketsRoot(item->pRev1.empty() ? "其他市场" : item->pRev1);
+  }
+  // The more entry is the tool bar's own panel, never a tab page.
+  if (!root && item->nPageID != KVXUIToolBarView::kPageMore) {
+    auto holder = std::make_shared<kvxMainViewController>();
+    holder->pPageInfoItem = item;
+    root = holder;
+  }
   if (!root) return nullptr;
-  setVcShowKind(*root, static_cast<int32_t>(item->nPageID));
+  setVcShowKind(*root, page);
   setVcShowType(*root, ns::Value("-3"));
   return wrap(root, item);
+}
+
+void kvxMainViewController::setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker) {
+  if (maker) standIns()[pageID] = std::move(maker);
+  else standIns().erase(pageID);
+}
+
+void kvxMainViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  view()->setBackgroundColor(cg::Color::white());
+  // The page's own screen is not built yet: its name says which page this is.
+  auto label = std::make_shared<ui::Label>(view()->bounds());
+  label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  label->setTextAlignment(cg::TextAlignment::Center);
+  label->setTextColor(cg::Color::gray());
+  label->setNumberOfLines(2);
+  std::string name = pPageInfoItem ? pPageInfoItem->nsPageName : std::string();
+  label->setText(name.empty() ? "即将开放" : name + "\n即将开放");
+  view()->addSubview(label);
 }
 
 void kvxMainViewController::addViewController(const KVXPageInfoItemPtr& item,

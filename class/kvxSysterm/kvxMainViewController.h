@@ -7,6 +7,7 @@
 //   auto vc = kvxFindOrCreateViewController("kvxWebViewController", 0x10006, "1", &push, true);
 //   if (vc && push) kvxCurrentNavController()->pushViewController(vc, true);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +34,16 @@ class kvxMainViewController : public ui::ViewController {
   // One navigation controller per tab entry of the tab bar profile.
   static std::vector<ui::ViewControllerPtr> makeTabBarViewController();
   // The root of a tab page wrapped in its navigation controller; nullptr unless the item is
-  // given and the flag is 1. The application's builder is asked first.
+  // given and the flag is 1. The application's builder is asked first, then a stand-in the
+  // program set for the page; a page whose root screen is not built gets this placeholder
+  // (its first tap pushes the page's first real screen, addViewController).
   static std::shared_ptr<kvxUINavigationController> GetTabBarViewController(int64_t msg, const KVXPageInfoItemPtr& item,
                                                                            int64_t flag);
   static void addViewController(const KVXPageInfoItemPtr& item, const std::shared_ptr<ui::NavigationController>& nav);
+  // A root the program supplies for a page whose own screen is not built yet (none: cleared).
+  static void setTabRootStandIn(int32_t pageID, std::function<ui::ViewControllerPtr()> maker);
+
+  void viewDidLoad() override;
 
   KVXPageInfoItemPtr pPageInfoItem;
   int32_t nItemIndex = 0;

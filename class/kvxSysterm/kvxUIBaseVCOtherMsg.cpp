@@ -575,6 +575,7 @@ bool kvxUIBaseVCOtherMsg::addViewController(const KVXPageInfoItemPtr& item,
   if (page == kvxPageTrade) {
     if (auto vc = kvxMakeScreen("kvxUIFuctionListViewController")) {
       kvxTell(vc, "setProfileName:", {ns::Value("kvxUIStockTradeListSetting")});
+      kvxSetScreenTitle(vc, item->nsPageName);
       setVcShowKind(*vc, page);
       setVcShowType(*vc, ns::Value("-3"));
       kvxSetScreenMsgType(vc, 12250);

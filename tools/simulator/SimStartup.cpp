@@ -1,5 +1,6 @@
 #include "SimStartup.h"
 
+#include "SimMarketMenu.h"
 #include "SimServer.h"
 
 namespace kvxsim {
@@ -12,13 +13,15 @@ std::string field(const Request& r, const char* name) {
 }  // namespace
 
 bool isStartupFunction(int action) {
-  return action == 20190 || action == 44802 || action == 41094 || action == 42020 || action == 42004;
+  return action == 20190 || action == 48137 || action == 44802 || action == 41094 || action == 42020 || action == 42004;
 }
 
 Answer startupAnswer(const Request& req) {
   switch (req.action) {
     case 20190:
-      return Answer::reply({{"Grid", ""}});
+      return marketMenuAnswer(req);
+    case 48137:
+      return analyticsSwitchAnswer(req);
     case 44802:
       return Answer::reply({{"uniqueid", kSimUniqueId}});
     case 41094:

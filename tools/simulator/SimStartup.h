@@ -1,6 +1,6 @@
 #pragma once
-// The functions the client's start-up asks for: the market menu (20190, an empty "Grid"
-// until the menu tree is served), the device unique id (44802, "uniqueid"), and the rights
+// The functions the client's start-up asks for: the market menu (20190, SimMarketMenu.h),
+// the analytics switch (48137), the device unique id (44802, "uniqueid"), and the rights
 // and unique-login functions of the information server (41094 rights, 42020 unique-id login,
 // 42004 online report), each an empty success for a request that carries what it needs.
 // The server's record tells what was asked.

@@ -1,4 +1,5 @@
 #include "SimStartup.h"
+#include "SimMarketMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@ TEST(SimStartup, AnswersTheStartUpFunctions) {
     EXPECT_EQ(a.fields.contains("ErrorNo"), !c.ok) << c.action;
   }
   EXPECT_EQ(kvxsim::startupAnswer(req(44802)).fields.get("uniqueid").text(), kvxsim::kSimUniqueId);
-  EXPECT_EQ(kvxsim::startupAnswer(req(20190)).fields.get("Grid").text(), "");
+  // The menu comes whole unless the client's stored volume is current.
+  EXPECT_NE(kvxsim::startupAnswer(req(20190)).fields.get("Grid").text(), "");
+  EXPECT_EQ(kvxsim::startupAnswer(req(20190, {{"Volume", kvxsim::kSimMenuVolume}})).fields.get("Grid").text(), "");
+  EXPECT_EQ(kvxsim::startupAnswer(req(48137)).fields.get("RESPONSEMSG").text(), R"({"results":{"isCollectData":"0"}})");
   EXPECT_FALSE(kvxsim::isStartupFunction(44801));
 }
 

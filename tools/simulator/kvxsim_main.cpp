@@ -1,5 +1,5 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
-//   kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]
+//   kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
 // values otherwise.
 #include <csignal>
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       usage();
       return 0;
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos && a.size() <= 5 &&
-               std::stoi(a) > 0 && std::stoi(a) < 65536) {
+               std::stoi(a) >= 0 && std::stoi(a) < 65536) {  // 0: any free port
       options.port = static_cast<uint16_t>(std::stoi(a));
     } else {
       usage();

@@ -1,0 +1,170 @@
+#include "KVXInitReportMarketMenu.h"
+
+#include <cstdio>
+
+#include "SimMarketMenu.h"
+#include "device/Device.h"
+#include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxAppObjTestSupport_test.h"
+
+namespace {
+
+using namespace apptest;
+
+struct MarketMenuTest : AppFixture {
+  std::vector<std::string> steps;
+  void SetUp() override {
+    AppFixture::SetUp();
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, [this](const ns::Notification& n) { steps.push_back(n.object.stringValue()); }, KVX_OnInitFinish);
+  }
+  void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+  std::string menuFile() const { return ns::documentsDirectory() + "/kvxMarketMenu.plist"; }
+};
+
+std::vector<std::vector<std::string>> rows(std::initializer_list<std::string> lines) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : lines) out.push_back(ns::componentsSeparatedByString(l, "|"));
+  return out;
+}
+
+void indexed(KVXInitReportMarketMenu& m) {
+  m.nParentIDIndex = 1, m.nMenuNameIndex = 2, m.nMenuType = 3, m.nMarketIndex = 4, m.nMenuPaixu = 5, m.nShowFlag = 8;
+}
+
+// What Python's plistlib reads from the stored file: the top-level ids and the row count.
+std::string readWithPlistlib(const std::string& path) {
+  std::string cmd = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                    "print(','.join(e['Image'] for e in d['tradelist']), len(d['system']), d['Volume'])\" '" + path + "'";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST_F(MarketMenuTest, TheSimulatorsMenuIsStoredAndASecondStartSendsItsVolume) {
+  auto menu = KVXInitReportMarketMenu::initShareInstance();
+  EXPECT_EQ(menu->strVersion(), "0.00");
+  menu->RequestReportMarketMenu();
+  ASSERT_TRUE(until([&] { return !steps.empty(); }));
+  EXPECT_EQ(steps, (std::vector<std::string>{"KVXOnInitReportMarketInfo"}));
+  auto req = sim.requests(20190).at(0);
+  EXPECT_EQ(req.fields.get("Volume").stringValue(), "");
+  EXPECT_EQ(req.fields.get("BankIndent").stringValue(), "0.00");
+  EXPECT_EQ(req.fields.get("AccountType").stringValue(), "1");
+  EXPECT_FALSE(req.fields.contains("kvxIphoneReSend"));  // the channel's own flag
+  EXPECT_EQ(menu->strVolume(), kvxsim::kSimMenuVolume);
+  EXPECT_EQ(menu->strVersion(), kvxsim::kSimMenuVersion);
+  EXPECT_EQ(menu->nNewMenu(), 0);
+  // Another reader of the file sees the same tree.
+  std::string py = readWithPlistlib(menuFile());
+  if (!py.empty()) {
+    EXPECT_EQ(py, "1,2,3,4,5,6,7 " + std::to_string(kvxsim::marketMenuRows().size()) + " " +
+                      kvxsim::kSimMenuVolume + "\n");
+  }
+
+  auto before = *menu->pReportMenu();
+  size_t sent = sim.requestCount(20190);
+  menu->RequestReportMarketMenu();
+  ASSERT_TRUE(until([&] { return steps.size() == 2 && sim.requestCount(20190) > sent; }));
+  EXPECT_EQ(sim.requests(20190).back().fields.get("Volume").stringValue(), kvxsim::kSimMenuVolume);
+  EXPECT_EQ(*menu->pReportMenu(), before);  // no rows: the stored menu stays
+  // A new object reads the stored menu back.
+  KVXInitReportMarketMenu::freeShareInstance();
+  EXPECT_EQ(*KVXInitReportMarketMenu::initShareInstance()->pReportMenu(), before);
+}
+
+TEST(MarketMenuRows, DescriptionStrings) {
+  KVXInitReportMarketMenu m;
+  indexed(m);
+  struct Case {
+    std::string row;
+    bool tablet;
+    std::string data;
+  } cases[] = {
+      {"a|0|沪深|4353|4352|1|x|y|T", false, "a|沪深|3201|4352#4353|1|||||26,26,26||x|y|T"},
+      {"a|0|沪深|4353|4352|1|x|y|T", true, "a|沪深|3201|4352#4353|1|||||KVXMenuCellColor.png|KVXMenuSelect.png|x|y|T"},
+      {"r|0|排行|60|0||||T", false, "r|排行|3201|3204#60|18|||||26,26,26||||T"},
+      {"b|0|板块|20193|9||||", false, "b|板块|3201|3202#20193|18|||||26,26,26||||"},
+      {"c|0|概念|20198|9|7|||", false, "c|概念|3201|3203#20198|7|||||26,26,26||||"},
+      {"d|0|港股|8449|8448|", false, "d|港股|3201|8448#8449||||||26,26,26||||"},  // short row: empty fields
+      {"e|0|期权|24833|24832|2|p", false, "e|期权|3201|24832#24833|2|||||26,26,26||||"},  // 7 columns: no column 6
+  };
+  for (const auto& c : cases) {
+    auto menu = m.BuildMenu(rows({c.row}), "v", "b", c.tablet);
+    ASSERT_EQ(menu.get("system").array().size(), 1u) << c.row;
+    EXPECT_EQ(menu.get("system").array()[0].stringValue(), c.data) << c.row;
+    EXPECT_EQ(ns::componentsSeparatedByString(c.data, "|").size(), 14u);
+  }
+  // Rows without the five key columns are skipped altogether.
+  EXPECT_TRUE(m.BuildMenu(rows({"a|0|x|1"}), "", "", false).get("system").array().empty());
+}
+
+TEST(MarketMenuRows, ParentsComeFirstAndLevelsCount) {
+  KVXInitReportMarketMenu m;
+  indexed(m);
+  auto menu = m.BuildMenu(rows({"late|9|晚到|1|1|1|||", "9|0|顶|1|1|1|||", "91|9|中|1|1|1|||",
+                                "leaf|91|叶|1|1|1|||", "stray|77|孤|1|1|1|||"}),
+                          "", "", false);
+  EXPECT_EQ(menu.get("system").array().size(), 5u);  // every row's string
+  const auto& tree = menu.get("tradelist").array();
+  ASSERT_EQ(tree.size(), 1u);
+  EXPECT_FALSE(tree[0].dictionary().contains("Level"));
+  const auto& kids = tree[0]["children"].array();
+  ASSERT_EQ(kids.size(), 1u);  // "late" came before its parent: not in the tree
+  EXPECT_EQ(kids[0]["Image"].stringValue(), "91");
+  EXPECT_EQ(kids[0]["Level"].stringValue(), "1");
+  EXPECT_EQ(kids[0]["children"].at(0)["Level"].stringValue(), "2");
+  EXPECT_EQ(kids[0]["Show"].stringValue(), "1");
+  EXPECT_EQ(kids[0]["Expanded"].stringValue(), "0");
+}
+
+TEST_F(MarketMenuTest, LookupsById) {
+  KVXInitReportMarketMenu none;
+  EXPECT_FALSE(none.GetSubMenuById(std::nullopt, "hs"));  // nothing stored or shipped
+  EXPECT_FALSE(none.GetSubMenuById(std::nullopt, ""));
+  auto menu = KVXInitReportMarketMenu::initShareInstance();
+  menu->RequestReportMarketMenu();
+  ASSERT_TRUE(until([&] { return !steps.empty(); }));
+
+  auto hs = menu->GetSubMenuById(std::nullopt, "1");
+  ASSERT_TRUE(hs);
+  EXPECT_EQ(hs->get("tradelist").array().size(), 5u);
+  EXPECT_EQ(hs->get("system").array().size(), 5u);
+  EXPECT_EQ(hs->get("system").array()[0].stringValue().substr(0, 3), "11|");
+  EXPECT_EQ(hs->get("MenuData").stringValue().substr(0, 2), "1|");
+  // Every entry below, each before its own children.
+  auto bk = menu->GetSubMenuById(std::nullopt, "3");
+  ASSERT_TRUE(bk);
+  std::vector<std::string> ids;
+  for (const auto& v : bk->get("system").array()) ids.push_back(ns::componentsSeparatedByString(v.stringValue(), "|")[0]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"31", "311", "32"}));
+  // A nested match without children stands alone in both lists; upper case finds it.
+  auto zx = menu->GetSubMenuById(std::nullopt, "15ZX");
+  ASSERT_TRUE(zx);
+  ASSERT_EQ(zx->get("tradelist").array().size(), 1u);
+  EXPECT_EQ(zx->get("tradelist").array()[0]["Image"].stringValue(), "15zx");
+  EXPECT_EQ(zx->get("system").array(), (ns::Array{zx->get("MenuData")}));
+  EXPECT_FALSE(menu->GetSubMenuById(std::nullopt, "nope"));
+  EXPECT_EQ(*menu->GetSubMenuById(std::nullopt, ""), *menu->pReportMenu());
+}
+
+TEST(MarketMenuNames, ByTypeBits) {
+  KVXInitReportMarketMenu m;
+  struct Case {
+    int64_t type;
+    const char* name;
+  } cases[] = {{0x1100, "指数"}, {0x1101, "A股"}, {0x1202, "B股"},  {0x1107, "沪深"}, {0x110D, "沪深"},
+               {0x1108, "LOF"},  {0x1109, "ETF"}, {0x110B, "创业板"}, {0x110C, "警示板"}, {0x2101, "港股"},
+               {0x4661, "指数"}, {0x4601, "基金"}, {0x4101, "期货"}, {0x5F41, "美股"}, {0x5101, "外盘"},
+               {0x6101, "期权"}, {0x8101, "外汇"}, {0x3101, ""},      {0x0001, ""},    {0xF000, ""}};
+  for (const auto& c : cases) EXPECT_EQ(m.GetMarketNameByType(c.type), c.name) << std::hex << c.type;
+  m.dictMarketName.set(std::to_string(0x3101), ns::Value("自定义"));
+  EXPECT_EQ(m.GetMarketNameByType(0x3101), "自定义");
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "KVXUIBaseTabBarViewController.h"
+
+#include "KVXCSystermConfig.h"
+#include "KVXTabBarProfile.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUserInfoDeal.h"
+#include "device/Device.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxMainViewController.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxUIViewControllerPrivate.h"
+
+namespace {
+
+constexpr uint64_t kOrdinaryBit = 1, kMarginBit = 8, kBit64 = 64;
+
+bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
+
+bool kindOf(const ui::ViewControllerPtr& vc, std::string_view name) {
+  // A gate whose class the application does not have is skipped.
+  return vc && kvxClassIsRegistered(name) && kvxIsKindOfClass(vc.get(), name);
+}
+
+// The logged-in bits a trade-login sign needs, as a test on the mask.
+bool signSatisfied(int32_t sign) {
+  if (sign <= 0) return true;
+  switch (sign) {
+    case 2: return KVXUserInfoDeal::IsHaveTradeLogin(kMarginBit);
+    case 9: return KVXUserInfoDeal::IsHaveTradeLogin(kBit64);
+    case 17: return KVXUserInfoDeal::IsHaveTradeLogin(kOrdinaryBit | kMarginBit);
+    default: return KVXUserInfoDeal::IsHaveTradeLogin(kOrdinaryBit);
+  }
+}
+
+void send(int64_t msg, const ns::Value& w = ns::Value(), const ns::Value& l = ns::Value()) {
+  KVXUIBaseVCMsg::OnMsg(msg, w, l);
+}
+
+}  // namespace
+
+KVXUIBaseTabBarViewController::KVXUIBaseTabBarViewController() {
+  if (auto cfg = KVXCSystermConfig::currentShareClass(); cfg && cfg->nDefaultIndex() > 0)
+    nDefaultIndex = cfg->nDefaultIndex();
+}
+
+void KVXUIBaseTabBarViewController::ensureToolBar() {
+  if (toolBar_) return;
+  ui::TabBar* bar = tabBar();
+  toolBar_ = std::make_shared<KVXUIToolBarView>(bar ? bar->bounds() : cg::Rect());
+  toolBar_->setBackgroundColor(cg::Color::clear());
+  toolBar_->setToolDelegate(std::dynamic_pointer_cast<KVXUIToolBarViewDelegate>(shared_from_this()));
+  toolBar_->setNSelected(nDefaultIndex);
+  if (bar) bar->addSubview(toolBar_);
+  KVXUIToolBarView::setShareToolBar(toolBar_);
+}
+
+void KVXUIBaseTabBarViewController::LayoutTabBarItem() {
+  ui::TabBar* bar = tabBar();
+  if (bar) {
+    bar->backgroundImage = nullptr;
+    bar->shadowImage = nullptr;
+    bar->barTintColor = cg::Color::clear();
+  }
+  if (!toolBar_) {
+    ensureToolBar();
+  } else if (bar) {
+    if (toolBar_->superview().get() != bar) bar->addSubview(toolBar_);
+    toolBar_->setFrame(bar->bounds());
+  }
+  if (bar) bar->bringSubviewToFront(toolBar_.get());
+}
+
+void KVXUIBaseTabBarViewController::viewDidAppear(bool animated) {
+  ui::TabBarController::viewDidAppear(animated);
+  LayoutTabBarItem();
+}
+
+void KVXUIBaseTabBarViewController::viewDidLayoutSubviews() {
+  ui::TabBarController::viewDidLayoutSubviews();
+  LayoutTabBarItem();
+}
+
+std::optional<bool> KVXUIBaseTabBarViewController::didSelectItemAtIndex(int64_t i, const ns::Value& options) {
+  const auto& tabs = viewControllers();
+  if (i < 0 || static_cast<size_t>(i) >= tabs.size() || !tabs[static_cast<size_t>(i)]) return false;
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs[static_cast<size_t>(i)]);
+  auto tabScreen = [&]() -> ui::ViewControllerPtr { return nav ? nav->topViewController() : tabs[static_cast<size_t>(i)]; };
+
+  // The placeholder's first tap brings the tab's first real screen, before the gates.
+  if (!isPad() && nav)
+    if (auto* holder = dynamic_cast<kvxMainViewController*>(nav->topViewController().get()))
+      kvxMainViewController::addViewController(holder->pPageInfoItem, nav);
+
+  ui::ViewControllerPtr screen = tabScreen();
+  if (kindOf(screen, "kvxYuJingWebViewController") && KVXUIBaseVCMsg::SystermLogin(3701, ns::Value(), ns::Value()))
+    return false;
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (cfg && cfg->bSelectJYTabbar() && kindOf(screen, "kvxUIFuctionListViewController")) {
+    if (KVXUIBaseVCMsg::SystermLogin(3818, ns::Value(), ns::Value()) ||
+        !KVXUIBaseVCMsg::kvxTradeLogin(3818, ns::Value(0), ns::Value(0), 0))
+      return false;
+  }
+  const int32_t sign = screen ? getKvxTradeLoginSign(*screen) : 0;
+  if (!signSatisfied(sign)) {
+    const ns::Dictionary* opts = options.ifDictionary();
+    if (const ns::Value* jy = opts ? opts->find("JYType") : nullptr) {
+      // An empty "JYType" blocks the tab and sends nothing.
+      if (!jy->stringValue().empty()) send(jy->integerValue(), ns::Value(0), ns::Value(0));
+    } else {
+      send(4799, ns::Value(std::to_string(sign - 1)), ns::Value(std::to_string(i)));
+    }
+    return false;
+  }
+  if ((kindOf(screen, "kvxUIOnLineServiceCenterViewController") || kindOf(screen, "KVXZXKFViewController_iPad")) &&
+      KVXUIBaseVCMsg::SystermLogin(0x80000, ns::Value(), ns::Value()))
+    return false;
+  if (kindOf(screen, "kvxUIRZRQTradeViewController_iPad") && !KVXUserInfoDeal::IsHaveTradeLogin(kMarginBit)) {
+    send(4797);
+    return false;
+  }
+  if (kindOf(screen, "kvxUITQViewController") && !KVXUserInfoDeal::IsHaveTradeLogin(kOrdinaryBit)) {
+    send(4798);
+    return false;
+  }
+
+  if (auto profile = KVXTabBarProfile::currentInstance(); profile && static_cast<size_t>(i) < profile->ayTabBarItem.size()) {
+    const auto& item = profile->ayTabBarItem[static_cast<size_t>(i)];
+    const uint32_t page = item ? item->nPageID : 0;
+    int64_t button = 0;
+    switch (page) {
+      case 0x1002: button = 3223; break;
+      case 0x1005: case 0x1006: case 0x1007: button = page; break;
+      case 0x10008: button = 3209; break;
+      case 0x10013: button = 3224; break;
+      default: break;
+    }
+    if (button) {
+      send(button, ns::Value(0), ns::Value(0));
+      return false;
+    }
+  }
+
+  if (nav) kvxSetCurrentNavController(nav);
+  if (static_cast<size_t>(i) != selectedIndex()) setSelectedIndex(static_cast<size_t>(i));
+  CurrentVC = tabScreen();
+  if (!CurrentVC)
+    if (auto* more = moreNavigationController()) CurrentVC = more->topViewController();
+  ns::logIf(8, "didSelectViewController");
+  if (kvxClassRespondsToSelector("kvxUIBaseVCOtherMsg", "kvxNSLocationStop"))
+    kvxperformClassSelector("kvxUIBaseVCOtherMsg", "kvxNSLocationStop", {});
+  return true;
+}
+
+void KVXUIBaseTabBarViewController::didSelectItemByPageType(int64_t pageType, const ns::Value& options) {
+  ensureToolBar();
+  int64_t index = -1;
+  if (auto profile = KVXTabBarProfile::currentInstance()) {
+    for (size_t k = 0; k < profile->ayTabBarItem.size(); ++k) {
+      const auto& item = profile->ayTabBarItem[k];
+      if (!item) continue;
+      const int64_t id = item->nPageID;
+      if (id == pageType || (pageType == kvxPageSettings && id == kvxPageMine)) {
+        index = static_cast<int64_t>(k);
+        break;
+      }
+    }
+  }
+  toolBar_->OnDealToolBarAtIndex(index, options);
+  if (ui::TabBar* bar = tabBar()) bar->setUserInteractionEnabled(true);
+}
+
+void KVXUIBaseTabBarViewController::didSelectItemByIndex(int64_t index, const ns::Value& options) {
+  ensureToolBar();
+  auto profile = KVXTabBarProfile::currentInstance();
+  if (!profile || !profile->HaveTabBarItem()) return;
+  toolBar_->OnDealToolBarAtIndex(index, options);
+  if (ui::TabBar* bar = tabBar()) bar->setUserInteractionEnabled(true);
+}
+
+void KVXUIBaseTabBarViewController::OnSelectDefault() {
+  ensureToolBar();
+  toolBar_->OnDealToolBarAtIndex(0, ns::Value());
+}
+
+ui::ViewControllerPtr KVXUIBaseTabBarViewController::GetTopViewController() const {
+  if (isPad()) {
+    auto sel = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController());
+    if (sel && sel->topViewController()) return sel->topViewController();
+    return CurrentVC;
+  }
+  kvxSidePanelState side = kvxSidePanel();
+  if (side.open == 4 || side.open == 2)
+    if (auto nav = kvxSidePanelNavController(side.open)) return nav->topViewController();
+  auto nav = kvxCurrentNavController();
+  return nav ? nav->topViewController() : nullptr;
+}
+
+void kvxRegisterTabBarController() {
+  kvxRegisterClass("KVXUIBaseTabBarViewController", "UITabBarController",
+                   [] { return std::make_shared<KVXUIBaseTabBarViewController>(); });
+  kvxRegisterSelector("KVXUIBaseTabBarViewController", "didSelectItemByPageType:options_:",
+                      [](ns::Object& self, const ns::Array& a) {
+                        static_cast<KVXUIBaseTabBarViewController&>(self).didSelectItemByPageType(
+                            a.empty() ? 0 : a[0].integerValue(), a.size() > 1 ? a[1] : ns::Value());
+                        return ns::Value();
+                      });
+}

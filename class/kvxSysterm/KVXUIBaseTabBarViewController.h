@@ -1,0 +1,55 @@
+#pragma once
+// The root screen of the application: a tab bar controller whose tabs are navigation
+// stacks built from the tab bar profile. The framework's tool bar view lies over the
+// platform tab bar and asks this controller for every tap; the controller runs the login
+// gates (by the tab screen's class and its trade-login sign), turns button tabs into router
+// messages, and makes the selected tab's stack the current navigation controller. The
+// platform tab bar never switches by itself. Main queue only.
+//
+//   auto tabs = std::make_shared<KVXUIBaseTabBarViewController>();
+//   tabs->setViewControllers(kvxMainViewController::makeTabBarViewController());
+//   tabs->didSelectItemByIndex(tabs->nDefaultIndex, ns::Value());   // through the tool bar
+//   tabs->didSelectItemByPageType(0x10004, ns::Value());            // trade tab, gated
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KVXUIToolBarView.h"
+#include "foundation/Value.h"
+#include "ui/ViewController.h"
+
+class KVXUIBaseTabBarViewController : public ui::TabBarController,
+                                      public ui::TabBarControllerDelegate,
+                                      public KVXUIToolBarViewDelegate {
+ public:
+  KVXUIBaseTabBarViewController();
+  std::string className() const override { return "KVXUIBaseTabBarViewController"; }
+
+  int32_t maxDisplay = -1;
+  int32_t nDefaultIndex = 0;
+  ui::ViewControllerPtr CurrentVC;
+
+  // The tool bar laid over the tab bar (made on first layout or first selection).
+  std::shared_ptr<KVXUIToolBarView> m_pToolBarView() const { return toolBar_; }
+  void LayoutTabBarItem();
+
+  // The tool bar's call for a tapped tab: YES lets the tab stand.
+  std::optional<bool> didSelectItemAtIndex(int64_t index, const ns::Value& options) override;
+  void didSelectItemByPageType(int64_t pageType, const ns::Value& options);
+  void didSelectItemByIndex(int64_t index, const ns::Value& options);
+  void OnSelectDefault();
+  ui::ViewControllerPtr GetTopViewController() const;
+
+  bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override { return false; }
+
+  void viewDidAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  void ensureToolBar();
+  std::shared_ptr<KVXUIToolBarView> toolBar_;
+};
+
+// Registers the class and its by-name operations (the router selects tabs by page type).
+void kvxRegisterTabBarController();

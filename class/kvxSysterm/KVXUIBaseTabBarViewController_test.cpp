@@ -1,0 +1,144 @@
+#include "KVXUIBaseTabBarViewController.h"
+
+#include <filesystem>
+
+#include "kvxAppObjTestSupport_test.h"
+#include "kvxUIFuctionListViewController.h"
+#include "kvxUIViewControllerPrivate.h"
+
+namespace {
+
+using namespace apptest;
+
+// The shipped tab profile with a button tab (0x10008) in place of the more entry.
+constexpr const char* kProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>DrawName</key><integer>1</integer><key>kvxToolbar</key><array>
+<dict><key>kvxToolbarItem</key><string>10001|kvxtab_home.png||首页</string></dict>
+<dict><key>kvxToolbarItem</key><string>10002|kvxtab_quote.png||行情</string></dict>
+<dict><key>kvxToolbarItem</key><string>10004|kvxtab_trade.png||交易</string></dict>
+<dict><key>kvxToolbarItem</key><string>10016|kvxtab_news.png||我的</string></dict>
+<dict><key>kvxToolbarItem</key><string>10008|kvxtab_more.png||客服</string></dict>
+</array></dict></plist>)";
+
+struct TabBarTest : AppFixture {
+  std::shared_ptr<KVXUIBaseTabBarViewController> tabs;
+
+  void SetUp() override {
+    AppFixture::SetUp();
+    bundle.write("kvx.bundle/plist/kvxTabBarProfile.plist", kProfile);
+    for (const char* f : {"plist/kvxUIStockTradeListSetting.plist", "image/kvxtab_home.png", "image/kvxtab_quote.png",
+                          "image/kvxtab_trade.png", "image/kvxtab_news.png", "image/kvxtab_more.png"})
+    {
+      std::filesystem::create_directories((bundle.root() / "kvx.bundle" / f).parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle" / f, bundle.root() / "kvx.bundle" / f);
+    }
+    kvxResetResourceCachesForTests();
+    KVXAppObj::getShareInstance();  // registers the framework's screens
+    KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+    tabs = KVXAppObj::getShareInstance()->frameworkTabBar();
+    tabs->setViewControllers(kvxMainViewController::makeTabBarViewController());
+    ui::setRootViewController(*screen.window, tabs);
+    screen.driver.settle();
+    tabs->didSelectItemByIndex(1, ns::Value());  // the quotes tab
+    screen.driver.settle();
+    routed.clear();
+  }
+  std::shared_ptr<ui::NavigationController> nav(size_t i) const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(i));
+  }
+  bool tap(int64_t i, const ns::Value& options = ns::Value()) {
+    bool ok = tabs->m_pToolBarView()->OnDealToolBarAtIndex(i, options);
+    screen.driver.settle();
+    return ok;
+  }
+};
+
+TEST_F(TabBarTest, EveryProfileEntryIsATabAndTheDefaultIsSelected) {
+  ASSERT_EQ(tabs->viewControllers().size(), 5u);
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  EXPECT_EQ(kvxCurrentNavController(), nav(1));
+  EXPECT_EQ(tabs->m_pToolBarView()->nSelected(), 1);
+  // Pages without a root screen of their own show the placeholder.
+  EXPECT_TRUE(dynamic_cast<kvxMainViewController*>(nav(0)->topViewController().get()));
+  EXPECT_EQ(KVXUIToolBarView::shareToolBar(), tabs->m_pToolBarView());
+}
+
+TEST_F(TabBarTest, GatesByTradeLoginSign) {
+  struct Case {
+    int32_t sign;
+    uint64_t bits;
+    ns::Value options;
+    bool shown;
+    std::vector<int64_t> msgs;
+    std::string w, l;
+  } cases[] = {
+      {0, 0, ns::Value(), true, {}, "", ""},
+      {2, 1, ns::Value(), false, {4799}, "1", "0"},  // margin needed, only the ordinary login
+      {2, 8, ns::Value(), true, {}, "", ""},
+      {17, 1, ns::Value(), true, {}, "", ""},
+      {17, 8, ns::Value(), true, {}, "", ""},
+      {9, 1, ns::Value(), false, {4799}, "8", "0"},
+      {9, 64, ns::Value(), true, {}, "", ""},
+      {5, 0, ns::Value(), false, {4799}, "4", "0"},
+      {5, 1, ns::Value(), true, {}, "", ""},
+      {5, 0, ns::Value(ns::Dictionary{{"JYType", "3701"}}), false, {3701}, "", ""},
+      {5, 0, ns::Value(ns::Dictionary{{"JYType", ""}}), false, {}, "", ""},  // blocks, sends nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sign) + "/" + std::to_string(c.bits));
+    tap(1);
+    routed.clear();
+    KVXUserInfoDeal::SetTradeLogState(0, KVXUserInfoDeal::kTradeBits);
+    if (c.bits) KVXUserInfoDeal::SetTradeLogState(1, c.bits);
+    setKvxTradeLoginSign(*nav(0)->topViewController(), c.sign);
+    EXPECT_EQ(tap(0, c.options), c.shown);
+    EXPECT_EQ(tabs->selectedIndex(), c.shown ? 0u : 1u);
+    EXPECT_EQ(tabs->m_pToolBarView()->nSelected(), c.shown ? 0 : 1);
+    EXPECT_EQ(numbers(), c.msgs);
+    if (!c.w.empty()) {
+      EXPECT_EQ(routed.at(0).w.stringValue(), c.w);
+      EXPECT_EQ(routed.at(0).l.stringValue(), c.l);
+    }
+  }
+}
+
+TEST_F(TabBarTest, AButtonTabOpensItsPageEveryTimeAndIsNeverSelected) {
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(tap(4));
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{3209, 3209}));
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+TEST_F(TabBarTest, ThePlaceholdersFirstTapPushesTheTradeListOnce) {
+  ASSERT_TRUE(dynamic_cast<kvxMainViewController*>(nav(2)->topViewController().get()));
+  EXPECT_TRUE(tap(2));
+  auto list = std::dynamic_pointer_cast<kvxUIFuctionListViewController>(nav(2)->topViewController());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->nsProfileName, "kvxUIStockTradeListSetting");
+  EXPECT_EQ(tabs->CurrentVC, list);
+  EXPECT_EQ(kvxCurrentNavController(), nav(2));
+  // Re-tapping keeps the stack and renews the current screen.
+  tabs->CurrentVC = nullptr;
+  EXPECT_TRUE(tap(2));
+  EXPECT_EQ(nav(2)->viewControllers().size(), 2u);
+  EXPECT_EQ(tabs->CurrentVC, list);
+  png("tabbar_trade_function_list");
+}
+
+TEST_F(TabBarTest, SettingsSelectTheMinePage) {
+  tabs->didSelectItemByPageType(0x10006, ns::Value());
+  screen.driver.settle();
+  EXPECT_EQ(tabs->selectedIndex(), 3u);
+  tabs->didSelectItemByPageType(0x10002, ns::Value());
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  tabs->didSelectItemByPageType(0x12345, ns::Value());  // no such page: nothing
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  // The router selects through the same entry.
+  kvxMainViewController::didSelectNavController(0x10016, ns::Value());
+  EXPECT_EQ(tabs->selectedIndex(), 3u);
+}
+
+TEST_F(TabBarTest, ThePlatformBarNeverSwitchesByItself) {
+  EXPECT_FALSE(tabs->shouldSelectViewController(*tabs, *nav(0)));
+}
+
+}  // namespace

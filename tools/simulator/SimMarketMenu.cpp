@@ -1,0 +1,45 @@
+#include "SimMarketMenu.h"
+
+#include "SimServer.h"
+
+namespace kvxsim {
+
+std::vector<std::string> marketMenuRows() {
+  // id | parent | name | type | market | sort | extra 1 | extra 2 | show flag
+  return {
+      "1|0|沪深|4353|4352|1|||T",
+      "11|1|沪深A股|4353|4352|1|A|1|T",
+      "12|1|上证A股|4353|4352|2|A|2|T",
+      "13|1|深证A股|4609|4608|3|A|3|T",
+      "14|1|创业板|4610|4608|4|B|4|T",
+      "15zx|1|中小板|4622|4608|5|B|5|F",
+      "2|0|基金|4358|4352|2|||T",
+      "21|2|ETF基金|4358|4352|1|||T",
+      "22|2|LOF基金|4356|4352|2|||T",
+      "3|0|板块|20193|18016|3|||T",
+      "31|3|行业板块|20193|18016||||T",
+      "311|31|银行|20193|18016|1|||T",
+      "32|3|概念板块|20198|18016||||T",
+      "4|0|港股|8449|8448|4|||T",
+      "5|0|期权|24833|24832|5|||T",
+      "6|0|外汇|33025|33024|6|||T",
+      "7|0|排行|60|0||||T",
+  };
+}
+
+Answer marketMenuAnswer(const Request& req) {
+  const ns::Value* v = req.fields.find("Volume");
+  if (v && v->stringValue() == kSimMenuVolume) return Answer::reply({{"Volume", kSimMenuVolume}, {"BankIndent", kSimMenuVersion}});
+  std::string grid;
+  for (const auto& row : marketMenuRows()) {
+    if (!grid.empty()) grid += "\r\n";
+    grid += row;
+  }
+  return Answer::reply({{"Grid", grid}, {"Volume", kSimMenuVolume}, {"BankIndent", kSimMenuVersion}});
+}
+
+Answer analyticsSwitchAnswer(const Request&) {
+  return Answer::reply({{"RESPONSEMSG", R"({"results":{"isCollectData":"0"}})"}});
+}
+
+}  // namespace kvxsim
