@@ -50,7 +50,7 @@ std::shared_ptr<KVXAppObj> g_app;
 std::function<void()> g_creationHook;
 std::function<void(KVXAppObj&)> g_mainBuilder;
 std::function<void()> g_localServerStarter;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
+[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
 
 ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
   for (int guard = 0; vc && guard < 64; ++guard) {
@@ -357,7 +357,10 @@ std::optional<uint64_t> KVXAppObj::OnCommNotify(const std::shared_ptr<kvxNewMSPa
 }
 
 void KVXAppObj::StartLocalHTTPServers() {
+  // The configured servers (an empty registry is filled first), then the router's by-name
+  // entry for the pages' local addresses.
   kvxlocalHTTPServer::starShareInstance();
+  kvxRegisterLocalHTTPServerSelectors();
   if (g_localServerStarter) g_localServerStarter();
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 int64_t g_lastStatus = 0;
 std::shared_ptr<net::Reachability> g_probe;
-[[maybe_unused]] const bool kReset = gcd::registerTestReset("KVXAppObjEvents", [] {
+[[maybe_unused]] const bool kAppObjEventsReset = gcd::registerTestReset("KVXAppObjEvents", [] {
   g_lastStatus = 0;
   if (g_probe) g_probe->stopNotifier();
   g_probe.reset();
