@@ -16,6 +16,7 @@
 #include "foundation/Text.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPFile.h"
+#include "kvxHTTPServer.h"
 #include "kvxHttpPrivate.h"
 #include "kvxHttpStringExt.h"
 #include "kvxLogFile.h"
@@ -33,11 +34,6 @@ constexpr int64_t kWriteTag = 30;
 constexpr int64_t kReadTag = 15;
 constexpr double kWriteTimeout = 30;
 constexpr const char* kDocumentFolder = "/查看资讯";
-
-std::shared_ptr<kvxCommChannel> channelOf(int32_t bit) {
-  if (auto c = kvxCommChannel::getShareInstance(bit)) return c;
-  return kvxMoblieStockComm::getShareInstance(bit);
-}
 
 std::string fieldText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
@@ -579,7 +575,7 @@ bool kvxHTTPConnection::sendChannelRequest(ns::Dictionary fields, int32_t channe
   auto sender = std::make_shared<kvxHTTPSendData>();
   sender->setSendData(std::move(fields));
   sender->setKvxdelegate(std::static_pointer_cast<kvxHTTPConnection>(shared_from_this()));
-  if (sender->socketSendData(channelOf(channelBit)) != 0) return true;
+  if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) != 0) return true;
   doReplyErrToServer(-10001, std::string());
   return false;
 }
@@ -647,7 +643,7 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
     sender->setSendData(std::move(f));
     sender->setKvxdelegate(self);
     sender->setOptionData(ns::Value(h));
-    if (sender->socketSendData(channelOf(channelBit)) == 0)
+    if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) == 0)
       self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, 503, channelBit, h);
   });
 }

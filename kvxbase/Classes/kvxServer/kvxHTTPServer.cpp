@@ -18,12 +18,12 @@ namespace {
 // The plug-in table is read by the connection queues and written from anywhere.
 std::mutex g_pluginMutex;
 
-std::shared_ptr<kvxCommChannel> channelOf(int32_t bit, bool make = true) {
+}  // namespace
+
+std::shared_ptr<kvxCommChannel> kvxHTTPChannelOf(int32_t bit, bool make) {
   if (auto c = kvxCommChannel::getShareInstance(bit)) return c;
   return make ? kvxMoblieStockComm::getShareInstance(bit) : kvxMoblieStockComm::getInstance(bit);
 }
-
-}  // namespace
 
 int32_t kvxHTTPConfig::getReqSession() const {
   if (auto s = server()) return s->getSession();
@@ -53,7 +53,7 @@ void kvxHTTPServer::setSession(int32_t bit) {
   }
   if (!connectionMaker_) connectionMaker_ = kvxMakeConnection<kvxHTTPConnection>();
   port_ = 0;
-  if (auto ch = channelOf(bit)) ch->addObj(self);
+  if (auto ch = kvxHTTPChannelOf(bit)) ch->addObj(self);
   onInitData();
   isRunning_ = false;
 }
@@ -105,7 +105,7 @@ void kvxHTTPServer::stop(bool keepExistingConnections) {
 void kvxHTTPServer::invalidate() {
   stop(false);
   if (!sessionSet_) return;
-  if (auto ch = channelOf(nSession_, false)) ch->removeObj(std::static_pointer_cast<kvxHTTPServer>(shared_from_this()));
+  if (auto ch = kvxHTTPChannelOf(nSession_, false)) ch->removeObj(std::static_pointer_cast<kvxHTTPServer>(shared_from_this()));
 }
 
 void kvxHTTPServer::stopOnQueue(bool keep) {
@@ -203,7 +203,7 @@ void kvxHTTPServer::onInitData() {
   auto store = kvxHTTPFile::getShareInstance(nSession_);
   std::string list = store ? store->getInitCrclist(nSession_) : std::string();
   if (list.empty()) return;
-  auto ch = channelOf(nSession_);
+  auto ch = kvxHTTPChannelOf(nSession_);
   if (!ch) return;
   ns::Dictionary d;
   d.set("Action", "3010");

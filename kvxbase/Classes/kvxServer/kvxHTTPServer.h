@@ -31,6 +31,11 @@
 
 class kvxHTTPServer;
 class kvxHTTPConnection;
+class kvxCommChannel;
+
+// The channel of a channel bit: the shared channel, else the quote/trade link of that bit
+// (made when `make`, else only one that exists).
+std::shared_ptr<kvxCommChannel> kvxHTTPChannelOf(int32_t bit, bool make = true);
 
 // What a server hands each connection: itself (not owned) and the queue to run on.
 class kvxHTTPConfig : public ns::Object {
