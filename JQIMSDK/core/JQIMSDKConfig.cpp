@@ -15,10 +15,10 @@
 
 namespace {
 
-std::mutex g_mu;
+std::mutex g_configMutex;
 std::shared_ptr<JQIMSDKConfig> g_config;
 
-[[maybe_unused]] const bool kSDKConfigReset = gcd::registerTestReset("JQIMSDKConfig", [] { JQIMSDKConfig::resetForTests(); });
+[[maybe_unused]] const bool kConfigReset = gcd::registerTestReset("JQIMSDKConfig", [] { JQIMSDKConfig::resetForTests(); });
 
 // Leading decimal integer of a text (blanks and a sign allowed; no digits: 0).
 int64_t leadingInteger(const std::string& s) {
@@ -55,13 +55,13 @@ ns::Dictionary JQIMSDKLoadConfiguration() {
 }
 
 std::shared_ptr<JQIMSDKConfig> JQIMSDKConfig::shareInstance() {
-  std::lock_guard<std::mutex> l(g_mu);
+  std::lock_guard<std::mutex> l(g_configMutex);
   if (!g_config) g_config = std::make_shared<JQIMSDKConfig>(JQIMSDKLoadConfiguration());
   return g_config;
 }
 
 void JQIMSDKConfig::resetForTests() {
-  std::lock_guard<std::mutex> l(g_mu);
+  std::lock_guard<std::mutex> l(g_configMutex);
   g_config.reset();
 }
 

@@ -15,10 +15,10 @@
 
 namespace {
 
-std::mutex g_mu;
+std::mutex g_userSetMutex;
 std::shared_ptr<JQIMSDKUserSet> g_set;
 
-[[maybe_unused]] const bool kSDKUserSetReset = gcd::registerTestReset("JQIMSDKUserSet", [] { JQIMSDKUserSet::resetForTests(); });
+[[maybe_unused]] const bool kUserSetReset = gcd::registerTestReset("JQIMSDKUserSet", [] { JQIMSDKUserSet::resetForTests(); });
 
 // The digits stand in it twice, so they come up twice as often as a letter.
 constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -26,7 +26,7 @@ constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz0123
 }  // namespace
 
 std::shared_ptr<JQIMSDKUserSet> JQIMSDKUserSet::shareInstance() {
-  std::lock_guard<std::mutex> l(g_mu);
+  std::lock_guard<std::mutex> l(g_userSetMutex);
   if (!g_set) {
     g_set = std::make_shared<JQIMSDKUserSet>();
     g_set->initConfig();
@@ -35,7 +35,7 @@ std::shared_ptr<JQIMSDKUserSet> JQIMSDKUserSet::shareInstance() {
 }
 
 void JQIMSDKUserSet::resetForTests() {
-  std::lock_guard<std::mutex> l(g_mu);
+  std::lock_guard<std::mutex> l(g_userSetMutex);
   g_set.reset();
 }
 

@@ -28,7 +28,7 @@ const std::string& column(const std::vector<std::string>& row, int32_t i) {
   return i >= 0 && static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : empty;
 }
 
-std::string textOf(const ns::Dictionary& d, std::string_view key) {
+std::string initReportMarketMenuTextOf(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string();
 }
@@ -38,7 +38,7 @@ void collectMenuData(const ns::Array& entries, ns::Array& out) {
   for (const ns::Value& e : entries) {
     const ns::Dictionary* d = e.ifDictionary();
     if (!d) continue;
-    out.push_back(ns::Value(textOf(*d, "MenuData")));
+    out.push_back(ns::Value(initReportMarketMenuTextOf(*d, "MenuData")));
     if (const ns::Value* c = d->find("children"); c && c->ifArray()) collectMenuData(*c->ifArray(), out);
   }
 }
@@ -47,7 +47,7 @@ const ns::Dictionary* findById(const ns::Array& entries, const std::string& lowe
   for (const ns::Value& e : entries) {
     const ns::Dictionary* d = e.ifDictionary();
     if (!d) continue;
-    if (ns::equalsIgnoreCase(textOf(*d, "Image"), lowerId)) return d;
+    if (ns::equalsIgnoreCase(initReportMarketMenuTextOf(*d, "Image"), lowerId)) return d;
     if (const ns::Value* c = d->find("children"); c && c->ifArray())
       if (const ns::Dictionary* hit = findById(*c->ifArray(), lowerId)) return hit;
   }
@@ -84,8 +84,8 @@ void KVXInitReportMarketMenu::loadStored() {
   strVolume_.clear();
   strVersion_ = "0.00";
   if (pReportMenu_) {
-    strVolume_ = textOf(*pReportMenu_, "Volume");
-    std::string v = textOf(*pReportMenu_, "BankIndent");
+    strVolume_ = initReportMarketMenuTextOf(*pReportMenu_, "Volume");
+    std::string v = initReportMarketMenuTextOf(*pReportMenu_, "BankIndent");
     if (!v.empty()) strVersion_ = v;
     initMarketData(*pReportMenu_);
   }
@@ -246,15 +246,15 @@ std::optional<ns::Dictionary> KVXInitReportMarketMenu::GetSubMenuById(const std:
     collectMenuData(*kids->ifArray(), system);
   } else {
     out.set("tradelist", ns::Value(ns::Array{ns::Value(*match)}));
-    system.push_back(ns::Value(textOf(*match, "MenuData")));
+    system.push_back(ns::Value(initReportMarketMenuTextOf(*match, "MenuData")));
   }
   out.set("system", ns::Value(std::move(system)));
-  out.set("MenuData", ns::Value(textOf(*match, "MenuData")));
+  out.set("MenuData", ns::Value(initReportMarketMenuTextOf(*match, "MenuData")));
   return out;
 }
 
 std::string KVXInitReportMarketMenu::GetMarketNameByType(int64_t type) const {
-  std::string given = textOf(dictMarketName, std::to_string(type));
+  std::string given = initReportMarketMenuTextOf(dictMarketName, std::to_string(type));
   if (!given.empty()) return given;
   const int64_t high = type & 0xF000, low = type & 0x000F;
   switch (high) {
