@@ -22,6 +22,11 @@ class Probe : public kvxFenJiaView {
  public:
   using kvxFenJiaView::kvxFenJiaView;
   std::vector<uint64_t> results;
+  size_t sent = 0;
+  void onRequestData(bool show) override {
+    ++sent;
+    kvxFenJiaView::onRequestData(show);
+  }
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& a, int64_t l) override {
     auto r = kvxFenJiaView::OnCommNotify(a, l);
     results.push_back(r.value_or(99));
@@ -264,6 +269,9 @@ TEST_F(SimTest, RefreshesOnTheChannelTickUnlessPushed) {
   EXPECT_EQ(sim.requests(35).back().fields.get("MaxCount").text(), "2000");
 
   v->bAutoPush = true;
+  // A tick that ran before the push was on may still have a request on the wire: wait for
+  // every request sent so far to be answered before counting.
+  ASSERT_TRUE(until([&] { return v->results.size() == v->sent; }));
   size_t before = sim.requestCount(35);
   for (int i = 0; i < 4; ++i) screen.clock.advance(3s);
   EXPECT_FALSE(until([&] { return sim.requestCount(35) > before; }, 300ms));
