@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -107,13 +108,19 @@ std::string formatDate(Date d, std::string_view pattern, std::string_view timeZo
 
 namespace {
 // A run of digits can only fill adjacent numeric fields of the pattern, so it is never longer
-// than the pattern. ICU's field arithmetic overflows on far longer runs (a fraction of seconds
-// of 70 digits raises SIGFPE inside the parser): such text from outside is refused first.
+// than the pattern. ICU's field arithmetic overflows on far longer runs: a fraction of seconds
+// of 35 digits or more divides by zero inside the parser (SIGFPE), and its number reader takes
+// an exponent ("678…e444…") into the same field. Such text from outside is refused first:
+// digits joined by "e" or "E" count as one run, and no run may pass 32 digits.
 bool digitRunsFit(std::string_view text, std::string_view pattern) {
+  const size_t limit = std::min<size_t>(pattern.size(), 32);
   size_t run = 0;
   for (char c : text) {
-    run = (c >= '0' && c <= '9') ? run + 1 : 0;
-    if (run > pattern.size()) return false;
+    if (c >= '0' && c <= '9')
+      ++run;
+    else if (c != 'e' && c != 'E')
+      run = 0;
+    if (run > limit) return false;
   }
   return true;
 }

@@ -87,6 +87,11 @@ TEST(Date, OverlongNumbersFromOutsideAreRefusedNotParsed) {
   ASSERT_TRUE(ns::parseDate("2024-01-02T03:04:05.678+0000", wire));
   // A peer's stamp with a fraction of 70 digits crashed the date parser.
   EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(67, '4') + "+0000", wire));
+  // The parser's number reader takes an exponent into the fraction: 18 digits, "e", 27 more.
+  EXPECT_FALSE(ns::parseDate("2024-01-02T03:04:05.678" + std::string(15, '4') + "e" + std::string(27, '4') + "+0000", wire));
+  // Patterns longer than 32 letters still allow no run past 32 digits.
+  const char* longPattern = "EEEE, MMMM d, yyyy 'at' HH:mm:ss.SSS zzzz";
+  EXPECT_FALSE(ns::parseDate("Tuesday, January 2, 2024 at 03:04:05." + std::string(36, '4') + " GMT", longPattern));
   for (size_t n : {10, 20, 26}) {  // up to the pattern's length: parsed or refused, never a crash
     (void)ns::parseDate("2024-01-02T03:04:05." + std::string(n, '4') + "+0000", wire);
     (void)ns::parseDate(std::string(n, '9') + "-01-02T03:04:05.678+0000", wire);
