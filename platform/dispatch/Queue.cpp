@@ -426,7 +426,9 @@ void async(const QueuePtr& q, Block fn) {
 
 void sync(const QueuePtr& q, const Block& fn) {
   if (!q) return;
-  const auto& c = q->core();
+  // The queue lives until the call returns even if the caller's last reference goes while
+  // fn runs (a block that ends the caller's wait can let it drop the queue).
+  const std::shared_ptr<QueueCore> c = q->core();
   if (detail::holds(c.get())) {
     detail::runGuarded(*c, fn);
     return;
