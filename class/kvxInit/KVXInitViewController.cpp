@@ -2,8 +2,6 @@
 
 #include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
-#include "KVXInitReportMarketMenu.h"
-#include "KVXServerListDeal.h"
 #include "device/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -15,11 +13,8 @@
 
 namespace {
 
-constexpr int32_t kLoadBalancingBit = 8;
 constexpr const char* kDefaultTitle = "证券行情交易";
 constexpr const char* KVX_OnSendDeviceToken = "KVX_OnSendDeviceToken";
-
-bool startsWith(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
 
 }  // namespace
 
@@ -33,10 +28,6 @@ KVXInitViewController::~KVXInitViewController() {
   sendTimer_.cancel();
   ns::NotificationCenter::defaultCenter().removeObserver(this, KVX_OnInitFinish);
   kvxMoblieStockComm::freeSharejhInstance();
-}
-
-void KVXInitViewController::log(const std::string& what) const {
-  ns::logIf(8, what + " " + std::to_string(nInitStep_) + "==" + std::to_string(nStepCount_));
 }
 
 void KVXInitViewController::setTip(const std::string& text) {
@@ -79,18 +70,7 @@ void KVXInitViewController::OpenInit(bool balance) {
 
 void KVXInitViewController::OnJhInit() {
   nStepCount_ = 0;
-  auto servers = KVXServerListDeal::getShareClass();
-  if (!servers->GetAddressInfo(kLoadBalancingBit).empty()) {
-    bJHLoop_ = true;
-    // Returns once the exchange has ended; the main run loop runs meanwhile.
-    servers->onSendJHAction([] {
-      kvxMoblieStockComm::freeAllInstanceSocket();
-      kvxMoblieStockComm::getSharekhInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getSharezxInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
-    });
-  }
+  runLoadBalancing([this] { bJHLoop_ = true; });
   OnJHFinish();
 }
 
@@ -101,10 +81,7 @@ void KVXInitViewController::OnJHFinish() {
   if (pInitView_) pInitView_->setJumpBtnText();
   nInitStep_ = 2;
   setTip("均衡完成.开始连接服务器...");
-  log("均衡结束");
-  KVXAppObj::InitConnData();
-  nInitStep_ = 3;
-  nStepCount_ = 0;
+  openConnData();
   doRequestMarket();
 }
 
@@ -113,19 +90,11 @@ bool KVXInitViewController::doRequestMarket() {
     OnTimeOutAction();
     return false;
   }
-  nInitStep_ = 3;
-  ++nStepCount_;
-  if (nStepCount_ == 1) {
-    log("初始化排名列表");
+  if (nStepCount_ == 0) {
+    logStep("初始化排名列表");
     setTip("正在初始化排名列表数据...");
-    if (auto menu = KVXInitReportMarketMenu::getShareInstance()) {
-      if (pInitView_) pInitView_->setupInitTimerWithTimeout(1);
-      menu->RequestReportMarketMenu();
-      return true;
-    }
   }
-  nInitStep_ = 4;
-  nStepCount_ = 0;
+  if (tryMarketMenu([this] { if (pInitView_) pInitView_->setupInitTimerWithTimeout(1); })) return true;
   doDownloadHomePage();
   return false;
 }
@@ -152,7 +121,7 @@ bool KVXInitViewController::doRequeUniqueId() {
   nInitStep_ = 6;
   ++nStepCount_;
   if (nStepCount_ == 1) {
-    log("请求设备唯一标识url");
+    logStep("请求设备唯一标识url");
     setTip("正在初始化数据...");
     if (pInitView_) pInitView_->setupInitTimerWithTimeout(10);
     kvxPushDataObj::getShareInstance()->kvxRequestUniqueId();
@@ -170,7 +139,7 @@ void KVXInitViewController::OnFinish() {
   if (pInitView_) pInitView_->endInitTimer();
   nInitStep_ = 8;
   nStepCount_ = 0;
-  log("均衡和初始化结束");
+  logStep("均衡和初始化结束");
   ++finishCount_;
   ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnSendDeviceToken, ns::Value("FinishInit"));
   if (ns::textIntValue(kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxNeedDownloadUserStock").value_or("")) > 0)
@@ -182,7 +151,7 @@ void KVXInitViewController::OnFinish() {
 
 void KVXInitViewController::OnTimeOutAction() {
   if (pInitView_) pInitView_->endInitTimer();
-  log("初始化超时处理");
+  logStep("初始化超时处理");
   switch (nInitStep_) {
     case 0: OnInit(); break;
     case 2: OnJHFinish(); break;
@@ -215,11 +184,7 @@ void KVXInitViewController::OnFinishAction(const std::string& name, const ns::Va
     OnFinish();
   } else if (what == "KVXOnInitStockCode") {
     OnFinish();
-  } else if (startsWith(what, KVXSysOnConnectFail)) {
-    auto us = what.find('_');
-    int32_t bits = us == std::string::npos ? 0 : ns::textIntValue(what.substr(us + 1));
-    // The server list resends load balancing itself.
-    if (bits & kLoadBalancingBit) return;
+  } else if (isDataChannelFailure(what)) {
     if (nInitStep_ >= 3 && nInitStep_ <= 6) OnTimeOutAction();
   }
 }

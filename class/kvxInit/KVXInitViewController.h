@@ -17,11 +17,12 @@
 #include <string>
 
 #include "dispatch/Timer.h"
+#include "kvxInitSteps.h"
 #include "kvxInitView.h"
 #include "kvxSocketDataDelegate.h"
 #include "ui/ViewController.h"
 
-class KVXInitViewController : public ui::ViewController, public kvxSocketDataDelegate, public kvxInitViewDelegate {
+class KVXInitViewController : public ui::ViewController, public kvxSocketDataDelegate, public kvxInitViewDelegate, public kvxInitSteps {
  public:
   KVXInitViewController();
   ~KVXInitViewController() override;
@@ -46,8 +47,6 @@ class KVXInitViewController : public ui::ViewController, public kvxSocketDataDel
   void OnADTimeOut(bool countDownEnded) override;
   void OnADURLClick(const std::string& address) override;
 
-  int32_t nInitStep() const { return nInitStep_; }
-  int32_t nStepCount() const { return nStepCount_; }
   bool bADTimeOut() const { return bADTimeOut_; }
   bool bJHLoop() const { return bJHLoop_; }
   const std::string& nsADURL() const { return nsADURL_; }
@@ -63,10 +62,7 @@ class KVXInitViewController : public ui::ViewController, public kvxSocketDataDel
 
  private:
   void setTip(const std::string& text);
-  void log(const std::string& what) const;
   std::shared_ptr<kvxInitView> pInitView_;
-  int32_t nInitStep_ = 0;
-  int32_t nStepCount_ = 0;
   bool bJHLoop_ = false;
   gcd::TimerSource sendTimer_;
   bool bADTimeOut_ = false;

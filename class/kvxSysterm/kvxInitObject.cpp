@@ -1,18 +1,11 @@
 #include "kvxInitObject.h"
 
 #include "KVXAppObj.h"
-#include "KVXInitReportMarketMenu.h"
-#include "KVXServerListDeal.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/Text.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxUserStock.h"
-
-namespace {
-constexpr int32_t kLoadBalancingBit = 8;
-}
 
 kvxInitObject::kvxInitObject() {
   KVXAppObj::getShareInstance();
@@ -26,10 +19,6 @@ kvxInitObject::~kvxInitObject() {
   ns::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void kvxInitObject::log(const char* what) const {
-  ns::logIf(8, std::string(what) + " " + std::to_string(nInitStep_) + "==" + std::to_string(nStepCount_));
-}
-
 void kvxInitObject::OpenInit(bool balance, bool callBack) {
   bCallBack_ = callBack;
   if (balance) OnJhInit();
@@ -38,43 +27,19 @@ void kvxInitObject::OpenInit(bool balance, bool callBack) {
 
 void kvxInitObject::OnJhInit() {
   nStepCount_ = 0;
-  auto servers = KVXServerListDeal::getShareClass();
-  if (!servers->GetAddressInfo(kLoadBalancingBit).empty()) {
-    // Returns once the exchange has ended; the main run loop runs meanwhile.
-    servers->onSendJHAction([] {
-      kvxMoblieStockComm::freeAllInstanceSocket();
-      kvxMoblieStockComm::getSharekhInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getSharezxInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getShareInstance()->onInitGCDDataSocket();
-      kvxMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
-    });
-  }
+  runLoadBalancing();
   OnJHFinish();
 }
 
 void kvxInitObject::OnJHFinish() {
   if (nInitStep_ > 2) return OnTimeOutAction();
-  nInitStep_ = 2;
-  log("均衡结束");
-  KVXAppObj::InitConnData();
-  nInitStep_ = 3;
-  nStepCount_ = 0;
+  openConnData();
   doRequestMarket();
 }
 
 void kvxInitObject::doRequestMarket() {
   if (nInitStep_ >= 4) return OnTimeOutAction();
-  nInitStep_ = 3;
-  ++nStepCount_;
-  if (nStepCount_ == 1)
-    if (auto menu = KVXInitReportMarketMenu::getShareInstance()) {
-      setupInitTimerWithTimeout(10);
-      menu->RequestReportMarketMenu();
-      return;
-    }
-  nInitStep_ = 4;
-  nStepCount_ = 0;
-  doDownloadHomePage();
+  if (!tryMarketMenu([this] { setupInitTimerWithTimeout(10); })) doDownloadHomePage();
 }
 
 void kvxInitObject::doDownloadHomePage() {
@@ -92,7 +57,7 @@ void kvxInitObject::OnFinish() {
   if (nInitStep_ == 7) return;
   nInitStep_ = 7;
   nStepCount_ = 0;
-  log("均衡和初始化结束");
+  logStep("均衡和初始化结束");
   if (bCallBack_) KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl();
   else KVXAppObj::getShareInstance()->setInitFlag(false);
 }
@@ -113,15 +78,13 @@ void kvxInitObject::OnFinishAction(const ns::Value& object) {
     OnFinish();
   } else if (what == "KVXOnInitStockCode") {
     OnFinish();
-  } else if (what.rfind(KVXSysOnConnectFail, 0) == 0) {
-    auto us = what.find('_');
-    int32_t bits = us == std::string::npos ? 0 : ns::textIntValue(what.substr(us + 1));
-    if (!(bits & kLoadBalancingBit) && nInitStep_ >= 3 && nInitStep_ <= 5) OnTimeOutAction();
+  } else if (isDataChannelFailure(what)) {
+    if (nInitStep_ >= 3 && nInitStep_ <= 5) OnTimeOutAction();
   }
 }
 
 void kvxInitObject::OnTimeOutAction() {
-  log("初始化超时处理");
+  logStep("初始化超时处理");
   switch (nInitStep_) {
     case 0: break;
     case 2: OnJHFinish(); break;

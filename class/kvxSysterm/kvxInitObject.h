@@ -14,9 +14,10 @@
 
 #include "dispatch/Timer.h"
 #include "foundation/Value.h"
+#include "kvxInitSteps.h"
 #include "kvxSocketDataDelegate.h"
 
-class kvxInitObject : public ns::Object, public kvxSocketDataDelegate {
+class kvxInitObject : public ns::Object, public kvxSocketDataDelegate, public kvxInitSteps {
  public:
   kvxInitObject();
   ~kvxInitObject() override;
@@ -28,8 +29,6 @@ class kvxInitObject : public ns::Object, public kvxSocketDataDelegate {
   void OnTimeOutAction();
   void setupInitTimerWithTimeout(double seconds);
 
-  int32_t nInitStep() const { return nInitStep_; }
-  int32_t nStepCount() const { return nStepCount_; }
   bool bCallBack() const { return bCallBack_; }
 
  private:
@@ -39,8 +38,6 @@ class kvxInitObject : public ns::Object, public kvxSocketDataDelegate {
   void doDownloadHomePage();
   void doRequestUrl();
   void OnFinish();
-  void log(const char* what) const;
-  int32_t nInitStep_ = 0, nStepCount_ = 0;
   bool bCallBack_ = true;
   gcd::TimerSource initTimer_;
 };
