@@ -63,11 +63,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string textOf(const ns::Dictionary& d, std::string_view key) {
-  const ns::Value* v = d.find(key);
-  return v && !v->isNull() ? v->stringValue() : std::string();
-}
-
 double majorVersion() { return dev::systemVersionNumber(); }
 
 // The text after "action:" up to "/?".
@@ -175,7 +170,7 @@ bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app
   std::string index = KVXCSystermConfig::getShareClass()->themeColor();
   if (auto saved = kvxLoadDictionaryPlist("BackgroundColorSet")) {
     std::string version = ns::Bundle::mainBundle()->shortVersionString();
-    std::string soft = textOf(*saved, "SoftVersion"), bg = textOf(*saved, "BgColorIndex");
+    std::string soft = saved->get("SoftVersion").stringValue(), bg = saved->get("BgColorIndex").stringValue();
     if (!soft.empty() && ns::equalsIgnoreCase(soft, version) && !bg.empty()) index = bg;
   }
   ns::Array blackTitle{ns::Value(ns::textIntValue(index) <= 0 ? "1" : "0")};
@@ -248,7 +243,7 @@ void kvxMobileAppAppDelegate::createBDISDK() { BDIUtilities::shareInstance().reg
 
 std::optional<bool> kvxMobileAppAppDelegate::openURL(ui::Application&, const std::string& url,
                                                      const ns::Dictionary& options) {
-  sourceApp_ = textOf(options, ui::OpenURLOptionsSourceApplicationKey);
+  sourceApp_ = options.get(ui::OpenURLOptionsSourceApplicationKey).stringValue();
   bool ok = openChain(url);
   ns::logIf(8, "URL " + url + " isSuc " + std::to_string(ok ? 1 : 0));
   sourceApp_.clear();
@@ -283,8 +278,8 @@ void kvxMobileAppAppDelegate::urlschme(const std::string& url, const ns::Value&)
       for (const auto& item : u->queryItems())
         if (item.value && !params.contains(item.name)) params.set(item.name, *item.value);
     auto stock = std::make_shared<kvxStockInfo>();
-    stock->setStockCode(textOf(params, "stockCode"));
-    int32_t type = ns::textIntValue(textOf(params, "tradeType"));
+    stock->setStockCode(params.get("stockCode").stringValue());
+    int32_t type = ns::textIntValue(params.get("tradeType").stringValue());
     int64_t n = type == 1 ? 12311 : type == 0 ? 12310 : 0;
     if (n) KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, n, ns::Value(ns::ObjectRef(stock)), ns::Value());
     return;
@@ -321,7 +316,7 @@ void kvxMobileAppAppDelegate::didReceiveRemoteNotification(ui::Application& app,
   const ns::Value* aps = payload.find("aps");
   const ns::Dictionary* apsDict = aps ? aps->ifDictionary() : nullptr;
   if (apsDict && apsDict->contains("att")) {
-    kvxMsgCount = textOf(*apsDict, "badge");
+    kvxMsgCount = apsDict->get("badge").stringValue();
     zhuanfa(nullptr);
     kvxPushDataObj::getShareInstance()->kvxDidRecivePushData(payload);
     return;
@@ -355,7 +350,7 @@ bool kvxMobileAppAppDelegate::kvxPushPageAllowed(const std::string& address) {
 
 void kvxMobileAppAppDelegate::openPushPage(const ns::Value& ext) {
   const ns::Dictionary* d = ext.ifDictionary();
-  std::string address = d ? textOf(*d, "sdkurl") : std::string();
+  std::string address = d ? d->get("sdkurl").stringValue() : std::string();
   if (!kvxPushPageAllowed(address)) return;
   send(8805, ns::Value("secondtype=99&&fullscreen=1&&url=" + address));
 }
@@ -410,7 +405,7 @@ void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {
     send(10061, ns::Value(std::string("fullscreen=1&&url=") + kPriceWarnPage));
     return;
   }
-  if (textOf(*d, "actionType") == "custom") {
+  if (d->get("actionType").stringValue() == "custom") {
     const ns::Value* ext = d->find("actionExt");
     openPushPage(ext ? *ext : ns::Value());
   }

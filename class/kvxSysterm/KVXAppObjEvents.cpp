@@ -45,11 +45,6 @@ bool refreshedOnReconnect(int64_t type) {
   return type == 3802 || type < 3800 || type > 4800;
 }
 
-std::string textOf(const ns::Dictionary& d, std::string_view key) {
-  const ns::Value* v = d.find(key);
-  return v && !v->isNull() ? v->stringValue() : std::string();
-}
-
 }  // namespace
 
 void KVXAppObj::startReachability() {
@@ -98,7 +93,7 @@ void KVXAppObj::kvxLoginStateChanged(const ns::Value& object) {
 
 void KVXAppObj::InitThemeColor(int64_t index, bool force) {
   auto saved = kvxLoadDictionaryPlist("BackgroundColorSet");
-  const std::string b = saved ? textOf(*saved, "BgColorIndex") : std::string();
+  const std::string b = saved ? saved->get("BgColorIndex").stringValue() : std::string();
   const ns::Value* v = saved ? saved->find("SoftVersion") : nullptr;
   const std::string a = ns::Bundle::mainBundle()->shortVersionString();
   if (index < 0 || index > 1) index = 0;
@@ -113,18 +108,18 @@ void KVXAppObj::InitThemeColor(int64_t index, bool force) {
                              "BackgroundColorSet");
   }
   auto now = kvxLoadDictionaryPlist("BackgroundColorSet");
-  const int32_t applied = now ? ns::textIntValue(textOf(*now, "BgColorIndex")) : -1;
+  const int32_t applied = now ? ns::textIntValue(now->get("BgColorIndex").stringValue()) : -1;
   if (applied != 0 && applied != 1) return;
   kvxSetCurrentThemeIndex(applied);
   ns::UserDefaults::standardUserDefaults()->setInteger(applied, "g_nThemeColor");
 }
 
 void KVXAppObj::kvxUpdateVersion(const ns::Dictionary& info) {
-  nUpdateSign = ns::textIntValue(textOf(info, "kvxUpdateSign"));
-  const std::string url = textOf(info, "kvxUpdateURL");
+  nUpdateSign = ns::textIntValue(info.get("kvxUpdateSign").stringValue());
+  const std::string url = info.get("kvxUpdateURL").stringValue();
   if (nUpdateSign < 1 || url.empty()) return;
   nsUpdateURL = url;
-  std::string tips = textOf(info, "kvxUpdateTips");
+  std::string tips = info.get("kvxUpdateTips").stringValue();
   const bool optional = nUpdateSign == 1;
   if (tips.empty())
     tips = optional ? "软件有更新，建议升级!按“确定“升级，按“取消”继续使用!" : "软件有更新，需要强制升级! 请按”确定“升级!";

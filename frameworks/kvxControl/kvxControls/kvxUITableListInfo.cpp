@@ -12,11 +12,6 @@ bool boolOf(const ns::Dictionary& d, std::string_view key) {
   return v && v->boolValue();
 }
 
-std::string textOf(const ns::Dictionary& d, std::string_view key) {
-  const ns::Value* v = d.find(key);
-  return v ? v->stringValue() : "";
-}
-
 }  // namespace
 
 void kvxUITableListInfo::setKvxTableDictionary(const ns::Dictionary& dict) {
@@ -25,10 +20,10 @@ void kvxUITableListInfo::setKvxTableDictionary(const ns::Dictionary& dict) {
   cellExpand = boolOf(dict, "Expanded");
   if (const ns::Value* v = dict.find("Image")) cellImageName = v->stringValue();
   if (const ns::Value* v = dict.find("MenuTitle")) cellTitle_ = v->stringValue();
-  std::string line = textOf(dict, "MenuData");
+  std::string line = dict.get("MenuData").stringValue();
   if (!line.empty()) {
     cellInfo = kvxMenuItemFields(line);
-    cellTitle_ = textOf(*cellInfo, "kvxicontitle");
+    cellTitle_ = cellInfo->get("kvxicontitle").stringValue();
     std::string last = kvxSplitFields(line, '|').back();
     if (last == "F" || last == "f") cellShow = false;
   }
@@ -68,10 +63,10 @@ void kvxUITableListInfo::buildFromLine(const ns::Dictionary* file, std::string_v
   }
   cellShow = true;
   cellExpand = false;
-  cellImageName = textOf(*cellInfo, "kvxiconname");
-  cellTitle_ = textOf(*cellInfo, "kvxicontitle");
+  cellImageName = cellInfo->get("kvxiconname").stringValue();
+  cellTitle_ = cellInfo->get("kvxicontitle").stringValue();
   if (!file) return;
-  const std::string key = textOf(*cellInfo, "kvxiconchild");
+  const std::string key = cellInfo->get("kvxiconchild").stringValue();
   const ns::Value* list = key.empty() ? nullptr : file->find(key);
   if (!list || !list->isArray()) return;
   ancestors.insert(key);
@@ -80,7 +75,7 @@ void kvxUITableListInfo::buildFromLine(const ns::Dictionary* file, std::string_v
     if (!childLine) continue;
     // A child leading back to a list on the way here would recurse for ever (menu files can
     // come from Documents): it is left out.
-    std::string childKey = textOf(kvxMenuItemFields(*childLine), "kvxiconchild");
+    std::string childKey = kvxMenuItemFields(*childLine).get("kvxiconchild").stringValue();
     if (!childKey.empty() && ancestors.count(childKey)) continue;
     auto child = std::make_shared<kvxUITableListInfo>();
     child->cellLevel = cellLevel + 1;
@@ -116,7 +111,7 @@ void kvxUITableListInfo::buildFromRow(const ns::Dictionary& row, const KVXOutLin
   }
   cellShow = boolOf(row, "Show");
   cellExpand = boolOf(row, "Expanded");
-  cellTitle_ = data.titleForKey(textOf(row, "Image"));
+  cellTitle_ = data.titleForKey(row.get("Image").stringValue());
   const ns::Value* children = row.find("children");
   if (!children || !children->isArray()) return;
   for (const auto& v : children->array()) {
