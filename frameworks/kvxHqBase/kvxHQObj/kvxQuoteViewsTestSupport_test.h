@@ -99,6 +99,9 @@ class SimTest : public ::testing::Test {
     kvxResetResourceCachesForTests();
     g_nConnectMode.store(1);
   }
+  // The server thread answers with `views`' handlers until it stops; members go in reverse
+  // order, so `views` would go first while a late request still reached it.
+  void TearDown() override { sim.stop(); }
   // Opens the quote channel and waits until its receivers were told.
   void connectQuoteChannel() {
     auto ch = kvxMoblieStockComm::getSharehqInstance();
