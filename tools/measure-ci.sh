@@ -12,12 +12,14 @@ cpus=${KVX_MEASURE_CPUS:-0,1}
 work=$(mktemp -d /tmp/kvx-measure-XXXX)
 log=$work/times.txt
 commit=$(git -C "$repo" rev-parse --short HEAD)
+full=$(git -C "$repo" rev-parse HEAD)
 [ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes are not measured; HEAD is $commit" >&2
 
 run_ci() {  # <name>
   local dir=$work/$1
-  git clone --quiet "$repo" "$dir"
+  # The commit taken at the start, even when the checkout has moved on since.
+  git clone --quiet "$repo" "$dir" && git -C "$dir" checkout --quiet "$full"
   local t0=$(date +%s)
   local rc=0
   (cd "$dir" && taskset -c "$cpus" env KVX_JOBS=2 bash .ci/run) >"$work/$1.log" 2>&1 || rc=$?
