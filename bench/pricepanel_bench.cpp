@@ -1,6 +1,9 @@
 // Price panel: one redraw of the phone panel of a Shanghai share into a bitmap context, with
-// the order book shown and with the field grid shown (goal: under 2 ms each), against the
-// plain loop that draws the same label and value texts straight into the context.
+// the order book shown and with the field grid shown (goal: under 2 ms each): the panel's
+// drawing and the book's into one context (PhonePanelDraw*), and the same through the view
+// layer's render, which also makes a fresh backing bitmap for every layer redrawn
+// (PhonePanelRender*). Anchor: the plain loop that draws the grid's label and value texts
+// straight into the context.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "kvxPriceView.h"
 #include "kvxScrollWuKou.h"
 #include "ui/Layer.h"
+#include "ui/ScrollView.h"
 
 namespace {
 
@@ -60,6 +64,31 @@ std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
   return p;
 }
 
+// The panel's drawRect and, when shown, the book's, into one context (no layer backing).
+void draw(benchmark::State& state, bool grid) {
+  auto p = benchPanel(grid);
+  cg::BitmapContext ctx({140, 300}, 2);
+  for (auto _ : state) {
+    cg::pushContext(&ctx);
+    p->drawRect(p->bounds());
+    if (!p->pScrollView()->isHidden()) {
+      cg::Point at = p->pScrollView()->frame().origin;
+      ctx.saveGState();
+      ctx.translateCTM(at.x, at.y);
+      p->pScrollViewIn()->drawRect(p->pScrollViewIn()->bounds());
+      ctx.restoreGState();
+    }
+    cg::popContext();
+    benchmark::ClobberMemory();
+  }
+}
+
+void PhonePanelDrawBook(benchmark::State& state) { draw(state, false); }
+BENCHMARK(PhonePanelDrawBook)->Unit(benchmark::kMillisecond);
+
+void PhonePanelDrawGrid(benchmark::State& state) { draw(state, true); }
+BENCHMARK(PhonePanelDrawGrid)->Unit(benchmark::kMillisecond);
+
 void redraw(benchmark::State& state, bool grid) {
   auto p = benchPanel(grid);
   cg::BitmapContext ctx({140, 300}, 2);
@@ -72,11 +101,11 @@ void redraw(benchmark::State& state, bool grid) {
   }
 }
 
-void PhonePanelRedrawBook(benchmark::State& state) { redraw(state, false); }
-BENCHMARK(PhonePanelRedrawBook)->Unit(benchmark::kMillisecond);
+void PhonePanelRenderBook(benchmark::State& state) { redraw(state, false); }
+BENCHMARK(PhonePanelRenderBook)->Unit(benchmark::kMillisecond);
 
-void PhonePanelRedrawGrid(benchmark::State& state) { redraw(state, true); }
-BENCHMARK(PhonePanelRedrawGrid)->Unit(benchmark::kMillisecond);
+void PhonePanelRenderGrid(benchmark::State& state) { redraw(state, true); }
+BENCHMARK(PhonePanelRenderGrid)->Unit(benchmark::kMillisecond);
 
 // The anchor: the grid's 13 labels and values drawn straight into the same context.
 void PlainTextsOfTheGrid(benchmark::State& state) {

@@ -71,6 +71,14 @@ const PriceDispatchEntry kPriceDispatch[] = {
 
 constexpr double kPriceButtonHeight = 20;
 
+// Titles are set only when they change: a button lays its title out again on every set,
+// and the panel asks for "五档" at every redraw.
+void priceViewWuKouTitle(kvxUISwitch& b) {
+  if (b.yestitle != "五档") b.yestitle = "五档";
+  if (b.notitle != "五档") b.notitle = "五档";
+  if (b.currentTitle() != "五档") b.setTitle(std::string("五档"), ui::ControlStateNormal);
+}
+
 }  // namespace
 
 kvxPriceDrawing kvxPriceDrawingForKind(int32_t kind) {
@@ -277,17 +285,15 @@ void kvxPriceView::drawRect(const cg::Rect&) {
   cg::Context* ctx = cg::currentContext();
   if (!ctx) return;
   if (priceViewHKConnect(kindCode())) kvxHKQuoteRights();
-  if (btnWuKou_) {
-    btnWuKou_->yestitle = "五档";
-    btnWuKou_->notitle = "五档";
-    btnWuKou_->setTitle(std::string("五档"), ui::ControlStateNormal);
-  }
+  if (btnWuKou_) priceViewWuKouTitle(*btnWuKou_);
   ctx->setAlpha(1);
   onDrawPrice(*ctx, bounds());
 }
 
 void kvxPriceView::onDrawPrice(cg::Context& ctx, const cg::Rect& rect) {
-  if (pScrollView_) pScrollView_->setHidden(true);
+  // The scroll host is hidden unless the book is placed below; its state is applied once at
+  // the end, so that a redraw does not hide and show it again.
+  bHostShown_ = false;
   if (pDetailView_) pDetailView_->setHidden(true);
   ctx.saveGState();
   bool tablet = kvxIsTablet();
@@ -388,12 +394,13 @@ void kvxPriceView::onDrawPrice(cg::Context& ctx, const cg::Rect& rect) {
     case kvxPriceDrawing::None:
       break;
   }
+  if (pScrollView_) pScrollView_->setHidden(!bHostShown_);
   ctx.restoreGState();
 }
 
 void kvxPriceView::onDrawStockWuKou(cg::Context&) {
   if (!pScrollView_ || !pScrollViewIn_) return;
-  pScrollView_->setHidden(bPrice);
+  bHostShown_ = !bPrice;
   pScrollViewIn_->setPStockInfo(pStockInfo);
   pScrollViewIn_->setNAmount(nAmount_);
   pScrollViewIn_->setPriceData(&TrendpriceData, sizeof TrendpriceData);
@@ -417,11 +424,7 @@ void kvxPriceView::onDrawStockWuKou(cg::Context&) {
       pScrollView_->setContentOffset(cg::Point(0, (bookHeight - height) / 2));
     }
   } else {
-    if (btnWuKou_) {
-      btnWuKou_->yestitle = "五档";
-      btnWuKou_->notitle = "五档";
-      btnWuKou_->setTitle(std::string("五档"), ui::ControlStateNormal);
-    }
+    if (btnWuKou_) priceViewWuKouTitle(*btnWuKou_);
     pScrollViewIn_->setFrame(cg::Rect(0, 0, width, height));
     pScrollView_->setContentSize(cg::Size(width, height));
     pScrollView_->setContentOffset(cg::Point(0, 0));

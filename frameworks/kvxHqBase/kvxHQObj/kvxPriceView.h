@@ -151,6 +151,7 @@ class kvxPriceView : public kvxHqBaseView {
   std::shared_ptr<kvxDetailView> pDetailView_;
   int64_t kvxPriceStyle_ = 1;
   bool bFirstLayout_ = true;
+  bool bHostShown_ = false;
   bool bHoriShow_ = false;
   int32_t nAmount_ = 0;
 };

@@ -270,6 +270,7 @@ TEST_F(PanelTest, TabletStacksBookAndGridAndTapsChangeNothing) {
   feed(*p, "600001");
   TNewPriceData up = p->getPriceData();
   up.lNewPrice = up.lPreClosePrice + 50;
+  up.lUpDown = 50;
   p->setPriceData(&up, sizeof up);
   screen.driver.renderScreen(1);
   EXPECT_EQ(p->NewPriceDrawRect, cg::Rect(0, 0, 300, 56));

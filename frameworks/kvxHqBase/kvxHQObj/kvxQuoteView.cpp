@@ -354,8 +354,15 @@ void kvxQuoteView::UpdateLabelData() {
     std::string code = kvxPriceDataIndustryCode(&TrendpriceData);
     if (!code.empty()) {
       int32_t change = d.lIndustryChange == -10000 ? 0 : d.lIndustryChange;
-      quoteSetTitle(*BtnBlockValue, kvxPriceDataIndustryName(&TrendpriceData) + "\r\n" + kvxFormatPrice(change, 2, 100) + "%",
-                    quoteVs(d.lIndustryChange, 0));
+      std::string name = kvxPriceDataIndustryName(&TrendpriceData), value = kvxFormatPrice(change, 2, 100) + "%";
+      quoteSetTitle(*BtnBlockValue, name + "\r\n" + value, quoteVs(d.lIndustryChange, 0));
+      // Two lines, each shrunk to the button's width (the label shrinks single lines only).
+      cg::Font bold = quoteBold(kvxIsTablet() ? 25 : 14);
+      double width = BtnBlockValue->bounds().size.width - 2;
+      if (width > 0) {
+        double fitted = std::min(cg::shrinkFontSizeToFit(name, bold, width, 6), cg::shrinkFontSizeToFit(value, bold, width, 6));
+        BtnBlockValue->titleLabel()->setFont(bold.withSize(fitted));
+      }
       BtnBlockValue->setHidden(false);
     } else {
       BtnBlockValue->setHidden(true);

@@ -189,8 +189,10 @@ TEST_F(HeaderTest, LongAmountsShrinkTheValueFontBetweenNineAndThirteen) {
 }
 
 TEST_F(HeaderTest, MoneyMarketAndOtherFunds) {
+  writeBundleImage(bundle, "KVXNavAddStock.png", cg::Color::rgb255(0, 200, 0), 20);
   auto h = header(stock("511001", 116));
-  TNewPriceData d{};
+  // The simulator's money fund, shown as an open-end money-market fund.
+  TNewPriceData d = record("511001");
   d.cDecimals = 4;
   d.lNewPrice = 10000;
   d.lPreClosePrice = 10000;
@@ -209,11 +211,16 @@ TEST_F(HeaderTest, MoneyMarketAndOtherFunds) {
   EXPECT_EQ(h->lbOutFundValue2->text(), "2.71%");
   EXPECT_EQ(h->lbOutFundValue2->textColor(), kvxThemeHQAxisTextColor());
   EXPECT_TRUE(!h->btnNewPriceValue || h->btnNewPriceValue->isHidden());
-  EXPECT_TRUE(h->btnFundAddDelStock);
+  EXPECT_EQ(h->lbOutFundName->text(), "现金宝货币");
+  ASSERT_TRUE(h->btnFundAddDelStock);
   auto bmp = screen.driver.renderScreen(1);
+  EXPECT_TRUE(hasColour(*bmp, h->btnFundAddDelStock->frame(), cg::Color::rgb255(0, 200, 0)));
   writePng(screen.driver, "kvxQuoteView_money_fund");
 
   auto other = header(stock("501001", 115), cg::Rect(0, 80, 375, 60));
+  d = TNewPriceData{};
+  d.cDecimals = 4;
+  d.lPreClosePrice = 10000;
   d.lNewPrice = 11050;
   head.lWord34 = -150;
   head.lWord38 = 420;
