@@ -29,6 +29,7 @@ class PanelTest : public SimTest {
     ns::Data rec = kvxsim::priceRecord(q), ex = kvxsim::priceExRecord(q);
     p.setPriceData(rec.data(), static_cast<int32_t>(rec.size()));
     p.setPriceDataEx(ex.data(), static_cast<int32_t>(ex.size()));
+    p.setNeedsDisplay();
   }
   std::shared_ptr<kvxNewMSParse> reply(kvxPriceView& v, ns::Dictionary fields, int action = 43) {
     fields.set("Action", std::to_string(action));
