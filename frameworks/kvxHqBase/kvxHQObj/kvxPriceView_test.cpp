@@ -20,6 +20,17 @@ using namespace qvtest;
 
 namespace {
 
+// A host that takes the switch over (as the landscape trend view does), or declines it.
+class SwitchHost : public kvxHqBaseViewDelegate {
+ public:
+  std::optional<bool> answer;
+  int asked = 0;
+  std::optional<bool> OnSwitch() override {
+    ++asked;
+    return answer;
+  }
+};
+
 class PanelTest : public SimTest {
  protected:
   std::shared_ptr<kvxPriceView> panel(const cg::Rect& frame = cg::Rect(0, 0, 160, 300)) { return show<kvxPriceView>(frame); }
@@ -258,6 +269,29 @@ TEST_F(PanelTest, WudangOnlyKeepsTheBookWithoutButtons) {
   screen.driver.renderScreen(1);
   EXPECT_FALSE(p->bPrice);
   EXPECT_FALSE(p->pScrollView()->isHidden());
+}
+
+TEST_F(PanelTest, StylesAndTheHostDecideWhetherATapSwitches) {
+  auto p = panel();
+  auto host = std::make_shared<SwitchHost>();
+  p->setKvxdelegate(host);
+  for (int64_t style : {0, 2, 4}) {
+    p->setKvxPriceStyle(style);
+    p->OnSwitch();
+    EXPECT_FALSE(p->bPrice) << style;
+  }
+  EXPECT_EQ(host->asked, 0);
+  p->setKvxPriceStyle(1);
+  host->answer = true;  // taken over
+  p->OnSwitch();
+  EXPECT_FALSE(p->bPrice);
+  host->answer = false;
+  p->OnSwitch();
+  EXPECT_TRUE(p->bPrice);
+  host->answer.reset();  // not implemented
+  p->OnSwitch();
+  EXPECT_FALSE(p->bPrice);
+  EXPECT_EQ(host->asked, 3);
 }
 
 TEST_F(PanelTest, TabletStacksBookAndGridAndTapsChangeNothing) {
