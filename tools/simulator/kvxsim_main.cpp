@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimMarket.h"
+#include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimServer.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   kvxsim::Market::demo().followWallClock();
   kvxsim::Server server(options);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
+  kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

@@ -57,6 +57,16 @@ class kvxHqBaseViewDelegate {
   virtual std::optional<bool> kvxOnSwipe(ui::GestureRecognizer& /*recogniser*/, ui::View& /*view*/) {
     return std::nullopt;
   }
+  // The price panel's switch between grid and order book: a true answer takes it over.
+  virtual std::optional<bool> OnSwitch() { return std::nullopt; }
+  // The quote header's add/delete button (a new record of the security) and industry button
+  // ({"kvxParams": code, "kvxAction": "20199", "kvxTitle": name}).
+  virtual std::optional<bool> kvxhqView_AddOrDelStockCode(ui::View& /*view*/, const kvxStockInfoPtr& /*stock*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> kvxHqView_OnBlcokClick(ui::View& /*view*/, const ns::Dictionary& /*params*/) {
+    return std::nullopt;
+  }
 };
 
 // The process-wide push failure flag: set, every pushed view refreshes on the tick.

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "SimMarket.h"
+#include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimServer.h"
+#include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
@@ -75,9 +77,47 @@ inline bool hasColour(const cg::BitmapContext& bmp, const cg::Rect& r, const cg:
   return false;
 }
 
+// A solid square image in the bundle's image folder (the screens' named images).
+inline void writeBundleImage(const kvxtest::Bundle& bundle, const std::string& name, const cg::Color& c, double side = 20) {
+  cg::BitmapContext bmp(cg::Size(side, side), 1);
+  bmp.setFillColor(c);
+  bmp.fillRect(cg::Rect(0, 0, side, side));
+  auto png = bmp.pngData();
+  bundle.write("kvx.bundle/image/" + name, std::string(png.begin(), png.end()));
+  kvxResetResourceCachesForTests();
+}
+
+// The texts a drawing recorded, in order.
+inline std::vector<std::string> recordedTexts(const cg::Context& ctx) {
+  std::vector<std::string> out;
+  for (const auto& r : ctx.recordsOf("text")) out.push_back(r.text);
+  return out;
+}
+inline const cg::DrawRecord* recordedText(const cg::Context& ctx, const std::string& text) {
+  for (const auto& r : ctx.records())
+    if (r.op == "text" && r.text == text) return &r;
+  return nullptr;
+}
+
+// Runs the view's drawRect into a recording bitmap of its size.
+inline std::unique_ptr<cg::BitmapContext> drawRecorded(ui::View& v) {
+  auto ctx = std::make_unique<cg::BitmapContext>(v.bounds().size, 1);
+  ctx->setRecording(true);
+  cg::pushContext(ctx.get());
+  v.drawRect(v.bounds());
+  cg::popContext();
+  return ctx;
+}
+
 inline void writePng(ui::TestDriver& driver, const std::string& name) {
   if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
 }
+
+// Puts the device facts back when it goes (tests that play a tablet change them).
+struct DeviceFactsGuard {
+  dev::DeviceFacts saved = dev::facts();
+  ~DeviceFactsGuard() { dev::setFacts(saved); }
+};
 
 // Counts the quote channel's connections.
 struct ConnectProbe : ns::Object, kvxSocketDataDelegate {
@@ -118,9 +158,11 @@ class SimTest : public ::testing::Test {
     return v;
   }
 
+  DeviceFactsGuard facts;
   kvxsim::Market market;
   kvxsim::Server sim;
   kvxsim::QuoteViews views{sim, market};
+  kvxsim::PricePanel pricePanel{sim, market};
   kvxtest::Bundle bundle;
   uitest::Screen screen;
 };

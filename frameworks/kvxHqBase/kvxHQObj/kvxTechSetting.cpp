@@ -4,6 +4,9 @@
 #include "foundation/Text.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
+#include "kvxThemeFont.h"
+#include "kvxUIBaseViewDelegate.h"
+#include "ui/Window.h"
 
 std::atomic<int32_t> kvxAutoPushSwitch{0};
 
@@ -23,7 +26,14 @@ int64_t intOf(const ns::Dictionary& d, const char* key, int64_t fallback) {
 std::shared_ptr<kvxTechSetting> kvxTechSetting::getInstance() {
   if (!g_tech) {
     g_tech = std::make_shared<kvxTechSetting>();
+    cg::Size screen = ui::Screen::mainScreen().bounds().size;
+    bool larger = (screen.width == 375 && screen.height == 667) || (screen.width == 414 && screen.height == 736);
+    double size = kvxIsTablet() ? 15 : larger ? 12.5 : 11;
     g_tech->load();
+    g_tech->setDrawTxtSize(size);
+    // The theme's order-book font falls back to the chart font (read at each call, so a
+    // later size change is seen).
+    kvxSetChartTextFontProvider([] { return kvxTechSetting::getInstance()->drawTxtFont(); });
   }
   return g_tech;
 }
@@ -44,6 +54,11 @@ void kvxTechSetting::load() {
   if (int64_t day = intOf(*d, "TechCustomDay", 0); day > 0) nTechCustomDay_ = static_cast<uint32_t>(day);
   if (int64_t min = intOf(*d, "TechCustomMin", 0); min > 0) nTechCustomMin_ = static_cast<uint32_t>(min);
   if (const ns::Value* p = d->find("TechParamSetting")) techParamSetting_ = *p;
+}
+
+void kvxTechSetting::setDrawTxtSize(double size) {
+  drawTxtSize_ = size;
+  drawTxtFont_ = cg::Font("HelveticaNeue", size > 0 ? size : 15);
 }
 
 void kvxTechSetting::setNRequestTimer(int32_t seconds) { nRequestTimer_ = seconds; }

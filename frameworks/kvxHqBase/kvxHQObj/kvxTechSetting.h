@@ -1,7 +1,7 @@
 #pragma once
-// The shared chart and refresh settings, as far as the start-up needs them: the quote
-// refresh interval (which the channels' refresh follows) and saving the settings to the
-// documents dictionary "kvxCustomSetting". The chart settings (indicators, cycles, rights)
+// The shared chart and refresh settings, as far as the start-up and the price panels need
+// them: the quote refresh interval (which the channels' refresh follows), the chart text
+// font, and saving the settings to the documents dictionary "kvxCustomSetting". The chart settings (indicators, cycles, rights)
 // keep their stored values and defaults here until the K-line charts take them over.
 // Main queue only.
 //
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "graphics/Font.h"
 
 // The quote-push switch: while 1 quote views refresh from quote push instead of the refresh
 // tick, and the application object makes the top screen request again after a reconnection.
@@ -37,6 +38,13 @@ class kvxTechSetting : public ns::Object {
   uint32_t nTechCustomDay() const { return nTechCustomDay_; }
   uint32_t nTechCustomMin() const { return nTechCustomMin_; }
 
+  // The chart text font: "HelveticaNeue" at drawTxtSize (15 on a tablet, 12.5 on 375x667
+  // and 414x736 phones, 11 on other phones; 15 when set to 0 or less). Not stored. The
+  // order-book font falls back to it when the theme gives no size.
+  double drawTxtSize() const { return drawTxtSize_; }
+  const cg::Font& drawTxtFont() const { return drawTxtFont_; }
+  void setDrawTxtSize(double size);
+
   // Writes the settings to "kvxCustomSetting"; false when the file could not be written.
   bool SaveData() const;
 
@@ -51,4 +59,6 @@ class kvxTechSetting : public ns::Object {
   uint32_t nTechCustomDay_ = 2;
   uint32_t nTechCustomMin_ = 3;
   ns::Value techParamSetting_;
+  double drawTxtSize_ = 11;
+  cg::Font drawTxtFont_ = cg::Font("HelveticaNeue", 11);
 };

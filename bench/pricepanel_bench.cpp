@@ -1,0 +1,127 @@
+// Price panel: one redraw of the phone panel of a Shanghai share into a bitmap context, with
+// the order book shown and with the field grid shown (goal: under 2 ms each): the panel's
+// drawing and the book's into one context (PhonePanelDraw*), and the same through the view
+// layer's render, which also makes a fresh backing bitmap for every layer redrawn
+// (PhonePanelRender*). Anchor: the plain loop that draws the grid's label and value texts
+// straight into the context.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "KVXCSystermConfig.h"
+#include "graphics/Context.h"
+#include "graphics/Text.h"
+#include "kvxPriceView.h"
+#include "kvxScrollWuKou.h"
+#include "ui/Layer.h"
+#include "ui/ScrollView.h"
+
+namespace {
+
+TNewPriceData benchRecord() {
+  TNewPriceData d{};
+  std::memcpy(d.szCode, "600001", 6);
+  d.cDecimals = 2;
+  d.lPreClosePrice = 10000;
+  d.lOpenPrice = 10020;
+  d.lMaxPrice = 10150;
+  d.lMinPrice = 9960;
+  d.lNewPrice = 10080;
+  d.ulTotalVolume = 12345600;
+  d.fTotalAmount = 1.24e8f;
+  d.lAveragePrice = 10060;
+  d.lTurnoverRate = 42;
+  d.lPE = 6540;
+  d.lNetAssetsPerShare = 85000;
+  d.lTotalShares = 2935200;
+  d.lFloatShares = 2810000;
+  d.lVolumeRatio = 118;
+  d.lImbalanceRatio = 1250;
+  d.lImbalance = 56000;
+  d.lHandSize = 100;
+  d.lOuterVolume = 6500000;
+  d.lInnerVolume = 5800000;
+  TNewStockView& s = d.view.stock;
+  s.lBuyPrice1 = 10070, s.lBuyCount1 = 12300, s.lBuyPrice2 = 10060, s.lBuyCount2 = 4500;
+  s.lBuyPrice3 = 10050, s.lBuyCount3 = 8800, s.lBuyPrice4 = 10040, s.lBuyCount4 = 2100;
+  s.lBuyPrice5 = 10030, s.lBuyCount5 = 9900;
+  s.lSellPrice1 = 10080, s.lSellCount1 = 3300, s.lSellPrice2 = 10090, s.lSellCount2 = 7700;
+  s.lSellPrice3 = 10100, s.lSellCount3 = 15000, s.lSellPrice4 = 10110, s.lSellCount4 = 600;
+  s.lSellPrice5 = 10120, s.lSellCount5 = 4200;
+  return d;
+}
+
+std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
+  KVXCSystermConfig::getShareClass();
+  auto p = kvxHqBaseView::create<kvxPriceView>(cg::Rect(0, 0, 140, 300));
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode("600001");
+  s->setStockType(0x1101);
+  p->setStockInfo(s, false);
+  TNewPriceData d = benchRecord();
+  p->setPriceData(&d, sizeof d);
+  p->bPrice = grid;
+  return p;
+}
+
+// The panel's drawRect and, when shown, the book's, into one context (no layer backing).
+void draw(benchmark::State& state, bool grid) {
+  auto p = benchPanel(grid);
+  cg::BitmapContext ctx({140, 300}, 2);
+  for (auto _ : state) {
+    cg::pushContext(&ctx);
+    p->drawRect(p->bounds());
+    if (!p->pScrollView()->isHidden()) {
+      cg::Point at = p->pScrollView()->frame().origin;
+      ctx.saveGState();
+      ctx.translateCTM(at.x, at.y);
+      p->pScrollViewIn()->drawRect(p->pScrollViewIn()->bounds());
+      ctx.restoreGState();
+    }
+    cg::popContext();
+    benchmark::ClobberMemory();
+  }
+}
+
+void PhonePanelDrawBook(benchmark::State& state) { draw(state, false); }
+BENCHMARK(PhonePanelDrawBook)->Unit(benchmark::kMillisecond);
+
+void PhonePanelDrawGrid(benchmark::State& state) { draw(state, true); }
+BENCHMARK(PhonePanelDrawGrid)->Unit(benchmark::kMillisecond);
+
+void redraw(benchmark::State& state, bool grid) {
+  auto p = benchPanel(grid);
+  cg::BitmapContext ctx({140, 300}, 2);
+  p->layer()->renderInContext(ctx);
+  for (auto _ : state) {
+    p->setNeedsDisplay();
+    p->pScrollViewIn()->setNeedsDisplay();
+    p->layer()->renderInContext(ctx);
+    benchmark::ClobberMemory();
+  }
+}
+
+void PhonePanelRenderBook(benchmark::State& state) { redraw(state, false); }
+BENCHMARK(PhonePanelRenderBook)->Unit(benchmark::kMillisecond);
+
+void PhonePanelRenderGrid(benchmark::State& state) { redraw(state, true); }
+BENCHMARK(PhonePanelRenderGrid)->Unit(benchmark::kMillisecond);
+
+// The anchor: the grid's 13 labels and values drawn straight into the same context.
+void PlainTextsOfTheGrid(benchmark::State& state) {
+  auto p = benchPanel(true);
+  kvxPriceGrid g = p->layoutStockPrice(cg::Rect(0, 20, 140, 280));
+  cg::BitmapContext ctx({140, 300}, 2);
+  for (auto _ : state) {
+    ctx.setFillColor(cg::Color::black());
+    ctx.fillRect(cg::Rect(0, 0, 140, 300));
+    for (const auto& r : g.rows) {
+      cg::drawText(ctx, r.label, cg::Point(0, r.y), g.font, cg::Color::white());
+      cg::drawText(ctx, r.value, cg::Point(80, r.y), g.font, r.color);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PlainTextsOfTheGrid)->Unit(benchmark::kMillisecond);
+
+}  // namespace
