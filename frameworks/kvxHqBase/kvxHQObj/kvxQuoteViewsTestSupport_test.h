@@ -139,8 +139,8 @@ class SimTest : public ::testing::Test {
     kvxResetResourceCachesForTests();
     g_nConnectMode.store(1);
   }
-  // The server thread answers with `views`' handlers until it stops; members go in reverse
-  // order, so `views` would go first while a late request still reached it.
+  // The server thread answers with the handlers of `views` and `pricePanel` until it stops;
+  // members go in reverse order, so those would go first while a late request reached them.
   void TearDown() override { sim.stop(); }
   // Opens the quote channel and waits until its receivers were told.
   void connectQuoteChannel() {
