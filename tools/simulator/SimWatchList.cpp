@@ -1,7 +1,9 @@
 #include "SimWatchList.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace kvxsim {
@@ -90,11 +92,26 @@ Answer WatchLists::answer(const Request& req) {
   std::lock_guard<std::mutex> l(mu_);
   if (req.action == 60) {
     auto entries = parseCodes(field(req, "Grid"));
-    std::string grid = "名称|代码";
+    const Market& market = Market::demo();
+    std::string grid = "名称|代码|最新|幅度";
     std::string types;
     for (size_t i = 0; i < entries.size(); ++i) {
-      grid += "\r\nS." + entries[i].name + "|" + entries[i].code;
-      types += (i ? "|" : "") + entries[i].type;
+      WatchEntry e = entries[i];
+      std::string last = "0", change = "0.00%";
+      if (const Instrument* inst = market.find(e.code)) {
+        if (e.name == e.code) e.name = inst->name;
+        if (e.type.empty() || e.type == "0") e.type = std::to_string(inst->kind);
+        Quote q = market.quote(*inst);
+        int32_t price = q.last > 0 ? q.last : inst->prevClose;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", inst->decimals, double(price) / inst->divisor);
+        last = buf;
+        double rate = inst->prevClose ? 100.0 * q.change() / inst->prevClose : 0;
+        std::snprintf(buf, sizeof buf, "%.2f%%", rate);
+        change = buf;
+      }
+      grid += "\r\nS." + e.name + "|" + e.code + "|" + last + "|" + change;
+      types += (i ? "|" : "") + e.type;
     }
     return Answer::reply({{"Grid", grid}, {"stocknameindex", "0"}, {"stockcodeindex", "1"}, {"NewMarketNo", types}});
   }
