@@ -100,14 +100,14 @@ void KVXInitReportMarketMenu::RequestHomePageData() {
   setKvxValue(d, ns::Value(std::to_string(static_cast<int>(px.width))), "Width");
   setKvxValue(d, ns::Value(std::to_string(static_cast<int>(px.height))), "Height");
   setKvxValue(d, ns::Value("1"), "kvxIphoneReSend");
-  homeDataSend(kHomeQuoteChannel, "28001", d, false);
+  homeDataSend(kHomeQuoteChannel, "28001", d, true);
 }
 
 void KVXInitReportMarketMenu::RequestInfoUrl() {
   ns::Dictionary d;
   setKvxValue(d, ns::Value(kvxMakeReqno(*this, kReqNo)), "Reqno");
   setKvxValue(d, ns::Value("1"), "kvxIphoneReSend");
-  homeDataSend(kHomeQuoteChannel, "44001", d, false);
+  homeDataSend(kHomeQuoteChannel, "44001", d, true);
 }
 
 void KVXInitReportMarketMenu::RequestUserBlockStock(int64_t count) {
@@ -140,7 +140,7 @@ void KVXInitReportMarketMenu::RequestUserBlockStock(int64_t count) {
   setKvxValue(d, ns::Value("9"), "AccountIndex");
   setKvxValue(d, ns::Value("0"), "Direction");
   setKvxValue(d, ns::Value("1"), "Lead");
-  homeDataSend(kHomeQuoteChannel, "60", d, false);
+  homeDataSend(kHomeQuoteChannel, "60", d, true);
 }
 
 std::optional<uint64_t> KVXInitReportMarketMenu::OnRequestData(uint64_t, uint64_t) {
@@ -237,10 +237,11 @@ void KVXInitReportMarketMenu::homePageAnswer(kvxNewMSParse& a) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    // A missing field reads as the empty text: only non-empty ones count as present.
     ns::Dictionary config;
-    if (auto crc = a.GetByName("Crc")) config.set("crc", ns::Value(*crc));
-    auto background = a.GetByName("Bg_image");
-    if (background) config.set("Bg_image", ns::Value(*background));
+    std::string crc = homeDataText(a.GetByName("Crc")), background = homeDataText(a.GetByName("Bg_image"));
+    if (!crc.empty()) config.set("crc", ns::Value(crc));
+    if (!background.empty()) config.set("Bg_image", ns::Value(background));
     ns::Array rows;
     for (const auto& row : *grid) {
       ns::Array cells;
@@ -250,8 +251,8 @@ void KVXInitReportMarketMenu::homePageAnswer(kvxNewMSParse& a) {
     config.set("Grid", ns::Value(std::move(rows)));
     config.set("Function", ns::Value(ns::Array{}));
     kvxWriteToDocuments(ns::Value(config), kHomePlist);
-    if (background && homeDataWebAddress(*background))
-      setImageFromUrlEx(ui::View::make<ui::ImageView>(cg::Rect()), *background,
+    if (homeDataWebAddress(background))
+      setImageFromUrlEx(ui::View::make<ui::ImageView>(cg::Rect()), background,
                         std::string(kHomeFolder) + "kvxHomePage.png");
     for (const auto& row : *grid) {
       if (row.size() < 3) continue;

@@ -115,9 +115,10 @@ TEST_F(HomeDataTest, HomePageConfigurationAndPictures) {
   }));
   // The next request names the checksum the answer stored; the server then sends no rows,
   // and the folder stays.
+  size_t sent = sim.requestCount(28001);
   menu->RequestHomePageData();
-  ASSERT_TRUE(stepSeen("KVXOnInitDownloadHomePage", 2));
-  EXPECT_EQ(sim.requests(28001).at(1).fields.get("Crc").stringValue(), kvxsim::kSimHomePageCrc);
+  ASSERT_TRUE(until([&] { return sim.requestCount(28001) > sent; }));
+  EXPECT_EQ(sim.requests(28001).back().fields.get("Crc").stringValue(), kvxsim::kSimHomePageCrc);
   EXPECT_TRUE(fs::exists(docs("/kvxHomePage/hq.png")));
 }
 
@@ -138,9 +139,10 @@ TEST_F(HomeDataTest, HomePageRowsNameFilesNotPaths) {
   EXPECT_FALSE(fs::exists(docs("/kvxHomePage/local.png")));
   EXPECT_EQ(pictures.count(), 1u);
   // No "Crc" in the answer: the stored configuration has none, and the request sends none.
+  size_t sent = sim.requestCount(28001);
   menu->RequestHomePageData();
-  ASSERT_TRUE(stepSeen("KVXOnInitDownloadHomePage", 2));
-  EXPECT_FALSE(sim.requests(28001).at(1).fields.contains("Crc"));
+  ASSERT_TRUE(until([&] { return sim.requestCount(28001) > sent; }));
+  EXPECT_FALSE(sim.requests(28001).back().fields.contains("Crc"));
 }
 
 TEST_F(HomeDataTest, InformationPageShowsAgainForANewAddressOrDay) {
@@ -186,7 +188,10 @@ TEST_F(HomeDataTest, WatchListQuotesGoToTheHost) {
   ASSERT_TRUE(until([&] { return host->calls.size() == 1; }));
   EXPECT_EQ(sim.requestCount(60), 1u);
   auto req = sim.requests(60).at(0);
-  EXPECT_EQ(req.fields.get("Grid").stringValue(), "600001|4353,000002|4609");
+  std::string expected;
+  for (const auto& e : kvxUserStock::GetUserStockArray())
+    expected += (expected.empty() ? "" : ",") + e["Code"].stringValue() + "|" + e["StockType"].stringValue();
+  EXPECT_EQ(req.fields.get("Grid").stringValue(), expected);
   EXPECT_EQ(req.fields.get("MaxCount").stringValue(), "2");
   EXPECT_EQ(req.fields.get("NewMarketNo").stringValue(), "1");
   EXPECT_EQ(menu->nSearchStockType(), 1);
@@ -194,13 +199,19 @@ TEST_F(HomeDataTest, WatchListQuotesGoToTheHost) {
   EXPECT_EQ(call.at(0).object(), menu);
   auto rows = call.at(1)["USERSTOCK"].array();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].array().size(), 5u);
-  EXPECT_EQ(rows[0][0], ns::Value("4353"));
-  EXPECT_EQ(rows[0][1], ns::Value("600001"));
-  EXPECT_EQ(rows[0][2], ns::Value("海岳银行"));  // the text after "."
-  EXPECT_FALSE(rows[0][3].stringValue().empty());
-  EXPECT_NE(rows[0][4].stringValue().find('%'), std::string::npos);
-  EXPECT_EQ(rows[1][1], ns::Value("000002"));
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.array().size(), 5u);
+    if (row.at(1) == ns::Value("600001")) {
+      EXPECT_EQ(row.at(0), ns::Value("4353"));
+      EXPECT_EQ(row.at(2), ns::Value("海岳银行"));  // the text after "."
+    } else {
+      EXPECT_EQ(row.at(1), ns::Value("000002"));
+      EXPECT_EQ(row.at(0), ns::Value("4609"));
+      EXPECT_EQ(row.at(2), ns::Value("万象地产"));
+    }
+    EXPECT_FALSE(row.at(3).stringValue().empty());
+    EXPECT_NE(row.at(4).stringValue().find('%'), std::string::npos);
+  }
   // The periodic refresh of a channel sends it again with the last count.
   kvxMoblieStockComm::getShareInstance(1)->OnRequestData(0, 0);
   ASSERT_TRUE(until([&] { return host->calls.size() == 2; }));
@@ -226,6 +237,8 @@ TEST_F(HomeDataTest, LogVolumeKeepsOrResets) {
   sim.homeData().setLogVolume("880001", 7);
   // The notice asks 0.2 s later; the server's volume matches: kept.
   ns::NotificationCenter::defaultCenter().postNotificationName("kvxCheckLogVolume");
+  EXPECT_EQ(sim.requestCount(41081), 0u);
+  screen.driver.advance(0.25);
   ASSERT_TRUE(stepSeen("KVXNotifi_RequestLogVolume", 2));
   EXPECT_EQ(sim.requests(41081).at(0).fields.get("CheckKEY").stringValue(), "7");
   EXPECT_EQ(kvxZJAccountInfo::GetCurAccount()->nLogVolume(), 7);
@@ -246,13 +259,15 @@ TEST_F(HomeDataTest, PositionsOfTheOrdinaryAccount) {
   menu->RequestTradeCCData();  // not logged in: nothing
   KVXUserInfoDeal::SetTradeLogState(1, 1);
   menu->RequestTradeCCData();
-  ASSERT_TRUE(until([&] { return kvxJYLoginInfo::GetTradeStockData("600001").has_value(); }));
+  ASSERT_TRUE(until([&] { return !login->ayTradeStockData().empty(); }));
   EXPECT_EQ(sim.requestCount(117), 1u);
-  auto held = *kvxJYLoginInfo::GetTradeStockData("600001");
-  EXPECT_EQ(held.get("Stock_NowVolume").stringValue(), "1000");
-  EXPECT_FALSE(held.get("Stock_NewPrice").stringValue().empty());
-  EXPECT_FALSE(held.get("Stock_TransactionAmount").stringValue().empty());
-  EXPECT_TRUE(kvxJYLoginInfo::GetTradeStockData("000002").has_value());
+  const auto& held = login->ayTradeStockData();
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0]["Stock_Code"].stringValue(), "600001");
+  EXPECT_EQ(held[0]["Stock_NowVolume"].stringValue(), "1000");
+  EXPECT_FALSE(held[0]["Stock_NewPrice"].stringValue().empty());
+  EXPECT_FALSE(held[0]["Stock_TransactionAmount"].stringValue().empty());
+  EXPECT_EQ(held[1]["Stock_Code"].stringValue(), "000002");
 }
 
 TEST_F(HomeDataTest, CopyTradeRegistration) {

@@ -22,7 +22,8 @@
 #include "kvxTradeRouting.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
-#include "ui/ApplicationDelegate.h"
+#include "kvxHttpStringExt.h"
+#include "ui/Pasteboard.h"
 #include "ui/SideMenu.h"
 
 namespace {
@@ -143,24 +144,19 @@ bool hqMarketMenu(int64_t n, const ns::Value& w, const ns::Value& l) {
   return true;
 }
 
-// The service telephone the brokerage configures ("ServiceTel" of the system settings).
-std::string hqServiceTelephone() {
-  auto config = KVXCSystermConfig::getShareClass();
-  if (const ns::Dictionary* d = config->pDict())
-    if (const ns::Value* v = d->find("ServiceTel")) return v->stringValue();
-  return "";
-}
-
 void hqDial(const ns::Value& w) {
   std::string number = kvxTextOf(w);
-  if (number.empty()) number = hqServiceTelephone();
+  if (number.empty())
+    number = KVXCSystermConfig::getStringWithKey(KVXUIBaseViewController::kServicePhoneKey).value_or("");
   auto nav = kvxCurrentNavController();
   auto top = std::dynamic_pointer_cast<KVXUIBaseViewController>(nav ? nav->topViewController() : nullptr);
   if (top) {
     top->OnShowPhoneList(number);
     return;
   }
-  ui::AppEvents::shared().openURLWithSystem(kvxEscapedAddress(kvxFillPlaceholders("tel:%@", {number})));
+  // Every reserved character is escaped, as the dial sheet does: a number from a page cannot
+  // add to the address.
+  ui::URLOpener::shared().openURL("tel:" + kvxencodeURLStringEx(number));
 }
 
 ns::Array hqStockData(const ns::Value& holder) {

@@ -4,9 +4,12 @@
 
 #include "BDIUtilities.h"
 #include "KVXInitReportMarketMenu.h"
+#include "kvxResourcePath.h"
+#include "kvxRouterSupport.h"
 #include "kvxStockInfo.h"
 #include "kvxSystermTestSupport_test.h"
-#include "ui/ApplicationDelegate.h"
+#include "foundation/Plist.h"
+#include "ui/Pasteboard.h"
 
 namespace {
 
@@ -162,7 +165,7 @@ TEST_F(HQTest, WebPagesAndTheirTabletSizes) {
     auto web = lastMade("kvxWebViewController");
     ASSERT_TRUE(web);
     EXPECT_EQ(web->arg("setWebURL:"), ns::Value(c.url));
-    EXPECT_EQ(web->title(), c.title);
+    EXPECT_EQ(web->nsTitle(), c.title);
     EXPECT_EQ(web->arg("setNWebType:"), ns::Value(c.webType));
     EXPECT_EQ(web->told("setNHasToolbar:"), c.toolbarOff);
     EXPECT_EQ(web->nMsgType(), c.number);
@@ -200,33 +203,37 @@ TEST_F(HQTest, PushDetailFillsItsTemplateSafely) {
   auto web = lastMade("kvxWebViewController");
   ASSERT_TRUE(web);
   EXPECT_EQ(web->arg("setWebURL:"), ns::Value("http://127.0.0.1:8080/push/detail.htm?id=7%n%s&type=2%@"));
-  EXPECT_EQ(web->title(), "详细信息");
+  EXPECT_EQ(web->nsTitle(), "详细信息");
   EXPECT_TRUE(web->told("setNHasToolbar:"));
   // Without the configured address: taken, nothing.
   made().clear();
   bundle.table("kvxapphttp", "\"other\" = \"x\";\n");
+  kvxResetResourceCachesForTests();
   EXPECT_TRUE(KVXUIBaseVCMsg::OnHQMsg(3216, ns::Value("1|2"), ns::Value()));
   EXPECT_TRUE(made().empty());
 }
 
 TEST_F(HQTest, TelephoneOnTheDialSheetOrAsAURL) {
-  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"ServiceTel", ns::Value("95500")}});
-  auto top = pushPlain(home, "Top");
+  ui::URLOpener::resetForTests();
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               *ns::plistToXml(ns::Dictionary{{KVXUIBaseViewController::kServicePhoneKey, "95500"}}));
+  KVXCSystermConfig::resetForTests();
+  KVXCSystermConfig::initShareClass();
+  pushPlain(home, "Top");
   send(3217, ns::Value("10086"));
   settle();
-  ASSERT_TRUE(kvxPresentedBy(top));  // the dial sheet
-  top->dismissViewControllerAnimated(false, nullptr);
+  EXPECT_TRUE(screen.driver.findByText("拨打电话"));  // the dial sheet
+  ASSERT_TRUE(screen.driver.findByText("10086"));
+  screen.driver.tap(screen.driver.findByText("取消"));
   settle();
-  // No base screen on top: the "tel:" address goes to the system.
+  // No base screen on top: the "tel:" address goes to the system, the configured number
+  // when none is given; a page's text cannot add to the address.
   auto plain = std::make_shared<ui::ViewController>();
   home->pushViewController(plain, false);
   settle();
-  size_t before = ui::AppEvents::shared().openedURLs().size();
   send(3217, ns::Value(""));
-  ASSERT_EQ(ui::AppEvents::shared().openedURLs().size(), before + 1);
-  EXPECT_EQ(ui::AppEvents::shared().openedURLs().back(), "tel:95500");
-  send(3217, ns::Value("400 820"));
-  EXPECT_EQ(ui::AppEvents::shared().openedURLs().back(), "tel:400%20820");
+  send(3217, ns::Value("110&x=1#y"));
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"tel:95500", "tel:110%26x%3D1%23y"}));
 }
 
 TEST_F(HQTest, WatchListDetailSettingsAndSecurityLists) {
@@ -308,7 +315,9 @@ TEST_F(HQTest, TheTallPhonesTabBarMeetsTheScreensBottom) {
 
 TEST_F(HQTest, SearchRankingAndHistoricalTrend) {
   std::vector<std::string> events;
-  BDIUtilities::shareInstance().setAgent([&](const BDIUtilities::Report& r) { events.push_back(r.name + ":" + r.params.dictionary().get("id").stringValue()); });
+  BDIUtilities::shareInstance().setAgent([&](const BDIUtilities::Report& r) {
+    if (r.kind == BDIUtilities::Report::Kind::Event) events.push_back(r.name + ":" + r.params.dictionary().get("id").stringValue());
+  });
   BDIUtilities::shareInstance().setOpenBDI(true);
   kvxUserData::getShareClass()->setBNeedShowLock(true);
   send(3302);
@@ -316,7 +325,7 @@ TEST_F(HQTest, SearchRankingAndHistoricalTrend) {
   BDIUtilities::shareInstance().setAgent(nullptr);
   auto search = lastMade("kvxUISearchStockCodeVCEx");
   ASSERT_TRUE(search);
-  EXPECT_EQ(search->title(), "个股查询");
+  EXPECT_EQ(search->nsTitle(), "个股查询");
   EXPECT_FALSE(kvxUserData::getShareClass()->bNeedShowLock());
   EXPECT_EQ(events, std::vector<std::string>{"MEvent:yorm_search"});
   BDIUtilities::shareInstance().setOpenBDI(false);
@@ -325,7 +334,7 @@ TEST_F(HQTest, SearchRankingAndHistoricalTrend) {
   settle();
   auto rank = lastMade("kvxMenuViewController_iphone");
   ASSERT_TRUE(rank);
-  EXPECT_EQ(rank->title(), "综合排名");
+  EXPECT_EQ(rank->nsTitle(), "综合排名");
   EXPECT_EQ(getVcShowType(*rank).value_or(""), "12002");
 
   // 3400: a parameter text, a code as text.

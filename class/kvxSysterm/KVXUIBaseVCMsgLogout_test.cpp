@@ -102,7 +102,8 @@ TEST_F(LogoutTest, MarginFormClearsItsBitAndPopsOneScreen) {
     pushPlain(home, "B");
     send(10407, ns::Value(std::string("logintype=") + c.loginType + "&&url=x.htm"));
     settle(0.5);
-    EXPECT_EQ(KVXUserInfoDeal::loginMask() & (1 | 8 | 32 | 64), (1u | 8 | 32 | 64) & ~(c.bit | 32));
+    // The registry's logout of the credit account takes its bit with it.
+    EXPECT_EQ(KVXUserInfoDeal::loginMask() & (1 | 8 | 32 | 64), (1u | 8 | 32 | 64) & ~(c.bit | 32 | 8));
     EXPECT_EQ(names(home->viewControllers()), "HomeRoot,A");
     home->popToRootViewControllerAnimated(false);
     settle(3);

@@ -293,7 +293,7 @@ ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenSpec& s, const ns:
   if (isNew) {
     kvxPushOnCurrent(vc, true);
   } else if (s.refresh == kvxTradeScreenSpec::Refresh::WithNumber) {
-    kvxTell(vc, "OnRequestData:", {ns::Value(s.msgNumber)});
+    kvxTell(vc, "OnRequestData:", {ns::Value(s.number ? s.number : s.msgNumber)});
   } else if (s.refresh == kvxTradeScreenSpec::Refresh::NoArgument) {
     kvxTell(vc, "onRequestData");
   }

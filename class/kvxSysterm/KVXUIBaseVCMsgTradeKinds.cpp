@@ -71,6 +71,7 @@ void marginOrderScreen(int64_t n, const ns::Value& w, const ns::Value& l) {
   s.kindTest = kvxIsTradeableKind;
   s.parseTextWParam = true;
   s.functionId = n;
+  s.number = n;
   s.msgNumber = kindsOneOf(n, {3922, 3924, 15010, 15012})   ? 15010
                 : kindsOneOf(n, {3923, 3925, 15011, 15013}) ? 15011
                                                              : n;
@@ -249,6 +250,7 @@ bool KVXUIBaseVCMsg::OnTradeSBTradeMsg(int64_t n, const ns::Value& w, const ns::
     s.kind = 3;
     s.kindTest = kvxIsTradeableKind;
     s.functionId = n;
+    s.number = n;
     s.msgNumber = n == 13014 ? 13010 : n == 13015 ? 13011 : n;
     s.configureNew = [](const ui::ViewControllerPtr& vc) {
       kvxTell(vc, "setNsPlistName:", {ns::Value("kvxSBTradeTagSetting")});

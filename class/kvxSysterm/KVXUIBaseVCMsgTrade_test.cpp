@@ -31,14 +31,14 @@ struct TradeTest : RouterFixture {
     // The pages the handlers open through page links arrive here as their numbers.
     kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
       int64_t n = a.at(0).integerValue();
-      if (n != 13090 && n != 16099 && n != 10061) return ns::Value(0);
+      if (n != 13099 && n != 16099 && n != 10061) return ns::Value(0);
       actions.push_back(std::to_string(n) + "/?" + a.at(1).stringValue());
       return ns::Value(1);
     });
     KVXUserInfoDeal::SetTradeLogState(1, 1 | 8 | 64);
     kvxSetCurrentNavController(trade);
     bundle.table("kvxapphttp",
-                 "\"kvxurl_gz_qrbuysell\" = \"13090/?stockcode=%@&&buy=%@\";\n\"kvxurl_hk_open\" = \"16099/?open=1\";\n");
+                 "\"kvxurl_gz_qrbuysell\" = \"13099/?stockcode=%@&&buy=%@\";\n\"kvxurl_hk_open\" = \"16099/?open=1\";\n");
   }
   static std::shared_ptr<kvxStockInfo> stock(const std::string& code, int32_t type) {
     auto s = std::make_shared<kvxStockInfo>();
@@ -90,7 +90,9 @@ TEST_F(TradeTest, GatesByAccountKind) {
     EXPECT_EQ(KVXUIBaseVCMsg::OnTradeMsg(c.number, ns::Value(), ns::Value()), c.taken);
     auto login = lastMade("kvxUITradeLogindViewController");
     ASSERT_EQ(bool(login), c.loginType.has_value());
-    if (login) EXPECT_EQ(login->arg("setNLoginType:"), ns::Value(*c.loginType));
+    if (login) {
+      EXPECT_EQ(login->arg("setNLoginType:"), ns::Value(*c.loginType));
+    }
   }
   // With the logins in place: 4500 is nobody's number, 3920 the margin handler's NO.
   KVXUserInfoDeal::SetTradeLogState(1, 1 | 8 | 64);
@@ -137,7 +139,8 @@ TEST_F(TradeTest, OrderScreenPlacement) {
   // Options come from a dictionary lParam; a dictionary wParam wins and gives its code.
   send(3803, ns::Value(ns::Dictionary{{"stockcode", ns::Value("000002")}, {"w", ns::Value(1)}}),
        ns::Value(ns::Dictionary{{"l", ns::Value(1)}}));
-  EXPECT_EQ(top()->dictOption().get("w"), ns::Value(1));
+  EXPECT_EQ(top()->dictOption().get("w").stringValue(), "1");
+  EXPECT_FALSE(top()->dictOption().contains("l"));
   EXPECT_EQ(top()->arg("setNsStockCode:"), ns::Value("000002"));
 }
 
@@ -291,8 +294,8 @@ TEST_F(TradeTest, QuoteDrivenBuySellPageIsFilledAsATemplate) {
   send(13091, ns::Value(stock("830001", 0x1105)));
   send(13090, ns::Value("stockcode=%n%s"));
   send(13090, ns::Value(ns::Dictionary{{"stockcode", ns::Value("830002")}}));
-  EXPECT_EQ(actions, (std::vector<std::string>{"13090/?stockcode=830001&&buy=1", "13090/?stockcode=%n%s&&buy=0",
-                                               "13090/?stockcode=830002&&buy=0"}));
+  EXPECT_EQ(actions, (std::vector<std::string>{"13099/?stockcode=830001&&buy=1", "13099/?stockcode=%n%s&&buy=0",
+                                               "13099/?stockcode=830002&&buy=0"}));
 }
 
 TEST_F(TradeTest, OptionScreensAndLogout) {
@@ -361,7 +364,7 @@ TEST_F(TradeTest, OptionWatchList) {
   send(10110);
   settle();
   EXPECT_EQ(top()->className(), "kvxUserStockEditViewController");
-  EXPECT_EQ(top()->title(), "编辑股票期权自选");
+  EXPECT_EQ(top()->nsTitle(), "编辑股票期权自选");
 }
 
 }  // namespace

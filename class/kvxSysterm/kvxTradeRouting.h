@@ -22,6 +22,8 @@ struct kvxTradeScreenSpec {
   bool optionsFromLParam = true;
   bool parseTextWParam = false;  // a text wParam is read as a parameter list first
   int64_t msgNumber = 0;
+  // The number that asked, which a reused screen is refreshed with (0: the message number).
+  int64_t number = 0;
   std::optional<int64_t> functionId;
   enum class Refresh { WithNumber, NoArgument, None } refresh = Refresh::WithNumber;
   // Tablet: shown as a pop-over of this size whether new or reused, never refreshed.

@@ -111,20 +111,21 @@ TEST_F(StripTest, MarkingScrollsToTheEntry) {
   auto s = strip<kvxUIMarketView>(marketLevel(six), cg::Rect(0, 100, 320, 40));
   EXPECT_EQ(s->stepWidth(), 90);
   EXPECT_EQ(s->setSelBtIndex("5#m5"), 4);
-  screen.driver.settle();
+  screen.driver.advance(1);
   EXPECT_EQ(s->pSrcollView()->contentOffset(), cg::Point(200, 0));
   EXPECT_TRUE(s->buttons()[4]->checked);
   EXPECT_EQ(s->selectedTag(), 1029);
   EXPECT_EQ(s->setSelBtIndex("3#m3"), 2);
-  screen.driver.settle();
+  screen.driver.advance(1);
   EXPECT_EQ(s->pSrcollView()->contentOffset(), cg::Point(0, 0));
   EXPECT_TRUE(s->buttons()[2]->checked);
   EXPECT_FALSE(s->buttons()[4]->checked);
   EXPECT_EQ(s->currentSelection(), "3#m3");
   // Matching nothing: -1 and back to the start; an empty key: 0, the last key kept.
   s->setSelBtIndex("5#m5");
+  screen.driver.advance(1);
   EXPECT_EQ(s->setSelBtIndex("9#none"), -1);
-  screen.driver.settle();
+  screen.driver.advance(1);
   EXPECT_EQ(s->pSrcollView()->contentOffset(), cg::Point(0, 0));
   EXPECT_EQ(s->setSelBtIndex(""), 0);
   EXPECT_EQ(s->currentSelection(), "9#none");
