@@ -146,7 +146,7 @@ void KVXInitReportMarketMenu::RequestUserBlockStock(int64_t count) {
 std::optional<uint64_t> KVXInitReportMarketMenu::OnRequestData(uint64_t, uint64_t) {
   // The watch list and the settings belong to the main queue: the request is built there.
   std::weak_ptr<KVXInitReportMarketMenu> self =
-      std::static_pointer_cast<KVXInitReportMarketMenu>(shared_from_this());
+      std::static_pointer_cast<KVXInitReportMarketMenu>(weak_from_this().lock());
   gcd::async(gcd::mainQueue(), [self] {
     if (auto menu = self.lock(); menu && menu->nStockNum_ > 0) menu->RequestUserBlockStock(menu->nStockNum_);
   });
@@ -161,7 +161,7 @@ bool KVXInitReportMarketMenu::RequestLogVolumeValid() {
   }
   // The answer comes on the information channel.
   if (auto comm = kvxMoblieStockComm::getShareInstance(kHomeInfoChannel))
-    comm->addObj(std::static_pointer_cast<KVXInitReportMarketMenu>(shared_from_this()));
+    if (auto self = weak_from_this().lock()) comm->addObj(std::static_pointer_cast<KVXInitReportMarketMenu>(self));
   ns::Dictionary d;
   setKvxValue(d, ns::Value(kvxMakeReqno(*this, kReqNo)), "Reqno");
   setKvxValue(d, ns::Value(account->nsAccount()), "Account");
@@ -172,7 +172,7 @@ bool KVXInitReportMarketMenu::RequestLogVolumeValid() {
 
 void KVXInitReportMarketMenu::kvxCheckLogVolume() {
   std::weak_ptr<KVXInitReportMarketMenu> self =
-      std::static_pointer_cast<KVXInitReportMarketMenu>(shared_from_this());
+      std::static_pointer_cast<KVXInitReportMarketMenu>(weak_from_this().lock());
   gcd::after(gcd::seconds(0.2), gcd::mainQueue(), [self] {
     if (auto menu = self.lock()) menu->RequestLogVolumeValid();
   });
@@ -316,7 +316,7 @@ void KVXInitReportMarketMenu::userBlockStockAnswer(kvxNewMSParse& a) {
   auto host = KVXAppObj::getShareInstance()->appDelegate();
   if (!host || !kvxRespondsToSelector(host.get(), "callback:withParams:")) return;
   ns::Dictionary params{{"USERSTOCK", ns::Value(std::move(rows))}};
-  kvxperformSelector(host, "callback:withParams:", ns::Value(shared_from_this()), ns::Value(std::move(params)));
+  kvxperformSelector(host, "callback:withParams:", ns::Value(weak_from_this().lock()), ns::Value(std::move(params)));
 }
 
 void KVXInitReportMarketMenu::logVolumeAnswer(kvxNewMSParse& a) {
