@@ -84,6 +84,14 @@ struct HomeDataTest : AppFixture {
   bool stepSeen(const std::string& s, size_t times = 1) {
     return until([&] { return size_t(std::count(steps.begin(), steps.end(), s)) >= times; });
   }
+  // Every request of the function answered: a request sent before the channel was connected
+  // may go out twice, and each answer posts the step.
+  bool answered(int action, const std::string& step, size_t atLeast) {
+    return until([&] {
+      size_t r = sim.requestCount(action);
+      return r >= atLeast && size_t(std::count(steps.begin(), steps.end(), step)) == r;
+    });
+  }
   static std::string docs(const std::string& rel) { return ns::documentsDirectory() + rel; }
   static ns::Dictionary stockEntry(const std::string& code, int type) {
     return ns::Dictionary{{"Code", ns::Value(code)}, {"Name", ns::Value(code)}, {"StockType", ns::Value(std::to_string(type))}};
@@ -98,7 +106,7 @@ TEST_F(HomeDataTest, HomePageConfigurationAndPictures) {
     f.screenScale = 2;
   });
   menu->RequestHomePageData();
-  ASSERT_TRUE(stepSeen("KVXOnInitDownloadHomePage"));
+  ASSERT_TRUE(answered(28001, "KVXOnInitDownloadHomePage", 1));
   auto req = sim.requests(28001).at(0);
   EXPECT_EQ(req.fields.get("Width").stringValue(), "750");
   EXPECT_EQ(req.fields.get("Height").stringValue(), "1334");
@@ -117,7 +125,7 @@ TEST_F(HomeDataTest, HomePageConfigurationAndPictures) {
   // and the folder stays.
   size_t sent = sim.requestCount(28001);
   menu->RequestHomePageData();
-  ASSERT_TRUE(until([&] { return sim.requestCount(28001) > sent; }));
+  ASSERT_TRUE(answered(28001, "KVXOnInitDownloadHomePage", sent + 1));
   EXPECT_EQ(sim.requests(28001).back().fields.get("Crc").stringValue(), kvxsim::kSimHomePageCrc);
   EXPECT_TRUE(fs::exists(docs("/kvxHomePage/hq.png")));
 }
@@ -131,27 +139,34 @@ TEST_F(HomeDataTest, HomePageRowsNameFilesNotPaths) {
                                                "/z\r\nlocal|d|file:///etc/hostname\r\nshort|e\r\nok|f|" + b + "/ok"}});
   });
   menu->RequestHomePageData();
-  ASSERT_TRUE(stepSeen("KVXOnInitDownloadHomePage"));
+  ASSERT_TRUE(answered(28001, "KVXOnInitDownloadHomePage", 1));
   ASSERT_TRUE(until([&] { return fs::exists(docs("/kvxHomePage/ok.png")); }));
   EXPECT_FALSE(fs::exists(docs("/escape.png")));
   EXPECT_FALSE(fs::exists(docs("/kvxHomePage/sub")));
   EXPECT_FALSE(fs::exists(docs("/kvxHomePage/.png")));
   EXPECT_FALSE(fs::exists(docs("/kvxHomePage/local.png")));
-  EXPECT_EQ(pictures.count(), 1u);
+  // Only the plain name's picture is fetched (once per answer; the channel may have sent the
+  // request twice).
+  {
+    std::lock_guard<std::mutex> lock(pictures.mu);
+    ASSERT_FALSE(pictures.paths.empty());
+    for (const auto& p : pictures.paths) EXPECT_EQ(p, "/ok.png");
+  }
   // No "Crc" in the answer: the stored configuration has none, and the request sends none.
   size_t sent = sim.requestCount(28001);
   menu->RequestHomePageData();
-  ASSERT_TRUE(until([&] { return sim.requestCount(28001) > sent; }));
+  ASSERT_TRUE(answered(28001, "KVXOnInitDownloadHomePage", sent + 1));
   EXPECT_FALSE(sim.requests(28001).back().fields.contains("Crc"));
 }
 
 TEST_F(HomeDataTest, InformationPageShowsAgainForANewAddressOrDay) {
   auto info = [&] { return kvxReadDictionaryFromDocuments("kvxInfoTest.plist").value_or(ns::Dictionary()); };
-  auto ask = [&](size_t n) {
+  auto ask = [&] {
+    size_t before = sim.requestCount(44001);
     menu->RequestInfoUrl();
-    return stepSeen("KVXOnInitRequestUrl", n);
+    return answered(44001, "KVXOnInitRequestUrl", before + 1);
   };
-  ASSERT_TRUE(ask(1));
+  ASSERT_TRUE(ask());
   EXPECT_EQ(info().get("crc").stringValue(), "1");
   EXPECT_EQ(info().get("kvxUrl").stringValue(), "http://127.0.0.1/info/notice.html");
   const std::string today = info().get("date").stringValue();
@@ -166,14 +181,13 @@ TEST_F(HomeDataTest, InformationPageShowsAgainForANewAddressOrDay) {
       {"0", "http://127.0.0.1/info/old.html", today, "1"},      // a new address
       {"0", "x", today, "1"},
   };
-  size_t n = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url + " " + c.date);
     kvxWriteToDocuments(ns::Value(ns::Dictionary{{"kvxUrl", ns::Value(c.url)}, {"date", ns::Value(c.date)},
                                                  {"crc", ns::Value(c.stored)}}),
                         "kvxInfoTest.plist");
     kvxResetResourceCachesForTests();
-    ASSERT_TRUE(ask(++n));
+    ASSERT_TRUE(ask());
     EXPECT_EQ(info().get("crc").stringValue(), c.after);
     EXPECT_EQ(info().get("date").stringValue(), today);
   }
