@@ -65,6 +65,12 @@ std::shared_ptr<KVXInitReportMarketMenu> KVXInitReportMarketMenu::initShareInsta
     g_menu = std::make_shared<KVXInitReportMarketMenu>();
     if (auto comm = kvxMoblieStockComm::getShareInstance(kQuoteChannel)) comm->addObj(g_menu);
     if (auto comm = kvxMoblieStockComm::getShareInstance(kTradeChannel)) comm->addObj(g_menu);
+    std::weak_ptr<KVXInitReportMarketMenu> weak = g_menu;
+    ns::NotificationCenter::defaultCenter().addObserver(
+        g_menu.get(), [weak](const ns::Notification&) {
+          if (auto m = weak.lock()) m->kvxCheckLogVolume();
+        },
+        "kvxCheckLogVolume");
   }
   return g_menu;
 }
@@ -74,7 +80,8 @@ std::shared_ptr<KVXInitReportMarketMenu> KVXInitReportMarketMenu::getShareInstan
 void KVXInitReportMarketMenu::freeShareInstance() {
   if (!g_menu) return;
   auto menu = std::move(g_menu);
-  for (int32_t bit : {kQuoteChannel, kTradeChannel})
+  ns::NotificationCenter::defaultCenter().removeObserver(menu.get());
+  for (int32_t bit : {kQuoteChannel, kTradeChannel, 4})
     if (auto comm = kvxMoblieStockComm::getInstance(bit)) comm->removeObj(menu);
 }
 
@@ -295,15 +302,7 @@ std::optional<uint64_t> KVXInitReportMarketMenu::OnCommNotify(const std::shared_
       postInit("KVXOnInitReportMarketInfo");
       return 1;
     }
-    case 28001:
-      if (!answer->IsIphoneKey(kvxReceiverKey(), kReqNo)) return 0;
-      postInit("KVXOnInitDownloadHomePage");
-      return 1;
-    case 44001:
-      if (!answer->IsIphoneKey(kvxReceiverKey(), kReqNo)) return 0;
-      postInit("KVXOnInitRequestUrl");
-      return 1;
     default:
-      return 0;
+      return OnDataAnswer(answer);
   }
 }

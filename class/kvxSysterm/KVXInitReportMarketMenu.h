@@ -33,8 +33,33 @@ class KVXInitReportMarketMenu : public ns::Object, public kvxSocketDataDelegate 
 
   // Function 20190 on the quote channel with the stored menu's versions.
   void RequestReportMarketMenu();
-  // The update notice's location request (nothing is served for it yet).
+  // The update notice's location request and two requests nothing serves: no effect.
   void RequestLocation() {}
+  void RequestStockTypeName() {}
+  void RequestAccountRights(const ns::Value&) {}
+
+  // --- home page, information page and account data ---
+  // 28001: the home-page configuration ("Crc" from the stored one) at the screen's pixel size.
+  void RequestHomePageData();
+  // 44001: the information page address.
+  void RequestInfoUrl();
+  // 60: the first `count` codes of the watch list (the default list saved when it is empty),
+  // repeated at every periodic refresh of the channels with the last count.
+  void RequestUserBlockStock(int64_t count);
+  // 41081: the current trade account's log volume; NO (and the step notification at once)
+  // without an account.
+  bool RequestLogVolumeValid();
+  // 0.2 s after the "kvxCheckLogVolume" notice.
+  void kvxCheckLogVolume();
+  // 117: the ordinary account's positions, while it is logged in.
+  void RequestTradeCCData();
+  // 41323: the copy-trade registration of the device user's mobile number.
+  void RequestChaoGenInfo();
+  // 32: a security by code for the stock page; nothing for an empty code.
+  void RequestStockForMarket(const std::string& code, const std::string& accountType);
+
+  int64_t nStockNum() const { return nStockNum_; }
+  int32_t nSearchStockType() const { return nSearchStockType_; }
 
   // Builds the stored menu dictionary ("tradelist", "system", "Volume", "BankIndent") from
   // answer rows with the current column indices; tablet picks the tablet description form.
@@ -59,6 +84,9 @@ class KVXInitReportMarketMenu : public ns::Object, public kvxSocketDataDelegate 
           nMenuPaixu = 0, nShowFlag = 0;
 
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  // The channels' periodic refresh (on their queues): the watch-list request is sent again
+  // from the main queue, where the watch list lives.
+  std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
 
   // The fixed request number of this object's requests.
   static constexpr int32_t kReqNo = 1;
@@ -66,6 +94,17 @@ class KVXInitReportMarketMenu : public ns::Object, public kvxSocketDataDelegate 
  private:
   void loadStored();
   void setIndices();
+  std::optional<uint64_t> OnDataAnswer(const std::shared_ptr<kvxNewMSParse>& answer);
+  void homePageAnswer(kvxNewMSParse& answer);
+  void infoUrlAnswer(kvxNewMSParse& answer);
+  void userBlockStockAnswer(kvxNewMSParse& answer);
+  void logVolumeAnswer(kvxNewMSParse& answer);
+  void tradeCCAnswer(kvxNewMSParse& answer);
+  void chaoGenAnswer(kvxNewMSParse& answer);
+  void stockForMarketAnswer(kvxNewMSParse& answer);
+  int64_t nStockNum_ = 0;
+  int32_t nSearchStockType_ = 0;
+  bool logVolumeObserved_ = false;
   std::optional<ns::Dictionary> pReportMenu_;
   ns::Array pOutlineList_;
   std::optional<ns::Dictionary> pOutlineCell_;

@@ -422,9 +422,3 @@ void KVXUIBaseVCMsg::openAddress(const ns::Value& wParam, const ns::Value& lPara
   if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
   kvxTell(web, "setWebURL:", {ns::Value(startsWith(address, "http://") ? address : kvxLocalHttpUrl(address))});
 }
-
-// --- steps whose handlers come later ---
-
-bool KVXUIBaseVCMsg::OnHQMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }
-bool KVXUIBaseVCMsg::OnTradeMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }
-bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t, const ns::Value&, const ns::Value&) { return false; }

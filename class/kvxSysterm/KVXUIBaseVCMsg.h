@@ -77,6 +77,11 @@ std::optional<int64_t> kvxTradeActionLoginType(int64_t n);
 // the page and go on with their dictionary).
 bool kvxIsTradeActionDictNumber(int64_t n);
 
+// The tradeable-kind test of the order screens on a packed kind code.
+bool kvxIsTradeableKind(int64_t kind);
+// The Hong Kong connect kind test.
+bool kvxIsHKTradeKind(int64_t kind);
+
 // The number an old page number is translated to by the page-link translation (the number
 // itself for those translated with their parameters only); nullopt when it has none.
 std::optional<int64_t> kvxPageLinkTarget(int64_t number);
@@ -104,10 +109,24 @@ class KVXUIBaseVCMsg {
   static bool OnAjaxAction(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static bool OnMenuMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
   static bool OnSysMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
-  // The quote, trade and option steps answer NO until their handlers land.
+  // The quote side: market menus, report lists, quote pages, the watch-list detail.
   static bool OnHQMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // The trade step: the trade-login gates, then the account kinds' sub-dispatchers.
   static bool OnTradeMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeFundMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeETFMsg(int64_t, const ns::Value&, const ns::Value&) { return true; }
+  static bool OnDZJYTradeMsg(int64_t, const ns::Value&, const ns::Value&) { return true; }
+  static bool OnTradeRZRQMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeSBTradeMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeHKMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeZYHGMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  static bool OnTradeBJHGMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // Always YES.
   static bool OnTradeOptionMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // A page asks to log a trade account out and go on (ordinary form 3802/10402, margin form
+  // 3999/10407/15499). One logout per 3 seconds, whichever form.
+  static void OnPageTradeLogout(const ns::Value& wParam, const ns::Value& lParam, bool margin);
+  static void resetPageTradeLogoutForTests();
   // The router's own table (so far: 3230, opening an address).
   static bool OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
 

@@ -75,7 +75,7 @@ TEST_F(RouterTest, DispatchOrder) {
       {5817, {"hook:5817", "mobile:5817"}},
       {10116, {"hook:10116"}},                       // not an option number: on to the menu step
       {10120, {"hook:10120"}},
-      {12301, {"hook:12301", "mobile:12301"}},
+      {12301, {"hook:12301", "mobile:12301", "trade:12301"}},  // then the trade step's own gate
       {3413, {"hook:3599"}},                         // the second hook sends back
   };
   for (const auto& c : cases) {
@@ -114,11 +114,12 @@ TEST_F(RouterTest, ActionPayloads) {
   send(3100, ns::Value("12100"), ns::Value(sender));
   send(3100, ns::Value("12100/?"), ns::Value());
   send(3100, ns::Value("abc/?x=1"), ns::Value());  // number 0: nothing
-  ASSERT_EQ(where(), (std::vector<std::string>{"hook:1234", "hook:12100", "hook:12100"}));
+  // 12100 goes on to the quotes tab's menu 12002.
+  ASSERT_EQ(where(), (std::vector<std::string>{"hook:1234", "hook:12100", "hook:12002", "hook:12100", "hook:12002"}));
   EXPECT_EQ(seen[0].w, ns::Value("x=1"));
   EXPECT_EQ(seen[0].l.object(), sender);
   EXPECT_TRUE(seen[1].w.isNull());
-  EXPECT_TRUE(seen[2].w.isNull());
+  EXPECT_TRUE(seen[3].w.isNull());
   // The hook is not asked for 3100 itself; old numbers are translated first.
   seen.clear();
   send(3100, ns::Value("1000"), ns::Value());
@@ -126,14 +127,15 @@ TEST_F(RouterTest, ActionPayloads) {
 }
 
 TEST_F(RouterTest, TradeActionPayloadsAskForTheirLogin) {
-  const std::pair<const char*, int64_t> cases[] = {
-      {"3921/?x=1", 0}, {"3920/?x=1", 1}, {"17601/?x=1", 0}, {"17606/?x=1", 8}, {"17998/?x=1", 0},
+  // The payload's gate, then (for gated numbers) the trade step's own gate of the number.
+  const std::pair<const char*, std::vector<int64_t>> cases[] = {
+      {"3921/?x=1", {0}}, {"3920/?x=1", {1, 1}}, {"17601/?x=1", {0}}, {"17606/?x=1", {8, 8}}, {"17998/?x=1", {0}},
   };
-  for (auto [payload, type] : cases) {
+  for (const auto& [payload, types] : cases) {
     SCOPED_TRACE(payload);
     tradeLoginTypes.clear();
     send(3102, ns::Value(payload));
-    EXPECT_EQ(tradeLoginTypes, std::vector<int64_t>{type});
+    EXPECT_EQ(tradeLoginTypes, types);
   }
   // No trade login at all for 3802; a login not in place stops the payload.
   tradeLoginTypes.clear();
@@ -158,12 +160,12 @@ TEST_F(RouterTest, TradeActionPayloadsWithoutPageGoOnWithTheirDictionary) {
   send(3102, ns::Value("12310/?url=kpage&&stockcode=600000"));
   send(3102, ns::Value("3920"));
   // Each number sent on meets its own gates again.
-  ASSERT_EQ(where(), (std::vector<std::string>{"mobile:3102", "trade:3102", "hook:3920", "mobile:3920",
-                                               "mobile:3102", "trade:3102", "hook:12310", "mobile:12310",
-                                               "mobile:3102", "trade:3102", "hook:3920", "mobile:3920"}));
+  ASSERT_EQ(where(), (std::vector<std::string>{"mobile:3102", "trade:3102", "hook:3920", "mobile:3920", "trade:3920",
+                                               "mobile:3102", "trade:3102", "hook:12310", "mobile:12310", "trade:12310",
+                                               "mobile:3102", "trade:3102", "hook:3920", "mobile:3920", "trade:3920"}));
   EXPECT_EQ(seen[2].w, ns::Value(ns::Dictionary{{"url", "missing"}, {"a", "A"}}));  // values decoded
-  EXPECT_EQ(seen[6].w.dictionary().get("url"), ns::Value("kpage"));
-  EXPECT_TRUE(seen[10].w.isNull());  // no parameters
+  EXPECT_EQ(seen[7].w.dictionary().get("url"), ns::Value("kpage"));
+  EXPECT_TRUE(seen[12].w.isNull());  // no parameters
   EXPECT_EQ(madeCount("kvxWebInfoContentViewController"), 0u);
 }
 
@@ -203,11 +205,12 @@ TEST_F(RouterTest, OpeningAnAddressFollowsItsPrefix) {
   send(3230, ns::Value("http://tel:中文"), ns::Value(sender));
   send(3230, ns::Value(""), ns::Value(sender));
   send(3230, ns::Value(ns::Dictionary{{"URL", "http://tel:1"}}), ns::Value());  // "url" is exact
-  ASSERT_EQ(where(), (std::vector<std::string>{"hook:3230", "hook:12100", "hook:3230", "hook:3802", "hook:3230",
-                                               "hook:3217", "hook:3230", "hook:3217", "hook:3230", "hook:3230"}));
-  EXPECT_EQ(seen[5].w, ns::Value("13800000000"));
-  EXPECT_EQ(seen[5].l, ns::Value(11));  // the length in UTF-16 units
-  EXPECT_EQ(seen[7].l, ns::Value(2));
+  ASSERT_EQ(where(), (std::vector<std::string>{"hook:3230", "hook:12100", "hook:12002", "hook:3230", "hook:3802",
+                                               "hook:3230", "hook:3217", "hook:3230", "hook:3217", "hook:3230",
+                                               "hook:3230"}));
+  EXPECT_EQ(seen[6].w, ns::Value("13800000000"));
+  EXPECT_EQ(seen[6].l, ns::Value(11));  // the length in UTF-16 units
+  EXPECT_EQ(seen[8].l, ns::Value(2));
   EXPECT_EQ(madeCount("kvxWebViewController"), 0u);
 }
 

@@ -72,7 +72,7 @@ TEST_F(AllowListTest, AppLinksOpenScreensOnly) {
   KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, 3100, ns::Value("10074/?clearall=1"), ns::Value());
   KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::Push, 3100, ns::Value("10049/?show=1"), ns::Value());
   KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, 6808, ns::Value(), ns::Value());
-  EXPECT_EQ(reached, std::vector<int64_t>{12100});
+  EXPECT_EQ(reached, (std::vector<int64_t>{12100, 12002}));  // 12100 goes on to its menu inside the app
   // An internal sender reaches anything.
   send(6808);
   EXPECT_EQ(reached.back(), 6808);

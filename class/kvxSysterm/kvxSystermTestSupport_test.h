@@ -64,7 +64,10 @@ inline const std::vector<std::string>& recordedSelectors() {
       "kvxTradeLogOut", "kvxTradeLogIn", "OnReturnBack:", "setMsgID:wParam:lParam:",
       "kvxStringByEvaluatingJavaScriptFromString:", "setImageBase64:", "openPhontoFuntionWithPresentVC:",
       "show", "hide", "contr", "setContr:", "kvxPushViewController:animated:", "didSelectItemByPageType:options_:",
-      "OnDealToolBarAtIndex:options_:"};
+      "OnDealToolBarAtIndex:options_:", "setNsMenuID:", "RequestDefaultMenuData:", "ClearData", "setStockArray:",
+      "setPStockInfo:", "setKvxdelegate:", "setNsHisDate:", "setRequestDate:pStock_:", "SetTitle:",
+      "setNStockTradeVCType:", "setNsPlistName:", "setNsTitle:", "setNFuctionID:", "setCurStockCode:",
+      "OnRequestData:", "onRequestData", "OnRequestData", "setBHiddenTagView:", "setBBuyFlag:", "LoadLayoutView"};
   return s;
 }
 
@@ -150,6 +153,10 @@ void registerRecording(const std::string& name) {
       dynamic_cast<Recorder&>(self).calls.push_back({sel, a});
       return ns::Value();
     });
+  // An order screen answers the kind it was given.
+  kvxRegisterSelector(name, "nStockTradeVCType", [](ns::Object& self, const ns::Array&) {
+    return dynamic_cast<Recorder&>(self).arg("setNStockTradeVCType:");
+  });
 }
 
 inline void registerScreen(const std::string& name, const std::string& base = "KVXUIBaseViewController") {

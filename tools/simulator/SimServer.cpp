@@ -88,6 +88,7 @@ struct Server::Impl {
   std::map<int, Handler> handlers;
   std::optional<LoadBalancing> lb;
   WatchLists watch;
+  HomeData home;
   std::optional<StartImage> startImage;
   std::optional<Bytes> sessionToken;
   ConnectionPolicy policy = ConnectionPolicy::Accept;
@@ -591,6 +592,7 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
       return pushInfoAnswer(req);
     default:
       if (isStartupFunction(req.action)) return startupAnswer(req);
+      if (home.handles(req.action)) return home.answer(req);
       break;
   }
   return Answer::error(-1, "no answer for function " + std::to_string(req.action));
@@ -825,6 +827,7 @@ void Server::setStartImage(StartImage image) {
 }
 
 WatchLists& Server::watchLists() { return impl_->watch; }
+HomeData& Server::homeData() { return impl_->home; }
 
 void Server::setFileFolder(std::string folder) {
   std::lock_guard<std::mutex> l(impl_->mu);

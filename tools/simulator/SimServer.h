@@ -27,6 +27,7 @@
 
 #include "SimFrame.h"
 #include "SimSm2.h"
+#include "SimHomeData.h"
 #include "SimWatchList.h"
 
 namespace kvxsim {
@@ -183,6 +184,8 @@ class Server {
   void setFileFolder(std::string folder);
   // The stored watch lists of functions 55, 56 and 60.
   WatchLists& watchLists();
+  // The start-up data of functions 28001, 44001, 41081, 117, 41323 and 32.
+  HomeData& homeData();
   // A token the server gives with every answer (2013 head, 2016 "IntactToServer").
   void setSessionToken(std::optional<Bytes> token);
 

@@ -6,7 +6,7 @@
 namespace kvxsim {
 
 namespace {
-std::string field(const Request& r, const char* name) {
+std::string startupField(const Request& r, const char* name) {
   const ns::Value* v = r.fields.find(name);
   return v ? v->stringValue() : std::string();
 }
@@ -28,7 +28,7 @@ Answer startupAnswer(const Request& req) {
       return Answer::reply({});
     case 42020:
     case 42004:
-      if (field(req, "uniqueid").empty()) return Answer::error(-1, "no unique id");
+      if (startupField(req, "uniqueid").empty()) return Answer::error(-1, "no unique id");
       return Answer::reply({});
     default:
       return Answer::error(-1, "not a start-up function");

@@ -1,12 +1,14 @@
 #include "SimWatchList.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace kvxsim {
 namespace {
-std::string field(const Request& r, std::string_view name) {
+std::string watchField(const Request& r, std::string_view name) {
   if (const ns::Value* v = r.fields.find(name)) return v->stringValue();
   for (const auto& [k, v] : r.fields) {
     if (k.size() == name.size() &&
@@ -89,26 +91,41 @@ std::vector<WatchEntry> WatchLists::parseCodes(const std::string& codes) const {
 Answer WatchLists::answer(const Request& req) {
   std::lock_guard<std::mutex> l(mu_);
   if (req.action == 60) {
-    auto entries = parseCodes(field(req, "Grid"));
-    std::string grid = "名称|代码";
+    auto entries = parseCodes(watchField(req, "Grid"));
+    const Market& market = Market::demo();
+    std::string grid = "名称|代码|最新|幅度";
     std::string types;
     for (size_t i = 0; i < entries.size(); ++i) {
-      grid += "\r\nS." + entries[i].name + "|" + entries[i].code;
-      types += (i ? "|" : "") + entries[i].type;
+      WatchEntry e = entries[i];
+      std::string last = "0", change = "0.00%";
+      if (const Instrument* inst = market.find(e.code)) {
+        if (e.name == e.code) e.name = inst->name;
+        if (e.type.empty() || e.type == "0") e.type = std::to_string(inst->kind);
+        Quote q = market.quote(*inst);
+        int32_t price = q.last > 0 ? q.last : inst->prevClose;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", inst->decimals, double(price) / inst->divisor);
+        last = buf;
+        double rate = inst->prevClose ? 100.0 * q.change() / inst->prevClose : 0;
+        std::snprintf(buf, sizeof buf, "%.2f%%", rate);
+        change = buf;
+      }
+      grid += "\r\nS." + e.name + "|" + e.code + "|" + last + "|" + change;
+      types += (i ? "|" : "") + e.type;
     }
     return Answer::reply({{"Grid", grid}, {"stocknameindex", "0"}, {"stockcodeindex", "1"}, {"NewMarketNo", types}});
   }
-  std::string key = field(req, "Account") + "|" + field(req, "ErrorNo");
+  std::string key = watchField(req, "Account") + "|" + watchField(req, "ErrorNo");
   auto& list = lists_[key];
   if (req.action == 56) {
-    size_t start = size_t(std::max(1L, number(field(req, "StartPos"), 1))) - 1;
-    size_t max = size_t(std::max(0L, number(field(req, "MaxCount"), 200)));
+    size_t start = size_t(std::max(1L, number(watchField(req, "StartPos"), 1))) - 1;
+    size_t max = size_t(std::max(0L, number(watchField(req, "MaxCount"), 200)));
     std::vector<WatchEntry> page;
     for (size_t i = start; i < list.size() && page.size() < max; ++i) page.push_back(list[i]);
     return Answer::reply({{"Grid", rows(page)}});
   }
-  auto given = parseCodes(field(req, "Grid"));
-  std::string direction = field(req, "Direction");
+  auto given = parseCodes(watchField(req, "Grid"));
+  std::string direction = watchField(req, "Direction");
   if (direction == "0") {
     for (const auto& e : given) {
       std::erase_if(list, [&](const WatchEntry& x) { return same(x, e); });
@@ -129,7 +146,7 @@ Answer WatchLists::answer(const Request& req) {
     for (const auto& e : list)
       if (std::none_of(merged.begin(), merged.end(), [&](const WatchEntry& x) { return same(x, e); }))
         merged.push_back(e);
-    size_t max = size_t(std::max(0L, number(field(req, "MaxCount"), 1000)));
+    size_t max = size_t(std::max(0L, number(watchField(req, "MaxCount"), 1000)));
     if (merged.size() > max) merged.resize(max);
     list = merged;
     return Answer::reply({{"Grid", rows(list)}});

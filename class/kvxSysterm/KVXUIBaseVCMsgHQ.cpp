@@ -1,0 +1,330 @@
+// The quote side of the router: the quotes tab's market menus and report lists, the quote
+// pages, the service telephone, the watch-list detail screen, the stock search and the
+// historical trend.
+#include <algorithm>
+
+#include "BDIUtilities.h"
+#include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
+#include "KVXInitReportMarketMenu.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseViewController.h"
+#include "device/Device.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxFormatFill.h"
+#include "kvxLogFile.h"
+#include "kvxMainViewController.h"
+#include "kvxPrivate.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxStockInfo.h"
+#include "kvxTradeRouting.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "kvxUserData.h"
+#include "kvxHttpStringExt.h"
+#include "ui/Pasteboard.h"
+#include "ui/SideMenu.h"
+
+namespace {
+
+// The menu id an older quote-tab number stands for.
+const char* hqMenuId(int64_t n) {
+  switch (n) {
+    case 3202: case 12100: return "1";
+    case 3203: case 12001: return "12";
+    case 3204: case 12003: return "2";
+    case 3205: case 12009: return "9";
+    case 3206: case 12013: return "4";
+    case 3213: case 12005: return "6";
+    case 3214: case 12006: return "7";
+    case 3220: case 12004: return "3";
+    case 3250: case 12015: return "10";
+    case 12007: return "11";
+    case 12008: return "8";
+    case 12011: return "14";
+    case 12014: return "13";
+    default: return nullptr;
+  }
+}
+
+// The quote-side web pages. Pop-over sizes on a tablet: kind 0 view width - 200 by view
+// height, 1 600 by 650, 2 view width - 400 by view height.
+struct HQWebPage {
+  const char* key;
+  bool local;
+  const char* title;
+  int64_t webType;
+  bool toolbarOff;
+  int32_t page;
+  int padSize;
+};
+
+std::optional<HQWebPage> hqWebPage(int64_t n) {
+  switch (n) {
+    case 3208: case 10319: return HQWebPage{"kvxurl_hudong", false, "互动社区", 2, true, kvxPageHome, 0};
+    case 3209: case 10414: return HQWebPage{"kvxurl_tzkd_main", true, "投资快递", 3, false, kvxPagePopover, 1};
+    case 3210: case 10415: return HQWebPage{"kvxurl_inbox", true, "收件箱", 5, false, kvxPagePopover, 2};
+    case 3211: case 10416: return HQWebPage{"kvxurl_collect", true, "收藏夹", 6, false, kvxPagePopover, 2};
+    case 3216: return HQWebPage{"kvxurl_pushinfo", true, "详细信息", 5, true, kvxPagePopover, 0};
+    default: return std::nullopt;
+  }
+}
+
+cg::Size hqPadSize(int kind) {
+  auto top = kvxCurrentTopScreen();
+  cg::Size view = top ? top->view()->frame().size : cg::Size();
+  switch (kind) {
+    case 1: return cg::Size(600, 650);
+    case 2: return cg::Size(view.width - 400, view.height);
+    default: return cg::Size(view.width - 200, view.height);
+  }
+}
+
+void hqShowWebPage(int64_t n, const HQWebPage& p, const std::string& address) {
+  bool isNew = false;
+  auto web = kvxFindOrCreateViewController("kvxWebViewController", p.page, std::to_string(n), &isNew, true);
+  if (!web) return;
+  kvxSetScreenMsgType(web, n);
+  kvxTell(web, "setNWebType:", {ns::Value(p.webType)});
+  if (p.toolbarOff) kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
+  kvxSetScreenTitle(web, p.title);
+  kvxTell(web, "setWebURL:", {ns::Value(address)});
+  if (kvxIsPadIdiom()) {
+    kvxShowPopoverFromTop(web, hqPadSize(p.padSize));
+    return;
+  }
+  if (isNew)
+    if (auto nav = kvxCurrentNavController()) nav->pushViewController(web, true);
+}
+
+void hqMoveToHistoryEnd(const ui::ViewControllerPtr& vc) {
+  if (!vc) return;
+  std::erase(g_ayOpenedVC, vc);
+  g_ayOpenedVC.push_back(vc);
+}
+
+bool hqContainsIgnoringCase(const std::string& text, std::string_view part) {
+  return ns::lowercaseString(text).find(ns::lowercaseString(part)) != std::string::npos;
+}
+
+bool hqMarketMenu(int64_t n, const ns::Value& w, const ns::Value& l) {
+  if (w.isNull()) {
+    auto nav = kvxMainViewController::getNavController(kvxPageQuote);
+    if (nav) nav->popToRootViewControllerAnimated(false);
+    kvxMainViewController::didSelectNavController(kvxPageQuote, ns::Value(int64_t{0}));
+    if (nav) hqMoveToHistoryEnd(nav->topViewController());
+    return true;
+  }
+  const std::string menuId = w.stringValue();
+  std::string data = kvxTextOf(l);
+  if (data.empty())
+    if (auto sub = KVXInitReportMarketMenu::initShareInstance()->GetSubMenuById(std::nullopt, menuId))
+      data = sub->get("MenuData").stringValue();
+  if (menuId == "1") {
+    auto config = KVXCSystermConfig::getShareClass();
+    if (config->bUserStockNeedLogin() && KVXUIBaseVCMsg::SystermLogin(n, w, l)) return false;
+  }
+  if (data.empty()) return true;
+  bool isNew = false;
+  if (hqContainsIgnoringCase(data, "|S|")) {
+    auto menu = kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPagePopover, menuId, &isNew, false);
+    if (!menu) return true;
+    kvxSetScreenMsgType(menu, n);
+    kvxTell(menu, "setNsMenuID:", {ns::Value(menuId)});
+    if (isNew) kvxPushOnCurrent(menu, false);
+    return true;
+  }
+  const char* showType = hqContainsIgnoringCase(data, "#20196|") ? "2" : "1";
+  auto report = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPagePopover, showType, &isNew, false);
+  if (!report) return true;
+  kvxSetScreenMsgType(report, n);
+  kvxTell(report, "RequestDefaultMenuData:", {ns::Value(menuId)});
+  if (isNew) kvxPushOnCurrent(report, false);
+  return true;
+}
+
+void hqDial(const ns::Value& w) {
+  std::string number = kvxTextOf(w);
+  if (number.empty())
+    number = KVXCSystermConfig::getStringWithKey(KVXUIBaseViewController::kServicePhoneKey).value_or("");
+  auto nav = kvxCurrentNavController();
+  auto top = std::dynamic_pointer_cast<KVXUIBaseViewController>(nav ? nav->topViewController() : nullptr);
+  if (top) {
+    top->OnShowPhoneList(number);
+    return;
+  }
+  // Every reserved character is escaped, as the dial sheet does: a number from a page cannot
+  // add to the address.
+  ui::URLOpener::shared().openURL("tel:" + kvxencodeURLStringEx(number));
+}
+
+ns::Array hqStockData(const ns::Value& holder) {
+  if (auto data = kvxTell(holder, "ayStockData"); data && data->isArray()) return data->array();
+  return {};
+}
+
+void hqWatchListDetail(const ns::Value& w, const ns::Value& l) {
+  auto config = KVXCSystermConfig::getShareClass();
+  const ns::Dictionary* settings = config->pDict();
+  const ns::Value* showType = settings ? settings->find("FenShiShowType") : nullptr;
+  auto stock = w.objectAs<kvxStockInfo>();
+  if (!showType || showType->stringValue().empty() || ns::textIntegerValue(showType->stringValue()) != 2 || !stock ||
+      stock->stockCode().empty())
+    return;
+  const std::string code = stock->stockCode();
+  if (stock->stockType() < 1 && (l.isDictionary() || code[0] == 'H' || code[0] == 'h')) {
+    // Without a dictionary there is no account type to pass: the empty one is sent.
+    std::string accountType = l.isDictionary() ? l.dictionary().get("wtaccounttype").stringValue() : std::string();
+    KVXInitReportMarketMenu::initShareInstance()->RequestStockForMarket(code, accountType);
+    return;
+  }
+  config->setBWudangOnly(true);
+  std::shared_ptr<ui::NavigationController> target = kvxCurrentNavController();
+  int32_t side = kvxSidePanel().open;
+  if (side == 2 || side == 4) {
+    if (auto panel = kvxSidePanelNavController(side)) target = panel;
+    if (auto menu = KVXAppObj::getShareInstance()->sideMenuContainer()) menu->closeSide(true);
+  }
+  if (!target) return;
+  auto existing = KVXUIBaseVCMsg::CheckCurrentViewContrllers("KVXUserStockDetailViewController");
+  std::vector<ui::ViewControllerPtr> list = target->viewControllers();
+  auto detail = kvxMakeScreen("KVXUserStockDetailViewController");
+  if (!detail) return;
+  setVcShowKind(*detail, kvxPagePopover);
+  kvxTell(detail, "ClearData");
+  ns::Array stocks;
+  if (l.isArray()) {
+    stocks = l.array();
+  } else if (const ns::Dictionary* d = l.ifDictionary()) {
+    ns::Value view = d->get("View");
+    stocks = view.isArray() ? view.array() : hqStockData(view);
+  } else if (kvxIsKindOfClass(l, "kvxReportListView")) {
+    stocks = hqStockData(l);
+  }
+  if (stocks.empty()) {
+    if (!stock->stockNameValue()) stock->setStockName("");
+    ns::Dictionary entry;
+    entry.set("Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}}));
+    entry.set("Name", ns::Value(ns::Dictionary{{"value", ns::Value(stock->stockName())}}));
+    entry.set("StockType", ns::Value(std::to_string(stock->stockType())));
+    stocks.push_back(ns::Value(std::move(entry)));
+  }
+  kvxTell(detail, "setStockArray:", {ns::Value(stocks)});
+  kvxTell(detail, "setPStockInfo:", {w});
+  if (existing) {
+    std::erase(list, existing);
+    std::erase(g_ayOpenedVC, existing);
+  }
+  list.push_back(detail);
+  hqMoveToHistoryEnd(detail);
+  SetHidesBottomBarWhenPushed(*detail, true);
+  target->setViewControllers(list, true);
+  const dev::Size screen = dev::facts().screenSize;
+  if (screen.width == 375 && screen.height == 812)
+    if (auto* tabs = target->tabBarController())
+      if (auto* bar = tabs->tabBar(); bar && bar->frame().size.height > 49) {
+        cg::Rect f = bar->frame();
+        f.origin.y = screen.height - f.size.height;
+        bar->setFrame(f);
+      }
+}
+
+void hqStockSearch(int64_t n) {
+  kvxUserData::getShareClass()->setBNeedShowLock(false);
+  ns::Dictionary params{{"id", ns::Value("yorm_search")},
+                        {"params", ns::Value(ns::Dictionary{{"name", ns::Value("个股查询")}})}};
+  BDIUtilities::shareInstance().sendBDIEvent("MEvent", params);
+  auto vc = kvxMakeScreen("kvxUISearchStockCodeVCEx");
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxSetScreenTitle(vc, "个股查询");
+  kvxPushOnCurrent(vc, true);
+}
+
+void hqHistoricalTrend(int64_t n, const ns::Value& w) {
+  ns::Value params = w;
+  if (w.isText()) params = GetDictFromParam(w.text()) ? ns::Value(*GetDictFromParam(w.text())) : ns::Value();
+  const ns::Dictionary* d = params.ifDictionary();
+  if (!d) return;
+  ns::Value date = d->get("kvxHisDate"), delegate = d->get("kvxDelegate"), given = d->get("kvxStock");
+  ns::Value stock;
+  if (given.isText()) {
+    auto s = std::make_shared<kvxStockInfo>();
+    s->setStockCode(given.text());
+    stock = ns::Value(s);
+  } else if (given.objectAs<kvxStockInfo>()) {
+    stock = given;
+  }
+  auto vc = kvxMakeScreen("kvxUIHisTrendViewController");
+  if (!vc) return;
+  kvxSetScreenMsgType(vc, n);
+  kvxTell(vc, "setKvxdelegate:", {delegate});
+  kvxTell(vc, "setNsHisDate:", {ns::Value(date.stringValue())});
+  if (kvxIsPadIdiom()) kvxShowPopoverFromTop(vc, cg::Size(500, 600));
+  else kvxPushOnCurrent(vc, true);
+  kvxTell(vc, "setRequestDate:pStock_:", {date, stock});
+}
+
+}  // namespace
+
+bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
+  if (const char* menu = hqMenuId(n)) {
+    OnMsg(12002, ns::Value(std::string(menu)), ns::Value());
+    return true;
+  }
+  if (auto page = hqWebPage(n)) {
+    std::string value = kvxAppHttpValue(page->key);
+    if (n != 3216) {
+      hqShowWebPage(n, *page, page->local ? kvxLocalHttpUrl(value) : value);
+      return true;
+    }
+    // The push detail page: the configured address is filled as a template with the first
+    // two parts of the pushed text, never read as a format.
+    auto parts = ns::componentsSeparatedByString(kvxTextOf(w), "|");
+    if (kvxTextOf(w).empty() || parts.size() < 2 || value.empty()) return true;
+    std::string filled = kvxFillPlaceholders(value, {parts[0], parts[1]});
+    if (filled.empty()) return true;
+    std::string address = kvxLocalHttpUrl(filled);
+    kvxLogIf(kvxLogBitTrace, "router: push detail " + address);
+    hqShowWebPage(n, *page, address);
+    return true;
+  }
+  switch (n) {
+    case 3201:
+    case 12002:
+      return hqMarketMenu(n, w, l);
+    case 3212:
+    case 12050: {
+      bool isNew = false;
+      auto menu = kvxFindOrCreateViewController("kvxMenuViewController_iphone", kvxPageQuote, "12002", &isNew, true);
+      if (!menu) return true;
+      kvxSetScreenMsgType(menu, n);
+      kvxSetScreenTitle(menu, "综合排名");
+      if (isNew) kvxPushOnCurrent(menu, false);
+      return true;
+    }
+    case 3217:
+      hqDial(w);
+      return true;
+    case 3300:
+    case 12051:
+      hqWatchListDetail(w, l);
+      return true;
+    case 3302:
+    case 12057:
+      hqStockSearch(n);
+      return true;
+    case 3400:
+    case 12053:
+      hqHistoricalTrend(n, w);
+      return true;
+    case 3311:
+    case 3312:
+    case 12052:
+    case 12055:
+      return true;
+    default:
+      return false;
+  }
+}
