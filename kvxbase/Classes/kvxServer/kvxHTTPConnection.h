@@ -72,6 +72,15 @@ void kvxWriteReply(const net::AsyncSocketPtr& socket, int32_t status, std::strin
 net::HttpResponse kvxBuildProxyReply(const net::HttpClientResponse& response, ns::Data body);
 void kvxWriteProxyReply(const net::AsyncSocketPtr& socket, std::string_view method,
                         const net::HttpClientResponse& response, ns::Data body);
+// The outside request of "/reqhttp" for a page's request and fields: the target of
+// "hostname" (query) and "url" (POST), the POST field "timeout" (15 s below 1), the page's
+// header fields without "Origin", and without "Cookie" and "Authorization" unless the
+// allow-list entry passes them (never the page secret), "Host" and "Origin" the lower-cased
+// host name, "X-Online-Host" the target. nullopt for a host outside the allow-list
+// ("kvxapp_reqhttp_allow" of "kvxapphttp": "host[:port][;https][;cookie][;authorization]"
+// entries joined by "|").
+std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestInfo& request, const ns::Dictionary& query,
+                                                          const ns::Dictionary& post, const ns::Data& body);
 // The not-found page with its title filled in ("kvx404" of the resources, else built in).
 std::string kvxNotFoundPage();
 

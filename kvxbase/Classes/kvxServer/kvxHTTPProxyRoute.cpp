@@ -62,14 +62,15 @@ const ns::Value* proxyExact(const ns::Dictionary& d, std::string_view key) { ret
 
 }  // namespace
 
-void kvxHTTPConnection::routeProxy(const kvxHTTPRequestInfo& r, const RouteFields& f) {
-  const ns::Value* hv = proxyExact(f.query, "hostname");
-  if (!hv && r.method != "GET") hv = kvxObjectForKey(f.query, "hostname");
+std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestInfo& r, const ns::Dictionary& query,
+                                                          const ns::Dictionary& post, const ns::Data& body) {
+  const ns::Value* hv = proxyExact(query, "hostname");
+  if (!hv && r.method != "GET") hv = kvxObjectForKey(query, "hostname");
   std::string h = hv ? hv->stringValue() : std::string();
-  const ns::Value* tv = proxyExact(f.post, "timeout");
+  const ns::Value* tv = proxyExact(post, "timeout");
   int64_t timeout = tv ? ns::textIntValue(tv->stringValue()) : 0;
   if (timeout < 1) timeout = 15;
-  const ns::Value* uv = proxyExact(f.post, "url");
+  const ns::Value* uv = proxyExact(post, "url");
   std::string u = uv ? uv->stringValue() : std::string();
 
   std::string host = kvxLowercaseASCII(h);
@@ -77,12 +78,7 @@ void kvxHTTPConnection::routeProxy(const kvxHTTPRequestInfo& r, const RouteField
   else if (proxyStartsWith(host, "https://")) host = host.substr(8);
   host = host.substr(0, host.find('/'));
   auto entry = host.empty() ? std::nullopt : proxyAllowed(host);
-  if (!entry) {
-    kvxLogIf(kvxLogBitTrace, "HTTP Server: /reqhttp to a host outside the allow-list refused");
-    doReplyErrToServer(-1);
-    return;
-  }
-
+  if (!entry) return std::nullopt;
   std::string url = h;
   if (proxyStartsWith(url, "https://")) url = url.substr(8);
   else if (proxyStartsWith(url, "http://")) url = url.substr(7);
@@ -116,8 +112,19 @@ void kvxHTTPConnection::routeProxy(const kvxHTTPRequestInfo& r, const RouteField
   req.headers.set("Host", host);
   req.headers.set("Origin", host);
   req.headers.set("X-Online-Host", url);
-  if (!r.body.empty()) req.body = f.body;
+  if (!r.body.empty()) req.body = body;
 
+  return req;
+}
+
+void kvxHTTPConnection::routeProxy(const kvxHTTPRequestInfo& r, const RouteFields& f) {
+  auto built = kvxBuildProxyRequest(r, f.query, f.post, f.body);
+  if (!built) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: /reqhttp to a host outside the allow-list refused");
+    doReplyErrToServer(-1);
+    return;
+  }
+  net::HttpClientRequest req = std::move(*built);
   auto store = kvxHTTPData::getShareInstance();
   ns::Dictionary headerDict;
   for (const auto& [k, v] : req.headers.fields()) headerDict.set(k, v);
