@@ -3,8 +3,11 @@
 // with the reply as JSON (goal above 2,000 requests/s); beside it, the anchor of the same
 // connection answering a page file's revalidation with 304 (no channel, no JSON).
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
