@@ -29,6 +29,7 @@
 #include "kvxHTTPData.h"
 #include "kvxHttpPrivate.h"
 #include "kvxKeyChain.h"
+#include "kvxLocalService.h"
 #include "kvxMobileInitParams.h"
 #include "kvxNSLocation.h"
 #include "kvxPrivate.h"
@@ -384,6 +385,8 @@ const char* const kHookNames[] = {"getHTTPJYLoginInfo:", "getlocalValueExten:wit
 
 void kvxHTTPDataExten::registerHooks() {
   registerAll();
+  // The local server's "/reqaction" reaches the native actions by name.
+  kvxRegisterLocalService();
   if (g_registered.exchange(true)) return;
   kvxUINavigationController::setPageHookTarget([] { return ns::ObjectRef(kvxHTTPData::getShareInstance()); });
   // A login posts before its mask changes, a logout after: refresh once the post is over.

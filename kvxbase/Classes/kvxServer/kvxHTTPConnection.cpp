@@ -572,18 +572,16 @@ void kvxHTTPConnection::doReplyErrToServer(int32_t code, const std::optional<std
 bool kvxHTTPConnection::sendChannelRequest(ns::Dictionary fields, int32_t channelBit) {
   int32_t n = nextReq();
   if (fieldText(fields, "Reqno").empty()) fields.set("Reqno", kvxMakeReqno(kvxReceiverKey(), n));
+  return sendChannelFields(std::move(fields), channelBit);
+}
+
+bool kvxHTTPConnection::sendChannelFields(ns::Dictionary fields, int32_t channelBit) {
   auto sender = std::make_shared<kvxHTTPSendData>();
   sender->setSendData(std::move(fields));
   sender->setKvxdelegate(std::static_pointer_cast<kvxHTTPConnection>(shared_from_this()));
   if (sender->socketSendData(kvxHTTPChannelOf(channelBit)) != 0) return true;
   doReplyErrToServer(-10001, std::string());
   return false;
-}
-
-void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& request) {
-  int32_t flags = kvxHttpFlagStoreFile | kvxHttpFlagPage;
-  if (request.lowerPath.find("/skin/") != std::string::npos) flags |= kvxHttpFlagSkin;
-  doDownLoadFile(request.path, flags, getReqSession(), request.headers);
 }
 
 // --- page files ----------------------------------------------------------------------

@@ -2,19 +2,25 @@
 // One TCP connection of a web view to a local server: reads HTTP requests one after another
 // (keep-alive and pipelined requests are answered in order, one at a time), checks the
 // caller (Host, Origin, page secret), the version and the method, answers an unchanged page
-// file with 304, and hands every other request to dataFormethod: page files from the store
-// here, the request routes in a subclass. Also the reply writers every route uses.
+// file with 304, and hands every other request to dataFormethod, the route table: plug-in
+// routes first, then the built-in routes by prefix of the lower-cased path ("/reqxml" to a
+// channel, "/reqlocal" and the other value and file routes, "/reqaction" to the native
+// action service, "/reqhttp" to an allowed outside host), page files from the store last.
+// Also the reply writers every route uses.
 //
-// Promises: socket events run on the server's connection queue; replies may come from any
-// thread (channel answers on the main queue, page files on their own queues) and each
-// request gets exactly one, the first; the next request is read once it is written.
-// Malformed requests get 400, oversized heads 431, oversized bodies 413, then the
-// connection closes. A HEAD reply never carries a body.
+// Promises: socket events and the routes run on the server's connection queue; replies may
+// come from any thread (channel answers on the main queue, page files on their own queues,
+// the proxy on the HTTP client's) and each request gets exactly one, the first; the next
+// request is read once it is written. Malformed requests get 400, oversized heads 431,
+// oversized bodies 413, then the connection closes. A HEAD reply never carries a body.
+// Screens are reached only by name: the native actions through the class operation
+// "kvxMessageManagerCenter:andMessageInfo:" of "kvxLocalService", app values through the
+// page value store's hooks.
 //
 //   class kvxRouteConnection : public kvxHTTPConnection {
 //     void dataFormethod(const kvxHTTPRequestInfo& r) override {
-//       if (r.lowerPath == "/reqxml") return sendChannelRequest(fields, 2);  // JSON reply
-//       kvxHTTPConnection::dataFormethod(r);                                 // page file
+//       if (r.lowerPath == "/mine") return sendChannelRequest(fields, 2);  // JSON reply
+//       kvxHTTPConnection::dataFormethod(r);                              // the routes
 //     }
 //   };
 //   server->setConnectionClass(kvxMakeConnection<kvxRouteConnection>());
@@ -66,6 +72,15 @@ void kvxWriteReply(const net::AsyncSocketPtr& socket, int32_t status, std::strin
 net::HttpResponse kvxBuildProxyReply(const net::HttpClientResponse& response, ns::Data body);
 void kvxWriteProxyReply(const net::AsyncSocketPtr& socket, std::string_view method,
                         const net::HttpClientResponse& response, ns::Data body);
+// The outside request of "/reqhttp" for a page's request and fields: the target of
+// "hostname" (query) and "url" (POST), the POST field "timeout" (15 s below 1), the page's
+// header fields without "Origin", and without "Cookie" and "Authorization" unless the
+// allow-list entry passes them (never the page secret), "Host" and "Origin" the lower-cased
+// host name, "X-Online-Host" the target. nullopt for a host outside the allow-list
+// ("kvxapp_reqhttp_allow" of "kvxapphttp": "host[:port][;https][;cookie][;authorization]"
+// entries joined by "|").
+std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestInfo& request, const ns::Dictionary& query,
+                                                          const ns::Dictionary& post, const ns::Data& body);
 // The not-found page with its title filled in ("kvx404" of the resources, else built in).
 std::string kvxNotFoundPage();
 
@@ -94,8 +109,25 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   // Every route prefix; these answer 403 to callers without the page secret.
   static bool isRoutePath(std::string_view lowerPath);
 
-  // A request that passed the checks. Here: the page file of the path.
+  // A request that passed the checks: the route table (see the top).
   virtual void dataFormethod(const kvxHTTPRequestInfo& request);
+
+  // The decipher step of a POST body: base64, then RSA with the app's private key (base64
+  // alone while RSA is off), then "<seconds>KVXWebSendContent<text>": the text when the
+  // stamp lies at most 30000 s back and not ahead. nullopt when the body was no envelope
+  // or a stale one: the route then runs without POST fields.
+  static std::optional<std::string> kvxDescryptData(std::string_view text);
+  // The server's default channel index ("kvxserver_httpReqLinkType_<index>", default 1).
+  static int32_t getReqLinkType(int32_t channelBit);
+  // The channel request of a page: the query fields, then the POST fields, with their
+  // placeholders filled, and the request number of the connection's next count.
+  void OnDealRequestData(ns::Dictionary& request, const ns::Dictionary& query, const ns::Dictionary& post,
+                         int64_t tokenType);
+  // A site file named by "filename" of the query ("encrypted" overrides the default
+  // cipher setting); nullopt for a missing name, a refused name or a missing file.
+  static std::optional<ns::Data> reqReadFile(std::string_view query, int32_t channelBit = 0);
+  // Writes the body to that file, atomically; false when refused or not written.
+  static bool reqSaveFile(std::string_view query, const ns::Data& body, int32_t channelBit = 0);
 
   // Reply writers of the current request.
   void writeReply(int32_t status, std::optional<ns::Date> date, ns::Data body, int32_t flags,
@@ -106,8 +138,10 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   void doReplyErrToServer(int32_t code, const std::optional<std::string>& message = std::nullopt);
 
   // Sends fields on the channel for the current request, the answer coming back as its
-  // reply; false (and -10001 answered) when it could not be sent.
+  // reply; false (and -10001 answered) when it could not be sent. The first numbers the
+  // request itself (a "Reqno" of the fields is kept); the second sends as they are.
   bool sendChannelRequest(ns::Dictionary fields, int32_t channelBit);
+  bool sendChannelFields(ns::Dictionary fields, int32_t channelBit);
 
   // Page files.
   void doDownLoadFile(std::string path, int32_t flags, int32_t channelBit, const net::HttpHeaders& headers);
@@ -132,6 +166,20 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   void documentAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
   int32_t nextReq();
   uint16_t serverPort() const;
+  // Routes (kvxHTTPConnectionRoutes.cpp, kvxHTTPProxyRoute.cpp).
+  // The fields of one request as the routes read them.
+  struct RouteFields {
+    ns::Dictionary query;
+    ns::Dictionary post;
+    ns::Data body;  // deciphered when it was enciphered
+    int64_t tokenType = 0;
+    int32_t linkType = 1;
+  };
+  bool runPlugin(const kvxHTTPRequestInfo& request, const RouteFields& f);
+  void routeChannel(const kvxHTTPRequestInfo& request, RouteFields& f, bool binary);
+  void routeAction(const RouteFields& f);
+  void routeProxy(const kvxHTTPRequestInfo& request, const RouteFields& f);
+  void routePageFile(const kvxHTTPRequestInfo& request);
 
   net::AsyncSocketPtr asyncSocket_;
   std::shared_ptr<kvxHTTPConfig> config_;

@@ -25,24 +25,7 @@ using kvxservertest::until;
 
 namespace {
 
-// Runs curl with the arguments (shell words) while the main loop runs; its output.
-std::string curl(const std::string& args) {
-  std::string out;
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    FILE* p = ::popen(("curl -s -S --max-time 20 " + args + " 2>&1").c_str(), "r");
-    if (p) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    done = true;
-  });
-  until([&] { return done.load(); }, 30s);
-  t.join();
-  return out;
-}
+using kvxservertest::curl;
 
 std::string fileText(const std::string& path) {
   auto d = ns::FileManager::contentsAtPath(path);
@@ -299,8 +282,8 @@ TEST_F(PageTest, DocumentIsWrittenUnderItsLastNameAndOpened) {
 }
 
 // Headless Chromium as the browser: the page with the secret runs its deciphered,
-// compressed script, whose request to a route passes the gate with the cookie (404: no
-// routes yet); without the secret the route answers 403; a foreign host name mapped to
+// compressed script, whose request to a route passes the gate with the cookie (200 from
+// "/reqlocal"); without the secret the route answers 403; a foreign host name mapped to
 // 127.0.0.1 gets 403 for the page itself.
 TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
@@ -326,7 +309,7 @@ TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
   std::string page = kvxAddLocalPageSecret(base + "/kh/gate.htm");
   std::string dom = browse(page);
   EXPECT_NE(dom.find("script ran"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("route 404"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("route 200"), std::string::npos) << dom;
   std::string without = browse(base + "/kh/gate.htm");
   EXPECT_NE(without.find("route 403"), std::string::npos) << without;
   std::string foreign = browse("http://evil.test:" + std::to_string(port) + "/kh/gate.htm?KVXPAGESECRET=" +

@@ -54,6 +54,12 @@ std::string kvxHttpfilePathSite(std::string_view path) {
   return out;
 }
 
+std::optional<std::string> kvxHttpSiteFile(std::string_view name) {
+  auto safe = kvxHttpSafePagePath(name);
+  if (!safe) return std::nullopt;
+  return kvxHttpfilePathSite(*safe);
+}
+
 std::string kvxhttpcrcPath(std::string_view channelKey) {
   return root() + "/" + std::string(channelKey) + "/" + kvxHttpCrcFileName;
 }

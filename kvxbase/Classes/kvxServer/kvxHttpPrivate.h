@@ -51,6 +51,10 @@ std::optional<std::string> kvxHttpSafePagePath(std::string_view path);
 // kvxHttpfilepath of the checked path on the channel; nullopt when the check refuses it.
 std::optional<std::string> kvxHttpSitePath(std::string_view path, std::string_view channelKey);
 
+// The site file of a name that a page gave: kvxHttpfilePathSite of the checked name;
+// nullopt when the check refuses it (so nothing outside "kvxSite" is read or written).
+std::optional<std::string> kvxHttpSiteFile(std::string_view name);
+
 // --- stored files ------------------------------------------------------------------
 // Kept enciphered: names ending ".htm", ".html", ".css" or ".js", letter case as written.
 bool kvxhttpfileIsEnc(std::string_view path);

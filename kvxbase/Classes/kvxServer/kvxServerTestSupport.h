@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +42,28 @@ inline ns::Data withCrc(std::string_view body, uint32_t crc) {
 inline bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
+
+// Runs a command (shell words) while the main loop runs; its output, stderr included.
+inline std::string runCommand(const std::string& cmd, std::chrono::milliseconds limit = 30000ms) {
+  std::string out;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (p) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      ::pclose(p);
+    }
+    done = true;
+  });
+  until([&] { return done.load(); }, limit);
+  t.join();
+  return out;
+}
+
+// Runs curl with the arguments (shell words) while the main loop runs; its output.
+inline std::string curl(const std::string& args) { return runCommand("curl -s -S --max-time 20 " + args); }
 
 struct RawResponse {
   int status = 0;

@@ -1,0 +1,26 @@
+#pragma once
+// The functions the page-route tests and the route benchmark ask the simulator for: a quote
+// function (the rows of one code as grid "GRID0"), a trade function that needs the trade
+// token in its "token" field, one that always answers an error and one that never answers
+// (for the time-out). Deterministic: the same request gets the same answer.
+//
+//   kvxsim::installPageRoutes(sim);
+//   // a page asks /reqxml?Action=34001&code=600000 and gets {"CODE":"600000","GRID0":[...]}
+#include <string>
+
+#include "SimServer.h"
+
+namespace kvxsim {
+
+inline constexpr int kSimRouteQuote = 34001;   // "code" -> name, price rows
+inline constexpr int kSimRouteTrade = 34002;   // "token" required, echoed as "TOKENECHO"
+inline constexpr int kSimRouteError = 34003;   // ErrorNo -34003, "模拟错误"
+inline constexpr int kSimRouteSilent = 34004;  // no answer
+// The token the trade function accepts.
+inline constexpr const char* kSimRouteToken = "SIMTOKEN-7f3a";
+
+Handler routeQuoteHandler();
+Handler routeTradeHandler();
+void installPageRoutes(Server& sim);
+
+}  // namespace kvxsim
