@@ -132,16 +132,16 @@ void JQIMChatService::loadConversationsFromServer(JQIMResultCallBack callBack) {
   ns::Dictionary fields{{"funcNo", "1003040"}, {"username", chatLoginUser()}, {"timestamp", chatNewestStoredTime()}};
   auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
   post(makeRequest(std::move(fields)), [self, callBack](const JQIMResultVo& r) {
-    gcd::async(gcd::globalQueue(), [self, callBack, r]() mutable {
-      if (r.errorNo == 0) {
+    gcd::async(gcd::globalQueue(), [self, callBack, reply = r]() mutable {
+      if (reply.errorNo == 0) {
         try {
-          r.results = JQIMMessagesValue(self->parseResults(r.rows()));
+          reply.results = JQIMMessagesValue(self->parseResults(reply.rows()));
         } catch (const std::exception& e) {
           ns::logLine(std::string("JQIMChatService: rows not read: ") + e.what());
         }
       }
-      gcd::async(gcd::mainQueue(), [callBack, r] {
-        if (callBack) callBack(r);
+      gcd::async(gcd::mainQueue(), [callBack, reply] {
+        if (callBack) callBack(reply);
       });
     });
   });
@@ -154,10 +154,10 @@ void JQIMChatService::loadConversationsWithCountFromServer(const ns::Dictionary&
   fields.set("timestamp", chatNewestStoredTime());
   auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
   post(makeRequest(std::move(fields)), [self, callBack](const JQIMResultVo& r) {
-    gcd::async(gcd::globalQueue(), [self, callBack, r]() mutable {
-      if (r.errorNo == 0) self->parseConversations(r);
-      gcd::async(gcd::mainQueue(), [callBack, r] {
-        if (callBack) callBack(r);
+    gcd::async(gcd::globalQueue(), [self, callBack, reply = r]() mutable {
+      if (reply.errorNo == 0) self->parseConversations(reply);
+      gcd::async(gcd::mainQueue(), [callBack, reply] {
+        if (callBack) callBack(reply);
       });
     });
   });

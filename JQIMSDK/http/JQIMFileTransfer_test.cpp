@@ -4,6 +4,8 @@
 // progress, error pages, early closes and write errors.
 #include "JQIMFileUpDownManager.h"
 
+#include <cairo.h>
+
 #include <filesystem>
 
 #include "JQIMHttpTestSupport_test.h"

@@ -5,7 +5,7 @@
 #include "graphics/Image.h"
 
 std::string JQIMFileUpDownManager::transferKey(const std::string& url, const std::string& fileName) {
-  return JQIMEncryptHelper::md5(url + fileName);
+  return JQIMEncryptHelper::md5(std::string_view(url + fileName));
 }
 
 ns::Data JQIMFileUpDownManager::jpegForUpload(const std::shared_ptr<cg::Image>& image) {

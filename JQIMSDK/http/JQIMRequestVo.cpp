@@ -71,7 +71,7 @@ std::optional<std::string> JQIMRequestVo::bodyText() const {
 }
 
 std::string JQIMRequestVo::flowNoFor(const std::string& url, const std::string& body) {
-  return JQIMEncryptHelper::md5(url + body);
+  return JQIMEncryptHelper::md5(std::string_view(url + body));
 }
 
 std::string JQIMRequestVo::flowNo() {

@@ -40,7 +40,7 @@ std::optional<ns::Data> serviceReadFile(const OptText& path) {
 JQIMService::JQIMService() : fileManager_(std::make_shared<JQIMFileUpDownManager>()) {}
 
 std::string JQIMService::mediaUploadName(const std::string& localPath) {
-  return JQIMEncryptHelper::md5(localPath) + ".mp4";
+  return JQIMEncryptHelper::md5(std::string_view(localPath)) + ".mp4";
 }
 
 void JQIMService::uploadImage(const std::shared_ptr<JQIMImageMessage>& msg, MessageCallBack complete,

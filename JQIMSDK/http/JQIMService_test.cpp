@@ -61,7 +61,7 @@ class JQIMServiceTest : public JQIMHttpTest {
 
 TEST_F(JQIMServiceTest, VoiceVideoAndFileUploads) {
   const std::string path = writeFile("clip.mp4", "MOVIE");
-  const std::string name = JQIMEncryptHelper::md5(path) + ".mp4";
+  const std::string name = JQIMEncryptHelper::md5(std::string_view(path)) + ".mp4";
   ASSERT_EQ(name.size(), 36u);
   struct Case {
     std::shared_ptr<JQIMMediaMessage> msg;
@@ -77,8 +77,12 @@ TEST_F(JQIMServiceTest, VoiceVideoAndFileUploads) {
   std::vector<Case> cases = {{audio, "audio", name, "video/mp4"},
                              {video, "video", name, "video/mp4"},
                              {file, "file", "report.pdf", "application/octet-stream"}};
+  // A file message's local file is its saved name in the cache.
+  ASSERT_TRUE(file->localUrl());
+  std::filesystem::create_directories(std::filesystem::path(*file->localUrl()).parent_path());
+  std::filesystem::copy_file(path, *file->localUrl());
   for (auto& c : cases) {
-    c.msg->setLocalUrl(path);
+    if (c.msg != file) c.msg->setLocalUrl(path);
     sim->clearLog();
     std::shared_ptr<JQIMMessage> done;
     auto onDone = [&](const std::shared_ptr<JQIMMessage>& m) { done = m; };
