@@ -3,7 +3,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMManager.h"
 #include "dispatch/TestReset.h"
-#include "ui/Window.h"
+#include "ui/UserNotificationSettings.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void JQIMNotificationCenter::resetForTests() {
 }
 
 bool JQIMNotificationCenter::isAllowedNotification() {
-  return ui::Application::shared().currentUserNotificationTypes() != 0;
+  return ui::currentUserNotificationTypes() != 0;
 }
 
 std::optional<std::string> JQIMNotificationCenter::cacheToken() {

@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "JQIMCacheHelper.h"
-#include "ui/Window.h"
+#include "ui/UserNotificationSettings.h"
 
 namespace {
 
-class JQIMNotificationCenterTest : public ::testing::Test {
- protected:
-  void TearDown() override { ui::Application::shared().setCurrentUserNotificationTypes(7); }
-};
+class JQIMNotificationCenterTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -42,9 +39,9 @@ TEST_F(JQIMNotificationCenterTest, StoredTokenAndPermission) {
   JQIMNotificationCenter::resetForTests();
   EXPECT_EQ(JQIMNotificationCenter::shareInstance()->cacheToken()->size(), 71u);
 
-  ui::Application::shared().setCurrentUserNotificationTypes(0);
+  ui::setCurrentUserNotificationTypes(0);
   EXPECT_FALSE(JQIMNotificationCenter::isAllowedNotification());
   EXPECT_EQ(JQIMNotificationCenter::shareInstance()->cacheToken(), "");
-  ui::Application::shared().setCurrentUserNotificationTypes(4);
+  ui::setCurrentUserNotificationTypes(4);
   EXPECT_EQ(JQIMNotificationCenter::shareInstance()->cacheToken()->size(), 71u);
 }

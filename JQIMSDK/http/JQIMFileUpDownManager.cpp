@@ -72,12 +72,12 @@ void JQIMFileUpDownManager::uploadImageWithURL(const std::string& url, const std
     }
     ns::Data jpeg = jpegForUpload(image);
     auto up = std::make_shared<JQIMFileUpload>();
-    if (!self->enter(self->fileUpQueue_, key, up)) return;
     self->wrap(self->fileUpQueue_, key, *up, complete, fail);
-    // Set now, so a cancel before the start still reports through them.
+    // Set before the transfer is entered, so a cancel from then on reports through them.
     up->setSuccessCallback(std::move(complete));
     up->setLoadingCallback(std::move(process));
     up->setFailCallback(std::move(fail));
+    if (!self->enter(self->fileUpQueue_, key, up)) return;
     gcd::async(gcd::mainQueue(), [up, url, jpeg = std::move(jpeg), param, fileName] {
       up->uploadFileWithURL(url, jpeg, param, fileName, "image/jpeg", up->successCallback(), up->loadingCallback(),
                             up->failCallback());

@@ -14,7 +14,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
-#include "ui/Window.h"
+#include "ui/UserNotificationSettings.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ class JQIMServiceTest : public JQIMHttpTest {
     if (IsSkipped()) return;
     JQIMSDKUserSet::shareInstance()->initConfig();
   }
-  void TearDown() override { ui::Application::shared().setCurrentUserNotificationTypes(7); }
   std::map<std::string, std::string> fieldsOf(const JQIMHttpRecord& r) {
     std::map<std::string, std::string> out;
     size_t start = 0;
@@ -208,7 +207,7 @@ TEST_F(JQIMServiceTest, PushPreferences) {
     const char* preferences;
   } cases[] = {{7, false, "ab01ab01 cd", "1"}, {7, true, "ab01ab01 cd", "2"}, {0, true, "", "0"}};
   for (const auto& c : cases) {
-    ui::Application::shared().setCurrentUserNotificationTypes(c.types);
+    ui::setCurrentUserNotificationTypes(c.types);
     set->setIsOpenHarassMode(c.night);
     call([&](JQIMResultCallBack cb) { service->modifyPushPreferences(ns::Dictionary{{"appkey", "A"}, {"type", "9"}}, cb); });
     auto f = lastFields();

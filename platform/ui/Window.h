@@ -96,11 +96,6 @@ class Application {
   cg::Rect statusBarFrame() const;
   int64_t applicationIconBadgeNumber() const { return badge_; }
   void setApplicationIconBadgeNumber(int64_t n) { badge_ = n < 0 ? 0 : n; }
-  // The notification types the user allows for the app (UserNotificationType* bits of
-  // ApplicationDelegate.h); the desktop host has no permission prompt, so badge, sound and
-  // alert are allowed until a test or the host says otherwise. 0: none allowed.
-  uint32_t currentUserNotificationTypes() const { return userNotificationTypes_; }
-  void setCurrentUserNotificationTypes(uint32_t types) { userNotificationTypes_ = types; }
   bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
   void setNetworkActivityIndicatorVisible(bool v) { networkIndicator_ = v; }
   bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
@@ -139,7 +134,6 @@ class Application {
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   int64_t badge_ = 0;
-  uint32_t userNotificationTypes_ = 7;
   bool networkIndicator_ = false;
   int ignoring_ = 0;
   bool keyboardVisible_ = false;
