@@ -1,33 +1,48 @@
 #include "JQIMSDKManager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "JQIMCacheHelper.h"
+#include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 
 namespace {
 
-std::optional<std::string> g_puid;
+std::mutex g_sdkManagerMutex;
 std::optional<std::string> g_puidAfterBinding;
-std::shared_ptr<JQIMNotificationCenter> g_center;
-std::function<void(int64_t)> g_badge;
 
-[[maybe_unused]] const bool kSDKManagerReset = gcd::registerTestReset("JQIM push facades", [] {
-  JQIMSDKManager::resetForTests();
-  JQIMNotificationCenter::resetForTests();
-});
+constexpr const char* kSDKLoginUserPuidKey = "SDK_LOGINUSER_PUID";
+constexpr const char* kSDKTouristPuidKey = "SDK_TouristAccountPUID";
+constexpr const char* kSDKIsBindUserKey = "SDK_IS_BIND_USER";
+constexpr const char* kSDKNeedTipsKey = "SDK_APP_IsNeedTips";
 
-std::string hex(const ns::Data& d) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : d) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
+std::optional<std::string> sdkManagerText(const char* key) {
+  ns::Value v = JQIMCacheHelper::valueForKey(key);
+  if (v.isText()) return v.text();
+  return std::nullopt;
 }
+
+[[maybe_unused]] const bool kSDKManagerReset =
+    gcd::registerTestReset("JQIM push facades", [] { JQIMSDKManager::resetForTests(); });
 
 }  // namespace
 
-std::optional<std::string> JQIMSDKManager::getLoginUserPuid() { return g_puid; }
+std::string JQIMSDKManager::imUDID() {
+  std::string id = dev::identifierForVendor();
+  std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  return id;
+}
+
+std::string JQIMSDKManager::getAppTypeStr(int64_t appType) { return appType == 0 ? "service" : "customer"; }
+
+std::optional<std::string> JQIMSDKManager::getLoginUserPuid() { return sdkManagerText(kSDKLoginUserPuidKey); }
+std::optional<std::string> JQIMSDKManager::getTouristAccountPuid() { return sdkManagerText(kSDKTouristPuidKey); }
+bool JQIMSDKManager::isBindUser() { return JQIMCacheHelper::boolForKey(kSDKIsBindUserKey); }
+void JQIMSDKManager::isNotTips(bool notTips) { JQIMCacheHelper::setBool(notTips, kSDKNeedTipsKey); }
+bool JQIMSDKManager::isNotTips() { return JQIMCacheHelper::boolForKey(kSDKNeedTipsKey); }
 
 void JQIMSDKManager::start(const std::string& appKey, int64_t appType, CallBack callBack) {
   JQIMCallLog::note("start", {ns::Value(appKey), ns::Value(appType)});
@@ -38,7 +53,12 @@ void JQIMSDKManager::bindingUser(const std::string& appKey, const std::optional<
                                  CallBack callBack) {
   JQIMCallLog::note("bindingUser", {ns::Value(appKey), userName ? ns::Value(*userName) : ns::Value()});
   int64_t r = JQIMCallLog::takeResult("bindingUser");
-  if (r == 0 && g_puidAfterBinding) g_puid = g_puidAfterBinding;
+  std::optional<std::string> after;
+  {
+    std::lock_guard<std::mutex> l(g_sdkManagerMutex);
+    after = g_puidAfterBinding;
+  }
+  if (r == 0 && after) setLoginUserPuid(after);
   if (callBack) gcd::async(gcd::mainQueue(), [callBack = std::move(callBack), r] { callBack(r); });
 }
 
@@ -47,42 +67,14 @@ void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
   JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
 }
 
-void JQIMSDKManager::setLoginUserPuid(std::optional<std::string> puid) { g_puid = std::move(puid); }
-void JQIMSDKManager::setPuidAfterBinding(std::optional<std::string> puid) { g_puidAfterBinding = std::move(puid); }
+void JQIMSDKManager::setLoginUserPuid(std::optional<std::string> puid) {
+  JQIMCacheHelper::setValue(puid ? ns::Value(*puid) : ns::Value(), kSDKLoginUserPuidKey);
+}
+void JQIMSDKManager::setPuidAfterBinding(std::optional<std::string> puid) {
+  std::lock_guard<std::mutex> l(g_sdkManagerMutex);
+  g_puidAfterBinding = std::move(puid);
+}
 void JQIMSDKManager::resetForTests() {
-  g_puid.reset();
+  std::lock_guard<std::mutex> l(g_sdkManagerMutex);
   g_puidAfterBinding.reset();
 }
-
-std::shared_ptr<JQIMNotificationCenter> JQIMNotificationCenter::shareInstance() {
-  if (!g_center) g_center = std::make_shared<JQIMNotificationCenter>();
-  return g_center;
-}
-void JQIMNotificationCenter::resetForTests() {
-  g_center.reset();
-  g_badge = nullptr;
-}
-
-void JQIMNotificationCenter::start() { JQIMCallLog::note("JQIMNotificationCenter.start"); }
-
-void JQIMNotificationCenter::didRegisterForRemoteNotification(const ns::Data& token) {
-  token_ = hex(token);
-  JQIMCallLog::note("didRegisterForRemoteNotification", {ns::Value(*token_)});
-}
-
-void JQIMNotificationCenter::didFailToRegisterForRemoteNotification(const std::optional<ns::Data>& token,
-                                                                    const std::string& error) {
-  JQIMCallLog::note("didFailToRegisterForRemoteNotification",
-                    {token ? ns::Value(hex(*token)) : ns::Value(), ns::Value(error)});
-}
-
-void JQIMNotificationCenter::didReceiveRemoteNotification(const ns::Dictionary& payload) {
-  JQIMCallLog::note("didReceiveRemoteNotification", {ns::Value(payload)});
-}
-
-void JQIMNotificationCenter::didReceiveLocalNotification(const ns::Dictionary& userInfo) {
-  JQIMCallLog::note("didReceiveLocalNotification", {ns::Value(userInfo)});
-  if (g_badge) g_badge(0);
-}
-
-void JQIMNotificationCenter::setBadgeHook(std::function<void(int64_t)> hook) { g_badge = std::move(hook); }

@@ -1,12 +1,16 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "Gesture.h"
 #include "ScrollView.h"
+#include "ApplicationDelegate.h"
+#include "UserNotificationSettings.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
+#include "dispatch/TestReset.h"
 #include "foundation/NotificationCenter.h"
 
 namespace ui {
@@ -213,6 +217,17 @@ Rect keyboardFrame(const ns::Dictionary& info, const char* key) {
 
 // --- application -----------------------------------------------------------------
 
+namespace {
+constexpr uint32_t kUserNotificationTypesDefault =
+    UserNotificationTypeBadge | UserNotificationTypeSound | UserNotificationTypeAlert;
+std::atomic<uint32_t> gUserNotificationTypes{kUserNotificationTypesDefault};
+[[maybe_unused]] const bool kUserNotificationTypesReset = gcd::registerTestReset(
+    "ui user notification types", [] { gUserNotificationTypes.store(kUserNotificationTypesDefault); });
+}  // namespace
+
+uint32_t currentUserNotificationTypes() { return gUserNotificationTypes.load(); }
+void setCurrentUserNotificationTypes(uint32_t types) { gUserNotificationTypes.store(types); }
+
 Application& Application::shared() {
   if (!gApp) gApp = new Application();
   return *gApp;
@@ -220,6 +235,7 @@ Application& Application::shared() {
 
 void Application::resetForTests() {
   detail::resetPassFlag();
+  setCurrentUserNotificationTypes(kUserNotificationTypesDefault);
   if (!gApp) return;
   Application* old = gApp;
   gApp = new Application();

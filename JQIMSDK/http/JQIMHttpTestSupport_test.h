@@ -1,0 +1,184 @@
+#pragma once
+// Shared set-up of the messaging HTTP tests: the HTTP test server of tools/imsim (one per
+// test program, plain and TLS, with an openssl-made self-signed certificate for
+// 127.0.0.1 and a second, unrelated one), a bundle whose engine configuration points at
+// it, the login user "me" with a fresh store, the test clock, and the server's record of
+// requests.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HttpClient.h"
+#include "JQIMDBManager.h"
+#include "JQIMMemoryCacheManager.h"
+#include "JQIMSDKConfig.h"
+#include "JQIMSDKHelper.h"
+#include "JQTestBundle.h"
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "foundation/Json.h"
+#include "kvx_testing.h"
+
+// One request as the server saw it.
+struct JQIMHttpRecord {
+  std::string method, path, query;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;                            // exact bytes
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+  }
+};
+
+class JQIMHttpSim {
+ public:
+  static JQIMHttpSim& shared() {
+    static JQIMHttpSim sim;
+    return sim;
+  }
+  bool running() const { return port_ != 0; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string tlsBase() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
+  uint16_t port() const { return port_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  std::string certDer() const { return readAll(dir_ / "cert.der"); }
+  std::string otherCertDer() const { return readAll(dir_ / "other.der"); }
+
+  void clearLog() { std::ofstream(dir_ / "log.jsonl", std::ios::trunc); }
+  // Replies by function number: {"1003041": {"json": {...}}, ...}; "" clears.
+  void script(const std::string& json) {
+    std::ofstream(dir_ / "script.json", std::ios::trunc) << (json.empty() ? "{}" : json);
+  }
+  std::vector<JQIMHttpRecord> requests() const {
+    std::vector<JQIMHttpRecord> out;
+    std::ifstream in(dir_ / "log.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+      auto v = ns::parseJson(line);
+      if (!v) continue;
+      JQIMHttpRecord r;
+      const ns::Value& o = *v.value;
+      r.method = o["method"].text();
+      r.path = o["path"].text();
+      r.query = o["query"].text();
+      for (const auto& [k, h] : o["headers"].dictionary()) r.headers[k] = h.stringValue();
+      const std::string& hex = o["body"].text();
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) r.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
+  // The requests to that path.
+  std::vector<JQIMHttpRecord> requests(const std::string& path) const {
+    std::vector<JQIMHttpRecord> out;
+    for (auto& r : requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+
+ private:
+  JQIMHttpSim() {
+    char tmpl[] = "/tmp/kvx-imhttp-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    dir_ = tmpl;
+    const std::string d = dir_.string();
+    const std::string mk =
+        "cd '" + d + "' && for n in cert other; do openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+        "-nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout $n.key -out $n.pem "
+        ">/dev/null 2>&1 && openssl x509 -in $n.pem -outform DER -out $n.der || exit 1; done";
+    if (std::system(mk.c_str()) != 0) return;
+    script("");
+    clearLog();
+    std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
+    std::vector<std::string> args = {"python3", py, "--log", d + "/log.jsonl", "--script", d + "/script.json",
+                                     "--cert", d + "/cert.pem", "--key", d + "/cert.key"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string line;
+    char ch;
+    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    ::close(fds[0]);
+    std::istringstream ports(line);
+    int p = 0, t = 0;
+    ports >> p >> t;
+    port_ = static_cast<uint16_t>(p);
+    tlsPort_ = static_cast<uint16_t>(t);
+  }
+  ~JQIMHttpSim() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  static std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  uint16_t port_ = 0, tlsPort_ = 0;
+};
+
+class JQIMHttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim = &JQIMHttpSim::shared();
+    if (!sim->running()) GTEST_SKIP() << "the HTTP test server did not start";
+    sim->clearLog();
+    sim->script("");
+    configure();
+    // The shipped schema migrations and default user settings.
+    const std::filesystem::path resources = kvx::testing::sourceDir() / "resources";
+    JQIMDBSettings db = JQIMDBManager::settings();
+    db.assetsPath = (resources / "JQIMSDKAssets.bundle").string();
+    JQIMDBManager::setSettings(db);
+    std::ifstream defaults(resources / "JQIMSDKUserSet.plist", std::ios::binary);
+    bundle.put("JQIMSDKUserSet.plist",
+               std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
+    JQIMSDKHelper::setLoginUserName("me");
+    JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  }
+  // The engine configuration with extra items ("<item key='k' value='v'/>").
+  void configure(const std::string& extra = "") {
+    bundle.put("JQIMSDKConfiguration.xml",
+               "<?xml version='1.0'?><config><item key='generalUrl' value='" + sim->base() +
+                   "/fn'/><item key='fileUpDownUrl' value='" + sim->base() +
+                   "'/><item key='appkey' value='k 1'/><item key='xmppUrl' value='127.0.0.1:5222'/>"
+                   "<item key='xmppDomain' value='im.kvx.test'/>" + extra + "</config>");
+    JQIMSDKConfig::resetForTests();
+  }
+  static bool waitFor(const std::function<bool()>& pred) {
+    return gcd::runMainLoopUntil(pred, std::chrono::seconds(15));
+  }
+  // Pumps until the server has logged n requests to the path.
+  bool waitForRequests(const std::string& path, size_t n) {
+    return waitFor([&] { return sim->requests(path).size() >= n; });
+  }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  JQIMHttpSim* sim = nullptr;
+};

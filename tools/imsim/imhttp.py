@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""The messaging server's HTTP side for the engine's tests: the function-number API, the file
+server's upload and download routes, and the failures a client must survive. Loopback only,
+its own reading of HTTP/1.1 (no HTTP library of the client or of Python), one thread per
+connection. Prints "<port> <tls port>" on the first line of stdout (0 without --cert).
+
+Every request is appended to --log as one JSON line (method, path, query, headers with
+lower-case names, body in hexadecimal) before it is answered, so a client that got its answer
+finds its request in the log.
+
+Routes:
+  POST /fn                 function numbers: the reply scripted for the "funcNo" field in
+                           the --script file (read at each request: {"<funcNo>": reply}),
+                           else the canned reply below (a list starts again when the
+                           file changes). A reply is {"json": value} or
+                           {"raw": text, "type": content type} with "status" (200) and
+                           "delay" (seconds) optional; a list of replies is used in turn.
+  POST /reply/<name>       fixed envelopes: ok, status500, html, list, noerror, errtext,
+                           errneg (error_no "-999"), slow (answers after 2 s)
+  POST /UploadFile         the file server's upload: {"file_url", "secret", "thumb_url",
+                           "thumb_secret", "file_size", "suffix"}; "?fail=1" answers
+                           {"message":"failed"}, "?status=500" an HTML error page,
+                           "?slow=1" waits 2 s first
+  POST /HeadFile           {"file_url", "secret"}
+  HEAD|POST|GET /files/<kind>/<n>/<name>
+      len       n bytes (byte i is i % 251) with their length
+      chunked   the same in chunks of 1000 bytes, sent slowly, no length announced
+      status500 an error page with status 500 (HEAD announces n)
+      html      an HTML page with status 200 and no length on HEAD
+      close     announces n bytes, sends half and closes
+      headfail  HEAD closes without an answer; the body as "len"
+"""
+import argparse
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+from urllib.parse import unquote_plus
+
+LOCK = threading.Lock()
+
+CHAT_BODY = {"from": "alice", "to": "me", "bodies": [{"type": "txt", "msg": "hi"}]}
+
+CANNED = {
+    "1003001": {"results": [{"username": "alice", "thumbpic": "/h/a_t.jpg", "originalpic": "/h/a.jpg"}]},
+    "1003002": {"results": []},
+    "1003004": {"results": []},
+    "1003027": {"results": [{"username": "me", "notification_detail": "1", "notification_sound": "0",
+                             "notification_preferences": "1"}]},
+    "1003040": {"results": [{"mid": "m-40", "mtype": "chat", "refid": "7", "timestamp": 1700000000000,
+                             "content": json.dumps(CHAT_BODY)}]},
+    "1003041": {"results": []},
+    "1003046": {"results": []},
+    "1003047": {"results": []},
+    "1003050": {"results": []},
+    "1003051": {"results": []},
+    "1003500": {"results": [{"modulus": "C1", "exponent": "10001"}]},
+}
+
+
+class Conn:
+    def __init__(self, sock):
+        self.sock = sock
+        self.buf = b""
+
+    def fill(self):
+        data = self.sock.recv(65536)
+        if not data:
+            raise EOFError()
+        self.buf += data
+
+    def read_head(self):
+        while b"\r\n\r\n" not in self.buf:
+            self.fill()
+        head, self.buf = self.buf.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        method, target, _ = lines[0].split(" ", 2)
+        headers = {}
+        for line in lines[1:]:
+            if ":" in line:
+                k, v = line.split(":", 1)
+                headers[k.strip().lower()] = v.strip()
+        return method, target, headers
+
+    def read_exact(self, n):
+        while len(self.buf) < n:
+            self.fill()
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def read_line(self):
+        while b"\r\n" not in self.buf:
+            self.fill()
+        line, self.buf = self.buf.split(b"\r\n", 1)
+        return line
+
+    def read_body(self, headers):
+        if headers.get("transfer-encoding", "").lower() == "chunked":
+            body = b""
+            while True:
+                size = int(self.read_line().split(b";")[0], 16)
+                if size == 0:
+                    while self.read_line():
+                        pass
+                    return body
+                body += self.read_exact(size)
+                self.read_exact(2)
+        n = int(headers.get("content-length", "0") or "0")
+        return self.read_exact(n)
+
+    def send(self, status, body=b"", ctype="application/json;charset=utf-8", length=None, extra=()):
+        reason = {200: "OK", 500: "Internal Server Error", 404: "Not Found"}.get(status, "X")
+        head = "HTTP/1.1 %d %s\r\n" % (status, reason)
+        head += "Content-Type: %s\r\n" % ctype
+        head += "Content-Length: %d\r\n" % (len(body) if length is None else length)
+        for k, v in extra:
+            head += "%s: %s\r\n" % (k, v)
+        self.sock.sendall(head.encode() + b"\r\n" + body)
+
+
+def form_fields(body):
+    out = {}
+    for pair in body.decode("utf-8", "replace").split("&"):
+        if "=" in pair:
+            k, v = pair.split("=", 1)
+            out[unquote_plus(k)] = unquote_plus(v)
+    return out
+
+
+def file_bytes(n):
+    return bytes(i % 251 for i in range(n))
+
+
+class Server:
+    def __init__(self, args):
+        self.args = args
+        self.turns = {}
+        self.script_stamp = None
+
+    def log(self, method, target, headers, body):
+        path, _, query = target.partition("?")
+        rec = {"method": method, "path": path, "query": query, "headers": headers,
+               "body": body.hex()}
+        if self.args.log:
+            with LOCK:
+                with open(self.args.log, "a") as f:
+                    f.write(json.dumps(rec) + "\n")
+                    f.flush()
+
+    def scripted(self, func):
+        if not self.args.script or not os.path.exists(self.args.script):
+            return None
+        try:
+            stamp = os.stat(self.args.script).st_mtime_ns
+            with open(self.args.script) as f:
+                script = json.load(f)
+        except (OSError, ValueError):
+            return None
+        with LOCK:
+            if stamp != self.script_stamp:  # a new script starts its lists again
+                self.script_stamp = stamp
+                self.turns = {}
+        reply = script.get(func)
+        if isinstance(reply, list):
+            with LOCK:
+                i = self.turns.get(func, 0)
+                self.turns[func] = i + 1
+            reply = reply[min(i, len(reply) - 1)] if reply else None
+        return reply
+
+    def answer_reply(self, c, reply):
+        if reply.get("delay"):
+            time.sleep(reply["delay"])
+        status = reply.get("status", 200)
+        if "raw" in reply:
+            c.send(status, reply["raw"].encode(), reply.get("type", "text/html"))
+        else:
+            c.send(status, json.dumps(reply.get("json"), ensure_ascii=False).encode())
+
+    def function(self, c, body):
+        func = form_fields(body).get("funcNo", "")
+        reply = self.scripted(func)
+        if reply is None:
+            canned = dict(CANNED.get(func, {"results": []}))
+            canned = {"error_no": "0", "error_info": "", **canned}
+            reply = {"json": canned}
+        self.answer_reply(c, reply)
+
+    def fixed(self, c, name):
+        table = {
+            "ok": (200, {"error_no": 0, "error_info": "", "results": [{"a": "1"}]}),
+            "list": (200, [1, 2]),
+            "noerror": (200, {"a": 1}),
+            "errtext": (200, {"error_no": "abc", "error_info": "x"}),
+            "errneg": (200, {"error_no": "-999", "error_info": "bad"}),
+            "status500": (500, {"error_no": 0, "results": []}),
+        }
+        if name == "html":
+            c.send(200, b"<html><body>Error</body></html>", "text/html")
+        elif name == "slow":
+            time.sleep(2)
+            c.send(200, json.dumps(table["ok"][1]).encode())
+        else:
+            status, value = table.get(name, (404, {"error": name}))
+            c.send(status, json.dumps(value).encode())
+
+    def upload(self, c, query, body):
+        q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+        if q.get("slow") == "1":
+            time.sleep(2)
+        if q.get("status") == "500":
+            c.send(500, b"<html><body>Internal error</body></html>", "text/html")
+            return
+        if q.get("fail") == "1":
+            c.send(200, json.dumps({"message": "failed"}).encode())
+            return
+        kind = q.get("type", "file")
+        reply = {"message": "", "file_url": "/files/len/%d/up.%s" % (len(body), kind), "secret": "s-" + kind,
+                 "file_size": str(len(body)), "suffix": "bin"}
+        if kind == "img":
+            reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
+        c.send(200, json.dumps(reply).encode())
+
+    def files(self, c, method, path):
+        parts = path.split("/", 4)  # "", files, kind, n, name
+        if len(parts) < 5:
+            c.send(404, b"{}")
+            return
+        kind, n = parts[2], int(parts[3])
+        data = file_bytes(n)
+        head = method == "HEAD"
+        if kind == "len":
+            c.send(200, b"" if head else data, "application/octet-stream", length=n)
+        elif kind == "headfail":
+            if head:
+                raise EOFError()
+            c.send(200, data, "application/octet-stream")
+        elif kind == "status500":
+            page = b"<html>server error</html>"
+            c.send(500, b"" if head else page, "text/html", length=n if head else None)
+        elif kind == "html":
+            page = b"<html>not the file</html>"
+            if head:
+                c.sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")
+                raise EOFError()
+            c.send(200, page, "text/html")
+        elif kind == "close":
+            if head:
+                c.send(200, b"", "application/octet-stream", length=n)
+                return
+            c.sock.sendall(("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Length: %d\r\n\r\n" % n).encode() + data[: n // 2])
+            raise EOFError()
+        elif kind == "chunked":
+            if head:
+                c.sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                               b"Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+                return
+            c.sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                           b"Transfer-Encoding: chunked\r\n\r\n")
+            for i in range(0, n, 1000):
+                piece = data[i:i + 1000]
+                c.sock.sendall(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                time.sleep(0.02)
+            c.sock.sendall(b"0\r\n\r\n")
+        else:
+            c.send(404, b"{}")
+
+    def serve(self, sock):
+        c = Conn(sock)
+        try:
+            while True:
+                method, target, headers = c.read_head()
+                body = c.read_body(headers)
+                self.log(method, target, headers, body)
+                path, _, query = target.partition("?")
+                if path == "/fn":
+                    self.function(c, body)
+                elif path.startswith("/reply/"):
+                    self.fixed(c, path[len("/reply/"):])
+                elif path == "/UploadFile":
+                    self.upload(c, query, body)
+                elif path == "/HeadFile":
+                    c.send(200, json.dumps({"file_url": "/h/head.jpg", "secret": "hs"}).encode())
+                elif path.startswith("/files/"):
+                    self.files(c, method, path)
+                else:
+                    c.send(404, b"{}")
+                if headers.get("connection", "").lower() == "close":
+                    break
+        except (EOFError, OSError, ValueError):
+            pass
+        finally:
+            try:
+                sock.close()
+            except OSError:
+                pass
+
+
+def listen():
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(16)
+    return s
+
+
+def accept_loop(srv, server, ctx):
+    while True:
+        try:
+            conn, _ = srv.accept()
+        except OSError:
+            return
+        if ctx is not None:
+            def handshake_then_serve(raw=conn):
+                try:
+                    tls = ctx.wrap_socket(raw, server_side=True)
+                except (ssl.SSLError, OSError):
+                    raw.close()
+                    return
+                server.serve(tls)
+            threading.Thread(target=handshake_then_serve, daemon=True).start()
+        else:
+            threading.Thread(target=server.serve, args=(conn,), daemon=True).start()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--log", default="")
+    p.add_argument("--script", default="")
+    p.add_argument("--cert", default="")
+    p.add_argument("--key", default="")
+    args = p.parse_args()
+    server = Server(args)
+    plain = listen()
+    tls_port = 0
+    if args.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.cert, args.key)
+        tls = listen()
+        tls_port = tls.getsockname()[1]
+        threading.Thread(target=accept_loop, args=(tls, server, ctx), daemon=True).start()
+    print("%d %d" % (plain.getsockname()[1], tls_port), flush=True)
+    accept_loop(plain, server, None)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
