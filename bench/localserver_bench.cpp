@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchHttp.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPFile.h"
 #include "kvxHttpPrivate.h"
@@ -19,41 +20,13 @@
 
 namespace {
 
-const bool kHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxbench-localserver-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
-}();
-
-int connectTo(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
+const bool kHome = kvxBenchHome("localserver");
 
 // Sends the request and reads one reply whose length the "Content-Length" gives.
 bool roundTrip(int fd, const std::string& request, std::string& in) {
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
   for (;;) {
-    size_t end = in.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      size_t cl = in.find("Content-Length: ");
-      size_t length = cl != std::string::npos && cl < end ? std::stoul(in.substr(cl + 16)) : 0;
-      if (in.size() >= end + 4 + length) {
-        in.erase(0, end + 4 + length);
-        return true;
-      }
-    }
+    if (kvxBenchTakeReply(in)) return true;
     char buf[65536];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
@@ -83,7 +56,7 @@ Site& site() {
 }
 
 void BM_StoreFileKeepAlive(benchmark::State& state) {
-  int fd = connectTo(site().server->port());
+  int fd = kvxBenchConnect(site().server->port());
   std::string req = site().request(), in;
   for (auto _ : state)
     if (!roundTrip(fd, req, in)) {
@@ -96,7 +69,7 @@ void BM_StoreFileKeepAlive(benchmark::State& state) {
 BENCHMARK(BM_StoreFileKeepAlive)->UseRealTime();
 
 void BM_NotModifiedKeepAlive(benchmark::State& state) {
-  int fd = connectTo(site().server->port());
+  int fd = kvxBenchConnect(site().server->port());
   std::string in;
   // The entity tag of the stored file, as a browser keeps it.
   std::string first = site().request();
@@ -115,7 +88,7 @@ void BM_NotModifiedKeepAlive(benchmark::State& state) {
   }
   std::string tag = in.substr(at + 6, in.find("\r\n", at) - at - 6);
   ::close(fd);
-  fd = connectTo(site().server->port());
+  fd = kvxBenchConnect(site().server->port());
   in.clear();
   std::string req = site().request("If-None-Match: " + tag + "\r\n");
   for (auto _ : state)
@@ -148,7 +121,7 @@ void BM_EchoAnchorKeepAlive(benchmark::State& state) {
     state.SkipWithError("cannot listen");
     return;
   }
-  int fd = connectTo(listener->localPort());
+  int fd = kvxBenchConnect(listener->localPort());
   // An HTTP-shaped exchange: the echo of a head that announces no body.
   std::string req = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", in;
   for (auto _ : state)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kvxBenchHttp.h"
 #include "KVXServerListDeal.h"
 #include "SimPageRoutes.h"
 #include "dispatch/Queue.h"
@@ -24,27 +25,7 @@
 
 namespace {
 
-const bool kRoutesBenchHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvxbench-pageroutes-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  return true;
-}();
-
-int routesConnect(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
+const bool kRoutesBenchHome = kvxBenchHome("pageroutes");
 
 // Sends the request and serves the main loop (channel answers arrive there) until one reply
 // has come in whole; its body in body.
@@ -54,16 +35,7 @@ bool routesRoundTrip(int fd, const std::string& request, std::string& in, std::s
   gcd::runMainLoopUntil(
       [&] {
         for (;;) {
-          size_t end = in.find("\r\n\r\n");
-          if (end != std::string::npos) {
-            size_t cl = in.find("Content-Length: ");
-            size_t length = cl != std::string::npos && cl < end ? std::stoul(in.substr(cl + 16)) : 0;
-            if (in.size() >= end + 4 + length) {
-              if (body) *body = in.substr(end + 4, length);
-              in.erase(0, end + 4 + length);
-              return done = true;
-            }
-          }
+          if (kvxBenchTakeReply(in, body)) return done = true;
           pollfd p{fd, POLLIN, 0};
           if (::poll(&p, 1, 0) <= 0) return false;
           char buf[65536];
@@ -107,7 +79,7 @@ void BM_ReqxmlRoundTripKeepAlive(benchmark::State& state) {
     state.SkipWithError("simulator or channel did not start");
     return;
   }
-  int fd = routesConnect(s.server->port());
+  int fd = kvxBenchConnect(s.server->port());
   std::string req = s.request("/reqxml?Action=" + std::to_string(kvxsim::kSimRouteQuote) +
                               "&code=600000&KVXPAGESECRET=" + kvxLocalPageSecret());
   std::string in, body;
@@ -137,7 +109,7 @@ void BM_PageFileNotModifiedAnchor(benchmark::State& state) {
   ns::Data entry(page.begin(), page.end());
   for (int i = 0; i < 4; ++i) entry.push_back(uint8_t(i + 1));
   kvxHTTPFile::getShareInstance(2)->writeToFile(entry, "/bench/routes.png", 2);
-  int fd = routesConnect(s.server->port());
+  int fd = kvxBenchConnect(s.server->port());
   std::string in, body;
   std::string first = s.request("/bench/routes.png");
   ::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
@@ -154,7 +126,7 @@ void BM_PageFileNotModifiedAnchor(benchmark::State& state) {
     return;
   }
   std::string tag = in.substr(at + 6, in.find("\r\n", at) - at - 6);
-  fd = routesConnect(s.server->port());
+  fd = kvxBenchConnect(s.server->port());
   in.clear();
   std::string req = s.request("/bench/routes.png", "If-None-Match: " + tag + "\r\n");
   for (auto _ : state)
