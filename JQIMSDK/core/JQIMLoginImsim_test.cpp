@@ -8,6 +8,7 @@
 
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMLoginManagerImpl.h"
+#include "kvx_test_process.h"
 
 namespace {
 
@@ -15,39 +16,15 @@ using namespace std::chrono_literals;
 
 class Imsim {
  public:
-  explicit Imsim(std::vector<std::string> args) {
-    std::string script = kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py";
-    args.insert(args.begin(), {"python3", script});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string line;
-    char ch;
-    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-    ::close(fds[0]);
-    port_ = line.empty() ? 0 : static_cast<uint16_t>(std::stoi(line));
-  }
-  ~Imsim() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  uint16_t port() const { return port_; }
+  explicit Imsim(std::vector<std::string> args) : child_(withScript(std::move(args))) {}
+  uint16_t port() const { return child_.firstLinePort(); }
 
  private:
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
+  static std::vector<std::string> withScript(std::vector<std::string> args) {
+    args.insert(args.begin(), {"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py"});
+    return args;
+  }
+  kvx::testing::ChildProcess child_;
 };
 
 class Statuses : public JQIMLoginManagerDelegate {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
+#include "kvx_test_process.h"
 #include "kvx_testing.h"
 
 // One request as the server saw it.
@@ -102,34 +104,15 @@ class JQIMHttpSim {
     std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     std::vector<std::string> args = {"python3", py, "--log", d + "/log.jsonl", "--script", d + "/script.json",
                                      "--cert", d + "/cert.pem", "--key", d + "/cert.key"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string line;
-    char ch;
-    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-    ::close(fds[0]);
-    std::istringstream ports(line);
+    child_ = std::make_unique<kvx::testing::ChildProcess>(std::move(args));
+    std::istringstream ports(child_->firstLine());
     int p = 0, t = 0;
     ports >> p >> t;
     port_ = static_cast<uint16_t>(p);
     tlsPort_ = static_cast<uint16_t>(t);
   }
   ~JQIMHttpSim() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    child_.reset();  // before its folder goes
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
@@ -138,7 +121,7 @@ class JQIMHttpSim {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::filesystem::path dir_;
-  pid_t pid_ = -1;
+  std::unique_ptr<kvx::testing::ChildProcess> child_;
   uint16_t port_ = 0, tlsPort_ = 0;
 };
 

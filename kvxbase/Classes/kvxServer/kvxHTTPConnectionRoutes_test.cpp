@@ -30,6 +30,7 @@
 #include "kvxRSASecurity.h"
 #include "kvxSelector.h"
 #include "kvxServerTestSupport.h"
+#include "kvx_test_process.h"
 
 using namespace std::chrono_literals;
 using kvxservertest::curl;
@@ -432,36 +433,11 @@ TEST_F(RoutesTest, ActionRouteHandsTheActionToTheServiceByName) {
 // The Python echo server as the outside host.
 class EchoHost {
  public:
-  EchoHost() {
-    std::string script = KVX_SOURCE_DIR + std::string("/tools/simulator/reqhttp_echo.py");
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
-  }
-  ~EchoHost() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  uint16_t port() const { return port_; }
+  EchoHost() : child_({"python3", KVX_SOURCE_DIR + std::string("/tools/simulator/reqhttp_echo.py")}) {}
+  uint16_t port() const { return child_.firstLinePort(); }
 
  private:
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
+  kvx::testing::ChildProcess child_;
 };
 
 TEST_F(RoutesTest, ProxyReachesOnlyAllowedHostsWithoutThePagesCredentials) {

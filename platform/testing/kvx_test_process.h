@@ -1,0 +1,60 @@
+#pragma once
+// A test peer run as a child process (a Python server, say) that prints one line when it is
+// ready, usually its port: the line is read before the constructor returns. The child is
+// ended with SIGTERM and reaped when the object goes.
+//
+//   kvx::testing::ChildProcess echo({"python3", script});
+//   uint16_t port = echo.firstLinePort();
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kvx::testing {
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (args.empty() || ::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char c;
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line_.push_back(c);
+    ::close(fds[0]);
+  }
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The first line the child printed ("" when it printed none before ending).
+  const std::string& firstLine() const { return line_; }
+  // That line's leading number as a port; 0 when there is none.
+  uint16_t firstLinePort() const { return static_cast<uint16_t>(std::atoi(line_.c_str())); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string line_;
+};
+
+}  // namespace kvx::testing
