@@ -1,5 +1,10 @@
 #include "JQIMLoginManagerImpl.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "JQIMCoreTestSupport_test.h"
 
 namespace {
@@ -164,7 +169,22 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
 }
 
 TEST_F(JQIMLoginManagerTest, ConnectTimesOutAfterTenSeconds) {
-  bundle.put("JQIMSDKConfiguration.xml", "<?xml version='1.0'?><config><item key='xmppUrl' value='192.0.2.1:5222'/></config>");
+  // A loopback listener that never accepts: the kernel completes the handshake and nobody
+  // ever opens the stream. (An unroutable address is refused at once on some networks.)
+  int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{silent};
+  bundle.put("JQIMSDKConfiguration.xml", "<?xml version='1.0'?><config><item key='xmppUrl' value='127.0.0.1:" +
+                                             std::to_string(ntohs(a.sin_port)) + "'/></config>");
   JQIMSDKConfig::resetForTests();
   auto c = client();
   c.login->loginWithUserName("alice", "pw");
