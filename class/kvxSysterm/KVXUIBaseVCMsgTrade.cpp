@@ -151,7 +151,7 @@ void tradeTabSwitch(const ns::Value& w, const ns::Value& l) {
 }
 
 void tradeOrderScreen(int64_t n, const ns::Value& w, const ns::Value& l) {
-  kvxTradeScreenSpec s;
+  kvxTradeScreenTarget s;
   s.cls = "kvxStockTradeViewController";
   s.kind = 0;
   s.kindTest = kvxIsTradeableKind;
@@ -263,7 +263,7 @@ void kvxApplyTradeSecurity(const ui::ViewControllerPtr& vc, const ns::Value& wPa
   kvxSetScreenOption(vc, *dict);
 }
 
-ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenSpec& s, const ns::Value& w, const ns::Value& l) {
+ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenTarget& s, const ns::Value& w, const ns::Value& l) {
   auto nav = kvxCurrentNavController();
   ui::ViewControllerPtr top = nav ? nav->topViewController() : nullptr;
   if (top && s.kind && kvxIsKindOfClass(top.get(), "kvxStockTradeViewController")) {
@@ -292,9 +292,9 @@ ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenSpec& s, const ns:
   }
   if (isNew) {
     kvxPushOnCurrent(vc, true);
-  } else if (s.refresh == kvxTradeScreenSpec::Refresh::WithNumber) {
+  } else if (s.refresh == kvxTradeScreenTarget::Refresh::WithNumber) {
     kvxTell(vc, "OnRequestData:", {ns::Value(s.number ? s.number : s.msgNumber)});
-  } else if (s.refresh == kvxTradeScreenSpec::Refresh::NoArgument) {
+  } else if (s.refresh == kvxTradeScreenTarget::Refresh::NoArgument) {
     kvxTell(vc, "onRequestData");
   }
   return vc;
@@ -421,12 +421,12 @@ bool KVXUIBaseVCMsg::OnTradeMsg(int64_t n, const ns::Value& w, const ns::Value& 
       return true;
     }
     case 12352: {
-      kvxTradeScreenSpec s;
+      kvxTradeScreenTarget s;
       s.cls = "kvxGuoZhaiTradeViewController";
       s.codeSelector = "setCurStockCode:";
       s.kindTest = kvxIsTradeableKind;
       s.msgNumber = 12352;
-      s.refresh = kvxTradeScreenSpec::Refresh::None;
+      s.refresh = kvxTradeScreenTarget::Refresh::None;
       kvxPlaceTradeScreen(s, w, l);
       return true;
     }
@@ -458,7 +458,7 @@ bool KVXUIBaseVCMsg::OnTradeFundMsg(int64_t n, const ns::Value& w, const ns::Val
   for (const auto& [lo, hi] : taken)
     if (tradeIn(n, lo, hi)) return true;
   if (tradeIn(n, 12770, 12774)) {
-    kvxTradeScreenSpec s;
+    kvxTradeScreenTarget s;
     s.cls = "kvxStockTradeViewController";
     s.kind = 4;
     s.kindTest = kvxIsTradeableKind;

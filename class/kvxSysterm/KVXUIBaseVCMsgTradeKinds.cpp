@@ -65,7 +65,7 @@ void kindsTraceName(const ui::ViewControllerPtr& vc, const char* suffix) {
 // --- margin ---
 
 void marginOrderScreen(int64_t n, const ns::Value& w, const ns::Value& l) {
-  kvxTradeScreenSpec s;
+  kvxTradeScreenTarget s;
   s.cls = "kvxStockTradeViewController";
   s.kind = 1;
   s.kindTest = kvxIsTradeableKind;
@@ -161,10 +161,10 @@ std::string sbStockCode(const ns::Value& w) {
 // --- options ---
 
 void optionOrderScreen(int64_t n, const ns::Value& w, const ns::Value& l) {
-  kvxTradeScreenSpec s;
+  kvxTradeScreenTarget s;
   s.codeSelector = "setCurStockCode:";
   s.msgNumber = n;
-  s.refresh = kvxTradeScreenSpec::Refresh::NoArgument;
+  s.refresh = kvxTradeScreenTarget::Refresh::NoArgument;
   s.dictKey = "optioncode";
   s.kindTest = kvxIsTradeableKind;
   if (n == 17609) {
@@ -245,7 +245,7 @@ bool KVXUIBaseVCMsg::OnTradeRZRQMsg(int64_t n, const ns::Value& w, const ns::Val
 
 bool KVXUIBaseVCMsg::OnTradeSBTradeMsg(int64_t n, const ns::Value& w, const ns::Value& l) {
   if (kindsOneOf(n, {13010, 13011, 13014, 13015, 13040})) {
-    kvxTradeScreenSpec s;
+    kvxTradeScreenTarget s;
     s.cls = "kvxStockTradeViewController";
     s.kind = 3;
     s.kindTest = kvxIsTradeableKind;
@@ -302,7 +302,7 @@ bool KVXUIBaseVCMsg::OnTradeHKMsg(int64_t n, const ns::Value& w, const ns::Value
   if (!kindsIn(n, 16001, 16016)) return true;
   if (kindsOneOf(n, {16001, 16010, 16011, 16012, 16014, 16016})) {
     const bool oddLot = n == 16016;
-    kvxTradeScreenSpec s;
+    kvxTradeScreenTarget s;
     s.cls = "kvxStockTradeViewController";
     s.kind = oddLot ? 5 : 2;
     s.kindTest = kvxIsHKTradeKind;

@@ -10,7 +10,7 @@
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
-struct kvxTradeScreenSpec {
+struct kvxTradeScreenTarget {
   std::string cls;
   // Order screens: the screen kind; a top screen of the class with another kind counts as
   // no screen.
@@ -32,7 +32,7 @@ struct kvxTradeScreenSpec {
 };
 
 // Places the screen; nullptr when the class is not registered.
-ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenSpec& spec, const ns::Value& wParam,
+ui::ViewControllerPtr kvxPlaceTradeScreen(const kvxTradeScreenTarget& target, const ns::Value& wParam,
                                           const ns::Value& lParam);
 
 // Sets a security's code from wParam (a security, a dictionary, or a text read as a
