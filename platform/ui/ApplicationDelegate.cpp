@@ -2,6 +2,7 @@
 
 #include "Window.h"
 #include "dispatch/TestReset.h"
+#include "foundation/NotificationCenter.h"
 
 namespace ui {
 
@@ -79,6 +80,7 @@ void AppEvents::enterForeground() {
 
 void AppEvents::terminate() {
   if (auto d = delegate()) d->applicationWillTerminate(app());
+  ns::NotificationCenter::defaultCenter().postNotificationName(ApplicationWillTerminateNotification);
 }
 
 void AppEvents::deliverDeviceToken(const ns::Data& token) {

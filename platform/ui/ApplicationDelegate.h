@@ -30,6 +30,9 @@ class Window;
 class ApplicationDelegate;
 
 // Keys of the launch options, as the platform spells them.
+// Posted on the default notification centre, after the delegate's applicationWillTerminate,
+// on the thread that ends the application (AppEvents::terminate).
+inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 inline constexpr const char* LaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 inline constexpr const char* LaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
 inline constexpr const char* LaunchOptionsShortcutItemKey = "UIApplicationLaunchOptionsShortcutItemKey";

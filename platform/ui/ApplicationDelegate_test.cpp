@@ -68,3 +68,22 @@ TEST_F(AppEventsTest, WithoutADelegate) {
 }
 
 }  // namespace
+
+TEST_F(AppEventsTest, TerminationTellsTheDelegateThenPostsWillTerminateOnTheSameThread) {
+  struct Terminating : Recording {
+    void applicationWillTerminate(ui::Application&) override { calls.push_back("terminate"); }
+  };
+  auto t = std::make_shared<Terminating>();
+  ui::AppEvents::shared().setDelegate(t);
+  int posted = 0;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this,
+      [&](const ns::Notification&) {
+        EXPECT_EQ(t->calls, std::vector<std::string>{"terminate"});
+        ++posted;
+      },
+      ui::ApplicationWillTerminateNotification);
+  ui::AppEvents::shared().terminate();
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(posted, 1);
+}
