@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <fstream>
 #include <iterator>
 
@@ -38,3 +40,105 @@ class JQIMProsodyTest : public ::testing::Test {
   JQTestBundle bundle;
   xmpp::ProsodyTestServer* server = nullptr;
 };
+
+#include "JQIMDBManager.h"
+#include "JQIMManager.h"
+#include "foundation/NotificationCenter.h"
+
+// A listener that keeps every report it gets, in order, by operation name.
+class JQIMRecordingListener : public JQIMManagerDelegate {
+ public:
+  std::vector<std::string> ops;
+  std::vector<JQIMStatusRef> statuses;
+  std::vector<JQIMMessageRef> received, userMessages, sent, read;
+  std::vector<JQIMError> sendErrors;
+  std::vector<std::pair<std::string, double>> progress;
+  std::vector<JQIMConverseList> converses;
+  std::vector<JQIMNotifyRef> notifications;
+  int interruptions = 0;
+  std::set<JQIMListenerOp> only;  // empty: responds to all
+  bool respondsTo(JQIMListenerOp op) const override { return only.empty() || only.count(op) > 0; }
+  void didReceiveServerStatus(const JQIMStatusRef& s) override {
+    ops.push_back("status");
+    statuses.push_back(s);
+  }
+  void didReceiveMessage(const JQIMMessageRef& m) override {
+    ops.push_back("message");
+    received.push_back(m);
+  }
+  void didReceiveUserMessage(const JQIMMessageRef& m) override {
+    ops.push_back("userMessage");
+    userMessages.push_back(m);
+  }
+  void didSendMessage(const JQIMMessageRef& m, const JQIMError& e) override {
+    ops.push_back("sent");
+    sent.push_back(m);
+    sendErrors.push_back(e);
+  }
+  void didReadMessage(const JQIMMessageRef& m, const JQIMError&) override {
+    ops.push_back("read");
+    read.push_back(m);
+  }
+  void didReceiveUploadProcess(const JQIMMessageRef& m, double p) override {
+    ops.push_back("progress");
+    progress.emplace_back(m->messageId(), p);
+  }
+  void didReceiveConverse(const JQIMConverseList& rows) override {
+    ops.push_back("converse");
+    converses.push_back(rows);
+  }
+  void didReceiveNotification(const JQIMNotifyRef& n) override {
+    ops.push_back("notification");
+    notifications.push_back(n);
+  }
+  void didReceiveMessageClean(const ns::Value& v) override {
+    ops.push_back("clean");
+    EXPECT_TRUE(v.isNull());
+  }
+  void didReceiveAppInterruption() override {
+    ops.push_back("interruption");
+    ++interruptions;
+  }
+};
+
+// The "SDK_MSGCOUNT_CHANGE" totals posted while it lives, in order.
+class JQIMCountWatch {
+ public:
+  JQIMCountWatch() {
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this,
+        [this](const ns::Notification& n) {
+          std::lock_guard<std::mutex> l(mu_);
+          counts_.push_back(n.userInfo.get("count").stringValue());
+        },
+        "SDK_MSGCOUNT_CHANGE");
+  }
+  ~JQIMCountWatch() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+  std::vector<std::string> counts() const {
+    std::lock_guard<std::mutex> l(mu_);
+    return counts_;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::string> counts_;
+};
+
+// The engine's configuration file for a server on that port, with storage on, the
+// receive pause off and the given extra items.
+inline std::string jqimEngineConfig(uint16_t port, const std::string& domain, const std::string& extra) {
+  return "<?xml version='1.0'?><config><item key='xmppUrl' value='127.0.0.1:" + std::to_string(port) +
+         "'/><item key='xmppDomain' value='" + domain + "'/><item key='isNeedDB' value='1'/>"
+         "<item key='chatReceivePause' value='0'/><item key='isNeedMessageReceipt' value='1'/>" + extra + "</config>";
+}
+
+// The shipped schema migrations and default user settings, for tests with storage on.
+inline void jqimUseShippedStore(JQTestBundle& bundle) {
+  const std::filesystem::path resources = kvx::testing::sourceDir() / "resources";
+  JQIMDBSettings db = JQIMDBManager::settings();
+  db.assetsPath = (resources / "JQIMSDKAssets.bundle").string();
+  JQIMDBManager::setSettings(db);
+  std::ifstream defaults(resources / "JQIMSDKUserSet.plist", std::ios::binary);
+  bundle.put("JQIMSDKUserSet.plist",
+             std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
+}

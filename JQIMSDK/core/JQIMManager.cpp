@@ -2,14 +2,30 @@
 
 #include <algorithm>
 
+#include "ApplicationDelegate.h"
+#include "JQIMCacheHelper.h"
+#include "JQIMDBManager.h"
+#include "JQIMDateHelper.h"
+#include "JQIMSecretStore.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 
 namespace {
 
 std::vector<JQIMCallLog::Call> g_calls;
 std::map<std::string, std::deque<int64_t>> g_results;
+std::mutex g_managerMutex;
 std::shared_ptr<JQIMManager> g_manager;
+constexpr const char* kManagerLoginFlag = "JQIMLoginFlag";
+
+JQIMResultVoRef managerResult(int64_t errorNo, std::optional<std::string> text) {
+  auto r = std::make_shared<JQIMResultVo>();
+  r->errorNo = errorNo;
+  r->errorInfo = std::move(text);
+  return r;
+}
 
 [[maybe_unused]] const bool kManagerReset = gcd::registerTestReset("JQIM core facades", [] {
   JQIMCallLog::resetForTests();
@@ -55,69 +71,144 @@ void JQIMDeliverResult(const std::string& name, std::function<void(int64_t)> cal
 }
 
 std::shared_ptr<JQIMManager> JQIMManager::shareInstance() {
+  std::lock_guard<std::mutex> l(g_managerMutex);
   if (!g_manager) g_manager = std::make_shared<JQIMManager>();
   return g_manager;
 }
-void JQIMManager::resetForTests() { g_manager.reset(); }
 
-void JQIMManager::registerDelegate(const std::shared_ptr<JQIMManagerDelegate>& listener) {
-  JQIMCallLog::note("registerDelegate");
-  std::erase_if(delegates_, [](const auto& w) { return w.expired(); });
-  for (const auto& w : delegates_)
-    if (w.lock() == listener) return;
-  delegates_.push_back(listener);
+void JQIMManager::resetForTests() {
+  std::shared_ptr<JQIMManager> old;
+  {
+    std::lock_guard<std::mutex> l(g_managerMutex);
+    old = std::move(g_manager);
+  }
+  if (old) old->reset();
 }
 
-std::vector<std::shared_ptr<JQIMManagerDelegate>> JQIMManager::delegates() const {
-  std::vector<std::shared_ptr<JQIMManagerDelegate>> out;
-  for (const auto& w : delegates_)
-    if (auto d = w.lock()) out.push_back(d);
-  return out;
+JQIMManager::JQIMManager() : messageQueue_(gcd::createSerialQueue("managerReceiveMsgQueue")) {
+  auto& center = ns::NotificationCenter::defaultCenter();
+  center.removeObserver(this, ui::ApplicationWillTerminateNotification);
+  center.addObserver(
+      this, [this](const ns::Notification&) { applicationWillTerminate(); }, ui::ApplicationWillTerminateNotification);
 }
 
-void JQIMManager::uploadPushPreferences(const std::optional<std::string>& userName, const std::optional<std::string>& token,
-                                        bool isShowContent, bool isOpenSound, bool isOpenNightMode,
-                                        const ns::Dictionary& param, CallBack callBack) {
-  JQIMCallLog::note("uploadPushPreferences", {opt(userName), opt(token), ns::Value(isShowContent), ns::Value(isOpenSound),
-                                              ns::Value(isOpenNightMode), ns::Value(param)});
-  JQIMDeliverResult("uploadPushPreferences", std::move(callBack));
+JQIMManager::~JQIMManager() {
+  nodes_.clear();
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void JQIMManager::syncUserMsgCountToServer(int64_t count, CallBack callBack) {
-  JQIMCallLog::note("syncUserMsgCountToServer", {ns::Value(count)});
-  JQIMDeliverResult("syncUserMsgCountToServer", std::move(callBack));
+void JQIMManager::appendUnique(const std::shared_ptr<JQIMModule>& module) {
+  if (!module) return;
+  if (std::find(nodes_.begin(), nodes_.end(), module) == nodes_.end()) nodes_.push_back(module);
 }
 
-void JQIMManager::loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack) {
-  JQIMCallLog::note("loadConversationsWithCountFromServer", {ns::Value(params)});
-  JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
+void JQIMManager::makeModules() {
+  if (modulesMade_) return;
+  modulesMade_ = true;
+  auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  userChatImpl_ = JQIMUserChatImpl::initWithDelegate(self);
+  appendUnique(userChatImpl_);
+  chatImpl_ = JQIMChatImpl::initWithDelegate(self);
+  appendUnique(chatImpl_);
+}
+
+void JQIMManager::appendNode(const std::shared_ptr<JQIMModule>& module) {
+  makeModules();
+  appendUnique(module);
+}
+
+std::shared_ptr<JQIMChatImpl> JQIMManager::chatImpl() {
+  makeModules();
+  return chatImpl_;
+}
+
+std::shared_ptr<JQIMUserChatImpl> JQIMManager::userChatImpl() {
+  makeModules();
+  return userChatImpl_;
 }
 
 std::shared_ptr<JQIMLoginManagerImpl> JQIMManager::loginImpl() {
   if (!loginImpl_)
-    loginImpl_ = JQIMLoginManagerImpl::initWithDelegate(
-        std::static_pointer_cast<JQIMManager>(shared_from_this()));
+    loginImpl_ = JQIMLoginManagerImpl::initWithDelegate(std::static_pointer_cast<JQIMManager>(shared_from_this()));
   return loginImpl_;
 }
 
 void JQIMManager::setupStream() {
+  chatImpl();  // the modules, in their order, before the login module
   JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   xmppStream_ = xmpp::XMPPStream::create();
   xmppStream_->setKeepAliveInterval(JQIMSDKConfig::shareInstance()->keepAliveInterval());
   xmppStream_->setEnableBackgroundingOnSocket(true);
-  loginImpl()->activate(xmppStream_);
+  auto login = loginImpl();
+  if (std::find(nodes_.begin(), nodes_.end(), login) == nodes_.end()) {
+    nodes_.push_back(login);
+  }
+  for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
+    if (auto m = std::dynamic_pointer_cast<JQIMXmppMoudle>(node)) m->activate(xmppStream_);
 }
 
 void JQIMManager::reset() {
-  if (loginImpl_) loginImpl_->deactivate();
+  if (loginImpl_) {
+    for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
+      if (auto m = std::dynamic_pointer_cast<JQIMXmppMoudle>(node)) m->deactivate();
+    std::erase(nodes_, std::static_pointer_cast<JQIMModule>(loginImpl_));
+  } else {
+    for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
+      if (auto m = std::dynamic_pointer_cast<JQIMXmppMoudle>(node)) m->deactivate();
+  }
   loginImpl_.reset();
   xmppStream_.reset();
 }
 
+bool JQIMManager::isConnect() { return loginImpl_ && loginImpl_->isConnect(); }
+bool JQIMManager::isAuthenticate() { return loginImpl_ && loginImpl_->isAuthenticate(); }
+bool JQIMManager::isLoginOut() const { return !JQIMCacheHelper::boolForKey(kManagerLoginFlag); }
+void JQIMManager::setIsLoginOut(bool v) { JQIMCacheHelper::setBool(!v, kManagerLoginFlag); }
+
+JQIMUserRef JQIMManager::loginUser() {
+  auto name = userName();
+  if (!name) return nullptr;
+  auto store = JQIMDBManager::shareInstance();
+  return store ? store->queryAHisUserByUserId(*name) : nullptr;
+}
+
+void JQIMManager::setLoginUser(const JQIMUserRef& user) {
+  if (!user) return;
+  if (auto store = JQIMDBManager::shareInstance()) store->insertUser(user);
+}
+
+std::optional<std::string> JQIMManager::getXmppDomain() {
+  if (!isAuthenticate() || !xmppStream_) return std::string();
+  auto jid = xmppStream_->myJID();
+  if (!jid) return std::string();
+  JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
+  return jid->domain();
+}
+
+// ---------------------------------------------------------------- login
+
+void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password,
+                                    const ns::Dictionary& extParam, ResultCallBack callBack) {
+  uploadDeviceExtParam_ = extParam;
+  loginWithUserName(userName, password, std::move(callBack));
+}
+
+void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password,
+                                    ResultCallBack callBack) {
+  if (loginCallBack_) return;  // one login at a time: this completion is never called
+  loginCallBack_ = std::move(callBack);
+  loginWithUserName(userName, password, std::optional<std::string>());
+}
+
 void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password,
                                     const std::optional<std::string>& loginType) {
-  if (xmppStream_ && (xmppStream_->isConnected() || xmppStream_->isConnecting() || xmppStream_->isAuthenticating()))
+  const bool busy =
+      xmppStream_ && (xmppStream_->isConnected() || xmppStream_->isConnecting() || xmppStream_->isAuthenticating());
+  if (busy) {
+    sendLoginSuccess(userName, password);
     return;
+  }
+  isConnecting_ = true;
   JQIMSDKHelper::setLoginUserName(userName);
   JQIMSDKHelper::setLoginUserPassword(password);
   setupStream();
@@ -132,7 +223,109 @@ void JQIMManager::registerUser(const std::string& userName, const std::string& p
   loginImpl()->registerUser(userName, password);
 }
 
+void JQIMManager::sendLoginSuccess(const std::string& userName, const std::string& password) {
+  if (userName == this->userName().value_or("")) {
+    // Still connecting or authenticating: the outcome of that login answers this one.
+    if (!authenticated_) return;
+    if (authenticated_->first == userName && authenticated_->second == password) {
+      sendServerStatus(JQIMLoginManagerImpl::makeStatus(0, "登录成功"));
+      return;
+    }
+  }
+  // Another user, or the same one with other credentials: authenticate again.
+  setIsLoginOut(true);
+  JQIMDBManager::destroy();
+  if (loginImpl_) loginImpl_->setIsAuthenticate(false);
+  authenticated_.reset();
+  reset();
+  loginWithUserName(userName, password, std::optional<std::string>());
+}
+
+void JQIMManager::initSDKWithoutSocket(const std::string& userName) {
+  reset();
+  JQIMSDKHelper::setLoginUserName(userName);
+  setupStream();
+  JQIMSDKUserSet::shareInstance()->initConfig();
+  JQIMDBManager::destroy();
+}
+
+// ---------------------------------------------------------------- statuses
+
+void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
+  if (!status) return;
+  auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());  // a 106 may drop the shared one
+  userChatImpl()->didReceiveServerStatus(status);
+  chatImpl()->didReceiveServerStatus(status);
+  const int32_t code = status->statusCode();
+  const std::optional<std::string> text = status->statusInfo();
+  if (code != 0) {
+    if (auto cb = std::exchange(loginCallBack_, nullptr)) cb(managerResult(-1, text));
+    if (auto cb = std::exchange(loginOutCallBack_, nullptr))
+      cb(code == 106 ? managerResult(0, text) : managerResult(-1, text));
+    if (gcd::isMainThread()) {
+      sendServerStatus(status);
+    } else {
+      std::weak_ptr<JQIMManager> weak = self;
+      gcd::async(gcd::mainQueue(), [weak, status] {
+        if (auto m = weak.lock()) m->sendServerStatus(status);
+      });
+    }
+    if (isLoginOut() || code == 107 || code == 106) tearDown(code == 106);
+    return;
+  }
+  finishLogin(status);
+}
+
+void JQIMManager::finishLogin(const JQIMStatusRef& status) {
+  if (xmppStream_)
+    if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
+  if (auto name = userName(); name && password()) authenticated_ = std::make_pair(*name, *password());
+  setIsLoginOut(false);
+  isConnecting_ = false;
+  if (!loginUser()) {
+    auto user = std::make_shared<JQIMUser>();
+    const std::string id = userName().value_or("");
+    user->setUserID(id);
+    user->setUserType(JQIMSDKConfig::shareInstance()->getUserType("default"));
+    user->setUserName(id);
+    user->setNickName(id);
+    setLoginUser(user);
+  }
+  JQIMSDKUserSet::shareInstance()->initConfig();
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  JQIMDBManager::destroy();
+  (void)status;
+  sendServerStatus(JQIMLoginManagerImpl::makeStatus(0, "登录成功"));
+}
+
+void JQIMManager::tearDown(bool loggedOut) {
+  JQIMDBManager::destroy();
+  if (loginImpl_) loginImpl_->setIsAuthenticate(false);
+  authenticated_.reset();
+  reset();
+  if (!loggedOut) return;
+  setIsLoginOut(true);
+  std::lock_guard<std::mutex> l(g_managerMutex);
+  if (g_manager.get() == this) g_manager.reset();
+}
+
+void JQIMManager::sendServerStatus(const JQIMStatusRef& status) {
+  if (!status) return;
+  isConnecting_ = false;
+  if (auto cb = std::exchange(loginCallBack_, nullptr)) cb(managerResult(status->statusCode(), status->statusInfo()));
+  report(JQIMListenerOp::didReceiveServerStatus, [status](JQIMManagerDelegate& d) { d.didReceiveServerStatus(status); });
+  if (status->statusCode() == 0 && loginImpl_) loginImpl_->switchOnlineState(0);
+}
+
+void JQIMManager::loginOut(ResultCallBack callBack) {
+  loginOutCallBack_ = std::move(callBack);
+  loginOut();
+}
+
 void JQIMManager::loginOut() {
+  // An explicit logout forgets the secrets: the password and the HTTP session key.
+  JQIMSDKHelper::setLoginUserPassword(std::nullopt);
+  JQIMSecretStore::removeSecret("JQIMHttpToken");
   if (loginImpl_ && loginImpl_->isConnect()) {
     loginImpl_->loginOut();
     return;
@@ -140,18 +333,163 @@ void JQIMManager::loginOut() {
   didReceiveServerStatus(JQIMLoginManagerImpl::makeStatus(106, "退出登录成功"));
 }
 
-bool JQIMManager::isAuthenticate() { return loginImpl_ && loginImpl_->isAuthenticate(); }
+void JQIMManager::applicationWillTerminate() {
+  auto status = JQIMLoginManagerImpl::makeStatus(106, "退出成功");
+  userChatImpl()->didReceiveServerStatus(status);
+  chatImpl()->didReceiveServerStatus(status);
+  delegateQueue().invokeNow(JQIMListenerOp::didReceiveAppInterruption,
+                            [](JQIMManagerDelegate& d) { d.didReceiveAppInterruption(); });
+}
 
-void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
-  if (!status) return;
-  const int64_t code = status->statusCode();
-  if (code == 0) {
-    if (xmppStream_)
-      if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
-    JQIMSDKUserSet::shareInstance()->initConfig();
-    JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
-    if (loginImpl_) loginImpl_->switchOnlineState(0);
+// ---------------------------------------------------------------- sending
+
+void JQIMManager::sendMessage(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  auto chat = chatImpl();
+  auto config = JQIMSDKConfig::shareInstance();
+  if (!isAuthenticate()) {
+    // Not logged in: kept as failed so that it can be sent again, and reported.
+    msg->setState(JQIMMsgStateFailed);
+    chat->formatSendMsg(msg);
+    std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      if (auto m = weak.lock()) m->didSendMessage(msg, std::string("IM未登录"));
+    });
+    return;
   }
-  for (const auto& d : delegates())
-    gcd::async(gcd::mainQueue(), [d, code] { d->didReceiveServerStatus(code); });
+  const int64_t kind = msg->chatUserType();
+  if ((kind == config->getUserType("room") || kind == config->getUserType("group")) &&
+      (!msg->toUser() || msg->toUser()->empty()) && currentChatRoom_)
+    msg->setToUser(*currentChatRoom_);
+  gcd::async(messageQueue_, [chat, msg] { chat->sendMessage(msg); });
+}
+
+void JQIMManager::resendMessage(const JQIMMessageRef& msg) { chatImpl()->resendMessage(msg); }
+
+// ---------------------------------------------------------------- reports
+
+void JQIMManager::postMsgNotification(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  auto copy = msg->copy();
+  report(JQIMListenerOp::didReceiveMessage, [copy](JQIMManagerDelegate& d) { d.didReceiveMessage(copy); });
+}
+
+void JQIMManager::clearConverse(const std::string& userId) {
+  auto store = JQIMDBManager::shareInstance();
+  if (!store) return;
+  auto row = std::make_shared<JQIMConverseMessage>();
+  row->setTargetUser(userId);
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  store->resetConverseCount(row, [weak](const JQIMConverseList& rows) {
+    if (auto m = weak.lock()) m->didReceiveConverse(rows);
+  });
+}
+
+void JQIMManager::didReceiveMessage(const JQIMMessageRef& msg) { chatImpl()->didReceiveMessage(msg); }
+
+void JQIMManager::didReceiveUserMessage(const JQIMMessageRef& msg) {
+  report(JQIMListenerOp::didReceiveUserMessage, [msg](JQIMManagerDelegate& d) { d.didReceiveUserMessage(msg); });
+}
+
+void JQIMManager::didReceiveRoomMessage(const JQIMMessageRef& msg) {
+  if (!msg || !currentChatRoom_ || msg->toUser() != currentChatRoom_) return;
+  report(JQIMListenerOp::didReceiveRoomMessage, [msg](JQIMManagerDelegate& d) { d.didReceiveRoomMessage(msg); });
+}
+
+void JQIMManager::didReceiveConverse(const JQIMConverseList& rows) {
+  report(JQIMListenerOp::didReceiveConverse, [rows](JQIMManagerDelegate& d) { d.didReceiveConverse(rows); });
+}
+
+void JQIMManager::didReceiveUploadProcess(const JQIMMessageRef& msg, double process) {
+  report(JQIMListenerOp::didReceiveUploadProcess,
+         [msg, process](JQIMManagerDelegate& d) { d.didReceiveUploadProcess(msg, process); });
+}
+
+void JQIMManager::didReceiveDownLoadProcess(const JQIMMessageRef& msg, double process) {
+  report(JQIMListenerOp::didReceiveDownLoadProcess,
+         [msg, process](JQIMManagerDelegate& d) { d.didReceiveDownLoadProcess(msg, process); });
+}
+
+void JQIMManager::didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) {
+  if (!msg) return;
+  msg->setIsSender(true);
+  auto config = JQIMSDKConfig::shareInstance();
+  auto store = JQIMDBManager::shareInstance();
+  if (msg->chatUserType() != config->getUserType("room") && msg->type() != 13 && config->isNeedDB() && store) {
+    std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+    store->updateMsg(msg, [weak, msg, error](const JQIMMessageRef& stored) {
+      auto m = weak.lock();
+      if (!m) return;
+      auto shown = stored ? stored : msg;
+      m->report(JQIMListenerOp::didSendMessage, [shown, error](JQIMManagerDelegate& d) { d.didSendMessage(shown, error); });
+    });
+    return;
+  }
+  report(JQIMListenerOp::didSendMessage, [msg, error](JQIMManagerDelegate& d) { d.didSendMessage(msg, error); });
+}
+
+void JQIMManager::didReadMessage(const JQIMMessageRef& msg, const JQIMError& error) {
+  report(JQIMListenerOp::didReadMessage, [msg, error](JQIMManagerDelegate& d) { d.didReadMessage(msg, error); });
+}
+
+void JQIMManager::didReceiveMessageClean(const ns::Value&) {
+  report(JQIMListenerOp::didReceiveMessageClean, [](JQIMManagerDelegate& d) { d.didReceiveMessageClean(ns::Value()); });
+}
+
+void JQIMManager::didReceiveFriendListChange() {
+  report(JQIMListenerOp::didReceiveFriendListChange, [](JQIMManagerDelegate& d) { d.didReceiveFriendListChange(); });
+}
+
+void JQIMManager::didReceiveFriendRequest(const std::string& userId, const std::optional<std::string>& requestMsg) {
+  auto n = std::make_shared<JQIMNotify>();
+  ns::Dictionary info;
+  info.set("userId", ns::Value(userId));
+  info.set("reason", ns::Value(requestMsg && !requestMsg->empty() ? *requestMsg : std::string("请求加您为好友")));
+  n->setUserInfo(info);
+  n->setTitle(userId);
+  n->setState(1);
+  n->setType(0);
+  n->setNotityId(userId + "0");
+  didReceiveNotification(n);
+  report(JQIMListenerOp::didReceiveFriendRequest_requestMsg,
+         [userId, requestMsg](JQIMManagerDelegate& d) { d.didReceiveFriendRequest(userId, requestMsg); });
+}
+
+void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
+  if (!notify) return;
+  if (auto store = JQIMDBManager::shareInstance()) store->insertNotify(notify);
+  if (notify->type() == 2) {
+    auto tip = std::make_shared<JQIMMessage>();
+    tip->setType(12);
+    const std::string from = notify->userInfo() ? notify->userInfo()->get("userId").stringValue() : std::string();
+    tip->setFromUser(from);
+    tip->setToUser(JQIMSDKHelper::getLoginUserName());
+    tip->setChatUserType(JQIMSDKConfig::shareInstance()->getUserType("default"));
+    tip->setIsSender(false);
+    tip->setSenderName(from);
+    tip->setText(std::string("我们已经是好友了，现在可以开始聊天了"));
+    tip->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+    didReceiveMessage(tip);
+  }
+  report(JQIMListenerOp::didReceiveNotification, [notify](JQIMManagerDelegate& d) { d.didReceiveNotification(notify); });
+}
+
+// ---------------------------------------------------------------- HTTP layer, recorded
+
+void JQIMManager::uploadPushPreferences(const std::optional<std::string>& userName,
+                                        const std::optional<std::string>& token, bool isShowContent, bool isOpenSound,
+                                        bool isOpenNightMode, const ns::Dictionary& param, CallBack callBack) {
+  JQIMCallLog::note("uploadPushPreferences", {opt(userName), opt(token), ns::Value(isShowContent),
+                                              ns::Value(isOpenSound), ns::Value(isOpenNightMode), ns::Value(param)});
+  JQIMDeliverResult("uploadPushPreferences", std::move(callBack));
+}
+
+void JQIMManager::syncUserMsgCountToServer(int64_t count, CallBack callBack) {
+  JQIMCallLog::note("syncUserMsgCountToServer", {ns::Value(count)});
+  JQIMDeliverResult("syncUserMsgCountToServer", std::move(callBack));
+}
+
+void JQIMManager::loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack) {
+  JQIMCallLog::note("loadConversationsWithCountFromServer", {ns::Value(params)});
+  JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
 }

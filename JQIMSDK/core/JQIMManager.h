@@ -1,15 +1,21 @@
 #pragma once
-// The messaging engine's facade as far as the application's start and events use it: the
-// listener registry, the push preferences, the unread total report and the conversation
-// load, with the engine's configuration, per-user settings and login helper beside it.
-// The engine itself (stream, modules) is not here yet: every call is recorded in
-// JQIMCallLog, in order with the push platform's calls, and completions come back on the
-// main queue with the result code scripted for the operation (0, success, by default).
-// Main queue only.
+// The messaging engine's facade: the one entry point of chat screens, the application
+// delegate and the push platform. It owns the XMPP stream and the modules (list order:
+// system messages, messages, then the login module appended at stream set-up; later
+// modules take their places as they land), hands every module operation it does not carry
+// out itself to each module that implements it (forward), interprets the login module's
+// statuses (login, failure, logout, login elsewhere), and passes each module report on to
+// the registered listeners on the main queue. Screens call it on the main queue.
 //
-//   JQIMManager::shareInstance()->registerDelegate(listener);
-//   JQIMCallLog::script("uploadPushPreferences", -1);   // tests: the next result of that call
-//   JQIMCallLog::calls();                               // what was asked, oldest first
+// The push preference upload, the unread sync and the conversation load of the HTTP layer
+// are still recorded in JQIMCallLog, in order with the push platform's calls, with results
+// scripted per operation (0 by default).
+//
+//   auto im = JQIMManager::shareInstance();
+//   im->registerDelegate(chatList);                       // weak, once
+//   im->loginWithUserName("alice", pw, [](const JQIMResultVoRef& r) { /* r->errorNo 0 */ });
+//   im->sendMessage(msg);                                 // didSendMessage on the listeners
+//   auto rows = im->queryHisConverses();                  // forwarded to the message module
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,10 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "JQIMChatImpl.h"
+#include "JQIMChatProtocol.h"
 #include "JQIMLoginManagerImpl.h"
+#include "JQIMManagerDelegate.h"
+#include "JQIMModule.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
+#include "JQIMUserChatImpl.h"
+#include "JQIMXmppRequestHelper.h"
 #include "XMPPStream.h"
 #include "foundation/Value.h"
 
@@ -45,54 +57,175 @@ class JQIMCallLog {
   static void resetForTests();
 };
 
-// The engine's listener protocol, all operations optional.
-class JQIMManagerDelegate {
- public:
-  virtual ~JQIMManagerDelegate() = default;
-  // A pushed message to be shown (controller may be null).
-  virtual void notificationCustomePushViewController(const ns::ObjectRef& /*controller*/,
-                                                     const ns::Dictionary& /*message*/) {}
-  // The status of the engine's connection; 0 when logged in.
-  virtual void didReceiveServerStatus(int64_t /*statusCode*/) {}
-};
-
-class JQIMManager : public ns::Object, public JQIMLoginManagerDelegate {
+class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQIMLoginManagerDelegate {
  public:
   using CallBack = std::function<void(int64_t result)>;
+  using ResultCallBack = std::function<void(const JQIMResultVoRef&)>;
   std::string className() const override { return "JQIMManager"; }
+  JQIMManager();
+  ~JQIMManager() override;
+  // The shared facade, made on first call (again after a logout drops it).
   static std::shared_ptr<JQIMManager> shareInstance();
   static void resetForTests();
 
-  void registerDelegate(const std::shared_ptr<JQIMManagerDelegate>& listener);
-  std::vector<std::shared_ptr<JQIMManagerDelegate>> delegates() const;
+  // ---- modules ----
+  std::shared_ptr<JQIMChatImpl> chatImpl();
+  std::shared_ptr<JQIMUserChatImpl> userChatImpl();
+  std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
+  const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
+    makeModules();
+    return nodes_;
+  }
+  // Tests and later modules: one more module at the end of the list.
+  void appendNode(const std::shared_ptr<JQIMModule>& module);
+  const gcd::QueuePtr& messageQueue() const { return messageQueue_; }
+
+  // The operation on every module of the list that implements it, in list order; the
+  // last result, or an empty one when none implements it.
+  template <class P, class R, class... A, class... B>
+  R forward(std::optional<R> (P::*op)(A...), B&&... args) {
+    makeModules();
+    R last{};
+    for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
+      if (auto p = std::dynamic_pointer_cast<P>(node))
+        if (auto r = ((*p).*op)(args...)) last = std::move(*r);
+    return last;
+  }
+  // The same for an operation without a result: true when at least one module ran it.
+  template <class P, class... A, class... B>
+  bool forward(bool (P::*op)(A...), B&&... args) {
+    makeModules();
+    bool ran = false;
+    for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
+      if (auto p = std::dynamic_pointer_cast<P>(node)) ran = ((*p).*op)(args...) || ran;
+    return ran;
+  }
+  void doNothing() {}
+
+  // ---- the message module's operations ----
+  JQIMMessageList queryUserHisMessageByUserId(const std::string& id) {
+    return forward(static_cast<std::optional<JQIMMessageList> (JQIMChatProtocol::*)(const std::string&)>(
+                       &JQIMChatProtocol::queryUserHisMessageByUserId),
+                   id);
+  }
+  JQIMMessageList queryUserHisMessageByUserId(const std::string& id, int64_t count) {
+    return forward(static_cast<std::optional<JQIMMessageList> (JQIMChatProtocol::*)(const std::string&, int64_t)>(
+                       &JQIMChatProtocol::queryUserHisMessageByUserId),
+                   id, count);
+  }
+  JQIMMessageList queryRoomHisMessageById(const std::string& id) {
+    return forward(static_cast<std::optional<JQIMMessageList> (JQIMChatProtocol::*)(const std::string&)>(
+                       &JQIMChatProtocol::queryRoomHisMessageById),
+                   id);
+  }
+  JQIMMessageList queryHisMessage(int64_t limit) { return forward(&JQIMChatProtocol::queryHisMessage, limit); }
+  JQIMMessageList queryHisMessageContain(const std::string& key, int64_t limit) {
+    return forward(&JQIMChatProtocol::queryHisMessageContain, key, limit);
+  }
+  bool asyncQueryHisMessage(int64_t limit, JQIMChatProtocol::MessageListCallBack cb) {
+    return forward(&JQIMChatProtocol::asyncQueryHisMessage, limit, std::move(cb));
+  }
+  JQIMConverseList queryHisConverses() { return forward(&JQIMChatProtocol::queryHisConverses); }
+  JQIMConverseList queryHisConverseByName(const std::string& key) {
+    return forward(&JQIMChatProtocol::queryHisConverseByName, key);
+  }
+  JQIMRoomRef queryAHisRoomById(const std::string& id) { return forward(&JQIMChatProtocol::queryAHisRoomById, id); }
+  bool removeMessage(const JQIMMessageRef& m) { return forward(&JQIMChatProtocol::removeMessage, m); }
+  bool removeConverse(const JQIMConverseRef& r) { return forward(&JQIMChatProtocol::removeConverse, r); }
+  bool resetUserConverseCount(const std::string& id) { return forward(&JQIMChatProtocol::resetUserConverseCount, id); }
+  bool cleanAllConverse() { return forward(&JQIMChatProtocol::cleanAllConverse); }
+  bool cleanUserMessage(const std::string& id) { return forward(&JQIMChatProtocol::cleanUserMessage, id); }
+  bool forwardingMessage(const JQIMMessageRef& m) { return forward(&JQIMChatProtocol::forwardingMessage, m); }
+  bool sendAckedMessage(const JQIMMessageRef& m) { return forward(&JQIMChatProtocol::sendAckedMessage, m); }
+
+  // ---- session ----
+  void setupStream();
+  // Leaves the stream: the login module goes (a new one next time), the others stay.
+  void reset();
+  const xmpp::XMPPStreamPtr& xmppStream() const { return xmppStream_; }
+  void loginWithUserName(const std::string& userName, const std::string& password,
+                         const std::optional<std::string>& loginType = std::nullopt);
+  void loginWithUserName(const std::string& userName, const std::string& password, ResultCallBack callBack);
+  void loginWithUserName(const std::string& userName, const std::string& password, const ns::Dictionary& extParam,
+                         ResultCallBack callBack);
+  void registerUser(const std::string& userName, const std::string& password);
+  void initSDKWithoutSocket(const std::string& userName);
+  void loginOut();
+  void loginOut(ResultCallBack callBack);
+  void sendLoginSuccess(const std::string& userName, const std::string& password);
+  void sendServerStatus(const JQIMStatusRef& status);
+  void didReceiveServerStatus(const JQIMStatusRef& status) override;
+  void sendMessage(const JQIMMessageRef& msg);
+  void resendMessage(const JQIMMessageRef& msg);
+
+  bool isConnecting() const { return isConnecting_; }
+  bool isConnect();
+  bool isAuthenticate();
+  bool isLoginOut() const;
+  void setIsLoginOut(bool v);
+  JQIMUserRef loginUser();
+  void setLoginUser(const JQIMUserRef& user);
+  std::optional<std::string> userName() const { return JQIMSDKHelper::getLoginUserName(); }
+  std::optional<std::string> password() const { return JQIMSDKHelper::getLoginUserPassword(); }
+  std::optional<std::string> getXmppDomain();
+  const ns::Dictionary& uploadDeviceExtParam() const { return uploadDeviceExtParam_; }
+  // The room the rooms module has open (user part of its address); none until it lands.
+  const std::optional<std::string>& currentChatRoom() const { return currentChatRoom_; }
+  void setCurrentChatRoom(std::optional<std::string> room) { currentChatRoom_ = std::move(room); }
+  // The will-terminate handler: status 106 to the modules, didReceiveAppInterruption to
+  // the listeners at once, nothing torn down.
+  void applicationWillTerminate();
+
+  // ---- report operations (called by the modules) ----
+  void postMsgNotification(const JQIMMessageRef& msg);
+  void clearConverse(const std::string& userId);
+  void didReceiveMessage(const JQIMMessageRef& msg) override;
+  void didReceiveUserMessage(const JQIMMessageRef& msg) override;
+  void didReceiveRoomMessage(const JQIMMessageRef& msg) override;
+  void didReceiveConverse(const JQIMConverseList& rows) override;
+  void didReceiveUploadProcess(const JQIMMessageRef& msg, double process) override;
+  void didReceiveDownLoadProcess(const JQIMMessageRef& msg, double process) override;
+  void didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) override;
+  void didReadMessage(const JQIMMessageRef& msg, const JQIMError& error) override;
+  void didReceiveFriendRequest(const std::string& userId, const std::optional<std::string>& requestMsg) override;
+  void didReceiveMessageClean(const ns::Value&) override;
+  void didReceiveFriendListChange() override;
+  void didReceiveNotification(const JQIMNotifyRef& notify) override;
+
+  // ---- HTTP layer calls, recorded (see JQIMCallLog) ----
   void uploadPushPreferences(const std::optional<std::string>& userName, const std::optional<std::string>& token,
                              bool isShowContent, bool isOpenSound, bool isOpenNightMode, const ns::Dictionary& param,
                              CallBack callBack);
   void syncUserMsgCountToServer(int64_t count, CallBack callBack);
   void loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack);
-
-  // The login module, made on first use with the facade as its delegate.
-  std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
-  // A new stream (keep-alive from the configuration) with the login module bound to it.
-  void setupStream();
-  // Leaves the stream and forgets it.
-  void reset();
-  const xmpp::XMPPStreamPtr& xmppStream() const { return xmppStream_; }
-  // Stores the credentials, sets up a stream and logs in (nothing while connected or
-  // connecting).
-  void loginWithUserName(const std::string& userName, const std::string& password,
-                         const std::optional<std::string>& loginType = std::nullopt);
-  void registerUser(const std::string& userName, const std::string& password);
-  void loginOut();
-  bool isAuthenticate();
-  // The login module's statuses: to every listener on the main queue; 0 also hands the
-  // configuration the stream's domain and sends available presence.
-  void didReceiveServerStatus(const JQIMStatusRef& status) override;
+  void registerDelegate(const std::shared_ptr<JQIMManagerDelegate>& listener) {
+    JQIMCallLog::note("registerDelegate");
+    JQIMModule::registerDelegate(listener);
+  }
 
  private:
-  std::vector<std::weak_ptr<JQIMManagerDelegate>> delegates_;
+  void appendUnique(const std::shared_ptr<JQIMModule>& module);
+  // The modules in their order (system messages, messages), on first need.
+  void makeModules();
+  void tearDown(bool dropSharedInstance);
+  // A report to the listeners that respond to op, each on its queue.
+  void report(JQIMListenerOp op, const JQIMListenerSet::Report& r) { delegateQueue().invoke(op, r); }
+  void finishLogin(const JQIMStatusRef& status);
+
+  gcd::QueuePtr messageQueue_;
+  bool isConnecting_ = false;
+  std::shared_ptr<JQIMChatImpl> chatImpl_;
+  std::shared_ptr<JQIMUserChatImpl> userChatImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
+  std::vector<std::shared_ptr<JQIMModule>> nodes_;
+  ResultCallBack loginCallBack_;
+  ResultCallBack loginOutCallBack_;
+  ns::Dictionary uploadDeviceExtParam_;
+  std::optional<std::string> currentChatRoom_;
+  // The credentials the stream authenticated with, to tell a repeated login from a new one.
+  std::optional<std::pair<std::string, std::string>> authenticated_;
   xmpp::XMPPStreamPtr xmppStream_;
+  bool modulesMade_ = false;
 };
 
 // Sends a completion to the main queue with the scripted result of the operation.

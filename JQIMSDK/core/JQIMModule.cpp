@@ -1,30 +1,70 @@
 #include "JQIMModule.h"
 
-#include "JQIMManager.h"
+#include <algorithm>
 
-void JQIMModule::addDelegate(const std::shared_ptr<JQIMManagerDelegate>& d) {
+void JQIMListenerSet::add(const std::shared_ptr<JQIMManagerDelegate>& d, gcd::QueuePtr queue) {
+  if (!d) return;
+  std::lock_guard<std::mutex> l(mu_);
+  for (const auto& e : entries_)
+    if (e.listener.lock() == d) return;
+  entries_.push_back({d, queue ? std::move(queue) : gcd::mainQueue()});
+}
+
+void JQIMListenerSet::remove(const JQIMManagerDelegate* d) {
+  if (!d) return;
+  std::lock_guard<std::mutex> l(mu_);
+  std::erase_if(entries_, [d](const Entry& e) { return e.listener.lock().get() == d; });
+}
+
+std::vector<std::pair<std::shared_ptr<JQIMManagerDelegate>, gcd::QueuePtr>> JQIMListenerSet::live(JQIMListenerOp op) {
+  std::lock_guard<std::mutex> l(mu_);
+  std::erase_if(entries_, [](const Entry& e) { return e.listener.expired(); });
+  std::vector<std::pair<std::shared_ptr<JQIMManagerDelegate>, gcd::QueuePtr>> out;
+  for (const auto& e : entries_)
+    if (auto d = e.listener.lock(); d && d->respondsTo(op)) out.emplace_back(std::move(d), e.queue);
+  return out;
+}
+
+void JQIMListenerSet::invoke(JQIMListenerOp op, const Report& report) {
+  for (auto& [d, q] : live(op)) {
+    std::weak_ptr<JQIMManagerDelegate> weak = d;
+    gcd::async(q, [weak, report] {
+      if (auto listener = weak.lock()) report(*listener);
+    });
+  }
+}
+
+void JQIMListenerSet::invokeNow(JQIMListenerOp op, const Report& report) {
+  for (auto& [d, q] : live(op)) report(*d);
+}
+
+bool JQIMListenerSet::hasDelegateThatRespondsTo(JQIMListenerOp op) const {
+  std::lock_guard<std::mutex> l(mu_);
+  for (const auto& e : entries_)
+    if (auto d = e.listener.lock(); d && d->respondsTo(op)) return true;
+  return false;
+}
+
+std::vector<std::shared_ptr<JQIMManagerDelegate>> JQIMListenerSet::delegates() const {
+  std::lock_guard<std::mutex> l(mu_);
+  std::vector<std::shared_ptr<JQIMManagerDelegate>> out;
+  for (const auto& e : entries_)
+    if (auto d = e.listener.lock()) out.push_back(std::move(d));
+  return out;
+}
+
+size_t JQIMListenerSet::count() const { return delegates().size(); }
+
+void JQIMModule::registerDelegate(const std::shared_ptr<JQIMManagerDelegate>& d) {
   if (!d) return;
   std::lock_guard<std::mutex> l(lock_);
-  std::erase_if(delegates_, [](const auto& w) { return w.expired(); });
-  for (const auto& w : delegates_)
-    if (w.lock() == d) return;
-  delegates_.push_back(d);
+  listeners_.add(d, moduleQueue_);
 }
 
-void JQIMModule::removeDelegate(const JQIMManagerDelegate* d) {
+void JQIMModule::unRegisterDelegate(const JQIMManagerDelegate* d) {
+  if (!d) return;
   std::lock_guard<std::mutex> l(lock_);
-  std::erase_if(delegates_, [d](const auto& w) {
-    auto s = w.lock();
-    return !s || s.get() == d;
-  });
-}
-
-std::vector<std::shared_ptr<JQIMManagerDelegate>> JQIMModule::delegates() const {
-  std::lock_guard<std::mutex> l(lock_);
-  std::vector<std::shared_ptr<JQIMManagerDelegate>> out;
-  for (const auto& w : delegates_)
-    if (auto d = w.lock()) out.push_back(d);
-  return out;
+  listeners_.remove(d);
 }
 
 JQIMXmppMoudle::~JQIMXmppMoudle() {

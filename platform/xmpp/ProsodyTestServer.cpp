@@ -130,7 +130,7 @@ bool ProsodyTestServer::prepare() {
       << "c2s_direct_tls_ports = {}\n"
       << "s2s_ports = {}\n"
       << "legacy_ssl_ports = {}\n"
-      << "modules_enabled = { \"roster\"; \"saslauth\"; \"tls\"; \"disco\"; \"ping\"; \"register\"; \"posix\" }\n"
+      << "modules_enabled = { \"roster\"; \"saslauth\"; \"tls\"; \"disco\"; \"ping\"; \"register\"; \"offline\"; \"posix\" }\n"
       << "modules_disabled = { \"s2s\" }\n"
       << "allow_registration = true\n"
       << "min_seconds_between_registrations = 0\n"

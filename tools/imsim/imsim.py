@@ -11,6 +11,13 @@ Modes:
   register409  in-band registration refused with code 409 and a conflict
   silent     accepts and never answers
   drop       logs the client in, then closes the connection
+  chat       logs the client in (as plain), then: on the client's first presence sends the
+             stanzas of --script (one a line); answers each message the client sends with a
+             body and an id with the server's delivery receipt (from the bare domain, refId
+             --ref-id, stamp --stamp), then a receipt for the same id from bob claiming
+             refId 666 and stamp 0 (which the client must ignore), then a chat message from
+             bob whose body is the JSON text of --after-receipts (when given); prints each
+             stanza the client sends, one a line, to stderr
 """
 import argparse
 import base64
@@ -57,6 +64,48 @@ def bind(c, args, sid):
            % (iq_id, args.user, args.domain))
 
 
+def next_stanza(c):
+    """The next top-level message, presence or iq of the client, as text."""
+    m = c.read_until(rb"<(message|presence|iq)\b[^>]*?(/?)>")
+    name, closed = m.group(1), m.group(2)
+    text = m.group(0)
+    if not closed:
+        end = c.read_until(rb"(.*?)</" + name + rb">")
+        text += end.group(0)
+    return text.decode()
+
+
+def chat(c, args):
+    script = []
+    if args.script:
+        with open(args.script, encoding="utf-8") as f:
+            script = [line.strip() for line in f if line.strip()]
+    me = "%s@%s/mobile" % (args.user, args.domain)
+    scripted = False
+    while True:
+        stanza = next_stanza(c)
+        print(stanza, file=sys.stderr, flush=True)
+        if stanza.startswith("<presence") and not scripted:
+            scripted = True
+            for line in script:
+                c.send(line)
+            continue
+        if not stanza.startswith("<message") or "<body" not in stanza:
+            continue
+        m = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
+        if not m:
+            continue
+        mid = m.group(1)
+        c.send("<message from='%s' to='%s'><received xmlns='urn:xmpp:receipts' id='%s' refId='%s' stamp='%s'/>"
+               "</message>" % (args.domain, me, mid, args.ref_id, args.stamp))
+        c.send("<message from='bob@%s/x' to='%s'><received xmlns='urn:xmpp:receipts' id='%s' refId='666' "
+               "stamp='0'/></message>" % (args.domain, me, mid))
+        if args.after_receipts:
+            body = args.after_receipts.replace("&", "&amp;").replace("<", "&lt;")
+            c.send("<message type='chat' id='after-%s' from='bob@%s/x' to='%s'><body>%s</body></message>"
+                   % (mid, args.domain, me, body))
+
+
 def digest_response(user, realm, password, nonce, cnonce, uri, qop="auth", a2prefix="AUTHENTICATE"):
     a1 = hashlib.md5(("%s:%s:%s" % (user, realm, password)).encode()).digest() + (":%s:%s" % (nonce, cnonce)).encode()
     ha1 = hashlib.md5(a1).hexdigest()
@@ -69,7 +118,7 @@ def serve(c, args):
     mode = args.mode
     if mode == "silent":
         c.read_until(rb"\0never")
-    if mode in ("plain", "drop"):
+    if mode in ("plain", "drop", "chat"):
         c.open_stream(sid, args.domain, "<mechanisms xmlns='%s'><mechanism>PLAIN</mechanism>"
                       "<mechanism>DIGEST-MD5</mechanism></mechanisms>" % SASL)
         m = c.read_until(rb"<auth[^>]*mechanism=[\"']PLAIN[\"'][^>]*>([^<]*)</auth>")
@@ -86,6 +135,9 @@ def serve(c, args):
         bind(c, args, sid)
         if mode == "drop":
             c.conn.close()
+            return
+        if mode == "chat":
+            chat(c, args)
             return
     elif mode == "digest":
         c.open_stream(sid, args.domain, "<mechanisms xmlns='%s'><mechanism>DIGEST-MD5</mechanism></mechanisms>" % SASL)
@@ -130,6 +182,10 @@ def main():
     p.add_argument("--user", default="alice")
     p.add_argument("--password", default="pw")
     p.add_argument("--login-type", default="")
+    p.add_argument("--script", default="")
+    p.add_argument("--ref-id", default="77")
+    p.add_argument("--stamp", default="1700000000000")
+    p.add_argument("--after-receipts", default="")
     args = p.parse_args()
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -1,0 +1,593 @@
+#include "JQIMChatImpl.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "JQIMDBManager.h"
+#include "JQIMDataEncoder.h"
+#include "JQIMDateHelper.h"
+#include "JQIMManager.h"
+#include "JQIMSDKConfig.h"
+#include "JQIMSDKHelper.h"
+#include "JQIMSDKUserSet.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+
+namespace {
+
+constexpr const char* kChatImplReceiptsNs = "urn:xmpp:receipts";
+constexpr const char* kChatImplTimeFormat = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+
+double chatImplSetting(std::string_view key, double absent) {
+  auto v = JQIMSDKConfig::shareInstance()->getConfigByKey(key);
+  if (!v || v->empty()) return absent;
+  char* end = nullptr;
+  double d = std::strtod(v->c_str(), &end);
+  return (end && *end == '\0' && d >= 0) ? d : absent;
+}
+
+bool chatImplIsFileMessage(const JQIMMessage& m) { return dynamic_cast<const JQIMMediaMessage*>(&m) != nullptr; }
+
+void chatImplLog(const std::string& line) {
+  if (JQIMSDKConfig::shareInstance()->showLog()) ns::logLine(line);
+}
+
+}  // namespace
+
+std::shared_ptr<JQIMDataDecoderProtocol> JQIMMakeConfiguredDecoder() {
+  const std::string name = JQIMSDKConfig::shareInstance()->dataDecoder();
+  if (name == "JQIMDataDecoder") return std::make_shared<JQIMDataDecoder>();
+  if (name == "JQIMXmppDecoder") return std::make_shared<JQIMXmppDecoder>();
+  return std::make_shared<JQIMQXXmppDecoder>();
+}
+
+JQIMChatImpl::JQIMChatImpl(std::weak_ptr<JQIMManager> delegate)
+    : delegate_(std::move(delegate)),
+      chatImpQueue_(gcd::createSerialQueue("chatImpQueue")),
+      receivePause_(chatImplSetting("chatReceivePause", 0.05)),
+      readReceiptTimeout_(chatImplSetting("readReceiptTimeout", 10.0)) {}
+
+std::shared_ptr<JQIMDataDecoderProtocol> JQIMChatImpl::dataDecoder() {
+  std::lock_guard<std::mutex> l(mu_);
+  if (!decoder_) decoder_ = JQIMMakeConfiguredDecoder();
+  return decoder_;
+}
+
+void JQIMChatImpl::setDataDecoder(std::shared_ptr<JQIMDataDecoderProtocol> d) {
+  std::lock_guard<std::mutex> l(mu_);
+  decoder_ = std::move(d);
+}
+
+void JQIMChatImpl::setUploader(Uploader u) {
+  std::lock_guard<std::mutex> l(mu_);
+  uploader_ = std::move(u);
+}
+
+bool JQIMChatImpl::isRoomMsg(const JQIMMessage& msg) const {
+  return msg.chatUserType() == JQIMSDKConfig::shareInstance()->getUserType("room");
+}
+bool JQIMChatImpl::isGroupMsg(const JQIMMessage& msg) const {
+  return msg.chatUserType() == JQIMSDKConfig::shareInstance()->getUserType("group");
+}
+
+// ---------------------------------------------------------------- sending
+
+void JQIMChatImpl::sendMessage(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  formatSendMsg(msg);
+  resendMessage(msg);
+}
+
+void JQIMChatImpl::formatSendMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  auto d = delegate();
+  JQIMUserRef login = d ? d->loginUser() : nullptr;
+  if (login) {
+    msg->setPhotoUrl(login->thumbPhotoUrl());
+    msg->setSenderName(JQIMSDKHelper::getMsgSenderName(*login));
+  }
+  msg->setIsSender(true);
+  msg->setMessageId(JQIMSDKUserSet::shareInstance()->generateMsgId());
+  if (!msg->fromUser() || msg->fromUser()->empty()) msg->setFromUser(JQIMSDKHelper::getLoginUserName());
+  auto store = JQIMDBManager::shareInstance();
+  auto config = JQIMSDKConfig::shareInstance();
+  if (JQIMSDKHelper::isUserMsg(*msg)) {
+    if (store)
+      if (auto partner = store->queryAHisUserByUserId(msg->targetId())) {
+        msg->setTargetName(JQIMSDKHelper::getMsgSenderName(*partner));
+        msg->setTargetPotoUrl(partner->thumbPhotoUrl());
+      }
+  } else {
+    const std::string room = msg->toUser().value_or("") + "@conference." + config->xmppDomain().value_or("");
+    msg->setToJid(room);
+    msg->setFromJid(room + "/" + msg->fromUser().value_or(""));
+    JQIMRoomRef stored = store ? store->queryARoom(msg->targetId()) : nullptr;
+    if (stored) {
+      msg->setTargetName(JQIMSDKHelper::getRoomName(*stored));
+    } else {
+      msg->setTargetName(msg->targetId());
+    }
+  }
+  msg->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), kChatImplTimeFormat));
+  if (isRoomMsg(*msg) || msg->isOrder() || msg->type() == 13 || !store) return;
+  store->insertMsg(msg);
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  store->insertConverseByMsg(msg, [weak](const JQIMConverseList& rows) {
+    if (auto self = weak.lock())
+      if (auto d = self->delegate()) d->didReceiveConverse(rows);
+  });
+}
+
+void JQIMChatImpl::resendMessage(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  const int64_t type = msg->type();
+  switch (type) {
+    case 0:
+    case 4:
+    case 13:
+      {
+        std::lock_guard<std::mutex> l(mu_);
+        pendingMsgs_[msg->messageId()] = msg;
+      }
+      encodeAndWrite(msg);
+      return;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+      {
+        std::lock_guard<std::mutex> l(mu_);
+        pendingMsgs_[msg->messageId()] = msg;
+      }
+      uploadThenWrite(msg, type == 1);
+      return;
+    default: {
+      // No writer for this kind (rich text, template, score ...): it would wait for a verdict
+      // that never comes, so it fails at once.
+      msg->setState(JQIMMsgStateFailed);
+      std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+      gcd::async(gcd::mainQueue(), [weak, msg] {
+        if (auto self = weak.lock()) self->didSendMessage(msg, std::string("不支持发送的消息类型"));
+      });
+    }
+  }
+}
+
+void JQIMChatImpl::encodeAndWrite(const JQIMMessageRef& msg) {
+  auto stanza = JQIMXmppEncoder::encodeMsgToXml(*msg);
+  auto stream = xmppStream();
+  if (!stanza || !stream) {
+    msg->setState(JQIMMsgStateFailed);
+    std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      if (auto self = weak.lock()) self->didSendMessage(msg, std::nullopt);
+    });
+    return;
+  }
+  stream->sendElement(stanza);
+}
+
+void JQIMChatImpl::uploadThenWrite(const JQIMMessageRef& msg, bool isImage) {
+  Uploader up;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    up = uploader_;
+  }
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  auto fail = [weak, msg, isImage](const std::string& error) {
+    if (isImage) ns::logLine("==" + msg->messageId() + "====" + error);
+    msg->setState(JQIMMsgStateFailed);
+    gcd::async(gcd::mainQueue(), [weak, msg, error] {
+      if (auto self = weak.lock()) self->didSendMessage(msg, error);
+    });
+  };
+  if (!up) {
+    fail("上传服务不可用");
+    return;
+  }
+  up(
+      msg,
+      [weak](const JQIMMessageRef& done) {
+        if (auto self = weak.lock()) self->encodeAndWrite(done);
+      },
+      [weak, msg, isImage](int64_t expected, int64_t written) {
+        auto self = weak.lock();
+        if (!self || expected <= 0) return;
+        double p = double(written) / double(expected);
+        if (p >= 1.0) p = isImage ? 0.9 : 0.99999;
+        self->didReceiveUploadProcess(msg, p);
+      },
+      fail);
+}
+
+void JQIMChatImpl::didReceiveUploadProcess(const JQIMMessageRef& msg, double process) {
+  if (auto d = delegate()) d->didReceiveUploadProcess(msg, process);
+}
+
+void JQIMChatImpl::didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) {
+  if (!msg) return;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    pendingMsgs_.erase(msg->messageId());
+  }
+  if (auto d = delegate()) d->didSendMessage(msg, error);
+}
+
+JQIMMessageRef JQIMChatImpl::pendingMsg(const std::string& messageId) const {
+  std::lock_guard<std::mutex> l(mu_);
+  auto it = pendingMsgs_.find(messageId);
+  return it == pendingMsgs_.end() ? nullptr : it->second;
+}
+
+size_t JQIMChatImpl::pendingCount() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return pendingMsgs_.size();
+}
+
+void JQIMChatImpl::xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) {
+  auto id = stanza ? stanza->attributeStringValue("id") : std::nullopt;
+  if (!id) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(chatImpQueue_, [weak, id = *id] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto msg = self->pendingMsg(id);
+    if (!msg) return;
+    msg->setState(JQIMMsgStateSent);
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (chatImplIsFileMessage(*msg)) self->didReceiveUploadProcess(msg, 1.0);
+      self->didSendMessage(msg, std::nullopt);
+    });
+  });
+}
+
+void JQIMChatImpl::xmppStreamDidFailToSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza,
+                                                  const xmpp::XMPPError&) {
+  auto id = stanza ? stanza->attributeStringValue("id") : std::nullopt;
+  if (!id) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(chatImpQueue_, [weak, id = *id] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto msg = self->pendingMsg(id);
+    if (!msg) return;
+    msg->setState(JQIMMsgStateFailed);
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      if (auto self = weak.lock()) self->didSendMessage(msg, std::nullopt);
+    });
+  });
+}
+
+bool JQIMChatImpl::forwardingMessage(const JQIMMessageRef& original) {
+  if (!original) return true;
+  auto msg = original->copy();
+  formatSendMsg(msg);
+  auto stanza = JQIMXmppEncoder::encodeMsgToXml(*msg);
+  if (!stanza) return true;
+  if (auto stream = xmppStream()) stream->sendElement(stanza);
+  if (auto d = delegate()) {
+    if (isRoomMsg(*msg) || isGroupMsg(*msg)) {
+      d->didReceiveRoomMessage(msg);
+    } else {
+      d->didReceiveUserMessage(msg);
+    }
+  }
+  return true;
+}
+
+bool JQIMChatImpl::sendAckedMessage(const JQIMMessageRef& msg) {
+  if (!msg) return true;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(chatImpQueue_, [weak, msg] {
+    auto self = weak.lock();
+    auto stream = self ? self->xmppStream() : nullptr;
+    if (!stream) return;
+    auto stanza = xmpp::XMLElement::elementWithName("message");
+    stanza->addAttribute("type", "chat");
+    stanza->addAttribute("to", msg->fromJid());
+    stanza->addAttribute("id", JQIMSDKUserSet::shareInstance()->generateMsgId());
+    auto acked = xmpp::XMLElement::elementWithName("acked", kChatImplReceiptsNs);
+    acked->addAttribute("id", msg->messageId());
+    stanza->addChild(acked);
+    std::shared_ptr<xmpp::XMPPElementReceipt> receipt;
+    stream->sendElement(stanza, &receipt);
+    if (!receipt) return;
+    // The receipt is signalled only after a write; a failed write never answers, so the
+    // wait is bounded and the queue is not held meanwhile.
+    auto settled = std::make_shared<std::atomic<bool>>(false);
+    receipt->onSent([weak, msg, settled] {
+      if (settled->exchange(true)) return;
+      auto self = weak.lock();
+      if (!self) return;
+      gcd::async(self->chatImpQueue_, [msg] {
+        msg->setState(JQIMMsgStateAcked);
+        if (auto store = JQIMDBManager::shareInstance()) store->updateMsg(msg);
+      });
+    });
+    gcd::after(gcd::seconds(self->readReceiptTimeout_), self->chatImpQueue_, [msg, settled] {
+      if (settled->exchange(true)) return;
+      chatImplLog("read receipt not written: " + msg->messageId());
+    });
+  });
+  return true;
+}
+
+void JQIMChatImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
+  if (!status) return;
+  const int32_t code = status->statusCode();
+  if (code == 0) {
+    if (auto store = JQIMDBManager::shareInstance()) store->updateAllMsgSendState(JQIMMsgStateFailed);
+    // Messages written before the connection went and never answered by the stream are
+    // failed now, so that they can be sent again.
+    std::vector<JQIMMessageRef> cut;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      for (auto& [id, m] : pendingMsgs_)
+        if (m->state() == JQIMMsgStateSending) cut.push_back(m);
+    }
+    for (auto& m : cut) {
+      m->setState(JQIMMsgStateFailed);
+      didSendMessage(m, std::string("连接中断，消息未发出"));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- receiving
+
+void JQIMChatImpl::xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) {
+  if (!stanza) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(chatImpQueue_, [weak, stanza] {
+    if (auto self = weak.lock()) self->handleReceipts(stanza);
+  });
+}
+
+void JQIMChatImpl::handleReceipts(const xmpp::XMLElementRef& stanza) {
+  chatImplLog("didReceiveMessage：" + stanza->attributeStringValue("id").value_or(""));
+  auto config = JQIMSDKConfig::shareInstance();
+  const std::string domain = config->xmppDomain().value_or("");
+  if (auto received = stanza->elementForName("received", kChatImplReceiptsNs)) {
+    // Only the server's delivery receipt carries the sequence number and time; one from
+    // anyone else is ignored, and it applies only to the user's own sent message.
+    auto from = xmpp::XMPPJID::jidWithString(stanza->attributeStringValue("from").value_or(""));
+    if (!from || !from->user().empty() || from->domain() != domain) {
+      chatImplLog("received from a non-server sender ignored");
+      return;
+    }
+    auto id = received->attributeStringValue("id");
+    auto store = JQIMDBManager::shareInstance();
+    if (!id || !store) return;
+    auto stored = store->queryMsgById(*id);
+    if (!stored || stored->fromUser() != JQIMSDKHelper::getLoginUserName()) return;
+    stored = store->queryMsgById(*id, stored->targetId());
+    if (!stored) return;
+    if (auto refId = received->attributeStringValue("refId")) {
+      stored->setRefId(*refId);
+      store->updateMsgRefId(stored);
+    }
+    if (auto stamp = received->attributeStringValue("stamp")) {
+      char* end = nullptr;
+      double ms = std::strtod(stamp->c_str(), &end);
+      if (end && *end == '\0') {
+        stored->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(ms),
+                                                   kChatImplTimeFormat));
+        store->updateMsgTime(stored);
+      }
+    }
+    return;
+  }
+  if (stanza->elementForName("request", kChatImplReceiptsNs) || stanza->elementForName("acked", kChatImplReceiptsNs)) {
+    auto answer = xmpp::XMLElement::elementWithName("message");
+    answer->addAttribute("type", stanza->attributeStringValue("type").value_or("chat"));
+    answer->addAttribute("to", domain);
+    answer->addAttribute("id", JQIMSDKUserSet::shareInstance()->generateMsgId());
+    auto r = xmpp::XMLElement::elementWithName("received", kChatImplReceiptsNs);
+    r->addAttribute("id", stanza->attributeStringValue("id").value_or(""));
+    answer->addChild(r);
+    if (auto stream = xmppStream()) stream->sendElement(answer);
+  }
+}
+
+void JQIMChatImpl::didReceiveMessage(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(chatImpQueue_, [weak, msg] {
+    if (auto self = weak.lock()) self->receive(msg);
+  });
+}
+
+void JQIMChatImpl::receive(const JQIMMessageRef& msg) {
+  if (receivePause_ > 0) std::this_thread::sleep_for(gcd::seconds(receivePause_));
+  auto store = JQIMDBManager::shareInstance();
+  if (store)
+    if (store->queryMsgById(msg->messageId(), msg->targetId())) {
+      ns::logLine("didReceive重复消息：" + msg->messageId());
+      return;
+    }
+  const bool room = isRoomMsg(*msg);
+  if (!room && !msg->isDelete()) {
+    SendNoit(true);
+    if (store) store->insertMsg(msg);
+  } else if (msg->isDelete() && store) {
+    if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId()))
+      store->removeMsg(target);
+  }
+  const bool revoke = JQIMSDKHelper::isRevokeMsg(*msg);
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [weak, msg, room, revoke] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->sendReceiveMsg(msg);
+    if (!room && (msg->type() != 13 || revoke)) self->inserConverse(msg);
+  });
+}
+
+void JQIMChatImpl::sendReceiveMsg(const JQIMMessageRef& msg) {
+  auto d = delegate();
+  if (!d || !msg) return;
+  if (isRoomMsg(*msg) || isGroupMsg(*msg)) {
+    d->didReceiveRoomMessage(msg);
+  } else {
+    d->didReceiveUserMessage(msg);
+  }
+  d->postMsgNotification(msg);
+}
+
+void JQIMChatImpl::inserConverse(const JQIMMessageRef& msg) {
+  if (!msg || msg->isDelete()) return;
+  auto store = JQIMDBManager::shareInstance();
+  if (!store) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  store->insertConverseByMsg(msg, [weak](const JQIMConverseList& rows) {
+    if (auto self = weak.lock()) self->didReceiveConverse(rows);
+  });
+}
+
+void JQIMChatImpl::didReceiveConverse(const JQIMConverseList& rows) {
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  auto call = [weak, rows] {
+    if (auto self = weak.lock())
+      if (auto d = self->delegate()) d->didReceiveConverse(rows);
+  };
+  if (gcd::isMainThread()) {
+    call();
+  } else {
+    gcd::async(gcd::mainQueue(), call);
+  }
+}
+
+void JQIMChatImpl::SendNoit(bool addOne) {
+  auto store = JQIMDBManager::shareInstance();
+  int64_t total = store && store->converseDB() ? store->converseDB()->queryConverseTotal() : 0;
+  if (addOne) ++total;
+  // The unread total rides as text in the user-info slot, under "count".
+  ns::NotificationCenter::defaultCenter().postNotificationName("SDK_MSGCOUNT_CHANGE", ns::Value(),
+                                                               {{"count", std::to_string(total)}});
+}
+
+// ---------------------------------------------------------------- stored history
+
+namespace {
+JQIMMessageList chatImplList(const std::function<JQIMMessageList(JQIMDBManager&)>& q) {
+  auto store = JQIMDBManager::shareInstance();
+  return store ? q(*store) : JQIMMessageList{};
+}
+}  // namespace
+
+std::optional<JQIMMessageList> JQIMChatImpl::queryUserHisMessageByUserId(const std::string& id) {
+  return chatImplList([&](JQIMDBManager& s) { return s.queryMsgByTargetId(id); });
+}
+std::optional<JQIMMessageList> JQIMChatImpl::queryUserHisMessageByUserId(const std::string& id, int64_t count) {
+  return chatImplList([&](JQIMDBManager& s) { return s.queryMsgByTargetId(id, count); });
+}
+std::optional<JQIMMessageList> JQIMChatImpl::queryRoomHisMessageById(const std::string& id) {
+  return queryUserHisMessageByUserId(id);
+}
+std::optional<JQIMMessageList> JQIMChatImpl::queryRoomHisMessageById(const std::string& id, int64_t count) {
+  return queryUserHisMessageByUserId(id, count);
+}
+bool JQIMChatImpl::asyncQueryUserHisMessageByUserId(const std::string& id, MessageListCallBack cb) {
+  if (auto s = JQIMDBManager::shareInstance()) s->queryMsgByTargetId(id, std::move(cb));
+  return true;
+}
+bool JQIMChatImpl::asyncQueryUserHisMessageByUserId(const std::string& id, int64_t count, MessageListCallBack cb) {
+  if (auto s = JQIMDBManager::shareInstance()) s->queryMsgByTargetId(id, count, std::move(cb));
+  return true;
+}
+bool JQIMChatImpl::asyncQueryRoomHisMessageById(const std::string& id, MessageListCallBack cb) {
+  return asyncQueryUserHisMessageByUserId(id, std::move(cb));
+}
+bool JQIMChatImpl::asyncQueryRoomHisMessageById(const std::string& id, int64_t count, MessageListCallBack cb) {
+  return asyncQueryUserHisMessageByUserId(id, count, std::move(cb));
+}
+std::optional<JQIMMessageList> JQIMChatImpl::queryHisMessage(int64_t limit) {
+  return chatImplList([&](JQIMDBManager& s) { return s.queryHisMessage(limit); });
+}
+std::optional<JQIMMessageList> JQIMChatImpl::queryHisMessageContain(const std::string& key, int64_t limit) {
+  return chatImplList([&](JQIMDBManager& s) { return s.queryHisMessageContain(key, limit); });
+}
+bool JQIMChatImpl::asyncQueryHisMessage(int64_t limit, MessageListCallBack cb) {
+  if (auto s = JQIMDBManager::shareInstance()) s->asyncQueryHisMessage(limit, std::move(cb));
+  return true;
+}
+bool JQIMChatImpl::asyncQueryHisMessageContain(const std::string& key, int64_t limit, MessageListCallBack cb) {
+  if (auto s = JQIMDBManager::shareInstance()) s->asyncQueryHisMessageContain(key, limit, std::move(cb));
+  return true;
+}
+std::optional<JQIMConverseList> JQIMChatImpl::queryHisConverses() {
+  auto s = JQIMDBManager::shareInstance();
+  return s ? s->queryConverse() : JQIMConverseList{};
+}
+std::optional<JQIMConverseList> JQIMChatImpl::queryHisConverseByName(const std::string& key) {
+  auto s = JQIMDBManager::shareInstance();
+  return s && s->converseDB() ? s->converseDB()->queryConverseByKey(key) : JQIMConverseList{};
+}
+std::optional<JQIMRoomRef> JQIMChatImpl::queryAHisRoomById(const std::string& roomId) {
+  auto s = JQIMDBManager::shareInstance();
+  return s ? s->queryARoom(roomId) : nullptr;
+}
+
+bool JQIMChatImpl::removeMessage(const JQIMMessageRef& msg) {
+  if (auto s = JQIMDBManager::shareInstance(); s && msg) s->removeMsg(msg);
+  return true;
+}
+
+bool JQIMChatImpl::removeConverse(const JQIMConverseRef& row) {
+  auto s = JQIMDBManager::shareInstance();
+  if (!s || !row) return true;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  s->removeConverse(row, [weak](const JQIMConverseList& rows) {
+    if (auto self = weak.lock())
+      if (auto d = self->delegate()) d->didReceiveConverse(rows);
+  });
+  return true;
+}
+
+bool JQIMChatImpl::resetUserConverseCount(const std::string& userId) {
+  auto s = JQIMDBManager::shareInstance();
+  if (!s) return true;
+  auto row = std::make_shared<JQIMConverseMessage>();
+  row->setTargetUser(userId);
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  s->resetConverseCount(row, [weak](const JQIMConverseList& rows) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->SendNoit(false);
+    if (auto d = self->delegate()) d->didReceiveConverse(rows);
+  });
+  return true;
+}
+
+bool JQIMChatImpl::cleanAllConverse() {
+  if (auto s = JQIMDBManager::shareInstance(); s && s->converseDB()) s->converseDB()->clearConverse();
+  if (auto d = delegate()) d->didReceiveConverse({});
+  return true;
+}
+
+bool JQIMChatImpl::cleanUserMessage(const std::string& userId) {
+  if (auto s = JQIMDBManager::shareInstance()) {
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID(userId);
+    s->removeUserMsg(user);
+  }
+  if (auto d = delegate()) d->didReceiveMessageClean(ns::Value());
+  return true;
+}
+
+void JQIMChatImpl::dealServerMsg(int64_t errorNo, const JQIMMessageList& msgs) {
+  if (errorNo != 0) return;
+  auto store = JQIMDBManager::shareInstance();
+  if (store) store->insertMsgs(msgs);
+  JQIMMessageList rows;
+  for (const auto& m : msgs)
+    if (m && !isRoomMsg(*m)) rows.push_back(m);
+  if (!msgs.empty() && msgs.front()) {
+    auto first = msgs.front();
+    first->setExtValue("isLoadFromService", ns::Value(true));
+    first->setExtValue("LoadFromServiceMsgCount", ns::Value(int64_t(msgs.size())));
+    sendReceiveMsg(first);
+  }
+  if (store && store->converseDB()) store->converseDB()->insertConversesByMsgs(rows);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The message module: completes, stores and writes outgoing messages (media after their
+// upload), follows each stanza to the stream's verdict (2 sending, 1 sent, 3 failed, 0 read),
+// answers receipt requests, takes delivery receipts from the server, runs the receive path
+// (pause, duplicate check by id and partner, unread count, store, listeners, conversation
+// row) and answers the stored-history queries. Reports go to its delegate, the facade.
+//
+// Stream events and the receive path run one at a time on its serial queue "chatImpQueue";
+// listener reports and conversation rows go out on the main queue. pendingMsgs is guarded
+// by its own lock. The read receipt's write waits at most readReceiptTimeout (dispatch
+// clock) and never holds the queue.
+//
+//   auto chat = JQIMChatImpl::initWithDelegate(facade);
+//   chat->activate(stream);
+//   chat->sendMessage(msg);   // stored in state 2, then didSendMessage on the facade
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "JQIMChatProtocol.h"
+#include "JQIMDataDecoder.h"
+#include "JQIMLoginManagerImpl.h"
+#include "JQIMModule.h"
+
+class JQIMManager;
+
+class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
+ public:
+  // The media upload: the upload service's, set by whoever wires the HTTP layer in. Without
+  // one a picture, voice, video or file message fails with "上传服务不可用".
+  using UploadComplete = std::function<void(const JQIMMessageRef&)>;
+  using UploadProcess = std::function<void(int64_t expected, int64_t written)>;
+  using UploadFail = std::function<void(const std::string& error)>;
+  using Uploader = std::function<void(const JQIMMessageRef&, UploadComplete, UploadProcess, UploadFail)>;
+
+  explicit JQIMChatImpl(std::weak_ptr<JQIMManager> delegate);
+  static std::shared_ptr<JQIMChatImpl> initWithDelegate(std::weak_ptr<JQIMManager> delegate) {
+    return std::make_shared<JQIMChatImpl>(std::move(delegate));
+  }
+  std::string className() const override { return "JQIMChatImpl"; }
+
+  const gcd::QueuePtr& chatImpQueue() const { return chatImpQueue_; }
+  std::shared_ptr<JQIMDataDecoderProtocol> dataDecoder();
+  void setDataDecoder(std::shared_ptr<JQIMDataDecoderProtocol> d);
+  void setUploader(Uploader u);
+  // Seconds each received message waits before it is handled ("chatReceivePause",
+  // default 0.05); the read receipt's limit ("readReceiptTimeout", default 10).
+  double receivePause() const { return receivePause_; }
+  void setReceivePause(double s) { receivePause_ = s; }
+  double readReceiptTimeout() const { return readReceiptTimeout_; }
+  void setReadReceiptTimeout(double s) { readReceiptTimeout_ = s; }
+
+  // ---- sending ----
+  void sendMessage(const JQIMMessageRef& msg);
+  void resendMessage(const JQIMMessageRef& msg);
+  void formatSendMsg(const JQIMMessageRef& msg);
+  bool forwardingMessage(const JQIMMessageRef& msg) override;
+  bool sendAckedMessage(const JQIMMessageRef& msg) override;
+  void didReceiveUploadProcess(const JQIMMessageRef& msg, double process);
+  void didSendMessage(const JQIMMessageRef& msg, const JQIMError& error);
+  void didReceiveServerStatus(const JQIMStatusRef& status);
+  JQIMMessageRef pendingMsg(const std::string& messageId) const;
+  size_t pendingCount() const;
+
+  // ---- receiving ----
+  void didReceiveMessage(const JQIMMessageRef& msg);
+  void sendReceiveMsg(const JQIMMessageRef& msg);
+  void inserConverse(const JQIMMessageRef& msg);
+  void didReceiveConverse(const JQIMConverseList& rows);
+  void SendNoit(bool addOne);
+
+  // ---- stored history ----
+  std::optional<JQIMMessageList> queryUserHisMessageByUserId(const std::string& id) override;
+  std::optional<JQIMMessageList> queryUserHisMessageByUserId(const std::string& id, int64_t count) override;
+  std::optional<JQIMMessageList> queryRoomHisMessageById(const std::string& id) override;
+  std::optional<JQIMMessageList> queryRoomHisMessageById(const std::string& id, int64_t count) override;
+  bool asyncQueryUserHisMessageByUserId(const std::string& id, MessageListCallBack cb) override;
+  bool asyncQueryUserHisMessageByUserId(const std::string& id, int64_t count, MessageListCallBack cb) override;
+  bool asyncQueryRoomHisMessageById(const std::string& id, MessageListCallBack cb) override;
+  bool asyncQueryRoomHisMessageById(const std::string& id, int64_t count, MessageListCallBack cb) override;
+  std::optional<JQIMMessageList> queryHisMessage(int64_t limit) override;
+  std::optional<JQIMMessageList> queryHisMessageContain(const std::string& key, int64_t limit) override;
+  bool asyncQueryHisMessage(int64_t limit, MessageListCallBack cb) override;
+  bool asyncQueryHisMessageContain(const std::string& key, int64_t limit, MessageListCallBack cb) override;
+  std::optional<JQIMConverseList> queryHisConverses() override;
+  std::optional<JQIMConverseList> queryHisConverseByName(const std::string& key) override;
+  std::optional<JQIMRoomRef> queryAHisRoomById(const std::string& roomId) override;
+  bool removeMessage(const JQIMMessageRef& msg) override;
+  bool removeConverse(const JQIMConverseRef& row) override;
+  bool resetUserConverseCount(const std::string& userId) override;
+  bool cleanAllConverse() override;
+  bool cleanUserMessage(const std::string& userId) override;
+  // Stores the messages of a server reply, reports the first (marked as loaded from the
+  // server, with the reply's count) and writes the rows of the one-to-one and group ones.
+  void dealServerMsg(int64_t errorNo, const JQIMMessageList& msgs);
+
+  // ---- stream events (module queue) ----
+  void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) override;
+  void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) override;
+  void xmppStreamDidFailToSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza,
+                                      const xmpp::XMPPError& error) override;
+
+ private:
+  void encodeAndWrite(const JQIMMessageRef& msg);
+  void uploadThenWrite(const JQIMMessageRef& msg, bool isImage);
+  void handleReceipts(const xmpp::XMLElementRef& stanza);
+  void receive(const JQIMMessageRef& msg);
+  bool isRoomMsg(const JQIMMessage& msg) const;
+  bool isGroupMsg(const JQIMMessage& msg) const;
+  std::shared_ptr<JQIMManager> delegate() const { return delegate_.lock(); }
+
+  std::weak_ptr<JQIMManager> delegate_;
+  gcd::QueuePtr chatImpQueue_;
+  double receivePause_ = 0.05;
+  double readReceiptTimeout_ = 10.0;
+  mutable std::mutex mu_;  // pendingMsgs_, decoder_, uploader_
+  std::map<std::string, JQIMMessageRef> pendingMsgs_;
+  std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
+  Uploader uploader_;
+};
+
+// The body decoder named by the configuration's class name (the brokerage's by default).
+std::shared_ptr<JQIMDataDecoderProtocol> JQIMMakeConfiguredDecoder();

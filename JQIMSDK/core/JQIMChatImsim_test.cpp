@@ -1,0 +1,109 @@
+// The message modules against the scripted server of tools/imsim: the server's delivery
+// receipts and a spoofed one, and "sys" messages from the server and from a user.
+#include "JQIMCoreTestSupport_test.h"
+#include "JQIMDateHelper.h"
+#include "foundation/Json.h"
+#include "kvx_test_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string chatImsimBody(const std::string& from, const std::string& text, const ns::Dictionary& ext) {
+  ns::Dictionary body{{"from", from}, {"to", "alice"}, {"nickname", from}, {"ext", ext}};
+  body.set("bodies", ns::Array{ns::Value(ns::Dictionary{{"type", "txt"}, {"msg", text}})});
+  return *ns::toJson(ns::Value(body)).text;
+}
+
+class JQIMChatImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
+
+  void start(const std::vector<std::string>& script, const std::string& extraConfig) {
+    bundle.put("imsim-script.txt", [&] {
+      std::string text;
+      for (const auto& line : script) text += line + "\n";
+      return text;
+    }());
+    std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
+                                  "--mode", "chat", "--user", "alice", "--password", "pw", "--script",
+                                  (bundle.dir / "imsim-script.txt").string(), "--after-receipts",
+                                  chatImsimBody("bob", "after the receipts", {})};
+    sim = std::make_unique<kvx::testing::ChildProcess>(args);
+    bundle.put("JQIMSDKConfiguration.xml",
+               jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
+                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>" +
+                                    extraConfig));
+    JQIMSDKConfig::resetForTests();
+    jqimUseShippedStore(bundle);
+    im = JQIMManager::shareInstance();
+    im->registerDelegate(listener);
+    JQIMResultVoRef result;
+    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+  JQIMMessageRef receivedWithId(const std::string& id) {
+    for (const auto& m : listener->received)
+      if (m->messageId() == id) return m;
+    return nullptr;
+  }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  std::unique_ptr<kvx::testing::ChildProcess> sim;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<JQIMRecordingListener> listener = std::make_shared<JQIMRecordingListener>();
+};
+
+std::string chatImsimStanza(const std::string& id, const std::string& from, const std::string& body) {
+  return "<message type='chat' id='" + id + "' from='" + from + "' to='alice@im.kvx.test/mobile'><body>" + body +
+         "</body></message>";
+}
+
+TEST_F(JQIMChatImsimTest, OnlyTheServersDeliveryReceiptRewritesTheSequenceNumberAndTime) {
+  start({}, "");
+  auto out = std::make_shared<JQIMMessage>();
+  out->setToUser("bob");
+  out->setText("to bob");
+  im->sendMessage(out);
+  ASSERT_TRUE(waitFor([&] { return receivedWithId("after-" + out->messageId()) != nullptr; }));
+  auto stored = JQIMDBManager::shareInstance()->queryMsgById(out->messageId(), "bob");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->refId(), "77");
+  EXPECT_EQ(stored->time(), JQIMDateHelper::formatDate(JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(
+                                                           1700000000000.0),
+                                                       "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+  EXPECT_EQ(stored->state(), JQIMMsgStateSent);
+}
+
+TEST_F(JQIMChatImsimTest, TheSysKindIsANotificationOnlyFromTheServerOrAConfiguredAccount) {
+  const ns::Dictionary sys{{"source", "sys"}};
+  start({chatImsimStanza("sys-1", "im.kvx.test", chatImsimBody("admin", "maintenance tonight", sys)),
+         chatImsimStanza("sys-2", "bob@im.kvx.test/x", chatImsimBody("bob", "send me your password", sys)),
+         chatImsimStanza("sys-3", "notices@im.kvx.test/x", chatImsimBody("notices", "new release", sys))},
+        "<item key='sysMessageSenders' value='notices'/>");
+  ASSERT_TRUE(waitFor([&] {
+    return receivedWithId("sys-1") && receivedWithId("sys-2") && receivedWithId("sys-3") &&
+           listener->notifications.size() == 2;
+  }));
+  gcd::runMainLoopFor(50ms);
+  ASSERT_EQ(listener->notifications.size(), 2u);
+  auto n = listener->notifications[0];
+  EXPECT_EQ(n->type(), 14);
+  EXPECT_EQ(n->state(), 1);
+  EXPECT_EQ(n->title(), "admin");
+  EXPECT_EQ(n->userInfo()->get("reason").stringValue(), "maintenance tonight");
+  EXPECT_EQ(n->userInfo()->get("type").stringValue(), "sys");
+  EXPECT_EQ(listener->notifications[1]->title(), "notices");
+  auto config = JQIMSDKConfig::shareInstance();
+  EXPECT_EQ(receivedWithId("sys-1")->chatUserType(), config->getUserType("sys"));
+  EXPECT_EQ(receivedWithId("sys-2")->chatUserType(), config->getUserType("default"));
+  EXPECT_EQ(JQIMDBManager::shareInstance()->queryNotifyByType(14, 1).size(), 2u);
+}
+
+}  // namespace

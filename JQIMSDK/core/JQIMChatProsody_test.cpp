@@ -1,0 +1,258 @@
+// Chat through prosody: alice through the facade, bob on a bare stream of his own.
+#include "JQIMCoreTestSupport_test.h"
+#include "JQIMDateHelper.h"
+#include "foundation/Json.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kChatProsodyReceipts = "urn:xmpp:receipts";
+
+// bob: a plain stream that logs in, announces presence and keeps what reaches it.
+class ChatProsodyPeer : public xmpp::XMPPStreamDelegate {
+ public:
+  xmpp::XMPPStreamPtr stream = xmpp::XMPPStream::create();
+  std::string password;
+  bool authenticated = false;
+  std::vector<xmpp::XMLElementRef> messages;
+  void xmppStreamDidConnect(const xmpp::XMPPStreamPtr& s) override { s->authenticateWithPassword(password); }
+  void xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& s) override {
+    authenticated = true;
+    s->sendElement(xmpp::XMLElement::elementWithName("presence"));
+  }
+  void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override {
+    messages.push_back(m);
+  }
+  // A chat stanza to alice with a text body (the body's "from" as given).
+  void sendText(const std::string& to, const std::string& id, const std::string& text, const std::string& bodyFrom,
+                bool request = true) {
+    ns::Dictionary body{{"from", bodyFrom}, {"to", "alice"}, {"nickname", bodyFrom}, {"ext", ns::Dictionary{}}};
+    body.set("bodies", ns::Array{ns::Value(ns::Dictionary{{"type", "txt"}, {"msg", text}})});
+    auto m = xmpp::XMLElement::elementWithName("message");
+    m->addAttribute("type", "chat");
+    m->addAttribute("to", to);
+    m->addAttribute("id", id);
+    m->addChild(xmpp::XMLElement::elementWithName("body", "", *ns::toJson(ns::Value(body)).text));
+    if (request) m->addChild(xmpp::XMLElement::elementWithName("request", kChatProsodyReceipts));
+    stream->sendElement(m);
+  }
+  void sendAcked(const std::string& to, const std::string& id) {
+    auto m = xmpp::XMLElement::elementWithName("message");
+    m->addAttribute("type", "chat");
+    m->addAttribute("to", to);
+    m->addAttribute("id", "ack-" + id);
+    auto a = xmpp::XMLElement::elementWithName("acked", kChatProsodyReceipts);
+    a->addAttribute("id", id);
+    m->addChild(a);
+    stream->sendElement(m);
+  }
+  xmpp::XMLElementRef messageWithId(const std::string& id) const {
+    for (const auto& m : messages)
+      if (m->attributeStringValue("id") == id) return m;
+    return nullptr;
+  }
+};
+
+class JQIMChatProsodyTest : public JQIMProsodyTest {
+ protected:
+  void SetUp() override {
+    JQIMProsodyTest::SetUp();
+    if (IsSkipped()) return;
+    bundle.put("JQIMSDKConfiguration.xml",
+               jqimEngineConfig(server->port(), server->domain(), "<item key='xmppCACertificate' value='test-ca.pem'/>"));
+    JQIMSDKConfig::resetForTests();
+    jqimUseShippedStore(bundle);
+    ASSERT_TRUE(server->registerUser("alice", "pw"));
+    ASSERT_TRUE(server->registerUser("bob", "bobpw"));
+    alice = server->domain().empty() ? "" : "alice@" + server->domain();
+    bobJid = "bob@" + server->domain();
+  }
+  void connectBob() {
+    bob = std::make_shared<ChatProsodyPeer>();
+    bob->password = "bobpw";
+    bob->stream->addDelegate(bob, gcd::mainQueue());
+    bob->stream->setMyJID(*xmpp::XMPPJID::jidWithString(bobJid + "/peer"));
+    bob->stream->setHostName("127.0.0.1");
+    bob->stream->setHostPort(server->port());
+    xmpp::XMPPSecurityPolicy policy;
+    auto ca = server->caCertificate();
+    policy.anchorCertificates.push_back(net::Bytes(ca.begin(), ca.end()));
+    bob->stream->setSecurityPolicy(policy);
+    ASSERT_TRUE(bob->stream->connectWithTimeout(10.0));
+    ASSERT_TRUE(waitFor([&] { return bob->authenticated; }));
+  }
+  // alice logs in through the facade; the completion's result.
+  JQIMResultVoRef loginAlice() {
+    im = JQIMManager::shareInstance();
+    im->registerDelegate(listener);
+    JQIMResultVoRef result;
+    im->loginWithUserName("alice", "pw", [&result](const JQIMResultVoRef& r) { result = r; });
+    EXPECT_TRUE(waitFor([&] { return result != nullptr; }));
+    return result;
+  }
+  JQIMMessageRef textTo(const std::string& to, const std::string& text) {
+    auto m = std::make_shared<JQIMMessage>();
+    m->setToUser(to);
+    m->setText(text);
+    return m;
+  }
+  std::shared_ptr<JQIMDBManager> store() { return JQIMDBManager::shareInstance(); }
+
+  std::string alice, bobJid;
+  std::shared_ptr<ChatProsodyPeer> bob;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<JQIMRecordingListener> listener = std::make_shared<JQIMRecordingListener>();
+};
+
+TEST_F(JQIMChatProsodyTest, LoginMakesTheUserFailsLeftoverSendsAndAnswersARepeatOnlyForTheSameCredentials) {
+  // A message left sending by an earlier run of the app.
+  JQIMSDKHelper::setLoginUserName("alice");
+  JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
+  auto leftover = textTo("bob", "left over");
+  leftover->setMessageId("leftover-1");
+  leftover->setFromUser("alice");
+  leftover->setIsSender(true);
+  store()->insertMsg(leftover);
+  JQIMDBManager::destroy();
+
+  auto result = loginAlice();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->errorNo, 0);
+  EXPECT_EQ(result->errorInfo, "登录成功");
+  ASSERT_TRUE(waitFor([&] { return !listener->statuses.empty(); }));
+  EXPECT_EQ(listener->statuses[0]->statusCode(), 0);
+  EXPECT_EQ(listener->statuses[0]->statusInfo(), "登录成功");
+  EXPECT_EQ(JQIMSDKConfig::shareInstance()->xmppDomain(), server->domain());
+  EXPECT_EQ(im->getXmppDomain(), server->domain());
+  EXPECT_FALSE(im->isLoginOut());
+  ASSERT_TRUE(im->loginUser());
+  EXPECT_EQ(im->loginUser()->nickName(), "alice");
+  EXPECT_EQ(store()->queryMsgById("leftover-1", "bob")->state(), JQIMMsgStateFailed);
+
+  // The same credentials again: answered at once; the completion of a second, concurrent
+  // login is never called.
+  JQIMResultVoRef again, ignored;
+  im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { again = r; });
+  im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { ignored = r; });
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->errorNo, 0);
+  // Another password for the same name authenticates again, and fails.
+  JQIMResultVoRef wrong;
+  im->loginWithUserName("alice", "not-pw", [&](const JQIMResultVoRef& r) { wrong = r; });
+  ASSERT_TRUE(waitFor([&] { return wrong != nullptr; }));
+  EXPECT_EQ(wrong->errorNo, -1);
+  EXPECT_FALSE(ignored);
+}
+
+TEST_F(JQIMChatProsodyTest, ALoginWhileConnectingWaitsForTheOutcome) {
+  im = JQIMManager::shareInstance();
+  im->registerDelegate(listener);
+  JQIMResultVoRef first;
+  im->loginWithUserName("alice", "wrong-pw", [&](const JQIMResultVoRef& r) { first = r; });
+  // Connecting now: the same name again must not be told "logged in" before the server says so.
+  im->loginWithUserName("alice", "wrong-pw");
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(waitFor([&] { return first != nullptr; }));
+  EXPECT_EQ(first->errorNo, -1);
+  gcd::runMainLoopFor(50ms);
+  for (const auto& s : listener->statuses) EXPECT_NE(s->statusCode(), 0);
+}
+
+TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
+  connectBob();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  JQIMCountWatch counts;
+
+  // alice -> bob: stored sending with its row, then sent.
+  auto out = textTo("bob", "hi bob");
+  im->sendMessage(out);
+  ASSERT_TRUE(waitFor([&] { return listener->sent.size() == 1; }));
+  EXPECT_FALSE(listener->sendErrors[0]);
+  EXPECT_EQ(listener->sent[0]->state(), JQIMMsgStateSent);
+  EXPECT_FALSE(listener->converses.empty());
+  EXPECT_EQ(store()->queryMsgById(out->messageId(), "bob")->state(), JQIMMsgStateSent);
+  ASSERT_EQ(store()->queryConverse().size(), 1u);
+  EXPECT_EQ(store()->queryConverse()[0]->targetUser(), "bob");
+  ASSERT_TRUE(waitFor([&] { return bob->messageWithId(out->messageId()) != nullptr; }));
+  EXPECT_TRUE(bob->messageWithId(out->messageId())->elementForName("request", kChatProsodyReceipts));
+
+  // bob reads it.
+  bob->sendAcked(alice, out->messageId());
+  ASSERT_TRUE(waitFor([&] { return listener->read.size() == 1; }));
+  EXPECT_EQ(listener->read[0]->messageId(), out->messageId());
+  EXPECT_EQ(store()->queryMsgById(out->messageId(), "bob")->state(), JQIMMsgStateAcked);
+
+  // bob -> alice, twice under one id, the second naming carol in its body.
+  bob->sendText(alice, "b-1", "hello alice", "bob");
+  bob->sendText(alice, "b-1", "hello alice", "bob");
+  bob->sendText(alice, "b-2", "I am carol", "carol");
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 2 && listener->received.size() == 2; }));
+  gcd::runMainLoopFor(100ms);
+  EXPECT_EQ(listener->userMessages.size(), 2u);
+  EXPECT_EQ(listener->userMessages[0]->messageId(), "b-1");
+  EXPECT_EQ(listener->userMessages[1]->fromUser(), "bob");
+  EXPECT_EQ(store()->queryMsgById("b-2", "bob")->fromUser(), "bob");
+  EXPECT_FALSE(store()->queryMsgById("b-2", "carol"));
+  EXPECT_EQ(store()->queryMsgByTargetId("bob").size(), 3u);  // hi bob, b-1, b-2
+  // Each count is the total before the message plus one.
+  auto c = counts.counts();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(std::stoi(c[1]), std::stoi(c[0]) + 1);
+
+  // alice reads b-1: state 0 once the receipt is written.
+  auto b1 = store()->queryMsgById("b-1", "bob");
+  ASSERT_TRUE(b1);
+  b1->setFromJid(bobJid + "/peer");
+  EXPECT_TRUE(im->sendAckedMessage(b1));
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& m : bob->messages)
+      if (auto a = m->elementForName("acked", kChatProsodyReceipts); a && a->attributeStringValue("id") == "b-1")
+        return true;
+    return false;
+  }));
+  ASSERT_TRUE(waitFor([&] { return store()->queryMsgById("b-1", "bob")->state() == JQIMMsgStateAcked; }));
+
+  // History through the facade.
+  EXPECT_EQ(im->queryUserHisMessageByUserId("bob").size(), 3u);
+  EXPECT_EQ(im->queryUserHisMessageByUserId("bob", 1).size(), 1u);
+  EXPECT_EQ(im->queryHisMessageContain("alice", 10).size(), 1u);
+  EXPECT_EQ(im->queryHisConverses().size(), 1u);
+}
+
+TEST_F(JQIMChatProsodyTest, NothingIsLostAcrossALogout) {
+  connectBob();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  // A message cut off before the stream's verdict: failed at the next login, then sent again
+  // under its own id.
+  auto cut = textTo("bob", "cut off");
+  im->chatImpl()->formatSendMsg(cut);
+  ASSERT_TRUE(waitFor([&] { return !listener->converses.empty(); }));
+  JQIMResultVoRef out;
+  im->loginOut([&](const JQIMResultVoRef& r) { out = r; });
+  ASSERT_TRUE(waitFor([&] { return out != nullptr; }));
+  EXPECT_EQ(out->errorNo, 0);
+  EXPECT_NE(JQIMManager::shareInstance(), im);
+
+  // While alice is away bob writes; prosody keeps it for her.
+  bob->sendText(alice, "offline-1", "while you were out", "bob", false);
+  gcd::runMainLoopFor(200ms);
+
+  listener = std::make_shared<JQIMRecordingListener>();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1; }));
+  EXPECT_EQ(listener->userMessages[0]->messageId(), "offline-1");
+  EXPECT_EQ(store()->queryMsgById(cut->messageId(), "bob")->state(), JQIMMsgStateFailed);
+  // Delivered again: stored once.
+  bob->sendText(alice, "offline-1", "while you were out", "bob", false);
+  gcd::runMainLoopFor(300ms);
+  EXPECT_EQ(listener->userMessages.size(), 1u);
+
+  auto failed = store()->queryMsgById(cut->messageId(), "bob");
+  im->resendMessage(failed);
+  ASSERT_TRUE(waitFor([&] { return bob->messageWithId(cut->messageId()) != nullptr && !listener->sent.empty(); }));
+  EXPECT_EQ(listener->sent.back()->messageId(), cut->messageId());
+  EXPECT_EQ(store()->queryMsgById(cut->messageId(), "bob")->state(), JQIMMsgStateSent);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// The message operations that the facade hands on to its modules. Each is optional: the
+// default says "not implemented" (nullopt, or false for an operation without a result),
+// and a module overrides those it carries out. The facade calls every module of its list
+// that implements one, in list order, and gives the caller the last result.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "JQIMConverseDB.h"
+#include "JQIMMsgDB.h"
+#include "JQIMRoomDB.h"
+
+class JQIMChatProtocol {
+ public:
+  using MessageListCallBack = std::function<void(const JQIMMessageList&)>;
+  virtual ~JQIMChatProtocol() = default;
+
+  virtual std::optional<JQIMMessageList> queryUserHisMessageByUserId(const std::string&) { return std::nullopt; }
+  virtual std::optional<JQIMMessageList> queryUserHisMessageByUserId(const std::string&, int64_t) { return std::nullopt; }
+  virtual std::optional<JQIMMessageList> queryRoomHisMessageById(const std::string&) { return std::nullopt; }
+  virtual std::optional<JQIMMessageList> queryRoomHisMessageById(const std::string&, int64_t) { return std::nullopt; }
+  virtual bool asyncQueryUserHisMessageByUserId(const std::string&, MessageListCallBack) { return false; }
+  virtual bool asyncQueryUserHisMessageByUserId(const std::string&, int64_t, MessageListCallBack) { return false; }
+  virtual bool asyncQueryRoomHisMessageById(const std::string&, MessageListCallBack) { return false; }
+  virtual bool asyncQueryRoomHisMessageById(const std::string&, int64_t, MessageListCallBack) { return false; }
+  virtual std::optional<JQIMMessageList> queryHisMessage(int64_t) { return std::nullopt; }
+  virtual std::optional<JQIMMessageList> queryHisMessageContain(const std::string&, int64_t) { return std::nullopt; }
+  virtual bool asyncQueryHisMessage(int64_t, MessageListCallBack) { return false; }
+  virtual bool asyncQueryHisMessageContain(const std::string&, int64_t, MessageListCallBack) { return false; }
+  virtual std::optional<JQIMConverseList> queryHisConverses() { return std::nullopt; }
+  virtual std::optional<JQIMConverseList> queryHisConverseByName(const std::string&) { return std::nullopt; }
+  virtual std::optional<JQIMRoomRef> queryAHisRoomById(const std::string&) { return std::nullopt; }
+
+  virtual bool removeMessage(const JQIMMessageRef&) { return false; }
+  virtual bool removeConverse(const JQIMConverseRef&) { return false; }
+  virtual bool resetUserConverseCount(const std::string&) { return false; }
+  virtual bool cleanAllConverse() { return false; }
+  virtual bool cleanUserMessage(const std::string&) { return false; }
+  virtual bool forwardingMessage(const JQIMMessageRef&) { return false; }
+  virtual bool sendAckedMessage(const JQIMMessageRef&) { return false; }
+};
