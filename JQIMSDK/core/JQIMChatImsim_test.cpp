@@ -36,7 +36,8 @@ class JQIMChatImsimTest : public ::testing::Test {
     sim = std::make_unique<kvx::testing::ChildProcess>(args);
     bundle.put("JQIMSDKConfiguration.xml",
                jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
-                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>" +
+                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"
+                                "<item key='userTypes' value='default:100|sys:102|room:103|group:104'/>" +
                                     extraConfig));
     JQIMSDKConfig::resetForTests();
     jqimUseShippedStore(bundle);

@@ -130,11 +130,9 @@ TEST_F(JQIMChatProsodyTest, LoginMakesTheUserFailsLeftoverSendsAndAnswersARepeat
   EXPECT_EQ(im->loginUser()->nickName(), "alice");
   EXPECT_EQ(store()->queryMsgById("leftover-1", "bob")->state(), JQIMMsgStateFailed);
 
-  // The same credentials again: answered at once; the completion of a second, concurrent
-  // login is never called.
-  JQIMResultVoRef again, ignored;
+  // The same credentials again: answered at once.
+  JQIMResultVoRef again;
   im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { again = r; });
-  im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { ignored = r; });
   ASSERT_TRUE(again);
   EXPECT_EQ(again->errorNo, 0);
   // Another password for the same name authenticates again, and fails.
@@ -142,14 +140,15 @@ TEST_F(JQIMChatProsodyTest, LoginMakesTheUserFailsLeftoverSendsAndAnswersARepeat
   im->loginWithUserName("alice", "not-pw", [&](const JQIMResultVoRef& r) { wrong = r; });
   ASSERT_TRUE(waitFor([&] { return wrong != nullptr; }));
   EXPECT_EQ(wrong->errorNo, -1);
-  EXPECT_FALSE(ignored);
 }
 
 TEST_F(JQIMChatProsodyTest, ALoginWhileConnectingWaitsForTheOutcome) {
   im = JQIMManager::shareInstance();
   im->registerDelegate(listener);
-  JQIMResultVoRef first;
+  JQIMResultVoRef first, ignored;
   im->loginWithUserName("alice", "wrong-pw", [&](const JQIMResultVoRef& r) { first = r; });
+  // One login at a time: the completion of a second one is never called.
+  im->loginWithUserName("alice", "wrong-pw", [&](const JQIMResultVoRef& r) { ignored = r; });
   // Connecting now: the same name again must not be told "logged in" before the server says so.
   im->loginWithUserName("alice", "wrong-pw");
   EXPECT_FALSE(first);
@@ -157,6 +156,7 @@ TEST_F(JQIMChatProsodyTest, ALoginWhileConnectingWaitsForTheOutcome) {
   EXPECT_EQ(first->errorNo, -1);
   gcd::runMainLoopFor(50ms);
   for (const auto& s : listener->statuses) EXPECT_NE(s->statusCode(), 0);
+  EXPECT_FALSE(ignored);
 }
 
 TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
@@ -184,8 +184,11 @@ TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
   EXPECT_EQ(store()->queryMsgById(out->messageId(), "bob")->state(), JQIMMsgStateAcked);
 
   // bob -> alice, twice under one id, the second naming carol in its body.
+  const size_t rowsBefore = listener->converses.size();
   bob->sendText(alice, "b-1", "hello alice", "bob");
   bob->sendText(alice, "b-1", "hello alice", "bob");
+  // The next count is read once this message's row is written.
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1 && listener->converses.size() > rowsBefore; }));
   bob->sendText(alice, "b-2", "I am carol", "carol");
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 2 && listener->received.size() == 2; }));
   gcd::runMainLoopFor(100ms);

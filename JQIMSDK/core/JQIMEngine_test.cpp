@@ -141,6 +141,9 @@ TEST_F(JQIMEngineTest, AnAcceptedFriendRequestBringsTheTipMessageThroughTheRecei
 }
 
 TEST_F(JQIMEngineTest, AMessageSentBeforeLoginIsStoredFailedAndReportedWithAnError) {
+  auto me = std::make_shared<JQIMUser>();  // an earlier session's login user
+  me->setUserID("me");
+  im->setLoginUser(me);
   auto msg = std::make_shared<JQIMMessage>();
   msg->setToUser("bob");
   msg->setText("hello");
