@@ -21,7 +21,7 @@ std::shared_ptr<JQIMManager> g_manager;
 constexpr const char* kManagerLoginFlag = "JQIMLoginFlag";
 
 JQIMResultVoRef managerResult(int64_t errorNo, std::optional<std::string> text) {
-  auto r = std::make_shared<JQIMResultVo>();
+  auto r = std::make_shared<JQIMXmppResultVo>();
   r->errorNo = errorNo;
   r->errorInfo = std::move(text);
   return r;

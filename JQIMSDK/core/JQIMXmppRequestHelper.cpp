@@ -74,7 +74,7 @@ void JQIMXmppRequestHelper::post(const std::shared_ptr<JQIMXmppRequestVo>& reque
     tracker_.add(id, [callBack](const xmpp::XMLElementRef& answer) {
       if (!callBack) return;
       if (!answer) return callBack(nullptr);
-      auto r = std::make_shared<JQIMResultVo>();
+      auto r = std::make_shared<JQIMXmppResultVo>();
       r->errorNo = answer->attributeStringValue("type") == "error" ? -1 : 0;
       r->element = answer;
       callBack(r);

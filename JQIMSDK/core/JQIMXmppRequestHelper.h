@@ -20,24 +20,21 @@
 #include "dispatch/Queue.h"
 #include "foundation/Value.h"
 
-// The answer handed to completions: errorNo 0 success, -1 failure; results the payload.
-class JQIMResultVo : public ns::Object {
+// The answer handed to the engine's completions: errorNo 0 success, -1 failure; results the
+// payload. A class of its own: the HTTP layer above has its JQIMResultVo, and one program
+// links both.
+class JQIMXmppResultVo : public ns::Object {
  public:
-  std::string className() const override { return "JQIMResultVo"; }
+  std::string className() const override { return "JQIMXmppResultVo"; }
   int64_t errorNo = 0;
   std::optional<std::string> errorInfo;
   ns::Value results;
   // The answering iq, for requests over the stream.
   xmpp::XMLElementRef element;
 };
-using JQIMResultVoRef = std::shared_ptr<JQIMResultVo>;
+using JQIMResultVoRef = std::shared_ptr<JQIMXmppResultVo>;
 
-class JQIMRequestVo : public ns::Object {
- public:
-  std::string className() const override { return "JQIMRequestVo"; }
-};
-
-class JQIMXmppRequestVo : public JQIMRequestVo {
+class JQIMXmppRequestVo : public ns::Object {
  public:
   std::string className() const override { return "JQIMXmppRequestVo"; }
   // Stores the iq and gives it a fresh id: a random unsigned 32-bit number below 4294967295.
