@@ -1,6 +1,7 @@
 #include "JQIMChatImpl.h"
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "JQIMDBManager.h"
@@ -392,35 +393,74 @@ void JQIMChatImpl::handleReceipts(const xmpp::XMLElementRef& stanza) {
 
 void JQIMChatImpl::didReceiveMessage(const JQIMMessageRef& msg) {
   if (!msg) return;
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    inbox_.push_back(msg);
+    schedule = !drainQueued_;
+    drainQueued_ = true;
+  }
+  if (!schedule) return;
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(chatImpQueue_, [weak, msg] {
-    if (auto self = weak.lock()) self->receive(msg);
+  gcd::async(chatImpQueue_, [weak] {
+    if (auto self = weak.lock()) self->drainInbox();
   });
 }
 
-void JQIMChatImpl::receive(const JQIMMessageRef& msg) {
-  if (receivePause_ > 0) std::this_thread::sleep_for(gcd::seconds(receivePause_));
-  auto store = JQIMDBManager::shareInstance();
-  if (store)
-    if (store->queryMsgById(msg->messageId(), msg->targetId())) {
-      ns::logLine("didReceive重复消息：" + msg->messageId());
-      return;
-    }
-  const bool room = isRoomMsg(*msg);
-  if (!room && !msg->isDelete()) {
-    SendNoit(true);
-    if (store) store->insertMsg(msg);
-  } else if (msg->isDelete() && store) {
-    if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId()))
-      store->removeMsg(target);
+void JQIMChatImpl::drainInbox() {
+  std::vector<JQIMMessageRef> burst;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    burst.swap(inbox_);
+    drainQueued_ = false;
   }
-  const bool revoke = JQIMSDKHelper::isRevokeMsg(*msg);
+  if (burst.empty()) return;
+  auto store = JQIMDBManager::shareInstance();
+  // A burst is stored in one transaction and its rows written in one pass; the order of
+  // the messages, their counts and their reports stay those of one-by-one handling.
+  JQIMMessageList toStore, reported, rows;
+  std::set<std::pair<std::string, std::string>> seen;
+  int64_t total = store && store->converseDB() ? store->converseDB()->queryConverseTotal() : 0;
+  auto flush = [&] {
+    if (store && !toStore.empty()) store->insertMsgs(toStore);
+    toStore.clear();
+  };
+  for (const auto& msg : burst) {
+    if (receivePause_ > 0) std::this_thread::sleep_for(gcd::seconds(receivePause_));
+    auto key = std::make_pair(msg->messageId(), msg->targetId());
+    if (seen.count(key) || (store && store->queryMsgById(key.first, key.second))) {
+      ns::logLine("didReceive重复消息：" + msg->messageId());
+      continue;
+    }
+    seen.insert(key);
+    const bool room = isRoomMsg(*msg);
+    if (!room && !msg->isDelete()) {
+      postCount(++total);
+      toStore.push_back(msg);
+    } else if (msg->isDelete() && store) {
+      flush();
+      if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId()))
+        store->removeMsg(target);
+    }
+    bool revoke = false;
+    if (msg->extValue("action").stringValue() == "revoke") {
+      flush();
+      revoke = JQIMSDKHelper::isRevokeMsg(*msg);
+    }
+    reported.push_back(msg);
+    if (!room && !msg->isDelete() && (msg->type() != 13 || revoke)) rows.push_back(msg);
+  }
+  flush();
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(gcd::mainQueue(), [weak, msg, room, revoke] {
+  gcd::async(gcd::mainQueue(), [weak, reported, rows] {
     auto self = weak.lock();
     if (!self) return;
-    self->sendReceiveMsg(msg);
-    if (!room && (msg->type() != 13 || revoke)) self->inserConverse(msg);
+    for (const auto& m : reported) self->sendReceiveMsg(m);
+    if (rows.size() == 1) {
+      self->inserConverse(rows.front());
+    } else if (!rows.empty()) {
+      self->inserConverses(rows);
+    }
   });
 }
 
@@ -445,6 +485,19 @@ void JQIMChatImpl::inserConverse(const JQIMMessageRef& msg) {
   });
 }
 
+void JQIMChatImpl::inserConverses(const JQIMMessageList& msgs) {
+  auto store = JQIMDBManager::shareInstance();
+  if (!store || !store->converseDB()) return;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  gcd::async(store->queue(), [weak, store, msgs] {
+    store->converseDB()->insertConversesByMsgs(msgs);
+    auto rows = store->queryConverse();
+    gcd::async(gcd::mainQueue(), [weak, rows] {
+      if (auto self = weak.lock()) self->didReceiveConverse(rows);
+    });
+  });
+}
+
 void JQIMChatImpl::didReceiveConverse(const JQIMConverseList& rows) {
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
   auto call = [weak, rows] {
@@ -461,7 +514,10 @@ void JQIMChatImpl::didReceiveConverse(const JQIMConverseList& rows) {
 void JQIMChatImpl::SendNoit(bool addOne) {
   auto store = JQIMDBManager::shareInstance();
   int64_t total = store && store->converseDB() ? store->converseDB()->queryConverseTotal() : 0;
-  if (addOne) ++total;
+  postCount(addOne ? total + 1 : total);
+}
+
+void JQIMChatImpl::postCount(int64_t total) {
   // The unread total rides as text in the user-info slot, under "count".
   ns::NotificationCenter::defaultCenter().postNotificationName("SDK_MSGCOUNT_CHANGE", ns::Value(),
                                                                {{"count", std::to_string(total)}});

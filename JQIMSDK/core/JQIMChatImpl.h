@@ -5,7 +5,8 @@
 // (pause, duplicate check by id and partner, unread count, store, listeners, conversation
 // row) and answers the stored-history queries. Reports go to its delegate, the facade.
 //
-// Stream events and the receive path run one at a time on its serial queue "chatImpQueue";
+// Stream events and the receive path run one at a time on its serial queue "chatImpQueue"
+// (messages that arrive together are stored in one transaction);
 // listener reports and conversation rows go out on the main queue. pendingMsgs is guarded
 // by its own lock. The read receipt's write waits at most readReceiptTimeout (dispatch
 // clock) and never holds the queue.
@@ -70,6 +71,8 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void didReceiveMessage(const JQIMMessageRef& msg);
   void sendReceiveMsg(const JQIMMessageRef& msg);
   void inserConverse(const JQIMMessageRef& msg);
+  // The rows of several messages in one pass, then one report of the list.
+  void inserConverses(const JQIMMessageList& msgs);
   void didReceiveConverse(const JQIMConverseList& rows);
   void SendNoit(bool addOne);
 
@@ -108,7 +111,9 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void encodeAndWrite(const JQIMMessageRef& msg);
   void uploadThenWrite(const JQIMMessageRef& msg, bool isImage);
   void handleReceipts(const xmpp::XMLElementRef& stanza);
-  void receive(const JQIMMessageRef& msg);
+  // The messages handed over since the last drain, handled in order as one burst.
+  void drainInbox();
+  void postCount(int64_t total);
   bool isRoomMsg(const JQIMMessage& msg) const;
   bool isGroupMsg(const JQIMMessage& msg) const;
   std::shared_ptr<JQIMManager> delegate() const { return delegate_.lock(); }
@@ -119,6 +124,8 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   double readReceiptTimeout_ = 10.0;
   mutable std::mutex mu_;  // pendingMsgs_, decoder_, uploader_
   std::map<std::string, JQIMMessageRef> pendingMsgs_;
+  std::vector<JQIMMessageRef> inbox_;
+  bool drainQueued_ = false;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
   Uploader uploader_;
 };
