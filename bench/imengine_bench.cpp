@@ -49,10 +49,11 @@ std::string imengineWire(int round) {
   std::string s =
       "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' id='b' version='1.0'>";
   for (int i = 0; i < kImengineCount; ++i)
-    s += "<message type='chat' from='bob@im.kvx.test/mobile' to='me@im.kvx.test/mobile' id='r" +
-         std::to_string(round) + "-" + std::to_string(i) +
+    s += "<message type='chat' from='bob@im.kvx.test/mobile' to='me@im.kvx.test/mobile' id='r" + std::to_string(round) +
+         "-" + std::to_string(i) +
          "'><body>{\"from\":\"bob\",\"to\":\"me\",\"nickname\":\"Bob\",\"ext\":{},\"bodies\":[{\"type\":\"txt\","
-         "\"msg\":\"hello " + std::to_string(i) + "\"}]}</body><request xmlns='urn:xmpp:receipts'/></message>";
+         "\"msg\":\"hello " +
+         std::to_string(i) + "\"}]}</body><request xmlns='urn:xmpp:receipts'/></message>";
   return s;
 }
 

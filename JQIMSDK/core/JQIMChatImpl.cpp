@@ -125,21 +125,19 @@ void JQIMChatImpl::resendMessage(const JQIMMessageRef& msg) {
   switch (type) {
     case 0:
     case 4:
-    case 13:
-      {
-        std::lock_guard<std::mutex> l(mu_);
-        pendingMsgs_[msg->messageId()] = msg;
-      }
+    case 13: {
+      std::lock_guard<std::mutex> l(mu_);
+      pendingMsgs_[msg->messageId()] = msg;
+    }
       encodeAndWrite(msg);
       return;
     case 1:
     case 2:
     case 3:
-    case 5:
-      {
-        std::lock_guard<std::mutex> l(mu_);
-        pendingMsgs_[msg->messageId()] = msg;
-      }
+    case 5: {
+      std::lock_guard<std::mutex> l(mu_);
+      pendingMsgs_[msg->messageId()] = msg;
+    }
       uploadThenWrite(msg, type == 1);
       return;
     default: {

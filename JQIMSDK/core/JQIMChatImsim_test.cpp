@@ -29,10 +29,12 @@ class JQIMChatImsimTest : public ::testing::Test {
       for (const auto& line : script) text += line + "\n";
       return text;
     }());
-    std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
-                                  "--mode", "chat", "--user", "alice", "--password", "pw", "--script",
-                                  (bundle.dir / "imsim-script.txt").string(), "--after-receipts",
-                                  chatImsimBody("bob", "after the receipts", {})};
+    std::vector<std::string> args{"python3",          kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
+                                  "--mode",           "chat",
+                                  "--user",           "alice",
+                                  "--password",       "pw",
+                                  "--script",         (bundle.dir / "imsim-script.txt").string(),
+                                  "--after-receipts", chatImsimBody("bob", "after the receipts", {})};
     sim = std::make_unique<kvx::testing::ChildProcess>(args);
     bundle.put("JQIMSDKConfiguration.xml",
                jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
@@ -76,9 +78,9 @@ TEST_F(JQIMChatImsimTest, OnlyTheServersDeliveryReceiptRewritesTheSequenceNumber
   auto stored = JQIMDBManager::shareInstance()->queryMsgById(out->messageId(), "bob");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->refId(), "77");
-  EXPECT_EQ(stored->time(), JQIMDateHelper::formatDate(JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(
-                                                           1700000000000.0),
-                                                       "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+  EXPECT_EQ(stored->time(),
+            JQIMDateHelper::formatDate(JQIMDateHelper::dateWithTimeIntervalInMilliSecondSince1970(1700000000000.0),
+                                       "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
   EXPECT_EQ(stored->state(), JQIMMsgStateSent);
 }
 

@@ -59,8 +59,8 @@ class JQIMChatProsodyTest : public JQIMProsodyTest {
   void SetUp() override {
     JQIMProsodyTest::SetUp();
     if (IsSkipped()) return;
-    bundle.put("JQIMSDKConfiguration.xml",
-               jqimEngineConfig(server->port(), server->domain(), "<item key='xmppCACertificate' value='test-ca.pem'/>"));
+    bundle.put("JQIMSDKConfiguration.xml", jqimEngineConfig(server->port(), server->domain(),
+                                                            "<item key='xmppCACertificate' value='test-ca.pem'/>"));
     JQIMSDKConfig::resetForTests();
     jqimUseShippedStore(bundle);
     ASSERT_TRUE(server->registerUser("alice", "pw"));

@@ -44,7 +44,8 @@ std::vector<std::string> JQIMCallLog::names() {
   return out;
 }
 size_t JQIMCallLog::count(const std::string& name) {
-  return static_cast<size_t>(std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& c) { return c.name == name; }));
+  return static_cast<size_t>(
+      std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& c) { return c.name == name; }));
 }
 const JQIMCallLog::Call* JQIMCallLog::last(const std::string& name) {
   for (auto it = g_calls.rbegin(); it != g_calls.rend(); ++it)
@@ -193,8 +194,7 @@ void JQIMManager::loginWithUserName(const std::string& userName, const std::stri
   loginWithUserName(userName, password, std::move(callBack));
 }
 
-void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password,
-                                    ResultCallBack callBack) {
+void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password, ResultCallBack callBack) {
   if (loginCallBack_) return;  // one login at a time: this completion is never called
   loginCallBack_ = std::move(callBack);
   loginWithUserName(userName, password, std::optional<std::string>());
@@ -313,7 +313,8 @@ void JQIMManager::sendServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   isConnecting_ = false;
   if (auto cb = std::exchange(loginCallBack_, nullptr)) cb(managerResult(status->statusCode(), status->statusInfo()));
-  report(JQIMListenerOp::didReceiveServerStatus, [status](JQIMManagerDelegate& d) { d.didReceiveServerStatus(status); });
+  report(JQIMListenerOp::didReceiveServerStatus,
+         [status](JQIMManagerDelegate& d) { d.didReceiveServerStatus(status); });
   if (status->statusCode() == 0 && loginImpl_) loginImpl_->switchOnlineState(0);
 }
 
@@ -421,7 +422,8 @@ void JQIMManager::didSendMessage(const JQIMMessageRef& msg, const JQIMError& err
       auto m = weak.lock();
       if (!m) return;
       auto shown = stored ? stored : msg;
-      m->report(JQIMListenerOp::didSendMessage, [shown, error](JQIMManagerDelegate& d) { d.didSendMessage(shown, error); });
+      m->report(JQIMListenerOp::didSendMessage,
+                [shown, error](JQIMManagerDelegate& d) { d.didSendMessage(shown, error); });
     });
     return;
   }
@@ -471,7 +473,8 @@ void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
     tip->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
     didReceiveMessage(tip);
   }
-  report(JQIMListenerOp::didReceiveNotification, [notify](JQIMManagerDelegate& d) { d.didReceiveNotification(notify); });
+  report(JQIMListenerOp::didReceiveNotification,
+         [notify](JQIMManagerDelegate& d) { d.didReceiveNotification(notify); });
 }
 
 // ---------------------------------------------------------------- HTTP layer, recorded

@@ -119,6 +119,9 @@ class JQIMDBManager : public ns::Object {
   // ---- every other table operation, handed to the first table object that has it, in the
   // order userDB, roomDB, converseDB, notifyDB, userGroupDB, msgDB, msgRefDB; run on the
   // caller's thread with the table object's arguments and result ----
+  // The table base's, shared by all: userDB's.
+  void creatTable() { userDB_->creatTable(); }
+  const std::string& dbPath() const { return userDB_->dbPath(); }
   // JQIMUserDB
   void insertUser(const JQIMUserRef& user) { userDB_->insertUser(user); }
   void insertUsers(const JQIMUserList& users) { userDB_->insertUsers(users); }
@@ -132,15 +135,25 @@ class JQIMDBManager : public ns::Object {
   void updateUserExt(const JQIMUserRef& user) { userDB_->updateUserExt(user); }
   void updateUserRemark(const JQIMUserRef& user) { userDB_->updateUserRemark(user); }
   void updateUserGroupInfo(const JQIMUserGroupRef& group) { userDB_->updateUserGroupInfo(group); }
-  void modifyUserPacket(const JQIMUserRef& user, const JQIMUserGroupRef& group) { userDB_->modifyUserPacket(user, group); }
+  void modifyUserPacket(const JQIMUserRef& user, const JQIMUserGroupRef& group) {
+    userDB_->modifyUserPacket(user, group);
+  }
   JQIMUserRef queryAHisUserByUserId(const std::string& userId) { return userDB_->queryAHisUserByUserId(userId); }
   JQIMUserList queryUsersBy(const std::string& userId) { return userDB_->queryUsersBy(userId); }
-  JQIMUserList queryUserByKey(const std::string& key, int64_t userType) { return userDB_->queryUserByKey(key, userType); }
+  JQIMUserList queryUserByKey(const std::string& key, int64_t userType) {
+    return userDB_->queryUserByKey(key, userType);
+  }
   JQIMUserList queryUsersByUserType(int64_t userType) { return userDB_->queryUsersByUserType(userType); }
-  JQIMUserList queryUsersByUserType(int64_t userType, bool isAttention) { return userDB_->queryUsersByUserType(userType, isAttention); }
+  JQIMUserList queryUsersByUserType(int64_t userType, bool isAttention) {
+    return userDB_->queryUsersByUserType(userType, isAttention);
+  }
   JQIMUserList queryUserBlackList(int64_t userType) { return userDB_->queryUserBlackList(userType); }
-  JQIMUserList queryUserByGroupId(const std::string& groupId, int64_t userType) { return userDB_->queryUserByGroupId(groupId, userType); }
-  int64_t queryUserOnlineStateCount(const std::string& state, const std::string& groupId) { return userDB_->queryUserOnlineStateCount(state, groupId); }
+  JQIMUserList queryUserByGroupId(const std::string& groupId, int64_t userType) {
+    return userDB_->queryUserByGroupId(groupId, userType);
+  }
+  int64_t queryUserOnlineStateCount(const std::string& state, const std::string& groupId) {
+    return userDB_->queryUserOnlineStateCount(state, groupId);
+  }
   // JQIMRoomDB
   void insertRoom(const JQIMRoomRef& room) { roomDB_->insertRoom(room); }
   void insertRooms(const JQIMRoomList& rooms) { roomDB_->insertRooms(rooms); }
@@ -151,17 +164,25 @@ class JQIMDBManager : public ns::Object {
   void updateGroupIsGag(const JQIMRoomRef& room) { roomDB_->updateGroupIsGag(room); }
   void updateRoomExt(const JQIMRoomRef& room) { roomDB_->updateRoomExt(room); }
   void updateGroupGagTime(const JQIMRoomRef& room) { roomDB_->updateGroupGagTime(room); }
-  void updateGroupAvatarUrl(const std::string& roomId, const std::string& avatarUrl) { roomDB_->updateGroupAvatarUrl(roomId, avatarUrl); }
+  void updateGroupAvatarUrl(const std::string& roomId, const std::string& avatarUrl) {
+    roomDB_->updateGroupAvatarUrl(roomId, avatarUrl);
+  }
   void cleanRoomByType(int64_t kind) { roomDB_->cleanRoomByType(kind); }
   JQIMRoomList queryRooms() { return roomDB_->queryRooms(); }
   JQIMRoomList queryRoomsByType(int64_t kind) { return roomDB_->queryRoomsByType(kind); }
   JQIMRoomList queryRoomsByType(int64_t kind, bool isJoined) { return roomDB_->queryRoomsByType(kind, isJoined); }
   JQIMRoomRef queryARoom(const std::string& roomId) { return roomDB_->queryARoom(roomId); }
   JQIMRoomRef queryARoom(const std::string& roomId, int64_t kind) { return roomDB_->queryARoom(roomId, kind); }
-  JQIMRoomRef queryARoom(const std::string& roomId, int64_t kind, bool isJoined) { return roomDB_->queryARoom(roomId, kind, isJoined); }
-  JQIMRoomList queryRoomsByKey(const std::string& key, int64_t kind, bool isJoined) { return roomDB_->queryRoomsByKey(key, kind, isJoined); }
+  JQIMRoomRef queryARoom(const std::string& roomId, int64_t kind, bool isJoined) {
+    return roomDB_->queryARoom(roomId, kind, isJoined);
+  }
+  JQIMRoomList queryRoomsByKey(const std::string& key, int64_t kind, bool isJoined) {
+    return roomDB_->queryRoomsByKey(key, kind, isJoined);
+  }
   JQIMRoomList queryRoomsByKey(const std::string& key, int64_t kind) { return roomDB_->queryRoomsByKey(key, kind); }
-  JQIMRoomList queryRoomsByKey_isJoined(const std::string& key, bool isJoined) { return roomDB_->queryRoomsByKey_isJoined(key, isJoined); }
+  JQIMRoomList queryRoomsByKey_isJoined(const std::string& key, bool isJoined) {
+    return roomDB_->queryRoomsByKey_isJoined(key, isJoined);
+  }
   // JQIMConverseDB
   void importOlderConverseFile() { converseDB_->importOlderConverseFile(); }
   void insertConverseByMsg(const JQIMMessageRef& msg) { converseDB_->insertConverseByMsg(msg); }
@@ -170,8 +191,12 @@ class JQIMDBManager : public ns::Object {
   void insertConverses(const JQIMConverseList& rows) { converseDB_->insertConverses(rows); }
   void removeConverse(const JQIMConverseRef& row) { converseDB_->removeConverse(row); }
   void removeAConverse(const std::string& targetUser) { converseDB_->removeAConverse(targetUser); }
-  void removeUserConverses(const std::vector<std::shared_ptr<JQIMUser>>& users) { converseDB_->removeUserConverses(users); }
-  void removeRoomConverses(const std::vector<std::shared_ptr<JQIMRoom>>& rooms) { converseDB_->removeRoomConverses(rooms); }
+  void removeUserConverses(const std::vector<std::shared_ptr<JQIMUser>>& users) {
+    converseDB_->removeUserConverses(users);
+  }
+  void removeRoomConverses(const std::vector<std::shared_ptr<JQIMRoom>>& rooms) {
+    converseDB_->removeRoomConverses(rooms);
+  }
   void removeConverses(const JQIMConverseList& rows) { converseDB_->removeConverses(rows); }
   void clearConverse() { converseDB_->clearConverse(); }
   void resetConverseCountById(const std::string& targetUser) { converseDB_->resetConverseCountById(targetUser); }
@@ -181,12 +206,22 @@ class JQIMDBManager : public ns::Object {
   void updateConverseNickName(const JQIMConverseRef& row) { converseDB_->updateConverseNickName(row); }
   void updateConverseIsToTop(const JQIMConverseRef& row) { converseDB_->updateConverseIsToTop(row); }
   JQIMConverseList queryConverseByKey(const std::string& key) { return converseDB_->queryConverseByKey(key); }
-  JQIMConverseRef queryAConverseByTargetUser(const std::string& targetUser) { return converseDB_->queryAConverseByTargetUser(targetUser); }
+  JQIMConverseRef queryAConverseByTargetUser(const std::string& targetUser) {
+    return converseDB_->queryAConverseByTargetUser(targetUser);
+  }
   JQIMConverseList queryConverse() { return converseDB_->queryConverse(); }
-  JQIMConverseList queryConverseByChatUserType(int64_t chatType) { return converseDB_->queryConverseByChatUserType(chatType); }
-  JQIMConverseList queryConverseByChannelType(int64_t channel) { return converseDB_->queryConverseByChannelType(channel); }
-  JQIMConverseList queryConverseByFloder(const std::optional<std::string>& folder) { return converseDB_->queryConverseByFloder(folder); }
-  JQIMConverseList queryConverseInChannelTypes(const std::vector<int64_t>& channels) { return converseDB_->queryConverseInChannelTypes(channels); }
+  JQIMConverseList queryConverseByChatUserType(int64_t chatType) {
+    return converseDB_->queryConverseByChatUserType(chatType);
+  }
+  JQIMConverseList queryConverseByChannelType(int64_t channel) {
+    return converseDB_->queryConverseByChannelType(channel);
+  }
+  JQIMConverseList queryConverseByFloder(const std::optional<std::string>& folder) {
+    return converseDB_->queryConverseByFloder(folder);
+  }
+  JQIMConverseList queryConverseInChannelTypes(const std::vector<int64_t>& channels) {
+    return converseDB_->queryConverseInChannelTypes(channels);
+  }
   int64_t queryConverseTotal() { return converseDB_->queryConverseTotal(); }
   JQIMConverseRef getConverseMsg(const JQIMMessageRef& msg) { return converseDB_->getConverseMsg(msg); }
   bool isRemind(const JQIMMessage& msg) { return converseDB_->isRemind(msg); }
@@ -203,12 +238,22 @@ class JQIMDBManager : public ns::Object {
   JQIMNotifyList queryNotifyBy(const std::optional<std::string>& key) { return notifyDB_->queryNotifyBy(key); }
   JQIMNotifyList queryPendingNotify() { return notifyDB_->queryPendingNotify(); }
   JQIMNotifyList queryNotifyByType(int64_t type, int64_t state) { return notifyDB_->queryNotifyByType(type, state); }
-  JQIMNotifyList queryNotifyInTypes(const std::vector<int64_t>& types, int64_t count) { return notifyDB_->queryNotifyInTypes(types, count); }
-  JQIMNotifyList queryNotifyNotInTypes(const std::vector<int64_t>& types, int64_t count) { return notifyDB_->queryNotifyNotInTypes(types, count); }
-  JQIMNotifyList queryNotifyNotInTypes(const std::vector<int64_t>& types, int64_t state, int64_t count) { return notifyDB_->queryNotifyNotInTypes(types, state, count); }
+  JQIMNotifyList queryNotifyInTypes(const std::vector<int64_t>& types, int64_t count) {
+    return notifyDB_->queryNotifyInTypes(types, count);
+  }
+  JQIMNotifyList queryNotifyNotInTypes(const std::vector<int64_t>& types, int64_t count) {
+    return notifyDB_->queryNotifyNotInTypes(types, count);
+  }
+  JQIMNotifyList queryNotifyNotInTypes(const std::vector<int64_t>& types, int64_t state, int64_t count) {
+    return notifyDB_->queryNotifyNotInTypes(types, state, count);
+  }
   JQIMNotifyList queryNotifyNotType(int64_t type, int64_t count) { return notifyDB_->queryNotifyNotType(type, count); }
-  JQIMNotifyList queryNotifyNotType(int64_t type, int64_t state, int64_t count) { return notifyDB_->queryNotifyNotType(type, state, count); }
-  JQIMNotifyList queryNotifyNotType_state(int64_t type, int64_t state) { return notifyDB_->queryNotifyNotType_state(type, state); }
+  JQIMNotifyList queryNotifyNotType(int64_t type, int64_t state, int64_t count) {
+    return notifyDB_->queryNotifyNotType(type, state, count);
+  }
+  JQIMNotifyList queryNotifyNotType_state(int64_t type, int64_t state) {
+    return notifyDB_->queryNotifyNotType_state(type, state);
+  }
   // JQIMUserGroupDB
   void insertUserGroup(const JQIMUserGroupRef& g) { userGroupDB_->insertUserGroup(g); }
   void insertUserGroups(const std::vector<JQIMUserGroupRef>& groups) { userGroupDB_->insertUserGroups(groups); }
@@ -218,7 +263,9 @@ class JQIMDBManager : public ns::Object {
   JQIMUserGroupList queryUserGroup() { return userGroupDB_->queryUserGroup(); }
   JQIMUserGroupRef queryAUserGroupBy(const std::string& groupId) { return userGroupDB_->queryAUserGroupBy(groupId); }
   JQIMUserGroupList queryGroupsByName(const std::string& name) { return userGroupDB_->queryGroupsByName(name); }
-  JQIMUserGroupList queryObjectsBy(const std::optional<std::string>& groupId) { return userGroupDB_->queryObjectsBy(groupId); }
+  JQIMUserGroupList queryObjectsBy(const std::optional<std::string>& groupId) {
+    return userGroupDB_->queryObjectsBy(groupId);
+  }
   // JQIMMsgDB
   void removeUserMsg(const JQIMUser& user) { msgDB_->removeUserMsg(user); }
   void removeRoomMsg(const JQIMRoom& room) { msgDB_->removeRoomMsg(room); }
@@ -229,19 +276,40 @@ class JQIMDBManager : public ns::Object {
   void updateMsgTime(const JQIMMessageRef& msg) { msgDB_->updateMsgTime(msg); }
   void insertADeleteMsg(const JQIMMessageRef& msg) { msgDB_->insertADeleteMsg(msg); }
   JQIMMessageList queryMsgByTargetId(const std::string& targetId) { return msgDB_->queryMsgByTargetId(targetId); }
-  JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t count) { return msgDB_->queryMsgByTargetId(targetId, count); }
-  JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t channel, int64_t count) { return msgDB_->queryMsgByTargetId(targetId, channel, count); }
-  JQIMMessageRef queryMsgById(const std::string& messageId, const std::string& targetId) { return msgDB_->queryMsgById(messageId, targetId); }
+  JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t count) {
+    return msgDB_->queryMsgByTargetId(targetId, count);
+  }
+  JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t channel, int64_t count) {
+    return msgDB_->queryMsgByTargetId(targetId, channel, count);
+  }
+  JQIMMessageRef queryMsgById(const std::string& messageId, const std::string& targetId) {
+    return msgDB_->queryMsgById(messageId, targetId);
+  }
   JQIMMessageRef queryMsgById(const std::string& messageId) { return msgDB_->queryMsgById(messageId); }
-  JQIMMessageRef queryLastMsgByTargetId(const std::string& targetId) { return msgDB_->queryLastMsgByTargetId(targetId); }
+  JQIMMessageRef queryLastMsgByTargetId(const std::string& targetId) {
+    return msgDB_->queryLastMsgByTargetId(targetId);
+  }
   JQIMMessageList queryHisMessage(int64_t count) { return msgDB_->queryHisMessage(count); }
-  JQIMMessageList queryHisMessageContain(const std::string& key, int64_t limit) { return msgDB_->queryHisMessageContain(key, limit); }
-  JQIMMessageList queryTargetHisMessage(const std::string& targetId, const std::string& key, int64_t limit) { return msgDB_->queryTargetHisMessage(targetId, key, limit); }
-  JQIMMessageList queryHisMessageByTargetId(const std::string& targetId, int64_t startIndex, int64_t endIndex) { return msgDB_->queryHisMessageByTargetId(targetId, startIndex, endIndex); }
-  JQIMMessageList queryHisMessageByTargetId_timestamp(const std::string& targetId, double timestamp, int64_t count) { return msgDB_->queryHisMessageByTargetId_timestamp(targetId, timestamp, count); }
+  JQIMMessageList queryHisMessageContain(const std::string& key, int64_t limit) {
+    return msgDB_->queryHisMessageContain(key, limit);
+  }
+  JQIMMessageList queryTargetHisMessage(const std::string& targetId, const std::string& key, int64_t limit) {
+    return msgDB_->queryTargetHisMessage(targetId, key, limit);
+  }
+  JQIMMessageList queryHisMessageByTargetId(const std::string& targetId, int64_t startIndex, int64_t endIndex) {
+    return msgDB_->queryHisMessageByTargetId(targetId, startIndex, endIndex);
+  }
+  JQIMMessageList queryHisMessageByTargetId_timestamp(const std::string& targetId, double timestamp, int64_t count) {
+    return msgDB_->queryHisMessageByTargetId_timestamp(targetId, timestamp, count);
+  }
   // JQIMMsgRefDB
-  std::optional<std::string> queryTargetNameById(const std::string& userId) { return msgRefDB_->queryTargetNameById(userId); }
-
+  std::optional<std::string> queryTargetNameById(const std::string& userId) {
+    return msgRefDB_->queryTargetNameById(userId);
+  }
+  void updateUser(const std::string& userId, const std::optional<std::string>& userName,
+                  const std::optional<std::string>& headUrl) {
+    msgRefDB_->updateUser(userId, userName, headUrl);
+  }
 
  private:
   static std::shared_ptr<JQIMDBManager> build(const std::string& userName, const JQIMDBSettings& s, std::string* error);
