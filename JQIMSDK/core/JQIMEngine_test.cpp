@@ -203,3 +203,17 @@ TEST_F(JQIMEngineTest, AFreshInstallationIsLoggedOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JQIMEngineTest, AMediaMessageWithoutAnUploadServiceFails) {
+  auto image = std::make_shared<JQIMImageMessage>();
+  image->setType(1);
+  image->setToUser("bob");
+  im->chatImpl()->sendMessage(image);
+  ASSERT_TRUE(waitFor([&] { return listener->sent.size() == 1; }));
+  EXPECT_EQ(listener->sent[0]->state(), JQIMMsgStateFailed);
+  EXPECT_EQ(listener->sendErrors[0], "上传服务不可用");
+}
+
+}  // namespace

@@ -157,7 +157,9 @@ void JQIMManager::reset() {
     for (const auto& node : std::vector<std::shared_ptr<JQIMModule>>(nodes_))
       if (auto m = std::dynamic_pointer_cast<JQIMXmppMoudle>(node)) m->deactivate();
   }
-  loginImpl_.reset();
+  // A status from the login module can lead here while its own call is still under way:
+  // it goes once that call has returned.
+  if (auto old = std::move(loginImpl_)) gcd::async(gcd::mainQueue(), [old] {});
   xmppStream_.reset();
 }
 
