@@ -4,6 +4,7 @@
 
 #include "KVXAppObj.h"
 #include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
 #include "SystemServices.h"
 #include "device/Device.h"
@@ -247,7 +248,7 @@ void kvxPushDataObj::kvxDidRecivePushData(const ns::Dictionary& payload) {
     auto top = KVXAppObj::getShareInstance()->getTopViewController();
     // The red-dot argument enters the page's script only as a whole number.
     const auto dot = pushStrictInteger(fields[4]);
-    if (top && dot && kvxIsKindOfClass(top, "kvxWebViewController"))
+    if (top && dot && kvxIsKindOfClass(top.get(), "kvxWebViewController"))
       if (auto* page = dynamic_cast<KVXUIBaseViewController*>(top.get()))
         page->kvxStringByEvaluatingJavaScriptFromString("kvxsetrednot(" + std::to_string(*dot) + ")");
     if (top && dot && *dot == 22 &&

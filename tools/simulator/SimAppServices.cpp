@@ -24,7 +24,7 @@ AppServices::AppServices(Server& server, bool installNow) : server_(server) {
 }
 
 void AppServices::install() {
-  for (int action : {44802, 44804, 44800, 41048, kSimDocumentFunction})
+  for (int action : {44804, 44800, 41048, kSimDocumentFunction})
     server_.onFunction(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -38,16 +38,9 @@ void AppServices::setDocument(const std::string& docid, Bytes bytes) {
   documents_[docid] = std::move(bytes);
 }
 
-int AppServices::uniqueIdsGiven() const {
-  std::lock_guard<std::mutex> l(mu_);
-  return given_;
-}
-
 Answer AppServices::answer(const Request& req) {
   std::lock_guard<std::mutex> l(mu_);
   switch (req.action) {
-    case 44802:
-      return Answer::reply({{"uniqueid", "SIMUID" + std::to_string(++given_)}});
     case 44804:
       if (appServicesField(req, "uniqueid").empty() || appServicesField(req, "devicetoken").empty())
         return Answer::error(-1, "no device");

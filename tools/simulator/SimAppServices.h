@@ -1,6 +1,6 @@
 #pragma once
-// The information server's device and push functions, and a document function:
-//   44802  the device's unique id: a new "uniqueid" per request ("SIMUID" and a number);
+// The information server's device and push functions, and a document function (the
+// unique id, 44802, is a start-up function of the server itself):
 //   44804  the device report: an empty success when "uniqueid" and "devicetoken" are given;
 //   44800  the account report: "PID" of the account ("PID" + the account), an error
 //          without an account;
@@ -11,7 +11,7 @@
 // The server's record of requests tells what the client sent. Thread-safe.
 //
 //   kvxsim::Server sim;
-//   kvxsim::AppServices services(sim);        // installs the five functions
+//   kvxsim::AppServices services(sim);        // installs the four functions
 //   services.setDetail("S1", "2", {{"MSGTYPE", "24"}, {"stockcode", "600000"}});
 #include <map>
 #include <mutex>
@@ -33,9 +33,6 @@ class AppServices {
   void setDetail(const std::string& socid, const std::string& type, ns::Dictionary fields);
   // The bytes of a document id.
   void setDocument(const std::string& docid, Bytes bytes);
-  // Unique ids given so far.
-  int uniqueIdsGiven() const;
-
   Answer answer(const Request& req);
 
  private:
@@ -43,7 +40,6 @@ class AppServices {
   mutable std::mutex mu_;
   std::map<std::pair<std::string, std::string>, ns::Dictionary> details_;
   std::map<std::string, Bytes> documents_;
-  int given_ = 0;
 };
 
 }  // namespace kvxsim
