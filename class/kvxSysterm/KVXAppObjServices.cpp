@@ -119,11 +119,26 @@ void servicesPushTabBar(KVXAppObj& app) {
 
 }  // namespace
 
-void KVXAppObj::kvxOpenIndexTrend() { servicesPushTabBar(*this), servicesMsg(3203); }
-void KVXAppObj::kvxOpenOutFund() { servicesPushTabBar(*this), servicesMsg(3250); }
-void KVXAppObj::kvxOpenMyStock() { servicesPushTabBar(*this), servicesMsg(3202); }
-void KVXAppObj::kvxOpenZJLC() { servicesPushTabBar(*this), servicesMsg(50121); }
-void KVXAppObj::kvxOpenZHPM() { servicesPushTabBar(*this), servicesMsg(3220); }
+void KVXAppObj::kvxOpenIndexTrend() {
+  servicesPushTabBar(*this);
+  servicesMsg(3203);
+}
+void KVXAppObj::kvxOpenOutFund() {
+  servicesPushTabBar(*this);
+  servicesMsg(3250);
+}
+void KVXAppObj::kvxOpenMyStock() {
+  servicesPushTabBar(*this);
+  servicesMsg(3202);
+}
+void KVXAppObj::kvxOpenZJLC() {
+  servicesPushTabBar(*this);
+  servicesMsg(50121);
+}
+void KVXAppObj::kvxOpenZHPM() {
+  servicesPushTabBar(*this);
+  servicesMsg(3220);
+}
 void KVXAppObj::kvxOpenTrade() {
   kvxAppObj_didSelectItemByPageType(0x10004, ns::Value());
   servicesPushTabBar(*this);

@@ -43,7 +43,11 @@ std::optional<std::string> commRequestDecode(const std::string& s) { return kvxd
 kvxCommRequestView::kvxCommRequestView() = default;
 kvxCommRequestView::~kvxCommRequestView() = default;
 
-std::string kvxCommRequestView::kvxSiteFolder() { return kvxHttpfilePathSite(""); }
+std::string kvxCommRequestView::kvxSiteFolder() {
+  std::string folder = kvxHttpfilePathSite("");
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
 
 std::optional<std::string> kvxCommRequestView::kvxSiteRelativePath(const std::string& name) {
   if (name.empty() || name.front() == '/') return std::nullopt;

@@ -205,6 +205,7 @@ void kvxPushDataObj::kvxSendUniqueIdWithDeviceToken() {
   setKvxValue(d, ns::Value(info.get("screensize").stringValue()), "resolution");
   bSendUniqueId_ = true;
   comm->onSendDataAction("44804", d, false);
+
 }
 
 void kvxPushDataObj::kvxSendUniqueIdWithAccount(const ns::Dictionary& account) {

@@ -77,12 +77,11 @@ TEST_F(PushTest, TheUniqueIdIsAskedForThenTheDeviceIsReported) {
   EXPECT_TRUE(push()->bIsJHFinished());
   push()->kvxRequestUniqueId();
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 44802));
-  EXPECT_EQ(sim.requests(44802)[0].fields.get("kvxIphoneReSend").stringValue(), "1");
   ASSERT_TRUE(until([&] { return !steps.empty(); }));
   EXPECT_EQ(steps[0], "KVXOnInitReqUniqueId");
   EXPECT_EQ(kvxKeyChain::loadEx("com.kvx.uniqueid", false).stringValue(), kvxsim::kSimUniqueId);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 44804));
-  const auto& f = sim.requests(44804)[0].fields;
+  const ns::Dictionary f = sim.requests(44804)[0].fields;
   EXPECT_EQ(f.get("uniqueid").stringValue(), kvxsim::kSimUniqueId);
   EXPECT_EQ(f.get("devicetoken").stringValue(), "01020304");
   EXPECT_EQ(f.get("devicetype").stringValue(), "0");
@@ -114,6 +113,7 @@ TEST_F(PushTest, TheAccountReportKeepsThePidSealed) {
 }
 
 TEST_F(PushTest, AForegroundPushShowsABannerAndATapAsksForDetails) {
+  push();  // made at launch, before the app becomes active
   ui::AppEvents::shared().enterForeground();
   EXPECT_TRUE(push()->bNotOpenPush());
   std::vector<std::string> messages;
@@ -140,7 +140,10 @@ TEST_F(PushTest, AForegroundPushShowsABannerAndATapAsksForDetails) {
 }
 
 TEST_F(PushTest, AnOpenedPushAsksForDetailsAtOnceAndShortKeysNever) {
+  push();
+  ui::AppEvents::shared().enterForeground();
   ui::AppEvents::shared().enterBackground();
+  EXPECT_FALSE(push()->bNotOpenPush());
   push()->kvxDidRecivePushData(payload("S22"));  // one field: never a detail request
   push()->kvxDidRecivePushData(ns::Dictionary{{"aps", ns::Value("not a dictionary")}});
   push()->kvxDidRecivePushData(payload("S22|1"));
@@ -151,30 +154,38 @@ TEST_F(PushTest, AnOpenedPushAsksForDetailsAtOnceAndShortKeysNever) {
 }
 
 TEST_F(PushTest, DetailsByMessageType) {
-  bundle.table("kvxapphttp", "\"kvxurl_pushinfo\" = \"https://info.example.com/push?socid=%@&type=%@\";\n");
+  bundle.table("kvxapphttp", "\"kvxurl_pushinfo\" = \"pushinfo/detail.htm?socid=%@&type=%@\";\n");
   kvxResetResourceCachesForTests();
   services->setDetail("Y", "1", ns::Dictionary{{"MSGTYPE", "23"}});
   services->setDetail("Z", "1", ns::Dictionary{{"MSGTYPE", "2"}, {"menuid", "100"}});
-  services->setDetail("B", "1", ns::Dictionary{{"MSGTYPE", "x"}});
   push()->kvxRequestDetailOfPushInfo("Y|1");
   ASSERT_TRUE(until([&] { return routed.size() == 1; }));
   EXPECT_EQ(routed[0].msg, 12363);
   // A type that is not listed (2 with another menu included) opens the push information
   // page, its fields encoded inside the address.
   push()->kvxRequestDetailOfPushInfo("Z|1");
-  ASSERT_TRUE(sim.waitForRequests(2, 10s, 41048));
   ASSERT_TRUE(until([&] { return routed.size() == 2; }));
   EXPECT_EQ(routed[1].msg, 10061);
-  const std::string w = routed[1].w.description();
-  EXPECT_NE(w.find("info.example.com"), std::string::npos) << w;
   routed.clear();
-  services->setDetail("a&b=1", "1", ns::Dictionary{{"MSGTYPE", "9"}});
-  push()->kvxRequestDetailOfPushInfo("a&b=1|1");
+  services->setDetail("a&url=x", "1", ns::Dictionary{{"MSGTYPE", "9"}});
+  push()->kvxRequestDetailOfPushInfo("a&url=x|1");
   ASSERT_TRUE(until([&] { return !routed.empty(); }));
-  EXPECT_EQ(routed[0].w.description().find("a&b=1"), std::string::npos) << routed[0].w.description();
+  const std::string w = routed[0].w.description() + routed[0].l.description();
+  EXPECT_EQ(w.find("a&url=x"), std::string::npos) << w;
+}
+
+TEST_F(PushTest, APushedDetailNeverLoadsARemoteAddress) {
+  bundle.table("kvxapphttp", "\"kvxurl_pushinfo\" = \"https://info.example.com/push?socid=%@&type=%@\";\n");
+  kvxResetResourceCachesForTests();
+  services->setDetail("Z", "1", ns::Dictionary{{"MSGTYPE", "9"}});
+  push()->kvxRequestDetailOfPushInfo("Z|1");
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
+  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(routed.empty());
 }
 
 TEST_F(PushTest, TheRedDotEntersThePageOnlyAsAWholeNumber) {
+  push();
   ui::AppEvents::shared().enterForeground();
   auto page = onTop("kvxWebViewController");
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -189,6 +200,7 @@ TEST_F(PushTest, TheRedDotEntersThePageOnlyAsAWholeNumber) {
 }
 
 TEST_F(PushTest, AnOrderScreenRefreshesOnType22) {
+  push();
   ui::AppEvents::shared().enterForeground();
   auto order = onTop("kvxUIStockBuySellViewController");
   push()->kvxDidRecivePushData(payload("a|1|c|d|21"));

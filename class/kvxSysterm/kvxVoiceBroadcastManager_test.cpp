@@ -6,7 +6,7 @@
 
 namespace {
 
-struct ProgressBar : SpeechSynthesizerProgressDelegate {
+struct VoiceProgressBar : SpeechSynthesizerProgressDelegate {
   std::vector<int32_t> seen;
   std::optional<bool> blackWithProgress(int32_t p) override {
     seen.push_back(p);
@@ -53,7 +53,7 @@ TEST(VoiceBroadcastManager, EngineTypesAreExactAndVoicesBringTheirResources) {
 
 TEST(VoiceBroadcastManager, ReadingAndProgress) {
   auto m = kvxVoiceBroadcastManager::voiceBroadcastManager();
-  auto bar = std::make_shared<ProgressBar>();
+  auto bar = std::make_shared<VoiceProgressBar>();
   m->setDelegate(bar);
   m->startSpeechWithContent("上证指数");
   EXPECT_TRUE(m->isSpeech());
