@@ -200,3 +200,34 @@ TEST_F(AppServicesTest, SelectingTheHomePagePopsToTheRootWithoutOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppServicesTest, TheInformationPageOpensOnlyWithAChecksum) {
+  start("4014");
+  kvxSaveDictionaryPlist(ns::Dictionary{{"crc", "0"}, {"url", "info.htm"}}, "kvxInfoTest");
+  obj()->ShowWebInfo();
+  EXPECT_TRUE(routed.empty());
+  kvxSaveDictionaryPlist(ns::Dictionary{{"crc", "77"}, {"url", "info.htm"}}, "kvxInfoTest");
+  obj()->ShowWebInfo();
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 3610);
+  EXPECT_EQ(routed[0].w.ifDictionary()->get("url").stringValue(), "info.htm");
+}
+
+TEST_F(AppServicesTest, ShowMainPushesTheTabBarOnceThenReturnsToIt) {
+  start("4014");
+  hostNav->setViewControllers({std::make_shared<KVXUIBaseViewController>()});
+  auto tabs = obj()->rootTabBarController();
+  obj()->ShowMain();
+  screen.driver.settle();
+  EXPECT_EQ(hostNav->topViewController(), tabs);
+  hostNav->pushViewController(std::make_shared<KVXUIBaseViewController>(), false);
+  screen.driver.settle();
+  obj()->ShowMain();
+  screen.driver.settle();
+  EXPECT_EQ(hostNav->topViewController(), tabs);
+  EXPECT_EQ(hostNav->viewControllers().size(), 2u);
+}
+
+}  // namespace

@@ -281,13 +281,16 @@ std::optional<uint64_t> kvxPushDataObj::OnCommNotify(const std::shared_ptr<kvxNe
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxReqNo_)) return 0;
   switch (answer->GetAction()) {
     case 44802: {
-      // An answer without an id (or with an error) leaves start-up to its time-out.
+      // The start-up moves on with every answer; only an id is stored and reported.
       std::string id = answer->GetErrorNo() < 0 ? "" : answer->GetByName("uniqueid").value_or("");
-      if (id.empty()) return 1;
-      kvxKeyChain::saveEx(kUniqueIdKey, ns::Value(id), false);
-      bSendUniqueId_ = false;
-      kvxSendUniqueIdWithDeviceToken();
-      uniqueIdReady();
+      if (!id.empty()) {
+        kvxKeyChain::saveEx(kUniqueIdKey, ns::Value(id), false);
+        bSendUniqueId_ = false;
+        kvxSendUniqueIdWithDeviceToken();
+        uniqueIdReady();
+      } else {
+        ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnInitFinish, ns::Value("KVXOnInitReqUniqueId"));
+      }
       return 1;
     }
     case 10120:

@@ -89,6 +89,14 @@ TEST_F(PushTest, TheUniqueIdIsAskedForThenTheDeviceIsReported) {
   for (const char* k : {"platform", "model", "mobileversion", "resolution"}) EXPECT_TRUE(f.contains(k)) << k;
 }
 
+TEST_F(PushTest, AnAnswerWithoutAnIdStillMovesTheStartUpOn) {
+  sim.onFunction(44802, [](const kvxsim::Request&) { return kvxsim::Answer::error(-1, "busy"); });
+  push()->kvxRequestUniqueId();
+  ASSERT_TRUE(until([&] { return !steps.empty(); }));
+  EXPECT_EQ(steps, std::vector<std::string>{"KVXOnInitReqUniqueId"});
+  EXPECT_TRUE(kvxKeyChain::loadEx("com.kvx.uniqueid", false).stringValue().empty());
+}
+
 TEST(PushCertType, ByIdiomAndBundleIdentifier) {
   struct Case {
     bool tablet;
@@ -172,6 +180,31 @@ TEST_F(PushTest, DetailsByMessageType) {
   ASSERT_TRUE(until([&] { return !routed.empty(); }));
   const std::string w = routed[0].w.description() + routed[0].l.description();
   EXPECT_EQ(w.find("a&url=x"), std::string::npos) << w;
+}
+
+TEST_F(PushTest, ACopyTradeDetailShowsItsPopUpAndShortListsNothing) {
+  systest::registerView("kvxChaogenSharePush");
+  for (const char* sel : {"setStrBZnr:", "setStrDate:", "setStrPrice:", "setStrCodeText:", "setBuySellType:", "setStrCode:"})
+    kvxRegisterSelector("kvxChaogenSharePush", sel, [sel](ns::Object& self, const ns::Array& a) {
+      dynamic_cast<systest::Recorder&>(self).calls.push_back({sel, a});
+      return ns::Value();
+    });
+  services->setDetail("C", "1", ns::Dictionary{{"MSGTYPE", "2"}, {"menuid", "205"}, {"SUMMARY", "跟投|20170322|600000|10.50"},
+                                               {"stockcode", "600000|1"}});
+  services->setDetail("D", "1", ns::Dictionary{{"MSGTYPE", "2"}, {"menuid", "205"}, {"SUMMARY", "跟投|20170322"},
+                                               {"stockcode", "600000|1"}});
+  push()->kvxRequestDetailOfPushInfo("D|1");
+  push()->kvxRequestDetailOfPushInfo("C|1");
+  ASSERT_TRUE(until([&] { return systest::madeCount("kvxChaogenSharePush") > 0; }));
+  auto popup = systest::lastMade<systest::FakeView>("kvxChaogenSharePush");
+  EXPECT_EQ(systest::madeCount("kvxChaogenSharePush"), 1u);
+  EXPECT_EQ(popup->arg("setStrBZnr:").stringValue(), "跟投");
+  EXPECT_EQ(popup->arg("setStrPrice:").stringValue(), "10.50");
+  EXPECT_EQ(popup->arg("setStrCodeText:").stringValue(), "600000");
+  EXPECT_EQ(popup->arg("setBuySellType:").integerValue(), 1);
+  EXPECT_EQ(popup->frame().size.height, 250);
+  EXPECT_EQ(popup->window(), screen.window.get());
+  EXPECT_TRUE(routed.empty());
 }
 
 TEST_F(PushTest, APushedDetailNeverLoadsARemoteAddress) {
