@@ -52,7 +52,10 @@ std::shared_ptr<KVXAppObj> g_app;
 std::function<void()> g_creationHook;
 std::function<void(KVXAppObj&)> g_mainBuilder;
 std::function<void()> g_localServerStarter;
-[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
+[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] {
+  KVXAppObj::freeShareInstance();
+  g_mainBuilder = nullptr;
+});
 
 ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
   for (int guard = 0; vc && guard < 64; ++guard) {

@@ -221,10 +221,11 @@ class KVXAppObj : public ns::Object,
   // What builds the main interface at the switch in place of the launch dictionary's start
   // number (tests that only follow the hand-over); none: InitWithApp.
   static void setMainInterfaceBuilder(std::function<void(KVXAppObj&)> builder);
-  // A URL that opened the app: other schemes answer YES untouched; the app's scheme "kvx"
-  // is held back until initialised; partner links go to the delegate's "urlschme:options:";
-  // "skinType" or "ui" sets the theme; the rest goes to the router as message 3100 (an
-  // outside link: the allow-list applies).
+  // A URL that opened the app: other schemes (compared exactly) answer YES untouched; a
+  // "kvx" link is held back until the main interface has been entered and handled once
+  // then; partner links go to the delegate's "urlschme:options:"; "skinType" (else "ui")
+  // forces the scheme and posts "KVXNotifi_ChangeTheme"; the payload goes to the router as
+  // message 3100 (an outside link: the allow-list applies).
   bool kvxHandleOpenURL(const std::string& url);
   // The text that marks a partner application's link (setting "kvxPartnerLinkMarker").
   static std::string kvxPartnerLinkMarker();
