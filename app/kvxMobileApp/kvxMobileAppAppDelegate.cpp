@@ -317,8 +317,9 @@ void kvxMobileAppAppDelegate::didReceiveRemoteNotification(ui::Application& app,
   const ns::Dictionary* apsDict = aps ? aps->ifDictionary() : nullptr;
   if (apsDict && apsDict->contains("att")) {
     kvxMsgCount = apsDict->get("badge").stringValue();
-    zhuanfa(nullptr);
+    // The push object sets the payload's badge; the sum with the unread messages wins.
     kvxPushDataObj::getShareInstance()->kvxDidRecivePushData(payload);
+    zhuanfa(nullptr);
     return;
   }
   kvxPushDataObj::getShareInstance()->kvxDidRecivePushData(payload);

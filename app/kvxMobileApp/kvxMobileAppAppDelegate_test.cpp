@@ -63,6 +63,12 @@ struct DelegateTest : StartFixture {
     return out;
   }
   void pump() { screen.driver.advance(0); gcd::runMainLoopFor(std::chrono::milliseconds(5)); screen.driver.settle(); }
+  // The start-up is over and the main interface entered: app links are handled from now on.
+  void enterMainInterface() {
+    KVXAppObj::setMainInterfaceBuilder([](KVXAppObj&) {});
+    KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");
+    screen.driver.advance(0.31);
+  }
 };
 
 // --- launch ---
@@ -199,7 +205,7 @@ TEST_F(DelegateTest, AFailedPlatformStartBindsNobody) {
 
 TEST_F(DelegateTest, PartnerLinksFromAllowedSources) {
   launch();
-  KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");  // initialised
+  enterMainInterface();
   ns::Dictionary from{{ui::OpenURLOptionsSourceApplicationKey, "com.brelo.trader"}};
   struct Case {
     std::string url;
@@ -227,7 +233,7 @@ TEST_F(DelegateTest, PartnerLinksFromAllowedSources) {
 
 TEST_F(DelegateTest, TheOlderHandlerOpensAPartnerLinkOnce) {
   launch();
-  KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");
+  enterMainInterface();
   EXPECT_TRUE(*d->openURL_sourceApplication(ui::Application::shared(), "kvx://com.brelo?stockCode=1&tradeType=1",
                                             "com.brelo.x", ns::Value()));
   EXPECT_EQ(numbers(), (std::vector<int64_t>{12311}));
@@ -238,7 +244,7 @@ TEST_F(DelegateTest, TheOlderHandlerOpensAPartnerLinkOnce) {
 
 TEST_F(DelegateTest, PartnerOpenUrlLinksPassTheAllowList) {
   launch();
-  KVXAppObj::getShareInstance()->kvxAppObjCallAppViewControl("");
+  enterMainInterface();
   ns::Dictionary from{{ui::OpenURLOptionsSourceApplicationKey, "com.brelo"}};
   ui::AppEvents::shared().openURL("kvx://com.brelo/x?openUrl=http%3A%2F%2Faction%3A10061%2F%3Furl%3Da%7Cfullscreen%3D1", from);
   ASSERT_EQ(routed.size(), 1u);

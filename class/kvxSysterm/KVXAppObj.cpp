@@ -15,6 +15,7 @@
 #include "BDIUtilities.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "kvxUIFuctionListViewController.h"
+#include "kvxCheckServerListView.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
@@ -23,6 +24,7 @@
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
 #include "kvxHTTPData.h"
+#include "kvxHttpStringExt.h"
 #include "kvxKeyChain.h"
 #include "kvxMainViewController.h"
 #include "kvxMoblieStockComm.h"
@@ -50,7 +52,10 @@ std::shared_ptr<KVXAppObj> g_app;
 std::function<void()> g_creationHook;
 std::function<void(KVXAppObj&)> g_mainBuilder;
 std::function<void()> g_localServerStarter;
-[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] { KVXAppObj::freeShareInstance(); });
+[[maybe_unused]] const bool kAppObjReset = gcd::registerTestReset("KVXAppObj", [] {
+  KVXAppObj::freeShareInstance();
+  g_mainBuilder = nullptr;
+});
 
 ui::ViewControllerPtr topOf(ui::ViewControllerPtr vc) {
   for (int guard = 0; vc && guard < 64; ++guard) {
@@ -91,6 +96,11 @@ std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
     // The framework's own screens that the router and the tab pages make by name.
     kvxRegisterTabBarController();
     kvxRegisterFuctionListViewController();
+    kvxRegisterCheckServerListView();
+    // The screen frame's bar hook moves the host's menu bar.
+    kvxSetMenuBarHandler([](bool hidden, bool animated) {
+      if (g_app) g_app->setMenuBarHidden(hidden, animated);
+    });
     g_app->create();
   }
   return g_app;
@@ -120,6 +130,7 @@ void KVXAppObj::create() {
   ui::setIdleTimerDisabled(true);
   center.addObserver(this, [this](const ns::Notification& n) { kvxLoginStateChanged(n.object); },
                      KVXNotifi_ChangeLoginState);
+  center.addObserver(this, [this](const ns::Notification& n) { OnOpenDocument(n); }, "KVXNotifi_OpenDocument");
 }
 
 std::shared_ptr<KVXAppObj> KVXAppObj::currentShareInstance() { return g_app; }
@@ -151,9 +162,6 @@ ui::ViewControllerPtr KVXAppObj::getTopViewController() const {
   return key ? topOf(ui::rootViewController(key)) : nullptr;
 }
 
-void KVXAppObj::setMenuBarHidden(bool hidden, bool /*animated*/) { menuBarHidden_ = hidden; }
-
-void KVXAppObj::kvxDownloadFile(const std::string& /*query*/, const ns::Value& /*web*/) {}
 
 // --- the start ---
 
@@ -165,10 +173,6 @@ namespace {
 constexpr uint64_t kTradeLoginMask = 0x9006F;
 constexpr const char* kPartnerMarkerDefault = "com.brelo";
 
-std::string lowerText(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -198,7 +202,7 @@ void KVXAppObj::applyLaunch(const ns::Dictionary& launch) {
     } else if (ns::equalsIgnoreCase(key, "KelvamoAccount") || ns::equalsIgnoreCase(key, "KelvamoName")) {
       kvxHTTPData::getShareInstance()->setlocalValue(key, value.stringValue());
     } else if (key == "menuBarView") {
-      // The host's menu bar: only its hidden state is kept here.
+      setPMenuBarView(items && !items->empty() ? (*items)[0].objectAs<ui::View>() : nullptr);
     }
   }
   if (jy && !jy->empty()) {
@@ -221,6 +225,8 @@ bool KVXAppObj::InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& d
   }
   // The scheme and the stored entries first; the account rule once the whole dictionary
   // has been visited.
+  setPMenuBarView(nullptr);
+  menuBarTop_.reset();
   applyLaunch(launch);
   auto window = (*items)[0].objectAs<ui::Window>();
   if (!window) {
@@ -267,6 +273,7 @@ bool KVXAppObj::InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& d
     tabs_->nDefaultIndex = static_cast<int32_t>(defaultTabIndex());
   }
   kvxSetCurrentNavController(hostNav);
+  kvxRunStartNumber(start);
   return true;
 }
 
@@ -283,8 +290,12 @@ int64_t KVXAppObj::getDefaultStartIndex() {
 
 void KVXAppObj::kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& nav) {
   auto defaults = ns::UserDefaults::standardUserDefaults();
-  const bool firstLaunch = !defaults->boolForKey("everLaunched");
-  if (firstLaunch) defaults->setBool(true, "everLaunched");
+  // The first launch ever stays the first for this process (the guide runs this again).
+  if (!defaults->boolForKey("everLaunched")) {
+    defaults->setBool(true, "everLaunched");
+    firstLaunchEver_ = true;
+  }
+  const bool firstLaunch = firstLaunchEver_;
   auto window = window_.lock();
   if (!tabs_ || !window) return;
   const int64_t index = defaultTabIndex();
@@ -320,7 +331,8 @@ void KVXAppObj::kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& 
   }
   ui::setRootViewController(*window, tabs_);
   window->makeKeyAndVisible();
-  // The launch push payload (later launches only) comes with the push messages.
+  // The launch push payload opens on later launches only.
+  if (!firstLaunch) kvxGetPushDetailInfo(std::nullopt);
   ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
   if (auto cur = kvxCurrentNavController())
     if (auto* top = dynamic_cast<KVXUIBaseViewController*>(cur->topViewController().get())) {
@@ -392,12 +404,12 @@ void KVXAppObj::Test() {
   testRan_ = true;
   if (g_mainBuilder) g_mainBuilder(*this);
   else InitWithApp(launch_, appDelegate());
+  bInitApplication_ = true;
   if (!heldURL_.empty()) {
     std::string held = std::move(heldURL_);
     heldURL_.clear();
     kvxHandleOpenURL(held);
   }
-  bInitApplication_ = true;
   KVXUserInfoDeal::SaveAndLoadLogin(true, 0);
   showDisclaimer();
   kvxUpdate::getShareInstance()->CheckUpdate();
@@ -440,30 +452,33 @@ std::string KVXAppObj::kvxPartnerLinkMarker() {
 }
 
 bool KVXAppObj::kvxHandleOpenURL(const std::string& url) {
-  auto colon = url.find("://");
-  if (colon == std::string::npos || lowerText(url.substr(0, colon)) != "kvx") return true;
-  if (!bInitFinished_) {
+  // The scheme is compared exactly: "KVX://" is another application's.
+  auto colon = url.find(':');
+  if (colon == std::string::npos || url.substr(0, colon) != "kvx") return true;
+  if (!bInitApplication_) {
     heldURL_ = url;
     return true;
   }
+  auto parts = ns::componentsSeparatedByString(url, "://");
+  if (parts.size() < 2) return true;
   if (url.find(kvxPartnerLinkMarker()) != std::string::npos) {
     kvxperformSelector(appDelegate(), ns::Value("urlschme:options:"), ns::Value(url), ns::Value());
     return true;
   }
-  std::string rest = url.substr(colon + 3);
-  if (auto q = rest.find('?'); q != std::string::npos) {
-    std::string query = rest.substr(q + 1);
-    std::string sep = query.find("&&") != std::string::npos ? "&&" : "&";
-    for (const std::string& pair : ns::componentsSeparatedByString(query, sep)) {
-      auto eq = pair.find('=');
-      if (eq == std::string::npos) continue;
-      std::string key = lowerText(pair.substr(0, eq));
-      if (key != "skintype" && key != "ui") continue;
-      kvxChangeTheme(ns::textIntValue(pair.substr(eq + 1)));
-      break;
+  const std::string payload = url.substr(url.find("://") + 3);
+  const auto q = payload.find('?');
+  const std::string query = q == std::string::npos ? payload : payload.substr(q + 1);
+  if (!query.empty()) {
+    ns::Dictionary params = kvxNSMutableDictionarySeparatedByString(query, "&&", false);
+    if (params.empty()) params = kvxNSMutableDictionarySeparatedByString(query, "&", false);
+    std::string skin = params.get("skinType").stringValue();
+    if (skin.empty()) skin = params.get("ui").stringValue();
+    if (!params.empty() && !skin.empty()) {
+      InitThemeColor(ns::textIntValue(skin), true);
+      ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_ChangeTheme, ns::Value(payload));
     }
   }
-  KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, 3100, ns::Value(rest), ns::Value());
+  KVXUIBaseVCMsg::OnMsgFrom(kvxMsgOrigin::AppLink, 3100, ns::Value(payload), ns::Value());
   return true;
 }
 

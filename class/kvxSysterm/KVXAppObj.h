@@ -19,6 +19,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "SystemServices.h"
 #include "kvxSocketDataDelegate.h"
 #include "ui/Alert.h"
 #include "ui/SideMenu.h"
@@ -33,7 +34,12 @@ class Window;
 inline constexpr int64_t kvxDisclaimerAlertTag = 4660, kvxUpdateOptionalAlertTag = 34952,
                          kvxUpdateForcedAlertTag = 39321;
 
-class KVXAppObj : public ns::Object, public kvxSocketDataDelegate, public ui::AlertViewDelegate {
+class kvxCommRequestView;
+
+class KVXAppObj : public ns::Object,
+                  public kvxSocketDataDelegate,
+                  public ui::AlertViewDelegate,
+                  public kits::DocumentPreviewDelegate {
  public:
   KVXAppObj();
   ~KVXAppObj() override;
@@ -61,12 +67,73 @@ class KVXAppObj : public ns::Object, public kvxSocketDataDelegate, public ui::Al
   ns::ObjectRef appDelegate() const { return appDelegate_.lock(); }
   void setAppDelegate(const ns::ObjectRef& delegate) { appDelegate_ = delegate; }
 
-  // Shows or hides the host's menu bar.
+  // Shows or hides the host's menu bar ("menuBarView" of the launch dictionary): its top
+  // edge at the window's height or that less its height; nothing when it is already there.
   void setMenuBarHidden(bool hidden, bool animated);
   bool menuBarHidden() const { return menuBarHidden_; }
+  std::shared_ptr<ui::View> pMenuBarView() const { return menuBar_.lock(); }
+  void setPMenuBarView(const std::shared_ptr<ui::View>& v) { menuBar_ = v; }
 
-  // A page's file download (page action 10054): nothing until the file view lands.
+  // A page's file download (page action 10054): handed to the file request view.
   void kvxDownloadFile(const std::string& query, const ns::Value& web);
+  void kvxDownloadFile(const std::string& query) { kvxDownloadFile(query, ns::Value()); }
+  std::shared_ptr<kvxCommRequestView> pCommRequest();
+
+  // --- service operations (KVXAppObjServices.cpp) ---
+  // The start number of "APP" once the start-up has ended (not 3400).
+  void kvxRunStartNumber(int64_t number);
+  void kvxOpenIndexTrend();
+  void kvxOpenOutFund();
+  void kvxOpenMyStock();
+  void kvxOpenZJLC();
+  void kvxOpenZHPM();
+  void kvxOpenTrade();
+  void kvxSearchCode();
+  void kvxBankCard();
+  void kvxHqSetting();
+  void kvxSetServer();
+  void kvxResetComPass(const std::string& account);
+  void kvxChangPW();
+  void kvxUserInfoModify();
+  void kvxQueryCC();
+  void kvxQueryJG();
+  void kvxAccount_ZJLC();
+  void kvxFundChangeFindPWD();
+  void kvxFHSet_ZJLC();
+  void kvxFundOpenAccount();
+  void kvxFenHongSet();
+  void kvxFundQuery();
+  void kvxOpenSysConfig();
+  void kvxSoftVersion();
+  void kvxInfoCenter();
+  void kvxFundRG_ZJLC();
+  void kvxFundSG_ZJLC();
+  void kvxFundSH_ZJLC();
+  void kvxTTF();
+  void kvxTradeLogin();
+  void kvxTradeLogOut();
+  // 3300 with the security and {"View": the securities of items 1 to n-1}.
+  void kvxSearchStockInfo(const ns::Value& stock, const ns::Array& list);
+  void kvxGetUserStockData(int64_t count);
+  void ShowMain();
+  void showvc();
+  void ShowWebInfo();
+  void kvxOpenUserLogin() {}
+  void kvxMessage_ZJLC() {}
+  // The tab operations of the application object's delegate protocol.
+  void kvxAppObj_didSelectItemByIndex(int64_t index, const ns::Value& options);
+  void kvxAppObj_didSelectItemByPageType(int64_t pageType, const ns::Value& options);
+  // "KVXNotifi_OpenDocument": the shared document screen opens the notification's file.
+  void OnOpenDocument(const ns::Notification& n);
+  // The document screen shared by the file request and the notification (made by name).
+  static ui::ViewControllerPtr kvxSharedDocumentViewController();
+  // Previews a local file; when the preview ends the file is deleted.
+  bool kvxPreviewDocument(const std::string& path);
+  std::shared_ptr<kits::DocumentPreviewController> pDocumentVC() const { return documentPreview_; }
+  const std::string& nsFilePath() const { return nsFilePath_; }
+  void documentPreviewDidEnd(kits::DocumentPreviewController& preview) override;
+  // The push details key of a payload (or the launch dictionary's "kvxPushInfo"): 41048.
+  void kvxGetPushDetailInfo(const std::optional<std::string>& att);
 
   // --- the start ---
   // Run once when the shared object is first made, before anything else (the start-up
@@ -154,10 +221,11 @@ class KVXAppObj : public ns::Object, public kvxSocketDataDelegate, public ui::Al
   // What builds the main interface at the switch in place of the launch dictionary's start
   // number (tests that only follow the hand-over); none: InitWithApp.
   static void setMainInterfaceBuilder(std::function<void(KVXAppObj&)> builder);
-  // A URL that opened the app: other schemes answer YES untouched; the app's scheme "kvx"
-  // is held back until initialised; partner links go to the delegate's "urlschme:options:";
-  // "skinType" or "ui" sets the theme; the rest goes to the router as message 3100 (an
-  // outside link: the allow-list applies).
+  // A URL that opened the app: other schemes (compared exactly) answer YES untouched; a
+  // "kvx" link is held back until the main interface has been entered and handled once
+  // then; partner links go to the delegate's "urlschme:options:"; "skinType" (else "ui")
+  // forces the scheme and posts "KVXNotifi_ChangeTheme"; the payload goes to the router as
+  // message 3100 (an outside link: the allow-list applies).
   bool kvxHandleOpenURL(const std::string& url);
   // The text that marks a partner application's link (setting "kvxPartnerLinkMarker").
   static std::string kvxPartnerLinkMarker();
@@ -186,4 +254,10 @@ class KVXAppObj : public ns::Object, public kvxSocketDataDelegate, public ui::Al
   bool switchScheduled_ = false;
   std::string nsADURL_;
   std::string heldURL_;
+  std::weak_ptr<ui::View> menuBar_;
+  std::optional<double> menuBarTop_;
+  std::shared_ptr<kvxCommRequestView> commRequest_;
+  std::shared_ptr<kits::DocumentPreviewController> documentPreview_;
+  std::string nsFilePath_;
+  bool firstLaunchEver_ = false;
 };

@@ -299,3 +299,27 @@ TEST_F(AppObjTest, TheUpgradePrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppObjTest, TheLaunchPushPayloadOpensOnLaterLaunchesOnly) {
+  seenGuide();
+  obj();
+  KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+  ns::Dictionary d = launch(app());
+  d.set("kvxPushInfo", ns::Value(ns::Dictionary{{"aps", ns::Value(ns::Dictionary{{"att", "S24|1"}})}}));
+  ASSERT_TRUE(obj()->callService(d, host));
+  handOver();
+  // The first launch ever: no detail request, also not when the start runs again.
+  obj()->kvxAppObjStart(hostNav);
+  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(sim.requestCount(41048), 0u);
+  // A later launch (another process) asks for the payload's details.
+  KVXAppObj::freeShareInstance();
+  ASSERT_TRUE(obj()->callService(d, host));
+  handOver();
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
+  EXPECT_EQ(sim.requests(41048)[0].fields.get("socid").stringValue(), "S24");
+}
+
+}  // namespace

@@ -10,6 +10,8 @@ namespace {
 AppEvents* g_events = nullptr;
 [[maybe_unused]] const bool kApplicationDelegateReset = gcd::registerTestReset("ui app events", [] { AppEvents::resetForTests(); });
 Application& app() { return Application::shared(); }
+// The platform posts the passage after the delegate has heard it.
+void postAppPassage(const char* name) { ns::NotificationCenter::defaultCenter().postNotificationName(name); }
 }  // namespace
 
 AppEvents& AppEvents::shared() {
@@ -39,6 +41,7 @@ bool AppEvents::launch(const std::optional<ns::Dictionary>& options) {
   }
   state_ = ApplicationState::Active;
   if (d) d->applicationDidBecomeActive(app());
+  postAppPassage(ApplicationDidBecomeActiveNotification);
   return ok;
 }
 
@@ -68,14 +71,17 @@ void AppEvents::enterBackground() {
   if (d) d->applicationWillResignActive(app());
   state_ = ApplicationState::Background;
   if (d) d->applicationDidEnterBackground(app());
+  postAppPassage(ApplicationDidEnterBackgroundNotification);
 }
 
 void AppEvents::enterForeground() {
   auto d = delegate();
   state_ = ApplicationState::Inactive;
   if (d) d->applicationWillEnterForeground(app());
+  postAppPassage(ApplicationWillEnterForegroundNotification);
   state_ = ApplicationState::Active;
   if (d) d->applicationDidBecomeActive(app());
+  postAppPassage(ApplicationDidBecomeActiveNotification);
 }
 
 void AppEvents::terminate() {

@@ -40,6 +40,11 @@ inline constexpr const char* LaunchOptionsSourceApplicationKey = "UIApplicationL
 // Key of the URL-opening options that names the application the link came from.
 inline constexpr const char* OpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
 
+// The life-cycle passages, posted after the delegate heard them.
+inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 
 // A home-screen shortcut. The icon is the platform's system icon number (5 search,

@@ -394,6 +394,18 @@ struct Conn : std::enable_shared_from_this<Conn> {
     bool allowed = !(srv->opts.frames == FrameMode::Only2013 && cut.kind == FrameKind::F2016) &&
                    !(srv->opts.frames == FrameMode::Only2016 && cut.kind == FrameKind::F2013 &&
                      !cut.unit.empty());
+    if (allowed && cut.kind == FrameKind::F2013 && cut.unit.size() == 2 && cut.unit[0] == '4' && cut.unit[1] == '6') {
+      // The speed test's keep-alive: the function number as text, answered with an empty frame.
+      req.action = 46;
+      req.probe = true;
+      {
+        std::lock_guard<std::mutex> l(srv->mu);
+        srv->record.push_back(req);
+        srv->changed();
+      }
+      out = emptyFrame(FrameKind::F2013);
+      return;
+    }
     if (!allowed) {
       error = cut.kind == FrameKind::F2016 ? "2016 frame refused" : "2013 frame refused";
     } else if (cut.kind == FrameKind::F2013) {

@@ -1,5 +1,7 @@
 #include "KVXServerListDeal.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -978,6 +980,18 @@ KVX_READ(ns::Dictionary, dictAddNameList, dictAddNameList_)
 KVX_READ(ns::Dictionary, dictFirstAddress, dictFirstAddress_)
 KVX_READ(ns::Dictionary, kvxTestServerInfo, kvxTestServerInfo_)
 #undef KVX_READ
+
+void KVXServerListDeal::moveAddressesToEnd(const std::vector<std::string>& order) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (const std::string& address : order) {
+    auto it = std::find_if(ayAddList_.begin(), ayAddList_.end(),
+                           [&](const ns::Value& v) { return v.stringValue() == address; });
+    if (it == ayAddList_.end()) continue;
+    ns::Value moved = *it;
+    ayAddList_.erase(it);
+    ayAddList_.push_back(std::move(moved));
+  }
+}
 
 void KVXServerListDeal::setBForce(bool v) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "dispatch/Timer.h"
 #include "foundation/Value.h"
@@ -165,6 +166,9 @@ class KVXServerListDeal : public ns::Object, public kvxSocketDataDelegate {
   ns::Dictionary dictFirstAddress() const;
   ns::Dictionary kvxTestServerInfo() const;
   std::string strAddCopy(int32_t bit) const;
+  // Moves each listed address of ayAddList to its end, in the order given (the speed test's
+  // fastest-first order), all under the list's lock; addresses not in the list are skipped.
+  void moveAddressesToEnd(const std::vector<std::string>& order);
 
  private:
   void create();

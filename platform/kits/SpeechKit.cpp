@@ -1,0 +1,137 @@
+#include "SpeechKit.h"
+
+#include <algorithm>
+
+#include "dispatch/TestReset.h"
+
+namespace kits {
+namespace {
+
+struct SpeechKitState {
+  std::vector<std::string> created;
+  std::map<std::string, std::string> params;
+  std::shared_ptr<SpeechSynthesizer> tts;
+  std::shared_ptr<SpeechRecognizer> asr;
+};
+SpeechKitState& speechKit() {
+  static SpeechKitState s;
+  return s;
+}
+[[maybe_unused]] const bool kSpeechKitReset = gcd::registerTestReset("kits::SpeechKit", [] {
+  SpeechUtility::resetForTests();
+  SpeechSynthesizer::resetForTests();
+  SpeechRecognizer::resetForTests();
+});
+
+// The "params" key clears every setting before it takes its own value.
+bool speechSetParam(std::map<std::string, std::string>& params, std::vector<std::string>& log,
+                    const std::string& value, const std::string& key) {
+  if (key.empty()) return false;
+  if (key == kSpeechParamParams) params.clear();
+  params[key] = value;
+  log.push_back(key + "=" + value);
+  return true;
+}
+
+std::string speechGetParam(const std::map<std::string, std::string>& params, const std::string& key) {
+  auto it = params.find(key);
+  return it == params.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+void SpeechUtility::createUtility(const std::string& params) { speechKit().created.push_back(params); }
+bool SpeechUtility::setParameter(const std::string& value, const std::string& key) {
+  if (key.empty()) return false;
+  speechKit().params[key] = value;
+  return true;
+}
+const std::vector<std::string>& SpeechUtility::createdWith() { return speechKit().created; }
+std::map<std::string, std::string> SpeechUtility::parameters() { return speechKit().params; }
+void SpeechUtility::resetForTests() {
+  speechKit().created.clear();
+  speechKit().params.clear();
+}
+
+std::shared_ptr<SpeechSynthesizer> SpeechSynthesizer::sharedInstance() {
+  auto& s = speechKit();
+  if (!s.tts) s.tts = std::make_shared<SpeechSynthesizer>();
+  return s.tts;
+}
+void SpeechSynthesizer::resetForTests() { speechKit().tts.reset(); }
+
+bool SpeechSynthesizer::setParameter(const std::string& value, const std::string& key) {
+  return speechSetParam(params_, log_, value, key);
+}
+std::string SpeechSynthesizer::parameterForKey(const std::string& key) const { return speechGetParam(params_, key); }
+
+void SpeechSynthesizer::startSpeaking(const std::string& text) {
+  text_ = text;
+  speaking_ = true;
+  paused_ = false;
+  if (auto d = delegate_.lock()) d->onSpeakBegin();
+}
+void SpeechSynthesizer::pauseSpeaking() {
+  if (speaking_) paused_ = true;
+}
+void SpeechSynthesizer::resumeSpeaking() { paused_ = false; }
+void SpeechSynthesizer::stopSpeaking() {
+  if (!speaking_) return;
+  speaking_ = paused_ = false;
+  if (auto d = delegate_.lock()) d->onCompleted(0);
+}
+
+void SpeechSynthesizer::advanceForTesting(int32_t percent) {
+  if (!speaking_) return;
+  percent = std::clamp(percent, 0, 100);
+  const int32_t end = static_cast<int32_t>(text_.size() * static_cast<size_t>(percent) / 100);
+  if (auto d = delegate_.lock()) d->onSpeakProgress(percent, 0, end);
+  if (percent == 100) {
+    speaking_ = paused_ = false;
+    if (auto d = delegate_.lock()) d->onCompleted(0);
+  }
+}
+
+void SpeechSynthesizer::failForTesting(int32_t errorCode) {
+  speaking_ = paused_ = false;
+  if (auto d = delegate_.lock()) d->onCompleted(errorCode);
+}
+
+std::shared_ptr<SpeechRecognizer> SpeechRecognizer::sharedInstance() {
+  auto& s = speechKit();
+  if (!s.asr) s.asr = std::make_shared<SpeechRecognizer>();
+  return s.asr;
+}
+void SpeechRecognizer::resetForTests() { speechKit().asr.reset(); }
+
+bool SpeechRecognizer::setParameter(const std::string& value, const std::string& key) {
+  return speechSetParam(params_, log_, value, key);
+}
+std::string SpeechRecognizer::parameterForKey(const std::string& key) const { return speechGetParam(params_, key); }
+
+bool SpeechRecognizer::startListening() {
+  if (listening_) return false;
+  listening_ = true;
+  return true;
+}
+void SpeechRecognizer::stopListening() {
+  if (!listening_) return;
+  if (!result_.empty())
+    if (auto d = delegate_.lock()) d->onResults(result_, true);
+  result_.clear();
+  end(0, "");
+}
+void SpeechRecognizer::cancel() {
+  if (!listening_) return;
+  result_.clear();
+  end(0, "");
+}
+void SpeechRecognizer::failForTesting(int32_t errorCode, const std::string& description) {
+  end(errorCode, description);
+}
+void SpeechRecognizer::end(int32_t code, const std::string& description) {
+  listening_ = false;
+  if (auto d = delegate_.lock()) d->onCompleted(code, description);
+}
+
+}  // namespace kits

@@ -1,0 +1,70 @@
+#include "SimAppServices.h"
+
+#include "SimBodyCodec.h"
+
+namespace kvxsim {
+namespace {
+
+std::string appServicesField(const Request& req, const char* key) {
+  const ns::Value* v = req.fields.find(key);
+  return v ? v->stringValue() : std::string();
+}
+
+}  // namespace
+
+AppServices::AppServices(Server& server, bool installNow) : server_(server) {
+  // The demo details: a quote notice, a trade notice, a stock and a page.
+  details_[{"S24", "1"}] = ns::Dictionary{{"MSGTYPE", "24"}, {"stockcode", "600000"}};
+  details_[{"S22", "1"}] = ns::Dictionary{{"MSGTYPE", "22"}};
+  details_[{"S23", "1"}] = ns::Dictionary{{"MSGTYPE", "23"}};
+  details_[{"S9", "1"}] = ns::Dictionary{{"MSGTYPE", "9"}};
+  const std::string pdf = "%PDF-1.1\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+  documents_["demo"] = Bytes(pdf.begin(), pdf.end());
+  if (installNow) install();
+}
+
+void AppServices::install() {
+  for (int action : {44804, 44800, 41048, kSimDocumentFunction})
+    server_.onFunction(action, [this](const Request& r) { return answer(r); });
+}
+
+void AppServices::setDetail(const std::string& socid, const std::string& type, ns::Dictionary fields) {
+  std::lock_guard<std::mutex> l(mu_);
+  details_[{socid, type}] = std::move(fields);
+}
+
+void AppServices::setDocument(const std::string& docid, Bytes bytes) {
+  std::lock_guard<std::mutex> l(mu_);
+  documents_[docid] = std::move(bytes);
+}
+
+Answer AppServices::answer(const Request& req) {
+  std::lock_guard<std::mutex> l(mu_);
+  switch (req.action) {
+    case 44804:
+      if (appServicesField(req, "uniqueid").empty() || appServicesField(req, "devicetoken").empty())
+        return Answer::error(-1, "no device");
+      return Answer::reply({});
+    case 44800: {
+      const std::string account = appServicesField(req, "account");
+      if (account.empty()) return Answer::error(-1, "no account");
+      return Answer::reply({{"PID", "PID" + account}});
+    }
+    case 41048: {
+      auto it = details_.find({appServicesField(req, "socid"), appServicesField(req, "type")});
+      if (it == details_.end()) return Answer::error(-1, "no such message");
+      return Answer::reply(it->second);
+    }
+    case kSimDocumentFunction: {
+      std::string id = appServicesField(req, "docid");
+      if (id.empty()) id = "demo";
+      auto it = documents_.find(id);
+      if (it == documents_.end()) return Answer::error(-1, "no such document");
+      return Answer::reply({{"FILEDATA", base64Text(it->second)}});
+    }
+    default:
+      return Answer::error(-1, "no answer");
+  }
+}
+
+}  // namespace kvxsim
