@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SimKLine.h"
 #include "SimMarket.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   kvxsim::Server server(options);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
+  kvxsim::KLine kline(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;
