@@ -136,6 +136,7 @@ void kvxTechView::kvxChangeCycle(int64_t cycle) {
 
 void kvxTechView::onClearData() {
   kvxHqBaseView::onClearData();
+  ++cacheGeneration_;
   nStartPos = 0;
   ayTechValue.clear();
   forEachPane([](kvxTechObj& p) { p.onClearData(); });
@@ -348,11 +349,15 @@ void kvxTechView::readParse() {
   std::string path = getTechPath();
   if (path.empty()) return;
   std::weak_ptr<kvxHqBaseView> weak = selfPtr();
-  gcd::async(kvxTechCacheQueue(), [weak, path] {
+  uint64_t generation = ++cacheGeneration_;
+  gcd::async(kvxTechCacheQueue(), [weak, path, generation] {
     auto cached = std::make_shared<kvxNewMSParse>();
     cached->ReadParse(path);
-    gcd::async(gcd::mainQueue(), [weak, cached] {
-      if (auto v = std::static_pointer_cast<kvxTechView>(weak.lock())) v->dealParse(cached, true);
+    gcd::async(gcd::mainQueue(), [weak, cached, generation] {
+      auto v = std::static_pointer_cast<kvxTechView>(weak.lock());
+      // A cycle or security change since the read began makes these day bars another
+      // list's: they would mix into the new one.
+      if (v && generation == v->cacheGeneration_) v->dealParse(cached, true);
     });
   });
 }

@@ -100,6 +100,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
 
   int64_t KLineMapNum_ = 0;
   int64_t KLineZhibiao_ = 1902;
+  // Counts clears, so that a cache read begun before one is not applied after it.
+  uint64_t cacheGeneration_ = 0;
 };
 
 // The serial queue of every day-K cache read and write.

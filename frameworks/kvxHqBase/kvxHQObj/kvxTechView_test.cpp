@@ -362,6 +362,15 @@ TEST_F(KLineTest, TheDayCacheIsWrittenForTheFirstDayAnswerOnlyAndReadBack) {
   ASSERT_TRUE(until([&] { return !cached->ayTechValue.empty(); }));
   EXPECT_EQ(cached->ayTechValue.back()->ulTime, v->ayTechValue.back()->ulTime);
 
+  // A cache read still under way when the cycle changes is not applied to the new bars.
+  for (int round = 0; round < 5; ++round) {
+    cached->kvxChangeCycle(0);
+    cached->kvxChangeCycle(1);
+    gcd::sync(kvxTechCacheQueue(), [] {});
+    gcd::drainMainQueue();
+    EXPECT_TRUE(cached->ayTechValue.empty());
+  }
+
   // Codes that are no plain file names are not cached.
   for (const char* code : {"../600006", "60/06", "..", "a b", ""}) {
     cached->pStockInfo = stock(code, 0x1101);
