@@ -22,24 +22,71 @@ double indTrunc32(double v) {
 // 32-bit wrap of an integer result (the formulas were written in 32-bit arithmetic).
 int32_t indWrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
+// Lines and working arrays are kept for the next pass instead of being freed: a pass over
+// thousands of bars would otherwise hand its memory back to the system and fault it in
+// again every time.
+thread_local std::vector<kvxTechLine> g_indSpareLines;
+
+void indRelease(kvxTechLines& out) {
+  for (auto& l : out) {
+    if (g_indSpareLines.size() >= 64) break;  // enough for every pane of a chart
+    l.clear();
+    g_indSpareLines.push_back(std::move(l));
+  }
+  out.clear();
+}
+
 kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
-  out.assign(n, kvxTechLine());
-  for (auto& l : out) l.reserve(reserve);
+  indRelease(out);
+  for (size_t i = 0; i < n; ++i) {
+    if (g_indSpareLines.empty()) {
+      out.emplace_back();
+    } else {
+      out.push_back(std::move(g_indSpareLines.back()));
+      g_indSpareLines.pop_back();
+    }
+    out.back().reserve(reserve);
+  }
   return out;
 }
 
-int32_t indHighest(const std::vector<int32_t>& v, size_t from, size_t to) {  // inclusive
-  int32_t m = v[from];
-  for (size_t k = from + 1; k <= to; ++k) m = std::max(m, v[k]);
-  return m;
+// A working array of n copies of fill, from slot `slot` of this type's kept arrays.
+template <class T>
+std::vector<T>& indScratch(size_t slot, size_t n, T fill) {
+  thread_local std::vector<T> kept[4];
+  kept[slot].assign(n, fill);
+  return kept[slot];
 }
-int32_t indLowest(const std::vector<int32_t>& v, size_t from, size_t to) {
-  int32_t m = v[from];
-  for (size_t k = from + 1; k <= to; ++k) m = std::min(m, v[k]);
-  return m;
+
+// A float sum of whole numbers added one by one is exact while every partial sum stays below
+// 2^24 in magnitude; then a running integer sum gives the very same value.
+constexpr int64_t kIndFloatExact = 16777216;
+
+// r[i] = the greatest (or least) of v[i - N + 1 .. i] (from 0 while i < N - 1), in one pass
+// with a monotonic queue of indices.
+template <class Better>
+std::vector<int32_t>& indRolling(const std::vector<int32_t>& v, size_t N, size_t slot, Better better) {
+  std::vector<int32_t>& r = indScratch<int32_t>(slot, v.size(), 0);
+  std::vector<size_t>& q = indScratch<size_t>(0, v.size(), 0);
+  size_t head = 0, tail = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    while (tail > head && !better(v[q[tail - 1]], v[i])) --tail;
+    q[tail++] = i;
+    if (q[head] + N <= i) ++head;
+    r[i] = v[q[head]];
+  }
+  return r;
+}
+std::vector<int32_t>& indRollingMax(const std::vector<int32_t>& v, size_t N) {
+  return indRolling(v, N, 0, [](int32_t kept, int32_t x) { return kept > x; });
+}
+std::vector<int32_t>& indRollingMin(const std::vector<int32_t>& v, size_t N) {
+  return indRolling(v, N, 1, [](int32_t kept, int32_t x) { return kept < x; });
 }
 
 }  // namespace
+
+void kvxTechReleaseLines(kvxTechLines& lines) { indRelease(lines); }
 
 kvxTechSeries::kvxTechSeries(const kvxTechValues& bars) {
   size_t n = bars.size();
@@ -58,7 +105,7 @@ float kvxTechSMA(float x, float n, float m, float p) { return (x * m + (n - m) *
 // --- moving averages ----------------------------------------------------------------------
 
 void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (set.valueNums < 0) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -84,7 +131,7 @@ void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume
 // --- 11.109: MACD, DMA, TRIX, BOLL, BIAS ----------------------------------------------------
 
 void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1902, set)) return;
   const size_t n = s.size();
   indLines(out, 3, n);
@@ -110,7 +157,7 @@ void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 }
 
 void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1904, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -142,14 +189,14 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1905, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   int64_t N = set.ayParams[0];
   size_t M = static_cast<size_t>(set.ayParams[1]);
   const float a = 2.0f / static_cast<float>(N + 1);
-  std::vector<float> t3(n);
+  std::vector<float>& t3 = indScratch<float>(0, n, 0.0f);
   float e1 = 0, e2 = 0;
   auto& trix = out[0];
   auto& trma = out[1];
@@ -177,7 +224,7 @@ void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 }
 
 void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1917, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -205,7 +252,7 @@ void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 }
 
 void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerPane, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1918, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -214,7 +261,12 @@ void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerP
     size_t w = static_cast<size_t>(N);
     auto& o = out[line];
     double newerSum = 0;
+    int64_t olderSum = 0, olderAbs = 0;
     for (size_t i = 0; i < n; ++i) {
+      if (!newerPane) {
+        olderSum += s.close[i], olderAbs += std::llabs(s.close[i]);
+        if (i >= w) olderSum -= s.close[i - w], olderAbs -= std::llabs(s.close[i - w]);
+      }
       if (newerPane) {
         // The N bars before the current one; whole numbers, so a running sum is exact.
         if (i >= 1) newerSum += s.close[i - 1];
@@ -228,9 +280,14 @@ void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerP
         double v = newerSum == 0 ? 0 : std::trunc((static_cast<double>(N) * s.close[i] - newerSum) * 100 / newerSum);
         o.push_back(v);
       } else {
-        // Summed in single precision, bar by bar, as the older pane does.
+        // Summed in single precision, bar by bar, as the older pane does (a running sum where
+        // that is exact).
         float sum = 0;
-        for (size_t k = i + 1 - w; k <= i; ++k) sum += static_cast<float>(s.close[k]);
+        if (olderAbs < kIndFloatExact) {
+          sum = static_cast<float>(olderSum);
+        } else {
+          for (size_t k = i + 1 - w; k <= i; ++k) sum += static_cast<float>(s.close[k]);
+        }
         if (sum == 0) {
           o.push_back(0);
           continue;
@@ -245,7 +302,7 @@ void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerP
 // --- 11.110: KDJ, RSI, WR, CCI, ROC -------------------------------------------------------
 
 void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1914, set)) return;
   const size_t n = s.size();
   indLines(out, 3, n);
@@ -253,12 +310,14 @@ void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   float m1 = set.ayParams[1] < 1 ? 3.0f : static_cast<float>(set.ayParams[1]);
   float m2 = set.ayParams[2] < 1 ? 3.0f : static_cast<float>(set.ayParams[2]);
   float K = 5000, D = 5000;
+  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 < N) {
       for (int l = 0; l < 3; ++l) out[l].push_back(5000);
       continue;
     }
-    int32_t hh = indHighest(s.high, i + 1 - N, i), ll = indLowest(s.low, i + 1 - N, i);
+    int32_t hh = highs[i], ll = lows[i];
     float rsv = hh == ll ? 0.0f
                          : static_cast<float>(static_cast<int64_t>(s.close[i]) - ll) * 10000.0f /
                                static_cast<float>(static_cast<int64_t>(hh) - ll);
@@ -286,7 +345,7 @@ size_t indPeriodLines(const kvxtechParamSet& set, kvxTechLines& out, size_t n) {
 }  // namespace
 
 void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1912, set)) return;
   const size_t n = s.size();
   size_t lines = indPeriodLines(set, out, n);
@@ -323,26 +382,28 @@ void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1913, set)) return;
   const size_t n = s.size();
   size_t lines = indPeriodLines(set, out, n);
   for (size_t line = 0; line < lines; ++line) {
     size_t N = static_cast<size_t>(set.ayParams[line]);
     auto& o = out[line];
+    const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
     for (size_t j = 0; j < n; ++j) {
       if (j + 1 < N) {
         o.push_back(kIndNo);
         continue;
       }
-      double hh = indHighest(s.high, j + 1 - N, j), ll = indLowest(s.low, j + 1 - N, j);
+      double hh = highs[j], ll = lows[j];
       o.push_back(hh == ll ? 0 : std::trunc((hh - s.close[j]) * 10000 / (hh - ll)));
     }
   }
 }
 
 void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1915, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -368,7 +429,7 @@ void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1916, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -400,7 +461,7 @@ void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 // --- 11.111: DMI, SAR, ASI, EMV -----------------------------------------------------------
 
 void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1903, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -410,18 +471,24 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& mdi = out[1];
   auto& adx = out[2];
   auto& adxr = out[3];
+  // Whole-number sums: running sums give the same totals.
+  std::vector<int64_t>& trk = indScratch<int64_t>(0, n, 0);
+  std::vector<int64_t>& dpk = indScratch<int64_t>(1, n, 0);
+  std::vector<int64_t>& dmk = indScratch<int64_t>(2, n, 0);
+  for (size_t k = 1; k < n; ++k) {
+    int64_t h = s.high[k], l = s.low[k], pc = s.close[k - 1];
+    trk[k] = std::max({std::llabs(h - l), std::llabs(h - pc), std::llabs(l - pc)});
+    int64_t hd = std::max<int64_t>(h - s.high[k - 1], 0), ld = std::max<int64_t>(s.low[k - 1] - l, 0);
+    dpk[k] = hd > ld ? hd : 0;
+    dmk[k] = ld > hd ? ld : 0;
+  }
+  int64_t tr = 0, dp = 0, dm = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
+    if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
     if (i < N) {
       pdi.push_back(kIndNo), mdi.push_back(kIndNo);
       continue;
-    }
-    int64_t tr = 0, dp = 0, dm = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k) {
-      int64_t h = s.high[k], l = s.low[k], pc = s.close[k - 1];
-      tr += std::max({std::llabs(h - l), std::llabs(h - pc), std::llabs(l - pc)});
-      int64_t hd = std::max<int64_t>(h - s.high[k - 1], 0), ld = std::max<int64_t>(s.low[k - 1] - l, 0);
-      dp += hd > ld ? hd : 0;
-      dm += ld > hd ? ld : 0;
     }
     pdi.push_back(tr == 0 ? 0 : static_cast<double>(dp * 10000 / tr));
     mdi.push_back(tr == 0 ? 0 : static_cast<double>(dm * 10000 / tr));
@@ -447,7 +514,7 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1921, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -456,13 +523,16 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& dirLine = out[1];
   double af = -1, ep = 0;
   int dir = 1;
+  // highs[k] and lows[k]: the extremes of the N bars ending at k.
+  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
   for (size_t i = 0; i < n; ++i) {
     if (i < N) {
       sar.push_back(kIndNo), dirLine.push_back(kIndNo);
       continue;
     }
     if (af < 0) {
-      double hh = indHighest(s.high, i - N, i - 1), ll = indLowest(s.low, i - N, i - 1);
+      double hh = highs[i - 1], ll = lows[i - 1];
       ep = hh;
       sar.push_back(dir == 1 ? ll : hh);
       dirLine.push_back(dir);
@@ -470,7 +540,7 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
       continue;
     }
     // The N bars ending two bars back (a run's second bar is at least N + 1).
-    double e = indHighest(s.high, i - N - 1, i - 2);
+    double e = highs[i - 2];
     double a = e == ep ? af : af + 0.02;
     if (a < 0.02 && dir == 1) a = 0.02;
     a = std::min(a, 0.2);
@@ -496,7 +566,7 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechASI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1909, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -530,7 +600,7 @@ void kvxTechASI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1910, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -538,21 +608,27 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   size_t M = static_cast<size_t>(set.ayParams[1]);
   auto& emv = out[0];
   auto& emva = out[1];
+  // Each bar's term once; the window adds them in the same order as before.
+  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<char>& counts = indScratch<char>(0, n, 0);
+  for (size_t k = 1; k < n; ++k) {
+    int64_t h = s.high[k], l = s.low[k];
+    if (h == l || std::trunc(s.vol[k]) < 1) continue;
+    double br = s.vol[k] * static_cast<double>((h + l + 2 * static_cast<int64_t>(s.close[k])) / 4) /
+                static_cast<double>(h - l);
+    if (br == 0) continue;
+    int64_t move = (h + l) / 2 - (static_cast<int64_t>(s.high[k - 1]) + s.low[k - 1]) / 2;
+    term[k] = static_cast<double>(move) * 1000000000.0 / br;
+    counts[k] = 1;
+  }
   for (size_t j = 0; j < n; ++j) {
     if (j < N) {
       emv.push_back(kIndNo);
       continue;
     }
     double sum = 0;
-    for (size_t k = j + 1 - N; k <= j; ++k) {
-      int64_t h = s.high[k], l = s.low[k];
-      if (h == l || std::trunc(s.vol[k]) < 1) continue;
-      double br = s.vol[k] * static_cast<double>((h + l + 2 * static_cast<int64_t>(s.close[k])) / 4) /
-                  static_cast<double>(h - l);
-      if (br == 0) continue;
-      int64_t move = (h + l) / 2 - (static_cast<int64_t>(s.high[k - 1]) + s.low[k - 1]) / 2;
-      sum += static_cast<double>(move) * 1000000000.0 / br;
-    }
+    for (size_t k = j + 1 - N; k <= j; ++k)
+      if (counts[k]) sum += term[k];
     emv.push_back(indTrunc32(sum / static_cast<double>(N)));
   }
   int64_t sum = 0;
@@ -566,23 +642,26 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 // --- 11.112: BRAR, CR, VR, OBV, WVAD, DDX, DDY --------------------------------------------
 
 void kvxTechBRAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1906, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
+  // Whole-number sums: running sums give the same totals.
+  auto terms = [&](size_t k, int64_t& bu, int64_t& bd, int64_t& au, int64_t& ad, int64_t sign) {
+    int64_t pc = s.close[k - 1];
+    bu += sign * std::max<int64_t>(s.high[k] - pc, 0);
+    bd += sign * std::max<int64_t>(pc - s.low[k], 0);
+    au += sign * std::max<int64_t>(static_cast<int64_t>(s.high[k]) - s.open[k], 0);
+    ad += sign * std::max<int64_t>(static_cast<int64_t>(s.open[k]) - s.low[k], 0);
+  };
+  int64_t bu = 0, bd = 0, au = 0, ad = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (i >= 1) terms(i, bu, bd, au, ad, 1);
+    if (i > N) terms(i - N, bu, bd, au, ad, -1);
     if (i < N) {
       out[0].push_back(kIndNo), out[1].push_back(kIndNo);
       continue;
-    }
-    int64_t bu = 0, bd = 0, au = 0, ad = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k) {
-      int64_t pc = s.close[k - 1];
-      bu += std::max<int64_t>(s.high[k] - pc, 0);
-      bd += std::max<int64_t>(pc - s.low[k], 0);
-      au += std::max<int64_t>(static_cast<int64_t>(s.high[k]) - s.open[k], 0);
-      ad += std::max<int64_t>(static_cast<int64_t>(s.open[k]) - s.low[k], 0);
     }
     out[0].push_back(bu == 0 || bd == 0 ? 0 : indTrunc32(static_cast<double>(bu * 20000 / bd)));
     out[1].push_back(au == 0 || ad == 0 ? 0 : indTrunc32(static_cast<double>(au * 20000 / ad)));
@@ -590,25 +669,26 @@ void kvxTechBRAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
 }
 
 void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1920, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
-  std::vector<int64_t> mid(n);
+  std::vector<int64_t>& mid = indScratch<int64_t>(0, n, 0);
   for (size_t k = 0; k < n; ++k) mid[k] = (static_cast<int64_t>(s.high[k]) + s.low[k] + s.close[k]) / 3;
   auto& cr = out[0];
+  // Whole-number sums: running sums give the same totals.
+  auto upOf = [&](size_t l) { return std::max<int64_t>(s.high[l + 1] - mid[l], 0); };
+  auto downOf = [&](size_t l) { return std::max<int64_t>(mid[l] - s.low[l + 1], 0); };
+  int64_t up = 0, down = 0;
   for (size_t k = 0; k < n; ++k) {
+    if (k >= 1) up += upOf(k - 1), down += downOf(k - 1);
+    if (k > N) up -= upOf(k - 1 - N), down -= downOf(k - 1 - N);
     if (k < N) {
       cr.push_back(kIndNo);
       continue;
     }
-    double up = 0, down = 0;
-    for (size_t l = k - N; l < k; ++l) {
-      up += static_cast<double>(std::max<int64_t>(s.high[l + 1] - mid[l], 0));
-      down += static_cast<double>(std::max<int64_t>(mid[l] - s.low[l + 1], 0));
-    }
-    cr.push_back(down == 0 ? 0 : indTrunc32(up / down * 10000));
+    cr.push_back(down == 0 ? 0 : indTrunc32(static_cast<double>(up) / static_cast<double>(down) * 10000));
   }
   for (size_t j = 1; j < out.size(); ++j) {
     auto& o = out[j];
@@ -619,10 +699,22 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
     }
     size_t m = static_cast<size_t>(Mj);
     size_t first = N + m - 1;
-    std::vector<double> ma(n, kIndNo);
-    for (size_t k = first; k < n; ++k) {
+    std::vector<double>& ma = indScratch<double>(0, n, kIndNo);
+    int64_t run = 0, runAbs = 0;
+    for (size_t k = N; k < n; ++k) {
+      int64_t v = static_cast<int64_t>(cr[k]);
+      run += v, runAbs += std::llabs(v);
+      if (k >= N + m) {
+        int64_t old = static_cast<int64_t>(cr[k - m]);
+        run -= old, runAbs -= std::llabs(old);
+      }
+      if (k < first) continue;
       float sum = 0;  // single precision, as the averages were summed
-      for (size_t q = k + 1 - m; q <= k; ++q) sum += static_cast<float>(cr[q]);
+      if (runAbs < kIndFloatExact) {
+        sum = static_cast<float>(run);
+      } else {
+        for (size_t q = k + 1 - m; q <= k; ++q) sum += static_cast<float>(cr[q]);
+      }
       ma[k] = std::trunc(sum / static_cast<float>(Mj));
     }
     size_t shift = static_cast<size_t>(static_cast<double>(Mj) / 2.5 + 1);
@@ -631,23 +723,35 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
 }
 
 void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1907, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
   double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
+  std::vector<double>& upv = indScratch<double>(0, n, 0.0);
+  std::vector<double>& downv = indScratch<double>(1, n, 0.0);
+  std::vector<double>& flatv = indScratch<double>(2, n, 0.0);
+  for (size_t k = 1; k < n; ++k) {
+    double v = s.vol[k] / div;
+    if (s.close[k] > s.close[k - 1])
+      upv[k] = v;
+    else if (s.close[k] < s.close[k - 1])
+      downv[k] = v;
+    else
+      flatv[k] = v;
+  }
   for (size_t i = 0; i < n; ++i) {
     if (i < N) {
       out[0].push_back(kIndNo);
       continue;
     }
+    // Adding 0.0 for the bars of the other kinds leaves each sum as it was.
     double up = 0, down = 0, flat = 0;
     for (size_t k = i + 1 - N; k <= i; ++k) {
-      double v = s.vol[k] / div;
-      if (s.close[k] > s.close[k - 1]) up += v;
-      else if (s.close[k] < s.close[k - 1]) down += v;
-      else flat += v;
+      up += upv[k];
+      down += downv[k];
+      flat += flatv[k];
     }
     double d = down + flat / 2;
     out[0].push_back(d == 0 ? 0 : indTrunc32((up + flat / 2) * 10000 / d));
@@ -655,7 +759,7 @@ void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv,
 }
 
 void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1908, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
@@ -672,36 +776,42 @@ void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
 }
 
 void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
-  out.clear();
+  indRelease(out);
   if (!kvxTechParamSetUsable(1911, set)) return;
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
   double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
+  // Each bar's term once; the window adds them in the same order.
+  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<char>& counts = indScratch<char>(0, n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    double v = s.vol[k] / div;
+    if (s.high[k] == s.low[k] || !(v > 0)) continue;
+    term[k] = static_cast<double>(static_cast<int64_t>(s.close[k]) - s.open[k]) * v /
+              static_cast<double>(static_cast<int64_t>(s.high[k]) - s.low[k]);
+    counts[k] = 1;
+  }
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 < N) {
       out[0].push_back(kIndNo);
       continue;
     }
     double sum = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k) {
-      double v = s.vol[k] / div;
-      if (s.high[k] == s.low[k] || !(v > 0)) continue;
-      sum += static_cast<double>(static_cast<int64_t>(s.close[k]) - s.open[k]) * v /
-             static_cast<double>(static_cast<int64_t>(s.high[k]) - s.low[k]);
-    }
+    for (size_t k = i + 1 - N; k <= i; ++k)
+      if (counts[k]) sum += term[k];
     out[0].push_back(indTrunc32(sum * 100 / static_cast<double>(N)));
   }
 }
 
 namespace {
 void indBigOrderLines(const kvxTechSeries& s, kvxTechLines& out, int32_t kvxDDXValueObj::*const fields[4]) {
-  out.clear();
   indLines(out, 4, s.size());
+  for (auto& l : out) l.assign(s.size(), kIndNo);
   for (size_t l = 0; l < 4; ++l)
     for (size_t i = 0; i < s.size(); ++i)
       // A bar without a record keeps its place with no value, so the lines stay by bar index.
-      out[l].push_back(s.ddx[i] ? static_cast<double>(s.ddx[i]->*fields[l]) : kIndNo);
+      if (s.ddx[i]) out[l][i] = static_cast<double>(s.ddx[i]->*fields[l]);
 }
 }  // namespace
 

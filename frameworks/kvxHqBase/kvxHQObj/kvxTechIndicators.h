@@ -32,6 +32,9 @@ struct kvxTechSeries {
   std::vector<const kvxDDXValueObj*> ddx;
 };
 
+// Empties the lines, keeping their memory for the next calculation on this thread.
+void kvxTechReleaseLines(kvxTechLines& lines);
+
 // The smoothing steps: (2x + (n-1)p) / (n+1) in doubles, (x·m + (n-m)·p) / n in floats.
 double kvxTechEMA(double x, double n, double previous);
 float kvxTechSMA(float x, float n, float m, float previous);

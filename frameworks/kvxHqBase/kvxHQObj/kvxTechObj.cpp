@@ -64,7 +64,7 @@ void kvxTechObjBase::initdata() {
 }
 
 void kvxTechObjBase::onClearData() {
-  ayParamsValue.clear();
+  kvxTechReleaseLines(ayParamsValue);
   MaxValue = 0;
   MinValue = 2147483647.0;
   lDiv = 1;
@@ -89,6 +89,25 @@ void kvxTechObjBase::setDiv(int64_t power, int64_t decimals) {
 const kvxTechValues& kvxTechObjBase::bars() {
   const kvxTechValues* b = ownerBars();
   return b ? *b : kTechObjNoBars;
+}
+
+const kvxTechSeries& kvxTechObjBase::series() {
+  const kvxTechValues& b = bars();
+  const kvxTechSeries* owned = ownerSeries();
+  // An owner's series of another length is out of date: read the bars here instead.
+  if (owned && owned->size() == b.size()) return *owned;
+  ownSeries_ = kvxTechSeries(b);
+  return ownSeries_;
+}
+
+const kvxTechSeries* kvxTechObj::ownerSeries() {
+  auto d = techView_.lock();
+  return d ? d->kvxTechObjSeries(*this) : nullptr;
+}
+
+const kvxTechSeries* kvxTechObjNew::ownerSeries() {
+  auto d = techView_.lock();
+  return d ? d->kvxTechObjNewSeries(*this) : nullptr;
 }
 
 const kvxTechValues* kvxTechObj::ownerBars() {
@@ -192,20 +211,20 @@ void kvxTechObjBase::runIndicator() {
   }
   // No calculation (1919, 1922, 1923 and the rest): no lines, rather than the previous
   // indicator's lines under this one's name.
-  ayParamsValue.clear();
+  kvxTechReleaseLines(ayParamsValue);
 }
 
 void kvxTechObjBase::CalculateMAParamValues() {
-  ayParamsValue.clear();
+  kvxTechReleaseLines(ayParamsValue);
   if (!techParamSet) return;
-  kvxTechMA(kvxTechSeries(bars()), *techParamSet, KLineZhibiao_ == 1901, ayParamsValue);
+  kvxTechMA(series(), *techParamSet, KLineZhibiao_ == 1901, ayParamsValue);
 }
 
 #define KVX_TECHOBJ_CALC(Name, call)                          \
   void kvxTechObjBase::Calculate##Name##Values() {            \
-    ayParamsValue.clear();                                    \
+    kvxTechReleaseLines(ayParamsValue);                       \
     if (!techParamSet) return;                                \
-    kvxTechSeries s(bars());                                  \
+    const kvxTechSeries& s = series();                        \
     call;                                                     \
   }
 KVX_TECHOBJ_CALC(MACD, kvxTechMACD(s, *techParamSet, ayParamsValue))
@@ -229,8 +248,8 @@ KVX_TECHOBJ_CALC(CR, kvxTechCR(s, *techParamSet, ayParamsValue))
 KVX_TECHOBJ_CALC(SAR, kvxTechSAR(s, *techParamSet, ayParamsValue))
 #undef KVX_TECHOBJ_CALC
 
-void kvxTechObjNew::CalculateDDXValues() { kvxTechDDX(kvxTechSeries(bars()), ayParamsValue); }
-void kvxTechObjNew::CalculateDDYValues() { kvxTechDDY(kvxTechSeries(bars()), ayParamsValue); }
+void kvxTechObjNew::CalculateDDXValues() { kvxTechDDX(series(), ayParamsValue); }
+void kvxTechObjNew::CalculateDDYValues() { kvxTechDDY(series(), ayParamsValue); }
 
 // --- range scans --------------------------------------------------------------------------
 

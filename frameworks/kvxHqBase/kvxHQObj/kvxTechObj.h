@@ -44,12 +44,16 @@ class kvxTechObjDelegate {
   virtual ~kvxTechObjDelegate() = default;
   virtual const kvxTechValues& kvxTechObjAyValue(kvxTechObj& pane) = 0;
   virtual ns::Value kvxTechObjAyValueTime(kvxTechObj& pane) = 0;
+  // Optional: the prices of the same bars, read once by the owner for all its panes (it
+  // reads them again whenever the bars change). nullptr: each pane reads them itself.
+  virtual const kvxTechSeries* kvxTechObjSeries(kvxTechObj& /*pane*/) { return nullptr; }
 };
 class kvxTechObjNewDelegate {
  public:
   virtual ~kvxTechObjNewDelegate() = default;
   virtual const kvxTechValues& kvxTechObjNewAyValue(kvxTechObjNew& pane) = 0;
   virtual ns::Value kvxTechObjNewAyValueTime(kvxTechObjNew& pane) = 0;
+  virtual const kvxTechSeries* kvxTechObjNewSeries(kvxTechObjNew& /*pane*/) { return nullptr; }
 };
 
 // What both panes share; not used on its own.
@@ -160,9 +164,12 @@ class kvxTechObjBase : public kvxHqBaseView {
 
   // The owner's bars (empty without an owner).
   const kvxTechValues& bars();
+  // Their prices: the owner's series when it keeps one for these bars, else read here.
+  const kvxTechSeries& series();
 
  protected:
   virtual const kvxTechValues* ownerBars() = 0;
+  virtual const kvxTechSeries* ownerSeries() = 0;
   // The visible indices [first, end) of an array of n entries.
   void visibleRange(size_t n, size_t& first, size_t& end) const;
   void runIndicator();
@@ -170,6 +177,7 @@ class kvxTechObjBase : public kvxHqBaseView {
   int64_t KLineZhibiao_ = 1900;
   double KLineCellWidth_ = 0;
   bool newer_;
+  kvxTechSeries ownSeries_;
 };
 
 class kvxTechObj : public kvxTechObjBase {
@@ -185,6 +193,7 @@ class kvxTechObj : public kvxTechObjBase {
 
  protected:
   const kvxTechValues* ownerBars() override;
+  const kvxTechSeries* ownerSeries() override;
 
  private:
   std::weak_ptr<kvxTechObjDelegate> techView_;
@@ -211,6 +220,7 @@ class kvxTechObjNew : public kvxTechObjBase {
 
  protected:
   const kvxTechValues* ownerBars() override;
+  const kvxTechSeries* ownerSeries() override;
 
  private:
   std::weak_ptr<kvxTechObjNewDelegate> techView_;

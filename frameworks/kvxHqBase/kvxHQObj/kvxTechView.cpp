@@ -139,6 +139,7 @@ void kvxTechView::onClearData() {
   ++cacheGeneration_;
   nStartPos = 0;
   ayTechValue.clear();
+  series_ = kvxTechSeries();
   forEachPane([](kvxTechObj& p) { p.onClearData(); });
   TechCount = 0;
 }
@@ -383,6 +384,13 @@ bool kvxTechView::CalculateDrawIndex(int64_t) {
   });
   return done;
 }
+
+void kvxTechView::onCacluteTechArray() {
+  kvxMergeTechValues(ayTechValue);
+  series_ = kvxTechSeries(ayTechValue);
+}
+
+const kvxTechSeries* kvxTechView::kvxTechObjSeries(kvxTechObj&) { return &series_; }
 
 const kvxTechValues& kvxTechView::kvxTechObjAyValue(kvxTechObj&) { return ayTechValue; }
 ns::Value kvxTechView::kvxTechObjAyValueTime(kvxTechObj&) { return ns::Value(); }

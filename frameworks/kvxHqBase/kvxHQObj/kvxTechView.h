@@ -50,7 +50,7 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // name (letters, digits, ".", "_", "-", no ".."), and then nothing is cached.
   std::string getTechPath() const;
   // Sorts and de-duplicates the bar list.
-  void onCacluteTechArray() { kvxMergeTechValues(ayTechValue); }
+  void onCacluteTechArray();
 
   // Panes: map bit 1 price, 2 volume, 4 indicator; panes are made on demand.
   void setTechMapNum(int64_t map);
@@ -77,6 +77,7 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
 
   const kvxTechValues& kvxTechObjAyValue(kvxTechObj& pane) override;
   ns::Value kvxTechObjAyValueTime(kvxTechObj& pane) override;
+  const kvxTechSeries* kvxTechObjSeries(kvxTechObj& pane) override;
 
   kvxTechValues ayTechValue;
   int64_t nStartPos = 0;
@@ -100,6 +101,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
 
   int64_t KLineMapNum_ = 0;
   int64_t KLineZhibiao_ = 1902;
+  // The prices of ayTechValue for the panes, read again after every merge.
+  kvxTechSeries series_;
   // Counts clears, so that a cache read begun before one is not applied after it.
   uint64_t cacheGeneration_ = 0;
 };
