@@ -18,13 +18,11 @@
 
 namespace {
 
+// The request's Hong Kong test also takes codes beginning with "H".
 bool techViewIsHK(const kvxStockInfo& s) {
-  int32_t kind = s.stockType();
   const std::string& code = s.stockCode();
-  return static_cast<uint32_t>(kind - 110) < 3 || (kind & 0xF000) == 0x2000 || (!code.empty() && (code[0] == 'H' || code[0] == 'h'));
+  return kvxIsHKKind(s.stockType()) || (!code.empty() && (code[0] == 'H' || code[0] == 'h'));
 }
-
-bool techViewIsHKKind(int32_t kind) { return static_cast<uint32_t>(kind - 110) < 3 || (kind & 0xF000) == 0x2000; }
 
 bool techViewIsFund(int32_t kind) { return (kind >= 113 && kind <= 116) || (kind & 0xFFF0) == 0x4600; }
 bool techViewIsMoneyFund(int32_t kind) { return techViewIsFund(kind) && (kind == 116 || (kind & 0xF) == 4); }
@@ -312,7 +310,7 @@ bool kvxTechView::dealParse(const std::shared_ptr<kvxNewMSParse>& answer, bool f
 
   int32_t k = pStockInfo->stockType();
   std::string zxid = text("ZXID");
-  bool hkLevels = techViewIsHKKind(k) && (k & 0xF00) != 0x300;
+  bool hkLevels = kvxIsHKKind(k) && !kvxIsHKConnectExcludedKind(k);
   if (!zxid.empty() && hkLevels) kvxSetHKQuoteLevelCount(ns::textIntValue(zxid));
   if (auto account = kvxCurrentLoginAccount()) {
     if (!zxid.empty() && hkLevels) account->setNGGShowLevel(ns::textIntValue(zxid));
