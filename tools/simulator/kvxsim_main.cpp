@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimKLine.h"
 #include "SimMarket.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
   kvxsim::AppServices appServices(server);
+  kvxsim::KLine kline(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

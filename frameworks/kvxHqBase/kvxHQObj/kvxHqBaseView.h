@@ -67,6 +67,12 @@ class kvxHqBaseViewDelegate {
   virtual std::optional<bool> kvxHqView_OnBlcokClick(ui::View& /*view*/, const ns::Dictionary& /*params*/) {
     return std::nullopt;
   }
+
+  // --- K-line charts ---
+  // The chart learnt the security's name from an answer.
+  virtual std::optional<bool> kvxhqView_setStockCode(ui::View& /*view*/, const kvxStockInfoPtr& /*stock*/) {
+    return std::nullopt;
+  }
 };
 
 // The process-wide push failure flag: set, every pushed view refreshes on the tick.

@@ -1,0 +1,829 @@
+#include "kvxTechIndicators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "kvxUtility.h"
+
+namespace {
+
+constexpr double kIndNo = kvxTechNoValue;
+
+// Truncation toward zero into 32 bits, as the stored integer values are kept.
+double indTrunc32(double v) {
+  if (!(v == v)) return 0;
+  double t = std::trunc(v);
+  if (t >= 2147483647.0) return 2147483647.0;
+  if (t <= -2147483648.0) return -2147483648.0;
+  return t;
+}
+
+// 32-bit wrap of an integer result (the formulas were written in 32-bit arithmetic).
+int32_t indWrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// Lines and working arrays are kept for the next pass instead of being freed: a pass over
+// thousands of bars would otherwise hand its memory back to the system and fault it in
+// again every time.
+thread_local std::vector<kvxTechLine> g_indSpareLines;
+
+void indRelease(kvxTechLines& out) {
+  for (auto& l : out) {
+    if (g_indSpareLines.size() >= 64) break;  // enough for every pane of a chart
+    l.clear();
+    g_indSpareLines.push_back(std::move(l));
+  }
+  out.clear();
+}
+
+kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
+  indRelease(out);
+  for (size_t i = 0; i < n; ++i) {
+    if (g_indSpareLines.empty()) {
+      out.emplace_back();
+    } else {
+      out.push_back(std::move(g_indSpareLines.back()));
+      g_indSpareLines.pop_back();
+    }
+    out.back().reserve(reserve);
+  }
+  return out;
+}
+
+// A working array of n copies of fill, from slot `slot` of this type's kept arrays.
+template <class T>
+std::vector<T>& indScratch(size_t slot, size_t n, T fill) {
+  thread_local std::vector<T> kept[4];
+  kept[slot].assign(n, fill);
+  return kept[slot];
+}
+
+// A float sum of whole numbers added one by one is exact while every partial sum stays below
+// 2^24 in magnitude; then a running integer sum gives the very same value.
+constexpr int64_t kIndFloatExact = 16777216;
+
+// r[i] = the greatest (or least) of v[i - N + 1 .. i] (from 0 while i < N - 1), in one pass
+// with a monotonic queue of indices.
+template <class Better>
+std::vector<int32_t>& indRolling(const std::vector<int32_t>& v, size_t N, size_t slot, Better better) {
+  std::vector<int32_t>& r = indScratch<int32_t>(slot, v.size(), 0);
+  std::vector<size_t>& q = indScratch<size_t>(0, v.size(), 0);
+  size_t head = 0, tail = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    while (tail > head && !better(v[q[tail - 1]], v[i])) --tail;
+    q[tail++] = i;
+    if (q[head] + N <= i) ++head;
+    r[i] = v[q[head]];
+  }
+  return r;
+}
+std::vector<int32_t>& indRollingMax(const std::vector<int32_t>& v, size_t N) {
+  return indRolling(v, N, 0, [](int32_t kept, int32_t x) { return kept > x; });
+}
+std::vector<int32_t>& indRollingMin(const std::vector<int32_t>& v, size_t N) {
+  return indRolling(v, N, 1, [](int32_t kept, int32_t x) { return kept < x; });
+}
+
+}  // namespace
+
+void kvxTechReleaseLines(kvxTechLines& lines) { indRelease(lines); }
+
+kvxTechSeries::kvxTechSeries(const kvxTechValues& bars) {
+  size_t n = bars.size();
+  open.resize(n), high.resize(n), low.resize(n), close.resize(n), vol.resize(n), ddx.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const kvxTechValue& b = *bars[i];
+    open[i] = b.nOpenPrice, high[i] = b.nHighPrice, low[i] = b.nLowPrice, close[i] = b.nClosePrice;
+    vol[i] = b.ulTotal_h;
+    ddx[i] = b.Ddxobj.get();
+  }
+}
+
+double kvxTechEMA(double x, double n, double p) { return (2 * x + (n - 1) * p) / (n + 1); }
+float kvxTechSMA(float x, float n, float m, float p) { return (x * m + (n - m) * p) / n; }
+
+// --- moving averages ----------------------------------------------------------------------
+
+void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume, kvxTechLines& out) {
+  indRelease(out);
+  if (set.valueNums < 0) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t k = std::min(static_cast<size_t>(set.valueNums), set.ayParams.size());
+  for (size_t line = 0; line < k; ++line) {
+    int64_t period = set.ayParams[line];
+    auto& o = out[line];
+    if (period < 1) {
+      o.assign(n, kIndNo);
+      continue;
+    }
+    // The sums are of whole numbers, exact in doubles, so a running sum gives the same means.
+    double sum = 0;
+    size_t p = static_cast<size_t>(period);
+    for (size_t j = 0; j < n; ++j) {
+      sum += ofVolume ? s.vol[j] : static_cast<double>(s.close[j]);
+      if (j >= p) sum -= ofVolume ? s.vol[j - p] : static_cast<double>(s.close[j - p]);
+      o.push_back(j + 1 < p ? kIndNo : sum / static_cast<double>(period));
+    }
+  }
+}
+
+// --- 11.109: MACD, DMA, TRIX, BOLL, BIAS ----------------------------------------------------
+
+void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1902, set)) return;
+  const size_t n = s.size();
+  indLines(out, 3, n);
+  double m = static_cast<double>(set.ayParams[0]), sp = static_cast<double>(set.ayParams[1]),
+         lp = static_cast<double>(set.ayParams[2]);
+  double es = 0, el = 0, dea = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double c = s.close[i];
+    if (i == 0) {
+      es = el = c;
+      dea = kvxTechEMA(0, m, 0);
+    } else {
+      es = kvxTechEMA(c, sp, es);
+      el = kvxTechEMA(c, lp, el);
+      dea = kvxTechEMA(es - el, m, dea);
+    }
+    double difv = static_cast<double>(kvxRoundToLong(es - el));
+    double deav = static_cast<double>(kvxRoundToLong(dea));
+    out[0].push_back(2 * (difv - deav));
+    out[1].push_back(difv);
+    out[2].push_back(deav);
+  }
+}
+
+void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1904, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t shortP = static_cast<size_t>(std::min(set.ayParams[0], set.ayParams[1]));
+  size_t longP = static_cast<size_t>(std::max(set.ayParams[0], set.ayParams[1]));
+  double sumS = 0, sumL = 0, sumD = 0;
+  auto& dma = out[0];
+  auto& ama = out[1];
+  for (size_t i = 0; i < n; ++i) {
+    sumS += s.close[i];
+    sumL += s.close[i];
+    if (i >= shortP) sumS -= s.close[i - shortP];
+    if (i >= longP) sumL -= s.close[i - longP];
+    if (i + 1 < longP) {
+      dma.push_back(kIndNo);
+      ama.push_back(kIndNo);
+      continue;
+    }
+    double d = indTrunc32(sumS / static_cast<double>(shortP) - sumL / static_cast<double>(longP));
+    dma.push_back(d);
+    sumD += d;
+    // The DMA values summed are those from long - 1 on.
+    if (i + 1 >= longP + shortP) sumD -= dma[i - shortP];
+    if (i + 2 >= longP + shortP)
+      ama.push_back(indTrunc32(sumD / static_cast<double>(shortP)));
+    else
+      ama.push_back(kIndNo);
+  }
+}
+
+void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1905, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  int64_t N = set.ayParams[0];
+  size_t M = static_cast<size_t>(set.ayParams[1]);
+  const float a = 2.0f / static_cast<float>(N + 1);
+  std::vector<float>& t3 = indScratch<float>(0, n, 0.0f);
+  float e1 = 0, e2 = 0;
+  auto& trix = out[0];
+  auto& trma = out[1];
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0) {
+      e1 = e2 = static_cast<float>(s.close[0]);
+      t3[0] = static_cast<float>(s.close[0]);
+      trix.push_back(kIndNo);
+    } else {
+      e1 = e1 + (static_cast<float>(s.close[i]) - e1) * a;
+      e2 = e2 + (e1 - e2) * a;
+      float p = static_cast<float>(static_cast<int32_t>(t3[i - 1]));
+      t3[i] = p + (e2 - p) * a;
+      // No rate from a previous value of 0 (only closes of 0 give one).
+      if (t3[i - 1] == 0)
+        trix.push_back(kIndNo);
+      else
+        trix.push_back(indTrunc32((t3[i] - t3[i - 1]) / t3[i - 1] * 100000.0f));
+    }
+    if (trix[i] != kIndNo) sum += trix[i];
+    if (i >= M && trix[i - M] != kIndNo) sum -= trix[i - M];
+    trma.push_back(i < M ? kIndNo : indTrunc32(sum / static_cast<double>(M)));
+  }
+}
+
+void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1917, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  double k = static_cast<double>(set.ayParams[1]);
+  int64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sum += s.close[i];
+    if (i >= N) sum -= s.close[i - N];
+    if (i + 1 < N) {
+      for (int l = 0; l < 3; ++l) out[l].push_back(kIndNo);
+      continue;
+    }
+    int64_t mid = sum / static_cast<int64_t>(N);
+    double v = 0;
+    for (size_t j = i + 1 - N; j <= i; ++j) {
+      double d = static_cast<double>(s.close[j] - mid);
+      v += d * d;
+    }
+    double w = std::trunc(k * std::sqrt(v / static_cast<double>(N)));
+    out[0].push_back(static_cast<double>(mid));
+    out[1].push_back(static_cast<double>(mid) + w);
+    out[2].push_back(static_cast<double>(mid) - w);
+  }
+}
+
+void kvxTechBIAS(const kvxTechSeries& s, const kvxtechParamSet& set, bool newerPane, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1918, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  for (size_t line = 0; line < 3; ++line) {
+    int64_t N = set.ayParams[line];
+    size_t w = static_cast<size_t>(N);
+    auto& o = out[line];
+    double newerSum = 0;
+    int64_t olderSum = 0, olderAbs = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (!newerPane) {
+        olderSum += s.close[i], olderAbs += std::llabs(s.close[i]);
+        if (i >= w) olderSum -= s.close[i - w], olderAbs -= std::llabs(s.close[i - w]);
+      }
+      if (newerPane) {
+        // The N bars before the current one; whole numbers, so a running sum is exact.
+        if (i >= 1) newerSum += s.close[i - 1];
+        if (i >= w + 1) newerSum -= s.close[i - 1 - w];
+      }
+      if (i < w) {
+        o.push_back(kIndNo);
+        continue;
+      }
+      if (newerPane) {
+        double v = newerSum == 0 ? 0 : std::trunc((static_cast<double>(N) * s.close[i] - newerSum) * 100 / newerSum);
+        o.push_back(v);
+      } else {
+        // Summed in single precision, bar by bar, as the older pane does (a running sum where
+        // that is exact).
+        float sum = 0;
+        if (olderAbs < kIndFloatExact) {
+          sum = static_cast<float>(olderSum);
+        } else {
+          for (size_t k = i + 1 - w; k <= i; ++k) sum += static_cast<float>(s.close[k]);
+        }
+        if (sum == 0) {
+          o.push_back(0);
+          continue;
+        }
+        float diff = static_cast<float>(indWrap32(N * s.close[i])) - sum;
+        o.push_back(static_cast<float>(static_cast<double>(diff) * 100 / sum * 1000));
+      }
+    }
+  }
+}
+
+// --- 11.110: KDJ, RSI, WR, CCI, ROC -------------------------------------------------------
+
+void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1914, set)) return;
+  const size_t n = s.size();
+  indLines(out, 3, n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  float m1 = set.ayParams[1] < 1 ? 3.0f : static_cast<float>(set.ayParams[1]);
+  float m2 = set.ayParams[2] < 1 ? 3.0f : static_cast<float>(set.ayParams[2]);
+  float K = 5000, D = 5000;
+  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 1 < N) {
+      for (int l = 0; l < 3; ++l) out[l].push_back(5000);
+      continue;
+    }
+    int32_t hh = highs[i], ll = lows[i];
+    float rsv = hh == ll ? 0.0f
+                         : static_cast<float>(static_cast<int64_t>(s.close[i]) - ll) * 10000.0f /
+                               static_cast<float>(static_cast<int64_t>(hh) - ll);
+    K = kvxTechSMA(rsv, m1, 1, K);
+    D = kvxTechSMA(K, m2, 1, D);
+    float J = 3 * K - 2 * D;
+    out[0].push_back(static_cast<double>(std::lround(K)));
+    out[1].push_back(static_cast<double>(std::lround(D)));
+    out[2].push_back(static_cast<double>(std::lround(J)));
+  }
+}
+
+namespace {
+// RSI and WR: one line per parameter while the parameters are at least 1; a parameter below
+// 1 stops the making of lines, and none gets values.
+size_t indPeriodLines(const kvxtechParamSet& set, kvxTechLines& out, size_t n) {
+  size_t k = std::min(static_cast<size_t>(std::max(set.valueNums, 0)), set.ayParams.size());
+  for (size_t i = 0; i < k; ++i) {
+    if (set.ayParams[i] < 1) return 0;
+    out.emplace_back();
+    out.back().reserve(n);
+  }
+  return k;
+}
+}  // namespace
+
+void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1912, set)) return;
+  const size_t n = s.size();
+  size_t lines = indPeriodLines(set, out, n);
+  for (size_t line = 0; line < lines; ++line) {
+    size_t N = static_cast<size_t>(set.ayParams[line]);
+    double dn = static_cast<double>(N);
+    auto& o = out[line];
+    double up = 0, down = 0, au = 0, ad = 0;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == 0) {
+        o.push_back(kIndNo);
+        continue;
+      }
+      int64_t ch = static_cast<int64_t>(s.close[j]) - s.close[j - 1];
+      if (j <= N) {
+        if (ch > 0) up += static_cast<double>(ch);
+        if (ch < 0) down += static_cast<double>(-ch);
+        if (j < N) {
+          o.push_back(kIndNo);
+          continue;
+        }
+        au = up * 10 / dn;
+        ad = down * 10 / dn;
+        o.push_back(au + ad == 0 ? 0 : std::trunc((up * 100000 / (up + down) + 5) / 10));
+        continue;
+      }
+      double g = ch > 0 ? static_cast<double>(indWrap32(10 * ch)) : 0;
+      double f = ch < 0 ? static_cast<double>(indWrap32(-10 * ch)) : 0;
+      au = (au * (dn - 1) + g) / dn;
+      ad = (ad * (dn - 1) + f) / dn;
+      o.push_back(au + ad == 0 ? 0 : std::trunc((au * 100000 / (au + ad) + 5) / 10));
+    }
+  }
+}
+
+void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1913, set)) return;
+  const size_t n = s.size();
+  size_t lines = indPeriodLines(set, out, n);
+  for (size_t line = 0; line < lines; ++line) {
+    size_t N = static_cast<size_t>(set.ayParams[line]);
+    auto& o = out[line];
+    const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+    for (size_t j = 0; j < n; ++j) {
+      if (j + 1 < N) {
+        o.push_back(kIndNo);
+        continue;
+      }
+      double hh = highs[j], ll = lows[j];
+      o.push_back(hh == ll ? 0 : std::trunc((hh - s.close[j]) * 10000 / (hh - ll)));
+    }
+  }
+}
+
+void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1915, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  auto four = [&](size_t k) {
+    return static_cast<int64_t>(s.close[k]) + s.open[k] + s.high[k] + s.low[k];
+  };
+  int64_t tpSum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    tpSum += four(i) / 4;
+    if (i >= N) tpSum -= four(i - N) / 4;
+    if (i + 1 < N) {
+      out[0].push_back(kIndNo);
+      continue;
+    }
+    double ma = static_cast<double>(tpSum) / static_cast<double>(N);
+    int64_t dev = 0;
+    for (size_t k = i + 1 - N; k <= i; ++k) dev += static_cast<int64_t>(std::fabs(static_cast<double>(four(k)) * 0.25 - ma));
+    double md = static_cast<double>(dev) / static_cast<double>(N);
+    double tpr = static_cast<double>(four(i)) * 0.25;
+    out[0].push_back(md > 0 ? indTrunc32((tpr - ma) * 100000 / (md * 15)) : 0);
+  }
+}
+
+void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1916, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  int64_t M = set.ayParams[1];
+  auto& roc = out[0];
+  for (size_t i = 0; i < n; ++i) {
+    if (i < N || s.close[i - N] == 0) {
+      roc.push_back(kIndNo);
+      continue;
+    }
+    double past = s.close[i - N];
+    roc.push_back(indTrunc32((s.close[i] - past) / past * 10000));
+  }
+  if (M < 1) return;
+  auto& ma = out[1];
+  size_t m = static_cast<size_t>(M);
+  int64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (roc[i] != kIndNo) sum += static_cast<int64_t>(roc[i]);
+    if (i >= m && roc[i - m] != kIndNo) sum -= static_cast<int64_t>(roc[i - m]);
+    if (i < N || i + 1 < m)
+      ma.push_back(kIndNo);
+    else
+      ma.push_back(static_cast<double>(sum / M));
+  }
+}
+
+// --- 11.111: DMI, SAR, ASI, EMV -----------------------------------------------------------
+
+void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1903, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  int64_t sN = static_cast<int64_t>(N);
+  auto& pdi = out[0];
+  auto& mdi = out[1];
+  auto& adx = out[2];
+  auto& adxr = out[3];
+  // Whole-number sums: running sums give the same totals.
+  std::vector<int64_t>& trk = indScratch<int64_t>(0, n, 0);
+  std::vector<int64_t>& dpk = indScratch<int64_t>(1, n, 0);
+  std::vector<int64_t>& dmk = indScratch<int64_t>(2, n, 0);
+  for (size_t k = 1; k < n; ++k) {
+    int64_t h = s.high[k], l = s.low[k], pc = s.close[k - 1];
+    trk[k] = std::max({std::llabs(h - l), std::llabs(h - pc), std::llabs(l - pc)});
+    int64_t hd = std::max<int64_t>(h - s.high[k - 1], 0), ld = std::max<int64_t>(s.low[k - 1] - l, 0);
+    dpk[k] = hd > ld ? hd : 0;
+    dmk[k] = ld > hd ? ld : 0;
+  }
+  int64_t tr = 0, dp = 0, dm = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
+    if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
+    if (i < N) {
+      pdi.push_back(kIndNo), mdi.push_back(kIndNo);
+      continue;
+    }
+    pdi.push_back(tr == 0 ? 0 : static_cast<double>(dp * 10000 / tr));
+    mdi.push_back(tr == 0 ? 0 : static_cast<double>(dm * 10000 / tr));
+  }
+  auto dx = [&](size_t k) -> int64_t {
+    int64_t p = static_cast<int64_t>(pdi[k]), m = static_cast<int64_t>(mdi[k]);
+    int64_t sum = std::llabs(p + m);
+    return sum == 0 ? 0 : std::llabs(p - m) * 10000 / sum;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (i < 2 * N) {
+      adx.push_back(kIndNo);
+    } else if (i == 2 * N) {
+      int64_t sum = 0;
+      for (size_t k = N + 1; k <= 2 * N; ++k) sum += dx(k);
+      adx.push_back(static_cast<double>(sum / sN));
+    } else {
+      adx.push_back(static_cast<double>(((sN - 1) * static_cast<int64_t>(adx[i - 1]) + dx(i)) / sN));
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    adxr.push_back(i < 3 * N ? kIndNo : std::trunc((adx[i] + adx[i - N]) * 0.5));
+}
+
+void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1921, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  auto& sar = out[0];
+  auto& dirLine = out[1];
+  double af = -1, ep = 0;
+  int dir = 1;
+  // highs[k] and lows[k]: the extremes of the N bars ending at k.
+  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
+  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+  for (size_t i = 0; i < n; ++i) {
+    if (i < N) {
+      sar.push_back(kIndNo), dirLine.push_back(kIndNo);
+      continue;
+    }
+    if (af < 0) {
+      double hh = highs[i - 1], ll = lows[i - 1];
+      ep = hh;
+      sar.push_back(dir == 1 ? ll : hh);
+      dirLine.push_back(dir);
+      af = 0;
+      continue;
+    }
+    // The N bars ending two bars back (a run's second bar is at least N + 1).
+    double e = highs[i - 2];
+    double a = e == ep ? af : af + 0.02;
+    if (a < 0.02 && dir == 1) a = 0.02;
+    a = std::min(a, 0.2);
+    double prev = sar[i - 1];
+    sar.push_back(indTrunc32(prev + a * (e - prev)));
+    int d = s.close[i - 1] >= prev ? 1 : 0;
+    dirLine.push_back(d);
+    af = d == dir ? a : -1;
+    dir = d;
+    ep = e;
+  }
+  out[2] = sar;
+  out[3] = sar;
+  for (size_t i = 0; i < n; ++i) {
+    if (sar[i] < 1 || sar[i] == kIndNo || dirLine[i] == kIndNo) {
+      out[2][i] = out[3][i] = kIndNo;
+    } else if (dirLine[i] == 1) {
+      out[3][i] = kIndNo;
+    } else {
+      out[2][i] = kIndNo;
+    }
+  }
+}
+
+void kvxTechASI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1909, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  int32_t asi = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0) {
+      out[0].push_back(kIndNo);
+      continue;
+    }
+    int64_t h = s.high[i], l = s.low[i], c = s.close[i], o = s.open[i];
+    int64_t pc = s.close[i - 1], po = s.open[i - 1], pl = s.low[i - 1];
+    int32_t a = indWrap32(std::llabs(h - pc)), b = indWrap32(std::llabs(l - pc)), cc = indWrap32(std::llabs(h - pl));
+    int32_t d = indWrap32(std::llabs(pc - po)) / 4;
+    int32_t k = std::max(a, b);
+    int32_t r;
+    if (a >= b && a >= cc)
+      r = indWrap32(static_cast<int64_t>(a) + b / 2 + d);
+    else if (b >= a && b >= cc)
+      r = indWrap32(static_cast<int64_t>(b) + a / 2 + d);
+    else
+      r = indWrap32(static_cast<int64_t>(cc) + d);
+    int32_t x = indWrap32((c - pc) + indWrap32(c - o) / 2 + (pc - po));
+    int32_t si = 0;
+    if (r != 0) {
+      int32_t t = indWrap32(static_cast<int64_t>(x) * 50) / r;
+      si = indWrap32(static_cast<int64_t>(t) * k) / 38;
+    }
+    asi = i == 1 ? si : indWrap32(static_cast<int64_t>(asi) + si);
+    out[0].push_back(asi);
+  }
+}
+
+void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1910, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  size_t M = static_cast<size_t>(set.ayParams[1]);
+  auto& emv = out[0];
+  auto& emva = out[1];
+  // Each bar's term once; the window adds them in the same order as before.
+  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<char>& counts = indScratch<char>(0, n, 0);
+  for (size_t k = 1; k < n; ++k) {
+    int64_t h = s.high[k], l = s.low[k];
+    if (h == l || std::trunc(s.vol[k]) < 1) continue;
+    double br = s.vol[k] * static_cast<double>((h + l + 2 * static_cast<int64_t>(s.close[k])) / 4) /
+                static_cast<double>(h - l);
+    if (br == 0) continue;
+    int64_t move = (h + l) / 2 - (static_cast<int64_t>(s.high[k - 1]) + s.low[k - 1]) / 2;
+    term[k] = static_cast<double>(move) * 1000000000.0 / br;
+    counts[k] = 1;
+  }
+  for (size_t j = 0; j < n; ++j) {
+    if (j < N) {
+      emv.push_back(kIndNo);
+      continue;
+    }
+    double sum = 0;
+    for (size_t k = j + 1 - N; k <= j; ++k)
+      if (counts[k]) sum += term[k];
+    emv.push_back(indTrunc32(sum / static_cast<double>(N)));
+  }
+  int64_t sum = 0;
+  for (size_t j = 0; j < n; ++j) {
+    if (emv[j] != kIndNo) sum += static_cast<int64_t>(emv[j]);
+    if (j >= M && emv[j - M] != kIndNo) sum -= static_cast<int64_t>(emv[j - M]);
+    emva.push_back(j + 1 < N + M ? kIndNo : indTrunc32(static_cast<double>(sum) / static_cast<double>(M)));
+  }
+}
+
+// --- 11.112: BRAR, CR, VR, OBV, WVAD, DDX, DDY --------------------------------------------
+
+void kvxTechBRAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1906, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  // Whole-number sums: running sums give the same totals.
+  auto terms = [&](size_t k, int64_t& bu, int64_t& bd, int64_t& au, int64_t& ad, int64_t sign) {
+    int64_t pc = s.close[k - 1];
+    bu += sign * std::max<int64_t>(s.high[k] - pc, 0);
+    bd += sign * std::max<int64_t>(pc - s.low[k], 0);
+    au += sign * std::max<int64_t>(static_cast<int64_t>(s.high[k]) - s.open[k], 0);
+    ad += sign * std::max<int64_t>(static_cast<int64_t>(s.open[k]) - s.low[k], 0);
+  };
+  int64_t bu = 0, bd = 0, au = 0, ad = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= 1) terms(i, bu, bd, au, ad, 1);
+    if (i > N) terms(i - N, bu, bd, au, ad, -1);
+    if (i < N) {
+      out[0].push_back(kIndNo), out[1].push_back(kIndNo);
+      continue;
+    }
+    out[0].push_back(bu == 0 || bd == 0 ? 0 : indTrunc32(static_cast<double>(bu * 20000 / bd)));
+    out[1].push_back(au == 0 || ad == 0 ? 0 : indTrunc32(static_cast<double>(au * 20000 / ad)));
+  }
+}
+
+void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1920, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  std::vector<int64_t>& mid = indScratch<int64_t>(0, n, 0);
+  for (size_t k = 0; k < n; ++k) mid[k] = (static_cast<int64_t>(s.high[k]) + s.low[k] + s.close[k]) / 3;
+  auto& cr = out[0];
+  // Whole-number sums: running sums give the same totals.
+  auto upOf = [&](size_t l) { return std::max<int64_t>(s.high[l + 1] - mid[l], 0); };
+  auto downOf = [&](size_t l) { return std::max<int64_t>(mid[l] - s.low[l + 1], 0); };
+  int64_t up = 0, down = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (k >= 1) up += upOf(k - 1), down += downOf(k - 1);
+    if (k > N) up -= upOf(k - 1 - N), down -= downOf(k - 1 - N);
+    if (k < N) {
+      cr.push_back(kIndNo);
+      continue;
+    }
+    cr.push_back(down == 0 ? 0 : indTrunc32(static_cast<double>(up) / static_cast<double>(down) * 10000));
+  }
+  for (size_t j = 1; j < out.size(); ++j) {
+    auto& o = out[j];
+    int64_t Mj = set.ayParams[j];
+    if (Mj < 1) {
+      o.assign(n, kIndNo);
+      continue;
+    }
+    size_t m = static_cast<size_t>(Mj);
+    size_t first = N + m - 1;
+    std::vector<double>& ma = indScratch<double>(0, n, kIndNo);
+    int64_t run = 0, runAbs = 0;
+    for (size_t k = N; k < n; ++k) {
+      int64_t v = static_cast<int64_t>(cr[k]);
+      run += v, runAbs += std::llabs(v);
+      if (k >= N + m) {
+        int64_t old = static_cast<int64_t>(cr[k - m]);
+        run -= old, runAbs -= std::llabs(old);
+      }
+      if (k < first) continue;
+      float sum = 0;  // single precision, as the averages were summed
+      if (runAbs < kIndFloatExact) {
+        sum = static_cast<float>(run);
+      } else {
+        for (size_t q = k + 1 - m; q <= k; ++q) sum += static_cast<float>(cr[q]);
+      }
+      ma[k] = std::trunc(sum / static_cast<float>(Mj));
+    }
+    size_t shift = static_cast<size_t>(static_cast<double>(Mj) / 2.5 + 1);
+    for (size_t k = 0; k < n; ++k) o.push_back(k < shift || k - shift < first ? kIndNo : ma[k - shift]);
+  }
+}
+
+void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1907, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
+  std::vector<double>& upv = indScratch<double>(0, n, 0.0);
+  std::vector<double>& downv = indScratch<double>(1, n, 0.0);
+  std::vector<double>& flatv = indScratch<double>(2, n, 0.0);
+  for (size_t k = 1; k < n; ++k) {
+    double v = s.vol[k] / div;
+    if (s.close[k] > s.close[k - 1])
+      upv[k] = v;
+    else if (s.close[k] < s.close[k - 1])
+      downv[k] = v;
+    else
+      flatv[k] = v;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i < N) {
+      out[0].push_back(kIndNo);
+      continue;
+    }
+    // Adding 0.0 for the bars of the other kinds leaves each sum as it was.
+    double up = 0, down = 0, flat = 0;
+    for (size_t k = i + 1 - N; k <= i; ++k) {
+      up += upv[k];
+      down += downv[k];
+      flat += flatv[k];
+    }
+    double d = down + flat / 2;
+    out[0].push_back(d == 0 ? 0 : indTrunc32((up + flat / 2) * 10000 / d));
+  }
+}
+
+void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1908, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  if (n == 0) return;
+  double f = s.vol[0] * s.close[0] / 1000000 > 268435455 ? 100 : 1;
+  double obv = 0;
+  out[0].push_back(0);
+  for (size_t i = 1; i < n; ++i) {
+    double inc = indTrunc32(s.vol[i] * s.close[i] / 1000000 / f);
+    if (s.close[i] > s.close[i - 1]) obv += inc;
+    else if (s.close[i] < s.close[i - 1]) obv -= inc;
+    out[0].push_back(obv);
+  }
+}
+
+void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv, kvxTechLines& out) {
+  indRelease(out);
+  if (!kvxTechParamSetUsable(1911, set)) return;
+  const size_t n = s.size();
+  indLines(out, static_cast<size_t>(set.valueNums), n);
+  size_t N = static_cast<size_t>(set.ayParams[0]);
+  double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
+  // Each bar's term once; the window adds them in the same order.
+  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<char>& counts = indScratch<char>(0, n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    double v = s.vol[k] / div;
+    if (s.high[k] == s.low[k] || !(v > 0)) continue;
+    term[k] = static_cast<double>(static_cast<int64_t>(s.close[k]) - s.open[k]) * v /
+              static_cast<double>(static_cast<int64_t>(s.high[k]) - s.low[k]);
+    counts[k] = 1;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 1 < N) {
+      out[0].push_back(kIndNo);
+      continue;
+    }
+    double sum = 0;
+    for (size_t k = i + 1 - N; k <= i; ++k)
+      if (counts[k]) sum += term[k];
+    out[0].push_back(indTrunc32(sum * 100 / static_cast<double>(N)));
+  }
+}
+
+namespace {
+void indBigOrderLines(const kvxTechSeries& s, kvxTechLines& out, int32_t kvxDDXValueObj::*const fields[4]) {
+  indLines(out, 4, s.size());
+  for (auto& l : out) l.assign(s.size(), kIndNo);
+  for (size_t l = 0; l < 4; ++l)
+    for (size_t i = 0; i < s.size(); ++i)
+      // A bar without a record keeps its place with no value, so the lines stay by bar index.
+      if (s.ddx[i]) out[l][i] = static_cast<double>(s.ddx[i]->*fields[l]);
+}
+}  // namespace
+
+void kvxTechDDX(const kvxTechSeries& s, kvxTechLines& out) {
+  static int32_t kvxDDXValueObj::*const kFields[4] = {&kvxDDXValueObj::m_nDDX, &kvxDDXValueObj::m_nDDX1,
+                                                       &kvxDDXValueObj::m_nDDX2, &kvxDDXValueObj::m_nDDX3};
+  indBigOrderLines(s, out, kFields);
+}
+
+void kvxTechDDY(const kvxTechSeries& s, kvxTechLines& out) {
+  // The record has three DDY fields; the fourth line shows the third again.
+  static int32_t kvxDDXValueObj::*const kFields[4] = {&kvxDDXValueObj::m_nDDY, &kvxDDXValueObj::m_nDDY1,
+                                                       &kvxDDXValueObj::m_nDDY3, &kvxDDXValueObj::m_nDDY3};
+  indBigOrderLines(s, out, kFields);
+}

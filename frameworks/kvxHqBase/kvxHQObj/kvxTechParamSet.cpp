@@ -1,0 +1,100 @@
+#include "kvxTechParamSet.h"
+
+#include <algorithm>
+
+#include "foundation/Text.h"
+
+namespace {
+
+int64_t paramSetNumberOf(const ns::Value& v) {
+  if (v.isText()) return ns::textIntegerValue(v.text());
+  return v.integerValue();
+}
+
+std::vector<int64_t> paramSetNumbersOf(const ns::Value* v) {
+  std::vector<int64_t> out;
+  if (v && v->isArray())
+    for (const auto& e : v->array()) out.push_back(paramSetNumberOf(e));
+  return out;
+}
+
+}  // namespace
+
+ns::Dictionary kvxtechParamSet::GetJsonData() const {
+  ns::Dictionary d;
+  if (!kindName.empty()) d.set("kindName", kindName);
+  d.set("valueNums", std::to_string(valueNums));
+  ns::Array names, params, defaults;
+  for (const auto& n : ayNames) names.emplace_back(n);
+  for (int64_t p : ayParams) params.emplace_back(p);
+  for (int64_t p : ayDefaultParams) defaults.emplace_back(p);
+  d.set("ayNames", std::move(names));
+  d.set("ayParams", std::move(params));
+  d.set("ayDefault", std::move(defaults));
+  d.set("HiddenParam", bHiddenParam ? "1" : "0");
+  return d;
+}
+
+void kvxtechParamSet::setJsonData(const ns::Value& dict) {
+  if (const ns::Dictionary* d = dict.ifDictionary()) setJsonData(*d);
+}
+
+void kvxtechParamSet::setJsonData(const ns::Dictionary& d) {
+  if (d.empty()) return;
+  const ns::Value* kind = d.find("kindName");
+  kindName = kind ? kind->stringValue() : std::string();
+  ayNames.clear();
+  if (const ns::Value* names = d.find("ayNames"); names && names->isArray())
+    for (const auto& n : names->array()) ayNames.push_back(n.stringValue());
+  ayParams = paramSetNumbersOf(d.find("ayParams"));
+  ayDefaultParams = paramSetNumbersOf(d.find("ayDefault"));
+  if (const ns::Value* n = d.find("valueNums"); n && !n->isNull()) {
+    std::string text = n->stringValue();
+    if (!text.empty()) valueNums = static_cast<int32_t>(paramSetNumberOf(*n));
+  }
+  const ns::Value* hidden = d.find("HiddenParam");
+  bHiddenParam = hidden && paramSetNumberOf(*hidden) > 0;
+}
+
+bool kvxTechParamSetUsable(int64_t indicator, const kvxtechParamSet& s) {
+  struct Need {
+    int64_t number;
+    size_t params;   // least number of parameters
+    int32_t lines;   // least valueNums
+    size_t atLeastOne;  // the first this many parameters must be at least 1
+  };
+  static constexpr Need kNeeds[] = {
+      {1902, 3, 3, 3}, {1903, 1, 4, 1}, {1904, 2, 2, 2}, {1905, 2, 2, 2}, {1906, 1, 2, 1}, {1907, 1, 1, 1},
+      {1908, 0, 1, 0}, {1909, 0, 1, 0}, {1910, 2, 2, 2}, {1911, 1, 1, 1}, {1912, 1, 1, 0}, {1913, 1, 1, 0},
+      {1914, 3, 3, 1}, {1915, 1, 1, 1}, {1916, 2, 2, 1}, {1917, 2, 3, 2}, {1918, 3, 3, 3}, {1920, 5, 5, 1},
+      {1921, 1, 4, 1}};
+  if (indicator == 1900 || indicator == 1901) return s.valueNums >= 0 && s.valueNums <= 5;
+  for (const auto& n : kNeeds) {
+    if (n.number != indicator) continue;
+    if (s.ayParams.size() < n.params || s.valueNums < n.lines) return false;
+    // CR reads one period per line.
+    if (indicator == 1920 && s.ayParams.size() < static_cast<size_t>(s.valueNums)) return false;
+    for (size_t i = 0; i < n.atLeastOne; ++i)
+      if (s.ayParams[i] < 1) return false;
+    return true;
+  }
+  return true;
+}
+
+std::string kvxTechFormatParams(const std::string& format, const std::vector<int64_t>& values) {
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
+      out += std::to_string(next < values.size() ? values[next] : 0);
+      ++next;
+      ++i;
+    } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}

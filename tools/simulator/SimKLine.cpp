@@ -1,0 +1,315 @@
+#include "SimKLine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "SimQuoteEncode.h"
+
+namespace kvxsim {
+
+namespace {
+
+constexpr int kKLineDays = 760;       // about three years of weekdays
+constexpr int kKLineMinuteDays = 5;   // minute bars of the latest days
+constexpr int kKLineExRightsBack = 200;
+
+uint64_t klineMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+uint64_t klineCodeHash(const std::string& code) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : code) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+std::string klineField(const Request& r, const char* name) {
+  for (const auto& [k, v] : r.fields)
+    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return v.isText() ? v.text() : v.stringValue();
+  return "";
+}
+
+int64_t klineNumber(const std::string& s) {
+  try {
+    return s.empty() ? 0 : std::stoll(s);
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::chrono::sys_days klineDay(int32_t yyyymmdd) {
+  using namespace std::chrono;
+  return sys_days{year{yyyymmdd / 10000} / month{static_cast<unsigned>(yyyymmdd / 100 % 100)} /
+                  day{static_cast<unsigned>(yyyymmdd % 100)}};
+}
+
+int32_t klineDate(std::chrono::sys_days d) {
+  using namespace std::chrono;
+  year_month_day ymd{d};
+  return static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
+}
+
+bool klineWeekday(std::chrono::sys_days d) {
+  std::chrono::weekday w{d};
+  return w != std::chrono::Saturday && w != std::chrono::Sunday;
+}
+
+// The weekdays up to and including the date, oldest first.
+std::vector<int32_t> klineTradingDays(int32_t last, int count) {
+  std::vector<int32_t> out;
+  auto d = klineDay(last);
+  while (static_cast<int>(out.size()) < count) {
+    if (klineWeekday(d)) out.push_back(klineDate(d));
+    d -= std::chrono::days{1};
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+int klineCloseMinute(Session s) {
+  switch (s) {
+    case Session::Exchange: return 15 * 60;
+    case Session::HongKong: return 16 * 60;
+    case Session::AllDay: return 24 * 60 - 1;
+  }
+  return 15 * 60;
+}
+
+int32_t klineScaled(int32_t price, double level) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(static_cast<double>(price) * level)));
+}
+
+KBar klineScaleBar(KBar b, double f) {
+  b.open = klineScaled(b.open, f), b.high = klineScaled(b.high, f), b.low = klineScaled(b.low, f);
+  b.close = klineScaled(b.close, f);
+  b.amount *= f;
+  return b;
+}
+
+// Bars joined into one: first open, last close, extremes, sums; the last bar's time.
+KBar klineJoin(const std::vector<KBar>& v, size_t from, size_t to) {
+  KBar b = v[from];
+  for (size_t k = from + 1; k < to; ++k) {
+    b.high = std::max(b.high, v[k].high);
+    b.low = std::min(b.low, v[k].low);
+    b.close = v[k].close;
+    b.volume += v[k].volume;
+    b.amount += v[k].amount;
+    b.date = v[k].date;
+    b.hhmm = v[k].hhmm;
+  }
+  return b;
+}
+
+void klinePut32(ns::Data& d, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+uint32_t KBar::recordTime() const {
+  if (hhmm == 0) return static_cast<uint32_t>(date);
+  return static_cast<uint32_t>((date % 10000) * 10000 + hhmm);
+}
+
+KLine::KLine(Server& server, Market& market, bool doInstall) : server_(server), market_(market) {
+  if (doInstall) install();
+}
+
+void KLine::install() {
+  server_.onFunction(64, [this](const Request& r) { return answer(r); });
+}
+
+void KLine::setMalformed(Malformed m) {
+  std::lock_guard<std::mutex> lock(mu_);
+  malformed_ = m;
+}
+
+int32_t KLine::volumeFactor(const Instrument& i) {
+  return i.cls == Class::Index || i.cls == Class::Sector ? 100 : 1;
+}
+
+const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
+  MarketTime now = market_.now();
+  DayCache& c = cache_[i.code];
+  if (c.marketDate == now.date && c.marketMinute == now.minuteOfDay()) return c;
+  c = DayCache();
+  c.marketDate = now.date;
+  c.marketMinute = now.minuteOfDay();
+  std::vector<int32_t> days = klineTradingDays(now.date, kKLineDays);
+  // The level walk, newest day 1: each day before moves by up to 3 per cent.
+  std::vector<double> level(days.size(), 1.0);
+  uint64_t seed = klineCodeHash(i.code);
+  for (size_t k = days.size() - 1; k > 0; --k) {
+    int64_t step = static_cast<int64_t>(klineMix(seed ^ static_cast<uint64_t>(days[k])) % 61) - 29;
+    level[k - 1] = level[k] / (1.0 + static_cast<double>(step) / 1000.0);
+  }
+  int close = klineCloseMinute(i.session);
+  for (size_t k = 0; k < days.size(); ++k) {
+    bool today = days[k] == now.date;
+    MarketTime t = today ? now : MarketTime{days[k], close / 60, close % 60};
+    Quote q = market_.quoteAt(i, t);
+    if (!q.trading) continue;
+    KBar b;
+    b.date = days[k];
+    b.open = q.open, b.high = q.high, b.low = q.low, b.close = q.last;
+    b.volume = q.volume;
+    b.amount = q.amount;
+    c.days.push_back(klineScaleBar(b, level[k]));
+    if (k + kKLineMinuteDays < days.size()) continue;
+    // Minute bars from the market's minutes of that day.
+    std::vector<KBar>& minutes = c.minutes[days[k]];
+    int end = today ? now.minuteOfDay() : 24 * 60;
+    Quote prev;
+    bool first = true;
+    for (int m = 0; m < end; ++m) {
+      if (Market::tradingMinutes(i.session, m + 1) == Market::tradingMinutes(i.session, m)) continue;
+      Quote mq = market_.quoteAt(i, {days[k], (m + 1) / 60, (m + 1) % 60});
+      if (!mq.trading) continue;
+      KBar mb;
+      mb.date = days[k];
+      mb.hhmm = ((m + 1) / 60) * 100 + (m + 1) % 60;
+      mb.open = first ? mq.open : prev.last;
+      mb.close = mq.last;
+      mb.high = first ? mq.high : std::max(mb.open, mb.close);
+      mb.low = first ? mq.low : std::min(mb.open, mb.close);
+      mb.volume = mq.volume - (first ? 0 : prev.volume);
+      mb.amount = mq.amount - (first ? 0 : prev.amount);
+      minutes.push_back(klineScaleBar(mb, level[k]));
+      prev = mq;
+      first = false;
+    }
+  }
+  return c;
+}
+
+int32_t KLine::exRightsDate(const Instrument& i) const {
+  if (i.cls != Class::Share) return 0;
+  std::lock_guard<std::mutex> lock(mu_);
+  const DayCache& c = cacheOf(i);
+  if (c.days.size() <= static_cast<size_t>(kKLineExRightsBack)) return 0;
+  return c.days[c.days.size() - 1 - kKLineExRightsBack].date;
+}
+
+std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights) const {
+  int32_t ex = exRightsDate(i);
+  std::vector<KBar> base;
+  bool minute = false;
+  int per = 1;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    const DayCache& c = cacheOf(i);
+    switch (cycle) {
+      case 1: per = 5, minute = true; break;
+      case 2: per = 15, minute = true; break;
+      case 3: per = 30, minute = true; break;
+      case 4: per = 60, minute = true; break;
+      case 8: per = std::max(n, 1), minute = true; break;
+      case 9: per = 1, minute = true; break;
+      case 90: per = 120, minute = true; break;
+      default: break;
+    }
+    if (minute) {
+      for (const auto& [date, v] : c.minutes)
+        for (size_t k = 0; k < v.size(); k += static_cast<size_t>(per))
+          base.push_back(klineJoin(v, k, std::min(v.size(), k + static_cast<size_t>(per))));
+    } else if (cycle == 5 || cycle == 6) {
+      const auto& v = c.days;
+      for (size_t k = 0; k < v.size();) {
+        size_t e = k + 1;
+        auto group = [&](int32_t d) {
+          if (cycle == 6) return d / 100;
+          auto day = klineDay(d);
+          std::chrono::weekday w{day};
+          return klineDate(day - std::chrono::days{(w.c_encoding() + 6) % 7});  // the Monday
+        };
+        while (e < v.size() && group(v[e].date) == group(v[k].date)) ++e;
+        base.push_back(klineJoin(v, k, e));
+        k = e;
+      }
+    } else if (cycle == 7) {
+      // Groups of n days counted back from the newest.
+      const auto& v = c.days;
+      size_t step = static_cast<size_t>(std::max(n, 1));
+      size_t rem = v.size() % step;
+      if (rem) base.push_back(klineJoin(v, 0, rem));
+      for (size_t k = rem; k < v.size(); k += step) base.push_back(klineJoin(v, k, k + step));
+    } else {
+      base = c.days;
+    }
+  }
+  if (ex == 0 || rights == 1) return base;
+  for (auto& b : base)
+    if (rights == 2 || b.date < ex) b = klineScaleBar(b, kExRightsFactor);
+  return base;
+}
+
+Answer KLine::answer(const Request& req) {
+  const Instrument* i = market_.find(klineField(req, "StockCode"));
+  if (!i) return Answer::error(-1, "no such security");
+  int index = static_cast<int>(klineNumber(klineField(req, "StockIndex")));
+  int n = static_cast<int>(klineNumber(klineField(req, "Volume")));
+  int rights = static_cast<int>(klineNumber(klineField(req, "BankDirection")));
+  int64_t start = std::max<int64_t>(0, klineNumber(klineField(req, "StartPos")));
+  int64_t maxCount = std::max<int64_t>(0, klineNumber(klineField(req, "MaxCount")));
+  std::vector<KBar> all = bars(*i, index, n, rights);
+  Malformed bad;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    bad = malformed_;
+  }
+
+  int64_t total = static_cast<int64_t>(all.size());
+  int64_t from = std::max<int64_t>(0, total - maxCount), to = std::max<int64_t>(0, total - start);
+  if (from > to) from = to;
+  int32_t factor = volumeFactor(*i);
+  ns::Data grid, years, money;
+  for (int64_t k = from; k < to; ++k) {
+    const KBar& b = all[static_cast<size_t>(k)];
+    klinePut32(grid, b.recordTime());
+    klinePut32(grid, static_cast<uint32_t>(b.open));
+    klinePut32(grid, static_cast<uint32_t>(b.high));
+    klinePut32(grid, static_cast<uint32_t>(b.low));
+    klinePut32(grid, static_cast<uint32_t>(b.close));
+    klinePut32(grid, static_cast<uint32_t>(std::min<uint64_t>(b.volume / static_cast<uint64_t>(factor), UINT32_MAX)));
+    years.push_back(static_cast<uint8_t>(b.date / 10000 - 1900));
+    klinePut32(money, static_cast<uint32_t>(static_cast<int32_t>(b.amount / factor / 1000)));
+  }
+  if (bad == Malformed::GridNotMultiple) grid.insert(grid.end(), {1, 2});
+  if (bad == Malformed::ShortPrice && !years.empty()) years.pop_back();
+  if (bad == Malformed::ShortChiCangL && money.size() >= 4) money.resize(money.size() - 4);
+
+  Quote q = market_.quote(*i);
+  ns::Dictionary f;
+  if (bad != Malformed::NoBinData) f.set("BinData", klineHeadText(q));
+  f.set("WTAccount", wtAccountText(q));
+  std::string add = quoteAddText(q);
+  if (!add.empty()) f.set("QuoteAdd", add);
+  std::string prop = "0000000";
+  prop += i->connect ? "11" : "00";
+  prop += "0000";
+  f.set("StockProp", prop);
+  int32_t before = from > 0 ? all[static_cast<size_t>(from - 1)].close : i->prevClose;
+  f.set("contactid", std::to_string(before));
+  f.set("Volume", std::to_string(factor));
+  f.set("NewMarketNo", std::to_string(i->kind));
+  f.set("AnswerNo", answerNoText(q));
+  f.set("Grid", simBase64(grid));
+  f.set("price", simBase64(years));
+  f.set("ChiCangL", simBase64(money));
+  if (bad == Malformed::ErrorWithFields) {
+    f.set("ErrorNo", "-1");
+    f.set("ErrorInfo", "K线服务暂不可用");
+  }
+  return Answer::reply(std::move(f));
+}
+
+}  // namespace kvxsim

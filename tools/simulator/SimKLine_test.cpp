@@ -1,0 +1,129 @@
+// Function 64 of the demo market, answered directly.
+#include "SimKLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "SimQuoteEncode.h"
+
+namespace {
+
+std::optional<ns::Data> simKLineDecode(const std::string& text) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  ns::Data out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return out;
+}
+
+kvxsim::Request klineRequest(ns::Dictionary fields) {
+  kvxsim::Request r;
+  r.action = 64;
+  r.fields = std::move(fields);
+  return r;
+}
+
+class SimKLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { market.setTime({20170322, 10, 31}); }
+  kvxsim::Market market;
+  kvxsim::Server server;
+  kvxsim::KLine kline{server, market, false};
+};
+
+TEST_F(SimKLineTest, YearsOfDailyBarsAndTheCyclesMadeFromThem) {
+  const auto& i = *market.find("600001");
+  auto days = kline.bars(i, 0, 0, 1);
+  ASSERT_GT(days.size(), 700u);
+  EXPECT_EQ(days.back().date, 20170322);
+  EXPECT_LT(days.front().date, 20140601);
+  for (size_t k = 1; k < days.size(); ++k) ASSERT_LT(days[k - 1].date, days[k].date);
+  auto weeks = kline.bars(i, 5, 0, 1);
+  auto months = kline.bars(i, 6, 0, 1);
+  EXPECT_NEAR(static_cast<double>(weeks.size()), days.size() / 5.0, 2);
+  EXPECT_EQ(months.back().date, 20170322);
+  uint64_t volume = 0;
+  for (const auto& d : days)
+    if (d.date / 100 == 201703) volume += d.volume;
+  EXPECT_EQ(months.back().volume, volume);
+  auto three = kline.bars(i, 7, 3, 1);
+  EXPECT_EQ(three.back().close, days.back().close);
+  EXPECT_EQ(three.back().open, days[days.size() - 3].open);
+}
+
+TEST_F(SimKLineTest, MinuteCyclesOfTheLatestDays) {
+  const auto& i = *market.find("600001");
+  auto one = kline.bars(i, 9, 0, 1);
+  EXPECT_EQ(one.back().date, 20170322);
+  EXPECT_EQ(one.back().hhmm, 1031);
+  EXPECT_EQ(one.back().recordTime(), 3221031u);
+  auto five = kline.bars(i, 1, 0, 1);
+  EXPECT_EQ(kline.bars(i, 8, 5, 1).size(), five.size());
+  EXPECT_EQ(kline.bars(i, 8, 1, 1).size(), one.size());
+  auto two = kline.bars(i, 90, 0, 1);
+  EXPECT_EQ(two.size(), 4u * 2 + 1);  // two a day for four days, one begun today
+}
+
+TEST_F(SimKLineTest, RightsModesAroundTheExRightsDate) {
+  const auto& i = *market.find("600002");
+  int32_t ex = kline.exRightsDate(i);
+  ASSERT_NE(ex, 0);
+  auto raw = kline.bars(i, 0, 0, 0), fwd = kline.bars(i, 0, 0, 1), back = kline.bars(i, 0, 0, 2);
+  for (size_t k = 0; k < raw.size(); ++k) {
+    int32_t up = static_cast<int32_t>(std::lround(fwd[k].close * kvxsim::KLine::kExRightsFactor));
+    EXPECT_EQ(raw[k].close, raw[k].date < ex ? up : fwd[k].close);
+    EXPECT_EQ(back[k].close, up);
+  }
+  EXPECT_EQ(kline.exRightsDate(*market.find("1A0001")), 0);
+}
+
+TEST_F(SimKLineTest, PagingBackFromTheNewestAndTheFields) {
+  auto all = kline.bars(*market.find("1A0001"), 0, 0, 0);
+  auto a = kline.answer(klineRequest({{"StockCode", "1A0001"}, {"StockIndex", "0"}, {"StartPos", "10"}, {"MaxCount", "30"}}));
+  ns::Data grid = *simKLineDecode(a.fields.get("Grid").text());
+  ASSERT_EQ(grid.size(), 20u * 24);
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(grid[at]) | grid[at + 1] << 8 | grid[at + 2] << 16 | static_cast<uint32_t>(grid[at + 3]) << 24;
+  };
+  EXPECT_EQ(u32(0), all[all.size() - 30].recordTime());
+  EXPECT_EQ(u32(19 * 24), all[all.size() - 11].recordTime());
+  EXPECT_EQ(u32(20), all[all.size() - 30].volume / 100);
+  EXPECT_EQ(a.fields.get("Volume").text(), "100");
+  EXPECT_EQ(a.fields.get("contactid").text(), std::to_string(all[all.size() - 31].close));
+  EXPECT_EQ(simKLineDecode(a.fields.get("price").text())->size(), 20u);
+  EXPECT_EQ(a.fields.get("BinData").text(), kvxsim::klineHeadText(market.quote(*market.find("1A0001"))));
+  auto beyond = kline.answer(klineRequest({{"StockCode", "1A0001"}, {"StartPos", "5000"}, {"MaxCount", "5050"}}));
+  EXPECT_EQ(beyond.fields.get("Grid").text(), "");
+}
+
+TEST_F(SimKLineTest, MalformedAnswersOnRequest) {
+  auto req = klineRequest({{"StockCode", "600001"}, {"StartPos", "0"}, {"MaxCount", "3"}});
+  kline.setMalformed(kvxsim::KLine::Malformed::GridNotMultiple);
+  EXPECT_EQ(simKLineDecode(kline.answer(req).fields.get("Grid").text())->size(), 74u);
+  kline.setMalformed(kvxsim::KLine::Malformed::ShortPrice);
+  EXPECT_EQ(simKLineDecode(kline.answer(req).fields.get("price").text())->size(), 2u);
+  kline.setMalformed(kvxsim::KLine::Malformed::ShortChiCangL);
+  EXPECT_EQ(simKLineDecode(kline.answer(req).fields.get("ChiCangL").text())->size(), 8u);
+  kline.setMalformed(kvxsim::KLine::Malformed::NoBinData);
+  EXPECT_FALSE(kline.answer(req).fields.contains("BinData"));
+  kline.setMalformed(kvxsim::KLine::Malformed::ErrorWithFields);
+  auto e = kline.answer(req);
+  EXPECT_EQ(e.fields.get("ErrorNo").text(), "-1");
+  EXPECT_TRUE(e.fields.contains("Grid"));
+  EXPECT_EQ(kline.answer(klineRequest({{"StockCode", "nope"}})).fields.get("ErrorNo").text(), "-1");
+}
+
+}  // namespace
