@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SimMarket.h"
+#include "SimRanking.h"
 #include "SimServer.h"
 
 namespace kvxsim {
@@ -93,6 +94,14 @@ Answer WatchLists::answer(const Request& req) {
   if (req.action == 60) {
     auto entries = parseCodes(watchField(req, "Grid"));
     const Market& market = Market::demo();
+    // The list form (a ranking view's "StockIndex" "1"): the ranking rows of the known
+    // codes, with their price columns, index fields and colour bytes.
+    if (watchField(req, "StockIndex") == "1") {
+      std::vector<const Instrument*> known;
+      for (const auto& e : entries)
+        if (const Instrument* inst = market.find(e.code)) known.push_back(inst);
+      return Answer::reply(rankingListFields(market, known));
+    }
     std::string grid = "名称|代码|最新|幅度";
     std::string types;
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KVXGridData.h"
 #include "foundation/Value.h"
 #include "graphics/Color.h"
 #include "kvxQuoteRecords.h"
@@ -65,6 +66,24 @@ class kvxHqBaseViewDelegate {
     return std::nullopt;
   }
   virtual std::optional<bool> kvxHqView_OnBlcokClick(ui::View& /*view*/, const ns::Dictionary& /*params*/) {
+    return std::nullopt;
+  }
+
+  // --- ranking list, block header, ranking page and index ticker ---
+  // A security picked in the view (nullptr for the block header, which has no sender).
+  virtual std::optional<bool> kvxhqView_setStockCode(ui::View* /*view*/, const kvxStockInfoPtr& /*stock*/) {
+    return std::nullopt;
+  }
+  // The block row of a block ranking: [title cells, row cells, kind text, counts...] where
+  // the cells are arrays of KVXGridData objects (kvxBlockIndexInfo reads it).
+  virtual std::optional<bool> kvxBlockIndexInfo_updateInfo(ui::View* /*sender*/, const ns::Array& /*info*/) {
+    return std::nullopt;
+  }
+  // The cell rows of every list answer with rows; first: a first page was wanted.
+  virtual std::optional<bool> kvxGetAllGridData(ui::View& /*view*/, const KVXGridRows& /*rows*/, bool /*first*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> kvxGridView_showEditUserStockButton(ui::View& /*view*/, bool /*show*/) {
     return std::nullopt;
   }
 };
