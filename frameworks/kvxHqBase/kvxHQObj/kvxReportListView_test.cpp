@@ -17,6 +17,7 @@ class ReportListTest : public RankTest {
  protected:
   std::shared_ptr<kvxReportListView> list(const std::string& action, int64_t type = 0) {
     auto v = show<kvxReportListView>(cg::Rect(0, 0, 320, 400));
+    v->setFrame(cg::Rect(0, 0, 320, 400));  // as the hosts place it
     v->setKvxdelegate(host);
     v->setReqAction(action);
     v->setNReportType(type);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/Device.h"
+#include "foundation/AppHome.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxHqAnswerCache.h"

@@ -106,7 +106,9 @@ TEST_F(ReportPageTest, SwipesWrapAroundWithAPushTransition) {
   screen.driver.swipe(p.get(), ui::TestDriver::Direction::Right, 60);
   EXPECT_EQ(p->curindex, 1);
   t = std::dynamic_pointer_cast<ui::Transition>(p->layer()->animationForKey("animationID"));
-  if (t) EXPECT_EQ(t->subtype, ui::TransitionSubtype::FromLeft);
+  if (t) {
+    EXPECT_EQ(t->subtype, ui::TransitionSubtype::FromLeft);
+  }
 }
 
 TEST_F(ReportPageTest, TheCachedPageIsShownBeforeTheLiveOneAndWrittenAfterIt) {
@@ -171,7 +173,9 @@ TEST_F(ReportPageTest, ACorruptCacheShowsNothingAndIsReplacedByTheLiveAnswer) {
   ASSERT_TRUE(until([&] { return !live->cellAt(0)->getStockCode().empty(); }));
   ASSERT_TRUE(until([&] { return readFile(cachePath(1)).find("GRID") != std::string::npos &&
                                  readFile(cachePath(1)).find("</plist>") != std::string::npos; }));
-  if (havePython()) EXPECT_NE(plistlibFields(cachePath(1)).find("ACTION=20401"), std::string::npos);
+  if (havePython()) {
+    EXPECT_NE(plistlibFields(cachePath(1)).find("ACTION=20401"), std::string::npos);
+  }
 }
 
 TEST_F(ReportPageTest, IndexesZeroShowTheFirstCellEverywhereAndBadIndexesTheRawCells) {
@@ -179,7 +183,7 @@ TEST_F(ReportPageTest, IndexesZeroShowTheFirstCellEverywhereAndBadIndexesTheRawC
   p->onRequestData(false);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
   silence();
-  std::string bin = colourBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x1C, 0xFF, 0xFF, 0xFF});
+  std::string bin = colourBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x1C, 0xFF, 0xFF});
   ns::Dictionary fields{{"Grid", ns::Value("a|b|c|d|e|\r\nS.甲|1.00|2%|10.00|600001|")},
                         {"BinData", ns::Value(bin)},
                         {"MaxCount", ns::Value("7")},

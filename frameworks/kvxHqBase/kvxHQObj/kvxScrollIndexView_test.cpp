@@ -72,7 +72,8 @@ TEST_F(TickerTest, TheTwoIndexesOfTheMarketPage) {
     int32_t change = market.quote(*sh).change();
     uint8_t code = change > 0 ? kvxsim::kSimRankUp : change < 0 ? kvxsim::kSimRankDown : kvxsim::kSimRankFlat;
     EXPECT_EQ(t->cellAt(0)->dataLabel->textColor(), colorWithChar(static_cast<int8_t>(code)));
-    EXPECT_EQ(std::count(text(*t, 0, true).begin(), text(*t, 0, true).end(), '%'), 1);
+    std::string figures = text(*t, 0, true);
+    EXPECT_EQ(std::count(figures.begin(), figures.end(), '%'), 1) << figures;
     EXPECT_EQ(t->cellAt(0)->nameLabel->textColor(), kvxThemeHQBalanceColor());
     screen.driver.settle();
     writePng(screen.driver, std::string("kvxScrollIndexView_") + (c.market == 0x2001 ? "hk" : "sh_sz"));
