@@ -29,6 +29,15 @@ std::vector<std::string> reportListSplitBar(const std::string& text) {
 
 bool reportListIsBlock(int64_t type) { return type == 5 || type == 6; }
 
+// The router makes the list by name and reads its rows by name (the securities it passes
+// on to the detail screen).
+[[maybe_unused]] const bool kReportListClass =
+    kvxRegisterClass("kvxReportListView", "kvxHqBaseView", [] { return kvxHqBaseView::create<kvxReportListView>(); });
+[[maybe_unused]] const bool kReportListStockData =
+    kvxRegisterSelector("kvxReportListView", "ayStockData", [](ns::Object& self, const ns::Array&) {
+      return ns::Value(static_cast<kvxReportListView&>(self).ayStockData);
+    });
+
 }  // namespace
 
 kvxReportListView::~kvxReportListView() = default;
@@ -126,12 +135,10 @@ void kvxReportListView::onRequestData(bool show) {
       setKvxObject(d, ns::Value(std::to_string(accountIndex)), "AccountIndex");
       setKvxObject(d, ns::Value(direction ? "1" : "0"), "Direction");
       setKvxObject(d, ns::Value(nsBackColor), "DeviceType");
-      std::string lead = "1";
-      if (!nsLead.empty()) lead = nsLead;
-      else if (!nsDefautlOrderType.empty() && ns::textIntValue(nsDefautlOrderType) == 6 && !bMoveFirst &&
-               ns::textIntValue(nsDefautlOrderType) == accountIndex)
-        lead = "0";
-      setKvxObject(d, ns::Value(lead), "Lead");
+      // The default order 6 leads with "0" until the user sorts by a title.
+      bool defaultLead = !nsDefautlOrderType.empty() && ns::textIntValue(nsDefautlOrderType) == 6 && !bMoveFirst &&
+                         ns::textIntValue(nsDefautlOrderType) == accountIndex;
+      setKvxObject(d, nsLead.empty() ? ns::Value(defaultLead ? "0" : "1") : ns::Value(nsLead), "Lead");
       setKvxObject(d, ns::Value(kvxMakeReqno(*this, nextRequestNumber())), "Reqno");
       ns::logIf(8, "排名列表请求 " + reqAction_);
       if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction(reqAction_, d, show);

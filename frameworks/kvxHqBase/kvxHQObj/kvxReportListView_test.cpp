@@ -6,6 +6,7 @@
 
 #include "KVXUIMessageBox.h"
 #include "kvxRankingTestSupport_test.h"
+#include "kvxSelector.h"
 #include "kvxUIColorPrivate.h"
 
 using namespace qvtest;
@@ -74,6 +75,11 @@ TEST_F(ReportListTest, AFirstPageOfTheDemoMarketSortedByChangeRatio) {
   EXPECT_EQ(rows[0][0]->textColor(), colorWithChar(static_cast<int8_t>(kvxsim::kSimRankName)));
   ASSERT_EQ(host->allGridData.size(), 1u);
   EXPECT_TRUE(host->allGridData[0].second);
+  // The router reads the rows by name.
+  auto byName = kvxperformSelector(v.get(), ns::Value("ayStockData"));
+  ASSERT_TRUE(byName && byName->isArray());
+  EXPECT_EQ(byName->array().size(), v->ayStockData.size());
+  EXPECT_TRUE(kvxIsKindOfClass(kvxCreateObject("kvxReportListView").get(), "kvxHqBaseView"));
   screen.driver.settle();
   writePng(screen.driver, "kvxReportListView_first_page");
 }
