@@ -48,7 +48,7 @@ class RankTest : public qvtest::SimTest {
 // Colour bytes after two leading bytes, base64 as the server sends them.
 inline std::string colourBytes(const std::vector<uint8_t>& bytes) {
   kvxsim::Bytes b = {0, 0};
-  b.insert(b.end(), bytes.begin(), bytes.end());
+  for (uint8_t c : bytes) b.push_back(c);
   return kvxsim::base64Text(b);
 }
 
