@@ -86,6 +86,12 @@ const std::vector<std::string>& rankingTitles() {
 }
 
 ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total) {
+  std::vector<RankingEntry> entries;
+  for (const Instrument* i : rows) entries.push_back({i, i->code, "", ""});
+  return rankingListFields(market, entries, total);
+}
+
+ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total) {
   const auto& titles = rankingTitles();
   std::string grid;
   ns::Data colours = {0, 0};
@@ -95,34 +101,45 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<const I
   }
   std::string kinds, props;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const Instrument& i = *rows[r];
-    RankFigures f = rankFiguresOf(market, i);
-    double div = i.divisor;
-    auto price = [&](int32_t v) { return v > 0 ? rankFixed(v / div, i.decimals) : std::string("--"); };
-    auto against = [&](int32_t v) { return v > 0 ? rankMoveColour(v - i.prevClose) : kSimRankFlat; };
-    std::vector<std::pair<std::string, uint8_t>> cells = {
-        {"S." + i.name, kSimRankName},
-        {price(f.last), rankMoveColour(f.change)},
-        {rankFixed(f.change / div, i.decimals), rankMoveColour(f.change)},
-        {rankFixed(f.ratio, 2) + "%", rankMoveColour(f.change)},
-        {std::to_string(i.hand > 0 ? f.volume / uint32_t(i.hand) : f.volume), kSimRankFlat},
-        {rankAmount(f.amount), kSimRankFlat},
-        {rankFixed(f.amplitude, 2) + "%", kSimRankFlat},
-        {rankFixed(f.turnover, 2) + "%", kSimRankFlat},
-        {price(f.open), against(f.open)},
-        {price(f.high), against(f.high)},
-        {price(f.low), against(f.low)},
-        {price(i.prevClose), kSimRankFlat},
-        {rankAmount(f.inflow), rankMoveColour(f.inflow)},
-        {i.code, kSimRankName},
-    };
+    const RankingEntry& e = rows[r];
+    std::vector<std::pair<std::string, uint8_t>> cells;
+    std::string kind = e.kind;
+    if (const Instrument* ip = e.instrument) {
+      const Instrument& i = *ip;
+      if (kind.empty() || kind == "0") kind = std::to_string(i.kind);
+      RankFigures f = rankFiguresOf(market, i);
+      double div = i.divisor;
+      auto price = [&](int32_t v) { return v > 0 ? rankFixed(v / div, i.decimals) : std::string("--"); };
+      auto against = [&](int32_t v) { return v > 0 ? rankMoveColour(v - i.prevClose) : kSimRankFlat; };
+      cells = {
+          {"S." + (e.name.empty() ? i.name : e.name), kSimRankName},
+          {price(f.last), rankMoveColour(f.change)},
+          {rankFixed(f.change / div, i.decimals), rankMoveColour(f.change)},
+          {rankFixed(f.ratio, 2) + "%", rankMoveColour(f.change)},
+          {std::to_string(i.hand > 0 ? f.volume / uint32_t(i.hand) : f.volume), kSimRankFlat},
+          {rankAmount(f.amount), kSimRankFlat},
+          {rankFixed(f.amplitude, 2) + "%", kSimRankFlat},
+          {rankFixed(f.turnover, 2) + "%", kSimRankFlat},
+          {price(f.open), against(f.open)},
+          {price(f.high), against(f.high)},
+          {price(f.low), against(f.low)},
+          {price(i.prevClose), kSimRankFlat},
+          {rankAmount(f.inflow), rankMoveColour(f.inflow)},
+          {i.code, kSimRankName},
+      };
+      props += (r ? "|" : "") + std::string(i.margin ? "1" : "0");
+    } else {
+      cells.emplace_back("S." + (e.name.empty() ? e.code : e.name), kSimRankName);
+      for (size_t c = 1; c + 1 < titles.size(); ++c) cells.emplace_back("--", kSimRankFlat);
+      cells.emplace_back(e.code, kSimRankName);
+      props += (r ? "|" : "") + std::string("0");
+    }
     grid += "\r\n";
     for (const auto& [text, colour] : cells) {
       grid += text + "|";
       colours.push_back(colour);
     }
-    kinds += (r ? "|" : "") + std::to_string(i.kind);
-    props += (r ? "|" : "") + std::string(i.margin ? "1" : "0");
+    kinds += (r ? "|" : "") + (kind.empty() ? std::string("0") : kind);
   }
   ns::Dictionary d;
   d.set("Grid", grid);

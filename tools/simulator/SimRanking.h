@@ -25,8 +25,15 @@ inline constexpr uint8_t kSimRankUp = 0xE0, kSimRankDown = 0x1C, kSimRankFlat = 
 
 // The titles of the list columns; the code is the last one.
 const std::vector<std::string>& rankingTitles();
-// The fields of a list answer of these instruments, in this order (total = their count
-// unless given): "Grid", "BinData", the index fields, "NewMarketNo", "stockprop", "MaxCount".
+// One row of a list answer: an instrument of the market, or a code the market does not
+// know (its figures "--"); name and kind, when given, replace the instrument's.
+struct RankingEntry {
+  const Instrument* instrument = nullptr;
+  std::string code, name, kind;
+};
+// The fields of a list answer of these rows, in this order (total = their count unless
+// given): "Grid", "BinData", the index fields, "NewMarketNo", "stockprop", "MaxCount".
+ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total = -1);
 ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total = -1);
 
 class Rankings {

@@ -101,9 +101,15 @@ TEST_F(SimRankingTest, CodesInGridAndASectorsMembers) {
 
 TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
   kvxsim::WatchLists w;
-  auto a = w.answer(rankReq(60, {{"Grid", "600001,000001,999999"}, {"StockIndex", "1"}}));
-  EXPECT_EQ(rankCodes(a), "600001,000001");
+  w.setSecurity("999998", "示例新股", "4353");
+  auto a = w.answer(rankReq(60, {{"Grid", "600001,000001,999999,999998"}, {"StockIndex", "1"}}));
+  EXPECT_EQ(rankCodes(a), "600001,000001,999999,999998");
   EXPECT_TRUE(a.fields.contains("BinData"));
+  // Codes the market does not know keep the stored name and kind, with no figures.
+  auto lines = rankLines(a);
+  EXPECT_EQ(lines[3].rfind("S.999999|--|", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("S.示例新股|--|", 0), 0u);
+  EXPECT_EQ(a.fields.get("NewMarketNo").text(), "4353|4609|0|4353");
   EXPECT_EQ(rankLines(a)[0].rfind("名称|最新|涨跌|幅度|", 0), 0u);
   // Without "StockIndex" the names-and-kinds form is unchanged.
   a = w.answer(rankReq(60, {{"Grid", "600001"}}));

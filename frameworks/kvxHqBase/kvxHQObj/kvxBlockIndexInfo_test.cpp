@@ -13,7 +13,7 @@ using namespace ranktest;
 
 namespace {
 
-ns::Value cellsOf(const std::vector<std::pair<std::string, cg::Color>>& cells, bool titles = false) {
+ns::Value blockHeaderCells(const std::vector<std::pair<std::string, cg::Color>>& cells, bool titles = false) {
   ns::Array a;
   for (const auto& [text, colour] : cells) {
     std::shared_ptr<KVXGridData> c = titles ? std::make_shared<KVXGridDataTitle>(text) : std::make_shared<KVXGridData>(text, colour);
@@ -25,12 +25,12 @@ ns::Value cellsOf(const std::vector<std::pair<std::string, cg::Color>>& cells, b
 
 const cg::Color kBlockRed(0.9, 0.1, 0.1), kBlockGreen(0.1, 0.8, 0.2), kBlockBlue(0.2, 0.4, 1.0);
 
-ns::Array blockRow(const std::vector<std::string>& titles, const std::vector<std::string>& values,
+ns::Array blockHeaderRow(const std::vector<std::string>& titles, const std::vector<std::string>& values,
                    std::vector<std::string> extra = {"17761", "10", "12", "3"}) {
   std::vector<std::pair<std::string, cg::Color>> t, v;
   for (const auto& s : titles) t.emplace_back(s, cg::Color::white());
   for (size_t i = 0; i < values.size(); ++i) v.emplace_back(values[i], i % 2 ? kBlockGreen : kBlockRed);
-  ns::Array a{cellsOf(t, true), cellsOf(v)};
+  ns::Array a{blockHeaderCells(t, true), blockHeaderCells(v)};
   for (auto& e : extra) a.push_back(ns::Value(e));
   return a;
 }
@@ -51,7 +51,7 @@ TEST_F(BlockHeaderTest, TitlePrefixesPickTheFields) {
   auto h = header(5);
   EXPECT_EQ(h->nsNewPrice, "--");
   EXPECT_EQ(h->nsStockName, "");
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "涨跌幅", "幅度", "换手率", "开盘", "最高", "最低", "昨收", "", "代码"},
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "涨跌幅", "幅度", "换手率", "开盘", "最高", "最低", "昨收", "", "代码"},
                                                     {"BK.银行板块", "1234.56", "+12.30", "1.01%", "0.85%", "1220.00", "1240.00",
                                                      "1210.00", "1222.26", "x", "BK0475"}));
   EXPECT_EQ(h->nsStockName, "银行板块");
@@ -74,7 +74,7 @@ TEST_F(BlockHeaderTest, TitlePrefixesPickTheFields) {
   EXPECT_EQ(h->nsFundflowValue, "--");
 
   // A name without "." keeps its whole text; an empty cell keeps the reset text.
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "代码"}, {"银行板块", "", "BK0475"}, {"1"}));
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "代码"}, {"银行板块", "", "BK0475"}, {"1"}));
   EXPECT_EQ(h->nsStockName, "银行板块");
   EXPECT_EQ(h->nsNewPrice, "--");
   EXPECT_EQ(h->nStockType, 1);
@@ -83,14 +83,14 @@ TEST_F(BlockHeaderTest, TitlePrefixesPickTheFields) {
 
 TEST_F(BlockHeaderTest, ShortOrUnevenArraysReset) {
   auto h = header(5);
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56", "BK0475"}));
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56", "BK0475"}));
   ASSERT_EQ(h->nsNewPrice, "1234.56");
   struct Case {
     const char* what;
     ns::Array info;
   };
-  for (const Case& c : {Case{"two items", {blockRow({"最新"}, {"1"})[0], blockRow({"最新"}, {"1"})[1]}},
-                        Case{"uneven rows", blockRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56"})},
+  for (const Case& c : {Case{"two items", {blockHeaderRow({"最新"}, {"1"})[0], blockHeaderRow({"最新"}, {"1"})[1]}},
+                        Case{"uneven rows", blockHeaderRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56"})},
                         Case{"nothing", {}}}) {
     h->nStockType = 42;
     h->kvxBlockIndexInfo_updateInfo(nullptr, c.info);
@@ -104,7 +104,7 @@ TEST_F(BlockHeaderTest, ShortOrUnevenArraysReset) {
 
 TEST_F(BlockHeaderTest, TheNormalLayoutAsAPicture) {
   auto h = header(5);
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "涨跌", "幅度", "换手", "开盘", "最高", "最低", "代码"},
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "涨跌", "幅度", "换手", "开盘", "最高", "最低", "代码"},
                                                     {"BK.银行板块", "1234.56", "+12.30", "1.01%", "0.85%", "1220.00",
                                                      "1240.00", "1210.00", "BK0475"}));
   // The price in the up colour of its cell: red at the left, and the grid lines.
@@ -128,7 +128,7 @@ TEST_F(BlockHeaderTest, TheNormalLayoutAsAPicture) {
 
 TEST_F(BlockHeaderTest, TheFundFlowLayoutShowsTheWholeTitleInItsBox) {
   auto h = header(6);
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "涨跌", "幅度", "净流入(万)", "代码"},
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "涨跌", "幅度", "净流入(万)", "代码"},
                                                     {"BK.银行板块", "1234.56", "+12.30", "1.01%", "-3521.00", "BK0475"}));
   EXPECT_EQ(h->nsFundflowTitle, "净流入(万)");
   EXPECT_EQ(h->nsFundflowValue, "-3521.00");
@@ -152,7 +152,7 @@ TEST_F(BlockHeaderTest, TheFundFlowLayoutShowsTheWholeTitleInItsBox) {
 
 TEST_F(BlockHeaderTest, ATapGivesTheBlockToTheHost) {
   auto h = header(5);
-  h->kvxBlockIndexInfo_updateInfo(nullptr, blockRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56", "BK0475"}));
+  h->kvxBlockIndexInfo_updateInfo(nullptr, blockHeaderRow({"名称", "最新", "代码"}, {"BK.银行板块", "1234.56", "BK0475"}));
   screen.driver.tap(h.get());
   ASSERT_EQ(host->picked.size(), 1u);
   EXPECT_EQ(host->pickedFrom[0], nullptr);

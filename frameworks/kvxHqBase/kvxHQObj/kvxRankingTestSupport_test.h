@@ -46,27 +46,27 @@ class RankTest : public qvtest::SimTest {
 };
 
 // Colour bytes after two leading bytes, base64 as the server sends them.
-inline std::string colourBytes(const std::vector<uint8_t>& bytes) {
+inline std::string rankColourBytes(const std::vector<uint8_t>& bytes) {
   kvxsim::Bytes b = {0, 0};
   for (uint8_t c : bytes) b.push_back(c);
   return kvxsim::base64Text(b);
 }
 
 // A made answer to the view's current request.
-inline std::shared_ptr<kvxNewMSParse> replyTo(kvxHqBaseView& v, const std::string& action, ns::Dictionary fields) {
+inline std::shared_ptr<kvxNewMSParse> rankReplyTo(kvxHqBaseView& v, const std::string& action, ns::Dictionary fields) {
   fields.set("Action", action);
   fields.set("Reqno", kvxMakeReqno(v, v.requestNumber()));
   return qvtest::answer(fields);
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string rankReadFile(const std::string& path) {
   auto d = ns::FileManager::contentsAtPath(path);
   return d ? std::string(d->begin(), d->end()) : std::string();
 }
 
 // What Python's plistlib makes of a cache file: "KEY=value" lines of its fields, sorted;
 // "" when Python cannot read it.
-inline std::string plistlibFields(const std::string& path) {
+inline std::string rankPlistlibFields(const std::string& path) {
   std::string cmd = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                     "print('\\n'.join(sorted(k+'='+(v.decode('utf-8') if isinstance(v,bytes) else str(v)) for k,v in d.items())))\" '" +
                     path + "' 2>/dev/null";
@@ -79,6 +79,6 @@ inline std::string plistlibFields(const std::string& path) {
   return out;
 }
 
-inline bool havePython() { return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0; }
+inline bool rankHavePython() { return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0; }
 
 }  // namespace ranktest

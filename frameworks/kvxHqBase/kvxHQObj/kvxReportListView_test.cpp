@@ -41,7 +41,7 @@ class ReportListTest : public RankTest {
   }
 };
 
-std::string entryText(const ns::Value& entry, const char* key) { return entry.dictionary().get(key).stringValue(); }
+std::string reportListEntryText(const ns::Value& entry, const char* key) { return entry.dictionary().get(key).stringValue(); }
 
 }  // namespace
 
@@ -60,9 +60,9 @@ TEST_F(ReportListTest, AFirstPageOfTheDemoMarketSortedByChangeRatio) {
 
   auto want = rankings.sorted(0, true);
   ASSERT_EQ(v->ayStockData.size(), std::min<size_t>(want.size(), size_t(v->maxcount)));
-  EXPECT_EQ(entryText(v->ayStockData[0], "Name"), want[0]->name);  // after "S."
-  EXPECT_EQ(entryText(v->ayStockData[0], "Code"), want[0]->code);
-  EXPECT_EQ(entryText(v->ayStockData[0], "StockType"), std::to_string(want[0]->kind));
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Name"), want[0]->name);  // after "S."
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), want[0]->code);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "StockType"), std::to_string(want[0]->kind));
   EXPECT_EQ(v->valuecount, long(want.size()));
   EXPECT_NE(titles(*v).find("幅度↓"), std::string::npos);
   EXPECT_EQ(titles(*v).find("最新↓"), std::string::npos);
@@ -94,7 +94,7 @@ TEST_F(ReportListTest, TitleTapsFlipTheSortedColumnAndSortAnotherFalling) {
   EXPECT_EQ(last(20401).fields.get("Direction").text(), "0");
   ASSERT_TRUE(until([&] { return !v->bFlag; }));
   EXPECT_NE(titles(*v).find("幅度↑"), std::string::npos);
-  EXPECT_EQ(entryText(v->ayStockData[0], "Code"), rankings.sorted(0, false)[0]->code);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), rankings.sorted(0, false)[0]->code);
 
   auto price = std::make_shared<KVXGridDataTitle>("最新");
   price->setTagValue();
@@ -104,7 +104,7 @@ TEST_F(ReportListTest, TitleTapsFlipTheSortedColumnAndSortAnotherFalling) {
   EXPECT_EQ(last(20401).fields.get("Direction").text(), "1");
   ASSERT_TRUE(until([&] { return !v->bFlag; }));
   EXPECT_NE(titles(*v).find("最新↓"), std::string::npos);
-  EXPECT_EQ(entryText(v->ayStockData[0], "Code"), rankings.sorted(8, true)[0]->code);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), rankings.sorted(8, true)[0]->code);
 }
 
 TEST_F(ReportListTest, LeadIsZeroForTheDefaultOrderSixUntilATitleIsTapped) {
@@ -155,8 +155,8 @@ TEST_F(ReportListTest, FunctionSixtyWithAnEmptyCodeClearsAndSendsNothing) {
   EXPECT_EQ(r.fields.get("StockIndex").text(), "1");
   EXPECT_FALSE(r.fields.contains("StockCode"));
   ASSERT_TRUE(until([&] { return v->ayStockData.size() == 2; }));
-  EXPECT_EQ(entryText(v->ayStockData[0], "Name"), "海岳银行");
-  EXPECT_EQ(entryText(v->ayStockData[1], "StockType"), std::to_string(0x1201));
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Name"), "海岳银行");
+  EXPECT_EQ(reportListEntryText(v->ayStockData[1], "StockType"), std::to_string(0x1201));
 }
 
 TEST_F(ReportListTest, OtherFunctionsSendTheCodeAsStockCode) {
@@ -189,7 +189,7 @@ TEST_F(ReportListTest, ABlockRankingGivesItsFirstRowToTheHost) {
 
   // The grid starts with the first member; its kind is one further on in the kinds.
   ASSERT_EQ(v->ayStockData.size(), members.size());
-  EXPECT_EQ(entryText(v->ayStockData[0], "Code"), members[0]->code);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), members[0]->code);
   EXPECT_EQ(v->ayStockType.size(), members.size() + 1);
   v->ayStockType[1] = "4353";
   auto row = (*v->reportView->ayData())[0];
@@ -210,7 +210,7 @@ TEST_F(ReportListTest, AnErrorShowsItsMessageAndStopsTheList) {
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
   ASSERT_TRUE(until([&] { return !v->bFlag; }));
   ns::Dictionary err{{"ErrorNo", ns::Value("-3")}, {"ErrorMessage", ns::Value("行情服务暂停")}};
-  v->OnCommNotify(replyTo(*v, "20401", err), 0);
+  v->OnCommNotify(rankReplyTo(*v, "20401", err), 0);
   EXPECT_EQ(v->reqAction(), "");
   EXPECT_TRUE(v->reportView->ayData()->empty());
   screen.driver.settle();
@@ -225,7 +225,7 @@ TEST_F(ReportListTest, NoRowsShowsTheEmptyListMessageAndTurnsRequestingOff) {
   auto v = list("20401");
   v->onRequestData(false);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
-  v->OnCommNotify(replyTo(*v, "20401", {{"Grid", ns::Value("")}}), 0);
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("")}}), 0);
   EXPECT_FALSE(v->bRequest);
   EXPECT_EQ(v->reqAction(), "");
   screen.driver.settle();
@@ -238,7 +238,7 @@ TEST_F(ReportListTest, WithoutColourBytesThePageIsEmptied) {
   ASSERT_FALSE(v->reportView->ayData()->empty());
   v->onRequestData(false);
   ASSERT_TRUE(sim.waitForRequests(2, 10s, 20401));
-  v->OnCommNotify(replyTo(*v, "20401", {{"Grid", ns::Value("名称|代码\r\nS.甲|600001")}, {"MaxCount", ns::Value("1")}}), 0);
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("名称|代码\r\nS.甲|600001")}, {"MaxCount", ns::Value("1")}}), 0);
   EXPECT_TRUE(v->reportView->ayData()->empty());
   EXPECT_TRUE(v->ayStockData.empty());
   EXPECT_TRUE(v->reportView->ayGridTitle.front().empty());
@@ -271,13 +271,13 @@ TEST_F(ReportListTest, PagingStopsAtBothEndsAndOnlyTheLatestPageIsShown) {
 TEST_F(ReportListTest, StaleAnswersAreIgnored) {
   auto v = list("20401");
   v->onRequestData(false);
-  auto stale = replyTo(*v, "20401", {{"Grid", ns::Value("")}});
+  auto stale = rankReplyTo(*v, "20401", {{"Grid", ns::Value("")}});
   v->onRequestData(false);
   v->OnCommNotify(stale, 0);
   EXPECT_EQ(v->reqAction(), "20401");
   EXPECT_TRUE(v->bRequest);
   // Another function's answer to the current request is ignored too.
-  v->OnCommNotify(replyTo(*v, "60", {{"Grid", ns::Value("")}}), 0);
+  v->OnCommNotify(rankReplyTo(*v, "60", {{"Grid", ns::Value("")}}), 0);
   EXPECT_EQ(v->reqAction(), "20401");
 }
 

@@ -116,8 +116,8 @@ TEST_F(ReportPageTest, TheCachedPageIsShownBeforeTheLiveOneAndWrittenAfterIt) {
   p->onRequestData(false);
   auto want = rankings.sorted(9, false);
   ASSERT_TRUE(until([&] { return ns::FileManager::fileExists(cachePath(1)) && p->cellAt(0)->getStockCode() == want[0]->code; }));
-  if (havePython()) {
-    std::string fields = plistlibFields(cachePath(1));
+  if (rankHavePython()) {
+    std::string fields = rankPlistlibFields(cachePath(1));
     EXPECT_NE(fields.find("ACTION=20401"), std::string::npos) << fields;
     EXPECT_NE(fields.find("MAXCOUNT=" + std::to_string(want.size())), std::string::npos);
     EXPECT_NE(fields.find("GRID=名称|"), std::string::npos);
@@ -171,10 +171,10 @@ TEST_F(ReportPageTest, ACorruptCacheShowsNothingAndIsReplacedByTheLiveAnswer) {
   auto live = page();
   live->onRequestData(false);
   ASSERT_TRUE(until([&] { return !live->cellAt(0)->getStockCode().empty(); }));
-  ASSERT_TRUE(until([&] { return readFile(cachePath(1)).find("GRID") != std::string::npos &&
-                                 readFile(cachePath(1)).find("</plist>") != std::string::npos; }));
-  if (havePython()) {
-    EXPECT_NE(plistlibFields(cachePath(1)).find("ACTION=20401"), std::string::npos);
+  ASSERT_TRUE(until([&] { return rankReadFile(cachePath(1)).find("GRID") != std::string::npos &&
+                                 rankReadFile(cachePath(1)).find("</plist>") != std::string::npos; }));
+  if (rankHavePython()) {
+    EXPECT_NE(rankPlistlibFields(cachePath(1)).find("ACTION=20401"), std::string::npos);
   }
 }
 
@@ -183,13 +183,13 @@ TEST_F(ReportPageTest, IndexesZeroShowTheFirstCellEverywhereAndBadIndexesTheRawC
   p->onRequestData(false);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
   silence();
-  std::string bin = colourBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x1C, 0xFF, 0xFF});
+  std::string bin = rankColourBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x1C, 0xFF, 0xFF});
   ns::Dictionary fields{{"Grid", ns::Value("a|b|c|d|e|\r\nS.甲|1.00|2%|10.00|600001|")},
                         {"BinData", ns::Value(bin)},
                         {"MaxCount", ns::Value("7")},
                         {"StockNameIndex", ns::Value("0")}, {"UpDownIndex", ns::Value("0")}, {"UpDownPIndex", ns::Value("0")},
                         {"NewPriceIndex", ns::Value("0")}, {"StockCodeIndex", ns::Value("0")}};
-  p->OnCommNotify(replyTo(*p, "20401", fields), 0);
+  p->OnCommNotify(rankReplyTo(*p, "20401", fields), 0);
   auto* tile = p->cellAt(0);
   for (auto* l : {tile->nameLabel.get(), tile->codeLabel.get(), tile->priceLabel.get(), tile->ratioLabel.get(), tile->rangeLabel.get()})
     EXPECT_EQ(l->text(), "S.甲");
@@ -199,7 +199,7 @@ TEST_F(ReportPageTest, IndexesZeroShowTheFirstCellEverywhereAndBadIndexesTheRawC
   // An index beyond the row: the row's cells in order (change from cell 1, in its colour).
   fields.set("StockCodeIndex", ns::Value("9"));
   p->onRequestData(false);
-  p->OnCommNotify(replyTo(*p, "20401", fields), 0);
+  p->OnCommNotify(rankReplyTo(*p, "20401", fields), 0);
   EXPECT_EQ(tile->ratioLabel->text(), "1.00");
   EXPECT_EQ(tile->ratioLabel->textColor(), colorWithChar(static_cast<int8_t>(0xE0)));
   EXPECT_EQ(tile->rangeLabel->textColor(), colorWithChar(static_cast<int8_t>(0x1C)));
@@ -212,7 +212,7 @@ TEST_F(ReportPageTest, ALiveAnswerWithoutGridShowsNothingButIsCached) {
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
   silence();
   p->curindex = 5;
-  p->OnCommNotify(replyTo(*p, "20401", {{"BinData", ns::Value(colourBytes({1, 2}))}}), 0);
+  p->OnCommNotify(rankReplyTo(*p, "20401", {{"BinData", ns::Value(rankColourBytes({1, 2}))}}), 0);
   EXPECT_EQ(p->cellAt(0)->getStockCode(), "");
-  ASSERT_TRUE(until([&] { return readFile(cachePath(5)).find("BINDATA") != std::string::npos; }));
+  ASSERT_TRUE(until([&] { return rankReadFile(cachePath(5)).find("BINDATA") != std::string::npos; }));
 }

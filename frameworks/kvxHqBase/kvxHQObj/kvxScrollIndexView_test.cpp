@@ -39,8 +39,8 @@ class TickerTest : public RankTest {
   }
 };
 
-ns::Dictionary tickerFields(const std::string& grid, const std::vector<uint8_t>& bytes) {
-  return {{"Grid", ns::Value(grid)},          {"BinData", ns::Value(colourBytes(bytes))},
+ns::Dictionary scrollIndexFields(const std::string& grid, const std::vector<uint8_t>& bytes) {
+  return {{"Grid", ns::Value(grid)},          {"BinData", ns::Value(rankColourBytes(bytes))},
           {"StockNameIndex", ns::Value("0")}, {"UpDownIndex", ns::Value("1")},
           {"UpDownPIndex", ns::Value("2")},   {"NewPriceIndex", ns::Value("3")},
           {"StockCodeIndex", ns::Value("4")}, {"NewMarketNo", ns::Value("4352|4608|0")}};
@@ -91,7 +91,7 @@ TEST_F(TickerTest, ColourBytePositionsBlackForByte255AndAThirdLineIgnored) {
   bytes[5 + 3] = 0xE0;
   bytes[5 + 5 + 3] = 0x1C;
   std::string grid = "名称|涨跌|幅度|最新|代码|\r\nA.甲指|1.0|1%|100|A1|\r\nB.乙指|-2.0|-2%|200|B1|\r\nC.丙指|3|3%|300|C1|";
-  t->OnCommNotify(replyTo(*t, "20401", tickerFields(grid, bytes)), 0);
+  t->OnCommNotify(rankReplyTo(*t, "20401", scrollIndexFields(grid, bytes)), 0);
   EXPECT_EQ(text(*t, 0, false), "甲指");
   EXPECT_EQ(text(*t, 0, true), "100  1.0  1%");
   EXPECT_EQ(t->cellAt(0)->dataLabel->textColor(), colorWithChar(static_cast<int8_t>(0xE0)));
@@ -101,20 +101,20 @@ TEST_F(TickerTest, ColourBytePositionsBlackForByte255AndAThirdLineIgnored) {
 
   // Byte 255 everywhere: black texts.
   t->onRequestData(false);
-  t->OnCommNotify(replyTo(*t, "20401", tickerFields(grid, std::vector<uint8_t>(20, 0xFF))), 0);
+  t->OnCommNotify(rankReplyTo(*t, "20401", scrollIndexFields(grid, std::vector<uint8_t>(20, 0xFF))), 0);
   EXPECT_EQ(t->cellAt(0)->dataLabel->textColor(), cg::Color::black());
   EXPECT_EQ(t->cellAt(1)->dataLabel->textColor(), cg::Color::black());
 
   // An index beyond the line's cells: the raw cells, for that line and the ones after.
-  auto fields = tickerFields("名称|涨跌|幅度|最新|代码|\r\nA.甲指|1.0|1%|100|\r\nB.乙指|-2.0|-2%|200|B1|", bytes);
+  auto fields = scrollIndexFields("名称|涨跌|幅度|最新|代码|\r\nA.甲指|1.0|1%|100|\r\nB.乙指|-2.0|-2%|200|B1|", bytes);
   t->onRequestData(false);
-  t->OnCommNotify(replyTo(*t, "20401", fields), 0);
+  t->OnCommNotify(rankReplyTo(*t, "20401", fields), 0);
   EXPECT_EQ(text(*t, 0, false), "甲指");  // four cells: ignored, kept from before
   EXPECT_EQ(text(*t, 1, false), "B.乙指");
   EXPECT_EQ(text(*t, 1, true), "200  -2.0  -2%");
 
   // Another request's answer is ignored.
-  auto stale = replyTo(*t, "20401", tickerFields("名称|\r\nX.x|1|2|3|4|", bytes));
+  auto stale = rankReplyTo(*t, "20401", scrollIndexFields("名称|\r\nX.x|1|2|3|4|", bytes));
   t->onRequestData(false);
   EXPECT_EQ(t->OnCommNotify(stale, 0), 1u);
   EXPECT_EQ(text(*t, 1, false), "B.乙指");
@@ -124,8 +124,8 @@ TEST_F(TickerTest, TheCacheIsShownFirstReadableByPlistlibAndSkippedWhenOff) {
   auto t = ticker();
   t->onRequestData(false);
   ASSERT_TRUE(until([&] { return ns::FileManager::fileExists(cachePath()) && text(*t, 0, false) == "上证指数"; }));
-  if (havePython()) {
-    std::string fields = plistlibFields(cachePath());
+  if (rankHavePython()) {
+    std::string fields = rankPlistlibFields(cachePath());
     EXPECT_NE(fields.find("ACTION=20401"), std::string::npos) << fields;
     EXPECT_NE(fields.find("NEWMARKETNO=" + std::to_string(market.find("1A0001")->kind) + "|"), std::string::npos);
     EXPECT_NE(fields.find("GRID=名称|"), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(TickerTest, ACorruptCacheShowsNothingAndTheNextLiveAnswerReplacesIt) {
   auto t = ticker();
   t->onRequestData(false);
   ASSERT_TRUE(until([&] { return text(*t, 0, false) == "上证指数"; }));
-  ASSERT_TRUE(until([&] { return readFile(cachePath()).find("</plist>") != std::string::npos; }));
+  ASSERT_TRUE(until([&] { return rankReadFile(cachePath()).find("</plist>") != std::string::npos; }));
 }
 
 TEST(kvxScrollInfoCell, ColoursFollowTheMoveAgainstYesterday) {
