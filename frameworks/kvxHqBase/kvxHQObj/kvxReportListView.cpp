@@ -1,6 +1,7 @@
 #include "kvxReportListView.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIMessageBox.h"
@@ -268,7 +269,8 @@ std::optional<uint64_t> kvxReportListView::OnCommNotify(const std::shared_ptr<kv
     if (auto host = kvxdelegate()) host->kvxGetAllGridData(*this, cellRows, bFlag);
 
   if (reportView) {
-    valuecount = std::max<int64_t>(0, ns::textIntegerValue(answer->GetByName("MaxCount").value_or("")));
+    // A total beyond 32 bits is held within them, so the page arithmetic cannot overflow.
+    valuecount = std::clamp<int64_t>(ns::textIntegerValue(answer->GetByName("MaxCount").value_or("")), 0, INT32_MAX);
     pagecount = maxcount > 0 ? (valuecount * 3 + maxcount - 1) / maxcount : 0;
     reportView->nValueCount = valuecount;
     reportView->nPageCount = pagecount;
