@@ -302,3 +302,25 @@ TEST_F(ReportListTest, SteppingGivesNameKindAndCode) {
   v->ayStockType.clear();
   EXPECT_EQ(v->kvxGetCurrent()->size(), 2u);
 }
+
+TEST_F(ReportListTest, AFundFlowBlockRankingAndAnOversizedTotal) {
+  auto v = list("20401", 6);
+  v->setStockInfo(stock("BK0465", 0x4663), false);
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  ASSERT_EQ(host->blockRows.size(), 1u);
+  EXPECT_EQ(host->blockRows[0][1].array()[0].objectAs<KVXGridData>()->text(), "医药板块");
+  // The properties leave out the block row's entry too.
+  EXPECT_EQ(v->ayStockProp.size(), v->ayStockData.size());
+
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 20401));
+  std::string bin = rankColourBytes(std::vector<uint8_t>(6, 0xE0));
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("名称|代码\r\nS.甲|BK1\r\nS.乙|600001")},
+                                            {"BinData", ns::Value(bin)},
+                                            {"MaxCount", ns::Value("99999999999999999999")}}),
+                  0);
+  EXPECT_EQ(v->valuecount, INT32_MAX);
+  EXPECT_GT(v->pagecount, 0);
+  ASSERT_EQ(v->ayStockData.size(), 1u);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), "600001");
+}
