@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SimMarket.h"
+#include "SimRanking.h"
 #include "SimServer.h"
 
 namespace kvxsim {
@@ -93,6 +94,17 @@ Answer WatchLists::answer(const Request& req) {
   if (req.action == 60) {
     auto entries = parseCodes(watchField(req, "Grid"));
     const Market& market = Market::demo();
+    // The list form (the ranking view's and the watch-list download's "StockIndex" "1"):
+    // the ranking rows with their price columns, index fields and colour bytes; codes the
+    // market does not know keep the names and kinds stored here, with "--" figures.
+    if (watchField(req, "StockIndex") == "1") {
+      std::vector<RankingEntry> rows;
+      for (const auto& e : entries) {
+        const Instrument* inst = market.find(e.code);
+        rows.push_back({inst, e.code, e.name == e.code ? std::string() : e.name, e.type});
+      }
+      return Answer::reply(rankingListFields(market, rows));
+    }
     std::string grid = "名称|代码|最新|幅度";
     std::string types;
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -2,7 +2,8 @@
 // The server side of watch-list synchronisation: lists stored per account and list selector
 // ("ErrorNo" 0 securities, 4 options), newest entry first. Function 55 adds ("Direction" 0),
 // removes (1), replaces (2) or merges (3) with the "Grid" codes text ("code|type,..."); 56
-// answers the stored list; 60 answers names and types of a codes text.
+// answers the stored list; 60 answers names and types of a codes text, and with "StockIndex"
+// "1" the ranking rows of those codes (SimRanking).
 #include <map>
 #include <mutex>
 #include <string>

@@ -12,6 +12,7 @@
 #include "SimMarket.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
+#include "SimRanking.h"
 #include "SimServer.h"
 
 namespace {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
   kvxsim::AppServices appServices(server);
   kvxsim::KLine kline(server, kvxsim::Market::demo());
+  kvxsim::Rankings rankings(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

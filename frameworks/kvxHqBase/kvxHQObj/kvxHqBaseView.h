@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KVXGridData.h"
 #include "foundation/Value.h"
 #include "graphics/Color.h"
 #include "kvxQuoteRecords.h"
@@ -68,9 +69,22 @@ class kvxHqBaseViewDelegate {
     return std::nullopt;
   }
 
-  // --- K-line charts ---
-  // The chart learnt the security's name from an answer.
-  virtual std::optional<bool> kvxhqView_setStockCode(ui::View& /*view*/, const kvxStockInfoPtr& /*stock*/) {
+  // --- K-line charts, ranking list, block header, ranking page and index ticker ---
+  // A security picked in the view, or one whose name a chart learnt from an answer
+  // (nullptr for the block header, which has no sender).
+  virtual std::optional<bool> kvxhqView_setStockCode(ui::View* /*view*/, const kvxStockInfoPtr& /*stock*/) {
+    return std::nullopt;
+  }
+  // The block row of a block ranking: [title cells, row cells, kind text, counts...] where
+  // the cells are arrays of KVXGridData objects (kvxBlockIndexInfo reads it).
+  virtual std::optional<bool> kvxBlockIndexInfo_updateInfo(ui::View* /*sender*/, const ns::Array& /*info*/) {
+    return std::nullopt;
+  }
+  // The cell rows of every list answer with rows; first: a first page was wanted.
+  virtual std::optional<bool> kvxGetAllGridData(ui::View& /*view*/, const KVXGridRows& /*rows*/, bool /*first*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> kvxGridView_showEditUserStockButton(ui::View& /*view*/, bool /*show*/) {
     return std::nullopt;
   }
 };

@@ -244,7 +244,7 @@ bool kvxTechView::dealParse(const std::shared_ptr<kvxNewMSParse>& answer, bool f
     if (!name.empty()) {
       pStockInfo->setStockName(name);
       if (name != before)
-        if (auto d = kvxdelegate()) d->kvxhqView_setStockCode(*this, pStockInfo);
+        if (auto d = kvxdelegate()) d->kvxhqView_setStockCode(this, pStockInfo);
     }
   }
   std::string add = text("QuoteAdd");

@@ -55,7 +55,7 @@ class KLineTest : public qvtest::SimTest {
       status = bits;
       return true;
     }
-    std::optional<bool> kvxhqView_setStockCode(ui::View&, const kvxStockInfoPtr&) override {
+    std::optional<bool> kvxhqView_setStockCode(ui::View*, const kvxStockInfoPtr&) override {
       ++names;
       return true;
     }

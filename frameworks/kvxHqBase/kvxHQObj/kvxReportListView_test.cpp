@@ -1,0 +1,326 @@
+// The ranking list against the simulator's ranking lists and with answers made by hand; a
+// recording host stands in for the ranking screens.
+#include "kvxReportListView.h"
+
+#include <gtest/gtest.h>
+
+#include "KVXUIMessageBox.h"
+#include "kvxRankingTestSupport_test.h"
+#include "kvxSelector.h"
+#include "kvxUIColorPrivate.h"
+
+using namespace qvtest;
+using namespace ranktest;
+
+namespace {
+
+class ReportListTest : public RankTest {
+ protected:
+  std::shared_ptr<kvxReportListView> list(const std::string& action, int64_t type = 0) {
+    auto v = show<kvxReportListView>(cg::Rect(0, 0, 320, 400));
+    v->setFrame(cg::Rect(0, 0, 320, 400));  // as the hosts place it
+    v->setKvxdelegate(host);
+    v->setReqAction(action);
+    v->setNReportType(type);
+    v->onSetViewRequest(true);
+    return v;
+  }
+  // Sends and waits for the answer to fill the grid.
+  bool requestAndWait(kvxReportListView& v, size_t nth) {
+    v.bFlag = true;
+    v.onRequestData(true);
+    return sim.waitForRequests(nth, 10s, -1) && until([&] { return !v.bFlag; });
+  }
+  kvxsim::Request last(int action) { return sim.requests(action).back(); }
+  static std::string titles(const kvxReportListView& v) {
+    std::string out;
+    for (const auto* rows : {&v.reportView->ayFixTitle, &v.reportView->ayGridTitle})
+      if (!rows->empty())
+        for (const auto& t : rows->front()) out += t->text() + ",";
+    return out;
+  }
+};
+
+std::string reportListEntryText(const ns::Value& entry, const char* key) { return entry.dictionary().get(key).stringValue(); }
+
+}  // namespace
+
+TEST_F(ReportListTest, AFirstPageOfTheDemoMarketSortedByChangeRatio) {
+  auto v = list("20401");
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  auto r = last(20401);
+  EXPECT_EQ(r.fields.get("StartPos").text(), "1");
+  EXPECT_EQ(r.fields.get("MaxCount").text(), std::to_string(v->maxcount));
+  EXPECT_EQ(r.fields.get("AccountIndex").text(), "0");
+  EXPECT_EQ(r.fields.get("Direction").text(), "1");
+  EXPECT_EQ(r.fields.get("DeviceType").text(), "0");
+  EXPECT_EQ(r.fields.get("Lead").text(), "1");
+  EXPECT_EQ(r.fields.get("NewMarketNo").text(), "0");
+  EXPECT_FALSE(r.fields.contains("StockCode"));
+
+  auto want = rankings.sorted(0, true);
+  ASSERT_EQ(v->ayStockData.size(), std::min<size_t>(want.size(), size_t(v->maxcount)));
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Name"), want[0]->name);  // after "S."
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), want[0]->code);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "StockType"), std::to_string(want[0]->kind));
+  EXPECT_EQ(v->valuecount, long(want.size()));
+  EXPECT_NE(titles(*v).find("幅度↓"), std::string::npos);
+  EXPECT_EQ(titles(*v).find("最新↓"), std::string::npos);
+  // Cell colours from the colour bytes: the change of a rising share in the up code.
+  const auto& rows = *v->reportView->ayData();
+  EXPECT_EQ(rows[0][0]->text(), want[0]->name);
+  int32_t change = market.quote(*want[0]).change();
+  uint8_t code = change > 0 ? kvxsim::kSimRankUp : change < 0 ? kvxsim::kSimRankDown : kvxsim::kSimRankFlat;
+  EXPECT_EQ(rows[0][2]->textColor(), colorWithChar(static_cast<int8_t>(code)));
+  EXPECT_EQ(rows[0][0]->textColor(), colorWithChar(static_cast<int8_t>(kvxsim::kSimRankName)));
+  ASSERT_EQ(host->allGridData.size(), 1u);
+  EXPECT_TRUE(host->allGridData[0].second);
+  // The router reads the rows by name.
+  auto byName = kvxperformSelector(v.get(), ns::Value("ayStockData"));
+  ASSERT_TRUE(byName && byName->isArray());
+  EXPECT_EQ(byName->array().size(), v->ayStockData.size());
+  EXPECT_TRUE(kvxIsKindOfClass(kvxCreateObject("kvxReportListView").get(), "kvxHqBaseView"));
+  screen.driver.settle();
+  writePng(screen.driver, "kvxReportListView_first_page");
+}
+
+TEST_F(ReportListTest, TitleTapsFlipTheSortedColumnAndSortAnotherFalling) {
+  auto v = list("20401");
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  auto ratio = std::make_shared<KVXGridDataTitle>("幅度");
+  ratio->setTagValue();
+  v->kvxGridView_didClickTitle(v->reportView.get(), 1, ratio);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 20401));
+  EXPECT_EQ(last(20401).fields.get("Direction").text(), "0");
+  ASSERT_TRUE(until([&] { return !v->bFlag; }));
+  EXPECT_NE(titles(*v).find("幅度↑"), std::string::npos);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), rankings.sorted(0, false)[0]->code);
+
+  auto price = std::make_shared<KVXGridDataTitle>("最新");
+  price->setTagValue();
+  v->kvxGridView_didClickTitle(v->reportView.get(), 0, price);
+  ASSERT_TRUE(sim.waitForRequests(3, 10s, 20401));
+  EXPECT_EQ(last(20401).fields.get("AccountIndex").text(), "8");
+  EXPECT_EQ(last(20401).fields.get("Direction").text(), "1");
+  ASSERT_TRUE(until([&] { return !v->bFlag; }));
+  EXPECT_NE(titles(*v).find("最新↓"), std::string::npos);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), rankings.sorted(8, true)[0]->code);
+}
+
+TEST_F(ReportListTest, LeadIsZeroForTheDefaultOrderSixUntilATitleIsTapped) {
+  struct Case {
+    std::string defaultOrder, lead;
+    int64_t account;
+    const char* want;
+  };
+  for (const Case& c : {Case{"6", "", 6, "0"}, Case{"6", "", 0, "1"}, Case{"5", "", 5, "1"}, Case{"", "", 6, "1"},
+                        Case{"6", "7", 6, "7"}}) {
+    auto v = list("20401");
+    v->nsDefautlOrderType = c.defaultOrder;
+    v->nsLead = c.lead;
+    v->accountIndex = c.account;
+    size_t before = sim.requests(20401).size();
+    v->onRequestData(false);
+    ASSERT_TRUE(sim.waitForRequests(before + 1, 10s, 20401));
+    EXPECT_EQ(last(20401).fields.get("Lead").text(), c.want) << c.defaultOrder << "/" << c.account;
+    v->removeFromSuperview();
+  }
+  auto v = list("20401");
+  v->nsDefautlOrderType = "6";
+  v->accountIndex = 6;
+  auto turnover = std::make_shared<KVXGridDataTitle>("换手");
+  turnover->setTagValue();
+  size_t before = sim.requests(20401).size();
+  v->kvxGridView_didClickTitle(v->reportView.get(), 3, turnover);
+  ASSERT_TRUE(sim.waitForRequests(before + 1, 10s, 20401));
+  EXPECT_EQ(last(20401).fields.get("Direction").text(), "0");
+  EXPECT_EQ(last(20401).fields.get("Lead").text(), "1");
+}
+
+TEST_F(ReportListTest, FunctionSixtyWithAnEmptyCodeClearsAndSendsNothing) {
+  auto v = list("60");
+  v->ayStockType = {"1"};
+  v->startindex = 7;
+  v->setStockInfo(stock("", 0), false);
+  v->onRequestData(true);
+  EXPECT_EQ(v->startindex, 1);
+  EXPECT_TRUE(v->ayStockType.empty());
+
+  v->setStockInfo(stock("600001,000001", 0), false);
+  v->onRequestData(true);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 60));
+  EXPECT_EQ(sim.requests(60).size(), 1u);
+  auto r = last(60);
+  EXPECT_EQ(r.fields.get("Grid").text(), "600001,000001");
+  EXPECT_EQ(r.fields.get("StockIndex").text(), "1");
+  EXPECT_FALSE(r.fields.contains("StockCode"));
+  ASSERT_TRUE(until([&] { return v->ayStockData.size() == 2; }));
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Name"), "海岳银行");
+  EXPECT_EQ(reportListEntryText(v->ayStockData[1], "StockType"), std::to_string(0x1201));
+}
+
+TEST_F(ReportListTest, OtherFunctionsSendTheCodeAsStockCode) {
+  auto v = list("20401");
+  v->setStockInfo(stock("BK0465", 0x4663), false);
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
+  EXPECT_EQ(last(20401).fields.get("StockCode").text(), "BK0465");
+  EXPECT_EQ(last(20401).fields.get("NewMarketNo").text(), std::to_string(0x4663));
+  EXPECT_FALSE(last(20401).fields.contains("Grid"));
+}
+
+TEST_F(ReportListTest, ABlockRankingGivesItsFirstRowToTheHost) {
+  auto v = list("20401", 5);
+  v->setStockInfo(stock("BK0475", 0x4661), false);
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  ASSERT_EQ(host->blockRows.size(), 1u);
+  const ns::Array& info = host->blockRows[0];
+  ASSERT_EQ(info.size(), 6u);
+  auto cells = info[1].array();
+  EXPECT_EQ(cells[0].objectAs<KVXGridData>()->text(), "银行板块");
+  EXPECT_EQ(cells.back().objectAs<KVXGridData>()->text(), "BK0475");
+  EXPECT_EQ(info[0].array().size(), cells.size());
+  EXPECT_EQ(info[2].stringValue(), std::to_string(0x4661));
+  // Rising, falling and unchanged members.
+  int sum = 0;
+  for (size_t i = 3; i < 6; ++i) sum += ns::textIntValue(info[i].stringValue());
+  auto members = rankings.sorted(0, true, "BK0475");
+  EXPECT_EQ(sum, int(members.size()));
+
+  // The grid starts with the first member; its kind is one further on in the kinds.
+  ASSERT_EQ(v->ayStockData.size(), members.size());
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), members[0]->code);
+  EXPECT_EQ(v->ayStockType.size(), members.size() + 1);
+  v->ayStockType[1] = "4353";
+  auto row = (*v->reportView->ayData())[0];
+  v->kvxGridView_didSelectRowAtIndex(v->reportView.get(), 0, 1, &row);
+  ASSERT_EQ(host->picked.size(), 1u);
+  EXPECT_EQ(host->picked[0]->stockCode(), members[0]->code);
+  EXPECT_EQ(host->picked[0]->stockName(), members[0]->name);
+  EXPECT_EQ(host->picked[0]->stockType(), 4353);
+  EXPECT_EQ(host->pickedFrom[0], v.get());
+  // A double tap picks nothing.
+  v->kvxGridView_didSelectRowAtIndex(v->reportView.get(), 0, 2, &row);
+  EXPECT_EQ(host->picked.size(), 1u);
+}
+
+TEST_F(ReportListTest, AnErrorShowsItsMessageAndStopsTheList) {
+  auto v = list("20401");
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
+  ASSERT_TRUE(until([&] { return !v->bFlag; }));
+  ns::Dictionary err{{"ErrorNo", ns::Value("-3")}, {"ErrorMessage", ns::Value("行情服务暂停")}};
+  v->OnCommNotify(rankReplyTo(*v, "20401", err), 0);
+  EXPECT_EQ(v->reqAction(), "");
+  EXPECT_TRUE(v->reportView->ayData()->empty());
+  screen.driver.settle();
+  EXPECT_NE(screen.driver.findByText("行情服务暂停"), nullptr);
+  size_t before = sim.requests().size();
+  v->onRequestData(true);
+  screen.driver.settle();
+  EXPECT_EQ(sim.requests().size(), before);
+}
+
+TEST_F(ReportListTest, NoRowsShowsTheEmptyListMessageAndTurnsRequestingOff) {
+  auto v = list("20401");
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("")}}), 0);
+  EXPECT_FALSE(v->bRequest);
+  EXPECT_EQ(v->reqAction(), "");
+  screen.driver.settle();
+  EXPECT_NE(screen.driver.findByText("查无相应的排名数据!"), nullptr);
+}
+
+TEST_F(ReportListTest, WithoutColourBytesThePageIsEmptied) {
+  auto v = list("20401");
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  ASSERT_FALSE(v->reportView->ayData()->empty());
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 20401));
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("名称|代码\r\nS.甲|600001")}, {"MaxCount", ns::Value("1")}}), 0);
+  EXPECT_TRUE(v->reportView->ayData()->empty());
+  EXPECT_TRUE(v->ayStockData.empty());
+  EXPECT_TRUE(v->reportView->ayGridTitle.front().empty());
+  EXPECT_EQ(v->reqAction(), "20401");
+}
+
+TEST_F(ReportListTest, PagingStopsAtBothEndsAndOnlyTheLatestPageIsShown) {
+  auto v = list("20401");
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  ASSERT_GT(v->reqAdd, 0);
+  size_t sent = sim.requests(20401).size();
+  EXPECT_EQ(v->kvxGridView_pageBackAtPage(v->reportView.get(), 1), 1);
+  screen.driver.settle();
+  EXPECT_EQ(sim.requests(20401).size(), sent);
+
+  // A long list: next moves by reqAdd but not past total - maxcount + 1.
+  v->valuecount = v->maxcount + v->reqAdd / 2;
+  EXPECT_EQ(v->kvxGridView_pageNextAtPage(v->reportView.get(), 1), v->valuecount - v->maxcount + 1);
+  EXPECT_EQ(v->reqchange, v->valuecount - v->maxcount);
+  // Before its answer, paging again re-sends the same start.
+  EXPECT_EQ(v->kvxGridView_pageNextAtPage(v->reportView.get(), 1), v->valuecount - v->maxcount + 1);
+  ASSERT_TRUE(sim.waitForRequests(sent + 2, 10s, 20401));
+  auto reqs = sim.requests(20401);
+  EXPECT_EQ(reqs[sent].fields.get("StartPos").text(), reqs[sent + 1].fields.get("StartPos").text());
+  // The answer of the older request is dropped; the latest fills the grid.
+  ASSERT_TRUE(until([&] { return v->reqchange == 0 && !v->bFlag; }));
+  EXPECT_EQ(v->reportView->indexStarPos, v->startindex);
+}
+
+TEST_F(ReportListTest, StaleAnswersAreIgnored) {
+  auto v = list("20401");
+  v->onRequestData(false);
+  auto stale = rankReplyTo(*v, "20401", {{"Grid", ns::Value("")}});
+  v->onRequestData(false);
+  v->OnCommNotify(stale, 0);
+  EXPECT_EQ(v->reqAction(), "20401");
+  EXPECT_TRUE(v->bRequest);
+  // Another function's answer to the current request is ignored too.
+  v->OnCommNotify(rankReplyTo(*v, "60", {{"Grid", ns::Value("")}}), 0);
+  EXPECT_EQ(v->reqAction(), "20401");
+}
+
+TEST_F(ReportListTest, SteppingGivesNameKindAndCode) {
+  auto v = list("20401");
+  EXPECT_TRUE(v->kvxGetNextStock()->empty());
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  auto want = rankings.sorted(0, true);
+  auto next = v->kvxGetNextStock();
+  ASSERT_TRUE(next);
+  ASSERT_EQ(next->size(), 3u);
+  EXPECT_EQ((*next)[0]->text(), want[0]->name);
+  EXPECT_EQ((*next)[1]->text(), std::to_string(want[0]->kind));
+  EXPECT_EQ((*next)[2]->text(), want[0]->code);
+  next = v->kvxGetNextStock();
+  EXPECT_EQ((*next)[2]->text(), want[1]->code);
+  auto pre = v->kvxGetPreStock();
+  EXPECT_EQ((*pre)[2]->text(), want[0]->code);
+  auto cur = v->kvxGetCurrent();
+  EXPECT_EQ((*cur)[2]->text(), want[0]->code);
+  // Outside the kinds: name and code only.
+  v->ayStockType.clear();
+  EXPECT_EQ(v->kvxGetCurrent()->size(), 2u);
+}
+
+TEST_F(ReportListTest, AFundFlowBlockRankingAndAnOversizedTotal) {
+  auto v = list("20401", 6);
+  v->setStockInfo(stock("BK0465", 0x4663), false);
+  ASSERT_TRUE(requestAndWait(*v, 1));
+  ASSERT_EQ(host->blockRows.size(), 1u);
+  EXPECT_EQ(host->blockRows[0][1].array()[0].objectAs<KVXGridData>()->text(), "医药板块");
+  // The properties leave out the block row's entry too.
+  EXPECT_EQ(v->ayStockProp.size(), v->ayStockData.size());
+
+  v->onRequestData(false);
+  ASSERT_TRUE(sim.waitForRequests(2, 10s, 20401));
+  std::string bin = rankColourBytes(std::vector<uint8_t>(6, 0xE0));
+  v->OnCommNotify(rankReplyTo(*v, "20401", {{"Grid", ns::Value("名称|代码\r\nS.甲|BK1\r\nS.乙|600001")},
+                                            {"BinData", ns::Value(bin)},
+                                            {"MaxCount", ns::Value("99999999999999999999")}}),
+                  0);
+  EXPECT_EQ(v->valuecount, INT32_MAX);
+  EXPECT_GT(v->pagecount, 0);
+  ASSERT_EQ(v->ayStockData.size(), 1u);
+  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Code"), "600001");
+}

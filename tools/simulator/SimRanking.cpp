@@ -1,0 +1,233 @@
+#include "SimRanking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "SimQuoteEncode.h"
+
+namespace kvxsim {
+
+namespace {
+
+std::string rankField(const Request& r, const char* name) {
+  for (const auto& [k, v] : r.fields)
+    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return v.isText() ? v.text() : v.stringValue();
+  return "";
+}
+
+long rankNumber(const std::string& s, long def) {
+  try {
+    return s.empty() ? def : std::stol(s);
+  } catch (...) {
+    return def;
+  }
+}
+
+std::string rankFixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// The figures of one row, from the quote at the market clock.
+struct RankFigures {
+  const Instrument* inst = nullptr;
+  int32_t last = 0, change = 0, open = 0, high = 0, low = 0;
+  double ratio = 0, amplitude = 0, turnover = 0, amount = 0, inflow = 0;
+  uint32_t volume = 0;
+};
+
+RankFigures rankFiguresOf(const Market& market, const Instrument& i) {
+  RankFigures f;
+  f.inst = &i;
+  Quote q = market.quote(i);
+  f.last = q.trading && q.last > 0 ? q.last : i.prevClose;
+  f.change = q.change();
+  f.open = q.open, f.high = q.high, f.low = q.low;
+  f.volume = q.volume;
+  f.amount = q.amount;
+  if (i.prevClose > 0) {
+    f.ratio = 100.0 * f.change / i.prevClose;
+    if (q.high > 0 && q.low > 0) f.amplitude = 100.0 * (q.high - q.low) / i.prevClose;
+  }
+  if (i.floatShares > 0) f.turnover = 100.0 * q.volume / (i.floatShares * 10000.0);
+  // A made-up net inflow: a share of the amount on the side of the move.
+  f.inflow = f.amount * f.ratio / 50.0;
+  return f;
+}
+
+uint8_t rankMoveColour(double v) { return v > 0 ? kSimRankUp : v < 0 ? kSimRankDown : kSimRankFlat; }
+
+bool rankIsListedShare(const Instrument& i) {
+  if (i.cls != Class::Share) return false;
+  int market = i.kind >> 8;
+  int kind = i.kind & 0xFF;
+  return (market == 0x11 || market == 0x12) && (kind == 0x01 || kind == 0x02);
+}
+
+std::string rankAmount(double v) {
+  if (std::abs(v) >= 1e8) return rankFixed(v / 1e8, 2) + "亿";
+  if (std::abs(v) >= 1e4) return rankFixed(v / 1e4, 2) + "万";
+  return rankFixed(v, 0);
+}
+
+}  // namespace
+
+const std::vector<std::string>& rankingTitles() {
+  static const std::vector<std::string> titles = {"名称", "最新", "涨跌", "幅度", "总手", "总额",
+                                                  "振幅", "换手", "开盘", "最高", "最低", "昨收",
+                                                  "净流入", "代码"};
+  return titles;
+}
+
+ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total) {
+  std::vector<RankingEntry> entries;
+  for (const Instrument* i : rows) entries.push_back({i, i->code, "", ""});
+  return rankingListFields(market, entries, total);
+}
+
+ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total) {
+  const auto& titles = rankingTitles();
+  std::string grid;
+  ns::Data colours = {0, 0};
+  for (const auto& t : titles) {
+    grid += t + "|";
+    colours.push_back(kSimRankName);
+  }
+  std::string kinds, props;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const RankingEntry& e = rows[r];
+    std::vector<std::pair<std::string, uint8_t>> cells;
+    std::string kind = e.kind;
+    if (const Instrument* ip = e.instrument) {
+      const Instrument& i = *ip;
+      if (kind.empty() || kind == "0") kind = std::to_string(i.kind);
+      RankFigures f = rankFiguresOf(market, i);
+      double div = i.divisor;
+      auto price = [&](int32_t v) { return v > 0 ? rankFixed(v / div, i.decimals) : std::string("--"); };
+      auto against = [&](int32_t v) { return v > 0 ? rankMoveColour(v - i.prevClose) : kSimRankFlat; };
+      cells = {
+          {"S." + (e.name.empty() ? i.name : e.name), kSimRankName},
+          {price(f.last), rankMoveColour(f.change)},
+          {rankFixed(f.change / div, i.decimals), rankMoveColour(f.change)},
+          {rankFixed(f.ratio, 2) + "%", rankMoveColour(f.change)},
+          {std::to_string(i.hand > 0 ? f.volume / uint32_t(i.hand) : f.volume), kSimRankFlat},
+          {rankAmount(f.amount), kSimRankFlat},
+          {rankFixed(f.amplitude, 2) + "%", kSimRankFlat},
+          {rankFixed(f.turnover, 2) + "%", kSimRankFlat},
+          {price(f.open), against(f.open)},
+          {price(f.high), against(f.high)},
+          {price(f.low), against(f.low)},
+          {price(i.prevClose), kSimRankFlat},
+          {rankAmount(f.inflow), rankMoveColour(f.inflow)},
+          {i.code, kSimRankName},
+      };
+      props += (r ? "|" : "") + std::string(i.margin ? "1" : "0");
+    } else {
+      cells.emplace_back("S." + (e.name.empty() ? e.code : e.name), kSimRankName);
+      for (size_t c = 1; c + 1 < titles.size(); ++c) cells.emplace_back("--", kSimRankFlat);
+      cells.emplace_back(e.code, kSimRankName);
+      props += (r ? "|" : "") + std::string("0");
+    }
+    grid += "\r\n";
+    for (const auto& [text, colour] : cells) {
+      grid += text + "|";
+      colours.push_back(colour);
+    }
+    kinds += (r ? "|" : "") + (kind.empty() ? std::string("0") : kind);
+  }
+  ns::Dictionary d;
+  d.set("Grid", grid);
+  d.set("BinData", simBase64(colours));
+  d.set("StockNameIndex", "0");
+  d.set("NewPriceIndex", "1");
+  d.set("UpDownIndex", "2");
+  d.set("UpDownPIndex", "3");
+  d.set("StockCodeIndex", std::to_string(titles.size() - 1));
+  d.set("NewMarketNo", kinds);
+  d.set("stockprop", props);
+  d.set("MaxCount", std::to_string(total < 0 ? long(rows.size()) : total));
+  return d;
+}
+
+Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(server), market_(market) {
+  if (doInstall) install();
+}
+
+void Rankings::install() {
+  server_.onFunction(20401, [this](const Request& r) { return answer(r); });
+}
+
+std::vector<const Instrument*> Rankings::sorted(long accountIndex, bool falling, const std::string& sector) const {
+  std::vector<RankFigures> all;
+  for (const auto& i : market_.instruments())
+    if (rankIsListedShare(i) && (sector.empty() || i.industryCode == sector)) all.push_back(rankFiguresOf(market_, i));
+  auto key = [accountIndex](const RankFigures& f) -> double {
+    switch (accountIndex) {
+      case 0: return f.ratio;
+      case 1: return f.amplitude;
+      case 2: return f.volume;
+      case 4: return f.amount;
+      case 6: return f.turnover;
+      case 8: return double(f.last) / f.inst->divisor;
+      case 41: return f.inflow;
+      default: return 0;
+    }
+  };
+  // Equal keys keep the demo's order in both directions.
+  std::stable_sort(all.begin(), all.end(), [&](const RankFigures& a, const RankFigures& b) {
+    return falling ? key(a) > key(b) : key(a) < key(b);
+  });
+  std::vector<const Instrument*> out;
+  for (const auto& f : all) out.push_back(f.inst);
+  return out;
+}
+
+Answer Rankings::answer(const Request& req) const {
+  std::string codes = rankField(req, "Grid");
+  if (!codes.empty()) {
+    std::vector<const Instrument*> rows;
+    size_t from = 0;
+    while (from <= codes.size()) {
+      size_t at = codes.find(',', from);
+      std::string code = codes.substr(from, at == std::string::npos ? std::string::npos : at - from);
+      if (size_t bar = code.find('|'); bar != std::string::npos) code.resize(bar);
+      if (const Instrument* i = market_.find(code)) rows.push_back(i);
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    return Answer::reply(rankingListFields(market_, rows));
+  }
+  long start = std::max(1L, rankNumber(rankField(req, "StartPos"), 1));
+  long count = std::max(0L, rankNumber(rankField(req, "MaxCount"), 20));
+  long order = rankNumber(rankField(req, "AccountIndex"), 9);
+  bool falling = rankField(req, "Direction") != "0";
+  std::string sectorCode = rankField(req, "StockCode");
+  const Instrument* sector = sectorCode.empty() ? nullptr : market_.find(sectorCode);
+  if (!sectorCode.empty() && (!sector || sector->cls != Class::Sector))
+    return Answer::error(-1, "没有这个板块: " + sectorCode);
+
+  auto list = sorted(order, falling, sector ? sector->code : "");
+  std::vector<const Instrument*> page;
+  if (sector) page.push_back(sector);
+  for (long i = start - 1; i < long(list.size()) && i < start - 1 + count; ++i) page.push_back(list[size_t(i)]);
+  ns::Dictionary d = rankingListFields(market_, page, long(list.size()));
+  if (sector) {
+    int rise = 0, fall = 0, flat = 0;
+    for (const Instrument* m : list) {
+      int32_t c = market_.quote(*m).change();
+      (c > 0 ? rise : c < 0 ? fall : flat)++;
+    }
+    d.set("Price", std::to_string(rise));
+    d.set("Volume", std::to_string(fall));
+    d.set("ContactID", std::to_string(flat));
+  }
+  return Answer::reply(std::move(d));
+}
+
+}  // namespace kvxsim

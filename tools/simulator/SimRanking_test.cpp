@@ -1,0 +1,118 @@
+// The ranking lists of the demo market (20401) and the list form of function 60.
+#include "SimRanking.h"
+
+#include <gtest/gtest.h>
+
+#include "kvxBase64.h"
+#include "SimWatchList.h"
+#include "foundation/Text.h"
+
+namespace {
+
+kvxsim::Request rankReq(int action, ns::Dictionary fields = {}) {
+  kvxsim::Request r;
+  r.action = action;
+  r.fields = std::move(fields);
+  return r;
+}
+
+std::vector<std::string> rankLines(const kvxsim::Answer& a) {
+  std::vector<std::string> out;
+  for (auto& l : ns::componentsSeparatedByString(a.fields.get("Grid").text(), "\r\n")) out.push_back(l);
+  return out;
+}
+
+// The code cells (the last one of each row) after the title row.
+std::string rankCodes(const kvxsim::Answer& a) {
+  std::string out;
+  auto lines = rankLines(a);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto cells = ns::componentsSeparatedByString(lines[i], "|");
+    out += (out.empty() ? "" : ",") + cells[cells.size() - 2];
+  }
+  return out;
+}
+
+class SimRankingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { market.setTime({20170322, 10, 31}); }
+  kvxsim::Market market;
+  kvxsim::Server server;
+  kvxsim::Rankings rankings{server, market, false};
+};
+
+}  // namespace
+
+TEST_F(SimRankingTest, APagedListSortedByTheColumnAndDirection) {
+  auto all = rankings.sorted(0, true);
+  ASSERT_EQ(all.size(), 16u);
+  for (size_t i = 1; i < all.size(); ++i)
+    EXPECT_GE(market.quote(*all[i - 1]).change() * 1.0 / all[i - 1]->prevClose,
+              market.quote(*all[i]).change() * 1.0 / all[i]->prevClose - 1e-12);
+  auto a = rankings.answer(rankReq(20401, {{"StartPos", "3"}, {"MaxCount", "4"}, {"AccountIndex", "0"}, {"Direction", "1"}}));
+  EXPECT_EQ(a.fields.get("MaxCount").text(), "16");
+  EXPECT_EQ(rankCodes(a), all[2]->code + "," + all[3]->code + "," + all[4]->code + "," + all[5]->code);
+  auto rising = rankings.sorted(0, false);
+  a = rankings.answer(rankReq(20401, {{"StartPos", "1"}, {"MaxCount", "1"}, {"AccountIndex", "0"}, {"Direction", "0"}}));
+  EXPECT_EQ(rankCodes(a), rising[0]->code);
+  // The end of the list and the first position 0.
+  a = rankings.answer(rankReq(20401, {{"StartPos", "15"}, {"MaxCount", "5"}}));
+  EXPECT_EQ(rankLines(a).size(), 3u);
+  a = rankings.answer(rankReq(20401, {{"StartPos", "0"}, {"MaxCount", "2"}, {"AccountIndex", "9"}, {"Direction", "0"}}));
+  EXPECT_EQ(rankCodes(a), "600001,600002");
+}
+
+TEST_F(SimRankingTest, ColourBytesIndexFieldsAndKinds) {
+  auto a = rankings.answer(rankReq(20401, {{"StartPos", "1"}, {"MaxCount", "3"}, {"AccountIndex", "9"}}));
+  auto lines = rankLines(a);
+  size_t cells = 0;
+  for (const auto& l : lines) cells += ns::componentsSeparatedByString(l, "|").size() - 1;
+  auto bin = kvxdataFromBase64String(a.fields.get("BinData").text());
+  ASSERT_TRUE(bin);
+  EXPECT_EQ(bin->size(), 2 + cells);
+  EXPECT_EQ((*bin)[2], kvxsim::kSimRankName);
+  const auto& titles = kvxsim::rankingTitles();
+  EXPECT_EQ(titles.back(), "代码");
+  EXPECT_EQ(a.fields.get("StockCodeIndex").text(), std::to_string(titles.size() - 1));
+  EXPECT_EQ(a.fields.get("StockNameIndex").text(), "0");
+  EXPECT_EQ(titles[std::stoul(a.fields.get("NewPriceIndex").text())], "最新");
+  EXPECT_EQ(titles[std::stoul(a.fields.get("UpDownIndex").text())], "涨跌");
+  EXPECT_EQ(titles[std::stoul(a.fields.get("UpDownPIndex").text())], "幅度");
+  EXPECT_EQ(a.fields.get("NewMarketNo").text(), "4353|4353|4353");
+  EXPECT_EQ(lines[1].rfind("S.海岳银行|", 0), 0u);
+}
+
+TEST_F(SimRankingTest, CodesInGridAndASectorsMembers) {
+  auto a = rankings.answer(rankReq(20401, {{"Grid", "1A0001,HSI"}, {"StartPos", "0"}, {"MaxCount", "2"}}));
+  EXPECT_EQ(rankCodes(a), "1A0001,HSI");
+  EXPECT_EQ(a.fields.get("NewMarketNo").text(), std::to_string(0x1100) + "|" + std::to_string(0x5100));
+
+  a = rankings.answer(rankReq(20401, {{"StockCode", "BK0475"}, {"StartPos", "1"}, {"MaxCount", "20"}}));
+  auto codes = rankCodes(a);
+  EXPECT_EQ(codes.substr(0, 7), "BK0475,");
+  EXPECT_NE(codes.find("600001"), std::string::npos);
+  EXPECT_NE(codes.find("000001"), std::string::npos);
+  EXPECT_EQ(a.fields.get("MaxCount").text(), "2");
+  int members = std::stoi(a.fields.get("Price").text()) + std::stoi(a.fields.get("Volume").text()) +
+                std::stoi(a.fields.get("ContactID").text());
+  EXPECT_EQ(members, 2);
+  EXPECT_EQ(rankings.answer(rankReq(20401, {{"StockCode", "600001"}})).fields.get("ErrorNo").text(), "-1");
+}
+
+TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
+  kvxsim::WatchLists w;
+  w.setSecurity("999998", "示例新股", "4353");
+  auto a = w.answer(rankReq(60, {{"Grid", "600001,000001,999999,999998"}, {"StockIndex", "1"}}));
+  EXPECT_EQ(rankCodes(a), "600001,000001,999999,999998");
+  EXPECT_TRUE(a.fields.contains("BinData"));
+  // Codes the market does not know keep the stored name and kind, with no figures.
+  auto lines = rankLines(a);
+  EXPECT_EQ(lines[3].rfind("S.999999|--|", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("S.示例新股|--|", 0), 0u);
+  EXPECT_EQ(a.fields.get("NewMarketNo").text(), "4353|4609|0|4353");
+  EXPECT_EQ(rankLines(a)[0].rfind("名称|最新|涨跌|幅度|", 0), 0u);
+  // Without "StockIndex" the names-and-kinds form is unchanged.
+  a = w.answer(rankReq(60, {{"Grid", "600001"}}));
+  EXPECT_EQ(rankLines(a)[0], "名称|代码|最新|幅度");
+  EXPECT_FALSE(a.fields.contains("BinData"));
+}
