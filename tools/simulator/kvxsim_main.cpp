@@ -11,6 +11,7 @@
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimServer.h"
+#include "SimTrend.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   kvxsim::Server server(options);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
+  kvxsim::Trend trend(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;
