@@ -136,6 +136,8 @@ Answer Trend::minutesAnswer(const Request& req) {
     simTrendPut32(interest, all[n].openInterest);
   }
   int64_t count = static_cast<int64_t>(all.size()) - start;
+  std::string prop(19, '0');
+  if (i->margin) prop[0] = '1';
   ns::Dictionary f{{"StockCode", i->code},
                    {"NewMarketNo", std::to_string(i->kind)},
                    {"ErrorNo", std::to_string(count)},
@@ -147,7 +149,7 @@ Answer Trend::minutesAnswer(const Request& req) {
                    {"Grid", simBase64(grid)},
                    {"WTAccount", wtAccountText(q)},
                    {"AnswerNo", answerNoText(q)},
-                   {"StockProp", std::string(i->margin ? "1" : "0") + "000000000000000000"}};
+                   {"StockProp", prop}};
   std::string add = quoteAddText(q);
   if (!add.empty()) f.set("QuoteAdd", add);
   if (i->cls == Class::Index || i->cls == Class::Sector) f.set("Lead", simBase64(lead));
@@ -181,6 +183,7 @@ Answer Trend::fundFlowAnswer(const Request& req) {
   int64_t start = std::clamp<int64_t>(simTrendNumber(simTrendField(req, "StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
   int64_t most = std::clamp<int64_t>(simTrendNumber(simTrendField(req, "MaxCount")), 0, 2000);
+  if (most <= 1) most = 2000;  // the follow-up for the last row: that row again and every newer one
   uint64_t salt = simTrendCodeHash(i->code) * 31;
   std::string text = "时间|净|主|大|中|散";
   double net = 0;

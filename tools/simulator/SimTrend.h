@@ -8,7 +8,8 @@
 //          "Lead" for indexes and "ChiCangL" for futures (base64 of i32 values), "ZXID" and
 //          the connect rights for Hong Kong shares;
 //   20118  the day's money flow: "BinData" text rows "time|净|主|大|中|散" after a header
-//          row, amounts in 万 or 亿, from "StartPos" for at most "MaxCount" rows.
+//          row, amounts in 万 or 亿, from "StartPos" for at most "MaxCount" rows; the
+//          follow-up for one row ("MaxCount" 1) gets that row again and every newer one.
 // Position 0 is the open; position p the quote after p minutes of trading. Thread-safe.
 //
 //   kvxsim::Market market;

@@ -61,6 +61,7 @@ int32_t kvxTrendTimeData(std::string_view text) {
 
 std::string kvxTrendTimeOfPos(std::string_view periods, int64_t maxCount, int64_t pos) {
   auto parts = ns::componentsSeparatedByString(periods, "|");
+  while (!parts.empty() && parts.back().empty()) parts.pop_back();  // the "|" after the last time
   if (parts.size() < 2 || pos < 0) return "";
   int64_t total = 0;
   for (size_t k = 0; k + 1 < parts.size() && total <= maxCount; k += 2) {
@@ -567,7 +568,9 @@ std::string kvxTrendView::getValueStringAdd(int64_t value) const {
 std::string kvxTrendView::getDiffPercent(double numerator, int64_t denominator) {
   if (denominator == 0) return "--";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f%%", numerator / static_cast<double>(denominator));
+  double ratio = numerator / static_cast<double>(denominator);
+  if (ratio == 0) ratio = 0;  // no "-0.00%"
+  std::snprintf(buf, sizeof buf, "%.2f%%", ratio);
   return buf;
 }
 

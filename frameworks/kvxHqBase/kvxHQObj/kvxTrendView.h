@@ -192,5 +192,6 @@ class kvxTrendView : public kvxHqBaseView {
   void sendMinuteRequest(bool show);
   void writeCache(const std::shared_ptr<kvxNewMSParse>& answer);
   void applyMinutes(const ns::Data& grid, int64_t count, int64_t start, const ns::Data* lead, const ns::Data* interest);
+  bool clickHandled_ = false;  // the touch went to the owner as a second tap
   uint64_t liveAnswers_ = 0;  // counts live answers, so a late cache read does not replace one
 };

@@ -119,7 +119,8 @@ void kvxTrendView::drawRect(const cg::Rect& rect) {
   if (!bHideVolume) onDrawVol(*ctx);
   onDrawXAxis(*ctx);
   onDrawYAxis(*ctx);
-  if (bSupportTrendCursor && bTrendDrawCursor) {
+  // Below two positions a minute has no width: grid and labels only.
+  if (bSupportTrendCursor && bTrendDrawCursor && nMaxCount >= 2) {
     onDrawCursor(*ctx);
     onDrawTips(*ctx, rect);
   }
@@ -737,6 +738,7 @@ void kvxTrendView::touchesBegan(const ui::TouchSet& touches, const ui::Event&) {
   cg::Point p = t->locationInView(this);
   if (t->tapCount > 1 && std::fabs(p.y - lastTouchDown.y) <= 5) {
     if (auto d = ownerDelegate()) d->kvxHqView_clickAction(*this, t->tapCount);
+    clickHandled_ = true;  // nor does its lift toggle the cursor
     return;
   }
   lastTouchDown = p;
@@ -772,6 +774,10 @@ void kvxTrendView::trendTouchMoved(cg::Point p, int64_t mode) {
 
 void kvxTrendView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
   if (touches.empty()) return;
+  if (clickHandled_) {
+    clickHandled_ = false;
+    return;
+  }
   cg::Point p = touches.front()->locationInView(this);
   TrendCursor = p;
   auto d = ownerDelegate();
