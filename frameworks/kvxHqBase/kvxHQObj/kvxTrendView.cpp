@@ -368,8 +368,9 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
     }
     trendEndDate = answer.GetByName("EndDate").value_or("");
   }
-  if (auto maxText = answer.GetByName("MaxCount")) {
-    int64_t v = ns::textIntegerValue(*maxText);
+  // Getters give "" for a missing field: present means non-empty here.
+  if (std::string maxText = answer.GetByName("MaxCount").value_or(""); !maxText.empty()) {
+    int64_t v = ns::textIntegerValue(maxText);
     nMaxCount = v < 2 || v > 100000 ? 241 : static_cast<int32_t>(v);
     if (auto d = ownerDelegate()) d->kvxhqView_MaxCount(*this, nMaxCount, static_cast<int64_t>(fYAxisWidth));
     if (!bHideFundFlows && kvxFundFlows) {
@@ -401,10 +402,11 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
     ns::logIf(8, "BeginDate = " + begin);
   }
 
-  if (auto wt = answer.GetByName("WTAccount")) {
-    if (!kvxParsePriceData(&PriceData, *wt)) ns::logIf(2, "分时: 行情记录有误 " + pStockInfo->stockCode());
+  if (std::string wt = answer.GetByName("WTAccount").value_or(""); !wt.empty()) {
+    if (!kvxParsePriceData(&PriceData, wt)) ns::logIf(2, "分时: 行情记录有误 " + pStockInfo->stockCode());
   }
-  if (auto add = answer.GetByName("QuoteAdd")) kvxParseQuoteAddField(&PriceData, *add, kind);
+  if (std::string add = answer.GetByName("QuoteAdd").value_or(""); !add.empty())
+    kvxParseQuoteAddField(&PriceData, add, kind);
   if (kvxPriceView_) kvxPriceView_->setPriceData(&PriceData, sizeof PriceData);
   kvxParsePriceDataEx(&PriceDataEx, answer.GetByName("AnswerNo").value_or(""));
   if (kvxPriceView_) kvxPriceView_->setPriceDataEx(&PriceDataEx, sizeof PriceDataEx);
@@ -490,7 +492,7 @@ int kvxTrendView::dealParseForAddStock(const kvxNewMSParse& answer) {
   } else if (answer.GetByName("Grid").value_or("").size() > 0) {
     ns::logIf(2, "叠加分时数据有误: ErrorNo " + std::to_string(count));
   }
-  if (auto wt = answer.GetByName("WTAccount")) kvxParsePriceData(&PriceDataAdd, *wt);
+  if (std::string wt = answer.GetByName("WTAccount").value_or(""); !wt.empty()) kvxParsePriceData(&PriceDataAdd, wt);
   std::string name = kvxPriceDataName(&PriceDataAdd);
   if (!name.empty() && pOverlayStockInfo) pOverlayStockInfo->setStockName(name);
   if (!isHidden()) tellUpdateData();
