@@ -11,11 +11,15 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
 #include "kvxUIBaseViewDelegate.h"
 
 namespace {
+
+[[maybe_unused]] const bool kFundFlowsViewClass = kvxRegisterClass(
+    "KVXUIFundFlowsView", "kvxHqBaseView", [] { return kvxHqBaseView::create<KVXUIFundFlowsView>(); });
 
 cg::Font fundFlowAxisFont() { return cg::Font("HelveticaNeue", 12); }
 cg::Font fundFlowLegendFont() { return cg::Font("HelveticaNeue", kvxIsTablet() ? 15 : 10.5); }

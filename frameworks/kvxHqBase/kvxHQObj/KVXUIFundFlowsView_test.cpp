@@ -12,7 +12,7 @@ using namespace qvtest;
 
 namespace {
 
-class FundFlowTest : public SimTest {
+class FundFlowsViewTest : public SimTest {
  protected:
   std::shared_ptr<KVXUIFundFlowsView> flows(bool request = true) {
     if (request) connectQuoteChannel();
@@ -43,7 +43,7 @@ TEST(KVXUIFundFlowsView, Amounts) {
   EXPECT_EQ(KVXUIFundFlowsView::ValueSubstring("1.23亿"), "1.23亿");
 }
 
-TEST_F(FundFlowTest, LoadsTheDayThenAsksForTheLastRow) {
+TEST_F(FundFlowsViewTest, LoadsTheDayThenAsksForTheLastRow) {
   auto v = flows();
   ASSERT_TRUE(until([&] { return v->ayFundFlowsValues.size() == 62; }));
   auto r = sim.requests(20118)[0];
@@ -64,7 +64,7 @@ TEST_F(FundFlowTest, LoadsTheDayThenAsksForTheLastRow) {
   EXPECT_EQ(v->ayFundFlowsValues.back()->pTime, "10:32");
 }
 
-TEST_F(FundFlowTest, RowsAreReplacedOrAppendedAndNeverOutgrowTheValues) {
+TEST_F(FundFlowsViewTest, RowsAreReplacedOrAppendedAndNeverOutgrowTheValues) {
   auto v = flows(false);
   v->onSetViewRequest(true);
   v->onRequestData(false);
@@ -86,7 +86,7 @@ TEST_F(FundFlowTest, RowsAreReplacedOrAppendedAndNeverOutgrowTheValues) {
   EXPECT_EQ(v->ayFundFlowsValues.size(), 1201u);
 }
 
-TEST_F(FundFlowTest, PlacedByTheHostAndTheLegendAtTheCursor) {
+TEST_F(FundFlowsViewTest, PlacedByTheHostAndTheLegendAtTheCursor) {
   auto v = flows(false);
   v->onSetViewRequest(true);
   v->onRequestData(false);
@@ -122,7 +122,7 @@ TEST_F(FundFlowTest, PlacedByTheHostAndTheLegendAtTheCursor) {
   EXPECT_TRUE(recordedText(*ctx, "-散"));
 }
 
-TEST_F(FundFlowTest, ATapTogglesTheLineADragLeavesItOn) {
+TEST_F(FundFlowsViewTest, ATapTogglesTheLineADragLeavesItOn) {
   auto v = flows(false);
   screen.driver.tapAt(cg::Point(100, 50));
   EXPECT_TRUE(v->bCursorLine);
@@ -135,7 +135,7 @@ TEST_F(FundFlowTest, ATapTogglesTheLineADragLeavesItOn) {
   EXPECT_TRUE(v->bCursorLine);
 }
 
-TEST_F(FundFlowTest, TheHostChartPassesItsAxisAndCount) {
+TEST_F(FundFlowsViewTest, TheHostChartPassesItsAxisAndCount) {
   auto chart = show<kvxTrendView>(cg::Rect(0, 0, 375, 300));
   auto v = kvxHqBaseView::create<KVXUIFundFlowsView>();
   chart->kvxFundFlows = v;

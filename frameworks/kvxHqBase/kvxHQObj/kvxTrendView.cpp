@@ -22,6 +22,7 @@
 #include "kvxPriceView.h"
 #include "kvxQuoteFormat.h"
 #include "kvxQuoteParse.h"
+#include "kvxSelector.h"
 #include "kvxTechSetting.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "kvxZJAccountInfo.h"
@@ -30,6 +31,20 @@
 namespace {
 
 std::atomic<int> g_trendPendingWrites{0};
+
+// Hosts made from configuration, and the trade-login messages that reach views by name.
+[[maybe_unused]] const bool kTrendViewClass =
+    kvxRegisterClass("kvxTrendView", "kvxHqBaseView", [] { return kvxHqBaseView::create<kvxTrendView>(); });
+[[maybe_unused]] const bool kTrendViewTradeLogin =
+    kvxRegisterSelector("kvxTrendView", "OnTradeLoginSuccess", [](ns::Object& self, const ns::Array&) {
+      static_cast<kvxTrendView&>(self).OnTradeLoginSuccess(0, 0);
+      return ns::Value();
+    });
+[[maybe_unused]] const bool kTrendViewDealLogin =
+    kvxRegisterSelector("kvxTrendView", "OnDealLoginSucc", [](ns::Object& self, const ns::Array& args) {
+      static_cast<kvxTrendView&>(self).OnDealLoginSucc(args.size() > 1 ? static_cast<uint64_t>(args[1].integerValue()) : 0, 0);
+      return ns::Value();
+    });
 
 constexpr size_t kTrendRecordSize = 12;
 

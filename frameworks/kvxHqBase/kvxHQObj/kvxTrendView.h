@@ -134,6 +134,9 @@ class kvxTrendView : public kvxHqBaseView {
   void onDrawCursor(cg::Context& ctx);
   void onDrawTips(cg::Context& ctx, const cg::Rect& r);
   void drawUserPrice(cg::Context& ctx);
+  // A linear gradient of the colours from the rectangle's top-left to its bottom-left,
+  // clipped to it (for subclasses; the chart itself does not use it).
+  void _drawGradientColor(cg::Context& ctx, const cg::Rect& r, unsigned options, const std::vector<cg::Color>& colours);
   static double ValueToVertPos(const cg::Rect& r, int64_t diff, int64_t maxdiff);
   static double ValueToVertPosValue(const cg::Rect& r, int64_t value, int64_t maxValue);
   // The largest difference from the previous close the scale reaches (md).

@@ -20,27 +20,27 @@
 
 namespace {
 
-const std::vector<double> kTrendDash{3, 3};
+const std::vector<double> tvDrawDash{3, 3};
 
-cg::Font trendSmallFont() { return cg::Font("HelveticaNeue", 10); }
-cg::Font trendTinyFont() { return cg::Font("HelveticaNeue", 9); }
+cg::Font tvDrawSmallFont() { return cg::Font("HelveticaNeue", 10); }
+cg::Font tvDrawTinyFont() { return cg::Font("HelveticaNeue", 9); }
 
-cg::Color trendFixYAxisColour() { return kvxThemeHQFixYAxiColor().value_or(kvxThemeHQAxisTextColor()); }
+cg::Color tvDrawFixYAxisColour() { return kvxThemeHQFixYAxiColor().value_or(kvxThemeHQAxisTextColor()); }
 
-void trendLine(cg::Context& ctx, double x1, double y1, double x2, double y2, bool dashed) {
-  ctx.setLineDash(0, dashed ? kTrendDash : std::vector<double>{});
+void tvDrawLine(cg::Context& ctx, double x1, double y1, double x2, double y2, bool dashed) {
+  ctx.setLineDash(0, dashed ? tvDrawDash : std::vector<double>{});
   ctx.beginPath();
   ctx.moveToPoint(x1, y1);
   ctx.addLineToPoint(x2, y2);
   ctx.strokePath();
 }
 
-double trendRight(const cg::Rect& r) { return r.origin.x + r.size.width; }
-double trendBottom(const cg::Rect& r) { return r.origin.y + r.size.height; }
-double trendMidY(const cg::Rect& r) { return r.origin.y + r.size.height / 2; }
+double tvDrawRight(const cg::Rect& r) { return r.origin.x + r.size.width; }
+double tvDrawBottom(const cg::Rect& r) { return r.origin.y + r.size.height; }
+double tvDrawMidY(const cg::Rect& r) { return r.origin.y + r.size.height / 2; }
 
 // Text drawn with its top-left at (x, y); returns its size.
-cg::Size trendText(cg::Context& ctx, const std::string& t, double x, double y, const cg::Font& f, const cg::Color& c) {
+cg::Size tvDrawText(cg::Context& ctx, const std::string& t, double x, double y, const cg::Font& f, const cg::Color& c) {
   return cg::drawText(ctx, t, cg::Point(x, y), f, c);
 }
 
@@ -49,13 +49,13 @@ cg::Size trendText(cg::Context& ctx, const std::string& t, double x, double y, c
 // --- scales -------------------------------------------------------------------------------
 
 double kvxTrendView::ValueToVertPos(const cg::Rect& r, int64_t d, int64_t m) {
-  if (m == 0) return trendMidY(r);
+  if (m == 0) return tvDrawMidY(r);
   if (d > m) {
     ns::logIf(8, "MAXDIFF当前值" + std::to_string(d) + "大于最大值" + std::to_string(m) + ",请查看具体数据");
     return r.origin.y;
   }
-  if (d < -m) return trendBottom(r);
-  return trendMidY(r) - static_cast<double>(d) * r.size.height / static_cast<double>(m);
+  if (d < -m) return tvDrawBottom(r);
+  return tvDrawMidY(r) - static_cast<double>(d) * r.size.height / static_cast<double>(m);
 }
 
 double kvxTrendView::ValueToVertPosValue(const cg::Rect& r, int64_t v, int64_t m) {
@@ -66,9 +66,9 @@ double kvxTrendView::ValueToVertPosValue(const cg::Rect& r, int64_t v, int64_t m
   }
   if (v < 0) {
     ns::logIf(8, "当前值" + std::to_string(v) + "小于0,请查看具体数据");
-    return trendBottom(r);
+    return tvDrawBottom(r);
   }
-  return trendBottom(r) - static_cast<double>(v) * r.size.height / static_cast<double>(m);
+  return tvDrawBottom(r) - static_cast<double>(v) * r.size.height / static_cast<double>(m);
 }
 
 int64_t kvxTrendView::maxDiff() const {
@@ -146,21 +146,21 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   }
   const double P = bHiddenParams ? 0 : 21;
   if (!bHideFundFlows)
-    FundFlowsRect = cg::Rect(0, trendBottom(T) - T.size.height / 3, T.origin.x + T.size.width, T.size.height / 3 - P);
+    FundFlowsRect = cg::Rect(0, tvDrawBottom(T) - T.size.height / 3, T.origin.x + T.size.width, T.size.height / 3 - P);
   if (bHideVolume) {
     T.size.height = T.size.height - P + 8;
-    VolDrawRect = cg::Rect(T.origin.x, trendBottom(T), T.size.width, 0);
-    VolParamRect = cg::Rect(T.origin.x, trendBottom(T), T.size.width, 0);
+    VolDrawRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, 0);
+    VolParamRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, 0);
   } else if (!bHiddenTime) {
     double V = (T.size.height - P - 12) / 3;
     T.size.height = 2 * V;
-    VolParamRect = cg::Rect(T.origin.x, trendBottom(T), T.size.width, P);
-    VolDrawRect = cg::Rect(T.origin.x, trendBottom(T) + P, T.size.width, V);
+    VolParamRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, P);
+    VolDrawRect = cg::Rect(T.origin.x, tvDrawBottom(T) + P, T.size.width, V);
   } else {
     double V = (T.size.height - P) / 3;
     T.size.height -= V;
-    VolDrawRect = cg::Rect(T.origin.x, trendBottom(T), T.size.width, V);
-    VolParamRect = cg::Rect(T.origin.x, trendBottom(T), T.size.width, P);
+    VolDrawRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, V);
+    VolParamRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, P);
   }
   TrendDrawRect = T;
   if (kvxFundFlows && !kvxFundFlows->isHidden() && !bHideFundFlows) {
@@ -170,9 +170,9 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   if (kvxPriceView_) {
     kvxPriceView_->setHidden(bHide);
     if (!bHide) {
-      PriceDrawRect = cg::Rect(trendRight(T) + 1, T.origin.y, A - 2, trendBottom(VolDrawRect) - T.origin.y);
+      PriceDrawRect = cg::Rect(tvDrawRight(T) + 1, T.origin.y, A - 2, tvDrawBottom(VolDrawRect) - T.origin.y);
       kvxPriceView_->setFrame(PriceDrawRect);
-      cg::Rect below(PriceDrawRect.origin.x, trendBottom(PriceDrawRect) + 3, PriceDrawRect.size.width,
+      cg::Rect below(PriceDrawRect.origin.x, tvDrawBottom(PriceDrawRect) + 3, PriceDrawRect.size.width,
                      bounds().size.height - PriceDrawRect.size.height);
       if (pBtnDetail) pBtnDetail->setFrame(below);
       if (pBtnNoRights) pBtnNoRights->setFrame(below);
@@ -186,9 +186,9 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   ctx.setStrokeColor(kvxThemeHQGridColor());
   ctx.setLineWidth(0.5);
   const cg::Rect& V = VolDrawRect;
-  for (double x : {T.origin.x, trendRight(T)}) {
-    trendLine(ctx, x, T.origin.y, x, trendBottom(T), false);
-    if (V.size.height > 0) trendLine(ctx, x, V.origin.y, x, trendBottom(V), false);
+  for (double x : {T.origin.x, tvDrawRight(T)}) {
+    tvDrawLine(ctx, x, T.origin.y, x, tvDrawBottom(T), false);
+    if (V.size.height > 0) tvDrawLine(ctx, x, V.origin.y, x, tvDrawBottom(V), false);
   }
   if (nMaxCount >= 2) {
     auto parts = ns::componentsSeparatedByString(trendTimes, "|");
@@ -202,10 +202,10 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
         int64_t U = len / 60, c = std::min<int64_t>(U, 2), step = U * 60 / 2;
         for (int64_t j = 0; j < c; ++j) {
           double x = T.origin.x + static_cast<double>(total + step * (j + 1)) * W;
-          if (x > trendRight(T) + 0.5) continue;
+          if (x > tvDrawRight(T) + 0.5) continue;
           bool dashed = j != c / 2;
-          trendLine(ctx, x, T.origin.y, x, trendBottom(T), dashed);
-          if (V.size.height > 0) trendLine(ctx, x, V.origin.y, x, trendBottom(V), dashed);
+          tvDrawLine(ctx, x, T.origin.y, x, tvDrawBottom(T), dashed);
+          if (V.size.height > 0) tvDrawLine(ctx, x, V.origin.y, x, tvDrawBottom(V), dashed);
         }
       }
       total += len;
@@ -213,12 +213,12 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   }
   for (int k = 0; k <= 4; ++k) {
     double y = T.origin.y + k * T.size.height / 4;
-    trendLine(ctx, T.origin.x, y, trendRight(T), y, k == 1 || k == 3);
+    tvDrawLine(ctx, T.origin.x, y, tvDrawRight(T), y, k == 1 || k == 3);
   }
   if (V.size.height > 0) {
-    trendLine(ctx, V.origin.x, V.origin.y, trendRight(V), V.origin.y, false);
-    trendLine(ctx, V.origin.x, trendMidY(V), trendRight(V), trendMidY(V), true);
-    trendLine(ctx, V.origin.x, trendBottom(V), trendRight(V), trendBottom(V), false);
+    tvDrawLine(ctx, V.origin.x, V.origin.y, tvDrawRight(V), V.origin.y, false);
+    tvDrawLine(ctx, V.origin.x, tvDrawMidY(V), tvDrawRight(V), tvDrawMidY(V), true);
+    tvDrawLine(ctx, V.origin.x, tvDrawBottom(V), tvDrawRight(V), tvDrawBottom(V), false);
   }
   ctx.restoreGState();
   return true;
@@ -245,15 +245,24 @@ void kvxTrendView::drawTrendPrice(cg::Context& ctx, double W, int64_t nMaxDiff) 
     lastX = x;
   }
   if (started) {
-    ctx.addLineToPoint(lastX, trendBottom(T));
-    ctx.addLineToPoint(T.origin.x, trendBottom(T));
+    ctx.addLineToPoint(lastX, tvDrawBottom(T));
+    ctx.addLineToPoint(T.origin.x, tvDrawBottom(T));
     ctx.closePath();
     ctx.clip();
     cg::Color a = kvxThemeTrendGradientColor().value_or(cg::Color(140 / 255.0, 193 / 255.0, 238 / 255.0, 0.7));
     cg::Color b = kvxThemeTrendGradientColorEx().value_or(cg::Color(233 / 255.0, 241 / 255.0, 247 / 255.0, 0.7));
     ctx.drawLinearGradient(cg::Gradient::make({a, b}), cg::Point(T.origin.x, T.origin.y),
-                           cg::Point(T.origin.x, trendBottom(T)), cg::DrawsAfterEndLocation);
+                           cg::Point(T.origin.x, tvDrawBottom(T)), cg::DrawsAfterEndLocation);
   }
+  ctx.restoreGState();
+}
+
+void kvxTrendView::_drawGradientColor(cg::Context& ctx, const cg::Rect& r, unsigned options,
+                                      const std::vector<cg::Color>& colours) {
+  if (colours.empty()) return;
+  ctx.saveGState();
+  ctx.clipToRect(r);
+  ctx.drawLinearGradient(cg::Gradient::make(colours), r.origin, cg::Point(r.origin.x, tvDrawBottom(r)), options);
   ctx.restoreGState();
 }
 
@@ -321,10 +330,10 @@ void kvxTrendView::onDrawTrend(cg::Context& ctx) {
       int32_t lead = ayTrendValues[i]->nLead;
       if (lead == INT_MAX) break;
       double x = T.origin.x + static_cast<double>(i) * W;
-      double y = trendMidY(T) - static_cast<double>(lead) * T.size.height / (100 * s);
-      y = std::clamp(y, T.origin.y, trendBottom(T));
+      double y = tvDrawMidY(T) - static_cast<double>(lead) * T.size.height / (100 * s);
+      y = std::clamp(y, T.origin.y, tvDrawBottom(T));
       ctx.setStrokeColor(lead < 0 ? kvxThemeHQKLineDownColor() : kvxThemeHQKLineUpColor());
-      trendLine(ctx, x, trendMidY(T), x, y, false);
+      tvDrawLine(ctx, x, tvDrawMidY(T), x, y, false);
     }
   }
 
@@ -360,10 +369,10 @@ void kvxTrendView::onDrawVol(cg::Context& ctx) {
   const cg::Rect& V = VolDrawRect;
   ctx.saveGState();
   if (bDrawHoriSwtich) {
-    HoriSwitchRect = cg::Rect(trendRight(T) - 43, trendBottom(T) + 2, 43, 17);
+    HoriSwitchRect = cg::Rect(tvDrawRight(T) - 43, tvDrawBottom(T) + 2, 43, 17);
     ctx.setFillColor(kvxThemeTextColorForSectionSel());
     ctx.fillRect(HoriSwitchRect);
-    cg::drawText(ctx, "切换横屏", HoriSwitchRect, trendTinyFont(), cg::Color::white(), cg::LineBreakMode::Clip,
+    cg::drawText(ctx, "切换横屏", HoriSwitchRect, tvDrawTinyFont(), cg::Color::white(), cg::LineBreakMode::Clip,
                  cg::TextAlignment::Center);
   }
   const bool minuteWidth = nMaxCount >= 2;
@@ -381,7 +390,7 @@ void kvxTrendView::onDrawVol(cg::Context& ctx) {
         bool isDown = i > 0 && v.ulClosePrice < ayTrendValues[i - 1]->ulClosePrice;
         if (isDown != (pass == 1)) continue;
         double x = T.origin.x + static_cast<double>(i) * W;
-        ctx.moveToPoint(x, trendBottom(V));
+        ctx.moveToPoint(x, tvDrawBottom(V));
         ctx.addLineToPoint(x, ValueToVertPosValue(V, v.nTotal_h, nMaxVol));
       }
       ctx.setStrokeColor(pass == 1 ? down : up);
@@ -407,14 +416,14 @@ void kvxTrendView::onDrawVol(cg::Context& ctx) {
     ctx.strokePath();
   }
   // Volume labels.
-  cg::Font f10 = trendSmallFont();
+  cg::Font f10 = tvDrawSmallFont();
   cg::Color axis = kvxThemeHQAxisTextColor();
   std::string maxText = kvxFormatVolume(static_cast<uint64_t>(std::max(0, nMaxVol)));
   std::string midText = kvxFormatVolume(static_cast<uint64_t>(std::max(0, nMaxVol / 2)));
-  for (auto [text, y] : {std::pair{maxText, V.origin.y}, std::pair{midText, trendMidY(V)}}) {
+  for (auto [text, y] : {std::pair{maxText, V.origin.y}, std::pair{midText, tvDrawMidY(V)}}) {
     cg::Size s = cg::sizeWithFont(text, f10);
     double x = bShowLeftPriceInSide ? V.origin.x + 1.5 : V.origin.x - 1.5 - s.width;
-    trendText(ctx, text, x, y, f10, axis);
+    tvDrawText(ctx, text, x, y, f10, axis);
   }
   // The parameter row.
   if (nMaxVol > 0 && bSupportTrendCursor && (bTrendDrawCursor || !bHiddenTime) && !bHiddenParams) {
@@ -430,13 +439,13 @@ void kvxTrendView::onDrawVol(cg::Context& ctx) {
       }
       m = ayTrendValues[static_cast<size_t>(idx)].get();
     }
-    cg::Color c = trendFixYAxisColour();
+    cg::Color c = tvDrawFixYAxisColour();
     if (m && idx > 0 && m->isVaild())
       c = m->ulClosePrice < ayTrendValues[static_cast<size_t>(idx - 1)]->ulClosePrice ? kvxThemeHQDownColor()
                                                                                           : kvxThemeHQUpColor();
-    cg::Font f9 = trendTinyFont();
+    cg::Font f9 = tvDrawTinyFont();
     double boxW = std::floor(cg::sizeWithFont("分时量", f9).width) + 4;
-    cg::Rect box(T.origin.x, trendBottom(T) + 2, boxW, 17);
+    cg::Rect box(T.origin.x, tvDrawBottom(T) + 2, boxW, 17);
     ctx.saveGState();
     ctx.setAlpha(0.8);
     ctx.setFillColor(kvxThemeHQGridColor());
@@ -445,11 +454,11 @@ void kvxTrendView::onDrawVol(cg::Context& ctx) {
     ctx.fillPath();
     ctx.restoreGState();
     double ty = box.origin.y + (17 - cg::sizeWithFont("分时量", f9).height) / 2;
-    trendText(ctx, "分时量", box.origin.x + 2, ty, f9, trendFixYAxisColour());
-    double x = trendRight(box) + 5;
-    x += trendText(ctx, "量:", x, ty, f9, kvxThemeHQBalanceColor()).width;
+    tvDrawText(ctx, "分时量", box.origin.x + 2, ty, f9, tvDrawFixYAxisColour());
+    double x = tvDrawRight(box) + 5;
+    x += tvDrawText(ctx, "量:", x, ty, f9, kvxThemeHQBalanceColor()).width;
     std::string vol = m && m->nTotal_h != INT_MAX ? kvxFormatVolume(static_cast<uint64_t>(std::max(0, m->nTotal_h))) : "0";
-    trendText(ctx, vol, x, ty, f9, c);
+    tvDrawText(ctx, vol, x, ty, f9, c);
   }
   ctx.restoreGState();
 }
@@ -458,11 +467,11 @@ void kvxTrendView::onDrawXAxis(cg::Context& ctx) {
   if (bHiddenTime || nMaxCount < 1) return;
   const cg::Rect& V = VolDrawRect;
   const cg::Rect& T = TrendDrawRect;
-  cg::Font f = trendSmallFont();
-  cg::Color c = trendFixYAxisColour();
-  double top = trendBottom(V) + (12 - cg::sizeWithFont("11:00", f).height) / 2;
+  cg::Font f = tvDrawSmallFont();
+  cg::Color c = tvDrawFixYAxisColour();
+  double top = tvDrawBottom(V) + (12 - cg::sizeWithFont("11:00", f).height) / 2;
   auto parts = ns::componentsSeparatedByString(trendTimes, "|");
-  double right = trendRight(T);
+  double right = tvDrawRight(T);
   double lastEnd = V.origin.x;
   const double W = nMaxCount >= 2 ? T.size.width / (nMaxCount - 1) : 0;
   int64_t total = 0;
@@ -473,12 +482,12 @@ void kvxTrendView::onDrawXAxis(cg::Context& ctx) {
     if (s.empty() && e.empty()) continue;
     double startX = T.origin.x + static_cast<double>(total) * W;
     if (k == 0) {
-      lastEnd = startX + trendText(ctx, s, startX, top, f, c).width;
+      lastEnd = startX + tvDrawText(ctx, s, startX, top, f, c).width;
     } else {
       std::string t = "/" + s;
       double w = cg::sizeWithFont(t, f).width;
       if (lastEnd <= startX + 1 && startX <= right - 2 * (w + 1))
-        lastEnd = startX + 1 + trendText(ctx, t, startX + 1, top, f, c).width;
+        lastEnd = startX + 1 + tvDrawText(ctx, t, startX + 1, top, f, c).width;
     }
     int32_t a = kvxTrendTimeData(s), b = kvxTrendTimeData(e);
     int64_t len = b - a;
@@ -489,7 +498,7 @@ void kvxTrendView::onDrawXAxis(cg::Context& ctx) {
     double x = endX - w;
     bool last = k / 2 + 1 == pairs || total >= nMaxCount;
     if ((x >= lastEnd && x <= right - 2 * (w + 1)) || last) {
-      trendText(ctx, e, x, top, f, c);
+      tvDrawText(ctx, e, x, top, f, c);
       lastEnd = endX;
     }
   }
@@ -510,7 +519,7 @@ void kvxTrendView::onDrawYAxis(cg::Context& ctx) {
     double ty = anchor == 0 ? y : anchor == 1 ? y - sz.height / 2 : y - sz.height;
     double x;
     if (atRight)
-      x = trendRight(T) - sz.width - (bShowLeftPriceInSide ? 1.5 : 0);
+      x = tvDrawRight(T) - sz.width - (bShowLeftPriceInSide ? 1.5 : 0);
     else
       x = bShowLeftPriceInSide ? T.origin.x + 1.5 : T.origin.x - 1.5 - sz.width;
     if (bShowLeftPriceInSide) {
@@ -520,7 +529,7 @@ void kvxTrendView::onDrawYAxis(cg::Context& ctx) {
       ctx.fillRect(cg::Rect(x - 1, ty - 1, sz.width + 2, sz.height + 2));
       ctx.restoreGState();
     }
-    trendText(ctx, text, x, ty, f, c);
+    tvDrawText(ctx, text, x, ty, f, c);
   };
   auto price = [&](int64_t v) { return getValueString(v); };
   auto pct = [&](double v) { return getDiffPercent(v, pc); };
@@ -528,13 +537,13 @@ void kvxTrendView::onDrawYAxis(cg::Context& ctx) {
   label(bPercent ? pct(mdD * 100) : price(pc + md), T.origin.y, 0, up, false);
   if (!bShowMaxMinPrice)
     label(bPercent ? pct(mdD * 50) : price(pc + (md + 1) / 2), T.origin.y + T.size.height / 4, 1, up, false);
-  label(bPercent ? pct(0) : price(pc), trendMidY(T), 1, balance, false);
+  label(bPercent ? pct(0) : price(pc), tvDrawMidY(T), 1, balance, false);
   if (!bShowMaxMinPrice)
     label(bPercent ? pct(-mdD * 50) : price(pc - (md + 1) / 2), T.origin.y + T.size.height * 3 / 4, 1, down, false);
-  label(bPercent ? pct(-mdD * 100) : price(pc - md), trendBottom(T), 2, down, false);
+  label(bPercent ? pct(-mdD * 100) : price(pc - md), tvDrawBottom(T), 2, down, false);
   if (bShowRightRatio) {
     label(pct(mdD * 100), T.origin.y, 0, up, true);
-    label(pct(-mdD * 100), trendBottom(T), 2, down, true);
+    label(pct(-mdD * 100), tvDrawBottom(T), 2, down, true);
   }
 }
 
@@ -556,12 +565,12 @@ void kvxTrendView::onDrawCursor(cg::Context& ctx) {
   TrendCurIndex = idx;
   cg::Color colour = nsBackColor == "1" ? cg::Color::gray() : kvxThemeHQCursorColor();
   const double x = TrendCursor.x;
-  if (x < T.origin.x || x > trendRight(T)) return;
+  if (x < T.origin.x || x > tvDrawRight(T)) return;
   ctx.saveGState();
   ctx.setStrokeColor(colour);
   ctx.setLineWidth(1);
-  trendLine(ctx, x, T.origin.y, x, trendBottom(T), false);
-  if (V.size.height > 0) trendLine(ctx, x, V.origin.y, x, trendBottom(V), false);
+  tvDrawLine(ctx, x, T.origin.y, x, tvDrawBottom(T), false);
+  if (V.size.height > 0) tvDrawLine(ctx, x, V.origin.y, x, tvDrawBottom(V), false);
 
   // The time under the cursor.
   cg::Font f = kvxThemeHQWudangFont();
@@ -570,8 +579,8 @@ void kvxTrendView::onDrawCursor(cg::Context& ctx) {
   std::string label = " " + time + " ";
   cg::Size s = cg::sizeWithFont(label, f);
   double h = std::min(s.height, 12.0);
-  double lx = std::clamp(*minuteX(idx) - s.width / 2, V.origin.x, std::max(V.origin.x, trendRight(V) - s.width));
-  double ly = trendBottom(V) + (12 - h) / 2;
+  double lx = std::clamp(*minuteX(idx) - s.width / 2, V.origin.x, std::max(V.origin.x, tvDrawRight(V) - s.width));
+  double ly = tvDrawBottom(V) + (12 - h) / 2;
   if (bHiddenTime) ly -= h;
   if (kvxHKQuoteRights() > 0) ly -= h;
   cg::Rect box(lx, ly - 2, s.width, h + 2);
@@ -579,20 +588,20 @@ void kvxTrendView::onDrawCursor(cg::Context& ctx) {
   ctx.beginPath();
   ctx.addPath(cg::Path::roundedRect(box, 2.5));
   ctx.fillPath();
-  trendText(ctx, label, lx, ly - 2 + (h + 2 - s.height) / 2, f, kvxThemeHQCursorTextColor());
+  tvDrawText(ctx, label, lx, ly - 2 + (h + 2 - s.height) / 2, f, kvxThemeHQCursorTextColor());
 
   // The price line and the dot.
   const auto& v = *ayTrendValues[static_cast<size_t>(idx)];
   double y = v.isVaild() && v.ulClosePrice != 0 ? priceY(v.ulClosePrice, md) : TrendCursor.y;
   TrendCursor.y = y;
   ctx.setStrokeColor(colour);
-  trendLine(ctx, T.origin.x, y, trendRight(T), y, false);
+  tvDrawLine(ctx, T.origin.x, y, tvDrawRight(T), y, false);
   ctx.setFillColor(cg::Color(44 / 255.0, 155 / 255.0, 218 / 255.0));
   ctx.fillEllipseInRect(cg::Rect(x - 3, y - 3, 6, 6));
 
   // The value at the cursor's height over the price axis.
   double value = static_cast<double>(pc) +
-                 static_cast<double>(md) * (y - trendMidY(T)) * -2.0 / std::max(1.0, T.size.height);
+                 static_cast<double>(md) * (y - tvDrawMidY(T)) * -2.0 / std::max(1.0, T.size.height);
   TrendCursorValue = static_cast<int64_t>(value);
   std::string text = bPercent ? getDiffPercent(static_cast<double>(TrendCursorValue - pc) * 100, pc)
                               : getValueString(TrendCursorValue);
@@ -604,12 +613,12 @@ void kvxTrendView::onDrawCursor(cg::Context& ctx) {
     vbox = cg::Rect(T.origin.x, y - ts.height / 2, ts.width + 5, ts.height);
     fYAxisWidth = ts.width + 5;
   }
-  vbox.origin.y = std::clamp(vbox.origin.y, T.origin.y, std::max(T.origin.y, trendBottom(T) - vbox.size.height));
+  vbox.origin.y = std::clamp(vbox.origin.y, T.origin.y, std::max(T.origin.y, tvDrawBottom(T) - vbox.size.height));
   ctx.setFillColor(kvxThemeHQCursorBackColor());
   ctx.beginPath();
   ctx.addPath(cg::Path::roundedRect(vbox, 2.5));
   ctx.fillPath();
-  trendText(ctx, text, vbox.origin.x + (vbox.size.width - ts.width) / 2, vbox.origin.y, f, kvxThemeHQCursorTextColor());
+  tvDrawText(ctx, text, vbox.origin.x + (vbox.size.width - ts.width) / 2, vbox.origin.y, f, kvxThemeHQCursorTextColor());
   ctx.restoreGState();
 }
 
@@ -658,7 +667,7 @@ void kvxTrendView::onDrawTips(cg::Context& ctx, const cg::Rect& R) {
   double L = std::min((T.size.height - 20) / 9, 20.0);
   double h = (L + 2) * 9 + 2;
   bool leftHalf = TrendCursor.x < T.origin.x + T.size.width / 2;
-  cg::Rect box(leftHalf ? trendRight(T) - w : R.origin.x, T.origin.y, w, h);
+  cg::Rect box(leftHalf ? tvDrawRight(T) - w : R.origin.x, T.origin.y, w, h);
   ctx.saveGState();
   ctx.setAlpha(0.9);
   ctx.setFillColor(kvxThemeHQTipBackColor());
@@ -689,9 +698,9 @@ void kvxTrendView::onDrawTips(cg::Context& ctx, const cg::Rect& R) {
   };
   for (int k = 0; k < 9; ++k) {
     double y = box.origin.y + 2 + k * (L + 2);
-    trendText(ctx, rows[k].label, box.origin.x + 1, y, f, kvxThemeHQFixTextColor());
+    tvDrawText(ctx, rows[k].label, box.origin.x + 1, y, f, kvxThemeHQFixTextColor());
     cg::Size s = cg::sizeWithFont(rows[k].value, f);
-    trendText(ctx, rows[k].value, trendRight(box) - 1 - s.width, y + (k == 0 ? 2 : 0), f, rows[k].colour);
+    tvDrawText(ctx, rows[k].value, tvDrawRight(box) - 1 - s.width, y + (k == 0 ? 2 : 0), f, rows[k].colour);
   }
   ctx.restoreGState();
 }
@@ -708,25 +717,25 @@ void kvxTrendView::drawUserPrice(cg::Context& ctx) {
   double cost = value->doubleValue() * kvxPriceDivisor(pStockInfo->stockType());
   int64_t md = maxDiff();
   double y = ValueToVertPos(T, static_cast<int64_t>(std::llround(cost)) - TrendHead.lPreClosePrice, 2 * md);
-  if (y < T.origin.y || y > trendBottom(T)) return;
+  if (y < T.origin.y || y > tvDrawBottom(T)) return;
   cg::Color c = kvxThemeHQChiCangLienColor(kvxCurrentThemeIndex());
   ctx.saveGState();
   ctx.setStrokeColor(c);
   ctx.setLineWidth(1);
-  trendLine(ctx, T.origin.x, y, trendRight(T), y, true);
+  tvDrawLine(ctx, T.origin.x, y, tvDrawRight(T), y, true);
   ctx.setLineDash(0, {});
-  cg::Font f = trendTinyFont();
+  cg::Font f = tvDrawTinyFont();
   std::string text = getValueString(static_cast<int64_t>(std::llround(cost)));
   cg::Size s = cg::sizeWithFont(text, f);
   double ty = y + 2;
-  if (ty + s.height > trendBottom(T)) ty = y - (s.height + 2);
-  cg::Rect box(trendRight(T) - s.width - 3, ty, s.width, s.height);
+  if (ty + s.height > tvDrawBottom(T)) ty = y - (s.height + 2);
+  cg::Rect box(tvDrawRight(T) - s.width - 3, ty, s.width, s.height);
   ctx.saveGState();
   ctx.setAlpha(0.8);
   ctx.setFillColor(c);
   ctx.fillRect(box);
   ctx.restoreGState();
-  trendText(ctx, text, box.origin.x, box.origin.y, f, cg::Color::white());
+  tvDrawText(ctx, text, box.origin.x, box.origin.y, f, cg::Color::white());
   ctx.restoreGState();
 }
 
