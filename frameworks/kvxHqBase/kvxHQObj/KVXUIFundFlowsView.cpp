@@ -153,8 +153,8 @@ float KVXUIFundFlowsView::GetLeftMargin() {
   return static_cast<float>(std::max(a, b));
 }
 
-void KVXUIFundFlowsView::drawRect(const cg::Rect& rect) {
-  kvxHqBaseView::drawRect(rect);
+void KVXUIFundFlowsView::drawRect(const cg::Rect&) {
+  // The base drawRect draws nothing and would mark the view as drawing nothing itself.
   cg::Context* ctx = cg::currentContext();
   if (!ctx) return;
   ctx->saveGState();

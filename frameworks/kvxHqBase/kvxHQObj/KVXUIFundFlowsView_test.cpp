@@ -147,6 +147,8 @@ TEST_F(FundFlowsViewTest, TheHostChartPassesItsAxisAndCount) {
   EXPECT_EQ(v->GetCurrentStock()->stockCode(), "600001");
   drawRecorded(*chart);
   EXPECT_EQ(v->frame(), chart->FundFlowsRect);
+  ASSERT_TRUE(until([&] { return v->ayFundFlowsValues.size() == 62; }));
+  writePng(screen.driver, "trend_with_fund_flows");
   // The chart's moving cursor moves the fund flow's.
   chart->trendTouchMoved(cg::Point(200, 40), 1);
   EXPECT_DOUBLE_EQ(v->pCurPoint.x, 200);
