@@ -30,7 +30,7 @@
 
 namespace {
 
-std::atomic<int> g_trendPendingWrites{0};
+std::atomic<int> g_trendPendingCacheWork{0};
 
 // Hosts made from configuration, and the trade-login messages that reach views by name.
 [[maybe_unused]] const bool kTrendViewClass =
@@ -522,16 +522,16 @@ std::string kvxTrendView::getTrendPath() const {
          std::to_string(pStockInfo->stockType()) + ".data";
 }
 
-int kvxTrendView::pendingCacheWrites() { return g_trendPendingWrites.load(); }
+int kvxTrendView::pendingCacheWork() { return g_trendPendingCacheWork.load(); }
 
 void kvxTrendView::writeCache(const std::shared_ptr<kvxNewMSParse>& answer) {
   std::string path = getTrendPath();
   if (path.empty()) return;
   auto self = selfPtr();
-  ++g_trendPendingWrites;
+  ++g_trendPendingCacheWork;
   gcd::async(gcd::createSerialQueue("filewrite"), [self, answer, path] {
     if (!answer->WriteParse(path)) ns::logIf(2, "分时缓存写入失败");
-    --g_trendPendingWrites;
+    --g_trendPendingCacheWork;
   });
 }
 
@@ -545,6 +545,7 @@ void kvxTrendView::readParse() {
   std::weak_ptr<kvxTrendView> weak = std::static_pointer_cast<kvxTrendView>(selfPtr());
   uint64_t liveBefore = liveAnswers_;
   std::string code = pStockInfo->stockCode();
+  ++g_trendPendingCacheWork;
   gcd::async(gcd::createSerialQueue("filewrite"), [weak, path, liveBefore, code] {
     auto cached = std::make_shared<kvxNewMSParse>();
     cached->ReadParse(path);
@@ -559,6 +560,7 @@ void kvxTrendView::readParse() {
       apply();
     else
       gcd::sync(gcd::mainQueue(), apply);
+    --g_trendPendingCacheWork;
   });
 }
 

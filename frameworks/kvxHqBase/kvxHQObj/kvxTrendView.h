@@ -101,8 +101,8 @@ class kvxTrendView : public kvxHqBaseView {
   // The cache file of the security ("" when its code may not name a file).
   std::string getTrendPath() const;
   void readParse();
-  // Cache writes still on their queue (tests wait for them).
-  static int pendingCacheWrites();
+  // Cache reads and writes not finished yet (tests wait for them).
+  static int pendingCacheWork();
 
   const TNewPriceData* GetNewPriceData() const { return &PriceData; }
   const TNewPriceDataEx* GetNewPriceDataEx() const { return &PriceDataEx; }

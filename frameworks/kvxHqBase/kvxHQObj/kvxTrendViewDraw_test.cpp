@@ -30,7 +30,7 @@ int32_t drawDemoPrice(int i) { return 10000 + static_cast<int32_t>(std::lround(1
 class TrendDrawTest : public SimTest {
  protected:
   void TearDown() override {
-    until([] { return kvxTrendView::pendingCacheWrites() == 0; });
+    until([] { return kvxTrendView::pendingCacheWork() == 0; });
     SimTest::TearDown();
   }
   // A chart of n minutes: prices around 10.00 (low 9.80, high 10.20 in the head), average

@@ -23,7 +23,7 @@ class TrendDataTest : public SimTest {
  protected:
   void TearDown() override {
     // Cache writes still running belong to this test's home.
-    until([] { return kvxTrendView::pendingCacheWrites() == 0; });
+    until([] { return kvxTrendView::pendingCacheWork() == 0; });
     SimTest::TearDown();
   }
   std::shared_ptr<kvxTrendView> chart(const kvxStockInfoPtr& s, bool request = true) {
@@ -105,7 +105,7 @@ TEST_F(TrendDataTest, RequestsFromTheStartThenFromTheLastMinute) {
 
   // The clock moves a minute: the refresh asks from the last held minute and shows the new one.
   market.setTime({20170322, 10, 32});
-  v->onRequestData(false);
+  v->OnRequestData(0, 0);  // the channel's refresh tick
   ASSERT_TRUE(sim.waitForRequests(2, 10s, 20109));
   r = sim.requests(20109)[1];
   EXPECT_EQ(r.fields.get("StartPos").text(), "61");
@@ -289,7 +289,7 @@ TEST_F(TrendDataTest, FullAnswersAreCachedAndShownAgain) {
   auto v = chart(stock("600001", 0x1101));
   ASSERT_TRUE(until([&] { return v->ayTrendValues.size() == 62; }));
   std::string file = trendCacheFile("600001_4353.data");
-  ASSERT_TRUE(until([&] { return kvxTrendView::pendingCacheWrites() == 0 && std::filesystem::exists(file); }));
+  ASSERT_TRUE(until([&] { return kvxTrendView::pendingCacheWork() == 0 && std::filesystem::exists(file); }));
   EXPECT_EQ(v->getTrendPath(), file);
 
   // Python's plistlib reads the same fields back.
@@ -314,7 +314,7 @@ TEST_F(TrendDataTest, FullAnswersAreCachedAndShownAgain) {
   market.setTime({20170322, 10, 33});
   v->onRequestData(false);
   ASSERT_TRUE(until([&] { return v->ayTrendValues.size() == 64; }));
-  until([] { return kvxTrendView::pendingCacheWrites() == 0; });
+  until([] { return kvxTrendView::pendingCacheWork() == 0; });
   EXPECT_EQ(std::filesystem::last_write_time(file), before);
 }
 
@@ -322,11 +322,11 @@ TEST_F(TrendDataTest, CacheIsSkippedWhenOffAndForSomeKindsAndCodes) {
   // Settings loaded with "kvxHQDataCache" off: nothing is read, answers are still written.
   auto first = chart(stock("600001", 0x1101));
   ASSERT_TRUE(until([&] { return first->ayTrendValues.size() == 62; }));
-  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWrites() == 0; }));
+  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWork() == 0; }));
   auto config = KVXCSystermConfig::getShareClass();
   config->setPDict(ns::Dictionary{{"kvxHQDataCache", 0}});
   auto again = chart(stock("600001", 0x1101), false);
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWork() == 0; }));
   EXPECT_TRUE(again->ayTrendValues.empty());
   config->setPDict(ns::Dictionary{{"kvxHQDataCache", 1}});
   auto third = chart(stock("600001", 0x1101), false);
@@ -347,7 +347,7 @@ TEST_F(TrendDataTest, CacheIsSkippedWhenOffAndForSomeKindsAndCodes) {
                         1),
                   0);
   EXPECT_EQ(v->getTrendPath(), "");
-  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWrites() == 0; }));
+  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWork() == 0; }));
   EXPECT_FALSE(std::filesystem::exists(trendCacheFile("600001_85.data")));
   size_t files = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(ns::homeDirectory())) files += e.path().filename() == "evil_4353.data";
@@ -374,4 +374,21 @@ TEST_F(TrendDataTest, CursorValues) {
   v->TrendCurIndex = -3;
   v->GetCurrentTendData();
   EXPECT_EQ(v->TrendCurIndex, 0);
+}
+
+TEST_F(TrendDataTest, ALiveAnswerBeforeTheCacheReadWins) {
+  auto first = chart(stock("600001", 0x1101));
+  ASSERT_TRUE(until([&] { return first->ayTrendValues.size() == 62; }));
+  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWork() == 0; }));
+  // The read is on its queue; a live answer reaches the chart first and the older file is
+  // not applied over it.
+  auto v = chart(stock("600001", 0x1101), false);
+  Head h;
+  h.fresh = 1;
+  v->OnCommNotify(reply(*v, {{"ErrorNo", "5"}, {"StartPos", "0"}, {"MaxCount", "241"}, {"BinData", headText(h)},
+                             {"Grid", grid(minutes(0, 5, [](int i) { return i; }))}},
+                        1),
+                  0);
+  ASSERT_TRUE(until([] { return kvxTrendView::pendingCacheWork() == 0; }));
+  EXPECT_EQ(v->ayTrendValues.size(), 5u);
 }
