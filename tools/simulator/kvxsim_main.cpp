@@ -14,6 +14,7 @@
 #include "SimQuoteViews.h"
 #include "SimRanking.h"
 #include "SimServer.h"
+#include "SimTrend.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   kvxsim::AppServices appServices(server);
   kvxsim::KLine kline(server, kvxsim::Market::demo());
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
+  kvxsim::Trend trend(server, kvxsim::Market::demo());
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

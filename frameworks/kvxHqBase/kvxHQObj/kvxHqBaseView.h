@@ -195,3 +195,31 @@ inline constexpr const char* kvxUserSetPriceFile = "kvxUserSetPrice.plist";
 // The user's cost price records in "kvxUserSetPrice.plist" under "code+kind".
 void kvxSetUserPriceData(const ns::Value& record, const kvxStockInfo& stock);
 std::optional<ns::Value> kvxGetUserPriceDataByStock(const kvxStockInfo& stock);
+
+// --- the minute chart's and the fund-flow chart's owner messages -------------------------
+// Appended so that the views of each chart keep their own block; all optional as above.
+class kvxTrendOwnerDelegate {
+ public:
+  virtual ~kvxTrendOwnerDelegate() = default;
+  // An answer's axis length and the price axis width.
+  virtual std::optional<bool> kvxhqView_MaxCount(ui::View& /*view*/, int64_t /*maxCount*/, int64_t /*leftWidth*/) {
+    return std::nullopt;
+  }
+  // The security (its name changed).
+  virtual std::optional<bool> kvxhqView_setStockCode(ui::View& /*view*/, const kvxStockInfoPtr& /*stock*/) {
+    return std::nullopt;
+  }
+  // A second tap near the first.
+  virtual std::optional<bool> kvxHqView_clickAction(ui::View& /*view*/, int64_t /*taps*/) { return std::nullopt; }
+  // Whether the landscape view was opened.
+  virtual std::optional<bool> showHorizenView(ui::View& /*view*/) { return std::nullopt; }
+  virtual std::optional<bool> ShowZJLXCurLine(bool /*cursor*/, cg::Point /*p*/) { return std::nullopt; }
+  virtual std::optional<bool> MoveZJLXCurLine(cg::Point /*p*/) { return std::nullopt; }
+  virtual std::optional<bool> kvxHqView_ShowCursorTipsView(ui::View& /*view*/, bool /*show*/) { return std::nullopt; }
+  virtual std::optional<bool> kvxHqView_SetCursorData(ui::View& /*view*/, const ns::Dictionary& /*values*/) {
+    return std::nullopt;
+  }
+  // The fund-flow chart's cursor.
+  virtual std::optional<bool> MoveFenshiCurLine(cg::Point /*p*/) { return std::nullopt; }
+  virtual std::optional<bool> ShowFenshiCurLine(bool /*cursor*/, cg::Point /*p*/) { return std::nullopt; }
+};

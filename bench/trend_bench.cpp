@@ -1,0 +1,123 @@
+// Minute chart: one frame of a 241-minute day with volume, fill, average line, grid and
+// labels into a 375 x 300 bitmap context (goal: under 4 ms), and applying one new minute
+// (the last replaced, one appended; goal: under 50 us). Anchors: the plain loop that strokes
+// the 241 price points straight into the context, and the plain decoding of the two records.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "KVXCSystermConfig.h"
+#include "graphics/Context.h"
+#include "kvxBase64.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxTrendView.h"
+
+namespace {
+
+std::string benchTrendWords(const std::vector<int32_t>& w) {
+  ns::Data raw(w.size() * 4);
+  std::memcpy(raw.data(), w.data(), raw.size());
+  return kvxbase64EncodedString(raw);
+}
+
+std::string benchTrendHead() {
+  uint8_t b[31] = {};
+  int32_t prev = 10000, open = 10010, low = 9800, high = 10200, now = 300;
+  std::memcpy(b, &prev, 4);
+  std::memcpy(b + 4, &open, 4);
+  b[8] = 2;
+  b[9] = 3;
+  std::memcpy(b + 10, &low, 4);
+  std::memcpy(b + 22, &high, 4);
+  std::memcpy(b + 27, &now, 4);
+  return "600001|" + kvxbase64EncodedString(ns::Data(b, b + sizeof b));
+}
+
+std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int n, int reqdef) {
+  std::vector<int32_t> recs;
+  for (int i = start; i < start + n; ++i) {
+    recs.push_back(200 + static_cast<int32_t>(std::lround(150 * std::sin(i / 15.0))));
+    recs.push_back(80);
+    recs.push_back(1000 + (i % 10) * 100);
+  }
+  auto a = std::make_shared<kvxNewMSParse>();
+  a->setDictvalue(ns::Dictionary{{"ACTION", "20109"},
+                                 {"REQNO", kvxMakeReqnoWithToken(v.kvxReceiverKey(), v.requestNumber(), 0, 0, reqdef)},
+                                 {"NEWMARKETNO", "4353"},
+                                 {"ERRORNO", std::to_string(n)},
+                                 {"STARTPOS", std::to_string(start)},
+                                 {"MAXCOUNT", "241"},
+                                 {"BINDATA", benchTrendHead()},
+                                 {"GRID", benchTrendWords(recs)}});
+  return a;
+}
+
+std::shared_ptr<kvxTrendView> benchTrendChart() {
+  KVXCSystermConfig::getShareClass();
+  auto v = kvxHqBaseView::create<kvxTrendView>(cg::Rect(0, 0, 375, 300));
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode("600001");
+  s->setStockType(0x1101);
+  v->pStockInfo = s;
+  // Not a live full answer: nothing goes to the cache file.
+  v->dealParse(*benchTrendAnswer(*v, 0, 241, 2), false);
+  return v;
+}
+
+void TrendFrame241(benchmark::State& state) {
+  auto v = benchTrendChart();
+  cg::BitmapContext ctx(cg::Size(375, 300), 1);
+  for (auto _ : state) {
+    cg::pushContext(&ctx);
+    v->drawRect(v->bounds());
+    cg::popContext();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
+
+// Anchor: the 241 price points stroked as one path.
+void TrendFramePlainLine(benchmark::State& state) {
+  cg::BitmapContext ctx(cg::Size(375, 300), 1);
+  for (auto _ : state) {
+    ctx.beginPath();
+    for (int i = 0; i < 241; ++i) {
+      double x = 40 + i * 335.0 / 240, y = 90 - 60 * std::sin(i / 15.0);
+      if (i == 0)
+        ctx.moveToPoint(x, y);
+      else
+        ctx.addLineToPoint(x, y);
+    }
+    ctx.strokePath();
+  }
+}
+BENCHMARK(TrendFramePlainLine)->Unit(benchmark::kMillisecond);
+
+void TrendApplyOneMinute(benchmark::State& state) {
+  auto v = benchTrendChart();
+  auto a = benchTrendAnswer(*v, 240, 2, 2);
+  v->dealParse(*benchTrendAnswer(*v, 0, 240, 2), false);
+  for (auto _ : state) {
+    v->dealParse(*a, false);  // 241 held: minutes 240 on replaced, one appended
+    benchmark::DoNotOptimize(v->ayTrendValues.size());
+    v->ayTrendValues.pop_back();
+  }
+}
+BENCHMARK(TrendApplyOneMinute)->Unit(benchmark::kMicrosecond);
+
+// Anchor: decoding the two records of the same answer's "Grid".
+void TrendApplyPlainDecode(benchmark::State& state) {
+  auto v = benchTrendChart();
+  auto a = benchTrendAnswer(*v, 240, 2, 2);
+  for (auto _ : state) {
+    auto grid = a->GetNSDataBase64("Grid");
+    int32_t sum = 0;
+    for (size_t k = 0; grid && k + 12 <= grid->size(); k += 12) sum += kvxRecordI32(grid->data(), k);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(TrendApplyPlainDecode)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
