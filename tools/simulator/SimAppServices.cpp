@@ -3,15 +3,6 @@
 #include "SimBodyCodec.h"
 
 namespace kvxsim {
-namespace {
-
-std::string appServicesField(const Request& req, const char* key) {
-  const ns::Value* v = req.fields.find(key);
-  return v ? v->stringValue() : std::string();
-}
-
-}  // namespace
-
 AppServices::AppServices(Server& server, bool installNow) : server_(server) {
   // The demo details: a quote notice, a trade notice, a stock and a page.
   details_[{"S24", "1"}] = ns::Dictionary{{"MSGTYPE", "24"}, {"stockcode", "600000"}};
@@ -25,7 +16,7 @@ AppServices::AppServices(Server& server, bool installNow) : server_(server) {
 
 void AppServices::install() {
   for (int action : {44804, 44800, 41048, kSimDocumentFunction})
-    server_.onFunction(action, [this](const Request& r) { return answer(r); });
+    handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 void AppServices::setDetail(const std::string& socid, const std::string& type, ns::Dictionary fields) {
@@ -42,21 +33,21 @@ Answer AppServices::answer(const Request& req) {
   std::lock_guard<std::mutex> l(mu_);
   switch (req.action) {
     case 44804:
-      if (appServicesField(req, "uniqueid").empty() || appServicesField(req, "devicetoken").empty())
+      if (req.exactField("uniqueid").empty() || req.exactField("devicetoken").empty())
         return Answer::error(-1, "no device");
       return Answer::reply({});
     case 44800: {
-      const std::string account = appServicesField(req, "account");
+      const std::string account = req.exactField("account");
       if (account.empty()) return Answer::error(-1, "no account");
       return Answer::reply({{"PID", "PID" + account}});
     }
     case 41048: {
-      auto it = details_.find({appServicesField(req, "socid"), appServicesField(req, "type")});
+      auto it = details_.find({req.exactField("socid"), req.exactField("type")});
       if (it == details_.end()) return Answer::error(-1, "no such message");
       return Answer::reply(it->second);
     }
     case kSimDocumentFunction: {
-      std::string id = appServicesField(req, "docid");
+      std::string id = req.exactField("docid");
       if (id.empty()) id = "demo";
       auto it = documents_.find(id);
       if (it == documents_.end()) return Answer::error(-1, "no such document");

@@ -40,6 +40,7 @@ class AppServices {
   mutable std::mutex mu_;
   std::map<std::pair<std::string, std::string>, ns::Dictionary> details_;
   std::map<std::string, Bytes> documents_;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

@@ -9,11 +9,6 @@
 namespace kvxsim {
 namespace {
 
-std::string homeField(const Request& r, const char* name) {
-  const ns::Value* v = r.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-
 std::string homePrice(const Instrument& i, int32_t scaled) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.*f", i.decimals, double(scaled) / i.divisor);
@@ -67,10 +62,10 @@ Answer HomeData::answer(const Request& req) {
   const Market& market = Market::demo();
   switch (req.action) {
     case 28001: {
-      if (homeField(req, "Width").empty() || homeField(req, "Height").empty())
+      if (req.exactField("Width").empty() || req.exactField("Height").empty())
         return Answer::error(-1, "no screen size");
       ns::Dictionary f{{"Crc", ns::Value(kSimHomePageCrc)}};
-      if (homeField(req, "Crc") == kSimHomePageCrc) return Answer::reply(f);
+      if (req.exactField("Crc") == kSimHomePageCrc) return Answer::reply(f);
       f.set("Bg_image", pictureBase_ + "/bg.png");
       f.set("Grid", "hq|行情|" + pictureBase_ + "/hq\r\njy|交易|" + pictureBase_ + "/jy\r\nzx|资讯|" + pictureBase_ +
                         "/zx");
@@ -79,14 +74,14 @@ Answer HomeData::answer(const Request& req) {
     case 44001:
       return Answer::reply({{"url", infoUrl_}});
     case 41081: {
-      std::string account = homeField(req, "Account");
+      std::string account = req.exactField("Account");
       if (account.empty()) return Answer::error(-1, "no account");
       auto it = logVolumes_.find(account);
       int expected = it == logVolumes_.end() ? 0 : it->second;
-      return Answer::reply({{"Volume", homeField(req, "CheckKEY") == std::to_string(expected) ? "1" : "0"}});
+      return Answer::reply({{"Volume", req.exactField("CheckKEY") == std::to_string(expected) ? "1" : "0"}});
     }
     case 117: {
-      if (homeField(req, "Account") != kSimDemoAccount) return Answer::error(-1, "no such account");
+      if (req.exactField("Account") != kSimDemoAccount) return Answer::error(-1, "no such account");
       std::string grid;
       for (const auto& p : positions_) {
         const Instrument* i = market.find(p.code);
@@ -102,12 +97,12 @@ Answer HomeData::answer(const Request& req) {
                             {"YKINDEX", "4"}});
     }
     case 41323: {
-      auto it = copyTrade_.find(homeField(req, "mobile_tel"));
+      auto it = copyTrade_.find(req.exactField("mobile_tel"));
       if (it == copyTrade_.end()) return Answer::error(-100, "该手机号未注册");
       return Answer::reply({{"BSHARE", it->second}});
     }
     case 32: {
-      std::string code = homeField(req, "StockCode");
+      std::string code = req.exactField("StockCode");
       const Instrument* i = market.find(code);
       if (!i) i = market.find(homeUpper(code));
       if (!i) return Answer::reply({{"BinData", ""}, {"NewMarketNo", ""}});

@@ -28,15 +28,6 @@ uint64_t klineCodeHash(const std::string& code) {
   return h;
 }
 
-std::string klineField(const Request& r, const char* name) {
-  for (const auto& [k, v] : r.fields)
-    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v.isText() ? v.text() : v.stringValue();
-  return "";
-}
-
 int64_t klineNumber(const std::string& s) {
   try {
     return s.empty() ? 0 : std::stoll(s);
@@ -125,7 +116,7 @@ KLine::KLine(Server& server, Market& market, bool doInstall) : server_(server), 
 }
 
 void KLine::install() {
-  server_.onFunction(64, [this](const Request& r) { return answer(r); });
+  handlers_.add(64, [this](const Request& r) { return answer(r); });
 }
 
 void KLine::setMalformed(Malformed m) {
@@ -253,13 +244,13 @@ std::vector<KBar> KLine::bars(const Instrument& i, int cycle, int n, int rights)
 }
 
 Answer KLine::answer(const Request& req) {
-  const Instrument* i = market_.find(klineField(req, "StockCode"));
+  const Instrument* i = market_.find(req.field("StockCode"));
   if (!i) return Answer::error(-1, "no such security");
-  int index = static_cast<int>(klineNumber(klineField(req, "StockIndex")));
-  int n = static_cast<int>(klineNumber(klineField(req, "Volume")));
-  int rights = static_cast<int>(klineNumber(klineField(req, "BankDirection")));
-  int64_t start = std::max<int64_t>(0, klineNumber(klineField(req, "StartPos")));
-  int64_t maxCount = std::max<int64_t>(0, klineNumber(klineField(req, "MaxCount")));
+  int index = static_cast<int>(klineNumber(req.field("StockIndex")));
+  int n = static_cast<int>(klineNumber(req.field("Volume")));
+  int rights = static_cast<int>(klineNumber(req.field("BankDirection")));
+  int64_t start = std::max<int64_t>(0, klineNumber(req.field("StartPos")));
+  int64_t maxCount = std::max<int64_t>(0, klineNumber(req.field("MaxCount")));
   std::vector<KBar> all = bars(*i, index, n, rights);
   Malformed bad;
   {

@@ -77,6 +77,7 @@ class KLine {
   mutable std::mutex mu_;
   mutable std::map<std::string, DayCache> cache_;
   Malformed malformed_ = Malformed::None;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

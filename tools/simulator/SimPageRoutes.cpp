@@ -2,18 +2,9 @@
 
 namespace kvxsim {
 
-namespace {
-
-std::string routeField(const Request& r, const char* name) {
-  const ns::Value* v = r.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-
-}  // namespace
-
 Handler routeQuoteHandler() {
   return [](const Request& r) {
-    std::string code = routeField(r, "code");
+    std::string code = r.exactField("code");
     if (code.empty()) code = "600000";
     std::string grid = "Code|Name|NewPrice\r\n" + code + "|模拟证券|10.00\r\n" + code + "|模拟证券|10.01";
     return Answer::reply({{"Code", code}, {"Name", "模拟证券"}, {"GRID0", grid}});
@@ -22,11 +13,11 @@ Handler routeQuoteHandler() {
 
 Handler routeTradeHandler() {
   return [](const Request& r) {
-    std::string token = routeField(r, "token");
+    std::string token = r.exactField("token");
     if (token != kSimRouteToken) return Answer::error(-204007, "token invalid");
     return Answer::reply({{"TokenEcho", token},
-                          {"fund_account", routeField(r, "fund_account")},
-                          {"GRID0", "fund_account|enable_balance\r\n" + routeField(r, "fund_account") + "|1000.00"}});
+                          {"fund_account", r.exactField("fund_account")},
+                          {"GRID0", "fund_account|enable_balance\r\n" + r.exactField("fund_account") + "|1000.00"}});
   };
 }
 

@@ -11,11 +11,6 @@ namespace kvxsim {
 
 namespace {
 
-std::string fieldOf(const Request& r, const char* name) {
-  const ns::Value* v = r.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -77,7 +72,7 @@ Bytes pageEntry(const std::string& urlPath, const Bytes& content, const std::str
 
 Handler pageSiteHandler(std::string folder, std::string key) {
   return [folder, key](const Request& req) {
-    std::string name = fieldOf(req, "filename");
+    std::string name = req.exactField("filename");
     if (!endsWith(name, ".d")) return Answer::error(-202007, "no such file");
     std::string path = name.substr(0, name.size() - 2);
     std::filesystem::path rel = std::filesystem::path(path).relative_path();

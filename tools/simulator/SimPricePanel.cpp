@@ -10,15 +10,6 @@ namespace kvxsim {
 
 namespace {
 
-std::string pricePanelField(const Request& r, const char* name) {
-  for (const auto& [k, v] : r.fields)
-    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v.isText() ? v.text() : v.stringValue();
-  return "";
-}
-
 std::string pricePanelFixed(double v, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -44,12 +35,12 @@ PricePanel::PricePanel(Server& server, Market& market, bool doInstall) : server_
 }
 
 void PricePanel::install() {
-  server_.onFunction(43, [this](const Request& r) { return priceAnswer(r); });
-  server_.onFunction(37, [this](const Request& r) { return financeAnswer(r); });
+  handlers_.add(43, [this](const Request& r) { return priceAnswer(r); });
+  handlers_.add(37, [this](const Request& r) { return financeAnswer(r); });
 }
 
 Answer PricePanel::priceAnswer(const Request& req) {
-  std::string code = pricePanelField(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   Quote q = market_.quote(*i);
@@ -81,12 +72,12 @@ std::vector<std::string> PricePanel::financeLines(const Instrument& i) {
 }
 
 Answer PricePanel::financeAnswer(const Request& req) {
-  std::string code = pricePanelField(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   std::vector<std::string> lines = financeLines(*i);
-  long start = std::max(0L, std::strtol(pricePanelField(req, "StartPos").c_str(), nullptr, 10));
-  std::string max = pricePanelField(req, "MaxCount");
+  long start = std::max(0L, std::strtol(req.field("StartPos").c_str(), nullptr, 10));
+  std::string max = req.field("MaxCount");
   long count = max.empty() ? static_cast<long>(lines.size()) : std::max(0L, std::strtol(max.c_str(), nullptr, 10));
   std::string grid;
   for (long n = start; n < start + count && n < static_cast<long>(lines.size()); ++n)

@@ -33,6 +33,7 @@ class PricePanel {
  private:
   Server& server_;
   Market& market_;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

@@ -22,21 +22,6 @@ uint64_t codeHash(const std::string& code) {
   return h;
 }
 
-std::string field(const Request& r, const char* name) {
-  for (const auto& [k, v] : r.fields)
-    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v.isText() ? v.text() : v.stringValue();
-  return "";
-}
-
-// The exact-case lookup, for the two level keys that differ only in case.
-std::string exactField(const Request& r, const char* name) {
-  const ns::Value* v = r.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-
 int64_t number(const std::string& s) {
   try {
     return s.empty() ? 0 : std::stoll(s);
@@ -59,7 +44,7 @@ QuoteViews::QuoteViews(Server& server, Market& market, bool doInstall) : server_
 
 void QuoteViews::install() {
   for (int action : {44, 35, 20183, 20253})
-    server_.onFunction(action, [this](const Request& r) { return answer(r); });
+    handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 Answer QuoteViews::answer(const Request& req) {
@@ -107,16 +92,16 @@ std::vector<Tick> QuoteViews::ticks(const Instrument& i, MarketTime t) const {
 }
 
 Answer QuoteViews::ticksAnswer(const Request& req) {
-  std::string code = field(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   MarketTime t = market_.now();
   Quote q = market_.quote(*i);
   std::vector<Tick> all = ticks(*i, t);
   std::reverse(all.begin(), all.end());  // newest first
-  int64_t start = std::max<int64_t>(0, number(field(req, "StartPos")));
-  int64_t count = std::clamp<int64_t>(number(field(req, "MaxCount")), 0, 2000);
-  bool level2 = exactField(req, "level") == "2";
+  int64_t start = std::max<int64_t>(0, number(req.field("StartPos")));
+  int64_t count = std::clamp<int64_t>(number(req.field("MaxCount")), 0, 2000);
+  bool level2 = req.exactField("level") == "2";
   ns::Data grid, seconds;
   for (int64_t n = start; n < start + count && n < static_cast<int64_t>(all.size()); ++n) {
     const Tick& k = all[static_cast<size_t>(n)];
@@ -141,7 +126,7 @@ Answer QuoteViews::ticksAnswer(const Request& req) {
 }
 
 Answer QuoteViews::distributionAnswer(const Request& req) {
-  std::string code = field(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   Quote q = market_.quote(*i);
@@ -181,7 +166,7 @@ std::string QuoteViews::brokerRows(const Instrument& i, MarketTime t) {
 }
 
 Answer QuoteViews::brokerAnswer(const Request& req) {
-  std::string code = field(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   if (!isHK(*i)) return Answer::reply({{"StockCode", i->code}, {"Grid", ""}});
@@ -201,7 +186,7 @@ Answer QuoteViews::brokerAnswer(const Request& req) {
 Answer QuoteViews::pushAnswer(const Request& req) {
   std::lock_guard<std::mutex> lock(mu_);
   if (refuse_) return Answer::error(-1, "push refused");
-  std::string list = field(req, "Grid");
+  std::string list = req.field("Grid");
   last_ = list;
   Subscription s;
   s.reqno = req.reqno;

@@ -69,6 +69,7 @@ class QuoteViews {
   bool refuse_ = false;
   std::map<uint64_t, Subscription> subs_;  // by connection
   std::string last_;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

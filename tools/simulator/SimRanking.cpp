@@ -11,15 +11,6 @@ namespace kvxsim {
 
 namespace {
 
-std::string rankField(const Request& r, const char* name) {
-  for (const auto& [k, v] : r.fields)
-    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v.isText() ? v.text() : v.stringValue();
-  return "";
-}
-
 long rankNumber(const std::string& s, long def) {
   try {
     return s.empty() ? def : std::stol(s);
@@ -160,7 +151,7 @@ Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(ser
 }
 
 void Rankings::install() {
-  server_.onFunction(20401, [this](const Request& r) { return answer(r); });
+  handlers_.add(20401, [this](const Request& r) { return answer(r); });
 }
 
 std::vector<const Instrument*> Rankings::sorted(long accountIndex, bool falling, const std::string& sector) const {
@@ -189,7 +180,7 @@ std::vector<const Instrument*> Rankings::sorted(long accountIndex, bool falling,
 }
 
 Answer Rankings::answer(const Request& req) const {
-  std::string codes = rankField(req, "Grid");
+  std::string codes = req.field("Grid");
   if (!codes.empty()) {
     std::vector<const Instrument*> rows;
     size_t from = 0;
@@ -203,11 +194,11 @@ Answer Rankings::answer(const Request& req) const {
     }
     return Answer::reply(rankingListFields(market_, rows));
   }
-  long start = std::max(1L, rankNumber(rankField(req, "StartPos"), 1));
-  long count = std::max(0L, rankNumber(rankField(req, "MaxCount"), 20));
-  long order = rankNumber(rankField(req, "AccountIndex"), 9);
-  bool falling = rankField(req, "Direction") != "0";
-  std::string sectorCode = rankField(req, "StockCode");
+  long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
+  long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
+  long order = rankNumber(req.field("AccountIndex"), 9);
+  bool falling = req.field("Direction") != "0";
+  std::string sectorCode = req.field("StockCode");
   const Instrument* sector = sectorCode.empty() ? nullptr : market_.find(sectorCode);
   if (!sectorCode.empty() && (!sector || sector->cls != Class::Sector))
     return Answer::error(-1, "没有这个板块: " + sectorCode);

@@ -47,6 +47,7 @@ class Rankings {
  private:
   Server& server_;
   Market& market_;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

@@ -30,13 +30,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// A field by name: exactly first, then without regard to case.
-std::string fieldOf(const Request& r, std::string_view name) {
-  if (const ns::Value* v = r.fields.find(name)) return v->stringValue();
-  for (const auto& [k, v] : r.fields)
-    if (equalsNoCase(k, name)) return v.stringValue();
-  return {};
-}
 
 bool hasFieldNoCase(const ns::Dictionary& d, std::string_view name) {
   for (const auto& [k, v] : d)
@@ -45,6 +38,18 @@ bool hasFieldNoCase(const ns::Dictionary& d, std::string_view name) {
 }
 
 }  // namespace
+
+std::string Request::field(std::string_view name) const {
+  if (const ns::Value* v = fields.find(name)) return v->stringValue();
+  for (const auto& [k, v] : fields)
+    if (equalsNoCase(k, name)) return v.stringValue();
+  return {};
+}
+
+std::string Request::exactField(std::string_view name) const {
+  const ns::Value* v = fields.find(name);
+  return v ? v->stringValue() : std::string();
+}
 
 ns::Dictionary LoadBalancing::fields() const {
   ns::Dictionary d;
@@ -432,7 +437,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     req.compressed = m->compressed;
     req.fieldList = m->fields;
     req.fields = dictionaryOf(m->fields);
-    req.reqno = cut.kind == FrameKind::F2013 ? m->reqno : fieldOf(req, "Reqno");
+    req.reqno = cut.kind == FrameKind::F2013 ? m->reqno : req.field("Reqno");
     if (!m->empty && cut.kind == FrameKind::F2016) lastKind = FrameKind::F2016;
     if (!m->empty && cut.kind == FrameKind::F2013 && !lastKind) lastKind = FrameKind::F2013;
     {
@@ -612,13 +617,13 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
 
 Answer Server::Impl::sm2Answer(const Request& req, Conn& conn) {
   const Sm2Keys& keys = opts.keys;
-  std::string index = fieldOf(req, "KeyIndex");
+  std::string index = req.field("KeyIndex");
   if (!index.empty() && index != keys.keyIndex) return Answer::error(-209101, "no such key");
   bool previous = false;
-  std::string kx = fieldOf(req, "kx1"), ky = fieldOf(req, "ky1");
-  if (opts.sm2UsePreviousPair && !fieldOf(req, "kx0").empty()) {
-    kx = fieldOf(req, "kx0");
-    ky = fieldOf(req, "ky0");
+  std::string kx = req.field("kx1"), ky = req.field("ky1");
+  if (opts.sm2UsePreviousPair && !req.field("kx0").empty()) {
+    kx = req.field("kx0");
+    ky = req.field("ky0");
     previous = true;
   }
   auto x1 = hexBytes(kx, 32), y1 = hexBytes(ky, 32);
@@ -652,7 +657,7 @@ Answer Server::Impl::fileAnswer(const Request& req) {
     std::lock_guard<std::mutex> l(mu);
     folder = opts.fileFolder;
   }
-  std::string name = fieldOf(req, "filename");
+  std::string name = req.field("filename");
   if (folder.empty()) return Answer::error(-1, "no file folder");
   std::filesystem::path rel(name);
   bool bad = name.empty() || name.find('\0') != std::string::npos || rel.is_absolute() ||
@@ -664,8 +669,8 @@ Answer Server::Impl::fileAnswer(const Request& req) {
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec || !std::filesystem::is_regular_file(path, ec)) return Answer::error(-1, "no such file");
-  int64_t start = ns::textIntegerValue(fieldOf(req, "Startpos"));
-  int64_t volume = ns::textIntegerValue(fieldOf(req, "Volume"));
+  int64_t start = ns::textIntegerValue(req.field("Startpos"));
+  int64_t volume = ns::textIntegerValue(req.field("Volume"));
   if (start < 0 || static_cast<uint64_t>(start) > size) return Answer::error(-1, "bad start position");
   uint64_t count = size - static_cast<uint64_t>(start);
   if (volume > 0) count = std::min<uint64_t>(count, static_cast<uint64_t>(volume));
@@ -824,8 +829,12 @@ void Server::answer(int action, ns::Dictionary fields) {
 }
 
 void Server::removeFunction(int action) {
-  std::lock_guard<std::mutex> l(impl_->mu);
-  impl_->handlers.erase(action);
+  {
+    std::lock_guard<std::mutex> l(impl_->mu);
+    impl_->handlers.erase(action);
+  }
+  // Handlers run on the server thread: a round trip there outlasts a call under way.
+  if (impl_->running) impl_->runAndWait([] {});
 }
 
 void Server::setLoadBalancing(LoadBalancing lb) {

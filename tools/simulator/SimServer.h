@@ -70,6 +70,12 @@ struct Request {
   std::string error;        // not empty when the frame did not decode
   std::map<std::string, std::string> httpHeaders;  // lower-case names
   std::string httpTarget;
+
+  // A field's text: the exact name first, then regardless of case (clients differ in the
+  // case of some names); "" when absent.
+  std::string field(std::string_view name) const;
+  // The exact name only, for keys that differ only in case.
+  std::string exactField(std::string_view name) const;
 };
 
 // What a handler answers.
@@ -177,6 +183,7 @@ class Server {
   // Scripted answers; they take precedence over the built-in functions.
   void onFunction(int action, Handler handler);
   void answer(int action, ns::Dictionary fields);
+  // Once it returns no call of that handler is under way, so its owner may go.
   void removeFunction(int action);
 
   void setLoadBalancing(LoadBalancing lb);
@@ -224,6 +231,26 @@ class Server {
 
  private:
   std::shared_ptr<Impl> impl_;
+};
+
+// The handlers an answering object installs, removed when it goes: the server thread may
+// otherwise call into an object already destroyed. Declare it as the owner's last member.
+class HandlerSet {
+ public:
+  explicit HandlerSet(Server& server) : server_(server) {}
+  HandlerSet(const HandlerSet&) = delete;
+  HandlerSet& operator=(const HandlerSet&) = delete;
+  ~HandlerSet() {
+    for (int a : actions_) server_.removeFunction(a);
+  }
+  void add(int action, Handler handler) {
+    server_.onFunction(action, std::move(handler));
+    actions_.push_back(action);
+  }
+
+ private:
+  Server& server_;
+  std::vector<int> actions_;
 };
 
 }  // namespace kvxsim

@@ -5,13 +5,6 @@
 
 namespace kvxsim {
 
-namespace {
-std::string startupField(const Request& r, const char* name) {
-  const ns::Value* v = r.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-}  // namespace
-
 bool isStartupFunction(int action) {
   return action == 20190 || action == 48137 || action == 44802 || action == 41094 || action == 42020 || action == 42004;
 }
@@ -28,7 +21,7 @@ Answer startupAnswer(const Request& req) {
       return Answer::reply({});
     case 42020:
     case 42004:
-      if (startupField(req, "uniqueid").empty()) return Answer::error(-1, "no unique id");
+      if (req.exactField("uniqueid").empty()) return Answer::error(-1, "no unique id");
       return Answer::reply({});
     default:
       return Answer::error(-1, "not a start-up function");

@@ -11,15 +11,6 @@ namespace kvxsim {
 
 namespace {
 
-std::string simTrendField(const Request& r, const char* name) {
-  for (const auto& [k, v] : r.fields)
-    if (k.size() == std::strlen(name) && std::equal(k.begin(), k.end(), name, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return v.isText() ? v.text() : v.stringValue();
-  return "";
-}
-
 int64_t simTrendNumber(const std::string& s) {
   try {
     return s.empty() ? 0 : std::stoll(s);
@@ -59,7 +50,7 @@ Trend::Trend(Server& server, Market& market, bool doInstall) : server_(server), 
 }
 
 void Trend::install() {
-  for (int action : {20109, 20118}) server_.onFunction(action, [this](const Request& r) { return answer(r); });
+  for (int action : {20109, 20118}) handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 Answer Trend::answer(const Request& req) {
@@ -116,13 +107,13 @@ std::vector<TrendMinute> Trend::minutes(const Instrument& i, MarketTime t) const
 }
 
 Answer Trend::minutesAnswer(const Request& req) {
-  std::string code = simTrendField(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   MarketTime t = market_.now();
   Quote q = market_.quote(*i);
   std::vector<TrendMinute> all = minutes(*i, t);
-  int64_t start = std::clamp<int64_t>(simTrendNumber(simTrendField(req, "StartPos")), 0,
+  int64_t start = std::clamp<int64_t>(simTrendNumber(req.field("StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
   ns::Data head = trendHead(q);
   head[42] = start == 0 ? 1 : 0;  // reset: an answer from the first minute replaces all
@@ -156,7 +147,7 @@ Answer Trend::minutesAnswer(const Request& req) {
   if (i->cls == Class::Futures || i->cls == Class::OuterFutures) f.set("ChiCangL", simBase64(interest));
   if (i->cls == Class::HongKong) {
     f.set("ZXID", "2");
-    std::string account = simTrendField(req, "Account");
+    std::string account = req.field("Account");
     if (!account.empty()) {
       f.set("Account", account);
       f.set("Ggt_rights", "1");
@@ -176,13 +167,13 @@ std::string Trend::flowText(double tenThousands) {
 }
 
 Answer Trend::fundFlowAnswer(const Request& req) {
-  std::string code = simTrendField(req, "StockCode");
+  std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
   if (!i) return Answer::error(-1, "unknown security " + code);
   std::vector<TrendMinute> all = minutes(*i, market_.now());
-  int64_t start = std::clamp<int64_t>(simTrendNumber(simTrendField(req, "StartPos")), 0,
+  int64_t start = std::clamp<int64_t>(simTrendNumber(req.field("StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
-  int64_t most = std::clamp<int64_t>(simTrendNumber(simTrendField(req, "MaxCount")), 0, 2000);
+  int64_t most = std::clamp<int64_t>(simTrendNumber(req.field("MaxCount")), 0, 2000);
   if (most <= 1) most = 2000;  // the follow-up for the last row: that row again and every newer one
   uint64_t salt = simTrendCodeHash(i->code) * 31;
   std::string text = "时间|净|主|大|中|散";

@@ -53,6 +53,7 @@ class Trend {
  private:
   Server& server_;
   Market& market_;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 
 }  // namespace kvxsim

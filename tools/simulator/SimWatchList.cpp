@@ -9,16 +9,6 @@
 
 namespace kvxsim {
 namespace {
-std::string watchField(const Request& r, std::string_view name) {
-  if (const ns::Value* v = r.fields.find(name)) return v->stringValue();
-  for (const auto& [k, v] : r.fields) {
-    if (k.size() == name.size() &&
-        std::equal(k.begin(), k.end(), name.begin(), [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
-      return v.stringValue();
-  }
-  return {};
-}
-
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
   size_t from = 0;
@@ -92,12 +82,12 @@ std::vector<WatchEntry> WatchLists::parseCodes(const std::string& codes) const {
 Answer WatchLists::answer(const Request& req) {
   std::lock_guard<std::mutex> l(mu_);
   if (req.action == 60) {
-    auto entries = parseCodes(watchField(req, "Grid"));
+    auto entries = parseCodes(req.field("Grid"));
     const Market& market = Market::demo();
     // The list form (the ranking view's and the watch-list download's "StockIndex" "1"):
     // the ranking rows with their price columns, index fields and colour bytes; codes the
     // market does not know keep the names and kinds stored here, with "--" figures.
-    if (watchField(req, "StockIndex") == "1") {
+    if (req.field("StockIndex") == "1") {
       std::vector<RankingEntry> rows;
       for (const auto& e : entries) {
         const Instrument* inst = market.find(e.code);
@@ -127,17 +117,17 @@ Answer WatchLists::answer(const Request& req) {
     }
     return Answer::reply({{"Grid", grid}, {"stocknameindex", "0"}, {"stockcodeindex", "1"}, {"NewMarketNo", types}});
   }
-  std::string key = watchField(req, "Account") + "|" + watchField(req, "ErrorNo");
+  std::string key = req.field("Account") + "|" + req.field("ErrorNo");
   auto& list = lists_[key];
   if (req.action == 56) {
-    size_t start = size_t(std::max(1L, number(watchField(req, "StartPos"), 1))) - 1;
-    size_t max = size_t(std::max(0L, number(watchField(req, "MaxCount"), 200)));
+    size_t start = size_t(std::max(1L, number(req.field("StartPos"), 1))) - 1;
+    size_t max = size_t(std::max(0L, number(req.field("MaxCount"), 200)));
     std::vector<WatchEntry> page;
     for (size_t i = start; i < list.size() && page.size() < max; ++i) page.push_back(list[i]);
     return Answer::reply({{"Grid", rows(page)}});
   }
-  auto given = parseCodes(watchField(req, "Grid"));
-  std::string direction = watchField(req, "Direction");
+  auto given = parseCodes(req.field("Grid"));
+  std::string direction = req.field("Direction");
   if (direction == "0") {
     for (const auto& e : given) {
       std::erase_if(list, [&](const WatchEntry& x) { return same(x, e); });
@@ -158,7 +148,7 @@ Answer WatchLists::answer(const Request& req) {
     for (const auto& e : list)
       if (std::none_of(merged.begin(), merged.end(), [&](const WatchEntry& x) { return same(x, e); }))
         merged.push_back(e);
-    size_t max = size_t(std::max(0L, number(watchField(req, "MaxCount"), 1000)));
+    size_t max = size_t(std::max(0L, number(req.field("MaxCount"), 1000)));
     if (merged.size() > max) merged.resize(max);
     list = merged;
     return Answer::reply({{"Grid", rows(list)}});
