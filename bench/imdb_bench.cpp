@@ -16,31 +16,11 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "kvxBenchImStore.h"
 
 namespace {
 
-// The shipped migrations give the message table its columns (without them every insert
-// fails): $KVX_SOURCE_DIR/resources, else the resources beside the build folder.
-std::string assetsBundle() {
-  std::filesystem::path root;
-  if (const char* src = std::getenv("KVX_SOURCE_DIR")) {
-    root = src;
-  } else {
-    std::error_code ec;
-    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-  }
-  return (root / "resources/JQIMSDKAssets.bundle").string();
-}
-
-const bool kHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvximdb-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  JQIMDBSettings s;
-  s.assetsPath = assetsBundle();
-  JQIMDBManager::setSettings(s);
-  return true;
-}();
+const bool kHome = kvxbench::useImStoreHome("kvximdb-");
 
 constexpr int kCount = 10000;
 constexpr int64_t kImdb_benchT0 = 1767225600000;

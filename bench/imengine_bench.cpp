@@ -14,6 +14,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "kvxBenchImStore.h"
 #include "JQIMManager.h"
 #include "XMLElement.h"
 #include "dispatch/Queue.h"
@@ -24,26 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr int kImengineCount = 10000;
 
-std::string imengineAssets() {
-  std::filesystem::path root;
-  if (const char* src = std::getenv("KVX_SOURCE_DIR")) {
-    root = src;
-  } else {
-    std::error_code ec;
-    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-  }
-  return (root / "resources/JQIMSDKAssets.bundle").string();
-}
-
-const bool kImengineHome = [] {
-  auto dir = std::filesystem::temp_directory_path() / ("kvximengine-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
-  JQIMDBSettings s;
-  s.assetsPath = imengineAssets();
-  JQIMDBManager::setSettings(s);
-  return true;
-}();
+const bool kImengineHome = kvxbench::useImStoreHome("kvximengine-");
 
 std::string imengineWire(int round) {
   std::string s =

@@ -153,11 +153,7 @@ void kvxFenJiaView::onRequestData(bool show) {
   d.set("NewMarketNo", std::to_string(pStockInfo->stockType()));
   d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
   if (isHKSecurity(*pStockInfo)) {
-    if (auto account = kvxCurrentLoginAccount()) {
-      if (!account->nsAccount().empty()) d.set("Account", account->nsAccount());
-      if (!account->Ggt_rights().empty()) d.set("Ggt_rights", account->Ggt_rights());
-      if (!account->Ggt_rightsEndDate().empty()) d.set("Ggt_rightsEndDate", account->Ggt_rightsEndDate());
-    }
+    kvxAddHKAccountFields(d);
     d.set("level", "2");
   } else if (kvxUseLevel2Quote(pStockInfo)) {
     d.set("level", "2");

@@ -240,11 +240,7 @@ void kvxPriceView::onRequestData(bool show) {
   d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
   d.set("NewMarketNo", std::to_string(kind));
   if (priceViewHKConnect(kind)) {
-    if (auto account = kvxCurrentLoginAccount()) {
-      if (!account->nsAccount().empty()) d.set("Account", account->nsAccount());
-      if (!account->Ggt_rights().empty()) d.set("Ggt_rights", account->Ggt_rights());
-      if (!account->Ggt_rightsEndDate().empty()) d.set("Ggt_rightsEndDate", account->Ggt_rightsEndDate());
-    }
+    kvxAddHKAccountFields(d);
   } else if (kvxUseLevel2Quote(pStockInfo)) {
     d.set("level", "2");
   }

@@ -178,13 +178,7 @@ ns::Dictionary kvxTechView::requestFields(bool paging, bool first) {
   if (!paging) {
     bool hk = techViewIsHK(*pStockInfo);
     if (hk || kvxUseLevel2Quote(pStockInfo)) d.set("level", "2");
-    if (hk) {
-      if (auto account = kvxCurrentLoginAccount()) {
-        if (!account->nsAccount().empty()) d.set("Account", account->nsAccount());
-        if (!account->Ggt_rights().empty()) d.set("Ggt_rights", account->Ggt_rights());
-        if (!account->Ggt_rightsEndDate().empty()) d.set("Ggt_rightsEndDate", account->Ggt_rightsEndDate());
-      }
-    }
+    if (hk) kvxAddHKAccountFields(d);
   }
   d.set("Direction", "0");
   d.set("BankDirection", std::to_string(tech->nKLineChuQuan()));

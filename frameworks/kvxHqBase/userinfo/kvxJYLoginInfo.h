@@ -157,6 +157,9 @@ class kvxJYLoginInfo : public ns::Object {
 // The Hong Kong price levels the level-2 screens show.
 int64_t kvxHKQuoteRights();
 std::shared_ptr<kvxZJAccountInfo> kvxCurrentLoginAccount();
+// The logged-in account's Hong Kong quote fields ("Account", "Ggt_rights",
+// "Ggt_rightsEndDate"), those that are set, into a quote request.
+void kvxAddHKAccountFields(ns::Dictionary& request);
 int64_t kvxHKQuoteLevelCount();
 std::string kvxHKQuoteLevelName();
 void kvxSetHKQuoteLevelCount(int64_t count);

@@ -216,6 +216,14 @@ std::shared_ptr<kvxZJAccountInfo> kvxCurrentLoginAccount() {
   return l ? std::shared_ptr<kvxZJAccountInfo>(l, &l->ZjAccountInfo()) : nullptr;
 }
 
+void kvxAddHKAccountFields(ns::Dictionary& request) {
+  auto account = kvxCurrentLoginAccount();
+  if (!account) return;
+  if (!account->nsAccount().empty()) request.set("Account", account->nsAccount());
+  if (!account->Ggt_rights().empty()) request.set("Ggt_rights", account->Ggt_rights());
+  if (!account->Ggt_rightsEndDate().empty()) request.set("Ggt_rightsEndDate", account->Ggt_rightsEndDate());
+}
+
 int64_t kvxHKQuoteRights() {
   auto l = currentOrdinary();
   if (!KVXUserInfoDeal::IsTradeLogin(1) || !l) return 0;

@@ -1,0 +1,36 @@
+#pragma once
+// The messaging store's home for a benchmark: a fresh folder of this process and the shipped
+// migrations, which give the message table its columns (without them every insert fails).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "JQIMDBManager.h"
+
+namespace kvxbench {
+
+// $KVX_SOURCE_DIR/resources, else the resources beside the build folder.
+inline std::string imAssetsBundle() {
+  std::filesystem::path root;
+  if (const char* src = std::getenv("KVX_SOURCE_DIR")) {
+    root = src;
+  } else {
+    std::error_code ec;
+    root = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
+  }
+  return (root / "resources/JQIMSDKAssets.bundle").string();
+}
+
+inline bool useImStoreHome(const std::string& prefix) {
+  auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ::setenv("KVX_APP_HOME", dir.c_str(), 1);
+  JQIMDBSettings s;
+  s.assetsPath = imAssetsBundle();
+  JQIMDBManager::setSettings(s);
+  return true;
+}
+
+}  // namespace kvxbench
