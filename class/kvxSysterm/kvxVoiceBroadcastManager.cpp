@@ -11,7 +11,7 @@
 namespace {
 
 std::shared_ptr<kvxVoiceBroadcastManager> g_voiceManager;
-std::once_flag* g_voiceOnce = new std::once_flag;
+std::mutex g_voiceMutex;
 bool g_voiceUtilityMade = false;
 [[maybe_unused]] const bool kVoiceManagerReset =
     gcd::registerTestReset("kvxVoiceBroadcastManager", [] { kvxVoiceBroadcastManager::resetForTests(); });
@@ -26,19 +26,19 @@ std::string voiceResPath(const std::string& voice) {
 }  // namespace
 
 std::shared_ptr<kvxVoiceBroadcastManager> kvxVoiceBroadcastManager::voiceBroadcastManager() {
-  std::call_once(*g_voiceOnce, [] {
+  std::lock_guard<std::mutex> lock(g_voiceMutex);
+  if (!g_voiceManager) {
     auto m = std::make_shared<kvxVoiceBroadcastManager>();
     m->initRecognizer();
     m->initSynthesizer(kits::kSpeechTypeCloud);
     g_voiceManager = m;
-  });
+  }
   return g_voiceManager;
 }
 
 void kvxVoiceBroadcastManager::resetForTests() {
+  std::lock_guard<std::mutex> lock(g_voiceMutex);
   g_voiceManager.reset();
-  // A guard that has run cannot be rearmed: tests get a fresh one (the old one is kept).
-  g_voiceOnce = new std::once_flag;
   g_voiceUtilityMade = false;
 }
 
