@@ -224,37 +224,29 @@ size_t JQIMChatImpl::pendingCount() const {
 }
 
 void JQIMChatImpl::xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) {
-  auto id = stanza ? stanza->attributeStringValue("id") : std::nullopt;
-  if (!id) return;
-  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(chatImpQueue_, [weak, id = *id] {
-    auto self = weak.lock();
-    if (!self) return;
-    auto msg = self->pendingMsg(id);
-    if (!msg) return;
-    msg->setState(JQIMMsgStateSent);
-    gcd::async(gcd::mainQueue(), [weak, msg] {
-      auto self = weak.lock();
-      if (!self) return;
-      if (chatImplIsFileMessage(*msg)) self->didReceiveUploadProcess(msg, 1.0);
-      self->didSendMessage(msg, std::nullopt);
-    });
-  });
+  settleSend(stanza, true);
 }
 
 void JQIMChatImpl::xmppStreamDidFailToSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza,
                                                   const xmpp::XMPPError&) {
+  settleSend(stanza, false);
+}
+
+void JQIMChatImpl::settleSend(const xmpp::XMLElementRef& stanza, bool sent) {
   auto id = stanza ? stanza->attributeStringValue("id") : std::nullopt;
   if (!id) return;
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(chatImpQueue_, [weak, id = *id] {
+  gcd::async(chatImpQueue_, [weak, id = *id, sent] {
     auto self = weak.lock();
     if (!self) return;
     auto msg = self->pendingMsg(id);
     if (!msg) return;
-    msg->setState(JQIMMsgStateFailed);
-    gcd::async(gcd::mainQueue(), [weak, msg] {
-      if (auto self = weak.lock()) self->didSendMessage(msg, std::nullopt);
+    msg->setState(sent ? JQIMMsgStateSent : JQIMMsgStateFailed);
+    gcd::async(gcd::mainQueue(), [weak, msg, sent] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (sent && chatImplIsFileMessage(*msg)) self->didReceiveUploadProcess(msg, 1.0);
+      self->didSendMessage(msg, std::nullopt);
     });
   });
 }

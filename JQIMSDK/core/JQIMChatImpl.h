@@ -111,6 +111,8 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   void encodeAndWrite(const JQIMMessageRef& msg);
   void uploadThenWrite(const JQIMMessageRef& msg, bool isImage);
   void handleReceipts(const xmpp::XMLElementRef& stanza);
+  // The stream's verdict on a pending message: sent (1) or failed (3), then reported.
+  void settleSend(const xmpp::XMLElementRef& stanza, bool sent);
   // The messages handed over since the last drain, handled in order as one burst.
   void drainInbox();
   void postCount(int64_t total);
