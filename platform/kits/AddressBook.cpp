@@ -40,7 +40,7 @@ void AddressBook::requestAccess(std::function<void(bool granted)> completion) {
     if (s.status == AddressBookAuthorization::NotDetermined) s.status = s.answer;
     granted = s.status == AddressBookAuthorization::Authorized;
   }
-  if (completion) gcd::mainQueue()->async([completion, granted] { completion(granted); });
+  if (completion) gcd::async(gcd::mainQueue(), [completion, granted] { completion(granted); });
 }
 
 int64_t AddressBook::accessRequestCount() {

@@ -1,0 +1,95 @@
+#include "kvxBaseSetViewController.h"
+
+#include "KVXUIBaseVCMsg.h"
+#include "kvxGCDDataSocket.h"
+#include "kvxSelector.h"
+#include "kvxUIViewPrivate.h"
+
+namespace {
+constexpr int32_t kSetTitlePlain = 257;
+constexpr int32_t kSetTitleWithAdd = 513;
+}  // namespace
+
+kvxBaseSetViewController::kvxBaseSetViewController() = default;
+
+kvxBaseSetViewController::~kvxBaseSetViewController() {
+  // The view's own destructor can no longer reach its subclass: the last store runs here,
+  // while the view is whole.
+  if (kvxSetView_) {
+    kvxSetView_->onReadWriteSettingValue(false);
+    // A view that receives answers leaves its channel with its superview.
+    kvxSetView_->removeFromSuperview();
+  }
+}
+
+std::optional<kvxBaseSetViewController::Choice> kvxBaseSetViewController::choiceFor(int64_t type) {
+  switch (type) {
+    case 5802: return Choice{"kvxHQSetView", "行情设置"};
+    case 5803: return Choice{"kvxKLineSetView", "K线设置"};
+    case 5807: return Choice{"kvxSendToFriendView", "好友推荐"};
+    case 5810:
+    case 10311: return Choice{"kvxServerSettingView", "服务器设置"};
+    case 5815:
+    case 10312: return Choice{"kvxCheckServerListView", "服务器测速"};
+    case 5818:
+    case 10313: return Choice{"kvxSystemSettingView", "行情设置"};
+    default: return std::nullopt;
+  }
+}
+
+void kvxBaseSetViewController::setNMsgType(int64_t type) {
+  KVXUIBaseViewController::setNMsgType(type);
+  auto choice = choiceFor(type);
+  if (!choice) return;
+  kvxSetViewClass_ = choice->viewClass;
+  std::string title;
+  if (isServerSetting()) {
+    title = std::string(choice->title) + (g_bTestServerMode.load() ? "(测)" : "");
+  } else {
+    const ns::Value* given = dictOption().find("title");
+    if (given && given->isText() && !given->text().empty()) title = given->text();
+    else if (auto local = kvxFunctionTitle(type); local && !local->empty()) title = *local;
+    else title = choice->title;
+  }
+  setTitle(title);
+}
+
+void kvxBaseSetViewController::viewDidLoad() {
+  KVXUIBaseViewController::viewDidLoad();
+  // Again, now that the title bar exists.
+  setNMsgType(nMsgType());
+}
+
+void kvxBaseSetViewController::LoadLayoutView() {
+  onSetKvxTitleView(nsTitle(), isServerSetting() ? kSetTitleWithAdd : kSetTitlePlain);
+  const double top = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
+  const cg::Rect b = kvxBounds();
+  const cg::Rect r{b.origin.x, b.origin.y + top, b.size.width, b.size.height - top};
+  if (!kvxSetView_) {
+    kvxSetView_ = kvxCreateObjectAs<kvxUIBaseSetView>(kvxSetViewClass_);
+    if (!kvxSetView_) kvxSetView_ = std::make_shared<kvxUIBaseSetView>();
+    setKvxCornerType(*kvxSetView_, static_cast<uint64_t>(-1));
+    kvxSetView_->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
+    kvxSetView_->setFrame(r);
+    kvxBaseView()->addSubview(kvxSetView_);
+  } else {
+    kvxSetView_->setFrame(r);
+  }
+  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+}
+
+void kvxBaseSetViewController::viewDidAppear(bool animated) {
+  KVXUIBaseViewController::viewDidAppear(animated);
+  if (kvxSetView_) kvxSetView_->onReadWriteSettingValue(true);
+}
+
+void kvxBaseSetViewController::viewWillDisappear(bool animated) {
+  KVXUIBaseViewController::viewWillDisappear(animated);
+  if (kvxSetView_) kvxSetView_->onReadWriteSettingValue(false);
+}
+
+void kvxBaseSetViewController::OnBtnAddStock(ui::Button&) { OnBtnAddStock(); }
+
+void kvxBaseSetViewController::OnBtnAddStock() {
+  if (isServerSetting()) KVXUIBaseVCMsg::OnMsg(5815, ns::Value(), ns::Value());
+}
