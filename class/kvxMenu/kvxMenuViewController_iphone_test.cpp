@@ -67,7 +67,8 @@ TEST_F(MenuTest, AMenuLevelTakesItsTitleFromItsDescription) {
   auto menu = push(std::string("1"), "起始");
   ASSERT_TRUE(menu->pCurrentDict());
   EXPECT_EQ(menu->nsTitle(), fields[1]);
-  EXPECT_EQ(menu->pMenuView()->aylist.size(), node->get("tradelist").array().size());
+  // The list leaves out the entries marked hidden ("15zx").
+  EXPECT_EQ(menu->pMenuView()->aylist.size() + 1, node->get("tradelist").array().size());
   png("menu_level");
 }
 

@@ -282,7 +282,8 @@ void kvxAddOrDeletServerView::keyboardWillHide(const ns::Notification&) {
 // --- kvxUIAddOrDelectServerViewController ---
 
 void kvxUIAddOrDelectServerViewController::LoadLayoutView() {
-  onSetKvxTitleView(std::string(g_bTestServerMode.load() ? "增删服务器地址(测)" : "增删服务器地址"), 257);
+  setTitle(g_bTestServerMode.load() ? "增删服务器地址(测)" : "增删服务器地址");
+  onSetKvxTitleView(nsTitle(), 257);
   const double top = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
   const cg::Rect b = kvxBounds();
   const cg::Rect r{0, top, b.size.width, b.size.height - top};

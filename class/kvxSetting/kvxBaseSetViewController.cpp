@@ -3,6 +3,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxSelector.h"
+#include "kvxUIImagePrivate.h"
 #include "kvxUIViewPrivate.h"
 
 namespace {
@@ -76,6 +77,30 @@ void kvxBaseSetViewController::LoadLayoutView() {
     kvxSetView_->setFrame(r);
   }
   if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+  placeAddButton();
+}
+
+void kvxBaseSetViewController::placeAddButton() {
+  // The title bar draws no right-hand add button of its own: the server screens put theirs
+  // where it goes, at the right end of the bar under the status bar.
+  auto title = kvxTitleView();
+  if (!title || !isServerSetting()) {
+    if (addButton_) addButton_->setHidden(true);
+    return;
+  }
+  if (!addButton_) {
+    addButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    addButton_->setTag(kAddButtonTag);
+    if (auto img = imageKvxNamed("KVXAddButton.png")) addButton_->setBackgroundImage(img, ui::ControlStateNormal);
+    else addButton_->setTitle("+", ui::ControlStateNormal);
+    addButton_->addTarget(this, [this](ui::Control&, const ui::Event*) { OnBtnAddStock(); },
+                          ui::ControlEventTouchUpInside);
+    title->addSubview(addButton_);
+  }
+  const cg::Rect t = title->bounds();
+  addButton_->setFrame(cg::Rect(t.size.width - 48 - 5, t.size.height - 44 + 7, 48, 30));
+  addButton_->setHidden(false);
+  title->bringSubviewToFront(addButton_.get());
 }
 
 void kvxBaseSetViewController::viewDidAppear(bool animated) {

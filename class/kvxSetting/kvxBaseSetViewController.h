@@ -21,6 +21,7 @@
 
 #include "KVXUIBaseViewController.h"
 #include "kvxUIBaseSetView.h"
+#include "ui/Controls.h"
 
 class kvxBaseSetViewController : public KVXUIBaseViewController {
  public:
@@ -49,9 +50,14 @@ class kvxBaseSetViewController : public KVXUIBaseViewController {
     const char* title;
   };
   static std::optional<Choice> choiceFor(int64_t type);
+  // The add button of the server screens' title bar.
+  static constexpr int64_t kAddButtonTag = 0x201;
+  const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }
 
  private:
   bool isServerSetting() const { return nMsgType() == 5810 || nMsgType() == 10311; }
+  void placeAddButton();
+  std::shared_ptr<ui::Button> addButton_;
   std::string kvxSetViewClass_ = "kvxUIBaseSetView";
   std::shared_ptr<kvxUIBaseSetView> kvxSetView_;
 };

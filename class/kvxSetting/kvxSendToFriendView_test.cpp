@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using kits::AddressBook;
 using kits::AddressBookAuthorization;
 using settest::SettingFixture;
@@ -91,12 +93,13 @@ TEST_F(RecommendTest, OnlyAMobileNumberGoesToTheServer) {
     view->sendTo();
     EXPECT_EQ(lastBoxText(), kvxSendToFriendView::kNotMobile) << typed;
   }
+  for (const auto& box : KVXUIMessageBox::shownBoxes()) box->hide();  // a box covers the screen
   form->setEditorText("138 0013-8000", std::nullopt, 3000);
   auto sendButton = form->getViewWithTag(6000);
   ASSERT_TRUE(sendButton);
   screen.driver.tap(sendButton.get());
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 48));
-  ASSERT_TRUE(until([&] { return lastBoxText() == kvxsim::kSimRecommendSent; }));
+  ASSERT_TRUE(until([&] { return lastBoxText() == kvxsim::kSimRecommendSent; })) << lastBoxText() << " " << KVXUIMessageBox::shownBoxCount();
   EXPECT_EQ(simSettings->recommendedNumbers(), std::vector<std::string>{"13800138000"});
   EXPECT_EQ(sim.requests(48).size(), 1u);
   // The server's refusal is shown the same way.

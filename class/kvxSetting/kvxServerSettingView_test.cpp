@@ -7,9 +7,12 @@
 #include "kvxAddOrDeletServerView.h"
 #include "kvxBaseSetViewController.h"
 #include "kvxSettingTestSupport_test.h"
+#include "kvxUIButton.h"
 #include "kvxUIViewPrivate.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using settest::SettingFixture;
 
@@ -155,7 +158,7 @@ struct EditorTest : ServerTest {
     const int64_t n = v.numberOfRowsInSection(t, section);
     for (int64_t r = 0; r < n; ++r) {
       auto cell = std::dynamic_pointer_cast<kvxAddOrDeletTableCell>(v.cellForRowAtIndexPath(t, ui::IndexPath::forRow(r, section)));
-      out.push_back(cell->textField()->isHidden() ? cell->secondLabel()->text() : "+" + cell->textField()->placeholder());
+      out.push_back(cell->textField()->isHidden() ? cell->secondLabel()->text() : "+" + cell->textField()->ui::TextField::placeholder());
     }
     return out;
   }

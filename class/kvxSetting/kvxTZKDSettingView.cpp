@@ -28,8 +28,14 @@ std::string kvxPushTimeWire(const std::string& shown, const std::string& fallbac
   const size_t colon = text.find(':');
   // Never split a text blindly: one without its colon is as good as missing.
   if (text.size() <= 4 || colon == std::string::npos) text = fallback;
-  const size_t at = text.find(':');
-  const int64_t h = ns::textIntegerValue(text.substr(0, at)), m = ns::textIntegerValue(text.substr(at + 1));
+  size_t at = text.find(':');
+  int64_t h = ns::textIntegerValue(text.substr(0, at)), m = ns::textIntegerValue(text.substr(at + 1));
+  // Nor is a time of the day that is none.
+  if (h < 0 || h > 23 || m < 0 || m > 59) {
+    at = fallback.find(':');
+    h = ns::textIntegerValue(fallback.substr(0, at));
+    m = at == std::string::npos ? 0 : ns::textIntegerValue(fallback.substr(at + 1));
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d%02d", static_cast<int>(h), static_cast<int>(m));
   return buf;

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using settest::SettingFixture;
 
 TEST(PushTimeTexts, ServerTimesAndSavedTimes) {
@@ -18,7 +20,8 @@ TEST(PushTimeTexts, ServerTimesAndSavedTimes) {
     const char* fallback;
     const char* wire;
   } wire[] = {{"09:30", "08:00", "0930"}, {"21:00", "20:00", "2100"}, {"9:30", "08:00", "0800"},
-              {"", "20:00", "2000"},      {"09300", "08:00", "0800"}, {"0930:", "08:00", "0930"}};
+              {"", "20:00", "2000"},      {"09300", "08:00", "0800"}, {"0930:", "08:00", "0800"},
+              {"25:00", "20:00", "2000"}};
   for (const auto& c : wire) EXPECT_EQ(kvxPushTimeWire(c.shown, c.fallback), c.wire) << c.shown;
 }
 
