@@ -48,7 +48,7 @@ kvxAddOrDeletTableCell::kvxAddOrDeletTableCell(const std::string& reuseIdentifie
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier), section_(section) {
   const cg::Font font("HelveticaNeue-Bold", 15);
   auto label = [&](int64_t tag) {
-    auto l = std::make_shared<kvxUILabel>();
+    auto l = std::make_shared<ui::Label>();
     l->setTag(tag);
     l->setFont(font);
     l->setTextColor(cg::Color::black());

@@ -59,15 +59,15 @@ class kvxAddOrDeletTableCell : public ui::TableViewCell {
   void touchesBegan(const ui::TouchSet& t, const ui::Event& e) override;
 
   int64_t section() const { return section_; }
-  const std::shared_ptr<kvxUILabel>& firstLabel() const { return first_; }
-  const std::shared_ptr<kvxUILabel>& secondLabel() const { return second_; }
+  const std::shared_ptr<ui::Label>& firstLabel() const { return first_; }
+  const std::shared_ptr<ui::Label>& secondLabel() const { return second_; }
   const std::shared_ptr<kvxUITextField>& textField() const { return field_; }
   std::weak_ptr<kvxSysKeyboardDelegate> kvxdelegate;
 
  private:
   void place(int64_t x, int64_t first, int64_t second);
   int64_t section_ = 0;
-  std::shared_ptr<kvxUILabel> first_, second_;
+  std::shared_ptr<ui::Label> first_, second_;
   std::shared_ptr<kvxUITextField> field_;
 };
 

@@ -168,6 +168,7 @@ TEST_F(EditorTest, SectionsRowsAndTheAddRow) {
   auto v = openEditor();
   ASSERT_TRUE(v);
   EXPECT_EQ(top<KVXUIBaseViewController>()->nsTitle(), "增删服务器地址");
+  png("settings_server_editor");
   auto& t = *v->tableView();
   ASSERT_EQ(v->numberOfSectionsInTableView(t), 6);
   const char* headers[] = {"行情地址", "交易地址", "资讯地址", "开户地址", "均衡地址", "统计地址"};
@@ -178,7 +179,6 @@ TEST_F(EditorTest, SectionsRowsAndTheAddRow) {
   EXPECT_EQ(first->firstLabel()->tag(), 100 * 1 + 4096);
   EXPECT_EQ(v->editingStyleForRowAtIndexPath(t, ui::IndexPath::forRow(0, 1)), ui::TableViewCellEditingStyle::Delete);
   EXPECT_EQ(v->editingStyleForRowAtIndexPath(t, ui::IndexPath::forRow(2, 1)), ui::TableViewCellEditingStyle::Insert);
-  png("settings_server_editor");
 }
 
 TEST_F(EditorTest, DeletingKeepsTheLastAddressAndRefusesWhatIsInUse) {
