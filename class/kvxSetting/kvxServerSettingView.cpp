@@ -37,6 +37,9 @@ void kvxServerSettingView::setFrame(const cg::Rect& frame) {
     pSwitch_->setBackgroundColor(backgroundColor());
     pSwitch_->setOn(KVXServerListDeal::getShareClass()->bForce());
     row->addSubview(pSwitch_);
+    // The switch stands for the check box on screen; the box keeps the value for a form
+    // without the row.
+    check->setHidden(true);
   } else {
     pSwitch_->setFrame(r);
   }
