@@ -5,6 +5,7 @@
 #include "KVXServerListDeal.h"
 #include "KVXUIMessageBox.h"
 #include "device/Device.h"
+#include "kvxBaseSetViewController.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "kvxUIImagePrivate.h"
@@ -284,17 +285,8 @@ void kvxAddOrDeletServerView::keyboardWillHide(const ns::Notification&) {
 void kvxUIAddOrDelectServerViewController::LoadLayoutView() {
   setTitle(g_bTestServerMode.load() ? "增删服务器地址(测)" : "增删服务器地址");
   onSetKvxTitleView(nsTitle(), 257);
-  const double top = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  const cg::Rect b = kvxBounds();
-  const cg::Rect r{0, top, b.size.width, b.size.height - top};
-  if (!pAddView_) {
-    pAddView_ = std::make_shared<kvxAddOrDeletServerView>();
-    pAddView_->setFrame(r);
-    kvxBaseView()->addSubview(pAddView_);
-  } else {
-    pAddView_->setFrame(r);
-  }
-  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+  if (!pAddView_) pAddView_ = std::make_shared<kvxAddOrDeletServerView>();
+  kvxPlaceBelowTitleBar(*this, pAddView_);
 }
 
 unsigned kvxUIAddOrDelectServerViewController::supportedInterfaceOrientations() const {

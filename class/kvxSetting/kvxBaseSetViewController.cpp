@@ -63,20 +63,13 @@ void kvxBaseSetViewController::viewDidLoad() {
 
 void kvxBaseSetViewController::LoadLayoutView() {
   onSetKvxTitleView(nsTitle(), isServerSetting() ? kSetTitleWithAdd : kSetTitlePlain);
-  const double top = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  const cg::Rect b = kvxBounds();
-  const cg::Rect r{b.origin.x, b.origin.y + top, b.size.width, b.size.height - top};
   if (!kvxSetView_) {
     kvxSetView_ = kvxCreateObjectAs<kvxUIBaseSetView>(kvxSetViewClass_);
     if (!kvxSetView_) kvxSetView_ = std::make_shared<kvxUIBaseSetView>();
     setKvxCornerType(*kvxSetView_, static_cast<uint64_t>(-1));
     kvxSetView_->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
-    kvxSetView_->setFrame(r);
-    kvxBaseView()->addSubview(kvxSetView_);
-  } else {
-    kvxSetView_->setFrame(r);
   }
-  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+  kvxPlaceBelowTitleBar(*this, kvxSetView_);
   placeAddButton();
 }
 
@@ -117,4 +110,17 @@ void kvxBaseSetViewController::OnBtnAddStock(ui::Button&) { OnBtnAddStock(); }
 
 void kvxBaseSetViewController::OnBtnAddStock() {
   if (isServerSetting()) KVXUIBaseVCMsg::OnMsg(5815, ns::Value(), ns::Value());
+}
+
+cg::Rect kvxBelowTitleBar(const KVXUIBaseViewController& vc) {
+  const double top = vc.kvxTitleView() ? vc.kvxTitleView()->frame().size.height : 0;
+  const cg::Rect b = vc.kvxBounds();
+  return cg::Rect{b.origin.x, b.origin.y + top, b.size.width, b.size.height - top};
+}
+
+void kvxPlaceBelowTitleBar(const KVXUIBaseViewController& vc, const std::shared_ptr<ui::View>& view) {
+  if (!view || !vc.kvxBaseView()) return;
+  view->setFrame(kvxBelowTitleBar(vc));
+  if (!view->superview()) vc.kvxBaseView()->addSubview(view);
+  if (vc.kvxTitleView()) vc.kvxBaseView()->bringSubviewToFront(vc.kvxTitleView().get());
 }

@@ -61,3 +61,9 @@ class kvxBaseSetViewController : public KVXUIBaseViewController {
   std::string kvxSetViewClass_ = "kvxUIBaseSetView";
   std::shared_ptr<kvxUIBaseSetView> kvxSetView_;
 };
+
+// The settings screens' content rectangle: the content bounds below the title bar.
+cg::Rect kvxBelowTitleBar(const KVXUIBaseViewController& vc);
+// Frames the view there, adding it to the content view the first time; the title bar stays
+// in front.
+void kvxPlaceBelowTitleBar(const KVXUIBaseViewController& vc, const std::shared_ptr<ui::View>& view);

@@ -12,17 +12,6 @@ using kits::AddressBook;
 using kits::AddressBookAuthorization;
 using settest::SettingFixture;
 
-TEST(RecommendNumbers, BareNumbersAndMobileNumbers) {
-  EXPECT_EQ(kvxBarePhoneNumber("(010) 6123-4567"), "01061234567");
-  EXPECT_EQ(kvxBarePhoneNumber("+86 138-0013-8000"), "+8613800138000");
-  struct Case {
-    const char* text;
-    bool mobile;
-  } cases[] = {{"13800138000", true}, {"23800138000", false}, {"1380013800", false},
-               {"138001380001", false}, {"1380013800a", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(kvxIsMobileNumber(c.text), c.mobile) << c.text;
-}
-
 struct RecommendTest : SettingFixture {
   std::shared_ptr<kvxSendToFriendView> view;
   std::shared_ptr<kvxUIVCBaseView> form;

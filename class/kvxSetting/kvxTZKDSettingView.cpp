@@ -6,6 +6,7 @@
 #include "KVXUIMessageBox.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxBaseSetViewController.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -126,16 +127,9 @@ void kvxTZKDSettingViewController::viewDidLoad() {
 
 void kvxTZKDSettingViewController::LoadLayoutView() {
   onSetKvxTitleView(std::string("推送设置"), 257);
-  const double top = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  const cg::Rect b = kvxBounds();
-  const cg::Rect r{0, top, b.size.width, b.size.height - top};
   if (!pSetView_) {
     pSetView_ = kvxTZKDSettingView::create();
     pSetView_->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
-    pSetView_->setFrame(r);
-    kvxBaseView()->addSubview(pSetView_);
-  } else {
-    pSetView_->setFrame(r);
   }
-  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+  kvxPlaceBelowTitleBar(*this, pSetView_);
 }

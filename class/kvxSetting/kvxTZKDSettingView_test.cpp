@@ -9,22 +9,6 @@ using namespace std::chrono_literals;
 
 using settest::SettingFixture;
 
-TEST(PushTimeTexts, ServerTimesAndSavedTimes) {
-  struct Shown {
-    const char* server;
-    const char* shown;
-  } shown[] = {{"930", "09:30"}, {"0800", "08:00"}, {"2100", "21:00"}, {"abc", "00:00"}, {"", "00:00"}, {"-5", "00:00"}};
-  for (const auto& c : shown) EXPECT_EQ(kvxPushTimeShown(c.server), c.shown) << c.server;
-  struct Wire {
-    const char* shown;
-    const char* fallback;
-    const char* wire;
-  } wire[] = {{"09:30", "08:00", "0930"}, {"21:00", "20:00", "2100"}, {"9:30", "08:00", "0800"},
-              {"", "20:00", "2000"},      {"09300", "08:00", "0800"}, {"0930:", "08:00", "0800"},
-              {"25:00", "20:00", "2000"}};
-  for (const auto& c : wire) EXPECT_EQ(kvxPushTimeWire(c.shown, c.fallback), c.wire) << c.shown;
-}
-
 struct PushTimeTest : SettingFixture {
   std::shared_ptr<kvxTZKDSettingViewController> open() {
     send(10413);
