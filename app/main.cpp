@@ -24,6 +24,7 @@
 #include "KVXAppObj.h"
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
+#include "kvxSelector.h"
 #include "StartScreen.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
@@ -341,6 +342,13 @@ int run(const Options& o, ChildSimulator& sim) {
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab shows the watch list until the quote screens land.
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
+  // The mine tab lists the settings screens until its own page lands.
+  kvxMainViewController::setTabRootStandIn(0x10016, [] {
+    auto list = kvxCreateObjectAs<ui::ViewController>("kvxUIFuctionListViewController");
+    kvxperformSelector(list, "setProfileName:", ns::Value("kvxUISettingListSetting"));
+    if (list) list->setTitle("我的");
+    return list;
+  });
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
   KVXAppObj::getShareInstance();
