@@ -68,22 +68,6 @@ class JQIMChatServiceTest : public JQIMHttpTest {
     for (int64_t i = a; i <= b; ++i) out.push_back(std::to_string(i));
     return out;
   }
-  // The fields of the last request to /fn, decoded.
-  std::map<std::string, std::string> lastFields() {
-    std::map<std::string, std::string> out;
-    auto seen = sim->requests("/fn");
-    if (seen.empty()) return out;
-    std::string body = seen.back().body;
-    size_t start = 0;
-    while (start < body.size()) {
-      size_t amp = body.find('&', start);
-      std::string pair = body.substr(start, amp - start);
-      size_t eq = pair.find('=');
-      out[ns::percentDecode(pair.substr(0, eq), true).value_or("?")] = ns::percentDecode(pair.substr(eq + 1), true).value_or("?");
-      start = amp + 1;
-    }
-    return out;
-  }
   JQIMResultVo history(int64_t s, int64_t n, bool group = false, bool* atOnce = nullptr) {
     std::optional<JQIMResultVo> got;
     if (group)

@@ -1,0 +1,322 @@
+// The engine facade and its message module over the HTTP services installed at start-up,
+// against the HTTP test server (and the scripted XMPP server where a login is needed): the
+// profile and the device token at login with the retry on the test clock, uploads first
+// with their progress, transfers stopped on 102/106/107, the server conversations with
+// their counts, the unread sync and the badge, server deletion.
+#include <filesystem>
+
+#include "JQIMHttpEngineServices.h"
+#include "JQIMHttpTestSupport_test.h"
+#include "JQIMLoginManagerImpl.h"
+#include "JQIMManager.h"
+#include "JQIMModelContext.h"
+#include "JQIMNotificationCenter.h"
+#include "JQIMRecords.h"
+#include "JQIMSDKUserSet.h"
+#include "XMPPStream.h"
+#include "graphics/Image.h"
+#include "ui/UserNotificationSettings.h"
+#include "ui/Window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class EngineHttpListener : public JQIMManagerDelegate {
+ public:
+  std::vector<JQIMMessageRef> userMessages, sent;
+  std::vector<JQIMError> sendErrors;
+  std::vector<std::pair<std::string, double>> progress;
+  std::vector<JQIMConverseList> converses;
+  void didReceiveUserMessage(const JQIMMessageRef& m) override { userMessages.push_back(m); }
+  void didSendMessage(const JQIMMessageRef& m, const JQIMError& e) override {
+    sent.push_back(m);
+    sendErrors.push_back(e);
+  }
+  void didReceiveUploadProcess(const JQIMMessageRef& m, double p) override { progress.emplace_back(m->messageId(), p); }
+  void didReceiveConverse(const JQIMConverseList& rows) override { converses.push_back(rows); }
+  std::vector<double> progressOf(const std::string& id) const {
+    std::vector<double> out;
+    for (const auto& [m, p] : progress)
+      if (m == id) out.push_back(p);
+    return out;
+  }
+  size_t sentIndex(const std::string& id) const {
+    for (size_t i = 0; i < sent.size(); ++i)
+      if (sent[i]->messageId() == id) return i;
+    return sent.size();
+  }
+};
+
+std::string engineHttpBody(const std::string& from, const std::string& text) {
+  ns::Dictionary body{{"from", from}, {"to", "me"}, {"bodies", ns::Array{ns::Dictionary{{"type", "txt"}, {"msg", text}}}}};
+  return *ns::toJson(ns::Value(body)).text;
+}
+
+ns::Dictionary engineHttpRow(const std::string& mid, int64_t refid, const std::string& from) {
+  return ns::Dictionary{{"mid", mid},
+                        {"mtype", "chat"},
+                        {"refid", std::to_string(refid)},
+                        {"timestamp", 1700000000000 + refid * 1000},
+                        {"content", engineHttpBody(from, "text " + mid)}};
+}
+
+std::string engineHttpReply(const std::string& errorNo, const ns::Array& rows) {
+  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", errorNo == "0" ? "" : "refused"},
+                                               {"results", rows}}}};
+  return *ns::toJson(ns::Value(reply)).text;
+}
+
+class JQIMHttpEngineTest : public JQIMHttpTest {
+ protected:
+  void SetUp() override {
+    JQIMHttpTest::SetUp();
+    if (IsSkipped()) return;
+    JQIMInstallHttpServices();
+    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override {
+    JQIMEngineServices::install(nullptr);
+    xmpp::XMPPStream::resetReachabilityProbe();
+  }
+  // The facade, logged in as "me" on a new scripted XMPP server.
+  void login(const ns::Dictionary& extParam = {}) {
+    xmppSim = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{
+        "python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py", "--mode", "chat", "--user", "me",
+        "--password", "pw"});
+    configure("<item key='xmppUrl' value='127.0.0.1:" + std::to_string(xmppSim->firstLinePort()) +
+              "'/><item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"
+              "<item key='isNeedDB' value='1'/><item key='chatReceivePause' value='0'/>");
+    im = JQIMManager::shareInstance();
+    im->registerDelegate(listener);
+    JQIMResultVoRef result;
+    im->loginWithUserName("me", "pw", extParam, [&](const JQIMResultVoRef& r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+  size_t countOf(const std::string& funcNo) const {
+    auto all = funcNos();
+    return static_cast<size_t>(std::count(all.begin(), all.end(), funcNo));
+  }
+  // Runs what is due now, without moving the test clock.
+  void settle() { gcd::runMainLoopFor(100ms); }
+
+  std::unique_ptr<kvx::testing::ChildProcess> xmppSim;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<EngineHttpListener> listener = std::make_shared<EngineHttpListener>();
+};
+
+TEST_F(JQIMHttpEngineTest, LoginFetchesTheProfileAndRetriesTheTokenEveryFiveSeconds) {
+  ui::setCurrentUserNotificationTypes(7);
+  JQIMNotificationCenter::shareInstance()->setCacheToken("tok-1");
+  JQIMSDKUserSet::shareInstance()->setIsRegisterDeviceToken(true);
+  sim->script(R"({"1003027": {"json": {"error_no": "0", "error_info": "", "results": [{"username": "",
+                   "usertype": "3", "thumbpic": "/h/me_t.jpg", "originalpic": "/h/me.jpg", "name": "Me",
+                   "nickname": "memo", "description": "about me", "device_token": "old",
+                   "notification_detail": "1", "notification_sound": "0", "notification_preferences": "2"}]}},
+                  "1003004": [{"json": {"error_no": "-7", "error_info": "busy"}},
+                              {"json": {"error_no": "0", "error_info": "", "results": []}}]})");
+  login(ns::Dictionary{{"channel", "c9"}});
+  ASSERT_TRUE(waitFor([&] { return countOf("1003004") == 1; }));
+  // The profile came first; an empty "username" keeps the login name.
+  EXPECT_EQ(funcNos().front(), "1003027");
+  auto user = im->loginUser();
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->userID(), "me");
+  EXPECT_EQ(user->userType(), 3);
+  EXPECT_EQ(user->thumbPhotoUrl(), "/h/me_t.jpg");
+  EXPECT_EQ(user->originalPhotoUrl(), "/h/me.jpg");
+  EXPECT_EQ(user->nickName(), "memo");
+  EXPECT_EQ(user->userDescription(), "about me");
+  auto set = JQIMSDKUserSet::shareInstance();
+  EXPECT_TRUE(set->isShowNotifyContent());
+  EXPECT_FALSE(set->isOpenSound());
+  EXPECT_TRUE(set->IsOpenHarassMode());
+  auto f = lastFields();
+  EXPECT_EQ(f["username"], "me");
+  EXPECT_EQ(f["token"], "tok-1");
+  EXPECT_EQ(f["channel"], "c9");
+  EXPECT_EQ(f["preferences"], "2");
+  // The server's token differed, so the flag went; the failed upload does not set it.
+  EXPECT_FALSE(set->isRegisterDeviceToken());
+
+  settle();
+  clock.advance(4900ms);
+  settle();
+  EXPECT_EQ(countOf("1003004"), 1u);
+  clock.advance(100ms);
+  ASSERT_TRUE(waitFor([&] { return countOf("1003004") == 2; }));
+  ASSERT_TRUE(waitFor([&] { return set->isRegisterDeviceToken(); }));
+  clock.advance(10s);
+  settle();
+  EXPECT_EQ(countOf("1003004"), 2u);
+}
+
+TEST_F(JQIMHttpEngineTest, TheTokenRetryEndsWithTheSession) {
+  JQIMNotificationCenter::shareInstance()->setCacheToken("tok-1");
+  sim->script(R"({"1003004": {"json": {"error_no": "-7", "error_info": "busy"}}})");
+  login();
+  ASSERT_TRUE(waitFor([&] { return countOf("1003004") == 1; }));
+  settle();  // the refusal arrives and the retry is set
+  clock.advance(5s);
+  ASSERT_TRUE(waitFor([&] { return countOf("1003004") == 2; }));
+  settle();
+  im->loginOut();
+  ASSERT_TRUE(waitFor([&] { return !im->isAuthenticate(); }));
+  clock.advance(5s);
+  settle();
+  clock.advance(5s);
+  settle();
+  EXPECT_EQ(countOf("1003004"), 2u);
+}
+
+TEST_F(JQIMHttpEngineTest, MediaGoesUpFirstWithItsProgressThenTheStanza) {
+  login();
+  auto img = std::make_shared<JQIMImageMessage>();
+  img->setToUser("bob");
+  img->setFileName("pic.jpg");
+  img->setOriginImage(cg::Image::withColor(cg::Color(0, 1, 0, 1), {64, 64}));
+  auto file = std::make_shared<JQIMFileMessage>();
+  file->setToUser("bob");
+  file->setFileName("report");
+  file->setSuffix("pdf");
+  ASSERT_TRUE(file->localUrl());
+  std::filesystem::create_directories(std::filesystem::path(*file->localUrl()).parent_path());
+  std::ofstream(*file->localUrl(), std::ios::binary) << std::string(5000, 'x');
+  struct Case {
+    JQIMMessageRef msg;
+    double full;  // what a finished upload reports before the stanza is written
+  };
+  for (const Case& c : {Case{img, 0.9}, Case{file, 0.99999}}) {
+    im->sendMessage(c.msg);
+    // The message gets its id on the way out.
+    ASSERT_TRUE(waitFor([&] { return listener->sentIndex(c.msg->messageId()) < listener->sent.size(); }));
+    const std::string id = c.msg->messageId();
+    EXPECT_FALSE(listener->sendErrors[listener->sentIndex(id)]) << *listener->sendErrors[listener->sentIndex(id)];
+    auto steps = listener->progressOf(id);
+    ASSERT_GE(steps.size(), 2u) << id;
+    EXPECT_EQ(steps.back(), 1.0);
+    EXPECT_EQ(steps[steps.size() - 2], c.full) << id;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_LT(steps[i], 1.0) << id;
+    auto stored = JQIMDBManager::shareInstance()->queryMsgById(id, "bob");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->state(), JQIMMsgStateSent);
+    auto media = std::dynamic_pointer_cast<JQIMMediaMessage>(stored);
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(media->remoteUrl());
+    EXPECT_EQ(media->remoteUrl()->rfind("/files/len/", 0), 0u) << *media->remoteUrl();
+  }
+  EXPECT_EQ(sim->requests("/UploadFile").size(), 2u);
+}
+
+TEST_F(JQIMHttpEngineTest, StreamErrorLogoutAndLoginElsewhereStopRunningUploads) {
+  for (int32_t code : {102, 106, 107}) {
+    login();
+    sim->clearLog();
+    auto img = std::make_shared<JQIMImageMessage>();
+    img->setToUser("bob");
+    img->setFileName("slow.jpg");
+    img->setOriginImage(cg::Image::withColor(cg::Color(1, 0, 0, 1), {8, 8}));
+    img->setUploadUrl(sim->base() + "/UploadFile?type=img&slow=1");
+    im->sendMessage(img);
+    ASSERT_TRUE(waitForRequests("/UploadFile", 1)) << code;
+    im->didReceiveServerStatus(JQIMLoginManagerImpl::makeStatus(code, "gone"));
+    ASSERT_TRUE(waitFor([&] { return listener->sentIndex(img->messageId()) < listener->sent.size(); })) << code;
+    const size_t i = listener->sentIndex(img->messageId());
+    EXPECT_EQ(listener->sendErrors[i], std::optional<std::string>("请求取消")) << code;
+    EXPECT_EQ(listener->sent[i]->state(), JQIMMsgStateFailed) << code;
+    JQIMManager::resetForTests();
+    listener = std::make_shared<EngineHttpListener>();
+    xmppSim.reset();
+  }
+}
+
+TEST_F(JQIMHttpEngineTest, ServerConversationsReportTheFirstMessageAndSetTheCounts) {
+  im = JQIMManager::shareInstance();
+  im->registerDelegate(listener);
+  auto conv = [](const ns::Array& messages, const std::string& number) {
+    return ns::Dictionary{{"messages", *ns::toJson(ns::Value(messages)).text}, {"number", number}, {"mtype", "chat"}};
+  };
+  sim->script(R"({"1003047": [)" +
+              engineHttpReply("0", ns::Array{conv(ns::Array{engineHttpRow("a-1", 1, "alice"),
+                                                            engineHttpRow("a-2", 2, "alice"),
+                                                            engineHttpRow("a-3", 3, "alice")},
+                                                  "5")}) +
+              ", " + engineHttpReply("-3", ns::Array{}) + "]}");
+  std::vector<JQIMResultVoRef> got;
+  auto keep = [&](const JQIMResultVoRef& r) { got.push_back(r); };
+  im->loadConversationsWithCountFromServer(ns::Dictionary{{"role", "customer"}}, keep);
+  ASSERT_TRUE(waitFor([&] { return got.size() == 1 && listener->converses.size() == 1; }));
+  EXPECT_EQ(lastFields()["role"], "customer");
+  ASSERT_EQ(listener->userMessages.size(), 1u);
+  auto first = listener->userMessages[0];
+  EXPECT_EQ(first->messageId(), "a-1");
+  EXPECT_EQ(first->ext().get("LoadFromServiceMsgCount").integerValue(), 3);
+  EXPECT_TRUE(first->ext().get("isLoadFromService").boolValue());
+  EXPECT_EQ(JQIMDBManager::shareInstance()->queryMsgByTargetId("alice").size(), 3u);
+  auto rowCount = [](const ns::Value& rows, const std::string& who) -> int64_t {
+    for (const auto& v : rows.array())
+      if (auto r = v.objectAs<JQIMConverseMessage>(); r && r->targetUser() == who) return r->msgCount();
+    return -1;
+  };
+  EXPECT_EQ(got[0]->errorNo, 0);
+  EXPECT_EQ(rowCount(got[0]->results, "alice"), 5);
+
+  // A refused reply stores nothing and still hands over the stored rows.
+  im->loadConversationsWithCountFromServer(ns::Dictionary{}, keep);
+  ASSERT_TRUE(waitFor([&] { return got.size() == 2 && listener->converses.size() == 2; }));
+  EXPECT_EQ(got[1]->errorNo, -3);
+  EXPECT_EQ(rowCount(got[1]->results, "alice"), 5);
+  EXPECT_EQ(listener->userMessages.size(), 1u);
+
+  // 1003040's one message is reported with its count of one.
+  got.clear();
+  im->loadConversationsFromServer(keep);
+  ASSERT_TRUE(waitFor([&] { return got.size() == 1 && listener->converses.size() == 3; }));
+  ASSERT_EQ(listener->userMessages.size(), 2u);
+  EXPECT_EQ(listener->userMessages[1]->messageId(), "m-40");
+  EXPECT_EQ(listener->userMessages[1]->ext().get("LoadFromServiceMsgCount").integerValue(), 1);
+
+  // The unread total goes to the badge and to the server.
+  const int64_t total = JQIMDBManager::shareInstance()->queryConverseTotal();
+  EXPECT_GE(total, 5);
+  sim->clearLog();
+  im->syncUserMsgCountToServer();
+  EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), total);
+  ASSERT_TRUE(waitForRequests("/fn", 1));
+  EXPECT_EQ(lastFields()["funcNo"], "1003046");
+  EXPECT_EQ(lastFields()["number"], std::to_string(total));
+}
+
+TEST_F(JQIMHttpEngineTest, ServerDeletionRemovesTheLocalMessageOnlyOnSuccess) {
+  im = JQIMManager::shareInstance();
+  auto db = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(db);
+  for (const char* id : {"d-1", "d-2"}) {
+    auto m = std::make_shared<JQIMMessage>();
+    m->setMessageId(id);
+    m->setFromUser("alice");
+    m->setToUser("me");
+    m->setText("to go");
+    db->insertMsgs({m});
+  }
+  sim->script(R"({"1003051": [)" + engineHttpReply("0", {}) + ", " + engineHttpReply("-5", {}) + "]}");
+  struct Case {
+    const char* id;
+    int64_t errorNo;
+    bool kept;
+  };
+  for (const Case& c : {Case{"d-1", 0, false}, Case{"d-2", -5, true}}) {
+    JQIMResultVoRef got;
+    im->removeMessageById(c.id, "alice", [&](const JQIMResultVoRef& r) { got = r; });
+    ASSERT_TRUE(waitFor([&] { return got != nullptr; })) << c.id;
+    EXPECT_EQ(got->errorNo, c.errorNo) << c.id;
+    auto left = db->queryMsgById(c.id, "alice");
+    EXPECT_EQ(left && !left->isDelete(), c.kept) << c.id;
+  }
+  EXPECT_EQ(lastFields()["messageId"], "d-2");
+  EXPECT_EQ(lastFields()["target"], "alice");
+}
+
+}  // namespace
