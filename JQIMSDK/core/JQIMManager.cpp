@@ -109,6 +109,8 @@ void JQIMManager::makeModules() {
   if (modulesMade_) return;
   modulesMade_ = true;
   auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  utilImpl_ = JQIMChatUtilImpl::initWithDelegate(self);
+  appendUnique(utilImpl_);
   userChatImpl_ = JQIMUserChatImpl::initWithDelegate(self);
   appendUnique(userChatImpl_);
   chatImpl_ = JQIMChatImpl::initWithDelegate(self);
@@ -124,6 +126,13 @@ std::shared_ptr<JQIMChatImpl> JQIMManager::chatImpl() {
   makeModules();
   return chatImpl_;
 }
+
+std::shared_ptr<JQIMChatUtilImpl> JQIMManager::utilImpl() {
+  makeModules();
+  return utilImpl_;
+}
+
+std::optional<std::string> JQIMManager::getHttpSessionKey() { return JQIMSecretStore::secretForKey("JQIMHttpToken"); }
 
 std::shared_ptr<JQIMUserChatImpl> JQIMManager::userChatImpl() {
   makeModules();
@@ -259,6 +268,7 @@ void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());  // a 106 may drop the shared one
   userChatImpl()->didReceiveServerStatus(status);
+  utilImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
   const int32_t code = status->statusCode();
   const std::optional<std::string> text = status->statusInfo();
@@ -284,6 +294,10 @@ void JQIMManager::finishLogin(const JQIMStatusRef& status) {
   if (xmppStream_)
     if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
   if (auto name = userName(); name && password()) authenticated_ = std::make_pair(*name, *password());
+  if (JQIMSDKConfig::shareInstance()->isNeedAuthSessionKey()) {
+    finishLoginWithSessionKey(status);
+    return;
+  }
   setIsLoginOut(false);
   isConnecting_ = false;
   if (!loginUser()) {
@@ -302,6 +316,34 @@ void JQIMManager::finishLogin(const JQIMStatusRef& status) {
   auto ok = JQIMLoginManagerImpl::makeStatus(0, "登录成功");
   getUserInfoAfterConnect(ok, false);
   sendServerStatus(ok);
+}
+
+void JQIMManager::finishLoginWithSessionKey(const JQIMStatusRef& status) {
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  utilImpl()->getHttpSessionKey([weak, status](const JQIMResultVoRef& r) {
+    auto m = weak.lock();
+    if (!m) return;
+    auto fail = [&m](const std::string& text) {
+      m->sendServerStatus(JQIMLoginManagerImpl::makeStatus(102, text));
+      m->reset();
+    };
+    if (!r || r->errorNo != 0) {
+      fail(r ? r->errorInfo.value_or("") : std::string());
+      return;
+    }
+    const ns::Array& rows = r->results.array();
+    const ns::Dictionary* row = rows.empty() ? nullptr : rows.back().ifDictionary();
+    // A row without a key counts as none: an empty key would fail every later request.
+    const std::string key = row ? row->get("sessionkey").stringValue() : std::string();
+    if (key.empty()) {
+      fail("服务器没有返回会话token");
+      return;
+    }
+    JQIMSecretStore::setSecret(key, "JQIMHttpToken");
+    JQIMSDKUserSet::shareInstance()->initConfig();
+    JQIMDBManager::destroy();
+    m->getUserInfoAfterConnect(status, true);
+  });
 }
 
 void JQIMManager::tearDown(bool loggedOut) {
@@ -346,6 +388,7 @@ void JQIMManager::applicationWillTerminate() {
   auto status = JQIMLoginManagerImpl::makeStatus(106, "退出成功");
   userChatImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
+  utilImpl()->didReceiveServerStatus(status);
   delegateQueue().invokeNow(JQIMListenerOp::didReceiveAppInterruption,
                             [](JQIMManagerDelegate& d) { d.didReceiveAppInterruption(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The messaging engine's facade: the one entry point of chat screens, the application
 // delegate and the push platform. It owns the XMPP stream and the modules (list order:
-// system messages, messages, then the login module appended at stream set-up; later
-// modules take their places as they land), hands every module operation it does not carry
+// side services, system messages, messages, then the login module appended at stream
+// set-up; later modules take their places as they land), hands every module operation it does not carry
 // out itself to each module that implements it (forward), interprets the login module's
 // statuses (login, failure, logout, login elsewhere), and passes each module report on to
 // the registered listeners on the main queue. Screens call it on the main queue.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "JQIMChatImpl.h"
+#include "JQIMChatUtilImpl.h"
 #include "JQIMChatProtocol.h"
 #include "JQIMEngineServices.h"
 #include "JQIMLoginManagerImpl.h"
@@ -67,9 +68,12 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // The shared facade, made on first call (again after a logout drops it).
   static std::shared_ptr<JQIMManager> shareInstance();
   static void resetForTests();
+  // The HTTP session key the last login received (kept in the keychain).
+  static std::optional<std::string> getHttpSessionKey();
 
   // ---- modules ----
   std::shared_ptr<JQIMChatImpl> chatImpl();
+  std::shared_ptr<JQIMChatUtilImpl> utilImpl();
   std::shared_ptr<JQIMUserChatImpl> userChatImpl();
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
@@ -248,12 +252,15 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // A report to the listeners that respond to op, each on its queue.
   void report(JQIMListenerOp op, const JQIMListenerSet::Report& r) { delegateQueue().invoke(op, r); }
   void finishLogin(const JQIMStatusRef& status);
+  // The session-key login mode: the key over the stream, then the profile, then the status.
+  void finishLoginWithSessionKey(const JQIMStatusRef& status);
   void uploadDeviceToken(uint64_t round);
 
   gcd::QueuePtr messageQueue_;
   bool isConnecting_ = false;
   std::shared_ptr<JQIMChatImpl> chatImpl_;
   std::shared_ptr<JQIMUserChatImpl> userChatImpl_;
+  std::shared_ptr<JQIMChatUtilImpl> utilImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;

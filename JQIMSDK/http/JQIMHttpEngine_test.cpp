@@ -13,6 +13,7 @@
 #include "JQIMNotificationCenter.h"
 #include "JQIMRecords.h"
 #include "JQIMSDKUserSet.h"
+#include "JQIMSecretStore.h"
 #include "XMPPStream.h"
 #include "graphics/Image.h"
 #include "ui/UserNotificationSettings.h"
@@ -80,19 +81,26 @@ class JQIMHttpEngineTest : public JQIMHttpTest {
     JQIMEngineServices::install(nullptr);
     xmpp::XMPPStream::resetReachabilityProbe();
   }
-  // The facade, logged in as "me" on a new scripted XMPP server.
-  void login(const ns::Dictionary& extParam = {}) {
-    xmppSim = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{
-        "python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py", "--mode", "chat", "--user", "me",
-        "--password", "pw"});
+  // The facade's login as "me" on a new scripted XMPP server (chat mode with those extra
+  // arguments); the completion's record.
+  JQIMResultVoRef startLogin(const std::vector<std::string>& xmppArgs = {}, const std::string& extraConfig = "",
+                             const ns::Dictionary& extParam = {}) {
+    std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
+                                  "--mode",  "chat", "--user", "me", "--password", "pw"};
+    args.insert(args.end(), xmppArgs.begin(), xmppArgs.end());
+    xmppSim = std::make_unique<kvx::testing::ChildProcess>(args);
     configure("<item key='xmppUrl' value='127.0.0.1:" + std::to_string(xmppSim->firstLinePort()) +
               "'/><item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"
-              "<item key='isNeedDB' value='1'/><item key='chatReceivePause' value='0'/>");
+              "<item key='isNeedDB' value='1'/><item key='chatReceivePause' value='0'/>" + extraConfig);
     im = JQIMManager::shareInstance();
     im->registerDelegate(listener);
     JQIMResultVoRef result;
     im->loginWithUserName("me", "pw", extParam, [&](const JQIMResultVoRef& r) { result = r; });
-    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return result != nullptr; }));
+    return result ? result : JQIMMakeResult(-999, std::string("no answer"));
+  }
+  void login(const ns::Dictionary& extParam = {}) {
+    auto result = startLogin({}, "", extParam);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
   }
   size_t countOf(const std::string& funcNo) const {
@@ -317,6 +325,51 @@ TEST_F(JQIMHttpEngineTest, ServerDeletionRemovesTheLocalMessageOnlyOnSuccess) {
   }
   EXPECT_EQ(lastFields()["messageId"], "d-2");
   EXPECT_EQ(lastFields()["target"], "alice");
+}
+
+TEST_F(JQIMHttpEngineTest, TheSessionKeyModeWaitsForTheKeyAndTheProfile) {
+  struct Case {
+    const char* name;
+    std::string keyBody;
+    std::string profile;  // the 1003027 reply, "" for the canned one
+    int64_t errorNo;
+    const char* errorInfo;
+    const char* key;  // kept afterwards, "" for none
+  };
+  const std::string goodKey = R"({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "sk-1"}]})";
+  const std::vector<Case> cases = {
+      {"key then profile", goodKey, "", 0, "登录服务器成功", "sk-1"},  // the login module's text
+      {"key refused", R"({"errorno": -2, "errorinfo": "no key", "bodies": []})", "", 102, "no key", ""},
+      {"no row", R"({"errorno": 0, "errorinfo": "", "bodies": []})", "", 102, "服务器没有返回会话token", ""},
+      {"empty key", R"({"errorno": 0, "bodies": [{"sessionkey": ""}]})", "", 102, "服务器没有返回会话token", ""},
+      {"unreadable body", "not json", "", 102, "会话token应答无法读取", ""},
+      {"profile refused", goodKey, R"({"1003027": {"json": {"error_no": "-9", "error_info": "bad"}}})", 102, "bad",
+       "sk-1"},
+  };
+  for (const Case& c : cases) {
+    JQIMSecretStore::removeSecret("JQIMHttpToken");
+    sim->clearLog();
+    sim->script(c.profile);
+    auto result = startLogin({"--session-key-body", c.keyBody, "--session-key-spoofers", "bob@im.kvx.test/x"},
+                             "<item key='isNeedAuthSessionKey' value='1'/>");
+    EXPECT_EQ(result->errorNo, c.errorNo) << c.name;
+    EXPECT_EQ(result->errorInfo.value_or(""), c.errorInfo) << c.name;
+    EXPECT_EQ(JQIMManager::getHttpSessionKey().value_or(""), c.key) << c.name;
+    if (c.errorNo == 0) {
+      // The profile went with the key; the status came after it.
+      auto profile = sim->requests("/fn");
+      ASSERT_FALSE(profile.empty()) << c.name;
+      EXPECT_EQ(profile.front().fields()["funcNo"], "1003027");
+      EXPECT_EQ(profile.front().fields()["sessionkey"], "sk-1");
+      EXPECT_TRUE(im->isAuthenticate());
+      EXPECT_FALSE(im->isLoginOut());
+    } else {
+      EXPECT_FALSE(im->isAuthenticate()) << c.name;
+    }
+    JQIMManager::resetForTests();
+    listener = std::make_shared<EngineHttpListener>();
+    xmppSim.reset();
+  }
 }
 
 }  // namespace
