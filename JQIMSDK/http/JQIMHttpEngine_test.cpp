@@ -327,6 +327,36 @@ TEST_F(JQIMHttpEngineTest, ServerDeletionRemovesTheLocalMessageOnlyOnSuccess) {
   EXPECT_EQ(lastFields()["target"], "alice");
 }
 
+TEST_F(JQIMHttpEngineTest, HistoryThroughTheFacade) {
+  im = JQIMManager::shareInstance();
+  // Not logged in: the range forms answer at once, without a request.
+  JQIMResultVoRef refused;
+  im->loadUserHisMsgFromServer("alice", 40, 15, [&](const JQIMResultVoRef& r) { refused = r; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->errorNo, -100);
+  EXPECT_EQ(refused->errorInfo, std::optional<std::string>("IM未登录"));
+  sim->script(R"({"1003050": )" + engineHttpReply("0", ns::Array{engineHttpRow("t-1", 1, "alice")}) + "}");
+  struct Case {
+    bool group;
+    const char* messageType;
+  };
+  for (const Case& c : {Case{false, "chat"}, Case{true, "groupchat"}}) {
+    JQIMResultVoRef got;
+    auto keep = [&](const JQIMResultVoRef& r) { got = r; };
+    if (c.group)
+      im->loadGroupHisMsgFromServerByTime("g1", 1700000005000.0, 20, keep);
+    else
+      im->loadUserHisMsgFromServerByTime("alice", 1700000005000.0, 20, keep);
+    ASSERT_TRUE(waitFor([&] { return got != nullptr; })) << c.messageType;
+    EXPECT_EQ(got->errorNo, 0);
+    auto f = lastFields();
+    EXPECT_EQ(f["funcNo"], "1003050");
+    EXPECT_EQ(f["messageType"], c.messageType);
+    EXPECT_EQ(f["number"], "20");
+  }
+  EXPECT_TRUE(JQIMDBManager::shareInstance()->queryMsgById("t-1", "alice"));
+}
+
 TEST_F(JQIMHttpEngineTest, TheSessionKeyModeWaitsForTheKeyAndTheProfile) {
   struct Case {
     const char* name;
