@@ -668,19 +668,6 @@ JQIMConverseList chatImplStoredRows() {
   return store && store->converseDB() ? store->converseDB()->queryConverse() : JQIMConverseList{};
 }
 
-ns::Value chatImplRowsValue(const JQIMConverseList& rows) {
-  ns::Array out;
-  for (const auto& r : rows) out.push_back(ns::Value(ns::ObjectRef(r)));
-  return ns::Value(std::move(out));
-}
-
-JQIMConverseList chatImplRowsOf(const ns::Value& v) {
-  JQIMConverseList out;
-  for (const auto& e : v.array())
-    if (auto r = e.objectAs<JQIMConverseMessage>()) out.push_back(r);
-  return out;
-}
-
 // A reply to work on: the service's own record, or a failure when it gave none.
 JQIMResultVoRef chatImplReply(const JQIMResultVoRef& r) { return r ? r : JQIMMakeResult(-1); }
 
@@ -695,7 +682,7 @@ bool JQIMChatImpl::loadConversationsFromServer(ResultCallBack cb) {
     auto self = weak.lock();
     if (self) self->dealServerMsg(reply->errorNo, JQIMMessagesOf(reply->results));
     JQIMConverseList rows = chatImplStoredRows();
-    reply->results = chatImplRowsValue(rows);
+    reply->results = JQIMObjectsValue(rows);
     if (cb) cb(reply);
     if (self)
       if (auto d = self->delegate()) d->didReceiveConverse(rows);
@@ -718,9 +705,9 @@ bool JQIMChatImpl::loadConversationsWithCountFromServer(const ns::Dictionary& ex
       if (self) self->dealServerMsg(reply->errorNo, JQIMMessagesOf(messages));
       if (reply->errorNo == 0)
         if (auto store = JQIMDBManager::shareInstance(); store && store->converseDB())
-          store->converseDB()->updateConvsersCount(chatImplRowsOf(counts));
+          store->converseDB()->updateConvsersCount(JQIMObjectsOf<JQIMConverseMessage>(counts));
       JQIMConverseList rows = chatImplStoredRows();
-      reply->results = chatImplRowsValue(rows);
+      reply->results = JQIMObjectsValue(rows);
       gcd::async(gcd::mainQueue(), [weak, cb, reply, rows] {
         if (cb) cb(reply);
         if (auto self = weak.lock())

@@ -103,16 +103,3 @@ JQIMResultVoRef JQIMMakeResult(int64_t errorNo, std::optional<std::string> text,
   r->results = std::move(results);
   return r;
 }
-
-ns::Value JQIMMessagesValue(const JQIMMessageList& list) {
-  ns::Array out;
-  for (const auto& m : list) out.push_back(ns::Value(ns::ObjectRef(m)));
-  return ns::Value(std::move(out));
-}
-
-JQIMMessageList JQIMMessagesOf(const ns::Value& results) {
-  JQIMMessageList out;
-  for (const auto& v : results.array())
-    if (auto m = v.objectAs<JQIMMessage>()) out.push_back(m);
-  return out;
-}

@@ -73,6 +73,20 @@ class JQIMEngineServices {
 // A reply record for the engine's completions.
 JQIMResultVoRef JQIMMakeResult(int64_t errorNo, std::optional<std::string> text = std::nullopt,
                                ns::Value results = ns::Value());
-// Lists of messages as reply results, and back (entries that are no messages are left out).
-ns::Value JQIMMessagesValue(const JQIMMessageList& list);
-JQIMMessageList JQIMMessagesOf(const ns::Value& results);
+// Lists of records (messages, conversation rows) as reply results, and back (entries of
+// another kind are left out).
+template <class T>
+ns::Value JQIMObjectsValue(const std::vector<std::shared_ptr<T>>& list) {
+  ns::Array out;
+  for (const auto& m : list) out.push_back(ns::Value(ns::ObjectRef(m)));
+  return ns::Value(std::move(out));
+}
+template <class T>
+std::vector<std::shared_ptr<T>> JQIMObjectsOf(const ns::Value& results) {
+  std::vector<std::shared_ptr<T>> out;
+  for (const auto& v : results.array())
+    if (auto m = v.objectAs<T>()) out.push_back(m);
+  return out;
+}
+inline ns::Value JQIMMessagesValue(const JQIMMessageList& list) { return JQIMObjectsValue(list); }
+inline JQIMMessageList JQIMMessagesOf(const ns::Value& results) { return JQIMObjectsOf<JQIMMessage>(results); }

@@ -49,25 +49,6 @@ class EngineHttpListener : public JQIMManagerDelegate {
   }
 };
 
-std::string engineHttpBody(const std::string& from, const std::string& text) {
-  ns::Dictionary body{{"from", from}, {"to", "me"}, {"bodies", ns::Array{ns::Dictionary{{"type", "txt"}, {"msg", text}}}}};
-  return *ns::toJson(ns::Value(body)).text;
-}
-
-ns::Dictionary engineHttpRow(const std::string& mid, int64_t refid, const std::string& from) {
-  return ns::Dictionary{{"mid", mid},
-                        {"mtype", "chat"},
-                        {"refid", std::to_string(refid)},
-                        {"timestamp", 1700000000000 + refid * 1000},
-                        {"content", engineHttpBody(from, "text " + mid)}};
-}
-
-std::string engineHttpReply(const std::string& errorNo, const ns::Array& rows) {
-  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", errorNo == "0" ? "" : "refused"},
-                                               {"results", rows}}}};
-  return *ns::toJson(ns::Value(reply)).text;
-}
-
 class JQIMHttpEngineTest : public JQIMHttpTest {
  protected:
   void SetUp() override {
@@ -247,11 +228,11 @@ TEST_F(JQIMHttpEngineTest, ServerConversationsReportTheFirstMessageAndSetTheCoun
     return ns::Dictionary{{"messages", *ns::toJson(ns::Value(messages)).text}, {"number", number}, {"mtype", "chat"}};
   };
   sim->script(R"({"1003047": [)" +
-              engineHttpReply("0", ns::Array{conv(ns::Array{engineHttpRow("a-1", 1, "alice"),
-                                                            engineHttpRow("a-2", 2, "alice"),
-                                                            engineHttpRow("a-3", 3, "alice")},
+              jqimHttpReply(ns::Array{conv(ns::Array{jqimHttpChatRow("a-1", 1),
+                                                            jqimHttpChatRow("a-2", 2),
+                                                            jqimHttpChatRow("a-3", 3)},
                                                   "5")}) +
-              ", " + engineHttpReply("-3", ns::Array{}) + "]}");
+              ", " + jqimHttpReply(ns::Array{}, "-3") + "]}");
   std::vector<JQIMResultVoRef> got;
   auto keep = [&](const JQIMResultVoRef& r) { got.push_back(r); };
   im->loadConversationsWithCountFromServer(ns::Dictionary{{"role", "customer"}}, keep);
@@ -309,7 +290,7 @@ TEST_F(JQIMHttpEngineTest, ServerDeletionRemovesTheLocalMessageOnlyOnSuccess) {
     m->setText("to go");
     db->insertMsgs({m});
   }
-  sim->script(R"({"1003051": [)" + engineHttpReply("0", {}) + ", " + engineHttpReply("-5", {}) + "]}");
+  sim->script(R"({"1003051": [)" + jqimHttpReply({}) + ", " + jqimHttpReply({}, "-5") + "]}");
   struct Case {
     const char* id;
     int64_t errorNo;
@@ -335,7 +316,7 @@ TEST_F(JQIMHttpEngineTest, HistoryThroughTheFacade) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->errorNo, -100);
   EXPECT_EQ(refused->errorInfo, std::optional<std::string>("IM未登录"));
-  sim->script(R"({"1003050": )" + engineHttpReply("0", ns::Array{engineHttpRow("t-1", 1, "alice")}) + "}");
+  sim->script(R"({"1003050": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("t-1", 1)}) + "}");
   struct Case {
     bool group;
     const char* messageType;

@@ -58,6 +58,29 @@ struct JQIMHttpRecord {
   }
 };
 
+// A chat message's JSON body text, as the server keeps it.
+inline std::string jqimHttpChatBody(const std::string& from, const std::string& to, const std::string& text) {
+  ns::Dictionary body{{"from", from}, {"to", to}, {"bodies", ns::Array{ns::Dictionary{{"type", "txt"}, {"msg", text}}}}};
+  return *ns::toJson(ns::Value(body)).text;
+}
+
+// A history row of the server: sequence number refid, time 1700000000 s + refid s.
+inline ns::Dictionary jqimHttpChatRow(const std::string& mid, int64_t refid, const std::string& from = "alice",
+                                      const std::string& to = "me", const std::string& mtype = "chat") {
+  return ns::Dictionary{{"mid", mid},
+                        {"mtype", mtype},
+                        {"refid", std::to_string(refid)},
+                        {"timestamp", 1700000000000 + refid * 1000},
+                        {"content", jqimHttpChatBody(from, to, "text " + mid)}};
+}
+
+// A scripted reply with those rows ("refused" as the text of an error).
+inline std::string jqimHttpReply(const ns::Array& rows, const std::string& errorNo = "0") {
+  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", errorNo == "0" ? "" : "refused"},
+                                               {"results", rows}}}};
+  return *ns::toJson(ns::Value(reply)).text;
+}
+
 class JQIMHttpSim {
  public:
   static JQIMHttpSim& shared() {
