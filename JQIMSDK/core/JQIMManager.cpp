@@ -324,6 +324,7 @@ void JQIMManager::finishLoginWithSessionKey(const JQIMStatusRef& status) {
     auto m = weak.lock();
     if (!m) return;
     auto fail = [&m](const std::string& text) {
+      m->authenticated_.reset();
       m->sendServerStatus(JQIMLoginManagerImpl::makeStatus(102, text));
       m->reset();
     };
@@ -569,6 +570,7 @@ void JQIMManager::getUserInfoAfterConnect(const JQIMStatusRef& status, bool isSy
       if (JQIMSDKConfig::shareInstance()->isUploadDeviceToken()) m->registerDeviceToken();
     } else if (isSync) {
       shown = JQIMLoginManagerImpl::makeStatus(102, reply->errorInfo.value_or(""));
+      m->authenticated_.reset();
       m->reset();
     }
     if (isSync) m->sendServerStatus(shown);
