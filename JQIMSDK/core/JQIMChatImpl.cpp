@@ -11,6 +11,7 @@
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
+#include "ui/Window.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 
@@ -46,7 +47,18 @@ JQIMChatImpl::JQIMChatImpl(std::weak_ptr<JQIMManager> delegate)
     : delegate_(std::move(delegate)),
       chatImpQueue_(gcd::createSerialQueue("chatImpQueue")),
       receivePause_(chatImplSetting("chatReceivePause", 0.05)),
-      readReceiptTimeout_(chatImplSetting("readReceiptTimeout", 10.0)) {}
+      readReceiptTimeout_(chatImplSetting("readReceiptTimeout", 10.0)),
+      service_(JQIMEngineServices::make()) {}
+
+std::shared_ptr<JQIMEngineServices> JQIMChatImpl::service() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return service_;
+}
+
+void JQIMChatImpl::setService(std::shared_ptr<JQIMEngineServices> s) {
+  std::lock_guard<std::mutex> l(mu_);
+  service_ = std::move(s);
+}
 
 std::shared_ptr<JQIMDataDecoderProtocol> JQIMChatImpl::dataDecoder() {
   std::lock_guard<std::mutex> l(mu_);
@@ -171,6 +183,10 @@ void JQIMChatImpl::uploadThenWrite(const JQIMMessageRef& msg, bool isImage) {
   {
     std::lock_guard<std::mutex> l(mu_);
     up = uploader_;
+    if (!up && service_)
+      up = [svc = service_](const JQIMMessageRef& m, UploadComplete c, UploadProcess p, UploadFail f) {
+        svc->uploadMessageFile(m, std::move(c), std::move(p), std::move(f));
+      };
   }
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
   auto fail = [weak, msg, isImage](const std::string& error) {
@@ -308,6 +324,11 @@ bool JQIMChatImpl::sendAckedMessage(const JQIMMessageRef& msg) {
 void JQIMChatImpl::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   const int32_t code = status->statusCode();
+  if (code == 102 || code == 106 || code == 107) {
+    // Stream error, logout, login elsewhere: transfers fail and pending requests go.
+    if (auto svc = service()) svc->cancelAll();
+    return;
+  }
   if (code == 0) {
     if (auto store = JQIMDBManager::shareInstance()) store->updateAllMsgSendState(JQIMMsgStateFailed);
     // Messages written before the connection went and never answered by the stream are
@@ -636,4 +657,124 @@ void JQIMChatImpl::dealServerMsg(int64_t errorNo, const JQIMMessageList& msgs) {
     sendReceiveMsg(first);
   }
   if (store && store->converseDB()) store->converseDB()->insertConversesByMsgs(rows);
+}
+
+// ---------------------------------------------------------------- server history
+
+namespace {
+
+JQIMConverseList chatImplStoredRows() {
+  auto store = JQIMDBManager::shareInstance();
+  return store && store->converseDB() ? store->converseDB()->queryConverse() : JQIMConverseList{};
+}
+
+// A reply to work on: the service's own record, or a failure when it gave none.
+JQIMResultVoRef chatImplReply(const JQIMResultVoRef& r) { return r ? r : JQIMMakeResult(-1); }
+
+}  // namespace
+
+bool JQIMChatImpl::loadConversationsFromServer(ResultCallBack cb) {
+  auto svc = service();
+  if (!svc) return true;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  svc->loadConversationsFromServer([weak, cb](const JQIMResultVoRef& r) {
+    auto reply = chatImplReply(r);
+    auto self = weak.lock();
+    if (self) self->dealServerMsg(reply->errorNo, JQIMMessagesOf(reply->results));
+    JQIMConverseList rows = chatImplStoredRows();
+    reply->results = JQIMObjectsValue(rows);
+    if (cb) cb(reply);
+    if (self)
+      if (auto d = self->delegate()) d->didReceiveConverse(rows);
+  });
+  return true;
+}
+
+bool JQIMChatImpl::loadConversationsWithCountFromServer(const ns::Dictionary& extra, ResultCallBack cb) {
+  auto svc = service();
+  if (!svc) return true;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  svc->loadConversationsWithCountFromServer(extra, [weak, cb](const JQIMResultVoRef& r) {
+    auto reply = chatImplReply(r);
+    gcd::async(gcd::globalQueue(), [weak, cb, reply] {
+      const ns::Array& pair = reply->results.array();
+      ns::Value messages = pair.empty() ? ns::Value() : pair.front();
+      ns::Value counts = pair.empty() ? ns::Value() : pair.back();
+      reply->results = messages;
+      auto self = weak.lock();
+      if (self) self->dealServerMsg(reply->errorNo, JQIMMessagesOf(messages));
+      if (reply->errorNo == 0)
+        if (auto store = JQIMDBManager::shareInstance(); store && store->converseDB())
+          store->converseDB()->updateConvsersCount(JQIMObjectsOf<JQIMConverseMessage>(counts));
+      JQIMConverseList rows = chatImplStoredRows();
+      reply->results = JQIMObjectsValue(rows);
+      gcd::async(gcd::mainQueue(), [weak, cb, reply, rows] {
+        if (cb) cb(reply);
+        if (auto self = weak.lock())
+          if (auto d = self->delegate()) d->didReceiveConverse(rows);
+      });
+    });
+  });
+  return true;
+}
+
+bool JQIMChatImpl::loadUserHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count,
+                                            ResultCallBack cb) {
+  if (auto svc = service()) svc->loadHisMsgFromServer(id, startIndex, count, false, std::move(cb));
+  return true;
+}
+
+bool JQIMChatImpl::loadGroupHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count,
+                                             ResultCallBack cb) {
+  if (auto svc = service()) svc->loadHisMsgFromServer(id, startIndex, count, true, std::move(cb));
+  return true;
+}
+
+bool JQIMChatImpl::loadUserHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count,
+                                                  ResultCallBack cb) {
+  if (auto svc = service()) svc->loadHisMsgFromServerByTime(id, timestamp, count, false, std::move(cb));
+  return true;
+}
+
+bool JQIMChatImpl::loadGroupHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count,
+                                                   ResultCallBack cb) {
+  if (auto svc = service()) svc->loadHisMsgFromServerByTime(id, timestamp, count, true, std::move(cb));
+  return true;
+}
+
+bool JQIMChatImpl::syncUserMsgCountToServer() {
+  auto store = JQIMDBManager::shareInstance();
+  const int64_t total = store && store->converseDB() ? store->converseDB()->queryConverseTotal() : 0;
+  // The badge first: it is set even when the request cannot go out.
+  gcd::Block badge = [total] { ui::Application::shared().setApplicationIconBadgeNumber(total); };
+  if (gcd::isMainThread())
+    badge();
+  else
+    gcd::async(gcd::mainQueue(), badge);
+  return syncUserMsgCountToServer(total, [](const JQIMResultVoRef& r) {
+    ns::logLine("同步消息数结果：" + (r && r->errorInfo ? *r->errorInfo : std::string()));
+  });
+}
+
+bool JQIMChatImpl::syncUserMsgCountToServer(int64_t count, ResultCallBack cb) {
+  if (auto svc = service()) svc->syncUserMsgCountToServer(count, std::move(cb));
+  return true;
+}
+
+bool JQIMChatImpl::removeMessageById(const std::string& messageId, const std::string& targetId, ResultCallBack cb) {
+  auto svc = service();
+  if (!svc) return true;
+  std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
+  svc->removeMessageById(messageId, targetId, [weak, messageId, targetId, cb](const JQIMResultVoRef& r) {
+    auto reply = chatImplReply(r);
+    if (reply->errorNo == 0)
+      if (auto self = weak.lock()) {
+        auto m = std::make_shared<JQIMMessage>();
+        m->setMessageId(messageId);
+        m->setTargetId(targetId);
+        self->removeMessage(m);
+      }
+    if (cb) cb(reply);
+  });
+  return true;
 }

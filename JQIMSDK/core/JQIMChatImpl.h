@@ -24,6 +24,7 @@
 
 #include "JQIMChatProtocol.h"
 #include "JQIMDataDecoder.h"
+#include "JQIMEngineServices.h"
 #include "JQIMLoginManagerImpl.h"
 #include "JQIMModule.h"
 
@@ -31,11 +32,11 @@ class JQIMManager;
 
 class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
  public:
-  // The media upload: the upload service's, set by whoever wires the HTTP layer in. Without
-  // one a picture, voice, video or file message fails with "上传服务不可用".
-  using UploadComplete = std::function<void(const JQIMMessageRef&)>;
-  using UploadProcess = std::function<void(int64_t expected, int64_t written)>;
-  using UploadFail = std::function<void(const std::string& error)>;
+  // The media upload: the module's services' (JQIMEngineServices) unless one is set here.
+  // Without the HTTP layer a picture, voice, video or file message fails with "上传服务不可用".
+  using UploadComplete = JQIMEngineServices::UploadComplete;
+  using UploadProcess = JQIMEngineServices::UploadProcess;
+  using UploadFail = JQIMEngineServices::UploadFail;
   using Uploader = std::function<void(const JQIMMessageRef&, UploadComplete, UploadProcess, UploadFail)>;
 
   explicit JQIMChatImpl(std::weak_ptr<JQIMManager> delegate);
@@ -48,6 +49,9 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   std::shared_ptr<JQIMDataDecoderProtocol> dataDecoder();
   void setDataDecoder(std::shared_ptr<JQIMDataDecoderProtocol> d);
   void setUploader(Uploader u);
+  // Uploads, conversations and history over HTTP; made with the module.
+  std::shared_ptr<JQIMEngineServices> service() const;
+  void setService(std::shared_ptr<JQIMEngineServices> s);
   // Seconds each received message waits before it is handled ("chatReceivePause",
   // default 0.05); the read receipt's limit ("readReceiptTimeout", default 10).
   double receivePause() const { return receivePause_; }
@@ -101,6 +105,20 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   // server, with the reply's count) and writes the rows of the one-to-one and group ones.
   void dealServerMsg(int64_t errorNo, const JQIMMessageList& msgs);
 
+  // ---- server history ----
+  bool loadConversationsFromServer(ResultCallBack cb) override;
+  bool loadConversationsWithCountFromServer(const ns::Dictionary& extra, ResultCallBack cb) override;
+  bool loadUserHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count, ResultCallBack cb) override;
+  bool loadGroupHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count, ResultCallBack cb) override;
+  bool loadUserHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count,
+                                      ResultCallBack cb) override;
+  bool loadGroupHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count,
+                                       ResultCallBack cb) override;
+  // The badge and the server get the unread total.
+  bool syncUserMsgCountToServer() override;
+  bool syncUserMsgCountToServer(int64_t count, ResultCallBack cb) override;
+  bool removeMessageById(const std::string& messageId, const std::string& targetId, ResultCallBack cb) override;
+
   // ---- stream events (module queue) ----
   void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) override;
   void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& stanza) override;
@@ -124,12 +142,13 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
   gcd::QueuePtr chatImpQueue_;
   double receivePause_ = 0.05;
   double readReceiptTimeout_ = 10.0;
-  mutable std::mutex mu_;  // pendingMsgs_, decoder_, uploader_
+  mutable std::mutex mu_;  // pendingMsgs_, decoder_, uploader_, service_
   std::map<std::string, JQIMMessageRef> pendingMsgs_;
   std::vector<JQIMMessageRef> inbox_;
   bool drainQueued_ = false;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
   Uploader uploader_;
+  std::shared_ptr<JQIMEngineServices> service_;
 };
 
 // The body decoder named by the configuration's class name (the brokerage's by default).

@@ -11,10 +11,12 @@
 #include "JQIMConverseDB.h"
 #include "JQIMMsgDB.h"
 #include "JQIMRoomDB.h"
+#include "JQIMXmppRequestHelper.h"
 
 class JQIMChatProtocol {
  public:
   using MessageListCallBack = std::function<void(const JQIMMessageList&)>;
+  using ResultCallBack = std::function<void(const JQIMResultVoRef&)>;
   virtual ~JQIMChatProtocol() = default;
 
   virtual std::optional<JQIMMessageList> queryUserHisMessageByUserId(const std::string&) { return std::nullopt; }
@@ -40,4 +42,15 @@ class JQIMChatProtocol {
   virtual bool cleanUserMessage(const std::string&) { return false; }
   virtual bool forwardingMessage(const JQIMMessageRef&) { return false; }
   virtual bool sendAckedMessage(const JQIMMessageRef&) { return false; }
+
+  // Conversations and history from the server, the unread total, server deletion.
+  virtual bool loadConversationsFromServer(ResultCallBack) { return false; }
+  virtual bool loadConversationsWithCountFromServer(const ns::Dictionary&, ResultCallBack) { return false; }
+  virtual bool loadUserHisMsgFromServer(const std::string&, int64_t, int64_t, ResultCallBack) { return false; }
+  virtual bool loadGroupHisMsgFromServer(const std::string&, int64_t, int64_t, ResultCallBack) { return false; }
+  virtual bool loadUserHisMsgFromServerByTime(const std::string&, double, int64_t, ResultCallBack) { return false; }
+  virtual bool loadGroupHisMsgFromServerByTime(const std::string&, double, int64_t, ResultCallBack) { return false; }
+  virtual bool syncUserMsgCountToServer(int64_t, ResultCallBack) { return false; }
+  virtual bool syncUserMsgCountToServer() { return false; }
+  virtual bool removeMessageById(const std::string&, const std::string&, ResultCallBack) { return false; }
 };

@@ -55,15 +55,16 @@ class EngineNobodyProtocol {
   virtual bool act() { return false; }
 };
 
-TEST_F(JQIMEngineTest, TheModuleListHoldsSystemMessagesThenMessagesAndTheLoginModuleOnlyAfterStreamSetUp) {
-  ASSERT_EQ(im->nodes().size(), 2u);
-  EXPECT_EQ(im->nodes()[0], std::static_pointer_cast<JQIMModule>(im->userChatImpl()));
-  EXPECT_EQ(im->nodes()[1], std::static_pointer_cast<JQIMModule>(im->chatImpl()));
-  im->setupStream();
+TEST_F(JQIMEngineTest, TheModuleListHoldsSideServicesSystemMessagesMessagesAndTheLoginModuleOnlyAfterStreamSetUp) {
   ASSERT_EQ(im->nodes().size(), 3u);
-  EXPECT_EQ(im->nodes()[2], std::static_pointer_cast<JQIMModule>(im->loginImpl()));
+  EXPECT_EQ(im->nodes()[0], std::static_pointer_cast<JQIMModule>(im->utilImpl()));
+  EXPECT_EQ(im->nodes()[1], std::static_pointer_cast<JQIMModule>(im->userChatImpl()));
+  EXPECT_EQ(im->nodes()[2], std::static_pointer_cast<JQIMModule>(im->chatImpl()));
+  im->setupStream();
+  ASSERT_EQ(im->nodes().size(), 4u);
+  EXPECT_EQ(im->nodes()[3], std::static_pointer_cast<JQIMModule>(im->loginImpl()));
   im->reset();
-  EXPECT_EQ(im->nodes().size(), 2u);
+  EXPECT_EQ(im->nodes().size(), 3u);
 }
 
 TEST_F(JQIMEngineTest, ForwardingRunsEveryImplementerInOrderAndGivesTheLastResult) {

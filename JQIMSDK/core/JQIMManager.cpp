@@ -6,6 +6,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
+#include "JQIMNotificationCenter.h"
 #include "JQIMSecretStore.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
@@ -21,10 +22,7 @@ std::shared_ptr<JQIMManager> g_manager;
 constexpr const char* kManagerLoginFlag = "JQIMLoginFlag";
 
 JQIMResultVoRef managerResult(int64_t errorNo, std::optional<std::string> text) {
-  auto r = std::make_shared<JQIMXmppResultVo>();
-  r->errorNo = errorNo;
-  r->errorInfo = std::move(text);
-  return r;
+  return JQIMMakeResult(errorNo, std::move(text));
 }
 
 [[maybe_unused]] const bool kManagerReset = gcd::registerTestReset("JQIM core facades", [] {
@@ -32,7 +30,10 @@ JQIMResultVoRef managerResult(int64_t errorNo, std::optional<std::string> text) 
   JQIMManager::resetForTests();
 });
 
-ns::Value opt(const std::optional<std::string>& s) { return s ? ns::Value(*s) : ns::Value(); }
+std::string managerText(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value& v = d.get(key);
+  return v.isText() ? v.text() : (v.isNumber() ? v.description() : std::string());
+}
 
 }  // namespace
 
@@ -53,9 +54,9 @@ const JQIMCallLog::Call* JQIMCallLog::last(const std::string& name) {
   return nullptr;
 }
 void JQIMCallLog::script(const std::string& name, int64_t result) { g_results[name].push_back(result); }
-int64_t JQIMCallLog::takeResult(const std::string& name) {
+int64_t JQIMCallLog::takeResult(const std::string& name, int64_t unscripted) {
   auto it = g_results.find(name);
-  if (it == g_results.end() || it->second.empty()) return 0;
+  if (it == g_results.end() || it->second.empty()) return unscripted;
   int64_t r = it->second.front();
   it->second.pop_front();
   return r;
@@ -86,7 +87,8 @@ void JQIMManager::resetForTests() {
   if (old) old->reset();
 }
 
-JQIMManager::JQIMManager() : messageQueue_(gcd::createSerialQueue("managerReceiveMsgQueue")) {
+JQIMManager::JQIMManager()
+    : messageQueue_(gcd::createSerialQueue("managerReceiveMsgQueue")), service_(JQIMEngineServices::make()) {
   auto& center = ns::NotificationCenter::defaultCenter();
   center.removeObserver(this, ui::ApplicationWillTerminateNotification);
   center.addObserver(
@@ -107,6 +109,8 @@ void JQIMManager::makeModules() {
   if (modulesMade_) return;
   modulesMade_ = true;
   auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  utilImpl_ = JQIMChatUtilImpl::initWithDelegate(self);
+  appendUnique(utilImpl_);
   userChatImpl_ = JQIMUserChatImpl::initWithDelegate(self);
   appendUnique(userChatImpl_);
   chatImpl_ = JQIMChatImpl::initWithDelegate(self);
@@ -122,6 +126,13 @@ std::shared_ptr<JQIMChatImpl> JQIMManager::chatImpl() {
   makeModules();
   return chatImpl_;
 }
+
+std::shared_ptr<JQIMChatUtilImpl> JQIMManager::utilImpl() {
+  makeModules();
+  return utilImpl_;
+}
+
+std::optional<std::string> JQIMManager::getHttpSessionKey() { return JQIMSecretStore::secretForKey("JQIMHttpToken"); }
 
 std::shared_ptr<JQIMUserChatImpl> JQIMManager::userChatImpl() {
   makeModules();
@@ -257,6 +268,7 @@ void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());  // a 106 may drop the shared one
   userChatImpl()->didReceiveServerStatus(status);
+  utilImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
   const int32_t code = status->statusCode();
   const std::optional<std::string> text = status->statusInfo();
@@ -282,6 +294,10 @@ void JQIMManager::finishLogin(const JQIMStatusRef& status) {
   if (xmppStream_)
     if (auto jid = xmppStream_->myJID()) JQIMSDKConfig::shareInstance()->setXmppDomain(jid->domain());
   if (auto name = userName(); name && password()) authenticated_ = std::make_pair(*name, *password());
+  if (JQIMSDKConfig::shareInstance()->isNeedAuthSessionKey()) {
+    finishLoginWithSessionKey(status);
+    return;
+  }
   setIsLoginOut(false);
   isConnecting_ = false;
   if (!loginUser()) {
@@ -297,10 +313,43 @@ void JQIMManager::finishLogin(const JQIMStatusRef& status) {
   JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   JQIMDBManager::destroy();
   (void)status;
-  sendServerStatus(JQIMLoginManagerImpl::makeStatus(0, "登录成功"));
+  auto ok = JQIMLoginManagerImpl::makeStatus(0, "登录成功");
+  getUserInfoAfterConnect(ok, false);
+  sendServerStatus(ok);
+}
+
+void JQIMManager::finishLoginWithSessionKey(const JQIMStatusRef& status) {
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  utilImpl()->getHttpSessionKey([weak, status](const JQIMResultVoRef& r) {
+    auto m = weak.lock();
+    if (!m) return;
+    auto fail = [&m](const std::string& text) {
+      m->authenticated_.reset();
+      m->sendServerStatus(JQIMLoginManagerImpl::makeStatus(102, text));
+      m->reset();
+    };
+    if (!r || r->errorNo != 0) {
+      fail(r ? r->errorInfo.value_or("") : std::string());
+      return;
+    }
+    const ns::Array& rows = r->results.array();
+    const ns::Dictionary* row = rows.empty() ? nullptr : rows.back().ifDictionary();
+    // A row without a key counts as none: an empty key would fail every later request.
+    const std::string key = row ? row->get("sessionkey").stringValue() : std::string();
+    if (key.empty()) {
+      fail("服务器没有返回会话token");
+      return;
+    }
+    JQIMSecretStore::setSecret(key, "JQIMHttpToken");
+    JQIMSDKUserSet::shareInstance()->initConfig();
+    JQIMDBManager::destroy();
+    m->getUserInfoAfterConnect(status, true);
+  });
 }
 
 void JQIMManager::tearDown(bool loggedOut) {
+  if (service_) service_->cancelAll();
+  ++tokenRound_;
   JQIMDBManager::destroy();
   if (loginImpl_) loginImpl_->setIsAuthenticate(false);
   authenticated_.reset();
@@ -340,6 +389,7 @@ void JQIMManager::applicationWillTerminate() {
   auto status = JQIMLoginManagerImpl::makeStatus(106, "退出成功");
   userChatImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
+  utilImpl()->didReceiveServerStatus(status);
   delegateQueue().invokeNow(JQIMListenerOp::didReceiveAppInterruption,
                             [](JQIMManagerDelegate& d) { d.didReceiveAppInterruption(); });
 }
@@ -479,22 +529,79 @@ void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
          [notify](JQIMManagerDelegate& d) { d.didReceiveNotification(notify); });
 }
 
-// ---------------------------------------------------------------- HTTP layer, recorded
+// ---------------------------------------------------------------- HTTP side
+
+void JQIMManager::getUserInfo(ResultCallBack callBack) {
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  service_->getLoginUserInfo([weak, callBack](const JQIMResultVoRef& r) {
+    auto reply = r ? r : managerResult(-1, std::nullopt);
+    auto m = weak.lock();
+    // A success without a profile row changes nothing: an empty record would wipe the
+    // stored names and pictures.
+    if (m && reply->errorNo == 0 && reply->results.isDictionary()) {
+      const ns::Dictionary& row = reply->results.dictionary();
+      auto user = std::make_shared<JQIMUser>();
+      const std::string id = managerText(row, "username");
+      user->setUserID(id.empty() ? m->userName().value_or("") : id);
+      user->setUserType(row.get("usertype").integerValue());
+      user->setThumbPhotoUrl(managerText(row, "thumbpic"));
+      if (const ns::Value* o = row.find("originalpic"); o && !o->isNull()) user->setOriginalPhotoUrl(managerText(row, "originalpic"));
+      user->setUserName(managerText(row, "name"));
+      user->setNickName(managerText(row, "nickname"));
+      user->setUserDescription(managerText(row, "description"));
+      if (auto current = m->loginUser()) user->setUserExt(current->userExt());
+      m->setLoginUser(user);
+      const std::string token = managerText(row, "device_token");
+      if (token.empty() || token != JQIMNotificationCenter::shareInstance()->cacheToken())
+        JQIMSDKUserSet::shareInstance()->setIsRegisterDeviceToken(false);
+    }
+    if (callBack) callBack(reply);
+  });
+}
+
+void JQIMManager::getUserInfoAfterConnect(const JQIMStatusRef& status, bool isSync) {
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  getUserInfo([weak, status, isSync](const JQIMResultVoRef& reply) {
+    auto m = weak.lock();
+    if (!m) return;
+    JQIMStatusRef shown = status;
+    if (reply->errorNo == 0) {
+      m->setIsLoginOut(false);
+      if (JQIMSDKConfig::shareInstance()->isUploadDeviceToken()) m->registerDeviceToken();
+    } else if (isSync) {
+      shown = JQIMLoginManagerImpl::makeStatus(102, reply->errorInfo.value_or(""));
+      m->authenticated_.reset();
+      m->reset();
+    }
+    if (isSync) m->sendServerStatus(shown);
+  });
+}
+
+void JQIMManager::registerDeviceToken() { uploadDeviceToken(++tokenRound_); }
+
+void JQIMManager::uploadDeviceToken(uint64_t round) {
+  if (round != tokenRound_ || !isAuthenticate()) return;
+  if (JQIMSDKUserSet::shareInstance()->isRegisterDeviceToken() && JQIMNotificationCenter::isAllowedNotification())
+    return;
+  std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+  service_->modifyPushPreferences(uploadDeviceExtParam_, [weak, round](const JQIMResultVoRef& r) {
+    auto m = weak.lock();
+    if (!m) return;
+    if (r && r->errorNo == 0) {
+      JQIMSDKUserSet::shareInstance()->setIsRegisterDeviceToken(true);
+      return;
+    }
+    gcd::after(std::chrono::seconds(5), gcd::mainQueue(), [weak, round] {
+      if (auto again = weak.lock()) again->uploadDeviceToken(round);
+    });
+  });
+}
+
+void JQIMManager::modifyPushPreferences() { service_->modifyPushPreferences(ns::Dictionary{}, nullptr); }
 
 void JQIMManager::uploadPushPreferences(const std::optional<std::string>& userName,
                                         const std::optional<std::string>& token, bool isShowContent, bool isOpenSound,
-                                        bool isOpenNightMode, const ns::Dictionary& param, CallBack callBack) {
-  JQIMCallLog::note("uploadPushPreferences", {opt(userName), opt(token), ns::Value(isShowContent),
-                                              ns::Value(isOpenSound), ns::Value(isOpenNightMode), ns::Value(param)});
-  JQIMDeliverResult("uploadPushPreferences", std::move(callBack));
-}
-
-void JQIMManager::syncUserMsgCountToServer(int64_t count, CallBack callBack) {
-  JQIMCallLog::note("syncUserMsgCountToServer", {ns::Value(count)});
-  JQIMDeliverResult("syncUserMsgCountToServer", std::move(callBack));
-}
-
-void JQIMManager::loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack) {
-  JQIMCallLog::note("loadConversationsWithCountFromServer", {ns::Value(params)});
-  JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
+                                        bool isOpenNightMode, const ns::Dictionary& param, ResultCallBack callBack) {
+  service_->uploadPushPreferences(userName, token, isShowContent, isOpenSound, isOpenNightMode, param,
+                                  std::move(callBack));
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The messaging engine's facade: the one entry point of chat screens, the application
 // delegate and the push platform. It owns the XMPP stream and the modules (list order:
-// system messages, messages, then the login module appended at stream set-up; later
-// modules take their places as they land), hands every module operation it does not carry
+// side services, system messages, messages, then the login module appended at stream
+// set-up; later modules take their places as they land), hands every module operation it does not carry
 // out itself to each module that implements it (forward), interprets the login module's
 // statuses (login, failure, logout, login elsewhere), and passes each module report on to
 // the registered listeners on the main queue. Screens call it on the main queue.
 //
-// The push preference upload, the unread sync and the conversation load of the HTTP layer
-// are still recorded in JQIMCallLog, in order with the push platform's calls, with results
-// scripted per operation (0 by default).
+// The HTTP side (profile, device token, conversations, history, uploads) goes through a
+// JQIMEngineServices object, made with the facade from the factory the HTTP library
+// installs; without it the calls are recorded in JQIMCallLog with scripted results.
 //
 //   auto im = JQIMManager::shareInstance();
 //   im->registerDelegate(chatList);                       // weak, once
@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "JQIMChatImpl.h"
+#include "JQIMChatUtilImpl.h"
 #include "JQIMChatProtocol.h"
+#include "JQIMEngineServices.h"
 #include "JQIMLoginManagerImpl.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMModule.h"
@@ -53,13 +55,12 @@ class JQIMCallLog {
   static const Call* last(const std::string& name);
   // Queues a result code for the next completion of that operation; unscripted ones get 0.
   static void script(const std::string& name, int64_t result);
-  static int64_t takeResult(const std::string& name);
+  static int64_t takeResult(const std::string& name, int64_t unscripted = 0);
   static void resetForTests();
 };
 
 class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQIMLoginManagerDelegate {
  public:
-  using CallBack = std::function<void(int64_t result)>;
   using ResultCallBack = std::function<void(const JQIMResultVoRef&)>;
   std::string className() const override { return "JQIMManager"; }
   JQIMManager();
@@ -67,9 +68,12 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // The shared facade, made on first call (again after a logout drops it).
   static std::shared_ptr<JQIMManager> shareInstance();
   static void resetForTests();
+  // The HTTP session key the last login received (kept in the keychain).
+  static std::optional<std::string> getHttpSessionKey();
 
   // ---- modules ----
   std::shared_ptr<JQIMChatImpl> chatImpl();
+  std::shared_ptr<JQIMChatUtilImpl> utilImpl();
   std::shared_ptr<JQIMUserChatImpl> userChatImpl();
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
@@ -137,6 +141,35 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   bool cleanUserMessage(const std::string& id) { return forward(&JQIMChatProtocol::cleanUserMessage, id); }
   bool forwardingMessage(const JQIMMessageRef& m) { return forward(&JQIMChatProtocol::forwardingMessage, m); }
   bool sendAckedMessage(const JQIMMessageRef& m) { return forward(&JQIMChatProtocol::sendAckedMessage, m); }
+  bool loadConversationsFromServer(ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadConversationsFromServer, std::move(cb));
+  }
+  bool loadConversationsWithCountFromServer(const ns::Dictionary& extra, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadConversationsWithCountFromServer, extra, std::move(cb));
+  }
+  bool loadUserHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadUserHisMsgFromServer, id, startIndex, count, std::move(cb));
+  }
+  bool loadGroupHisMsgFromServer(const std::string& id, int64_t startIndex, int64_t count, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadGroupHisMsgFromServer, id, startIndex, count, std::move(cb));
+  }
+  bool loadUserHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadUserHisMsgFromServerByTime, id, timestamp, count, std::move(cb));
+  }
+  bool loadGroupHisMsgFromServerByTime(const std::string& id, double timestamp, int64_t count, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::loadGroupHisMsgFromServerByTime, id, timestamp, count, std::move(cb));
+  }
+  bool syncUserMsgCountToServer() {
+    return forward(static_cast<bool (JQIMChatProtocol::*)()>(&JQIMChatProtocol::syncUserMsgCountToServer));
+  }
+  bool syncUserMsgCountToServer(int64_t count, ResultCallBack cb) {
+    return forward(static_cast<bool (JQIMChatProtocol::*)(int64_t, ResultCallBack)>(
+                       &JQIMChatProtocol::syncUserMsgCountToServer),
+                   count, std::move(cb));
+  }
+  bool removeMessageById(const std::string& messageId, const std::string& targetId, ResultCallBack cb) {
+    return forward(&JQIMChatProtocol::removeMessageById, messageId, targetId, std::move(cb));
+  }
 
   // ---- session ----
   void setupStream();
@@ -192,12 +225,20 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void didReceiveFriendListChange() override;
   void didReceiveNotification(const JQIMNotifyRef& notify) override;
 
-  // ---- HTTP layer calls, recorded (see JQIMCallLog) ----
+  // ---- HTTP side ----
+  const std::shared_ptr<JQIMEngineServices>& service() const { return service_; }
+  // The login user's profile (1003027): the user record, and the token check.
+  void getUserInfo(ResultCallBack callBack);
+  // After the stream authenticated: the profile, then the device token; with isSync the
+  // status is reported only now (102 when the profile failed).
+  void getUserInfoAfterConnect(const JQIMStatusRef& status, bool isSync);
+  // 1003004 while authenticated, unless registered and allowed; retried every 5 s
+  // (dispatch clock) until it succeeds or the session ends.
+  void registerDeviceToken();
+  void modifyPushPreferences();
   void uploadPushPreferences(const std::optional<std::string>& userName, const std::optional<std::string>& token,
                              bool isShowContent, bool isOpenSound, bool isOpenNightMode, const ns::Dictionary& param,
-                             CallBack callBack);
-  void syncUserMsgCountToServer(int64_t count, CallBack callBack);
-  void loadConversationsWithCountFromServer(const ns::Dictionary& params, CallBack callBack);
+                             ResultCallBack callBack);
   void registerDelegate(const std::shared_ptr<JQIMManagerDelegate>& listener) {
     JQIMCallLog::note("registerDelegate");
     JQIMModule::registerDelegate(listener);
@@ -211,11 +252,15 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // A report to the listeners that respond to op, each on its queue.
   void report(JQIMListenerOp op, const JQIMListenerSet::Report& r) { delegateQueue().invoke(op, r); }
   void finishLogin(const JQIMStatusRef& status);
+  // The session-key login mode: the key over the stream, then the profile, then the status.
+  void finishLoginWithSessionKey(const JQIMStatusRef& status);
+  void uploadDeviceToken(uint64_t round);
 
   gcd::QueuePtr messageQueue_;
   bool isConnecting_ = false;
   std::shared_ptr<JQIMChatImpl> chatImpl_;
   std::shared_ptr<JQIMUserChatImpl> userChatImpl_;
+  std::shared_ptr<JQIMChatUtilImpl> utilImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;
@@ -226,6 +271,9 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::optional<std::pair<std::string, std::string>> authenticated_;
   xmpp::XMPPStreamPtr xmppStream_;
   bool modulesMade_ = false;
+  std::shared_ptr<JQIMEngineServices> service_;
+  // Bumped by each new upload round, so that an older round's retry stops.
+  uint64_t tokenRound_ = 0;
 };
 
 // Sends a completion to the main queue with the scripted result of the operation.

@@ -36,19 +36,6 @@ OptText chatRefId(const ns::Value& v) {
 
 }  // namespace
 
-ns::Value JQIMMessagesValue(const JQIMMessageList& list) {
-  ns::Array out;
-  for (const auto& m : list) out.push_back(ns::Value(ns::ObjectRef(m)));
-  return ns::Value(std::move(out));
-}
-
-JQIMMessageList JQIMMessagesOf(const ns::Value& results) {
-  JQIMMessageList out;
-  for (const auto& v : results.array())
-    if (auto m = v.objectAs<JQIMMessage>()) out.push_back(m);
-  return out;
-}
-
 std::shared_ptr<JQIMDataDecoderProtocol> JQIMChatService::makeDecoder(const std::string& className) {
   if (className == "JQIMDataDecoder") return std::make_shared<JQIMDataDecoder>();
   if (className == "JQIMXmppDecoder") return std::make_shared<JQIMXmppDecoder>();

@@ -18,6 +18,7 @@
 
 #include "JQIMCommonService.h"
 #include "JQIMDataDecoder.h"
+#include "JQIMEngineServices.h"
 #include "JQIMMsgDB.h"
 
 inline constexpr int64_t kJQIMNotLoggedInErrorNo = -100;
@@ -71,8 +72,3 @@ class JQIMChatService : public JQIMCommonService {
   std::mutex decoderMutex_;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
 };
-
-// Lists of records as reply results.
-ns::Value JQIMMessagesValue(const JQIMMessageList& list);
-// The records of a results list (entries that are no message records are left out).
-JQIMMessageList JQIMMessagesOf(const ns::Value& results);

@@ -12,25 +12,6 @@
 
 namespace {
 
-std::string chatBody(const std::string& from, const std::string& to, const std::string& text) {
-  ns::Dictionary body{{"from", from}, {"to", to}, {"bodies", ns::Array{ns::Dictionary{{"type", "txt"}, {"msg", text}}}}};
-  return *ns::toJson(ns::Value(body)).text;
-}
-
-ns::Dictionary chatRow(const std::string& mid, int64_t refid, const std::string& from = "alice",
-                       const std::string& to = "me", const std::string& mtype = "chat") {
-  return ns::Dictionary{{"mid", mid},
-                        {"mtype", mtype},
-                        {"refid", std::to_string(refid)},
-                        {"timestamp", 1700000000000 + refid * 1000},
-                        {"content", chatBody(from, to, "text " + mid)}};
-}
-
-std::string chatReply(const ns::Array& rows) {
-  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", "0"}, {"error_info", ""}, {"results", rows}}}};
-  return *ns::toJson(ns::Value(reply)).text;
-}
-
 class JQIMChatServiceTest : public JQIMHttpTest {
  protected:
   void SetUp() override {
@@ -66,22 +47,6 @@ class JQIMChatServiceTest : public JQIMHttpTest {
   static std::vector<std::string> range(int64_t a, int64_t b) {
     std::vector<std::string> out;
     for (int64_t i = a; i <= b; ++i) out.push_back(std::to_string(i));
-    return out;
-  }
-  // The fields of the last request to /fn, decoded.
-  std::map<std::string, std::string> lastFields() {
-    std::map<std::string, std::string> out;
-    auto seen = sim->requests("/fn");
-    if (seen.empty()) return out;
-    std::string body = seen.back().body;
-    size_t start = 0;
-    while (start < body.size()) {
-      size_t amp = body.find('&', start);
-      std::string pair = body.substr(start, amp - start);
-      size_t eq = pair.find('=');
-      out[ns::percentDecode(pair.substr(0, eq), true).value_or("?")] = ns::percentDecode(pair.substr(eq + 1), true).value_or("?");
-      start = amp + 1;
-    }
     return out;
   }
   JQIMResultVo history(int64_t s, int64_t n, bool group = false, bool* atOnce = nullptr) {
@@ -146,7 +111,7 @@ TEST_F(JQIMChatServiceTest, PagesFromTheStoreWithoutARequest) {
 TEST_F(JQIMChatServiceTest, MissingPartAsksTheServerForTheRange) {
   authenticate();
   store({40, 41, 42, 43, 44, 46, 47, 48, 49});
-  sim->script(R"({"1003041": )" + chatReply(ns::Array{chatRow("m-45", 45)}) + "}");
+  sim->script(R"({"1003041": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("m-45", 45)}) + "}");
   JQIMResultVo r = history(50, 10);
   EXPECT_EQ(r.errorNo, 0);
   EXPECT_EQ(refIdsOf(r.results), range(40, 49));
@@ -175,7 +140,7 @@ TEST_F(JQIMChatServiceTest, GroupQueryAndNoRange) {
 TEST_F(JQIMChatServiceTest, NewestPageWhenStartIsNegative) {
   authenticate();
   store({1, 2, 3});
-  sim->script(R"({"1003041": )" + chatReply(ns::Array{chatRow("m-4", 4)}) + "}");
+  sim->script(R"({"1003041": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("m-4", 4)}) + "}");
   JQIMResultVo r = history(-1, 10);
   EXPECT_EQ(refIdsOf(r.results), range(1, 4));
   // A failure reaches the caller unchanged.
@@ -187,7 +152,7 @@ TEST_F(JQIMChatServiceTest, NewestPageWhenStartIsNegative) {
 
 TEST_F(JQIMChatServiceTest, StoredCopiesTakeTheServerSequenceNumber) {
   store({5});
-  ns::Array rows{chatRow("s-5", 77), chatRow("new-1", 78), ns::Value("not a row"),
+  ns::Array rows{jqimHttpChatRow("s-5", 77), jqimHttpChatRow("new-1", 78), ns::Value("not a row"),
                  ns::Dictionary{{"mid", "x"}, {"content", "{broken"}}};
   JQIMMessageList fresh = chat->parseResults(rows);
   ASSERT_EQ(fresh.size(), 1u);
@@ -203,7 +168,7 @@ TEST_F(JQIMChatServiceTest, StoredCopiesTakeTheServerSequenceNumber) {
 
 TEST_F(JQIMChatServiceTest, TimeHistory) {
   store({1, 2});
-  sim->script(R"({"1003050": )" + chatReply(ns::Array{chatRow("t-3", 3)}) + "}");
+  sim->script(R"({"1003050": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("t-3", 3)}) + "}");
   std::optional<JQIMResultVo> got;
   chat->loadUserHisMsgFromServer_timestamp("alice", 1700000010000.0, 10, [&](const JQIMResultVo& r) { got = r; });
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
@@ -217,7 +182,7 @@ TEST_F(JQIMChatServiceTest, TimeHistory) {
   EXPECT_EQ(f["username"], "me");
 
   // No rows: an empty list although older messages are stored; groups ask "groupchat".
-  sim->script(R"({"1003050": )" + chatReply(ns::Array{}) + "}");
+  sim->script(R"({"1003050": )" + jqimHttpReply(ns::Array{}) + "}");
   got.reset();
   chat->loadGroupHisMsgFromServer_timestamp("g1", 1700000010000.0, 10, [&](const JQIMResultVo& r) { got = r; });
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
@@ -243,13 +208,13 @@ TEST_F(JQIMChatServiceTest, ConversationsWithCounts) {
     return ns::Dictionary{{"messages", *ns::toJson(ns::Value(messages)).text}, {"number", number}, {"mtype", mtype}};
   };
   ns::Array rows{
-      conv(ns::Array{chatRow("s-9", 9), chatRow("a-10", 10)}, ns::Value("3"), "chat"),
-      conv(ns::Array{chatRow("b-1", 1, "bob")}, ns::Value(5), "chat"),                       // not pushed: 0
-      conv(ns::Array{chatRow("g-1", 1, "carol", "room7", "groupchat")}, ns::Value(2), "groupchat"),
+      conv(ns::Array{jqimHttpChatRow("s-9", 9), jqimHttpChatRow("a-10", 10)}, ns::Value("3"), "chat"),
+      conv(ns::Array{jqimHttpChatRow("b-1", 1, "bob")}, ns::Value(5), "chat"),                       // not pushed: 0
+      conv(ns::Array{jqimHttpChatRow("g-1", 1, "carol", "room7", "groupchat")}, ns::Value(2), "groupchat"),
       conv(ns::Array{}, ns::Value(4), "chat"),                                              // no last row
       ns::Dictionary{{"number", 1}},                                                        // no messages
   };
-  sim->script(R"({"1003047": )" + chatReply(rows) + "}");
+  sim->script(R"({"1003047": )" + jqimHttpReply(rows) + "}");
   std::optional<JQIMResultVo> got;
   bool onMain = false;
   chat->loadConversationsWithCountFromServer(ns::Dictionary{{"role", "customer"}, {"username", "someone"}},

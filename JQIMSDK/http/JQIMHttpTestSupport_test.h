@@ -28,6 +28,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
+#include "foundation/Text.h"
 #include "kvx_test_process.h"
 #include "kvx_testing.h"
 
@@ -40,7 +41,45 @@ struct JQIMHttpRecord {
     auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
   }
+  // The form fields of the body, decoded.
+  std::map<std::string, std::string> fields() const {
+    std::map<std::string, std::string> out;
+    size_t start = 0;
+    while (start < body.size()) {
+      size_t amp = body.find('&', start);
+      std::string pair = body.substr(start, amp - start);
+      size_t eq = pair.find('=');
+      out[ns::percentDecode(pair.substr(0, eq), true).value_or("?")] =
+          ns::percentDecode(pair.substr(eq + 1), true).value_or("?");
+      if (amp == std::string::npos) break;
+      start = amp + 1;
+    }
+    return out;
+  }
 };
+
+// A chat message's JSON body text, as the server keeps it.
+inline std::string jqimHttpChatBody(const std::string& from, const std::string& to, const std::string& text) {
+  ns::Dictionary body{{"from", from}, {"to", to}, {"bodies", ns::Array{ns::Dictionary{{"type", "txt"}, {"msg", text}}}}};
+  return *ns::toJson(ns::Value(body)).text;
+}
+
+// A history row of the server: sequence number refid, time 1700000000 s + refid s.
+inline ns::Dictionary jqimHttpChatRow(const std::string& mid, int64_t refid, const std::string& from = "alice",
+                                      const std::string& to = "me", const std::string& mtype = "chat") {
+  return ns::Dictionary{{"mid", mid},
+                        {"mtype", mtype},
+                        {"refid", std::to_string(refid)},
+                        {"timestamp", 1700000000000 + refid * 1000},
+                        {"content", jqimHttpChatBody(from, to, "text " + mid)}};
+}
+
+// A scripted reply with those rows ("refused" as the text of an error).
+inline std::string jqimHttpReply(const ns::Array& rows, const std::string& errorNo = "0") {
+  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", errorNo == "0" ? "" : "refused"},
+                                               {"results", rows}}}};
+  return *ns::toJson(ns::Value(reply)).text;
+}
 
 class JQIMHttpSim {
  public:
@@ -155,6 +194,17 @@ class JQIMHttpTest : public ::testing::Test {
   }
   static bool waitFor(const std::function<bool()>& pred) {
     return gcd::runMainLoopUntil(pred, std::chrono::seconds(15));
+  }
+  // The fields of the last request to /fn, decoded.
+  std::map<std::string, std::string> lastFields() {
+    auto seen = sim->requests("/fn");
+    return seen.empty() ? std::map<std::string, std::string>{} : seen.back().fields();
+  }
+  // The function numbers of the requests to /fn, in order.
+  std::vector<std::string> funcNos() const {
+    std::vector<std::string> out;
+    for (const auto& r : sim->requests("/fn")) out.push_back(r.fields()["funcNo"]);
+    return out;
   }
   // Pumps until the server has logged n requests to the path.
   bool waitForRequests(const std::string& path, size_t n) {

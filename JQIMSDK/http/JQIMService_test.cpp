@@ -25,23 +25,6 @@ class JQIMServiceTest : public JQIMHttpTest {
     if (IsSkipped()) return;
     JQIMSDKUserSet::shareInstance()->initConfig();
   }
-  std::map<std::string, std::string> fieldsOf(const JQIMHttpRecord& r) {
-    std::map<std::string, std::string> out;
-    size_t start = 0;
-    while (start < r.body.size()) {
-      size_t amp = r.body.find('&', start);
-      std::string pair = r.body.substr(start, amp - start);
-      size_t eq = pair.find('=');
-      out[ns::percentDecode(pair.substr(0, eq), true).value_or("?")] =
-          ns::percentDecode(pair.substr(eq + 1), true).value_or("?");
-      start = amp + 1;
-    }
-    return out;
-  }
-  std::map<std::string, std::string> lastFields() {
-    auto seen = sim->requests("/fn");
-    return seen.empty() ? std::map<std::string, std::string>{} : fieldsOf(seen.back());
-  }
   JQIMResultVo call(const std::function<void(JQIMResultCallBack)>& start) {
     std::optional<JQIMResultVo> got;
     start([&](const JQIMResultVo& r) { got = r; });

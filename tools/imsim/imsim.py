@@ -16,8 +16,11 @@ Modes:
              body and an id with the server's delivery receipt (from the bare domain, refId
              --ref-id, stamp --stamp), then a receipt for the same id from bob claiming
              refId 666 and stamp 0 (which the client must ignore), then a chat message from
-             bob whose body is the JSON text of --after-receipts (when given); prints each
-             stanza the client sends, one a line, to stderr
+             bob whose body is the JSON text of --after-receipts (when given); answers the
+             session-key query ("jabber:iq:expand:user:auth") with the JSON body of
+             --session-key-body, first from each sender of --session-key-spoofers (comma-
+             separated addresses the client must ignore), then from the bare domain;
+             prints each stanza the client sends, one a line, to stderr
 """
 import argparse
 import base64
@@ -85,6 +88,15 @@ def chat(c, args):
     while True:
         stanza = next_stanza(c)
         print(stanza, file=sys.stderr, flush=True)
+        if stanza.startswith("<iq") and "jabber:iq:expand:user:auth" in stanza:
+            m = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
+            iq_id = m.group(1) if m else ""
+            body = args.session_key_body.replace("&", "&amp;").replace("<", "&lt;")
+            senders = [s for s in args.session_key_spoofers.split(",") if s] + [args.domain]
+            for sender in senders:
+                c.send("<iq type='result' id='%s' from='%s' to='%s'><query xmlns='jabber:iq:expand:user:auth'>"
+                       "<body>%s</body></query></iq>" % (iq_id, sender, me, body))
+            continue
         if stanza.startswith("<presence") and not scripted:
             scripted = True
             for line in script:
@@ -186,6 +198,8 @@ def main():
     p.add_argument("--ref-id", default="77")
     p.add_argument("--stamp", default="1700000000000")
     p.add_argument("--after-receipts", default="")
+    p.add_argument("--session-key-body", default='{"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "sk-1"}]}')
+    p.add_argument("--session-key-spoofers", default="")
     args = p.parse_args()
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
