@@ -463,7 +463,9 @@ bool KVXUIBaseVCMsg::OnOwnTableMsg(int64_t n, const ns::Value& w, const ns::Valu
   switch (n) {
     case 1901: {
       ns::Dictionary d = GetDictFromParam(kvxTextOf(w)).value_or(ns::Dictionary());
-      ns::writePlistFile(kvxHttpfilePathSite("kvxTabbarStatusFile"), ns::Value(d));
+      std::string path = kvxHttpfilePathSite("kvxTabbarStatusFile");
+      ns::FileManager::createDirectory(ns::deletingLastPathComponent(path), true);
+      if (!ns::writePlistFile(path, ns::Value(d))) kvxLogIf(kvxLogBitDump, "router: the tab bar state was not written");
       if (auto tabs = KVXAppObj::getShareInstance()->rootTabBarController())
         if (auto* base = dynamic_cast<KVXUIBaseTabBarViewController*>(tabs.get()))
           if (auto bar = base->m_pToolBarView()) bar->ReloadToolBar();
