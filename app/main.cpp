@@ -33,6 +33,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxMobileAppAppDelegate.h"
 #include "ui/ApplicationDelegate.h"
+#include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
@@ -341,6 +342,8 @@ int run(const Options& o, ChildSimulator& sim) {
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab shows the watch list until the quote screens land.
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
+  // Command words in text fields, only while the developer setting is on.
+  kvxInstallTextFieldCommands();
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
   KVXAppObj::getShareInstance();
