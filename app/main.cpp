@@ -33,6 +33,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxMobileAppAppDelegate.h"
 #include "ui/ApplicationDelegate.h"
+#include "kvxMineViewController.h"
 #include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -342,6 +343,8 @@ int run(const Options& o, ChildSimulator& sim) {
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab shows the watch list until the quote screens land.
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
+  // The web page screens, the mine tab among them.
+  kvxRegisterWebScreens();
   // Command words in text fields, only while the developer setting is on.
   kvxInstallTextFieldCommands();
   // The application object runs the start-up parameters when it is made; the channels'
