@@ -19,6 +19,7 @@
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxToolbarMoreView.h"
+#include "kvxUIImagePrivate.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Window.h"
@@ -101,7 +102,10 @@ void kvxMineViewController::LoadLayoutView() {
   for (const auto& btn : {bar->firstBtn(), bar->fourthBtn()})
     if (btn) view()->bringSubviewToFront(btn.get());
   if (auto settings = bar->fourthBtn()) {
-    settings->setImage(cg::Image::named("kvxSettingIcon"), ui::ControlStateNormal);
+    settings->setImage(imageKvxNamed("kvxSettingIcon.png"), ui::ControlStateNormal);
+    settings->setBackgroundImage(nullptr, ui::ControlStateNormal);
+    settings->setImage(nullptr, ui::ControlStateHighlighted);
+    settings->setHighlighted(false);
     settings->setHidden(false);
     settings->removeTarget(nullptr, ui::ControlEventTouchUpInside);
     settings->addTarget(
@@ -153,16 +157,14 @@ void kvxMineViewController::CreateUserSelectInfo() {
                           first.size.height));
   auto* arrow = bar->viewWithTagAs<ui::ImageView>(kvxMineArrowTag);
   if (!arrow) {
-    auto made = std::make_shared<ui::ImageView>(cg::Image::named("KVXArrow_Down.png"));
+    auto made = std::make_shared<ui::ImageView>(imageKvxNamed("KVXArrow_Down.png"));
     made->setTag(kvxMineArrowTag);
     bar->addSubview(made);
     arrow = made.get();
   }
   cg::Size image = arrow->image() ? arrow->image()->size() : cg::Size(12, 7);
-  // The widest line of the header in the title label's font.
-  double textWidth = 0;
-  for (const auto& line : ns::componentsSeparatedByString(bar->nsTitle(), kMineSeparator))
-    textWidth = std::max(textWidth, cg::sizeWithFont(line, bar->titlelabel()->font()).width);
+  // The header text as one line in the title label's font.
+  const double textWidth = cg::sizeWithFont(bar->nsTitle(), bar->titlelabel()->font()).width;
   arrow->setFrame(cg::Rect(area->frame().size.width / 2 + textWidth / 2 + 8,
                            first.origin.y + (first.size.height - image.height) * 0.5, image.width, image.height));
   arrow->setHidden(!loggedIn);

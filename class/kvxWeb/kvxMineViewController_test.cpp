@@ -70,10 +70,10 @@ struct MineTest : ::testing::Test {
 
   void SetUp() override {
     kvxUserData::getShareClass();
-    for (const char* f : {"image/kvxSettingIcon.png", "image/KVXArrow_Down.png"}) {
-      std::filesystem::create_directories((bundle.root() / "kvx.bundle" / f).parent_path());
-      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle" / f, bundle.root() / "kvx.bundle" / f);
-    }
+    // The shipped pictures: the bar's icons and the chooser's button and check mark.
+    std::filesystem::create_directories(bundle.root() / "kvx.bundle");
+    std::filesystem::copy(kvx::testing::sourceDir() / "resources/kvx.bundle/image", bundle.root() / "kvx.bundle/image",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     kvxResetResourceCachesForTests();
     kvxWebViewController::setHeadlessPages(true);
     kvxSetRouterHandler([this](int64_t m, const ns::Value& w, const ns::Value&) {
