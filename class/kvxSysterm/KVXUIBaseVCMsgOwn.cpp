@@ -90,6 +90,17 @@ ui::ViewControllerPtr ownWebOnPage(int64_t n, int32_t page, const std::string& t
   return web;
 }
 
+// A new web screen without a tool bar that loads the local address of the page.
+ui::ViewControllerPtr ownLocalWebPage(int64_t n, const std::string& title, const std::string& page) {
+  auto web = kvxMakeScreen("kvxWebViewController");
+  if (!web) return nullptr;
+  kvxSetScreenMsgType(web, n);
+  kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
+  kvxSetScreenTitle(web, title);
+  kvxTell(web, "setLocalWebURL:", {ns::Value(kvxLocalHttpUrl(page))});
+  return web;
+}
+
 // Tab page P popped to its root, selected, and its top screen moved to the end of the
 // screen history.
 void ownSelectTabRoot(int32_t page) {
@@ -498,24 +509,15 @@ bool KVXUIBaseVCMsg::OnOwnTableMsg(int64_t n, const ns::Value& w, const ns::Valu
     }
     case 3701:
     case 10419: {
-      auto web = kvxMakeScreen("kvxWebViewController");
-      if (!web) return true;
-      kvxSetScreenMsgType(web, n);
-      kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-      kvxSetScreenTitle(web, "股价提醒");
       std::string page = kvxAppHttpValue("kvxurl_hq_warning_set");
       if (auto s = ownStock(w)) page = kvxFillPlaceholders("%@?stockcode=%@", {page, s->stockCode()});
-      kvxTell(web, "setLocalWebURL:", {ns::Value(kvxLocalHttpUrl(page))});
-      ownShow(web, true, cg::Size(400, 600), true);
+      auto web = ownLocalWebPage(n, "股价提醒", page);
+      if (web) ownShow(web, true, cg::Size(400, 600), true);
       return true;
     }
     case 3702: {
-      auto web = kvxMakeScreen("kvxWebViewController");
+      auto web = ownLocalWebPage(n, "模拟交易", "mncgregisterajax/mnjy.htm");
       if (!web) return true;
-      kvxSetScreenMsgType(web, n);
-      kvxTell(web, "setNHasToolbar:", {ns::Value(0)});
-      kvxSetScreenTitle(web, "模拟交易");
-      kvxTell(web, "setLocalWebURL:", {ns::Value(kvxLocalHttpUrl("mncgregisterajax/mnjy.htm"))});
       if (kvxIsPadIdiom()) {
         kvxShowPopoverFromTop(web, cg::Size(400, 600));
         return true;
