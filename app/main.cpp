@@ -24,6 +24,7 @@
 #include "KVXAppObj.h"
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
+#include "kvxSelector.h"
 #include "StartScreen.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"

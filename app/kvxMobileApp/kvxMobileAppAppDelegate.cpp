@@ -27,9 +27,11 @@
 #include "kvxHTTPDataExten.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
+#include "kvxMenuViewController_iphone.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
+#include "kvxSettingInstall.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxlocalHTTPServer.h"
@@ -103,6 +105,9 @@ bool openChain(const std::string& url) {
 
 std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shared_ptr<ui::Window> w) {
   kvxInitInstall();
+  // The settings screens and the market menu screen the router makes by name.
+  kvxSettingInstall();
+  kvxMenuInstall();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

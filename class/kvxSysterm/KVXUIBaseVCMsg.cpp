@@ -12,6 +12,7 @@
 #include "kvxPrivate.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxSettingRoutes.h"
 #include "kvxUIViewControllerPrivate.h"
 
 namespace {
@@ -251,6 +252,7 @@ void KVXUIBaseVCMsg::dispatch(int64_t n, const ns::Value& w, const ns::Value& l)
   if (((n >= 3200 && n <= 3600) || (n >= 10414 && n <= 10416) || (n >= 12000 && n <= 12200)) && OnHQMsg(n, w, l))
     return;
   if (OnTradeMsg(n, w, l)) return;
+  if (kvxSettingScreensMsg(n, w, l)) return;
   OnOwnMsg(n, w, l);
 }
 

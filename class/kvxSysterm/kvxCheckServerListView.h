@@ -77,7 +77,7 @@ class kvxCheckServerListCell : public ui::View, public net::AsyncSocketDelegate 
   bool ended_ = true;
 };
 
-class kvxCheckServerListView : public kvxUIBaseSetView, public kvxUIButtonDelegate {
+class kvxCheckServerListView : public kvxUIBaseSetView {
  public:
   kvxCheckServerListView();
   std::string className() const override { return "kvxCheckServerListView"; }

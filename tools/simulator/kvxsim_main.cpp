@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
 #include "SimPricePanel.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
   kvxsim::AppServices appServices(server);
+  kvxsim::Settings settings(server);
   kvxsim::KLine kline(server, kvxsim::Market::demo());
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
