@@ -44,7 +44,7 @@ std::shared_ptr<kvxMineViewController> kvxMineViewController::makeTabRoot() {
   vc->nTitleType = 258;
   vc->nHeaderType = kvxFuctionListObj::getShareInstance()->bShowMultiAccount() ? 1 : 0;
   vc->nHasToolbar = 0;
-  vc->setTitle("我的");
+  vc->setTitle("我的");  // the tab entry's title
   vc->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl(kMinePage));
   return vc;
 }
@@ -300,10 +300,13 @@ void kvxRegisterMineViewController() {
   kvxRegisterClass("kvxMineViewController", "kvxWebViewController",
                    [] { return std::make_shared<kvxMineViewController>(); });
   kvxRegisterWebScreenSelectors("kvxMineViewController");
+  kvxRegisterSelector("kvxMineViewController", "setNHeaderType:", [](ns::Object& o, const ns::Array& a) {
+    dynamic_cast<kvxMineViewController&>(o).nHeaderType = a.empty() ? 0 : a[0].integerValue();
+    return ns::Value();
+  });
 }
 
 void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
-  kvxMainViewController::setTabRootStandIn(kvxPageMine, [] { return kvxMineViewController::makeTabRoot(); });
 }

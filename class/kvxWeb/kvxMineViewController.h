@@ -17,8 +17,8 @@ class kvxMineViewController : public kvxWebViewController {
  public:
   std::string className() const override { return "kvxMineViewController"; }
   ~kvxMineViewController() override;
-  // As the tab page builder makes it: title type 258, the account header when the option
-  // is on, no tool bar, the mine page of the local server.
+  // As the application's tab page builder makes it: title type 258, the account header when
+  // the option is on, no tool bar, the mine page of the local server.
   static std::shared_ptr<kvxMineViewController> makeTabRoot();
 
   int64_t nHeaderType = 0;
@@ -45,5 +45,6 @@ class kvxMineViewController : public kvxWebViewController {
 };
 
 void kvxRegisterMineViewController();
-// The web screens by name, and the mine screen as the root of the mine tab page (0x10016).
+// The web screens by name; the application's tab page builder makes the mine tab's root by
+// its name.
 void kvxRegisterWebScreens();
