@@ -34,6 +34,8 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxMobileAppAppDelegate.h"
 #include "ui/ApplicationDelegate.h"
+#include "kvxMineViewController.h"
+#include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
@@ -342,13 +344,10 @@ int run(const Options& o, ChildSimulator& sim) {
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab shows the watch list until the quote screens land.
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
-  // The mine tab lists the settings screens until its own page lands.
-  kvxMainViewController::setTabRootStandIn(0x10016, [] {
-    auto list = kvxCreateObjectAs<ui::ViewController>("kvxUIFuctionListViewController");
-    kvxperformSelector(list, "setProfileName:", ns::Value("kvxUISettingListSetting"));
-    if (list) list->setTitle("我的");
-    return list;
-  });
+  // The web page screens, the mine tab among them.
+  kvxRegisterWebScreens();
+  // Command words in text fields, only while the developer setting is on.
+  kvxInstallTextFieldCommands();
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
   KVXAppObj::getShareInstance();

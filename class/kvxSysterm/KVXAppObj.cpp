@@ -1,4 +1,5 @@
 #include "KVXAppObj.h"
+#include "kvxFuctionViewController.h"
 
 #include "KVXUIBaseVCMsg.h"
 
@@ -96,6 +97,7 @@ std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
     // The framework's own screens that the router and the tab pages make by name.
     kvxRegisterTabBarController();
     kvxRegisterFuctionListViewController();
+    kvxRegisterFuctionViewController();
     kvxRegisterCheckServerListView();
     // The screen frame's bar hook moves the host's menu bar.
     kvxSetMenuBarHandler([](bool hidden, bool animated) {

@@ -374,7 +374,7 @@ bool KVXUIBaseVCMsg::OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Va
       openAddress(wParam, lParam);
       return true;
     default:
-      return false;
+      return OnOwnTableMsg(msg, wParam, lParam);
   }
 }
 

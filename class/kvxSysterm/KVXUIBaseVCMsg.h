@@ -82,6 +82,10 @@ bool kvxIsTradeableKind(int64_t kind);
 // The Hong Kong connect kind test.
 bool kvxIsHKTradeKind(int64_t kind);
 
+// The trade account kind pages chose (10079): login type 0, 1 or 8.
+int32_t kvxCurrentTradeAccountKind();
+void kvxSetCurrentTradeAccountKind(int32_t kind);
+
 // The number an old page number is translated to by the page-link translation (the number
 // itself for those translated with their parameters only); nullopt when it has none.
 std::optional<int64_t> kvxPageLinkTarget(int64_t number);
@@ -127,8 +131,11 @@ class KVXUIBaseVCMsg {
   // 3999/10407/15499). One logout per 3 seconds, whichever form.
   static void OnPageTradeLogout(const ns::Value& wParam, const ns::Value& lParam, bool margin);
   static void resetPageTradeLogoutForTests();
-  // The router's own table (so far: 3230, opening an address).
+  // The router's own table: 3230 (opening an address), then the rows of OnOwnTableMsg.
   static bool OnOwnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
+  // The framework's default screens and functions (KVXUIBaseVCMsgOwn.cpp); NO for a number
+  // it has no row for.
+  static bool OnOwnTableMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam);
 
   // --- login gates ---
   // YES when the gate took the message (a login page is open, or the hook took it).

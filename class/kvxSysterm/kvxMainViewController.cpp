@@ -108,9 +108,10 @@ ui::ViewControllerPtr kvxFindOrCreateViewController(std::string_view className, 
     if (nav) {
       kvxMainViewController::didSelectNavController(pageIdOf(nav), ns::Value());
       auto stack = nav->viewControllers();
-      // A screen made for the current navigation controller takes that stack's page id
-      // once it is shown: it is found under either.
-      const bool current = pageID == kvxPagePopover || pageID == kvxPageCurrent;
+      // A screen made for the current navigation controller, or for a page id that falls to
+      // another page (settings to mine), takes that stack's page id once it is shown: it is
+      // found under either.
+      const bool current = pageID == kvxPagePopover || pageID == kvxPageCurrent || pageIdOf(nav) != pageID;
       for (size_t i = stack.size(); i-- > 1;) {
         auto vc = stack[i];
         if (!kvxIsKindOfClass(vc.get(), className)) continue;

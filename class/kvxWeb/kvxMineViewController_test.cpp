@@ -1,0 +1,200 @@
+// The mine tab through the test driver on the test clock: the header of the current
+// ordinary login, the account chooser and its choices, the settings button and the page
+// scripts, with the page view headless (its record of loads and scripts).
+#include "kvxMineViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "BDIUtilities.h"
+#include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUserInfoDeal.h"
+#include "NSString_kvxExtern.h"
+#include "device/Device.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxAppRoutes.h"
+#include "kvxFuctionListObj.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxKeyChain.h"
+#include "kvxNewMSParse.h"
+#include "kvxResourcePath.h"
+#include "kvxSelector.h"
+#include "kvxTestBundle.h"
+#include "kvxToolbarMoreView.h"
+#include "kvxUINavigationController.h"
+#include "kvxUserData.h"
+#include "kvxZJAccountInfo.h"
+#include "kvx_testing.h"
+#include "kvxlocalHTTPServer.h"
+#include "ui/TestSupport_test.h"
+
+namespace {
+
+const bool kMineResets = kvx::testing::registerReset("kvxMineViewController", [] {
+  kvxJYLoginInfo::resetForTests();
+  KVXUserInfoDeal::resetForTests();
+  kvxUserData::resetForTests();
+  KVXCSystermConfig::resetForTests();
+  kvxKeyChain::resetForTests();
+  kvxFuctionListObj::resetForTests();
+  kvxUINavigationController::resetForTests();
+  kvxResetAppRoutesForTests();
+  KVXAppObj::freeShareInstance();
+  dev::resetForTests();
+});
+
+void mineLogIn(const std::string& fund, const std::string& name) {
+  ns::Dictionary fields{{"FUNDACCOUNT", ns::Value(fund)}, {"USERNAME", ns::Value(name)}};
+  auto a = std::make_shared<kvxNewMSParse>();
+  a->setDictvalue(fields);
+  kvxZJAccountInfo acc;
+  acc.setNsAccount("A" + fund);
+  acc.setNsAccountType("SHACCOUNT");
+  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*a, "pw", &acc, 0));
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+}
+
+struct MineTest : ::testing::Test {
+  kvxRegistryScope registry;
+  uitest::Screen screen;
+  kvx::testing::TestBundle bundle;
+  std::shared_ptr<kvxMineViewController> mine;
+  std::shared_ptr<kvxUINavigationController> nav;
+  std::vector<std::string> routed;
+  std::vector<std::string> events;
+
+  void SetUp() override {
+    kvxUserData::getShareClass();
+    // The shipped pictures: the bar's icons and the chooser's button and check mark.
+    std::filesystem::create_directories(bundle.root() / "kvx.bundle");
+    std::filesystem::copy(kvx::testing::sourceDir() / "resources/kvx.bundle/image", bundle.root() / "kvx.bundle/image",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    kvxResetResourceCachesForTests();
+    kvxWebViewController::setHeadlessPages(true);
+    kvxSetRouterHandler([this](int64_t m, const ns::Value& w, const ns::Value&) {
+      routed.push_back(std::to_string(m) + ":" + w.stringValue());
+    });
+    BDIUtilities::shareInstance().setOpenBDI(true);
+    BDIUtilities::shareInstance().setAgent([this](const BDIUtilities::Report& r) {
+      if (r.kind == BDIUtilities::Report::Kind::Event) events.push_back(r.name);
+    });
+  }
+  void TearDown() override {
+    BDIUtilities::shareInstance().setAgent(nullptr);
+    kvxWebViewController::setHeadlessPages(false);
+    kvxlocalHTTPServer::freeShareInstance();
+  }
+  void show(bool multiAccount) {
+    kvxFuctionListObj::getShareInstance()->setBShowMultiAccount(multiAccount);
+    mine = kvxMineViewController::makeTabRoot();
+    nav = kvxUINavigationController::make(mine);
+    nav->setNavigationBarHidden(true, false);
+    kvxSetCurrentNavController(nav);
+    ui::setRootViewController(*screen.window, nav);
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+  }
+  KVXUIBaseTitleView& bar() { return *mine->kvxTitleView(); }
+  ui::View* chooser() { return screen.window->viewWithTag(kvxMineChooserTag); }
+  void png(const std::string& name) {
+    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  }
+};
+
+TEST_F(MineTest, LoggedOutShowsThePlainTitleUnderWhichThePageLoads) {
+  show(true);
+  ASSERT_TRUE(mine->pWebView);
+  // The local server's address of the mine page.
+  EXPECT_EQ(mine->nsURL.rfind("http://localhost:", 0), 0u) << mine->nsURL;
+  EXPECT_TRUE(mine->nsURL.ends_with("/mall/project/views/index.html")) << mine->nsURL;
+  EXPECT_EQ(bar().nsTitle(), "我的");
+  auto* arrow = bar().viewWithTag(kvxMineArrowTag);
+  ASSERT_TRUE(arrow);
+  EXPECT_TRUE(arrow->isHidden());
+  ASSERT_TRUE(bar().viewWithTag(kvxMineTapAreaTag));
+  // The page starts under the title bar: 64 points up on a 375 x 667 screen.
+  cg::Rect b = mine->kvxBounds();
+  EXPECT_DOUBLE_EQ(mine->pWebView->frame().origin.y, b.origin.y + bar().frame().size.height - 64);
+  EXPECT_DOUBLE_EQ(mine->pWebView->frame().size.height, b.size.height - bar().frame().size.height + 64);
+  // No saved login: a tap on the title opens nothing.
+  screen.driver.tap(bar().viewWithTag(kvxMineTapAreaTag));
+  screen.driver.advance(0.5);
+  EXPECT_FALSE(chooser());
+  png("mine_logged_out");
+}
+
+TEST_F(MineTest, TheHeaderNamesTheCurrentLoginAndTheChooserSwitchesIt) {
+  mineLogIn("310000001234", "张三");
+  mineLogIn("310000005678", "李四");
+  show(true);
+  // The second login is the current one.
+  EXPECT_EQ(bar().nsTitle(), "李**\\r\\n" + kvxSecuretextEx(std::string("310000005678")));
+  EXPECT_FALSE(bar().viewWithTag(kvxMineArrowTag)->isHidden());
+  EXPECT_EQ(kvxMineViewController::chooserRows(),
+            (std::vector<std::string>{"|资金帐号: " + kvxSecuretextEx(std::string("310000001234")) + "|310000001234|",
+                                      "|资金帐号: " + kvxSecuretextEx(std::string("310000005678")) + "|310000005678|",
+                                      "-4660|重新登录|kvxrelogin|"}));
+  screen.driver.tap(bar().viewWithTag(kvxMineTapAreaTag));
+  screen.driver.advance(0.5);
+  ASSERT_TRUE(chooser());
+  png("mine_chooser_open");
+  // A second tap closes it.
+  mine->OnUserInfoSelect();
+  EXPECT_FALSE(chooser());
+  mine->OnUserInfoSelect();
+  ASSERT_TRUE(chooser());
+  auto* more = dynamic_cast<kvxToolbarMoreView*>(chooser());
+  ASSERT_TRUE(more);
+  more->didSelectRow(0);
+  screen.driver.advance(1);
+  EXPECT_EQ(kvxJYLoginInfo::GetCurJYLoginInfo(0)->nsFundAccount(), "310000001234");
+  EXPECT_EQ(bar().nsTitle(), "张**\\r\\n" + kvxSecuretextEx(std::string("310000001234")));
+  // A row without a third field: nothing found, the login stays, the header is rebuilt.
+  auto data = std::make_shared<kvxNineCellData>();
+  data->cmdparam = "|x";
+  mine->kvxNineGridView_clickCellData(nullptr, data);
+  EXPECT_EQ(kvxJYLoginInfo::GetCurJYLoginInfo(0)->nsFundAccount(), "310000001234");
+}
+
+TEST_F(MineTest, ReloginOpensTheTradeLogin) {
+  std::vector<int64_t> loginTypes;
+  kvxRegisterClass("kvxUITradeLogindViewController", "KVXUIBaseViewController",
+                   [] { return std::make_shared<KVXUIBaseViewController>(); });
+  mineLogIn("310000001234", "王");
+  show(true);
+  EXPECT_EQ(bar().nsTitle(), "王**\\r\\n" + kvxSecuretextEx(std::string("310000001234")));
+  mine->OnUserInfoSelect();
+  ASSERT_TRUE(chooser());
+  auto data = std::make_shared<kvxNineCellData>();
+  data->cmdparam = "-4660|重新登录|KVXRELOGIN|";
+  mine->kvxNineGridView_clickCellData(nullptr, data);
+  screen.driver.advance(1);
+  EXPECT_FALSE(chooser());
+  auto top = std::dynamic_pointer_cast<KVXUIBaseViewController>(nav->topViewController());
+  ASSERT_TRUE(top && top != mine);
+  EXPECT_EQ(top->nMsgType(), 10401);
+  EXPECT_TRUE(top->hidesBottomBarWhenPushed);
+}
+
+TEST_F(MineTest, SettingsButtonScriptsAndTheLoginState) {
+  show(false);
+  EXPECT_FALSE(bar().viewWithTag(kvxMineTapAreaTag));  // no account header
+  auto settings = bar().fourthBtn();
+  ASSERT_TRUE(settings);
+  screen.driver.tap(settings.get());
+  screen.driver.advance(0.5);
+  EXPECT_EQ(routed, std::vector<std::string>{"3100:10061/?fullscreen=1&&secondtype=9&&url=/set/set_index.html"});
+  EXPECT_EQ(events, std::vector<std::string>{"MEvent"});
+  const auto& scripts = mine->pWebView->evaluatedScripts();
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.front(), "GoBackOnLoad();");
+  ns::NotificationCenter::defaultCenter().postNotificationName("PLWARegisterSuccess");
+  EXPECT_EQ(mine->pWebView->evaluatedScripts().back(), "showLogin()");
+}
+
+}  // namespace
