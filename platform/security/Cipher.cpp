@@ -1,5 +1,6 @@
 #include "security/Cipher.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -8,8 +9,14 @@
 
 #include "security/OpenSslSupport.h"
 #include "security/SecRandom.h"
+#include "security/SecretBytes.h"
 
 namespace sec {
+
+void wipeSecret(std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  bytes.clear();
+}
 namespace {
 
 struct CipherFree {

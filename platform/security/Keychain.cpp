@@ -7,6 +7,7 @@
 
 #include <openssl/crypto.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "foundation/AppHome.h"
 #include "security/Cipher.h"
 #include "security/SecRandom.h"
+#include "security/SecretBytes.h"
 
 namespace sec {
 namespace {
@@ -233,6 +235,8 @@ bool sameKey(const KeychainItem& a, const KeychainItem& b) {
   return a.service == b.service && a.account == b.account && a.accessGroup == b.accessGroup;
 }
 
+std::atomic<uint64_t> g_keychainChanges{0};
+
 std::mutex& sharedMutex() {
   static std::mutex m;
   return m;
@@ -250,6 +254,33 @@ Keychain::Keychain(std::filesystem::path folder)
       keyPath_(folder_ / "keychain.key"),
       lockPath_(folder_ / "keychain.lock") {}
 
+Keychain::~Keychain() { dropKept(); }
+
+void Keychain::dropKept() {
+  for (auto& it : kept_) wipeSecret(it.data);
+  kept_.clear();
+  storeWatch_.forget();
+  keyWatch_.forget();
+  haveKept_ = false;
+}
+
+void Keychain::keep(const std::vector<KeychainItem>& items) {
+  dropKept();
+  if (!storeWatch_.mark(storePath_.string()) || !keyWatch_.mark(keyPath_.string())) {
+    dropKept();
+    return;
+  }
+  kept_ = items;
+  haveKept_ = true;
+}
+
+const std::vector<KeychainItem>* Keychain::keptItems() {
+  if (!haveKept_) return nullptr;
+  if (keyWatch_.unchanged(keyPath_.string()) && storeWatch_.unchanged(storePath_.string())) return &kept_;
+  dropKept();
+  return nullptr;
+}
+
 std::shared_ptr<Keychain> Keychain::shared() {
   const fs::path folder = fs::path(ns::libraryDirectory()) / "Keychains";
   std::lock_guard<std::mutex> lock(sharedMutex());
@@ -261,7 +292,10 @@ std::shared_ptr<Keychain> Keychain::shared() {
 void Keychain::resetSharedForTests() {
   std::lock_guard<std::mutex> lock(sharedMutex());
   sharedSlot().reset();
+  ++g_keychainChanges;
 }
+
+uint64_t Keychain::changeCount() { return g_keychainChanges.load(); }
 
 // Reads the key and the items. A store that cannot be read (wrong or missing key,
 // damaged file) counts as empty; a writer first moves it aside, so nothing is lost
@@ -314,6 +348,22 @@ OSStatus Keychain::save(const std::vector<KeychainItem>& items, const Bytes& key
   return writeAtomically(storePath_, file.data(), file.size()) ? errSecSuccess : errSecIO;
 }
 
+namespace {
+void wipeKeychainItems(std::vector<KeychainItem>& items) {
+  for (auto& it : items) wipeSecret(it.data);
+}
+}  // namespace
+
+OSStatus Keychain::saveAndKeep(const std::vector<KeychainItem>& items, const Bytes& key) {
+  OSStatus s = save(items, key);
+  ++g_keychainChanges;
+  if (s == errSecSuccess)
+    keep(items);
+  else
+    dropKept();
+  return s;
+}
+
 struct Keychain::Locked {
   explicit Locked(Keychain& k) : guard(k.mu_), ok(ensureFolder(k.folder_)), file(k.lockPath_) {
     ok = ok && file.ok();
@@ -341,7 +391,7 @@ OSStatus Keychain::add(const KeychainQuery& attributes, const Bytes& data, Acces
     if (sameKey(existing, it)) return errSecDuplicateItem;
   }
   items.push_back(std::move(it));
-  return save(items, key.bytes);
+  return saveAndKeep(items, key.bytes);
 }
 
 OSStatus Keychain::update(const KeychainQuery& query, const Bytes& data) {
@@ -359,7 +409,7 @@ OSStatus Keychain::update(const KeychainQuery& query, const Bytes& data) {
     found = true;
   }
   if (!found) return errSecItemNotFound;
-  return save(items, key.bytes);
+  return saveAndKeep(items, key.bytes);
 }
 
 OSStatus Keychain::copyMatching(const KeychainQuery& query, Bytes* data) {
@@ -373,15 +423,23 @@ OSStatus Keychain::copyMatching(const KeychainQuery& query, Bytes* data) {
 
 OSStatus Keychain::copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>* out) {
   if (!out || !namesSomething(query)) return errSecParam;
-  Locked lock(*this);
-  if (!lock.ok) return errSecIO;
-  std::vector<KeychainItem> items;
-  Wiped key;
-  if (OSStatus s = load(&items, &key.bytes, false); s != errSecSuccess) return s;
-  out->clear();
-  for (auto& it : items) {
-    if (matches(query, it)) out->push_back(std::move(it));
+  std::lock_guard<std::mutex> guard(mu_);
+  const std::vector<KeychainItem>* items = keptItems();
+  std::vector<KeychainItem> loaded;
+  if (!items) {
+    if (!ensureFolder(folder_)) return errSecIO;
+    FileLock file(lockPath_);
+    if (!file.ok()) return errSecIO;
+    Wiped key;
+    if (OSStatus s = load(&loaded, &key.bytes, false); s != errSecSuccess) return s;
+    keep(loaded);
+    items = &loaded;
   }
+  out->clear();
+  for (const auto& it : *items) {
+    if (matches(query, it)) out->push_back(it);
+  }
+  wipeKeychainItems(loaded);
   return out->empty() ? errSecItemNotFound : errSecSuccess;
 }
 
@@ -395,11 +453,13 @@ OSStatus Keychain::remove(const KeychainQuery& query) {
   const size_t before = items.size();
   std::erase_if(items, [&](const KeychainItem& it) { return matches(query, it); });
   if (items.size() == before) return errSecItemNotFound;
-  return save(items, key.bytes);
+  return saveAndKeep(items, key.bytes);
 }
 
 void Keychain::removeAllForTests() {
   std::lock_guard<std::mutex> guard(mu_);
+  dropKept();
+  ++g_keychainChanges;
   std::error_code ec;
   fs::remove(storePath_, ec);
   fs::remove(keyPath_, ec);

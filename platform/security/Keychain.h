@@ -3,6 +3,13 @@
 // kept in one file under Library of the app home. The file is encrypted at rest
 // (AES-256-GCM) with a per-installation key in a file of its own; both are owner-only
 // (0600, in a 0700 folder) and replaced atomically. Status numbers are the platform's.
+//
+// Reads are served from the items last read or written while the store and key files are
+// unchanged (foundation/FileWatch.h): a read then costs two stat calls and no file read,
+// decryption, parse or lock file, and whatever changes a file (this object, another
+// process, an edit in place) is seen at the next read. The kept items are wiped when dropped.
+// Thread-safe: every operation holds the object's mutex, and writes (and reads that go to
+// the file) the lock file beside the store, which other processes take too.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileWatch.h"
 #include "security/SecStatus.h"
 
 namespace sec {
@@ -50,6 +58,7 @@ class Keychain {
  public:
   // A store in the given folder (created 0700 when missing).
   explicit Keychain(std::filesystem::path folder);
+  ~Keychain();
   Keychain(const Keychain&) = delete;
   Keychain& operator=(const Keychain&) = delete;
 
@@ -58,6 +67,10 @@ class Keychain {
   static std::shared_ptr<Keychain> shared();
   // Tests: forget the shared store so the next use opens the current app home's.
   static void resetSharedForTests();
+  // Counts every change made through a store of this process (and every reset): a caller
+  // that keeps values it read may keep them while the count stays the same, as long as
+  // nothing outside the process writes the store.
+  static uint64_t changeCount();
 
   // errSecDuplicateItem when an item of the same service, account and group exists.
   OSStatus add(const KeychainQuery& attributes, const Bytes& data,
@@ -81,6 +94,18 @@ class Keychain {
   struct Locked;
   OSStatus load(std::vector<KeychainItem>* items, Bytes* key, bool createKey);
   OSStatus save(const std::vector<KeychainItem>& items, const Bytes& key);
+  OSStatus saveAndKeep(const std::vector<KeychainItem>& items, const Bytes& key);
+  // The kept items when neither file changed since they were kept (mu_ held).
+  const std::vector<KeychainItem>* keptItems();
+  // Keeps a copy of the items and marks the files as they are now (mu_ held, and the lock
+  // file, so no writer comes between the read and the marks).
+  void keep(const std::vector<KeychainItem>& items);
+  void dropKept();
+
+  std::vector<KeychainItem> kept_;
+  bool haveKept_ = false;
+  ns::FileWatch storeWatch_;
+  ns::FileWatch keyWatch_;
 
   std::filesystem::path folder_;
   std::filesystem::path storePath_;

@@ -205,6 +205,56 @@ TEST(Keychain, DamagedStoreIsSetAsideNotDecrypted) {
   EXPECT_EQ(setAside, 1);
 }
 
+// Two stores on one folder stand for two processes: what one writes, the other reads at its
+// next read, although it keeps what it read before.
+TEST(Keychain, ReadsSeeEveryWriteOfAnotherStore) {
+  sec::Keychain reader(folder());
+  sec::Keychain writer(folder());
+  ASSERT_EQ(writer.add(q("s", "a"), bytesOf("one")), 0);
+  sec::Bytes out;
+  ASSERT_EQ(reader.copyMatching(q("s", "a"), &out), 0);
+  EXPECT_EQ(out, bytesOf("one"));
+  ASSERT_EQ(reader.copyMatching(q("s", "a"), &out), 0);  // served from what it kept
+  EXPECT_EQ(out, bytesOf("one"));
+
+  ASSERT_EQ(writer.update(q("s", "a"), bytesOf("two")), 0);
+  ASSERT_EQ(reader.copyMatching(q("s", "a"), &out), 0);
+  EXPECT_EQ(out, bytesOf("two"));
+
+  ASSERT_EQ(writer.add(q("s", "b"), bytesOf("three")), 0);
+  std::vector<sec::KeychainItem> all;
+  ASSERT_EQ(reader.copyAllMatching(q("s", "b"), &all), 0);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].data, bytesOf("three"));
+
+  ASSERT_EQ(writer.remove(q("s", "a")), 0);
+  EXPECT_EQ(reader.copyMatching(q("s", "a"), &out), sec::errSecItemNotFound);
+
+  // A new key (as after a reinstall) makes the kept items unreadable too.
+  ASSERT_EQ(reader.copyMatching(q("s", "b"), &out), 0);
+  writer.removeAllForTests();
+  EXPECT_EQ(reader.copyMatching(q("s", "b"), &out), sec::errSecItemNotFound);
+  ASSERT_EQ(writer.add(q("s", "c"), bytesOf("four")), 0);
+  EXPECT_EQ(reader.copyMatching(q("s", "b"), &out), sec::errSecItemNotFound);
+  ASSERT_EQ(reader.copyMatching(q("s", "c"), &out), 0);
+  EXPECT_EQ(out, bytesOf("four"));
+}
+
+// A file changed in place, however soon after a read, is read again.
+TEST(Keychain, AnEditInPlaceIsSeenAtOnce) {
+  sec::Keychain kc(folder());
+  ASSERT_EQ(kc.add(q("s", "a"), bytesOf("v")), 0);
+  sec::Bytes out;
+  ASSERT_EQ(kc.copyMatching(q("s", "a"), &out), 0);
+  std::string bytes = readFile(kc.storePath());
+  bytes[bytes.size() - 1] ^= 0x01;
+  {
+    std::ofstream edit(kc.storePath(), std::ios::binary | std::ios::trunc);
+    edit << bytes;
+  }
+  EXPECT_EQ(kc.copyMatching(q("s", "a"), &out), sec::errSecItemNotFound);
+}
+
 TEST(Keychain, LostKeyMeansItemsCannotBeRead) {
   sec::Keychain kc(folder());
   ASSERT_EQ(kc.add(q("s", "a"), bytesOf("v")), 0);

@@ -11,11 +11,13 @@
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/FileWatch.h"
 #include "foundation/Plist.h"
 #include "kvxLogFile.h"
 #include "kvxResourcePath.h"
 #include "security/Cipher.h"
 #include "security/SecRandom.h"
+#include "security/SecretBytes.h"
 
 std::atomic<bool> g_bUseChainData{true};
 
@@ -25,6 +27,8 @@ constexpr const char* kMirrorName = "kvxKeyChainFile";
 // Sealed mirror: this magic, then nonce || ciphertext || tag.
 constexpr std::string_view kMagic = "KVXKC1\n";
 constexpr std::string_view kAssociated = "kvxKeyChainFile";
+
+std::atomic<uint64_t> g_kvxKeyChainChanges{0};
 
 std::mutex& storeMutex() {
   static std::mutex m;
@@ -68,8 +72,7 @@ void setAside(const std::string& path) {
 
 // The mirror's entries; empty for a missing or empty file. An older plain mirror is read as
 // it is (and sealed by the next write).
-ns::Dictionary readMirror(const std::string& path) {
-  auto bytes = ns::FileManager::contentsAtPath(path);
+ns::Dictionary decodeMirror(const std::string& path, const std::optional<ns::Data>& bytes) {
   if (!bytes || bytes->empty()) return {};
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (text.starts_with(kMagic)) {
@@ -119,20 +122,54 @@ bool writeMirror(const std::string& path, const ns::Dictionary& entries) {
 
 std::optional<std::string> mirrorPath() { return kvxDocumentsPath(kMirrorName, true); }
 
+// The mirror as last decoded, kept while its file is unchanged and the key is the same: the
+// channels read head fields from the store on every request (storeMutex held).
+struct KeptMirror {
+  bool have = false;
+  ns::FileWatch file;
+  sec::Bytes key;
+  ns::Dictionary entries;
+  void drop() {
+    sec::wipeSecret(key);
+    file.forget();
+    entries = {};
+    have = false;
+  }
+};
+KeptMirror& keptMirror() {
+  static KeptMirror k;
+  return k;
+}
+
+const ns::Dictionary& readMirror(const std::string& path) {
+  KeptMirror& k = keptMirror();
+  sec::Bytes key = mirrorKey(false).value_or(sec::Bytes{});
+  if (!(k.have && k.key == key && k.file.unchanged(path))) {
+    k.drop();
+    k.entries = decodeMirror(path, ns::FileManager::contentsAtPath(path));
+    // Marked after decoding: an unreadable file has been moved aside by then.
+    k.have = k.file.mark(path);
+    k.key = key;
+  }
+  sec::wipeSecret(key);
+  return k.entries;
+}
+
 ns::Value mirrorEntry(const std::string& item) {
   std::lock_guard<std::mutex> lock(storeMutex());
   auto path = mirrorPath();
   if (!path) return {};
-  ns::Dictionary d = readMirror(*path);
-  const ns::Value* v = d.find(item);
+  const ns::Value* v = readMirror(*path).find(item);
   return v ? *v : ns::Value();
 }
 
 void changeMirror(const std::string& item, const ns::Value* value) {
   std::lock_guard<std::mutex> lock(storeMutex());
+  ++g_kvxKeyChainChanges;
   auto path = mirrorPath();
   if (!path) return;
   ns::Dictionary d = readMirror(*path);
+  keptMirror().drop();
   if (value && !value->isNull())
     d.set(item, *value);
   else
@@ -237,4 +274,14 @@ void kvxKeyChain::delete_(std::string_view key) {
   if (st != sec::errSecSuccess) traceStatus("delete SecItemDelete", st);
 }
 
-void kvxKeyChain::resetForTests() { g_bUseChainData = true; }
+kvxKeyChain::Version kvxKeyChain::version() {
+  // The switch decides where load() reads, so it is part of the version.
+  return Version{g_kvxKeyChainChanges.load(), sec::Keychain::changeCount(), g_bUseChainData.load()};
+}
+
+void kvxKeyChain::resetForTests() {
+  g_bUseChainData = true;
+  ++g_kvxKeyChainChanges;
+  std::lock_guard<std::mutex> lock(storeMutex());
+  keptMirror().drop();
+}

@@ -45,4 +45,14 @@ class kvxKeyChain {
 
   // Tests: the switch back to its start value.
   static void resetForTests();
+  // Changes when anything in this process saves or deletes through this class or the
+  // keychain store, or flips the store switch: values read before may be kept while it
+  // stays the same.
+  struct Version {
+    uint64_t mirrorChanges = 0;
+    uint64_t storeChanges = 0;
+    bool useChain = true;
+    bool operator==(const Version&) const = default;
+  };
+  static Version version();
 };

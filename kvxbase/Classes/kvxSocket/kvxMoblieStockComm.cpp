@@ -1,7 +1,10 @@
 #include "kvxMoblieStockComm.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "KVXServerListDeal.h"
 #include "dispatch/TestReset.h"
@@ -495,10 +498,45 @@ std::string kvxMoblieStockComm::deviceString() {
   return it == names.end() ? m : it->second;
 }
 
+namespace {
+
+// The keychain values every request's head carries, read once and kept until something in
+// this process writes the keychain (its version changes) or the app home changes: reading
+// the store for each request cost more than the rest of building the request.
+struct kvxCommHeadKeychainValues {
+  std::string mobile;  // "com.kvx.logmobile"
+  std::string unique;  // "com.kvx.uniqueid"
+  std::string imei;    // "kvxIMEI", from the keychain itself
+};
+
+kvxCommHeadKeychainValues commHeadKeychainValues() {
+  static std::mutex mu;
+  static bool have = false;
+  static kvxKeyChain::Version version;
+  static std::string home;
+  static kvxCommHeadKeychainValues kept;
+  const char* env = std::getenv("KVX_APP_HOME");
+  std::string homeNow = env ? env : "";
+  std::lock_guard<std::mutex> lock(mu);
+  // The version is read before the values, so a write while they are read makes the next
+  // request read again.
+  const kvxKeyChain::Version now = kvxKeyChain::version();
+  if (have && now == version && homeNow == home) return kept;
+  auto textOf = [](const ns::Value& v) { return v.isText() ? v.text() : std::string(); };
+  kept.mobile = textOf(kvxKeyChain::load("com.kvx.logmobile"));
+  kept.unique = textOf(kvxKeyChain::load("com.kvx.uniqueid"));
+  kept.imei = textOf(kvxKeyChain::loadEx("kvxIMEI", false));
+  version = now;
+  home = std::move(homeNow);
+  have = true;
+  return kept;
+}
+
+}  // namespace
+
 void kvxMoblieStockComm::addKvxCommHead(ns::Dictionary& dict) const {
   if (!(nSession_.load() & (0x01 | 0x40 | 0x80)) && text(dict, "MobileCode").empty()) {
-    ns::Value v = kvxKeyChain::load("com.kvx.logmobile");
-    std::string mobile = v.isText() ? v.text() : std::string();
+    std::string mobile = commHeadKeychainValues().mobile;
     if (kvxIsTokenFormat(mobile)) dict.set("MobileCode", mobile);
   }
   AddCommHead(dict);
@@ -515,16 +553,16 @@ void kvxMoblieStockComm::AddCommHead(ns::Dictionary& dict) {
   dict.set("ClientVersion", params ? params->g_nsUpVersion() : std::string());
   const ns::Value* reqno = kvxValueForKey(dict, "Reqno");
   dict.set("IphoneKey", reqno ? std::to_string(kvxReqnoCallerKey(reqno->stringValue())) : std::string("0"));
-  ns::Value unique = kvxKeyChain::load("com.kvx.uniqueid");
-  if (unique.isText() && !unique.text().empty()) dict.set("uniqueid", unique.text());
+  std::string unique = commHeadKeychainValues().unique;
+  if (!unique.empty()) dict.set("uniqueid", unique);
   AddClientInfo(dict);
 }
 
 void kvxMoblieStockComm::AddClientInfo(ns::Dictionary& dict) {
   std::string info = "/qxdulx";
-  ns::Value id = kvxKeyChain::loadEx("kvxIMEI", false);
+  const std::string id = commHeadKeychainValues().imei;
   auto params = kvxMobileInitParams::getShareInstance();
-  for (const std::string& part : {id.isText() ? id.text() : std::string(), dev::systemVersion(),
+  for (const std::string& part : {id, dev::systemVersion(),
                                   params ? params->g_nsUpVersion() : std::string(), dev::facts().model})
     if (!part.empty()) info += "/" + part;
   dict.set("ClientInfo", info);

@@ -224,6 +224,39 @@ TEST(CommHead, ClientInfoBeforeAnyDeviceIdentifier) {
   EXPECT_EQ(head.get("ClientVersion").text(), "9.1");
 }
 
+// The head's keychain values are kept between requests; every change through the keychain
+// (a save, a delete, the store switch, the device identifier made) shows in the next head.
+TEST(CommHead, KeychainValuesFollowEveryChange) {
+  auto head = [] {
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(1, 1)}};
+    kvxMoblieStockComm::AddCommHead(d);
+    return d;
+  };
+  EXPECT_FALSE(head().contains("uniqueid"));
+  kvxKeyChain::save("com.kvx.uniqueid", ns::Value("U-1"));
+  EXPECT_EQ(head().get("uniqueid").text(), "U-1");
+  kvxKeyChain::save("com.kvx.uniqueid", ns::Value("U-2"));
+  EXPECT_EQ(head().get("uniqueid").text(), "U-2");
+  kvxKeyChain::delete_("com.kvx.uniqueid");
+  kvxKeyChain::deleteEx("com.kvx.uniqueid", true);
+  EXPECT_FALSE(head().contains("uniqueid"));
+
+  // Off, load() reads only the mirror.
+  kvxKeyChain::saveEx("com.kvx.uniqueid", ns::Value("chain"), false);
+  kvxKeyChain::deleteEx("com.kvx.uniqueid", true);
+  EXPECT_EQ(head().get("uniqueid").text(), "chain");
+  g_bUseChainData = false;
+  EXPECT_FALSE(head().contains("uniqueid"));
+  g_bUseChainData = true;
+  EXPECT_EQ(head().get("uniqueid").text(), "chain");
+
+  const std::string before = head().get("ClientInfo").text();
+  const std::string id = kvxMoblieStockComm::kvxDeviceIdentifier();
+  ASSERT_FALSE(id.empty());
+  EXPECT_NE(head().get("ClientInfo").text(), before);
+  EXPECT_NE(head().get("ClientInfo").text().find("/" + id + "/"), std::string::npos);
+}
+
 TEST(CommHead, TokenFormatAndDeviceIdentifier) {
   EXPECT_FALSE(kvxIsTokenFormat(std::string(10, 'a')));
   EXPECT_TRUE(kvxIsTokenFormat(std::string(11, 'a')));
