@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMHttpEngineServices.h"
 #include "KVXAppObj.h"
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
@@ -341,6 +342,8 @@ int run(const Options& o, ChildSimulator& sim) {
 
   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
   window->setBackgroundColor(cg::Color::white());
+  // The messaging engine's uploads, profile, token and server history go over HTTP.
+  JQIMInstallHttpServices();
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab shows the watch list until the quote screens land.
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
