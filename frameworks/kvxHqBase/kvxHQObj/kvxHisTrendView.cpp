@@ -49,6 +49,11 @@ void kvxHisTrendView::onRequestData(bool show) {
   onRequestHisData("", show);
 }
 
+void kvxHisTrendView::touchesBegan(const ui::TouchSet& touches, const ui::Event& e) {
+  cursorWhenTouched_ = bTrendDrawCursor;
+  kvxTrendView::touchesBegan(touches, e);
+}
+
 void kvxHisTrendView::touchesEnded(const ui::TouchSet& touches, const ui::Event& e) {
   kvxTrendView::touchesEnded(touches, e);
   if (swipeLeftTap) swipeLeftTap->setEnabled(!bTrendDrawCursor);
@@ -56,7 +61,11 @@ void kvxHisTrendView::touchesEnded(const ui::TouchSet& touches, const ui::Event&
 }
 
 void kvxHisTrendView::OnMoveLeftOrRight(ui::GestureRecognizer& recogniser) {
-  if (bTrendDrawCursor) return;
+  if (cursorWhenTouched_) return;
+  // The swipe's own moves turned the cursor on: a swipe is no cursor gesture.
+  bTrendDrawCursor = false;
+  bMoved = false;
+  setNeedsDisplay();
   auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recogniser);
   if (!swipe) return;
   auto d = std::dynamic_pointer_cast<kvxHisTrendDelegate>(kvxdelegate());

@@ -32,9 +32,15 @@ class kvxHisTrendView : public kvxTrendView {
   void onRequestHisData(const std::string& date, bool show);
   // The periodic refresh: today only.
   void onRequestData(bool show) override;
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& e) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& e) override;
   void OnMoveLeftOrRight(ui::GestureRecognizer& recogniser);
 
   bool bHisDate = false;
   std::shared_ptr<ui::SwipeGestureRecognizer> swipeLeftTap, swipeRightTap;
+
+ private:
+  // The view sees a swipe's first moves before the recogniser does, and they draw the cursor:
+  // what counts is whether the cursor was shown when the finger came down.
+  bool cursorWhenTouched_ = false;
 };

@@ -76,6 +76,8 @@ std::shared_ptr<kvxUIHisTrendViewController> kvxUIHisTrendViewController::selfRe
 
 void kvxUIHisTrendViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  // Framework screens draw their own title bar.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
   LoadLayoutView();
 }
 
