@@ -13,7 +13,9 @@
 #include "kvxTrendTestSupport_test.h"
 
 using namespace qvtest;
-using namespace trendtest;
+using trendtest::Head;
+using trendtest::headText;
+using trendtest::reply;
 
 namespace {
 
@@ -48,7 +50,7 @@ class FiveTrendTest : public SimTest {
                          1),
                    0);
   }
-  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+  std::shared_ptr<trendtest::Owner> owner = std::make_shared<trendtest::Owner>();
   kvxsim::Trend trend{sim, market};
 };
 

@@ -17,7 +17,9 @@
 #include "kvxTrendTestSupport_test.h"
 
 using namespace qvtest;
-using namespace trendtest;
+using trendtest::Head;
+using trendtest::headText;
+using trendtest::reply;
 
 namespace {
 
