@@ -72,25 +72,23 @@ std::shared_ptr<kvxTrendView> benchTrendChart() {
   return v;
 }
 
-void TrendFrame241(benchmark::State& state) {
-  auto v = benchTrendChart();
+void benchTrendFrames(benchmark::State& state, kvxTrendView& v) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
   for (auto _ : state) {
     cg::pushContext(&ctx);
-    v->drawRect(v->bounds());
+    v.drawRect(v.bounds());
     cg::popContext();
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
 
-// Anchor: the 241 price points stroked as one path.
-void TrendFramePlainLine(benchmark::State& state) {
+// n price points stroked as one path.
+void benchTrendPlainLine(benchmark::State& state, int n) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
   for (auto _ : state) {
     ctx.beginPath();
-    for (int i = 0; i < 241; ++i) {
-      double x = 40 + i * 335.0 / 240, y = 90 - 60 * std::sin(i / 15.0);
+    for (int i = 0; i < n; ++i) {
+      double x = 40 + i * 335.0 / (n - 1), y = 90 - 60 * std::sin(i / 15.0);
       if (i == 0)
         ctx.moveToPoint(x, y);
       else
@@ -99,6 +97,15 @@ void TrendFramePlainLine(benchmark::State& state) {
     ctx.strokePath();
   }
 }
+
+void TrendFrame241(benchmark::State& state) {
+  auto v = benchTrendChart();
+  benchTrendFrames(state, *v);
+}
+BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
+
+// Anchor: the 241 price points stroked as one path.
+void TrendFramePlainLine(benchmark::State& state) { benchTrendPlainLine(state, 241); }
 BENCHMARK(TrendFramePlainLine)->Unit(benchmark::kMillisecond);
 
 void TrendFrameFiveDays(benchmark::State& state) {
@@ -110,31 +117,12 @@ void TrendFrameFiveDays(benchmark::State& state) {
   v->pStockInfo = s;
   v->dealParse(*benchTrendAnswer(*v, 0, 1205, 2, 1205, "20170316|20170317|20170320|20170321|20170322"), false);
   if (v->ayTrendValues.size() != 1205 || v->nDayCount != 241) state.SkipWithError("five days not decoded");
-  cg::BitmapContext ctx(cg::Size(375, 300), 1);
-  for (auto _ : state) {
-    cg::pushContext(&ctx);
-    v->drawRect(v->bounds());
-    cg::popContext();
-    benchmark::ClobberMemory();
-  }
+  benchTrendFrames(state, *v);
 }
 BENCHMARK(TrendFrameFiveDays)->Unit(benchmark::kMillisecond);
 
 // Anchor: the 1205 price points stroked as one path.
-void TrendFrameFiveDaysPlainLine(benchmark::State& state) {
-  cg::BitmapContext ctx(cg::Size(375, 300), 1);
-  for (auto _ : state) {
-    ctx.beginPath();
-    for (int i = 0; i < 1205; ++i) {
-      double x = 40 + i * 335.0 / 1204, y = 90 - 60 * std::sin(i / 15.0);
-      if (i == 0)
-        ctx.moveToPoint(x, y);
-      else
-        ctx.addLineToPoint(x, y);
-    }
-    ctx.strokePath();
-  }
-}
+void TrendFrameFiveDaysPlainLine(benchmark::State& state) { benchTrendPlainLine(state, 1205); }
 BENCHMARK(TrendFrameFiveDaysPlainLine)->Unit(benchmark::kMillisecond);
 
 void TrendApplyOneMinute(benchmark::State& state) {

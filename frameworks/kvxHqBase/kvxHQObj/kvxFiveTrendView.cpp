@@ -5,16 +5,12 @@
 #include <cstdlib>
 
 #include "KVXCSystermConfig.h"
-#include "KVXUIFundFlowsView.h"
 #include "foundation/AppHome.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
 #include "kvxNewMSParse.h"
-#include "kvxPriceView.h"
-#include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
-#include "kvxTechSetting.h"
 #include "kvxThemeColor.h"
 #include "kvxUIBaseViewDelegate.h"
 #include "ui/Controls.h"
@@ -95,13 +91,7 @@ std::string kvxFiveTrendView::getstrTimeofPos(int64_t pos) const {
 }
 
 bool kvxFiveTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
-  const int64_t pc = TrendHead.lPreClosePrice;
-  const int64_t md = maxDiff();
-  const cg::Font& txt = kvxTechSetting::getInstance()->drawTxtFont();
-  std::string top = bPercent ? getDiffPercent(static_cast<double>(-md) * 100, pc) : getValueString(pc + md);
-  fYAxisWidth = std::max(fYAxisWidth, cg::sizeWithFont(top, txt).width + 8);
-  fYAxisWidth = std::max(fYAxisWidth, cg::sizeWithFont(kvxFormatVolume(static_cast<uint64_t>(std::max(0, nMaxVol))), txt).width + 8);
-  if (bShowLeftPriceInSide) fYAxisWidth = 0;
+  fitYAxisWidth();
   const double w = fYAxisWidth;
   // Inset by the axis on both sides and 2 vertically, then widened again to the right.
   cg::Rect T(R.origin.x + w, R.origin.y + 2, std::max(0.0, R.size.width - w), std::max(0.0, R.size.height - 4));
@@ -126,21 +116,7 @@ bool kvxFiveTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   }
   TrendDrawRect = T;
   const cg::Rect& V = VolDrawRect;
-  if (kvxFundFlows && !kvxFundFlows->isHidden() && !bHideFundFlows) {
-    kvxFundFlows->setFrame(FundFlowsRect);
-    kvxFundFlows->setNeedsDisplay();
-  }
-  if (kvxPriceView_) {
-    kvxPriceView_->setHidden(bHide);
-    if (!bHide) {
-      PriceDrawRect = cg::Rect(T.origin.x + T.size.width + 1, T.origin.y, A - 2, V.origin.y + V.size.height - T.origin.y);
-      kvxPriceView_->setFrame(PriceDrawRect);
-      cg::Rect below(PriceDrawRect.origin.x, PriceDrawRect.origin.y + PriceDrawRect.size.height + 3,
-                     PriceDrawRect.size.width, bounds().size.height - PriceDrawRect.size.height);
-      if (pBtnDetail) pBtnDetail->setFrame(below);
-      if (pBtnNoRights) pBtnNoRights->setFrame(below);
-    }
-  }
+  placeSidePanels(A);
 
   ctx.saveGState();
   ctx.setFillColor(kvxThemeBackgroundColorHQ());  // this chart ignores clBackground

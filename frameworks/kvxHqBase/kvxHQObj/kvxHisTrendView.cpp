@@ -1,5 +1,6 @@
 #include "kvxHisTrendView.h"
 
+#include "kvxPriceView.h"
 #include "kvxSelector.h"
 
 namespace {

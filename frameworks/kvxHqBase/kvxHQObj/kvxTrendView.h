@@ -202,6 +202,10 @@ class kvxTrendView : public kvxHqBaseView {
   virtual bool isMultiDay() const { return false; }
   virtual int32_t daysAsked() const { return 1; }
   uint64_t liveAnswers_ = 0;  // counts live answers, so a late cache read does not replace one
+  // The price axis width of the labels the scale needs (0 with the prices inside).
+  void fitYAxisWidth();
+  // The fund-flow chart, the price panel (A wide, right of TrendDrawRect) and its buttons.
+  void placeSidePanels(double A);
   // The price of a scaled value on the trend scale (y), the scale's md.
   double priceY(uint64_t price, int64_t md) const;
 

@@ -20,7 +20,7 @@ std::shared_ptr<kvxUIHisTrendViewController> hisTrendScreenOf(ns::Object& self) 
 }
 
 // Made by name: the router opens it for its messages 3400 and 12053.
-[[maybe_unused]] const bool kHisTrendScreenClass = [] {
+bool hisTrendRegisterScreen() {
   kvxRegisterClass("kvxUIHisTrendViewController", "UIViewController",
                    [] { return std::make_shared<kvxUIHisTrendViewController>(); });
   kvxRegisterSelector("kvxUIHisTrendViewController", "setNMsgType:", [](ns::Object& self, const ns::Array& a) {
@@ -44,7 +44,20 @@ std::shared_ptr<kvxUIHisTrendViewController> hisTrendScreenOf(ns::Object& self) 
     return ns::Value();
   });
   return true;
-}();
+}
+
+}  // namespace
+
+bool kvxUIHisTrendViewControllerRegistered() {
+  static const bool registered = hisTrendRegisterScreen();
+  return registered;
+}
+
+namespace {
+[[maybe_unused]] const bool kHisTrendScreenClass = kvxUIHisTrendViewControllerRegistered();
+}  // namespace
+
+namespace {
 
 std::string hisTrendNoBlanks(std::string s) {
   std::erase(s, ' ');

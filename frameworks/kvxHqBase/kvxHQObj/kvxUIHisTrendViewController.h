@@ -27,6 +27,10 @@
 
 class KVXStockDetailTittleVeiw;
 
+// True once the screen is in the name registry (at start-up). The router refers to it so the
+// screen is linked into every program that routes to it.
+bool kvxUIHisTrendViewControllerRegistered();
+
 class kvxUIHisTrendViewController : public ui::ViewController,
                                     public kvxHqBaseViewDelegate,
                                     public kvxTrendOwnerDelegate,
