@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "kvxTrendView.h"
+#include "ui/Controls.h"
 
 class kvxBuyTrendView : public kvxHqBaseView, public kvxTrendOwnerDelegate {
  public:

@@ -9,6 +9,7 @@
 #include "kvxAutoPushObj.h"
 #include "kvxQuoteFormat.h"
 #include "kvxTechSetting.h"
+#include "kvxThemeColor.h"
 #include "kvxTrendTestSupport_test.h"
 
 using namespace qvtest;
