@@ -66,10 +66,15 @@ TEST_F(BuyTrendTest, TheTitleFollowsTheChartAndPushIsSubscribedOnce) {
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 20253));
   EXPECT_EQ(push->nsLastData(), "600001|4353;");
   EXPECT_EQ(push->delegate().get(), static_cast<kvxAutoPushDelegate*>(v.get()));
+  // Later answers do not subscribe again (another subscription taken meanwhile stays).
+  auto other = std::make_shared<kvxAutoPushDelegate>();
+  push->setAutoPushDataWithString("000001|4609", other);
   v->pTrendView->onRequestData(false);
   ASSERT_TRUE(sim.waitForRequests(2, 10s, 20109));
+  ASSERT_TRUE(until([&] { return v->pTrendView->ayTrendValues.size() == 62 && sim.requests(20109).size() >= 2; }));
   screen.driver.settle();
-  EXPECT_EQ(sim.requestCount(20253), 1u);
+  EXPECT_EQ(push->nsLastData(), "000001|4609;");
+  EXPECT_EQ(push->delegate(), other);
   // Requesting off cancels it, on renews it.
   v->onSetViewRequest(false);
   EXPECT_FALSE(push->delegate());
