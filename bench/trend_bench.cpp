@@ -60,13 +60,20 @@ std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int 
   return a;
 }
 
-std::shared_ptr<kvxTrendView> benchTrendChart() {
+// A chart of the kind for 600001, not yet answered.
+template <class Chart = kvxTrendView>
+std::shared_ptr<Chart> benchTrendEmptyChart() {
   KVXCSystermConfig::getShareClass();
-  auto v = kvxHqBaseView::create<kvxTrendView>(cg::Rect(0, 0, 375, 300));
+  auto v = kvxHqBaseView::create<Chart>(cg::Rect(0, 0, 375, 300));
   auto s = std::make_shared<kvxStockInfo>();
   s->setStockCode("600001");
   s->setStockType(0x1101);
   v->pStockInfo = s;
+  return v;
+}
+
+std::shared_ptr<kvxTrendView> benchTrendChart() {
+  auto v = benchTrendEmptyChart();
   // Not a live full answer: nothing goes to the cache file.
   v->dealParse(*benchTrendAnswer(*v, 0, 241, 2), false);
   return v;
@@ -109,12 +116,7 @@ void TrendFramePlainLine(benchmark::State& state) { benchTrendPlainLine(state, 2
 BENCHMARK(TrendFramePlainLine)->Unit(benchmark::kMillisecond);
 
 void TrendFrameFiveDays(benchmark::State& state) {
-  KVXCSystermConfig::getShareClass();
-  auto v = kvxHqBaseView::create<kvxFiveTrendView>(cg::Rect(0, 0, 375, 300));
-  auto s = std::make_shared<kvxStockInfo>();
-  s->setStockCode("600001");
-  s->setStockType(0x1101);
-  v->pStockInfo = s;
+  auto v = benchTrendEmptyChart<kvxFiveTrendView>();
   v->dealParse(*benchTrendAnswer(*v, 0, 1205, 2, 1205, "20170316|20170317|20170320|20170321|20170322"), false);
   if (v->ayTrendValues.size() != 1205 || v->nDayCount != 241) state.SkipWithError("five days not decoded");
   benchTrendFrames(state, *v);

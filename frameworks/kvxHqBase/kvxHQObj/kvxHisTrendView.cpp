@@ -14,18 +14,9 @@ void kvxHisTrendView::initdata() {
   kvxTrendView::initdata();
   setKvxPriceStyle(0);
   bHisDate = false;
-  std::weak_ptr<kvxHisTrendView> weak = std::static_pointer_cast<kvxHisTrendView>(selfPtr());
-  auto make = [&](unsigned direction) {
-    auto g = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-      if (auto v = weak.lock()) v->OnMoveLeftOrRight(r);
-    });
-    g->direction = direction;
-    g->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(selfPtr()));
-    addGestureRecognizer(g);
-    return g;
-  };
-  if (!swipeLeftTap) swipeLeftTap = make(ui::SwipeLeft);
-  if (!swipeRightTap) swipeRightTap = make(ui::SwipeRight);
+  auto action = [](kvxHqBaseView& v, ui::GestureRecognizer& r) { static_cast<kvxHisTrendView&>(v).OnMoveLeftOrRight(r); };
+  if (!swipeLeftTap) swipeLeftTap = addSwipe(ui::SwipeLeft, action);
+  if (!swipeRightTap) swipeRightTap = addSwipe(ui::SwipeRight, action);
 }
 
 void kvxHisTrendView::onRequestHisData(const std::string& date, bool show) {
