@@ -225,9 +225,9 @@ TEST_F(OverlayTest, OneScaleForBothLinesAndTheOverlayLine) {
   // The stock's high at the top edge; the index's 1 % halfway from the middle to the edge.
   EXPECT_NEAR(kvxTrendView::ValueToVertPos(T, 200, 2 * v->maxDiff()), T.origin.y, 1e-6);
   cg::Color extern_ = kvxTHemeTrendLineExternColor(kvxCurrentThemeIndex()).value_or(kvxThemeTrendLineColor().value_or(kvxThemeHQBalanceColor()));
-  const cg::DrawRecord* overlayLine = nullptr;
+  std::optional<cg::DrawRecord> overlayLine;  // a copy: recordsOf gives a new list
   for (const auto& r : ctx->recordsOf("stroke"))
-    if (r.lineWidth == 1.5) overlayLine = &r;
+    if (r.lineWidth == 1.5) overlayLine = r;
   ASSERT_TRUE(overlayLine);
   EXPECT_TRUE(same(overlayLine->color, extern_));
   double mid = T.origin.y + T.size.height / 2;
