@@ -1,7 +1,9 @@
 // Minute chart: one frame of a 241-minute day with volume, fill, average line, grid and
-// labels into a 375 x 300 bitmap context (goal: under 4 ms), and applying one new minute
-// (the last replaced, one appended; goal: under 50 us). Anchors: the plain loop that strokes
-// the 241 price points straight into the context, and the plain decoding of the two records.
+// labels into a 375 x 300 bitmap context (goal: under 4 ms), one frame of the five-day chart
+// (1205 slots with volume, separators and dates; goal: under 8 ms), and applying one new
+// minute (the last replaced, one appended; goal: under 50 us). Anchors: the plain loops that
+// stroke the 241 (1205) price points straight into the context, and the plain decoding of the
+// two records.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "graphics/Context.h"
 #include "kvxBase64.h"
 #include "kvxNewMSParse.h"
+#include "kvxFiveTrendView.h"
 #include "kvxNewReqno.h"
 #include "kvxTrendView.h"
 
@@ -35,7 +38,8 @@ std::string benchTrendHead() {
   return "600001|" + kvxbase64EncodedString(ns::Data(b, b + sizeof b));
 }
 
-std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int n, int reqdef) {
+std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int n, int reqdef, int maxCount = 241,
+                                                const std::string& endDate = "") {
   std::vector<int32_t> recs;
   for (int i = start; i < start + n; ++i) {
     recs.push_back(200 + static_cast<int32_t>(std::lround(150 * std::sin(i / 15.0))));
@@ -43,48 +47,55 @@ std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int 
     recs.push_back(1000 + (i % 10) * 100);
   }
   auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(ns::Dictionary{{"ACTION", "20109"},
+  ns::Dictionary d{{"ACTION", "20109"},
                                  {"REQNO", kvxMakeReqnoWithToken(v.kvxReceiverKey(), v.requestNumber(), 0, 0, reqdef)},
                                  {"NEWMARKETNO", "4353"},
                                  {"ERRORNO", std::to_string(n)},
                                  {"STARTPOS", std::to_string(start)},
-                                 {"MAXCOUNT", "241"},
+                                 {"MAXCOUNT", std::to_string(maxCount)},
                                  {"BINDATA", benchTrendHead()},
-                                 {"GRID", benchTrendWords(recs)}});
+                                 {"GRID", benchTrendWords(recs)}};
+  if (!endDate.empty()) d.set("ENDDATE", endDate);
+  a->setDictvalue(std::move(d));
   return a;
 }
 
-std::shared_ptr<kvxTrendView> benchTrendChart() {
+// A chart of the kind for 600001, not yet answered.
+template <class Chart = kvxTrendView>
+std::shared_ptr<Chart> benchTrendEmptyChart() {
   KVXCSystermConfig::getShareClass();
-  auto v = kvxHqBaseView::create<kvxTrendView>(cg::Rect(0, 0, 375, 300));
+  auto v = kvxHqBaseView::create<Chart>(cg::Rect(0, 0, 375, 300));
   auto s = std::make_shared<kvxStockInfo>();
   s->setStockCode("600001");
   s->setStockType(0x1101);
   v->pStockInfo = s;
+  return v;
+}
+
+std::shared_ptr<kvxTrendView> benchTrendChart() {
+  auto v = benchTrendEmptyChart();
   // Not a live full answer: nothing goes to the cache file.
   v->dealParse(*benchTrendAnswer(*v, 0, 241, 2), false);
   return v;
 }
 
-void TrendFrame241(benchmark::State& state) {
-  auto v = benchTrendChart();
+void benchTrendFrames(benchmark::State& state, kvxTrendView& v) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
   for (auto _ : state) {
     cg::pushContext(&ctx);
-    v->drawRect(v->bounds());
+    v.drawRect(v.bounds());
     cg::popContext();
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
 
-// Anchor: the 241 price points stroked as one path.
-void TrendFramePlainLine(benchmark::State& state) {
+// n price points stroked as one path.
+void benchTrendPlainLine(benchmark::State& state, int n) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
   for (auto _ : state) {
     ctx.beginPath();
-    for (int i = 0; i < 241; ++i) {
-      double x = 40 + i * 335.0 / 240, y = 90 - 60 * std::sin(i / 15.0);
+    for (int i = 0; i < n; ++i) {
+      double x = 40 + i * 335.0 / (n - 1), y = 90 - 60 * std::sin(i / 15.0);
       if (i == 0)
         ctx.moveToPoint(x, y);
       else
@@ -93,7 +104,28 @@ void TrendFramePlainLine(benchmark::State& state) {
     ctx.strokePath();
   }
 }
+
+void TrendFrame241(benchmark::State& state) {
+  auto v = benchTrendChart();
+  benchTrendFrames(state, *v);
+}
+BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
+
+// Anchor: the 241 price points stroked as one path.
+void TrendFramePlainLine(benchmark::State& state) { benchTrendPlainLine(state, 241); }
 BENCHMARK(TrendFramePlainLine)->Unit(benchmark::kMillisecond);
+
+void TrendFrameFiveDays(benchmark::State& state) {
+  auto v = benchTrendEmptyChart<kvxFiveTrendView>();
+  v->dealParse(*benchTrendAnswer(*v, 0, 1205, 2, 1205, "20170316|20170317|20170320|20170321|20170322"), false);
+  if (v->ayTrendValues.size() != 1205 || v->nDayCount != 241) state.SkipWithError("five days not decoded");
+  benchTrendFrames(state, *v);
+}
+BENCHMARK(TrendFrameFiveDays)->Unit(benchmark::kMillisecond);
+
+// Anchor: the 1205 price points stroked as one path.
+void TrendFrameFiveDaysPlainLine(benchmark::State& state) { benchTrendPlainLine(state, 1205); }
+BENCHMARK(TrendFrameFiveDaysPlainLine)->Unit(benchmark::kMillisecond);
 
 void TrendApplyOneMinute(benchmark::State& state) {
   auto v = benchTrendChart();

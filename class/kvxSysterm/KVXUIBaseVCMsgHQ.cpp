@@ -20,6 +20,7 @@
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxTradeRouting.h"
+#include "kvxUIHisTrendViewController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
 #include "kvxHttpStringExt.h"
@@ -27,6 +28,9 @@
 #include "ui/SideMenu.h"
 
 namespace {
+
+// 3400 and 12053 make the history-trend screen by name: it is linked and registered.
+[[maybe_unused]] const bool kHQMsgHisTrendScreen = kvxUIHisTrendViewControllerRegistered();
 
 // The menu id an older quote-tab number stands for.
 const char* hqMenuId(int64_t n) {

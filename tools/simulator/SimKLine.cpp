@@ -48,23 +48,6 @@ int32_t klineDate(std::chrono::sys_days d) {
   return static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
 }
 
-bool klineWeekday(std::chrono::sys_days d) {
-  std::chrono::weekday w{d};
-  return w != std::chrono::Saturday && w != std::chrono::Sunday;
-}
-
-// The weekdays up to and including the date, oldest first.
-std::vector<int32_t> klineTradingDays(int32_t last, int count) {
-  std::vector<int32_t> out;
-  auto d = klineDay(last);
-  while (static_cast<int>(out.size()) < count) {
-    if (klineWeekday(d)) out.push_back(klineDate(d));
-    d -= std::chrono::days{1};
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
 int klineCloseMinute(Session s) {
   switch (s) {
     case Session::Exchange: return 15 * 60;
@@ -135,7 +118,7 @@ const KLine::DayCache& KLine::cacheOf(const Instrument& i) const {
   c = DayCache();
   c.marketDate = now.date;
   c.marketMinute = now.minuteOfDay();
-  std::vector<int32_t> days = klineTradingDays(now.date, kKLineDays);
+  std::vector<int32_t> days = Market::tradingDays(now.date, kKLineDays);
   // The level walk, newest day 1: each day before moves by up to 3 per cent.
   std::vector<double> level(days.size(), 1.0);
   uint64_t seed = klineCodeHash(i.code);

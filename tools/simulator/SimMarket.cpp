@@ -277,6 +277,40 @@ int Market::tradingMinutes(Session session, int m) {
   return 0;
 }
 
+namespace {
+std::chrono::sys_days simMarketDay(int32_t yyyymmdd) {
+  using namespace std::chrono;
+  return sys_days{year{yyyymmdd / 10000} / month{static_cast<unsigned>(yyyymmdd / 100 % 100)} /
+                  day{static_cast<unsigned>(yyyymmdd % 100)}};
+}
+}  // namespace
+
+bool Market::isTradingDay(int32_t date) {
+  using namespace std::chrono;
+  year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                     day{static_cast<unsigned>(date % 100)}};
+  if (date < 19000101 || date > 29991231 || !ymd.ok()) return false;
+  weekday w{sys_days{ymd}};
+  return w != Saturday && w != Sunday;
+}
+
+std::vector<int32_t> Market::tradingDays(int32_t last, int count) {
+  using namespace std::chrono;
+  std::vector<int32_t> out;
+  if (last < 19000101 || !year_month_day{year{last / 10000}, month{static_cast<unsigned>(last / 100 % 100)},
+                                         day{static_cast<unsigned>(last % 100)}}.ok())
+    return out;
+  auto d = simMarketDay(last);
+  while (static_cast<int>(out.size()) < count) {
+    year_month_day ymd{d};
+    int32_t date = static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
+    if (isTradingDay(date)) out.push_back(date);
+    d -= days{1};
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
   Quote q;
   q.instrument = &i;

@@ -132,6 +132,10 @@ class Market {
 
   // Minutes of trading an instrument has had by the time of day (0 before its open).
   static int tradingMinutes(Session session, int minuteOfDay);
+  // The demo market trades on weekdays: the count of them up to and including the date
+  // (yyyymmdd), oldest first; whether a date is a valid weekday.
+  static std::vector<int32_t> tradingDays(int32_t last, int count);
+  static bool isTradingDay(int32_t date);
 
  private:
   uint64_t seed_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 
 #include "SimQuoteEncode.h"
@@ -106,18 +107,74 @@ std::vector<TrendMinute> Trend::minutes(const Instrument& i, MarketTime t) const
   return out;
 }
 
+std::vector<TrendMinute> Trend::dayMinutes(const Instrument& i, int32_t date) const {
+  MarketTime now = market_.now();
+  if (date == now.date) return minutes(i, now);
+  std::vector<TrendMinute> out = minutes(i, {date, 23, 59});
+  // A day halted in the morning still fills its block: flat minutes before the first trade.
+  size_t want = static_cast<size_t>(positions(i.session));
+  if (!out.empty() && out.size() < want) {
+    TrendMinute pad = out.front();
+    pad.volume = 0;
+    out.insert(out.begin(), want - out.size(), pad);
+  }
+  return out;
+}
+
 Answer Trend::minutesAnswer(const Request& req) {
-  std::string code = req.field("StockCode");
-  const Instrument* i = market_.find(code);
+  std::string code = req.field("StockCode");  // the five-day chart spells it "stockcode"
+  const Instrument* i = market_.find(code);   // by code alone: overlays send kind 0
   if (!i) return Answer::error(-1, "unknown security " + code);
   MarketTime t = market_.now();
   Quote q = market_.quote(*i);
-  std::vector<TrendMinute> all = minutes(*i, t);
+  const int perDay = positions(i->session);
+  std::vector<int32_t> days{t.date};
+  // "begindate" "-n": the last n trading days; "BeginDate" <date>: that one past day.
+  std::string back = req.exactField("begindate");
+  std::string past = req.exactField("BeginDate");
+  if (back.size() > 1 && back[0] == '-') {
+    int n = static_cast<int>(std::clamp<int64_t>(simTrendNumber(back.substr(1)), 1, 10));
+    days = Market::tradingDays(t.date, n);
+  } else if (!past.empty()) {
+    int64_t date = simTrendNumber(past);
+    if (date > t.date || date > INT32_MAX || !Market::isTradingDay(static_cast<int32_t>(date)))
+      return Answer::reply(ns::Dictionary{{"StockCode", i->code},
+                                          {"NewMarketNo", std::to_string(i->kind)},
+                                          {"ErrorNo", "0"},
+                                          {"StartPos", "0"},
+                                          {"MaxCount", std::to_string(perDay)},
+                                          {"BeginDate", periods(i->session)}});
+    days = {static_cast<int32_t>(date)};
+    q = market_.quoteAt(*i, {days[0], 23, 59});
+    if (days[0] == t.date) q = market_.quote(*i);
+  }
+  std::vector<TrendMinute> all;
+  int32_t low = 0, high = 0, open = 0;
+  std::string endDate;
+  for (int32_t d : days) {
+    std::vector<TrendMinute> m = dayMinutes(*i, d);
+    Quote dq = d == t.date ? market_.quote(*i) : market_.quoteAt(*i, {d, 23, 59});
+    if (dq.trading) {
+      low = low ? std::min(low, dq.low) : dq.low;
+      high = std::max(high, dq.high);
+      if (!open) open = dq.open;
+    }
+    all.insert(all.end(), m.begin(), m.end());
+    endDate += (endDate.empty() ? "" : "|") + std::to_string(d);
+  }
   int64_t start = std::clamp<int64_t>(simTrendNumber(req.field("StartPos")), 0,
                                       static_cast<int64_t>(all.size()));
   ns::Data head = trendHead(q);
+  auto putHead = [&head](size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) head[at + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+  };
+  if (days.size() > 1) {  // one scale over the days
+    putHead(20, open);
+    putHead(26, low);
+    putHead(38, high);
+  }
   head[42] = start == 0 ? 1 : 0;  // reset: an answer from the first minute replaces all
-  const int32_t base = q.low;
+  const int32_t base = days.size() > 1 ? low : q.low;
   ns::Data grid, lead, interest;
   for (size_t n = static_cast<size_t>(start); n < all.size(); ++n) {
     simTrendPut32(grid, all[n].price - base);
@@ -133,9 +190,9 @@ Answer Trend::minutesAnswer(const Request& req) {
                    {"NewMarketNo", std::to_string(i->kind)},
                    {"ErrorNo", std::to_string(count)},
                    {"StartPos", std::to_string(start)},
-                   {"MaxCount", std::to_string(positions(i->session))},
+                   {"MaxCount", std::to_string(perDay * static_cast<int>(days.size()))},
                    {"BeginDate", periods(i->session)},
-                   {"EndDate", std::to_string(t.date)},
+                   {"EndDate", endDate},
                    {"BinData", i->code + "|" + simBase64(head.data() + 16, head.size() - 16)},
                    {"Grid", simBase64(grid)},
                    {"WTAccount", wtAccountText(q)},

@@ -1,6 +1,9 @@
 #pragma once
 // The minute functions of the demo market:
-//   20109  the day's minutes of an instrument up to the market clock from "StartPos": packed
+//   20109  the day's minutes of an instrument up to the market clock from "StartPos" (with
+//          "begindate" "-n" those of the last n trading days one after the other, their dates
+//          "|"-joined in "EndDate", one head over them; with "BeginDate" <yyyymmdd> those of
+//          that past weekday, none for another date; the code alone finds the instrument): packed
 //          12-byte records in "Grid" (price, average and volume; prices as offsets from the
 //          day's low), their count in "ErrorNo", the trend head in "BinData" (reset flag set
 //          for answers from position 0), "MaxCount", the trading periods in "BeginDate",
@@ -46,6 +49,9 @@ class Trend {
   static int positions(Session s);
   // The minutes of the day up to the clock (position 0 first); empty before the open.
   std::vector<TrendMinute> minutes(const Instrument& i, MarketTime t) const;
+  // The whole day's minutes of a date (today: up to the clock), a past day padded to its
+  // positions.
+  std::vector<TrendMinute> dayMinutes(const Instrument& i, int32_t date) const;
   // A money-flow amount (units of 10000) as the server writes it: "%.2f万", or "%.2f亿" at
   // and beyond 10000万.
   static std::string flowText(double tenThousands);

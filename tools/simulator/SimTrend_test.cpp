@@ -93,3 +93,37 @@ TEST(SimTrend, FundFlowRows) {
   EXPECT_EQ(kvxsim::Trend::flowText(15000), "1.50亿");
   EXPECT_EQ(kvxsim::Trend::flowText(-3200), "-3200.00万");
 }
+
+TEST(SimTrend, FiveDaysPastDaysAndCodesAlone) {
+  kvxsim::Market market;
+  market.setTime({20170322, 10, 31});  // a Wednesday
+  kvxsim::Server server;
+  kvxsim::Trend trend(server, market, false);
+  // The last five trading days, the weekend skipped, today up to the clock.
+  auto five = trend.minutesAnswer(
+      simTrendRequest(20109, {{"stockcode", "600001"}, {"StartPos", "0"}, {"begindate", "-5"}, {"NewMarketNo", "4353"}}));
+  EXPECT_EQ(five.fields.get("EndDate").text(), "20170316|20170317|20170320|20170321|20170322");
+  EXPECT_EQ(five.fields.get("MaxCount").text(), "1205");
+  EXPECT_EQ(five.fields.get("ErrorNo").text(), std::to_string(4 * 241 + 62));
+  const auto* bank = market.find("600001");
+  auto monday = trend.dayMinutes(*bank, 20170320);
+  ASSERT_EQ(monday.size(), 241u);
+  // A refresh from the last held minute gets it and nothing more.
+  auto later = trend.minutesAnswer(simTrendRequest(20109, {{"stockcode", "600001"}, {"StartPos", "1025"}, {"begindate", "-5"}}));
+  EXPECT_EQ(later.fields.get("ErrorNo").text(), "1");
+
+  // One past day: its own minutes and head; a weekend, a future or a malformed date none.
+  auto past = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"StartPos", "0"}, {"BeginDate", "20170320"}}));
+  EXPECT_EQ(past.fields.get("ErrorNo").text(), "241");
+  EXPECT_EQ(past.fields.get("EndDate").text(), "20170320");
+  EXPECT_NE(past.fields.get("Grid").text(), trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"BeginDate", "20170321"}})).fields.get("Grid").text());
+  for (const char* date : {"20170318", "20170323", "2017032", "x", "20171340"}) {
+    auto none = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"BeginDate", date}}));
+    EXPECT_EQ(none.fields.get("ErrorNo").text(), "0") << date;
+    EXPECT_FALSE(none.fields.contains("Grid")) << date;
+  }
+  // Kind 0 (an overlay picked by code): the code finds the index and its kind comes back.
+  auto overlay = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "2A01"}, {"NewMarketNo", "0"}}));
+  EXPECT_EQ(overlay.fields.get("NewMarketNo").text(), std::to_string(0x1200));
+  EXPECT_TRUE(overlay.fields.contains("Lead"));
+}

@@ -113,18 +113,21 @@ void kvxHqBaseView::setAutoPushFailed() { kvxSetAutoPushFailedFlag(true); }
 void kvxHqBaseView::setBAddSwipe(bool on) {
   bAddSwipe_ = on;
   if (!on) return;
+  auto action = [](kvxHqBaseView& v, ui::GestureRecognizer& r) { v.SwipeLeftOrRight(r); };
+  if (!swipeLeft_) swipeLeft_ = addSwipe(ui::SwipeLeft, action);
+  if (!swipeRight_) swipeRight_ = addSwipe(ui::SwipeRight, action);
+}
+
+std::shared_ptr<ui::SwipeGestureRecognizer> kvxHqBaseView::addSwipe(
+    unsigned direction, std::function<void(kvxHqBaseView&, ui::GestureRecognizer&)> action) {
   std::weak_ptr<kvxHqBaseView> weak = selfPtr();
-  auto make = [&](unsigned direction) {
-    auto g = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-      if (auto v = weak.lock()) v->SwipeLeftOrRight(r);
-    });
-    g->direction = direction;
-    g->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(selfPtr()));
-    addGestureRecognizer(g);
-    return g;
-  };
-  if (!swipeLeft_) swipeLeft_ = make(ui::SwipeLeft);
-  if (!swipeRight_) swipeRight_ = make(ui::SwipeRight);
+  auto g = std::make_shared<ui::SwipeGestureRecognizer>([weak, action](ui::GestureRecognizer& r) {
+    if (auto v = weak.lock()) action(*v, r);
+  });
+  g->direction = direction;
+  g->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(selfPtr()));
+  addGestureRecognizer(g);
+  return g;
 }
 
 void kvxHqBaseView::SwipeLeftOrRight(ui::GestureRecognizer& recogniser) {

@@ -17,6 +17,7 @@
 //   ...
 //   v->removeFromSuperview();          // unregisters
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,6 +167,10 @@ class kvxHqBaseView : public ui::View,
 
  protected:
   std::shared_ptr<kvxHqBaseView> selfPtr() { return std::static_pointer_cast<kvxHqBaseView>(shared_from_this()); }
+  // A swipe recogniser of the direction on this view, the view its delegate; the action gets
+  // the view while it lives.
+  std::shared_ptr<ui::SwipeGestureRecognizer> addSwipe(unsigned direction,
+                                                      std::function<void(kvxHqBaseView&, ui::GestureRecognizer&)> action);
 
  private:
   uint16_t nReqno_ = 0;

@@ -253,18 +253,22 @@ void kvxTrendView::onRequestData(bool show) {
   kvxHqBaseView::onRequestData(show);
 }
 
-void kvxTrendView::sendMinuteRequest(bool show) {
+void kvxTrendView::sendMinuteRequest(bool show, const std::string& codeKey, const ns::Dictionary& extra,
+                                     int64_t callerNumber, bool todayFields) {
   if (kvxPriceView_ && !kvxPriceView_->isHidden()) kvxPriceView_->setPStockInfo(pStockInfo);
   int64_t start = ayTrendValues.empty() ? 0 : static_cast<int64_t>(ayTrendValues.size()) - 1;
   const std::string& code = pStockInfo->stockCode();
   int32_t kind = pStockInfo->stockType();
   ns::Dictionary d;
-  d.set("StockCode", code);
+  d.set(codeKey, code);
   d.set("StartPos", std::to_string(start));
   d.set("AccountIndex", "2");
   d.set("NewMarketNo", std::to_string(kind));
-  if (!ayTrendValues.empty() && !trendEndDate.empty()) d.set("EndDate", trendEndDate);
-  if (trendIsHKRequestKind(kind, code)) {
+  for (const auto& [k, v] : extra) d.set(k, v);
+  if (!ayTrendValues.empty() && !trendEndDate.empty() && todayFields) d.set("EndDate", trendEndDate);
+  if (!todayFields) {
+    // A past day asks for its minutes only.
+  } else if (trendIsHKRequestKind(kind, code)) {
     d.set("level", "2");
     nsAccount.clear();
     if (auto account = kvxCurrentLoginAccount(); account && !account->nsAccount().empty()) {
@@ -277,7 +281,8 @@ void kvxTrendView::sendMinuteRequest(bool show) {
     d.set("level", "2");
   }
   uint16_t counter = nextRequestNumber();
-  d.set("Reqno", kvxMakeReqnoWithToken(kvxReceiverKey(), counter, 0, 0, start > 0 ? 2 : 1));
+  int64_t def = callerNumber >= 0 ? callerNumber : (start > 0 ? 2 : 1);
+  d.set("Reqno", kvxMakeReqnoWithToken(kvxReceiverKey(), counter, 0, 0, static_cast<int32_t>(def)));
   if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("20109", d, show);
 }
 
@@ -381,20 +386,29 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
       onClearData();
       full = true;
     }
-    trendEndDate = answer.GetByName("EndDate").value_or("");
+    if (!isMultiDay()) trendEndDate = answer.GetByName("EndDate").value_or("");
   }
+  if (isMultiDay()) trendEndDate = answer.GetByName("EndDate").value_or("");
   // Getters give "" for a missing field: present means non-empty here.
   if (std::string maxText = answer.GetByName("MaxCount").value_or(""); !maxText.empty()) {
     int64_t v = ns::textIntegerValue(maxText);
     nMaxCount = v < 2 || v > 100000 ? 241 : static_cast<int32_t>(v);
     if (auto d = ownerDelegate()) d->kvxhqView_MaxCount(*this, nMaxCount, static_cast<int64_t>(fYAxisWidth));
-    if (!bHideFundFlows && kvxFundFlows) {
+    if (!bHideFundFlows && kvxFundFlows && !isMultiDay()) {
       kvxFundFlows->fLeftWidth = static_cast<float>(fYAxisWidth);
       kvxFundFlows->nMaxCount = nMaxCount;
       kvxFundFlows->setNeedsDisplay();
     }
   }
   nDayCount = nMaxCount;
+  if (isMultiDay()) {
+    // One block per delivered day; room stays for every day asked, the days at the left.
+    int64_t days = 0;
+    for (const auto& e : ns::componentsSeparatedByString(trendEndDate, "|"))
+      if (!e.empty()) ++days;
+    nDayCount = days >= 1 ? nMaxCount / days : nMaxCount;
+    if (days < daysAsked() && nDayCount * daysAsked() <= 100000) nMaxCount = static_cast<int32_t>(daysAsked() * nDayCount);
+  }
   std::string startText = answer.GetByName("StartPos").value_or("");
   int64_t start = !startText.empty() ? ns::textIntegerValue(startText)
                                      : (ayTrendValues.empty() ? 0 : static_cast<int64_t>(ayTrendValues.size()) - 1);
@@ -423,14 +437,16 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
   if (std::string add = answer.GetByName("QuoteAdd").value_or(""); !add.empty())
     kvxParseQuoteAddField(&PriceData, add, kind);
   if (kvxPriceView_) kvxPriceView_->setPriceData(&PriceData, sizeof PriceData);
-  kvxParsePriceDataEx(&PriceDataEx, answer.GetByName("AnswerNo").value_or(""));
+  if (std::string ex = answer.GetByName("AnswerNo").value_or(""); !isMultiDay() || !ex.empty())
+    kvxParsePriceDataEx(&PriceDataEx, ex);
   if (kvxPriceView_) kvxPriceView_->setPriceDataEx(&PriceDataEx, sizeof PriceDataEx);
 
   std::string prop = answer.GetByName("StockProp").value_or("");
   if (!prop.empty()) {
-    pStockInfo->setStockProp(prop);
+    if (!isMultiDay()) pStockInfo->setStockProp(prop);
     auto* bytes = reinterpret_cast<uint8_t*>(&PriceData);
-    for (size_t i = 0; i < 10 && i < prop.size(); ++i) bytes[238 + i] = static_cast<uint8_t>(prop[i]);
+    const size_t copied = isMultiDay() ? 7 : 10;
+    for (size_t i = 0; i < copied && i < prop.size(); ++i) bytes[238 + i] = static_cast<uint8_t>(prop[i]);
   }
 
   // Hong Kong rights.
@@ -442,7 +458,7 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
       kvxSetHKQuoteLevelCount(ns::textIntegerValue(zxid));
       if (account) account->setNGGShowLevel(ns::textIntegerValue(zxid));
     }
-    if (account && ns::equalsIgnoreCase(answer.GetByName("Account").value_or(""), nsAccount)) {
+    if (account && (isMultiDay() || ns::equalsIgnoreCase(answer.GetByName("Account").value_or(""), nsAccount))) {
       std::string rights = answer.GetByName("Ggt_rights").value_or("");
       std::string end = answer.GetByName("Ggt_rightsEndDate").value_or("");
       if (!rights.empty()) account->setGgt_rights(rights);
@@ -540,8 +556,11 @@ void kvxTrendView::readParse() {
       !KVXCSystermConfig::getBoolWithKey("kvxHQDataCache"))
     return;
   if (!pStockInfo || !kvxTrendCacheKind(pStockInfo->stockType())) return;
-  std::string path = getTrendPath();
-  if (path.empty()) return;
+  readCacheFile(getTrendPath());
+}
+
+void kvxTrendView::readCacheFile(const std::string& path) {
+  if (path.empty() || !pStockInfo) return;
   std::weak_ptr<kvxTrendView> weak = std::static_pointer_cast<kvxTrendView>(selfPtr());
   uint64_t liveBefore = liveAnswers_;
   std::string code = pStockInfo->stockCode();

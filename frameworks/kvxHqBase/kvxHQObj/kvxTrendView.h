@@ -99,8 +99,8 @@ class kvxTrendView : public kvxHqBaseView {
   void OnBtnNoRights(uint64_t) {}
 
   // The cache file of the security ("" when its code may not name a file).
-  std::string getTrendPath() const;
-  void readParse();
+  virtual std::string getTrendPath() const;
+  virtual void readParse();
   // Cache reads and writes not finished yet (tests wait for them).
   static int pendingCacheWork();
 
@@ -114,7 +114,7 @@ class kvxTrendView : public kvxHqBaseView {
   std::string getValueStringAdd(int64_t value) const;
   static std::string getDiffPercent(double numerator, int64_t denominator);
   static int32_t getTimeData(std::string_view text) { return kvxTrendTimeData(text); }
-  std::string getstrTimeofPos(int64_t pos) const { return kvxTrendTimeOfPos(trendTimes, nMaxCount, pos); }
+  virtual std::string getstrTimeofPos(int64_t pos) const { return kvxTrendTimeOfPos(trendTimes, nMaxCount, pos); }
   static std::string getWeekDayByDate(std::string_view date, std::string_view separator = "") {
     return kvxTrendWeekDayByDate(date, separator);
   }
@@ -125,11 +125,11 @@ class kvxTrendView : public kvxHqBaseView {
 
   // --- drawing, cursor and touches (kvxTrendViewDraw.cpp) ---
   void drawRect(const cg::Rect& rect) override;
-  bool drawBackGround(cg::Context& ctx, const cg::Rect& r);
+  virtual bool drawBackGround(cg::Context& ctx, const cg::Rect& r);
   void onDrawTrend(cg::Context& ctx);
   void drawTrendPrice(cg::Context& ctx, double fDiffWidth, int64_t nMaxDiff);
   void onDrawVol(cg::Context& ctx);
-  void onDrawXAxis(cg::Context& ctx);
+  virtual void onDrawXAxis(cg::Context& ctx);
   void onDrawYAxis(cg::Context& ctx);
   void onDrawCursor(cg::Context& ctx);
   void onDrawTips(cg::Context& ctx, const cg::Rect& r);
@@ -188,13 +188,29 @@ class kvxTrendView : public kvxHqBaseView {
 
  protected:
   std::shared_ptr<kvxTrendOwnerDelegate> ownerDelegate() const;
+  // The minute request: the code under codeKey, the held start position, the extra fields (a
+  // day count, a date), with todayFields the level fields and "EndDate", and the request
+  // number with caller number 1 from the start or 2 from the last held minute
+  // (callerNumber >= 0 replaces both).
+  void sendMinuteRequest(bool show, const std::string& codeKey = "StockCode", const ns::Dictionary& extra = {},
+                         int64_t callerNumber = -1, bool todayFields = true);
+  // Reads a cache file on a "filewrite" queue and decodes it on the main queue, unless a live
+  // answer or another security came first.
+  void readCacheFile(const std::string& path);
+  // Several days on one axis: the answer's "EndDate" lists the days (cached ones too), the
+  // axis keeps room for every day asked, and the property string is only copied.
+  virtual bool isMultiDay() const { return false; }
+  virtual int32_t daysAsked() const { return 1; }
+  uint64_t liveAnswers_ = 0;  // counts live answers, so a late cache read does not replace one
+  // The price axis width of the labels the scale needs (0 with the prices inside).
+  void fitYAxisWidth();
+  // The fund-flow chart, the price panel (A wide, right of TrendDrawRect) and its buttons.
+  void placeSidePanels(double A);
   // The price of a scaled value on the trend scale (y), the scale's md.
   double priceY(uint64_t price, int64_t md) const;
 
  private:
-  void sendMinuteRequest(bool show);
   void writeCache(const std::shared_ptr<kvxNewMSParse>& answer);
   void applyMinutes(const ns::Data& grid, int64_t count, int64_t start, const ns::Data* lead, const ns::Data* interest);
   bool clickHandled_ = false;  // the touch went to the owner as a second tap
-  uint64_t liveAnswers_ = 0;  // counts live answers, so a late cache read does not replace one
 };

@@ -128,8 +128,7 @@ void kvxTrendView::drawRect(const cg::Rect& rect) {
   ctx->restoreGState();
 }
 
-bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
-  // Layout.
+void kvxTrendView::fitYAxisWidth() {
   const int64_t pc = TrendHead.lPreClosePrice;
   const int64_t md = maxDiff();
   const cg::Font& txt = kvxTechSetting::getInstance()->drawTxtFont();
@@ -137,6 +136,30 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
   fYAxisWidth = std::max(fYAxisWidth, cg::sizeWithFont(top, txt).width + 8);
   fYAxisWidth = std::max(fYAxisWidth, cg::sizeWithFont(kvxFormatVolume(static_cast<uint64_t>(std::max(0, nMaxVol))), txt).width + 8);
   if (bShowLeftPriceInSide) fYAxisWidth = 0;
+}
+
+void kvxTrendView::placeSidePanels(double A) {
+  const cg::Rect& T = TrendDrawRect;
+  if (kvxFundFlows && !kvxFundFlows->isHidden() && !bHideFundFlows) {
+    kvxFundFlows->setFrame(FundFlowsRect);
+    kvxFundFlows->setNeedsDisplay();
+  }
+  if (kvxPriceView_) {
+    kvxPriceView_->setHidden(bHide);
+    if (!bHide) {
+      PriceDrawRect = cg::Rect(tvDrawRight(T) + 1, T.origin.y, A - 2, tvDrawBottom(VolDrawRect) - T.origin.y);
+      kvxPriceView_->setFrame(PriceDrawRect);
+      cg::Rect below(PriceDrawRect.origin.x, tvDrawBottom(PriceDrawRect) + 3, PriceDrawRect.size.width,
+                     bounds().size.height - PriceDrawRect.size.height);
+      if (pBtnDetail) pBtnDetail->setFrame(below);
+      if (pBtnNoRights) pBtnNoRights->setFrame(below);
+    }
+  }
+}
+
+bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
+  // Layout.
+  fitYAxisWidth();
   cg::Rect T(R.origin.x + fYAxisWidth, R.origin.y, std::max(0.0, R.size.width - fYAxisWidth), R.size.height);
   double A = 0;
   if (!bHide) {
@@ -163,21 +186,7 @@ bool kvxTrendView::drawBackGround(cg::Context& ctx, const cg::Rect& R) {
     VolParamRect = cg::Rect(T.origin.x, tvDrawBottom(T), T.size.width, P);
   }
   TrendDrawRect = T;
-  if (kvxFundFlows && !kvxFundFlows->isHidden() && !bHideFundFlows) {
-    kvxFundFlows->setFrame(FundFlowsRect);
-    kvxFundFlows->setNeedsDisplay();
-  }
-  if (kvxPriceView_) {
-    kvxPriceView_->setHidden(bHide);
-    if (!bHide) {
-      PriceDrawRect = cg::Rect(tvDrawRight(T) + 1, T.origin.y, A - 2, tvDrawBottom(VolDrawRect) - T.origin.y);
-      kvxPriceView_->setFrame(PriceDrawRect);
-      cg::Rect below(PriceDrawRect.origin.x, tvDrawBottom(PriceDrawRect) + 3, PriceDrawRect.size.width,
-                     bounds().size.height - PriceDrawRect.size.height);
-      if (pBtnDetail) pBtnDetail->setFrame(below);
-      if (pBtnNoRights) pBtnNoRights->setFrame(below);
-    }
-  }
+  placeSidePanels(A);
 
   // Background and grid.
   ctx.saveGState();
