@@ -243,7 +243,10 @@ void kvxTechView::CalculateValue() {
     if (!p || p->isHidden()) continue;
     p->CalculateValue();
     double m = std::max(std::fabs(p->MaxValue), std::fabs(p->MinValue));
-    if ((p == TechObjPKLine.get() || p == TechObjVol.get()) && m >= 2147483647.0) m = 0;
+    // No range yet (the set-up's markers): nothing to make room for. Only the price and
+    // volume panes were exempt, so an indicator pane without bars widened the column to
+    // the marker's text for good.
+    if (m >= 2147483647.0) m = 0;
     double w = cg::sizeWithFont("-" + p->getValueString(m), font).width;
     YAxisWidth = std::max(YAxisWidth, w);
   }
