@@ -632,12 +632,14 @@ void kvxTechObjBase::onDrawParams(cg::Context& ctx) {
   double x = strip.origin.x + fLeftMarginOfParam;
   if (!newer_ && bShowObj) x = std::max(x + 50, 50.0);
   double y = strip.origin.y + (strip.size.height - h) / 2;
-  std::string line;
-  std::vector<ParamItem> items = paramItems(&line);
+  std::vector<ParamItem> items = paramItems();
   if (items.empty()) return;
-  double width = cg::sizeWithFont(line, font).width;
-  if (width > strip.size.width && width > 0) {
-    double ratio = strip.size.width / width;
+  // The items as drawn, each with its space, from where the line starts.
+  double width = 0;
+  for (const ParamItem& it : items) width += cg::sizeWithFont(it.text.empty() ? it.text : it.text + " ", font).width;
+  double room = strip.maxX() - x;
+  if (width > room && width > 0 && room > 0) {
+    double ratio = room / width;
     double size = font.pointSize() > 0 ? font.pointSize() : 15;
     font = font.withSize(ratio * size);
     y += (strip.size.height - ratio * strip.size.height) / 2;
