@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "KVXCSystermConfig.h"
+#include "device/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
@@ -21,13 +22,21 @@
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
 #include "ui/ViewController.h"
-#include "ui/Window.h"
 
 namespace {
 
 constexpr const char* kTechViewLastKey = "kvxTechLastZhiBiao";
 constexpr const char* kTechViewZhiBiaoNoti = "kvxTechZhiBiaoChangeNoti";
 constexpr const char* kTechViewMANoti = "kvxTechMAChangeNoti";
+
+// Hosts made from configuration, and the indicator choice that settings screens send by name.
+[[maybe_unused]] const bool kTechViewClass =
+    kvxRegisterClass("kvxTechView", "kvxHqBaseView", [] { return kvxHqBaseView::create<kvxTechView>(); });
+[[maybe_unused]] const bool kTechViewChangeZhiBiao =
+    kvxRegisterSelector("kvxTechView", "kvxChangeZhiBiao:", [](ns::Object& self, const ns::Array& a) {
+      if (!a.empty()) static_cast<kvxTechView&>(self).kvxChangeZhiBiao(a[0].integerValue());
+      return ns::Value();
+    });
 
 cg::Font techViewButtonFont() { return cg::Font("HelveticaNeue", 12); }
 
@@ -360,8 +369,7 @@ void kvxTechView::drawRect(const cg::Rect& r) {
     if (p.setDrawcursor(TechCursorDraw, TechCursorPoint, TechCurIndex, TechStartIndex, TechEndIndex)) {
       p.KLineCycleStyle = KLineCycleStyle;
       p.drawKLine(1, ctx);
-      auto* window = ui::Application::shared().keyWindow();
-      bool tablet = window && window->bounds().size.width >= 768;
+      bool tablet = dev::facts().idiom == dev::InterfaceIdiom::Pad;
       if (isFund() && tablet) p.onDrawOutFundParams_ipadAdd(&PriceData, techHead, isMoneyFund(), *ctx);
     }
     setBtnFrame(priceRect_);

@@ -569,3 +569,30 @@ TEST_F(TechViewTest, CostPriceLineOnlyInsideTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TechViewTest, OptionalButtonsByFeatureSwitchAndTheViewByName) {
+  auto plain = local(techtest::walk(10));
+  EXPECT_FALSE(plain->btnDrawLine);
+  EXPECT_FALSE(plain->btnSetUserPrice);
+  auto f = kvxFuctionListObj::getShareInstance();
+  f->setBTechDrawLine(true);
+  f->setBShowChiCangLine(true);
+  auto full = local(techtest::walk(10));
+  ASSERT_TRUE(full->btnDrawLine && full->btnSetUserPrice);
+  EXPECT_EQ(full->btnSetUserPrice->currentTitle(), "成本价");
+  qvtest::drawRecorded(*full);
+  EXPECT_FALSE(full->btnDrawLine->isHidden());
+  full->onClickDrawLine(full->btnDrawLine.get());
+  EXPECT_TRUE(full->btnDrawLine->isSelected());
+  f->setBTechDrawLine(false);
+  f->setBShowChiCangLine(false);
+
+  auto byName = kvxCreateObjectAs<kvxTechView>("kvxTechView");
+  ASSERT_TRUE(byName);
+  kvxperformSelector(byName.get(), "kvxChangeZhiBiao:", ns::Value(1914));
+  EXPECT_EQ(byName->KLineZhibiao(), 1914);
+}
+
+}  // namespace
