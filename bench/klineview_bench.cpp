@@ -35,6 +35,16 @@ std::shared_ptr<kvxTechView> klineViewBenchChart() {
   return v;
 }
 
+// The chart after its first frame (which sets the window).
+std::shared_ptr<kvxTechView> klineViewBenchDrawn() {
+  auto v = klineViewBenchChart();
+  cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  cg::pushContext(&bmp);
+  v->drawRect(cg::Rect(0, 0, 375, 300));
+  cg::popContext();
+  return v;
+}
+
 void KLineViewFrame(benchmark::State& state) {
   auto v = klineViewBenchChart();
   cg::BitmapContext bmp(cg::Size(375, 300), 1);
@@ -48,11 +58,7 @@ void KLineViewFrame(benchmark::State& state) {
 BENCHMARK(KLineViewFrame)->Unit(benchmark::kMillisecond);
 
 void KLineViewZoomStep(benchmark::State& state) {
-  auto v = klineViewBenchChart();
-  cg::BitmapContext bmp(cg::Size(375, 300), 1);
-  cg::pushContext(&bmp);
-  v->drawRect(cg::Rect(0, 0, 375, 300));
-  cg::popContext();
+  auto v = klineViewBenchDrawn();
   int64_t level = 0;
   for (auto _ : state) {
     level = level == 0 ? 4 : 0;  // cells of 4 and 5 points
@@ -62,11 +68,7 @@ void KLineViewZoomStep(benchmark::State& state) {
 BENCHMARK(KLineViewZoomStep)->Unit(benchmark::kMicrosecond);
 
 void KLineViewScrollStep(benchmark::State& state) {
-  auto v = klineViewBenchChart();
-  cg::BitmapContext bmp(cg::Size(375, 300), 1);
-  cg::pushContext(&bmp);
-  v->drawRect(cg::Rect(0, 0, 375, 300));
-  cg::popContext();
+  auto v = klineViewBenchDrawn();
   int64_t base = v->TechStartIndex;
   int64_t k = 0;
   for (auto _ : state) {

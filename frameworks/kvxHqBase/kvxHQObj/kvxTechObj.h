@@ -19,6 +19,7 @@
 //   pane->resetKlineStartLocationStartIndex(start, count, shown);   // runs CalculateValue
 //   double y = pane->ValueToVertPos(pane->KLineDrawRect, pane->ayParamsValue[0][i]);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,9 @@ class kvxTechObjBase : public kvxHqBaseView {
   // The visible indices [first, end) of an array of n entries.
   void visibleRange(size_t n, size_t& first, size_t& end) const;
   void runIndicator();
+  // The visible values of a histogram line that are neither 0 nor missing: window index,
+  // value, the height of 0 and the value's height held inside the drawing rectangle.
+  void eachSignedValue(const kvxTechLine& values, const std::function<void(int64_t k, double v, double y0, double y)>& fn);
 
   int64_t KLineZhibiao_ = 1900;
   double KLineCellWidth_ = 0;

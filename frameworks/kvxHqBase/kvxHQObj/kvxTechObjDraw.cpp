@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "KVXCSystermConfig.h"
 #include "foundation/Log.h"
@@ -387,45 +388,42 @@ void kvxTechObjBase::onDrawVolStyle(cg::Context& ctx, const cg::Rect& R, double 
   ctx.restoreGState();
 }
 
-void kvxTechObjBase::onDrawMACDStyle(cg::Context& ctx, const cg::Rect& R, const kvxTechLine& values) {
+void kvxTechObjBase::eachSignedValue(const kvxTechLine& values,
+                                     const std::function<void(int64_t k, double v, double y0, double y)>& fn) {
   const cg::Rect& r = KLineDrawRect;
   double span = std::fabs(MaxValue - MinValue);
   if (span == 0) return;
   double y0 = ValueToVertPos(r, 0), s = r.size.height / span;
   size_t first, end;
   visibleRange(std::min(values.size(), bars().size()), first, end);
+  for (size_t i = first; i < end; ++i) {
+    double v = values[i];
+    if (v == kvxTechNoValue || v == 0) continue;
+    fn(static_cast<int64_t>(i - first), v, y0, std::clamp(y0 - s * v, r.minY(), r.maxY()));
+  }
+}
+
+void kvxTechObjBase::onDrawMACDStyle(cg::Context& ctx, const cg::Rect& R, const kvxTechLine& values) {
   double half = newer_ ? std::floor(KLineWidth / 2) : KLineWidth / 2;
   cg::Color up = kvxThemeHQKLineUpColor(), down = kvxThemeHQKLineDownColor();
   ctx.saveGState();
   ctx.setShouldAntialias(false);
-  for (size_t i = first; i < end; ++i) {
-    double v = values[i];
-    if (v == kvxTechNoValue || v == 0) continue;
-    double x = R.origin.x + half + static_cast<double>(i - first) * KLineCellWidth_;
-    double y = std::clamp(y0 - s * v, r.minY(), r.maxY());
+  eachSignedValue(values, [&](int64_t k, double v, double y0, double y) {
+    double x = R.origin.x + half + static_cast<double>(k) * KLineCellWidth_;
     ctx.setStrokeColor(v > 0 ? up : down);
     techDrawSegment(ctx, x, y0, x, y);
-  }
+  });
   ctx.restoreGState();
 }
 
 void kvxTechObjBase::onDrawDDXStyle(cg::Context& ctx, const cg::Rect& R, const kvxTechLine& values) {
-  const cg::Rect& r = KLineDrawRect;
-  double span = std::fabs(MaxValue - MinValue);
-  if (span == 0) return;
-  double y0 = ValueToVertPos(r, 0), s = r.size.height / span;
-  size_t first, end;
-  visibleRange(std::min(values.size(), bars().size()), first, end);
   bool hollow = KVXCSystermConfig::getBoolWithKey("kvxTechHollow");
   cg::Color up = kvxThemeHQKLineUpColor(), down = kvxThemeHQKLineDownColor();
   ctx.saveGState();
-  for (size_t i = first; i < end; ++i) {
-    double v = values[i];
-    if (v == kvxTechNoValue || v == 0) continue;
-    double y = std::clamp(y0 - s * v, r.minY(), r.maxY());
-    cg::Rect bar = techDrawSpan(R.origin.x + static_cast<double>(i - first) * KLineCellWidth_, y0, y, KLineWidth);
+  eachSignedValue(values, [&](int64_t k, double v, double y0, double y) {
+    cg::Rect bar = techDrawSpan(R.origin.x + static_cast<double>(k) * KLineCellWidth_, y0, y, KLineWidth);
     techDrawBar(ctx, bar, v > 0, hollow, up, down);
-  }
+  });
   ctx.restoreGState();
 }
 

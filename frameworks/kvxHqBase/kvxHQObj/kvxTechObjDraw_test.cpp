@@ -231,6 +231,19 @@ TEST_F(TechObjDrawTest, MACDBarsSkipZeroAndNoValueButKeepTheirCells) {
   ASSERT_EQ(up.size(), 1u);
   ASSERT_EQ(down.size(), 1u);
   EXPECT_NEAR(down[0].bounds.midX() - up[0].bounds.midX(), 30, 0.6);  // three cells on
+
+  // DDX bars of the newer pane follow the same rule, as rectangles.
+  auto q = pane<kvxTechObjNew>(1925);
+  draw(*q);
+  q->ayParamsValue = {{50, 0, techtest::kNo, -30}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+  q->MaxValue = 60;
+  q->MinValue = -60;
+  ctx->clearRecords();
+  q->onDrawKLineValues(*ctx);
+  auto upBars = of("fill", kvxThemeHQKLineUpColor()), downBars = of("fill", kvxThemeHQKLineDownColor());
+  ASSERT_EQ(upBars.size(), 1u);
+  ASSERT_EQ(downBars.size(), 1u);
+  EXPECT_NEAR(downBars[0].bounds.minX() - upBars[0].bounds.minX(), 30, 0.6);
 }
 
 TEST_F(TechObjDrawTest, LinesJoinOverMissingValuesAndStartAtTheFirst) {
