@@ -58,6 +58,16 @@ int techDrawMarkType(const std::string& type) {
   return 2;
 }
 
+// The cross-hair's boxes: rounded, filled and outlined in the box colour at full alpha.
+void techDrawCursorBox(cg::Context& ctx, const cg::Rect& box) {
+  ctx.setAlpha(1);
+  ctx.setFillColor(kvxThemeHQCursorBackColor());
+  ctx.setStrokeColor(kvxThemeHQCursorBackColor());
+  ctx.beginPath();
+  ctx.addPath(cg::Path::roundedRect(box, 2.5));
+  ctx.drawPath(cg::PathDrawingMode::FillStroke);
+}
+
 std::string techDrawWithoutSlashes(std::string t) {
   t.erase(std::remove(t.begin(), t.end(), '/'), t.end());
   return t;
@@ -562,12 +572,7 @@ void kvxTechObjBase::onDrawXAxis(cg::Context& ctx) {
   double bh = std::max(ws.height, 16.0);
   cg::Rect box(bx, r.maxY(), ws.width, bh);
   ctx.saveGState();
-  ctx.setAlpha(1);
-  ctx.setFillColor(kvxThemeHQCursorBackColor());
-  ctx.setStrokeColor(kvxThemeHQCursorBackColor());
-  ctx.beginPath();
-  ctx.addPath(cg::Path::roundedRect(box, 2.5));
-  ctx.drawPath(cg::PathDrawingMode::FillStroke);
+  techDrawCursorBox(ctx, box);
   cg::drawText(ctx, text, cg::Point(bx, r.maxY() + (bh - ws.height) / 2), font, kvxThemeHQCursorTextColor());
   ctx.restoreGState();
   rcCursorTime = box.insetBy(-10, -10);
@@ -736,12 +741,7 @@ void kvxTechObjBase::onDrawCursorValue(cg::Context& ctx) {
                                  : cg::Rect(r.minX() - YAxisWidth, f, YAxisWidth, s.height);
   box = box.insetBy(0, -1);
   ctx.saveGState();
-  ctx.setAlpha(1);
-  ctx.setFillColor(kvxThemeHQCursorBackColor());
-  ctx.setStrokeColor(kvxThemeHQCursorBackColor());
-  ctx.beginPath();
-  ctx.addPath(cg::Path::roundedRect(box, 2.5));
-  ctx.drawPath(cg::PathDrawingMode::FillStroke);
+  techDrawCursorBox(ctx, box);
   double tx = bShowLeftInSide ? r.minX() + 2 : std::max(box.minX(), r.minX() - s.width) - (YAxisWidth - s.width) / 2;
   cg::drawTextFitting(ctx, text, cg::Point(tx, f), box.size.width, font, 8, kvxThemeHQCursorTextColor(),
                       cg::LineBreakMode::TruncateMiddle);
