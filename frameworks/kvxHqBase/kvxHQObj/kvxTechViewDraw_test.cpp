@@ -140,6 +140,7 @@ TEST_F(TechViewTest, DayChartWithMACDAndItsCrossHair) {
   ctx = qvtest::drawRecorded(*v);
   EXPECT_TRUE(of(*ctx, "fill", kvxThemeHQKLineUpColor()).size() < 3);  // MACD bars are strokes
   EXPECT_FALSE(of(*ctx, "fill", kvxThemeHQKLineDownColor()).empty());
+  v->setNeedsDisplay();
   png("kline_day_macd_hollow");
   KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{});
 
