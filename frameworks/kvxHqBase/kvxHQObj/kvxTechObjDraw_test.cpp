@@ -147,7 +147,8 @@ TEST_F(TechObjDrawTest, HighestAndLowestLabelsOnlyWhenTheyDifferAndKeptInside) {
   p->onDrawPKLineStyle(*ctx);
   const cg::DrawRecord* high = nullptr;
   const cg::DrawRecord* low = nullptr;
-  for (const auto& r : ctx->recordsOf("text")) {
+  const std::vector<cg::DrawRecord> labels = ctx->recordsOf("text");
+  for (const auto& r : labels) {
     if (r.text == " " + p->getValueString(10600) + " ") high = &r;
     if (r.text == " " + p->getValueString(9950) + " ") low = &r;
   }
@@ -485,7 +486,8 @@ TEST_F(TechObjDrawTest, UnfilledGapsNewestFirst) {
   ASSERT_EQ(bands.size(), 1u);
   EXPECT_NEAR(bands[0].bounds.minX(), q->KLineDrawRect.minX() + 4 + 2 * 10, 0.6);
   const cg::DrawRecord* label = nullptr;
-  for (const auto& r : ctx->recordsOf("text"))
+  const std::vector<cg::DrawRecord> labels = ctx->recordsOf("text");
+  for (const auto& r : labels)
     if (r.text == q->getValueString(13000) + "~" + q->getValueString(14000)) label = &r;
   ASSERT_TRUE(label);
   EXPECT_GE(label->bounds.minY(), bands[0].bounds.maxY() - 1);
