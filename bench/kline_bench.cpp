@@ -5,9 +5,7 @@
 // over the same closes.
 #include <benchmark/benchmark.h>
 
-#include "SimKLine.h"
-#include "SimMarket.h"
-#include "SimServer.h"
+#include "kvxBenchKLineBars.h"
 #include "kvxTechObj.h"
 #include "kvxTechSetting.h"
 
@@ -25,31 +23,12 @@ struct KLineBenchOwner : kvxTechObjDelegate, kvxTechObjNewDelegate {
   const kvxTechSeries* kvxTechObjNewSeries(kvxTechObjNew&) override { return &series; }
 };
 
-// The demo market's daily bars, share after share, until there are 10,000.
+// The demo market's daily bars, read once for all panes.
 std::shared_ptr<KLineBenchOwner> klineBenchBars() {
   static std::shared_ptr<KLineBenchOwner> owner = [] {
     auto o = std::make_shared<KLineBenchOwner>();
-    kvxsim::Market market;
-    market.setTime({20170322, 15, 0});
-    kvxsim::Server server;
-    kvxsim::KLine kline(server, market, false);
-    uint32_t day = 0;
-    while (o->bars.size() < 10000) {
-      for (const auto& i : market.instruments()) {
-        if (i.cls != kvxsim::Class::Share) continue;
-        for (const auto& b : kline.bars(i, 0, 0, 1)) {
-          auto v = std::make_shared<kvxTechValue>();
-          v->ulTime = ++day;
-          v->nOpenPrice = b.open, v->nHighPrice = b.high, v->nLowPrice = b.low, v->nClosePrice = b.close;
-          v->ulTotal_h = static_cast<double>(b.volume);
-          o->bars.push_back(std::move(v));
-          if (o->bars.size() == 10000) {
-            o->series = kvxTechSeries(o->bars);
-            return o;
-          }
-        }
-      }
-    }
+    o->bars = kvxBenchKLineDemoBars(10000);
+    o->series = kvxTechSeries(o->bars);
     return o;
   }();
   return owner;

@@ -469,10 +469,15 @@ void Context::record(const std::string& op, const Rect& b, const Color& c, doubl
 
 Rect Context::deviceExtents(bool stroke) const {
   double x0, y0, x1, y1;
+  // Without antialiasing cairo reports only the pixels a thin line happens to cover (often
+  // none); the record is of the geometry drawn.
+  cairo_antialias_t aa = cairo_get_antialias(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   if (stroke)
     cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
   else
     cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+  cairo_set_antialias(cr_, aa);
   return userToDevice(cr_, x0, y0, x1, y1);
 }
 

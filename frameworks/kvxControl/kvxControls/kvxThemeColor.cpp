@@ -169,6 +169,9 @@ SCHEME_CURRENT(kvxThemeHQDetailHeaderBorderColor, "", "", "")
 SCHEME_CURRENT(kvxHQTableSectionBackgroundColor, "kvxHQTableSectionBackgroundColor", "32,32,32", "249,249,249")
 SCHEME_CURRENT(kvxThemeHQTechLineDrawColor, "kvxHQTechLineDrawColor", "255,31,245", "255,31,245")
 SCHEME_CURRENT(kvxThemeHQChiCangLienColor, "kvxHQChiCangLineColor", "255,131,59", "255,131,59")
+// The unfilled-gap band lies behind no bar (no later bar reaches into it), so it is opaque.
+SCHEME(kvxThemeKLineGapBgColor, "kvxKLineGapBgColor", "74,64,38", "255,238,204")
+SCHEME(kvxThemeKLineGapTextColor, "kvxKLineGapTextColor", "232,184,80", "196,116,0")
 
 std::string kvxHQFundFlowZLInColor(int s) { return colorText("kvxHQFundFlowZLInColor", "255,49,47", "255,49,47", s); }
 std::string kvxHQFundFlowZLOutColor(int s) { return colorText("kvxHQFundFlowZLOutColor", "63,178,67", "63,178,67", s); }

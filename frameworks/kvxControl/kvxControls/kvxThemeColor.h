@@ -124,6 +124,10 @@ KVX_THEME_COLOR_SCHEME(kvxThemeHQDetailHeaderBorderColor)   // the colour of the
 KVX_THEME_COLOR_SCHEME(kvxHQTableSectionBackgroundColor)    // "kvxHQTableSectionBackgroundColor"
 KVX_THEME_COLOR_SCHEME(kvxThemeHQTechLineDrawColor)         // "kvxHQTechLineDrawColor"
 KVX_THEME_COLOR_SCHEME(kvxThemeHQChiCangLienColor)          // "kvxHQChiCangLineColor"
+// The K-line chart's unfilled price gaps: band and label ("kvxKLineGapBgColor",
+// "kvxKLineGapTextColor"); -1 reads the current theme.
+KVX_THEME_COLOR_SCHEME(kvxThemeKLineGapBgColor)
+KVX_THEME_COLOR_SCHEME(kvxThemeKLineGapTextColor)
 
 // Fund flow: colour texts (the scheme's theme value, else the default) and colours.
 std::string kvxHQFundFlowZLInColor(int scheme);

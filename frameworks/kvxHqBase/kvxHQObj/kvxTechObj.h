@@ -19,13 +19,16 @@
 //   pane->resetKlineStartLocationStartIndex(start, count, shown);   // runs CalculateValue
 //   double y = pane->ValueToVertPos(pane->KLineDrawRect, pane->ayParamsValue[0][i]);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Value.h"
 #include "graphics/Geometry.h"
+#include "graphics/Color.h"
 #include "kvxHqBaseView.h"
+#include "kvxQuoteRecords.h"
 #include "kvxTechIndicators.h"
 #include "kvxTechParamSet.h"
 #include "kvxTechValue.h"
@@ -162,6 +165,47 @@ class kvxTechObjBase : public kvxHqBaseView {
   std::string getValueString(double value) const;
   std::string getTimeString(int64_t time) const;
 
+  // --- drawing (kvxTechObjDraw.cpp); every step reads the window set by the owner ---
+  // The security's price divisor (kvxPriceDivisor): trade-mark prices are in currency units.
+  int32_t lPriceDivisor = 1000;
+  // The steps in order, in a saved state at the alpha; the current context when ctx is null.
+  void drawKLine(double alpha, cg::Context* ctx = nullptr);
+  void onDrawKLineValues(cg::Context& ctx);
+  void onDrawPKLineStyle(cg::Context& ctx);
+  void onDrawAmericaLineStyle(cg::Context& ctx);
+  void onDrawOutFundLineStyle(cg::Context& ctx);
+  void onDrawVolStyle(cg::Context& ctx, const cg::Rect& r, double maxValue);
+  void onDrawMACDStyle(cg::Context& ctx, const cg::Rect& r, const kvxTechLine& values);
+  // DDX and DDY bars (the newer pane's big-order indicators).
+  void onDrawDDXStyle(cg::Context& ctx, const cg::Rect& r, const kvxTechLine& values);
+  void onDrawParamLines(cg::Context& ctx, double alpha = 1);
+  void onDrawLinesStyle(cg::Context& ctx, int64_t index, double alpha = 1);
+  // Mark type 0 buy, 1 sell, 2 other.
+  void drawCircle(cg::Context& ctx, cg::Point p, int type);
+  void drawRoundRect(const cg::Rect& r, cg::Context& ctx);
+  void drawMaxMinPriceCircle(cg::Context& ctx, cg::Point p);
+  void onDrawAxis(cg::Context& ctx);
+  void onDrawYAxis(cg::Context& ctx, int middleLevels);
+  void onDrawXAxis(cg::Context& ctx);
+  void onDrawParams(cg::Context& ctx);
+  void onDrawOutFundParams(cg::Context& ctx);
+  // The right-aligned fund summary in the parameter strip (older chart view, tablets).
+  void onDrawOutFundParams_ipadAdd(const TNewPriceData* quote, const TNewKLineHead& head, bool moneyFund,
+                                   cg::Context& ctx);
+  void onDrawCursor(cg::Context& ctx);
+  // The value box of the cross-hair on the value axis.
+  void onDrawCursorValue(cg::Context& ctx);
+  // The (text, colour) items of the parameter line, and the text they make together.
+  struct ParamItem {
+    std::string text;
+    cg::Color color;
+  };
+  std::vector<ParamItem> paramItems(std::string* lineText = nullptr);
+  // The indicator line colour i: the theme's list taken round when it is shorter.
+  static cg::Color paramColor(const std::vector<cg::Color>& colors, size_t i);
+  // The x of bar k's centre line (older: half the body; newer: its integer half).
+  double barCentre(int64_t k) const;
+
   // The owner's bars (empty without an owner).
   const kvxTechValues& bars();
   // Their prices: the owner's series when it keeps one for these bars, else read here.
@@ -173,6 +217,9 @@ class kvxTechObjBase : public kvxHqBaseView {
   // The visible indices [first, end) of an array of n entries.
   void visibleRange(size_t n, size_t& first, size_t& end) const;
   void runIndicator();
+  // The visible values of a histogram line that are neither 0 nor missing: window index,
+  // value, the height of 0 and the value's height held inside the drawing rectangle.
+  void eachSignedValue(const kvxTechLine& values, const std::function<void(int64_t k, double v, double y0, double y)>& fn);
 
   int64_t KLineZhibiao_ = 1900;
   double KLineCellWidth_ = 0;
@@ -209,6 +256,17 @@ class kvxTechObjNew : public kvxTechObjBase {
   cg::Rect getKlineDrawRect() const { return KLineDrawRect; }
   int64_t getYAxisWidth() const { return static_cast<int64_t>(YAxisWidth); }
   static bool checkUnevenMark(int64_t n) { return n % 2 != 0; }
+
+  // --- unfilled gaps (kvxTechObjDraw.cpp) ---
+  struct Gap {
+    int64_t index;  // the bar after the gap
+    double hmax, hmin;  // highest high and lowest low from that bar to the last visible one
+    bool up;
+  };
+  // The unfilled gaps of the window, newest first.
+  std::vector<Gap> findGaps();
+  void onDrawGapContext(cg::Context& ctx, int64_t maxNum);
+  void onDrawGapValue(cg::Context& ctx, int64_t gapIndex, bool gapUp, double minValue, double maxValue);
   // Sets the window (a negative start counts as 0), copies the visible bars into shown and
   // recalculates; refused without a cell width or bars.
   bool resetKlineStartLocationStartIndex(int64_t start, int64_t count, kvxTechValues& shown);

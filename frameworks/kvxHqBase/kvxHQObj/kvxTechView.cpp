@@ -53,7 +53,7 @@ void kvxTechView::initdata() {
   KLineCycleStyle = 0;
   setRequestNumber(0);
   bRequest = true;
-  setTechMapNum(5);
+  initViewParts();
 }
 
 std::shared_ptr<kvxTechObj> kvxTechView::makePane(int64_t number) {
@@ -61,6 +61,12 @@ std::shared_ptr<kvxTechObj> kvxTechView::makePane(int64_t number) {
   std::shared_ptr<kvxTechView> self = std::static_pointer_cast<kvxTechView>(selfPtr());
   p->setTechView(std::shared_ptr<kvxTechObjDelegate>(self, static_cast<kvxTechObjDelegate*>(self.get())));
   p->setKLineZhibiao(number);
+  if (number != 1900) p->fLeftMarginOfParam = fLeftMarginOfParam;
+  p->bIsDrawParams = bShowTechParams;
+  p->bShowLeftInSide = bShowLeftInSide;
+  p->KLineCycleStyle = KLineCycleStyle;
+  if (pStockInfo) p->lPriceDivisor = kvxPriceDivisor(pStockInfo->stockType());
+  p->setNFirstDayPrice(nFirstDayPrice);
   addSubview(p);
   return p;
 }
@@ -82,6 +88,7 @@ void kvxTechView::setTechMapNum(int64_t map) {
     TechObjMACD->KLineAxisStyle = 3;
     TechObjMACD->setHidden(!(map & 4));
   }
+  onSetTechZoom(kvxTechZoomLevel());
 }
 
 void kvxTechView::setKLineZhibiao(int64_t number) {
@@ -98,6 +105,8 @@ void kvxTechView::forEachPane(const std::function<void(kvxTechObj&)>& fn) {
 }
 
 void kvxTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  TechCursorPoint = cg::Point();
+  TechCursorDraw = false;
   forEachPane([](kvxTechObj& p) {
     p.KLineCursor = cg::Point();
     p.KLineDrawCursor = false;
@@ -105,9 +114,11 @@ void kvxTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
   if (stock && !stock->stockCode().empty()) {
     pStockInfo = stock;
     int32_t kind = stock->stockType();
+    forEachPane([kind](kvxTechObj& p) { p.lPriceDivisor = kvxPriceDivisor(kind); });
     if (techViewIsFund(kind)) {
       setTechMapNum(1);
       if (TechObjPKLine) TechObjPKLine->kLineOutFund = techViewIsMoneyFund(kind) ? 2 : 1;
+      if (btnCycle) btnCycle->setHidden(true);
     } else {
       setTechMapNum(5);
       if (TechObjPKLine) TechObjPKLine->kLineOutFund = 0;
@@ -357,26 +368,6 @@ void kvxTechView::readParse() {
 
 // --- panes and window -------------------------------------------------------------------
 
-void kvxTechView::CalculateValue() {
-  forEachPane([](kvxTechObj& p) {
-    if (!p.isHidden()) p.CalculateValue();
-  });
-}
-
-bool kvxTechView::CalculateDrawIndex(int64_t) {
-  TechCount = static_cast<int64_t>(ayTechValue.size());
-  if (ayTechValue.empty()) return false;
-  bool done = false;
-  forEachPane([&](kvxTechObj& p) {
-    if (p.isHidden() || p.KLineCellWidth() <= 0) return;
-    double w = p.KLineDrawRect.size.width;
-    int64_t fit = std::max<int64_t>(1, static_cast<int64_t>(w / p.KLineCellWidth()));
-    int64_t end = TechCount, start = std::max<int64_t>(0, end - fit);
-    done = p.setDrawcursor(p.KLineDrawCursor, p.KLineCursor, KLineCurIndex, start, end) || done;
-  });
-  return done;
-}
-
 void kvxTechView::onCacluteTechArray() {
   kvxMergeTechValues(ayTechValue);
   series_ = kvxTechSeries(ayTechValue);
@@ -388,16 +379,19 @@ const kvxTechValues& kvxTechView::kvxTechObjAyValue(kvxTechObj&) { return ayTech
 ns::Value kvxTechView::kvxTechObjAyValueTime(kvxTechObj&) { return ns::Value(); }
 
 kvxTechValuePtr kvxTechView::GetCurIndexTechValue() const {
-  if (ayTechValue.empty() || KLineCurIndex < 0 || KLineCurIndex >= static_cast<int64_t>(ayTechValue.size()))
+  if (ayTechValue.empty() || TechCurIndex < 0 || TechCurIndex >= static_cast<int64_t>(ayTechValue.size()))
     return nullptr;
-  return ayTechValue[static_cast<size_t>(KLineCurIndex)];
+  return ayTechValue[static_cast<size_t>(TechCurIndex)];
 }
 
 std::string kvxTechView::GetHisDate(const ui::View& view, int64_t direction) {
   if (&view != this) return "";
   int64_t n = static_cast<int64_t>(ayTechValue.size());
-  if (direction == 0) KLineCurIndex = std::max<int64_t>(KLineCurIndex - 1, 0);
-  if (direction == 1) KLineCurIndex = std::min<int64_t>(KLineCurIndex + 1, n - 1);
-  if (KLineCurIndex < 0 || KLineCurIndex >= n) return "";
-  return std::to_string(ayTechValue[static_cast<size_t>(KLineCurIndex)]->ulTime);
+  if (direction == 0) TechCurIndex = std::max<int64_t>(TechCurIndex - 1, 0);
+  if (direction == 1) TechCurIndex = std::min<int64_t>(TechCurIndex + 1, n - 1);
+  if (TechCurIndex < 0 || TechCurIndex >= n) return "";
+  return std::to_string(ayTechValue[static_cast<size_t>(TechCurIndex)]->ulTime);
 }
+
+bool kvxTechView::isFund() const { return pStockInfo && techViewIsFund(pStockInfo->stockType()); }
+bool kvxTechView::isMoneyFund() const { return pStockInfo && techViewIsMoneyFund(pStockInfo->stockType()); }

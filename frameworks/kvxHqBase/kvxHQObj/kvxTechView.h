@@ -4,7 +4,9 @@
 // forms, the decoding of answers into bars, the merge of refreshed and older pages into one
 // time-ordered list, and the cache of the first day-K answer under "Library/Documents/Tech".
 // It owns up to three older panes (price, volume, indicator) and is their data source. The
-// drawing, buttons and touch handling come with the chart view itself.
+// drawing pass, buttons, indicator and cycle switching are in kvxTechViewDraw.cpp, the
+// window, zoom and touches in kvxTechViewTouch.cpp, the cursor tips and the cost-price line
+// in kvxTechViewTips.cpp.
 //
 // Main queue only. Answers are taken only for the view's latest request counter. The cache
 // file is read and written on one serial queue ("filewrite"); a cached answer is decoded
@@ -27,9 +29,41 @@
 #include "kvxTechObj.h"
 #include "kvxTechValue.h"
 
+namespace ns {
+struct Notification;
+}
+namespace ui {
+class Button;
+class Control;
+class PinchGestureRecognizer;
+}  // namespace ui
+
+// The K-line owner's own messages; the ones it shares with the minute chart (double tap,
+// landscape, cursor tips and data) are kvxTrendOwnerDelegate's. All optional.
+class kvxTechOwnerDelegate {
+ public:
+  virtual ~kvxTechOwnerDelegate() = default;
+  // A tap on the time axis under the cross-hair: that day's minute chart ("%u" of the date).
+  virtual std::optional<bool> kvxhqView_RequestHisTrend(ui::View& /*view*/, const kvxStockInfoPtr& /*stock*/,
+                                                        const std::string& /*date*/) {
+    return std::nullopt;
+  }
+  // The user cycled the indicator; storing and announcing it is the owner's part.
+  virtual std::optional<bool> kvxChangeZhiBiao(int64_t /*number*/) { return std::nullopt; }
+};
+
+// The zoom level every K-line chart view shares (3 at start), and its bound: levels run
+// from 0 to kvxTechZoomBound - 1.
+inline constexpr int16_t kvxTechZoomBound = 300;
+int16_t kvxTechZoomLevel();
+void kvxSetTechZoomLevel(int16_t level);
+// Bar and cell width of a level: level / 4 + 2 and two more.
+inline int64_t kvxTechBarWidthOfLevel(int64_t level) { return level / 4 + 2; }
+
 class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
  public:
   explicit kvxTechView(const cg::Rect& frame = cg::Rect());
+  ~kvxTechView() override;
   std::string className() const override { return "kvxTechView"; }
 
   void initdata() override;
@@ -59,11 +93,66 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   int64_t KLineZhibiao() const { return KLineZhibiao_; }
   // A new cycle: clears, requests, and shows the cached day bars for cycle 0.
   void kvxChangeCycle(int64_t cycle);
-  // Every visible pane's calculation pass.
+  // The user's cycle choice: 7 and 8 ask for the custom count first, 200 reloads, the
+  // current cycle changes nothing.
+  void kvxChangeCycle(int64_t cycle, ui::View* picker);
+  // The custom count prompt's answer: 1 or more is stored, saved and requested.
+  void onEditCustomCycle(int64_t cycle, const std::string& text);
+  // Every visible pane's calculation pass, then the value-axis width and the backgrounds.
   void CalculateValue();
-  // The visible window from the bars held (kind 0 newest, 1 keep the position); the chart
-  // view refines it with zoom and drags.
+  // The visible window: 0 newest bars, 1 keep the position, 2 zoom about the fingers'
+  // midpoint, 3 after a drag towards newer bars. False without bars, cell width or room.
   virtual bool CalculateDrawIndex(int64_t kind);
+
+  // --- drawing, buttons and indicators (kvxTechViewDraw.cpp) ---
+  void drawRect(const cg::Rect& rect) override;
+  void setBtnFrame(const cg::Rect& price);
+  void kvxChangeZhiBiao(int64_t number);
+  // The tap on an indicator or volume pane: the next indicator of the order, wrapping.
+  void onNextZhiBiao();
+  void OnChangeZhiBiaoNoti(const ns::Notification& n);
+  void OnChangeMASetting(const ns::Notification& n);
+  const std::vector<int32_t>& GetZhibiaoArray() const { return ayZhiBiao; }
+  void onClickCycle(ui::Control* sender);
+  void onClickZhiBiao(ui::Control* sender);
+  void OnChuQuan(ui::Control* sender);
+  void onClickUserPrice(ui::Control* sender);
+  void onClickDrawLine(ui::Control* sender);
+  void setDrawLineBtnSelected(bool selected);
+  void setFLeftMarginOfParam(double margin);
+  void setBHiddenCycle(bool hidden);
+  void setBHiddenObj(bool hidden);
+  void setBShowChuQuan(bool show);
+  void setUerPriceBtnShow(bool show);
+  void setHisBtnShow(bool show) { bShowHisBtn = show; }
+  void setTipsShow(bool show) { bShowTips = show; }
+  bool isFund() const;
+  bool isMoneyFund() const;
+
+  // --- window, zoom and touch (kvxTechViewTouch.cpp) ---
+  bool onSetTechZoom(int64_t level);
+  void OnZoom(bool narrower);
+  void OnZoomAction(bool narrower);
+  void onClickZoom(ui::Control* sender);
+  bool isInZoomButton(cg::Point p) const;
+  void OnScale(ui::GestureRecognizer& pinch);
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& e) override;
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& e) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& e) override;
+  // A host moves the cursor: below 0 nothing, 0 hides it, others show it.
+  void trendTouchMoved(cg::Point p, int64_t showCursor);
+  void OnRefresh();
+  void setTechCursorDraw(bool show) { TechCursorDraw = show; }
+
+  // --- cursor tips and overlays (kvxTechViewTips.cpp) ---
+  void onDrawTips(const cg::Rect& rect);
+  void onDrawHisBtn(const cg::Rect& price, cg::Context* ctx);
+  void drawUserPrice(cg::Context& ctx);
+  // The cursor bar's texts under the display keys; empty outside the bars or with a
+  // previous close of 0.
+  ns::Dictionary cursorData();
+  // The time text of the tips: minute cycles "MM-DD\r\nhh:mm", others "YYYY\r\nMM-DD".
+  std::string cursorTimeText(uint32_t time) const;
 
   const TNewPriceData& GetNewPriceData() const { return PriceData; }
   const TNewPriceDataEx& GetNewPriceDataEx() const { return PriceDataEx; }
@@ -86,14 +175,50 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   TNewPriceDataEx PriceDataEx{};
   TNewKLineHead techHead{};
   int32_t nFirstDayPrice = 0;
-  int64_t TechCount = 0;
-  int64_t KLineCurIndex = 0;
-
   std::shared_ptr<kvxTechObj> TechObjPKLine, TechObjVol, TechObjMACD;
+
+  // Indicators.
+  std::vector<int32_t> ayZhiBiao;
+  int64_t nObjIndex = 0;
+  // Layout.
+  cg::Rect KLineDrawRect;
+  double YAxisWidth = 0;
+  double KLineCellWidth = 0;
+  std::shared_ptr<ui::Button> btnZoomIn, btnZoomOut, btnCycle, btnZhiBiao, btnChuQuan, btnDrawLine, btnSetUserPrice;
+  cg::Rect rcZoomIn, rcZoomOut, rcSetting, rcObjEx, rcChuQuanEx, rcDrawLine, rcUserPrice, rcObj, rcChuQuan, rcHisTrend;
+  int64_t PKLineAxisStyle = -1, ObjAxisStyle = -1;
+  double fLeftMarginOfParam = 0;
+  bool bLeftMarginOfParam = false;
+  bool bShowTechParams = true, bShowLeftInSide = false, bShowMaxMin = false, bShowObj = false;
+  bool bHiddenObj = false, bHiddenCycle = false, bShowChuQuan = false, bShowPriceBtn = true;
+  bool bShowHisBtn = true, bSupportHisTrend = true, bShowTips = true;
+  bool bSupportTechCursor = true, bSupportScale = true, bTechMoved = false, bIgnorTouch = false;
+  bool bTouchParams = true, needPickerView = false;
+  std::shared_ptr<ui::PinchGestureRecognizer> pinchGestureRecognizer;
+
+  // Window and touch.
+  int64_t TechStartIndex = 0, TechEndIndex = 0, TechCurIndex = -1, TechCount = 0, lastStartIndex = 0;
+  int64_t lastKLineCellWidth = 0;
+  double zoomMiddlePoint = 0;
+  bool TechCursorDraw = false;
+  cg::Point TechCursorPoint;
+  bool bMoved = false;
+  double nPrevious = 0;
+  cg::Point preClickPoint, currentPoint, currentPointEx, lastPoint, lastPointEx, beginPoint;
 
  private:
   // The largest getNeedNumber of the visible panes; 50 when none answers.
   int64_t neededBars();
+  // Creation of the drawing side: defaults, pinch, observers, indicator, panes, buttons.
+  void initViewParts();
+  void makeButtons();
+  std::shared_ptr<ui::Button> makeButton(const std::string& title, std::function<void(ui::Control*)> action);
+  void setButtonTitle(ui::Button& b, const std::string& title);
+  void ownerPerform(const char* selector, const ns::Value& first, const ns::Value* second = nullptr);
+  // The next indicator of a drag or a tap: the pane rectangles of the last drawing pass.
+  cg::Rect priceRect_, objRect_;
+  bool tapHandled_ = false;
+  std::shared_ptr<ns::Object> cyclePrompt_;
   ns::Dictionary requestFields(bool paging, bool first);
   void sendRequest(ns::Dictionary fields, bool show);
   std::shared_ptr<kvxTechObj> makePane(int64_t number);
@@ -106,6 +231,10 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // Counts clears, so that a cache read begun before one is not applied after it.
   uint64_t cacheGeneration_ = 0;
 };
+
+// The turnover of a bar's volume: volume x shares per trading unit / circulating shares x 100
+// as "%.3f%%", "-.-%" without circulating shares (the record keeps them in 10,000s).
+std::string kvxTechTurnoverText(double volume, const TNewPriceData& price);
 
 // The serial queue of every day-K cache read and write.
 gcd::QueuePtr kvxTechCacheQueue();

@@ -325,7 +325,7 @@ TEST_F(KLineTest, HandMadeAnswers) {
   EXPECT_FALSE(v->OnCommNotify(nullptr, 0).value_or(1));
 
   // The cursor's bar and the history dates.
-  v->KLineCurIndex = 1;
+  v->TechCurIndex = 1;
   EXPECT_EQ(v->GetCurIndexTechValue()->ulTime, 20170322u);
   EXPECT_EQ(v->GetHisDate(*v, 0), "20170320");
   EXPECT_EQ(v->GetHisDate(*v, 0), "20170320");

@@ -1,0 +1,91 @@
+// The K-line chart view: one frame (candles, three moving averages, a volume and an
+// indicator pane, 120 visible of 10,000 demo bars) into a 375-point bitmap (goal: under
+// 8 ms), and one zoom or scroll step (the window and value pass, goal: under 1 ms). Anchor:
+// filling the same 375 x 300 bitmap once with the background colour.
+#include <benchmark/benchmark.h>
+
+#include "KVXCSystermConfig.h"
+#include "graphics/Context.h"
+#include "kvxBenchKLineBars.h"
+#include "kvxTechView.h"
+
+namespace {
+
+std::shared_ptr<kvxTechView> klineViewBenchChart() {
+  KVXCSystermConfig::getShareClass();
+  static const kvxTechValues bars = kvxBenchKLineDemoBars(10000);
+  auto v = kvxHqBaseView::create<kvxTechView>(cg::Rect(0, 0, 375, 300));
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode("600001");
+  s->setStockType(0x1101);
+  v->setStockInfo(s, false);
+  v->setTechMapNum(7);  // price, volume and indicator
+  v->kvxChangeZhiBiao(1902);
+  v->ayTechValue = bars;
+  v->onCacluteTechArray();
+  // The narrowest zoom level fits about 80 bars; the goal's 120 take cells under 3 points.
+  v->onSetTechZoom(0);
+  v->CalculateValue();
+  double cell = (375 - v->YAxisWidth - 2) / 120.5;
+  v->KLineCellWidth = cell;
+  for (auto* p : {v->TechObjPKLine.get(), v->TechObjVol.get(), v->TechObjMACD.get()}) {
+    p->setKLineCellWidth(cell);
+    p->KLineWidth = cell - 1;
+  }
+  return v;
+}
+
+// The chart after its first frame (which sets the window).
+std::shared_ptr<kvxTechView> klineViewBenchDrawn() {
+  auto v = klineViewBenchChart();
+  cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  cg::pushContext(&bmp);
+  v->drawRect(cg::Rect(0, 0, 375, 300));
+  cg::popContext();
+  return v;
+}
+
+void KLineViewFrame(benchmark::State& state) {
+  auto v = klineViewBenchChart();
+  cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  for (auto _ : state) {
+    cg::pushContext(&bmp);
+    v->drawRect(cg::Rect(0, 0, 375, 300));
+    cg::popContext();
+  }
+  state.counters["visible"] = static_cast<double>(v->TechEndIndex - v->TechStartIndex);
+}
+BENCHMARK(KLineViewFrame)->Unit(benchmark::kMillisecond);
+
+void KLineViewZoomStep(benchmark::State& state) {
+  auto v = klineViewBenchDrawn();
+  int64_t level = 0;
+  for (auto _ : state) {
+    level = level == 0 ? 4 : 0;  // cells of 4 and 5 points
+    v->onSetTechZoom(level);
+  }
+}
+BENCHMARK(KLineViewZoomStep)->Unit(benchmark::kMicrosecond);
+
+void KLineViewScrollStep(benchmark::State& state) {
+  auto v = klineViewBenchDrawn();
+  int64_t base = v->TechStartIndex;
+  int64_t k = 0;
+  for (auto _ : state) {
+    v->TechStartIndex = base - (++k % 50);
+    v->CalculateValue();
+    v->CalculateDrawIndex(1);
+  }
+}
+BENCHMARK(KLineViewScrollStep)->Unit(benchmark::kMicrosecond);
+
+void KLineViewAnchorFill(benchmark::State& state) {
+  cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  for (auto _ : state) {
+    bmp.setFillColor(cg::Color(0.2, 0.2, 0.2));
+    bmp.fillRect(cg::Rect(0, 0, 375, 300));
+  }
+}
+BENCHMARK(KLineViewAnchorFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
