@@ -189,6 +189,7 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
   take("sysnodeid", login->nsSysNodeID_);
   login->SetAccountInfo(accountInfo ? &account : nullptr);
   login->bGetInfoSuc_ = true;
+  login->saveBankToDealerInfo(answer);
 
   auto& list = reg.lists[size_t(type)];
   if (index < 0) {
@@ -372,4 +373,27 @@ void kvxJYLoginInfo::RemoveAllInfo() {
       user->setAccountToken("", uint64_t(tokenType_), uint64_t(tokenIndex_));
   setTokenIndex(0);
   tokenType_ = 0;
+}
+
+void kvxJYLoginInfo::saveBankToDealerInfo(const kvxNewMSParse& answer) {
+  if (!pBDTranseInfo_) pBDTranseInfo_ = std::make_shared<kvxCardBankTransform>();
+  auto& m = *pBDTranseInfo_;
+  m.RemoveAllInfo();
+  m.nsToken = answer.GetToken();
+  std::string fund = answer.GetByName("FundAccount").value_or("");
+  m.nsFundAccount = fund.empty() ? nsFundAccount_ : fund;
+  if (!nsPassword_.empty()) m.nsPassword = nsPassword_;
+  m.FillFromAnswer(answer, m.nsFundAccount, std::nullopt, 0, 1, 2, 3, 4, 3);
+}
+
+void kvxJYLoginInfo::saveMoreAccountToDealerInfo(const kvxNewMSParse& answer) {
+  if (!pMoreAccountTranseInfo_) pMoreAccountTranseInfo_ = std::make_shared<kvxCardBankTransform>();
+  auto& m = *pMoreAccountTranseInfo_;
+  m.RemoveAllInfo();
+  m.nsToken = answer.GetToken();
+  std::string fund = answer.GetByName("FundAccount").value_or("");
+  m.nsFundAccount = fund.empty() ? nsFundAccount_ : fund;
+  m.nsAccount = nsAccount_;
+  if (!nsPassword_.empty()) m.nsPassword = nsPassword_;
+  m.FillFromAnswer(answer, m.nsFundAccount, 0, 1, 2, 3, 4, std::nullopt, 4);
 }
