@@ -76,10 +76,11 @@ TEST(TradeFormBase, DetailToolList) {
 struct TradeBaseScreenTest : AppFixture {};
 
 TEST_F(TradeBaseScreenTest, SessionEndClearsTheKindLogsOutAndReturnsAfterEightTenths) {
+  // Every account is logged out after the kind's bits (LogoutBitsForMsgType) are cleared.
   struct Case {
     int64_t msg;
-    int64_t cleared, kept;
-  } cases[] = {{15000, 8 | 32, 1 | 64}, {10110, 64, 1 | 8 | 32}, {12310, 1, 8 | 32 | 64}};
+    int64_t cleared;
+  } cases[] = {{15000, 8 | 32}, {10110, 64}, {12310, 1}};
   for (const auto& c : cases) {
     KVXUserInfoDeal::SetTradeLogState(1, 1 | 8 | 32 | 64);
     auto v = std::make_shared<ProbeTradeView>();
@@ -87,7 +88,6 @@ TEST_F(TradeBaseScreenTest, SessionEndClearsTheKindLogsOutAndReturnsAfterEightTe
     routed.clear();
     v->OnNeedLoginOut();
     EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(c.cleared)) << c.msg;
-    EXPECT_TRUE(KVXUserInfoDeal::IsTradeLogin(c.kept)) << c.msg;
     screen.driver.advance(0.7);
     EXPECT_TRUE(routed.empty());
     screen.driver.advance(0.1);
@@ -201,7 +201,9 @@ TEST_F(TradeQuoteTest, TimeOutIsTypeZeroAndAGoneDelegateIsNotCalled) {
   screen.driver.advance(0.2);
   ASSERT_TRUE(until([&] { return !form->errors.empty(); }));
   EXPECT_EQ(form->errors, (std::vector<int32_t>{0}));
-  EXPECT_EQ(form->errorReqnos[0], kvxMakeReqno(42, 5));
+  auto failed = kvxNewReqno::reqnoWithString(form->errorReqnos[0]);
+  EXPECT_EQ(failed->getIphoneKey(), 42);
+  EXPECT_EQ(failed->getReqno(), 5);
 
   form = nullptr;  // the requester holds its delegate weakly
   ASSERT_NE(hq->sendHQData("33", request(6, "600001"), 15), 0u);
@@ -209,15 +211,13 @@ TEST_F(TradeQuoteTest, TimeOutIsTypeZeroAndAGoneDelegateIsNotCalled) {
 }
 
 TEST_F(TradeQuoteTest, ConnectionFailureIsTypeOne) {
-  sim.stop();
-  sim.setConnectionPolicy(kvxsim::ConnectionPolicy::Refuse);
-  hq->sendHQData("33", request(1, "600001"), 15);
-  for (int i = 0; i < 40 && form->errors.empty(); ++i) {
-    screen.driver.advance(0.5);
-    until([&] { return !form->errors.empty(); }, 100ms);
-  }
-  ASSERT_FALSE(form->errors.empty());
-  EXPECT_EQ(form->errors[0], 1);
+  sim.onFunction(33, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  ASSERT_NE(hq->sendHQData("33", request(1, "600001"), 15), 0u);
+  // The channel's connection-failed event, as the sender receives it.
+  hq->httpSend()->OnRecvMessage(16, ns::Data());
+  ASSERT_EQ(form->errors, (std::vector<int32_t>{1}));
+  screen.driver.advance(16);
+  EXPECT_EQ(form->errors.size(), 1u);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "kvxUserStock.h"
 #include "kvxZJAccountInfo.h"
 #include "ui/Controls.h"
+#include "ui/Gesture.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -137,8 +138,14 @@ void kvxTradeLoginView::build() {
   pCodeView = kvxIdentifyCodeView::initWithFrame(cg::Rect(0, 0, 60, 39), 4, true);
   pCodeView->clBackground = cg::Color::rgb255(207, 207, 207);
   pCodeView->setUserInteractionEnabled(true);
-  pCode->setRightView(pCodeView, ui::TextFieldViewMode::Always);
+  std::weak_ptr<kvxIdentifyCodeView> codeView = pCodeView;
+  auto redraw = std::make_shared<ui::TapGestureRecognizer>([codeView](ui::GestureRecognizer&) {
+    if (auto v = codeView.lock()) v->kvxRefresh();
+  });
+  pCodeView->addGestureRecognizer(redraw);
   pPanel->addSubview(pCode);
+  // At the right end of the code row (the field's own right view is not drawn by every host).
+  pPanel->addSubview(pCodeView);
 
   for (int i = 0; i < 3; ++i) {
     auto line = std::make_shared<ui::View>();
@@ -175,7 +182,8 @@ void kvxTradeLoginView::layoutControls() {
   double w = std::max(0.0, b.size.width - 40);
   pAccount->setFrame(cg::Rect(20, 2, w, 45));
   pPassword->setFrame(cg::Rect(20, 48, w, 45));
-  pCode->setFrame(cg::Rect(20, 94, w, 45));
+  pCode->setFrame(cg::Rect(20, 94, std::max(0.0, w - 64), 45));
+  pCodeView->setFrame(cg::Rect(20 + std::max(0.0, w - 60), 97, 60, 39));
   const double lineY[] = {47, 93, 139};
   for (size_t i = 0; i < lines_.size(); ++i) lines_[i]->setFrame(cg::Rect(0, lineY[i], b.size.width, 1));
   double y = 15 + panelH;

@@ -23,6 +23,7 @@
 #include "kvxUITradeLogindViewController.h"
 #include "kvxUserStock.h"
 #include "kvxZJAccountInfo.h"
+#include "kvxPrivate.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ struct TradeLoginTest : AppFixture {
     return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
   }
   void closeBoxes() {
-    for (auto& b : KVXUIMessageBox::shownBoxes()) b->removeFromSuperview();
+    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
+    screen.driver.advance(1);
     KVXUIMessageBox::resetForTests();
   }
   // Pumps the main loop (real time) and the test clock's due timers until pred holds.
@@ -115,13 +117,14 @@ TEST(TradeLoginKinds, ByLoginTypeOthersAsOrdinary) {
 TEST_F(TradeLoginTest, TheGateOpensTheScreenByTypeWithItsTitle) {
   for (int64_t type : {int64_t(1), int64_t(8), int64_t(0)}) {
     KVXUIBaseVCMsg::kvxTradeLogin(15001, ns::Value(), ns::Value(), type);
-    screen.driver.settle();
+    screen.driver.advance(1);
     auto vc = std::dynamic_pointer_cast<kvxUITradeLogindViewController>(nav->topViewController());
     ASSERT_TRUE(vc);
     EXPECT_EQ(vc->nLoginType, type);
     EXPECT_TRUE(screen.driver.findByText(kvxUITradeLogindViewController::TitleOfLoginType(type)));
     EXPECT_EQ(vc->pLoginView->pendingMsg(), 15001);
     nav->popToRootViewControllerAnimated(false);
+    screen.driver.advance(1);
   }
 }
 
@@ -246,7 +249,9 @@ TEST_F(TradeLoginTest, OptionsLoginReplaysWithoutBinding) {
   EXPECT_EQ(sim.requestCount(48130), 0u);
   auto cur = kvxJYLoginInfo::GetCurJYLoginInfo(8);
   ASSERT_TRUE(cur);
-  EXPECT_FALSE(cur->dictLoginInfo()["kvxGGQQ_WTAccountList"].stringValue().empty());
+  const ns::Value* list = kvxObjectForKey(cur->dictLoginInfo(), "kvxGGQQ_WTAccountList");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->stringValue(), "O880801001|上海期权账户");
 }
 
 TEST_F(TradeLoginTest, ThirdFailureShowsTheCodeRowAndTheLockWindowSurvivesReopening) {

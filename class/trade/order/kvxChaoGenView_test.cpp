@@ -36,6 +36,11 @@ struct ShareOfferTest : AppFixture {
       if (auto h = std::dynamic_pointer_cast<kvxChaogenShareSet>(s)) return h;
     return nullptr;
   }
+  void SetUp() override {
+    AppFixture::SetUp();
+    bundle.table("kvxapphttp", "\"kvxurl_chaogen_shareset\" = \"10061/?fullscreen=1&&type=9&&url=/s.html\";\n");
+    kvxResetResourceCachesForTests();
+  }
   std::string lastBox() {
     auto boxes = KVXUIMessageBox::shownBoxes();
     return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
@@ -107,7 +112,9 @@ TEST_F(ShareOfferTest, SharingOffShowsTheHintOnceThenTheMessageBox) {
   png("share_offer_hint");
   h->btnClick(kvxChaogenShareSet::kTagSet);
   EXPECT_FALSE(hint());
-  ASSERT_EQ(numbers(), (std::vector<int64_t>{3100}));
+  // The settings link is a page link: the router runs the page number it carries.
+  ASSERT_FALSE(routed.empty());
+  EXPECT_EQ(routed.back().msg, 10061);
   kvxChaogenOfferAfterOrder(form, order);
   EXPECT_FALSE(hint());
   EXPECT_EQ(lastBox(), order.message);

@@ -140,8 +140,9 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
   if (type == 8) {
     ns::Dictionary accounts;
     std::string rowsText;
-    const ns::Value* list = kvxObjectForKey(login->dictLoginInfo_, "AccountList");
-    for (const auto& row : ns::componentsSeparatedByString(list ? list->stringValue() : "", "\r\n")) {
+    // From the answer's text: its stored values are the bytes as received.
+    std::string list = replaceControls(answerText(answer, "AccountList"));
+    for (const auto& row : ns::componentsSeparatedByString(list, "\r\n")) {
       if (row.empty()) continue;
       auto cols = ns::componentsSeparatedByString(row, "|");
       if (cols.size() < 2 || cols[0].empty() || cols[1].empty()) continue;
