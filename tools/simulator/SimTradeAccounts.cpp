@@ -25,44 +25,29 @@ const char* TradeAccounts::kHelp =
     "-204009 once a session ends";
 
 TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
-  SimCustomer pt;
-  pt.fundAccount = kSimPtAccount;
-  pt.password = kSimTradePassword;
-  pt.branch = kSimBranch;
-  pt.userCode = "C880001";
-  pt.userName = "演示客户";
-  pt.loginFunction = 100;
-  pt.shareholders = {{"SH", "A880001001"}, {"SZ", "0880001002"}, {"HK", "H880001003"}, {"NEEQ", "N880001004"}};
-  pt.balance = 200000;
-  pt.available = 150000;
-  pt.holdings = {{"SH", "A880001001", "600001", 1000, 9.85},
-                 {"SZ", "0880001002", "000002", 500, 22.10},
-                 {"SZ", "0880001002", "300001", 200, 40.00}};
-  customers_[pt.fundAccount] = pt;
-
-  SimCustomer credit;
-  credit.fundAccount = kSimCreditAccount;
-  credit.password = kSimTradePassword;
-  credit.branch = kSimCreditBranch;
-  credit.userCode = "C880101";
-  credit.userName = "演示信用客户";
-  credit.loginFunction = 104;
-  credit.shareholders = {{"SH", "E880101001"}, {"SZ", "0880101002"}};
-  credit.balance = 500000;
-  credit.available = 300000;
-  customers_[credit.fundAccount] = credit;
-
-  SimCustomer option;
-  option.fundAccount = kSimOptionAccount;
-  option.password = kSimTradePassword;
-  option.branch = kSimBranch;
-  option.userCode = "C880801";
-  option.userName = "演示期权客户";
-  option.loginFunction = 105;
-  option.shareholders = {{"SH", "O880801001"}};
-  option.balance = 100000;
-  option.available = 100000;
-  customers_[option.fundAccount] = option;
+  auto add = [this](const char* fund, const char* branch, const char* name, int function,
+                    std::map<std::string, std::string> shareholders, double balance, double available) {
+    SimCustomer c;
+    c.fundAccount = fund;
+    c.password = kSimTradePassword;
+    c.branch = branch;
+    c.userCode = std::string("C") + fund;
+    c.userName = name;
+    c.loginFunction = function;
+    c.shareholders = std::move(shareholders);
+    c.balance = balance;
+    c.available = available;
+    return &(customers_[c.fundAccount] = std::move(c));
+  };
+  SimCustomer* pt = add(kSimPtAccount, kSimBranch, "演示客户", 100,
+                        {{"SH", "A880001001"}, {"SZ", "0880001002"}, {"HK", "H880001003"}, {"NEEQ", "N880001004"}},
+                        200000, 150000);
+  pt->holdings = {{"SH", "A880001001", "600001", 1000, 9.85},
+                  {"SZ", "0880001002", "000002", 500, 22.10},
+                  {"SZ", "0880001002", "300001", 200, 40.00}};
+  add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
+      300000);
+  add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
   if (install) this->install();
 }
 

@@ -376,25 +376,27 @@ void kvxJYLoginInfo::RemoveAllInfo() {
   tokenType_ = 0;
 }
 
-void kvxJYLoginInfo::saveBankToDealerInfo(const kvxNewMSParse& answer) {
-  if (!pBDTranseInfo_) pBDTranseInfo_ = std::make_shared<kvxCardBankTransform>();
-  auto& m = *pBDTranseInfo_;
-  m.RemoveAllInfo();
-  m.nsToken = answer.GetToken();
+namespace {
+// Makes the model when missing and empties it with the login's token, fund account and password.
+kvxCardBankTransform& kvxLoginTransferModel(std::shared_ptr<kvxCardBankTransform>& model, const kvxNewMSParse& answer,
+                                            const std::string& loginFund, const std::string& password) {
+  if (!model) model = std::make_shared<kvxCardBankTransform>();
+  model->RemoveAllInfo();
+  model->nsToken = answer.GetToken();
   std::string fund = answer.GetByName("FundAccount").value_or("");
-  m.nsFundAccount = fund.empty() ? nsFundAccount_ : fund;
-  if (!nsPassword_.empty()) m.nsPassword = nsPassword_;
+  model->nsFundAccount = fund.empty() ? loginFund : fund;
+  if (!password.empty()) model->nsPassword = password;
+  return *model;
+}
+}  // namespace
+
+void kvxJYLoginInfo::saveBankToDealerInfo(const kvxNewMSParse& answer) {
+  auto& m = kvxLoginTransferModel(pBDTranseInfo_, answer, nsFundAccount_, nsPassword_);
   m.FillFromAnswer(answer, m.nsFundAccount, std::nullopt, 0, 1, 2, 3, 4, 3);
 }
 
 void kvxJYLoginInfo::saveMoreAccountToDealerInfo(const kvxNewMSParse& answer) {
-  if (!pMoreAccountTranseInfo_) pMoreAccountTranseInfo_ = std::make_shared<kvxCardBankTransform>();
-  auto& m = *pMoreAccountTranseInfo_;
-  m.RemoveAllInfo();
-  m.nsToken = answer.GetToken();
-  std::string fund = answer.GetByName("FundAccount").value_or("");
-  m.nsFundAccount = fund.empty() ? nsFundAccount_ : fund;
+  auto& m = kvxLoginTransferModel(pMoreAccountTranseInfo_, answer, nsFundAccount_, nsPassword_);
   m.nsAccount = nsAccount_;
-  if (!nsPassword_.empty()) m.nsPassword = nsPassword_;
   m.FillFromAnswer(answer, m.nsFundAccount, 0, 1, 2, 3, 4, std::nullopt, 4);
 }
