@@ -36,8 +36,16 @@ std::shared_ptr<ui::Button> chaogenButton(int64_t tag, cg::Rect r, const std::st
   b->setTag(tag);
   if (!title.empty()) b->setTitle(title, ui::ControlStateNormal);
   b->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  if (image)
-    if (auto img = imageKvxNamed(image)) b->setBackgroundImage(img, ui::ControlStateNormal);
+  cg::ImagePtr img = image ? imageKvxNamed(image) : nullptr;
+  if (img) {
+    b->setBackgroundImage(img, ui::ControlStateNormal);
+  } else if (title.empty()) {
+    // A close button without its picture: a cross.
+    b->setTitle(std::string("×"), ui::ControlStateNormal);
+    b->setTitleColor(cg::Color::rgb255(128, 128, 128), ui::ControlStateNormal);
+  } else {
+    b->setBackgroundColor(cg::Color::rgb255(228, 57, 60));
+  }
   b->addTarget(b.get(), [tap](ui::Control&, const ui::Event*) { tap(); }, ui::ControlEventTouchUpInside);
   return b;
 }
@@ -211,7 +219,7 @@ void kvxChaogenShareSet::build() {
   double bw = w / 2 - 15;
   panel->addSubview(chaogenButton(kTagSet, cg::Rect(10, 203, bw, 35), "设置", "KVXRightButtonBg", tap(kTagSet)));
   auto cancel = chaogenButton(kTagCancel, cg::Rect(w / 2 + 5, 203, bw, 35), "取消", "kvxBtnCancel", tap(kTagCancel));
-  cancel->setTitleColor(cg::Color::rgb255(51, 51, 51), ui::ControlStateNormal);
+  if (!imageKvxNamed("kvxBtnCancel")) cancel->setBackgroundColor(cg::Color::rgb255(160, 160, 160));
   panel->addSubview(cancel);
   setContentMessage(strErrorr);
 }
