@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "JQIMManager.h"
 #include "KVXUIBaseTitleView.h"
 #include "SimTradeAccounts.h"
 #include "foundation/AppHome.h"
@@ -352,6 +353,30 @@ TEST_F(TradeLoginTest, SavedAccountsByKindAnyCaseAndDeletion) {
   EXPECT_NE(g.pAccount->text(), "1002");
   kvxZJAccountInfo::ReadAccountInfo();
   for (const auto& r : kvxZJAccountInfo::savedAccountList()) EXPECT_NE(r->nsAccount(), "1002");
+}
+
+TEST_F(TradeLoginTest, TheBindingIsRetriedOnceOnTheUnknownUser) {
+  struct Case {
+    int64_t type;
+    const char* account;
+    int64_t bit;
+    ns::Value retried;  // the customer of the second binding
+  } cases[] = {{0, kvxsim::kSimPtAccount, 1, ns::Value()}, {1, kvxsim::kSimCreditAccount, 8, ns::Value("C880101")}};
+  for (const auto& c : cases) {
+    JQIMCallLog::resetForTests();
+    JQIMCallLog::script("bindingUser", -110289701);
+    auto vc = open(c.type, 12310);
+    type(*vc->pLoginView, c.account, kvxsim::kSimTradePassword);
+    vc->pLoginView->OnLogin();
+    ASSERT_TRUE(loggedIn(c.bit));
+    ASSERT_TRUE(waitFor([] { return JQIMCallLog::count("bindingUser") == 2; })) << c.type;
+    until([] { return false; }, 50ms);
+    EXPECT_EQ(JQIMCallLog::count("bindingUser"), 2u);
+    EXPECT_EQ(JQIMCallLog::last("bindingUser")->args.at(1), c.retried) << c.type;
+    kvxJYLoginInfo::SetLoginAllOut();
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.advance(1);
+  }
 }
 
 // A trade view after the login; its request ends on the server's session end.
