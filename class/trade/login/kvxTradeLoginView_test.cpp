@@ -66,6 +66,7 @@ struct TradeLoginTest : AppFixture {
     vc->setMsgID(msg, ns::Value("w"), ns::Value());
     nav->pushViewController(vc, false);
     screen.driver.settle();
+    EXPECT_TRUE(vc->pLoginView);
     return vc;
   }
   void type(kvxTradeLoginView& f, const std::string& account, const std::string& password) {
@@ -373,9 +374,11 @@ TEST_F(TradeLoginTest, TheBindingIsRetriedOnceOnTheUnknownUser) {
     until([] { return false; }, 50ms);
     EXPECT_EQ(JQIMCallLog::count("bindingUser"), 2u);
     EXPECT_EQ(JQIMCallLog::last("bindingUser")->args.at(1), c.retried) << c.type;
+    // The login finishes (the screen closes, the message is replayed) before the next one.
+    screen.driver.advance(0.1);
+    ASSERT_TRUE(waitFor([&] { return !routed.empty(); })) << c.type;
+    routed.clear();
     kvxJYLoginInfo::SetLoginAllOut();
-    nav->popToRootViewControllerAnimated(false);
-    screen.driver.advance(1);
   }
 }
 
