@@ -144,3 +144,30 @@ bool kvxBaseTradeView::OnGridPreStock(KVXUIReportGridView& grid) {
   grid.setSelectRow(grid.curIndexRow() - 1);
   return true;
 }
+
+ns::Dictionary kvxBaseTradeView::DetailScreenParams(const KVXUIReportGridView& grid, const ns::Array& titles,
+                                                    const std::optional<ns::Dictionary>& dictIndex) const {
+  ns::Array rows;
+  if (grid.ayData())
+    for (const auto& row : *grid.ayData()) {
+      ns::Array cells;
+      for (const auto& cell : row) cells.push_back(cell ? ns::Value(ns::ObjectRef(cell)) : ns::Value());
+      rows.push_back(ns::Value(std::move(cells)));
+    }
+  ns::Dictionary d{{"GridDATA", ns::Value(std::move(rows))},
+                   {"TitleData", ns::Value(titles)},
+                   {"CurIndex", std::to_string(grid.curIndexRow())},
+                   {"MaxColNum", std::to_string(grid.nMaxColNum)},
+                   {"kvxMsgType", std::to_string(nMsgType)}};
+  if (dictIndex) d.set("kvxDictIndex", ns::Value(*dictIndex));
+  if (nMsgType == 12342) d.set("kvxToolBarBtn", ns::Value(ns::Array{ns::Value("行情|3300"), ns::Value("卖出|3804")}));
+  return d;
+}
+
+bool kvxBaseTradeView::OnDetail(KVXUIReportGridView& grid, const ns::Array& titles,
+                                const std::optional<ns::Dictionary>& dictIndex) {
+  if (grid.ayGriddata.empty() || grid.curIndexRow() < 0) return true;
+  if (kvxIsPadIdiom() || nMsgType == 10422)
+    KVXUIBaseVCMsg::OnMsg(6808, ns::Value(DetailScreenParams(grid, titles, dictIndex)), ns::Value(int64_t{0}));
+  return true;
+}

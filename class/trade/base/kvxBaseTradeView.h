@@ -93,6 +93,14 @@ class kvxBaseTradeView : public ui::View, public kvxSocketDataDelegate {
   bool OnGridNextStock(KVXUIReportGridView& grid);
   bool OnGridPreStock(KVXUIReportGridView& grid);
 
+  // The row detail of the grid's current row. On a tablet, or for 10422, the detail screen
+  // (router 6808 with DetailScreenParams); the phone's inline detail comes with the row
+  // detail view. Nothing for an empty grid or without a selected row. Always YES.
+  bool OnDetail(KVXUIReportGridView& grid, const ns::Array& titles,
+                const std::optional<ns::Dictionary>& dictIndex = std::nullopt);
+  ns::Dictionary DetailScreenParams(const KVXUIReportGridView& grid, const ns::Array& titles,
+                                    const std::optional<ns::Dictionary>& dictIndex) const;
+
   bool isEqualMsgType(int64_t type) const { return type == nMsgType; }
 
   int64_t nMsgType = 0;

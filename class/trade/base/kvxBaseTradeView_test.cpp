@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "KVXGridData.h"
+#include "KVXUIReportGridView.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxBaseTradeView.h"
 #include "kvxMoblieStockComm.h"
@@ -122,6 +124,45 @@ TEST_F(TradeBaseScreenTest, OrderFormFilter) {
   auto boxes = KVXUIMessageBox::shownBoxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back()->m_nsContent(), "会话结束");
+}
+
+TEST_F(TradeBaseScreenTest, DetailScreenKeysAndRowStepping) {
+  auto v = std::make_shared<ProbeTradeView>();
+  auto grid = KVXUIReportGridView::initWithFrame(cg::Rect(0, 0, 320, 400));
+  KVXGridRows rows;
+  for (const char* code : {"600001", "000002"})
+    rows.push_back({std::make_shared<KVXGridData>(code, cg::Color::white()),
+                    std::make_shared<KVXGridData>("100", cg::Color::white())});
+  KVXGridRow titles{std::make_shared<KVXGridDataTitle>(), std::make_shared<KVXGridDataTitle>()};
+  grid->CreatePageData(&rows, &titles, 0);
+  ns::Array titleTexts{ns::Value("代码"), ns::Value("数量")};
+  v->nMsgType = 10422;
+  routed.clear();
+  grid->setSelectRow(-1);
+  v->OnDetail(*grid, titleTexts);
+  EXPECT_TRUE(routed.empty());  // no selected row
+  grid->setSelectRow(0);
+  v->OnDetail(*grid, titleTexts, ns::Dictionary{{"a", "1"}});
+  ASSERT_EQ(numbers(), (std::vector<int64_t>{6808}));
+  const ns::Dictionary& d = routed[0].w.dictionary();
+  for (const char* key : {"GridDATA", "TitleData", "CurIndex", "MaxColNum", "kvxMsgType", "kvxDictIndex"})
+    EXPECT_TRUE(d.find(key)) << key;
+  EXPECT_FALSE(d.find("kvxToolBarBtn"));
+  EXPECT_EQ(d.find("CurIndex")->stringValue(), "0");
+  EXPECT_EQ(d.find("kvxMsgType")->stringValue(), "10422");
+  v->nMsgType = 12342;
+  auto positions = v->DetailScreenParams(*grid, titleTexts, std::nullopt);
+  ASSERT_TRUE(positions.find("kvxToolBarBtn"));
+  EXPECT_EQ(positions.find("kvxToolBarBtn")->array().size(), 2u);
+  EXPECT_FALSE(positions.find("kvxDictIndex"));
+
+  EXPECT_FALSE(v->OnGridPreStock(*grid));
+  EXPECT_EQ(KVXUIMessageBox::shownBoxes().back()->m_nsContent(), "当前页第一条记录!");
+  EXPECT_TRUE(v->OnGridNextStock(*grid));
+  EXPECT_EQ(grid->curIndexRow(), 1);
+  EXPECT_FALSE(v->OnGridNextStock(*grid));
+  EXPECT_EQ(KVXUIMessageBox::shownBoxes().back()->m_nsContent(), "当前页最后一条记录!");
+  EXPECT_EQ(grid->curIndexRow(), 1);
 }
 
 // The order form as the quote requester's delegate.
