@@ -8,6 +8,7 @@
 #include "KVXCSystermConfig.h"
 #include "KVXInitReportMarketMenu.h"
 #include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseViewController.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "dispatch/Queue.h"
@@ -569,7 +570,15 @@ void kvxTradeLoginView::OnOK() {
     if (nav) nav->popViewControllerAnimated(false);
     return;
   }
-  if (nav) nav->popViewControllerAnimated(false);
+  // Close what covers the screen: the open side panel's screen, else the login itself.
+  int32_t side = kvxSidePanel().open;
+  if (side == 4 || side == 2) {
+    auto panel = kvxSidePanelNavController(side);
+    if (auto* top = panel ? dynamic_cast<KVXUIBaseViewController*>(panel->topViewController().get()) : nullptr)
+      top->OnReturnBack();
+  } else if (side == 0 && nav) {
+    nav->popViewControllerAnimated(false);
+  }
   if (nLoginType != 8 || bHasConfirmed) {
     KVXUIBaseVCMsg::OnMsg(msg, info, lParam);
     return;
