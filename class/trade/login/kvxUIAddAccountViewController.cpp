@@ -216,6 +216,11 @@ std::optional<uint64_t> kvxAddAccountView::OnCommNotify(const std::shared_ptr<kv
 
 // --- screen ---
 
+kvxUIAddAccountViewController::~kvxUIAddAccountViewController() {
+  if (pView)
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(pView);
+}
+
 void kvxUIAddAccountViewController::setMsgID(int64_t msg, ns::Value, ns::Value) { setNMsgType(msg); }
 
 void kvxUIAddAccountViewController::viewWillAppear(bool animated) {

@@ -66,6 +66,7 @@ class kvxAddAccountView : public kvxBaseTradeView, public kvxUIDroplistViewDeleg
 
 class kvxUIAddAccountViewController : public KVXUIBaseViewController, public kvxAddAccountViewDelegate {
  public:
+  ~kvxUIAddAccountViewController() override;
   std::string className() const override { return "kvxUIAddAccountViewController"; }
   void setMsgID(int64_t msg, ns::Value info, ns::Value lParam);
   void setNLoginType(int64_t t) { nLoginType = t; }

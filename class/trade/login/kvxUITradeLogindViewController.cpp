@@ -3,6 +3,7 @@
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "kvxAppRoutes.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxTradeLoginView.h"
@@ -12,6 +13,12 @@ std::string kvxUITradeLogindViewController::TitleOfLoginType(int64_t loginType) 
   if (loginType == 8) return "个股期权登录";
   if (loginType == 1) return "融资融券登录";
   return "交易登录";
+}
+
+// The channel holds its receivers: the form leaves it with its screen.
+kvxUITradeLogindViewController::~kvxUITradeLogindViewController() {
+  if (pLoginView)
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(pLoginView);
 }
 
 void kvxUITradeLogindViewController::setMsgID(int64_t msg, ns::Value info, ns::Value lParam) {

@@ -18,6 +18,7 @@ class kvxTradeLoginView;
 
 class kvxUITradeLogindViewController : public KVXUIBaseViewController, public kvxBaseTradeViewDelegate {
  public:
+  ~kvxUITradeLogindViewController() override;
   std::string className() const override { return "kvxUITradeLogindViewController"; }
 
   // The title of a login type.
