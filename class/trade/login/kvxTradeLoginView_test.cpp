@@ -256,6 +256,37 @@ TEST_F(TradeLoginTest, OptionsLoginReplaysWithoutBinding) {
   EXPECT_EQ(list->stringValue(), "O880801001|上海期权账户");
 }
 
+TEST_F(TradeLoginTest, OptionsAfterACreditFundLoginPassTheRiskPageFirst) {
+  systest::made().clear();
+  systest::registerScreen("kvxOptionJSDViewController");
+  auto pt = *accounts->customer(kvxsim::kSimPtAccount);
+  pt.creditFund = true;
+  accounts->setCustomer(pt);
+  auto first = open(0, 12310);
+  type(*first->pLoginView, kvxsim::kSimPtAccount, kvxsim::kSimTradePassword);
+  first->pLoginView->OnLogin();
+  ASSERT_TRUE(loggedIn(1));
+  ASSERT_EQ(kvxJYLoginInfo::getcreditfund(), 1);
+  screen.driver.advance(0.1);
+  ASSERT_TRUE(waitFor([&] { return !routed.empty(); }));  // the credit follow-up replays at once
+  EXPECT_EQ(sim.requestCount(340), 0u);
+  routed.clear();
+  size_t bindings = sim.requestCount(48130);
+
+  auto vc = open(8, 10111);
+  type(*vc->pLoginView, kvxsim::kSimOptionAccount, kvxsim::kSimTradePassword);
+  vc->pLoginView->OnLogin();
+  ASSERT_TRUE(loggedIn(64));
+  ASSERT_TRUE(sim.waitForRequests(bindings + 1, 5s, 48130));  // bound as a credit login
+  screen.driver.advance(0.1);
+  screen.driver.settle();
+  auto page = systest::lastMade("kvxOptionJSDViewController");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(routed.empty());  // the page replays the message when it closes
+  EXPECT_EQ(page->arg("setMsgID:wParam:lParam:", 0), ns::Value(10111));
+  EXPECT_EQ(nav->topViewController(), page);
+}
+
 TEST_F(TradeLoginTest, ThirdFailureShowsTheCodeRowAndTheLockWindowSurvivesReopening) {
   auto vc = open(0);
   auto& f = *vc->pLoginView;
