@@ -284,6 +284,7 @@ TEST_F(TradeLoginTest, OptionsAfterACreditFundLoginPassTheRiskPageFirst) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(routed.empty());  // the page replays the message when it closes
   EXPECT_EQ(page->arg("setMsgID:wParam:lParam:", 0), ns::Value(10111));
+  screen.driver.advance(1);  // the animated push ends
   EXPECT_EQ(nav->topViewController(), page);
 }
 
