@@ -25,6 +25,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
+#include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
 #include "kvxMenuViewController_iphone.h"
@@ -113,6 +114,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   KVXAppObj::setCreationHook([] {
     kvxInitAppParams();
     kvxHTTPDataExten::registerHooks();
+    kvxRegisterTradeLoginScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

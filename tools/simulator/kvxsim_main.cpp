@@ -15,11 +15,15 @@
 #include "SimQuoteViews.h"
 #include "SimRanking.h"
 #include "SimServer.h"
+#include "SimTradeAccounts.h"
 #include "SimTrend.h"
 
 namespace {
 
-void usage() { std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]\n"); }
+void usage() {
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]\n  %s\n",
+               kvxsim::TradeAccounts::kHelp);
+}
 
 }  // namespace
 
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
   kvxsim::KLine kline(server, kvxsim::Market::demo());
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
+  kvxsim::TradeAccounts tradeAccounts(server);
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;

@@ -140,8 +140,9 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
   if (type == 8) {
     ns::Dictionary accounts;
     std::string rowsText;
-    const ns::Value* list = kvxObjectForKey(login->dictLoginInfo_, "AccountList");
-    for (const auto& row : ns::componentsSeparatedByString(list ? list->stringValue() : "", "\r\n")) {
+    // From the answer's text: its stored values are the bytes as received.
+    std::string list = replaceControls(answerText(answer, "AccountList"));
+    for (const auto& row : ns::componentsSeparatedByString(list, "\r\n")) {
       if (row.empty()) continue;
       auto cols = ns::componentsSeparatedByString(row, "|");
       if (cols.size() < 2 || cols[0].empty() || cols[1].empty()) continue;
@@ -189,6 +190,7 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
   take("sysnodeid", login->nsSysNodeID_);
   login->SetAccountInfo(accountInfo ? &account : nullptr);
   login->bGetInfoSuc_ = true;
+  login->saveBankToDealerInfo(answer);
 
   auto& list = reg.lists[size_t(type)];
   if (index < 0) {
@@ -372,4 +374,29 @@ void kvxJYLoginInfo::RemoveAllInfo() {
       user->setAccountToken("", uint64_t(tokenType_), uint64_t(tokenIndex_));
   setTokenIndex(0);
   tokenType_ = 0;
+}
+
+namespace {
+// Makes the model when missing and empties it with the login's token, fund account and password.
+kvxCardBankTransform& kvxLoginTransferModel(std::shared_ptr<kvxCardBankTransform>& model, const kvxNewMSParse& answer,
+                                            const std::string& loginFund, const std::string& password) {
+  if (!model) model = std::make_shared<kvxCardBankTransform>();
+  model->RemoveAllInfo();
+  model->nsToken = answer.GetToken();
+  std::string fund = answer.GetByName("FundAccount").value_or("");
+  model->nsFundAccount = fund.empty() ? loginFund : fund;
+  if (!password.empty()) model->nsPassword = password;
+  return *model;
+}
+}  // namespace
+
+void kvxJYLoginInfo::saveBankToDealerInfo(const kvxNewMSParse& answer) {
+  auto& m = kvxLoginTransferModel(pBDTranseInfo_, answer, nsFundAccount_, nsPassword_);
+  m.FillFromAnswer(answer, m.nsFundAccount, std::nullopt, 0, 1, 2, 3, 4, 3);
+}
+
+void kvxJYLoginInfo::saveMoreAccountToDealerInfo(const kvxNewMSParse& answer) {
+  auto& m = kvxLoginTransferModel(pMoreAccountTranseInfo_, answer, nsFundAccount_, nsPassword_);
+  m.nsAccount = nsAccount_;
+  m.FillFromAnswer(answer, m.nsFundAccount, 0, 1, 2, 3, 4, std::nullopt, 4);
 }

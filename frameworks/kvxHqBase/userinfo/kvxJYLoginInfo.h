@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "kvxCardBankTransform.h"
 #include "kvxZJAccountInfo.h"
 
 class kvxNewMSParse;
@@ -82,6 +83,12 @@ class kvxJYLoginInfo : public ns::Object {
   int64_t GetTokenIndex();
   bool SetAccountInfo(const kvxZJAccountInfo* info);
   void RemoveAllInfo();
+  // The bank-securities transfer model of the login answer (made on the first call, emptied
+  // each time), and the multi-account model of the further-fund-accounts answer (340).
+  void saveBankToDealerInfo(const kvxNewMSParse& answer);
+  void saveMoreAccountToDealerInfo(const kvxNewMSParse& answer);
+  const std::shared_ptr<kvxCardBankTransform>& pBDTranseInfo() const { return pBDTranseInfo_; }
+  const std::shared_ptr<kvxCardBankTransform>& pMoreAccountTranseInfo() const { return pMoreAccountTranseInfo_; }
 
   KVX_LOGIN_VALUE(bool, bGetInfoSuc, BGetInfoSuc)
   KVX_LOGIN_TEXT(nsAccount, NsAccount)
@@ -149,6 +156,7 @@ class kvxJYLoginInfo : public ns::Object {
   kvxZJAccountInfo ZjAccountInfo_;
   ns::Dictionary dictLoginInfo_;
   ns::Array ayAccountList_, ayTradeStockData_;
+  std::shared_ptr<kvxCardBankTransform> pBDTranseInfo_, pMoreAccountTranseInfo_;
 };
 
 #undef KVX_LOGIN_TEXT

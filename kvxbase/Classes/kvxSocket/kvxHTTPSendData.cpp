@@ -170,6 +170,20 @@ void kvxHTTPSendData::fail(int32_t type) {
   if (channel && keep) channel->removeObj(keep);
 }
 
+void kvxHTTPSendData::cancel() {
+  std::shared_ptr<kvxCommChannel> channel;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != kWaiting) return;
+    state_ = kDone;
+    timer_.cancel();
+    channel = mobilestock_;
+  }
+  auto keep = stopWaiting(this);
+  if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
+  if (channel) channel->removeObj(keep);
+}
+
 ns::Dictionary kvxHTTPSendData::fieldsForDelegate() const {
   std::lock_guard<std::mutex> lock(mutex_);
   ns::Dictionary d = sendData_;

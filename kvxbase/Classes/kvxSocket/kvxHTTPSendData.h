@@ -68,6 +68,9 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   const ns::Value& optionData() const { return optionData_; }
   void setOptionData(ns::Value v) { optionData_ = std::move(v); }
   int32_t state() const;
+  // Ends a waiting request without telling the delegate: the time-out is stopped and the
+  // sender leaves the channel, so neither a late answer nor the time-out reaches anyone.
+  void cancel();
 
  private:
   void fail(int32_t type);

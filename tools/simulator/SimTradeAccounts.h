@@ -1,0 +1,102 @@
+#pragma once
+// The demo trade customers and their sessions:
+//   100 / 104 / 105  logins of the ordinary, credit and options fund accounts (account,
+//                    password, "accounttype", "YybCode"); the answer carries "FundAccount",
+//                    "Token", "UserCode", "KHBranch", "UserName", the bank grid (with its
+//                    index fields), "AccountList" (options), "creditfund";
+//   340              the further fund accounts of the ordinary customer;
+//   48130            the device binding of a customer code;
+//   200 / 201        securities companies; a company's branches, account types and
+//                    whether its branches ask for a communication password ("ComPassword");
+//   208 / 209        an account added / removed on the server.
+// Every request but the logins must carry the session's "Token"; a session idle for longer
+// than the idle limit (or ended by endSessions) answers -204009. Each customer keeps funds,
+// holdings (shareholder accounts per market), orders and fills that order functions change.
+// Thread-safe.
+//
+//   kvxsim::Server sim;
+//   kvxsim::TradeAccounts accounts(sim);   // installs the functions
+//   accounts.failLoginsWith(100, "密码错误");  // scripted failure (until cleared)
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SimServer.h"
+
+namespace kvxsim {
+
+inline constexpr const char* kSimPtAccount = kSimDemoAccount;  // the start-up data's demo account
+inline constexpr const char* kSimCreditAccount = "880101";
+inline constexpr const char* kSimOptionAccount = "880801";
+inline constexpr const char* kSimTradePassword = "111111";
+inline constexpr const char* kSimBranch = "0001";
+inline constexpr const char* kSimCreditBranch = "0101";
+inline constexpr int kSimSessionEnded = -204009;
+
+struct SimHolding {
+  std::string market;  // "SH", "SZ", "HK", "NEEQ"
+  std::string shareholder;
+  std::string code;
+  int quantity = 0;
+  double cost = 0;
+};
+
+struct SimOrder {
+  std::string id, code, side, price, amount, status;
+};
+
+struct SimCustomer {
+  std::string fundAccount, password, branch, userCode, userName;
+  int loginFunction = 100;            // 100 ordinary, 104 credit, 105 options
+  std::map<std::string, std::string> shareholders;  // market -> shareholder account
+  double balance = 0, available = 0;
+  std::vector<SimHolding> holdings;
+  std::vector<SimOrder> orders, fills;
+  bool creditFund = false;
+};
+
+class TradeAccounts {
+ public:
+  explicit TradeAccounts(Server& server, bool install = true);
+  void install();
+
+  // A copy of the customer of a fund account; nullopt for an unknown one.
+  std::optional<SimCustomer> customer(const std::string& fundAccount) const;
+  void setCustomer(SimCustomer c);
+  // Sessions: idle limit (default 30 minutes of wall time) and a hook that ends them all.
+  void setIdleLimit(std::chrono::seconds limit);
+  void endSessions();
+  // The next login answers of that function fail with the message (an empty one clears).
+  void failLoginsWith(int function, std::string message);
+  // The token of a fund account's live session; "" when none.
+  std::string tokenOf(const std::string& fundAccount) const;
+  // Whether a request carries a live session's token (and marks the session used).
+  bool sessionLive(const Request& req);
+
+  Answer answer(const Request& req);
+
+  // The function numbers served, for the program's help text.
+  static const char* kHelp;
+
+ private:
+  Answer login(const Request& req);
+  Answer sessionEnded() const;
+
+  Server& server_;
+  mutable std::mutex mu_;
+  std::map<std::string, SimCustomer> customers_;
+  struct Session {
+    std::string fundAccount;
+    std::chrono::steady_clock::time_point used;
+  };
+  std::map<std::string, Session> sessions_;  // token -> session
+  std::chrono::seconds idle_{30 * 60};
+  std::map<int, std::string> failures_;
+  uint64_t nextToken_ = 1;
+  HandlerSet handlers_{server_};  // last: removed before the rest goes
+};
+
+}  // namespace kvxsim
