@@ -15,6 +15,7 @@
 #include "kvxQuoteParse.h"
 #include "kvxTechSetting.h"
 #include "kvxZJAccountInfo.h"
+#include "ui/Controls.h"
 
 namespace {
 
