@@ -127,8 +127,10 @@ class ChildSimulator {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    char arg0[] = "kvxsim", arg1[] = "0";
-    char* args[] = {arg0, arg1, nullptr};
+    // The hybrid site shipped in the bundle is what the demo deployment delivers.
+    std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
+    char arg0[] = "kvxsim", arg1[] = "0", arg2[] = "--site";
+    char* args[] = {arg0, arg1, arg2, site.data(), nullptr};
     int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);

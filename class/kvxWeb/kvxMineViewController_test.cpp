@@ -197,4 +197,18 @@ TEST_F(MineTest, SettingsButtonScriptsAndTheLoginState) {
   EXPECT_EQ(mine->pWebView->evaluatedScripts().back(), "showLogin()");
 }
 
+TEST_F(MineTest, SettingsButtonOpensTheSettingsPageScreen) {
+  kvxRegisterWebViewController();
+  kvxRegisterLocalHTTPServerSelectors();
+  show(false);
+  kvxSetRouterHandler([](int64_t m, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(m, w, l); });
+  screen.driver.tap(bar().fourthBtn().get());
+  screen.driver.advance(1);
+  // The page-link screen exists, so the router pushes it over the mine screen.
+  auto page = std::dynamic_pointer_cast<kvxWebViewController>(nav->topViewController());
+  ASSERT_TRUE(page && page != mine);
+  EXPECT_EQ(page->className(), "kvxWebInfoContentViewController");
+  EXPECT_TRUE(page->nsURL.ends_with("/set/set_index.html")) << page->nsURL;
+}
+
 }  // namespace

@@ -114,4 +114,7 @@ void kvxRegisterWebViewController() {
   kvxRegisterClass("kvxWebViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxWebViewController>(); });
   kvxRegisterWebScreenSelectors("kvxWebViewController");
+  kvxRegisterClass("kvxWebInfoContentViewController", "kvxWebViewController",
+                   [] { return std::make_shared<kvxWebInfoContentViewController>(); });
+  kvxRegisterWebScreenSelectors("kvxWebInfoContentViewController");
 }

@@ -44,7 +44,15 @@ class kvxWebViewController : public KVXUIBaseViewController, public web::WebView
   ns::Dictionary dictWebParams;
 };
 
-// Registers "kvxWebViewController" and the operations the router tells web screens.
+// The screen of page links that open a page (10048, 10061): a web page screen for now; its
+// own tools (sharing, font size) are not built yet.
+class kvxWebInfoContentViewController : public kvxWebViewController {
+ public:
+  std::string className() const override { return "kvxWebInfoContentViewController"; }
+};
+
+// Registers "kvxWebViewController", "kvxWebInfoContentViewController" and the operations
+// the router tells web screens.
 void kvxRegisterWebViewController();
 // The same operations on a subclass registered under another name.
 void kvxRegisterWebScreenSelectors(const std::string& className);

@@ -1,5 +1,7 @@
 // kvxsim: the loopback server of the demo run, with fixed demo data.
-//   kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
+//   kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]   (port 0: any free port, printed)
+// --site: the hybrid page site delivered as page-store entries (function 255, in place of
+// the plain files of --files).
 // --ciphers: a property list of key material (see SimBodyCodec.h); the deployed clients'
 // values otherwise.
 #include <csignal>
@@ -11,6 +13,7 @@
 #include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
+#include "SimPageSite.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimRanking.h"
@@ -21,7 +24,7 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--no-sm2] [--ciphers FILE]\n  %s\n",
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n",
                kvxsim::TradeAccounts::kHelp);
 }
 
@@ -30,10 +33,13 @@ void usage() {
 int main(int argc, char** argv) {
   kvxsim::Options options;
   options.port = 8899;
+  std::string siteFolder;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) {
       options.fileFolder = argv[++i];
+    } else if (a == "--site" && i + 1 < argc) {
+      siteFolder = argv[++i];
     } else if (a == "--ciphers" && i + 1 < argc) {
       std::string error;
       auto c = kvxsim::readCipherConfig(argv[++i], &error);
@@ -74,6 +80,7 @@ int main(int argc, char** argv) {
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
+  if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
     return 1;
