@@ -3,6 +3,8 @@
 // to their start when shown again, and the column editor, with headless page views.
 #include "kvxZXWebViewController.h"
 
+#include "kvxWebScreenTestSupport_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,28 +33,12 @@ const bool kZXResets = kvx::testing::registerReset("kvxZXWebViewController", [] 
   kvxMobileInitParams::resetForTests();
 });
 
-struct ZXTest : ::testing::Test {
-  kvxRegistryScope registry;
-  uitest::Screen screen;
-  kvx::testing::TestBundle bundle;
+struct ZXTest : kvxWebScreenTest {
   std::shared_ptr<kvxZXWebViewController> zx;
-  std::shared_ptr<kvxUINavigationController> nav;
-  std::vector<std::string> routed;
 
   void SetUp() override {
-    std::filesystem::create_directories(bundle.root() / "kvx.bundle");
-    std::filesystem::copy(kvx::testing::sourceDir() / "resources/kvx.bundle/image", bundle.root() / "kvx.bundle/image",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    kvxResetResourceCachesForTests();
-    kvxWebViewController::setHeadlessPages(true);
-    kvxSetRouterHandler([this](int64_t m, const ns::Value& w, const ns::Value&) {
-      routed.push_back(std::to_string(m) + ":" + w.stringValue());
-    });
+    kvxWebScreenTest::SetUp();
     kvxMobileInitParams::getShareInstance()->setG_bEncodeHttp(false);
-  }
-  void TearDown() override {
-    kvxWebViewController::setHeadlessPages(false);
-    kvxlocalHTTPServer::freeShareInstance();
   }
   static void writeItems(const std::string& text, bool encipher = false) {
     const std::string path = kvxHttpfilePathSite(kvxZXItemFileName);
@@ -63,12 +49,7 @@ struct ZXTest : ::testing::Test {
   }
   void show() {
     zx = std::make_shared<kvxZXWebViewController>();
-    nav = kvxUINavigationController::make(zx);
-    nav->setNavigationBarHidden(true, false);
-    kvxSetCurrentNavController(nav);
-    ui::setRootViewController(*screen.window, nav);
-    screen.driver.settle();
-    screen.driver.advance(0.5);
+    showScreen(zx);
   }
   // Another screen pushed over it and popped: it appears again.
   void showAgain() {
@@ -83,9 +64,6 @@ struct ZXTest : ::testing::Test {
     return out;
   }
   const web::WebView& page(size_t i) const { return *zx->ayWebView.at(i).web; }
-  void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
-  }
 };
 
 TEST_F(ZXTest, WithoutTheFileTheFourBuiltInColumnsLoadAsTheyAreShown) {
