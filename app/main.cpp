@@ -36,6 +36,7 @@
 #include "kvxMobileAppAppDelegate.h"
 #include "ui/ApplicationDelegate.h"
 #include "kvxMineViewController.h"
+#include "kvxZXWebViewController.h"
 #include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -351,6 +352,8 @@ int run(const Options& o, ChildSimulator& sim) {
   kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
+  // The information tab: the tab profile's page 0x10009, which no page builder makes.
+  kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.
   kvxInstallTextFieldCommands();
   // The application object runs the start-up parameters when it is made; the channels'

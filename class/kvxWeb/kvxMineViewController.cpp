@@ -21,6 +21,7 @@
 #include "kvxToolbarMoreView.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "kvxZXWebViewController.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Window.h"
 
@@ -309,4 +310,5 @@ void kvxRegisterMineViewController() {
 void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
+  kvxRegisterZXWebViewController();
 }

@@ -3,6 +3,8 @@
 // scripts, with the page view headless (its record of loads and scripts).
 #include "kvxMineViewController.h"
 
+#include "kvxWebScreenTestSupport_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,26 +61,13 @@ void mineLogIn(const std::string& fund, const std::string& name) {
   KVXUserInfoDeal::SetTradeLogState(1, 1);
 }
 
-struct MineTest : ::testing::Test {
-  kvxRegistryScope registry;
-  uitest::Screen screen;
-  kvx::testing::TestBundle bundle;
+struct MineTest : kvxWebScreenTest {
   std::shared_ptr<kvxMineViewController> mine;
-  std::shared_ptr<kvxUINavigationController> nav;
-  std::vector<std::string> routed;
   std::vector<std::string> events;
 
   void SetUp() override {
     kvxUserData::getShareClass();
-    // The shipped pictures: the bar's icons and the chooser's button and check mark.
-    std::filesystem::create_directories(bundle.root() / "kvx.bundle");
-    std::filesystem::copy(kvx::testing::sourceDir() / "resources/kvx.bundle/image", bundle.root() / "kvx.bundle/image",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    kvxResetResourceCachesForTests();
-    kvxWebViewController::setHeadlessPages(true);
-    kvxSetRouterHandler([this](int64_t m, const ns::Value& w, const ns::Value&) {
-      routed.push_back(std::to_string(m) + ":" + w.stringValue());
-    });
+    kvxWebScreenTest::SetUp();
     BDIUtilities::shareInstance().setOpenBDI(true);
     BDIUtilities::shareInstance().setAgent([this](const BDIUtilities::Report& r) {
       if (r.kind == BDIUtilities::Report::Kind::Event) events.push_back(r.name);
@@ -86,24 +75,15 @@ struct MineTest : ::testing::Test {
   }
   void TearDown() override {
     BDIUtilities::shareInstance().setAgent(nullptr);
-    kvxWebViewController::setHeadlessPages(false);
-    kvxlocalHTTPServer::freeShareInstance();
+    kvxWebScreenTest::TearDown();
   }
   void show(bool multiAccount) {
     kvxFuctionListObj::getShareInstance()->setBShowMultiAccount(multiAccount);
     mine = kvxMineViewController::makeTabRoot();
-    nav = kvxUINavigationController::make(mine);
-    nav->setNavigationBarHidden(true, false);
-    kvxSetCurrentNavController(nav);
-    ui::setRootViewController(*screen.window, nav);
-    screen.driver.settle();
-    screen.driver.advance(0.5);
+    showScreen(mine);
   }
   KVXUIBaseTitleView& bar() { return *mine->kvxTitleView(); }
   ui::View* chooser() { return screen.window->viewWithTag(kvxMineChooserTag); }
-  void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
-  }
 };
 
 TEST_F(MineTest, LoggedOutShowsThePlainTitleUnderWhichThePageLoads) {

@@ -1,0 +1,239 @@
+#include "kvxZXWebViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KVXUIBaseTitleView.h"
+#include "foundation/FileManager.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxBase64.h"
+#include "kvxHttpPrivate.h"
+#include "kvxLogFile.h"
+#include "kvxMobileInitParams.h"
+#include "kvxSelector.h"
+#include "kvxThemeColor.h"
+#include "kvxUIImagePrivate.h"
+#include "kvxlocalHTTPServer.h"
+
+namespace {
+
+constexpr double kZXShadowWidth = 9;
+
+}  // namespace
+
+std::optional<std::vector<ns::Dictionary>> kvxZXWebViewController::ParseItems(const std::string& text) {
+  auto decoded = ns::percentDecode(text, true);
+  if (!decoded) return std::nullopt;
+  std::vector<ns::Dictionary> items;
+  for (const auto& item : ns::componentsSeparatedByString(*decoded, "|")) {
+    if (item.empty()) continue;
+    ns::Dictionary fields;
+    for (const auto& pair : ns::componentsSeparatedByString(item, "&&")) {
+      if (pair.empty()) continue;
+      const size_t eq = pair.find('=');
+      if (eq == std::string::npos) fields[pair] = ns::Value(std::string());
+      else fields[pair.substr(0, eq)] = ns::Value(pair.substr(eq + 1));
+    }
+    items.push_back(std::move(fields));
+  }
+  return items;
+}
+
+std::string kvxZXWebViewController::ReadItemFile() {
+  auto data = ns::FileManager::contentsAtPath(kvxHttpfilePathSite(kvxZXItemFileName));
+  if (!data || data->empty()) return "";
+  auto params = kvxMobileInitParams::getShareInstance();
+  if (!params || params->g_bEncodeHttp()) *data = kvxEncryptData(*data, kvxZXItemFileName);
+  return std::string(data->begin(), data->end());
+}
+
+void kvxZXWebViewController::viewDidLoad() {
+  kvxWebViewController::viewDidLoad();
+  fItemWidth = 80;
+  fItemHeight = 35;
+  fAddWidth = 50;
+  addSpeechImageView();
+}
+
+void kvxZXWebViewController::viewWillAppear(bool animated) {
+  kvxWebViewController::viewWillAppear(animated);
+  bNeedRefresh = ReadUserSettingData();
+  if (bNeedRefresh) return;
+  if (nCurrentIndex >= 0 && nCurrentIndex < static_cast<int64_t>(ayWebView.size()))
+    kvxZXShowPage(ayWebView[static_cast<size_t>(nCurrentIndex)]);
+}
+
+bool kvxZXWebViewController::ReadUserSettingData() {
+  std::string text = ReadItemFile();
+  if (!nsContentOfFile.empty() && !ayWebView.empty() && (text.empty() || ns::equalsIgnoreCase(text, nsContentOfFile)))
+    return false;
+  std::optional<std::vector<ns::Dictionary>> items;
+  if (!text.empty()) {
+    items = ParseItems(text);
+    if (!items) {
+      // A broken file never takes the tabs away: the items last applied stay, else the
+      // built-in list.
+      kvxLogIf(kvxLogBitTrace, "kvxZXWebViewController: item file does not decode, ignored");
+      if (!nsContentOfFile.empty() && !ayData.empty()) return false;
+      text.clear();
+    }
+  }
+  if (text.empty()) {
+    text = kvxZXDefaultItems;
+    items = ParseItems(text);
+  }
+  nsContentOfFile = text;
+  ayData = items.value_or(std::vector<ns::Dictionary>{});
+  if (nCurrentIndex >= static_cast<int64_t>(ayData.size()) || nCurrentIndex < 0) {
+    nCurrentIndex = 0;
+    if (scrollView) scrollView->scrollRectToVisible(cg::Rect(0, 0, fItemWidth, fItemHeight), false);
+    if (segView) segView->setCurrentSelect(0);
+    if (scrollContentView) scrollContentView->setContentOffset(cg::Point(0, 0), false);
+  }
+  for (auto& record : ayWebView)
+    if (record.web) record.web->removeFromSuperview();
+  ayWebView.clear();
+  return true;
+}
+
+std::vector<std::string> kvxZXWebViewController::kvxZXTitles() const {
+  std::vector<std::string> titles;
+  for (const auto& item : ayData) {
+    const ns::Value* t = item.find("title");
+    titles.push_back(t ? t->stringValue() : std::string());
+  }
+  return titles;
+}
+
+void kvxZXWebViewController::LoadLayoutView() {
+  const cg::Rect b = kvxBounds();
+  if (b.size.width <= 0 || b.size.height <= 0) return;
+  onSetKvxTitleView(std::string("资讯"), 258);
+  const size_t n = ayData.size();
+  if (n == 0) return;
+  const double W = b.size.width;
+  if ((W - fAddWidth) / static_cast<double>(n) >= fItemWidth) fItemWidth = (W - fAddWidth) / static_cast<double>(n);
+  else fItemWidth = 80;
+  const double y0 = kvxTitleView() ? kvxTitleView()->frame().maxY() : b.origin.y;
+  auto self = shared_from_this();
+
+  if (!scrollView) {
+    scrollView = std::make_shared<ui::ScrollView>(cg::Rect());
+    scrollView->showsHorizontalScrollIndicator = false;
+    scrollView->bounces = true;
+    kvxBaseView()->addSubview(scrollView);
+  }
+  scrollView->setFrame(cg::Rect(0, y0, W - fAddWidth, fItemHeight));
+  scrollView->setContentSize(cg::Size(std::max(static_cast<double>(n) * fItemWidth, W - fAddWidth), fItemHeight));
+  const cg::Rect segFrame(0, 0, static_cast<double>(n) * fItemWidth, fItemHeight);
+  if (!segView) {
+    segView = KVXSegSectionView::initWithFrame(segFrame, kvxZXTitles(),
+                                               std::dynamic_pointer_cast<kvxSegmentViewDelegate>(self));
+    segView->setCurrentSelect(nCurrentIndex);
+    scrollView->addSubview(segView);
+  } else {
+    if (bNeedRefresh) {
+      segView->SetSegmentViewItems(kvxZXTitles());
+      segView->setCurrentSelect(nCurrentIndex);
+    }
+    segView->setFrame(segFrame);
+  }
+
+  if (!btnAdd) {
+    btnAdd = std::make_shared<ui::Button>();
+    btnAdd->setImage(imageKvxNamed("kvxAddIcon.png"), ui::ControlStateNormal);
+    btnAdd->addTarget(
+        this, [this](ui::Control&, const ui::Event*) { OnAddClick(); }, ui::ControlEventTouchUpInside);
+    kvxBaseView()->addSubview(btnAdd);
+  }
+  btnAdd->setFrame(cg::Rect(W - fAddWidth, y0, fAddWidth, fItemHeight));
+  if (!shadowView) {
+    shadowView = std::make_shared<ui::ImageView>(imageKvxNamed("kvxShadow.png"));
+    shadowView->setBackgroundColor(cg::Color::clear());
+    kvxBaseView()->addSubview(shadowView);
+  }
+  shadowView->setFrame(cg::Rect(W - fAddWidth - kZXShadowWidth, y0, kZXShadowWidth, fItemHeight));
+  scrollView->setBackgroundColor(kvxThemeBackgroundColorSection());
+  btnAdd->setBackgroundColor(kvxThemeBackgroundColorSection());
+
+  if (!scrollContentView) {
+    scrollContentView = std::make_shared<ui::ScrollView>(cg::Rect());
+    scrollContentView->pagingEnabled = true;
+    scrollContentView->showsHorizontalScrollIndicator = false;
+    scrollContentView->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(self));
+    kvxBaseView()->addSubview(scrollContentView);
+  }
+  const double pageHeight = b.maxY() - y0 - fItemHeight;
+  scrollContentView->setFrame(cg::Rect(b.origin.x, y0 + fItemHeight, W, pageHeight));
+  scrollContentView->setContentSize(cg::Size(W * static_cast<double>(n), pageHeight));
+  scrollContentView->setBackgroundColor(kvxThemeBackgroundColor());
+  kvxBaseView()->bringSubviewToFront(shadowView.get());
+
+  for (size_t j = 0; j < n; ++j) {
+    const cg::Rect frame(W * static_cast<double>(j), 0, W, pageHeight);
+    if (j < ayWebView.size()) {
+      ayWebView[j].web->setFrame(frame);
+      continue;
+    }
+    auto web = std::make_shared<web::WebView>(frame);
+    if (headlessPages()) web->setHeadless(true);
+    web->setDelegate(std::dynamic_pointer_cast<web::WebViewDelegate>(self));
+    web->scrollView().bounces = true;
+    scrollContentView->addSubview(web);
+    ayWebView.push_back({web, ayData[j]});
+    if (static_cast<int64_t>(j) == nCurrentIndex) kvxZXShowPage(ayWebView.back());
+  }
+}
+
+void kvxZXWebViewController::kvxZXShowPage(PageRecord& record) {
+  if (!record.web) return;
+  if (!record.web->URL().empty()) {
+    record.web->evaluateJavaScript("GoBackOnLoad();");
+    return;
+  }
+  const ns::Value* url = record.data.find("url");
+  if (!url || url->stringValue().empty()) return;
+  record.web->loadRequest({kvxAddLocalPageSecret(kvxlocalHTTPServer::getLocalHttpUrl(url->stringValue()))});
+}
+
+void kvxZXWebViewController::kvxChangeWebView(int64_t index) {
+  if (index == nCurrentIndex || index < 0 || index >= static_cast<int64_t>(ayData.size())) return;
+  nCurrentIndex = index;
+  if (index < static_cast<int64_t>(ayWebView.size())) kvxZXShowPage(ayWebView[static_cast<size_t>(index)]);
+}
+
+void kvxZXWebViewController::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(ayData.size())) return;
+  const double i = static_cast<double>(index);
+  if (scrollView) scrollView->scrollRectToVisible(cg::Rect(i * fItemWidth, 0, fItemWidth, fItemHeight), true);
+  if (scrollContentView)
+    scrollContentView->setContentOffset(cg::Point(i * scrollContentView->frame().size.width, 0), true);
+  kvxChangeWebView(index);
+}
+
+void kvxZXWebViewController::scrollViewDidEndDecelerating(ui::ScrollView& sv) {
+  if (&sv != scrollContentView.get() || ayData.empty()) return;
+  const double width = sv.frame().size.width;
+  if (width <= 0) return;
+  int64_t index = static_cast<int64_t>(std::floor(sv.contentOffset().x / width));
+  index = std::clamp<int64_t>(index, 0, static_cast<int64_t>(ayData.size()) - 1);
+  kvxChangeWebView(index);
+  if (segView) segView->setCurrentSelect(index);
+  if (scrollView)
+    scrollView->scrollRectToVisible(cg::Rect(static_cast<double>(index) * fItemWidth, 0, fItemWidth, fItemHeight), true);
+}
+
+void kvxZXWebViewController::OnAddClick() {
+  kvxRouterOnMsg(3100,
+                 ns::Value("10061/?secondtype=9&&fullscreen=1&&url=/zx/zx_edit.html?index=" +
+                           std::to_string(nCurrentIndex) +
+                           "&&firsttype=99&&firsttext=完成&&firstjsfuncname=toEdit()"),
+                 ns::Value());
+}
+
+void kvxRegisterZXWebViewController() {
+  kvxRegisterClass("kvxZXWebViewController", "kvxWebViewController",
+                   [] { return std::make_shared<kvxZXWebViewController>(); });
+  kvxRegisterWebScreenSelectors("kvxZXWebViewController");
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The information tab ("资讯"): a strip of tabs, one per news column, over a paged area with
+// one page view per column. The columns come from the site file "kvxzxitemfile.txt" (edited
+// by a page the add button opens), else a built-in list of four. A column's page loads the
+// first time it is shown; later visits ask it to go back to its start. Main queue only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KVXSegmentView.h"
+#include "kvxWebViewController.h"
+#include "ui/ScrollView.h"
+
+inline constexpr const char* kvxZXItemFileName = "kvxzxitemfile.txt";
+inline constexpr const char* kvxZXDefaultItems =
+    "title=今日头条&&url=/zx/zx_jrtt.html|title=实时滚动&&url=/zx/zx_ssgd.html|"
+    "title=自选股资讯&&url=/zx/zx_zxg.html|title=公司研究&&url=/zx/zx_gsyj.html";
+
+class kvxZXWebViewController : public kvxWebViewController,
+                               public kvxSegmentViewDelegate,
+                               public ui::ScrollViewDelegate {
+ public:
+  std::string className() const override { return "kvxZXWebViewController"; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void LoadLayoutView() override;
+
+  // Reads the item file and rebuilds the items when they changed; true when rebuilt.
+  bool ReadUserSettingData();
+  void kvxSegmentView_didSelectAtIndex(ui::View& sender, int64_t index) override;
+  void scrollViewDidEndDecelerating(ui::ScrollView& sv) override;
+  void kvxChangeWebView(int64_t index);
+  void OnAddClick();
+  void addSpeechImageView() {}
+  void tapSpeechAnimalImageView() {}
+
+  // The items of an item text: URL-decoded once, split at "|" (empty items skipped), each
+  // item's "&&" pairs split at their first "=". nullopt when the text does not decode.
+  static std::optional<std::vector<ns::Dictionary>> ParseItems(const std::string& text);
+  // The item file's text (deciphered when page data is enciphered); "" when missing.
+  static std::string ReadItemFile();
+
+  struct PageRecord {
+    std::shared_ptr<web::WebView> web;
+    ns::Dictionary data;
+  };
+
+  std::shared_ptr<ui::ScrollView> scrollView, scrollContentView;
+  std::shared_ptr<KVXSegSectionView> segView;
+  std::shared_ptr<ui::Button> btnAdd;
+  std::shared_ptr<ui::ImageView> shadowView;
+  std::vector<ns::Dictionary> ayData;
+  std::vector<PageRecord> ayWebView;
+  double fItemWidth = 80, fItemHeight = 35, fAddWidth = 50;
+  int64_t nCurrentIndex = 0;
+  std::string nsContentOfFile;
+  bool bNeedRefresh = false;
+
+ private:
+  void kvxZXShowPage(PageRecord& record);
+  std::vector<std::string> kvxZXTitles() const;
+};
+
+void kvxRegisterZXWebViewController();
