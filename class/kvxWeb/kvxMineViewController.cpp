@@ -1,4 +1,5 @@
 #include "kvxMineViewController.h"
+#include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
 #include "KVXAppObj.h"
@@ -309,4 +310,5 @@ void kvxRegisterMineViewController() {
 void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
+  kvxRegisterSidePanelViewController();
 }

@@ -9,6 +9,7 @@ bool g_headlessPages = false;
 }  // namespace
 
 void kvxWebViewController::setHeadlessPages(bool headless) { g_headlessPages = headless; }
+bool kvxWebViewController::headlessPages() { return g_headlessPages; }
 
 void kvxWebViewController::viewDidLoad() {
   KVXUIBaseViewController::viewDidLoad();

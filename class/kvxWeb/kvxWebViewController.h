@@ -35,6 +35,7 @@ class kvxWebViewController : public KVXUIBaseViewController, public web::WebView
 
   // Tests and runs without the web engine: page views made from now on are headless.
   static void setHeadlessPages(bool headless);
+  static bool headlessPages();
 
   std::shared_ptr<web::WebView> pWebView;
   int32_t nTitleType = 1;
