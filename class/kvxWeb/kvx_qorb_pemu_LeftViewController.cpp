@@ -40,6 +40,8 @@ void kvx_qorb_pemu_LeftViewController::viewDidLoad() {
   view()->setBackgroundColor(kvxThemeBackgroundColorTitle());
   cg::Rect b = view()->bounds();
   webView = std::make_shared<web::WebView>(b);
+  // The page follows the panel's view when the container sizes it.
+  webView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
   if (kvxWebViewController::headlessPages()) webView->setHeadless(true);
   webView->setDelegate(std::dynamic_pointer_cast<web::WebViewDelegate>(shared_from_this()));
   view()->addSubview(webView);

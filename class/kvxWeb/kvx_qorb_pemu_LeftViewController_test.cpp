@@ -13,6 +13,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxAppRoutes.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
