@@ -58,7 +58,10 @@ struct SidePanelTest : ::testing::Test {
     app->bLeftPanelEnabled = left;
     app->bRightPanelEnabled = right;
     tabs = std::make_shared<KVXUIBaseTabBarViewController>();
-    tabs->setViewControllers({kvxUINavigationController::make(std::make_shared<ui::ViewController>())});
+    // A dark main screen, so the strip the container keeps visible shows in the pictures.
+    auto mainScreen = std::make_shared<ui::ViewController>();
+    mainScreen->view()->setBackgroundColor(cg::Color(0.2, 0.3, 0.45, 1));
+    tabs->setViewControllers({kvxUINavigationController::make(mainScreen)});
     tabs->initSideViewController(left, right);
     menu = std::make_shared<ui::SideMenuContainer>(tabs, tabs->pLeftNav, tabs->pRightNav);
     if (left) menu->setSideOffset(ui::SideMenuSide::Left, KVXUIBaseTabBarViewController::kLeftSideOffset, false);
