@@ -358,7 +358,14 @@ int run(const Options& o, ChildSimulator& sim) {
   kvxInstallTextFieldCommands();
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
-  KVXAppObj::getShareInstance();
+  auto app = KVXAppObj::getShareInstance();
+  // The side panels stay off as the start-up leaves them, unless KVX_SIDE_PANELS names
+  // "left", "right" or "both"; pages open them with 10430/10431.
+  if (const char* sides = std::getenv("KVX_SIDE_PANELS"); sides && *sides) {
+    const std::string s = sides;
+    app->bLeftPanelEnabled = s == "left" || s == "both";
+    app->bRightPanelEnabled = s == "right" || s == "both";
+  }
   auto servers = KVXServerListDeal::getShareClass();
   for (int32_t bit : {1, 2, 4, 16, 32}) servers->setAddressList(ns::Array{ns::Value(address)}, bit);
   servers->SetAllAddress(address);

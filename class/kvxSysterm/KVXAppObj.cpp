@@ -331,7 +331,20 @@ void KVXAppObj::kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& 
     });
     return;
   }
-  ui::setRootViewController(*window, tabs_);
+  ui::ViewControllerPtr root = tabs_;
+  // Either side switch on wraps the tab bar in the side-menu container.
+  if (bLeftPanelEnabled || bRightPanelEnabled) {
+    auto menu = sideMenu_.lock();
+    if (!menu) {
+      tabs_->initSideViewController(bLeftPanelEnabled, bRightPanelEnabled);
+      menu = std::make_shared<ui::SideMenuContainer>(tabs_, tabs_->pLeftNav, tabs_->pRightNav);
+      if (tabs_->pLeftNav) menu->setSideOffset(ui::SideMenuSide::Left, KVXUIBaseTabBarViewController::kLeftSideOffset, false);
+      if (tabs_->pRightNav) menu->setSideOffset(ui::SideMenuSide::Right, KVXUIBaseTabBarViewController::kRightSideOffset, false);
+      setSideMenuContainer(menu);
+    }
+    root = menu;
+  }
+  ui::setRootViewController(*window, root);
   window->makeKeyAndVisible();
   // The launch push payload opens on later launches only.
   if (!firstLaunch) kvxGetPushDetailInfo(std::nullopt);

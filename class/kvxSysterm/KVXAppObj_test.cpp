@@ -7,6 +7,7 @@
 #include "WZGuideViewController.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
+#include "kvxAppRoutes.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxKeyChain.h"
 #include "kvxThemeIndex.h"
@@ -320,6 +321,34 @@ TEST_F(AppObjTest, TheLaunchPushPayloadOpensOnLaterLaunchesOnly) {
   handOver();
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
   EXPECT_EQ(sim.requests(41048)[0].fields.get("socid").stringValue(), "S24");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppObjTest, ASidePanelSwitchWrapsTheTabBarInTheSideMenu) {
+  seenGuide();
+  kvxRegisterClass("kvx_qorb_pemu_LeftViewController", "UIViewController",
+                   [] { return std::make_shared<ui::ViewController>(); });
+  ASSERT_TRUE(obj()->callService(launch(app()), host));
+  handOver();
+  auto tabs = std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(ui::rootViewController(screen.window.get()));
+  ASSERT_TRUE(tabs);  // both switches off: the tab bar itself
+  obj()->bLeftPanelEnabled = true;
+  obj()->kvxAppObjStart(hostNav);
+  screen.driver.settle();
+  auto menu = std::dynamic_pointer_cast<ui::SideMenuContainer>(ui::rootViewController(screen.window.get()));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->centerViewController(), tabs);
+  EXPECT_EQ(menu->leftViewController(), tabs->pLeftNav);
+  EXPECT_FALSE(menu->rightViewController());
+  EXPECT_EQ(menu->sideOffset(ui::SideMenuSide::Left), 30);
+  EXPECT_EQ(obj()->sideMenuContainer(), menu);
+  EXPECT_EQ(kvxSidePanel().leftVC, tabs->leftVC);
+  tabs->ShowLeftVC();
+  screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);
+  EXPECT_EQ(kvxSidePanel().open, 2);
 }
 
 }  // namespace

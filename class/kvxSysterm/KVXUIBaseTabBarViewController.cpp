@@ -1,16 +1,19 @@
 #include "KVXUIBaseTabBarViewController.h"
 
+#include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
 #include "KVXTabBarProfile.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
+#include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxMainViewController.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 
 namespace {
@@ -198,6 +201,38 @@ ui::ViewControllerPtr KVXUIBaseTabBarViewController::GetTopViewController() cons
   return nav ? nav->topViewController() : nullptr;
 }
 
+void KVXUIBaseTabBarViewController::initSideViewController(bool leftEnabled, bool rightEnabled) {
+  auto make = [](bool left, ui::ViewControllerPtr& panel, std::shared_ptr<ui::NavigationController>& nav) {
+    panel = kvxCreateObjectAs<ui::ViewController>("kvx_qorb_pemu_LeftViewController");
+    if (!panel) return;
+    kvxTell(panel, "setBLeftView:", {ns::Value(left)});
+    nav = kvxUINavigationController::make(panel);
+    nav->setNavigationBarHidden(true, false);
+    // Preloaded a moment later, so the first slide shows a page already under way.
+    std::weak_ptr<ui::ViewController> weak = panel;
+    gcd::after(gcd::seconds(0.3), gcd::mainQueue(), [weak] {
+      if (auto p = weak.lock()) p->view();
+    });
+  };
+  if (leftEnabled && !leftVC) make(true, leftVC, pLeftNav);
+  if (rightEnabled && !rightVC) make(false, rightVC, pRightNav);
+}
+
+void KVXUIBaseTabBarViewController::ShowLeftVC() {
+  // The container's shield takes the taps on the main screen while the panel is open.
+  auto app = KVXAppObj::currentShareInstance();
+  if (auto menu = app ? app->sideMenuContainer() : nullptr; menu && leftVC) menu->openSide(ui::SideMenuSide::Left, true);
+}
+
+void KVXUIBaseTabBarViewController::ShowRightVC() {
+  auto app = KVXAppObj::currentShareInstance();
+  if (auto menu = app ? app->sideMenuContainer() : nullptr; menu && rightVC) menu->openSide(ui::SideMenuSide::Right, true);
+}
+
+void KVXUIBaseTabBarViewController::LoadWebURL_bLeft_(const std::string& url, bool left) {
+  if (auto panel = left ? leftVC : rightVC) kvxTell(panel, "LoadWebURL:", {ns::Value(url)});
+}
+
 void kvxRegisterTabBarController() {
   kvxRegisterClass("KVXUIBaseTabBarViewController", "UITabBarController",
                    [] { return std::make_shared<KVXUIBaseTabBarViewController>(); });
@@ -207,4 +242,16 @@ void kvxRegisterTabBarController() {
                             a.empty() ? 0 : a[0].integerValue(), a.size() > 1 ? a[1] : ns::Value());
                         return ns::Value();
                       });
+  kvxRegisterSelector("KVXUIBaseTabBarViewController", "ShowLeftVC", [](ns::Object& o, const ns::Array&) {
+    dynamic_cast<KVXUIBaseTabBarViewController&>(o).ShowLeftVC();
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXUIBaseTabBarViewController", "ShowRightVC", [](ns::Object& o, const ns::Array&) {
+    dynamic_cast<KVXUIBaseTabBarViewController&>(o).ShowRightVC();
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXUIBaseTabBarViewController", "LoadWebURL:bLeft_:", [](ns::Object& o, const ns::Array& a) {
+    if (a.size() >= 2) dynamic_cast<KVXUIBaseTabBarViewController&>(o).LoadWebURL_bLeft_(a[0].stringValue(), a[1].boolValue());
+    return ns::Value();
+  });
 }

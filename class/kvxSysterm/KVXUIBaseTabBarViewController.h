@@ -46,6 +46,18 @@ class KVXUIBaseTabBarViewController : public ui::TabBarController,
   void viewDidAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
 
+  // The side panels (made by name) for the enabled sides, each in a navigation controller
+  // with a hidden bar; the application object wraps this controller and them in the side
+  // menu container. The left panel leaves kLeftSideOffset points of the main screen
+  // visible, the right kRightSideOffset.
+  static constexpr double kLeftSideOffset = 30, kRightSideOffset = 270;
+  void initSideViewController(bool leftEnabled, bool rightEnabled);
+  void ShowLeftVC();
+  void ShowRightVC();
+  void LoadWebURL_bLeft_(const std::string& url, bool left);
+  ui::ViewControllerPtr leftVC, rightVC;
+  std::shared_ptr<ui::NavigationController> pLeftNav, pRightNav;
+
  private:
   void ensureToolBar();
   std::shared_ptr<KVXUIToolBarView> toolBar_;

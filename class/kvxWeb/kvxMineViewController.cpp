@@ -1,4 +1,5 @@
 #include "kvxMineViewController.h"
+#include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
 #include "KVXAppObj.h"
@@ -311,4 +312,5 @@ void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
+  kvxRegisterSidePanelViewController();
 }

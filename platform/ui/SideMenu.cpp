@@ -1,5 +1,7 @@
 #include "SideMenu.h"
 
+#include <algorithm>
+
 #include "Gesture.h"
 
 namespace ui {
@@ -30,6 +32,23 @@ void SideMenuContainer::setPanelWidth(double w) {
   if (isViewLoaded()) place();
 }
 
+void SideMenuContainer::setSideOffset(SideMenuSide side, double offset, bool animated) {
+  std::optional<double>* slot = side == SideMenuSide::Left ? &leftOffset_ : side == SideMenuSide::Right ? &rightOffset_ : nullptr;
+  if (!slot) return;
+  if (offset < 0) slot->reset();
+  else *slot = offset;
+  if (!isViewLoaded()) return;
+  if (animated && open_ == side) {
+    View::animate(kSlideDuration, [this] { place(); }, nullptr);
+  } else {
+    place();
+  }
+}
+
+std::optional<double> SideMenuContainer::sideOffset(SideMenuSide side) const {
+  return side == SideMenuSide::Left ? leftOffset_ : side == SideMenuSide::Right ? rightOffset_ : std::nullopt;
+}
+
 std::vector<ViewControllerPtr> SideMenuContainer::appearanceChildren() const {
   std::vector<ViewControllerPtr> out;
   if (center_) out.push_back(center_);
@@ -42,14 +61,21 @@ void SideMenuContainer::layoutContent() { place(); }
 
 void SideMenuContainer::place() {
   Rect b = view()->bounds();
-  double offset = open_ == SideMenuSide::Left ? panelWidth_ : open_ == SideMenuSide::Right ? -panelWidth_ : 0;
+  // A panel's width: the container's less the side's offset when one is set.
+  auto widthOf = [&](const std::optional<double>& off) {
+    return off ? std::max(0.0, b.width() - *off) : panelWidth_;
+  };
+  const double leftWidth = widthOf(leftOffset_), rightWidth = widthOf(rightOffset_);
+  double offset = open_ == SideMenuSide::Left ? leftWidth : open_ == SideMenuSide::Right ? -rightWidth : 0;
   // Frames change only when they differ: this runs inside the layout pass.
   auto put = [](const ViewPtr& v, const Rect& r) {
     if (v->frame() != r) v->setFrame(r);
   };
   if (center_) put(center_->view(), Rect(offset, 0, b.width(), b.height()));
-  if (left_ && left_->isViewLoaded()) put(left_->view(), Rect(0, 0, panelWidth_, b.height()));
-  if (right_ && right_->isViewLoaded()) put(right_->view(), Rect(b.width() - panelWidth_, 0, panelWidth_, b.height()));
+  if (left_ && left_->isViewLoaded())
+    put(left_->view(), leftOffset_ ? b : Rect(0, 0, panelWidth_, b.height()));
+  if (right_ && right_->isViewLoaded())
+    put(right_->view(), rightOffset_ ? b : Rect(b.width() - panelWidth_, 0, panelWidth_, b.height()));
   if (shield_) {
     put(shield_, center_ ? center_->view()->frame() : b);
     shield_->setHidden(open_ == SideMenuSide::None);

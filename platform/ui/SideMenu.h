@@ -11,8 +11,10 @@
 //   menu->openSide(ui::SideMenuSide::Left, true);
 //   menu->openSideValue();          // 2
 //   menu->closeSide(true);          // closed once the slide ends
+//   menu->setSideOffset(ui::SideMenuSide::Left, 30, true);   // 30 points of the centre stay
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ViewController.h"
 
@@ -33,6 +35,11 @@ class SideMenuContainer : public ViewController {
   const ViewControllerPtr& rightViewController() const { return right_; }
   double panelWidth() const { return panelWidth_; }
   void setPanelWidth(double w);
+  // How much of the centre stays visible beside an open side (0: the panel covers the
+  // screen). A side with an offset gets a panel as wide as the container; without one the
+  // panel is panelWidth() wide. Negative clears it.
+  void setSideOffset(SideMenuSide side, double offset, bool animated);
+  std::optional<double> sideOffset(SideMenuSide side) const;
 
   SideMenuSide openSideState() const { return open_; }
   // 0 none, 2 left, 4 right.
@@ -58,6 +65,7 @@ class SideMenuContainer : public ViewController {
   void slide(SideMenuSide to, bool animated);
   ViewControllerPtr center_, left_, right_;
   double panelWidth_ = kDefaultPanelWidth;
+  std::optional<double> leftOffset_, rightOffset_;
   SideMenuSide open_ = SideMenuSide::None;
   bool sliding_ = false;
   uint64_t serial_ = 0;

@@ -54,3 +54,24 @@ TEST_F(SideMenuTest, ASideWithoutPanelStaysShutAndTouchesCanBeSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SideMenuTest, ASideOffsetLeavesThatMuchOfTheCentreAndZeroCoversTheScreen) {
+  const double w = menu->view()->bounds().width();
+  menu->setSideOffset(ui::SideMenuSide::Left, 30, false);
+  ASSERT_EQ(menu->sideOffset(ui::SideMenuSide::Left), 30);
+  EXPECT_FALSE(menu->sideOffset(ui::SideMenuSide::Right));
+  menu->openSide(ui::SideMenuSide::Left, false);
+  EXPECT_DOUBLE_EQ(center->view()->frame().origin.x, w - 30);
+  EXPECT_EQ(left->view()->frame(), menu->view()->bounds());  // the panel spans the container
+  menu->setSideOffset(ui::SideMenuSide::Left, 0, true);
+  screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);
+  EXPECT_DOUBLE_EQ(center->view()->frame().origin.x, w);
+  EXPECT_EQ(menu->openSideValue(), 2);
+  menu->setSideOffset(ui::SideMenuSide::Left, -1, false);
+  EXPECT_FALSE(menu->sideOffset(ui::SideMenuSide::Left));
+  EXPECT_DOUBLE_EQ(center->view()->frame().origin.x, ui::SideMenuContainer::kDefaultPanelWidth);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// A side panel of the main tab bar: a local page ("kvxurl_left_nologin" while logged out,
+// "kvxurl_left_login" after a trade login, both from "kvxapphttp") over the side-menu
+// container. One class for both sides; the page leaves room for the part of the main
+// screen the container keeps visible (30 points beside the left panel, 270 beside the
+// right). Screens opened from the panel go on the panel's own navigation, with the panel
+// widened to the whole screen while they show. Reached by class name; main queue only.
+#include <memory>
+#include <string>
+
+#include "KVXUIBaseViewController.h"
+#include "web/WebView.h"
+
+class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public web::WebViewDelegate {
+ public:
+  std::string className() const override { return "kvx_qorb_pemu_LeftViewController"; }
+  ~kvx_qorb_pemu_LeftViewController() override;
+
+  bool bLeftView = true;
+  bool bShowed = false;
+  std::shared_ptr<web::WebView> webView;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
+  void LoadWebURL(const std::string& url);
+  void kvxTradeLogIn();
+  void kvxTradeLogOut();
+  // Back through the page view's history to its first page.
+  void returnRootWebView();
+  void GetMessage();
+  void RefreshWebView(int64_t n);
+  void kvxScrollToTop();
+  bool kvxWebViewIsRoot() const { return true; }
+  // Dropped unless the container is closed or ignores touches.
+  void kvxPushViewController(const ui::ViewControllerPtr& vc, bool animated);
+  void OnReturnBack() override { OnReturnBack(true); }
+  void OnReturnBack(bool animated);
+  void OnWebReturnBack();
+
+  // The local address of a "kvxapphttp" page key; "" when the table has none.
+  static std::string pageAddress(const std::string& key);
+
+ private:
+  void loadPage(const std::string& key);
+  void restoreOffsets(bool animated);
+};
+
+void kvxRegisterSidePanelViewController();
