@@ -23,19 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class EngineHttpListener : public JQIMManagerDelegate {
+// The core tests' recording listener, with look-ups by message id.
+class EngineHttpListener : public JQIMRecordingListener {
  public:
-  std::vector<JQIMMessageRef> userMessages, sent;
-  std::vector<JQIMError> sendErrors;
-  std::vector<std::pair<std::string, double>> progress;
-  std::vector<JQIMConverseList> converses;
-  void didReceiveUserMessage(const JQIMMessageRef& m) override { userMessages.push_back(m); }
-  void didSendMessage(const JQIMMessageRef& m, const JQIMError& e) override {
-    sent.push_back(m);
-    sendErrors.push_back(e);
-  }
-  void didReceiveUploadProcess(const JQIMMessageRef& m, double p) override { progress.emplace_back(m->messageId(), p); }
-  void didReceiveConverse(const JQIMConverseList& rows) override { converses.push_back(rows); }
   std::vector<double> progressOf(const std::string& id) const {
     std::vector<double> out;
     for (const auto& [m, p] : progress)

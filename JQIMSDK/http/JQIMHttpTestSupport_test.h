@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HttpClient.h"
+#include "JQIMCoreTestSupport_test.h"
 #include "JQIMDBManager.h"
 #include "JQIMMemoryCacheManager.h"
 #include "JQIMSDKConfig.h"
@@ -172,14 +173,7 @@ class JQIMHttpTest : public ::testing::Test {
     sim->clearLog();
     sim->script("");
     configure();
-    // The shipped schema migrations and default user settings.
-    const std::filesystem::path resources = kvx::testing::sourceDir() / "resources";
-    JQIMDBSettings db = JQIMDBManager::settings();
-    db.assetsPath = (resources / "JQIMSDKAssets.bundle").string();
-    JQIMDBManager::setSettings(db);
-    std::ifstream defaults(resources / "JQIMSDKUserSet.plist", std::ios::binary);
-    bundle.put("JQIMSDKUserSet.plist",
-               std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
+    jqimUseShippedStore(bundle);
     JQIMSDKHelper::setLoginUserName("me");
     JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   }
