@@ -17,11 +17,11 @@
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
+#include "kvxWebScreenTestSupport_test.h"
 #include "kvxWebViewController.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/SideMenu.h"
-#include "ui/TestSupport_test.h"
 
 namespace {
 
@@ -34,21 +34,14 @@ const bool kSidePanelResets = kvx::testing::registerReset("kvx_qorb_pemu_LeftVie
 constexpr const char* kSidePanelTable =
     "\"kvxurl_left_nologin\" = \"personal/guest.html\";\n\"kvxurl_left_login\" = \"personal/index.html\";\n";
 
-struct SidePanelTest : ::testing::Test {
-  kvxRegistryScope registry;
-  uitest::Screen screen;
-  kvx::testing::TestBundle bundle;
+struct SidePanelTest : kvxWebScreenTest {
   std::shared_ptr<KVXUIBaseTabBarViewController> tabs;
   std::shared_ptr<ui::SideMenuContainer> menu;
 
   void SetUp() override {
-    kvxWebViewController::setHeadlessPages(true);
+    kvxWebScreenTest::SetUp();
     kvxRegisterWebScreens();
     kvxRegisterTabBarController();
-  }
-  void TearDown() override {
-    kvxWebViewController::setHeadlessPages(false);
-    kvxlocalHTTPServer::freeShareInstance();
   }
   // The app's wrapping with the switches given, as the start-up does it.
   void start(bool left, bool right, const char* table = kSidePanelTable) {
@@ -183,7 +176,7 @@ TEST_F(SidePanelTest, PushesPassOnlyWhileTheContainerAllowsAndWidenThePanel) {
   EXPECT_EQ(menu->sideOffset(ui::SideMenuSide::Left), 30);
   EXPECT_EQ(menu->sideOffset(ui::SideMenuSide::Right), 0);
   EXPECT_DOUBLE_EQ(tabs->view()->frame().origin.x, w - 30);
-  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/side_panel.png");
+  png("side_panel");
 }
 
 }  // namespace
