@@ -40,6 +40,9 @@ inline constexpr const char* kSpeechParamVolume = "volume";
 inline constexpr const char* kSpeechParamPitch = "pitch";
 inline constexpr const char* kSpeechParamTextEncoding = "text_encoding";
 inline constexpr const char* kSpeechParamEngineType = "engine_type";
+inline constexpr const char* kSpeechParamAudioSource = "audio_source";
+inline constexpr const char* kSpeechParamResultType = "result_type";
+inline constexpr const char* kSpeechParamAsrAudioPath = "asr_audio_path";
 // Engine types.
 inline constexpr const char* kSpeechTypeCloud = "cloud";
 inline constexpr const char* kSpeechTypeLocal = "local";
