@@ -310,6 +310,13 @@ TEST_F(SharePanelTest, QQZoneEscapesItsAddressAndQQChatTalksToTheNumber) {
   EXPECT_TRUE(cg::Image::fromData(images.imageDataArray[0]));
 }
 
+TEST_F(SharePanelTest, ADroppedPanelTakesItsViewsOffTheReferenceView) {
+  share(info({{"title", "t"}}));
+  EXPECT_EQ(refer->subviews().size(), 2u);
+  KVXShareObject::resetForTests();
+  EXPECT_TRUE(refer->subviews().empty());  // no tap can reach a panel that is gone
+}
+
 TEST_F(SharePanelTest, TheRoutersShareMessageOpensThePanel) {
   send(10055, ns::Value("title=%E4%B8%8A%E8%AF%81&&url=https%3A%2F%2Fa.example%2Fx"));
   settle();

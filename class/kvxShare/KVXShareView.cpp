@@ -85,6 +85,11 @@ void KVXShareButton::clickBtn() {
 
 // --- panel ---
 
+KVXShareView::~KVXShareView() {
+  if (blackBtn_) blackBtn_->removeFromSuperview();
+  if (shareWhiteView_) shareWhiteView_->removeFromSuperview();
+}
+
 std::weak_ptr<ui::AlertViewDelegate> KVXShareView::alertDelegate() {
   return std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this());
 }

@@ -51,6 +51,8 @@ class KVXShareView : public ui::View, public kvxShareAnswers {
   static constexpr double kPanelHeight = 169;
   static constexpr int64_t kSeparatorTag = 39238;
   std::string className() const override { return "KVXShareView"; }
+  // Takes the dimming layer and the panel out of the reference view.
+  ~KVXShareView() override;
 
   // Registers with WeChat and prepares QQ from the app's URL types, keeps the title and,
   // with a reference view, builds the dimming layer and the panel.
