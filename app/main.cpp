@@ -25,6 +25,7 @@
 #include "KVXAppObj.h"
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
+#include "KVXUIBaseVCMsg.h"
 #include "kvxSelector.h"
 #include "StartScreen.h"
 #include "WZGuideViewController.h"
@@ -56,6 +57,7 @@ struct Options {
   std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
   std::string server;           // HOST:PORT; empty: the in-process simulator
   bool guideSeen = false;       // this version's first-launch guide counts as seen
+  std::vector<std::pair<int64_t, std::string>> messages;  // headless: router messages sent before the taps
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -78,6 +80,15 @@ bool parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "kvxapp: --server needs HOST:PORT\n");
         return false;
       }
+    } else if (a == "--msg" && i + 1 < argc) {
+      std::string m = argv[++i];
+      const auto colon = m.find(':');
+      const long long number = std::atoll(m.substr(0, colon).c_str());
+      if (number <= 0) {
+        std::fprintf(stderr, "kvxapp: --msg needs NUMBER[:PARAMETERS]\n");
+        return false;
+      }
+      o.messages.emplace_back(number, colon == std::string::npos ? std::string() : m.substr(colon + 1));
     } else if (a == "--guide-seen") {
       o.guideSeen = true;
     } else if (a == "--quit-after" && i + 1 < argc) {
@@ -90,7 +101,8 @@ bool parse(int argc, char** argv, Options& o) {
                    "  --screenshot FILE             with a display: write FILE once the main interface is up\n"
                    "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n"
                    "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
-                   "  --guide-seen                  skip this version's first-launch guide\n");
+                   "  --guide-seen                  skip this version's first-launch guide\n"
+                   "  --msg NUMBER[:PARAMETERS]     headless: send the router this message before the taps\n");
       return false;
     }
   }
@@ -375,13 +387,17 @@ int run(const Options& o, ChildSimulator& sim) {
   settle();
   if (o.headless) {
     waitForMainInterface(window);
+    for (const auto& [number, params] : o.messages) {
+      KVXUIBaseVCMsg::OnMsg(number, params.empty() ? ns::Value() : ns::Value(params), ns::Value());
+      settle();
+    }
     ui::TestDriver input;
     for (cg::Point p : o.taps) {
       input.tapAt(p);
       settle();
     }
     // Lets what the taps started (fades, bounces) run their course before the shot.
-    if (!o.taps.empty()) {
+    if (!o.taps.empty() || !o.messages.empty()) {
       gcd::runMainLoopFor(std::chrono::milliseconds(600));
       settle();
     }

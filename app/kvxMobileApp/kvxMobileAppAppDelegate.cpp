@@ -33,6 +33,8 @@
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
 #include "kvxSettingInstall.h"
+#include "kvxShareInstall.h"
+#include "PLWAGraphicsView.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxlocalHTTPServer.h"
@@ -109,6 +111,9 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The settings screens and the market menu screen the router makes by name.
   kvxSettingInstall();
   kvxMenuInstall();
+  // The share entry point, the document viewer and the share card the router uses by name.
+  kvxShareInstall();
+  PLWAGraphicsView::registerByName();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

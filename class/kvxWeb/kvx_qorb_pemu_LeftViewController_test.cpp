@@ -16,6 +16,7 @@
 #include "kvxResourcePath.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxMineViewController.h"
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
 #include "kvxWebScreenTestSupport_test.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dispatch/TestReset.h"
+#include "foundation/Text.h"
 
 namespace kits {
 namespace {
@@ -110,7 +111,7 @@ bool SpeechRecognizer::setParameter(const std::string& value, const std::string&
 std::string SpeechRecognizer::parameterForKey(const std::string& key) const { return speechGetParam(params_, key); }
 
 bool SpeechRecognizer::startListening() {
-  if (listening_) return false;
+  if (listening_ || refuseStart_) return false;
   listening_ = true;
   return true;
 }
@@ -126,12 +127,48 @@ void SpeechRecognizer::cancel() {
   result_.clear();
   end(0, "");
 }
+void SpeechRecognizer::deliverForTesting(const ns::Array& results, bool isLast) {
+  if (!listening_) return;
+  if (auto d = delegate_.lock()) d->onResults(results, isLast);
+}
 void SpeechRecognizer::failForTesting(int32_t errorCode, const std::string& description) {
   end(errorCode, description);
 }
 void SpeechRecognizer::end(int32_t code, const std::string& description) {
   listening_ = false;
   if (auto d = delegate_.lock()) d->onCompleted(code, description);
+}
+
+void SystemSpeechSynthesizer::speakUtterance(const std::string& text, const std::string& language) {
+  utterances_.emplace_back(text, language);
+  length_ = ns::utf16Length(text);
+  speaking_ = true;
+  paused_ = false;
+  if (auto d = delegate_.lock()) d->didStartSpeechUtterance();
+}
+bool SystemSpeechSynthesizer::pauseSpeaking() {
+  if (!speaking_ || paused_) return false;
+  paused_ = true;
+  return true;
+}
+bool SystemSpeechSynthesizer::continueSpeaking() {
+  if (!paused_) return false;
+  paused_ = false;
+  return true;
+}
+bool SystemSpeechSynthesizer::stopSpeaking() {
+  if (!speaking_) return false;
+  speaking_ = paused_ = false;
+  return true;
+}
+void SystemSpeechSynthesizer::advanceForTesting(size_t location) {
+  if (!speaking_) return;
+  if (location < length_) {
+    if (auto d = delegate_.lock()) d->willSpeakRangeOfSpeechString(location, 1, length_);
+    return;
+  }
+  speaking_ = paused_ = false;
+  if (auto d = delegate_.lock()) d->didFinishSpeechUtterance();
 }
 
 }  // namespace kits

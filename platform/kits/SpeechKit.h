@@ -40,6 +40,9 @@ inline constexpr const char* kSpeechParamVolume = "volume";
 inline constexpr const char* kSpeechParamPitch = "pitch";
 inline constexpr const char* kSpeechParamTextEncoding = "text_encoding";
 inline constexpr const char* kSpeechParamEngineType = "engine_type";
+inline constexpr const char* kSpeechParamAudioSource = "audio_source";
+inline constexpr const char* kSpeechParamResultType = "result_type";
+inline constexpr const char* kSpeechParamAsrAudioPath = "asr_audio_path";
 // Engine types.
 inline constexpr const char* kSpeechTypeCloud = "cloud";
 inline constexpr const char* kSpeechTypeLocal = "local";
@@ -109,6 +112,7 @@ class SpeechRecognizer {
   bool setParameter(const std::string& value, const std::string& key);
   std::string parameterForKey(const std::string& key) const;
   const std::vector<std::string>& parameterLog() const { return log_; }
+  // false while listening, or when a test made the kit refuse.
   bool startListening();
   void stopListening();
   void cancel();
@@ -116,14 +120,52 @@ class SpeechRecognizer {
   // Tests: what the next stop reports (nothing: ends with error 0 and no result).
   void setResultForTesting(ns::Array results) { result_ = std::move(results); }
   void failForTesting(int32_t errorCode, const std::string& description);
+  void setRefuseStartForTesting(bool refuse) { refuseStart_ = refuse; }
+  // Tests: a partial result while listening.
+  void deliverForTesting(const ns::Array& results, bool isLast);
 
  private:
   void end(int32_t code, const std::string& description);
+  bool refuseStart_ = false;
   std::weak_ptr<SpeechRecognizerDelegate> delegate_;
   std::map<std::string, std::string> params_;
   std::vector<std::string> log_;
   ns::Array result_;
   bool listening_ = false;
+};
+
+// The platform's own synthesiser (not the outside kit): reads an utterance with a voice of a
+// language. On the desktop nothing is heard; the texts are recorded, and a test moves the
+// reading on word by word (willSpeakRange) to its end. One delegate, held weakly, told on
+// the calling queue.
+class SystemSpeechSynthesizerDelegate {
+ public:
+  virtual ~SystemSpeechSynthesizerDelegate() = default;
+  virtual void didStartSpeechUtterance() {}
+  // The range (UTF-16 offset and length) about to be spoken, and the utterance's length.
+  virtual void willSpeakRangeOfSpeechString(size_t /*location*/, size_t /*length*/, size_t /*utteranceLength*/) {}
+  virtual void didFinishSpeechUtterance() {}
+};
+
+class SystemSpeechSynthesizer {
+ public:
+  void setDelegate(std::weak_ptr<SystemSpeechSynthesizerDelegate> d) { delegate_ = std::move(d); }
+  void speakUtterance(const std::string& text, const std::string& language);
+  bool pauseSpeaking();
+  bool continueSpeaking();
+  bool stopSpeaking();
+  bool isSpeaking() const { return speaking_; }
+  bool isPaused() const { return paused_; }
+  // Every utterance spoken, with its language, in order.
+  const std::vector<std::pair<std::string, std::string>>& utterances() const { return utterances_; }
+  // Tests: the reading reaches this UTF-16 offset; at or past the end it finishes.
+  void advanceForTesting(size_t location);
+
+ private:
+  std::weak_ptr<SystemSpeechSynthesizerDelegate> delegate_;
+  std::vector<std::pair<std::string, std::string>> utterances_;
+  size_t length_ = 0;
+  bool speaking_ = false, paused_ = false;
 };
 
 }  // namespace kits

@@ -99,3 +99,39 @@ TEST(KitsSystemServices, APreviewShowsAReadableFileAndEndsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SystemVoiceListener : kits::SystemSpeechSynthesizerDelegate {
+  std::vector<std::string> events;
+  void didStartSpeechUtterance() override { events.push_back("start"); }
+  void willSpeakRangeOfSpeechString(size_t at, size_t, size_t of) override {
+    events.push_back(std::to_string(at) + "/" + std::to_string(of));
+  }
+  void didFinishSpeechUtterance() override { events.push_back("finish"); }
+};
+
+TEST(KitsSpeech, TheSystemSynthesiserCountsInUtf16AndFinishesAtTheEnd) {
+  auto listener = std::make_shared<SystemVoiceListener>();
+  kits::SystemSpeechSynthesizer s;
+  s.setDelegate(listener);
+  s.speakUtterance("上证指数", "zh-CN");
+  EXPECT_TRUE(s.isSpeaking());
+  EXPECT_TRUE(s.pauseSpeaking());
+  EXPECT_FALSE(s.pauseSpeaking());
+  EXPECT_TRUE(s.continueSpeaking());
+  s.advanceForTesting(2);
+  s.advanceForTesting(4);
+  EXPECT_FALSE(s.isSpeaking());
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "2/4", "finish"}));
+  EXPECT_EQ(s.utterances().at(0).second, "zh-CN");
+}
+
+TEST(KitsSpeech, ARefusingRecogniserDoesNotListen) {
+  auto asr = kits::SpeechRecognizer::sharedInstance();
+  asr->setRefuseStartForTesting(true);
+  EXPECT_FALSE(asr->startListening());
+  EXPECT_FALSE(asr->isListening());
+}
+
+}  // namespace
