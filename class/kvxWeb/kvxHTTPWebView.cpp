@@ -493,7 +493,11 @@ std::optional<std::string> kvxHTTPWebView::kvxStringByEvaluatingJavaScriptFromSt
   if (script.empty() || !top) return std::nullopt;
   std::string s = decode ? kvxdecodeURLString(script).value_or(script) : script;
   std::string result = top->stringByEvaluatingJavaScriptFromString(s);
-  if (script.find("webkitTextSizeAdjust") != std::string::npos) ns::writeFile(kvxHttpfilePathSite("kvxFontSize"), script, true);
+  if (script.find("webkitTextSizeAdjust") != std::string::npos) {
+    std::string file = kvxHttpfilePathSite("kvxFontSize");
+    ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
+    ns::writeFile(file, script, true);
+  }
   return result;
 }
 
@@ -630,7 +634,9 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
   switch (number) {
     case 1901: {
       ns::Dictionary d = parsed();
-      ns::writePlistFile(kvxHttpfilePathSite("kvxTabbarStatusFile"), ns::Value(d));
+      std::string file = kvxHttpfilePathSite("kvxTabbarStatusFile");
+      ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
+      ns::writePlistFile(file, ns::Value(d));
       ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_ChangeTabBarStatus", ns::Value(params));
       if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty())
         runFilterStagesAfterFirst(page, u->stringValue(), web::URLRequest(u->stringValue()), t);

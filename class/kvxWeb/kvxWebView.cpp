@@ -212,7 +212,9 @@ void kvxWebView::ClearCollect(bool confirmed) {
                    "清空收藏夹", "清空", "取消");
     return;
   }
-  ns::writeFile(kvxHttpfilePathSite("InfoCenterMyNews"), std::string_view(), true);
+  std::string file = kvxHttpfilePathSite("InfoCenterMyNews");
+  ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
+  ns::writeFile(file, std::string_view(), true);
   setWebURL("");
 }
 

@@ -18,6 +18,7 @@
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
 #include "kvxWebScreenTestSupport_test.h"
+#include "kvxMineViewController.h"
 #include "kvxWebViewController.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
