@@ -210,6 +210,7 @@ TEST_F(Browser, LoadEventsReportTitlesResourcesAndFailuresButNotCancels) {
 
   // The progress bar: never back unless animated; hidden 0.3 s after it is full.
   auto bar = kvxUIWebViewProgressBar::getShareInstance();
+  pages.holdBack("/c.html");  // in flight while the bar is probed
   web->setWebURL(pages.url("/c.html"));
   EXPECT_FALSE(bar->isHidden());
   bar->setProgress(0.5, false);
@@ -227,6 +228,7 @@ TEST_F(Browser, LoadEventsReportTitlesResourcesAndFailuresButNotCancels) {
   auto past = shot->pixelAt(static_cast<int>(300 * 2), static_cast<int>(y * 2));
   EXPECT_FALSE(past.b > 220 && past.r < 30);
   png("browser_progress_half");
+  pages.release();
   bar->setProgress(1, false);
   screen.driver.advance(0.31);
   EXPECT_TRUE(bar->isHidden());
