@@ -388,6 +388,20 @@ TEST_F(LinkFilter, SecondStageSendsLinksToTheRouterAsWritten) {
   ASSERT_EQ(senders.size(), 1u);
   EXPECT_EQ(senders[0].object().get(), web.get());
 
+  // The photo link asks the router's photo picker (short message 100).
+  struct Picker : ns::Object {
+    std::string className() const override { return "PLWAUIImagePicker"; }
+  };
+  int pickers = 0;
+  kvxRegisterClass("PLWAUIImagePicker", "", [] { return std::make_shared<Picker>(); });
+  kvxRegisterSelector("PLWAUIImagePicker", "openPhontoFuntionWithPresentVC:", [&](ns::Object&, const ns::Array&) {
+    ++pickers;
+    return ns::Value();
+  });
+  follow("http://getphoneimage/?x=1");
+  EXPECT_EQ(pickers, 1);
+  EXPECT_EQ(top()->URL(), pages.url("/a.html"));
+
   // Only web addresses leave the app.
   size_t opened = ui::AppEvents::shared().openedURLs().size();
   follow("http://browseropen:https://www.lumivest.com/a");

@@ -309,6 +309,7 @@ void kvxRegisterMineViewController() {
 }
 
 void kvxRegisterWebScreens() {
+  kvxRegisterWebViews();
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
