@@ -205,11 +205,15 @@ bool kvxWebView::OnToolbarMenuClick(ui::Button& button) {
   }
 }
 
+void kvxWebView::askToClear(const std::string& question, int32_t tag, const std::string& title) {
+  showMessageBox(*this, question, 3, tag,
+                 std::static_pointer_cast<KVXUIMessageBoxDelegate>(std::static_pointer_cast<kvxWebView>(selfRef())), title,
+                 "清空", "取消");
+}
+
 void kvxWebView::ClearCollect(bool confirmed) {
   if (!confirmed) {
-    showMessageBox(*this, "确定清空收藏夹记录？ ", 3, 4369,
-                   std::static_pointer_cast<KVXUIMessageBoxDelegate>(std::static_pointer_cast<kvxWebView>(selfRef())),
-                   "清空收藏夹", "清空", "取消");
+    askToClear("确定清空收藏夹记录？ ", 4369, "清空收藏夹");
     return;
   }
   std::string file = kvxHttpfilePathSite("InfoCenterMyNews");
@@ -220,9 +224,7 @@ void kvxWebView::ClearCollect(bool confirmed) {
 
 void kvxWebView::ClearInBox(bool confirmed) {
   if (!confirmed) {
-    showMessageBox(*this, "确定清空收件箱？ ", 3, 4370,
-                   std::static_pointer_cast<KVXUIMessageBoxDelegate>(std::static_pointer_cast<kvxWebView>(selfRef())),
-                   "清空收件箱", "清空", "取消");
+    askToClear("确定清空收件箱？ ", 4370, "清空收件箱");
     return;
   }
   auto channel = kvxMoblieStockComm::getShareInstance(static_cast<int32_t>(_nSessionType));

@@ -78,6 +78,7 @@ class kvxWebView : public kvxBaseUIWebView, public ui::GestureRecognizerDelegate
   std::shared_ptr<ui::SwipeGestureRecognizer> swipeLeft, swipeRight;
 
  private:
+  void askToClear(const std::string& question, int32_t tag, const std::string& title);
   void setTokenCookies(const std::string& url);
   bool rewritePlaceholderSite(const std::string& link);
 };
