@@ -2,6 +2,7 @@
 
 #include "dispatch/TestReset.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "ui/View.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -20,6 +21,10 @@ void BDIUtilities::report(Report r) {
 
 void BDIUtilities::sendBDIEvent(const std::string& event, const ns::Dictionary& params) {
   report({Report::Kind::Event, event, ns::Value(params)});
+}
+
+void BDIUtilities::jsWithWebView(const ui::View& page, const std::string& url) {
+  report({Report::Kind::WebPage, page.className(), ns::Value(url)});
 }
 
 void BDIUtilities::tabBarSelectedIndex(int64_t index) { report({Report::Kind::TabSelected, "", ns::Value(index)}); }

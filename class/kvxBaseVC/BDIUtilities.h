@@ -9,6 +9,7 @@
 #include "foundation/Value.h"
 
 namespace ui {
+class View;
 class ViewController;
 }
 
@@ -16,12 +17,12 @@ class BDIUtilities {
  public:
   // One report as the agent receives it.
   struct Report {
-    enum class Kind { Event, TabSelected, PageAppear, AppState };
+    enum class Kind { Event, TabSelected, PageAppear, AppState, WebPage };
     Kind kind = Kind::Event;
     std::string name;   // event name, or the screen's page name
     ns::Value params;   // event parameters; the tab index; the appear type (0 appeared, 1 gone);
                         // the application state (1 active, 2 resign, 3 foreground, 4 background,
-                        // 5 terminate)
+                        // 5 terminate); the page's address (WebPage)
   };
   using Agent = std::function<void(const Report&)>;
 
@@ -34,6 +35,8 @@ class BDIUtilities {
   void tabBarSelectedIndex(int64_t index);
   // The page name is the screen's statistics trace name, else its class name.
   void viewBDIAppear(const ui::ViewController& vc, int32_t appearType);
+  // A page view that started or finished loading, for the agent's page events.
+  void jsWithWebView(const ui::View& page, const std::string& url);
   // Registers the agent at launch (the stand-in has no service to register with).
   void registerBDI() { registered_ = true; }
   bool registered() const { return registered_; }

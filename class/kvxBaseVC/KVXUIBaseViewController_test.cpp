@@ -494,6 +494,7 @@ TEST_F(BaseVCTest, AnalyticsHearOfScreensTabsAndTheScanButtonWhileSwitchedOn) {
       case BDIUtilities::Report::Kind::TabSelected: heard.push_back("tab " + r.params.description()); break;
       case BDIUtilities::Report::Kind::PageAppear: heard.push_back(r.name + " " + r.params.description()); break;
       case BDIUtilities::Report::Kind::AppState: heard.push_back("state " + r.params.description()); break;
+      case BDIUtilities::Report::Kind::WebPage: heard.push_back("page " + r.params.description()); break;
     }
   });
   push(home, "Off");  // analytics off: nothing is reported

@@ -283,7 +283,7 @@ void kvxMineViewController::OnSetting() {
                                                                    {"name", ns::Value("设置")}})}});
 }
 
-void kvxMineViewController::kvxWebView_withTitle(web::WebView& view, const std::string& title) {
+void kvxMineViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
   if (&view != pWebView.get()) return;
   if (nHeaderType == 1) {
     if (!title.empty()) setTitle(title);
@@ -309,6 +309,7 @@ void kvxRegisterMineViewController() {
 }
 
 void kvxRegisterWebScreens() {
+  kvxRegisterWebViews();
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();

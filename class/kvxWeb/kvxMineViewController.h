@@ -36,8 +36,7 @@ class kvxMineViewController : public kvxWebViewController {
   void OnReturnBack() override;
   void OnToolbarMenuClick(ui::Button& button) override;
   void OnSetting();
-  void kvxWebView_withTitle(web::WebView& view, const std::string& title) override;
-  void webViewDidFinishLoad(web::WebView&) override {}
+  void kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) override;
   // The chooser's rows: one per saved ordinary login, then the relogin row.
   static std::vector<std::string> chooserRows();
   // The header text of the current ordinary login ("" when logged out).

@@ -170,11 +170,12 @@ TEST_F(MineTest, SettingsButtonScriptsAndTheLoginState) {
   screen.driver.advance(0.5);
   EXPECT_EQ(routed, std::vector<std::string>{"3100:10061/?fullscreen=1&&secondtype=9&&url=/set/set_index.html"});
   EXPECT_EQ(events, std::vector<std::string>{"MEvent"});
-  const auto& scripts = mine->pWebView->evaluatedScripts();
+  ASSERT_TRUE(mine->pWebView->getCurWebView());
+  const auto& scripts = mine->pWebView->getCurWebView()->evaluatedScripts();
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.front(), "GoBackOnLoad();");
   ns::NotificationCenter::defaultCenter().postNotificationName("PLWARegisterSuccess");
-  EXPECT_EQ(mine->pWebView->evaluatedScripts().back(), "showLogin()");
+  EXPECT_EQ(mine->pWebView->getCurWebView()->evaluatedScripts().back(), "showLogin()");
 }
 
 TEST_F(MineTest, SettingsButtonOpensTheSettingsPageScreen) {

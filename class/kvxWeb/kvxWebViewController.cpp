@@ -2,13 +2,15 @@
 
 #include "KVXUIBaseTitleView.h"
 #include "kvxSelector.h"
-#include "kvxlocalHTTPServer.h"
 
 namespace {
 bool g_headlessPages = false;
 }  // namespace
 
-void kvxWebViewController::setHeadlessPages(bool headless) { g_headlessPages = headless; }
+void kvxWebViewController::setHeadlessPages(bool headless) {
+  g_headlessPages = headless;
+  kvxHTTPWebView::setHeadlessPages(headless);
+}
 bool kvxWebViewController::headlessPages() { return g_headlessPages; }
 
 void kvxWebViewController::viewDidLoad() {
@@ -30,38 +32,38 @@ void kvxWebViewController::LoadLayoutView() {
   pWebView->setFrame(cg::Rect(b.origin.x, top, b.size.width, b.maxY() - top - (nHasToolbar ? 44 : 0)));
 }
 
-const std::shared_ptr<web::WebView>& kvxWebViewController::CreateWebView() {
+const std::shared_ptr<kvxWebView>& kvxWebViewController::CreateWebView() {
   if (pWebView) return pWebView;
-  pWebView = std::make_shared<web::WebView>(cg::Rect());
+  pWebView = kvxWebView::make();
   pWebView->setTag(ViewTag);
-  if (g_headlessPages) pWebView->setHeadless(true);
-  pWebView->setDelegate(std::dynamic_pointer_cast<web::WebViewDelegate>(shared_from_this()));
+  pWebView->bQianShu = bQianShu;
+  pWebView->nWebType = static_cast<int32_t>(nWebType);
+  pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
   kvxBaseView()->addSubview(pWebView);
-  if (!nsHtml.empty() || nWebType == 4) pWebView->loadHTMLString(nsHtml.empty() ? nsURL : nsHtml, "");
-  else if (!nsURL.empty()) pWebView->loadRequest({kvxAddLocalPageSecret(nsURL)});
+  if (!nsHtml.empty() || nWebType == 4) pWebView->LoadHtmlData(nsHtml.empty() ? nsURL : nsHtml);
+  else if (!nsURL.empty()) pWebView->setWebURL(nsURL);
   return pWebView;
 }
 
 void kvxWebViewController::setWebURL(const std::string& url) {
   nsURL = url;
   nsHtml.clear();
-  if (pWebView && !url.empty()) pWebView->loadRequest({kvxAddLocalPageSecret(url)});
+  if (pWebView && !url.empty()) pWebView->setWebURL(url);
 }
 
 void kvxWebViewController::LoadHtmlData(const std::string& html) {
   nsHtml = html;
-  if (pWebView) pWebView->loadHTMLString(html, "");
+  if (pWebView) pWebView->LoadHtmlData(html);
 }
 
 std::optional<std::string> kvxWebViewController::kvxStringByEvaluatingJavaScriptFromString(const std::string& script) {
-  if (!pWebView) return std::nullopt;
-  pWebView->evaluateJavaScript(script);
+  auto page = pWebView ? pWebView->getCurWebView() : nullptr;
+  if (!page) return std::nullopt;
+  page->evaluateJavaScript(script);
   return std::string();
 }
 
-void kvxWebViewController::webViewDidFinishLoad(web::WebView& view) { kvxWebView_withTitle(view, view.title()); }
-
-void kvxWebViewController::kvxWebView_withTitle(web::WebView& view, const std::string& title) {
+void kvxWebViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
   if (&view != pWebView.get() || title.empty()) return;
   setTitle(title);
   onSetKvxTitleView(title, nTitleType);

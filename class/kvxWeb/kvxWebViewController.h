@@ -1,6 +1,7 @@
 #pragma once
-// The least of the framework web page screen: a screen under a title bar that shows one
-// page view (web::WebView), loads an address or HTML text into it and runs scripts in it.
+// The least of the framework web page screen: a screen under a title bar that shows its
+// web view (kvxWebView, a browser with its stack of pages), loads an address or HTML text
+// into it and runs scripts in its top page.
 // The hybrid page screens derive from it. Reached by class name ("kvxWebViewController")
 // with the operations the router tells web screens. Main queue only.
 #include <cstdint>
@@ -10,9 +11,9 @@
 
 #include "KVXUIBaseViewController.h"
 #include "foundation/Value.h"
-#include "web/WebView.h"
+#include "kvxWebView.h"
 
-class kvxWebViewController : public KVXUIBaseViewController, public web::WebViewDelegate {
+class kvxWebViewController : public KVXUIBaseViewController, public kvxHTTPWebViewDelegate {
  public:
   std::string className() const override { return "kvxWebViewController"; }
 
@@ -24,20 +25,19 @@ class kvxWebViewController : public KVXUIBaseViewController, public web::WebView
   void setWebURL(const std::string& url);
   // Shows the text as the page.
   void LoadHtmlData(const std::string& html);
-  // The page view, made once as the screen makes it (delegate this screen, tag ViewTag).
-  const std::shared_ptr<web::WebView>& CreateWebView();
+  // The web view, made once as the screen makes it (delegate this screen, tag ViewTag).
+  const std::shared_ptr<kvxWebView>& CreateWebView();
   bool IsHaveWebView() const { return pWebView != nullptr; }
   std::optional<std::string> kvxStringByEvaluatingJavaScriptFromString(const std::string& script) override;
 
-  // A page title the page view reports.
-  virtual void kvxWebView_withTitle(web::WebView& view, const std::string& title);
-  void webViewDidFinishLoad(web::WebView& view) override;
+  // A page title the web view reports.
+  void kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) override;
 
   // Tests and runs without the web engine: page views made from now on are headless.
   static void setHeadlessPages(bool headless);
   static bool headlessPages();
 
-  std::shared_ptr<web::WebView> pWebView;
+  std::shared_ptr<kvxWebView> pWebView;
   int32_t nTitleType = 1;
   int64_t nHasToolbar = 0, nWebType = 0, ViewTag = 0;
   bool bQianShu = false;

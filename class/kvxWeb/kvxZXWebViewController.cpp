@@ -10,6 +10,7 @@
 #include "kvxBase64.h"
 #include "kvxHttpPrivate.h"
 #include "kvxLogFile.h"
+#include "kvxThemeIndex.h"
 #include "kvxMobileInitParams.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
@@ -172,14 +173,18 @@ void kvxZXWebViewController::LoadLayoutView() {
 
   for (size_t j = 0; j < n; ++j) {
     const cg::Rect frame(W * static_cast<double>(j), 0, W, pageHeight);
+    // Dark page backgrounds unless the colour scheme is the white one.
+    const bool dark = kvxCurrentThemeIndex() != 1;
     if (j < ayWebView.size()) {
       ayWebView[j].web->setFrame(frame);
+      ayWebView[j].web->bblackground = dark;
       continue;
     }
-    auto web = std::make_shared<web::WebView>(frame);
-    if (headlessPages()) web->setHeadless(true);
-    web->setDelegate(std::dynamic_pointer_cast<web::WebViewDelegate>(self));
-    web->scrollView().bounces = true;
+    auto web = kvxWebView::make();
+    web->setFrame(frame);
+    web->bblackground = dark;
+    web->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(self));
+    web->bounces = true;
     scrollContentView->addSubview(web);
     ayWebView.push_back({web, ayData[j]});
     if (static_cast<int64_t>(j) == nCurrentIndex) kvxZXShowPage(ayWebView.back());
@@ -188,13 +193,13 @@ void kvxZXWebViewController::LoadLayoutView() {
 
 void kvxZXWebViewController::kvxZXShowPage(PageRecord& record) {
   if (!record.web) return;
-  if (!record.web->URL().empty()) {
-    record.web->evaluateJavaScript("GoBackOnLoad();");
+  if (auto page = record.web->getCurWebView()) {
+    page->evaluateJavaScript("GoBackOnLoad();");
     return;
   }
   const ns::Value* url = record.data.find("url");
   if (!url || url->stringValue().empty()) return;
-  record.web->loadRequest({kvxAddLocalPageSecret(kvxlocalHTTPServer::getLocalHttpUrl(url->stringValue()))});
+  record.web->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl(url->stringValue()));
 }
 
 void kvxZXWebViewController::kvxChangeWebView(int64_t index) {

@@ -44,7 +44,7 @@ class kvxZXWebViewController : public kvxWebViewController,
   static std::string ReadItemFile();
 
   struct PageRecord {
-    std::shared_ptr<web::WebView> web;
+    std::shared_ptr<kvxWebView> web;
     ns::Dictionary data;
   };
 

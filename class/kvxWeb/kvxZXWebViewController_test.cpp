@@ -63,7 +63,13 @@ struct ZXTest : kvxWebScreenTest {
     for (const auto& item : zx->ayData) out.push_back(item.find("title") ? item.find("title")->stringValue() : "?");
     return out;
   }
-  const web::WebView& page(size_t i) const { return *zx->ayWebView.at(i).web; }
+  kvxWebView& view(size_t i) const { return *zx->ayWebView.at(i).web; }
+  // The page view of item i's web view; an empty one before its first load.
+  const web::WebView& page(size_t i) const {
+    static const auto none = std::make_shared<web::WebView>();
+    auto top = view(i).getCurWebView();
+    return top ? *top : *none;
+  }
 };
 
 TEST_F(ZXTest, WithoutTheFileTheFourBuiltInColumnsLoadAsTheyAreShown) {
@@ -79,7 +85,7 @@ TEST_F(ZXTest, WithoutTheFileTheFourBuiltInColumnsLoadAsTheyAreShown) {
   const double y0 = zx->kvxTitleView()->frame().maxY();
   EXPECT_DOUBLE_EQ(zx->scrollContentView->frame().origin.y, y0 + 35);
   EXPECT_DOUBLE_EQ(zx->scrollContentView->contentSize().width, 375 * 4);
-  EXPECT_DOUBLE_EQ(page(2).frame().origin.x, 750);
+  EXPECT_DOUBLE_EQ(view(2).frame().origin.x, 750);
   // Only the first page loaded, through the local server.
   EXPECT_TRUE(page(0).URL().find("/zx/zx_jrtt.html") != std::string::npos) << page(0).URL();
   EXPECT_EQ(page(0).URL().rfind("http://localhost:", 0), 0u);

@@ -39,11 +39,10 @@ void kvx_qorb_pemu_LeftViewController::viewDidLoad() {
       this, [this](const ns::Notification&) { GetMessage(); }, "kvxGetPushMessage");
   view()->setBackgroundColor(kvxThemeBackgroundColorTitle());
   cg::Rect b = view()->bounds();
-  webView = std::make_shared<web::WebView>(b);
+  webView = kvxWebView::make(b);
   // The page follows the panel's view when the container sizes it.
   webView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-  if (kvxWebViewController::headlessPages()) webView->setHeadless(true);
-  webView->setDelegate(std::dynamic_pointer_cast<web::WebViewDelegate>(shared_from_this()));
+  webView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
   view()->addSubview(webView);
   const std::string url = pageAddress("kvxurl_left_nologin");
   if (url.empty()) return;  // an empty page over the full bounds
@@ -55,7 +54,7 @@ void kvx_qorb_pemu_LeftViewController::viewDidLoad() {
 }
 
 void kvx_qorb_pemu_LeftViewController::LoadWebURL(const std::string& url) {
-  if (webView && !url.empty()) webView->loadRequest({kvxAddLocalPageSecret(url)});
+  if (webView && !url.empty()) webView->setWebURL(url);
 }
 
 void kvx_qorb_pemu_LeftViewController::loadPage(const std::string& key) {
@@ -70,23 +69,27 @@ void kvx_qorb_pemu_LeftViewController::kvxTradeLogOut() {
 }
 
 void kvx_qorb_pemu_LeftViewController::returnRootWebView() {
-  // Each step back moves the history index; the bound guards a page that refuses to go.
-  for (int guard = 0; webView && webView->canGoBack() && guard < 64; ++guard) webView->goBack();
+  if (!webView) return;
+  webView->returnRootWebView();
+  // The root page back to its own first page too; the bound guards a page that refuses.
+  auto page = webView->getCurWebView();
+  for (int guard = 0; page && page->canGoBack() && guard < 64; ++guard) page->goBack();
 }
 
 void kvx_qorb_pemu_LeftViewController::GetMessage() {
   if (!webView) return;
-  webView->evaluateJavaScript("getMessage();", [](const std::optional<ns::Value>& result, const std::optional<std::string>&) {
-    ns::logLine("getMessage: " + (result ? result->stringValue() : std::string()));
-  });
+  for (const auto& page : webView->GetAyWebViews())
+    page->evaluateJavaScript("getMessage();", [](const std::optional<ns::Value>& result, const std::optional<std::string>&) {
+      ns::logLine("getMessage: " + (result ? result->stringValue() : std::string()));
+    });
 }
 
-void kvx_qorb_pemu_LeftViewController::RefreshWebView(int64_t) {
-  if (webView) webView->reload();
+void kvx_qorb_pemu_LeftViewController::RefreshWebView(int64_t n) {
+  if (webView) webView->RefreshWebView(static_cast<int32_t>(n));
 }
 
 void kvx_qorb_pemu_LeftViewController::kvxScrollToTop() {
-  if (webView) webView->scrollView().setContentOffset(cg::Point(0, 0), true);
+  if (webView) webView->scrollToTop();
 }
 
 void kvx_qorb_pemu_LeftViewController::kvxPushViewController(const ui::ViewControllerPtr& vc, bool animated) {
@@ -117,9 +120,8 @@ void kvx_qorb_pemu_LeftViewController::OnReturnBack(bool animated) {
 }
 
 void kvx_qorb_pemu_LeftViewController::OnWebReturnBack() {
-  if (!webView || !webView->canGoBack()) return;
-  webView->goBack();
-  setTitle(webView->title());
+  if (!webView || !webView->OnReturnBack()) return;
+  setTitle(webView->getWebTitle());
 }
 
 void kvx_qorb_pemu_LeftViewController::viewWillAppear(bool animated) {
@@ -183,7 +185,7 @@ void kvxRegisterSidePanelViewController() {
     return ns::Value();
   });
   kvxRegisterSelector(name, "kvxWebViewIsRoot:", [as](ns::Object& o, const ns::Array&) {
-    return ns::Value(as(o).kvxWebViewIsRoot());
+    return ns::Value(static_cast<int64_t>(as(o).webView ? as(o).kvxWebViewIsRoot(*as(o).webView).value_or(0) : 1));
   });
   kvxRegisterSelector(name, "kvxPushViewController:animated:", [as](ns::Object& o, const ns::Array& a) {
     if (!a.empty()) as(o).kvxPushViewController(a[0].objectAs<ui::ViewController>(), a.size() < 2 || a[1].boolValue());

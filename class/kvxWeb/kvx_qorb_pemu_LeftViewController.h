@@ -9,16 +9,16 @@
 #include <string>
 
 #include "KVXUIBaseViewController.h"
-#include "web/WebView.h"
+#include "kvxWebView.h"
 
-class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public web::WebViewDelegate {
+class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public kvxHTTPWebViewDelegate {
  public:
   std::string className() const override { return "kvx_qorb_pemu_LeftViewController"; }
   ~kvx_qorb_pemu_LeftViewController() override;
 
   bool bLeftView = true;
   bool bShowed = false;
-  std::shared_ptr<web::WebView> webView;
+  std::shared_ptr<kvxWebView> webView;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -28,12 +28,12 @@ class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public 
   void LoadWebURL(const std::string& url);
   void kvxTradeLogIn();
   void kvxTradeLogOut();
-  // Back through the page view's history to its first page.
+  // The web view back to its first page.
   void returnRootWebView();
   void GetMessage();
   void RefreshWebView(int64_t n);
   void kvxScrollToTop();
-  bool kvxWebViewIsRoot() const { return true; }
+  std::optional<uint64_t> kvxWebViewIsRoot(kvxHTTPWebView&) override { return 1; }
   // Dropped unless the container is closed or ignores touches.
   void kvxPushViewController(const ui::ViewControllerPtr& vc, bool animated);
   void OnReturnBack() override { OnReturnBack(true); }

@@ -20,6 +20,7 @@
 #include "kvxTestBundle.h"
 #include "kvxUINavigationController.h"
 #include "kvxWebScreenTestSupport_test.h"
+#include "kvxMineViewController.h"
 #include "kvxWebViewController.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
@@ -71,7 +72,13 @@ struct SidePanelTest : kvxWebScreenTest {
     return dynamic_cast<kvx_qorb_pemu_LeftViewController&>(*(left ? tabs->leftVC : tabs->rightVC));
   }
   static std::string url(const std::string& path) { return kvxlocalHTTPServer::getLocalHttpUrl(path); }
-  static bool loaded(web::WebView& view, const std::string& path) { return view.URL().find(path) != std::string::npos; }
+  // The top page view of a panel's web view; an empty one before its first load.
+  static web::WebView& page(kvxWebView& view) {
+    static const auto none = std::make_shared<web::WebView>();
+    auto top = view.getCurWebView();
+    return top ? *top : *none;
+  }
+  static bool loaded(kvxWebView& view, const std::string& path) { return page(view).URL().find(path) != std::string::npos; }
 };
 
 TEST_F(SidePanelTest, EachSideLeavesItsPartOfTheMainScreenAndShowsTheLoggedOutPage) {
@@ -86,7 +93,7 @@ TEST_F(SidePanelTest, EachSideLeavesItsPartOfTheMainScreenAndShowsTheLoggedOutPa
   EXPECT_EQ(left.webView->frame().width(), w - 30);
   EXPECT_EQ(right.webView->frame().origin.x, 270);
   EXPECT_EQ(right.webView->frame().width(), w - 270);
-  EXPECT_TRUE(loaded(*left.webView, "personal/guest.html")) << left.webView->URL();
+  EXPECT_TRUE(loaded(*left.webView, "personal/guest.html")) << page(*left.webView).URL();
   EXPECT_TRUE(loaded(*right.webView, "personal/guest.html"));
   // The tab bar opens a side through the container; 30 points of the main screen stay.
   kvxTell(tabs, "ShowLeftVC");
@@ -107,7 +114,7 @@ TEST_F(SidePanelTest, WithoutTheLoggedOutPageTheViewIsEmptyOverItsFullBounds) {
   auto& left = panel(true);
   ASSERT_TRUE(left.webView);
   EXPECT_EQ(left.webView->frame(), left.view()->bounds());
-  EXPECT_TRUE(left.webView->URL().empty());
+  EXPECT_FALSE(left.webView->IsHaveWebView());
   EXPECT_FALSE(tabs->rightVC);
   kvxTell(tabs, "ShowRightVC");  // no right panel: nothing opens
   EXPECT_EQ(menu->openSideValue(), 0);
@@ -119,17 +126,17 @@ TEST_F(SidePanelTest, LoginStatesSwitchThePageAndLogoutReturnsToTheRootFirst) {
   left.kvxTradeLogIn();
   screen.driver.settle();
   EXPECT_TRUE(loaded(*left.webView, "personal/index.html"));
-  left.webView->followLink(url("personal/detail.html"));
+  page(*left.webView).followLink(url("personal/detail.html"));
   screen.driver.settle();
   ASSERT_TRUE(loaded(*left.webView, "personal/detail.html"));
   left.kvxTradeLogOut();
   screen.driver.settle();
   EXPECT_TRUE(loaded(*left.webView, "personal/guest.html"));
   // The sub-page was left for the root before the logged-out page loaded over it.
-  ASSERT_TRUE(left.webView->canGoBack());
-  left.webView->goBack();
+  ASSERT_TRUE(page(*left.webView).canGoBack());
+  page(*left.webView).goBack();
   screen.driver.settle();
-  EXPECT_TRUE(loaded(*left.webView, "personal/guest.html")) << left.webView->URL();
+  EXPECT_TRUE(loaded(*left.webView, "personal/guest.html")) << page(*left.webView).URL();
   // The tab bar's address forwarding reaches the right panel only when it exists.
   tabs->LoadWebURL_bLeft_(url("personal/news.html"), true);
   screen.driver.settle();
@@ -140,7 +147,7 @@ TEST_F(SidePanelTest, PushMessagesAskThePageForItsMessages) {
   start(true, false);
   auto& left = panel(true);
   auto count = [&] {
-    const auto& s = left.webView->evaluatedScripts();
+    const auto& s = page(*left.webView).evaluatedScripts();
     return std::count(s.begin(), s.end(), std::string("getMessage();"));
   };
   const auto before = count();

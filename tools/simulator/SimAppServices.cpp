@@ -15,13 +15,18 @@ AppServices::AppServices(Server& server, bool installNow) : server_(server) {
 }
 
 void AppServices::install() {
-  for (int action : {44804, 44800, 41048, kSimDocumentFunction})
+  for (int action : {44804, 44800, 41047, 41048, kSimDocumentFunction})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 void AppServices::setDetail(const std::string& socid, const std::string& type, ns::Dictionary fields) {
   std::lock_guard<std::mutex> l(mu_);
   details_[{socid, type}] = std::move(fields);
+}
+
+void AppServices::setInboxClearFailure(std::optional<std::pair<int, std::string>> failure) {
+  std::lock_guard<std::mutex> l(mu_);
+  inboxFailure_ = std::move(failure);
 }
 
 void AppServices::setDocument(const std::string& docid, Bytes bytes) {
@@ -41,6 +46,10 @@ Answer AppServices::answer(const Request& req) {
       if (account.empty()) return Answer::error(-1, "no account");
       return Answer::reply({{"PID", "PID" + account}});
     }
+    case 41047:
+      if (inboxFailure_) return Answer::error(inboxFailure_->first, inboxFailure_->second);
+      if (req.exactField("id") != "!") return Answer::error(-41047, "没有可清空的消息");
+      return Answer::reply({});
     case 41048: {
       auto it = details_.find({req.exactField("socid"), req.exactField("type")});
       if (it == details_.end()) return Answer::error(-1, "no such message");

@@ -6,6 +6,8 @@
 //          without an account;
 //   41048  the push details of a "socid" and "type": "MSGTYPE", "menuid", "stockcode" and
 //          "SUMMARY" of the scripted detail (setDetail), else of the demo table below;
+//   41047  clearing the inbox: an empty success for "id" "!" (every message), an error
+//          text for any other id or while a failure is scripted (setInboxClearFailure);
 //   41095  a document: its bytes base64 in "FILEDATA" (the demo PDF unless one is set),
 //          an error for an unknown "docid".
 // The server's record of requests tells what the client sent. Thread-safe.
@@ -15,6 +17,7 @@
 //   services.setDetail("S1", "2", {{"MSGTYPE", "24"}, {"stockcode", "600000"}});
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,11 +36,14 @@ class AppServices {
   void setDetail(const std::string& socid, const std::string& type, ns::Dictionary fields);
   // The bytes of a document id.
   void setDocument(const std::string& docid, Bytes bytes);
+  // 41047 answers this error until cleared (nullopt).
+  void setInboxClearFailure(std::optional<std::pair<int, std::string>> failure);
   Answer answer(const Request& req);
 
  private:
   Server& server_;
   mutable std::mutex mu_;
+  std::optional<std::pair<int, std::string>> inboxFailure_;
   std::map<std::pair<std::string, std::string>, ns::Dictionary> details_;
   std::map<std::string, Bytes> documents_;
   HandlerSet handlers_{server_};  // last: removed before the rest goes

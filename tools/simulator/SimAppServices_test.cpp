@@ -31,6 +31,8 @@ TEST(SimAppServices, DeviceAccountDetailsAndDocuments) {
       {44804, {{"uniqueid", "U"}}, "ErrorNo", "-1"},
       {44800, {{"account", "880001"}}, "PID", "PID880001"},
       {44800, {}, "ErrorNo", "-1"},
+      {41047, {{"id", "!"}}, "ErrorNo", ""},
+      {41047, {{"id", "7"}}, "ErrorNo", "-41047"},
       {41048, {{"socid", "S24"}, {"type", "1"}}, "stockcode", "600000"},
       {41048, {{"socid", "none"}, {"type", "1"}}, "ErrorNo", "-1"},
       {kvxsim::kSimDocumentFunction, {{"docid", "none"}}, "ErrorNo", "-1"},
@@ -41,6 +43,8 @@ TEST(SimAppServices, DeviceAccountDetailsAndDocuments) {
   }
   auto doc = services.answer(appServicesRequest(kvxsim::kSimDocumentFunction, {}));
   EXPECT_EQ(doc.fields.get("FILEDATA").stringValue().substr(0, 4), "JVBE");  // "%PDF" in base64
+  services.setInboxClearFailure(std::make_pair(-5, std::string("busy")));
+  EXPECT_EQ(services.answer(appServicesRequest(41047, {{"id", "!"}})).fields.get("ErrorMessage").stringValue(), "busy");
   services.setDetail("M", "2", ns::Dictionary{{"MSGTYPE", "22"}});
   EXPECT_EQ(services.answer(appServicesRequest(41048, {{"socid", "M"}, {"type", "2"}})).fields.get("MSGTYPE").stringValue(),
             "22");

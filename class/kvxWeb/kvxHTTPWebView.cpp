@@ -1,0 +1,830 @@
+#include "kvxHTTPWebView.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "KVXUIMessageBox.h"
+#include "dispatch/Queue.h"
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
+#include "foundation/URL.h"
+#include "graphics/Context.h"
+#include "kvxHTTPData.h"
+#include "kvxHTTPServer.h"
+#include "kvxHttpPrivate.h"
+#include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxResourcePath.h"
+#include "kvxSelector.h"
+#include "kvxUIColorPrivate.h"
+#include "kvxUtility.h"
+#include "kvxWebInterfaceObj.h"
+#include "kvxlocalHTTPServer.h"
+#include "net/HttpClient.h"
+#include "ui/Window.h"
+
+namespace {
+
+bool g_browserHeadless = false;
+std::shared_ptr<kvxUIWebViewProgressBar> g_progressBar;
+std::vector<ns::Data> g_preloadAnchors;
+
+bool browserStartsWithCI(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && kvxEqualsIgnoringCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool browserContainsCI(std::string_view s, std::string_view needle) {
+  return kvxFindIgnoringCase(s, needle) != std::string_view::npos;
+}
+
+std::string browserWithScheme(const std::string& url) {
+  if (browserStartsWithCI(url, "http://") || browserStartsWithCI(url, "https://")) return url;
+  return "http://" + url;
+}
+
+// A URL of the local servers as the browser recognises them.
+bool browserIsLocalURL(std::string_view url) {
+  return browserStartsWithCI(url, "http://localhost") || browserStartsWithCI(url, "https://localhost");
+}
+
+std::string browserOriginOf(const std::string& url) {
+  auto u = ns::URL::parse(url);
+  if (!u || u->host.empty()) return {};
+  std::string o = kvxLowercaseASCII(u->scheme) + "://" + kvxLowercaseASCII(u->host);
+  if (u->port) o += ":" + std::to_string(*u->port);
+  return o;
+}
+
+// Identifiers, dotted ("app.refresh") allowed: what a native caller may name as a page function.
+bool browserIsScriptName(std::string_view s) {
+  if (s.empty()) return false;
+  bool start = true;
+  for (char c : s) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    bool digit = c >= '0' && c <= '9';
+    if (c == '.') {
+      if (start) return false;
+      start = true;
+      continue;
+    }
+    if (!(letter || (digit && !start))) return false;
+    start = false;
+  }
+  return !start;
+}
+
+// The configured placeholder sites ("kvxapp_placeholder_sites" of "kvxapphttp", "|"-separated
+// URL prefixes).
+std::vector<std::string> browserPlaceholderSites() {
+  std::vector<std::string> out;
+  for (auto& s : ns::componentsSeparatedByString(kvxTableString("kvxapphttp", "kvxapp_placeholder_sites", ""), "|"))
+    if (!s.empty()) out.push_back(s);
+  return out;
+}
+
+}  // namespace
+
+// --- progress bar --------------------------------------------------------------------
+
+kvxUIWebViewProgressBar::kvxUIWebViewProgressBar(const cg::Rect& frame) : ui::ProgressView(frame) {
+  _tintColor = colorWithKvxRGBStr(kvxTableString("kvxapphttp", "kvxapp_http_progbarcolor", "0,0,255"));
+  trackTintColor = cg::Color::clear();
+  setBackgroundColor(cg::Color::clear());
+  setUserInteractionEnabled(false);
+}
+
+std::shared_ptr<kvxUIWebViewProgressBar> kvxUIWebViewProgressBar::getShareInstance() {
+  if (!g_progressBar) {
+    g_progressBar = std::make_shared<kvxUIWebViewProgressBar>(cg::Rect());
+    g_progressBar->placeBar();
+  }
+  return g_progressBar;
+}
+
+void kvxUIWebViewProgressBar::resetForTests() { g_progressBar.reset(); }
+
+void kvxUIWebViewProgressBar::placeBar() {
+  double width = ui::Screen::mainScreen().bounds().size.width;
+  setFrame(cg::Rect(0, kvxStatusBarHeight() + 44, width, 1.5));
+}
+
+void kvxUIWebViewProgressBar::setProgress(double value, bool animated) {
+  if (!animated && value <= progress()) return;
+  ui::ProgressView::setProgress(value, false);
+  setNeedsDisplay();
+  if (value >= 1 && !animationTimerOn_) {
+    animationTimerOn_ = true;
+    uint64_t gen = ++timerGeneration_;
+    std::weak_ptr<kvxUIWebViewProgressBar> weak = std::static_pointer_cast<kvxUIWebViewProgressBar>(shared_from_this());
+    gcd::after(gcd::seconds(0.3), gcd::mainQueue(), [weak, gen] {
+      auto bar = weak.lock();
+      if (bar && bar->timerGeneration_ == gen && bar->animationTimerOn_) bar->hideWithFadeOut();
+    });
+  }
+}
+
+void kvxUIWebViewProgressBar::hideWithFadeOut() {
+  setHidden(true);
+  animationTimerOn_ = false;
+  ++timerGeneration_;
+}
+
+void kvxUIWebViewProgressBar::drawRect(const cg::Rect& rect) {
+  cg::Context* ctx = cg::currentContext();
+  if (!ctx) return;
+  cg::Rect fill = rect;
+  fill.size.width = bounds().size.width * progress();
+  ctx->setFillColor(_tintColor);
+  ctx->fillRect(fill);
+}
+
+namespace {
+void browserShowProgress() {
+  auto bar = kvxUIWebViewProgressBar::getShareInstance();
+  bar->setHidden(false);
+  bar->setProgress(0, true);
+  if (auto* w = ui::Application::shared().keyWindow()) {
+    if (bar->superview().get() != w) w->addSubview(bar);
+    w->bringSubviewToFront(bar.get());
+  }
+}
+}  // namespace
+
+// --- the browser ---------------------------------------------------------------------
+
+kvxHTTPWebView::kvxHTTPWebView(const cg::Rect& frame) : ui::View(frame) {}
+
+kvxHTTPWebView::~kvxHTTPWebView() {
+  for (auto& p : _ayWebView) p->setDelegate({});
+}
+
+void kvxHTTPWebView::setHeadlessPages(bool headless) { g_browserHeadless = headless; }
+
+void kvxHTTPWebView::setPreloadTrustAnchors(std::vector<ns::Data> anchors) { g_preloadAnchors = std::move(anchors); }
+
+const std::string& kvxHTTPWebView::kvxUserAgent() {
+  static std::string agent;
+  if (agent.empty()) {
+    std::string own = web::WebView::engineUserAgent();
+    agent = kvxLowercaseASCII(own).find("lumivest") == std::string::npos ? "lumivest " + own : own;
+  }
+  return agent;
+}
+
+void kvxHTTPWebView::initdata() {
+  _bGoBack = isAuthed = _bRequest = bNotDelete = bScalesPageToFit = bLoadFinished = bContentInsetAdjustNever = false;
+  bounces = bnewviews = bblackground = true;
+  strJsGoBack = "GoBackOnLoad();";
+  _bShowProcess = kvxTableInt("kvxapphttp", "kvxapp_http_progbarshow", 1) > 0;
+  if (_bShowProcess) {
+    auto bar = kvxUIWebViewProgressBar::getShareInstance();
+    if (auto* w = ui::Application::shared().keyWindow(); w && bar->superview().get() != w) w->addSubview(bar);
+  }
+}
+
+std::shared_ptr<kvxUIWebView> kvxHTTPWebView::getCurWebView() const {
+  return _ayWebView.empty() ? nullptr : _ayWebView.back();
+}
+
+std::optional<std::string> kvxHTTPWebView::getCurWebViewUrl() const {
+  if (_ayWebUrl.empty()) return std::nullopt;
+  return _ayWebUrl.back();
+}
+
+std::shared_ptr<kvxUIWebView> kvxHTTPWebView::webViewWithURL(const std::string& url) const {
+  std::string u = browserWithScheme(url);
+  for (size_t i = 0; i < _ayWebUrl.size(); ++i)
+    if (_ayWebUrl[i] == u) return _ayWebView[i];
+  return nullptr;
+}
+
+// --- loading ---
+
+void kvxHTTPWebView::setWebURL(const std::string& url) {
+  if (url.empty()) return;
+  std::string u = browserWithScheme(url);
+  if (setWebView(u)) return;
+  if (auto top = getCurWebView()) setWebViewRequest(*top, u);
+}
+
+void kvxHTTPWebView::setLocalWebURL(const std::string& url) {
+  if (url.empty()) return;
+  setWebView(url);
+  auto top = getCurWebView();
+  if (!top) return;
+  std::string u = url + (url.find('?') != std::string::npos ? "&" : "?") + "KVXREQUESTCRC=" + kvxHTTPServer::MD5(url);
+  top->stopLoading();
+  if (_bShowProcess) browserShowProgress();
+  top->loadRequest(web::URLRequest(kvxAddLocalPageSecret(u)));
+}
+
+void kvxHTTPWebView::LoadHtmlData(const std::string& html) {
+  if (html.empty()) return;
+  setWebView("http://loadhtmldata");
+  if (auto top = getCurWebView()) top->loadHTMLString(html, "");
+}
+
+bool kvxHTTPWebView::setWebView(const std::string& url) {
+  if (url.empty()) return false;
+  std::string key = url;
+  if (bnewviews) {
+    key = url.substr(0, url.find('?'));
+    auto it = std::find(_ayWebUrl.begin(), _ayWebUrl.end(), key);
+    if (it != _ayWebUrl.end()) {
+      size_t i = static_cast<size_t>(it - _ayWebUrl.begin());
+      if (i + 1 == _ayWebUrl.size()) return false;
+      if (bNotDelete) {
+        auto page = _ayWebView[i];
+        _ayWebView.erase(_ayWebView.begin() + static_cast<std::ptrdiff_t>(i));
+        _ayWebUrl.erase(_ayWebUrl.begin() + static_cast<std::ptrdiff_t>(i));
+        _ayWebView.push_back(page);
+        _ayWebUrl.push_back(key);
+        bringSubviewToFront(page.get());
+        page->evaluateJavaScript("OnRefreshWebView();");
+        reportTitle(*page);
+        return true;
+      }
+      removePage(i, false);
+    }
+  } else if (getCurWebView()) {
+    return false;
+  }
+  CreateWebView(key);
+  return false;
+}
+
+void kvxHTTPWebView::removePage(size_t index, bool stop) {
+  if (index >= _ayWebView.size()) return;
+  auto page = _ayWebView[index];
+  if (stop) page->stopLoading();
+  page->setHidden(true);
+  page->setDelegate({});
+  page->removeFromSuperview();
+  _ayWebView.erase(_ayWebView.begin() + static_cast<std::ptrdiff_t>(index));
+  _ayWebUrl.erase(_ayWebUrl.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void kvxHTTPWebView::CreateWebView(const std::string& key) {
+  auto page = std::make_shared<kvxUIWebView>(bounds());
+  if (g_browserHeadless) page->setHeadless(true);
+  page->setDelegate(std::static_pointer_cast<web::WebViewDelegate>(selfRef()));
+  page->customUserAgent = kvxUserAgent();
+  page->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleHeight | ui::FlexibleBottomMargin);
+  page->scrollView().bounces = bounces;
+  std::weak_ptr<kvxUIWebView> weakPage = page;
+  page->tap = std::make_shared<ui::TapGestureRecognizer>([weakPage](ui::GestureRecognizer& g) {
+    auto p = weakPage.lock();
+    if (!p) return;
+    p->lastPoint = g.state() == ui::GestureState::Ended ? g.locationInView(p.get()) : cg::Point();
+  });
+  page->tap->cancelsTouchesInView = false;
+  page->addGestureRecognizer(page->tap);
+  if (clBackground) {
+    setBackgroundColor(*clBackground);
+    page->setBackgroundColor(*clBackground);
+    page->setOpaque(false);
+  } else if (bblackground) {
+    page->setBackgroundColor(cg::Color::black());
+    page->setOpaque(false);
+  }
+  if (auto d = kvxDelegate()) d->kvxWebView_addSubView(*this, *page);
+  addSubview(page);
+  _ayWebView.push_back(page);
+  _ayWebUrl.push_back(key);
+  kvxMoblieStockComm::getSharehqInstance()->removeObj(std::static_pointer_cast<kvxSocketDataDelegate>(selfRef()));
+  if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+}
+
+void kvxHTTPWebView::setWebViewRequest(kvxUIWebView& page, const std::string& urlIn) {
+  std::string url = urlIn;
+  const std::string check = kvxHTTPServer::MD5(urlIn);
+  size_t q = url.find('?');
+  std::string base = q == std::string::npos ? url : url.substr(0, q + 1);
+  std::string query = q == std::string::npos ? std::string() : url.substr(q + 1);
+  const bool local = browserIsLocalURL(url);
+  bool placeholderSite = false;
+  for (const auto& site : browserPlaceholderSites()) placeholderSite = placeholderSite || browserStartsWithCI(url, site);
+  // Local values go only into pages of the local servers and of the configured sites, and
+  // secret names only into local pages.
+  if (!query.empty() && (local || placeholderSite)) {
+    ns::Dictionary fields = kvxNSMutableDictionarySeparatedByString(query, "&");
+    ns::Dictionary kept;
+    if (!local) {
+      ns::Dictionary open;
+      for (const auto& [k, v] : fields) {
+        bool secret = false;
+        std::string text = v.stringValue();
+        for (size_t at = text.find("($"); at != std::string::npos; at = text.find("($", at + 2)) {
+          size_t end = text.find(')', at);
+          if (end == std::string::npos) break;
+          if (!kvxHTTPData::isPageReadable(text.substr(at + 2, end - at - 2), kvxHTTPCaller::OtherPage)) secret = true;
+        }
+        (secret ? kept : open).set(k, v);
+      }
+      if (!kept.empty()) kvxLogIf(kvxLogBitTrace, "browser: secret placeholders left out of a page of another site");
+      fields = open;
+    }
+    int64_t tokenType = -1;
+    if (const ns::Value* t = kvxFindIgnoringCaseKey(fields, "tokentype"); t && !t->stringValue().empty())
+      tokenType = ns::textIntValue(t->stringValue());
+    ns::Dictionary filled;
+    kvxHTTPData::replaceValue(filled, fields, tokenType);
+    if (!filled.empty()) {
+      url = base;
+      bool first = true;
+      for (const auto& [k, v] : filled) {
+        url += (first ? "" : "&") + k + "=" + v.stringValue();
+        first = false;
+      }
+    }
+  }
+  if (local) {
+    std::string suffix = std::string(urlIn.find('?') != std::string::npos ? "&" : "?") + "KVXREQUESTCRC=" + check;
+    if (!ns::URL::parse(url)) url = kvxencodeURLString(url);
+    url = kvxAddLocalPageSecret(url + suffix);
+  }
+  page.stopLoading();
+  if (_bShowProcess) browserShowProgress();
+  bringSubviewToFront(&page);
+  page.loadRequest(web::URLRequest(url));
+}
+
+void kvxHTTPWebView::RefreshWebView(int32_t index) {
+  if (_ayWebView.empty()) return;
+  if (index == -1) {
+    for (size_t i = 0; i < _ayWebView.size(); ++i) setWebViewRequest(*_ayWebView[i], _ayWebUrl[i]);
+    return;
+  }
+  size_t i = index >= 0 && static_cast<size_t>(index) < _ayWebView.size() ? static_cast<size_t>(index) : 0;
+  setWebViewRequest(*_ayWebView[i], _ayWebUrl[i]);
+}
+
+// --- stack and navigation ---
+
+void kvxHTTPWebView::reportTitle(web::WebView& page) {
+  if (auto d = kvxDelegate()) d->kvxWebView_withTitle(*this, page.title());
+}
+
+bool kvxHTTPWebView::canReturnBack() {
+  auto top = getCurWebView();
+  if (!top) return false;
+  if (top->canGoBack()) return true;
+  uint64_t root = 0;
+  if (auto d = kvxDelegate()) root = d->kvxWebViewIsRoot(*this).value_or(0);
+  return bnewviews && _ayWebView.size() > root;
+}
+
+bool kvxHTTPWebView::OnReturnBack() {
+  uint64_t root = 0;
+  if (auto d = kvxDelegate()) root = d->kvxWebViewIsRoot(*this).value_or(0);
+  kvxMoblieStockComm::getSharehqInstance()->removeObj(std::static_pointer_cast<kvxSocketDataDelegate>(selfRef()));
+  auto top = getCurWebView();
+  if (!top) return false;
+  if (top->canGoBack()) {
+    webViewDidCloseActiveIndicator(*top);
+    top->goBack();
+    return true;
+  }
+  if (root >= _ayWebView.size() || !bnewviews) return false;
+  webViewDidCloseActiveIndicator(*top);
+  _bGoBack = false;
+  std::string js = top->stringByEvaluatingJavaScriptFromString("document.getElementById('GoBackOnLoad').value");
+  if (!js.empty()) strJsGoBack = js;
+  if (_ayWebView.size() > 1) {
+    top->setHidden(true);
+    top->setDelegate({});
+    top->removeFromSuperview();
+    _ayWebView.pop_back();
+    _ayWebUrl.pop_back();
+    if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+  } else {
+    // The last page stays on screen while its owner closes the screen.
+    _ayWebView.pop_back();
+    _ayWebUrl.pop_back();
+    if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+  }
+  if (auto now = getCurWebView()) {
+    _bGoBack = false;
+    now->evaluateJavaScript(strJsGoBack);
+    reportTitle(*now);
+    return true;
+  }
+  return false;
+}
+
+void kvxHTTPWebView::closeCurHTTPWebView() {
+  if (!bnewviews || _ayWebView.empty()) return;
+  removePage(_ayWebView.size() - 1, false);
+  if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+  if (auto now = getCurWebView()) {
+    if (auto d = kvxDelegate()) d->kvxWebView_withTitle(*this, getWebTitle());
+    _bGoBack = false;
+    now->evaluateJavaScript(strJsGoBack);
+  }
+}
+
+void kvxHTTPWebView::closeAllHTTPWebView() {
+  while (!_ayWebView.empty()) removePage(_ayWebView.size() - 1, true);
+}
+
+void kvxHTTPWebView::returnRootWebViewEx(bool runScript) {
+  while (_ayWebView.size() > 1) removePage(_ayWebView.size() - 1, false);
+  _bGoBack = false;
+  if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+  auto now = getCurWebView();
+  if (!now) return;
+  if (runScript) now->evaluateJavaScript(strJsGoBack);
+  reportTitle(*now);
+}
+
+bool kvxHTTPWebView::closeHttpWebViewWithOut(const std::shared_ptr<kvxUIWebView>& keep) {
+  if (_ayWebView.empty()) return false;
+  if (!keep) {
+    closeAllHTTPWebView();
+    return false;
+  }
+  bool found = false;
+  for (size_t i = _ayWebView.size(); i-- > 0;) {
+    if (_ayWebView[i] == keep) {
+      found = true;
+      continue;
+    }
+    removePage(i, false);
+  }
+  return found;
+}
+
+void kvxHTTPWebView::setFrame(const cg::Rect& f) {
+  ui::View::setFrame(f);
+  for (auto& p : _ayWebView) {
+    p->setFrame(bounds());
+    p->scrollView().bounces = bounces;
+  }
+}
+
+void kvxHTTPWebView::stopLoad() {
+  if (auto top = getCurWebView()) top->stopLoading();
+}
+
+void kvxHTTPWebView::scrollToTop() {
+  auto top = getCurWebView();
+  if (!top) return;
+  top->scrollView().setContentOffset(cg::Point(0, 0), false);
+}
+
+void kvxHTTPWebView::setScrollEnable(bool on) {
+  if (auto top = getCurWebView()) top->scrollView().setScrollEnabled(on);
+}
+
+std::string kvxHTTPWebView::getWebTitle() {
+  auto top = getCurWebView();
+  return top ? top->title() : std::string();
+}
+
+// --- scripts ---
+
+std::optional<std::string> kvxHTTPWebView::kvxStringByEvaluatingJavaScriptFromString(const std::string& script,
+                                                                                   bool decode) {
+  auto top = getCurWebView();
+  if (script.empty() || !top) return std::nullopt;
+  std::string s = decode ? kvxdecodeURLString(script).value_or(script) : script;
+  std::string result = top->stringByEvaluatingJavaScriptFromString(s);
+  if (script.find("webkitTextSizeAdjust") != std::string::npos) {
+    std::string file = kvxHttpfilePathSite("kvxFontSize");
+    ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
+    ns::writeFile(file, script, true);
+  }
+  return result;
+}
+
+std::optional<std::string> kvxHTTPWebView::kvxRunJavaScriptFromNative(const std::string& name, const ns::Value& data) {
+  if (name.empty()) return std::nullopt;
+  if (!browserIsScriptName(name)) {
+    kvxLogIf(kvxLogBitTrace, "browser: a page function name that is not an identifier refused");
+    return std::nullopt;
+  }
+  auto top = getCurWebView();
+  if (!top) return std::nullopt;
+  std::string json = ns::toJson(data, true).text.value_or("");
+  return top->stringByEvaluatingJavaScriptFromString("kvxCallWebFuctionFromNative(" + name + "," + json + ")");
+}
+
+void kvxHTTPWebView::kvxWebViewShowAlert(const std::string& message) {
+  kvxShowMessageBoxEx(message, kvxMsgBoxDefaultTitle, {kvxMsgBoxDefaultOK}, kvxMsgBoxDefaultType, {}, false, nullptr,
+                      false);
+}
+
+bool kvxHTTPWebView::kvxWebViewConfirm(const std::string& message) {
+  auto state = std::make_shared<std::optional<int64_t>>();
+  auto box = kvxShowMessageBox(message, kvxMsgBoxDefaultTitle, {kvxMsgBoxDefaultOK, kvxMsgBoxDefaultCancel}, 3,
+                               [state](int64_t index) { *state = index; });
+  if (!box) return false;
+  // The page waits for its answer; the run loop goes on so the box stays usable.
+  while (!state->has_value() && box->superview())
+    gcd::runMainLoopUntil([&] { return state->has_value() || !box->superview(); }, gcd::seconds(0.01));
+  return state->has_value() && **state == 0;
+}
+
+// --- refresh ticks ---
+
+std::optional<uint64_t> kvxHTTPWebView::OnRequestData(uint64_t, uint64_t) {
+  if (!_bRequest) return 0;
+  std::weak_ptr<kvxHTTPWebView> weak = selfRef();
+  gcd::async(gcd::mainQueue(), [weak] {
+    if (auto s = weak.lock()) s->dealRefreshTimer();
+  });
+  return 1;
+}
+
+void kvxHTTPWebView::dealRefreshTimer() {
+  auto top = getCurWebView();
+  if (!top || top->isLoading()) return;
+  top->evaluateJavaScript("dealRefreshTimer();");
+}
+
+// --- trust ---
+
+bool kvxHTTPWebView::kvxIsTrustedPage(const std::string& url) {
+  std::string origin = browserOriginOf(url);
+  if (origin.empty()) return false;
+  if (kvxWebInterfaceObj::callerOfOrigin(origin) == kvxHTTPCaller::LocalPage) return true;
+  for (auto& t : ns::componentsSeparatedByString(kvxTableString("kvxapphttp", "kvxapp_trusted_origins", ""), "|")) {
+    std::string o = kvxLowercaseASCII(ns::trimWhitespace(t));
+    while (!o.empty() && o.back() == '/') o.pop_back();
+    if (!o.empty() && o == origin) return true;
+  }
+  return false;
+}
+
+bool kvxHTTPWebView::pageMayRunNativeLinks(web::WebView& page, const std::string& link) {
+  if (kvxIsTrustedPage(page.URL())) return true;
+  kvxLogIf(kvxLogBitTrace, "browser: a native page link from an untrusted page dropped: " + link.substr(0, link.find('?')));
+  return false;
+}
+
+void kvxHTTPWebView::addJSContextDeal(web::WebView& page) {
+  if (!kvxIsTrustedPage(page.URL())) {
+    page.removeScriptFunction("MyWebView", "kvxCallNativeFuctionFromWeb");
+    page.removeScriptFunction("", "onWebdataEncrypt");
+    return;
+  }
+  page.addScriptFunction("MyWebView", "kvxCallNativeFuctionFromWeb", [](const web::ScriptCall& c) -> std::optional<std::string> {
+    if (!kvxIsTrustedPage(c.origin)) return std::nullopt;
+    return kvxWebInterfaceObj::getShareInstance()->kvxCallNativeFuctionFromWeb(c.textArgument(0), c.textArgument(1),
+                                                                                c.origin);
+  });
+  page.addScriptFunction("", "onWebdataEncrypt", [](const web::ScriptCall& c) -> std::optional<std::string> {
+    if (!kvxIsTrustedPage(c.origin)) return std::nullopt;
+    return kvxEncryptData(c.textArgument(0)).value_or("");
+  });
+}
+
+// --- the link filter ---
+
+bool kvxHTTPWebView::shouldStartLoadWithRequest(web::WebView& page, const web::URLRequest& r, web::NavigationType t) {
+  std::string scheme = r.url.substr(0, r.url.find(':'));
+  if (kvxEqualsIgnoringCase(scheme, "https") && !isAuthed) {
+    startPreload(page, r);
+    return false;
+  }
+  std::string link = r.url;
+  if (!link.empty() && link.back() == '/') link.pop_back();
+  int32_t code = onPrekvxWebURL(page, link, r, t);
+  if (code & 8) return code & 1;
+  if (auto d = kvxDelegate()) {
+    if (auto c = d->kvxWebView_withMsg(*this, link, r, t); c && (*c & 8)) return *c & 1;
+  }
+  code = onkvxWebURL(page, link, r, t);
+  if (code & 8) return code & 1;
+  code = onfinishkvxWebURL(page, link, r, t);
+  if (code & 1) {
+    webViewDidCloseActiveIndicator(page);
+    return true;
+  }
+  return false;
+}
+
+void kvxHTTPWebView::runFilterStagesAfterFirst(web::WebView& page, const std::string& link, const web::URLRequest& r,
+                                               web::NavigationType t) {
+  if (auto d = kvxDelegate()) d->kvxWebView_withMsg(*this, link, r, t);
+  onkvxWebURL(page, link, r, t);
+  onfinishkvxWebURL(page, link, r, t);
+  webViewDidCloseActiveIndicator(page);
+}
+
+int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest& r,
+                                       web::NavigationType t) {
+  static constexpr std::string_view kAction = "http://action:";
+  if (!browserStartsWithCI(link, kAction)) return kvxFilterGoOn;
+  if (!pageMayRunNativeLinks(page, link)) return kvxFilterRefused;
+  std::string rest = link.substr(kAction.size());
+  std::string params, numberText = rest;
+  if (size_t q = rest.find('?'); q != std::string::npos) {
+    params = rest.substr(q + 1);
+    numberText = q == 0 ? std::string() : rest.substr(0, q - 1);
+  }
+  const int64_t number = ns::textIntValue(numberText);
+  auto parsed = [&] {
+    return kvxNSMutableDictionarySeparatedByString(params, kvxTableString("kvxapphttp", "kvxapp_httpsep", "&&"), true);
+  };
+  switch (number) {
+    case 1901: {
+      ns::Dictionary d = parsed();
+      std::string file = kvxHttpfilePathSite("kvxTabbarStatusFile");
+      ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
+      ns::writePlistFile(file, ns::Value(d));
+      ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_ChangeTabBarStatus", ns::Value(params));
+      if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty())
+        runFilterStagesAfterFirst(page, u->stringValue(), web::URLRequest(u->stringValue()), t);
+      return kvxFilterRefused;
+    }
+    case 1964:
+      closeCurHTTPWebView();
+      return kvxFilterGoOn;
+    case 3413: {
+      ns::Dictionary d = parsed();
+      const ns::Value* content = kvxFindIgnoringCaseKey(d, "content");
+      if (!content || content->stringValue().empty()) return kvxFilterGoOn;
+      const ns::Value* title = kvxFindIgnoringCaseKey(d, "title");
+      std::weak_ptr<kvxHTTPWebView> weak = selfRef();
+      std::weak_ptr<web::WebView> weakPage = std::static_pointer_cast<web::WebView>(page.shared_from_this());
+      kvxShowMessageBoxAnimated(content->stringValue(), title ? title->stringValue() : std::string(),
+                                {kvxMsgBoxDefaultOK, kvxMsgBoxDefaultCancel}, 3,
+                                [weak, weakPage, t](int64_t index) {
+                                  auto s = weak.lock();
+                                  auto p = weakPage.lock();
+                                  if (index != 0 || !s || !p) return;
+                                  const std::string again = "http://action:3413/?";
+                                  s->runFilterStagesAfterFirst(*p, again, web::URLRequest(again), t);
+                                },
+                                true);
+      return kvxFilterRefused;
+    }
+    case 8802: {
+      ns::Dictionary d = kvxNSMutableDictionarySeparatedByString(params, "&", true);
+      const ns::Value* result = kvxFindIgnoringCaseKey(d, "result");
+      if (auto del = kvxDelegate()) del->webViewAddRefreshAction_tip(*this, result ? result->stringValue() : std::string());
+      return kvxFilterGoOn;
+    }
+    case 10077:
+      _bRequest = true;
+      kvxMoblieStockComm::getSharehqInstance()->addObj(std::static_pointer_cast<kvxSocketDataDelegate>(selfRef()));
+      return kvxFilterGoOn;
+    default:
+      (void)r;
+      return kvxFilterGoOn;
+  }
+}
+
+int32_t kvxHTTPWebView::onfinishkvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest&,
+                                          web::NavigationType t) {
+  for (const char* p : {"http://action:", "http://tel:", "tel:", "http://stock:"})
+    if (browserStartsWithCI(link, p)) return kvxFilterRefused;
+  bool jump = false;
+  if (size_t hash = link.find('#'); hash != std::string::npos) {
+    std::string before = link.substr(0, hash);
+    jump = page.URL().rfind(before, 0) == 0;
+  }
+  if (!jump && !browserContainsCI(link, "&KVXREQUESTCRC=") && !browserContainsCI(link, "?KVXREQUESTCRC=") &&
+      browserContainsCI(link, "localhost:")) {
+    webViewDidCloseActiveIndicator(page);
+    // Opened once the engine is done deciding about this navigation.
+    std::weak_ptr<kvxHTTPWebView> weak = selfRef();
+    gcd::async(gcd::mainQueue(), [weak, link] {
+      if (auto s = weak.lock()) s->setWebURL(link);
+    });
+    return kvxFilterDone;
+  }
+  if (t == web::NavigationType::BackForward) _bGoBack = true;
+  return kvxFilterGoOn;
+}
+
+// --- the https pre-load ---
+
+void kvxHTTPWebView::startPreload(web::WebView& page, const web::URLRequest& r) {
+  riginRequest = r;
+  ++preloadCount;
+  if (auto d = kvxDelegate()) d->kvxSetWebViewCookieWithRequest(r);
+  net::HttpClientRequest req;
+  req.url = r.url;
+  req.method = r.method;
+  for (auto& [k, v] : r.headers) req.headers.add(k, v);
+  req.headers.set("User-Agent", kvxUserAgent());
+  req.timeoutSeconds = r.timeoutSeconds;
+  for (const auto& a : g_preloadAnchors) req.anchorCertificates.push_back(a);
+  std::weak_ptr<kvxHTTPWebView> weak = selfRef();
+  net::HttpCallbacks cb;
+  cb.onComplete = [weak](const net::HttpResult& result) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (!result.ok()) {
+      kvxLogIf(kvxLogBitTrace, "browser: https pre-load failed: " + result.error->description);
+      return;
+    }
+    s->preloadFinished(result.response.url);
+  };
+  net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
+  page.stopLoading();
+}
+
+void kvxHTTPWebView::preloadFinished(const std::string& finalURL) {
+  isAuthed = true;
+  auto top = getCurWebView();
+  std::string current = top ? top->URL() : std::string();
+  if (top && browserStartsWithCI(current, "http:")) {
+    top->reload();
+    return;
+  }
+  setWebURL(!finalURL.empty() ? finalURL : (riginRequest ? riginRequest->url : std::string()));
+}
+
+// --- page view events ---
+
+void kvxHTTPWebView::webViewDidStartLoad(web::WebView& page) {
+  bLoadFinished = false;
+  if (_bShowProcess) browserShowProgress();
+  addJSContextDeal(page);
+  // Headless pages report no resources: the page is its one resource.
+  if (!page.usesEngine()) webViewDidStartResource(page, 0, page.URL());
+}
+
+void kvxHTTPWebView::webViewDidFinishLoad(web::WebView& page) {
+  addJSContextDeal(page);
+  bLoadFinished = true;
+  if (getCurWebView().get() == &page) reportTitle(page);
+  if (auto d = kvxDelegate()) d->kvxWebViewCanGoBack(*this);
+  if (_bGoBack) {
+    _bGoBack = false;
+    page.evaluateJavaScript(strJsGoBack);
+  }
+  webViewDidCloseActiveIndicator(page);
+  if (!page.usesEngine()) webViewDidFinishResource(page, 0, false);
+}
+
+void kvxHTTPWebView::didFailLoadWithError(web::WebView& page, const web::WebError& e) {
+  bLoadFinished = true;
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page); p && !page.usesEngine()) p->ntotals = p->nreces = 0;
+  if (e.code == web::kWebErrorCancelled) return;
+  kvxLogIf(kvxLogBitTrace, "browser: page load failed: " + e.description);
+  webViewDidCloseActiveIndicator(page);
+  if (auto d = kvxDelegate()) d->kvxWebViewDidFinishLoad_fail(*this, true);
+  _bGoBack = false;
+}
+
+void kvxHTTPWebView::webViewDidStartResource(web::WebView& page, uint64_t, const std::string&) {
+  if (auto* p = dynamic_cast<kvxUIWebView*>(&page)) ++p->ntotals;
+}
+
+void kvxHTTPWebView::webViewDidFinishResource(web::WebView& page, uint64_t, bool) {
+  auto* p = dynamic_cast<kvxUIWebView*>(&page);
+  if (!p) return;
+  ++p->nreces;
+  webView_didReceive_totals(*p, p->nreces, p->ntotals);
+}
+
+void kvxHTTPWebView::webView_didReceive_totals(kvxUIWebView& page, int32_t finished, int32_t started) {
+  if (_bShowProcess && started > 0)
+    kvxUIWebViewProgressBar::getShareInstance()->setProgress(static_cast<double>(finished) / started, false);
+  if (finished == started) {
+    page.ntotals = page.nreces = 0;
+    if (auto d = kvxDelegate()) d->kvxWebViewDidFinishLoad_fail(*this, false);
+  }
+}
+
+void kvxHTTPWebView::runJavaScriptAlert(web::WebView&, const std::string& message) { kvxWebViewShowAlert(message); }
+
+void kvxHTTPWebView::runJavaScriptConfirm(web::WebView&, const std::string& message, std::function<void(bool)> answer) {
+  answer(kvxWebViewConfirm(message));
+}
+
+// --- names ---
+
+void kvxRegisterHTTPWebView() {
+  kvxRegisterClass("kvxHTTPWebView", "UIView", [] {
+    auto v = std::make_shared<kvxHTTPWebView>();
+    v->initdata();
+    return v;
+  });
+  kvxRegisterClass("kvxUIWebView", "WKWebView", [] { return std::make_shared<kvxUIWebView>(cg::Rect()); });
+  auto as = [](ns::Object& o) -> kvxHTTPWebView& { return dynamic_cast<kvxHTTPWebView&>(o); };
+  kvxRegisterSelector("kvxHTTPWebView", "closeCurHTTPWebView", [as](ns::Object& o, const ns::Array&) {
+    as(o).closeCurHTTPWebView();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxHTTPWebView", "getCurWebView", [as](ns::Object& o, const ns::Array&) {
+    auto top = as(o).getCurWebView();
+    return top ? ns::Value(std::static_pointer_cast<ns::Object>(top)) : ns::Value();
+  });
+  kvxRegisterSelector("kvxHTTPWebView", "kvxStringByEvaluatingJavaScriptFromString:", [as](ns::Object& o, const ns::Array& a) {
+    auto r = as(o).kvxStringByEvaluatingJavaScriptFromString(a.empty() ? std::string() : a[0].stringValue());
+    return r ? ns::Value(*r) : ns::Value();
+  });
+  kvxRegisterSelector("kvxHTTPWebView", "setWebURL:", [as](ns::Object& o, const ns::Array& a) {
+    as(o).setWebURL(a.empty() ? std::string() : a[0].stringValue());
+    return ns::Value();
+  });
+}
