@@ -292,6 +292,11 @@ void kvxUIStockDetailHeaderViewEx::initViews() {
       pBDStockView->setKvxdelegate(std::static_pointer_cast<kvxUIStockDetailHeaderViewEx>(shared_from_this()));
       pBDStockView->setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
       addSubview(pBDStockView);
+      // Made after the security was given: it is told the contract now.
+      if (option) {
+        pBDStockView->onSetViewRequest(true);
+        if (!pStockInfo->stockCode().empty()) pBDStockView->setOptionContactCode(pStockInfo->stockCode());
+      }
     }
     pBDStockView->setFrame(E);
     pBDStockView->setHidden(!option);

@@ -208,3 +208,29 @@ TEST_F(HeaderTest, HeldStockWithAnExtraStripKeepsThemApartAndRenders) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace detailtest;
+
+TEST_F(HeaderTest, AnOptionShownFirstAsksForItsUnderlying) {
+  kvxMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
+  auto fresh = kvxHqBaseView::create<kvxUIStockDetailHeaderViewEx>();
+  screen.window->addSubview(fresh);
+  fresh->setStockInfo(detailStock("10000001", 0x6101), true);
+  fresh->setFrame(cg::Rect(0, 64, 375, 200));
+  ASSERT_TRUE(fresh->pBDStockView);
+  EXPECT_FALSE(fresh->pBDStockView->isHidden());
+  ASSERT_TRUE(until([&] { return sim.requestCount(20413) == 1; }));
+  EXPECT_EQ(sim.requests(20413).at(0).fields.get("StockCode").stringValue(), "10000001");
+  // The same contract again asks nothing more; the underlying, once known, goes to the owner.
+  fresh->setStockInfo(detailStock("10000001", 0x6101), true);
+  auto underlying = detailStock("510050", 0x1104, "50ETF");
+  fresh->pBDStockView->setUnderlying(underlying);
+  EXPECT_EQ(fresh->pBDStockView->pStockInfo, underlying);
+  EXPECT_EQ(fresh->pBDStockView->pLabelTxt->text(), "50ETF(510050)");
+  screen.driver.settle();
+  EXPECT_EQ(sim.requestCount(20413), 1u);
+}
+
+}  // namespace
