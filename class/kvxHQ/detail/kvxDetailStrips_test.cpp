@@ -61,6 +61,7 @@ struct HKStripTest : DetailFixture {
   TNewPriceData record{};
   void SetUp() override {
     DetailFixture::SetUp();
+    qvtest::writeBundleImage(bundle, "kvxHKStatusIcon.png", cg::Color::rgb255(255, 255, 0), 15);
     strip = show<kvxHKStatusView>(cg::Rect(0, 100, 375, 26));
     strip->setStockInfo(detailStock("00700", 0x2101), false);
   }
