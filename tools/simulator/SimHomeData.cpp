@@ -91,7 +91,10 @@ Answer HomeData::answer(const Request& req) {
         char gain[48];
         std::snprintf(gain, sizeof gain, "%.2f", (double(last) / i->divisor - p.cost) * p.quantity);
         if (!grid.empty()) grid += "\r\n";
-        grid += i->code + "|" + i->name + "|" + std::to_string(p.quantity) + "|" + homePrice(*i, last) + "|" + gain;
+        // The "KeepIndex" column is the holding's cost price; the gain is at the last price.
+        char cost[48];
+        std::snprintf(cost, sizeof cost, "%.*f", i->decimals, p.cost);
+        grid += i->code + "|" + i->name + "|" + std::to_string(p.quantity) + "|" + cost + "|" + gain;
       }
       return Answer::reply({{"Grid", grid}, {"STOCKINDEX", "0"}, {"StockNumIndex", "2"}, {"KeepIndex", "3"},
                             {"YKINDEX", "4"}});

@@ -37,7 +37,7 @@ TEST(SimHomeData, AccountsAndSecurities) {
 
   auto held = d.answer(homeReq(117, {{"Account", kvxsim::kSimDemoAccount}}));
   EXPECT_EQ(held.fields.get("STOCKINDEX").text(), "0");
-  EXPECT_EQ(held.fields.get("Grid").text().rfind("600001|", 0), 0u);
+  EXPECT_EQ(held.fields.get("Grid").text().rfind("600001|海岳银行|1000|9.85|", 0), 0u);  // cost, not the last price
   EXPECT_EQ(homeErr(d.answer(homeReq(117, {{"Account", "x"}}))), "-1");
 
   EXPECT_EQ(d.answer(homeReq(41323, {{"mobile_tel", kvxsim::kSimDemoMobile}})).fields.get("BSHARE").text(), "1");

@@ -259,6 +259,15 @@ inline uint32_t kvxRecordU32(const void* record, size_t offset) {
   return v;
 }
 
+// The Hong Kong auction state of a price record: 2 in the closing auction (flag byte 490 'Y'),
+// else 1 in a cooling-off period (flag byte 489 'Y'), else 0; 0 for no record.
+inline int kvxHKAuctionState(const TNewPriceData* record) {
+  if (!record) return 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+  if (bytes[490] == 'Y') return 2;
+  return bytes[489] == 'Y' ? 1 : 0;
+}
+
 // The layout, checked once here so every reader can rely on it.
 static_assert(sizeof(TNewStockView) == 88 && sizeof(TNewIndexView) == 88 && sizeof(TNewPriceView) == 88);
 static_assert(sizeof(TNewPriceData) == 593);

@@ -78,7 +78,7 @@ inline bool hasColour(const cg::BitmapContext& bmp, const cg::Rect& r, const cg:
 }
 
 // A solid square image in the bundle's image folder (the screens' named images).
-inline void writeBundleImage(const kvxtest::Bundle& bundle, const std::string& name, const cg::Color& c, double side = 20) {
+inline void writeBundleImage(const kvx::testing::TestBundle& bundle, const std::string& name, const cg::Color& c, double side = 20) {
   cg::BitmapContext bmp(cg::Size(side, side), 1);
   bmp.setFillColor(c);
   bmp.fillRect(cg::Rect(0, 0, side, side));

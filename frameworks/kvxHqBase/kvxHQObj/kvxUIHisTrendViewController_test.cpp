@@ -116,7 +116,7 @@ TEST_F(HisTrendTest, APastDayIsAskedOnceAndShownWithItsValues) {
   EXPECT_EQ(textOf(vc->lbDate), "2017-03-20  星期一");
   for (const char* t : {"最新", "最高", "涨幅", "开盘", "最低", "涨跌", "上一日", "下一日"})
     EXPECT_TRUE(screen.driver.findByText(t)) << t;
-  EXPECT_EQ(vc->titleView->lbCode->text(), "600001");
+  EXPECT_EQ(vc->titleView->lbState->text(), "600001");
 
   // Never refreshed, never cached.
   size_t before = sim.requests(20109).size();

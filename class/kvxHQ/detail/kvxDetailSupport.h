@@ -1,0 +1,31 @@
+#pragma once
+// What the detail screen's header, strips and grid share: the "is this quote mine" check of
+// the shared display dictionary, the framework font, the inset with the null rule, and the
+// kind classes the header lays out by.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+#include "graphics/Font.h"
+#include "graphics/Geometry.h"
+#include "kvxStockInfo.h"
+
+class kvxHqBaseViewDelegate;
+
+std::string kvxDetailWithoutBlanks(std::string text);
+// Whether the display dictionary carries a code and it is the security's (blanks removed,
+// case ignored). An empty dictionary or no security: false.
+bool kvxDetailQuoteIsOf(const ns::Dictionary& quote, const kvxStockInfo* stock);
+// "HelveticaNeue" of the size.
+cg::Font kvxDetailFont(double size);
+// The rectangle inset by dx and dy; the rectangle itself when the inset leaves nothing.
+cg::Rect kvxDetailInset(const cg::Rect& rect, double dx, double dy);
+// A quote view's delegate told an operation by name; nothing when it is not a named object
+// or lacks the operation.
+void kvxDetailTellByName(kvxHqBaseViewDelegate* owner, const char* selector, const ns::Value& argument);
+
+// Exchange stocks (the kinds keyed "HSTrend"), third-board stocks and options.
+inline bool kvxDetailIsExchangeStock(int32_t kind) { return kvxIsExchangeSecurityKind(kind); }
+inline bool kvxDetailIsThirdBoard(int32_t kind) { return kvxIsPreferredShareKind(kind); }
+inline bool kvxDetailIsOption(int32_t kind) { return kvxIsStockOptionKind(kind); }
