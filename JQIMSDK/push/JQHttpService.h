@@ -1,0 +1,91 @@
+#pragma once
+// The client of the brokerage's push and customer-service platform: every call is one
+// form POST of the platform's function numbers (1102xxx) through the messaging HTTP
+// client, with the common device and application fields first (getParam), then the
+// call's own. This part registers the installation (1102898), looks up the bound
+// customer's IM account (1102897), starts a guest (1102899, with the guest flow: caches,
+// engine reset, IM account registration when asked, IM login), registers an IM account
+// on the IM server (1102009), logs the engine in to close a binding (with the
+// customer-service follow-ups), uploads the device identifier (1102893), and posts the
+// account-side calls the login needs (110215202, 1102857, 1102160).
+//
+// The platform hands out IM passwords: its addresses ("sj1generalUrl", "ofHttpUrl") must
+// be https (a loopback address excepted), else a call fails at once; "pwd" is never logged.
+// Completions run on the main queue. One shared instance; calls on the main thread.
+//
+//   JQHttpService::make()->start(appKey, [](const JQIMResultVo& r) { ... });
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JQIMNetHelper.h"
+
+class JQHttpService : public ns::Object {
+ public:
+  using Text = std::optional<std::string>;
+  std::string className() const override { return "JQHttpService"; }
+
+  static std::shared_ptr<JQHttpService> sharedInstance();
+  // The shared instance with a fresh network helper (requests posted before finish on
+  // theirs; the duplicate guard compares only requests of one helper).
+  static std::shared_ptr<JQHttpService> make();
+  static void resetForTests();
+  std::shared_ptr<JQIMNetHelper> connect() const;
+
+  static Text app_key();
+  static Text app_type();
+  static Text cust_code();
+  static Text app_puid();
+  static Text tokenUDID();
+  // The common fields, in order.
+  static ns::Dictionary getParam();
+
+  // 1102898; the app type is cached first (nothing removes it).
+  void initData(const Text& clientToken, const Text& appkey, const Text& apptype, const Text& custcode,
+                JQIMResultCallBack callback);
+  // 1102897.
+  void getUser(const Text& appkey, const Text& udid, const Text& username, const Text& password,
+               JQIMResultCallBack callBack);
+  // 1102899 and the guest flow.
+  void start(const Text& appkey, JQIMResultCallBack callback);
+  // 1102009 first when invokeOfserver is "1", then the IM login.
+  void getOfAccout(const Text& appkey, const Text& invokeOfserver, const Text& username, const Text& password,
+                   const Text& nickname, JQIMResultCallBack callback);
+  void registerFromOF(const Text& uid, const Text& pwd, const Text& nickname, JQIMResultCallBack callback);
+  // The IM login closing a binding; the app key and channel account are not used.
+  void LoginOF(const Text& appkey, const Text& channelAccount, const Text& username, const Text& pwd,
+               JQIMResultCallBack callback);
+  // 1102893; a failed upload keeps the identifier under "SDK_DeviceToken".
+  void uploadToken(const Text& appkey, const Text& deviceToken);
+
+  // 110215202 (the customer-service rows are not read here).
+  void getCoustomeCommonService(const Text& puid, const Text& appkey, const Text& apptype,
+                                JQIMResultCallBack callback);
+  // 1102857: the accounts hidden from the push list ("SDK_PUSHITEMNOSHOWDATALISTJID").
+  void pushTypeShowControl(JQIMResultCallBack callback);
+  // 1102160: the first row kept under "SDK_CommonAllocation".
+  void getCommonAllocation(JQIMResultCallBack callback);
+
+  // How a call's own field is set: always (absent: removed with a common field of the
+  // name), only when not blank, only when not empty.
+  enum class FieldRule { Unconditional, NotBlank, NotEmpty };
+  struct Field {
+    std::string name;
+    Text value;
+    FieldRule rule;
+  };
+  // The request of a call (tests read it): URL of the configuration key, common fields,
+  // "funcNo", the call's fields.
+  static std::shared_ptr<JQIMRequestVo> buildRequest(const std::string& urlKey, const std::string& funcNo,
+                                                     const std::vector<Field>& fields);
+  // An https address, or http to a loopback host.
+  static bool isAllowedUrl(const std::string& url);
+
+ private:
+  void post(const std::string& urlKey, const std::string& funcNo, const std::vector<Field>& fields,
+            JQIMResultCallBack callBack);
+  void guestFlow(const Text& appkey, const JQIMResultVo& reply, const JQIMResultCallBack& callback);
+
+  std::shared_ptr<JQIMNetHelper> connect_;
+};
