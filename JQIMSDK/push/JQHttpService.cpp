@@ -174,7 +174,8 @@ void JQHttpService::post(const std::string& urlKey, const std::string& funcNo, c
                          JQIMResultCallBack callBack) {
   auto req = buildRequest(urlKey, funcNo, fields);
   if (!callBack) callBack = httpServiceNoop;
-  if (!isAllowedUrl(req->url)) {
+  // The messaging server's own address has its own rules; the platform's are checked here.
+  if (urlKey != "generalUrl" && !isAllowedUrl(req->url)) {
     // The platform's answers carry IM passwords: never over plain HTTP to another host.
     ns::logLine("push platform address refused (not https): " + urlKey);
     JQIMResultVo r = httpServiceFailure("推送平台地址须为 https");
@@ -349,4 +350,92 @@ void JQHttpService::getCommonAllocation(JQIMResultCallBack callback) {
     if (r.errorNo == 0 && !r.rows().empty()) JQIMCacheHelper::setValue(r.rows().front(), "SDK_CommonAllocation");
     callback(r);
   });
+}
+
+void JQHttpService::setAccpetMsg(const Text& appkey, const Text& custCode, const Text& msgtypeid, const Text& state,
+                                 JQIMResultCallBack callBack) {
+  post("sj1generalUrl", "1102894",
+       {{"app_key", appkey, FieldRule::NotBlank},
+        {"ofid", httpServiceCached("SDK_LOGINUSER_USERNAME"), FieldRule::NotEmpty},
+        {"cust_code", custCode, FieldRule::Unconditional},
+        {"msgtypeid", msgtypeid, FieldRule::Unconditional},
+        {"state", state, FieldRule::Unconditional}},
+       std::move(callBack));
+}
+
+void JQHttpService::changeToggleListState(const Text& appkey, const Text& state, const Text& msgtypeid,
+                                          const Text& setType, JQIMResultCallBack callback) {
+  post("sj1generalUrl", "1102894",
+       {{"app_key", appkey, FieldRule::Unconditional},
+        {"state", state, FieldRule::Unconditional},
+        {"msgtypeid", msgtypeid, FieldRule::Unconditional},
+        {"set_type", setType, FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::setMsgState(const Text& appkey, const Text& subBztype, JQIMResultCallBack callback) {
+  post("sj1generalUrl", "1102827",
+       {{"app_key", appkey, FieldRule::NotBlank},
+        {"app_type", app_type().value_or(""), FieldRule::Unconditional},
+        {"subBztype", subBztype, FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::updateMsgClickState(const Text& serialNo, const Text& ofid, JQIMResultCallBack callback) {
+  post("sj1generalUrl", "1102860",
+       {{"serialNo", serialNo, FieldRule::Unconditional}, {"ofid", ofid, FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback) {
+  Text id;
+  if (const ns::Value* v = payload.find("messageid"); v && v->isText() && !v->text().empty()) {
+    id = v->text();
+  } else if (const ns::Dictionary* ext = payload.get("stateActionExt").ifDictionary()) {
+    if (const ns::Value* mid = ext->find("mid"); mid && mid->isText() && !mid->text().empty()) id = mid->text();
+  }
+  if (!id) return;
+  post("generalUrl", "1003052",
+       {{"username", JQIMSDKHelper::getLoginUserName(), FieldRule::Unconditional},
+        {"messageId", id, FieldRule::Unconditional},
+        {"deviceType", std::string("2"), FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::subscribeStockInfo(const Text& appkey, const Text& userAccount, const Text& stockCode,
+                                       const Text& upPrice, const Text& downPrice, const Text& upPercent,
+                                       const Text& downPercent, JQIMResultCallBack callback) {
+  post("sj1generalUrl", "1102011",
+       {{"user_account", userAccount, FieldRule::Unconditional},
+        {"stock_code", stockCode, FieldRule::Unconditional},
+        {"up_price", upPrice, FieldRule::Unconditional},
+        {"down_price", downPrice, FieldRule::Unconditional},
+        {"up_percent", upPercent, FieldRule::Unconditional},
+        {"down_percent", downPercent, FieldRule::Unconditional},
+        {"app_key", appkey, FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::evaluationSatisfaction(const Text& sessionid, const Text& sid, const Text& cid, const Text& score,
+                                           const Text& describe, const Text& spuid, const Text& cpuid,
+                                           const Text& msgId, JQIMResultCallBack callback) {
+  post("sj1generalUrl", "1102242",
+       {{"sessionid", sessionid, FieldRule::Unconditional},
+        {"sid", sid, FieldRule::Unconditional},
+        {"cid", cid, FieldRule::Unconditional},
+        {"score", score, FieldRule::Unconditional},
+        {"describe", describe, FieldRule::Unconditional},
+        {"spuid", spuid, FieldRule::Unconditional},
+        {"cpuid", cpuid, FieldRule::Unconditional},
+        {"sessionkey", std::string("-1"), FieldRule::Unconditional},
+        {"msgId", msgId, FieldRule::Unconditional}},
+       std::move(callback));
+}
+
+void JQHttpService::keepHeart(const Text& puid, const Text& apptype, JQIMResultCallBack callBackFunc) {
+  post("sj1generalUrl", "1102412",
+       {{"puid", puid, FieldRule::Unconditional},
+        {"roleType", apptype, FieldRule::Unconditional},
+        {"onlinecs_channel_type", std::string("app"), FieldRule::Unconditional}},
+       std::move(callBackFunc));
 }

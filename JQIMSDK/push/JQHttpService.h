@@ -66,6 +66,28 @@ class JQHttpService : public ns::Object {
   void pushTypeShowControl(JQIMResultCallBack callback);
   // 1102160: the first row kept under "SDK_CommonAllocation".
   void getCommonAllocation(JQIMResultCallBack callback);
+  // 1102894 (the bound user's "ofid" when there is one).
+  void setAccpetMsg(const Text& appkey, const Text& custCode, const Text& msgtypeid, const Text& state,
+                    JQIMResultCallBack callBack);
+  void changeToggleListState(const Text& appkey, const Text& state, const Text& msgtypeid, const Text& setType,
+                             JQIMResultCallBack callback);
+  // 1102827.
+  void setMsgState(const Text& appkey, const Text& subBztype, JQIMResultCallBack callback);
+  // 1102860.
+  void updateMsgClickState(const Text& serialNo, const Text& ofid, JQIMResultCallBack callback);
+  // 1003052 to the messaging server: the payload's "messageid", else "stateActionExt" /
+  // "mid"; without one nothing is sent and the callback never runs.
+  void uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback);
+  // 1102011.
+  void subscribeStockInfo(const Text& appkey, const Text& userAccount, const Text& stockCode, const Text& upPrice,
+                          const Text& downPrice, const Text& upPercent, const Text& downPercent,
+                          JQIMResultCallBack callback);
+  // 1102242 ("sessionkey" "-1" unless the envelope's session key replaces it).
+  void evaluationSatisfaction(const Text& sessionid, const Text& sid, const Text& cid, const Text& score,
+                              const Text& describe, const Text& spuid, const Text& cpuid, const Text& msgId,
+                              JQIMResultCallBack callback);
+  // 1102412.
+  void keepHeart(const Text& puid, const Text& apptype, JQIMResultCallBack callBackFunc);
 
   // How a call's own field is set: always (absent: removed with a common field of the
   // name), only when not blank, only when not empty.

@@ -6,7 +6,9 @@
 #include "JQCacheHelper.h"
 #include "JQIMCacheHelper.h"
 #include "JQIMHttpTestSupport_test.h"
+#include "JQIMInterfaceHelper.h"
 #include "JQIMSDKManager.h"
+#include "ui/ApplicationDelegate.h"
 #include "JQIMSecretStore.h"
 #include "XMPPStream.h"
 #include "foundation/Log.h"
@@ -236,6 +238,83 @@ TEST_F(JQHttpServiceTest, HiddenPushAccountsAndAllocationAreCachedFromRows) {
   auto r = wait([&](JQIMResultCallBack cb) { service->getCommonAllocation(cb); });
   EXPECT_EQ(r.errorNo, -2);
   EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_CommonAllocation"), ns::Value(ns::Dictionary{{"x", "1"}}));
+}
+
+TEST_F(JQHttpServiceTest, TheClickReportTakesTheMessageIdItFinds) {
+  struct Case {
+    const char* name;
+    ns::Dictionary payload;
+    std::optional<std::string> sent;
+  };
+  const Case cases[] = {
+      {"messageid first", ns::Dictionary{{"messageid", "m1"}, {"stateActionExt", ns::Dictionary{{"mid", "m2"}}}}, "m1"},
+      {"else the action's mid", ns::Dictionary{{"stateActionExt", ns::Dictionary{{"mid", "m2"}}}}, "m2"},
+      {"empty id: nothing", ns::Dictionary{{"messageid", ""}}, std::nullopt},
+      {"no id: nothing", ns::Dictionary{{"aps", ns::Dictionary{}}}, std::nullopt},
+  };
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Inactive);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->clearLog();
+    bool answered = false;
+    JQIMSDKManager::uploadApnsMsgClickEvent(c.payload, [&](const JQIMResultVo&) { answered = true; });
+    if (!c.sent) {
+      gcd::runMainLoopFor(std::chrono::milliseconds(50));
+      EXPECT_FALSE(answered);
+      EXPECT_TRUE(sim->requests("/fn").empty());
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    auto f = lastFields();
+    EXPECT_EQ(f["funcNo"], "1003052");
+    EXPECT_EQ(f["messageId"], *c.sent);
+    EXPECT_EQ(f["deviceType"], "2");
+    EXPECT_EQ(f["username"], "me");
+  }
+  // In front nothing is reported.
+  sim->clearLog();
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Active);
+  bool answered = false;
+  JQIMSDKManager::uploadApnsMsgClickEvent(ns::Dictionary{{"messageid", "m9"}}, [&](const JQIMResultVo&) {
+    answered = true;
+  });
+  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(sim->requests("/fn").empty());
+}
+
+TEST_F(JQHttpServiceTest, TheInterfaceHelpersCallsAndStore) {
+  auto helper = JQIMInterfaceHelper::sharedInstance();
+  EXPECT_FALSE(helper->setValueForKeyData(ns::Value("x"), ""));
+  EXPECT_FALSE(helper->setValueForKeyData(ns::Value(), "k"));
+  EXPECT_TRUE(helper->setValueForKeyData(ns::Value("a"), "k1"));
+  EXPECT_TRUE(helper->setValueForKeyData(ns::Value("b"), "k2"));
+  EXPECT_EQ(helper->valueForKeyData("k1"), ns::Value("a"));
+  EXPECT_FALSE(helper->valueForKeyData(kJQIMKefuUserDataKey));
+
+  sim->script("{\"1102242\":" + jqimHttpReply({}, "-4") + "}");
+  std::optional<std::pair<int64_t, std::string>> rated;
+  JQIMInterfaceHelper::evaluationSatisfaction("s1", "sid", "cid", "5", "满意", "P-agent", "P-me", "",
+                                              [&](int64_t code, const std::string& text) { rated = {code, text}; });
+  ASSERT_TRUE(waitFor([&] { return rated.has_value(); }));
+  EXPECT_EQ(rated->first, -4);
+  EXPECT_EQ(rated->second, "refused");
+  auto f = lastFields();
+  EXPECT_EQ(f["funcNo"], "1102242");
+  EXPECT_EQ(f["sessionkey"], "-1");
+  EXPECT_EQ(f["describe"], "满意");
+  EXPECT_EQ(f["cpuid"], "P-me");
+  EXPECT_EQ(f["msgId"], "");
+
+  JQIMCacheHelper::setValue(ns::Value("cached-key"), "SDK_APP_KEY");
+  std::optional<int64_t> alert;
+  JQIMInterfaceHelper::subscribeStockInfo(std::nullopt, "880001", "600000", "10", "8", "5", "5",
+                                          [&](int64_t code, const std::string&, const JQIMResultVo&) { alert = code; });
+  ASSERT_TRUE(waitFor([&] { return alert.has_value(); }));
+  f = lastFields();
+  EXPECT_EQ(f["funcNo"], "1102011");
+  EXPECT_EQ(f["stock_code"], "600000");
+  EXPECT_FALSE(f.count("app_key"));  // none given: none sent, even with one cached
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <mutex>
 
+#include "JQHttpService.h"
 #include "JQIMCacheHelper.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "ui/ApplicationDelegate.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ bool JQIMSDKManager::isNotTips() { return JQIMCacheHelper::boolForKey(kSDKNeedTi
 
 void JQIMSDKManager::start(const std::string& appKey, int64_t appType, CallBack callBack) {
   JQIMCallLog::note("start", {ns::Value(appKey), ns::Value(appType)});
+  JQIMNotificationCenter::setClickReportHook([](const ns::Dictionary& p) { uploadApnsMsgClickEvent(p, nullptr); });
   JQIMDeliverResult("start", std::move(callBack));
 }
 
@@ -65,6 +68,11 @@ void JQIMSDKManager::bindingUser(const std::string& appKey, const std::optional<
 void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
   JQIMCallLog::note("JQIMSDKManager.loadConversationsWithCountFromServer");
   JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
+}
+
+void JQIMSDKManager::uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback) {
+  if (ui::AppEvents::shared().applicationState() == ui::ApplicationState::Active) return;
+  JQHttpService::sharedInstance()->uploadApnsMsgClickEvent(payload, std::move(callback));
 }
 
 void JQIMSDKManager::setLoginUserPuid(std::optional<std::string> puid) {

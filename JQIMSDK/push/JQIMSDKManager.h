@@ -17,6 +17,7 @@
 
 #include "JQIMManager.h"
 #include "JQIMNotificationCenter.h"
+#include "JQIMRequestVo.h"
 #include "foundation/Value.h"
 
 // The platform's answer when it does not know the user being bound.
@@ -40,6 +41,10 @@ class JQIMSDKManager {
   // Binds the user (nullopt: bind the device without a user).
   static void bindingUser(const std::string& appKey, const std::optional<std::string>& userName, CallBack callBack);
   static void loadConversationsWithCountFromServer(CallBack callBack);
+  // The opening of a remote notification reported to the messaging server (1003052), only
+  // when the app is not active (the user opened it from the notification). start installs
+  // it as the notification centre's click report.
+  static void uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback);
 
   // The cached id (tests, and the binding sequences), and the id a successful binding
   // caches in tests.
