@@ -316,15 +316,6 @@ void JQHttpService::uploadToken(const Text& appkey, const Text& deviceToken) {
        });
 }
 
-void JQHttpService::getCoustomeCommonService(const Text& puid, const Text& appkey, const Text& apptype,
-                                             JQIMResultCallBack callback) {
-  post("sj1generalUrl", "110215202",
-       {{"app_key", appkey, FieldRule::NotBlank},
-        {"puid", puid, FieldRule::Unconditional},
-        {"app_type", apptype, FieldRule::Unconditional}},
-       std::move(callback));
-}
-
 void JQHttpService::pushTypeShowControl(JQIMResultCallBack callback) {
   if (!callback) callback = httpServiceNoop;
   post("sj1generalUrl", "1102857", {}, [callback](const JQIMResultVo& r) {

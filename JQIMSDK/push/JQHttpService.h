@@ -14,12 +14,16 @@
 // Completions run on the main queue. One shared instance; calls on the main thread.
 //
 //   JQHttpService::make()->start(appKey, [](const JQIMResultVo& r) { ... });
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "JQIMConverseDB.h"
 #include "JQIMNetHelper.h"
+#include "JQIMUserDB.h"
 
 class JQHttpService : public ns::Object {
  public:
@@ -59,9 +63,23 @@ class JQHttpService : public ns::Object {
   // 1102893; a failed upload keeps the identifier under "SDK_DeviceToken".
   void uploadToken(const Text& appkey, const Text& deviceToken);
 
-  // 110215202 (the customer-service rows are not read here).
+  // ---- conversation rows: the reply's rows become stored conversations and contacts
+  // (on the serial queue "JQIMStorageQueue_qx", one for all batches), then
+  // "Converse_Change" is posted; the completion has the reply before they are stored.
+  // A refresh writes what the platform sent: a stored conversation keeps its text and
+  // time when the row brings none, and its unread count.
+  void converseList(const Text& appkey, const Text& custCode, JQIMResultCallBack callBack);  // 1102895
+  void getCoustomeServiceList(const Text& appkey, JQIMResultCallBack callback);           // 1102175
   void getCoustomeCommonService(const Text& puid, const Text& appkey, const Text& apptype,
-                                JQIMResultCallBack callback);
+                                JQIMResultCallBack callback);  // 110215202
+  // Nothing for an empty list; the completion runs on the main queue once stored.
+  void dealWithOnlineChatsData(const ns::Array& rows, std::function<void()> callBack);
+  std::shared_ptr<JQIMConverseMessage> getConverseMsg(const ns::Dictionary& row);
+  std::shared_ptr<JQIMUser> getUser(const ns::Dictionary& row,
+                                    const std::map<std::string, std::shared_ptr<JQIMUser>>& known);
+  static int64_t getChannel(const Text& channel);
+  void insertConverseMessageObjects(const JQIMConverseList& rows, const JQIMUserList& users,
+                                    std::function<void()> callBack);
   // 1102857: the accounts hidden from the push list ("SDK_PUSHITEMNOSHOWDATALISTJID").
   void pushTypeShowControl(JQIMResultCallBack callback);
   // 1102160: the first row kept under "SDK_CommonAllocation".
