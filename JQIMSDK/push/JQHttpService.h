@@ -84,6 +84,9 @@ class JQHttpService : public ns::Object {
   void pushTypeShowControl(JQIMResultCallBack callback);
   // 1102160: the first row kept under "SDK_CommonAllocation".
   void getCommonAllocation(JQIMResultCallBack callback);
+  // 1102896: the push accounts, stored as contacts of type 8 (a stored one keeps its
+  // names and takes the message type id and the accept flag); the customer code is not sent.
+  void uerList(const Text& appkey, const Text& custCode, JQIMResultCallBack callBack);
   // 1102894 (the bound user's "ofid" when there is one).
   void setAccpetMsg(const Text& appkey, const Text& custCode, const Text& msgtypeid, const Text& state,
                     JQIMResultCallBack callBack);

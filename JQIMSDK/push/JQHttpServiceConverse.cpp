@@ -3,6 +3,7 @@
 
 #include "JQIMCacheHelper.h"
 #include "JQIMDBManager.h"
+#include "JQIMQXUserDB.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMStringHelper.h"
@@ -17,6 +18,12 @@ std::optional<std::string> converseRowText(const ns::Dictionary& row, const char
   const ns::Value* v = row.find(key);
   if (!v || v->isNull()) return std::nullopt;
   return v->stringValue();
+}
+
+// The IM user name of the bound platform user.
+std::optional<std::string> converseBoundUser() {
+  ns::Value v = JQIMCacheHelper::valueForKey("SDK_LOGINUSER_USERNAME");
+  return v.isText() ? std::optional<std::string>(v.text()) : std::nullopt;
 }
 
 // One queue for every batch: two refreshes never interleave their writes.
@@ -176,4 +183,57 @@ void JQHttpService::insertConverseMessageObjects(const JQIMConverseList& rows, c
     }
     if (callBack) gcd::async(gcd::mainQueue(), callBack);
   });
+}
+
+void JQHttpService::uerList(const Text& appkey, const Text&, JQIMResultCallBack callBack) {
+  post("sj1generalUrl", "1102896",
+       {{"app_key", appkey, FieldRule::NotBlank},
+        {"ofid", converseBoundUser(), FieldRule::NotEmpty}},
+       [callBack](const JQIMResultVo& r) {
+         if (r.errorNo == 0) {
+           auto store = JQIMDBManager::shareInstance();
+           std::map<std::string, std::shared_ptr<JQIMUser>> known;
+           if (store)
+             for (auto& u : store->queryUsersByUserType(8))
+               if (u) known[u->userID()] = u;
+           const std::string domain = JQIMSDKConfig::shareInstance()->xmppDomain().value_or("");
+           JQIMUserList users;
+           for (const auto& v : r.rows()) {
+             const ns::Dictionary* row = v.ifDictionary();
+             if (!row) continue;
+             const std::string cpuid = converseRowText(*row, "cpuid").value_or("");
+             // An absent or non-numeric state reads as 0: accepted.
+             const bool accepts = row->get("state").integerValue() == 0;
+             std::shared_ptr<JQIMUser> user;
+             if (auto it = known.find(cpuid); it != known.end()) {
+               user = it->second;
+             } else {
+               user = std::make_shared<JQIMUser>();
+               user->setUserID(cpuid);
+               user->setNickName(converseRowText(*row, "cnick_name").value_or(""));
+               user->setUserName(converseRowText(*row, "name").value_or(""));
+               user->setRemark(converseRowText(*row, "remark").value_or(""));
+               user->setUserDescription(converseRowText(*row, "description").value_or(""));
+               const std::string pic = converseRowText(*row, "headImageUrl").value_or("");
+               user->setThumbPhotoUrl(pic);
+               user->setOriginalPhotoUrl(pic);
+               // The configured domain: the engine's is empty until a login.
+               user->setJid(cpuid + "@" + domain);
+               user->setUserType(8);
+               user->setIsAttention(false);
+             }
+             user->setIsAcceptPush(accepts);
+             ns::Dictionary ext = user->userExt();
+             ext.set("msgtypeid", row->get("id"));
+             user->setUserExt(std::move(ext));
+             users.push_back(std::move(user));
+           }
+           if (store && !users.empty() && store->userDB()) {
+             auto qx = std::make_shared<JQIMQXUserDB>(store->userDB()->dbPath(), store->userDB()->dbQueue(),
+                                                      store->userDB()->openOptions());
+             qx->insertQXMsgTypeidUsers(users);
+           }
+         }
+         if (callBack) callBack(r);
+       });
 }

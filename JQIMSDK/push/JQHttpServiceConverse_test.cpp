@@ -150,3 +150,39 @@ TEST_F(JQHttpConverseTest, KnownContactsKeepTheirIdentityAndTakeTheNewNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JQHttpConverseTest, PushAccountsBecomeTypeEightContacts) {
+  auto store = JQIMDBManager::shareInstance();
+  ASSERT_TRUE(store);
+  auto old = std::make_shared<JQIMUser>();
+  old->setUserID("acc1");
+  old->setNickName("Old name");
+  old->setUserType(8);
+  store->insertUsers({old});
+  JQIMCacheHelper::setValue(ns::Value("me-im"), "SDK_LOGINUSER_USERNAME");
+  sim->script("{\"1102896\":" +
+              jqimHttpReply(ns::Array{ns::Dictionary{{"cpuid", "acc1"}, {"id", "7"}, {"cnick_name", "New"}, {"state", "1"}},
+                                      ns::Dictionary{{"cpuid", "acc2"}, {"id", "8"}, {"cnick_name", "Two"}},
+                                      ns::Dictionary{{"cpuid", "acc3"}, {"id", "9"}, {"state", "0"}}}) +
+              "}");
+  std::optional<JQIMResultVo> r;
+  service->uerList("k", "C", [&](const JQIMResultVo& v) { r = v; });
+  ASSERT_TRUE(waitFor([&] { return r.has_value(); }));
+  auto f = lastFields();
+  EXPECT_EQ(f["ofid"], "me-im");
+  EXPECT_FALSE(f.count("cust_code"));
+  std::map<std::string, std::shared_ptr<JQIMUser>> stored;
+  for (auto& u : store->queryUsersByUserType(8)) stored[u->userID()] = u;
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored["acc1"]->nickName(), "Old name");  // a stored account keeps its names
+  EXPECT_FALSE(stored["acc1"]->isAcceptPush());
+  EXPECT_EQ(stored["acc1"]->msgtypeid().stringValue(), "7");
+  EXPECT_TRUE(stored["acc2"]->isAcceptPush());  // no state: accepted
+  EXPECT_EQ(stored["acc2"]->nickName(), "Two");
+  EXPECT_EQ(stored["acc2"]->jid(), "acc2@im.kvx.test");
+  EXPECT_TRUE(stored["acc3"]->isAcceptPush());
+}
+
+}  // namespace
