@@ -17,6 +17,12 @@ JQIMResultVo mqttServiceFailure(const mqtt::Error& e) {
   return r;
 }
 
+void mqttServiceEmptySuccess(const JQIMResultCallBack& callBack) {
+  JQIMResultVo ok;
+  ok.errorNo = 0;
+  if (callBack) callBack(ok);
+}
+
 }  // namespace
 
 std::shared_ptr<JQMqttService> JQMqttService::self() {
@@ -86,76 +92,54 @@ void JQMqttService::modifyTopics(const std::vector<JQMqttTopicInfoRef>& topics, 
 void JQMqttService::subscribeTopic(const std::string& topicId, const std::string& topic, JQIMResultCallBack callBack) {
   std::map<std::string, int> topics;
   if (!topic.empty()) topics[topic] = 1;
-  std::weak_ptr<JQMqttService> weak = self();
-  JQMqttManager::shareInstance()->subscriptionsTopics(
-      topics, [weak, topicId, callBack](const mqtt::ErrorRef& e, const std::vector<int>&) {
-        auto me = weak.lock();
-        if (!me) return;
-        if (e) {
-          if (callBack) callBack(mqttServiceFailure(*e));
-          return;
-        }
-        me->modifyTopic(topicId, true, callBack);
-      });
+  subscribeThen(topics, callBack, [topicId, callBack](JQMqttService& me) { me.modifyTopic(topicId, true, callBack); });
 }
 
 void JQMqttService::unSubscribeTopic(const std::string& topicId, const std::string& topic,
                                      JQIMResultCallBack callBack) {
   std::vector<std::string> topics;
   if (!topic.empty()) topics.push_back(topic);
-  std::weak_ptr<JQMqttService> weak = self();
-  JQMqttManager::shareInstance()->unSubscriptionsTopics(topics, [weak, topicId, callBack](const mqtt::ErrorRef& e) {
-    auto me = weak.lock();
-    if (!me) return;
-    if (e) {
-      if (callBack) callBack(mqttServiceFailure(*e));
-      return;
-    }
-    me->modifyTopic(topicId, false, callBack);
-  });
+  unsubscribeThen(topics, callBack,
+                  [topicId, callBack](JQMqttService& me) { me.modifyTopic(topicId, false, callBack); });
 }
 
 void JQMqttService::subscribeTopics(const std::vector<JQMqttTopicInfoRef>& topics, JQIMResultCallBack callBack) {
-  if (topics.empty()) {
-    JQIMResultVo ok;
-    ok.errorNo = 0;
-    if (callBack) callBack(ok);
-    return;
-  }
+  if (topics.empty()) return mqttServiceEmptySuccess(callBack);
   std::map<std::string, int> map;
   for (const auto& t : topics)
     if (t) map[t->topic] = 1;
-  std::weak_ptr<JQMqttService> weak = self();
-  JQMqttManager::shareInstance()->subscriptionsTopics(
-      map, [weak, topics, callBack](const mqtt::ErrorRef& e, const std::vector<int>&) {
-        auto me = weak.lock();
-        if (!me) return;
-        if (e) {
-          if (callBack) callBack(mqttServiceFailure(*e));
-          return;
-        }
-        me->modifyTopics(topics, callBack);
-      });
+  subscribeThen(map, callBack, [topics, callBack](JQMqttService& me) { me.modifyTopics(topics, callBack); });
 }
 
 void JQMqttService::unSubscribeTopics(const std::vector<JQMqttTopicInfoRef>& topics, JQIMResultCallBack callBack) {
-  if (topics.empty()) {
-    JQIMResultVo ok;
-    ok.errorNo = 0;
-    if (callBack) callBack(ok);
-    return;
-  }
+  if (topics.empty()) return mqttServiceEmptySuccess(callBack);
   std::vector<std::string> names;
   for (const auto& t : topics)
     if (t) names.push_back(t->topic);
+  unsubscribeThen(names, callBack, [topics, callBack](JQMqttService& me) { me.modifyTopics(topics, callBack); });
+}
+
+JQMqttManager::Handler JQMqttService::afterChannel(JQIMResultCallBack callBack, std::function<void(JQMqttService&)> step) {
   std::weak_ptr<JQMqttService> weak = self();
-  JQMqttManager::shareInstance()->unSubscriptionsTopics(names, [weak, topics, callBack](const mqtt::ErrorRef& e) {
+  return [weak, callBack, step](const mqtt::ErrorRef& e) {
     auto me = weak.lock();
     if (!me) return;
     if (e) {
       if (callBack) callBack(mqttServiceFailure(*e));
       return;
     }
-    me->modifyTopics(topics, callBack);
-  });
+    step(*me);
+  };
+}
+
+void JQMqttService::subscribeThen(const std::map<std::string, int>& topics, JQIMResultCallBack callBack,
+                                  std::function<void(JQMqttService&)> step) {
+  auto then = afterChannel(std::move(callBack), std::move(step));
+  JQMqttManager::shareInstance()->subscriptionsTopics(
+      topics, [then](const mqtt::ErrorRef& e, const std::vector<int>&) { then(e); });
+}
+
+void JQMqttService::unsubscribeThen(const std::vector<std::string>& topics, JQIMResultCallBack callBack,
+                                    std::function<void(JQMqttService&)> step) {
+  JQMqttManager::shareInstance()->unSubscriptionsTopics(topics, afterChannel(std::move(callBack), std::move(step)));
 }

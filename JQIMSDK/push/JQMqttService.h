@@ -14,12 +14,15 @@
 //
 //   auto svc = std::make_shared<JQMqttService>();
 //   svc->subscribeTopic("7", "news/markets", [](const JQIMResultVo& r) { ... });
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "JQIMCommonService.h"
+#include "JQMqttManager.h"
 
 class JQMqttTopicInfo : public ns::Object {
  public:
@@ -55,5 +58,12 @@ class JQMqttService : public JQIMCommonService {
 
  private:
   void requestTopics(const char* funcNo, JQIMResultCallBack callBack);
+  // The channel's answer, then the server step: skipped when the service is gone by then,
+  // replaced by a failure record when the channel failed.
+  JQMqttManager::Handler afterChannel(JQIMResultCallBack callBack, std::function<void(JQMqttService&)> step);
+  void subscribeThen(const std::map<std::string, int>& topics, JQIMResultCallBack callBack,
+                     std::function<void(JQMqttService&)> step);
+  void unsubscribeThen(const std::vector<std::string>& topics, JQIMResultCallBack callBack,
+                       std::function<void(JQMqttService&)> step);
   std::shared_ptr<JQMqttService> self();
 };

@@ -331,6 +331,14 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
     setStateLocked(SessionState::Starting);
   }
 
+  static MQTTAsync_responseOptions responseFor(uint64_t key) {
+    MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
+    opts.onSuccess = &Impl::onSuccess;
+    opts.onFailure = &Impl::onFailure;
+    opts.context = sessionContext(key);
+    return opts;
+  }
+
   // In the background: each wake tries the last connection again and arms the next one.
   static void backgroundWake(const std::weak_ptr<Impl>& weak, uint64_t gen) {
     auto self = weak.lock();
@@ -565,10 +573,7 @@ int SessionManager::publish(const std::vector<uint8_t>& data, const std::string&
   msg.payloadlen = static_cast<int>(data.size());
   msg.qos = qos;
   msg.retained = retain ? 1 : 0;
-  MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-  opts.onSuccess = &Impl::onSuccess;
-  opts.onFailure = &Impl::onFailure;
-  opts.context = sessionContext(key);
+  MQTTAsync_responseOptions opts = Impl::responseFor(key);
   int rc = MQTTAsync_sendMessage(impl_->client, topic.c_str(), &msg, &opts);
   if (rc != MQTTASYNC_SUCCESS) {
     impl_->dropRequest(key);
@@ -598,10 +603,7 @@ void SessionManager::subscribe(const std::map<std::string, int>& topics, Subscri
   req.subscribeHandler = handler;
   req.topicCount = topics.size();
   uint64_t key = impl_->addRequest(std::move(req));
-  MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-  opts.onSuccess = &Impl::onSuccess;
-  opts.onFailure = &Impl::onFailure;
-  opts.context = sessionContext(key);
+  MQTTAsync_responseOptions opts = Impl::responseFor(key);
   int rc = MQTTAsync_subscribeMany(impl_->client, int(names.size()), names.data(), qos.data(), &opts);
   if (rc != MQTTASYNC_SUCCESS) {
     impl_->dropRequest(key);
@@ -620,10 +622,7 @@ void SessionManager::unsubscribe(const std::vector<std::string>& topics, Handler
   req.kind = RequestKind::Unsubscribe;
   req.handler = handler;
   uint64_t key = impl_->addRequest(std::move(req));
-  MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-  opts.onSuccess = &Impl::onSuccess;
-  opts.onFailure = &Impl::onFailure;
-  opts.context = sessionContext(key);
+  MQTTAsync_responseOptions opts = Impl::responseFor(key);
   int rc = MQTTAsync_unsubscribeMany(impl_->client, int(names.size()), names.data(), &opts);
   if (rc != MQTTASYNC_SUCCESS) {
     impl_->dropRequest(key);

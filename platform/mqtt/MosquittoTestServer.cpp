@@ -1,87 +1,15 @@
 #include "MosquittoTestServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+
+#include "net/TestPeerProcess.h"
 
 namespace mqtt {
-namespace {
 
-uint16_t mosquittoFreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool mosquittoAccepts(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-bool mosquittoOnPath(const char* tool) {
-  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1 || test -x /usr/sbin/" + tool;
-  return std::system(cmd.c_str()) == 0;
-}
-
-std::string mosquittoProgram() {
-  if (std::system("command -v mosquitto >/dev/null 2>&1") == 0) return "mosquitto";
-  return "/usr/sbin/mosquitto";
-}
-
-// argv built before the fork: the child of a threaded program may only exec.
-std::vector<char*> mosquittoArgv(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  return args;
-}
-
-pid_t mosquittoSpawn(const std::vector<std::string>& argv, const std::string& outFile) {
-  auto args = mosquittoArgv(argv);
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // A test program that crashes or is killed takes its children with it.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(1);
-    int null = ::open("/dev/null", O_RDWR);
-    int out = outFile.empty() ? null : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(out < 0 ? null : out, 1);
-    ::dup2(null, 2);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-}  // namespace
+using net::testing::programInstalled;
 
 MosquittoTestServer* MosquittoTestServer::shared() {
   static MosquittoTestServer* server = [] {
@@ -102,20 +30,14 @@ MosquittoTestServer::~MosquittoTestServer() {
   }
 }
 
-int MosquittoTestServer::run(const std::vector<std::string>& argv) {
-  pid_t pid = mosquittoSpawn(argv, "");
-  if (pid < 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int MosquittoTestServer::run(const std::vector<std::string>& argv) { return net::testing::runProgram(argv); }
 
 bool MosquittoTestServer::clientsInstalled() const {
-  return mosquittoOnPath("mosquitto_pub") && mosquittoOnPath("mosquitto_sub");
+  return programInstalled("mosquitto_pub") && programInstalled("mosquitto_sub");
 }
 
 bool MosquittoTestServer::prepare() {
-  if (!mosquittoOnPath("mosquitto") || !mosquittoOnPath("mosquitto_passwd") || !mosquittoOnPath("openssl")) {
+  if (!programInstalled("mosquitto") || !programInstalled("mosquitto_passwd") || !programInstalled("openssl")) {
     error_ = "mosquitto, mosquitto_passwd or openssl is not installed";
     return false;
   }
@@ -125,18 +47,12 @@ bool MosquittoTestServer::prepare() {
     return false;
   }
   dir_ = tmpl;
-  port_ = mosquittoFreePort();
-  do tlsPort_ = mosquittoFreePort();
+  port_ = net::testing::freeLoopbackPort();
+  do tlsPort_ = net::testing::freeLoopbackPort();
   while (tlsPort_ == port_);
   const std::string d = dir_;
-  std::ofstream(d + "/ext.cnf") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
-  bool ok =
-      run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30", "-subj",
-           "/CN=kvx test CA", "-keyout", d + "/ca.key", "-out", d + "/ca.pem"}) == 0 &&
-      run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout", d + "/server.key",
-           "-out", d + "/server.csr"}) == 0 &&
-      run({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
-           "-CAcreateserial", "-days", "30", "-extfile", d + "/ext.cnf", "-out", d + "/server.pem"}) == 0;
+  bool ok = net::testing::makeTestCertificates(d, "localhost", "DNS:localhost,IP:127.0.0.1", d + "/server.key",
+                                               d + "/server.pem");
   if (!ok) {
     error_ = "openssl could not make the test certificates";
     return false;
@@ -165,23 +81,13 @@ bool MosquittoTestServer::prepare() {
 }
 
 bool MosquittoTestServer::waitForPort(uint16_t port, int limitMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (mosquittoAccepts(port)) return true;
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return net::testing::waitForLoopbackPort(port, limitMs, &pid_);
 }
 
 bool MosquittoTestServer::start() {
   if (dir_.empty()) return false;
   if (pid_ > 0) return true;
-  pid_t pid = mosquittoSpawn({mosquittoProgram(), "-c", dir_ + "/mosquitto.conf"}, "");
+  pid_t pid = net::testing::spawnProgram({"mosquitto", "-c", dir_ + "/mosquitto.conf"});
   if (pid < 0) {
     error_ = "fork failed";
     return false;
@@ -196,10 +102,7 @@ bool MosquittoTestServer::start() {
 }
 
 void MosquittoTestServer::stop() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  net::testing::stopProgram(pid_);
   pid_ = -1;
 }
 
@@ -216,7 +119,7 @@ pid_t MosquittoTestServer::startSubscriber(const std::string& topic, const std::
     argv.push_back("-C");
     argv.push_back(std::to_string(count));
   }
-  pid_t pid = mosquittoSpawn(argv, dir_ + "/" + outFile);
+  pid_t pid = net::testing::spawnProgram(argv, dir_ + "/" + outFile);
   return pid > 0 ? pid : 0;
 }
 
@@ -227,11 +130,6 @@ std::vector<std::string> MosquittoTestServer::subscriberLines(const std::string&
   return lines;
 }
 
-void MosquittoTestServer::stopSubscriber(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
+void MosquittoTestServer::stopSubscriber(pid_t pid) { net::testing::stopProgram(pid); }
 
 }  // namespace mqtt
