@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 
 #include "JQHttpService.h"
 #include "JQIMCacheHelper.h"
+#include "JQIMSDKUserSet.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "foundation/AppHome.h"
+#include "foundation/Log.h"
 #include "ui/ApplicationDelegate.h"
 
 namespace {
@@ -73,6 +77,38 @@ void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
 void JQIMSDKManager::uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback) {
   if (ui::AppEvents::shared().applicationState() == ui::ApplicationState::Active) return;
   JQHttpService::sharedInstance()->uploadApnsMsgClickEvent(payload, std::move(callback));
+}
+
+void JQIMSDKManager::uploadDeviceToken(const std::optional<std::string>& appKey, const ns::Data& deviceToken) {
+  const std::string text = JQIMNotificationCenter::tokenText(deviceToken);
+  JQIMNotificationCenter::shareInstance()->setCacheToken(text);
+  auto set = JQIMSDKUserSet::shareInstance();
+  ns::Dictionary ext;
+  if (appKey && !appKey->empty()) {
+    ext.set("appkey", *appKey);
+  } else if (auto cached = sdkManagerText("SDK_APP_KEY"); cached && !cached->empty()) {
+    ext.set("appkey", *cached);
+  }
+  JQIMManager::shareInstance()->uploadPushPreferences(JQIMSDKHelper::getLoginUserName(), text,
+                                                      set->isShowNotifyContent, set->isOpenSound,
+                                                      set->IsOpenHarassMode, ext, nullptr);
+}
+
+void JQIMSDKManager::clearDiskCache(std::function<void()> done) {
+  const std::string root = ns::cachesDirectory();
+  gcd::async(gcd::globalQueue(), [root, done] {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      paths.push_back(it->path());
+    ns::logLine("files :" + std::to_string(paths.size()));
+    for (const auto& p : paths) {
+      std::error_code gone;
+      if (std::filesystem::exists(p, gone)) std::filesystem::remove_all(p, gone);
+    }
+    if (done) done();
+  });
 }
 
 void JQIMSDKManager::setLoginUserPuid(std::optional<std::string> puid) {

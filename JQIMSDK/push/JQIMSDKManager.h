@@ -45,6 +45,11 @@ class JQIMSDKManager {
   // when the app is not active (the user opened it from the notification). start installs
   // it as the notification centre's click report.
   static void uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback);
+  // Keeps the token's text in the notification centre and uploads the push preferences of
+  // the login user with "appkey": the given key, else the cached one, else none.
+  static void uploadDeviceToken(const std::optional<std::string>& appKey, const ns::Data& deviceToken);
+  // Empties the app's caches folder on a background queue; done runs there after.
+  static void clearDiskCache(std::function<void()> done = nullptr);
 
   // The cached id (tests, and the binding sequences), and the id a successful binding
   // caches in tests.

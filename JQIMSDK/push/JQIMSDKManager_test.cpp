@@ -54,3 +54,71 @@ TEST(JQIMSDKManager, PlatformIdsAndFlags) {
   JQIMSDKManager::setLoginUserPuid(std::nullopt);
   EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), std::nullopt);
 }
+
+#include <filesystem>
+#include <fstream>
+
+#include "JQIMHttpEngineServices.h"
+#include "JQIMHttpTestSupport_test.h"
+#include "foundation/AppHome.h"
+
+namespace {
+
+// The engine's HTTP services in place, as the application installs them.
+class JQIMSDKManagerHttpTest : public JQIMHttpTest {
+ protected:
+  void SetUp() override {
+    JQIMHttpTest::SetUp();
+    JQIMInstallHttpServices();
+    JQIMManager::resetForTests();
+  }
+  void TearDown() override { JQIMEngineServices::install(nullptr); }
+};
+
+TEST_F(JQIMSDKManagerHttpTest, TheDeviceTokenIsKeptAndUploadedWithTheAppKey) {
+  struct Case {
+    std::optional<std::string> given;
+    std::optional<std::string> cached;
+    std::optional<std::string> sent;
+  };
+  const Case cases[] = {{"given", "cached", "given"}, {"", "cached", "cached"}, {std::nullopt, std::nullopt, std::nullopt}};
+  ns::Data token(32, 0x5a);
+  for (const auto& c : cases) {
+    sim->clearLog();
+    if (c.cached) {
+      JQIMCacheHelper::setValue(ns::Value(*c.cached), "SDK_APP_KEY");
+    } else {
+      JQIMCacheHelper::removeObjectForKey("SDK_APP_KEY");
+    }
+    JQIMSDKManager::uploadDeviceToken(c.given, token);
+    ASSERT_TRUE(waitForRequests("/fn", 1));
+    auto f = lastFields();
+    EXPECT_EQ(f["funcNo"], "1003004");
+    EXPECT_EQ(f["token"], JQIMNotificationCenter::tokenText(token));
+    EXPECT_EQ(f["token"].size(), 71u);
+    EXPECT_EQ(f.count("appkey") ? std::optional<std::string>(f["appkey"]) : std::nullopt, c.sent);
+  }
+  EXPECT_EQ(JQIMNotificationCenter::shareInstance()->cacheToken(), JQIMNotificationCenter::tokenText(token));
+}
+
+TEST(JQIMSDKManagerCache, ClearingEmptiesTheCachesFolder) {
+  const std::filesystem::path caches = ns::cachesDirectory();
+  std::filesystem::create_directories(caches / "a" / "b");
+  std::ofstream(caches / "a" / "b" / "f.bin") << "x";
+  std::ofstream(caches / "top.txt") << "y";
+  bool done = false;
+  std::mutex mu;
+  JQIMSDKManager::clearDiskCache([&] {
+    std::lock_guard<std::mutex> l(mu);
+    done = true;
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil(
+      [&] {
+        std::lock_guard<std::mutex> l(mu);
+        return done;
+      },
+      std::chrono::seconds(10)));
+  EXPECT_TRUE(std::filesystem::is_empty(caches));
+}
+
+}  // namespace
