@@ -7,6 +7,8 @@
 
 #include "JQHttpService.h"
 #include "JQIMCacheHelper.h"
+#include "JQIMRsaHelper.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMSDKUserSet.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -77,6 +79,92 @@ void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
 void JQIMSDKManager::uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback) {
   if (ui::AppEvents::shared().applicationState() == ui::ApplicationState::Active) return;
   JQHttpService::sharedInstance()->uploadApnsMsgClickEvent(payload, std::move(callback));
+}
+
+namespace {
+
+JQIMResultCallBack sdkManagerAnswer(JQIMSDKManager::TextCallBack cb) {
+  return [cb](const JQIMResultVo& r) {
+    if (cb) cb(r.errorNo, r.errorInfo);
+  };
+}
+
+}  // namespace
+
+std::optional<std::string> JQIMSDKManager::rsaEncrypt(const std::string& text) {
+  auto config = JQIMSDKConfig::shareInstance();
+  auto modulus = config->getConfigByKey("pushRsaModulus");
+  if (!modulus || modulus->empty()) return std::nullopt;
+  return JQIMRsaHelper::rsaPublicKeyEncryptString(ns::Value(text), config->getConfigByKey("pushRsaExponent").value_or("10001"),
+                                                  *modulus);
+}
+
+void JQIMSDKManager::initData(const std::optional<std::string>& clientToken, const std::optional<std::string>& appKey,
+                              int64_t appType, const std::optional<std::string>& custCode, TextCallBack callBack) {
+  JQHttpService::make()->initData(clientToken, appKey, getAppTypeStr(appType), custCode,
+                                  sdkManagerAnswer(std::move(callBack)));
+}
+
+void JQIMSDKManager::registerApp(const std::optional<std::string>& appKey, const std::string& custCode,
+                                 const std::optional<std::string>& password, TextCallBack callBack) {
+  if (!callBack) callBack = [](int64_t, const std::string&) {};
+  auto udid = rsaEncrypt(imUDID());
+  auto code = rsaEncrypt(custCode);
+  if (!udid || !code) {
+    // Never the customer code in clear.
+    gcd::async(gcd::mainQueue(), [callBack] { callBack(-1, "推送平台公钥未配置"); });
+    return;
+  }
+  JQIMCacheHelper::setValue(appKey ? ns::Value(*appKey) : ns::Value(), "SDK_APP_KEY");
+  JQIMCacheHelper::setValue(ns::Value(*code), "SDK_CUST_CODE");
+  JQIMCacheHelper::setValue(ns::Value(*udid), "SDK_TOKEN");
+  auto service = JQHttpService::make();
+  service->getUser(appKey, udid, code, password, [service, appKey, code, callBack](const JQIMResultVo& r) {
+    if (r.errorNo != 0) return callBack(-1, "请咨询服务提供商");
+    const ns::Dictionary* row = r.rows().empty() ? nullptr : r.rows().front().ifDictionary();
+    if (!row) return;
+    JQIMManager::shareInstance()->loginWithUserName(
+        row->get("uid").stringValue(), row->get("pwd").stringValue(),
+        [service, appKey, code, callBack](const JQIMResultVoRef& login) {
+          const int64_t no = login ? login->errorNo : -1;
+          if (no == 0)
+            service->uerList(appKey, code, [service, appKey, code](const JQIMResultVo&) {
+              service->converseList(appKey, code, nullptr);
+            });
+          callBack(no, login ? login->errorInfo.value_or("") : std::string());
+        });
+  });
+}
+
+void JQIMSDKManager::registerFromApp(const std::optional<std::string>& appKey, TextCallBack callBack) {
+  const std::string udid = imUDID();
+  JQHttpService::make()->initData(udid, appKey, JQHttpService::app_type(), udid,
+                                  [appKey, udid, callBack](const JQIMResultVo& r) {
+                                    if (r.errorNo != 0) {
+                                      if (callBack) callBack(r.errorNo, r.errorInfo);
+                                      return;
+                                    }
+                                    registerApp(appKey, udid, std::nullopt, callBack);
+                                  });
+}
+
+void JQIMSDKManager::setMsgState(const std::optional<std::string>& appKey, const std::optional<std::string>& msgType,
+                                 TextCallBack callBack) {
+  JQHttpService::make()->setMsgState(appKey, msgType, sdkManagerAnswer(std::move(callBack)));
+}
+
+void JQIMSDKManager::followAccount(const std::optional<std::string>& appKey, ReplyCallBack callBack) {
+  JQHttpService::make()->uerList(appKey, std::nullopt, [callBack](const JQIMResultVo& r) {
+    if (callBack) callBack(r.errorNo, r.errorInfo, r);
+  });
+}
+
+void JQIMSDKManager::keepHeart(const std::optional<std::string>& puid, int64_t appType, TextCallBack callBack) {
+  JQHttpService::make()->keepHeart(puid, getAppTypeStr(appType), sdkManagerAnswer(std::move(callBack)));
+}
+
+void JQIMSDKManager::pushTypeShowControl(JQIMResultCallBack callBack) {
+  JQHttpService::sharedInstance()->pushTypeShowControl(std::move(callBack));
 }
 
 void JQIMSDKManager::uploadDeviceToken(const std::optional<std::string>& appKey, const ns::Data& deviceToken) {

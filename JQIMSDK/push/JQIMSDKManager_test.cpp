@@ -121,4 +121,55 @@ TEST(JQIMSDKManagerCache, ClearingEmptiesTheCachesFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(caches));
 }
 
+const char* const kSdkTestModulus =
+    "c2cba318de24e68fb38af341741fb5c55e2cf374303a6c7c4143c639c73015b16499eaab409f98cb0282c5d32ef718a7e48187ba366d0d3c"
+    "a0d846f574ccf4f77de801dc1960cebd316f46504c98180a8bc323372a6f02b01015a33263ebb1eb08edf5fb8fe77b46ac719331c92b22"
+    "379744f2c0593eb8e821f164947d1ca167";
+
+TEST_F(JQIMSDKManagerHttpTest, RegistrationSendsOnlyEncryptedCodesAndAnswersOnce) {
+  std::optional<std::pair<int64_t, std::string>> r;
+  auto record = [&](int64_t code, const std::string& text) { r = {code, text}; };
+  // Without the platform's key nothing goes out.
+  configure("<item key='sj1generalUrl' value='" + sim->base() + "/fn'/>");
+  JQIMSDKManager::registerApp("k", "C-123", std::nullopt, record);
+  ASSERT_TRUE(waitFor([&] { return r.has_value(); }));
+  EXPECT_EQ(r->first, -1);
+  EXPECT_TRUE(sim->requests("/fn").empty());
+
+  configure("<item key='sj1generalUrl' value='" + sim->base() + "/fn'/><item key='pushRsaModulus' value='" +
+            kSdkTestModulus + "'/>");
+  sim->script("{\"1102897\":[" + jqimHttpReply({}, "-5") + "," + jqimHttpReply({}) + "]}");
+  r.reset();
+  JQIMSDKManager::registerApp("k", "C-123", "pw", record);
+  ASSERT_TRUE(waitFor([&] { return r.has_value(); }));
+  EXPECT_EQ(*r, std::make_pair(int64_t(-1), std::string("请咨询服务提供商")));
+  auto f = lastFields();
+  const std::string code = JQIMCacheHelper::valueForKey("SDK_CUST_CODE").stringValue();
+  EXPECT_EQ(code.size(), 256u);
+  EXPECT_EQ(f["cust_code"], code);
+  EXPECT_EQ(f["client_token"], JQIMCacheHelper::valueForKey("SDK_TOKEN").stringValue());
+  EXPECT_EQ(f["password"], "pw");
+  EXPECT_EQ(sim->requests("/fn").back().body.find("C-123"), std::string::npos);
+
+  // A lookup without rows ends without an answer.
+  r.reset();
+  JQIMSDKManager::registerApp("k", "C-124", std::nullopt, record);
+  ASSERT_TRUE(waitForRequests("/fn", 2));
+  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  EXPECT_FALSE(r);
+}
+
+TEST_F(JQIMSDKManagerHttpTest, RegistrationFromTheAppPassesTheInstallationsRefusalOn) {
+  configure("<item key='sj1generalUrl' value='" + sim->base() + "/fn'/>");
+  sim->script("{\"1102898\":" + jqimHttpReply({}, "-9") + "}");
+  std::optional<std::pair<int64_t, std::string>> r;
+  JQIMSDKManager::registerFromApp("k", [&](int64_t code, const std::string& text) { r = {code, text}; });
+  ASSERT_TRUE(waitFor([&] { return r.has_value(); }));
+  EXPECT_EQ(*r, std::make_pair(int64_t(-9), std::string("refused")));
+  auto f = lastFields();
+  EXPECT_EQ(f["funcNo"], "1102898");
+  EXPECT_EQ(f["client_token"], JQIMSDKManager::imUDID());
+  EXPECT_EQ(f["cust_code"], JQIMSDKManager::imUDID());
+}
+
 }  // namespace
