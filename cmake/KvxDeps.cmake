@@ -24,4 +24,4 @@ add_library(kvx_asio INTERFACE)
 target_compile_definitions(kvx_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(kvx_asio INTERFACE Threads::Threads)
 
-find_library(PAHO_MQTT_AS paho-mqtt3as)
+find_library(PAHO_MQTT_AS paho-mqtt3as REQUIRED)

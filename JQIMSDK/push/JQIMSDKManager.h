@@ -17,6 +17,7 @@
 
 #include "JQIMManager.h"
 #include "JQIMNotificationCenter.h"
+#include "JQIMRequestVo.h"
 #include "foundation/Value.h"
 
 // The platform's answer when it does not know the user being bound.
@@ -25,6 +26,8 @@ inline constexpr int64_t kJQIMUnknownPushUser = -110289701;
 class JQIMSDKManager {
  public:
   using CallBack = std::function<void(int64_t result)>;
+  using TextCallBack = std::function<void(int64_t code, const std::string& text)>;
+  using ReplyCallBack = std::function<void(int64_t code, const std::string& text, const JQIMResultVo& reply)>;
   // The identifier-for-vendor as upper-case UUID text (36 characters), stable.
   static std::string imUDID();
   // "service" for 0, "customer" for any other type.
@@ -40,6 +43,34 @@ class JQIMSDKManager {
   // Binds the user (nullopt: bind the device without a user).
   static void bindingUser(const std::string& appKey, const std::optional<std::string>& userName, CallBack callBack);
   static void loadConversationsWithCountFromServer(CallBack callBack);
+  // The opening of a remote notification reported to the messaging server (1003052), only
+  // when the app is not active (the user opened it from the notification). start installs
+  // it as the notification centre's click report.
+  static void uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback);
+  // The platform's public key (configuration "pushRsaModulus", 256 hexadecimal digits,
+  // exponent "pushRsaExponent", default "10001") encrypts the device identifier and the
+  // customer code; nullopt without a usable key.
+  static std::optional<std::string> rsaEncrypt(const std::string& text);
+  // 1102898 with the app type as text; (error number, error text).
+  static void initData(const std::optional<std::string>& clientToken, const std::optional<std::string>& appKey,
+                       int64_t appType, const std::optional<std::string>& custCode, TextCallBack callBack);
+  // 1102897 with the encrypted identifier and code, then the IM login with the row's user;
+  // a failed lookup answers (-1, "请咨询服务提供商"), a lookup without rows not at all.
+  // After a login the account list (1102896) and the conversation rows (1102895) follow.
+  static void registerApp(const std::optional<std::string>& appKey, const std::string& custCode,
+                          const std::optional<std::string>& password, TextCallBack callBack);
+  // 1102898 with the device identifier as client token and customer code, then registerApp.
+  static void registerFromApp(const std::optional<std::string>& appKey, TextCallBack callBack);
+  static void setMsgState(const std::optional<std::string>& appKey, const std::optional<std::string>& msgType,
+                          TextCallBack callBack);
+  static void followAccount(const std::optional<std::string>& appKey, ReplyCallBack callBack);
+  static void keepHeart(const std::optional<std::string>& puid, int64_t appType, TextCallBack callBack);
+  static void pushTypeShowControl(JQIMResultCallBack callBack);
+  // Keeps the token's text in the notification centre and uploads the push preferences of
+  // the login user with "appkey": the given key, else the cached one, else none.
+  static void uploadDeviceToken(const std::optional<std::string>& appKey, const ns::Data& deviceToken);
+  // Empties the app's caches folder on a background queue; done runs there after.
+  static void clearDiskCache(std::function<void()> done = nullptr);
 
   // The cached id (tests, and the binding sequences), and the id a successful binding
   // caches in tests.

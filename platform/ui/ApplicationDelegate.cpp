@@ -1,6 +1,7 @@
 #include "ApplicationDelegate.h"
 
 #include "Window.h"
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 #include "foundation/NotificationCenter.h"
 
@@ -21,6 +22,20 @@ AppEvents& AppEvents::shared() {
 
 void AppEvents::resetForTests() {
   if (g_events) *g_events = AppEvents();
+}
+
+void AppEvents::registerForRemoteNotifications(uint32_t types) {
+  remoteTypes_ = types;
+  ++remoteRegistrations_;
+  if (!tokenProvider_) return;
+  std::optional<ns::Data> token = tokenProvider_();
+  gcd::async(gcd::mainQueue(), [token] {
+    if (token) {
+      AppEvents::shared().deliverDeviceToken(*token);
+    } else {
+      AppEvents::shared().failRemoteRegistration("no valid aps-environment entitlement");
+    }
+  });
 }
 
 void AppEvents::failRemoteRegistration(const std::string& error) {

@@ -99,6 +99,17 @@ class ApplicationDelegate {
   virtual bool shouldAllowExtensionPointIdentifier(Application&, const std::string&) { return true; }
 };
 
+// A local notification handed to the application to show (the desktop host records it).
+struct LocalNotification {
+  double fireDate = 0;   // seconds since 1970 on the dispatch clock
+  std::string timeZone;  // "default": the device's time zone
+  std::string alertBody;
+  std::string alertAction;
+  std::string soundName;  // "default": the platform's sound; empty: silent
+  ns::Dictionary userInfo;
+};
+inline constexpr const char* LocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
+
 // The delegate and the application's state besides what Application itself keeps.
 class AppEvents {
  public:
@@ -126,12 +137,20 @@ class AppEvents {
   void failRemoteRegistration(const std::string& error);
 
   // What the application registered for (remote notifications and their types).
-  void registerForRemoteNotifications(uint32_t types) {
-    remoteTypes_ = types;
-    ++remoteRegistrations_;
-  }
+  void registerForRemoteNotifications(uint32_t types);
   uint32_t remoteNotificationTypes() const { return remoteTypes_; }
   int32_t remoteNotificationRegistrations() const { return remoteRegistrations_; }
+  // The push service the host stands in for: with a provider set, each registration is
+  // answered on the main queue with its token (deliverDeviceToken), or with a failure
+  // when it gives none. Without one (the default) registrations stay unanswered.
+  void setRemoteTokenProvider(std::function<std::optional<ns::Data>()> provider) {
+    tokenProvider_ = std::move(provider);
+  }
+  void unregisterForRemoteNotifications() { remoteTypes_ = 0; }
+  bool isRegisteredForRemoteNotifications() const { return remoteTypes_ != 0; }
+  // Local notifications scheduled, oldest first.
+  void scheduleLocalNotification(LocalNotification n) { localNotifications_.push_back(std::move(n)); }
+  const std::vector<LocalNotification>& scheduledLocalNotifications() const { return localNotifications_; }
   const std::vector<ShortcutItem>& shortcutItems() const { return shortcuts_; }
   void setShortcutItems(std::vector<ShortcutItem> items) { shortcuts_ = std::move(items); }
   // Orientations the window may take: the delegate's answer, else portrait.
@@ -151,6 +170,8 @@ class AppEvents {
   std::vector<ShortcutItem> shortcuts_;
   URLCache urlCache_;
   std::vector<std::string> opened_;
+  std::function<std::optional<ns::Data>()> tokenProvider_;
+  std::vector<LocalNotification> localNotifications_;
 };
 
 }  // namespace ui

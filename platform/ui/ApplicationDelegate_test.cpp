@@ -29,6 +29,12 @@ struct Recording : ui::ApplicationDelegate {
   }
   void applicationWillEnterForeground(ui::Application&) override { calls.push_back("foreground"); }
   void applicationDidBecomeActive(ui::Application&) override { calls.push_back("active"); }
+  void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const ns::Data& t) override {
+    calls.push_back("token " + std::to_string(t.size()));
+  }
+  void didFailToRegisterForRemoteNotificationsWithError(ui::Application&, const std::string&) override {
+    calls.push_back("token failed");
+  }
 };
 
 struct AppEventsTest : ::testing::Test {
@@ -86,4 +92,24 @@ TEST_F(AppEventsTest, TerminationTellsTheDelegateThenPostsWillTerminateOnTheSame
   ui::AppEvents::shared().terminate();
   ns::NotificationCenter::defaultCenter().removeObserver(this);
   EXPECT_EQ(posted, 1);
+}
+
+TEST_F(AppEventsTest, TheTokenProviderAnswersEachRegistrationLater) {
+  auto& events = ui::AppEvents::shared();
+  events.registerForRemoteNotifications(7);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(d->calls.empty());  // no provider: no answer
+  std::optional<ns::Data> token = ns::Data(32, 0xab);
+  events.setRemoteTokenProvider([&] { return token; });
+  events.registerForRemoteNotifications(7);
+  EXPECT_TRUE(d->calls.empty());  // never inside the call
+  gcd::drainMainQueue();
+  token.reset();
+  events.registerForRemoteNotifications(7);
+  gcd::drainMainQueue();
+  EXPECT_EQ(d->calls, (std::vector<std::string>{"token 32", "token failed"}));
+  EXPECT_TRUE(events.isRegisteredForRemoteNotifications());
+  events.unregisterForRemoteNotifications();
+  EXPECT_FALSE(events.isRegisteredForRemoteNotifications());
+  EXPECT_EQ(events.remoteNotificationRegistrations(), 3);
 }

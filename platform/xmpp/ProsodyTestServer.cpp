@@ -1,56 +1,13 @@
 #include "ProsodyTestServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
+
+#include "net/TestPeerProcess.h"
 
 namespace xmpp {
-namespace {
-
-uint16_t freeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool accepts(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-bool onPath(const char* tool) {
-  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-}  // namespace
 
 ProsodyTestServer* ProsodyTestServer::shared() {
   static ProsodyTestServer* server = [] {
@@ -71,27 +28,11 @@ ProsodyTestServer::~ProsodyTestServer() {
   }
 }
 
-int ProsodyTestServer::run(const std::vector<std::string>& argv) {
-  // Built before the fork: the child of a threaded program may only exec.
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  if (pid < 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int ProsodyTestServer::run(const std::vector<std::string>& argv) { return net::testing::runProgram(argv); }
 
 bool ProsodyTestServer::prepare() {
-  if (!onPath("prosody") || !onPath("prosodyctl") || !onPath("openssl")) {
+  if (!net::testing::programInstalled("prosody") || !net::testing::programInstalled("prosodyctl") ||
+      !net::testing::programInstalled("openssl")) {
     error_ = "prosody, prosodyctl or openssl is not installed";
     return false;
   }
@@ -103,17 +44,11 @@ bool ProsodyTestServer::prepare() {
   dir_ = tmpl;
   std::filesystem::create_directories(dir_ + "/data");
   std::filesystem::create_directories(dir_ + "/certs");
-  port_ = freeLoopbackPort();
+  port_ = net::testing::freeLoopbackPort();
   const std::string d = dir_;
   // The test CA and a server certificate naming the XMPP domain.
-  std::ofstream(d + "/ext.cnf") << "subjectAltName=DNS:" << domain_ << "\n";
-  bool ok =
-      run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30", "-subj",
-           "/CN=kvx test CA", "-keyout", d + "/ca.key", "-out", d + "/ca.pem"}) == 0 &&
-      run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + domain_, "-keyout", d + "/certs/server.key",
-           "-out", d + "/server.csr"}) == 0 &&
-      run({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
-           "-CAcreateserial", "-days", "30", "-extfile", d + "/ext.cnf", "-out", d + "/certs/server.pem"}) == 0;
+  bool ok = net::testing::makeTestCertificates(d, domain_, "DNS:" + domain_, d + "/certs/server.key",
+                                               d + "/certs/server.pem");
   if (!ok) {
     error_ = "openssl could not make the test certificates";
     return false;
@@ -142,37 +77,13 @@ bool ProsodyTestServer::prepare() {
   return true;
 }
 
-bool ProsodyTestServer::waitForPort(int limitMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (accepts(port_)) return true;
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool ProsodyTestServer::waitForPort(int limitMs) { return net::testing::waitForLoopbackPort(port_, limitMs, &pid_); }
 
 bool ProsodyTestServer::start() {
   if (dir_.empty()) return false;
   if (pid_ > 0) return true;
   const std::string cfg = dir_ + "/prosody.cfg.lua";
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // A test program that crashes or is killed takes its server with it.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(1);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execlp("prosody", "prosody", "--config", cfg.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  pid_t pid = net::testing::spawnProgram({"prosody", "--config", cfg});
   if (pid < 0) {
     error_ = "fork failed";
     return false;
@@ -187,10 +98,7 @@ bool ProsodyTestServer::start() {
 }
 
 void ProsodyTestServer::stop() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  net::testing::stopProgram(pid_);
   pid_ = -1;
 }
 
