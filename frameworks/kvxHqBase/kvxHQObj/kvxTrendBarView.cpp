@@ -40,7 +40,7 @@ bool kvxTrendBarLayer::drawInContext(cg::Context& ctx) {
 void kvxTrendBarLayer::createArcAnimationForKey(const std::string& key, std::optional<ui::AnimValue> from,
                                                 const ui::AnimValue& to, std::weak_ptr<ui::AnimationDelegate> delegate) {
   auto a = std::make_shared<ui::BasicAnimation>(key);
-  auto shown = presentationLayer()->valueForKey(key);
+  auto shown = presentationValue(key);
   a->fromValue = shown ? shown : from;
   a->toValue = to;
   a->delegate = std::move(delegate);
