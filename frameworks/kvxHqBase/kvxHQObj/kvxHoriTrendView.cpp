@@ -244,8 +244,9 @@ void kvxHoriTrendView::layoutSubviews() {
       std::string first = " ● 期权走势";
       size_t firstLen = cg::AttributedString(first).length();
       cg::TextAttributes own, under;
-      own.foregroundColor = kvxThemeTrendLineColor().value_or(cg::Color::white());
-      under.foregroundColor = kvxTHemeTrendLineExternColor(-1).value_or(cg::Color::yellow());
+      // The chart's own fall-backs when the theme names no line colours.
+      own.foregroundColor = kvxThemeTrendLineColor().value_or(kvxThemeHQBalanceColor());
+      under.foregroundColor = kvxTHemeTrendLineExternColor(-1).value_or(*own.foregroundColor);
       s.addAttributes(own, 0, firstLen);
       s.addAttributes(under, firstLen, s.length() - firstLen);
       labelGGQQInfo->setAttributedText(s);
