@@ -12,7 +12,7 @@
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
-#include "kvxBase64.h"
+#include "kvxBenchQuoteData.h"
 #include "kvxHoriTrendView.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -21,25 +21,6 @@
 #include "ui/Layer.h"
 
 namespace {
-
-std::string benchHoriWords(const std::vector<int32_t>& w) {
-  ns::Data raw(w.size() * 4);
-  std::memcpy(raw.data(), w.data(), raw.size());
-  return kvxbase64EncodedString(raw);
-}
-
-std::string benchHoriHead() {
-  uint8_t b[31] = {};
-  int32_t prev = 10000, open = 10010, low = 9800, high = 10200, now = 300;
-  std::memcpy(b, &prev, 4);
-  std::memcpy(b + 4, &open, 4);
-  b[8] = 2;
-  b[9] = 3;
-  std::memcpy(b + 10, &low, 4);
-  std::memcpy(b + 22, &high, 4);
-  std::memcpy(b + 27, &now, 4);
-  return "600001|" + kvxbase64EncodedString(ns::Data(b, b + sizeof b));
-}
 
 std::shared_ptr<kvxNewMSParse> benchHoriAnswer(kvxTrendView& v) {
   std::vector<int32_t> recs;
@@ -55,28 +36,9 @@ std::shared_ptr<kvxNewMSParse> benchHoriAnswer(kvxTrendView& v) {
                                  {"ERRORNO", "241"},
                                  {"STARTPOS", "0"},
                                  {"MAXCOUNT", "241"},
-                                 {"BINDATA", benchHoriHead()},
-                                 {"GRID", benchHoriWords(recs)}});
+                                 {"BINDATA", kvxBenchTrendHead()},
+                                 {"GRID", kvxBenchTrendWords(recs)}});
   return a;
-}
-
-void benchHoriBook(TNewPriceData& d) {
-  std::memcpy(d.szCode, "600001", 6);
-  d.cDecimals = 2;
-  d.lPreClosePrice = 10000;
-  d.lOpenPrice = 10020;
-  d.lMaxPrice = 10150;
-  d.lMinPrice = 9960;
-  d.lNewPrice = 10080;
-  d.ulTotalVolume = 12345600;
-  d.lHandSize = 100;
-  TNewStockView& s = d.view.stock;
-  s.lBuyPrice1 = 10070, s.lBuyCount1 = 12300, s.lBuyPrice2 = 10060, s.lBuyCount2 = 4500;
-  s.lBuyPrice3 = 10050, s.lBuyCount3 = 8800, s.lBuyPrice4 = 10040, s.lBuyCount4 = 2100;
-  s.lBuyPrice5 = 10030, s.lBuyCount5 = 9900;
-  s.lSellPrice1 = 10080, s.lSellCount1 = 3300, s.lSellPrice2 = 10090, s.lSellCount2 = 7700;
-  s.lSellPrice3 = 10100, s.lSellCount3 = 15000, s.lSellPrice4 = 10110, s.lSellCount4 = 600;
-  s.lSellPrice5 = 10120, s.lSellCount5 = 4200;
 }
 
 std::shared_ptr<kvxHoriTrendView> benchHoriView() {
@@ -89,7 +51,7 @@ std::shared_ptr<kvxHoriTrendView> benchHoriView() {
   s->setStockType(0x1101);
   v->setStockInfo(s, false);
   v->pTrendView->dealParse(*benchHoriAnswer(*v->pTrendView), false);
-  benchHoriBook(v->pTrendView->PriceData);
+  v->pTrendView->PriceData = kvxBenchPriceRecord();
   v->UpdateData(*v->pTrendView);  // the book takes the chart's record
   v->layoutIfNeeded();
   return v;
