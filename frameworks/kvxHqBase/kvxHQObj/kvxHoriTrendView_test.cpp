@@ -10,6 +10,7 @@
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxLevel2RightObj.h"
+#include "kvxNewReqno.h"
 #include "kvxPriceView.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxSelector.h"
@@ -251,6 +252,11 @@ TEST_F(HoriTest, AnOverlayChoiceAsksAtOnce) {
   ASSERT_TRUE(v->pStockInfoOverlay);
   EXPECT_EQ(v->pTrendView->pOverlayStockInfo->stockCode(), "1A0001");
   ASSERT_TRUE(until([&] { return requestsOf(20109, "1A0001") > 0; }));
+  for (const auto& r : sim.requests(20109))
+    if (r.fields.get("StockCode").text() == "1A0001") {
+      EXPECT_EQ(kvxNewReqno::reqnoWithString(r.reqno)->getReqdefOne(), 4661);
+      break;
+    }
   ASSERT_TRUE(until([&] { return !v->pTrendView->ayTrendValuesEx.empty(); }));
   screen.driver.settle();
   horiPng(*v->renderToBitmap(1), "horitrend_overlay");
