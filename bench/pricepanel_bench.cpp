@@ -11,45 +11,13 @@
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxBenchQuoteData.h"
 #include "kvxPriceView.h"
 #include "kvxScrollWuKou.h"
 #include "ui/Layer.h"
 #include "ui/ScrollView.h"
 
 namespace {
-
-TNewPriceData benchRecord() {
-  TNewPriceData d{};
-  std::memcpy(d.szCode, "600001", 6);
-  d.cDecimals = 2;
-  d.lPreClosePrice = 10000;
-  d.lOpenPrice = 10020;
-  d.lMaxPrice = 10150;
-  d.lMinPrice = 9960;
-  d.lNewPrice = 10080;
-  d.ulTotalVolume = 12345600;
-  d.fTotalAmount = 1.24e8f;
-  d.lAveragePrice = 10060;
-  d.lTurnoverRate = 42;
-  d.lPE = 6540;
-  d.lNetAssetsPerShare = 85000;
-  d.lTotalShares = 2935200;
-  d.lFloatShares = 2810000;
-  d.lVolumeRatio = 118;
-  d.lImbalanceRatio = 1250;
-  d.lImbalance = 56000;
-  d.lHandSize = 100;
-  d.lOuterVolume = 6500000;
-  d.lInnerVolume = 5800000;
-  TNewStockView& s = d.view.stock;
-  s.lBuyPrice1 = 10070, s.lBuyCount1 = 12300, s.lBuyPrice2 = 10060, s.lBuyCount2 = 4500;
-  s.lBuyPrice3 = 10050, s.lBuyCount3 = 8800, s.lBuyPrice4 = 10040, s.lBuyCount4 = 2100;
-  s.lBuyPrice5 = 10030, s.lBuyCount5 = 9900;
-  s.lSellPrice1 = 10080, s.lSellCount1 = 3300, s.lSellPrice2 = 10090, s.lSellCount2 = 7700;
-  s.lSellPrice3 = 10100, s.lSellCount3 = 15000, s.lSellPrice4 = 10110, s.lSellCount4 = 600;
-  s.lSellPrice5 = 10120, s.lSellCount5 = 4200;
-  return d;
-}
 
 std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
   KVXCSystermConfig::getShareClass();
@@ -58,7 +26,7 @@ std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
   s->setStockCode("600001");
   s->setStockType(0x1101);
   p->setStockInfo(s, false);
-  TNewPriceData d = benchRecord();
+  TNewPriceData d = kvxBenchPriceRecord();
   p->setPriceData(&d, sizeof d);
   p->bPrice = grid;
   return p;

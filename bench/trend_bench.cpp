@@ -12,31 +12,13 @@
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "kvxBase64.h"
+#include "kvxBenchQuoteData.h"
 #include "kvxNewMSParse.h"
 #include "kvxFiveTrendView.h"
 #include "kvxNewReqno.h"
 #include "kvxTrendView.h"
 
 namespace {
-
-std::string benchTrendWords(const std::vector<int32_t>& w) {
-  ns::Data raw(w.size() * 4);
-  std::memcpy(raw.data(), w.data(), raw.size());
-  return kvxbase64EncodedString(raw);
-}
-
-std::string benchTrendHead() {
-  uint8_t b[31] = {};
-  int32_t prev = 10000, open = 10010, low = 9800, high = 10200, now = 300;
-  std::memcpy(b, &prev, 4);
-  std::memcpy(b + 4, &open, 4);
-  b[8] = 2;
-  b[9] = 3;
-  std::memcpy(b + 10, &low, 4);
-  std::memcpy(b + 22, &high, 4);
-  std::memcpy(b + 27, &now, 4);
-  return "600001|" + kvxbase64EncodedString(ns::Data(b, b + sizeof b));
-}
 
 std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int n, int reqdef, int maxCount = 241,
                                                 const std::string& endDate = "") {
@@ -53,8 +35,8 @@ std::shared_ptr<kvxNewMSParse> benchTrendAnswer(kvxTrendView& v, int start, int 
                                  {"ERRORNO", std::to_string(n)},
                                  {"STARTPOS", std::to_string(start)},
                                  {"MAXCOUNT", std::to_string(maxCount)},
-                                 {"BINDATA", benchTrendHead()},
-                                 {"GRID", benchTrendWords(recs)}};
+                                 {"BINDATA", kvxBenchTrendHead()},
+                                 {"GRID", kvxBenchTrendWords(recs)}};
   if (!endDate.empty()) d.set("ENDDATE", endDate);
   a->setDictvalue(std::move(d));
   return a;

@@ -13,6 +13,7 @@
 #include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
+#include "SimMoneyFlow.h"
 #include "SimPageSite.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   kvxsim::Settings settings(server);
   kvxsim::KLine kline(server, kvxsim::Market::demo());
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
+  kvxsim::MoneyFlow moneyFlow(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
