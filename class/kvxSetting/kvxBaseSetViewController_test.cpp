@@ -30,7 +30,8 @@ TEST_F(HostTest, TheNumberChoosesTheViewAndTheTitle) {
     const char* viewClass;
     const char* title;
   } cases[] = {
-      {5802, "kvxHQSetView", "行情设置"},          {5807, "kvxSendToFriendView", "好友推荐"},
+      {5802, "kvxHQSetView", "行情设置"},          {5803, "kvxKLineSetView", "K线设置"},
+      {5807, "kvxSendToFriendView", "好友推荐"},
       {5810, "kvxServerSettingView", "服务器设置"},  {10311, "kvxServerSettingView", "服务器设置"},
       {5815, "kvxCheckServerListView", "服务器测速"}, {10312, "kvxCheckServerListView", "服务器测速"},
       {5818, "kvxSystemSettingView", "行情设置"},    {10313, "kvxSystemSettingView", "行情设置"},

@@ -35,7 +35,7 @@ struct SettingFixture : systest::RouterFixture {
     simSettings = std::make_unique<kvxsim::Settings>(sim);
     const auto plist = bundle.root() / "kvx.bundle/plist";
     std::filesystem::create_directories(plist);
-    for (const char* f : {"kvxUIHQSetting", "kvxUISystemSetting", "kvxUIServerSetting", "kvxUISendToFriend", "kvxUITZKDSet"})
+    for (const char* f : {"kvxUIHQSetting", "kvxUISystemSetting", "kvxUIHQKLineSetting", "kvxUIServerSetting", "kvxUISendToFriend", "kvxUITZKDSet"})
       std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(f) + ".plist"),
                                  plist / (std::string(f) + ".plist"), std::filesystem::copy_options::overwrite_existing);
     g_nConnectMode.store(1);
