@@ -25,6 +25,7 @@ constexpr const char* kMAKeySwitch = "PKLineOpen";
 constexpr const char* kMAKeyAdd = "34952";
 constexpr const char* kMAKeyAdded = "39321";
 constexpr size_t kMAMaxLines = 5;
+constexpr double kMACaptionHeaderHeight = 28;
 
 bool maSettingIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 
@@ -123,6 +124,10 @@ void kvxTechMASettingViewController::setNViewType(uint64_t type) {
 // --- views ---
 
 void kvxTechMASettingViewController::viewDidLoad() { LoadLayoutViews(); }
+
+void kvxTechMASettingViewController::viewWillAppear(bool) {
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+}
 
 void kvxTechMASettingViewController::LoadLayoutViews() {
   auto root = view();
@@ -612,6 +617,8 @@ std::optional<double> kvxTechMASettingViewController::heightForHeaderInSection(u
   const auto& s = ayTableData[static_cast<size_t>(section)];
   if (s->bWithHeader) return 44.0;
   if (s->fHeaderHeight > 0) return s->fHeaderHeight;
+  // The platform's standard height for a header that shows a caption.
+  if (!s->nsHeaderText.empty()) return kMACaptionHeaderHeight;
   return std::nullopt;
 }
 
@@ -619,7 +626,8 @@ ui::ViewPtr kvxTechMASettingViewController::viewForHeaderInSection(ui::TableView
   if (section < 0 || static_cast<size_t>(section) >= ayTableData.size()) return nullptr;
   auto s = ayTableData[static_cast<size_t>(section)];
   if (s->nsHeaderText.empty()) return nullptr;
-  auto b = std::make_shared<ui::Button>(cg::Rect(0, 0, table.bounds().size.width, 44));
+  const double h = s->bWithHeader ? 44 : (s->fHeaderHeight > 0 ? s->fHeaderHeight : kMACaptionHeaderHeight);
+  auto b = std::make_shared<ui::Button>(cg::Rect(0, 0, table.bounds().size.width, h));
   b->setTitle(s->nsHeaderText, ui::ControlStateNormal);
   if (s->bSysHeader) {
     b->setBackgroundColor(cg::Color::clear());

@@ -43,6 +43,8 @@ class kvxTechMASettingViewController : public ui::ViewController,
   void setNViewType(uint64_t type);
   uint64_t nViewType() const { return nViewType_; }
   void viewDidLoad() override;
+  // The screen draws its own title bar.
+  void viewWillAppear(bool animated) override;
   void LoadLayoutViews();
 
   void LoadTechObjData();

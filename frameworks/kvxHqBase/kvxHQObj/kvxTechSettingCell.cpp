@@ -75,6 +75,9 @@ void kvxTechSettingCell::makeControls() {
     lbSliderMax = techCellLabel(11);
     lbSliderMax->setTextColor(cg::Color::black());
     lbSliderMax->setTextAlignment(cg::TextAlignment::Right);
+    // "250" in a 20-point label.
+    lbSliderMin->setAdjustsFontSizeToFitWidth(true);
+    lbSliderMax->setAdjustsFontSizeToFitWidth(true);
     content->addSubview(sliderView);
     content->addSubview(lbSliderMin);
     content->addSubview(lbSliderMax);
