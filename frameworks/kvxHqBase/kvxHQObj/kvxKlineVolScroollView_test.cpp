@@ -339,6 +339,23 @@ TEST_F(KlineHostTest, TheDateLabelOfADailyBarAsksForThatDay) {
   }
 }
 
+TEST_F(KlineHostTest, TheRecognisersShowAndHideTheCrossHair) {
+  auto h = host(300);
+  draw(*h);
+  screen.driver.longPress(h->klineVolScrollView.get(), 0.5);
+  ASSERT_TRUE(h->bShowCorss);
+  EXPECT_EQ(log->tips, (std::vector<bool>{true}));
+  EXPECT_FALSE(h->klineVolScrollView->isScrollEnabled());
+  screen.driver.tap(h->klineVolScrollView.get());
+  EXPECT_FALSE(h->bShowCorss);
+  EXPECT_TRUE(h->klineVolScrollView->isScrollEnabled());
+  EXPECT_EQ(log->tips.back(), false);
+  // Two fingers spread: wider bars.
+  screen.driver.pinch(h.get(), 2.0);
+  EXPECT_GT(h->KLineCellWidth(), 4);
+  EXPECT_TRUE(h->bHaveMoved);
+}
+
 TEST_F(KlineHostTest, APressLeftOfTheChartOrOutsideTheContentLeavesTheCrossHair) {
   auto h = host(20);
   draw(*h);
