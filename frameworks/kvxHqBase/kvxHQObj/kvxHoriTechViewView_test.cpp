@@ -31,7 +31,7 @@ class KlinePairTest : public qvtest::SimTest {
     connectQuoteChannel();
   }
   std::shared_ptr<kvxHoriTechViewView> pair(const std::string& code = "600001") {
-    auto v = show<kvxHoriTechViewView>(cg::Rect(0, 40, 568, 300));
+    auto v = show<kvxHoriTechViewView>(cg::Rect(0, 40, 375, 300));
     v->setIsHorizon(true);
     v->setKvxdelegate(log);
     v->onSetViewRequest(true);
@@ -56,8 +56,8 @@ TEST_F(KlinePairTest, BothHostsShowTheSameBarsWithOneAxisWidth) {
   auto v = pair();
   auto& up = *v->klineScroolView;
   auto& low = *v->klineVolScroolView;
-  EXPECT_EQ(up.frame(), (cg::Rect{0, 0, 568, 200}));
-  EXPECT_EQ(low.frame(), (cg::Rect{0, 200, 568, 100}));
+  EXPECT_EQ(up.frame(), (cg::Rect{0, 0, 375, 200}));
+  EXPECT_EQ(low.frame(), (cg::Rect{0, 200, 375, 100}));
   EXPECT_EQ(up.ayTechValue.size(), v->ayTechValue.size());
   EXPECT_EQ(low.ayTechValue.size(), v->ayTechValue.size());
   EXPECT_EQ(up.KLineZhibiao(), 1900);
@@ -132,6 +132,12 @@ TEST_F(KlinePairTest, ALongPressOnTheLowerHostShowsTheCrossHairOnBoth) {
   EXPECT_EQ(tips.get("Stock_NewPrice").stringValue(), up.TechObjMACD->getValueString(bar.nClosePrice));
   EXPECT_NE(tips.get("Stock_HuanShou").stringValue(), "");
   qvtest::writePng(screen.driver, "kline_pair_cross");
+  // Pressed on the price host: the lower host follows with the same point.
+  up.tapAt(cg::Point(300, 40));
+  up.longPressAt(cg::Point(offsetOf(up) + 150, 90));
+  EXPECT_TRUE(low.bShowCorss);
+  EXPECT_EQ(low.crossPoint, up.crossPoint);
+  qvtest::writePng(screen.driver, "kline_pair_cross_price");
 
   low.tapAt(cg::Point(300, 40));
   EXPECT_FALSE(low.bShowCorss);
