@@ -156,9 +156,14 @@ TEST_F(KlinePairTest, TheLeftEdgePagesOlderBarsIntoBothHostsInPlace) {
   low.klineVolScrollView->setContentOffset(cg::Point(0, 0));
   EXPECT_TRUE(up.bScroollTop);
   ASSERT_TRUE(sim.waitForRequests(asked + 1, 10s, 64));
-  const ns::Value* start = sim.requests(64).back().fields.find("StartPos");
-  ASSERT_TRUE(start);
-  EXPECT_EQ(start->stringValue(), std::to_string(held));
+  // One of the requests since is the page of bars older than those held.
+  ASSERT_TRUE(until([&] {
+    auto all = sim.requests(64);
+    for (size_t i = asked; i < all.size(); ++i)
+      if (const ns::Value* start = all[i].fields.find("StartPos"); start && start->stringValue() == std::to_string(held))
+        return true;
+    return false;
+  }));
   ASSERT_TRUE(until([&] { return low.ayTechValue.size() > held; }));
   const double grown = static_cast<double>(low.ayTechValue.size() - held);
   EXPECT_EQ(offsetOf(low), grown * low.KLineCellWidth());

@@ -129,7 +129,9 @@ TEST_F(TechCellTest, AnEntryOutsideTheRangeIsPutBackToTheBound) {
     EXPECT_EQ(c->sliderView->value(), ns::textIntegerValue(k.stored)) << k.typed;
     ASSERT_EQ(log->calls.size(), 1u);
     EXPECT_EQ(log->calls[0], "slider " + k.stored);
-    if (!k.toast.empty()) EXPECT_TRUE(toastShown(k.toast)) << k.typed;
+    if (!k.toast.empty()) {
+      EXPECT_TRUE(toastShown(k.toast)) << k.typed;
+    }
   }
 }
 
