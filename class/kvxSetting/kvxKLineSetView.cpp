@@ -5,6 +5,7 @@
 
 #include "KVXUIMessageBox.h"
 #include "device/Device.h"
+#include "kvxHQSetView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxTechSetting.h"
 #include "kvxUIButton.h"
@@ -18,11 +19,6 @@ constexpr int64_t kKLineMarginTag = 2005;
 constexpr int64_t kKLineIntervalTag = 3000;
 constexpr int64_t kKLineSaveTag = 5000;
 constexpr const char* kKLineOff = "关闭";
-
-const std::vector<std::string>& klineIntervalChoices() {
-  static const std::vector<std::string> choices = {kKLineOff, "3", "5", "10", "15", "20", "25", "30"};
-  return choices;
-}
 }  // namespace
 
 void kvxKLineSetView::setFrame(const cg::Rect& frame) {
@@ -59,7 +55,8 @@ void kvxKLineSetView::onReadWriteSettingValue(bool read) {
   form.setEditorText(std::to_string(tech->nDateMargin()), std::nullopt, kKLineMarginTag);
   const int32_t interval = tech->nRequestTimer();
   const std::string text = interval < 1 ? kKLineOff : std::to_string(interval);
-  const auto& choices = klineIntervalChoices();
+  // The fixed list: an interval it does not offer shows "关闭".
+  const auto& choices = kvxRefreshIntervalTitles();
   auto at = std::find(choices.begin(), choices.end(), text);
   form.setComBoxData(choices, choices, at == choices.end() ? 0 : at - choices.begin(), kKLineIntervalTag);
   loaded_ = currentTexts();

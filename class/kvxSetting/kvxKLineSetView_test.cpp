@@ -24,19 +24,6 @@ struct KLineSetTest : settest::SettingFixture {
   std::shared_ptr<kvxTechSetting> tech = kvxTechSetting::getInstance();
 };
 
-struct KLineRefreshTicks : ns::Object, kvxSocketDataDelegate {
-  std::atomic<int> refreshes{0};
-  std::atomic<int> connected{0};
-  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
-    ++refreshes;
-    return 0;
-  }
-  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data&, int64_t) override {
-    if (e == 2) ++connected;
-    return 1;
-  }
-};
-
 TEST_F(KLineSetTest, TheRouterHostsTheFormWithItsControls) {
   tech->setNRequestTimer(3);
   tech->setNKLineChuQuan(1);
@@ -127,7 +114,7 @@ TEST_F(KLineSetTest, OffStopsTheChannelsRefreshAndTheSameValueNotifiesNobody) {
   tech->setNRequestTimer(3);
   kvxSetRefreshSetting(3);
   auto hq = kvxMoblieStockComm::getShareInstance(1);
-  auto ticks = std::make_shared<KLineRefreshTicks>();
+  auto ticks = std::make_shared<settest::RefreshTicks>();
   hq->addObj(ticks);
   hq->onInitGCDDataSocket();
   ASSERT_TRUE(until([&] { return ticks->connected.load() > 0; }));

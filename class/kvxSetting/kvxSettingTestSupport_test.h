@@ -4,6 +4,7 @@
 // registered, and helpers for the screen on top and the last message box.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,20 @@
 namespace settest {
 
 using namespace std::chrono_literals;
+
+// A quote channel receiver that counts its refresh ticks and connections.
+struct RefreshTicks : ns::Object, kvxSocketDataDelegate {
+  std::atomic<int> refreshes{0};
+  std::atomic<int> connected{0};
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    ++refreshes;
+    return 0;
+  }
+  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data&, int64_t) override {
+    if (e == 2) ++connected;
+    return 1;
+  }
+};
 
 struct SettingFixture : systest::RouterFixture {
   kvxsim::Server sim;
