@@ -31,7 +31,7 @@ class kvxHoriTechViewView : public kvxTechView, public kvxKlineScroollViewDelega
   void drawRect(const cg::Rect& rect) override;
 
   void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
-  void kvxChangeZhiBiao(int64_t number);
+  void kvxChangeZhiBiao(int64_t number) override;
   void changeKLineCycleStyle();
   void kvxChangeCycle();
   void onClearData() override;

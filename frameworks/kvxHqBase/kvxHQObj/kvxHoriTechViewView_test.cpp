@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "SimKLine.h"
+#include "KVXCSystermConfig.h"
+#include "foundation/NotificationCenter.h"
 #include "kvxFuctionListObj.h"
 #include "kvxHqBaseView.h"
 #include "kvxQuoteViewsTestSupport_test.h"
@@ -253,6 +255,10 @@ TEST_F(KlinePairTest, ACycleChangeResetsBothHostsAndTheIndicatorReachesTheLowerO
   v->kvxChangeZhiBiao(1912);
   EXPECT_EQ(low.KLineZhibiao(), 1912);
   EXPECT_EQ(up.KLineZhibiao(), 1900);
+  // Another view's pick reaches the lower host through the shared choice.
+  kvxUserSaveDataObj::getShareInstance()->setUserDataValue(std::string("1914"), "kvxTechLastZhiBiao");
+  ns::NotificationCenter::defaultCenter().postNotificationName("kvxTechZhiBiaoChangeNoti");
+  EXPECT_EQ(low.KLineZhibiao(), 1914);
 }
 
 }  // namespace

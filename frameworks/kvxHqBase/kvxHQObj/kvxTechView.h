@@ -110,7 +110,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // --- drawing, buttons and indicators (kvxTechViewDraw.cpp) ---
   void drawRect(const cg::Rect& rect) override;
   void setBtnFrame(const cg::Rect& price);
-  void kvxChangeZhiBiao(int64_t number);
+  // Views built on this one switch their own panes too (also on "kvxTechZhiBiaoChangeNoti").
+  virtual void kvxChangeZhiBiao(int64_t number);
   // The tap on an indicator or volume pane: the next indicator of the order, wrapping.
   void onNextZhiBiao();
   void OnChangeZhiBiaoNoti(const ns::Notification& n);
