@@ -30,7 +30,8 @@ TEST_F(HostTest, TheNumberChoosesTheViewAndTheTitle) {
     const char* viewClass;
     const char* title;
   } cases[] = {
-      {5802, "kvxHQSetView", "行情设置"},          {5807, "kvxSendToFriendView", "好友推荐"},
+      {5802, "kvxHQSetView", "行情设置"},          {5803, "kvxKLineSetView", "K线设置"},
+      {5807, "kvxSendToFriendView", "好友推荐"},
       {5810, "kvxServerSettingView", "服务器设置"},  {10311, "kvxServerSettingView", "服务器设置"},
       {5815, "kvxCheckServerListView", "服务器测速"}, {10312, "kvxCheckServerListView", "服务器测速"},
       {5818, "kvxSystemSettingView", "行情设置"},    {10313, "kvxSystemSettingView", "行情设置"},
@@ -121,18 +122,7 @@ TEST_F(HostTest, TheFormIsInsetOnlyInTheDarkSchemeAndHalfWideOnATablet) {
 
 // --- the refresh views ---
 
-struct Ticks : ns::Object, kvxSocketDataDelegate {
-  std::atomic<int> refreshes{0};
-  std::atomic<int> connected{0};
-  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
-    ++refreshes;
-    return 0;
-  }
-  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data&, int64_t) override {
-    if (e == 2) ++connected;
-    return 1;
-  }
-};
+using Ticks = settest::RefreshTicks;
 
 std::shared_ptr<kvxUIVCBaseView> formOf(const std::shared_ptr<kvxBaseSetViewController>& host) {
   return host && host->kvxSetView() ? host->kvxSetView()->kvxTableView() : nullptr;

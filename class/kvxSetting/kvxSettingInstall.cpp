@@ -4,6 +4,7 @@
 #include "kvxBaseSetViewController.h"
 #include "kvxCheckServerListView.h"
 #include "kvxHQSetView.h"
+#include "kvxKLineSetView.h"
 #include "kvxSelector.h"
 #include "kvxSendToFriendView.h"
 #include "kvxServerSettingView.h"
@@ -18,6 +19,7 @@ void kvxSettingInstall() {
   });
   kvxRegisterClass("kvxUIBaseSetView", "KVXUIBaseView", [] { return std::make_shared<kvxUIBaseSetView>(); });
   kvxRegisterClass("kvxHQSetView", "kvxUIBaseSetView", [] { return std::make_shared<kvxHQSetView>(); });
+  kvxRegisterClass("kvxKLineSetView", "kvxUIBaseSetView", [] { return std::make_shared<kvxKLineSetView>(); });
   kvxRegisterClass("kvxSystemSettingView", "kvxUIBaseSetView", [] { return std::make_shared<kvxSystemSettingView>(); });
   kvxRegisterClass("kvxServerSettingView", "kvxUIBaseSetView", [] { return std::make_shared<kvxServerSettingView>(); });
   kvxRegisterClass("kvxSendToFriendView", "kvxUIBaseSetView", [] { return kvxSendToFriendView::create(); });

@@ -4,6 +4,7 @@
 // registered, and helpers for the screen on top and the last message box.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,20 @@ namespace settest {
 
 using namespace std::chrono_literals;
 
+// A quote channel receiver that counts its refresh ticks and connections.
+struct RefreshTicks : ns::Object, kvxSocketDataDelegate {
+  std::atomic<int> refreshes{0};
+  std::atomic<int> connected{0};
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    ++refreshes;
+    return 0;
+  }
+  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data&, int64_t) override {
+    if (e == 2) ++connected;
+    return 1;
+  }
+};
+
 struct SettingFixture : systest::RouterFixture {
   kvxsim::Server sim;
   std::unique_ptr<kvxsim::Settings> simSettings;
@@ -35,7 +50,7 @@ struct SettingFixture : systest::RouterFixture {
     simSettings = std::make_unique<kvxsim::Settings>(sim);
     const auto plist = bundle.root() / "kvx.bundle/plist";
     std::filesystem::create_directories(plist);
-    for (const char* f : {"kvxUIHQSetting", "kvxUISystemSetting", "kvxUIServerSetting", "kvxUISendToFriend", "kvxUITZKDSet"})
+    for (const char* f : {"kvxUIHQSetting", "kvxUISystemSetting", "kvxUIHQKLineSetting", "kvxUIServerSetting", "kvxUISendToFriend", "kvxUITZKDSet"})
       std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(f) + ".plist"),
                                  plist / (std::string(f) + ".plist"), std::filesystem::copy_options::overwrite_existing);
     g_nConnectMode.store(1);

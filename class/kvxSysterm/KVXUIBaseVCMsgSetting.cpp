@@ -30,6 +30,7 @@ void settingRoutesOpen(const char* className, int64_t n, const ns::Value& w, con
 bool kvxSettingScreensMsg(int64_t n, const ns::Value& w, const ns::Value&) {
   switch (n) {
     case 5802:
+    case 5803:
     case 5807:
     case 5810:
     case 5815:

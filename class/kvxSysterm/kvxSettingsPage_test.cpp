@@ -39,7 +39,7 @@ struct SettingsPageTest : RouterFixture {
 };
 
 TEST_F(SettingsPageTest, ListsTheSettingsEntries) {
-  EXPECT_EQ(settingsPageActions(), (std::vector<int64_t>{5802, 5810, 10413, 5807, 5805}));
+  EXPECT_EQ(settingsPageActions(), (std::vector<int64_t>{5802, 5803, 5810, 10413, 5807, 5805}));
 }
 
 TEST_F(SettingsPageTest, EveryEntryIsAScreenPagesMayOpen) {
@@ -48,6 +48,7 @@ TEST_F(SettingsPageTest, EveryEntryIsAScreenPagesMayOpen) {
 
 TEST_F(SettingsPageTest, EveryEntryOpensItsScreen) {
   const std::map<int64_t, std::string> screens = {{5802, "kvxBaseSetViewController"},
+                                                  {5803, "kvxBaseSetViewController"},
                                                   {5810, "kvxBaseSetViewController"},
                                                   {10413, "kvxTZKDSettingViewController"},
                                                   {5807, "kvxBaseSetViewController"},

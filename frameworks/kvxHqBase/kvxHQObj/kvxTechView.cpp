@@ -152,6 +152,7 @@ void kvxTechView::onClearData() {
   series_ = kvxTechSeries();
   forEachPane([](kvxTechObj& p) { p.onClearData(); });
   TechCount = 0;
+  onTechDataChanged();
 }
 
 // --- requests ---------------------------------------------------------------------------
@@ -312,6 +313,7 @@ bool kvxTechView::dealParse(const std::shared_ptr<kvxNewMSParse>& answer, bool f
     CalculateValue();
     CalculateDrawIndex(1);
     setNeedsDisplay();
+    onTechDataChanged();
   }
 
   int32_t k = pStockInfo->stockType();

@@ -85,6 +85,9 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   std::string getTechPath() const;
   // Sorts and de-duplicates the bar list.
   void onCacluteTechArray();
+  // After every merge of an answer into ayTechValue, and after a clear: views built on this
+  // one pass the bars on.
+  virtual void onTechDataChanged() {}
 
   // Panes: map bit 1 price, 2 volume, 4 indicator; panes are made on demand.
   void setTechMapNum(int64_t map);
@@ -107,7 +110,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // --- drawing, buttons and indicators (kvxTechViewDraw.cpp) ---
   void drawRect(const cg::Rect& rect) override;
   void setBtnFrame(const cg::Rect& price);
-  void kvxChangeZhiBiao(int64_t number);
+  // Views built on this one switch their own panes too (also on "kvxTechZhiBiaoChangeNoti").
+  virtual void kvxChangeZhiBiao(int64_t number);
   // The tap on an indicator or volume pane: the next indicator of the order, wrapping.
   void onNextZhiBiao();
   void OnChangeZhiBiaoNoti(const ns::Notification& n);
@@ -231,6 +235,14 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // Counts clears, so that a cache read begun before one is not applied after it.
   uint64_t cacheGeneration_ = 0;
 };
+
+// The cursor time text of a bar of the cycle: minute cycles "MM-DD\r\nhh:mm", others
+// "YYYY\r\nMM-DD".
+std::string kvxTechCursorTimeText(uint32_t time, int64_t cycle);
+// The user's dashed cost-price line of the security across the pane's drawing rectangle,
+// with its value label (above the line near the bottom); nothing without the feature switch,
+// a record with a "Flag" of 1 or more, or a price inside the pane's range.
+void kvxDrawUserPriceLine(cg::Context& ctx, const kvxStockInfo& stock, const kvxTechObjBase& pane);
 
 // The turnover of a bar's volume: volume x shares per trading unit / circulating shares x 100
 // as "%.3f%%", "-.-%" without circulating shares (the record keeps them in 10,000s).

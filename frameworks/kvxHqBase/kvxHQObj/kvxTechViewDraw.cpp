@@ -14,6 +14,7 @@
 #include "kvxFuctionListObj.h"
 #include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
+#include "kvxTechMASettingViewController.h"
 #include "kvxTechSetting.h"
 #include "kvxTechView.h"
 #include "kvxThemeColor.h"
@@ -448,7 +449,7 @@ void kvxTechView::ownerPerform(const char* selector, const ns::Value& first, con
 }
 
 void kvxTechView::onClickCycle(ui::Control*) {
-  // The settings screen comes with its own change; until it is registered nothing opens.
+  [[maybe_unused]] static const bool registered = kvxTechMASettingViewControllerRegistered();
   auto screen = kvxCreateObjectAs<ui::ViewController>("kvxTechMASettingViewController");
   auto nav = kvxCurrentNavController();
   if (!screen || !nav) {

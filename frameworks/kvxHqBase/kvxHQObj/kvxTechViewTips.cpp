@@ -34,10 +34,12 @@ std::string kvxTechTurnoverText(double volume, const TNewPriceData& price) {
   return buf;
 }
 
-std::string kvxTechView::cursorTimeText(uint32_t t) const {
+std::string kvxTechView::cursorTimeText(uint32_t t) const { return kvxTechCursorTimeText(t, KLineCycleStyle); }
+
+std::string kvxTechCursorTimeText(uint32_t t, int64_t cycle) {
   char buf[48];
   // Cycle-90 bars carry MMDDhhmm like the other minute cycles.
-  if (techTipsMinuteCycle(KLineCycleStyle))
+  if (techTipsMinuteCycle(cycle))
     std::snprintf(buf, sizeof buf, "%02u-%02u\r\n%02u:%02u", t / 1000000 % 100, t % 1000000 / 10000, t % 10000 / 100,
                   t % 100);
   else
@@ -147,16 +149,20 @@ void kvxTechView::onDrawHisBtn(const cg::Rect& p, cg::Context* given) {
 }
 
 void kvxTechView::drawUserPrice(cg::Context& ctx) {
+  if (!pStockInfo || !TechObjPKLine || isFund()) return;
+  kvxDrawUserPriceLine(ctx, *pStockInfo, *TechObjPKLine);
+}
+
+void kvxDrawUserPriceLine(cg::Context& ctx, const kvxStockInfo& stock, const kvxTechObjBase& pane) {
   auto f = kvxFuctionListObj::getShareInstance();
-  if (!f || !f->bShowChiCangLine() || !pStockInfo || !TechObjPKLine || isFund()) return;
-  std::optional<ns::Value> record = kvxGetUserPriceDataByStock(*pStockInfo);
+  if (!f || !f->bShowChiCangLine()) return;
+  std::optional<ns::Value> record = kvxGetUserPriceDataByStock(stock);
   const ns::Dictionary* d = record ? record->ifDictionary() : nullptr;
   if (!d || d->empty()) return;
   const ns::Value* flag = kvxObjectForKey(*d, "Flag");
   if (!flag || flag->integerValue() < 1) return;
   std::string text = kvxStringForKey(*d, "Value");
-  float v = static_cast<float>(kvxPriceDivisor(pStockInfo->stockType())) * std::strtof(text.c_str(), nullptr);
-  const kvxTechObj& pane = *TechObjPKLine;
+  float v = static_cast<float>(kvxPriceDivisor(stock.stockType())) * std::strtof(text.c_str(), nullptr);
   if (v > pane.MaxValue || v < pane.MinValue) return;
   const cg::Rect& r = pane.KLineDrawRect;
   double y = pane.ValueToVertPos(r, v);

@@ -1,0 +1,77 @@
+// The paired K-line view over 10,000 demo bars: one scroll step of the pair (the offset moved
+// by one bar, both hosts' windows and value passes; goal: under 1 ms) and the redraw of both
+// hosts into a 568 x 300 bitmap (goal: under 8 ms). Anchor: filling the same bitmap once
+// with the background colour.
+#include <benchmark/benchmark.h>
+
+#include "KVXCSystermConfig.h"
+#include "graphics/Context.h"
+#include "kvxBenchKLineBars.h"
+#include "kvxHoriTechViewView.h"
+
+namespace {
+
+std::shared_ptr<kvxHoriTechViewView> klineScrollBenchPair() {
+  KVXCSystermConfig::getShareClass();
+  static const kvxTechValues bars = kvxBenchKLineDemoBars(10000);
+  auto v = kvxHqBaseView::create<kvxHoriTechViewView>(cg::Rect(0, 0, 568, 300));
+  v->setIsHorizon(true);
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode("600001");
+  s->setStockType(0x1101);
+  v->setStockInfo(s, false);
+  v->layoutIfNeeded();
+  v->ayTechValue = bars;
+  v->UpdateData(bars);
+  return v;
+}
+
+void klineScrollBenchDraw(kvxHoriTechViewView& v, cg::BitmapContext& bmp) {
+  cg::pushContext(&bmp);
+  v.klineScroolView->drawRect(v.klineScroolView->bounds());
+  bmp.saveGState();
+  bmp.translateCTM(0, v.klineScroolView->frame().size.height);
+  v.klineVolScroolView->drawRect(v.klineVolScroolView->bounds());
+  bmp.restoreGState();
+  cg::popContext();
+}
+
+void KLinePairScrollStep(benchmark::State& state) {
+  auto v = klineScrollBenchPair();
+  cg::BitmapContext bmp(cg::Size(568, 300), 1);
+  klineScrollBenchDraw(*v, bmp);
+  auto& low = *v->klineVolScroolView;
+  low.scrollViewWillBeginDragging(*low.klineVolScrollView);
+  const double right = low.klineVolScrollView->contentOffset().x;
+  double step = -low.KLineCellWidth();
+  for (auto _ : state) {
+    cg::Point o = low.klineVolScrollView->contentOffset();
+    if (o.x + step < right - 2000 || o.x + step > right) step = -step;
+    low.klineVolScrollView->setContentOffset(cg::Point(o.x + step, 0));  // the price host follows
+    for (kvxKlineVolScroollView* h : {static_cast<kvxKlineVolScroollView*>(v->klineScroolView.get()), &low}) {
+      h->CalculateDrawIndex(2);
+      h->TechObjMACD->resetKlineStartLocationStartIndex(h->TechStartIndex, h->TechDrawNum, h->ayDrawTechValue);
+    }
+    benchmark::DoNotOptimize(low.ayDrawTechValue.data());
+  }
+  state.counters["visible"] = static_cast<double>(low.TechDrawNum);
+}
+BENCHMARK(KLinePairScrollStep)->Unit(benchmark::kMicrosecond);
+
+void KLinePairRedraw(benchmark::State& state) {
+  auto v = klineScrollBenchPair();
+  cg::BitmapContext bmp(cg::Size(568, 300), 1);
+  for (auto _ : state) klineScrollBenchDraw(*v, bmp);
+}
+BENCHMARK(KLinePairRedraw)->Unit(benchmark::kMillisecond);
+
+void KLinePairAnchorFill(benchmark::State& state) {
+  cg::BitmapContext bmp(cg::Size(568, 300), 1);
+  for (auto _ : state) {
+    bmp.setFillColor(cg::Color(0.1, 0.1, 0.1));
+    bmp.fillRect(cg::Rect(0, 0, 568, 300));
+  }
+}
+BENCHMARK(KLinePairAnchorFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
