@@ -45,10 +45,13 @@ TEST_F(PushTimeTest, NotANumberShowsMidnight) {
 }
 
 TEST_F(PushTimeTest, SavingSendsFourDigitsAndShowsTheServersMessage) {
+  // A window unlike the form's defaults, so the wait below ends only once the query's answer
+  // has been shown and can no longer overwrite the times set next.
+  simSettings->setWindow("", "0700", "2200");
   auto vc = open();
   auto form = formOf(vc);
   ASSERT_TRUE(form);
-  ASSERT_TRUE(until([&] { return form->getComBoxText(2000) == "08:00"; }));
+  ASSERT_TRUE(until([&] { return form->getComBoxText(2000) == "07:00" && form->getComBoxText(2001) == "22:00"; }));
   form->setComBoxText("09:30", 2000);
   form->setComBoxText("21:00", 2001);
   auto save = form->getViewWithTag(6000);
