@@ -54,6 +54,9 @@ struct Options {
   std::string screenshot;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
   std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
+  // Headless steps in order: 't' a tap (index into taps), 'k' text typed into the first
+  // responder, 'w' seconds waited on the main loop (answers of the server come in).
+  std::vector<std::pair<char, std::string>> steps;
   std::string server;           // HOST:PORT; empty: the in-process simulator
   bool guideSeen = false;       // this version's first-launch guide counts as seen
 };
@@ -72,6 +75,11 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.taps.push_back({x, y});
+      o.steps.push_back({'t', std::to_string(o.taps.size() - 1)});
+    } else if (a == "--type" && i + 1 < argc) {
+      o.steps.push_back({'k', argv[++i]});
+    } else if (a == "--wait" && i + 1 < argc) {
+      o.steps.push_back({'w', argv[++i]});
     } else if (a == "--server" && i + 1 < argc) {
       o.server = argv[++i];
       if (o.server.find(':') == std::string::npos) {
@@ -85,12 +93,14 @@ bool parse(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: kvxapp [--headless] [--screenshot FILE] [--tap X,Y]... [--server HOST:PORT]\n"
-                   "              [--guide-seen] [--quit-after SECONDS]\n"
+                   "              [--guide-seen] [--quit-after SECONDS] [--type TEXT]... [--wait SECONDS]...\n"
                    "  --headless --screenshot FILE  render the main interface into FILE, no display\n"
                    "  --screenshot FILE             with a display: write FILE once the main interface is up\n"
                    "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n"
                    "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
-                   "  --guide-seen                  skip this version's first-launch guide\n");
+                   "  --guide-seen                  skip this version's first-launch guide\n"
+                   "  --type TEXT                   headless: type into the focused field (after the taps before it)\n"
+                   "  --wait SECONDS                headless: run that long (answers arrive) before the next step\n");
       return false;
     }
   }
@@ -376,12 +386,22 @@ int run(const Options& o, ChildSimulator& sim) {
   if (o.headless) {
     waitForMainInterface(window);
     ui::TestDriver input;
-    for (cg::Point p : o.taps) {
-      input.tapAt(p);
+    for (const auto& [kind, arg] : o.steps) {
+      if (kind == 't') {
+        input.tapAt(o.taps[static_cast<size_t>(std::atoi(arg.c_str()))]);
+      } else if (kind == 'w') {
+        gcd::runMainLoopFor(std::chrono::milliseconds(static_cast<int64_t>(std::atof(arg.c_str()) * 1000)));
+      } else {
+        ui::View* focused = nullptr;
+        input.forEachView(window.get(), [&](ui::View* v) {
+          if (!focused && v->isFirstResponder()) focused = v;
+        });
+        if (focused) input.type(focused, arg);
+      }
       settle();
     }
     // Lets what the taps started (fades, bounces) run their course before the shot.
-    if (!o.taps.empty()) {
+    if (!o.steps.empty()) {
       gcd::runMainLoopFor(std::chrono::milliseconds(600));
       settle();
     }

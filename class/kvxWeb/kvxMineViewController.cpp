@@ -1,4 +1,5 @@
 #include "kvxMineViewController.h"
+#include "kvxWebView.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
@@ -310,6 +311,7 @@ void kvxRegisterMineViewController() {
 
 void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
+  kvxRegisterWebView();
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();

@@ -1368,10 +1368,6 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
     ayAccountName.push_back(row[0] + "(" + content + ")");
     ayStockNum.push_back(row.size() > 2 ? row[2] : "");
   }
-  // The grid's first row may be the column titles.
-  if (!ayStockNum.empty() && !kvxOrderDecimal::parse(ayStockNum[0]) && ayAccount.size() > 1) {
-    for (auto* v : {&ayAccount, &ayType, &ayTypeContent, &ayAccountName, &ayStockNum}) v->erase(v->begin());
-  }
   if (!ayAccount.empty()) {
     int64_t sel = 0;
     for (size_t i = 0; i < ayAccount.size(); ++i)
