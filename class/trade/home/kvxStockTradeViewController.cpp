@@ -100,7 +100,6 @@ void kvxStockTradeViewController::viewDidLoad() {
 
 void kvxStockTradeViewController::viewWillAppear(bool animated) {
   KVXUIBaseViewController::viewWillAppear(animated);
-  LoadLayoutView();
   if (bFirstLoad) {
     bFirstLoad = false;
     return;

@@ -27,6 +27,7 @@
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
 #include "kvxUITextField.h"
+#include "kvxWebView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 #include "ui/Window.h"
@@ -277,6 +278,7 @@ void kvxStockBuySellViewNew::build() {
   for (auto* b : {&pPriceDel, &pPriceAdd, &pAmountDel, &pAmountAdd}) {
     (*b)->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
     (*b)->kvxSetTitle((b == &pPriceDel || b == &pAmountDel) ? "-" : "+", ui::ControlStateNormal);
+    (*b)->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
   }
   for (auto& f : {pStockCode, pStockPrice, pStockAmount}) {
     f->setKvxdelegate(me);
@@ -393,10 +395,10 @@ void kvxStockBuySellViewNew::build() {
     pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
     pages.push_back(pBuyTrendView);
   }
-  pTradeStock = std::make_shared<ui::View>();
+  pTradeStock = kvxWebView::make();
   pages.push_back(pTradeStock);
   if (withTrend) {
-    pTradeWithDraw = std::make_shared<ui::View>();
+    pTradeWithDraw = kvxWebView::make();
     pages.push_back(pTradeWithDraw);
   }
   pMutilViews = kvxMutilScrollView::init();
@@ -439,8 +441,8 @@ void kvxStockBuySellViewNew::layoutControls() {
   pLabelAmountDel->setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
   pLabelAmountAdd->setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
   y += h + gap;
-  lbCanUseMoney->setFrame(cg::Rect(x, y, w / 2, 20));
-  lbHoldDays->setFrame(cg::Rect(x + w / 2, y, w / 2, 20));
+  lbCanUseMoney->setFrame(cg::Rect(x, y, w * 0.7, 20));
+  lbHoldDays->setFrame(cg::Rect(x + w * 0.7, y, w * 0.3, 20));
   y += 20;
   pButtonOK->setFrame(cg::Rect(x, y + 20, w, h + 4));
   double bottom = y + 20 + h + 4;
@@ -1507,8 +1509,11 @@ void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
                                               : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
   std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
   if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
-  // The page's address; the hybrid page view that loads it comes with the web layer.
   pageURLs_[static_cast<size_t>(page)] = url;
+  if (auto* web = dynamic_cast<kvxWebView*>(v)) {
+    if (!web->nsURL.empty()) web->kvxGoBack();
+    else if (!isHidden()) web->setWebURL(url);
+  }
 }
 
 void kvxStockBuySellViewNew::kvxRefreshData() {

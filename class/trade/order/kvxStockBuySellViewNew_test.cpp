@@ -213,6 +213,7 @@ TEST_F(OrderFormTest, MarketTypeSendsPriceOneAndShowsTheText) {
   form->kvxDroplistView_didSelectIndex(*form->pWTTypeList, 1);
   EXPECT_EQ(form->pStockPrice->text(), "市价委托");
   ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 151));
+  until([] { return false; }, std::chrono::milliseconds(300));  // its answer hides the busy ring
   auto m = sim.requests(151).back();
   EXPECT_EQ(m.field("PRICE"), "1");
   EXPECT_EQ(m.field("PriceType"), "U");
@@ -224,8 +225,9 @@ TEST_F(OrderFormTest, MarketTypeSendsPriceOneAndShowsTheText) {
   ASSERT_TRUE(form->OnSendBuySell());
   EXPECT_NE(lastBox().find("委托方式: 最优五档即时成交剩余撤销"), std::string::npos);
   EXPECT_EQ(lastBox().find("委托价格"), std::string::npos);
-  png("order_sell_market");
   form->OnConfirm(1);
+  closeBoxes();
+  png("order_sell_market");
   closeBoxes();
   EXPECT_EQ(sim.requestCount(110), 0u);
 }
@@ -269,7 +271,7 @@ TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
   ASSERT_TRUE(form->OnSendBuySell());
   std::string w = "委托价格超过涨停价，卖出数量大于最大可卖，交易可能不会成功。";
   EXPECT_NE(lastBox().find("\r\n\r\n" + w + "\r\n确认卖出该证券?"), std::string::npos);
-  screen.driver.settle();
+  screen.driver.advance(0.5);
   png("order_confirm_red_warning");
   form->OnConfirm(1);
   closeBoxes();
