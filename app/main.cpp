@@ -390,7 +390,12 @@ int run(const Options& o, ChildSimulator& sim) {
       if (kind == 't') {
         input.tapAt(o.taps[static_cast<size_t>(std::atoi(arg.c_str()))]);
       } else if (kind == 'w') {
-        gcd::runMainLoopFor(std::chrono::milliseconds(static_cast<int64_t>(std::atof(arg.c_str()) * 1000)));
+        gcd::runMainLoopUntil(
+            [] {
+              ui::runLayoutPass();
+              return false;
+            },
+            std::chrono::milliseconds(static_cast<int64_t>(std::atof(arg.c_str()) * 1000)));
       } else {
         ui::View* focused = nullptr;
         input.forEachView(window.get(), [&](ui::View* v) {
