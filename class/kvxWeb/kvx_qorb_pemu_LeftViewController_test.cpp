@@ -12,6 +12,7 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxAppRoutes.h"
+#include "kvxMineViewController.h"
 #include "kvxResourcePath.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
