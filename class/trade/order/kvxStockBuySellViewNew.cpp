@@ -597,7 +597,11 @@ bool kvxStockBuySellViewNew::OnToolbarMenuClick(int64_t tag) {
   }
 }
 
-void kvxStockBuySellViewNew::OnButtonClick(kvxUIButton& button) { OnButton(button.tag()); }
+// Framework buttons carry their tag code in the property string.
+void kvxStockBuySellViewNew::OnButtonClick(kvxUIButton& button) {
+  auto code = button.kvxtagcode();
+  OnButton(code ? ns::textIntegerValue(*code) : button.tag());
+}
 
 bool kvxStockBuySellViewNew::isMarketType() const {
   int64_t i = priceTypeIndex();

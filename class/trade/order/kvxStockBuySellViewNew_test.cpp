@@ -11,6 +11,7 @@
 #include "kvxOrderDecimal.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxTradeLoginView.h"
+#include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
@@ -178,6 +179,11 @@ TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
   // Volume bars from the raw volumes.
   EXPECT_GT(form->pViewBuyTotal->frame().size.width, form->pViewSellTotal->frame().size.width);
   png("order_buy_quote");
+  // The step buttons by touch: one step down, and the maximum is asked again at that price.
+  screen.driver.tap(form->pPriceDel.get());
+  EXPECT_EQ(form->pStockPrice->text(), "10.00");
+  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 150));
+  EXPECT_EQ(sim.requests(150).back().field("PRICE"), "10.00");
 }
 
 TEST_F(OrderFormTest, CodeEntryCutsToSixAndShortTextClearsButStays) {
@@ -283,7 +289,8 @@ TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
   double before = available();
   form->pStockPrice->setText("10.01");  // crosses the ask: fills at once
   form->pStockAmount->setText("200");
-  form->goBuySell();
+  screen.driver.tap(form->pButtonOK.get());  // the order button
+  ASSERT_TRUE(form->bIsSending);
   form->goBuySell();  // the confirmation is open: nothing more
   form->OnConfirm(0);
   form->OnConfirm(0);
