@@ -8,6 +8,7 @@
 #include "SimTradeAccounts.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
 #include "kvxStockBuySellViewNew.h"
@@ -50,42 +51,16 @@ void registerHomeProbe() {
     kvxRegisterSelector("HomeProbeTab", s, rec(s));
 }
 
-struct TradeHomeTest : AppFixture {
-  std::unique_ptr<kvxsim::TradeAccounts> accounts;
-  std::shared_ptr<kvxUINavigationController> nav;
-  std::shared_ptr<systest::FakeScreen> root;
-
+struct TradeHomeTest : tradetest::TradeFixture {
   void SetUp() override {
-    AppFixture::SetUp();
-    accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
+    TradeFixture::SetUp();
     kvxRegisterTradeHomeScreens();
     registerHomeProbe();
-    root = std::make_shared<systest::FakeScreen>("TradeRoot");
-    nav = kvxUINavigationController::make(root);
-    nav->setNavigationBarHidden(true);
-    ui::setRootViewController(*screen.window, nav);
-    kvxSetCurrentNavController(nav);
-    screen.driver.settle();
   }
   void TearDown() override {
     nav->popToRootViewControllerAnimated(false);
     screen.driver.settle();
-    sim.stop();
-    accounts.reset();
-  }
-  void login() {
-    auto form = kvxTradeLoginView::make();
-    screen.window->addSubview(form);
-    form->setFrame(cg::Rect(0, 0, 375, 300));
-    form->pAccount->setText(kvxsim::kSimPtAccount);
-    form->pPassword->setText(kvxsim::kSimTradePassword);
-    form->OnLogin();
-    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
-    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
-    form->removeFromSuperview();
-    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
-    KVXUIMessageBox::resetForTests();
-    routed.clear();
+    TradeFixture::TearDown();
   }
   std::shared_ptr<kvxStockTradeViewController> open(int64_t msg, const std::vector<std::string>& tabs = {}) {
     if (!tabs.empty()) {
@@ -118,7 +93,7 @@ TEST(TradeHomeTables, SwapPartnersAndTitle) {
 }
 
 TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
-  login();
+  loginOrdinary();
   auto vc = open(12310);
   EXPECT_EQ(vc->ayData, kvxStockTradeViewController::OrdinaryTabs());
   ASSERT_EQ(vc->ayViews.size(), 5u);

@@ -417,17 +417,21 @@ void kvxStockBuySellViewNew::layoutControls() {
   double h = (upper - 40 - 3 * gap - 5) / 6;
   double x = 5, y = 5, w = std::max(0.0, leftW - 5);
   kvxTradeView->setFrame(cg::Rect(0, 0, leftW, upper + 30));
+  // A field between its minus and plus buttons, the step shown in the buttons' lower third.
+  auto stepRow = [&](ui::View& minus, ui::View& field, ui::View& plus, ui::View& minusStep, ui::View& plusStep) {
+    minus.setFrame(cg::Rect(x, y, h, h));
+    field.setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
+    plus.setFrame(cg::Rect(x + w - h, y, h, h));
+    minusStep.setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
+    plusStep.setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
+  };
   pStockCode->setFrame(cg::Rect(x, y, w, h));
   y += h + gap;
   pAccountList->setFrame(cg::Rect(x, y, w, h));
   y += h + gap;
   pWTTypeList->setFrame(cg::Rect(x, y, w, h));
   y += h + gap;
-  pPriceDel->setFrame(cg::Rect(x, y, h, h));
-  pStockPrice->setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
-  pPriceAdd->setFrame(cg::Rect(x + w - h, y, h, h));
-  pLabelPriceDel->setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
-  pLabelPriceAdd->setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
+  stepRow(*pPriceDel, *pStockPrice, *pPriceAdd, *pLabelPriceDel, *pLabelPriceAdd);
   y += h + gap;
   pLabelZT->setFrame(cg::Rect(x, y, 34, 20));
   pMaxPrice->setFrame(cg::Rect(x + 34, y, w / 2 - 34, 20));
@@ -435,11 +439,7 @@ void kvxStockBuySellViewNew::layoutControls() {
   pMinPrice->setFrame(cg::Rect(x + w / 2 + 34, y, w / 2 - 34, 20));
   if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20 + h));
   y += 20 + gap;
-  pAmountDel->setFrame(cg::Rect(x, y, h, h));
-  pStockAmount->setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
-  pAmountAdd->setFrame(cg::Rect(x + w - h, y, h, h));
-  pLabelAmountDel->setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
-  pLabelAmountAdd->setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
+  stepRow(*pAmountDel, *pStockAmount, *pAmountAdd, *pLabelAmountDel, *pLabelAmountAdd);
   y += h + gap;
   lbCanUseMoney->setFrame(cg::Rect(x, y, w * 0.7, 20));
   lbHoldDays->setFrame(cg::Rect(x + w * 0.7, y, w * 0.3, 20));

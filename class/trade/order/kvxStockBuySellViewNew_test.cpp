@@ -6,6 +6,7 @@
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
@@ -86,30 +87,16 @@ TEST(OrderSteps, PriceTypesStepsAndQuickQuantities) {
   EXPECT_EQ(kvxOrderMoneyTip("市价委托", "100", d), "");
 }
 
-struct OrderFormTest : AppFixture {
-  std::unique_ptr<kvxsim::TradeAccounts> accounts;
-  std::shared_ptr<kvxTradeLoginView> login;
+struct OrderFormTest : tradetest::TradeFixture {
   std::shared_ptr<kvxStockBuySellViewNew> form;
 
   void SetUp() override {
-    AppFixture::SetUp();
-    accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
-    login = kvxTradeLoginView::make();
-    screen.window->addSubview(login);
-    login->setFrame(cg::Rect(0, 0, 375, 300));
-    login->pAccount->setText(kvxsim::kSimPtAccount);
-    login->pPassword->setText(kvxsim::kSimTradePassword);
-    login->OnLogin();
-    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
-    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(login);
-    login->removeFromSuperview();
-    closeBoxes();
-    sim.clearRecord();
+    TradeFixture::SetUp();
+    loginOrdinary();
   }
   void TearDown() override {
     if (form) form->removeFromSuperview();
-    sim.stop();
-    accounts.reset();
+    TradeFixture::TearDown();
   }
   std::shared_ptr<kvxStockBuySellViewNew> open(int64_t msg) {
     form = kvxStockBuySellViewNew::make();
@@ -125,15 +112,6 @@ struct OrderFormTest : AppFixture {
     form->setStockCode(code);
     ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
     screen.driver.settle();
-  }
-  std::string lastBox() {
-    auto boxes = KVXUIMessageBox::shownBoxes();
-    return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
-  }
-  void closeBoxes() {
-    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
-    screen.driver.advance(1);
-    KVXUIMessageBox::resetForTests();
   }
   static int64_t marker(const kvxsim::Request& r) {
     std::string reqno = r.reqno.empty() ? r.field("Reqno") : r.reqno;
