@@ -168,6 +168,8 @@ TEST_F(TradeHomeTest, WebTabsLoadTheirPageThenRunTheGoBackScript) {
   EXPECT_TRUE(web->nsURL.empty());  // loaded when first shown
   vc->kvxTagView->kvxTagView_setSelectIndex(2);
   EXPECT_NE(web->nsURL.find("/trade/pt/withdraw_detail.html"), std::string::npos);
+  // The local server answers the page (a missing one) before the test goes on.
+  EXPECT_TRUE(until([&] { return !web->pWebView->isLoading(); }));
   EXPECT_TRUE(web->ranScripts.empty());
   vc->kvxTagView->kvxTagView_setSelectIndex(0);
   vc->kvxTagView->kvxTagView_setSelectIndex(2);
