@@ -1,5 +1,4 @@
 #include "kvxMineViewController.h"
-#include "kvxWebView.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
@@ -311,7 +310,6 @@ void kvxRegisterMineViewController() {
 
 void kvxRegisterWebScreens() {
   kvxRegisterWebViewController();
-  kvxRegisterWebView();
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();

@@ -18,7 +18,6 @@
 #include "kvxThemeColor.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIVCBaseView.h"
-#include "kvxWebView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 
@@ -132,12 +131,13 @@ std::string kvxStockTradeViewController::entryFor(const ui::View& view) const {
   return "";
 }
 
+// Web tabs are told by name: the page view comes with the web layer.
 void kvxStockTradeViewController::loadWebTab(ui::View& view, const std::string& entry, bool selected, bool reselect) {
-  auto* web = dynamic_cast<kvxWebView*>(&view);
   auto f = homeFields(entry);
-  if (!web || f.size() < 4 || f[3].empty() || !selected) return;
-  if (reselect && !web->nsURL.empty()) {
-    web->kvxGoBack();
+  if (view.className() != "kvxWebView" || f.size() < 4 || f[3].empty() || !selected) return;
+  auto shown = kvxperformSelector(&view, ns::Value("nsURL"));
+  if (reselect && shown && !shown->stringValue().empty()) {
+    kvxperformSelector(&view, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
     return;
   }
   std::string path;
@@ -145,7 +145,7 @@ void kvxStockTradeViewController::loadWebTab(ui::View& view, const std::string& 
     path = ns::percentDecode(u->stringValue()).value_or(u->stringValue());
   else
     path = kvxAppHttpString(f[3]);
-  web->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl(path));
+  kvxperformSelector(&view, ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(path)));
 }
 
 void kvxStockTradeViewController::tellShown(ui::View& view) {
@@ -247,9 +247,8 @@ void kvxStockTradeViewController::LoadLayoutView() {
         if (swap && nFuctionID() > 0) type = isSel ? nFuctionID() : SwapPartner(nFuctionID()).value_or(m);
         if (!kvxperformSelector(made.get(), ns::Value("setNMsgType:"), ns::Value(type))) trade->nMsgType = type;
         trade->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());
-      } else if (auto web = std::dynamic_pointer_cast<kvxWebView>(made)) {
-        web->bAddSwipe = true;
-        web->kvxDelegate = me;
+      } else if (cls == "kvxWebView") {
+        kvxperformSelector(made.get(), ns::Value("setBAddSwipe:"), ns::Value(true));
       }
       made->setFrame(content);
       base->addSubview(made);
@@ -399,7 +398,6 @@ void kvxStockTradeViewController::kvxLoginStateChanged(const std::string& text) 
 void kvxRegisterTradeHomeScreens() {
   // The tab views it makes by name.
   kvxRegisterOrderForms();
-  kvxRegisterWebView();
   const char* cls = "kvxStockTradeViewController";
   kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxStockTradeViewController>(); });
   auto home = [](ns::Object& o) -> kvxStockTradeViewController& { return static_cast<kvxStockTradeViewController&>(o); };

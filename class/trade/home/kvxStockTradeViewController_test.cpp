@@ -18,7 +18,6 @@
 #include "ui/Controls.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
-#include "kvxWebView.h"
 #include "kvxZJAccountInfo.h"
 
 namespace {
@@ -37,7 +36,32 @@ class HomeProbeTab : public ui::View {
   std::vector<std::string> calls;
 };
 
+// The web layer's page view as the trade home tells it by name.
+class HomeProbeWeb : public ui::View {
+ public:
+  std::string className() const override { return "kvxWebView"; }
+  std::string nsURL;
+  bool swipes = false;
+  std::vector<std::string> scripts;
+};
+
 void registerHomeProbe() {
+  kvxRegisterClass("kvxWebView", "UIView", [] { return std::make_shared<HomeProbeWeb>(); });
+  auto web = [](ns::Object& o) -> HomeProbeWeb& { return static_cast<HomeProbeWeb&>(o); };
+  kvxRegisterSelector("kvxWebView", "setWebURL:", [web](ns::Object& o, const ns::Array& a) {
+    web(o).nsURL = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxWebView", "nsURL", [web](ns::Object& o, const ns::Array&) { return ns::Value(web(o).nsURL); });
+  kvxRegisterSelector("kvxWebView", "setBAddSwipe:", [web](ns::Object& o, const ns::Array& a) {
+    web(o).swipes = !a.empty() && a[0].boolValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxWebView", "kvxStringByEvaluatingJavaScriptFromString:",
+                      [web](ns::Object& o, const ns::Array& a) {
+                        web(o).scripts.push_back(a.empty() ? "" : a[0].stringValue());
+                        return ns::Value("");
+                      });
   kvxRegisterClass("HomeProbeTab", "UIView", [] { return std::make_shared<HomeProbeTab>(); });
   auto rec = [](const char* name) {
     return [name](ns::Object& o, const ns::Array& a) {
@@ -105,7 +129,9 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   EXPECT_FALSE(sell->bBuyFlag);
   EXPECT_FALSE(buy->isHidden());
   EXPECT_TRUE(sell->isHidden());
-  EXPECT_TRUE(dynamic_cast<kvxWebView*>(tab(*vc, 12340)));
+  auto* withdraw = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->swipes);
   std::string user = ns::UserDefaults::standardUserDefaults()->stringForKey("strUserInfo").value_or("");
   EXPECT_FALSE(user.empty());
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n" + user);
@@ -163,17 +189,15 @@ TEST_F(TradeHomeTest, WebTabsLoadTheirPageThenRunTheGoBackScript) {
   bundle.table("kvxapphttp", "\"kvxurl_pt_withdraw_detail\" = \"/trade/pt/withdraw_detail.html\";\n");
   kvxResetResourceCachesForTests();
   auto vc = open(12310);
-  auto* web = dynamic_cast<kvxWebView*>(tab(*vc, 12340));
+  auto* web = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
   ASSERT_TRUE(web);
   EXPECT_TRUE(web->nsURL.empty());  // loaded when first shown
   vc->kvxTagView->kvxTagView_setSelectIndex(2);
   EXPECT_NE(web->nsURL.find("/trade/pt/withdraw_detail.html"), std::string::npos);
-  // The local server answers the page (a missing one) before the test goes on.
-  EXPECT_TRUE(until([&] { return !web->pWebView->isLoading(); }));
-  EXPECT_TRUE(web->ranScripts.empty());
+  EXPECT_TRUE(web->scripts.empty());
   vc->kvxTagView->kvxTagView_setSelectIndex(0);
   vc->kvxTagView->kvxTagView_setSelectIndex(2);
-  EXPECT_EQ(web->ranScripts, (std::vector<std::string>{"GoBackOnLoad();"}));
+  EXPECT_EQ(web->scripts, (std::vector<std::string>{"GoBackOnLoad();"}));
 }
 
 TEST_F(TradeHomeTest, LogoutAsksThenSendsTheLogoutPage) {

@@ -27,7 +27,6 @@
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
 #include "kvxUITextField.h"
-#include "kvxWebView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 #include "ui/Window.h"
@@ -54,6 +53,12 @@ const cg::Color kOrderUp = cg::Color::rgb255(228, 57, 60);
 const cg::Color kOrderDown = cg::Color::rgb255(28, 160, 80);
 const cg::Color kOrderYellow = cg::Color::rgb255(230, 180, 20);
 const cg::Color kOrderGrey = cg::Color::rgb255(170, 170, 170);
+
+// A page of the carousel: the web layer's page view by name, else an empty view.
+std::shared_ptr<ui::View> orderPageView() {
+  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
+  return std::make_shared<ui::View>();
+}
 
 cg::Color orderFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() : cg::Color::white(); }
 
@@ -395,10 +400,10 @@ void kvxStockBuySellViewNew::build() {
     pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
     pages.push_back(pBuyTrendView);
   }
-  pTradeStock = kvxWebView::make();
+  pTradeStock = orderPageView();
   pages.push_back(pTradeStock);
   if (withTrend) {
-    pTradeWithDraw = kvxWebView::make();
+    pTradeWithDraw = orderPageView();
     pages.push_back(pTradeWithDraw);
   }
   pMutilViews = kvxMutilScrollView::init();
@@ -1514,10 +1519,11 @@ void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
   std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
   if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
   pageURLs_[static_cast<size_t>(page)] = url;
-  if (auto* web = dynamic_cast<kvxWebView*>(v)) {
-    if (!web->nsURL.empty()) web->kvxGoBack();
-    else if (!isHidden()) web->setWebURL(url);
-  }
+  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
+  if (shown && !shown->stringValue().empty())
+    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
+  else if (!isHidden())
+    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
 }
 
 void kvxStockBuySellViewNew::kvxRefreshData() {
