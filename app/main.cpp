@@ -53,10 +53,10 @@ struct Options {
   bool headless = false;
   std::string screenshot;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
-  std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
   // Headless steps in order: 't' a tap (index into taps), 'k' text typed into the first
   // responder, 'w' seconds waited on the main loop (answers of the server come in).
   std::vector<std::pair<char, std::string>> steps;
+  std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
   std::string server;           // HOST:PORT; empty: the in-process simulator
   bool guideSeen = false;       // this version's first-launch guide counts as seen
 };
@@ -93,14 +93,14 @@ bool parse(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: kvxapp [--headless] [--screenshot FILE] [--tap X,Y]... [--server HOST:PORT]\n"
-                   "              [--guide-seen] [--quit-after SECONDS] [--type TEXT]... [--wait SECONDS]...\n"
+                   "              [--guide-seen] [--quit-after SECONDS]\n"
                    "  --headless --screenshot FILE  render the main interface into FILE, no display\n"
                    "  --screenshot FILE             with a display: write FILE once the main interface is up\n"
                    "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n"
-                   "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
-                   "  --guide-seen                  skip this version's first-launch guide\n"
                    "  --type TEXT                   headless: type into the focused field (after the taps before it)\n"
-                   "  --wait SECONDS                headless: run that long (answers arrive) before the next step\n");
+                   "  --wait SECONDS                headless: run that long (answers arrive) before the next step\n"
+                   "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
+                   "  --guide-seen                  skip this version's first-launch guide\n");
       return false;
     }
   }
@@ -406,7 +406,7 @@ int run(const Options& o, ChildSimulator& sim) {
       settle();
     }
     // Lets what the taps started (fades, bounces) run their course before the shot.
-    if (!o.steps.empty()) {
+    if (!o.taps.empty()) {
       gcd::runMainLoopFor(std::chrono::milliseconds(600));
       settle();
     }
