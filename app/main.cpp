@@ -54,6 +54,9 @@ struct Options {
   bool headless = false;
   std::string screenshot;
   double seconds = 0;  // with a display: quit after this long (0: run until closed)
+  // Headless steps in order: 't' a tap (index into taps), 'k' text typed into the first
+  // responder, 'w' seconds waited on the main loop (answers of the server come in).
+  std::vector<std::pair<char, std::string>> steps;
   std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
   std::string server;           // HOST:PORT; empty: the in-process simulator
   bool guideSeen = false;       // this version's first-launch guide counts as seen
@@ -74,6 +77,11 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.taps.push_back({x, y});
+      o.steps.push_back({'t', std::to_string(o.taps.size() - 1)});
+    } else if (a == "--type" && i + 1 < argc) {
+      o.steps.push_back({'k', argv[++i]});
+    } else if (a == "--wait" && i + 1 < argc) {
+      o.steps.push_back({'w', argv[++i]});
     } else if (a == "--server" && i + 1 < argc) {
       o.server = argv[++i];
       if (o.server.find(':') == std::string::npos) {
@@ -100,6 +108,8 @@ bool parse(int argc, char** argv, Options& o) {
                    "  --headless --screenshot FILE  render the main interface into FILE, no display\n"
                    "  --screenshot FILE             with a display: write FILE once the main interface is up\n"
                    "  --tap X,Y                     headless: tap the point (in points) before the screenshot\n"
+                   "  --type TEXT                   headless: type into the focused field (after the taps before it)\n"
+                   "  --wait SECONDS                headless: run that long (answers arrive) before the next step\n"
                    "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
                    "  --guide-seen                  skip this version's first-launch guide\n"
                    "  --msg NUMBER[:PARAMETERS]     headless: send the router this message before the taps\n");
@@ -392,8 +402,23 @@ int run(const Options& o, ChildSimulator& sim) {
       settle();
     }
     ui::TestDriver input;
-    for (cg::Point p : o.taps) {
-      input.tapAt(p);
+    for (const auto& [kind, arg] : o.steps) {
+      if (kind == 't') {
+        input.tapAt(o.taps[static_cast<size_t>(std::atoi(arg.c_str()))]);
+      } else if (kind == 'w') {
+        gcd::runMainLoopUntil(
+            [] {
+              ui::runLayoutPass();
+              return false;
+            },
+            std::chrono::milliseconds(static_cast<int64_t>(std::atof(arg.c_str()) * 1000)));
+      } else {
+        ui::View* focused = nullptr;
+        input.forEachView(window.get(), [&](ui::View* v) {
+          if (!focused && v->isFirstResponder()) focused = v;
+        });
+        if (focused) input.type(focused, arg);
+      }
       settle();
     }
     // Lets what the taps started (fades, bounces) run their course before the shot.

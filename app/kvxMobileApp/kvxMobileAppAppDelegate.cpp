@@ -25,6 +25,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
+#include "kvxStockTradeViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
@@ -120,6 +121,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxInitAppParams();
     kvxHTTPDataExten::registerHooks();
     kvxRegisterTradeLoginScreens();
+    kvxRegisterTradeHomeScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

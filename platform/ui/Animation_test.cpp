@@ -72,6 +72,30 @@ struct AnimWatcher : AnimationDelegate {
 };
 }  // namespace
 
+// A navigation transition waits for its block's completion: a view that goes mid-animation
+// (a screen's transition snapshot) must still end the block, as interrupted.
+TEST(Animation, AViewReleasedWhileAnimatingStillEndsTheBlock) {
+  uitest::Screen s;
+  auto kept = View::make(Rect(0, 0, 100, 100));
+  auto gone = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(kept);
+  s.window->addSubview(gone);
+  int calls = 0;
+  bool finished = true;
+  View::animate(0.3, [&] {
+    kept->setAlpha(0.5);
+    gone->setFrame(Rect(200, 0, 100, 100));
+  }, [&](bool f) {
+    ++calls;
+    finished = f;
+  });
+  gone->removeFromSuperview();
+  gone.reset();
+  s.driver.advance(0.5);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(finished);
+}
+
 TEST(Animation, BeginCommitFormTellsItsDelegate) {
   uitest::Screen s;
   auto v = View::make(Rect(0, 0, 100, 100));

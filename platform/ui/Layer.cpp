@@ -154,6 +154,12 @@ Rect roundedClipRect(const Rect& b) { return b; }
 Layer::Layer() = default;
 Layer::~Layer() {
   for (auto& s : sublayers_) s->superlayer_ = nullptr;
+  // A layer that goes while it animates ends its animations as interrupted, so whoever waits
+  // for their end (an animation block's completion) is told; later, off the destructor.
+  for (auto& a : animations_) {
+    if (a.finished || !a.anim->onStop) continue;
+    gcd::async(gcd::mainQueue(), [stop = std::move(a.anim->onStop)] { stop(false); });
+  }
 }
 
 Layer::ActionContext* Layer::currentActionContext() {

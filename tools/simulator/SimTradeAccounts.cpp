@@ -1,6 +1,8 @@
 #include "SimTradeAccounts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kvxsim {
 namespace {
@@ -17,12 +19,68 @@ std::string tradeBankGrid() {
          "1002|青川银行|0|人民币|0\r\n";
 }
 
+// Hundredths as a price text.
+std::string tradePrice(int64_t cents) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(std::llabs(cents) / 100),
+                static_cast<long long>(std::llabs(cents) % 100));
+  return b;
+}
+
+// A price text as hundredths (more decimals are cut); nullopt for no number.
+std::optional<int64_t> tradeCents(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  int64_t whole = 0, frac = 0;
+  int fracDigits = 0;
+  bool point = false, any = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    any = true;
+    if (!point) whole = whole * 10 + (c - '0');
+    else if (fracDigits < 2) {
+      frac = frac * 10 + (c - '0');
+      ++fracDigits;
+    }
+  }
+  if (!any) return std::nullopt;
+  while (fracDigits < 2) {
+    frac *= 10;
+    ++fracDigits;
+  }
+  return whole * 100 + frac;
+}
+
+int64_t tradeLimit(int64_t prev, int percent) { return (prev * (100 + percent) + 50) / 100; }
+
+struct TradeLevels {
+  int64_t bid[5], ask[5];
+  int64_t bidVolume[5], askVolume[5];
+};
+
+TradeLevels tradeLevels(const SimSecurity& s) {
+  TradeLevels l{};
+  for (int i = 0; i < 5; ++i) {
+    l.bid[i] = s.last - i;
+    l.ask[i] = s.last + 1 + i;
+    l.bidVolume[i] = 250000 - 30000 * i;
+    l.askVolume[i] = 120000 + 20000 * i;
+  }
+  return l;
+}
+
+std::string tradeAccountType(const std::string& market) { return market + "ACCOUNT"; }
+
 }  // namespace
 
 const char* TradeAccounts::kHelp =
     "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111), "
-    "340 fund accounts, 48130 device binding, 200/201/208/209 account management; "
-    "-204009 once a session ends";
+    "340 fund accounts, 48130 device binding, 200/201/208/209 account management, "
+    "5061 stock information, 33 order quote, 150/151 maximum quantity, 110 order, 41310 share, "
+    "113 today's orders; -204009 once a session ends";
 
 TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   auto add = [this](const char* fund, const char* branch, const char* name, int function,
@@ -45,6 +103,16 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   pt->holdings = {{"SH", "A880001001", "600001", 1000, 9.85},
                   {"SZ", "0880001002", "000002", 500, 22.10},
                   {"SZ", "0880001002", "300001", 200, 40.00}};
+  securities_ = {
+      {"600000", "SH", "示范银行", 1000, 990, "100", "0.01", "", "SH"},
+      {"600001", "SH", "海岳银行", 1020, 1000, "100", "0.01", "", "SH"},
+      {"600999", "SH", "退整示范", 200, 210, "100", "0.01",
+       "该股票处于退市整理期，请阅读风险揭示并确认后再委托。", "SHD"},
+      {"000002", "SZ", "青川地产", 2250, 2210, "100", "0.01", "", "SZ"},
+      {"300001", "SZ", "创新科技", 4000, 3900, "100", "0.01", "", "SZ"},
+      {"000010", "SH", "沪市十号", 150, 150, "100", "0.001", "", "SH"},
+      {"000010", "SZ", "深市十号", 820, 800, "100", "0.01", "", "SZ"},
+  };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
   add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
@@ -52,7 +120,7 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 113})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -139,16 +207,53 @@ Answer TradeAccounts::login(const Request& req) {
   return Answer::reply(std::move(f));
 }
 
+std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) const {
+  std::vector<SimSecurity> out;
+  for (const auto& s : securities_)
+    if (s.code == code) out.push_back(s);
+  return out;
+}
+
+void TradeAccounts::dropAfterReading(int function, bool apply) {
+  std::lock_guard<std::mutex> l(mu_);
+  drops_[function] = apply;
+}
+
 Answer TradeAccounts::answer(const Request& req) {
   switch (req.action) {
     case 100:
     case 104:
     case 105:
       return login(req);
+    case 33:
+      return quote(req);
     default:
       break;
   }
   if (!sessionLive(req)) return sessionEnded();
+  switch (req.action) {
+    case 5061:
+    case 150:
+    case 151:
+    case 110:
+    case 41310:
+    case 113: {
+      std::lock_guard<std::mutex> l(mu_);
+      auto s = sessions_.find(req.field("Token"));
+      if (s == sessions_.end()) return sessionEnded();
+      auto c = customers_.find(s->second.fundAccount);
+      if (c == customers_.end()) return sessionEnded();
+      if (auto d = drops_.find(req.action); d != drops_.end()) {
+        bool apply = d->second;
+        drops_.erase(d);
+        if (apply) orderFunction(req, c->second);
+        return Answer::close();
+      }
+      return orderFunction(req, c->second);
+    }
+    default:
+      break;
+  }
   switch (req.action) {
     case 340: {
       std::string rows = "资金账号|银行代码|银行名称|币种代码|币种\r\n";
@@ -179,6 +284,183 @@ Answer TradeAccounts::answer(const Request& req) {
     default:
       return Answer::ignore();
   }
+}
+
+Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
+  switch (req.action) {
+    case 5061: return stockInfo(req);
+    case 150:
+    case 151: return maximum(req, c);
+    case 110: return placeOrder(req, c);
+    case 41310: return Answer::reply({{"ErrorMessage", "分享成功"}});
+    case 113: return todayOrders(c);
+    default: return Answer::ignore();
+  }
+}
+
+Answer TradeAccounts::stockInfo(const Request& req) const {
+  auto list = securities(req.field("StockCode"));
+  std::string type = tradeUpper(req.field("WTACCOUNTTYPE"));
+  std::string grid = "证券代码|证券名称|账户类型|最新价|买入单位|卖出单位|价格步长\r\n";
+  for (const auto& s : list) {
+    if (!type.empty() && tradeAccountType(s.market) != type) continue;
+    grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|1|" +
+            s.priceStep + "\r\n";
+  }
+  return Answer::reply({{"Grid", grid},
+                        {"StockCodeIndex", "0"},
+                        {"StockNameIndex", "1"},
+                        {"WTAccountTypeIndex", "2"},
+                        {"LastPriceIndex", "3"},
+                        {"NewBuyUnitIndex", "4"},
+                        {"NewSellUnitIndex", "5"},
+                        {"PriceStepIndex", "6"}});
+}
+
+Answer TradeAccounts::quote(const Request& req) const {
+  auto list = securities(req.field("StockCode"));
+  std::string type = tradeUpper(req.field("WTAccountType"));
+  const SimSecurity* s = nullptr;
+  for (const auto& one : list)
+    if (type.empty() || tradeAccountType(one.market) == type) {
+      s = &one;
+      break;
+    }
+  if (!s) return Answer::error(-1, "证券代码不存在");
+  TradeLevels l = tradeLevels(*s);
+  std::string v = std::to_string(s->last * 123456) + "|" + tradePrice(l.bid[0]) + "|" + std::to_string(l.bidVolume[0]) +
+                  "|" + tradePrice(l.ask[0]) + "|" + std::to_string(l.askVolume[0]) + "|" + tradePrice(s->prevClose) + "|" +
+                  tradePrice(tradeLimit(s->prevClose, 10)) + "|" + tradePrice(tradeLimit(s->prevClose, -10));
+  for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.bid[i]) + "|" + std::to_string(l.bidVolume[i]);
+  for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.ask[i]) + "|" + std::to_string(l.askVolume[i]);
+  bool sell = req.field("BuySell") == "1";
+  return Answer::reply({{"StockCode", s->code},
+                        {"Title", s->name},
+                        {"Price", tradePrice(s->last)},
+                        {"ContactID", tradePrice(sell ? l.bid[0] : l.ask[0])},
+                        {"Volume", "2"},
+                        {"NewMarketNO", s->market == "SH" ? "1" : "2"},
+                        {"buysell", v}});
+}
+
+Answer TradeAccounts::maximum(const Request& req, const SimCustomer& c) const {
+  auto list = securities(req.field("StockCode"));
+  std::string type = tradeUpper(req.field("WTAccountType"));
+  if (list.empty()) return Answer::error(-1, "证券代码不存在");
+  if (type.empty() && list.size() > 1) {
+    std::string rows;
+    for (const auto& s : list) rows += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + s.market + "|" + s.unit + "\r\n";
+    Answer a = Answer::error(-206010, "该代码对应多个证券，请选择");
+    a.fields.set("accountlist", rows);
+    return a;
+  }
+  const SimSecurity* s = &list[0];
+  for (const auto& one : list)
+    if (tradeAccountType(one.market) == type) s = &one;
+  bool buy = req.action == 150;
+  int64_t price = s->last + 1;
+  if (auto p = tradeCents(req.field("PRICE")); p && *p > 100 && req.field("PriceType") == "0") price = *p;
+  std::string grid;
+  for (const auto& [market, account] : c.shareholders) {
+    if (market != s->market) continue;
+    int64_t most = 0;
+    if (buy) {
+      int64_t unit = std::max<int64_t>(std::atoll(s->unit.c_str()), 1);
+      most = price > 0 ? static_cast<int64_t>(c.available * 100) / price / unit * unit : 0;
+    } else {
+      for (const auto& h : c.holdings)
+        if (h.code == s->code && h.shareholder == account) most += h.quantity;
+      for (const auto& o : c.orders)
+        if (o.code == s->code && o.side == "S" && o.status == "已报") most -= std::atoll(o.amount.c_str());
+      most = std::max<int64_t>(most, 0);
+    }
+    grid += account + "|" + tradeAccountType(market) + "|" + std::to_string(most) + "\r\n";
+  }
+  char usable[32];
+  std::snprintf(usable, sizeof usable, "%.2f", c.available);
+  ns::Dictionary f{{"StockCode", s->code},
+                   {"Title", s->name},
+                   {"Grid", grid},
+                   {"fundtitle", "可用资金"},
+                   {"usable", std::string(usable)},
+                   {"Usable", std::string(usable)},
+                   {"StockKind", s->kind}};
+  if (!s->notice.empty()) {
+    f.set("CommBatchEntrustInfo", "-1");
+    f.set("BankMoney", s->notice);
+  }
+  return Answer::reply(std::move(f));
+}
+
+Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
+  auto list = securities(req.field("StockCode"));
+  std::string type = tradeUpper(req.field("WTAccountType"));
+  const SimSecurity* s = nullptr;
+  for (const auto& one : list)
+    if (tradeAccountType(one.market) == type) s = &one;
+  if (!s) return Answer::error(-1, "证券代码或账户类型有误");
+  std::string market = s->market;
+  auto holder = c.shareholders.find(market);
+  if (holder == c.shareholders.end() || holder->second != req.field("WTAccount"))
+    return Answer::error(-1, "股东账号有误");
+  bool buy = req.field("Direction") == "B";
+  bool marketPrice = req.field("PriceType") != "0";
+  long long volume = std::atoll(req.field("Volume").c_str());
+  if (volume <= 0) return Answer::error(-1, "委托数量有误");
+  TradeLevels l = tradeLevels(*s);
+  int64_t price = 0;
+  if (marketPrice) {
+    price = buy ? l.ask[0] : l.bid[0];
+  } else {
+    auto p = tradeCents(req.field("Price"));
+    if (!p || *p <= 0) return Answer::error(-1, "委托价格有误");
+    price = *p;
+    if (price > tradeLimit(s->prevClose, 10) || price < tradeLimit(s->prevClose, -10))
+      return Answer::error(-1, "委托价格超出涨跌停范围");
+  }
+  double money = static_cast<double>(price) * static_cast<double>(volume) / 100.0;
+  if (buy && money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
+  if (!buy) {
+    long long held = 0;
+    for (const auto& h : c.holdings)
+      if (h.code == s->code && h.shareholder == holder->second) held += h.quantity;
+    for (const auto& o : c.orders)
+      if (o.code == s->code && o.side == "S" && o.status == "已报") held -= std::atoll(o.amount.c_str());
+    if (volume > held) return Answer::error(-1, "可卖数量不足");
+  }
+  bool fills = marketPrice || (buy ? price >= l.ask[0] : price <= l.bid[0]);
+  int64_t dealPrice = fills ? (buy ? l.ask[0] : l.bid[0]) : price;
+  SimOrder o{std::to_string(nextOrder_++), s->code, buy ? "B" : "S", tradePrice(price), std::to_string(volume),
+             fills ? "已成" : "已报", holder->second};
+  c.orders.push_back(o);
+  double dealMoney = static_cast<double>(dealPrice) * static_cast<double>(volume) / 100.0;
+  if (fills) {
+    c.fills.push_back(SimOrder{o.id, o.code, o.side, tradePrice(dealPrice), o.amount, "已成", o.shareholder});
+    auto h = std::find_if(c.holdings.begin(), c.holdings.end(),
+                          [&](const SimHolding& x) { return x.code == s->code && x.shareholder == holder->second; });
+    if (buy) {
+      c.available -= dealMoney;
+      c.balance -= dealMoney;
+      if (h == c.holdings.end()) c.holdings.push_back({market, holder->second, s->code, static_cast<int>(volume), dealPrice / 100.0});
+      else h->quantity += static_cast<int>(volume);
+    } else {
+      c.available += dealMoney;
+      c.balance += dealMoney;
+      if (h != c.holdings.end()) {
+        h->quantity -= static_cast<int>(volume);
+        if (h->quantity <= 0) c.holdings.erase(h);
+      }
+    }
+  } else if (buy) {
+    c.available -= money;  // held back while the order is open
+  }
+  return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + o.id}, {"EntrustNo", o.id}});
+}
+
+Answer TradeAccounts::todayOrders(const SimCustomer& c) const {
+  std::string grid = "合同号|证券代码|买卖|委托价格|委托数量|状态\r\n";
+  for (const auto& o : c.orders) grid += o.id + "|" + o.code + "|" + o.side + "|" + o.price + "|" + o.amount + "|" + o.status + "\r\n";
+  return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "1"}, {"DirectionIndex", "2"}, {"VolumeIndex", "4"}});
 }
 
 }  // namespace kvxsim

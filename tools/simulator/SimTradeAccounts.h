@@ -8,7 +8,16 @@
 //   48130            the device binding of a customer code;
 //   200 / 201        securities companies; a company's branches, account types and
 //                    whether its branches ask for a communication password ("ComPassword");
-//   208 / 209        an account added / removed on the server.
+//   208 / 209        an account added / removed on the server;
+//   5061             the securities of a code (one, or one per market), units and steps;
+//   33               a security's quote with the five levels and limits (no session needed);
+//   150 / 151        shareholder accounts with the buy maximum from funds and price, or the
+//                    sell maximum from holdings; -206010 for a code in two markets asked
+//                    without an account type; a delisting stock carries its notice;
+//   110              an order: a limit crossing the quote (or a market price) fills at once
+//                    and changes funds and holdings, any other stays open with its money or
+//                    shares held back;
+//   41310 / 113      the follow-trade share; today's orders.
 // Every request but the logins must carry the session's "Token"; a session idle for longer
 // than the idle limit (or ended by endSessions) answers -204009. Each customer keeps funds,
 // holdings (shareholder accounts per market), orders and fills that order functions change.
@@ -46,6 +55,16 @@ struct SimHolding {
 
 struct SimOrder {
   std::string id, code, side, price, amount, status;
+  std::string shareholder;
+};
+
+// A security the order functions know, prices in hundredths.
+struct SimSecurity {
+  std::string code, market, name;  // market "SH" or "SZ"
+  int64_t last = 0, prevClose = 0;
+  std::string unit = "100", priceStep = "0.01";
+  std::string notice;  // a notice that must be confirmed before ordering (delisting)
+  std::string kind;    // "StockKind" of the maximum answer
 };
 
 struct SimCustomer {
@@ -78,11 +97,23 @@ class TradeAccounts {
 
   Answer answer(const Request& req);
 
+  // The securities (a code may be listed in both markets).
+  std::vector<SimSecurity> securities(const std::string& code) const;
+  // The next request of that function closes the connection after it was read, with its
+  // change applied (apply) or not; the client never sees the answer.
+  void dropAfterReading(int function, bool apply);
+
   // The function numbers served, for the program's help text.
   static const char* kHelp;
 
  private:
   Answer login(const Request& req);
+  Answer orderFunction(const Request& req, SimCustomer& c);
+  Answer stockInfo(const Request& req) const;
+  Answer quote(const Request& req) const;
+  Answer maximum(const Request& req, const SimCustomer& c) const;
+  Answer placeOrder(const Request& req, SimCustomer& c);
+  Answer todayOrders(const SimCustomer& c) const;
   Answer sessionEnded() const;
 
   Server& server_;
@@ -96,6 +127,9 @@ class TradeAccounts {
   std::chrono::seconds idle_{30 * 60};
   std::map<int, std::string> failures_;
   uint64_t nextToken_ = 1;
+  uint64_t nextOrder_ = 1001;
+  std::vector<SimSecurity> securities_;
+  std::map<int, bool> drops_;  // function -> apply the change
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxTradeTestSupport_test.h"
 #include "kvxIdentifyCodeView.h"
 #include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
@@ -37,27 +38,7 @@ const bool kLoginResets = kvx::testing::registerReset("kvxTradeLogin", [] {
   kvxMoblieStockComm::resetForTests();
 });
 
-struct TradeLoginTest : AppFixture {
-  std::unique_ptr<kvxsim::TradeAccounts> accounts;
-  std::shared_ptr<kvxUINavigationController> nav;
-  std::shared_ptr<systest::FakeScreen> root;
-
-  void SetUp() override {
-    AppFixture::SetUp();
-    accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
-    kvxRegisterTradeLoginScreens();
-    root = std::make_shared<systest::FakeScreen>("TradeRoot");
-    nav = kvxUINavigationController::make(root);
-    nav->setNavigationBarHidden(true);
-    ui::setRootViewController(*screen.window, nav);
-    kvxSetCurrentNavController(nav);
-    screen.driver.settle();
-  }
-  void TearDown() override {
-    sim.stop();
-    accounts.reset();
-  }
-
+struct TradeLoginTest : tradetest::TradeFixture {
   // The login screen as the gate shows it, with a message to replay.
   std::shared_ptr<kvxUITradeLogindViewController> open(int64_t loginType, int64_t msg = 12310) {
     auto vc = std::make_shared<kvxUITradeLogindViewController>();
@@ -72,15 +53,6 @@ struct TradeLoginTest : AppFixture {
   void type(kvxTradeLoginView& f, const std::string& account, const std::string& password) {
     f.pAccount->setText(account);
     f.pPassword->setText(password);
-  }
-  std::string lastBox() {
-    auto boxes = KVXUIMessageBox::shownBoxes();
-    return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
-  }
-  void closeBoxes() {
-    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
-    screen.driver.advance(1);
-    KVXUIMessageBox::resetForTests();
   }
   // Pumps the main loop (real time) and the test clock's due timers until pred holds.
   bool waitFor(const std::function<bool()>& pred) { return until(pred, 10s); }

@@ -1,0 +1,223 @@
+// The trade home: tab lists (built-in, settings file, credit), views by class name with
+// their tags, the calls by name on tap, swipe and re-selection, web tabs, the title with the
+// user line, the logout; the buy tab's real form against the simulator; a PNG.
+#include <gtest/gtest.h>
+
+#include "KVXUIBaseTitleView.h"
+#include "KVXUserInfoDeal.h"
+#include "SimTradeAccounts.h"
+#include "foundation/UserDefaults.h"
+#include "kvxAppObjTestSupport_test.h"
+#include "kvxTradeTestSupport_test.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxResourcePath.h"
+#include "kvxStockBuySellViewNew.h"
+#include "kvxStockTradeViewController.h"
+#include "kvxTradeLoginView.h"
+#include "kvxUINavigationController.h"
+#include "ui/Controls.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUITextField.h"
+#include "kvxZJAccountInfo.h"
+
+namespace {
+
+using namespace apptest;
+
+const bool kHomeResets = kvx::testing::registerReset("kvxTradeHome", [] {
+  kvxZJAccountInfo::resetForTests();
+  kvxMoblieStockComm::resetForTests();
+});
+
+// A tab view that records the calls it gets by name.
+class HomeProbeTab : public ui::View {
+ public:
+  std::string className() const override { return "HomeProbeTab"; }
+  std::vector<std::string> calls;
+};
+
+// The web layer's page view as the trade home tells it by name.
+class HomeProbeWeb : public ui::View {
+ public:
+  std::string className() const override { return "kvxWebView"; }
+  std::string nsURL;
+  bool swipes = false;
+  std::vector<std::string> scripts;
+};
+
+void registerHomeProbe() {
+  kvxRegisterClass("kvxWebView", "UIView", [] { return std::make_shared<HomeProbeWeb>(); });
+  auto web = [](ns::Object& o) -> HomeProbeWeb& { return static_cast<HomeProbeWeb&>(o); };
+  kvxRegisterSelector("kvxWebView", "setWebURL:", [web](ns::Object& o, const ns::Array& a) {
+    web(o).nsURL = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxWebView", "nsURL", [web](ns::Object& o, const ns::Array&) { return ns::Value(web(o).nsURL); });
+  kvxRegisterSelector("kvxWebView", "setBAddSwipe:", [web](ns::Object& o, const ns::Array& a) {
+    web(o).swipes = !a.empty() && a[0].boolValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxWebView", "kvxStringByEvaluatingJavaScriptFromString:",
+                      [web](ns::Object& o, const ns::Array& a) {
+                        web(o).scripts.push_back(a.empty() ? "" : a[0].stringValue());
+                        return ns::Value("");
+                      });
+  kvxRegisterClass("HomeProbeTab", "UIView", [] { return std::make_shared<HomeProbeTab>(); });
+  auto rec = [](const char* name) {
+    return [name](ns::Object& o, const ns::Array& a) {
+      std::string c = name;
+      for (const auto& v : a) c += " " + v.stringValue();
+      static_cast<HomeProbeTab&>(o).calls.push_back(c);
+      return ns::Value();
+    };
+  };
+  for (const char* s : {"onSetViewRequest:", "setStockCode:Request:", "setWTAccount:andAccountType:", "setStockCode:"})
+    kvxRegisterSelector("HomeProbeTab", s, rec(s));
+}
+
+struct TradeHomeTest : tradetest::TradeFixture {
+  void SetUp() override {
+    TradeFixture::SetUp();
+    kvxRegisterTradeHomeScreens();
+    registerHomeProbe();
+  }
+  void TearDown() override {
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+    TradeFixture::TearDown();
+  }
+  std::shared_ptr<kvxStockTradeViewController> open(int64_t msg, const std::vector<std::string>& tabs = {}) {
+    if (!tabs.empty()) {
+      ns::Array list;
+      for (const auto& t : tabs) list.push_back(ns::Value(t));
+      kvxSaveDictionaryPlist(ns::Dictionary{{"tagheight", int64_t{40}}, {"hassepline", int64_t{1}},
+                                            {"stocklistsetting", ns::Value(list)}},
+                             "kvxHomeTestTabs");
+    }
+    auto vc = std::make_shared<kvxStockTradeViewController>();
+    vc->nsPlistName = tabs.empty() ? "kvxNoSuchTabSetting" : "kvxHomeTestTabs";
+    vc->setNMsgType(msg);
+    nav->pushViewController(vc, false);
+    screen.driver.settle();
+    return vc;
+  }
+  ui::View* tab(kvxStockTradeViewController& vc, int64_t msg) {
+    return vc.kvxBaseView()->viewWithTag(msg + kvxStockTradeViewController::kViewTagOffset);
+  }
+};
+
+TEST(TradeHomeTables, SwapPartnersAndTitle) {
+  for (auto [a, b] : {std::pair<int64_t, int64_t>{13010, 13011}, {13014, 13015}, {15010, 15011}, {15012, 15013}}) {
+    EXPECT_EQ(kvxStockTradeViewController::SwapPartner(a), b);
+    EXPECT_EQ(kvxStockTradeViewController::SwapPartner(b), a);
+  }
+  EXPECT_FALSE(kvxStockTradeViewController::SwapPartner(12310));
+  EXPECT_EQ(kvxStockTradeViewController::TitleWithUser("", "演示客户 880***01"), "委托交易\\r\\n演示客户 880***01");
+  EXPECT_EQ(kvxStockTradeViewController::TitleWithUser("信用交易", ""), "信用交易");
+}
+
+TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
+  loginOrdinary();
+  auto vc = open(12310);
+  EXPECT_EQ(vc->ayData, kvxStockTradeViewController::OrdinaryTabs());
+  ASSERT_EQ(vc->ayViews.size(), 5u);
+  for (int64_t m : {12310, 12311, 12340, 12342, 12303}) EXPECT_TRUE(tab(*vc, m)) << m;
+  auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
+  auto* sell = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12311));
+  ASSERT_TRUE(buy && sell);
+  EXPECT_TRUE(buy->bBuyFlag);
+  EXPECT_FALSE(sell->bBuyFlag);
+  EXPECT_FALSE(buy->isHidden());
+  EXPECT_TRUE(sell->isHidden());
+  auto* withdraw = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->swipes);
+  std::string user = ns::UserDefaults::standardUserDefaults()->stringForKey("strUserInfo").value_or("");
+  EXPECT_FALSE(user.empty());
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n" + user);
+
+  // The shown form trades: a code handed over runs the chain.
+  vc->nsStockCode = "600000";
+  vc->kvxTagView_OnButtonClick(*vc->kvxTagView, vc->kvxTagView->ayButton[0].get(), 0);
+  ASSERT_TRUE(until([&] { return !buy->ayAccount.empty(); }));
+  screen.driver.settle();
+  png("trade_home_buy");
+  EXPECT_EQ(buy->pStockCode->text(), "600000(示范银行)");
+}
+
+TEST_F(TradeHomeTest, TapsSwipesAndReselectionSendTheCallsInOrder) {
+  auto vc = open(20002, {"甲|20001|HomeProbeTab", "乙|20002|HomeProbeTab", "丙|20003||", "丁|20004|kvxNotBuiltHere",
+                         "短|20005"});
+  // The entry without a class adds a placeholder; the short one is skipped.
+  EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(20003 + kvxStockTradeViewController::kPlaceholderTagOffset));
+  ui::View* unbuilt = tab(*vc, 20004);
+  ASSERT_TRUE(unbuilt);
+  EXPECT_EQ(unbuilt->className(), "kvxNotBuiltHere");
+  auto* a = dynamic_cast<HomeProbeTab*>(tab(*vc, 20001));
+  auto* b = dynamic_cast<HomeProbeTab*>(tab(*vc, 20002));
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->isHidden());
+  EXPECT_FALSE(b->isHidden());
+  EXPECT_EQ(b->calls, (std::vector<std::string>{"setWTAccount:andAccountType:  ", "setStockCode: "}));
+  a->calls.clear();
+  b->calls.clear();
+  vc->kvxTagView->kvxTagView_setSelectIndex(0);
+  EXPECT_FALSE(a->isHidden());
+  EXPECT_TRUE(b->isHidden());
+  EXPECT_EQ(a->calls, (std::vector<std::string>{"onSetViewRequest: 1", "setStockCode:Request: 1 1",
+                                                "setWTAccount:andAccountType:  ", "setStockCode: "}));
+  EXPECT_EQ(b->calls, (std::vector<std::string>{"onSetViewRequest: 0"}));
+  // A swipe to the left on the last tab view shows the first.
+  a->calls.clear();
+  vc->kvxOnSwipe(2, *unbuilt);
+  EXPECT_EQ(vc->kvxTagView->nPreSelectIndex, 0);
+  // Selecting by a number without a tab falls back to the screen's own.
+  vc->OnRequestData(29999);
+  EXPECT_FALSE(b->isHidden());
+  EXPECT_FALSE(vc->bNeedUse);
+}
+
+TEST_F(TradeHomeTest, CreditFunctionForcesTheCreditListAndSwapsTheSellForm) {
+  auto vc = open(15010, {"甲|20001|HomeProbeTab"});
+  vc->setNFuctionID(15012);
+  vc->LoadLayoutView();
+  EXPECT_EQ(vc->ayData, kvxStockTradeViewController::CreditTabs());
+  for (int64_t m : {15010, 15011, 15120, 15001}) EXPECT_TRUE(tab(*vc, m)) << m;
+}
+
+TEST_F(TradeHomeTest, WebTabsLoadTheirPageThenRunTheGoBackScript) {
+  bundle.table("kvxapphttp", "\"kvxurl_pt_withdraw_detail\" = \"/trade/pt/withdraw_detail.html\";\n");
+  kvxResetResourceCachesForTests();
+  auto vc = open(12310);
+  auto* web = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
+  ASSERT_TRUE(web);
+  EXPECT_TRUE(web->nsURL.empty());  // loaded when first shown
+  vc->kvxTagView->kvxTagView_setSelectIndex(2);
+  EXPECT_NE(web->nsURL.find("/trade/pt/withdraw_detail.html"), std::string::npos);
+  EXPECT_TRUE(web->scripts.empty());
+  vc->kvxTagView->kvxTagView_setSelectIndex(0);
+  vc->kvxTagView->kvxTagView_setSelectIndex(2);
+  EXPECT_EQ(web->scripts, (std::vector<std::string>{"GoBackOnLoad();"}));
+}
+
+TEST_F(TradeHomeTest, LogoutAsksThenSendsTheLogoutPage) {
+  auto vc = open(12310);
+  vc->OnRightItem();
+  auto boxes = KVXUIMessageBox::shownBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back()->m_nsContent(), "确定退出当前登录账号？");
+  EXPECT_EQ(boxes.back()->m_nType(), 3);
+  routed.clear();
+  ui::Button ok;
+  ok.setTag(0);  // the box's first button
+  boxes.back()->OnButtonClick(&ok);
+  // Router message 3100 "10402/?&&url=&&logintype=1" reaches the logout page as 10402.
+  ASSERT_FALSE(routed.empty());
+  EXPECT_EQ(numbers().back(), 10402);
+  for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
+  KVXUIMessageBox::resetForTests();
+  vc->kvxLoginStateChanged("1|0");
+  EXPECT_FALSE(vc->ShowTitleRightButton());
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Shared by the trade tests: the simulator's demo trade accounts, a screen stack on the key
+// window, the message boxes shown, and an ordinary login through the real login form.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KVXUserInfoDeal.h"
+#include "SimTradeAccounts.h"
+#include "kvxAppObjTestSupport_test.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxTradeLoginView.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUINavigationController.h"
+#include "kvxUITextField.h"
+#include "kvxUITradeLogindViewController.h"
+#include "kvxlocalHTTPServer.h"
+
+namespace tradetest {
+
+struct TradeFixture : apptest::AppFixture {
+  std::unique_ptr<kvxsim::TradeAccounts> accounts;
+  std::shared_ptr<kvxUINavigationController> nav;
+  std::shared_ptr<systest::FakeScreen> root;
+
+  void SetUp() override {
+    AppFixture::SetUp();
+    accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
+    kvxRegisterTradeLoginScreens();
+    root = std::make_shared<systest::FakeScreen>("TradeRoot");
+    nav = kvxUINavigationController::make(root);
+    nav->setNavigationBarHidden(true);
+    ui::setRootViewController(*screen.window, nav);
+    kvxSetCurrentNavController(nav);
+    screen.driver.settle();
+  }
+  void TearDown() override {
+    sim.stop();
+    accounts.reset();
+    // Pages the views loaded were served by the local server: it goes with its connections.
+    kvxlocalHTTPServer::freeShareInstance();
+  }
+  std::string lastBox() {
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
+  }
+  void closeBoxes() {
+    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
+    screen.driver.advance(1);
+    KVXUIMessageBox::resetForTests();
+  }
+  // The demo ordinary account logged in through the login form; the record starts afresh.
+  void loginOrdinary() {
+    auto form = kvxTradeLoginView::make();
+    screen.window->addSubview(form);
+    form->setFrame(cg::Rect(0, 0, 375, 300));
+    form->pAccount->setText(kvxsim::kSimPtAccount);
+    form->pPassword->setText(kvxsim::kSimTradePassword);
+    form->OnLogin();
+    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
+    form->removeFromSuperview();
+    closeBoxes();
+    routed.clear();
+    sim.clearRecord();
+  }
+};
+
+}  // namespace tradetest

@@ -1,0 +1,1569 @@
+#include "kvxStockBuySellViewNew.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseView.h"
+#include "dispatch/Queue.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+#include "kvxBuyTrendView.h"
+#include "kvxFormatAmountUnit.h"
+#include "kvxHTTPSendData.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxOrderDecimal.h"
+#include "kvxPopMenuListView.h"
+#include "kvxSelector.h"
+#include "kvxStockInfo.h"
+#include "kvxThemeColor.h"
+#include "kvxThemeIndex.h"
+#include "kvxTradeHQObject.h"
+#include "kvxUIButton.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUIProgressView.h"
+#include "kvxUITextField.h"
+#include "kvxlocalHTTPServer.h"
+#include "ui/Controls.h"
+#include "ui/Window.h"
+
+// Hands the quote requester's answers and failures to the form (the form is a trade-channel
+// receiver; the requester wants a sender delegate of its own).
+class kvxOrderQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
+ public:
+  std::string className() const override { return "kvxOrderQuoteRelay"; }
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
+    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
+    return 1;
+  }
+  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
+    if (auto f = form.lock()) f->QuoteFailed(sendData);
+    return true;
+  }
+  std::weak_ptr<kvxStockBuySellViewNew> form;
+};
+
+namespace {
+
+const cg::Color kOrderUp = cg::Color::rgb255(228, 57, 60);
+const cg::Color kOrderDown = cg::Color::rgb255(28, 160, 80);
+const cg::Color kOrderYellow = cg::Color::rgb255(230, 180, 20);
+const cg::Color kOrderGrey = cg::Color::rgb255(170, 170, 170);
+
+// A page of the carousel: the web layer's page view by name, else an empty view.
+std::shared_ptr<ui::View> orderPageView() {
+  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
+  return std::make_shared<ui::View>();
+}
+
+cg::Color orderFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() : cg::Color::white(); }
+
+std::string orderField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
+
+bool orderSameText(const std::string& a, const std::string& b) {
+  return ns::lowercaseString(a) == ns::lowercaseString(b);
+}
+
+bool orderWithTrend() {
+  auto c = KVXCSystermConfig::currentShareClass();
+  return c && c->bBuySellWithTrend();
+}
+
+// The colour of a value against the reference price.
+cg::Color orderPriceColour(const std::string& value, const kvxOrderDecimal& ref) {
+  auto v = kvxOrderDecimal::parse(value);
+  if (!v || ref.isZero() || v->isZero() || *v == ref) return orderFlatColour();
+  return *v > ref ? kOrderUp : kOrderDown;
+}
+
+std::shared_ptr<ui::Label> orderLabel(double size, cg::TextAlignment align) {
+  auto l = std::make_shared<ui::Label>();
+  l->setFont(cg::Font::named("HelveticaNeue", size));
+  l->setTextColor(kvxThemeTextColorLabel());
+  l->setTextAlignment(align);
+  return l;
+}
+
+}  // namespace
+
+// --- price types and steps ---------------------------------------------------------------
+
+kvxOrderPriceTypes kvxOrderPriceTypesFor(const std::string& accountType) {
+  std::string head = ns::uppercaseString(accountType.substr(0, std::min<size_t>(2, accountType.size())));
+  if (head == "SH")
+    return {{"0", "U", "R"}, {"限价委托", "最优五档即时成交剩余撤销", "五档成交剩余转限"}};
+  if (head == "SZ")
+    return {{"0", "Q", "S", "U", "T", "V"},
+            {"限价委托", "对手方最优价格", "本方最优价格", "最优五档即时成交剩余撤销", "即时成交剩余撤销",
+             "全额成交或撤销"}};
+  return {{"0"}, {"限价委托"}};
+}
+
+void kvxOrderSteps::takeUnit(const std::string& unit) {
+  std::string u = unit.empty() ? "100" : unit;
+  if (u.find('.') == std::string::npos) {
+    amountStep = std::to_string(ns::textIntegerValue(u));
+    nAmountDotValid = 0;
+  } else {
+    nAmountDotValid = -kvxOrderDecimal::decimalsOf(u);
+    amountStep = u;
+  }
+}
+
+void kvxOrderSteps::takePriceStep(const std::string& step) {
+  bDealPriceUnit = false;
+  auto v = kvxOrderDecimal::parse(step);
+  if (!v || !(*v > *kvxOrderDecimal::parse("0.0001"))) return;
+  if (step.find('.') == std::string::npos) {
+    nDotValid = 0;
+    priceStep = std::to_string(v->integerPart());
+  } else {
+    std::string s = step;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    nDotValid = kvxOrderDecimal::decimalsOf(s);
+    priceStep = kvxOrderNumber(s).text(static_cast<int>(nDotValid));
+  }
+  bDealPriceUnit = true;
+}
+
+void kvxOrderSteps::takeQuoteDecimals(int64_t n) {
+  if (bDealPriceUnit) return;
+  nDotValid = n;
+  priceStep = n < 0 ? kvxOrderDecimal::pow10(static_cast<int>(-n)).text(0)
+                    : kvxOrderDecimal::pow10(static_cast<int>(-n)).text(static_cast<int>(n));
+}
+
+std::string kvxOrderSteps::priceText(const std::string& value) const {
+  return kvxOrderNumber(value).text(nDotValid < 0 ? 0 : static_cast<int>(nDotValid));
+}
+
+std::string kvxOrderSteps::stepLabel() const {
+  return kvxOrderNumber(priceStep).text(static_cast<int>(nDotValid < 0 ? 0 : nDotValid));
+}
+
+std::string kvxOrderSteps::amountLabel() const {
+  if (nAmountDotValid < 0) return kvxOrderNumber(amountStep).text(static_cast<int>(-nAmountDotValid));
+  return std::to_string(kvxOrderNumber(amountStep).integerPart());
+}
+
+std::string kvxOrderStepPrice(const std::string& price, const kvxOrderSteps& steps, bool up) {
+  kvxOrderDecimal step = kvxOrderNumber(steps.priceStep);
+  kvxOrderDecimal v = kvxOrderNumber(price);
+  v = up ? v.plus(step) : v.minus(step);
+  if (v < step) v = kvxOrderDecimal();
+  return steps.nDotValid < 0 ? std::to_string(v.integerPart()) : v.text(static_cast<int>(steps.nDotValid));
+}
+
+std::string kvxOrderStepAmount(const std::string& amount, const kvxOrderSteps& steps, bool up) {
+  kvxOrderDecimal step = kvxOrderNumber(steps.amountStep);
+  if (steps.nAmountDotValid < 0) {
+    kvxOrderDecimal v = kvxOrderNumber(amount);
+    v = up ? v.plus(step) : v.minus(step);
+    if (!(v > kvxOrderDecimal())) v = kvxOrderDecimal();
+    return v.text(static_cast<int>(-steps.nAmountDotValid));
+  }
+  int64_t v = kvxOrderNumber(amount).integerPart();
+  int64_t s = step.integerPart();
+  v = up ? v + s : v - s;
+  return std::to_string(std::max<int64_t>(v, 0));
+}
+
+std::string kvxOrderQuickQuantity(int64_t key, const std::string& maximum, const kvxOrderSteps& steps, bool buy) {
+  if (maximum == "--") return "";
+  int64_t m = kvxOrderNumber(maximum).integerPart();
+  int64_t s = std::max<int64_t>(kvxOrderNumber(steps.amountStep).integerPart(), 1);
+  int64_t q = m;
+  switch (key) {
+    case 500: q = buy ? s * (m / s) : m; break;
+    case 501: q = s * ((m / 2) / s); break;
+    case 502: q = s * ((m / 3) / s); break;
+    case 503: q = s * ((m / 4) / s); break;
+    default: break;
+  }
+  if (steps.nAmountDotValid < 0) return kvxOrderDecimal::ofInteger(q).text(static_cast<int>(-steps.nAmountDotValid));
+  return std::to_string(q);
+}
+
+std::string kvxOrderMoneyTip(const std::string& price, const std::string& quantity, const kvxOrderSteps& steps) {
+  auto q = kvxOrderDecimal::parse(quantity);
+  auto praw = kvxOrderDecimal::parse(price);
+  if (!q || !praw) return "";
+  kvxOrderDecimal p = praw->rounded(static_cast<int>(steps.nDotValid < 0 ? 0 : steps.nDotValid));
+  if (!(*q > kvxOrderDecimal()) || p < kvxOrderNumber(steps.priceStep)) return "";
+  kvxOrderDecimal amount = q->times(p);
+  int places = std::max(steps.priceDecimals(), 2);
+  return amount.text(places);
+}
+
+// --- life cycle ----------------------------------------------------------------------------
+
+std::shared_ptr<kvxStockBuySellViewNew> kvxStockBuySellViewNew::make(kvxOrderFormConfig config) {
+  auto form = std::shared_ptr<kvxStockBuySellViewNew>(new kvxStockBuySellViewNew());
+  form->config = std::move(config);
+  form->bRequest = true;
+  form->hqObject = kvxTradeHQObject::make();
+  form->relay_ = std::make_shared<kvxOrderQuoteRelay>();
+  form->relay_->form = form;
+  form->hqObject->kvxDelegate = form->relay_;
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) {
+    trade->addObj(form);
+    form->registered_ = true;
+  }
+  return form;
+}
+
+kvxStockBuySellViewNew::~kvxStockBuySellViewNew() {
+  if (hqObject) hqObject->freeData();
+  kvxUIProgressView::hidden();
+}
+
+std::shared_ptr<kvxStockBuySellViewNew> kvxStockBuySellViewNew::self() {
+  return std::static_pointer_cast<kvxStockBuySellViewNew>(shared_from_this());
+}
+
+void kvxStockBuySellViewNew::setNMsgType(int64_t type) {
+  nMsgType = type;
+  bBuyFlag = type == 3803 || type == 12310 || type == 12770;
+}
+
+void kvxStockBuySellViewNew::onSetViewRequest(bool request) {
+  bRequest = request;
+  auto trade = kvxMoblieStockComm::getShareInstance();
+  if (request) {
+    if (trade && !registered_) trade->addObj(self());
+    registered_ = true;
+    kvxMutilPageViewDidAppear(currentPage_);
+  } else {
+    if (trade && registered_) trade->removeObj(self());
+    registered_ = false;
+  }
+  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request && currentPage_ == 0);
+  if (hqObject) hqObject->onSetViewRequest(request);
+}
+
+void kvxStockBuySellViewNew::setFrame(const cg::Rect& f) {
+  if (f.size.width <= 0 || f.size.height <= 0) return;
+  kvxBaseTradeView::setFrame(f);
+  if (!kvxTradeView) build();
+  layoutControls();
+}
+
+void kvxStockBuySellViewNew::build() {
+  auto me = self();
+  std::string add = bBuyFlag ? "Ex" : "";
+  std::string drop = bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png";
+  kvxTradeView = std::make_shared<ui::View>();
+  addSubview(kvxTradeView);
+
+  pStockCode = kvxUITextField::initWithProperty(
+      "tag=2000|keyboardtype=number|placeholder=输入证券代码|maxlen=30|maxaction=1|type=nodot|borderWidth=0|"
+      "textalignment=center|");
+  pAccountList = kvxUIDroplistView::initWithProperty(
+      "tag=1000|placeholder=选择股东账号|backgroundcolor=233,233,233|dropbtn=1|dropimage=" + drop +
+      "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");
+  pWTTypeList = kvxUIDroplistView::initWithProperty("tag=1010|placeholder=委托方式|dropbtn=1|textalignment=center|"
+                                                    "cornerradius=0|borderwidth=1|dropimage=" + drop + "|transform=1|");
+  pPriceDel = kvxUIButton::initWithProperty("tag=8000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  pStockPrice = kvxUITextField::initWithProperty(
+      "tag=2001|keyboardtype=number|placeholder=委托价格|maxlen=9|type=noabc&isnumber|borderWidth=0|textalignment=center|");
+  pPriceAdd = kvxUIButton::initWithProperty("tag=8001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  pAmountDel = kvxUIButton::initWithProperty("tag=9000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|"
+                                                  "type=noabc&isnumber&stocknum|textalignment=center|borderWidth=0|placechange=1|");
+  pAmountAdd = kvxUIButton::initWithProperty("tag=9001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  std::string title = functionNumber == 13311 ? "下单" : bBuyFlag ? config.buyTitle : config.sellTitle;
+  pButtonOK = kvxUIButton::initWithProperty("tag=6801|type=custom|title=" + title + "|font=18|backimage=" +
+                                            (bBuyFlag ? "KVXStockTradeBuy.png" : "KVXStockTradeSell.png") +
+                                            "|cornerradius=0|");
+  pButtonOK->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
+  for (auto* b : {&pPriceDel, &pPriceAdd, &pAmountDel, &pAmountAdd}) {
+    (*b)->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
+    (*b)->kvxSetTitle((b == &pPriceDel || b == &pAmountDel) ? "-" : "+", ui::ControlStateNormal);
+    (*b)->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
+  }
+  for (auto& f : {pStockCode, pStockPrice, pStockAmount}) {
+    f->setKvxdelegate(me);
+    f->layer()->setBorderWidth(1);
+    f->layer()->setBorderColor(kvxThemeBorderColorEditor());
+    f->setBackgroundColor(cg::Color::white());
+    kvxTradeView->addSubview(f);
+  }
+  for (auto& l : {pAccountList, pWTTypeList}) {
+    l->setKvxdelegate(me);
+    l->layer()->setBorderWidth(1);
+    l->layer()->setBorderColor(kvxThemeBorderColorEditor());
+    kvxTradeView->addSubview(l);
+  }
+  for (auto& b : {pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK}) {
+    b->setKvxdelegate(me);
+    kvxTradeView->addSubview(b);
+  }
+  auto stepLabel = [&](const std::string& text) {
+    auto l = orderLabel(10, cg::TextAlignment::Center);
+    l->setText(text);
+    l->setTextColor(cg::Color::rgb255(250, 250, 250));
+    l->setUserInteractionEnabled(false);
+    kvxTradeView->addSubview(l);
+    return l;
+  };
+  pLabelPriceDel = stepLabel("0.01");
+  pLabelPriceAdd = stepLabel("0.01");
+  pLabelAmountDel = stepLabel("100");
+  pLabelAmountAdd = stepLabel("100");
+  pLabelZT = orderLabel(12, cg::TextAlignment::Left);
+  pLabelZT->setText("涨停:");
+  pLabelDT = orderLabel(12, cg::TextAlignment::Left);
+  pLabelDT->setText("跌停:");
+  std::weak_ptr<kvxStockBuySellViewNew> weak = me;
+  auto limitButton = [&](int64_t tag) {
+    auto b = std::make_shared<ui::Button>();
+    b->setTag(tag);
+    b->setTitleColor(kOrderUp, ui::ControlStateNormal);
+    b->addTarget(b.get(), [weak, tag](ui::Control&, const ui::Event*) {
+      if (auto s = weak.lock()) s->OnButton(tag);
+    }, ui::ControlEventTouchUpInside);
+    kvxTradeView->addSubview(b);
+    return b;
+  };
+  kvxTradeView->addSubview(pLabelZT);
+  kvxTradeView->addSubview(pLabelDT);
+  pMaxPrice = limitButton(5002);
+  pMinPrice = limitButton(5003);
+  pMinPrice->setTitleColor(kOrderDown, ui::ControlStateNormal);
+  lbCanUseMoney = orderLabel(12, cg::TextAlignment::Left);
+  lbHoldDays = orderLabel(12, cg::TextAlignment::Right);
+  lbStockName = orderLabel(12, cg::TextAlignment::Left);
+  lbStockName->setTag(3000);
+  kvxTradeView->addSubview(lbCanUseMoney);
+  kvxTradeView->addSubview(lbHoldDays);
+  if (functionNumber != 13311) {
+    labelMoneyTips = std::make_shared<kvxTipsInfoView>();
+    labelMoneyTips->setFFontSize(13);
+    labelMoneyTips->setClTextColor(cg::Color::white());
+    labelMoneyTips->setBackColor(cg::Color::rgb255(233, 120, 11));
+    labelMoneyTips->setHidden(true);
+    kvxTradeView->addSubview(labelMoneyTips);
+  }
+
+  // The five-level panel: latest price row, ask 5 to ask 1, the volume bars, bid 1 to bid 5,
+  // funds and maximum.
+  wudang = std::make_shared<ui::View>();
+  wudang->setBackgroundColor(kvxThemeBackgroundColorJY());
+  wudang->layer()->setBorderWidth(1);
+  wudang->layer()->setBorderColor(kvxThemeBorderColorEditor());
+  addSubview(wudang);
+  auto panelButton = [&](int64_t tag, bool tappable) {
+    auto b = std::make_shared<ui::Button>();
+    b->setTag(tag);
+    b->setTitle(std::string("--"), ui::ControlStateNormal);
+    b->setTitleColor(kOrderGrey, ui::ControlStateNormal);
+    if (auto* l = b->titleLabel()) l->setFont(cg::Font::systemFont(12));
+    if (tappable)
+      b->addTarget(b.get(), [weak, tag](ui::Control&, const ui::Event*) {
+        if (auto s = weak.lock()) s->OnButton(tag);
+      }, ui::ControlEventTouchUpInside);
+    panel_.push_back(b);
+    return b;
+  };
+  auto row = [&](const std::string& name, const std::string& caption, std::vector<std::shared_ptr<ui::Button>> cells) {
+    auto r = std::make_shared<ui::View>();
+    rowNames_.push_back(name);
+    auto l = orderLabel(12, cg::TextAlignment::Left);
+    l->setText(caption);
+    r->addSubview(l);
+    for (auto& c : cells) r->addSubview(c);
+    wudang->addSubview(r);
+    rows_.push_back(r);
+  };
+  row("KVXTop", "最新", {panelButton(4998, true), panelButton(4999, false)});
+  const char* askNames[] = {"卖五", "卖四", "卖三", "卖二", "卖一"};
+  for (int i = 0; i < 5; ++i)
+    row("KVXSALE" + std::to_string(i + 1), askNames[i], {panelButton(5004 + i, true), panelButton(5026 - i, false)});
+  row("KVXLine", "", {});
+  const char* bidNames[] = {"买一", "买二", "买三", "买四", "买五"};
+  for (int i = 0; i < 5; ++i)
+    row("KVXSALE" + std::to_string(i + 6), bidNames[i], {panelButton(5009 + i, true), panelButton(5017 + i, false)});
+  row("KVXBottom", "", {panelButton(5000, false), panelButton(5001, false)});
+  pViewBuyTotal = std::make_shared<ui::View>();
+  pViewSellTotal = std::make_shared<ui::View>();
+  wudang->addSubview(pViewBuyTotal);
+  wudang->addSubview(pViewSellTotal);
+
+  // The pages below the form.
+  std::vector<std::shared_ptr<ui::View>> pages;
+  bool withTrend = orderWithTrend() && functionNumber != 13311;
+  if (withTrend) {
+    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
+    pages.push_back(pBuyTrendView);
+  }
+  pTradeStock = orderPageView();
+  pages.push_back(pTradeStock);
+  if (withTrend) {
+    pTradeWithDraw = orderPageView();
+    pages.push_back(pTradeWithDraw);
+  }
+  pMutilViews = kvxMutilScrollView::init();
+  pMutilViews->setPageViews(pages);
+  pMutilViews->setKvxdelegate(me);
+  currentPage_ = pages.size() > 2 ? 1 : 0;
+  pageURLs_.assign(pages.size(), std::string());
+  addSubview(pMutilViews);
+}
+
+void kvxStockBuySellViewNew::layoutControls() {
+  cg::Rect b = bounds();
+  bool small = b.size.width <= 320 && b.size.height <= 480;
+  double upper = small ? 230 : 270, gap = small ? 2 : 4;
+  double panelW = b.size.width * 0.36, leftW = std::max(0.0, b.size.width - panelW - 5);
+  double h = (upper - 40 - 3 * gap - 5) / 6;
+  double x = 5, y = 5, w = std::max(0.0, leftW - 5);
+  kvxTradeView->setFrame(cg::Rect(0, 0, leftW, upper + 30));
+  // A field between its minus and plus buttons, the step shown in the buttons' lower third.
+  auto stepRow = [&](ui::View& minus, ui::View& field, ui::View& plus, ui::View& minusStep, ui::View& plusStep) {
+    minus.setFrame(cg::Rect(x, y, h, h));
+    field.setFrame(cg::Rect(x + h, y, std::max(0.0, w - 2 * h), h));
+    plus.setFrame(cg::Rect(x + w - h, y, h, h));
+    minusStep.setFrame(cg::Rect(x, y + h * 2 / 3, h, h / 3));
+    plusStep.setFrame(cg::Rect(x + w - h, y + h * 2 / 3, h, h / 3));
+  };
+  pStockCode->setFrame(cg::Rect(x, y, w, h));
+  y += h + gap;
+  pAccountList->setFrame(cg::Rect(x, y, w, h));
+  y += h + gap;
+  pWTTypeList->setFrame(cg::Rect(x, y, w, h));
+  y += h + gap;
+  stepRow(*pPriceDel, *pStockPrice, *pPriceAdd, *pLabelPriceDel, *pLabelPriceAdd);
+  y += h + gap;
+  pLabelZT->setFrame(cg::Rect(x, y, 34, 20));
+  pMaxPrice->setFrame(cg::Rect(x + 34, y, w / 2 - 34, 20));
+  pLabelDT->setFrame(cg::Rect(x + w / 2, y, 34, 20));
+  pMinPrice->setFrame(cg::Rect(x + w / 2 + 34, y, w / 2 - 34, 20));
+  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20 + h));
+  y += 20 + gap;
+  stepRow(*pAmountDel, *pStockAmount, *pAmountAdd, *pLabelAmountDel, *pLabelAmountAdd);
+  y += h + gap;
+  lbCanUseMoney->setFrame(cg::Rect(x, y, w * 0.7, 20));
+  lbHoldDays->setFrame(cg::Rect(x + w * 0.7, y, w * 0.3, 20));
+  y += 20;
+  pButtonOK->setFrame(cg::Rect(x, y + 20, w, h + 4));
+  double bottom = y + 20 + h + 4;
+  kvxTradeView->setFrame(cg::Rect(0, 0, leftW, bottom));
+
+  // Panel rows: 12 rows share the height less the bar row's 15 points.
+  double panelH = bottom - 5;
+  wudang->setFrame(cg::Rect(b.size.width - panelW - 2, 5, panelW, panelH));
+  double rowH = (panelH - 15) / 12, ry = 0;
+  for (size_t ri = 0; ri < rows_.size(); ++ri) {
+    auto& r = rows_[ri];
+    bool line = rowNames_[ri] == "KVXLine";
+    double rh = line ? 15 : rowH;
+    r->setFrame(cg::Rect(0, ry, panelW, rh));
+    ry += rh;
+    const auto& subs = r->subviews();
+    double cw = (panelW - 30) / 2;
+    for (size_t i = 0; i < subs.size(); ++i)
+      subs[i]->setFrame(i == 0 ? cg::Rect(2, 0, 28, rh) : cg::Rect(30 + (i - 1) * cw, 0, cw, rh));
+  }
+  showBuySellAmount();
+  pMutilViews->setFrame(cg::Rect(0, bottom + 5, b.size.width, std::max(0.0, b.size.height - bottom - 5)));
+}
+
+ui::Button* kvxStockBuySellViewNew::panelButton(int64_t tag) const {
+  for (const auto& b : panel_)
+    if (b->tag() == tag) return b.get();
+  return nullptr;
+}
+
+std::string kvxStockBuySellViewNew::panelTitle(int64_t tag) const {
+  ui::Button* b = tag == 5002 ? pMaxPrice.get() : tag == 5003 ? pMinPrice.get() : panelButton(tag);
+  if (!b) return "";
+  return b->titleForState(ui::ControlStateNormal).value_or("");
+}
+
+void kvxStockBuySellViewNew::setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour) {
+  if (auto* b = panelButton(tag)) {
+    b->setTitle(text, ui::ControlStateNormal);
+    b->setTitleColor(colour, ui::ControlStateNormal);
+  }
+}
+
+void kvxStockBuySellViewNew::resetPanel() {
+  for (int64_t t = 4998; t <= 5026; ++t) setPanelValue(t, "--", kOrderGrey);
+  if (pMaxPrice) pMaxPrice->setTitle(std::string(), ui::ControlStateNormal);
+  if (pMinPrice) pMinPrice->setTitle(std::string(), ui::ControlStateNormal);
+  fBuyTotal = fSellTotal = 0;
+  showBuySellAmount();
+}
+
+void kvxStockBuySellViewNew::showBuySellAmount() {
+  if (!pViewBuyTotal || rows_.empty()) return;
+  ui::View* line = nullptr;
+  for (size_t ri = 0; ri < rows_.size(); ++ri)
+    if (rowNames_[ri] == "KVXLine") line = rows_[ri].get();
+  if (!line) return;
+  double B = fBuyTotal, S = fSellTotal;
+  if (B + S <= 0) {
+    B = S = 1;
+    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
+    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
+  } else {
+    pViewBuyTotal->setBackgroundColor(kOrderUp);
+    pViewSellTotal->setBackgroundColor(kOrderDown);
+  }
+  cg::Rect r = line->frame();
+  double bw = r.size.width * B / (B + S);
+  double y = r.origin.y + (r.size.height - 2) / 2;
+  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 2));
+  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 2));
+  pViewBuyTotal->setHidden(bw <= 0.001);
+  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
+  wudang->bringSubviewToFront(pViewBuyTotal.get());
+  wudang->bringSubviewToFront(pViewSellTotal.get());
+}
+
+// --- clearing ------------------------------------------------------------------------------
+
+void kvxStockBuySellViewNew::clearUnusedData() {
+  if (pStockPrice) pStockPrice->setText("");
+  nsNewPrice.clear();
+}
+
+void kvxStockBuySellViewNew::ClearDataWithOutCode() {
+  nLeadTSFlag = 1;
+  nsTSInfo.clear();
+  nsStockKind.clear();
+  if (pStockPrice) pStockPrice->setText("");
+  if (pStockAmount) pStockAmount->setText("");
+  if (lbStockName) lbStockName->setText("");
+  if (lbCanUseMoney) lbCanUseMoney->setText("");
+  if (lbHoldDays) lbHoldDays->setText("");
+  CurStockName.clear();
+  ayTransType.clear();
+  if (pWTTypeList) {
+    pWTTypeList->setAyValue({});
+    pWTTypeList->setAyData({});
+    pWTTypeList->setText("");
+    pWTTypeList->setSelectindex(-1);
+  }
+  if (pAccountList) {
+    pAccountList->setAyValue({});
+    pAccountList->setAyData({});
+    pAccountList->setText("");
+    pAccountList->setSelectindex(-1);
+  }
+  ayAccount.clear();
+  ayAccountName.clear();
+  ayType.clear();
+  ayTypeContent.clear();
+  ayStockNum.clear();
+  nsNewPrice.clear();
+  nsMarketNo.clear();
+  bRequestStockHQ = false;
+  if (pBuyTrendView) pBuyTrendView->onClearData();
+  if (pStockPrice) pStockPrice->setEnabled(true);
+  resetPanel();
+  setQuantityPlaceholder("委托数量");
+  bKeepTradeFlag = false;
+}
+
+void kvxStockBuySellViewNew::ClearData() {
+  steps = kvxOrderSteps();
+  for (auto& l : {pLabelPriceDel, pLabelPriceAdd})
+    if (l) l->setText("0.01");
+  for (auto& l : {pLabelAmountDel, pLabelAmountAdd})
+    if (l) l->setText("100");
+  CurStockCode.clear();
+  CurStockName.clear();
+  nsWTAccount.clear();
+  nsWTAccountType.clear();
+  if (pStockCode) pStockCode->setText("");
+  ClearDataWithOutCode();
+  if (auto d = delegate.lock())
+    if (auto o = std::dynamic_pointer_cast<ns::Object>(d)) kvxperformSelector(o.get(), ns::Value("setStockCode:"), ns::Value(""));
+  if (pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(1);
+}
+
+void kvxStockBuySellViewNew::setQuantityPlaceholder(const std::string& text) {
+  if (pStockAmount) pStockAmount->setPlaceholder(text);
+}
+
+// --- buttons and tool bar -----------------------------------------------------------------
+
+bool kvxStockBuySellViewNew::OnToolbarMenuClick(int64_t tag) {
+  switch (tag) {
+    case 6803: ClearData(); return true;
+    case 6802: OnRefreshWithAccountType(nsWTAccountType, ""); return true;
+    case 6801: goBuySell(); return true;
+    default: return kvxBaseTradeView::OnToolbarMenuClick(tag);
+  }
+}
+
+// Framework buttons carry their tag code in the property string.
+void kvxStockBuySellViewNew::OnButtonClick(kvxUIButton& button) {
+  auto code = button.kvxtagcode();
+  OnButton(code ? ns::textIntegerValue(*code) : button.tag());
+}
+
+bool kvxStockBuySellViewNew::isMarketType() const {
+  int64_t i = priceTypeIndex();
+  return i > 0 && i < static_cast<int64_t>(ayTransType.size()) && ayTransType[static_cast<size_t>(i)] != "0";
+}
+
+int64_t kvxStockBuySellViewNew::priceTypeIndex() const { return pWTTypeList ? pWTTypeList->selectindex() : -1; }
+
+void kvxStockBuySellViewNew::setPriceText(const std::string& text) {
+  nsNewPrice = text;
+  if (pStockPrice) pStockPrice->setText(text);
+}
+
+void kvxStockBuySellViewNew::OnButton(int64_t tag) {
+  if (pAccountList) pAccountList->doHideList();
+  if (pWTTypeList) pWTTypeList->doHideList();
+  if (tag == 4998 || (tag >= 5002 && tag <= 5013)) {
+    if (priceTypeIndex() > 0) return;
+    std::string t = panelTitle(tag);
+    if (t.empty() || t == "-" || t == "--") return;
+    setPriceText(t);
+    if (bBuyFlag) OnRefreshWithAccountType(nsWTAccountType, "");
+    return;
+  }
+  switch (tag) {
+    case 5030:
+    case 6801:
+      if (pStockCode) pStockCode->resignFirstResponder();
+      if (pStockPrice) pStockPrice->resignFirstResponder();
+      if (pStockAmount) pStockAmount->resignFirstResponder();
+      goBuySell();
+      return;
+    case 6802:
+      clearUnusedData();
+      InquireHQData(false);
+      return;
+    case 6803: ClearData(); return;
+    case 6804:
+      if (auto d = delegate.lock())
+        if (auto o = std::dynamic_pointer_cast<ns::Object>(d)) kvxperformSelector(o.get(), ns::Value("pushQHView"));
+      return;
+    case 8000:
+    case 8001: {
+      if (isMarketType()) return;
+      std::string v = kvxOrderStepPrice(pStockPrice ? pStockPrice->text() : "", steps, tag == 8001);
+      setPriceText(v);
+      if (bBuyFlag && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep)) OnRefreshWithAccountType(nsWTAccountType, "");
+      setTipsShow(pStockAmount ? pStockAmount->text() : "");
+      return;
+    }
+    case 9000:
+    case 9001: {
+      kvxOrderSteps s = steps;
+      if (functionNumber == 13311 && !buySaleMaxValue.empty()) {
+        s.amountStep = buySaleMaxValue;
+        s.nAmountDotValid = 0;
+      }
+      std::string v = kvxOrderStepAmount(pStockAmount ? pStockAmount->text() : "", s, tag == 9001);
+      if (pStockAmount) pStockAmount->setText(v);
+      setTipsShow(v);
+      return;
+    }
+    default: return;
+  }
+}
+
+void kvxStockBuySellViewNew::kvxDidKeyboardViewClicked(int64_t key) {
+  std::string q = kvxOrderQuickQuantity(key, selectedMaximum(), steps, bBuyFlag);
+  if (pStockAmount) pStockAmount->setText(q);
+  if (!q.empty()) setTipsShow(q);
+}
+
+std::string kvxStockBuySellViewNew::selectedMaximum() const {
+  int64_t i = pAccountList ? pAccountList->selectindex() : -1;
+  if (i < 0 || i >= static_cast<int64_t>(ayStockNum.size())) i = 0;
+  return i < static_cast<int64_t>(ayStockNum.size()) ? ayStockNum[static_cast<size_t>(i)] : "";
+}
+
+// --- money tip -------------------------------------------------------------------------------
+
+void kvxStockBuySellViewNew::setTipsShow(const std::string& quantity) {
+  if (!labelMoneyTips) return;
+  std::string amount = kvxOrderMoneyTip(pStockPrice ? pStockPrice->text() : "", quantity, steps);
+  if (amount.empty()) {
+    nTimerCount = 0;
+    labelMoneyTips->setAlpha(0);
+    labelMoneyTips->setHidden(true);
+    return;
+  }
+  if (nTimerCount < 1) {
+    labelMoneyTips->setAlpha(0);
+    labelMoneyTips->setHidden(false);
+  }
+  labelMoneyTips->setText(amount + "  不含手续费");
+  kvxTradeView->bringSubviewToFront(labelMoneyTips.get());
+  labelMoneyTips->setAlpha(1);
+  ++nTimerCount;
+  std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+  gcd::after(std::chrono::milliseconds(3200), gcd::mainQueue(), [weak] {
+    if (auto s = weak.lock()) s->OnTimer();
+  });
+}
+
+void kvxStockBuySellViewNew::OnTimer() {
+  if (nTimerCount < 1) {
+    nTimerCount = 0;
+    return;
+  }
+  if (--nTimerCount == 0 && labelMoneyTips) {
+    labelMoneyTips->setAlpha(0);
+    labelMoneyTips->setHidden(true);
+  }
+}
+
+// --- code entry and the chain ----------------------------------------------------------------
+
+void kvxStockBuySellViewNew::kvxUIBaseView_textchange(ui::View& control, const std::string& text) {
+  if (&control == pStockAmount.get()) {
+    setTipsShow(text);
+    return;
+  }
+  if (&control == pStockPrice.get()) {
+    setTipsShow(pStockAmount ? pStockAmount->text() : "");
+    return;
+  }
+  if (&control != pStockCode.get()) return;
+  std::string t = text;
+  if (t.empty()) {
+    CurStockCode.clear();
+    ClearData();
+    return;
+  }
+  if (ns::utf16Length(t) > 6) {
+    t = ns::utf16Substring(t, 0, 6);
+    pStockCode->setText(t);
+  }
+  if (t.find('(') != std::string::npos) return;  // the code shown with its name
+  if (ns::utf16Length(t) == 6) {
+    if (t != CurStockCode) {
+      nsWTAccount.clear();
+      nsWTAccountType.clear();
+      CurStockCode = t;
+      ClearDataWithOutCode();
+    } else {
+      return;
+    }
+    ns6Text = t;
+  } else {
+    nsWTAccount.clear();
+    nsWTAccountType.clear();
+    CurStockCode.clear();
+    ClearDataWithOutCode();
+  }
+  if (ns::utf16Length(CurStockCode) == 6) {
+    if (pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(0);
+    OnRefresh();
+    pStockCode->resignFirstResponder();
+  }
+}
+
+void kvxStockBuySellViewNew::kvxUIBaseView_beginEditText(ui::View& control, const std::string&) {
+  if (pAccountList) pAccountList->doHideList();
+  if (pWTTypeList) pWTTypeList->doHideList();
+  if (&control == pStockCode.get() && ns::utf16Length(CurStockCode) == 6) pStockCode->setText(CurStockCode);
+}
+
+void kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(ui::View& control, const std::string&) {
+  if (&control == pStockCode.get()) {
+    showCodeWithName();
+    if (CurStockCode.empty() && pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(1);
+    return;
+  }
+  if (&control == pStockPrice.get() && bBuyFlag && !pStockPrice->isFirstResponder()) {
+    if (kvxOrderNumber(steps.priceText(pStockPrice->text())) >= kvxOrderNumber(steps.priceStep)) {
+      OnRefreshWithAccountType(nsWTAccountType, "");
+    } else {
+      setPanelValue(5001, "", kOrderUp);
+      setQuantityPlaceholder("委托数量");
+    }
+  }
+}
+
+void kvxStockBuySellViewNew::showCodeWithName() {
+  if (!pStockCode || pStockCode->isFirstResponder() || CurStockCode.empty()) return;
+  pStockCode->setText(CurStockName.empty() ? CurStockCode : CurStockCode + "(" + CurStockName + ")");
+}
+
+void kvxStockBuySellViewNew::setStockCode(const std::string& code) {
+  if (ns::utf16Length(code) > 5) {
+    nsMarketNo.clear();
+    ClearDataWithOutCode();
+    CurStockCode = code;
+    if (pStockCode) pStockCode->setText(code);
+    OnRefreshWithAccountType("", "");
+    if (orderWithTrend() && pMutilViews) setPage(0);
+  } else {
+    ClearData();
+  }
+}
+
+void kvxStockBuySellViewNew::setWTAccount(const std::string& account, const std::string& accountType) {
+  nsWTAccount = account;
+  nsWTAccountType = accountType;
+}
+
+void kvxStockBuySellViewNew::OnRefresh() {
+  OnRefreshWithAccountType(nsWTAccountType, nsMarketNo);
+  if (auto d = delegate.lock())
+    if (auto o = std::dynamic_pointer_cast<ns::Object>(d))
+      kvxperformSelector(o.get(), ns::Value("setStockCode:"), ns::Value(CurStockCode));
+}
+
+std::string kvxStockBuySellViewNew::nextReqnoText(bool marker) {
+  nextReqNo(true);
+  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
+  if (marker) r->setReqdefOne(kChainMarker);
+  return r->getReqnoValue();
+}
+
+std::string kvxStockBuySellViewNew::nextQuoteReqnoText(bool marker) {
+  nkvxReqNoHQ = nkvxReqNoHQ >= 0xFFFE ? 1 : static_cast<uint16_t>(nkvxReqNoHQ + 1);
+  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNoHQ));
+  if (marker) r->setReqdefOne(kChainMarker);
+  return r->getReqnoValue();
+}
+
+bool kvxStockBuySellViewNew::hasMarker(kvxNewMSParse& answer) const {
+  return kvxNewReqno::reqnoWithString(answer.GetByName("Reqno"))->getReqdefOne() == kChainMarker;
+}
+
+void kvxStockBuySellViewNew::sendTrade(const std::string& function, ns::Dictionary& request, bool showBusy) {
+  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function, request, false);
+  if (showBusy) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+}
+
+void kvxStockBuySellViewNew::OnRequestStockInfo() {
+  ns::Dictionary d{{"StockCode", CurStockCode}, {"Reqno", nextReqnoText(false)}};
+  if (!nsWTAccountType.empty()) d.set("WTACCOUNTTYPE", nsWTAccountType);
+  sendTrade(config.infoFunction, d, false);
+}
+
+void kvxStockBuySellViewNew::OnRefreshWithAccountType(const std::string& accountType, const std::string& marketNo,
+                                                      bool needReqdef) {
+  if (ns::utf16Length(CurStockCode) < 6 || !bRequest) return;
+  if (accountType.empty() && !bKeepTradeFlag) {
+    OnRequestStockInfo();
+    return;
+  }
+  ns::Dictionary d{{"StockCode", CurStockCode}, {"CommBatchEntrustInfo", "1"}, {"StartPos", "1"},
+                   {"NeedCheck", "1"},           {"Maxcount", "100"},            {"Accountlist", "1"},
+                   {"updatesign", "1"},          {"AccountIndex", "2"}};
+  if (!marketNo.empty()) {
+    nsMarketNo = marketNo;
+    d.set("NewMarketNo", marketNo);
+  }
+  std::string price = pStockPrice ? pStockPrice->text() : "";
+  if (kvxOrderNumber(price) > kvxOrderDecimal()) d.set("PRICE", price);
+  int64_t i = priceTypeIndex();
+  std::string code = i >= 0 && i < static_cast<int64_t>(ayTransType.size()) ? ayTransType[static_cast<size_t>(i)] : "0";
+  d.set("PriceType", code);
+  if (code != "0") d.set("PRICE", "1");
+  d.set("Reqno", nextReqnoText(!accountType.empty() && needReqdef));
+  if (!accountType.empty()) d.set("WTAccountType", accountType);
+  if (!nsWTAccount.empty()) d.set("WTAccount", nsWTAccount);
+  bool asBuy = bBuyFlag || nMsgType == 12319;
+  d.set("Direction", asBuy ? "B" : "S");
+  sendTrade(asBuy ? config.buyMaxFunction : config.sellMaxFunction, d, true);
+}
+
+void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
+  if (ns::utf16Length(CurStockCode) < 6 || !hqObject) return;
+  ns::Dictionary d{{"Reqno", nextQuoteReqnoText(!quiet)},
+                   {"kvxshowprocess", quiet ? "0" : "1"},
+                   {"StockCode", CurStockCode},
+                   {"BuySell", bBuyFlag ? "0" : "1"},
+                   {"NewMarketNo", "0"}};
+  if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
+  hqObject->sendHQData(config.quoteFunction, d, 15);
+}
+
+void kvxStockBuySellViewNew::QuoteFailed(const ns::Dictionary& request) {
+  const ns::Value* r = request.find("Reqno");
+  auto reqno = kvxNewReqno::reqnoWithString(r ? std::optional<std::string>(r->stringValue()) : std::nullopt);
+  if (reqno->getReqdefOne() == kChainMarker) OnRefreshWithAccountType(nsWTAccountType, "");
+}
+
+void kvxStockBuySellViewNew::requestTrend() {
+  if (!pBuyTrendView || functionNumber == 13311) return;
+  auto stock = std::make_shared<kvxStockInfo>();
+  stock->setStockCode(CurStockCode);
+  stock->setStockName(CurStockName);
+  if (!nsMarketNo.empty()) stock->setStockType(static_cast<int32_t>(ns::textIntegerValue(nsMarketNo)));
+  pBuyTrendView->setPStockInfo(stock);
+  pBuyTrendView->onSetViewRequest(bRequest && currentPage_ == 0);
+  pBuyTrendView->setStockInfo(stock, true);
+}
+
+std::optional<uint64_t> kvxStockBuySellViewNew::OnRequestData(uint64_t wParam, uint64_t) {
+  // The tick comes on the channel's queue: the form is read on the main queue only.
+  std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+  gcd::async(gcd::mainQueue(), [weak, wParam] {
+    if (auto s = weak.lock()) s->RefreshOnMain(wParam);
+  });
+  return 0;
+}
+
+uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
+  if (isHidden() || !window() || !bRequest || ns::utf16Length(CurStockCode) < 6 || !(wParam & 2) || !bRequestStockHQ)
+    return 0;
+  ns::logIf(0x08, "买卖界面行情定时刷新\r\n");
+  InquireHQData(true);
+  return 1;
+}
+
+// --- price types -----------------------------------------------------------------------------
+
+void kvxStockBuySellViewNew::SetTransType(const std::string& accountType, int64_t index) {
+  if (accountType.empty() || !pWTTypeList) return;
+  auto types = kvxOrderPriceTypesFor(accountType);
+  ayTransType = types.codes;
+  pWTTypeList->setAyValue(types.texts);
+  pWTTypeList->setAyData(types.texts);
+  if (index < 0 || index >= static_cast<int64_t>(types.codes.size())) index = 0;
+  pWTTypeList->setSelectindex(index);
+  pWTTypeList->setText(types.texts[static_cast<size_t>(index)]);
+  pStockPrice->setEnabled(true);
+  std::string add = bBuyFlag ? "Ex" : "";
+  if (index != 0) {
+    pStockPrice->setText("市价委托");
+    pStockPrice->setEnabled(false);
+    pPriceAdd->setImagebtnname("KVXNavAddStockTradeEx_NO");
+    pPriceDel->setImagebtnname("KVXNavDelStockTradeEx_NO");
+  } else {
+    if (!pStockPrice->isFirstResponder() && (pStockPrice->text().empty() || pStockPrice->text() == "市价委托"))
+      pStockPrice->setText(nsNewPrice);
+    pPriceAdd->setImagebtnname("KVXNavAddStockTrade" + add);
+    pPriceDel->setImagebtnname("KVXNavDelStockTrade" + add);
+  }
+}
+
+void kvxStockBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) {
+  if (&list == pWTTypeList.get()) {
+    if (index < 0 || index >= static_cast<int64_t>(ayTransType.size())) return;
+    pWTTypeList->setText(pWTTypeList->ayValue() ? pWTTypeList->ayValue()->at(static_cast<size_t>(index)) : "");
+    if (index != 0) {
+      pStockPrice->setEnabled(false);
+      pStockPrice->setText("市价委托");
+    } else {
+      pStockPrice->setEnabled(true);
+      pStockPrice->setText(nsNewPrice);
+    }
+    OnRefreshWithAccountType(nsWTAccountType, "");
+    return;
+  }
+  if (&list != pAccountList.get()) return;
+  if (index < 0 || index >= static_cast<int64_t>(ayType.size())) return;
+  const std::string& type = ayType[static_cast<size_t>(index)];
+  if (!nsWTAccountType.empty() && !orderSameText(type, nsWTAccountType)) {
+    nsNewPrice.clear();
+    pStockPrice->setText("");
+    pStockAmount->setText("");
+    CurStockName.clear();
+    pStockCode->setText(CurStockCode);
+  }
+  nsWTAccountType = type;
+  int64_t keep = index == nAccountIndex ? priceTypeIndex() : 0;
+  nAccountIndex = index;
+  SetTransType(type, keep);
+  pAccountList->setText(ayAccount[static_cast<size_t>(index)] + " 股东账户");
+  if (index < static_cast<int64_t>(ayStockNum.size())) {
+    setPanelValue(5001, kvxFormatAmountUnit(ayStockNum[static_cast<size_t>(index)], 2), kOrderUp);
+    nsWTAccount = ayAccount[static_cast<size_t>(index)];
+    resetPanel();
+    setQuantityPlaceholder("委托数量");
+    InquireHQData(false);
+    ayAccount.clear();
+    ayType.clear();
+  }
+}
+
+// --- checks, confirmation, order -------------------------------------------------------------
+
+void kvxStockBuySellViewNew::goBuySell() {
+  // One order at a time: the button does nothing while an order's answer is outstanding.
+  if (bOrderOutstanding || bIsSending) return;
+  if (nLeadTSFlag != -1) {
+    OnSendBuySell();
+    return;
+  }
+  if (!nsTSInfo.empty()) showMessageBox(*this, nsTSInfo, 3, static_cast<int32_t>(kTagNotice), self(), "提示");
+}
+
+bool kvxStockBuySellViewNew::OnSendBuySell() {
+  if (!kvxTradeView) return false;
+  if (CurStockCode.empty()) {
+    kvxShowMessage("您好，请输入相关信息");
+    return false;
+  }
+  int64_t acc = pAccountList->selectindex();
+  if (acc < 0 || acc >= static_cast<int64_t>(ayAccount.size()) || acc >= static_cast<int64_t>(ayType.size()))
+    return false;
+  int64_t typeIndex = priceTypeIndex();
+  bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
+  std::string code = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
+  std::string price = pStockPrice->text(), volume = pStockAmount->text();
+  bool limit = typeIndex <= 0 || code == "0";
+  if (typeIndex == 0 && (price.empty() || !(kvxOrderNumber(price) > kvxOrderDecimal()))) {
+    kvxShowMessage("委托价格输入有误!");
+    return false;
+  }
+  if (volume.empty() || !(kvxOrderNumber(volume) > kvxOrderDecimal())) {
+    kvxShowMessage("委托数量输入有误!");
+    return false;
+  }
+  bIsSending = true;
+  const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
+  const std::string& Y = bBuyFlag ? config.buyCanWord : config.sellCanWord;
+  std::string A = acc < static_cast<int64_t>(ayStockNum.size()) ? ayStockNum[static_cast<size_t>(acc)] : "";
+  kvxOrderDecimal a = kvxOrderNumber(A), q = kvxOrderNumber(volume);
+  bool over = !A.empty() && a < q;
+  std::string W = over ? X + "数量大于最大" + Y + "，交易可能不会成功。" : "";
+  if (limit) {
+    // Prices and limits as exact decimals, never as texts.
+    std::string up = pMaxPrice->titleForState(ui::ControlStateNormal).value_or("");
+    std::string down = pMinPrice->titleForState(ui::ControlStateNormal).value_or("");
+    auto upV = kvxOrderDecimal::parse(up), downV = kvxOrderDecimal::parse(down), p = kvxOrderDecimal::parse(price);
+    if (p && upV && up != "-" && up != "--" && *p > *upV)
+      W = over ? "委托价格超过涨停价，" + X + "数量大于最大" + Y + "，交易可能不会成功。" : "委托价格超过涨停价，交易可能不会成功。";
+    if (p && downV && down != "-" && down != "--" && *p < *downV)
+      W = over ? "委托价格低于跌停价，" + X + "数量大于最大" + Y + "，交易可能不会成功。" : "委托价格低于跌停价，交易可能不会成功。";
+  }
+  std::string name = CurStockName.empty() ? lbStockName->text() : CurStockName;
+  const std::string& account = ayAccount[static_cast<size_t>(acc)];
+  std::string text = limit ? "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
+                                 "\r\n委托价格: " + price + "\r\n委托数量: " + volume
+                           : "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
+                                 "\r\n委托方式: " + pWTTypeList->text() + "\r\n委托数量: " + volume;
+  if (nStockType == 1 && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
+  if (!W.empty()) text += "\r\n\r\n" + W;
+  text += "\r\n确认" + X + "该证券?";
+  bool notice = nLeadTSFlag == 0 && !nsTSInfo.empty();
+  if (notice) text += "\r\n\r\n" + nsTSInfo;
+  orderAccount_ = account;
+  orderType_ = ayType[static_cast<size_t>(acc)];
+  orderCode_ = CurStockCode;
+  orderPrice_ = price;
+  orderVolume_ = volume;
+  orderName_ = name;
+  std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+  auto shown = kvxShowMessageBox(text, "系统提示", {}, 3, [weak](int64_t index) {
+    if (auto s = weak.lock()) s->OnConfirm(index);
+  });
+  if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown)) {
+    cg::TextAttributes red;
+    red.foregroundColor = kOrderUp;
+    red.font = cg::Font::named("HelveticaNeue", 13);
+    if (!W.empty()) box->setTextArrtibutes(red, W);
+    if (notice) box->setTextArrtibutes(red, nsTSInfo);
+  }
+  return true;
+}
+
+void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
+  // The box may report more than once (double taps): only the open confirmation sends.
+  if (!bIsSending) return;
+  bIsSending = false;
+  if (index != 0 || bOrderOutstanding) return;
+  int64_t typeIndex = priceTypeIndex();
+  bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
+  strPriceType = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
+  nextReqNo();
+  auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
+  r->setPageData(ns::Value(std::to_string(nMsgType) + "+" + orderCode_));
+  ns::Dictionary d{{"Reqno", r->getReqnoValue()},
+                   {"WTAccount", orderAccount_},
+                   {"WTAccountType", orderType_},
+                   {"Price", strPriceType == "0" ? orderPrice_ : std::string("1")},
+                   {"Volume", orderVolume_},
+                   {"StockCode", orderCode_},
+                   {"PriceType", strPriceType},
+                   {"Direction", bBuyFlag ? "B" : "S"},
+                   {"CommBatchEntrustInfo", "1"}};
+  bOrderOutstanding = true;
+  bOrderUnknown = false;
+  lastOrderCode = orderCode_;
+  lastOrderVolume = orderVolume_;
+  lastOrderDirection = bBuyFlag ? "B" : "S";
+  sendTrade(config.orderFunction, d, true);
+}
+
+void kvxStockBuySellViewNew::OnFenXiang(const std::string& remark, const ns::Dictionary& order) {
+  auto field = [&](const char* k) {
+    const ns::Value* v = order.find(k);
+    return v ? v->stringValue() : std::string();
+  };
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())},
+                   {"gdaccount", field("Account")},
+                   {"price", field("Price")},
+                   {"consign", field("Amount")},
+                   {"stockcode", field("Code")},
+                   {"stockname", field("Name")},
+                   {"Type", strPriceType},
+                   {"direction", bBuyFlag ? "1" : "2"},
+                   {"remark", remark}};
+  if (auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0))
+    {
+      const auto& zj = login->ZjAccountInfo();
+      d.set("yybcode", zj.nsCellIndex());
+      d.set("zjaccount", zj.nsAccount());
+    }
+  sendTrade(config.shareFunction, d, false);
+}
+
+void kvxStockBuySellViewNew::KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) {
+  if (box.tag() != kTagNotice) return;
+  if (index == 0 && (nsStockKind == "SHD" || nsStockKind == "SZD"))
+    KVXUIBaseVCMsg::OnMsg(3100, ns::Value("10061/?fullscreen=1&&type=9&&url=" + kvxAppHttpString("kvxurl_pt_tszl_sh")),
+                          ns::Value());
+  ClearData();
+}
+
+// --- answers ---------------------------------------------------------------------------------
+
+std::optional<uint64_t> kvxStockBuySellViewNew::OnRecvMessage(int64_t event, const ns::Data&) {
+  // Connected again: the lost order's fate is asked now.
+  if (event == 2 && pendingTodayOrders_) askTodayOrders();
+  return 0;
+}
+
+std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
+  if (!answer) return 0;
+  kvxNewMSParse& a = *answer;
+  int32_t action = a.GetAction();
+  // The order's answer comes in even while a confirmation is open: it ends the outstanding order.
+  bool orderAnswer = action == ns::textIntValue(config.orderFunction) || action == ns::textIntValue(config.todayOrdersFunction);
+  bool wasSending = bIsSending;
+  if (orderAnswer) bIsSending = false;
+  auto verdict = FilterOrderAnswer(a, nkvxReqNoHQ);
+  if (orderAnswer) bIsSending = wasSending;
+  if (orderAnswer && action == ns::textIntValue(config.todayOrdersFunction) &&
+      kvxNewReqno::reqnoWithString(a.GetByName("Reqno"))->getReqno() == todayReqNo_ && verdict == kvxTradeAnswerVerdict::Drop &&
+      !bIsSending)
+    verdict = kvxTradeAnswerVerdict::Dispatch;
+  if (verdict == kvxTradeAnswerVerdict::LoggedOut) {
+    if (action == ns::textIntValue(config.orderFunction)) bOrderOutstanding = false;
+    return 1;
+  }
+  if (verdict != kvxTradeAnswerVerdict::Dispatch) return 0;
+  bool marker = hasMarker(a);
+  std::string fn = std::to_string(action);
+  if (a.GetErrorNo() < 0) {
+    if (fn == config.infoFunction) {
+      bKeepTradeFlag = true;
+      InquireHQData(false);
+    } else if (fn == config.quoteFunction) {
+      bRequestStockHQ = false;
+      if (marker) OnRefreshWithAccountType(nsWTAccountType, "");
+    } else if (fn == config.orderFunction) {
+      kvxUIProgressView::hidden();
+      if (a.GetErrorNo() == kvxErrorNetDown || a.GetErrorNo() == kvxErrorTimeOut) dealOrderLost(a);
+      else {
+        bOrderOutstanding = false;
+        if (a.GetReqno() != 0) kvxShowMessage(a.GetErrorMessage());
+      }
+    } else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) {
+      kvxUIProgressView::hidden();
+      if (a.GetErrorNo() == -206010) dealSeveral(a);
+    } else if (fn == config.todayOrdersFunction) {
+      if (bOrderUnknown) pendingTodayOrders_ = true;
+    } else if (a.GetReqno() != 0) {
+      kvxShowMessage(a.GetErrorMessage());
+    }
+    return 1;
+  }
+  if (fn == config.infoFunction) dealStockInfo(a);
+  else if (fn == config.quoteFunction) dealQuote(a);
+  else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) dealMaximum(a, marker);
+  else if (fn == config.orderFunction) dealOrderAnswer(a);
+  else if (fn == config.todayOrdersFunction) dealTodayOrders(a);
+  else if (fn == config.shareFunction) {
+    kvxShowMessage(a.GetErrorMessage());
+    ClearData();
+  }
+  return 1;
+}
+
+void kvxStockBuySellViewNew::dealStockInfo(kvxNewMSParse& a) {
+  auto index = [&](const char* name) {
+    std::string v = orderField(a, name);
+    return v.empty() ? -1 : ns::textIntValue(v);
+  };
+  int codeI = index("StockCodeIndex"), nameI = index("StockNameIndex"), typeI = index("WTAccountTypeIndex");
+  int unitI = index(bBuyFlag ? "NewBuyUnitIndex" : "NewSellUnitIndex"), stepI = index("PriceStepIndex");
+  auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
+  auto cell = [](const std::vector<std::string>& row, int i) {
+    return i >= 0 && i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : std::string();
+  };
+  if (!rows.empty() && rows.size() >= 2)
+    for (size_t c = 0; c < rows[0].size(); ++c)
+      if (rows[0][c] == "买入最小单位") {
+        buySaleMaxValue = cell(rows[1], static_cast<int>(c));
+        pLabelAmountDel->setText(buySaleMaxValue);
+        pLabelAmountAdd->setText(buySaleMaxValue);
+      }
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    std::string code = cell(rows[r], codeI);
+    if (code.empty()) continue;
+    std::string type = cell(rows[r], typeI);
+    if (rows.size() == 2 && !type.empty()) nsWTAccountType = type;
+    else nsWTAccountType.clear();
+    std::string unit = cell(rows[r], unitI);
+    if (unit.empty()) unit = "100";
+    std::string name = cell(rows[r], nameI);
+    choices.push_back({code + " " + name, "|" + code + " " + name + "|" + code + "|" + type + "||" + unit});
+    steps.takeUnit(unit);
+    if (stepI >= 0) steps.takePriceStep(cell(rows[r], stepI));
+  }
+  if (choices.size() > 1) showChoices(choices);
+  else {
+    if (choices.empty()) bKeepTradeFlag = true;
+    InquireHQData(false);
+  }
+}
+
+void kvxStockBuySellViewNew::showChoices(const std::vector<std::pair<std::string, std::string>>& choices) {
+  ns::Array data;
+  for (const auto& [title, value] : choices)
+    data.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", title}, {"kvxValue", value}}));
+  cg::Rect anchor = pStockCode ? cg::Rect(pStockCode->convertPointToView(cg::Point(0, 0), nullptr),
+                                          pStockCode->bounds().size)
+                               : cg::Rect();
+  pendingChoices_ = choices;
+  kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, self(), data, -1, anchor.size.width, 44, 15);
+}
+
+void kvxStockBuySellViewNew::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index,
+                                                                const ns::Value& data) {
+  if (const ns::Dictionary* dict = data.ifDictionary())
+    if (const ns::Value* v = dict->find("kvxValue")) {
+      OnChooseSecurity(v->stringValue());
+      return;
+    }
+  if (index >= 0 && index < static_cast<int64_t>(pendingChoices_.size()))
+    OnChooseSecurity(pendingChoices_[static_cast<size_t>(index)].second);
+}
+
+void kvxStockBuySellViewNew::OnChooseSecurity(const std::string& value) {
+  auto parts = ns::componentsSeparatedByString(value, "|");
+  if (parts.size() > 3) {
+    nsWTAccountType = parts[3];
+    nsMarketNo.clear();
+    InquireHQData(false);
+  }
+}
+
+void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
+  if (!orderSameText(orderField(a, "StockCode"), CurStockCode)) return;
+  std::string askedType = kvxNewReqno::reqnoWithString(a.GetByName("Reqno"))->getURLPath();
+  if (!askedType.empty() && !nsWTAccountType.empty() && !orderSameText(askedType, nsWTAccountType)) return;
+  std::string title = orderField(a, "Title");
+  if (!title.empty()) {
+    CurStockName = title;
+    showCodeWithName();
+  }
+  if (!steps.bDealPriceUnit && !orderField(a, "Volume").empty()) steps.takeQuoteDecimals(ns::textIntegerValue(orderField(a, "Volume")));
+  pLabelPriceDel->setText(steps.stepLabel());
+  pLabelPriceAdd->setText(steps.stepLabel());
+  pStockPrice->kvxdotvalue = steps.priceDecimals();
+  std::string amountLabel = functionNumber == 13311 && !buySaleMaxValue.empty() ? buySaleMaxValue : steps.amountLabel();
+  pLabelAmountDel->setText(amountLabel);
+  pLabelAmountAdd->setText(amountLabel);
+  nsMarketNo = orderField(a, "NewMarketNO");
+  std::string offered = orderField(a, "ContactID");
+  if (offered.empty()) offered = orderField(a, "Price");
+  if (!ayAccount.empty()) {
+    int64_t sel = pAccountList->selectindex();
+    if (sel < 0 || sel >= static_cast<int64_t>(ayAccount.size())) sel = 0;
+    fillAccountList(sel);
+    SetTransType(ayType[static_cast<size_t>(sel)], priceTypeIndex());
+  }
+  if (isMarketType()) {
+    pStockPrice->setText("市价委托");
+    pStockPrice->setEnabled(false);
+  } else if (pStockPrice->text().empty() && !pStockPrice->isFirstResponder()) {
+    setPriceText(offered);
+  }
+  DealWithBuySell(a);
+  if (hasMarker(a)) {
+    requestTrend();
+    bRequestStockHQ = true;
+    OnRefreshWithAccountType(nsWTAccountType, nsMarketNo);
+  } else {
+    bRequestStockHQ = true;
+  }
+}
+
+void kvxStockBuySellViewNew::DealWithBuySell(kvxNewMSParse& a) {
+  auto values = ns::componentsSeparatedByString(orderField(a, "buysell"), "|");
+  kvxOrderDecimal ref = values.size() >= 6 ? kvxOrderNumber(values[5]) : kvxOrderDecimal();
+  std::string price = orderField(a, "Price");
+  if (price.empty()) setPanelValue(4998, "--", cg::Color::white());
+  else setPanelValue(4998, price, orderPriceColour(price, ref));
+  fBuyTotal = fSellTotal = 0;
+  auto at = [&](size_t i) { return i < values.size() ? values[i] : std::string(); };
+  if (!values.empty()) setPanelValue(4999, kvxFormatAmountUnit(at(0), 2), kOrderYellow);
+  const size_t bidP[] = {1, 8, 10, 12, 14}, askP[] = {3, 16, 18, 20, 22};
+  const size_t bidV[] = {2, 9, 11, 13, 15}, askV[] = {4, 17, 19, 21, 23};
+  for (int i = 0; i < 5; ++i) {
+    if (bidP[i] < values.size()) setPanelValue(5009 + i, at(bidP[i]), orderPriceColour(at(bidP[i]), ref));
+    if (askP[i] < values.size()) setPanelValue(5008 - i, at(askP[i]), orderPriceColour(at(askP[i]), ref));
+    if (bidV[i] < values.size()) {
+      setPanelValue(5017 + i, kvxFormatAmountUnit(at(bidV[i]), 2), kvxThemeTextColorLabel());
+      fBuyTotal += ns::textDoubleValue(at(bidV[i]));
+    }
+    if (askV[i] < values.size()) {
+      setPanelValue(5022 + i, kvxFormatAmountUnit(at(askV[i]), 2), kvxThemeTextColorLabel());
+      fSellTotal += ns::textDoubleValue(at(askV[i]));
+    }
+  }
+  auto limit = [&](size_t i, const std::shared_ptr<ui::Button>& b) {
+    if (i >= values.size()) return;
+    std::string v = kvxOrderNumber(at(i)) < *kvxOrderDecimal::parse("0.00001") ? "--" : at(i);
+    b->setTitle(v, ui::ControlStateNormal);
+    b->setTitleColor(orderPriceColour(v, ref), ui::ControlStateNormal);
+  };
+  limit(6, pMaxPrice);
+  limit(7, pMinPrice);
+  showBuySellAmount();
+}
+
+void kvxStockBuySellViewNew::fillAccountList(int64_t selection) {
+  pAccountList->setAyValue(ayTypeContent);
+  pAccountList->setAyData(ayAccountName);
+  pAccountList->nsIgnore = " 股东账户";
+  pAccountList->setSelectindex(selection);
+  if (selection >= 0 && selection < static_cast<int64_t>(ayAccount.size()))
+    pAccountList->setText(ayAccount[static_cast<size_t>(selection)] + " 股东账户");
+}
+
+void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
+  kvxUIProgressView::hidden();
+  if (orderField(a, "StockCode") != CurStockCode) return;
+  std::string title = orderField(a, "Title");
+  if (!title.empty()) {
+    CurStockName = title;
+    lbStockName->setText(title);
+    showCodeWithName();
+  } else {
+    lbStockName->setText("");
+  }
+  std::string usable = orderField(a, "usable");
+  lbCanUseMoney->setText(orderField(a, "fundtitle") + " " + usable);
+  std::string lead = orderField(a, "CommBatchEntrustInfo");
+  nLeadTSFlag = lead.empty() ? 1 : ns::textIntegerValue(lead);
+  nsTSInfo = orderField(a, "BankMoney");
+  nsStockKind = orderField(a, "StockKind");
+  ayAccount.clear();
+  ayAccountName.clear();
+  ayType.clear();
+  ayTypeContent.clear();
+  ayStockNum.clear();
+  for (const auto& row : a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{})) {
+    if (row.size() <= 2 || row[0].empty()) continue;
+    std::string type = row.size() > 1 ? row[1] : "";
+    std::string content = kvxJYLoginInfo::GetAccountNameWithType(type, 0);
+    ayAccount.push_back(row[0]);
+    ayType.push_back(type);
+    ayTypeContent.push_back(content);
+    ayAccountName.push_back(row[0] + "(" + content + ")");
+    ayStockNum.push_back(row.size() > 2 ? row[2] : "");
+  }
+  if (!ayAccount.empty()) {
+    int64_t sel = 0;
+    for (size_t i = 0; i < ayAccount.size(); ++i)
+      if (!nsWTAccount.empty() && ayAccount[i] == nsWTAccount) sel = static_cast<int64_t>(i);
+    fillAccountList(sel);
+    if (nsWTAccountType.empty()) nsWTAccountType = ayType[static_cast<size_t>(sel)];
+    SetTransType(ayType[static_cast<size_t>(sel)], priceTypeIndex());
+    nsWTAccount = ayAccount[static_cast<size_t>(sel)];
+    const std::string& m = ayStockNum[static_cast<size_t>(sel)];
+    if (!m.empty()) {
+      setPanelValue(5001, kvxFormatAmountUnit(m, 2), kOrderUp);
+      setQuantityPlaceholder(functionNumber == 13311 ? "可融:" + m : (bBuyFlag ? "可买:" : "可卖:") + m);
+      if (functionNumber == 13311) lbCanUseMoney->setText("可融数量 " + m);
+    }
+  }
+  std::string funds = orderField(a, "Banklsh");
+  if (funds.empty()) funds = orderField(a, "Usable");
+  if (funds.empty()) funds = orderField(a, "BankVolume");
+  if (funds.empty()) funds = "0";
+  setPanelValue(5000, kvxFormatAmountUnit(funds, 2), kOrderYellow);
+  nStockType = 0;
+  lbHoldDays->setText("");
+  if (orderField(a, "STOCKTYPE") == "1") {
+    nStockType = 1;
+    lbHoldDays->setText(orderField(a, "FUNDDAYSTITLE") + " " + orderField(a, "FUNDUSEDDAYS"));
+    if (!usable.empty()) lbCanUseMoney->setText(lbCanUseMoney->text() + (functionNumber == 13311 ? "（张）" : "（元）"));
+  }
+  if (nLeadTSFlag == -1 && !nsTSInfo.empty())
+    showMessageBox(*this, nsTSInfo, 1, static_cast<int32_t>(kTagNotice), self(), "提示");
+  if (!marker) InquireHQData(false);
+}
+
+void kvxStockBuySellViewNew::dealSeveral(kvxNewMSParse& a) {
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (const auto& row : a.GetArrayByName("accountlist").value_or(kvxNewMSParse::Rows{})) {
+    if (row.size() <= 2 || row[0].empty()) continue;
+    choices.push_back({row[0] + " " + row[1],
+                       "|" + row[0] + " " + row[1] + "|" + row[0] + "|" + row[2] + "|" + (row.size() >= 5 ? row[4] : "")});
+  }
+  if (choices.empty()) {
+    bKeepTradeFlag = true;
+    InquireHQData(false);
+  } else if (choices.size() == 1) {
+    auto words = ns::componentsSeparatedByString(choices[0].first, " ");
+    CurStockName = words.size() > 1 ? words[1] : "";
+    showCodeWithName();
+    InquireHQData(false);
+  } else {
+    showChoices(choices);
+  }
+}
+
+void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
+  bOrderOutstanding = false;
+  bOrderUnknown = false;
+  pendingTodayOrders_ = false;
+  std::string message = a.GetErrorMessage();
+  int64_t acc = pAccountList->selectindex();
+  kvxChaogenOrder order{message,
+                        acc >= 0 && acc < static_cast<int64_t>(ayAccount.size()) ? ayAccount[static_cast<size_t>(acc)] : orderAccount_,
+                        orderCode_,
+                        orderPrice_,
+                        pStockAmount->text(),
+                        orderName_,
+                        strPriceType};
+  kvxChaogenOfferAfterOrder(self(), order);
+  ClearData();
+  nAccountIndex = -1;
+  if (pMutilViews && pMutilViews->getPageViews().size() < 3) {
+    std::weak_ptr<kvxStockBuySellViewNew> weak = self();
+    gcd::after(std::chrono::seconds(1), gcd::mainQueue(), [weak] {
+      if (auto s = weak.lock()) s->kvxRefreshWeb();
+    });
+  } else {
+    setPage(2);
+    kvxMutilPageViewDidAppear(2);
+  }
+  kvxUIProgressView::hidden();
+}
+
+// The order may have been placed although its answer was lost: the inputs stay, nothing is
+// sent again by itself, and today's orders tell whether it is there.
+void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
+  bOrderUnknown = true;
+  bOrderOutstanding = false;
+  kvxShowMessage("委托结果未知：网络中断前委托可能已经提交，请勿重复下单，正在查询当日委托确认。");
+  askTodayOrders();
+}
+
+void kvxStockBuySellViewNew::askTodayOrders() {
+  auto trade = kvxMoblieStockComm::getShareInstance();
+  if (!trade) return;
+  todayReqNo_ = nextReqNo();
+  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, todayReqNo_)}, {"StartPos", "1"}, {"MaxCount", "100"}};
+  pendingTodayOrders_ = trade->onSendDataAction(config.todayOrdersFunction, d, false) == 0;
+}
+
+void kvxStockBuySellViewNew::dealTodayOrders(kvxNewMSParse& a) {
+  if (!bOrderUnknown) return;
+  pendingTodayOrders_ = false;
+  bOrderUnknown = false;
+  auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
+  int codeI = ns::textIntValue(orderField(a, "StockCodeIndex")), volI = ns::textIntValue(orderField(a, "VolumeIndex"));
+  int dirI = ns::textIntValue(orderField(a, "DirectionIndex"));
+  bool found = false;
+  for (size_t r = 1; r < rows.size() && !found; ++r) {
+    auto cell = [&](int i) { return i >= 0 && i < static_cast<int>(rows[r].size()) ? rows[r][static_cast<size_t>(i)] : ""; };
+    found = cell(codeI) == lastOrderCode && kvxOrderNumber(cell(volI)) == kvxOrderNumber(lastOrderVolume) &&
+            cell(dirI) == lastOrderDirection;
+  }
+  kvxShowMessage(found ? "当日委托中已有该笔委托，请勿重复下单。" : "当日委托中没有该笔委托，可以重新下单。");
+}
+
+// --- pages -----------------------------------------------------------------------------------
+
+void kvxStockBuySellViewNew::setPage(int64_t page) {
+  if (!pMutilViews) return;
+  int64_t n = static_cast<int64_t>(pMutilViews->getPageViews().size());
+  if (page < 0 || page >= n) return;
+  currentPage_ = page;
+  pMutilViews->scrollToIndex(page, false);
+}
+
+void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
+  currentPage_ = page;
+  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(false);
+  if (!pMutilViews) return;
+  const auto& pages = pMutilViews->getPageViews();
+  if (page < 0 || page >= static_cast<int64_t>(pages.size())) return;
+  ui::View* v = pages[static_cast<size_t>(page)].get();
+  if (v == pBuyTrendView.get()) {
+    if (pBuyTrendView) pBuyTrendView->onSetViewRequest(bRequest);
+    return;
+  }
+  bool fjjj = nMsgType / 2 == 6385;
+  std::string key = v == pTradeWithDraw.get() ? (fjjj ? "kvxurl_fjjj_withdraw" : "kvxurl_pt_withdraw")
+                                              : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
+  std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
+  if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
+  pageURLs_[static_cast<size_t>(page)] = url;
+  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
+  if (shown && !shown->stringValue().empty())
+    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
+  else if (!isHidden())
+    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+}
+
+void kvxStockBuySellViewNew::kvxRefreshData() {
+  setPage(2);
+  kvxMutilPageViewDidAppear(2);
+}
+
+void kvxStockBuySellViewNew::kvxRefreshWeb() {
+  if (isHidden() || !pTradeStock || !pMutilViews) return;
+  const auto& pages = pMutilViews->getPageViews();
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i] == pTradeStock) kvxMutilPageViewDidAppear(static_cast<int64_t>(i));
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+void kvxRegisterOrderForms() {
+  const char* cls = "kvxStockBuySellViewNew";
+  kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxStockBuySellViewNew::make(); });
+  auto form = [](ns::Object& o) -> kvxStockBuySellViewNew& { return static_cast<kvxStockBuySellViewNew&>(o); };
+  kvxRegisterSelector(cls, "setNMsgType:", [form](ns::Object& o, const ns::Array& a) {
+    form(o).setNMsgType(a.empty() ? 0 : a[0].integerValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onSetViewRequest:", [form](ns::Object& o, const ns::Array& a) {
+    form(o).onSetViewRequest(!a.empty() && a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "setStockCode:Request:", [](ns::Object&, const ns::Array&) { return ns::Value(); });
+  kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
+    std::string code = a.empty() ? "" : a[0].stringValue();
+    if (!code.empty()) form(o).setStockCode(code);
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "setWTAccount:andAccountType:", [form](ns::Object& o, const ns::Array& a) {
+    form(o).setWTAccount(a.empty() ? "" : a[0].stringValue(), a.size() > 1 ? a[1].stringValue() : "");
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "setFunctionNumber:", [form](ns::Object& o, const ns::Array& a) {
+    form(o).functionNumber = a.empty() ? 0 : a[0].integerValue();
+    return ns::Value();
+  });
+}

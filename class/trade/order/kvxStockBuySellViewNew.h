@@ -1,0 +1,247 @@
+#pragma once
+// The buy and sell order form of the ordinary account, and the core the other order forms
+// configure: the input column (code, account, price type, price, limits, quantity, funds,
+// order button), the five-level panel with its volume bars, the money tip, the pages below
+// (trend, positions, withdraws), the request chain stock information → quote → maximum
+// quantity marked with 10050, the answer filter, the checks, warnings and confirmation, and
+// the order. A form's differences are data (kvxOrderFormConfig) and a few virtual steps.
+//
+// Promises: main queue only. The channel's refresh tick (on the channel's queue) only hands
+// itself to the main queue; the form is read there. Prices and amounts are exact decimals of
+// the field texts. An order is sent once: from the confirmation's first button, never while
+// another order is outstanding, never again by itself after a dropped or timed-out answer
+// (the form asks today's orders instead and says whether the order is there).
+//
+//   auto form = kvxStockBuySellViewNew::make();
+//   form->setNMsgType(12310);              // buy
+//   host->addSubview(form);
+//   form->setFrame(bounds);
+//   form->onSetViewRequest(true);
+//   form->setStockCode("600000");          // the chain starts
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KVXUIMessageBox.h"
+#include "kvxBaseTradeView.h"
+#include "kvxChaoGenView.h"
+#include "kvxMutilScrollView.h"
+#include "kvxPopMenuListView.h"
+#include "kvxUIBaseViewDelegate.h"
+
+class kvxTradeHQObject;
+class kvxUITextField;
+class kvxUIDroplistView;
+class kvxUIButton;
+class kvxTipsInfoView;
+class kvxBuyTrendView;
+class kvxOrderQuoteRelay;
+namespace ui {
+class Button;
+class Label;
+}
+
+// What tells one order form from another.
+struct kvxOrderFormConfig {
+  std::string infoFunction = "5061", quoteFunction = "33", buyMaxFunction = "150", sellMaxFunction = "151",
+              orderFunction = "110", shareFunction = "41310", todayOrdersFunction = "113";
+  std::string buyTitle = "立即买入", sellTitle = "立即卖出";
+  std::string buyWord = "买入", sellWord = "卖出", buyCanWord = "可买", sellCanWord = "可卖";
+};
+
+// The price types of an account type: codes and texts (the limit order "0" first).
+struct kvxOrderPriceTypes {
+  std::vector<std::string> codes, texts;
+};
+kvxOrderPriceTypes kvxOrderPriceTypesFor(const std::string& accountType);
+
+// Steps of the price and the quantity as the answers teach them.
+struct kvxOrderSteps {
+  std::string priceStep = "0.01";  // exact text of the step
+  int64_t nDotValid = 2;           // price decimals; -n: whole prices in steps of 10^n
+  std::string amountStep = "100";
+  int64_t nAmountDotValid = 2;     // -n: n decimals; 0 or more: whole units
+  bool bDealPriceUnit = false;
+  // The unit text of a stock-information row.
+  void takeUnit(const std::string& unit);
+  // The price step text of a stock-information row (ignored at 0.0001 and below).
+  void takePriceStep(const std::string& step);
+  // The quote's "Volume" (price decimals) when no step came from the stock information.
+  void takeQuoteDecimals(int64_t n);
+  int priceDecimals() const { return nDotValid < 0 ? 0 : static_cast<int>(nDotValid); }
+  std::string priceText(const std::string& value) const;  // formatted to the decimals
+  std::string stepLabel() const;
+  std::string amountLabel() const;
+};
+
+// The quick quantities of the custom keyboard (tags 500 to 503); max "--" gives "".
+std::string kvxOrderQuickQuantity(int64_t key, const std::string& maximum, const kvxOrderSteps& steps, bool buy);
+// Price ∓ one step; below one step: 0.
+std::string kvxOrderStepPrice(const std::string& price, const kvxOrderSteps& steps, bool up);
+// Quantity ∓ one step; negative: 0.
+std::string kvxOrderStepAmount(const std::string& amount, const kvxOrderSteps& steps, bool up);
+// The money tip's amount (price × quantity) or "" when there is none to show.
+std::string kvxOrderMoneyTip(const std::string& price, const std::string& quantity, const kvxOrderSteps& steps);
+
+class kvxStockBuySellViewNew : public kvxBaseTradeView,
+                               public kvxUIBaseViewTextDelegate,
+                               public kvxUIButtonDelegate,
+                               public kvxUIDroplistViewDelegate,
+                               public KVXUIMessageBoxDelegate,
+                               public kvxChaoGenShareDelegate,
+                               public kvxMutilScrollViewDelegate,
+                               public kvxPopMenuListViewDelegate {
+ public:
+  static constexpr int64_t kChainMarker = 10050;
+  static constexpr int64_t kTagNotice = 4641;
+  static std::shared_ptr<kvxStockBuySellViewNew> make(kvxOrderFormConfig config = {});
+  ~kvxStockBuySellViewNew() override;
+  std::string className() const override { return "kvxStockBuySellViewNew"; }
+
+  // Lifecycle.
+  void setNMsgType(int64_t type);
+  void onSetViewRequest(bool request);
+  void setFrame(const cg::Rect& f) override;
+  void ClearData() override;
+  void ClearDataWithOutCode() override;
+  void clearUnusedData();
+  bool OnToolbarMenuClick(int64_t tag) override;
+  void OnButton(int64_t tag);
+  std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
+  // The refresh on the main queue: 1 when a quiet quote was sent.
+  uint64_t RefreshOnMain(uint64_t wParam);
+
+  // Code entry and the chain.
+  void setStockCode(const std::string& code) override;
+  void setWTAccount(const std::string& account, const std::string& accountType);
+  void OnRefresh() override;
+  void OnRequestStockInfo();
+  void OnRefreshWithAccountType(const std::string& accountType, const std::string& marketNo, bool needReqdef = true);
+  void InquireHQData(bool quiet);
+  void QuoteFailed(const ns::Dictionary& request);
+  void requestTrend();
+
+  // Price types, price and quantity.
+  void SetTransType(const std::string& accountType, int64_t index);
+  void kvxDidKeyboardViewClicked(int64_t key);
+  void setTipsShow(const std::string& quantity);
+  void OnTimer();
+
+  // Checks, confirmation and order.
+  void goBuySell();
+  bool OnSendBuySell();
+  void OnConfirm(int64_t index);
+  void OnFenXiang(const std::string& remark, const ns::Dictionary& order) override;
+
+  // Answers.
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
+  void DealWithBuySell(kvxNewMSParse& quote);
+  void showBuySellAmount();
+  void OnChooseSecurity(const std::string& value);
+  void kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
+  // The address each page shows (the positions and withdraw pages), by page.
+  const std::vector<std::string>& pageURLs() const { return pageURLs_; }
+
+  // Control reports.
+  void kvxUIBaseView_textchange(ui::View& control, const std::string& text) override;
+  void kvxUIBaseView_focuseChanged(ui::View& control, const std::string& text) override;
+  void kvxUIBaseView_beginEditText(ui::View& control, const std::string& text) override;
+  void OnButtonClick(kvxUIButton& button) override;
+  void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
+  void KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) override;
+  void kvxMutilPageViewDidAppear(int64_t page) override;
+  void kvxRefreshData();
+  void kvxRefreshWeb();
+
+  // Fields.
+  kvxOrderFormConfig config;
+  bool bBuyFlag = true;
+  int64_t functionNumber = 0;
+  std::string CurStockCode, CurStockName, nsWTAccount, nsWTAccountType, nsMarketNo, nsNewPrice, nsStockKind;
+  int64_t nStockType = 0;
+  std::string nsTSInfo;
+  int64_t nLeadTSFlag = 1;
+  kvxOrderSteps steps;
+  std::string buySaleMaxValue;
+  std::vector<std::string> ayAccount, ayAccountName, ayType, ayTypeContent, ayStockNum, ayTransType;
+  std::string strPriceType = "0";
+  int64_t nAccountIndex = -1;
+  bool bKeepTradeFlag = false;
+  bool bRequestStockHQ = false;
+  uint16_t nkvxReqNoHQ = 0;
+  double fBuyTotal = 0, fSellTotal = 0;
+  int32_t nTimerCount = 0;
+  std::string ns6Text;
+  // An order is out and its answer not yet in; the button does nothing meanwhile.
+  bool bOrderOutstanding = false;
+  // The last order's answer was lost: today's orders are asked to tell whether it is there.
+  bool bOrderUnknown = false;
+  std::string lastOrderCode, lastOrderVolume, lastOrderDirection;
+
+  // Controls (made on the first frame).
+  std::shared_ptr<ui::View> kvxTradeView, wudang;
+  std::shared_ptr<kvxUITextField> pStockCode, pStockPrice, pStockAmount;
+  std::shared_ptr<kvxUIDroplistView> pAccountList, pWTTypeList;
+  std::shared_ptr<kvxUIButton> pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK;
+  std::shared_ptr<ui::Label> pLabelPriceDel, pLabelPriceAdd, pLabelAmountDel, pLabelAmountAdd, pLabelZT, pLabelDT,
+      lbCanUseMoney, lbHoldDays, lbStockName;
+  std::shared_ptr<ui::Button> pMaxPrice, pMinPrice;
+  std::shared_ptr<kvxTipsInfoView> labelMoneyTips;
+  std::shared_ptr<ui::View> pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<kvxMutilScrollView> pMutilViews;
+  std::shared_ptr<kvxBuyTrendView> pBuyTrendView;
+  std::shared_ptr<ui::View> pTradeStock, pTradeWithDraw;
+  std::shared_ptr<kvxTradeHQObject> hqObject;
+
+  // The panel button of a tag (4998 to 5026), or nullptr.
+  ui::Button* panelButton(int64_t tag) const;
+  std::string panelTitle(int64_t tag) const;
+  int64_t currentPage() const { return currentPage_; }
+
+ protected:
+  kvxStockBuySellViewNew() = default;
+  virtual void build();
+  void layoutControls();
+  std::shared_ptr<kvxStockBuySellViewNew> self();
+  void sendTrade(const std::string& function, ns::Dictionary& request, bool showBusy);
+  std::string nextReqnoText(bool marker);
+  std::string nextQuoteReqnoText(bool marker);
+  bool hasMarker(kvxNewMSParse& answer) const;
+  void dealStockInfo(kvxNewMSParse& a);
+  void dealQuote(kvxNewMSParse& a);
+  void dealMaximum(kvxNewMSParse& a, bool marker);
+  void dealSeveral(kvxNewMSParse& a);
+  void dealOrderAnswer(kvxNewMSParse& a);
+  void dealOrderLost(kvxNewMSParse& a);
+  void dealTodayOrders(kvxNewMSParse& a);
+  void askTodayOrders();
+  void fillAccountList(int64_t selection);
+  void resetPanel();
+  void setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour);
+  void showCodeWithName();
+  void setPriceText(const std::string& text);
+  void setQuantityPlaceholder(const std::string& text);
+  bool isMarketType() const;
+  int64_t priceTypeIndex() const;
+  std::string selectedMaximum() const;
+  void setPage(int64_t page);
+  void showChoices(const std::vector<std::pair<std::string, std::string>>& choices);
+
+ private:
+  std::shared_ptr<kvxOrderQuoteRelay> relay_;
+  std::vector<std::shared_ptr<ui::View>> rows_;  // KVXSALE1..10 and KVXLine
+  std::vector<std::string> rowNames_, pageURLs_;
+  std::vector<std::pair<std::string, std::string>> pendingChoices_;
+  std::vector<std::shared_ptr<ui::Button>> panel_;
+  std::string orderAccount_, orderType_, orderCode_, orderPrice_, orderVolume_, orderName_;
+  int64_t currentPage_ = 0;
+  int32_t todayReqNo_ = 0;
+  bool registered_ = false;
+  bool pendingTodayOrders_ = false;
+};
+
+// The router and the trade home make the form by name.
+void kvxRegisterOrderForms();

@@ -1,0 +1,391 @@
+// The buy and sell order form: exact decimals, steps and price types; the request chain,
+// answers, checks, confirmation and order against the simulator's demo ordinary account
+// over loopback (logged in through the real login form); a lost order answer; PNGs.
+#include <gtest/gtest.h>
+
+#include "KVXUserInfoDeal.h"
+#include "SimTradeAccounts.h"
+#include "kvxAppObjTestSupport_test.h"
+#include "kvxTradeTestSupport_test.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewReqno.h"
+#include "kvxOrderDecimal.h"
+#include "kvxStockBuySellViewNew.h"
+#include "kvxTradeLoginView.h"
+#include "kvxUIButton.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUITextField.h"
+#include "kvxZJAccountInfo.h"
+#include "ui/Controls.h"
+
+namespace {
+
+using namespace apptest;
+
+const bool kOrderResets = kvx::testing::registerReset("kvxTradeOrderForm", [] {
+  kvxZJAccountInfo::resetForTests();
+  kvxMoblieStockComm::resetForTests();
+});
+
+TEST(OrderDecimal, ParsesComparesAndWritesExactly) {
+  EXPECT_FALSE(kvxOrderDecimal::parse("--"));
+  EXPECT_FALSE(kvxOrderDecimal::parse(""));
+  EXPECT_FALSE(kvxOrderDecimal::parse("1e3"));
+  EXPECT_FALSE(kvxOrderDecimal::parse("1.2.3"));
+  EXPECT_FALSE(kvxOrderDecimal::parse("市价委托"));
+  // As texts "9.99" > "10.89"; as numbers it is below.
+  EXPECT_LT(*kvxOrderDecimal::parse("9.99"), *kvxOrderDecimal::parse("10.89"));
+  EXPECT_EQ(*kvxOrderDecimal::parse("10.10"), *kvxOrderDecimal::parse("10.1"));
+  EXPECT_EQ(kvxOrderNumber("0.1").plus(kvxOrderNumber("0.2")).text(2), "0.30");
+  EXPECT_EQ(kvxOrderNumber("1.005").text(2), "1.01");
+  EXPECT_EQ(kvxOrderNumber("-1.005").text(2), "-1.01");
+  EXPECT_EQ(kvxOrderNumber("1234").text(-2), "1200");
+  EXPECT_EQ(kvxOrderNumber("10.25").times(kvxOrderNumber("300")).text(2), "3075.00");
+}
+
+TEST(OrderSteps, PriceTypesStepsAndQuickQuantities) {
+  struct TypeCase {
+    const char* type;
+    size_t n;
+  } types[] = {{"SHACCOUNT", 3}, {"SZACCOUNT", 6}, {"SHBACCOUNT", 3}, {"HKACCOUNT", 1}, {"", 1}};
+  for (const auto& c : types) {
+    auto t = kvxOrderPriceTypesFor(c.type);
+    EXPECT_EQ(t.codes.size(), c.n) << c.type;
+    EXPECT_EQ(t.codes[0], "0");
+    EXPECT_EQ(t.texts[0], "限价委托");
+  }
+  kvxOrderSteps s;
+  s.takePriceStep("0.0010");
+  EXPECT_EQ(s.nDotValid, 3);
+  EXPECT_EQ(s.stepLabel(), "0.001");
+  s.takePriceStep("1.000");
+  EXPECT_EQ(s.nDotValid, 0);
+  EXPECT_EQ(s.stepLabel(), "1");
+  kvxOrderSteps q;
+  q.takeQuoteDecimals(-2);
+  EXPECT_EQ(q.priceStep, "100");
+  EXPECT_EQ(q.stepLabel(), "100");
+
+  kvxOrderSteps d;
+  std::string p = "10.00";
+  for (int i = 0; i < 3; ++i) p = kvxOrderStepPrice(p, d, false);
+  EXPECT_EQ(p, "9.97");
+  EXPECT_EQ(kvxOrderStepPrice("0.01", d, false), "0.00");
+  EXPECT_EQ(kvxOrderStepAmount("100", d, false), "0");
+  EXPECT_EQ(kvxOrderStepAmount("50", d, false), "0");
+  EXPECT_EQ(kvxOrderStepAmount("", d, true), "100");
+
+  EXPECT_EQ(kvxOrderQuickQuantity(500, "1234", d, false), "1234");  // sell the odd lot in full
+  EXPECT_EQ(kvxOrderQuickQuantity(500, "1234", d, true), "1200");
+  EXPECT_EQ(kvxOrderQuickQuantity(502, "1000", d, true), "300");
+  EXPECT_EQ(kvxOrderQuickQuantity(501, "--", d, true), "");
+
+  EXPECT_EQ(kvxOrderMoneyTip("10.25", "300", d), "3075.00");
+  EXPECT_EQ(kvxOrderMoneyTip("1.10", "3", d), "3.30");
+  EXPECT_EQ(kvxOrderMoneyTip("0.001", "300", d), "");  // below one step
+  EXPECT_EQ(kvxOrderMoneyTip("10", "0", d), "");
+  EXPECT_EQ(kvxOrderMoneyTip("市价委托", "100", d), "");
+}
+
+struct OrderFormTest : tradetest::TradeFixture {
+  std::shared_ptr<kvxStockBuySellViewNew> form;
+
+  void SetUp() override {
+    TradeFixture::SetUp();
+    loginOrdinary();
+  }
+  void TearDown() override {
+    if (form) form->removeFromSuperview();
+    TradeFixture::TearDown();
+  }
+  std::shared_ptr<kvxStockBuySellViewNew> open(int64_t msg) {
+    form = kvxStockBuySellViewNew::make();
+    form->setNMsgType(msg);
+    screen.window->addSubview(form);
+    form->setFrame(cg::Rect(0, 64, 375, 560));
+    form->onSetViewRequest(true);
+    screen.driver.settle();
+    return form;
+  }
+  // The chain of one code: stock information, quote, maximum.
+  void chain(const std::string& code) {
+    form->setStockCode(code);
+    ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+    screen.driver.settle();
+  }
+  static int64_t marker(const kvxsim::Request& r) {
+    std::string reqno = r.reqno.empty() ? r.field("Reqno") : r.reqno;
+    return kvxNewReqno::reqnoWithString(reqno)->getReqdefOne();
+  }
+  double available() { return accounts->customer(kvxsim::kSimPtAccount)->available; }
+};
+
+TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
+  open(12310);
+  chain("600000");
+  ASSERT_EQ(sim.requestCount(5061), 1u);
+  ASSERT_EQ(sim.requestCount(33), 1u);
+  ASSERT_EQ(sim.requestCount(150), 1u);
+  EXPECT_EQ(sim.requestCount(151), 0u);
+  auto q = sim.requests(33)[0];
+  EXPECT_EQ(q.field("BuySell"), "0");
+  EXPECT_EQ(marker(q), kvxStockBuySellViewNew::kChainMarker);
+  auto m = sim.requests(150)[0];
+  EXPECT_EQ(m.field("Direction"), "B");
+  EXPECT_EQ(m.field("WTAccountType"), "SHACCOUNT");
+  EXPECT_EQ(m.field("PriceType"), "0");
+  EXPECT_EQ(marker(m), kvxStockBuySellViewNew::kChainMarker);
+  // The chain ends with the marked maximum: nothing more is asked.
+  screen.driver.advance(1);
+  until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(sim.requestCount(33), 1u);
+  EXPECT_EQ(sim.requestCount(150), 1u);
+
+  EXPECT_EQ(form->CurStockName, "示范银行");
+  EXPECT_EQ(form->pStockCode->text(), "600000(示范银行)");
+  EXPECT_EQ(form->pStockPrice->text(), "10.01");  // the best ask for a buy
+  EXPECT_EQ(form->panelTitle(5008), "10.01");     // ask 1
+  EXPECT_EQ(form->panelTitle(5009), "10.00");     // bid 1
+  EXPECT_EQ(form->panelTitle(5002), "10.89");
+  EXPECT_EQ(form->panelTitle(5003), "8.91");
+  EXPECT_EQ(form->panelTitle(5017), "25.00万");
+  EXPECT_DOUBLE_EQ(form->fBuyTotal, 250000 + 220000 + 190000 + 160000 + 130000);
+  EXPECT_EQ(form->ayAccount, (std::vector<std::string>{"A880001001"}));
+  EXPECT_EQ(form->ayTransType, (std::vector<std::string>{"0", "U", "R"}));
+  EXPECT_EQ(form->pStockAmount->placeholder().value_or(""), "可买:14900");
+  EXPECT_EQ(form->lbCanUseMoney->text(), "可用资金 150000.00");
+  // Volume bars from the raw volumes.
+  EXPECT_GT(form->pViewBuyTotal->frame().size.width, form->pViewSellTotal->frame().size.width);
+  png("order_buy_quote");
+  // The step buttons by touch: one step down, and the maximum is asked again at that price.
+  screen.driver.tap(form->pPriceDel.get());
+  EXPECT_EQ(form->pStockPrice->text(), "10.00");
+  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 150));
+  EXPECT_EQ(sim.requests(150).back().field("PRICE"), "10.00");
+}
+
+TEST_F(OrderFormTest, CodeEntryCutsToSixAndShortTextClearsButStays) {
+  open(12310);
+  form->pStockCode->setText("6000001");
+  form->kvxUIBaseView_textchange(*form->pStockCode, "6000001");
+  ASSERT_TRUE(until([&] { return !form->ayAccount.empty(); }));
+  EXPECT_EQ(form->CurStockCode, "600000");
+  EXPECT_EQ(sim.requests(5061).at(0).field("StockCode"), "600000");
+  form->pStockCode->setText("600");
+  form->kvxUIBaseView_textchange(*form->pStockCode, "600");
+  EXPECT_EQ(form->pStockCode->text(), "600");
+  EXPECT_TRUE(form->CurStockCode.empty());
+  EXPECT_TRUE(form->ayAccount.empty());
+  EXPECT_EQ(form->panelTitle(5009), "--");
+}
+
+TEST_F(OrderFormTest, SellFormOf12319AsksItsMaximumAsABuy) {
+  open(12319);
+  EXPECT_FALSE(form->bBuyFlag);
+  chain("600001");
+  EXPECT_EQ(sim.requests(33).at(0).field("BuySell"), "1");
+  ASSERT_EQ(sim.requestCount(150), 1u);
+  EXPECT_EQ(sim.requests(150)[0].field("Direction"), "B");
+  EXPECT_EQ(form->pStockPrice->text(), "10.20");  // the best bid for a sell
+}
+
+TEST_F(OrderFormTest, MarketTypeSendsPriceOneAndShowsTheText) {
+  open(12311);
+  chain("600001");
+  EXPECT_EQ(form->pStockAmount->placeholder().value_or(""), "可卖:1000");
+  form->pWTTypeList->setSelectindex(1);
+  form->kvxDroplistView_didSelectIndex(*form->pWTTypeList, 1);
+  EXPECT_EQ(form->pStockPrice->text(), "市价委托");
+  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 151));
+  until([] { return false; }, std::chrono::milliseconds(300));  // its answer hides the busy ring
+  auto m = sim.requests(151).back();
+  EXPECT_EQ(m.field("PRICE"), "1");
+  EXPECT_EQ(m.field("PriceType"), "U");
+  // Steps and panel taps leave the market price alone.
+  form->OnButton(8001);
+  form->OnButton(5009);
+  EXPECT_EQ(form->pStockPrice->text(), "市价委托");
+  form->pStockAmount->setText("300");
+  ASSERT_TRUE(form->OnSendBuySell());
+  EXPECT_NE(lastBox().find("委托方式: 最优五档即时成交剩余撤销"), std::string::npos);
+  EXPECT_EQ(lastBox().find("委托价格"), std::string::npos);
+  form->OnConfirm(1);
+  closeBoxes();
+  png("order_sell_market");
+  closeBoxes();
+  EXPECT_EQ(sim.requestCount(110), 0u);
+}
+
+TEST_F(OrderFormTest, ChecksInOrderAndWarningsComparedAsDecimals) {
+  open(12310);
+  form->goBuySell();
+  EXPECT_EQ(lastBox(), "您好，请输入相关信息");
+  closeBoxes();
+  chain("600000");
+  form->pStockPrice->setText("");
+  form->goBuySell();
+  EXPECT_EQ(lastBox(), "委托价格输入有误!");
+  closeBoxes();
+  form->pStockPrice->setText("9.99");  // below "10.89" as a number, above it as a text
+  form->pStockAmount->setText("0");
+  form->goBuySell();
+  EXPECT_EQ(lastBox(), "委托数量输入有误!");
+  closeBoxes();
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  EXPECT_TRUE(form->bIsSending);
+  EXPECT_EQ(lastBox(), "委托账号: A880001001\r\n证券代码: 600000\r\n证券名称: 示范银行\r\n委托价格: 9.99\r\n委托数量: "
+                       "100\r\n确认买入该证券?");
+  form->OnConfirm(1);
+  EXPECT_FALSE(form->bIsSending);
+  closeBoxes();
+  form->pStockPrice->setText("8.90");
+  form->goBuySell();
+  EXPECT_NE(lastBox().find("\r\n\r\n委托价格低于跌停价，交易可能不会成功。\r\n确认买入"), std::string::npos);
+  form->OnConfirm(1);
+  closeBoxes();
+  EXPECT_EQ(sim.requestCount(110), 0u);
+}
+
+TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
+  open(12311);
+  chain("600001");
+  form->pStockPrice->setText("11.50");
+  form->pStockAmount->setText("2000");
+  ASSERT_TRUE(form->OnSendBuySell());
+  std::string w = "委托价格超过涨停价，卖出数量大于最大可卖，交易可能不会成功。";
+  EXPECT_NE(lastBox().find("\r\n\r\n" + w + "\r\n确认卖出该证券?"), std::string::npos);
+  screen.driver.advance(0.5);
+  png("order_confirm_red_warning");
+  form->OnConfirm(1);
+  closeBoxes();
+}
+
+TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
+  open(12310);
+  chain("600000");
+  double before = available();
+  form->pStockPrice->setText("10.01");  // crosses the ask: fills at once
+  form->pStockAmount->setText("200");
+  screen.driver.tap(form->pButtonOK.get());  // the order button
+  ASSERT_TRUE(form->bIsSending);
+  form->goBuySell();  // the confirmation is open: nothing more
+  form->OnConfirm(0);
+  form->OnConfirm(0);
+  form->goBuySell();  // the order is outstanding
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  auto o = sim.requests(110)[0];
+  EXPECT_EQ(o.field("WTAccount"), "A880001001");
+  EXPECT_EQ(o.field("WTAccountType"), "SHACCOUNT");
+  EXPECT_EQ(o.field("Price"), "10.01");
+  EXPECT_EQ(o.field("Volume"), "200");
+  EXPECT_EQ(o.field("PriceType"), "0");
+  EXPECT_EQ(o.field("Direction"), "B");
+  EXPECT_EQ(o.field("CommBatchEntrustInfo"), "1");
+  std::string reqno = o.reqno.empty() ? o.field("Reqno") : o.reqno;
+  EXPECT_EQ(kvxNewReqno::reqnoWithString(reqno)->getPageData(), "12310+600000");
+  ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("委托成功"), std::string::npos);
+  EXPECT_TRUE(form->CurStockCode.empty());
+  EXPECT_TRUE(form->pStockCode->text().empty());
+  until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_DOUBLE_EQ(available(), before - 2002.0);
+  auto c = accounts->customer(kvxsim::kSimPtAccount);
+  bool held = false;
+  for (const auto& h : c->holdings) held = held || (h.code == "600000" && h.quantity == 200);
+  EXPECT_TRUE(held);
+  ASSERT_EQ(c->orders.size(), 1u);
+  EXPECT_EQ(c->orders[0].status, "已成");
+}
+
+class OrderLostTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
+  bool applied = GetParam();
+  open(12310);
+  chain("600000");
+  accounts->dropAfterReading(110, applied);
+  form->pStockPrice->setText("9.50");  // stays open
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  // The answer never comes: the channel reports the loss (at the latest by its time-out).
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return sim.requestCount(113) > 0;
+  }, std::chrono::seconds(20)));
+  ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
+  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托，请勿重复下单。" : "当日委托中没有该笔委托，可以重新下单。");
+  auto boxes = KVXUIMessageBox::shownBoxes();
+  bool toldUnknown = false;
+  for (auto& b : boxes) toldUnknown = toldUnknown || b->m_nsContent().find("委托结果未知") != std::string::npos;
+  EXPECT_TRUE(toldUnknown);
+  // The inputs stay for the user's decision; the order went out once.
+  EXPECT_EQ(form->CurStockCode, "600000");
+  EXPECT_EQ(form->pStockAmount->text(), "100");
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
+
+TEST_F(OrderFormTest, TwoSecuritiesOfOneCodeOfferAChoice) {
+  open(12310);
+  form->setStockCode("000010");
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5061));
+  ASSERT_TRUE(until([&] { return form->nsWTAccountType.empty() && sim.requestCount(5061) == 1; }));
+  until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(sim.requestCount(33), 0u);  // waits for the choice
+  form->OnChooseSecurity("|000010 深市十号|000010|SZACCOUNT||100");
+  ASSERT_TRUE(until([&] { return !form->ayAccount.empty(); }));
+  EXPECT_EQ(sim.requests(33).at(0).field("WTAccountType"), "SZACCOUNT");
+  EXPECT_EQ(marker(sim.requests(150).at(0)), kvxStockBuySellViewNew::kChainMarker);
+  EXPECT_EQ(form->ayAccount, (std::vector<std::string>{"0880001002"}));
+  EXPECT_EQ(form->ayTransType.size(), 6u);
+}
+
+TEST_F(OrderFormTest, RefreshOnlyOnTheTradeBitAfterAQuoteAndQuiet) {
+  open(12310);
+  EXPECT_EQ(form->RefreshOnMain(2), 0u);  // no quote yet
+  chain("600000");
+  EXPECT_EQ(form->RefreshOnMain(1), 0u);
+  size_t quotes = sim.requestCount(33);
+  EXPECT_EQ(form->RefreshOnMain(2), 1u);
+  ASSERT_TRUE(sim.waitForRequests(quotes + 1, std::chrono::seconds(5), 33));
+  auto q = sim.requests(33).back();
+  EXPECT_NE(marker(q), kvxStockBuySellViewNew::kChainMarker);
+  until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(sim.requestCount(150), 1u);  // a quiet quote asks no maximum
+  form->setHidden(true);
+  EXPECT_EQ(form->RefreshOnMain(2), 0u);
+  // The channel's tick only hands itself to the main queue.
+  form->setHidden(false);
+  EXPECT_EQ(form->OnRequestData(2, 0).value_or(9), 0u);
+  EXPECT_EQ(sim.requestCount(33), quotes + 1);
+  ASSERT_TRUE(until([&] { return sim.requestCount(33) == quotes + 2; }));
+}
+
+TEST_F(OrderFormTest, ADelistingNoticeBlocksTheOrderButton) {
+  open(12310);
+  chain("600999");
+  EXPECT_EQ(form->nLeadTSFlag, -1);
+  ASSERT_FALSE(KVXUIMessageBox::shownBoxes().empty());
+  EXPECT_EQ(KVXUIMessageBox::shownBoxes().back()->tag(), kvxStockBuySellViewNew::kTagNotice);
+  closeBoxes();
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  ASSERT_FALSE(KVXUIMessageBox::shownBoxes().empty());
+  auto box = KVXUIMessageBox::shownBoxes().back();
+  EXPECT_EQ(box->tag(), kvxStockBuySellViewNew::kTagNotice);
+  EXPECT_EQ(box->m_nType(), 3);
+  routed.clear();
+  form->KVXUIMessageBox_clickedButtonAtIndex(*box, 0);
+  // Router message 3100 "10061/?fullscreen=1&&type=9&&url=..." reaches the page screen as 10061.
+  ASSERT_EQ(numbers(), (std::vector<int64_t>{10061}));
+  EXPECT_TRUE(form->CurStockCode.empty());
+  EXPECT_EQ(sim.requestCount(110), 0u);
+}
+
+}  // namespace
