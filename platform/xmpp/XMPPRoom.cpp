@@ -19,6 +19,23 @@ std::vector<std::string> roomStatusCodes(const XMLElementRef& presence) {
   return out;
 }
 
+// The form as a room takes it: a submission (a form without a type would read as a request
+// for the form) whose first field names the room configuration.
+XMLElementRef roomConfigurationForm(const XMLElementRef& form) {
+  if (!form->attributeStringValue("type")) form->addAttribute("type", "submit");
+  for (const auto& f : form->elementsForName("field"))
+    if (f->attributeStringValue("var") == "FORM_TYPE") return form;
+  auto out = XMLElement::elementWithName("x", "jabber:x:data");
+  for (const auto& [name, value] : form->attributes()) out->addAttribute(name, value);
+  auto formType = XMLElement::elementWithName("field");
+  formType->addAttribute("var", "FORM_TYPE");
+  formType->addAttribute("type", "hidden");
+  formType->addChild(XMLElement::elementWithName("value", "", "http://jabber.org/protocol/muc#roomconfig"));
+  out->addChild(formType);
+  for (const auto& c : std::vector<XMLElementRef>(form->children())) out->addChild(c);
+  return out;
+}
+
 }  // namespace
 
 XMPPRoom::XMPPRoom(XMPPJID roomJID, gcd::QueuePtr queue) : XMPPModule(std::move(queue)), roomJID_(roomJID.bareJID()) {}
@@ -112,7 +129,7 @@ void XMPPRoom::configureRoomUsingOptions(const XMLElementRef& form) {
   const std::string id = newStanzaId();
   auto iq = makeIQ("set", id, roomJID_.bare());
   auto query = XMLElement::elementWithName("query", kMUCOwnerNamespace);
-  if (form) query->addChild(form);
+  if (form) query->addChild(roomConfigurationForm(form));
   iq->addChild(query);
   {
     std::lock_guard<std::mutex> l(mu_);

@@ -60,7 +60,8 @@ class XMPPRoom : public XMPPModule {
   // The join presence to room/nickname with an "x" (muc) holding the history element.
   void joinRoomUsingNickname(const std::string& nickname, const XMLElementRef& history);
   void leaveRoom();
-  // An owner "set" iq with the form (a jabber:x:data element, sent as given).
+  // An owner "set" iq with the form (a jabber:x:data element; one without a type is
+  // marked type="submit", one without FORM_TYPE gets the room configuration's first).
   void configureRoomUsingOptions(const XMLElementRef& form);
   // The mediated invitation to room (this room when none), with a reason only when given
   // and not empty.
