@@ -1,0 +1,222 @@
+// The rooms module against the scripted server of tools/imsim, for what prosody does not
+// do: relayed group events and notices, the 321 leave, mute-all, adding members and the
+// conference service's list with mute flags.
+#include "JQIMCoreTestSupport_test.h"
+#include "kvx_test_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kRoomImsimMucUser = "http://jabber.org/protocol/muc#user";
+
+class RoomImsimListener : public JQIMRecordingListener {
+ public:
+  std::vector<JQIMRoomRef> gags, destroys;
+  std::vector<JQIMRoomList> groupLists;
+  void didReceiveGroupGag(const JQIMRoomRef& r) override { gags.push_back(r); }
+  void didReceiveGroupDestroy(const JQIMRoomRef& r) override { destroys.push_back(r); }
+  void didReceiveGroupList(const JQIMRoomList& l) override { groupLists.push_back(l); }
+};
+
+// A group event relayed by `from` (a room, the server, or a user forging one).
+std::string roomImsimEvent(const std::string& from, const std::string& event, const std::string& eventFrom,
+                           const std::string& reason) {
+  return "<message from='" + from + "' to='alice@im.kvx.test/mobile'><x xmlns='" + kRoomImsimMucUser + "'><" + event +
+         " from='" + eventFrom + "'><reason>" + reason + "</reason></" + event + "></x></message>";
+}
+
+class JQIMRoomImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
+
+  void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
+    std::string text, answerText;
+    for (const auto& line : script) text += line + "\n";
+    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
+    bundle.put("imsim-script.txt", text);
+    bundle.put("imsim-answers.txt", answerText);
+    std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
+                                  "--mode",  "chat",
+                                  "--user",  "alice",
+                                  "--password", "pw",
+                                  "--script", (bundle.dir / "imsim-script.txt").string(),
+                                  "--answers", (bundle.dir / "imsim-answers.txt").string()};
+    sim = std::make_unique<kvx::testing::ChildProcess>(args);
+    bundle.put("JQIMSDKConfiguration.xml",
+               jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
+                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"));
+    JQIMSDKConfig::resetForTests();
+    jqimUseShippedStore(bundle);
+    im = JQIMManager::shareInstance();
+    im->registerDelegate(listener);
+    JQIMResultVoRef result;
+    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+  JQIMNotifyRef notifyOfType(int64_t type) {
+    for (const auto& n : listener->notifications)
+      if (n->type() == type) return n;
+    return nullptr;
+  }
+  JQIMRoomRef storedGroup(const std::string& id, const std::string& name) {
+    auto r = std::make_shared<JQIMRoom>();
+    r->setRoomId(id);
+    r->setRoomName(name);
+    r->setIsJoined(true);
+    r->setRoomType(JQIMSDKConfig::shareInstance()->getUserType("group"));
+    JQIMDBManager::shareInstance()->insertRoom(r);
+    return r;
+  }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  std::unique_ptr<kvx::testing::ChildProcess> sim;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<RoomImsimListener> listener = std::make_shared<RoomImsimListener>();
+};
+
+TEST_F(JQIMRoomImsimTest, EventsAndNoticesCountOnlyFromRoomsOrTheServer) {
+  const std::string g1 = "g1@conference.im.kvx.test";
+  start({
+            // Forged by a user: nothing.
+            roomImsimEvent("mallory@im.kvx.test/x", "apply", "bob@im.kvx.test", R"({"nickname":"Bob","roomName":"G1","roomId":"g1"})"),
+            roomImsimEvent("mallory@im.kvx.test/x", "notice", "admin@im.kvx.test", R"({"code":1002,"data":{"roomId":"g1","roomName":"G1"}})"),
+            // Relayed: an application, two invitations to one group, a disband notice, mute-all.
+            roomImsimEvent(g1, "apply", "bob@im.kvx.test", R"({"nickname":"Bob","roomName":"G1","roomId":"g1"})"),
+            roomImsimEvent(g1, "invite", "carol@im.kvx.test", R"({"roomName":"G1","roomId":"g1"})"),
+            roomImsimEvent(g1, "invite", "carol@im.kvx.test", R"({"roomName":"G1","roomId":"g1"})"),
+            roomImsimEvent("im.kvx.test", "notice", "admin@im.kvx.test", R"({"code":1002,"data":{"roomId":"g1","roomName":"G1"}})"),
+            roomImsimEvent(g1, "notice", "admin@im.kvx.test",
+                           R"({"code":1004,"data":{"roomId":"g1","roomName":"G1","type":1,"gag":true,"time":1700000000123}})"),
+            roomImsimEvent(g1, "notice", "admin@im.kvx.test", R"({"code":1999,"data":{"roomId":"g1"}})"),
+        },
+        {});
+  ASSERT_TRUE(waitFor([&] { return listener->gags.size() == 1 && listener->notifications.size() == 5; }));
+  gcd::runMainLoopFor(100ms);
+  ASSERT_EQ(listener->notifications.size(), 5u);
+  const auto& n = listener->notifications;
+  EXPECT_EQ(n[0]->type(), 4);
+  EXPECT_EQ(n[0]->title(), "Bob申请加入G1群");
+  EXPECT_EQ(n[0]->notityId(), "bob4");
+  EXPECT_EQ(n[0]->userInfo()->get("userId").stringValue(), "bob");
+  EXPECT_EQ(n[1]->type(), 1);
+  EXPECT_EQ(n[1]->title(), "carol邀请您加入G1群");
+  EXPECT_EQ(n[1]->notityId(), "g11");
+  EXPECT_EQ(n[3]->type(), 15);
+  EXPECT_EQ(n[3]->title(), "群G1已经被管理员解散");
+  EXPECT_EQ(n[4]->type(), 10);
+  EXPECT_EQ(n[4]->title(), "收到一条通知");
+  EXPECT_EQ(n[4]->userInfo()->get("fromUser").stringValue(), "admin");
+  ASSERT_EQ(listener->destroys.size(), 1u);
+  // The two invitations leave one stored notification.
+  size_t invites = 0;
+  for (const auto& s : im->notifyImpl()->queryNotify()) invites += s->type() == 1;
+  EXPECT_EQ(invites, 1u);
+
+  // Mute-all: the flag, the whole millisecond time, and the notice line.
+  EXPECT_TRUE(listener->gags[0]->isGag());
+  EXPECT_EQ(listener->gags[0]->gagTime(), 1700000000123.0);
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& m : listener->received)
+      if (m->text() == "管理员开启了全员禁言") return true;
+    return false;
+  }));
+}
+
+TEST_F(JQIMRoomImsimTest, AcceptJoinsOnlyAPendingOwnApplication) {
+  const std::string g2 = "g2@conference.im.kvx.test";
+  start({roomImsimEvent(g2, "accept", "owner@im.kvx.test", R"({"type":"apply","roomId":"g3","roomName":"G3"})")},
+        {{"<apply", roomImsimEvent(g2, "accept", "owner@im.kvx.test", R"({"type":"apply","roomId":"g2","roomName":"G2"})")}});
+  ASSERT_TRUE(waitFor([&] { return listener->notifications.size() == 1; }));
+  EXPECT_EQ(listener->notifications[0]->type(), 5);
+  EXPECT_FALSE(im->roomImpl()->roomObject("g3"));  // nobody applied
+
+  auto group = std::make_shared<JQIMRoom>();
+  group->setRoomId("g2");
+  group->setRoomName("G2");
+  group->setRoomOwner("owner");
+  im->roomImpl()->applyJoinTheGroup(group, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return listener->notifications.size() == 2; }));
+  EXPECT_EQ(listener->notifications[1]->title(), "G2群管理员已经通过您的加群申请");
+  EXPECT_TRUE(im->roomImpl()->roomObject("g2"));
+  EXPECT_TRUE(im->roomImpl()->pendingApplications().empty());
+}
+
+TEST_F(JQIMRoomImsimTest, LeaveMuteAllMembersAndTheConferenceList) {
+  start({},
+        {{"JQIMLeaveGroupIQ",
+          "<presence from='g1@conference.im.kvx.test/alice' to='alice@im.kvx.test/mobile' type='unavailable'><x "
+          "xmlns='http://jabber.org/protocol/muc#user'><item affiliation='none' role='none' "
+          "jid='alice@im.kvx.test/mobile'><actor jid='admin@im.kvx.test'/></item><status code='321'/><status "
+          "code='110'/></x></presence>"},
+         {"JQIMSetGagIQ",
+          "<iq type='result' id='JQIMSetGagIQ' from='im.kvx.test'><query xmlns='jabber:iq:expand:muc:gag'><body>"
+          "{\"errorno\":0,\"errorinfo\":\"done\"}</body></query></iq>"},
+         {"jabber:iq:expand:muc:member:add", "<iq type='result' id='{id}' from='im.kvx.test'/>"},
+         {"disco#items",
+          "<iq type='result' id='JQIMGetGroupListIQ' from='conference.im.kvx.test'><query "
+          "xmlns='http://jabber.org/protocol/disco#items'><item jid='g1@conference.im.kvx.test' name='G1' "
+          "gag='1'/></query></iq>"}});
+  auto rooms = im->roomImpl();
+  storedGroup("g1", "G1");
+  auto kept = storedGroup("g9", "G9");
+
+  // The conference list: g1 with its mute flag; g9, not named, stays stored.
+  JQIMResultVoRef listed;
+  rooms->getGroupList([&](const JQIMResultVoRef& r) { listed = r; });
+  ASSERT_TRUE(waitFor([&] { return listed != nullptr; }));
+  auto list = JQIMObjectsOf<JQIMRoom>(listed->results);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->roomId(), "g1");
+  EXPECT_TRUE(list[0]->isGag());
+  EXPECT_TRUE(JQIMDBManager::shareInstance()->queryARoom("g9"));
+
+  JQIMResultVoRef gag;
+  auto g1 = JQIMDBManager::shareInstance()->queryARoom("g1");
+  g1->setIsGag(true);
+  rooms->setRoomGagState(g1, [&](const JQIMResultVoRef& r) { gag = r; });
+  ASSERT_TRUE(waitFor([&] { return gag != nullptr; }));
+  EXPECT_EQ(gag->errorNo, 0);
+  EXPECT_EQ(gag->errorInfo, "done");
+
+  JQIMResultVoRef added;
+  auto dave = std::make_shared<JQIMUser>();
+  dave->setUserID("dave");
+  rooms->addGroupMembers({dave}, "g1", [&](const JQIMResultVoRef& r) { added = r; });
+  ASSERT_TRUE(waitFor([&] { return added != nullptr; }));
+  EXPECT_EQ(added->errorNo, 0);
+
+  JQIMResultVoRef left;
+  rooms->leaveGroup("g1", [&](const JQIMResultVoRef& r) { left = r; });
+  ASSERT_TRUE(waitFor([&] { return left != nullptr; }));
+  EXPECT_EQ(left->errorNo, 0);
+  EXPECT_FALSE(JQIMDBManager::shareInstance()->queryARoom("g1"));
+  EXPECT_TRUE(JQIMDBManager::shareInstance()->queryARoom(kept->roomId()));
+}
+
+TEST_F(JQIMRoomImsimTest, AJoinWhileDisconnectedFailsEveryWaitingCallback) {
+  start({}, {});
+  auto rooms = im->roomImpl();
+  std::vector<std::string> answers;
+  auto note = [&](const std::string& what) {
+    return [&answers, what](const JQIMResultVoRef& r) { answers.push_back(what + ":" + r->errorInfo.value_or("")); };
+  };
+  rooms->leaveGroup("g1", note("leave"));
+  rooms->banUsers({"bob"}, "g1", note("ban"));
+  rooms->getGroupList(note("list"));
+  im->xmppStream()->disconnect();
+  ASSERT_TRUE(waitFor([&] { return !im->xmppStream() || !im->xmppStream()->isConnected(); }));
+  auto group = std::make_shared<JQIMRoom>();
+  group->setRoomId("g5");
+  rooms->joinGroup(group, "alice", note("join"));
+  EXPECT_EQ(answers, (std::vector<std::string>{"list:IM服务器未连接", "leave:IM服务器未连接", "ban:IM服务器未连接",
+                                               "join:IM服务器未连接"}));
+}
+
+}  // namespace
