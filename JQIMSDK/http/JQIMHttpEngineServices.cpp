@@ -1,6 +1,7 @@
 #include "JQIMHttpEngineServices.h"
 
 #include "JQIMNotificationCenter.h"
+#include "JQIMRoomService.h"
 
 namespace {
 
@@ -96,4 +97,5 @@ void JQIMHttpEngineServices::cancelAll() {
 
 void JQIMInstallHttpServices() {
   JQIMEngineServices::install([] { return std::make_shared<JQIMHttpEngineServices>(); });
+  JQIMInstallRoomService();
 }
