@@ -1,6 +1,7 @@
-// The rooms module against the scripted server of tools/imsim, for what prosody does not
-// do: relayed group events and notices, the 321 leave, mute-all, adding members and the
-// conference service's list with mute flags.
+// The rooms and side-services modules against the scripted server of tools/imsim, for what
+// prosody does not do: relayed group events and notices, the 321 leave, mute-all, adding
+// members, the conference service's list with mute flags, and the custom score and media
+// queries with voice and video invitations.
 #include "JQIMCoreTestSupport_test.h"
 #include "kvx_test_process.h"
 
@@ -12,6 +13,13 @@ constexpr const char* kRoomImsimMucUser = "http://jabber.org/protocol/muc#user";
 
 class RoomImsimListener : public JQIMRecordingListener {
  public:
+  std::vector<JQIMVideoChatRef> chatResults, chatInvites;
+  std::vector<JQIMError> chatErrors;
+  void didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& c, const JQIMError& e) override {
+    chatResults.push_back(c);
+    chatErrors.push_back(e);
+  }
+  void didReceiveVideoVoiceChatRequest(const JQIMVideoChatRef& c) override { chatInvites.push_back(c); }
   std::vector<JQIMRoomRef> gags, destroys;
   std::vector<JQIMRoomList> groupLists;
   void didReceiveGroupGag(const JQIMRoomRef& r) override { gags.push_back(r); }
@@ -217,6 +225,57 @@ TEST_F(JQIMRoomImsimTest, AJoinWhileDisconnectedFailsEveryWaitingCallback) {
   rooms->joinGroup(group, "alice", note("join"));
   EXPECT_EQ(answers, (std::vector<std::string>{"list:IM服务器未连接", "leave:IM服务器未连接", "ban:IM服务器未连接",
                                                "join:IM服务器未连接"}));
+}
+
+// The score answer only from the server and under its own id; media answers and invitations.
+TEST_F(JQIMRoomImsimTest, ScoreAndMediaQueriesAndVoiceInvitations) {
+  const std::string scoreBody = "<query xmlns='jabber:iq:expand:user:score'><body>{\"errorno\":0,\"errorinfo\":\"\","
+                                "\"bodies\":[{\"score\":%s}]}</body></query>";
+  auto score = [&](const std::string& from, const std::string& id, const std::string& value) {
+    std::string q = scoreBody;
+    q.replace(q.find("%s"), 2, value);
+    return "<iq type='result' id='" + id + "' from='" + from + "' to='alice@im.kvx.test/mobile'>" + q + "</iq>";
+  };
+  start({"<message type='chat' id='v-1' from='bob@im.kvx.test/x' to='alice@im.kvx.test/mobile'><body>"
+         "{\"bodies\":[{\"type\":\"audio_chat\",\"server\":\"s1\",\"port\":\"9\",\"room\":\"r1\"}]}</body></message>"},
+        {{"jabber:iq:expand:user:score", score("bob@im.kvx.test/x", "sendScoreRequest", "666") +
+                                             score("im.kvx.test", "other", "555") +
+                                             score("im.kvx.test", "sendScoreRequest", "42")},
+         {"jabber:iq:expand:media:video",
+          "<iq type='result' id='JQIMVideoVoiceChatIQ' from='im.kvx.test'><query xmlns='jabber:iq:expand:media:video'>"
+          "<body>{\"errorno\":0,\"bodies\":[{\"server\":\"media\",\"port\":\"7000\",\"room\":\"v9\"}]}</body></query></iq>"},
+         {"jabber:iq:expand:media:audio",
+          "<iq type='result' id='JQIMVideoVoiceChatIQ' from='im.kvx.test'><query xmlns='jabber:iq:expand:media:audio'>"
+          "<body>{\"errorno\":5,\"errorinfo\":\"busy\"}</body></query></iq>"}});
+  ASSERT_TRUE(waitFor([&] { return listener->chatInvites.size() == 1; }));
+  EXPECT_EQ(listener->chatInvites[0]->type(), 10);
+  EXPECT_EQ(listener->chatInvites[0]->userName(), "bob");
+  EXPECT_EQ(listener->chatInvites[0]->roomId(), "r1");
+
+  auto util = im->utilImpl();
+  std::vector<JQIMResultVoRef> scores;
+  util->sendScoreRequest("bob", [&](const JQIMResultVoRef& r) { scores.push_back(r); });
+  ASSERT_TRUE(waitFor([&] { return !scores.empty(); }));
+  gcd::runMainLoopFor(100ms);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0]->results.array().at(0).dictionary().get("score").integerValue(), 42);
+
+  util->sendVideoRequestTo("bob");
+  util->sendVoiceRequestTo("bob");
+  ASSERT_TRUE(waitFor([&] { return listener->chatResults.size() == 2; }));
+  EXPECT_EQ(listener->chatResults[0]->type(), 9);
+  EXPECT_EQ(listener->chatResults[0]->server(), "media");
+  EXPECT_EQ(listener->chatResults[0]->roomId(), "v9");
+  EXPECT_FALSE(listener->chatErrors[0]);
+  EXPECT_EQ(listener->chatResults[1]->type(), 10);
+  EXPECT_FALSE(listener->chatResults[1]->server());
+  EXPECT_EQ(listener->chatErrors[1], "busy");
+
+  JQIMResultVoRef cleaned;
+  util->cleanCache([&](const JQIMResultVoRef& r) { cleaned = r; });
+  ASSERT_TRUE(waitFor([&] { return cleaned != nullptr; }));
+  EXPECT_EQ(cleaned->errorNo, 0);
+  EXPECT_EQ(cleaned->errorInfo, "缓存已经清除");
 }
 
 }  // namespace
