@@ -174,42 +174,38 @@ void JQIMChatUtilImpl::sendChatRequest(const char* xmlns, const std::string& use
 void JQIMChatUtilImpl::sendVideoRequestTo(const std::string& userId) { sendChatRequest(kChatUtilVideoNs, userId); }
 void JQIMChatUtilImpl::sendVoiceRequestTo(const std::string& userId) { sendChatRequest(kChatUtilAudioNs, userId); }
 
-void JQIMChatUtilImpl::getHttpSessionKey(ResultCallBack callBack) {
+bool JQIMChatUtilImpl::sendQuery(const xmpp::XMLElementRef& iq, ResultCallBack& slot, ResultCallBack callBack) {
   auto stream = xmppStream();
   if (!stream) {
     if (callBack) gcd::async(gcd::mainQueue(), [callBack] { callBack(JQIMMakeResult(-1, std::string("IM未登录"))); });
-    return;
+    return false;
   }
   {
     std::lock_guard<std::mutex> l(mu_);
-    sessionKeyCallBack_ = std::move(callBack);
+    slot = std::move(callBack);
   }
+  stream->sendElement(iq);
+  return true;
+}
+
+void JQIMChatUtilImpl::getHttpSessionKey(ResultCallBack callBack) {
   auto iq = xmpp::XMLElement::elementWithName("iq");
   iq->addAttribute("type", "get");
   iq->addAttribute("id", "getHttpSessionKey");
   auto query = xmpp::XMLElement::elementWithName("query", kChatUtilAuthNs);
   query->addAttribute("from", JQIMSDKHelper::getLoginUserName().value_or("") + "@" + chatUtilDomain());
   iq->addChild(query);
-  stream->sendElement(iq);
+  sendQuery(iq, sessionKeyCallBack_, std::move(callBack));
 }
 
 void JQIMChatUtilImpl::sendScoreRequest(const std::string& userId, ResultCallBack callBack) {
-  auto stream = xmppStream();
-  if (!stream) {
-    if (callBack) gcd::async(gcd::mainQueue(), [callBack] { callBack(JQIMMakeResult(-1, std::string("IM未登录"))); });
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> l(mu_);
-    scoreCallBack_ = std::move(callBack);
-  }
   auto iq = xmpp::XMLElement::elementWithName("iq");
   iq->addAttribute("type", "get");
   iq->addAttribute("id", "sendScoreRequest");
   iq->addAttribute("from", JQIMElementFactory::loginUserAddress());
   iq->addAttribute("to", JQIMElementFactory::userAddress(userId));
   iq->addChild(xmpp::XMLElement::elementWithName("query", kChatUtilScoreNs));
-  stream->sendElement(iq);
+  sendQuery(iq, scoreCallBack_, std::move(callBack));
 }
 
 JQIMResultVoRef JQIMChatUtilImpl::parseBody(const xmpp::XMLElementRef& query) {

@@ -72,6 +72,8 @@ class JQIMChatUtilImpl : public JQIMXmppMoudle {
 
  private:
   void sendChatRequest(const char* xmlns, const std::string& userId);
+  // Keeps the callback in its slot and writes the query; without a stream answers -1 at once.
+  bool sendQuery(const xmpp::XMLElementRef& iq, ResultCallBack& slot, ResultCallBack callBack);
   bool answerQuery(const xmpp::XMPPStreamPtr& stream, const xmpp::XMLElementRef& iq, const char* id,
                    const char* xmlns, ResultCallBack& slot);
   std::weak_ptr<JQIMManager> delegate_;

@@ -220,18 +220,7 @@ void JQIMRoomImpl::xmppRoomDidConfigure(xmpp::XMPPRoom& room, const xmpp::XMLEle
   }
   auto group = record->second;
   if (auto store = JQIMDBManager::shareInstance()) store->insertRoom(group);
-  auto notice = std::make_shared<JQIMMessage>();
-  notice->setType(JQIMMsgTypeNotice);
-  notice->setFromUser(group->roomId());
-  notice->setToUser(group->roomId());
-  notice->setFromJid(group->roomJid());
-  notice->setToJid(group->roomJid());
-  notice->setChatUserType(roomImplGroupType());
-  notice->setIsSender(false);
-  notice->setSenderName(group->roomName());
-  notice->setText(std::string("群已创建现在可以开始聊天了"));
-  notice->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
-  insertMsg(notice);
+  insertMsg(noticeLine(*group, "群已创建现在可以开始聊天了"));
   if (!roomMap_.count(roomId)) {
     for (auto& [id, r] : roomMap_)
       if (r.get() == &room) roomMap_[roomId] = r;
@@ -240,6 +229,21 @@ void JQIMRoomImpl::xmppRoomDidConfigure(xmpp::XMPPRoom& room, const xmpp::XMLEle
   createGroupCallBackMap_.erase(cb);
   creatingGroupMap_.erase(record);
   roomImplCall(call, JQIMMakeResult(0, std::nullopt, ns::Value(ns::ObjectRef(group))));
+}
+
+JQIMMessageRef JQIMRoomImpl::noticeLine(const JQIMRoom& group, const std::string& text) {
+  auto line = std::make_shared<JQIMMessage>();
+  line->setType(JQIMMsgTypeNotice);
+  line->setFromUser(group.roomId());
+  line->setToUser(group.roomId());
+  line->setFromJid(group.roomJid());
+  line->setToJid(group.roomJid());
+  line->setChatUserType(roomImplGroupType());
+  line->setIsSender(false);
+  line->setSenderName(group.roomName());
+  line->setText(text);
+  line->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+  return line;
 }
 
 // ---------------------------------------------------------------- configuration

@@ -121,6 +121,8 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   void dealCallBack(const JQIMResultVoRef& result);
 
   // ---- receiving ----
+  // A notice line of the group's conversation (type 12), made here and never sent.
+  static JQIMMessageRef noticeLine(const JQIMRoom& group, const std::string& text);
   void receiveMsg(const JQIMMessageRef& msg);
   void insertMsg(const JQIMMessageRef& msg);
   bool didReceiveErrorIQ(const xmpp::XMLElementRef& iq);
@@ -157,6 +159,10 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   void roomMessageStep(const xmpp::XMLElementRef& message);
   // Group events count only when a room or the server relays them.
   bool isTrustedEventSender(const xmpp::XMLElementRef& message) const;
+  // The event of that name when a room or the server relayed it with a sender (consumed:
+  // the message carries that event at all).
+  xmpp::XMLElementRef relayedEvent(const xmpp::XMLElementRef& message, const std::string& name, bool& consumed,
+                                   std::string& sender) const;
   // The event element of that name inside the muc#user "x", when the message has one.
   static xmpp::XMLElementRef eventElement(const xmpp::XMLElementRef& message, const std::string& name);
   // The presence concerns the login user's own occupant of that room.

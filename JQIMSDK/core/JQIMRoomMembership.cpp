@@ -1,7 +1,6 @@
 // The rooms module: membership requests, group events and notices, room presences.
 #include "JQIMDBManager.h"
 #include "JQIMDataHelper.h"
-#include "JQIMDateHelper.h"
 #include "JQIMElementFactory.h"
 #include "JQIMEngineServices.h"
 #include "JQIMRoomImpl.h"
@@ -182,17 +181,27 @@ bool JQIMRoomImpl::isTrustedEventSender(const XMLElementRef& message) const {
   return jid && !jid->user().empty() && jid->domain() == "conference." + domain;
 }
 
+XMLElementRef JQIMRoomImpl::relayedEvent(const XMLElementRef& message, const std::string& name, bool& consumed,
+                                        std::string& sender) const {
+  auto event = eventElement(message, name);
+  consumed = event != nullptr;
+  if (!event) return nullptr;
+  const std::string from = event->attributeStringValue("from").value_or("");
+  if (from.empty() || !isTrustedEventSender(message)) return nullptr;
+  sender = membershipLocalPart(from);
+  return event;
+}
+
 void JQIMRoomImpl::postNotifcation(const JQIMNotifyRef& notify) {
   if (notify->notityId().empty()) notify->setNotityId(JQIMStringHelper::generateUUID().value_or(""));
   if (auto d = listener(JQIMListenerOp::didReceiveNotification)) d->didReceiveNotification(notify);
 }
 
 bool JQIMRoomImpl::didReceiveGroupInvteMessage(const XMLElementRef& message) {
-  auto invite = eventElement(message, "invite");
-  if (!invite) return false;
-  const std::string from = invite->attributeStringValue("from").value_or("");
-  if (from.empty() || !isTrustedEventSender(message)) return true;
-  const std::string sender = membershipLocalPart(from);
+  bool consumed = false;
+  std::string sender;
+  auto invite = relayedEvent(message, "invite", consumed, sender);
+  if (!invite) return consumed;
   if (sender == membershipLoginName()) return false;
   JQIMUserRef user;
   if (auto store = JQIMDBManager::shareInstance()) user = store->queryAHisUserByUserId(sender);
@@ -210,11 +219,10 @@ bool JQIMRoomImpl::didReceiveGroupInvteMessage(const XMLElementRef& message) {
 }
 
 bool JQIMRoomImpl::didReceiveGroupApplyOrInviteBeAcceptMessage(const XMLElementRef& message) {
-  auto accept = eventElement(message, "accept");
-  if (!accept) return false;
-  const std::string from = accept->attributeStringValue("from").value_or("");
-  if (from.empty() || !isTrustedEventSender(message)) return true;
-  const std::string sender = membershipLocalPart(from);
+  bool consumed = false;
+  std::string sender;
+  auto accept = relayedEvent(message, "accept", consumed, sender);
+  if (!accept) return consumed;
   auto json = membershipReason(accept);
   json.set("userId", sender);
   int64_t type = 7;
@@ -237,12 +245,11 @@ bool JQIMRoomImpl::didReceiveGroupApplyOrInviteBeAcceptMessage(const XMLElementR
 }
 
 bool JQIMRoomImpl::didReceiveGroupApplyMessage(const XMLElementRef& message) {
-  auto apply = eventElement(message, "apply");
-  if (!apply) return false;
-  const std::string from = apply->attributeStringValue("from").value_or("");
-  if (from.empty() || !isTrustedEventSender(message)) return true;
+  bool consumed = false;
+  std::string sender;
+  auto apply = relayedEvent(message, "apply", consumed, sender);
+  if (!apply) return consumed;
   if (!apply->elementForName("reason")) return true;
-  const std::string sender = membershipLocalPart(from);
   auto json = membershipReason(apply);
   json.set("userId", sender);
   postNotifcation(membershipNotify(
@@ -252,12 +259,11 @@ bool JQIMRoomImpl::didReceiveGroupApplyMessage(const XMLElementRef& message) {
 }
 
 bool JQIMRoomImpl::didReceiveGroupApplyOrInviteBeRejectMessage(const XMLElementRef& message) {
-  auto decline = eventElement(message, "decline");
-  if (!decline) return false;
-  const std::string from = decline->attributeStringValue("from").value_or("");
-  if (from.empty() || !isTrustedEventSender(message)) return true;
+  bool consumed = false;
+  std::string sender;
+  auto decline = relayedEvent(message, "decline", consumed, sender);
+  if (!decline) return consumed;
   if (!decline->elementForName("reason")) return true;
-  const std::string sender = membershipLocalPart(from);
   auto json = membershipReason(decline);
   json.set("userId", sender);
   if (membershipText(json, "type") == "apply") {
@@ -270,13 +276,13 @@ bool JQIMRoomImpl::didReceiveGroupApplyOrInviteBeRejectMessage(const XMLElementR
 }
 
 bool JQIMRoomImpl::didReceiveNoticeMessage(const XMLElementRef& message) {
-  auto notice = eventElement(message, "notice");
-  if (!notice) return false;
-  const std::string from = notice->attributeStringValue("from").value_or("");
-  if (from.empty() || !isTrustedEventSender(message)) return true;
+  bool consumed = false;
+  std::string sender;
+  auto notice = relayedEvent(message, "notice", consumed, sender);
+  if (!notice) return consumed;
   if (!notice->elementForName("reason")) return true;
   auto json = membershipReason(notice);
-  json.set("fromUser", membershipLocalPart(from));
+  json.set("fromUser", sender);
   auto n = membershipNotify(10, "收到一条通知", json);
   const int64_t code = json.get("code").integerValue();
   const ns::Dictionary data = json.get("data").isDictionary() ? json.get("data").dictionary() : ns::Dictionary();
@@ -311,18 +317,7 @@ bool JQIMRoomImpl::didReceiveNoticeMessage(const XMLElementRef& message) {
       }
       if (store) store->updateGroupIsGag(record);
       if (auto d = listener(JQIMListenerOp::didReceiveGroupGag)) d->didReceiveGroupGag(record);
-      auto line = std::make_shared<JQIMMessage>();
-      line->setType(JQIMMsgTypeNotice);
-      line->setFromUser(record->roomId());
-      line->setToUser(record->roomId());
-      line->setFromJid(record->roomJid());
-      line->setToJid(record->roomJid());
-      line->setChatUserType(membershipGroupType());
-      line->setIsSender(false);
-      line->setSenderName(record->roomName());
-      line->setText(std::string(record->isGag() ? "管理员开启了全员禁言" : "管理员关闭了全员禁言"));
-      line->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
-      receiveMsg(line);
+      receiveMsg(noticeLine(*record, record->isGag() ? "管理员开启了全员禁言" : "管理员关闭了全员禁言"));
       break;
     }
     default:
