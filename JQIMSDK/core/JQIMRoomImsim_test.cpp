@@ -48,18 +48,10 @@ class JQIMRoomImsimTest : public ::testing::Test {
     for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
     bundle.put("imsim-script.txt", text);
     bundle.put("imsim-answers.txt", answerText);
-    std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
-                                  "--mode",  "chat",
-                                  "--user",  "alice",
-                                  "--password", "pw",
-                                  "--script", (bundle.dir / "imsim-script.txt").string(),
-                                  "--answers", (bundle.dir / "imsim-answers.txt").string()};
-    sim = std::make_unique<kvx::testing::ChildProcess>(args);
-    bundle.put("JQIMSDKConfiguration.xml",
-               jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
-                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"));
-    JQIMSDKConfig::resetForTests();
-    jqimUseShippedStore(bundle);
+    sim = jqimStartImsim(bundle,
+                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
+                          (bundle.dir / "imsim-answers.txt").string()},
+                         "");
     im = JQIMManager::shareInstance();
     im->registerDelegate(listener);
     JQIMResultVoRef result;
