@@ -29,20 +29,10 @@ class JQIMChatImsimTest : public ::testing::Test {
       for (const auto& line : script) text += line + "\n";
       return text;
     }());
-    std::vector<std::string> args{"python3",          kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py",
-                                  "--mode",           "chat",
-                                  "--user",           "alice",
-                                  "--password",       "pw",
-                                  "--script",         (bundle.dir / "imsim-script.txt").string(),
-                                  "--after-receipts", chatImsimBody("bob", "after the receipts", {})};
-    sim = std::make_unique<kvx::testing::ChildProcess>(args);
-    bundle.put("JQIMSDKConfiguration.xml",
-               jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
-                                "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>"
-                                "<item key='userTypes' value='default:100|sys:102|room:103|group:104'/>" +
-                                    extraConfig));
-    JQIMSDKConfig::resetForTests();
-    jqimUseShippedStore(bundle);
+    sim = jqimStartImsim(bundle,
+                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--after-receipts",
+                          chatImsimBody("bob", "after the receipts", {})},
+                         "<item key='userTypes' value='default:100|sys:102|room:103|group:104'/>" + extraConfig);
     im = JQIMManager::shareInstance();
     im->registerDelegate(listener);
     JQIMResultVoRef result;

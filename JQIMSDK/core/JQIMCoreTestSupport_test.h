@@ -142,3 +142,24 @@ inline void jqimUseShippedStore(JQTestBundle& bundle) {
   bundle.put("JQIMSDKUserSet.plist",
              std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
 }
+
+#include "kvx_test_process.h"
+
+// The scripted XMPP server (tools/imsim, chat mode, user alice with password "pw") with those
+// further arguments, and the engine's configuration pointed at it without TLS, storage on,
+// with the shipped store and the extra items.
+inline std::unique_ptr<kvx::testing::ChildProcess> jqimStartImsim(JQTestBundle& bundle,
+                                                                  const std::vector<std::string>& extraArgs,
+                                                                  const std::string& extraConfig) {
+  std::vector<std::string> args{"python3", kvx::testing::sourceDir().string() + "/tools/imsim/imsim.py", "--mode",
+                                "chat",    "--user", "alice", "--password", "pw"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  auto sim = std::make_unique<kvx::testing::ChildProcess>(args);
+  bundle.put("JQIMSDKConfiguration.xml",
+             jqimEngineConfig(sim->firstLinePort(), "im.kvx.test",
+                              "<item key='xmppRequireTLS' value='0'/><item key='xmppAllowPasswordInClear' value='1'/>" +
+                                  extraConfig));
+  JQIMSDKConfig::resetForTests();
+  jqimUseShippedStore(bundle);
+  return sim;
+}

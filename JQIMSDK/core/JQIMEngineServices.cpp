@@ -75,6 +75,21 @@ class JQIMRecordedServices : public JQIMEngineServices {
 
 }  // namespace
 
+void JQIMEngineServices::downloadFile(const std::string&, const std::string&, FileComplete, UploadProcess,
+                                      UploadFail fail) {
+  if (fail) gcd::async(gcd::mainQueue(), [fail] { fail("文件服务不可用"); });
+}
+
+void JQIMEngineServices::uploadImage(const std::string&, const std::shared_ptr<cg::Image>&, const std::string&,
+                                     FileComplete, UploadProcess, UploadFail fail) {
+  if (fail) gcd::async(gcd::mainQueue(), [fail] { fail("文件服务不可用"); });
+}
+
+void JQIMEngineServices::setUserHeadImage(const std::string&, const std::string&, const std::string&,
+                                          ResultCallBack callBack) {
+  if (callBack) gcd::async(gcd::mainQueue(), [callBack] { callBack(JQIMMakeResult(-1, std::string("HTTP服务不可用"))); });
+}
+
 void JQIMEngineServices::install(Factory factory) {
   std::lock_guard<std::mutex> l(g_servicesMutex);
   g_servicesFactory = std::move(factory);

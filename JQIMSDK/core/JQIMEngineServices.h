@@ -22,6 +22,10 @@
 #include "JQIMXmppRequestHelper.h"
 #include "foundation/Value.h"
 
+namespace cg {
+class Image;
+}
+
 class JQIMEngineServices {
  public:
   using ResultCallBack = std::function<void(const JQIMResultVoRef&)>;
@@ -62,6 +66,18 @@ class JQIMEngineServices {
   // Stops every running upload and download (each fails) and every pending request (those
   // never answer).
   virtual void cancelAll() = 0;
+
+  // The side services' file transfers; without the HTTP layer each fails with
+  // "文件服务不可用". A download completes with the local path (text), an image upload with
+  // the file server's reply (a dictionary).
+  using FileComplete = std::function<void(const ns::Value&)>;
+  virtual void downloadFile(const std::string& url, const std::string& saveName, FileComplete complete,
+                            UploadProcess process, UploadFail fail);
+  virtual void uploadImage(const std::string& url, const std::shared_ptr<cg::Image>& image,
+                           const std::string& fileName, FileComplete complete, UploadProcess process, UploadFail fail);
+  // The new head image's addresses to the IM server.
+  virtual void setUserHeadImage(const std::string& userName, const std::string& thumbPic,
+                                const std::string& originalPic, ResultCallBack callBack);
 
   // The factory of later facades; nullptr goes back to the recording stand-in.
   static void install(Factory factory);

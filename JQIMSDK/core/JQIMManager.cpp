@@ -113,8 +113,12 @@ void JQIMManager::makeModules() {
   appendUnique(utilImpl_);
   userChatImpl_ = JQIMUserChatImpl::initWithDelegate(self);
   appendUnique(userChatImpl_);
+  roomImpl_ = JQIMRoomImpl::initWithDelegate(self);
+  appendUnique(roomImpl_);
   chatImpl_ = JQIMChatImpl::initWithDelegate(self);
   appendUnique(chatImpl_);
+  notifyImpl_ = std::make_shared<JQIMNotifyImpl>();
+  appendUnique(notifyImpl_);
 }
 
 void JQIMManager::appendNode(const std::shared_ptr<JQIMModule>& module) {
@@ -125,6 +129,16 @@ void JQIMManager::appendNode(const std::shared_ptr<JQIMModule>& module) {
 std::shared_ptr<JQIMChatImpl> JQIMManager::chatImpl() {
   makeModules();
   return chatImpl_;
+}
+
+std::shared_ptr<JQIMRoomImpl> JQIMManager::roomImpl() {
+  makeModules();
+  return roomImpl_;
+}
+
+std::shared_ptr<JQIMNotifyImpl> JQIMManager::notifyImpl() {
+  makeModules();
+  return notifyImpl_;
 }
 
 std::shared_ptr<JQIMChatUtilImpl> JQIMManager::utilImpl() {
@@ -267,6 +281,7 @@ void JQIMManager::initSDKWithoutSocket(const std::string& userName) {
 void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   auto self = std::static_pointer_cast<JQIMManager>(shared_from_this());  // a 106 may drop the shared one
+  roomImpl()->didReceiveServerStatus(status);
   userChatImpl()->didReceiveServerStatus(status);
   utilImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
@@ -387,6 +402,7 @@ void JQIMManager::loginOut() {
 
 void JQIMManager::applicationWillTerminate() {
   auto status = JQIMLoginManagerImpl::makeStatus(106, "退出成功");
+  roomImpl()->didReceiveServerStatus(status);
   userChatImpl()->didReceiveServerStatus(status);
   chatImpl()->didReceiveServerStatus(status);
   utilImpl()->didReceiveServerStatus(status);
@@ -527,6 +543,42 @@ void JQIMManager::didReceiveNotification(const JQIMNotifyRef& notify) {
   }
   report(JQIMListenerOp::didReceiveNotification,
          [notify](JQIMManagerDelegate& d) { d.didReceiveNotification(notify); });
+}
+
+void JQIMManager::didReceiveGroupList(const JQIMRoomList& groups) {
+  if (auto store = JQIMDBManager::shareInstance()) store->insertRooms(groups);
+  report(JQIMListenerOp::didReceiveGroupList, [groups](JQIMManagerDelegate& d) { d.didReceiveGroupList(groups); });
+}
+
+void JQIMManager::didReceiveGroupList(const JQIMRoomList& groups, const JQIMError& error) {
+  report(JQIMListenerOp::didReceiveGroupList_withError,
+         [groups, error](JQIMManagerDelegate& d) { d.didReceiveGroupList(groups, error); });
+}
+
+void JQIMManager::didReceiveRoomList(const JQIMRoomList& rooms) {
+  report(JQIMListenerOp::didReceiveRoomList, [rooms](JQIMManagerDelegate& d) { d.didReceiveRoomList(rooms); });
+}
+
+void JQIMManager::didReceiveBeBanFromGroup(const JQIMRoomRef& room) {
+  report(JQIMListenerOp::didReceiveBeBanFromGroup, [room](JQIMManagerDelegate& d) { d.didReceiveBeBanFromGroup(room); });
+}
+
+void JQIMManager::didReceiveGroupDestroy(const JQIMRoomRef& room) {
+  report(JQIMListenerOp::didReceiveGroupDestroy, [room](JQIMManagerDelegate& d) { d.didReceiveGroupDestroy(room); });
+}
+
+void JQIMManager::didReceiveGroupGag(const JQIMRoomRef& room) {
+  report(JQIMListenerOp::didReceiveGroupGag, [room](JQIMManagerDelegate& d) { d.didReceiveGroupGag(room); });
+}
+
+void JQIMManager::didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat, const JQIMError& error) {
+  report(JQIMListenerOp::didReceiveVideoVoiceChatRequestResult,
+         [chat, error](JQIMManagerDelegate& d) { d.didReceiveVideoVoiceChatRequestResult(chat, error); });
+}
+
+void JQIMManager::didReceiveVideoVoiceChatRequest(const JQIMVideoChatRef& chat) {
+  report(JQIMListenerOp::didReceiveVideoVoiceChatRequest,
+         [chat](JQIMManagerDelegate& d) { d.didReceiveVideoVoiceChatRequest(chat); });
 }
 
 // ---------------------------------------------------------------- HTTP side

@@ -1,7 +1,7 @@
 #pragma once
 // The messaging engine's facade: the one entry point of chat screens, the application
 // delegate and the push platform. It owns the XMPP stream and the modules (list order:
-// side services, system messages, messages, then the login module appended at stream
+// side services, system messages, rooms, messages, notifications, then the login module appended at stream
 // set-up; later modules take their places as they land), hands every module operation it does not carry
 // out itself to each module that implements it (forward), interprets the login module's
 // statuses (login, failure, logout, login elsewhere), and passes each module report on to
@@ -32,6 +32,8 @@
 #include "JQIMLoginManagerImpl.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMModule.h"
+#include "JQIMNotifyImpl.h"
+#include "JQIMRoomImpl.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
@@ -76,6 +78,9 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMChatUtilImpl> utilImpl();
   std::shared_ptr<JQIMUserChatImpl> userChatImpl();
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl();
+  // Groups and chat rooms; the notification table.
+  std::shared_ptr<JQIMRoomImpl> roomImpl();
+  std::shared_ptr<JQIMNotifyImpl> notifyImpl();
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
     makeModules();
     return nodes_;
@@ -224,6 +229,15 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void didReceiveMessageClean(const ns::Value&) override;
   void didReceiveFriendListChange() override;
   void didReceiveNotification(const JQIMNotifyRef& notify) override;
+  // The rooms and side-services modules' reports; a group list is stored (insert or replace).
+  void didReceiveGroupList(const JQIMRoomList& groups) override;
+  void didReceiveGroupList(const JQIMRoomList& groups, const JQIMError& error) override;
+  void didReceiveRoomList(const JQIMRoomList& rooms) override;
+  void didReceiveBeBanFromGroup(const JQIMRoomRef& room) override;
+  void didReceiveGroupDestroy(const JQIMRoomRef& room) override;
+  void didReceiveGroupGag(const JQIMRoomRef& room) override;
+  void didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat, const JQIMError& error) override;
+  void didReceiveVideoVoiceChatRequest(const JQIMVideoChatRef& chat) override;
 
   // ---- HTTP side ----
   const std::shared_ptr<JQIMEngineServices>& service() const { return service_; }
@@ -261,6 +275,8 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMChatImpl> chatImpl_;
   std::shared_ptr<JQIMUserChatImpl> userChatImpl_;
   std::shared_ptr<JQIMChatUtilImpl> utilImpl_;
+  std::shared_ptr<JQIMRoomImpl> roomImpl_;
+  std::shared_ptr<JQIMNotifyImpl> notifyImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;

@@ -172,10 +172,11 @@ JQIMRoomRef JQIMRoomDB::parseRoom(const JQIMRow& row) {
   r->setIsAcceptPush(JQIMRowBool(row, "isAcceptPush"));
   r->setIsNeedVerify(JQIMRowBool(row, "isNeedVerify"));
   r->setIsGag(JQIMRowBool(row, "isGag"));
-  r->setMaxUsers(static_cast<int32_t>(JQIMRowInt(row, "maxUsers")));
-  r->setMemberCount(static_cast<int32_t>(JQIMRowInt(row, "memberCount")));
-  r->setRoomType(static_cast<int32_t>(JQIMRowInt(row, "roomType")));
-  r->setGagTime(static_cast<double>(static_cast<int32_t>(row.get("gagTime").doubleValue())));
+  // Whole 64-bit values: a millisecond mute end or a count must come back as stored.
+  r->setMaxUsers(JQIMRowInt(row, "maxUsers"));
+  r->setMemberCount(JQIMRowInt(row, "memberCount"));
+  r->setRoomType(JQIMRowInt(row, "roomType"));
+  r->setGagTime(row.get("gagTime").doubleValue());
   if (auto m = JQIMUnarchive(row.get("members")); m && m->isArray())
     r->setMembers(m->array());
   else

@@ -28,7 +28,8 @@ TEST_F(RoomTableTest, RowsRoundTripAndUpdatesKeepTheirColumns) {
   auto r = room("r1", "Traders");
   r->setMembers(ns::Array{ns::Dictionary{{"username", "bob"}, {"nickname", "Bob"}}});
   r->setRoomExt(ns::Dictionary{{"k", "v"}});
-  r->setGagTime(1.75);
+  r->setGagTime(1700000000123.0);  // a millisecond mute end: more than 32 bits
+  r->setMemberCount(5000000000);
   r->setIsGag(true);
   r->setAvatarUrl("http://a.png");
   r->setMaxUsers(50);
@@ -39,7 +40,8 @@ TEST_F(RoomTableTest, RowsRoundTripAndUpdatesKeepTheirColumns) {
   ASSERT_TRUE(s->members());
   EXPECT_EQ(s->members()->at(0)["nickname"].text(), "Bob");
   EXPECT_EQ(s->roomExt().get("k").text(), "v");
-  EXPECT_EQ(s->gagTime(), 1.0);
+  EXPECT_EQ(s->gagTime(), 1700000000123.0);
+  EXPECT_EQ(s->memberCount(), 5000000000);
   EXPECT_TRUE(s->isGag());
   EXPECT_EQ(s->maxUsers(), 50);
   EXPECT_EQ(db->queryTargetNameById("r1"), "Traders");

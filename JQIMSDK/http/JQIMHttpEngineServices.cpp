@@ -1,6 +1,7 @@
 #include "JQIMHttpEngineServices.h"
 
 #include "JQIMNotificationCenter.h"
+#include "JQIMRoomService.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ JQIMResultCallBack httpServicesAdapt(JQIMEngineServices::ResultCallBack cb) {
 }  // namespace
 
 JQIMHttpEngineServices::JQIMHttpEngineServices()
-    : service_(std::make_shared<JQIMService>()), chatService_(std::make_shared<JQIMChatService>()) {}
+    : service_(std::make_shared<JQIMService>()),
+      chatService_(std::make_shared<JQIMChatService>()),
+      fileManager_(std::make_shared<JQIMFileUpDownManager>()) {}
 
 void JQIMHttpEngineServices::uploadMessageFile(const JQIMMessageRef& msg, UploadComplete complete,
                                                UploadProcess process, UploadFail fail) {
@@ -89,11 +92,33 @@ void JQIMHttpEngineServices::removeMessageById(const std::string& messageId, con
   chatService_->removeMessageById(messageId, targetId, httpServicesAdapt(std::move(callBack)));
 }
 
+void JQIMHttpEngineServices::downloadFile(const std::string& url, const std::string& saveName, FileComplete complete,
+                                          UploadProcess process, UploadFail fail) {
+  fileManager_->downloadFileWithURL(
+      url, saveName, "", [complete](const ns::Value& path) { if (complete) complete(path); }, std::move(process),
+      [fail](const JQIMFileError& e) { if (fail) fail(e.errorInfo()); });
+}
+
+void JQIMHttpEngineServices::uploadImage(const std::string& url, const std::shared_ptr<cg::Image>& image,
+                                         const std::string& fileName, FileComplete complete, UploadProcess process,
+                                         UploadFail fail) {
+  fileManager_->uploadImageWithURL(
+      url, image, ns::Dictionary{}, fileName, [complete](const ns::Value& reply) { if (complete) complete(reply); },
+      std::move(process), [fail](const JQIMFileError& e) { if (fail) fail(e.errorInfo()); });
+}
+
+void JQIMHttpEngineServices::setUserHeadImage(const std::string& userName, const std::string& thumbPic,
+                                              const std::string& originalPic, ResultCallBack callBack) {
+  service_->setUserHeadImage(userName, thumbPic, originalPic, httpServicesAdapt(std::move(callBack)));
+}
+
 void JQIMHttpEngineServices::cancelAll() {
+  fileManager_->cancelAllRequets();
   service_->cancelAllConnection();
   chatService_->cancelAllRequets();
 }
 
 void JQIMInstallHttpServices() {
   JQIMEngineServices::install([] { return std::make_shared<JQIMHttpEngineServices>(); });
+  JQIMInstallRoomService();
 }

@@ -10,6 +10,7 @@
 
 #include "JQIMChatService.h"
 #include "JQIMEngineServices.h"
+#include "JQIMFileUpDownManager.h"
 #include "JQIMService.h"
 
 class JQIMHttpEngineServices : public JQIMEngineServices {
@@ -34,10 +35,17 @@ class JQIMHttpEngineServices : public JQIMEngineServices {
   void syncUserMsgCountToServer(int64_t count, ResultCallBack callBack) override;
   void removeMessageById(const std::string& messageId, const std::string& targetId, ResultCallBack callBack) override;
   void cancelAll() override;
+  void downloadFile(const std::string& url, const std::string& saveName, FileComplete complete, UploadProcess process,
+                    UploadFail fail) override;
+  void uploadImage(const std::string& url, const std::shared_ptr<cg::Image>& image, const std::string& fileName,
+                   FileComplete complete, UploadProcess process, UploadFail fail) override;
+  void setUserHeadImage(const std::string& userName, const std::string& thumbPic, const std::string& originalPic,
+                        ResultCallBack callBack) override;
 
  private:
   std::shared_ptr<JQIMService> service_;
   std::shared_ptr<JQIMChatService> chatService_;
+  std::shared_ptr<JQIMFileUpDownManager> fileManager_;
 };
 
 void JQIMInstallHttpServices();

@@ -73,7 +73,11 @@ bool ProsodyTestServer::prepare() {
       << "authentication = \"internal_hashed\"\n"
       << "storage = \"internal\"\n"
       << "VirtualHost \"" << domain_ << "\"\n"
-      << "  ssl = { certificate = \"" << d << "/certs/server.pem\"; key = \"" << d << "/certs/server.key\" }\n";
+      << "  ssl = { certificate = \"" << d << "/certs/server.pem\"; key = \"" << d << "/certs/server.key\" }\n"
+      // Rooms for the multi-user-chat tests; any user may make one.
+      << "Component \"conference." << domain_ << "\" \"muc\"\n"
+      << "  restrict_room_creation = false\n"
+      << "  muc_room_default_history_length = 20\n";
   return true;
 }
 

@@ -21,7 +21,7 @@ Routes:
                            "thumb_secret", "file_size", "suffix"}; "?fail=1" answers
                            {"message":"failed"}, "?status=500" an HTML error page,
                            "?slow=1" waits 2 s first
-  POST /HeadFile           {"file_url", "secret"}
+  POST /HeadFile           {"file_url", "thumb_url", "secret"}
   HEAD|POST|GET /files/<kind>/<n>/<name>
       len       n bytes (byte i is i % 251) with their length
       chunked   the same in chunks of 1000 bytes, sent slowly, no length announced
@@ -284,7 +284,7 @@ class Server:
                 elif path == "/UploadFile":
                     self.upload(c, query, body)
                 elif path == "/HeadFile":
-                    c.send(200, json.dumps({"file_url": "/h/head.jpg", "secret": "hs"}).encode())
+                    c.send(200, json.dumps({"file_url": "/h/head.jpg", "thumb_url": "/h/head_t.jpg", "secret": "hs"}).encode())
                 elif path.startswith("/files/"):
                     self.files(c, method, path)
                 else:

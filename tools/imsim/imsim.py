@@ -20,7 +20,9 @@ Modes:
              session-key query ("jabber:iq:expand:user:auth") with the JSON body of
              --session-key-body, first from each sender of --session-key-spoofers (comma-
              separated addresses the client must ignore), then from the bare domain;
-             prints each stanza the client sends, one a line, to stderr
+             answers each client stanza that contains the text before the tab of a line
+             of --answers with the text after it ({id}: the stanza's id); prints each
+             stanza the client sends, one a line, to stderr
 """
 import argparse
 import base64
@@ -84,10 +86,18 @@ def chat(c, args):
         with open(args.script, encoding="utf-8") as f:
             script = [line.strip() for line in f if line.strip()]
     me = "%s@%s/mobile" % (args.user, args.domain)
+    answers = []
+    if args.answers:
+        with open(args.answers, encoding="utf-8") as f:
+            answers = [line.rstrip("\n").split("\t", 1) for line in f if "\t" in line]
     scripted = False
     while True:
         stanza = next_stanza(c)
         print(stanza, file=sys.stderr, flush=True)
+        sid = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
+        for trigger, reply in answers:
+            if trigger in stanza:
+                c.send(reply.replace("{id}", sid.group(1) if sid else ""))
         if stanza.startswith("<iq") and "jabber:iq:expand:user:auth" in stanza:
             m = re.search(r"\sid=[\"']([^\"']+)[\"']", stanza)
             iq_id = m.group(1) if m else ""
@@ -198,6 +208,7 @@ def main():
     p.add_argument("--ref-id", default="77")
     p.add_argument("--stamp", default="1700000000000")
     p.add_argument("--after-receipts", default="")
+    p.add_argument("--answers", default="")
     p.add_argument("--session-key-body", default='{"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "sk-1"}]}')
     p.add_argument("--session-key-spoofers", default="")
     args = p.parse_args()

@@ -1,0 +1,181 @@
+// The rooms module: message routing, room messages, module-made messages, IQ answers,
+// stream errors and disconnects.
+#include "JQIMDBManager.h"
+#include "JQIMDataHelper.h"
+#include "JQIMDateHelper.h"
+#include "JQIMElementFactory.h"
+#include "JQIMEngineServices.h"
+#include "JQIMRoomImpl.h"
+#include "JQIMSDKConfig.h"
+
+namespace {
+
+using xmpp::XMLElementRef;
+
+constexpr size_t kRoomEchoMemory = 256;
+constexpr const char* kRoomDiscoItems = "http://jabber.org/protocol/disco#items";
+
+std::string roomMessagesLocalPart(const std::string& jid) { return jid.substr(0, jid.find('@')); }
+
+// The first namespace of the iq's first child element.
+std::string roomMessagesChildNs(const XMLElementRef& iq) {
+  return iq && !iq->children().empty() ? iq->children().front()->xmlns() : std::string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- messages
+
+void JQIMRoomImpl::xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const XMLElementRef& message) {
+  if (!message) return;
+  if (auto x = message->elementForName("x")) {
+    if (!message->elementForName("x", xmpp::kMUCUserNamespace)) return;
+    (void)(didReceiveGroupInvteMessage(message) || didReceiveGroupApplyOrInviteBeAcceptMessage(message) ||
+           didReceiveGroupApplyMessage(message) || didReceiveGroupApplyOrInviteBeRejectMessage(message) ||
+           didReceiveNoticeMessage(message));
+    return;
+  }
+  if (message->attributeStringValue("type") != "groupchat" || !message->elementForName("body")) return;
+  const std::string roomId = roomMessagesLocalPart(message->attributeStringValue("from").value_or(""));
+  if (roomMap_.count(roomId)) return;  // its room object reports it
+  if (!roomMap_.empty() && currentChatRoom_ && currentChatRoom_->roomJID().user() == roomId) return;
+  roomMessageStep(message);
+}
+
+void JQIMRoomImpl::xmppRoomDidReceiveMessage(xmpp::XMPPRoom&, const XMLElementRef& message, const std::string&) {
+  roomMessageStep(message);
+}
+
+void JQIMRoomImpl::rememberSentRoomMessage(const std::string& id) {
+  sentRoomMessageIds_.push_back(id);
+  while (sentRoomMessageIds_.size() > kRoomEchoMemory) sentRoomMessageIds_.pop_front();
+}
+
+bool JQIMRoomImpl::takeEcho(const std::string& id) {
+  auto it = std::find(sentRoomMessageIds_.begin(), sentRoomMessageIds_.end(), id);
+  if (it == sentRoomMessageIds_.end()) return false;
+  sentRoomMessageIds_.erase(it);
+  return true;
+}
+
+void JQIMRoomImpl::roomMessageStep(const XMLElementRef& message) {
+  if (!listener(JQIMListenerOp::didReceiveMessage)) return;
+  // The room sends this client's own messages back: the sender already has them.
+  if (auto id = message->attributeStringValue("id"); id && takeEcho(*id)) return;
+  std::weak_ptr<JQIMRoomImpl> weak = std::static_pointer_cast<JQIMRoomImpl>(shared_from_this());
+  auto decoder = dataDecoder();
+  gcd::async(messageQueue_, [weak, decoder, message] {
+    auto msg = decoder ? decoder->decodeXmlMsg(message) : nullptr;
+    if (!msg) return;
+    gcd::async(gcd::mainQueue(), [weak, msg] {
+      if (auto self = weak.lock()) self->receiveMsg(msg);
+    });
+  });
+}
+
+void JQIMRoomImpl::receiveMsg(const JQIMMessageRef& msg) {
+  if (auto d = listener(JQIMListenerOp::didReceiveMessage)) d->didReceiveMessage(msg);
+}
+
+void JQIMRoomImpl::insertMsg(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  std::string from = msg->fromJid();
+  from = from.substr(0, from.find('/'));
+  msg->setFromJid(from);
+  if (from.empty() || msg->toJid().empty()) return;
+  msg->setTime(JQIMDateHelper::formatDate(JQIMDateHelper::now(), "yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+  if (msg->chatUserType() != JQIMSDKConfig::shareInstance()->getUserType("group")) return;
+  std::weak_ptr<JQIMRoomImpl> weak = std::static_pointer_cast<JQIMRoomImpl>(shared_from_this());
+  gcd::async(messageQueue_, [weak, msg] {
+    auto store = JQIMDBManager::shareInstance();
+    if (!store) return;
+    store->insertMsg(msg);
+    gcd::async(gcd::mainQueue(), [weak, msg, store] {
+      store->insertConverseByMsg(msg, [weak](const JQIMConverseList& rows) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto d = self->listener(JQIMListenerOp::didReceiveConverse)) d->didReceiveConverse(rows);
+      });
+    });
+  });
+}
+
+void JQIMRoomImpl::xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const XMLElementRef& message) {
+  if (!message) return;
+  if (message->attributeStringValue("type") == "groupchat") {
+    if (auto id = message->attributeStringValue("id")) rememberSentRoomMessage(*id);
+    return;
+  }
+  auto x = message->elementForName("x", xmpp::kMUCUserNamespace);
+  if (!x || !x->elementForName("invite")) return;
+  if (auto cb = std::exchange(inviteCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("邀请已经发送")));
+}
+
+// ---------------------------------------------------------------- IQs
+
+bool JQIMRoomImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const XMLElementRef& iq) {
+  if (!iq) return false;
+  if (didReceiveErrorIQ(iq)) return false;
+  if (iq->attributeStringValue("type") == "result") {
+    const std::string id = iq->attributeStringValue("id").value_or("");
+    if (id == "JQIMBanUsersIQ") {
+      if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
+      return true;
+    }
+    if (id == "JQIMLeaveGroupIQ") {
+      if (auto cb = std::exchange(leaveGroupCallBack_, nullptr)) cb(JQIMMakeResult(0, std::string("请求成功")));
+      return true;
+    }
+    if (id == "JQIMSetGagIQ") {
+      auto result = JQIMMakeResult(0, std::string("请求成功"));
+      auto query = iq->elementForName("query");
+      auto body = query ? query->elementForName("body") : nullptr;
+      auto parsed = body ? JQIMDataHelper::stringToJson(ns::Value(body->stringValue())) : std::nullopt;
+      const ns::Dictionary d = parsed && parsed->isDictionary() ? parsed->dictionary() : ns::Dictionary();
+      result->errorNo = d.get("errorno").integerValue();
+      const ns::Value& info = d.get("errorinfo");
+      result->errorInfo = info.isNull() ? std::nullopt : std::optional<std::string>(info.stringValue());
+      if (auto cb = std::exchange(gagCallBack_, nullptr)) cb(result);
+      return true;
+    }
+  }
+  didReceiveGroupListResult(iq);
+  return false;
+}
+
+bool JQIMRoomImpl::didReceiveErrorIQ(const XMLElementRef& iq) {
+  if (iq->attributeStringValue("type") != "error") return false;
+  auto failure = JQIMMakeResult(-1, std::string("请求失败"));
+  const std::string id = iq->attributeStringValue("id").value_or("");
+  if (id == "JQIMBanUsersIQ") {
+    if (auto cb = std::exchange(banUsersCallBack_, nullptr)) cb(failure);
+  } else if (id == "JQIMLeaveGroupIQ") {
+    if (auto cb = std::exchange(leaveGroupCallBack_, nullptr)) cb(failure);
+  } else if (id == "JQIMSetGagIQ") {
+    if (auto cb = std::exchange(gagCallBack_, nullptr)) cb(failure);
+  } else if (roomMessagesChildNs(iq) == kRoomDiscoItems) {
+    if (auto d = listener(JQIMListenerOp::didReceiveGroupList_withError))
+      d->didReceiveGroupList(JQIMRoomList{}, std::string("拉取群组失败"));
+    if (auto cb = std::exchange(groupListCallBack_, nullptr)) cb(failure);
+  }
+  const std::string roomId = roomMessagesLocalPart(iq->attributeStringValue("from").value_or(""));
+  if (!roomId.empty()) {
+    if (auto it = createGroupCallBackMap_.find(roomId); it != createGroupCallBackMap_.end()) {
+      auto cb = std::move(it->second);
+      createGroupCallBackMap_.erase(it);
+      if (cb) cb(failure);
+    }
+    creatingGroupMap_.erase(roomId);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- stream failures
+
+void JQIMRoomImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr&, const XMLElementRef& error) {
+  dealCallBack(JQIMMakeResult(-1, error ? error->XMLString() : std::string()));
+}
+
+void JQIMRoomImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr&, const std::optional<xmpp::XMPPError>& err) {
+  if (err) dealCallBack(JQIMMakeResult(-1, err->description));
+}
