@@ -1,6 +1,7 @@
 #include "KVXShareObject.h"
 
 #include <cmath>
+#include <future>
 
 #include "KVXShareView.h"
 #include "ChatKit.h"
@@ -199,7 +200,10 @@ TEST_F(SharePanelTest, APictureShareMakesItsThumbnailFromASmallerDrawingWhenTheC
 struct SharePictureServer {
   ns::Data body;
   int status = 200;
+  // When set, answers wait for it: a test can look at the screen while a fetch is surely running.
+  std::shared_future<void> answerWhen;
   net::testing::LoopbackServer server{[this](int fd) {
+    if (answerWhen.valid()) answerWhen.wait_for(std::chrono::seconds(10));
     std::string req;
     char buf[4096];
     while (req.find("\r\n\r\n") == std::string::npos && net::testing::waitReadable(fd, 3000)) {
@@ -220,8 +224,11 @@ struct SharePictureServer {
 TEST_F(SharePanelTest, APictureAddressIsFetchedOffTheMainThreadAndBecomesAPictureMessage) {
   SharePictureServer pictures;
   pictures.body = sharePictureJPEG(120, 80, false);
+  std::promise<void> answer;
+  pictures.answerWhen = answer.get_future().share();
   auto panel = share(info({{"sharetype", "0"}, {"img_url", pictures.url()}}));
   EXPECT_TRUE(kits::WXApi::sentRequests().empty());  // the fetch is under way; the screen goes on
+  answer.set_value();
   ASSERT_TRUE(gcd::runMainLoopUntil([] { return !kits::WXApi::sentRequests().empty(); }, 10s));
   const auto& picture = std::get<kits::WXImageObject>(lastWX().message.mediaObject);
   EXPECT_EQ(picture.imageData, pictures.body);
