@@ -79,14 +79,7 @@ void KVXZYHGStockView::initdata() {
 
 void KVXZYHGStockView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
-  const cg::Rect b = bounds();
-  if (b.isEmpty() || b.isNull()) return;
-  pBackView->setFrame(b);
-  pBackView->layer()->setBorderColor(kvxThemeHQGridColor());
-  pBackView->layer()->setBorderWidth(0.5);
-  const cg::Rect i = kvxDetailInset(b, 2, 2);
-  pLabelTxt->setFrame(cg::Rect(i.origin.x, i.origin.y, i.size.width / 2, i.size.height));
-  pLabelTxtEx->setFrame(cg::Rect(i.origin.x + i.size.width / 2, i.origin.y, i.size.width / 2, i.size.height));
+  kvxDetailLayoutTwoTextStrip(bounds(), *pBackView, *pLabelTxt, *pLabelTxtEx);
 }
 
 std::string KVXZYHGStockView::termText(const std::string& limitDays) {

@@ -4,7 +4,10 @@
 #include "foundation/Text.h"
 #include "kvxHqBaseView.h"
 #include "kvxSelector.h"
+#include "kvxThemeColor.h"
 #include "kvxUtility.h"
+#include "ui/Layer.h"
+#include "ui/View.h"
 
 std::string kvxDetailWithoutBlanks(std::string text) {
   std::erase(text, ' ');
@@ -22,6 +25,16 @@ cg::Font kvxDetailFont(double size) { return cg::Font("HelveticaNeue", size); }
 cg::Rect kvxDetailInset(const cg::Rect& r, double dx, double dy) {
   dev::Rect d = kvxCGRectInset(dev::Rect{r.origin.x, r.origin.y, r.size.width, r.size.height}, dx, dy);
   return cg::Rect(d.x, d.y, d.width, d.height);
+}
+
+void kvxDetailLayoutTwoTextStrip(const cg::Rect& b, ui::View& back, ui::View& left, ui::View& right) {
+  if (b.isEmpty() || b.isNull()) return;
+  back.setFrame(b);
+  back.layer()->setBorderColor(kvxThemeHQGridColor());
+  back.layer()->setBorderWidth(0.5);
+  const cg::Rect i = kvxDetailInset(b, 2, 2);
+  left.setFrame(cg::Rect(i.origin.x, i.origin.y, i.size.width / 2, i.size.height));
+  right.setFrame(cg::Rect(i.origin.x + i.size.width / 2, i.origin.y, i.size.width / 2, i.size.height));
 }
 
 void kvxDetailTellByName(kvxHqBaseViewDelegate* owner, const char* selector, const ns::Value& argument) {

@@ -12,6 +12,9 @@
 #include "kvxStockInfo.h"
 
 class kvxHqBaseViewDelegate;
+namespace ui {
+class View;
+}
 
 std::string kvxDetailWithoutBlanks(std::string text);
 // Whether the display dictionary carries a code and it is the security's (blanks removed,
@@ -21,6 +24,9 @@ bool kvxDetailQuoteIsOf(const ns::Dictionary& quote, const kvxStockInfo* stock);
 cg::Font kvxDetailFont(double size);
 // The rectangle inset by dx and dy; the rectangle itself when the inset leaves nothing.
 cg::Rect kvxDetailInset(const cg::Rect& rect, double dx, double dy);
+// A one-line strip: the back view over the bounds with the grid's half-point border, and the
+// two texts side by side in its 2-point inset. Nothing for empty bounds.
+void kvxDetailLayoutTwoTextStrip(const cg::Rect& bounds, ui::View& back, ui::View& left, ui::View& right);
 // A quote view's delegate told an operation by name; nothing when it is not a named object
 // or lacks the operation.
 void kvxDetailTellByName(kvxHqBaseViewDelegate* owner, const char* selector, const ns::Value& argument);
