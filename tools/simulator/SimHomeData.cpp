@@ -9,12 +9,6 @@
 namespace kvxsim {
 namespace {
 
-std::string homePrice(const Instrument& i, int32_t scaled) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", i.decimals, double(scaled) / i.divisor);
-  return buf;
-}
-
 std::string homeUpper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
