@@ -105,6 +105,10 @@ void kvxHoriView::initdata() {
   horFiveTrend->addGestureRecognizer(doubleTap_);
   blackView->addSubview(horFiveTrend);
 
+  // Pages ask only once the frame makes them the visible one.
+  for (kvxHqBaseView* p : {static_cast<kvxHqBaseView*>(horTrend.get()), static_cast<kvxHqBaseView*>(horFiveTrend.get()),
+                           static_cast<kvxHqBaseView*>(horTech.get())})
+    p->bRequest = false;
   segmentView = KVXSegSectionView::initWithFrame(cg::Rect(), segmentTitles(fiveDay()),
                                                  std::static_pointer_cast<kvxSegmentViewDelegate>(self));
   segmentView->setBSepLine(true);

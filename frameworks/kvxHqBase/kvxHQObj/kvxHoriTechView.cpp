@@ -198,15 +198,17 @@ void kvxHoriTechView::kvxDealTechChuQuan(ui::Button& button) {
   showMenu(button, entries, static_cast<int64_t>(kvxTechSetting::getInstance()->nKLineChuQuan()), kChuQuanMenuTag, 3);
 }
 
-void kvxHoriTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) {
-  if (menu.tag() == kChuQuanMenuTag) {
+void kvxHoriTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value&) {
+  if (menu.nTag == kChuQuanMenuTag) {
     auto setting = kvxTechSetting::getInstance();
     setting->setNKLineChuQuan(static_cast<uint64_t>(index));
     setting->SaveData();
     if (pTechView) pTechView->kvxChangeCycle(200, nullptr);
     if (pHoriTechView) pHoriTechView->kvxChangeCycle();
-  } else if (menu.tag() == kZhiBiaoMenuTag) {
-    const int64_t v = data.isDictionary() ? data.dictionary().get("kvxValue").integerValue() : 0;
+  } else if (menu.nTag == kZhiBiaoMenuTag) {
+    if (index < 0 || index >= static_cast<int64_t>(menu.ayData.size())) return;
+    const ns::Value& entry = menu.ayData[static_cast<size_t>(index)];
+    const int64_t v = entry.isDictionary() ? entry.dictionary().get("kvxValue").integerValue() : 0;
     if (pTechView) pTechView->kvxChangeZhiBiao(v);
     announceZhiBiao(v);
   }
