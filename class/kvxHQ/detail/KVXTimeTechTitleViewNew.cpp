@@ -1,6 +1,5 @@
 #include "KVXTimeTechTitleViewNew.h"
 
-#include <cstdlib>
 
 #include "KVXPriceData.h"
 #include "KVXStockDetailTittleVeiw.h"
@@ -103,24 +102,11 @@ std::optional<bool> KVXTimeTechTitleViewNew::UpdateData(ui::View& sender) {
   return true;
 }
 
-void KVXTimeTechTitleViewNew::UpDateContent(const ns::Dictionary& d, bool trend) {
-  if (!bShowCursorData) return;
-  const double ref = std::strtod(techTitleTextNoCase(d, trend ? "Stock_YesTodayPrice" : "kvxKLinePreClose").c_str(), nullptr);
-  auto text = [&d](const char* key) { return d.get(key).stringValue(); };
-  auto colour = [ref](const std::string& v) {
-    const int c = CompareValue(std::strtod(v.c_str(), nullptr), ref);
-    return c > 0 ? kvxThemeHQUpColor() : c < 0 ? kvxThemeHQDownColor() : kvxThemeHQBalanceColor();
-  };
-  auto show = [&](ui::Label& l, const char* key) {
-    l.setText(text(key));
-    l.setTextColor(colour(text(key)));
-  };
-  show(*lbNewPrice, "Stock_NewPrice");
-  lbRangeRatio->setText(text("Stock_UpDown") + "  " + text("Stock_PriceRange"));
-  lbRangeRatio->setTextColor(colour(text("Stock_NewPrice")));
-  show(*lbMaxValue, "Stock_MaxPrice");
-  show(*lbMinValue, "Stock_MinPrice");
-  show(*lbOpenValue, "Stock_StartPrice");
+std::string KVXTimeTechTitleViewNew::cursorReference(const ns::Dictionary& d, bool trend) const {
+  return techTitleTextNoCase(d, trend ? "Stock_YesTodayPrice" : "kvxKLinePreClose");
+}
+
+void KVXTimeTechTitleViewNew::cursorTail(const ns::Dictionary& d, bool, const cg::Color&) {
   const cg::Color balance = kvxThemeHQBalanceColor();
   const struct {
     ui::Label* label;
@@ -130,7 +116,7 @@ void KVXTimeTechTitleViewNew::UpDateContent(const ns::Dictionary& d, bool trend)
                {lbAvgValue.get(), "Stock_TransactionAmount"},
                {lbTime.get(), "Stock_Time"}};
   for (const auto& p : plain) {
-    p.label->setText(text(p.key));
+    p.label->setText(d.get(p.key).stringValue());
     p.label->setTextColor(balance);
   }
 }

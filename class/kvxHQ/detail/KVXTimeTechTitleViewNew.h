@@ -21,7 +21,6 @@ class KVXTimeTechTitleViewNew : public kvxHoriHisHeadView {
 
   void initdata() override;
   std::optional<bool> UpdateData(ui::View& sender) override;
-  void UpDateContent(const ns::Dictionary& values, bool trend) override;
   void setStockDetailInfo(int64_t kind, uint64_t status) override;
 
   ui::ImageViewPtr imageQ;
@@ -33,4 +32,6 @@ class KVXTimeTechTitleViewNew : public kvxHoriHisHeadView {
   const char* changeTitle() const override { return "换"; }
   const char* avgTitle() const override { return "额"; }
   bool showsHKMarks() const override;
+  std::string cursorReference(const ns::Dictionary& values, bool trend) const override;
+  void cursorTail(const ns::Dictionary& values, bool trend, const cg::Color& avgColour) override;
 };

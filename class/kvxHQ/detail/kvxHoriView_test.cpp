@@ -104,7 +104,9 @@ TEST_F(HoriFrameTest, EntriesAndThePageAndCycleTable) {
     EXPECT_EQ(hori->horTrend->isHidden(), c.entry != 0) << c.position;
     EXPECT_EQ(hori->horFiveTrend->isHidden(), c.entry != 1) << c.position;
     EXPECT_EQ(hori->horTech->isHidden(), c.entry < 2) << c.position;
-    if (c.cycle >= 0) EXPECT_EQ(hori->horTech->KLineCycleStyle(), c.cycle) << c.position;
+    if (c.cycle >= 0) {
+      EXPECT_EQ(hori->horTech->KLineCycleStyle(), c.cycle) << c.position;
+    }
   }
   // Another bar's choice is ignored.
   auto other = std::make_shared<ui::View>();
@@ -303,4 +305,17 @@ TEST_F(HoriFrameTest, ADoubleTapClosesOnlyWithQuoteShowStyleOne) {
     tech->kvxHqView_clickAction(*tech->pHoriTechView, 2);
     EXPECT_EQ(owner->closedAt.size(), static_cast<size_t>(style)) << style;
   }
+  // A single tap never closes.
+  tech->kvxHqView_clickAction(*tech->pHoriTechView, 1);
+  EXPECT_EQ(owner->closedAt.size(), 1u);
+}
+
+TEST_F(HoriFrameTest, ADoubleTapOnTheFiveDayPageClosesOnlyWithQuoteShowStyleOne) {
+  open(1);
+  EXPECT_FALSE(hori->horFiveTrend->isHidden());
+  hori->OnDoubleClick();
+  EXPECT_TRUE(owner->closedAt.empty());
+  kvxFuctionListObj::getShareInstance()->setNQuoteShowStyle(1);
+  hori->OnDoubleClick();
+  EXPECT_EQ(owner->closedAt, std::vector<int64_t>{1});
 }

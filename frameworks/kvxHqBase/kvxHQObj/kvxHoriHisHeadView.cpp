@@ -233,31 +233,39 @@ std::optional<bool> kvxHoriHisHeadView::UpdateData(ui::View& view) {
 
 void kvxHoriHisHeadView::UpDateContent(const ns::Dictionary& d, bool trend) {
   if (!bShowCursorData) return;
-  auto text = [&d](const char* key) { return d.get(key).stringValue(); };
-  const double ref = std::strtod(text("Stock_YesTodayPrice").c_str(), nullptr);
+  const double ref = std::strtod(cursorReference(d, trend).c_str(), nullptr);
   auto colour = [ref](const std::string& v) { return hisHeadColour(CompareValue(std::strtod(v.c_str(), nullptr), ref)); };
   auto show = [&](ui::Label& l, const char* key) {
-    l.setText(text(key));
-    l.setTextColor(colour(text(key)));
+    l.setText(d.get(key).stringValue());
+    l.setTextColor(colour(d.get(key).stringValue()));
   };
-  const cg::Color balance = kvxThemeHQBalanceColor();
   show(*lbNewPrice, "Stock_NewPrice");
-  lbRangeRatio->setText(text("Stock_UpDown") + "  " + text("Stock_PriceRange"));
-  lbRangeRatio->setTextColor(colour(text("Stock_NewPrice")));
+  lbRangeRatio->setText(d.get("Stock_UpDown").stringValue() + "  " + d.get("Stock_PriceRange").stringValue());
+  lbRangeRatio->setTextColor(colour(d.get("Stock_NewPrice").stringValue()));
   show(*lbMaxValue, "Stock_MaxPrice");
   show(*lbMinValue, "Stock_MinPrice");
   show(*lbOpenValue, "Stock_StartPrice");
-  show(*lbChangeValue, "Stock_AveragePrice");
-  lbVolumeValue->setText(text("Stock_NowVolume"));
+  cursorTail(d, trend, colour(d.get("Stock_AveragePrice").stringValue()));
+}
+
+std::string kvxHoriHisHeadView::cursorReference(const ns::Dictionary& d, bool) const {
+  return d.get("Stock_YesTodayPrice").stringValue();
+}
+
+void kvxHoriHisHeadView::cursorTail(const ns::Dictionary& d, bool trend, const cg::Color& avgColour) {
+  const cg::Color balance = kvxThemeHQBalanceColor();
+  lbChangeValue->setText(d.get("Stock_AveragePrice").stringValue());
+  lbChangeValue->setTextColor(avgColour);
+  lbVolumeValue->setText(d.get("Stock_NowVolume").stringValue());
   lbVolumeValue->setTextColor(balance);
   if (trend) {
-    lbAvgValue->setText(text("Stock_Time"));
+    lbAvgValue->setText(d.get("Stock_Time").stringValue());
     if (auto owner = std::dynamic_pointer_cast<ns::Object>(kvxdelegate())) {
       if (auto week = kvxperformSelector(owner.get(), ns::Value("getWeekDayByDate"))) lbTime->setText(week->stringValue());
     }
   } else {
-    lbAvgValue->setText(text("Stock_TransactionAmount"));
-    lbTime->setText(text("Stock_Time"));
+    lbAvgValue->setText(d.get("Stock_TransactionAmount").stringValue());
+    lbTime->setText(d.get("Stock_Time").stringValue());
   }
   lbAvgValue->setTextColor(balance);
   lbTime->setTextColor(balance);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Color.h"
 #include "kvxHqBaseView.h"
 #include "ui/Controls.h"
 
@@ -33,7 +34,7 @@ class kvxHoriHisHeadView : public kvxHqBaseView, public kvxHqBaseViewDelegate {
   // The day summary from a minute chart (nothing in cursor mode).
   std::optional<bool> UpdateData(ui::View& chart) override;
   void setShowCursorData(bool show) { bShowCursorData = show; }
-  virtual void UpDateContent(const ns::Dictionary& values, bool trend);
+  void UpDateContent(const ns::Dictionary& values, bool trend);
   virtual void setStockDetailInfo(int64_t kind, uint64_t status);
   void closed();
   void OnClickPreStock();
@@ -54,6 +55,9 @@ class kvxHoriHisHeadView : public kvxHqBaseView, public kvxHqBaseViewDelegate {
   bool bShowCursorData = false;
 
  protected:
+  // The cursor values' reference price, and the values after price, range, high, low, open.
+  virtual std::string cursorReference(const ns::Dictionary& values, bool trend) const;
+  virtual void cursorTail(const ns::Dictionary& values, bool trend, const cg::Color& avgColour);
   // The marks in the order their room is counted (the last counts its width alone) and the
   // order they are placed in.
   virtual std::vector<ui::ImageView*> marksCounted() const;
