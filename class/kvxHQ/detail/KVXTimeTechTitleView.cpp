@@ -5,7 +5,7 @@
 #include "kvxDetailSupport.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
-#include "kvxUIImagePrivate.h"
+#include "kvxHoriHisHeadView.h"
 
 namespace {
 
@@ -43,14 +43,7 @@ void KVXTimeTechTitleView::initdata() {
   compactTitleLabel(*this, lbMaxValue, 16, A::Left, false, "", kvxThemeHQBalanceColor());
   compactTitleLabel(*this, lbMinTitle, 16, A::Left, false, "时间:", kvxThemeHQFixTextColor());
   compactTitleLabel(*this, lbMinValue, 16, A::Left, false, "", kvxThemeHQBalanceColor());
-  if (!btnClose) {
-    btnClose = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    btnClose->setImage(imageKvxNamed("KVXStockdetail_landscape_close"), ui::ControlStateNormal);
-    btnClose->setImage(imageKvxNamed("KVXStockdetail_landscape_close_down"), ui::ControlStateHighlighted);
-    btnClose->showsTouchWhenHighlighted = true;
-    btnClose->addTarget(this, [this](ui::Control&, const ui::Event*) { closed(); }, ui::ControlEventTouchUpInside);
-    addSubview(btnClose);
-  }
+  if (!btnClose) btnClose = kvxLandscapeCloseButton(*this, [this] { closed(); });
 }
 
 void KVXTimeTechTitleView::layoutSubviews() {

@@ -35,6 +35,17 @@ T hisHeadField(const TNewTrendHead& head, size_t offset) {
 
 }  // namespace
 
+ui::ButtonPtr kvxLandscapeCloseButton(ui::View& owner, std::function<void()> action) {
+  auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  b->setImage(imageKvxNamed("KVXStockdetail_landscape_close"), ui::ControlStateNormal);
+  b->setImage(imageKvxNamed("KVXStockdetail_landscape_close_down"), ui::ControlStateHighlighted);
+  b->showsTouchWhenHighlighted = true;
+  b->addTarget(&owner, [action = std::move(action)](ui::Control&, const ui::Event*) { action(); },
+               ui::ControlEventTouchUpInside);
+  owner.addSubview(b);
+  return b;
+}
+
 ui::LabelPtr kvxHoriHisHeadView::CreateLabel(const ui::LabelPtr& given, double size, cg::TextAlignment alignment,
                                              const std::string& text) {
   if (given) return given;
@@ -84,14 +95,7 @@ void kvxHoriHisHeadView::initdata() {
   }
   lbTime = CreateLabel(lbTime, 15, A::Right, "--");
   lbTime->setNumberOfLines(0);
-  if (!btnClose) {
-    btnClose = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    btnClose->setImage(imageKvxNamed("KVXStockdetail_landscape_close"), ui::ControlStateNormal);
-    btnClose->setImage(imageKvxNamed("KVXStockdetail_landscape_close_down"), ui::ControlStateHighlighted);
-    btnClose->showsTouchWhenHighlighted = true;
-    btnClose->addTarget(this, [this](ui::Control&, const ui::Event*) { closed(); }, ui::ControlEventTouchUpInside);
-    addSubview(btnClose);
-  }
+  if (!btnClose) btnClose = kvxLandscapeCloseButton(*this, [this] { closed(); });
 }
 
 std::vector<ui::ImageView*> kvxHoriHisHeadView::marksCounted() const {

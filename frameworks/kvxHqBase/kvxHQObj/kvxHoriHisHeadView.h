@@ -16,6 +16,7 @@
 //   head->UpdateData(chart);                    // after each answer of the minute chart
 //   head->setStockDetailInfo(kind, bits);       // the chart's title status
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@
 #include "graphics/Color.h"
 #include "kvxHqBaseView.h"
 #include "ui/Controls.h"
+
+// The landscape close button ("KVXStockdetail_landscape_close", "_down" when highlighted),
+// added to the owner view; the action runs on touch-up-inside.
+ui::ButtonPtr kvxLandscapeCloseButton(ui::View& owner, std::function<void()> action);
 
 class kvxHoriHisHeadView : public kvxHqBaseView, public kvxHqBaseViewDelegate {
  public:
