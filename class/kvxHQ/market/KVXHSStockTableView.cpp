@@ -134,7 +134,9 @@ void KVXHSHeaderView::applyColours() {
 void KVXHSHeaderView::layoutSubviews() {
   ui::View::layoutSubviews();
   const double w = bounds().size.width, h = bounds().size.height;
-  btnArrow->setFrame(cg::Rect(5, (h - 24) / 2, 15, 24));
+  // Bounds and centre: the arrow may be turned, and a turned view's frame is its outline.
+  btnArrow->setBounds(cg::Rect(0, 0, 15, 24));
+  btnArrow->setCenter(cg::Point(5 + 7.5, h / 2));
   btnTag->setFrame(cg::Rect(27, 0, 4 * w / 5 - 35, h));
   btnMore->setFrame(cg::Rect(4 * w / 5, 0, w / 5 - 8, h));
   applyColours();
