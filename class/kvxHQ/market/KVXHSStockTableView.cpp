@@ -228,9 +228,11 @@ void KVXHSStockTableView::onSetViewRequest(bool request) {
                                                                   std::static_pointer_cast<kvxAutoPushDelegate>(selfTable()));
 }
 
-std::set<int64_t> KVXHSStockTableView::visibleSections() const {
+std::set<int64_t> KVXHSStockTableView::visibleSections() {
   std::set<int64_t> out;
   if (!pTableView) return out;
+  // A page asked before its first layout has no rows yet to tell what is visible.
+  pTableView->layoutIfNeeded();
   for (const auto& ip : pTableView->indexPathsForVisibleRows()) out.insert(ip.section);
   // A section waiting for a retry has no rows to be seen by: its header counts.
   const cg::Rect shown = pTableView->bounds();
@@ -616,9 +618,8 @@ void KVXHSStockTableView::scrollViewDidEndDragging(ui::ScrollView&, bool willDec
 
 void KVXHSStockTableView::scrollViewDidEndDecelerating(ui::ScrollView&) { checkEmptyVisibleSections(); }
 
-namespace {
 // Registered so that the swipe row and the hosts can reach the page by name.
-const bool kvxHSStockTableViewRegistered = [] {
+void kvxRegisterHSStockTableView() {
   kvxRegisterClass("KVXHSStockTableView", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXHSStockTableView>());
   });
@@ -642,6 +643,4 @@ const bool kvxHSStockTableViewRegistered = [] {
       static_cast<KVXHSStockTableView&>(self).HiddenQuickSell(*cell);
     return ns::Value();
   });
-  return true;
-}();
-}  // namespace
+}

@@ -114,7 +114,7 @@ class KVXHSStockTableView : public kvxHqBaseView,
 
   // The push list of the open visible sections: "N=code|kind,...;" per section (N = section + 1).
   std::string subscriptionText(const std::set<int64_t>& visible) const;
-  std::set<int64_t> visibleSections() const;
+  std::set<int64_t> visibleSections();
   KVXHSHeaderView* headerForSection(int64_t section) const;
 
   int centerCount = 0;
@@ -141,3 +141,6 @@ class KVXHSStockTableView : public kvxHqBaseView,
   std::set<int64_t> retry_;
   bool registered_ = false;
 };
+
+// Registers the page and the operations the swipe row and the hosts call by name.
+void kvxRegisterHSStockTableView();
