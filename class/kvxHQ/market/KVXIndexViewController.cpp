@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KVXCSystermConfig.h"
 #include "KVXHSStockTableView.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
@@ -70,7 +71,10 @@ class kvxWatchListPageStandIn : public kvxHqBaseView {
   void rebuild() {
     for (auto& r : rows_) r->removeFromSuperview();
     rows_.clear();
-    for (const ns::Value& v : kvxUserStock::GetUserStockArray()) {
+    // The settings' default list while nothing is saved.
+    ns::Array list = kvxUserStock::GetUserStockArray();
+    if (list.empty()) list = KVXCSystermConfig::getShareClass()->ayDefaultUserStock();
+    for (const ns::Value& v : list) {
       std::string text = v.isDictionary() ? v["Name"].stringValue() + "  " + v["Code"].stringValue() : v.stringValue();
       auto l = std::make_shared<ui::Label>();
       l->setText(text);
