@@ -195,16 +195,24 @@ TEST_F(HSStockTableTest, SectorRowOfBlockMarketOpensMemberList) {
   bundle.plist("kvxBlockTableConfig",
                ns::Value(ns::Array{ns::Value(ns::Dictionary{
                    {"Section", 0}, {"MemberCount", 3}, {"Open", true},
-                   {"RequestData", ns::Dictionary{{"Action", "20196"}}}})}));
+                   {"RequestData", ns::Dictionary{{"Action", "20196"}, {"Direction", "1"}, {"StartPos", "1"},
+                                                  {"MaxCount", "3"}, {"Lead", "1"}}}})}));
   kvxResetResourceCachesForTests();
   page->setNkvxMarket(12013);
+  page->onSetViewRequest(true);
+  page->setStockCode("1", true);
   auto& rec = *page->tableConfig.ayData[0];
-  rec.ayContent = ns::Array{ns::Value(ns::Dictionary{{"Code", ns::Dictionary{{"value", "BK0475"}}},
-                                                     {"Name", ns::Dictionary{{"value", "银行板块"}}}})};
+  ASSERT_TRUE(until([&] { return rec.ayContent.size() == 3; }));
+  EXPECT_EQ(reqnosOf(20196), std::vector<int32_t>{1024});
   page->didSelectRowAtIndexPath(*page->pTableView, {0, 0});
   ASSERT_EQ(routed.size(), 1u);
   EXPECT_EQ(routed[0].msg, 1193046);
   EXPECT_EQ(routed[0].l.dictionary().get("Action").stringValue(), "20199");
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode().substr(0, 2), "BK");
+  routed.clear();
+  page->more(*page->headerForSection(0)->btnMore);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].l.dictionary().get("Lead").stringValue(), "1");
 }
 
 TEST_F(HSStockTableTest, InsetFollowsTheFirstFortyPoints) {
