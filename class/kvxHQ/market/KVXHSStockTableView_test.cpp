@@ -215,6 +215,41 @@ TEST_F(HSStockTableTest, SectorRowOfBlockMarketOpensMemberList) {
   EXPECT_EQ(routed[0].l.dictionary().get("Lead").stringValue(), "1");
 }
 
+TEST_F(HSStockTableTest, TappedRowOpensDetailWithItsSection) {
+  startAndWaitForRows();
+  routed.clear();
+  const cg::Rect r = page->pTableView->rectForRowAtIndexPath({2, 1});
+  screen.driver.tapAt(page->pTableView->convertPointToView(cg::Point(r.midX(), r.midY()), nullptr));
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 12051);
+  EXPECT_EQ(routed[0].l.array().size(), 3u);  // the falling list, not the rising one
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(),
+            page->tableConfig.ayData[2]->ayContent[1]["Code"]["value"].stringValue());
+}
+
+TEST_F(HSStockTableTest, IndexStripHeadsATypeOneSection) {
+  bundle.plist("kvxHSTableConfig",
+               ns::Value(ns::Array{ns::Value(ns::Dictionary{
+                   {"Section", 0}, {"SectionType", 1}, {"SectionHeight", "170"}, {"MemberCount", 2}, {"Open", true},
+                   {"RequestData", ns::Dictionary{{"Action", "20401"}, {"AccountIndex", "0"}, {"Direction", "1"},
+                                                  {"StartPos", "1"}, {"MaxCount", "2"}}}})}));
+  kvxResetResourceCachesForTests();
+  page->setNkvxMarket(12004);
+  screen.window->layoutIfNeeded();
+  page->onSetViewRequest(true);
+  page->setStockCode("1", true);
+  ASSERT_TRUE(until([&] { return page->tableConfig.ayData[0]->ayContent.size() == 2; }));
+  ASSERT_TRUE(page->pScrollIndexView);
+  EXPECT_EQ(page->pTableView->headerViewForSection(0), page->pScrollIndexView.get());
+  // The strip asks for its own indexes.
+  ASSERT_TRUE(until([&] { return !page->pScrollIndexView->dataArray.empty(); }));
+  EXPECT_GE(countOf(60), 1u);
+  page->onSetViewRequest(false);
+  EXPECT_FALSE(page->pScrollIndexView->bRequest());
+  screen.window->layoutIfNeeded();
+  qvtest::writePng(screen.driver, "hs_section_under_index_strip");
+}
+
 TEST_F(HSStockTableTest, InsetFollowsTheFirstFortyPoints) {
   const std::pair<double, double> cases[] = {{0, 0}, {20, -20}, {40, -40}, {100, -40}};
   for (const auto& [offset, inset] : cases) {
