@@ -8,6 +8,7 @@
 #include "KVXHQHeaderView.h"
 #include "KVXPriceData.h"
 #include "foundation/Text.h"
+#include "graphics/Context.h"
 #include "kvxAppRoutes.h"
 #include "kvxAutoPushObj.h"
 #include "kvxFuctionListObj.h"
