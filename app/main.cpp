@@ -27,7 +27,6 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSelector.h"
-#include "StartScreen.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
