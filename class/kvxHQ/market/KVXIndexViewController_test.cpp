@@ -152,6 +152,9 @@ TEST_F(IndexScreenTest, ThemeButtonShowsTheOtherThemesPicture) {
   EXPECT_DOUBLE_EQ(vc->btnTheme->currentImage()->size().width, 20);
   vc->OnExchangeTheme(*vc->btnTheme);
   EXPECT_DOUBLE_EQ(vc->btnTheme->currentImage()->size().width, 24);
+  // The screen's theme command (3315) switched the stored theme.
+  EXPECT_NE(ns::UserDefaults::standardUserDefaults()->integerForKey("g_nThemeColor"), 0);
+  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(0), "g_nThemeColor");
 }
 
 TEST(IndexScreenEntries, DefaultsWhenEmpty) {
