@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "foundation/AppHome.h"
@@ -12,20 +11,6 @@
 #include "kvxResourcePath.h"
 
 namespace {
-
-bool writeSectionsWithPlistlib(const std::string& name, const std::string& literal) {
-  std::filesystem::create_directories(ns::documentsDirectory());
-  std::filesystem::create_directories(ns::temporaryDirectory());
-  const std::string path = ns::documentsDirectory() + "/" + name + ".plist";
-  const std::string scriptPath = ns::temporaryDirectory() + "/writesections.py";
-  FILE* f = std::fopen(scriptPath.c_str(), "w");
-  if (!f) return false;
-  std::fputs(("import plistlib,sys\nplistlib.dump(" + literal + ", open(sys.argv[1],'wb'))\n").c_str(), f);
-  std::fclose(f);
-  const bool ok = std::system(("python3 '" + scriptPath + "' '" + path + "'").c_str()) == 0;
-  kvxResetResourceCachesForTests();
-  return ok;
-}
 
 class HqTableConfigTest : public ::testing::Test {
  protected:
@@ -50,7 +35,7 @@ TEST(HqTableConfigName, PerMarket) {
 }
 
 TEST_F(HqTableConfigTest, KeysAsNumbersOrTextsWithDefaults) {
-  ASSERT_TRUE(writeSectionsWithPlistlib("kvxHSTableConfig", R"([
+  ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxHSTableConfig", R"([
     {'Section': 0, 'MemberCount': '5', 'SectionType': 2, 'SectionHeight': '', 'RowHeight': '60',
      'SectionName': '指数', 'HQMenuID': 'm1', 'MarketID': 'SH', 'OrderKey': 'Range',
      'IndexUseBackColor': '1', 'IndexUseArrow': '', 'backgroundcolor': '1,2,3', 'cornerradius': '4.5',
@@ -115,7 +100,7 @@ TEST_F(HqTableConfigTest, DocumentsCopyBeforeBundleAndMissingFile) {
   bundle.plist("kvxHKTableConfig", ns::Value(ns::Array{ns::Value(ns::Dictionary{{"SectionName", "bundle"}})}));
   kvxResetResourceCachesForTests();
   EXPECT_EQ(kvxHqTableConfig("kvxHKTableConfig").ayData.at(0)->nsSectionName, "bundle");
-  ASSERT_TRUE(writeSectionsWithPlistlib("kvxHKTableConfig", "[{'SectionName': 'docs'}, {'SectionName': 'two'}]"));
+  ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxHKTableConfig", "[{'SectionName': 'docs'}, {'SectionName': 'two'}]"));
   kvxHqTableConfig cfg("kvxHKTableConfig");
   ASSERT_EQ(cfg.ayData.size(), 2u);
   EXPECT_EQ(cfg.ayData[0]->nsSectionName, "docs");
@@ -123,9 +108,9 @@ TEST_F(HqTableConfigTest, DocumentsCopyBeforeBundleAndMissingFile) {
 }
 
 TEST_F(HqTableConfigTest, WrongTypesMakeNoSectionsOrSkipKeys) {
-  ASSERT_TRUE(writeSectionsWithPlistlib("kvxHSTableConfig", "{'Section': 0}"));
+  ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxHSTableConfig", "{'Section': 0}"));
   EXPECT_TRUE(kvxHqTableConfig("kvxHSTableConfig").ayData.empty());
-  ASSERT_TRUE(writeSectionsWithPlistlib("kvxHSTableConfig", R"([
+  ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxHSTableConfig", R"([
     'not a section', 5,
     {'Section': {'x': 1}, 'SectionName': {'a': 'b'}, 'SectionHeight': ['40'], 'RowHeight': {'v': 1},
      'IndexUseArrow': [], 'Open': {'y': 1}, 'ShowColKeys': 'Name', 'RequestData': ['Action'],
