@@ -27,7 +27,6 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSelector.h"
-#include "StartScreen.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
@@ -38,6 +37,7 @@
 #include "ui/ApplicationDelegate.h"
 #include "kvxMineViewController.h"
 #include "kvxZXWebViewController.h"
+#include "KVXIndexViewController.h"
 #include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -370,8 +370,8 @@ int run(const Options& o, ChildSimulator& sim) {
   // The messaging engine's uploads, profile, token and server history go over HTTP.
   JQIMInstallHttpServices();
   auto delegate = kvxMobileAppAppDelegate::make(window);
-  // The quotes tab shows the watch list until the quote screens land.
-  kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
+  // The quotes tab: the quote home, whose setting keeps the watch list as its first page.
+  kvxRegisterQuoteHomeScreens();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.

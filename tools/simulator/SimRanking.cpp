@@ -152,6 +152,38 @@ Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(ser
 
 void Rankings::install() {
   handlers_.add(20401, [this](const Request& r) { return answer(r); });
+  handlers_.add(20196, [this](const Request& r) { return sectorAnswer(r); });
+}
+
+Answer Rankings::sectorAnswer(const Request& req) const {
+  const long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
+  const long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
+  const bool falling = req.field("Direction") != "0";
+  std::vector<RankFigures> sectors;
+  for (const auto& i : market_.instruments())
+    if (i.cls == Class::Sector) sectors.push_back(rankFiguresOf(market_, i));
+  std::stable_sort(sectors.begin(), sectors.end(), [&](const RankFigures& a, const RankFigures& b) {
+    return falling ? a.ratio > b.ratio : a.ratio < b.ratio;
+  });
+  std::vector<const Instrument*> page;
+  std::string leadNames, leadRanges;
+  for (long i = start - 1; i < long(sectors.size()) && i < start - 1 + count; ++i) {
+    const Instrument* sector = sectors[size_t(i)].inst;
+    page.push_back(sector);
+    // The member that rose most leads the sector.
+    auto members = sorted(0, true, sector->code);
+    std::string name = "--", range = "--";
+    if (!members.empty()) {
+      name = members.front()->name;
+      range = rankFixed(rankFiguresOf(market_, *members.front()).ratio, 2) + "%";
+    }
+    leadNames += (page.size() > 1 ? "|" : "") + name;
+    leadRanges += (page.size() > 1 ? "|" : "") + range;
+  }
+  ns::Dictionary d = rankingListFields(market_, page, long(sectors.size()));
+  d.set("LeadStockName", leadNames);
+  d.set("LeadRange", leadRanges);
+  return Answer::reply(d);
 }
 
 std::vector<const Instrument*> Rankings::sorted(long accountIndex, bool falling, const std::string& sector) const {

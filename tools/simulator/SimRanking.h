@@ -11,7 +11,7 @@
 // two leading bytes, the kinds in "NewMarketNo". Function 60's list form (SimWatchList)
 // uses the same rows. Thread-safe (reads the market only).
 //
-//   kvxsim::Rankings rankings(sim, market);   // installs 20401
+//   kvxsim::Rankings rankings(sim, market);   // installs 20401 and 20196
 #include <string>
 #include <vector>
 
@@ -41,6 +41,9 @@ class Rankings {
   Rankings(Server& server, Market& market, bool install = true);
   void install();
   Answer answer(const Request& req) const;
+  // 20196: the market's sectors by change ratio ("Direction", "StartPos", "MaxCount") as list
+  // rows, with each sector's leading member in "LeadStockName" and "LeadRange" ("|" a row).
+  Answer sectorAnswer(const Request& req) const;
   // The exchange shares in the order of a sort code and direction.
   std::vector<const Instrument*> sorted(long accountIndex, bool falling, const std::string& sector = "") const;
 

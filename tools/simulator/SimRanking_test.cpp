@@ -116,3 +116,29 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
   EXPECT_EQ(rankLines(a)[0], "名称|代码|最新|幅度");
   EXPECT_FALSE(a.fields.contains("BinData"));
 }
+
+TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
+  auto a = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "1"}, {"MaxCount", "2"}, {"Direction", "1"}}));
+  EXPECT_EQ(a.fields.get("MaxCount").text(), "3");
+  auto codes = ns::componentsSeparatedByString(rankCodes(a), ",");
+  ASSERT_EQ(codes.size(), 2u);
+  auto names = ns::componentsSeparatedByString(a.fields.get("LeadStockName").text(), "|");
+  auto ranges = ns::componentsSeparatedByString(a.fields.get("LeadRange").text(), "|");
+  ASSERT_EQ(names.size(), 2u);
+  ASSERT_EQ(ranges.size(), 2u);
+  // Each lead is the sector's member that rose most.
+  for (size_t i = 0; i < codes.size(); ++i) {
+    auto members = rankings.sorted(0, true, codes[i]);
+    EXPECT_EQ(names[i], members.empty() ? "--" : members.front()->name) << codes[i];
+    if (members.empty()) EXPECT_EQ(ranges[i], "--");
+    else EXPECT_NE(ranges[i].find('%'), std::string::npos) << ranges[i];
+  }
+  // Rising order reverses the list; past the end nothing.
+  auto rising = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "1"}, {"MaxCount", "3"}, {"Direction", "0"}}));
+  auto up = ns::componentsSeparatedByString(rankCodes(rising), ",");
+  ASSERT_EQ(up.size(), 3u);
+  EXPECT_EQ(up[2], codes[0]);
+  auto past = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
+  EXPECT_EQ(rankLines(past).size(), 1u);
+  EXPECT_EQ(past.fields.get("LeadStockName").text(), "");
+}

@@ -10,29 +10,11 @@
 #include "foundation/AppHome.h"
 #include "kvxFuctionListObj.h"
 #include "kvxMobileInitParams.h"
+#include "kvxControlsTestSupport.h"
 #include "kvxResourcePath.h"
 #include "kvxTestBundle.h"
 
 namespace {
-
-// Writes Documents/<name>.plist from a Python literal through plistlib.
-bool writeConfigWithPlistlib(const std::string& name, const std::string& literal) {
-  std::filesystem::create_directories(ns::documentsDirectory());
-  std::string path = ns::documentsDirectory() + "/" + name + ".plist";
-  std::string script = "import plistlib,sys\nplistlib.dump(" + literal + ", open(sys.argv[1],'wb'))\n";
-  std::string scriptPath = ns::temporaryDirectory() + "/writeconfig.py";
-  std::filesystem::create_directories(ns::temporaryDirectory());
-  if (FILE* f = std::fopen(scriptPath.c_str(), "w")) {
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-  } else {
-    return false;
-  }
-  std::string cmd = "python3 '" + scriptPath + "' '" + path + "'";
-  bool ok = std::system(cmd.c_str()) == 0;
-  kvxResetResourceCachesForTests();
-  return ok;
-}
 
 kvxStockInfoPtr configStock(const std::string& code, int32_t kind) {
   auto s = std::make_shared<kvxStockInfo>();
@@ -66,7 +48,7 @@ struct DetailConfigTest : ::testing::Test {
   void SetUp() override {
     bundle.table("kvxapphttp", "\"news\" = \"http://news/%@/%d\";\n");
     kvxResetResourceCachesForTests();
-    ASSERT_TRUE(writeConfigWithPlistlib("kvxTrendDetailConfigNew", kDetailFixture));
+    ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxTrendDetailConfigNew", kDetailFixture));
     config->initWithConfig("kvxTrendDetailConfigNew");
   }
 };
@@ -185,7 +167,7 @@ TEST_F(DetailConfigTest, HongKongIndexAndRepoRules) {
 }
 
 TEST_F(DetailConfigTest, NoDefaultEntryGivesNothing) {
-  ASSERT_TRUE(writeConfigWithPlistlib("kvxTrendDetailConfig", "{'HSTrend': {'Quotes': {'height': 5}}}"));
+  ASSERT_TRUE(kvxtest::writeDocumentsPlistWithPlistlib("kvxTrendDetailConfig", "{'HSTrend': {'Quotes': {'height': 5}}}"));
   config->initWithConfig("kvxTrendDetailConfig");
   EXPECT_EQ(config->dictMarkets.size(), 1u);  // the earlier entries are gone
   EXPECT_EQ(config->GetSectionDetailByStockInfo(configStock("00700", 0x2101)), nullptr);

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "foundation/AppHome.h"
 #include "foundation/Plist.h"
 #include "graphics/Color.h"
 #include "kvxMobileInitParams.h"
+#include "kvxResourcePath.h"
 #include "kvxTestBundle.h"
 #include "ui/TestSupport_test.h"
 
@@ -36,5 +41,21 @@ class Bundle : public kvx::testing::TestBundle {
     write("kvx.bundle/plist/" + name + ".plist", *ns::plistToXml(value));
   }
 };
+
+// Writes Documents/<name>.plist from a Python literal through plistlib, so that the
+// configuration readers meet files as another tool writes them. False when that fails.
+inline bool writeDocumentsPlistWithPlistlib(const std::string& name, const std::string& literal) {
+  std::filesystem::create_directories(ns::documentsDirectory());
+  std::filesystem::create_directories(ns::temporaryDirectory());
+  const std::string path = ns::documentsDirectory() + "/" + name + ".plist";
+  const std::string scriptPath = ns::temporaryDirectory() + "/writeplist.py";
+  FILE* f = std::fopen(scriptPath.c_str(), "w");
+  if (!f) return false;
+  std::fputs(("import plistlib,sys\nplistlib.dump(" + literal + ", open(sys.argv[1],'wb'))\n").c_str(), f);
+  std::fclose(f);
+  const bool ok = std::system(("python3 '" + scriptPath + "' '" + path + "'").c_str()) == 0;
+  kvxResetResourceCachesForTests();
+  return ok;
+}
 
 }  // namespace kvxtest
