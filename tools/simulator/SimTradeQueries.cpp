@@ -28,9 +28,10 @@ ns::Dictionary queryWindow(const Request& req, const QueryRow& header, const std
   long long start = std::max(0LL, std::atoll(req.field("StartPos").c_str()));
   long long count = std::atoll(req.field("MaxCount").c_str());
   if (count <= 0) count = 10;
+  // Start 1 is the first record too, and some callers read a header there.
   std::string grid;
-  if (start == 0) grid += queryJoin(header);
-  size_t from = start == 0 ? 0 : static_cast<size_t>(start - 1);
+  if (start <= 1) grid += queryJoin(header);
+  size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
   for (size_t i = from; i < rows.size() && i < from + static_cast<size_t>(count); ++i) grid += queryJoin(rows[i]);
   return ns::Dictionary{{"Grid", grid}, {"MaxCount", std::to_string(rows.size())}};
 }

@@ -9,8 +9,8 @@
 //                    held-back money or shares come back;
 //   other lists      (credit 402-404, transfer system 179/347, repo 387/388 and the rest)
 //                    answer the header row only; 198 and 383-385 answer a plain message.
-// Lists come in windows: "StartPos" 0 gives the header row and the first "MaxCount"
-// records, a start S > 0 the records from S (1-based) without header; the answer's
+// Lists come in windows: "StartPos" 0 (or 1) gives the header row and the first
+// "MaxCount" records, a start S > 1 the records from S (1-based) without header; the answer's
 // "MaxCount" is the number of records. Every request needs a live session.
 //
 //   kvxsim::TradeAccounts accounts(sim);

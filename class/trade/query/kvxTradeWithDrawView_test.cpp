@@ -4,6 +4,7 @@
 // with its money back, the lost withdraw; the withdraw screen and PNGs.
 #include <gtest/gtest.h>
 
+#include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
@@ -322,8 +323,8 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   vc->setNMsgType(12341);
   nav->pushViewController(vc, false);
   screen.driver.settle();
-  ASSERT_TRUE(vc->pWithDrawView);
-  ASSERT_TRUE(until([&] { return rows(*vc->pWithDrawView) == 3; }));
+  ASSERT_TRUE(vc->pWithDrawView());
+  ASSERT_TRUE(until([&] { return rows(*vc->pWithDrawView()) == 3; }));
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "当日委托");
   EXPECT_EQ(kvxUITradeWithDrawViewController::TitleOf(3805), "委托撤单");
   // The bottom bar: 刷新 asks again, 撤单 opens the confirmation.
@@ -333,7 +334,7 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   vc->OnToolbarMenuClick(*refresh);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 113));
   screen.driver.settle();
-  vc->pWithDrawView->pGridView->setSelectRow(0);
+  vc->pWithDrawView()->pGridView->setSelectRow(0);
   auto* withdraw = dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6807));
   ASSERT_TRUE(withdraw);
   vc->OnToolbarMenuClick(*withdraw);
@@ -343,7 +344,57 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   png("trade_withdraw_screen");
   // By name, as the router asks an open screen again.
   auto view = kvxperformSelector(vc.get(), ns::Value("pWithDrawView"));
-  ASSERT_TRUE(view && view->object().get() == vc->pWithDrawView.get());
+  ASSERT_TRUE(view && view->object().get() == vc->pWithDrawView().get());
+}
+
+}  // namespace
+
+namespace {
+
+struct QueryScreenTest : TradeQueryTest {
+  std::shared_ptr<kvxUITradeSearchViewController> push(int64_t msg) {
+    auto vc = std::make_shared<kvxUITradeSearchViewController>();
+    vc->setNMsgType(msg);
+    nav->pushViewController(vc, false);
+    screen.driver.settle();
+    return vc;
+  }
+  std::vector<int64_t> barTags(KVXUIBaseViewController& vc) {
+    std::vector<int64_t> tags;
+    for (int64_t t : {6808, 6802, 3821, 3822, 3300, 12311})
+      if (dynamic_cast<ui::Button*>(vc.kvxBaseView()->viewWithTag(t))) tags.push_back(t);
+    return tags;
+  }
+};
+
+TEST_F(QueryScreenTest, PositionsTurnIntoFundsOnTheSameScreen) {
+  loginOrdinary();
+  auto config = KVXCSystermConfig::currentShareClass();
+  ASSERT_TRUE(config);
+  config->setBGPAndZJ(true);
+  auto vc = push(3822);
+  ASSERT_TRUE(vc->pSearchView());
+  ASSERT_TRUE(until([&] { return rows(*vc->pSearchView()) == 3; }));
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "查询股票");
+  EXPECT_EQ(barTags(*vc), (std::vector<int64_t>{6808, 6802, 3821, 12311}));
+  auto* funds = dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(3821));
+  ASSERT_TRUE(funds);
+  sim.clearRecord();
+  vc->OnToolbarMenuClick(*funds);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 116));
+  ASSERT_TRUE(until([&] { return rows(*vc->pSearchView()) == 1; }));
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "查询资金");
+  EXPECT_EQ(vc->pSearchView()->reqAction, "116");
+  EXPECT_EQ(barTags(*vc), (std::vector<int64_t>{6808, 6802, 3822}));
+  config->setBGPAndZJ(false);
+  config->setBNStockNeedHQ(true);
+  EXPECT_EQ(kvxUITradeSearchViewController::ToolEntriesOf(12342),
+            (std::vector<std::string>{"详细|6808", "刷新|6802", "卖出|12311"}));
+  config->setBNStockNeedHQ(false);
+  EXPECT_EQ(kvxUITradeSearchViewController::ToolEntriesOf(12342),
+            (std::vector<std::string>{"详细|6808", "刷新|6802", "行情|3300", "卖出|12311"}));
+  EXPECT_EQ(kvxUITradeSearchViewController::TitleOf(53201), "客户经理");
+  EXPECT_EQ(kvxUITradeSearchViewController::TitleOf(40001), "");
 }
 
 }  // namespace

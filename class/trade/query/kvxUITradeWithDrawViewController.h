@@ -9,27 +9,41 @@
 //   nav->pushViewController(vc, true);
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "KVXUIBaseViewController.h"
-#include "kvxBaseTradeView.h"
+#include "kvxTradeListHostController.h"
 
 class kvxTradeWithDrawView;
 
-class kvxUITradeWithDrawViewController : public KVXUIBaseViewController, public kvxBaseTradeViewDelegate {
+class kvxUITradeWithDrawViewController : public kvxTradeListHostController {
  public:
   std::string className() const override { return "kvxUITradeWithDrawViewController"; }
-  ~kvxUITradeWithDrawViewController() override;
-
-  // The title of a message number: the configured one, else the built-in one.
   static std::string TitleOf(int64_t msg);
 
-  void viewDidLoad() override;
-  void LoadLayoutView() override;
+  std::vector<std::string> ToolEntries() const override { return {"详细|6808", "刷新|6802", "撤单|6807"}; }
+  std::string ScreenTitle() const override { return TitleOf(nMsgType()); }
   void OnToolbarMenuClick(ui::Button& button) override;
-  void OnBtnNextStock(ui::Button& button) override;
-  void OnBtnPreStock(ui::Button& button) override;
+  std::shared_ptr<kvxTradeWithDrawView> pWithDrawView() const;
 
-  std::shared_ptr<kvxTradeWithDrawView> pWithDrawView;
+ protected:
+  std::shared_ptr<kvxTradeSearchView> MakeList() override;
+};
+
+// The query menu screen: one query list by message number; 3821 and 3822 turn the same
+// screen into the funds or the positions list.
+class kvxUITradeSearchViewController : public kvxTradeListHostController {
+ public:
+  std::string className() const override { return "kvxUITradeSearchViewController"; }
+  static std::string TitleOf(int64_t msg);
+  static std::vector<std::string> ToolEntriesOf(int64_t msg);
+
+  std::vector<std::string> ToolEntries() const override { return ToolEntriesOf(nMsgType()); }
+  std::string ScreenTitle() const override { return TitleOf(nMsgType()); }
+  void OnToolbarMenuClick(ui::Button& button) override;
+  std::shared_ptr<kvxTradeSearchView> pSearchView() const { return hostedList(); }
+
+ protected:
+  std::shared_ptr<kvxTradeSearchView> MakeList() override;
 };
 
 void kvxRegisterTradeQueryScreens();
