@@ -59,6 +59,15 @@ TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
+void TradeQueries::seedOpenOrders(TradeAccounts& accounts) {
+  auto c = accounts.customer(kSimPtAccount);
+  if (!c) return;
+  c->orders.push_back({"901", "600000", "B", "9.80", "100", "已报", c->shareholders["SH"]});
+  c->available -= 980;
+  c->orders.push_back({"902", "000002", "S", "23.00", "100", "已报", c->shareholders["SZ"]});
+  accounts.setCustomer(std::move(*c));
+}
+
 Answer TradeQueries::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     auto nameOf = [&](const std::string& code) {
@@ -71,7 +80,7 @@ Answer TradeQueries::answer(const Request& req) {
         QueryRow header{"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号", "账户类型"};
         std::vector<QueryRow> rows;
         for (const auto& o : c.orders) {
-          if (req.action == 152 && !queryOpen(o)) continue;
+          if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
           rows.push_back({o.id, o.code, nameOf(o.code), o.side, o.price, o.amount, o.status, queryOpen(o) ? "1" : "0",
                           o.shareholder, queryAccountType(queryMarketOf(c, o.shareholder))});
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The demo customers' query lists and the withdraw, over TradeAccounts' sessions:
-//   113 / 152        today's orders / the open (withdrawable) ones: "ContactIndex",
+//   113 / 152        today's orders less the withdrawn / the open ones: "ContactIndex",
 //                    "DrawIndex", "AccountIndex", "MARKETINDEX", "StockCodeIndex" and the
 //                    lost-order check's "DirectionIndex", "VolumeIndex";
 //   114 / 115        today's / past trades; 116 funds; 117 positions ("YKIndex");
@@ -25,6 +25,9 @@ class TradeQueries {
   TradeQueries(Server& server, TradeAccounts& accounts);
 
   static const char* kHelp;
+  // Two open demo orders of the ordinary account (a buy holding back its money, a sell
+  // holding back its shares), so the withdraw list has something to show.
+  static void seedOpenOrders(TradeAccounts& accounts);
 
  private:
   Answer answer(const Request& req);

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
+  kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -216,11 +216,8 @@ TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack)
   size_t asked = sim.requests(113).size();
   screen.driver.advance(0.6);
   ASSERT_TRUE(sim.waitForRequests(asked + 1, std::chrono::seconds(5), 113));
-  ASSERT_TRUE(until([&] {
-    for (const auto& row : *l->pGridView->ayData())
-      if (kvxTradeSearchView::CellText(row, 0) == "5002") return kvxTradeSearchView::CellText(row, 7) == "否";
-    return false;
-  }));
+  ASSERT_TRUE(until([&] { return rows(*l) == 1; }));
+  EXPECT_EQ(kvxTradeSearchView::CellText(l->pGridView->ayData()->front(), 0), "5001");
   EXPECT_EQ(sim.requestCount(120), 1u);
   EXPECT_DOUBLE_EQ(accounts->customer(kvxsim::kSimPtAccount)->available, held + 900);
   // The withdrawable list (12340) no longer holds it.
@@ -308,11 +305,8 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
     screen.driver.advance(1);
     return sim.requests(113).size() > asked && !l->OperationOutstanding();
   }, std::chrono::seconds(30)));
-  ASSERT_TRUE(until([&] { return kvxTradeSearchView::CellText(l->pGridView->ayData()->front(), 6) == "已撤"; }));
-  closeBoxes();
-  select(*l, 0);
-  EXPECT_TRUE(l->OnToolbarMenuClick(6807));
-  EXPECT_EQ(lastBox(), "该委托不可撤!");
+  ASSERT_TRUE(until([&] { return rows(*l) == 0; }));
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
   EXPECT_EQ(sim.requestCount(120), 1u);
 }
 
