@@ -2,6 +2,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "kvxSelector.h"
+#include "kvxTradeHisSearchViewController.h"
 #include "kvxTradeWithDrawView.h"
 
 std::string kvxUITradeWithDrawViewController::TitleOf(int64_t msg) {
@@ -67,6 +68,7 @@ void kvxUITradeSearchViewController::OnToolbarMenuClick(ui::Button& button) {
 }
 
 void kvxRegisterTradeQueryScreens() {
+  kvxRegisterTradeHistoryScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
   kvxRegisterClass("kvxSBTradeWithDrawView", "kvxTradeWithDrawView", [] { return kvxSBTradeWithDrawView::make(); });
