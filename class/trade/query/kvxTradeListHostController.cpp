@@ -40,7 +40,7 @@ void kvxTradeListHostController::LoadLayoutView() {
   cg::Rect r = kvxBounds();
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
   r.origin.y += titleH;
-  r.size.height = std::max(0.0, r.size.height - titleH - 44);
+  r.size.height = std::max(0.0, r.size.height - titleH - BottomBarHeight());
   if (!list_) {
     list_ = MakeList();
     list_->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());

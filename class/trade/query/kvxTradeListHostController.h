@@ -26,6 +26,8 @@ class kvxTradeListHostController : public KVXUIBaseViewController, public kvxBas
   // The bar's entries for the current message number.
   virtual std::vector<std::string> ToolEntries() const = 0;
   virtual std::string ScreenTitle() const = 0;
+  // Points the bottom bar takes below the list.
+  virtual double BottomBarHeight() const { return 44; }
   const std::shared_ptr<kvxTradeSearchView>& hostedList() const { return list_; }
 
   std::string nsBeginDate, nsEndDate;

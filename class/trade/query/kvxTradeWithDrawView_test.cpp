@@ -392,3 +392,51 @@ TEST_F(QueryScreenTest, PositionsTurnIntoFundsOnTheSameScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueryScreenTest, TransferSystemWithdrawAndThePlainQueryScreen) {
+  loginOrdinary();
+  // 3910 lists the transfer system's trades (347) without "action_in" and has no withdraw button.
+  auto sb = std::make_shared<kvxUISBTradeWithDrawViewController>();
+  sb->setNMsgType(3910);
+  nav->pushViewController(sb, false);
+  screen.driver.settle();
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 347));
+  EXPECT_EQ(sim.requests(347)[0].field("action_in"), "");
+  EXPECT_FALSE(sb->kvxBaseView()->viewWithTag(6807));
+  // 3907: the withdrawable list (179) with "action_in" "1"; a row withdraws with 198.
+  auto list = makeList(kvxSBTradeWithDrawView::make(), 3907);
+  query(*list, 0);
+  EXPECT_EQ(sim.requests(179).back().field("action_in"), "1");
+  auto answer = std::make_shared<kvxNewMSParse>();
+  answer->setDictvalue(ns::Dictionary{{"ACTION", "179"},
+                                      {"REQNO", reqnoOf(sim.requests(179).back())},
+                                      {"GRID", "合同号|股东账号|可撤\r\n8001|N880001004|1\r\n"},
+                                      {"CONTACTINDEX", "0"},
+                                      {"ACCOUNTINDEX", "1"},
+                                      {"DRAWINDEX", "2"},
+                                      {"MAXCOUNT", "1"}});
+  list->OnCommNotify(answer, 0);
+  list->pGridView->setSelectRow(0);
+  screen.driver.settle();
+  EXPECT_TRUE(list->OnToolbarMenuClick(6807));
+  ASSERT_FALSE(KVXUIMessageBox::shownBoxes().empty());
+  auto box = KVXUIMessageBox::shownBoxes().back();
+  EXPECT_EQ(box->tag(), kvxTradeWithDrawView::kWithdrawBoxTag);
+  std::static_pointer_cast<kvxSBTradeWithDrawView>(list)->KVXUIMessageBox_clickedButtonAtIndex(*box, 0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 198));
+  EXPECT_EQ(sim.requests(198)[0].field("ContactID"), "8001");
+  closeBoxes();
+
+  auto comm = std::make_shared<kvxCommRequstViewController>();
+  comm->setNMsgType(5808);
+  comm->setTitle("有效期查询");
+  nav->pushViewController(comm, false);
+  screen.driver.settle();
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 10125));
+  EXPECT_EQ(comm->kvxTitleView()->nsTitle(), "有效期查询");
+  EXPECT_FALSE(comm->kvxBaseView()->viewWithTag(6808));
+}
+
+}  // namespace

@@ -67,7 +67,43 @@ void kvxUITradeSearchViewController::OnToolbarMenuClick(ui::Button& button) {
   KVXUIBaseViewController::OnToolbarMenuClick(button);
 }
 
+// --- the transfer system's withdraw screen and the plain query screen -----------------------
+
+std::vector<std::string> kvxUISBTradeWithDrawViewController::ToolEntries() const {
+  if (nMsgType() == 3910) return {"详细|6808", "刷新|6802"};
+  return {"详细|6808", "刷新|6802", "撤单|6807"};
+}
+
+std::string kvxUISBTradeWithDrawViewController::ScreenTitle() const { return kvxTradeScreenTitle(nMsgType(), ""); }
+
+std::shared_ptr<kvxTradeSearchView> kvxUISBTradeWithDrawViewController::MakeList() {
+  return kvxSBTradeWithDrawView::make();
+}
+
+void kvxUISBTradeWithDrawViewController::OnToolbarMenuClick(ui::Button& button) {
+  bool taken = hostedList() && hostedList()->OnToolbarMenuClick(button.tag());
+  if (taken && button.tag() != 6807) return;
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
+}
+
+std::string kvxCommRequstViewController::ScreenTitle() const {
+  if (!nsTitle().empty()) return nsTitle();
+  auto config = KVXCSystermConfig::currentShareClass();
+  return config ? config->strMainTitle() : std::string();
+}
+
+std::shared_ptr<kvxTradeSearchView> kvxCommRequstViewController::MakeList() { return kvxTradeSearchView::make(); }
+
+void kvxCommRequstViewController::OnToolbarMenuClick(ui::Button& button) {
+  if (hostedList() && hostedList()->OnToolbarMenuClick(button.tag())) return;
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
+}
+
 void kvxRegisterTradeQueryScreens() {
+  kvxRegisterClass("kvxUISBTradeWithDrawViewController", "KVXUIBaseViewController",
+                   [] { return std::make_shared<kvxUISBTradeWithDrawViewController>(); });
+  kvxRegisterClass("kvxCommRequstViewController", "KVXUIBaseViewController",
+                   [] { return std::make_shared<kvxCommRequstViewController>(); });
   kvxRegisterTradeHistoryScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });

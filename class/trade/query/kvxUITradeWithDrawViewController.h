@@ -46,4 +46,31 @@ class kvxUITradeSearchViewController : public kvxTradeListHostController {
   std::shared_ptr<kvxTradeSearchView> MakeList() override;
 };
 
+// The transfer system's withdraw screen (3908, 3910, 13041, 13042): kvxSBTradeWithDrawView,
+// no withdraw button for the trade list 3910.
+class kvxUISBTradeWithDrawViewController : public kvxTradeListHostController {
+ public:
+  std::string className() const override { return "kvxUISBTradeWithDrawViewController"; }
+  std::vector<std::string> ToolEntries() const override;
+  std::string ScreenTitle() const override;
+  void OnToolbarMenuClick(ui::Button& button) override;
+
+ protected:
+  std::shared_ptr<kvxTradeSearchView> MakeList() override;
+};
+
+// The plain query screen the router opens for 5808: the given title (else the system's
+// main title), the list over the whole height, no bottom bar.
+class kvxCommRequstViewController : public kvxTradeListHostController {
+ public:
+  std::string className() const override { return "kvxCommRequstViewController"; }
+  std::vector<std::string> ToolEntries() const override { return {}; }
+  std::string ScreenTitle() const override;
+  double BottomBarHeight() const override { return 0; }
+  void OnToolbarMenuClick(ui::Button& button) override;
+
+ protected:
+  std::shared_ptr<kvxTradeSearchView> MakeList() override;
+};
+
 void kvxRegisterTradeQueryScreens();
