@@ -8,6 +8,7 @@
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
+#include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxSelector.h"
@@ -437,6 +438,53 @@ TEST_F(QueryScreenTest, TransferSystemWithdrawAndThePlainQueryScreen) {
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 10125));
   EXPECT_EQ(comm->kvxTitleView()->nsTitle(), "有效期查询");
   EXPECT_FALSE(comm->kvxBaseView()->viewWithTag(6808));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WithdrawTest, TheRowDetailStepsThroughTheLoadedRows) {
+  loginOrdinary();
+  addOrders(3);
+  auto l = std::static_pointer_cast<kvxTradeWithDrawView>(open());
+  ASSERT_EQ(rows(*l), 3u);
+  select(*l, 1);
+  ns::Dictionary params = l->DetailScreenParams(
+      *l->pGridView, l->TitleArray(), ns::Dictionary{{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}});
+  l->removeFromSuperview();  // the detail screen takes the window alone
+  kvxRegisterListDetailScreen();
+  auto vc = std::make_shared<kvxUIListDetailViewController>();
+  vc->setNMsgType(12341);
+  vc->setPAyData(params["GridDATA"]);
+  vc->nCurIndex = ns::textIntegerValue(params["CurIndex"].stringValue());
+  vc->setPAyTitle(params["TitleData"]);
+  vc->setPAyToolBar(ns::Value(ns::Array{ns::Value("撤单|6807"), ns::Value("行情|3300")}));
+  vc->setPDictIndex(ns::Value(ns::Dictionary{{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}}));
+  nav->pushViewController(vc, false);
+  screen.driver.settle();
+  ASSERT_TRUE(vc->pDetailView);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "详情显示");
+  ASSERT_EQ(vc->pDetailView->pAyTitle.size(), 10u);
+  EXPECT_EQ(vc->pDetailView->pAyTitle[0], "合同号");
+  EXPECT_EQ(vc->pDetailView->pAyContent[0], "5002");
+  EXPECT_EQ(vc->pDetailView->pAyContent[7], "是");
+  for (int64_t t : {6809, 6810, 6807, 3300}) EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(t)) << t;
+  png("trade_row_detail");
+  EXPECT_TRUE(vc->ShowNext());
+  EXPECT_EQ(vc->pDetailView->pAyContent[0], "5003");
+  EXPECT_FALSE(vc->ShowNext());
+  EXPECT_EQ(lastBox(), "当前页最后一条记录!");
+  EXPECT_EQ(vc->nCurIndex, 2);
+  closeBoxes();
+  EXPECT_TRUE(vc->ShowPrevious());
+  EXPECT_TRUE(vc->ShowPrevious());
+  EXPECT_EQ(vc->pDetailView->pAyContent[0], "5001");
+  EXPECT_FALSE(vc->ShowPrevious());
+  EXPECT_EQ(lastBox(), "当前页第一条记录!");
+  EXPECT_EQ(vc->nCurIndex, 0);
+  // Stepping never asks the server.
+  EXPECT_EQ(sim.requests(113).size(), 1u);
 }
 
 }  // namespace

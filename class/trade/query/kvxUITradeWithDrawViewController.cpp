@@ -2,6 +2,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "kvxSelector.h"
+#include "kvxListDetailView.h"
 #include "kvxTradeHisSearchViewController.h"
 #include "kvxTradeWithDrawView.h"
 
@@ -105,6 +106,7 @@ void kvxRegisterTradeQueryScreens() {
   kvxRegisterClass("kvxCommRequstViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxCommRequstViewController>(); });
   kvxRegisterTradeHistoryScreen();
+  kvxRegisterListDetailScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
   kvxRegisterClass("kvxSBTradeWithDrawView", "kvxTradeWithDrawView", [] { return kvxSBTradeWithDrawView::make(); });
