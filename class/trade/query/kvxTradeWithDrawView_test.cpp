@@ -84,6 +84,16 @@ struct TradeQueryTest : tradetest::TradeFixture {
     ASSERT_TRUE(until([&] { return l.reqchange == 0 && !l.ayTitle.empty(); }));
     screen.driver.settle();
   }
+  // A counter's answer of our own making to the list's latest request, as the channel hands it over.
+  void feed(kvxTradeSearchView& l, int action, const std::string& grid, ns::Dictionary fields) {
+    fields.set("ACTION", std::to_string(action));
+    fields.set("REQNO", reqnoOf(sim.requests(action).back()));
+    fields.set("GRID", grid);
+    fields.set("MAXCOUNT", "1");
+    auto answer = std::make_shared<kvxNewMSParse>();
+    answer->setDictvalue(std::move(fields));
+    l.OnCommNotify(answer, 0);
+  }
   size_t rows(const kvxTradeSearchView& l) { return l.pGridView ? l.pGridView->ayData().value_or(KVXGridRows{}).size() : 0; }
   std::shared_ptr<kvxTradeSearchView> list;
 };
@@ -261,14 +271,7 @@ TEST_F(WithdrawTest, WithoutADrawColumnOrderNumberAndAccountSuffice) {
   l->OnRequestData();
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 113));
   ASSERT_TRUE(until([&] { return !l->ayTitle.empty(); }));
-  auto answer = std::make_shared<kvxNewMSParse>();
-  answer->setDictvalue(ns::Dictionary{{"ACTION", "113"},
-                                      {"REQNO", reqnoOf(sim.requests(113).back())},
-                                      {"GRID", "合同号|股东账号\r\n7001|A880001001\r\n查无记录!|A1\r\n"},
-                                      {"CONTACTINDEX", "0"},
-                                      {"ACCOUNTINDEX", "1"},
-                                      {"MAXCOUNT", "2"}});
-  l->OnCommNotify(answer, 0);
+  feed(*l, 113, "合同号|股东账号\r\n7001|A880001001\r\n查无记录!|A1\r\n", {{"CONTACTINDEX", "0"}, {"ACCOUNTINDEX", "1"}});
   ASSERT_EQ(rows(*l), 2u);
   EXPECT_EQ(l->nDrawIndex, -1);
   // "查无记录!" is no order: not taken, no box.
@@ -410,15 +413,8 @@ TEST_F(QueryScreenTest, TransferSystemWithdrawAndThePlainQueryScreen) {
   auto list = makeList(kvxSBTradeWithDrawView::make(), 3907);
   query(*list, 0);
   EXPECT_EQ(sim.requests(179).back().field("action_in"), "1");
-  auto answer = std::make_shared<kvxNewMSParse>();
-  answer->setDictvalue(ns::Dictionary{{"ACTION", "179"},
-                                      {"REQNO", reqnoOf(sim.requests(179).back())},
-                                      {"GRID", "合同号|股东账号|可撤\r\n8001|N880001004|1\r\n"},
-                                      {"CONTACTINDEX", "0"},
-                                      {"ACCOUNTINDEX", "1"},
-                                      {"DRAWINDEX", "2"},
-                                      {"MAXCOUNT", "1"}});
-  list->OnCommNotify(answer, 0);
+  feed(*list, 179, "合同号|股东账号|可撤\r\n8001|N880001004|1\r\n",
+       {{"CONTACTINDEX", "0"}, {"ACCOUNTINDEX", "1"}, {"DRAWINDEX", "2"}});
   list->pGridView->setSelectRow(0);
   screen.driver.settle();
   EXPECT_TRUE(list->OnToolbarMenuClick(6807));
