@@ -54,10 +54,21 @@ void kvxTradeListHostController::LoadLayoutView() {
   if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
 }
 
-void kvxTradeListHostController::CreateTradeToolBar() {
+void kvxTradeListHostController::CreateTradeToolBar() { CreateTradeToolBar(ToolEntries()); }
+
+void kvxTradeListHostController::onSetToolBarBtn(const std::optional<std::vector<std::string>>& entries, bool) {
+  CreateTradeToolBar(entries.value_or(ToolEntries()));
+}
+
+void kvxTradeListHostController::OnReturnBack() {
+  if (list_ && list_->CloseInlineDetail()) return;
+  KVXUIBaseViewController::OnReturnBack();
+}
+
+void kvxTradeListHostController::CreateTradeToolBar(const std::vector<std::string>& entries) {
   std::weak_ptr<kvxTradeListHostController> weak =
       std::static_pointer_cast<kvxTradeListHostController>(shared_from_this());
-  kvxUIBarButtonItem::getTradeBottomItemByArray(ToolEntries(),
+  kvxUIBarButtonItem::getTradeBottomItemByArray(entries,
                                                 [weak](ui::Button& b) {
                                                   if (auto s = weak.lock()) s->OnToolbarMenuClick(b);
                                                 },

@@ -5,6 +5,7 @@
 // detail. Subclasses make the list, name the title and the buttons, and decide which taps
 // the screen also handles.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ class kvxTradeListHostController : public KVXUIBaseViewController, public kvxBas
   void LoadLayoutView() override;
   void OnBtnNextStock(ui::Button& button) override;
   void OnBtnPreStock(ui::Button& button) override;
+  // Back closes the list's inline detail first.
+  void OnReturnBack() override;
+  std::optional<std::vector<std::string>> kvxTradeToolBarEntries() override { return ToolEntries(); }
+  void onSetToolBarBtn(const std::optional<std::vector<std::string>>& entries, bool bDetail) override;
 
   // The bar's entries for the current message number.
   virtual std::vector<std::string> ToolEntries() const = 0;
@@ -35,6 +40,7 @@ class kvxTradeListHostController : public KVXUIBaseViewController, public kvxBas
  protected:
   virtual std::shared_ptr<kvxTradeSearchView> MakeList() = 0;
   void CreateTradeToolBar();
+  void CreateTradeToolBar(const std::vector<std::string>& entries);
 
  private:
   std::shared_ptr<kvxTradeSearchView> list_;

@@ -11,6 +11,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxKeyChain.h"
+#include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -362,9 +363,7 @@ ns::Array kvxTradeSearchView::TitleArray() const {
 bool kvxTradeSearchView::kvxGridView_didSelectRowAtIndex(KVXUIReportGridView*, int64_t, int64_t clicknum,
                                                          const KVXGridRow* gridData) {
   if (clicknum == 2 && pGridView) {
-    OnDetail(*pGridView, TitleArray(),
-             ns::Dictionary{{"StockCodeIndex", std::to_string(nStockCodeIndex)},
-                            {"StockNameIndex", std::to_string(nStockNameIndex)}});
+    ShowRowDetail();
   } else if (clicknum == 1 && gridData) {
     if (auto d = searchDelegate.lock()) d->DealSelectRow(*gridData, nStockCodeIndex);
   }
@@ -398,16 +397,16 @@ bool kvxTradeSearchView::OnToolbarMenuClick(int64_t tag) {
       OnRequestData();
       return true;
     case 6808:
-      return pGridView ? OnDetail(*pGridView, TitleArray()) : true;
+      return ShowRowDetail();
     case 6809:
       if (!pGridView) return false;
       if (kvxIsPadIdiom()) kvxGridView_pageBackAtPage(pGridView.get(), 0);
-      else OnGridPreStock(*pGridView);
+      else if (OnGridPreStock(*pGridView)) refreshInlineDetail();
       return false;
     case 6810:
       if (!pGridView) return false;
       if (kvxIsPadIdiom()) kvxGridView_pageNextAtPage(pGridView.get(), 0);
-      else OnGridNextStock(*pGridView);
+      else if (OnGridNextStock(*pGridView)) refreshInlineDetail();
       return false;
     case 6817:
       OnSendGuiJi();
@@ -422,6 +421,39 @@ bool kvxTradeSearchView::OnToolbarMenuClick(int64_t tag) {
     default:
       return false;
   }
+}
+
+bool kvxTradeSearchView::ShowRowDetail() {
+  if (!pGridView) return true;
+  ns::Dictionary index{{"StockCodeIndex", std::to_string(nStockCodeIndex)},
+                       {"StockNameIndex", std::to_string(nStockNameIndex)}};
+  if (kvxIsPadIdiom() || nMsgType == 10422) return OnDetail(*pGridView, TitleArray(), index);
+  KVXGridRow row = SelectedRow();
+  if (pGridView->ayGriddata.empty() || row.empty()) return true;
+  if (!inlineDetail_) {
+    inlineDetail_ = std::make_shared<kvxListDetailView>();
+    inlineDetail_->kvxdelegate = shared_from_this();
+  }
+  if (!inlineDetail_->superview()) addSubview(inlineDetail_);
+  inlineDetail_->setFrame(bounds());
+  inlineDetail_->SetDetailData(ayTitle, row);
+  if (auto host = delegate.lock()) {
+    auto config = KVXCSystermConfig::currentShareClass();
+    auto entries = host->kvxTradeToolBarEntries().value_or(std::vector<std::string>{});
+    host->onSetToolBarBtn(DetailToolEntries(entries, config && config->bGPAndZJ()), true);
+  }
+  return true;
+}
+
+void kvxTradeSearchView::refreshInlineDetail() {
+  if (inlineDetail_ && inlineDetail_->superview()) inlineDetail_->SetDetailData(SelectedRow());
+}
+
+bool kvxTradeSearchView::CloseInlineDetail() {
+  if (!inlineDetail_ || !inlineDetail_->superview()) return false;
+  inlineDetail_->removeFromSuperview();
+  if (auto host = delegate.lock()) host->onSetToolBarBtn(std::nullopt, false);
+  return true;
 }
 
 void kvxTradeSearchView::OnSendGuiJi() { SendOperation("343", ns::Dictionary{{"MONEYTYPE", "0"}}); }
@@ -444,6 +476,11 @@ void kvxRegisterTradeQueryViewSelectors(const char* cls) {
   });
   kvxRegisterSelector(cls, "onSetViewRequest:", [list](ns::Object& o, const ns::Array& a) {
     if (!a.empty() && a[0].boolValue()) list(o).OnRequestData();
+    return ns::Value();
+  });
+  // The inline detail's way back.
+  kvxRegisterSelector(cls, "setToolBarBtn", [list](ns::Object& o, const ns::Array&) {
+    if (auto host = list(o).delegate.lock()) host->onSetToolBarBtn(std::nullopt, false);
     return ns::Value();
   });
   kvxRegisterSelector(cls, "setNsBeginDate:", [list](ns::Object& o, const ns::Array& a) {

@@ -25,6 +25,7 @@
 #include "kvxGridViewDelegate.h"
 
 class KVXUIReportGridView;
+class kvxListDetailView;
 
 // The host's optional answer to a single tap on a row.
 class kvxUIRightSearchDelegate {
@@ -69,6 +70,12 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   std::optional<int64_t> kvxGridView_pageNextAtPage(KVXUIReportGridView* grid, int64_t page) override;
 
   bool OnToolbarMenuClick(int64_t tag) override;
+  // The row detail: on a phone laid over the list with the host's bar turned into "上条",
+  // "下条" and its own buttons; on a tablet (and for 10422) the detail screen.
+  bool ShowRowDetail();
+  // Takes the inline detail away and gives the host its bar back; false when none is shown.
+  bool CloseInlineDetail();
+  const std::shared_ptr<kvxListDetailView>& inlineDetail() const { return inlineDetail_; }
   void OnSendGuiJi();
   void onRequestZQ(const std::string& contactID);
   // Sends an operation of this list (withdraw, repo, collection): its answer is let through
@@ -106,6 +113,8 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   void fillList(kvxNewMSParse& answer);
   std::optional<int64_t> pageTo(int64_t wanted);
   void requeryLater();
+  void refreshInlineDetail();
+  std::shared_ptr<kvxListDetailView> inlineDetail_;
   bool registered_ = false;
   int32_t operationReqNo_ = 0;
   bool operationUnknown_ = false;

@@ -340,6 +340,30 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   EXPECT_EQ(lastBox(), "确定要对该委托进行撤单处理么?");
   closeBoxes();
   png("trade_withdraw_screen");
+  // 详细 lays the row over the list; the bar becomes 上条, 下条 and the screen's withdraw.
+  auto* detail = dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6808));
+  ASSERT_TRUE(detail);
+  vc->OnToolbarMenuClick(*detail);
+  screen.driver.settle();
+  auto inlineView = vc->pWithDrawView()->inlineDetail();
+  ASSERT_TRUE(inlineView && inlineView->superview());
+  EXPECT_EQ(inlineView->pAyContent[0], "5001");
+  for (int64_t t : {6809, 6810, 6807}) EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(t)) << t;
+  for (int64_t t : {6808, 6802}) EXPECT_FALSE(vc->kvxBaseView()->viewWithTag(t)) << t;
+  png("trade_withdraw_inline_detail");
+  vc->OnToolbarMenuClick(*dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6810)));
+  EXPECT_EQ(inlineView->pAyContent[0], "5002");
+  vc->OnToolbarMenuClick(*dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6809)));
+  vc->OnToolbarMenuClick(*dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6809)));
+  EXPECT_EQ(lastBox(), "当前页第一条记录!");
+  EXPECT_EQ(inlineView->pAyContent[0], "5001");
+  closeBoxes();
+  // Back closes the detail, not the screen.
+  vc->OnReturnBack();
+  screen.driver.settle();
+  EXPECT_FALSE(inlineView->superview());
+  EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(6808));
+  EXPECT_EQ(nav->topViewController().get(), vc.get());
   // By name, as the router asks an open screen again.
   auto view = kvxperformSelector(vc.get(), ns::Value("pWithDrawView"));
   ASSERT_TRUE(view && view->object().get() == vc->pWithDrawView().get());
