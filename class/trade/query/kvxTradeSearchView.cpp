@@ -139,8 +139,19 @@ void kvxTradeSearchView::setFrame(const cg::Rect& f) {
   pGridView->delegate = std::dynamic_pointer_cast<kvxTradeSearchView>(shared_from_this());
 }
 
+std::optional<std::string> kvxTradeSearchView::ConfiguredAction(int64_t msg) {
+  auto configured = kvxActionTitle(msg);
+  if (!configured || configured->empty() || *configured == "Action:" + std::to_string(msg)) return std::nullopt;
+  return configured;
+}
+
+bool kvxTradeSearchView::AsksWholeList(int64_t msg) const {
+  static const int64_t whole[] = {50122, 50123, 50124, 50125, 50126, 50128, 50129, 50132, 50133, 50137};
+  return std::find(std::begin(whole), std::end(whole), msg) != std::end(whole);
+}
+
 std::string kvxTradeSearchView::GetReqAction(int64_t msg) {
-  if (auto configured = kvxActionTitle(msg); configured && !configured->empty() && *configured != "Action:" + std::to_string(msg)) {
+  if (auto configured = ConfiguredAction(msg)) {
     reqAction = *configured;
     return reqAction;
   }
@@ -153,14 +164,12 @@ void kvxTradeSearchView::OnRequestData() {
   if (reqAction.empty()) return;
   auto trade = kvxMoblieStockComm::getShareInstance();
   if (!trade) return;
-  static const int64_t whole[] = {50122, 50123, 50124, 50125, 50126, 50128, 50129, 50132, 50133, 50137};
-  bool all = std::find(std::begin(whole), std::end(whole), nMsgType) != std::end(whole);
-  ns::Dictionary d{{"MaxCount", all ? std::string("1000") : std::to_string(nMaxCount)},
+  ns::Dictionary d{{"MaxCount", AsksWholeList(nMsgType) ? std::string("1000") : std::to_string(nMaxCount)},
                    {"StartPos", std::to_string(nStartIndex)}};
   if (!nsBeginDate.empty()) d.set("BeginDate", nsBeginDate);
   if (!nsEndDate.empty()) d.set("EndDate", nsEndDate);
   d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
-  d.set("tokentype", "0");
+  d.set("tokentype", TokenType());
   AddSearchInfo(d);
   trade->onSendDataAction(reqAction, d, false);
 }

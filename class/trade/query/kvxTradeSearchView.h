@@ -104,6 +104,11 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   kvxTradeSearchView() = default;
   // Registers a made list on the trade channel.
   static void Register(const std::shared_ptr<kvxTradeSearchView>& list);
+  // The account's token kind ("0" ordinary) and whether a number asks for its whole list.
+  virtual std::string TokenType() const { return "0"; }
+  virtual bool AsksWholeList(int64_t msg) const;
+  // The configurable "Action:%ld" entry; nullopt when none is set.
+  static std::optional<std::string> ConfiguredAction(int64_t msg);
   // The lost answer of an operation: what the user is told.
   virtual std::string UnknownOperationText() const;
   // An operation's answer (or its loss) arrived.

@@ -13,6 +13,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
+#include "kvxTradeQueryVariants.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxTradeWithDrawView.h"
 #include "kvxUITradeWithDrawViewController.h"
@@ -505,6 +506,101 @@ TEST_F(WithdrawTest, TheRowDetailStepsThroughTheLoadedRows) {
   EXPECT_EQ(vc->nCurIndex, 0);
   // Stepping never asks the server.
   EXPECT_EQ(sim.requests(113).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The request a list sends for a message number.
+template <class List>
+kvxsim::Request variantRequest(TradeQueryTest& t, std::shared_ptr<List> l, int64_t msg) {
+  l->setNMsgType(msg);
+  int action = ns::textIntValue(l->GetReqAction(msg));
+  size_t before = t.sim.requests(action).size();
+  l->OnRequestData();
+  if (!t.sim.waitForRequests(before + 1, std::chrono::seconds(5), action)) return {};
+  auto all = t.sim.requests(action);
+  if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(l);
+  return all.empty() ? kvxsim::Request{} : all.back();
+}
+
+TEST_F(TradeQueryTest, VariantsQueryTheirOwnFunctionsAndFields) {
+  loginOrdinary();
+  auto config = KVXCSystermConfig::currentShareClass();
+  ASSERT_TRUE(config);
+  // Credit: 15203 by the setting when set, else 411; token kind 1; "Direction" for 3975 only.
+  config->setRzrqDRLS("999");
+  auto credit = kvxRZRQSearchView::make();
+  credit->setNMsgType(15203);
+  EXPECT_EQ(credit->GetReqAction(15203), "999");
+  config->setRzrqDRLS("");
+  auto r = variantRequest(*this, kvxRZRQSearchView::make(), 15203);
+  EXPECT_EQ(r.action, 411);
+  EXPECT_EQ(r.field("tokentype"), "1");
+  EXPECT_EQ(variantRequest(*this, kvxRZRQSearchView::make(), 15123).field("Direction"), "");
+  EXPECT_EQ(variantRequest(*this, kvxRZRQSearchView::make(), 3975).field("Direction"), "1");
+  if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(credit);
+
+  // Multi-bank depository: 3846 today only, 12561 no dates, 3849 a blank fund account.
+  auto dfcg = kvxDFCGSearchView::make();
+  dfcg->now = [] { return 1773115200.0; };  // 2026-03-10
+  dfcg->nsBeginDate = "20260101";
+  r = variantRequest(*this, dfcg, 3846);
+  EXPECT_EQ(r.action, 197);
+  EXPECT_EQ(r.field("BeginDate"), "20260310");
+  EXPECT_EQ(r.field("EndDate"), "20260310");
+  auto dfcg2 = kvxDFCGSearchView::make();
+  r = variantRequest(*this, dfcg2, 12561);
+  EXPECT_EQ(r.field("BeginDate"), "");
+  EXPECT_EQ(variantRequest(*this, kvxDFCGSearchView::make(), 3849).exactField("FUNDACCOUNT"), " ");
+
+  // Transfer-system quotes: an empty type goes out empty, an unset one not at all.
+  auto sbq = kvxSBTradeSearchView::make();
+  sbq->nsHQType = "";
+  r = variantRequest(*this, sbq, 3909);
+  EXPECT_EQ(r.action, 199);
+  EXPECT_EQ(r.field("WTACCOUNTTYPE"), "SBACCOUNT");
+  EXPECT_TRUE(r.fields.find("YXMMLB"));
+  EXPECT_FALSE(r.fields.find("StockCode"));
+}
+
+TEST_F(WithdrawTest, QuotedRepoOperationsByMessageNumber) {
+  loginOrdinary();
+  struct Case {
+    int64_t msg;
+    int function;
+    const char* direction;
+    const char* date;
+  };
+  for (const Case& c : {Case{13843, 385, "0", "20260301"}, Case{13841, 383, "", ""}, Case{13842, 384, "", "20260301"}}) {
+    auto l = makeList(kvxBJHGSearchView::make(), c.msg);
+    l->OnRequestData();
+    int action = ns::textIntValue(l->reqAction);
+    ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), action));
+    feed(*l, action, "合同号|日期|可操作\r\n9001|20260301|1\r\n", {{"CONTACTINDEX", "0"}, {"DATEINDEX", "1"}, {"DRAWINDEX", "2"}});
+    ASSERT_EQ(rows(*l), 1u) << c.msg;
+    select(*l, 0);
+    EXPECT_FALSE(l->OnToolbarMenuClick(6807));
+    ASSERT_TRUE(box());
+    EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行处理吗？");
+    l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+    ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), c.function)) << c.msg;
+    auto r = sim.requests(c.function).back();
+    EXPECT_EQ(r.field("ContactID"), "9001");
+    EXPECT_EQ(r.field("Direction"), c.direction) << c.msg;
+    EXPECT_EQ(r.field("BeginDate"), c.date) << c.msg;
+    closeBoxes();
+    sim.clearRecord();
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(l);
+    l->removeFromSuperview();
+  }
+  // 13845 has no function: no rows, the button does nothing.
+  auto none = makeList(kvxBJHGSearchView::make(), 13845);
+  none->OnRequestData();
+  EXPECT_TRUE(none->reqAction.empty());
+  EXPECT_FALSE(none->OnToolbarMenuClick(6807));
+  EXPECT_TRUE(KVXUIMessageBox::shownBoxes().empty());
 }
 
 }  // namespace

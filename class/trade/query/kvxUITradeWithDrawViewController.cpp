@@ -4,6 +4,7 @@
 #include "kvxSelector.h"
 #include "kvxListDetailView.h"
 #include "kvxTradeHisSearchViewController.h"
+#include "kvxTradeQueryVariants.h"
 #include "kvxTradeWithDrawView.h"
 
 std::string kvxUITradeWithDrawViewController::TitleOf(int64_t msg) {
@@ -110,7 +111,20 @@ void kvxRegisterTradeQueryScreens() {
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
   kvxRegisterClass("kvxSBTradeWithDrawView", "kvxTradeWithDrawView", [] { return kvxSBTradeWithDrawView::make(); });
-  for (const char* cls : {"kvxTradeSearchView", "kvxTradeWithDrawView", "kvxSBTradeWithDrawView"})
+  kvxRegisterClass("kvxRZRQSearchView", "kvxTradeSearchView", [] { return kvxRZRQSearchView::make(); });
+  kvxRegisterClass("kvxSBTradeSearchView", "kvxTradeSearchView", [] { return kvxSBTradeSearchView::make(); });
+  kvxRegisterClass("kvxDFCGSearchView", "kvxTradeSearchView", [] { return kvxDFCGSearchView::make(); });
+  kvxRegisterClass("kvxBJHGSearchView", "kvxTradeSearchView", [] { return kvxBJHGSearchView::make(); });
+  kvxRegisterSelector("kvxSBTradeSearchView", "setNsStock:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxSBTradeSearchView&>(o).nsStock = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxSBTradeSearchView", "setNsHQType:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxSBTradeSearchView&>(o).nsHQType = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  for (const char* cls : {"kvxTradeSearchView", "kvxTradeWithDrawView", "kvxSBTradeWithDrawView", "kvxRZRQSearchView",
+                          "kvxSBTradeSearchView", "kvxDFCGSearchView", "kvxBJHGSearchView"})
     kvxRegisterTradeQueryViewSelectors(cls);
   kvxRegisterClass("kvxUITradeWithDrawViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxUITradeWithDrawViewController>(); });
