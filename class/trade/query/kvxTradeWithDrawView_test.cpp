@@ -578,11 +578,12 @@ TEST_F(WithdrawTest, QuotedRepoOperationsByMessageNumber) {
     l->OnRequestData();
     int action = ns::textIntValue(l->reqAction);
     ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), action));
+    ASSERT_TRUE(until([&] { return !l->ayTitle.empty(); }));  // the simulator's own (empty) answer first
     feed(*l, action, "合同号|日期|可操作\r\n9001|20260301|1\r\n", {{"CONTACTINDEX", "0"}, {"DATEINDEX", "1"}, {"DRAWINDEX", "2"}});
     ASSERT_EQ(rows(*l), 1u) << c.msg;
     select(*l, 0);
     EXPECT_FALSE(l->OnToolbarMenuClick(6807));
-    ASSERT_TRUE(box());
+    ASSERT_TRUE(box()) << c.msg;
     EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行处理吗？");
     l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
     ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), c.function)) << c.msg;
