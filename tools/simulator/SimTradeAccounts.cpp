@@ -79,8 +79,8 @@ std::string tradeAccountType(const std::string& market) { return market + "ACCOU
 const char* TradeAccounts::kHelp =
     "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111), "
     "340 fund accounts, 48130 device binding, 200/201/208/209 account management, "
-    "5061 stock information, 33 order quote, 150/151 maximum quantity, 110 order, 41310 share, "
-    "113 today's orders; -204009 once a session ends";
+    "5061 stock information, 33 order quote, 150/151 maximum quantity, 110 order, 41310 share; "
+    "-204009 once a session ends";
 
 TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   auto add = [this](const char* fund, const char* branch, const char* name, int function,
@@ -120,7 +120,7 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 113})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -237,20 +237,7 @@ Answer TradeAccounts::answer(const Request& req) {
     case 151:
     case 110:
     case 41310:
-    case 113: {
-      std::lock_guard<std::mutex> l(mu_);
-      auto s = sessions_.find(req.field("Token"));
-      if (s == sessions_.end()) return sessionEnded();
-      auto c = customers_.find(s->second.fundAccount);
-      if (c == customers_.end()) return sessionEnded();
-      if (auto d = drops_.find(req.action); d != drops_.end()) {
-        bool apply = d->second;
-        drops_.erase(d);
-        if (apply) orderFunction(req, c->second);
-        return Answer::close();
-      }
-      return orderFunction(req, c->second);
-    }
+      return withCustomer(req, [&](SimCustomer& c) { return orderFunction(req, c); });
     default:
       break;
   }
@@ -286,6 +273,22 @@ Answer TradeAccounts::answer(const Request& req) {
   }
 }
 
+Answer TradeAccounts::withCustomer(const Request& req, const std::function<Answer(SimCustomer&)>& fn) {
+  if (!sessionLive(req)) return sessionEnded();
+  std::lock_guard<std::mutex> l(mu_);
+  auto s = sessions_.find(req.field("Token"));
+  if (s == sessions_.end()) return sessionEnded();
+  auto c = customers_.find(s->second.fundAccount);
+  if (c == customers_.end()) return sessionEnded();
+  if (auto d = drops_.find(req.action); d != drops_.end()) {
+    bool apply = d->second;
+    drops_.erase(d);
+    if (apply) fn(c->second);
+    return Answer::close();
+  }
+  return fn(c->second);
+}
+
 Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
   switch (req.action) {
     case 5061: return stockInfo(req);
@@ -293,7 +296,6 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
     case 151: return maximum(req, c);
     case 110: return placeOrder(req, c);
     case 41310: return Answer::reply({{"ErrorMessage", "分享成功"}});
-    case 113: return todayOrders(c);
     default: return Answer::ignore();
   }
 }
@@ -455,12 +457,6 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
     c.available -= money;  // held back while the order is open
   }
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + o.id}, {"EntrustNo", o.id}});
-}
-
-Answer TradeAccounts::todayOrders(const SimCustomer& c) const {
-  std::string grid = "合同号|证券代码|买卖|委托价格|委托数量|状态\r\n";
-  for (const auto& o : c.orders) grid += o.id + "|" + o.code + "|" + o.side + "|" + o.price + "|" + o.amount + "|" + o.status + "\r\n";
-  return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "1"}, {"DirectionIndex", "2"}, {"VolumeIndex", "4"}});
 }
 
 }  // namespace kvxsim

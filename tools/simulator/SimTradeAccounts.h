@@ -17,7 +17,7 @@
 //   110              an order: a limit crossing the quote (or a market price) fills at once
 //                    and changes funds and holdings, any other stays open with its money or
 //                    shares held back;
-//   41310 / 113      the follow-trade share; today's orders.
+//   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries).
 // Every request but the logins must carry the session's "Token"; a session idle for longer
 // than the idle limit (or ended by endSessions) answers -204009. Each customer keeps funds,
 // holdings (shareholder accounts per market), orders and fills that order functions change.
@@ -27,6 +27,7 @@
 //   kvxsim::TradeAccounts accounts(sim);   // installs the functions
 //   accounts.failLoginsWith(100, "密码错误");  // scripted failure (until cleared)
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,10 @@ class TradeAccounts {
   bool sessionLive(const Request& req);
 
   Answer answer(const Request& req);
+  // Runs fn on the customer of the request's live session under the lock (a scripted drop
+  // of the function closes the connection instead of answering, after fn when it applies);
+  // the session-end answer without a live session.
+  Answer withCustomer(const Request& req, const std::function<Answer(SimCustomer&)>& fn);
 
   // The securities (a code may be listed in both markets).
   std::vector<SimSecurity> securities(const std::string& code) const;
@@ -113,7 +118,6 @@ class TradeAccounts {
   Answer quote(const Request& req) const;
   Answer maximum(const Request& req, const SimCustomer& c) const;
   Answer placeOrder(const Request& req, SimCustomer& c);
-  Answer todayOrders(const SimCustomer& c) const;
   Answer sessionEnded() const;
 
   Server& server_;

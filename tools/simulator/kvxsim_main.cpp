@@ -20,6 +20,7 @@
 #include "SimRanking.h"
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
 #include "SimTrend.h"
 
 namespace {
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   kvxsim::MoneyFlow moneyFlow(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
+  kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
+  kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -8,6 +8,7 @@
 
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxTradeLoginView.h"
@@ -21,12 +22,14 @@ namespace tradetest {
 
 struct TradeFixture : apptest::AppFixture {
   std::unique_ptr<kvxsim::TradeAccounts> accounts;
+  std::unique_ptr<kvxsim::TradeQueries> queries;
   std::shared_ptr<kvxUINavigationController> nav;
   std::shared_ptr<systest::FakeScreen> root;
 
   void SetUp() override {
     AppFixture::SetUp();
     accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
+    queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
     kvxRegisterTradeLoginScreens();
     root = std::make_shared<systest::FakeScreen>("TradeRoot");
     nav = kvxUINavigationController::make(root);
@@ -37,6 +40,7 @@ struct TradeFixture : apptest::AppFixture {
   }
   void TearDown() override {
     sim.stop();
+    queries.reset();
     accounts.reset();
     // Pages the views loaded were served by the local server: it goes with its connections.
     kvxlocalHTTPServer::freeShareInstance();

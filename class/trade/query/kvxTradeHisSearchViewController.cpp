@@ -1,0 +1,298 @@
+#include "kvxTradeHisSearchViewController.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIBaseView.h"
+#include "KVXUIMessageBox.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+#include "kvxSelector.h"
+#include "kvxThemeColor.h"
+#include "kvxUIDatePicker.h"
+#include "kvxUIImagePrivate.h"
+#include "kvxlocalHTTPServer.h"
+#include "ui/Controls.h"
+
+namespace {
+
+constexpr double kHisChinaOffset = 8 * 3600;
+
+// Tells the screen the picker's value (the picker holds its delegate strongly).
+class kvxHisPickerRelay : public ns::Object, public kvxUIDatePickerDelegate {
+ public:
+  std::string className() const override { return "kvxHisPickerRelay"; }
+  void kvxUIDatePicker_selectDate(kvxUIDatePicker&, double date) override {
+    if (auto s = screen.lock()) s->shouldDatePickerChanged(date);
+  }
+  std::weak_ptr<kvxTradeHisSearchViewController> screen;
+};
+
+std::shared_ptr<ui::Button> hisDateButton() {
+  auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  b->setBackgroundColor(kvxThemeBackgroundColorEditor());
+  b->layer()->setBorderWidth(1);
+  b->layer()->setBorderColor(kvxThemeBorderColorEditor());
+  // The editor's text colour: the button colour of the dark theme is white on this white field.
+  b->setTitleColor(kvxThemeTextColorEditor(), ui::ControlStateNormal);
+  return b;
+}
+
+}  // namespace
+
+double kvxTradeHisSearchViewController::PeriodLength(int64_t index) {
+  return index == 0 ? 259200 : index == 2 ? 2678400 : 604800;
+}
+
+double kvxTradeHisSearchViewController::PeriodSpan(int64_t index) {
+  return index == 0 ? 172800 : index == 2 ? 2592000 : 518400;
+}
+
+std::pair<double, double> kvxTradeHisSearchViewController::PeriodRange(int64_t index, bool includeToday, double now) {
+  double l = PeriodLength(index);
+  if (includeToday) return {now - (l - kDay), now};
+  return {now - l, now - kDay};
+}
+
+std::string kvxTradeHisSearchViewController::StringWithNSDate(double date, bool dashed) {
+  auto t = static_cast<std::time_t>(date + kHisChinaOffset);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char b[16];
+  std::snprintf(b, sizeof b, dashed ? "%04d-%02d-%02d" : "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return b;
+}
+
+std::string kvxTradeHisSearchViewController::PageAddress(const std::string& url, const std::string& begin,
+                                                         const std::string& end) {
+  return url + (url.find('?') == std::string::npos ? "?" : "&") + "begindate=" + begin + "&enddate=" + end;
+}
+
+double kvxTradeHisSearchViewController::nowSeconds() const {
+  if (now) return now();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void kvxTradeHisSearchViewController::viewDidLoad() {
+  nCurrentTagIndex = 1;
+  double t = nowSeconds();
+  pEndDate = t - kDay;
+  pBeginDate = t - 30 * kDay;
+  KVXUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+  if (!pAlphaView && kvxBaseView()) {
+    cg::Rect r = kvxBounds();
+    double top = pTopView ? pTopView->frame().maxY() : 0;
+    pAlphaView = std::make_shared<ui::View>(cg::Rect(0, top, r.size.width, std::max(0.0, r.size.height - top)));
+    pAlphaView->setBackgroundColor(cg::Color::gray().withAlpha(0.5));
+    std::weak_ptr<kvxTradeHisSearchViewController> weak =
+        std::static_pointer_cast<kvxTradeHisSearchViewController>(shared_from_this());
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+      if (auto s = weak.lock()) s->HidePicker();
+    });
+    pAlphaView->addGestureRecognizer(tap);
+    kvxDatePicker = kvxUIDatePicker::init();
+    auto relay = std::make_shared<kvxHisPickerRelay>();
+    relay->screen = weak;
+    kvxDatePicker->kvxdelegate = relay;
+    latestDate = nowSeconds();
+    kvxDatePicker->setFrame(cg::Rect(0, std::max(0.0, pAlphaView->bounds().size.height - 320), r.size.width, 220));
+    pAlphaView->addSubview(kvxDatePicker);
+    pAlphaView->setHidden(true);
+    kvxBaseView()->addSubview(pAlphaView);
+  }
+}
+
+void kvxTradeHisSearchViewController::LoadLayoutView() {
+  if (!kvxBaseView()) return;
+  const ns::Dictionary& option = dictOption();
+  auto text = [&](const char* k) {
+    const ns::Value* v = option.find(k);
+    return v ? v->stringValue() : std::string();
+  };
+  bIncludeToday = ns::textIntegerValue(text("includetoday")) != 0;
+  std::string title = text("title");
+  if (title.empty()) title = nsTitle();
+  if (title.empty()) title = kvxFunctionTitle(nMsgType()).value_or("");
+  onSetKvxTitleView(title, 1);
+  cg::Rect r = kvxBounds();
+  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
+  double w = r.size.width;
+  if (!pTopView) {
+    pTopView = std::make_shared<ui::View>();
+    pTopView->setBackgroundColor(kvxThemeBackgroundColorJY());
+    kvxBaseView()->addSubview(pTopView);
+    kvxTagView = std::make_shared<KVXTagView>();
+    kvxTagView->ayData = {"三天|1234", "一周|2234", "一月|3234"};
+    kvxTagView->clBackground = kvxThemeBackgroundColorJYHisTag(-1);
+    kvxTagView->clNormalText = cg::Color::white();
+    kvxTagView->clSelText = cg::Color::white();
+    kvxTagView->nsSelectImage = "kvxTagSelectArrow.png";
+    kvxTagView->bUseImageSel = true;
+    kvxTagView->nDefaultSelectIndex = nCurrentTagIndex;
+    kvxTagView->setDelegate(std::dynamic_pointer_cast<kvxTagViewDelegate>(shared_from_this()));
+    pTopView->addSubview(kvxTagView);
+    std::weak_ptr<kvxTradeHisSearchViewController> weak =
+        std::static_pointer_cast<kvxTradeHisSearchViewController>(shared_from_this());
+    auto on = [&](ui::Button& b, void (kvxTradeHisSearchViewController::*fn)()) {
+      b.addTarget(pTopView.get(), [weak, fn](ui::Control&, const ui::Event*) {
+        if (auto s = weak.lock()) ((*s).*fn)();
+      }, ui::ControlEventTouchUpInside);
+    };
+    pBtnBeginDate = hisDateButton();
+    pBtnEndDate = hisDateButton();
+    on(*pBtnBeginDate, &kvxTradeHisSearchViewController::OnBeginDate);
+    on(*pBtnEndDate, &kvxTradeHisSearchViewController::OnEndDate);
+    pLabelTxt = std::make_shared<ui::Label>();
+    pLabelTxt->setText("\u2194\uFE0E");
+    pLabelTxt->setFont(cg::Font::named("HelveticaNeue", 16));
+    pLabelTxt->setTextColor(cg::Color::darkGray());
+    pLabelTxt->setTextAlignment(cg::TextAlignment::Center);
+    pBtnSearch = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    pBtnSearch->setBackgroundImage(imageKvxNamed("kvxButtonRed.png"), ui::ControlStateNormal);
+    pBtnSearch->setBackgroundColor(cg::Color::rgb255(228, 57, 60));
+    pBtnSearch->setTitle("确定", ui::ControlStateNormal);
+    pBtnSearch->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    on(*pBtnSearch, &kvxTradeHisSearchViewController::OnSearch);
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{pBtnBeginDate, pLabelTxt, pBtnEndDate, pBtnSearch})
+      pTopView->addSubview(v);
+  }
+  pTopView->setFrame(cg::Rect(0, r.origin.y + titleH, w, 80));
+  kvxTagView->setFrame(cg::Rect(0, 0, w, 30));
+  double bw = static_cast<double>(static_cast<int64_t>(w * 0.318));
+  pBtnBeginDate->setFrame(cg::Rect(4, 37.5, bw, 35));
+  pLabelTxt->setFrame(cg::Rect(4 + bw, 37.5, 33, 35));
+  pBtnEndDate->setFrame(cg::Rect(4 + bw + 33, 37.5, bw, 35));
+  double sx = 4 + bw + 33 + bw + 10;
+  pBtnSearch->setFrame(cg::Rect(sx, 37.5, std::max(0.0, w - 4 - sx), 35));
+  SetDate(nCurrentTagIndex);
+  double top = r.origin.y + titleH + 80;
+  cg::Rect page(0, top, w, std::max(0.0, r.maxY() - top));
+  if (!pWebView) {
+    pWebView = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"));
+    if (!pWebView) pWebView = std::make_shared<ui::View>();
+    kvxperformSelector(pWebView.get(), ns::Value("setBAddSwipe:"), ns::Value(true));
+    pWebView->setFrame(page);
+    kvxBaseView()->addSubview(pWebView);
+    RefreshData();
+  } else {
+    pWebView->setFrame(page);
+  }
+  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+}
+
+void kvxTradeHisSearchViewController::showDates() {
+  if (pBtnBeginDate) pBtnBeginDate->setTitle(StringWithNSDate(pBeginDate, true), ui::ControlStateNormal);
+  if (pBtnEndDate) pBtnEndDate->setTitle(StringWithNSDate(pEndDate, true), ui::ControlStateNormal);
+}
+
+void kvxTradeHisSearchViewController::SetDate(int64_t index) {
+  HidePicker();
+  auto [b, e] = PeriodRange(index, bIncludeToday, nowSeconds());
+  pBeginDate = b;
+  pEndDate = e;
+  showDates();
+}
+
+bool kvxTradeHisSearchViewController::datesInOrder() const {
+  if (ns::textIntegerValue(StringWithNSDate(pEndDate, false)) < ns::textIntegerValue(StringWithNSDate(pBeginDate, false))) {
+    kvxShowMessage("开始日期不能大于结束日期!\r\n请重新选择日期!");
+    return false;
+  }
+  return true;
+}
+
+void kvxTradeHisSearchViewController::RefreshData() {
+  if (!pWebView) return;
+  if (!datesInOrder()) return;
+  if (strURL.empty()) {
+    ns::logIf(0x01, "未指定url");
+    return;
+  }
+  std::string address = PageAddress(strURL, StringWithNSDate(pBeginDate, false), StringWithNSDate(pEndDate, false));
+  kvxperformSelector(pWebView.get(), ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(address)));
+}
+
+void kvxTradeHisSearchViewController::OnBeginDate() {
+  if (!pAlphaView) return;
+  nPickerMark = 1;
+  if (kvxDatePicker) kvxDatePicker->setCurDate(pBeginDate);
+  pAlphaView->setHidden(false);
+}
+
+void kvxTradeHisSearchViewController::OnEndDate() {
+  if (!pAlphaView) return;
+  nPickerMark = 2;
+  if (kvxDatePicker) kvxDatePicker->setCurDate(pEndDate);
+  pAlphaView->setHidden(false);
+}
+
+void kvxTradeHisSearchViewController::HidePicker() {
+  if (pAlphaView) pAlphaView->setHidden(true);
+}
+
+void kvxTradeHisSearchViewController::shouldDatePickerChanged(double picked) {
+  double span = PeriodSpan(nCurrentTagIndex);
+  if (nPickerMark == 1) {
+    pBeginDate = picked;
+    pEndDate = picked + span;
+    double latest = latestDate > 0 ? latestDate : nowSeconds();
+    if (pEndDate > latest) pEndDate = latest;
+  } else if (nPickerMark == 2) {
+    pEndDate = picked;
+    pBeginDate = picked - span;
+  }
+  showDates();
+}
+
+void kvxTradeHisSearchViewController::OnSearch() {
+  HidePicker();
+  if (!datesInOrder()) return;
+  if (!pWebView) return;
+  std::string script = "refreshhistorydata('" + StringWithNSDate(pBeginDate, false) + "','" +
+                       StringWithNSDate(pEndDate, false) + "')";
+  kvxperformSelector(pWebView.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value(script));
+}
+
+void kvxTradeHisSearchViewController::kvxTagView_OnButtonClick(KVXTagView&, ui::Button*, int64_t index) {
+  nCurrentTagIndex = index;
+  SetDate(index);
+  RefreshData();
+}
+
+void kvxTradeHisSearchViewController::kvxOnSwipe(int64_t direction) {
+  int64_t next = direction == 1 ? (nCurrentTagIndex + 1) % 3 : (nCurrentTagIndex + 2) % 3;
+  if (kvxTagView && kvxTagView->kvxTagView_setSelectIndex(next)) return;
+  kvxTagView_OnButtonClick(*kvxTagView, nullptr, next);
+}
+
+void kvxTradeHisSearchViewController::kvxWebView_withTitle(const std::string& title) {
+  if (title.empty()) return;
+  setTitle(title);
+  onSetKvxTitleView(title, 1);
+}
+
+void kvxTradeHisSearchViewController::OnToolbarMenuClick(ui::Button& button) {
+  if (button.tag() == 3302) {
+    if (nMsgType() == 12361 || nMsgType() == 12383) KVXUIBaseVCMsg::OnMsg(12380);
+    else if (nMsgType() == 15302) KVXUIBaseVCMsg::OnMsg(15300);
+    return;
+  }
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
+}
+
+void kvxRegisterTradeHistoryScreen() {
+  const char* cls = "kvxTradeHisSearchViewController";
+  kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxTradeHisSearchViewController>(); });
+  kvxRegisterSelector(cls, "setStrURL:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxTradeHisSearchViewController&>(o).strURL = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "kvxWebView:withTitle:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxTradeHisSearchViewController&>(o).kvxWebView_withTitle(a.size() > 1 ? a[1].stringValue() : "");
+    return ns::Value();
+  });
+}

@@ -1,0 +1,170 @@
+#include "SimTradeQueries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kvxsim {
+namespace {
+
+using QueryRow = std::vector<std::string>;
+
+std::string queryMoney(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+std::string queryJoin(const QueryRow& cells) {
+  std::string out;
+  for (size_t i = 0; i < cells.size(); ++i) out += (i ? "|" : "") + cells[i];
+  return out + "\r\n";
+}
+
+// One window of a list: the header only on the first one.
+ns::Dictionary queryWindow(const Request& req, const QueryRow& header, const std::vector<QueryRow>& rows) {
+  long long start = std::max(0LL, std::atoll(req.field("StartPos").c_str()));
+  long long count = std::atoll(req.field("MaxCount").c_str());
+  if (count <= 0) count = 10;
+  // Start 1 is the first record too, and some callers read a header there.
+  std::string grid;
+  if (start <= 1) grid += queryJoin(header);
+  size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  for (size_t i = from; i < rows.size() && i < from + static_cast<size_t>(count); ++i) grid += queryJoin(rows[i]);
+  return ns::Dictionary{{"Grid", grid}, {"MaxCount", std::to_string(rows.size())}};
+}
+
+std::string queryAccountType(const std::string& market) { return market + "ACCOUNT"; }
+
+std::string queryMarketOf(const SimCustomer& c, const std::string& shareholder) {
+  for (const auto& [market, account] : c.shareholders)
+    if (account == shareholder) return market;
+  return "";
+}
+
+bool queryOpen(const SimOrder& o) { return o.status == "已报"; }
+
+}  // namespace
+
+const char* TradeQueries::kHelp =
+    "trade queries: 113 today's orders, 152 withdrawable orders, 114/115 trades, 116 funds, 117 positions, "
+    "122 shareholder accounts, 120 withdraw; other lists answer empty";
+
+TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  for (int action : {113, 114, 115, 116, 117, 120, 121, 122, 123, 125, 127, 152, 179, 194, 197, 198, 199, 341, 343, 347,
+                     349, 383, 384, 385, 387, 388, 389, 402, 403, 404, 463, 511, 631, 651, 652, 5001, 5013, 5014, 5016,
+                     5017, 5018, 7006, 10125})
+    handlers_.add(action, [this](const Request& r) { return answer(r); });
+}
+
+void TradeQueries::seedOpenOrders(TradeAccounts& accounts) {
+  auto c = accounts.customer(kSimPtAccount);
+  if (!c) return;
+  c->orders.push_back({"901", "600000", "B", "9.80", "100", "已报", c->shareholders["SH"]});
+  c->available -= 980;
+  c->orders.push_back({"902", "000002", "S", "23.00", "100", "已报", c->shareholders["SZ"]});
+  accounts.setCustomer(std::move(*c));
+}
+
+Answer TradeQueries::answer(const Request& req) {
+  return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
+    auto nameOf = [&](const std::string& code) {
+      auto list = accounts_.securities(code);
+      return list.empty() ? std::string() : list[0].name;
+    };
+    switch (req.action) {
+      case 113:
+      case 152: {
+        QueryRow header{"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号", "账户类型"};
+        std::vector<QueryRow> rows;
+        for (const auto& o : c.orders) {
+          if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
+          rows.push_back({o.id, o.code, nameOf(o.code), o.side, o.price, o.amount, o.status, queryOpen(o) ? "1" : "0",
+                          o.shareholder, queryAccountType(queryMarketOf(c, o.shareholder))});
+        }
+        ns::Dictionary f = queryWindow(req, header, rows);
+        for (auto [k, v] : {std::pair{"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"StockNameIndex", "2"},
+                            {"DirectionIndex", "3"}, {"VolumeIndex", "5"}, {"DrawIndex", "7"}, {"AccountIndex", "8"},
+                            {"MARKETINDEX", "9"}})
+          f.set(k, v);
+        return Answer::reply(std::move(f));
+      }
+      case 114:
+      case 115: {
+        QueryRow header{"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
+        std::vector<QueryRow> rows;
+        for (const auto& o : c.fills) rows.push_back({o.id, o.code, nameOf(o.code), o.side, o.price, o.amount, o.shareholder});
+        ns::Dictionary f = queryWindow(req, header, rows);
+        f.set("StockCodeIndex", "1");
+        f.set("StockNameIndex", "2");
+        f.set("AccountIndex", "6");
+        return Answer::reply(std::move(f));
+      }
+      case 116: {
+        QueryRow header{"币种", "资金余额", "可用资金", "冻结资金"};
+        return Answer::reply(queryWindow(
+            req, header, {{"人民币", queryMoney(c.balance), queryMoney(c.available), queryMoney(c.balance - c.available)}}));
+      }
+      case 117: {
+        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型"};
+        std::vector<QueryRow> rows;
+        for (const auto& h : c.holdings) {
+          auto list = accounts_.securities(h.code);
+          double last = h.cost;
+          for (const auto& s : list)
+            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          int frozen = 0;
+          for (const auto& o : c.orders)
+            if (o.code == h.code && o.side == "S" && queryOpen(o) && o.shareholder == h.shareholder) frozen += std::atoi(o.amount.c_str());
+          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(std::max(0, h.quantity - frozen)),
+                          queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
+                          queryAccountType(h.market)});
+        }
+        ns::Dictionary f = queryWindow(req, header, rows);
+        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "6"},
+                            {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+          f.set(k, v);
+        return Answer::reply(std::move(f));
+      }
+      case 122: {
+        std::vector<QueryRow> rows;
+        for (const auto& [market, account] : c.shareholders) rows.push_back({queryAccountType(market), account});
+        ns::Dictionary f = queryWindow(req, {"账户类型", "股东账号"}, rows);
+        f.set("AccountIndex", "1");
+        f.set("MARKETINDEX", "0");
+        return Answer::reply(std::move(f));
+      }
+      case 120: {
+        // ",account,order;" — a batch of one.
+        std::string batch = req.field("CommBatchEntrustInfo");
+        if (batch.size() < 4 || batch.front() != ',' || batch.back() != ';') return Answer::error(-1, "撤单信息有误");
+        std::string body = batch.substr(1, batch.size() - 2);
+        size_t comma = body.find(',');
+        if (comma == std::string::npos) return Answer::error(-1, "撤单信息有误");
+        std::string account = body.substr(0, comma), id = body.substr(comma + 1);
+        auto o = std::find_if(c.orders.begin(), c.orders.end(),
+                              [&](const SimOrder& x) { return x.id == id && x.shareholder == account; });
+        if (o == c.orders.end()) return Answer::error(-1, "委托不存在");
+        if (!queryOpen(*o)) return Answer::error(-1, "该委托不可撤");
+        o->status = "已撤";
+        if (o->side == "B") {
+          double price = std::atof(o->price.c_str());
+          c.available += price * std::atof(o->amount.c_str());
+        }
+        return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
+      }
+      case 198:
+      case 343:
+      case 383:
+      case 384:
+      case 385:
+        return Answer::reply({{"ErrorMessage", "操作成功"}});
+      default:
+        return Answer::reply(queryWindow(req, {"序号", "内容"}, {}));
+    }
+  });
+}
+
+}  // namespace kvxsim

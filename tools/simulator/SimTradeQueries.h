@@ -1,0 +1,39 @@
+#pragma once
+// The demo customers' query lists and the withdraw, over TradeAccounts' sessions:
+//   113 / 152        today's orders less the withdrawn / the open ones: "ContactIndex",
+//                    "DrawIndex", "AccountIndex", "MARKETINDEX", "StockCodeIndex" and the
+//                    lost-order check's "DirectionIndex", "VolumeIndex";
+//   114 / 115        today's / past trades; 116 funds; 117 positions ("YKIndex");
+//   122              shareholder accounts;
+//   120              withdraws the order of "CommBatchEntrustInfo" (",account,order;"): its
+//                    held-back money or shares come back;
+//   other lists      (credit 402-404, transfer system 179/347, repo 387/388 and the rest)
+//                    answer the header row only; 198 and 383-385 answer a plain message.
+// Lists come in windows: "StartPos" 0 (or 1) gives the header row and the first
+// "MaxCount" records, a start S > 1 the records from S (1-based) without header; the answer's
+// "MaxCount" is the number of records. Every request needs a live session.
+//
+//   kvxsim::TradeAccounts accounts(sim);
+//   kvxsim::TradeQueries queries(sim, accounts);
+#include "SimServer.h"
+#include "SimTradeAccounts.h"
+
+namespace kvxsim {
+
+class TradeQueries {
+ public:
+  TradeQueries(Server& server, TradeAccounts& accounts);
+
+  static const char* kHelp;
+  // Two open demo orders of the ordinary account (a buy holding back its money, a sell
+  // holding back its shares), so the withdraw list has something to show.
+  static void seedOpenOrders(TradeAccounts& accounts);
+
+ private:
+  Answer answer(const Request& req);
+
+  TradeAccounts& accounts_;
+  HandlerSet handlers_;
+};
+
+}  // namespace kvxsim
