@@ -1,4 +1,6 @@
 #include "kvxMineViewController.h"
+
+#include "kvxTradeMainViewController.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
@@ -314,4 +316,5 @@ void kvxRegisterWebScreens() {
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();
+  kvxRegisterTradeAndHomeScreens();
 }
