@@ -1,5 +1,6 @@
 #include "kvxMineViewController.h"
 
+#include "kvxCameraViewController.h"
 #include "kvxTradeMainViewController.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
@@ -317,4 +318,5 @@ void kvxRegisterWebScreens() {
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();
   kvxRegisterTradeAndHomeScreens();
+  kvxRegisterCameraViewController();
 }

@@ -18,9 +18,12 @@
 #include "KVXUIBaseViewController.h"
 #include "foundation/Value.h"
 #include "graphics/Image.h"
+#include "kvxCameraView.h"
 #include "kvxWebView.h"
 
-class kvxWebViewController : public KVXUIBaseViewController, public kvxHTTPWebViewDelegate {
+class kvxWebViewController : public KVXUIBaseViewController,
+                             public kvxHTTPWebViewDelegate,
+                             public kvxCameraResultDelegate {
  public:
   // The tool bar 1 and a title type of the idiom (4097 on tablets, 257 on phones).
   kvxWebViewController();
@@ -72,6 +75,11 @@ class kvxWebViewController : public KVXUIBaseViewController, public kvxHTTPWebVi
   // URL's "type" (after the photo screen is dismissed, when one is given).
   void photoFinished(const std::string& storePath, const std::string& returnURL,
                      const std::shared_ptr<cg::Image>& picture, const ui::ViewControllerPtr& photoScreen = nullptr);
+  void kvxCameraViewController_didFinishWithInfo(const std::shared_ptr<ui::ViewController>& photoScreen,
+                                                 const std::string& storePath, const std::string& returnURL,
+                                                 const std::shared_ptr<cg::Image>& picture) override {
+    photoFinished(storePath, returnURL, picture, photoScreen);
+  }
   // Stores the picture 640 wide at strParam; whether a file was written.
   bool OnEditImage(const std::shared_ptr<cg::Image>& picture, const std::string& kind);
   // The picture drawn at that size, as JPEG of quality 0.5.

@@ -17,11 +17,13 @@
 #include "device/Device.h"
 #include "foundation/FileManager.h"
 #include "graphics/Context.h"
+#include "kvxCameraViewController.h"
 #include "kvxChannelNumber.h"
 #include "kvxHttpPrivate.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxNewMSParse.h"
 #include "kvxResourcePath.h"
+#include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxZJAccountInfo.h"
@@ -378,6 +380,48 @@ TEST_F(WebScreenTest, ScanResultsReachThePageAsTwoStringLiterals) {
     vc->jqChatDelegateResult(c.scan);
     EXPECT_EQ(page()->evaluatedScripts().back(), c.script) << c.scan;
   }
+}
+
+}  // namespace
+
+// The photo screen opened for a page through the router's hook, its titles, and a picture
+// taken there stored for the page and previewed.
+
+namespace {
+
+TEST_F(WebScreenTest, ThePhotoScreenOfAPageStoresThePictureAndThePagePreviewsIt) {
+  kvxRegisterCameraViewController();
+  vc->setWebURL(base + "/web/photo.htm");
+  show();
+  ASSERT_TRUE(loaded());
+  // The page's link, as the router hands it on (val, return URL, kind).
+  ASSERT_EQ(kvxUIBaseVCOtherMsg::OnMsg(10051, ns::Value("url=/web/photo.htm?type=1&val=upload/card.jpg"), ns::Value()), 1);
+  screen.driver.settle();
+  screen.driver.advance(1);
+  auto camera = std::dynamic_pointer_cast<kvxCameraViewController>(vc->presentedViewController() ? vc->presentedViewController()
+                                                                                                 : nav->presentedViewController());
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->nsURL, "upload/card.jpg");
+  EXPECT_EQ(camera->backURL, "/web/photo.htm?type=1");
+  EXPECT_EQ(camera->nPicType, 0);
+  ASSERT_TRUE(camera->pCameraView);
+  EXPECT_EQ(camera->pCameraView->nPicType, 0);
+  EXPECT_EQ(camera->titleView()->titleLabel()->text(), "拍照");
+  EXPECT_TRUE(!camera->titleView()->leftBtn() || camera->titleView()->leftBtn()->isHidden());
+  EXPECT_DOUBLE_EQ(camera->pCameraView->frame().origin.y, camera->titleView()->frame().maxY());
+  png("photo_screen");
+
+  kvxCameraView::setCaptureSource([](int64_t) { return webTestPicture(2000, 1000); });
+  screen.driver.tap(camera->pCameraView->btnShutter.get());
+  screen.driver.settle();
+  screen.driver.advance(1);
+  kvxCameraView::setCaptureSource(nullptr);
+  auto stored = cg::Image::fromFile(kvxHttpfilepath("upload/card.jpg", kvxSessionKey(4)));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->pixelWidth(), 640);
+  EXPECT_EQ(stored->pixelHeight(), 320);
+  EXPECT_FALSE(vc->presentedViewController() || nav->presentedViewController());
+  EXPECT_EQ(page()->evaluatedScripts().back(), "getImgPriview(\"1\")");
 }
 
 }  // namespace
