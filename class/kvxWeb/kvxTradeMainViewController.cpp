@@ -1,5 +1,7 @@
 #include "kvxTradeMainViewController.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 

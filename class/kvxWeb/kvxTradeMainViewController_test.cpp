@@ -3,9 +3,11 @@
 // the login-state texts, the badge logo, the log-out question and the fading home title.
 #include "kvxTradeMainViewController.h"
 
-#include "kvxWebViewTestSupport_test.h"
+#include "kvxWebScreenSimSupport_test.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -28,62 +30,29 @@ const bool kTradeTabResets = kvx::testing::registerReset("kvxTradeMainViewContro
   dev::resetForTests();
 });
 
-struct TradeTabTest : kvxwebtest::BrowserTest {
-  std::shared_ptr<kvxUINavigationController> nav;
+struct TradeTabTest : kvxwebtest::ScreenOnSimTest {
   std::shared_ptr<kvxTradeMainViewController> trade;
 
-  void SetUp() override {
-    BrowserTest::SetUp();
-    web->removeFromSuperview();
-    const auto shipped = kvx::testing::sourceDir() / "resources/kvx.bundle";
-    std::filesystem::create_directories(bundle.root() / "kvx.bundle");
-    std::filesystem::copy(shipped / "image", bundle.root() / "kvx.bundle/image",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    kvxResetResourceCachesForTests();
-    kvxWebViewController::setHeadlessPages(true);
-  }
   void TearDown() override {
-    kvxWebViewController::setHeadlessPages(false);
     trade.reset();
-    nav.reset();
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-    BrowserTest::TearDown();
+    ScreenOnSimTest::TearDown();
   }
   void settings(const ns::Dictionary& d) { ASSERT_TRUE(kvxSaveDictionaryPlist(d, "kvxQuoteTagSetting")); }
   static ns::Dictionary twoSegments() {
     return ns::Dictionary{{"quotesettings_trade", ns::Value(ns::Array{ns::Value("普通交易|65540"), ns::Value("融资融券|65541"),
                                                                       ns::Value("broken")})}};
   }
-  void show(const ui::ViewControllerPtr& vc) {
-    nav = kvxUINavigationController::make(vc);
-    nav->setNavigationBarHidden(true, false);
-    kvxSetCurrentNavController(nav);
-    ui::setRootViewController(*screen.window, nav);
-    screen.driver.settle();
-    screen.driver.advance(0.5);
-  }
   void showTrade() {
     trade = std::make_shared<kvxTradeMainViewController>();
     trade->nTitleType = 258;
     trade->nHasToolbar = 0;
-    show(trade);
-  }
-  std::shared_ptr<kvxUIWebView> page() const { return trade->pWebView ? trade->pWebView->getCurWebView() : nullptr; }
-  bool loadedAt(const std::string& path) {
-    return web::WebView::waitFor([&] {
-             screen.driver.settle();
-             return page() && !page()->isLoading() && page()->URL().find(path) != std::string::npos;
-           }) &&
-           (screen.driver.settle(), true);
+    showScreen(trade);
   }
   size_t goBacks() const {
     size_t n = 0;
     for (const auto& p : trade->pWebView->GetAyWebViews())
       n += static_cast<size_t>(std::count(p->evaluatedScripts().begin(), p->evaluatedScripts().end(), "GoBackOnLoad();"));
     return n;
-  }
-  void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
   }
 };
 
@@ -193,12 +162,8 @@ TEST_F(TradeTabTest, HomePageTitleFadesInWithTheScrollAndThePageRunsUnderIt) {
   auto home = std::make_shared<kvxHomePageViewController>();
   home->nHasToolbar = 0;
   home->setWebURL(base + "/web/links.htm");
-  show(home);
-  ASSERT_TRUE(web::WebView::waitFor([&] {
-    screen.driver.settle();
-    auto p = home->pWebView->getCurWebView();
-    return p && !p->isLoading();
-  }));
+  showScreen(home);
+  ASSERT_TRUE(loadedAt("/web/links.htm"));
   auto title = home->kvxTitleView();
   EXPECT_DOUBLE_EQ(title->alpha(), 0);
   EXPECT_TRUE(title->titlelabel() == nullptr || title->titlelabel()->isHidden());

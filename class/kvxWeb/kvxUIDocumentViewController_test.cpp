@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kvxSelector.h"
 #include "KVXAppObj.h"
 #include "KVXUIBaseTitleView.h"
@@ -11,7 +13,7 @@
 #include "kvxHttpPrivate.h"
 #include "kvxUINavigationController.h"
 #include "kvxWebViewController.h"
-#include "kvxWebViewTestSupport_test.h"
+#include "kvxWebScreenSimSupport_test.h"
 #include "dispatch/Clock.h"
 #include "foundation/URL.h"
 
@@ -80,40 +82,25 @@ TEST(kvxUIDocumentViewControllerSpeech, KnownByNameAsTheSharedViewer) {
 // shared viewer, which shows the file under its busy ring and deletes it on back.
 namespace {
 
-struct DocumentRoadTest : kvxwebtest::BrowserTest {
-  std::shared_ptr<kvxUINavigationController> nav;
+struct DocumentRoadTest : kvxwebtest::ScreenOnSimTest {
   std::shared_ptr<kvxWebViewController> opener;
 
   void SetUp() override {
-    BrowserTest::SetUp();
-    web->removeFromSuperview();
+    ScreenOnSimTest::SetUp();
     sim.onFunction(20106, kvxsim::documentHandler());
-    kvxWebViewController::setHeadlessPages(true);
     kvxUIDocumentViewController::resetForTests();
     kvxUIDocumentViewController::registerByName();
     KVXAppObj::getShareInstance();
     opener = std::make_shared<kvxWebViewController>();
     opener->nHasToolbar = 0;
-    nav = kvxUINavigationController::make(opener);
-    nav->setNavigationBarHidden(true, false);
-    kvxSetCurrentNavController(nav);
-    ui::setRootViewController(*screen.window, nav);
-    screen.driver.settle();
+    showScreen(opener);
   }
   void TearDown() override {
-    kvxWebViewController::setHeadlessPages(false);
     KVXAppObj::freeShareInstance();
     kvxUIDocumentViewController::resetForTests();
     kvxUIProgressView::resetForTests();
     opener.reset();
-    nav.reset();
-    BrowserTest::TearDown();
-  }
-  bool until(const std::function<bool()>& pred) {
-    return web::WebView::waitFor([&] {
-      screen.driver.settle();
-      return pred();
-    });
+    ScreenOnSimTest::TearDown();
   }
   // The page asks the local server for the document.
   void ask(const std::string& name) {

@@ -4,9 +4,11 @@
 // results the pages ask for.
 #include "kvxWebViewController.h"
 
-#include "kvxWebViewTestSupport_test.h"
+#include "kvxWebScreenSimSupport_test.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +23,10 @@
 #include "kvxChannelNumber.h"
 #include "kvxHttpPrivate.h"
 #include "kvxJYLoginInfo.h"
-#include "kvxNewMSParse.h"
 #include "kvxResourcePath.h"
 #include "kvxUIBaseVCOtherMsg.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
-#include "kvxZJAccountInfo.h"
 
 namespace {
 
@@ -37,23 +37,12 @@ const bool kWebScreenResets = kvx::testing::registerReset("kvxWebViewController"
   BDIUtilities::shareInstance().setAgent(nullptr);
 });
 
-struct WebScreenTest : kvxwebtest::BrowserTest {
-  std::shared_ptr<kvxUINavigationController> nav;
+struct WebScreenTest : kvxwebtest::ScreenOnSimTest {
   std::shared_ptr<kvxWebViewController> vc;
   std::vector<std::string> appeared;
 
   void SetUp() override {
-    BrowserTest::SetUp();
-    web->removeFromSuperview();
-    const auto shipped = kvx::testing::sourceDir() / "resources/kvx.bundle";
-    std::filesystem::create_directories(bundle.root() / "kvx.bundle/plist");
-    std::filesystem::copy(shipped / "image", bundle.root() / "kvx.bundle/image",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    for (const char* t : {"kvxhtmlblack.html", "kvxhtmlwhite.html"})
-      std::filesystem::copy_file(shipped / "plist" / t, bundle.root() / "kvx.bundle/plist" / t,
-                                 std::filesystem::copy_options::overwrite_existing);
-    kvxResetResourceCachesForTests();
-    kvxWebViewController::setHeadlessPages(true);
+    ScreenOnSimTest::SetUp();
     BDIUtilities::shareInstance().setOpenBDI(true);
     BDIUtilities::shareInstance().setAgent([this](const BDIUtilities::Report& r) {
       if (r.kind == BDIUtilities::Report::Kind::PageAppear && r.params.integerValue() == 0) appeared.push_back(r.name);
@@ -61,38 +50,12 @@ struct WebScreenTest : kvxwebtest::BrowserTest {
     vc = std::make_shared<kvxWebViewController>();
   }
   void TearDown() override {
-    kvxWebViewController::setHeadlessPages(false);
     BDIUtilities::shareInstance().setAgent(nullptr);
     vc.reset();
-    nav.reset();
-    BrowserTest::TearDown();
+    ScreenOnSimTest::TearDown();
   }
-  // The screen as the navigation root (or pushed over a first screen).
-  void show(bool pushed = false) {
-    if (pushed) {
-      nav = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
-      nav->pushViewController(vc, false);
-    } else {
-      nav = kvxUINavigationController::make(vc);
-    }
-    nav->setNavigationBarHidden(true, false);
-    kvxSetCurrentNavController(nav);
-    ui::setRootViewController(*screen.window, nav);
-    screen.driver.settle();
-    screen.driver.advance(0.5);
-  }
-  std::shared_ptr<kvxUIWebView> page() const { return vc->pWebView ? vc->pWebView->getCurWebView() : nullptr; }
-  bool loaded() {
-    return web::WebView::waitFor([&] { return page() && !page()->isLoading(); }) && (screen.driver.settle(), true);
-  }
-  // The top page shows that path, loaded.
-  bool loadedAt(const std::string& path) {
-    return web::WebView::waitFor([&] {
-             screen.driver.settle();
-             return page() && !page()->isLoading() && page()->URL().find(path) != std::string::npos;
-           }) &&
-           (screen.driver.settle(), true);
-  }
+  void show(bool pushed = false) { showScreen(vc, pushed); }
+  bool loaded() { return loadedAt(); }
   // The titles of the bottom buttons, left to right.
   std::vector<std::string> bottomTitles() const {
     std::vector<std::pair<double, std::string>> found;
@@ -104,9 +67,6 @@ struct WebScreenTest : kvxwebtest::BrowserTest {
     std::vector<std::string> out;
     for (auto& f : found) out.push_back(f.second);
     return out;
-  }
-  void png(const std::string& name) {
-    if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
   }
 };
 
@@ -302,13 +262,7 @@ TEST_F(WebScreenTest, TradeTitlesCarryTheUserOfTheirLoginType) {
     EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "") << c.type;
   }
   // An ordinary login: its user after the escaped line break.
-  ns::Dictionary fields{{"FUNDACCOUNT", ns::Value("1001")}, {"USERNAME", ns::Value("张三")}};
-  auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(fields);
-  kvxZJAccountInfo acc;
-  acc.setNsAccount("A1001");
-  acc.setNsAccountType("SHACCOUNT");
-  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*a, "pw", &acc, 0));
+  kvxwebtest::logInOrdinary("1001", ns::Dictionary{{"USERNAME", ns::Value("张三")}});
   KVXUserInfoDeal::SetTradeLogState(1, 1);
   vc->dictWebParams = ns::Dictionary{{"kvxlogintype", ns::Value("0")}};
   const auto user = kvxJYLoginInfo::GetUserNameAndAccount(0);
