@@ -1,6 +1,7 @@
 #include "kvxMineViewController.h"
 
 #include "kvxCameraViewController.h"
+#include "kvxNativeWebViewController.h"
 #include "kvxTradeMainViewController.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
@@ -319,4 +320,5 @@ void kvxRegisterWebScreens() {
   kvxRegisterSidePanelViewController();
   kvxRegisterTradeAndHomeScreens();
   kvxRegisterCameraViewController();
+  kvxRegisterNativeWebViewController();
 }
