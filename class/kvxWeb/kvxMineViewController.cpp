@@ -318,7 +318,7 @@ void kvxRegisterWebScreens() {
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();
-  kvxRegisterTradeAndHomeScreens();
+  kvxRegisterHomePageScreen();
   kvxRegisterCameraViewController();
   kvxRegisterNativeWebViewController();
 }

@@ -218,10 +218,13 @@ void kvxHomePageViewController::setTitleViewAlpaWithOffsetY(double y) {
   if (auto title = kvxTitleView()) title->setAlpha(y <= 102 ? y / 102 : 1);
 }
 
-void kvxRegisterTradeAndHomeScreens() {
+void kvxRegisterTradeMainScreen() {
   kvxRegisterClass("kvxTradeMainViewController", "kvxWebViewController",
                    [] { return std::make_shared<kvxTradeMainViewController>(); });
   kvxRegisterWebScreenSelectors("kvxTradeMainViewController");
+}
+
+void kvxRegisterHomePageScreen() {
   kvxRegisterClass("kvxHomePageViewController", "kvxWebViewController",
                    [] { return std::make_shared<kvxHomePageViewController>(); });
   kvxRegisterWebScreenSelectors("kvxHomePageViewController");

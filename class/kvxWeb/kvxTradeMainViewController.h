@@ -51,5 +51,9 @@ class kvxHomePageViewController : public kvxWebViewController, public ui::Scroll
   std::shared_ptr<ui::Button> btnTheme;
 };
 
-// Registers "kvxTradeMainViewController" and "kvxHomePageViewController".
-void kvxRegisterTradeAndHomeScreens();
+// Registers "kvxHomePageViewController".
+void kvxRegisterHomePageScreen();
+// Registers "kvxTradeMainViewController": from then on the tab bar's trade tab (65540) is
+// this web screen instead of the native trade function list, so only an application whose
+// site carries the trade home pages calls it.
+void kvxRegisterTradeMainScreen();

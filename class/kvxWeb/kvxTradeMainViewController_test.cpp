@@ -16,6 +16,7 @@
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxMineViewController.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
 #include "kvxUIImagePrivate.h"
@@ -184,6 +185,22 @@ TEST_F(TradeTabTest, HomePageTitleFadesInWithTheScrollAndThePageRunsUnderIt) {
   EXPECT_EQ(scroll.delegate().get(), dynamic_cast<ui::ScrollViewDelegate*>(home.get()));
   home->setTitleViewAlpaWithOffsetY(51);
   png("home_page_half_title");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TradeTabRegistration, TheWebTradeTabIsMadeByNameOnlyOnceRegistered) {
+  kvxRegistryScope scope;
+  kvxRegisterWebScreens();
+  EXPECT_FALSE(kvxCreateObject("kvxTradeMainViewController"));  // the native trade tab stays
+  EXPECT_TRUE(std::dynamic_pointer_cast<kvxHomePageViewController>(kvxCreateObject("kvxHomePageViewController")));
+  kvxRegisterTradeMainScreen();
+  auto trade = kvxCreateObject("kvxTradeMainViewController");
+  ASSERT_TRUE(std::dynamic_pointer_cast<kvxTradeMainViewController>(trade));
+  kvxperformSelector(trade, ns::Value("setNTitleType:"), ns::Value(258));
+  EXPECT_EQ(std::dynamic_pointer_cast<kvxTradeMainViewController>(trade)->nTitleType, 258);
 }
 
 }  // namespace
