@@ -169,6 +169,30 @@ TEST_F(WebScreenTest, KindOneGetsTheQuestionsBarAndTheCloseButton) {
   png("web_page_questions_bar");
 }
 
+TEST_F(WebScreenTest, PageKindsAndTheFunctionScreenSetTheirTitleTypes) {
+  struct Case {
+    int64_t kind, msg;
+    int32_t titleType;
+  } cases[] = {{9, 0, 1}, {103, 0, 5634}, {0, 13414, 1281}, {3, 0, 257}};
+  for (const auto& c : cases) {
+    vc = std::make_shared<kvxWebViewController>();
+    vc->nWebType = c.kind;
+    vc->setNMsgType(c.msg);
+    show();
+    EXPECT_EQ(vc->nTitleType, c.titleType) << c.kind << " " << c.msg;
+  }
+  // The function screen's fourth button reads "功能" and opens the function list.
+  vc = std::make_shared<kvxWebViewController>();
+  vc->setNMsgType(13414);
+  show();
+  auto fn = vc->kvxTitleView()->fourthBtn();
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(fn->titleForState(ui::ControlStateNormal).value_or(""), "功能");
+  routed.clear();
+  fn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(routed, std::vector<std::string>{"13401:"});
+}
+
 TEST_F(WebScreenTest, HtmlTextShowsInsideTheThemeTemplateWithTheTitle) {
   vc->setTitle("公告");
   vc->LoadHtmlData("停牌 <b>通知</b>");
