@@ -1,4 +1,8 @@
 #include "kvxMineViewController.h"
+
+#include "kvxCameraViewController.h"
+#include "kvxNativeWebViewController.h"
+#include "kvxTradeMainViewController.h"
 #include "kvx_qorb_pemu_LeftViewController.h"
 
 #include "BDIUtilities.h"
@@ -314,4 +318,7 @@ void kvxRegisterWebScreens() {
   kvxRegisterMineViewController();
   kvxRegisterZXWebViewController();
   kvxRegisterSidePanelViewController();
+  kvxRegisterHomePageScreen();
+  kvxRegisterCameraViewController();
+  kvxRegisterNativeWebViewController();
 }

@@ -4,6 +4,7 @@
 #include "kvxMineViewController.h"
 
 #include "kvxWebScreenTestSupport_test.h"
+#include "kvxWebViewTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,7 @@ const bool kMineResets = kvx::testing::registerReset("kvxMineViewController", []
 });
 
 void mineLogIn(const std::string& fund, const std::string& name) {
-  ns::Dictionary fields{{"FUNDACCOUNT", ns::Value(fund)}, {"USERNAME", ns::Value(name)}};
-  auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(fields);
-  kvxZJAccountInfo acc;
-  acc.setNsAccount("A" + fund);
-  acc.setNsAccountType("SHACCOUNT");
-  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*a, "pw", &acc, 0));
+  kvxwebtest::logInOrdinary(fund, ns::Dictionary{{"USERNAME", ns::Value(name)}});
   KVXUserInfoDeal::SetTradeLogState(1, 1);
 }
 

@@ -13,12 +13,14 @@
 #include "kvxHTTPWebView.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
+#include "kvxNewMSParse.h"
 #include "kvxResourcePath.h"
 #include "kvxSelector.h"
 #include "kvxServerTestSupport.h"
 #include "kvxStockInfo.h"
 #include "kvxUINavigationController.h"
 #include "kvxWebView.h"
+#include "kvxZJAccountInfo.h"
 #include "kvx_testing.h"
 #include "kvxlocalHTTPServer.h"
 #include "SimPageSite.h"
@@ -27,6 +29,18 @@
 #include "ui/TestSupport_test.h"
 
 namespace kvxwebtest {
+
+// An ordinary trade login of that fund account ("A" before it for the share account) with
+// the answer's fields.
+inline void logInOrdinary(const std::string& fund, ns::Dictionary fields) {
+  fields.set("FUNDACCOUNT", ns::Value(fund));
+  auto a = std::make_shared<kvxNewMSParse>();
+  a->setDictvalue(fields);
+  kvxZJAccountInfo acc;
+  acc.setNsAccount("A" + fund);
+  acc.setNsAccountType("SHACCOUNT");
+  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*a, "pw", &acc, 0));
+}
 
 // An owner that records what the browser tells it.
 struct Owner : kvxHTTPWebViewDelegate {

@@ -20,13 +20,7 @@ namespace {
 using kvxwebtest::BrowserTest;
 
 void webLogIn(const std::string& token) {
-  ns::Dictionary fields{{"FUNDACCOUNT", ns::Value("880001")}, {"USER_TOKEN", ns::Value(token)}};
-  auto a = std::make_shared<kvxNewMSParse>();
-  a->setDictvalue(fields);
-  kvxZJAccountInfo acc;
-  acc.setNsAccount("A880001");
-  acc.setNsAccountType("SHACCOUNT");
-  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*a, "pw", &acc, 0));
+  kvxwebtest::logInOrdinary("880001", ns::Dictionary{{"USER_TOKEN", ns::Value(token)}});
   auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0);
   ASSERT_TRUE(login);
   login->dictLoginInfo().set("User_Token", ns::Value(token));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 #include "foundation/Text.h"
 
@@ -139,36 +140,94 @@ void SpeechRecognizer::end(int32_t code, const std::string& description) {
   if (auto d = delegate_.lock()) d->onCompleted(code, description);
 }
 
+SystemSpeechSynthesizer::SystemSpeechSynthesizer() : alive_(std::make_shared<int>(0)) {}
+SystemSpeechSynthesizer::~SystemSpeechSynthesizer() = default;
+
+std::vector<std::pair<size_t, size_t>> SystemSpeechSynthesizer::words(const std::string& text) {
+  std::vector<std::pair<size_t, size_t>> out;
+  const std::u16string u = ns::utf8ToUtf16(text);
+  auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x3000; };
+  // CJK and other wide scripts read one character a word.
+  auto isWide = [](char16_t c) { return c >= 0x2E80; };
+  size_t i = 0;
+  while (i < u.size()) {
+    if (isSpace(u[i])) {
+      ++i;
+      continue;
+    }
+    const size_t begin = i;
+    if (isWide(u[i])) {
+      ++i;
+      if (i < u.size() && u[i] >= 0xDC00 && u[i] <= 0xDFFF) ++i;  // the pair's second half
+    } else {
+      while (i < u.size() && !isSpace(u[i]) && !isWide(u[i])) ++i;
+    }
+    out.emplace_back(begin, i - begin);
+  }
+  return out;
+}
+
 void SystemSpeechSynthesizer::speakUtterance(const std::string& text, const std::string& language) {
+  ++generation_;
   utterances_.emplace_back(text, language);
   length_ = ns::utf16Length(text);
+  words_ = words(text);
+  nextWord_ = 0;
   speaking_ = true;
   paused_ = false;
   if (auto d = delegate_.lock()) d->didStartSpeechUtterance();
+  scheduleNextWord();
 }
+
+void SystemSpeechSynthesizer::scheduleNextWord() {
+  if (wordInterval <= 0 || !speaking_ || paused_) return;
+  std::weak_ptr<int> alive = alive_;
+  const uint64_t gen = generation_;
+  gcd::after(gcd::seconds(wordInterval), gcd::mainQueue(), [this, alive, gen] {
+    if (alive.expired() || gen != generation_ || !speaking_ || paused_) return;
+    if (nextWord_ >= words_.size()) {
+      finish();
+      return;
+    }
+    const auto [at, len] = words_[nextWord_++];
+    if (auto d = delegate_.lock()) d->willSpeakRangeOfSpeechString(at, len, length_);
+    scheduleNextWord();
+  });
+}
+
+void SystemSpeechSynthesizer::finish() {
+  ++generation_;
+  speaking_ = paused_ = false;
+  if (auto d = delegate_.lock()) d->didFinishSpeechUtterance();
+}
+
 bool SystemSpeechSynthesizer::pauseSpeaking() {
   if (!speaking_ || paused_) return false;
   paused_ = true;
+  ++generation_;
   return true;
 }
 bool SystemSpeechSynthesizer::continueSpeaking() {
   if (!paused_) return false;
   paused_ = false;
+  ++generation_;
+  scheduleNextWord();
   return true;
 }
 bool SystemSpeechSynthesizer::stopSpeaking() {
   if (!speaking_) return false;
+  ++generation_;
   speaking_ = paused_ = false;
   return true;
 }
 void SystemSpeechSynthesizer::advanceForTesting(size_t location) {
   if (!speaking_) return;
   if (location < length_) {
+    while (nextWord_ < words_.size() && words_[nextWord_].first <= location) ++nextWord_;
     if (auto d = delegate_.lock()) d->willSpeakRangeOfSpeechString(location, 1, length_);
     return;
   }
-  speaking_ = paused_ = false;
-  if (auto d = delegate_.lock()) d->didFinishSpeechUtterance();
+  finish();
 }
 
 }  // namespace kits

@@ -135,9 +135,12 @@ class SpeechRecognizer {
 };
 
 // The platform's own synthesiser (not the outside kit): reads an utterance with a voice of a
-// language. On the desktop nothing is heard; the texts are recorded, and a test moves the
-// reading on word by word (willSpeakRange) to its end. One delegate, held weakly, told on
-// the calling queue.
+// language. On the desktop nothing is heard: the texts are recorded and the reading moves on
+// by itself on the main queue's dispatch clock, one word (a CJK character, or a run of other
+// non-space characters) every wordInterval seconds, with a range report before each word and
+// the finish report after the last; pause holds it, continue goes on from there, stop ends it
+// without a finish report. The start report comes at once. A test may also move the reading
+// itself (advanceForTesting). One delegate, held weakly, told on the main queue.
 class SystemSpeechSynthesizerDelegate {
  public:
   virtual ~SystemSpeechSynthesizerDelegate() = default;
@@ -149,22 +152,37 @@ class SystemSpeechSynthesizerDelegate {
 
 class SystemSpeechSynthesizer {
  public:
+  SystemSpeechSynthesizer();
+  ~SystemSpeechSynthesizer();
+  SystemSpeechSynthesizer(const SystemSpeechSynthesizer&) = delete;
+  SystemSpeechSynthesizer& operator=(const SystemSpeechSynthesizer&) = delete;
+
   void setDelegate(std::weak_ptr<SystemSpeechSynthesizerDelegate> d) { delegate_ = std::move(d); }
+  // A new utterance replaces the one being read.
   void speakUtterance(const std::string& text, const std::string& language);
   bool pauseSpeaking();
   bool continueSpeaking();
   bool stopSpeaking();
   bool isSpeaking() const { return speaking_; }
   bool isPaused() const { return paused_; }
+  // Seconds per word of the reading on the clock; 0 or less: only tests move it.
+  double wordInterval = 0.2;
+  // The UTF-16 offsets and lengths of the words of a text, in order.
+  static std::vector<std::pair<size_t, size_t>> words(const std::string& text);
   // Every utterance spoken, with its language, in order.
   const std::vector<std::pair<std::string, std::string>>& utterances() const { return utterances_; }
   // Tests: the reading reaches this UTF-16 offset; at or past the end it finishes.
   void advanceForTesting(size_t location);
 
  private:
+  void scheduleNextWord();
+  void finish();
   std::weak_ptr<SystemSpeechSynthesizerDelegate> delegate_;
   std::vector<std::pair<std::string, std::string>> utterances_;
-  size_t length_ = 0;
+  std::vector<std::pair<size_t, size_t>> words_;
+  size_t length_ = 0, nextWord_ = 0;
+  uint64_t generation_ = 0;
+  std::shared_ptr<int> alive_;
   bool speaking_ = false, paused_ = false;
 };
 

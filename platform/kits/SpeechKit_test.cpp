@@ -1,5 +1,7 @@
 #include "SpeechKit.h"
 
+#include "dispatch/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include "SystemServices.h"
@@ -125,6 +127,51 @@ TEST(KitsSpeech, TheSystemSynthesiserCountsInUtf16AndFinishesAtTheEnd) {
   EXPECT_FALSE(s.isSpeaking());
   EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "2/4", "finish"}));
   EXPECT_EQ(s.utterances().at(0).second, "zh-CN");
+}
+
+TEST(KitsSpeech, TheSystemSynthesiserReadsWordByWordOnTheClock) {
+  gcd::TestClockScope clock;
+  auto listener = std::make_shared<SystemVoiceListener>();
+  kits::SystemSpeechSynthesizer s;
+  s.setDelegate(listener);
+  s.speakUtterance("上证 index 涨", "zh-CN");  // words at 0, 1, 3 and 9 of 10
+  EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+  clock.advance(std::chrono::milliseconds(200));
+  clock.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "0/10", "1/10"}));
+  // Paused: the clock moves, the reading does not; continued: on from the next word.
+  EXPECT_TRUE(s.pauseSpeaking());
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(listener->events.size(), 3u);
+  EXPECT_TRUE(s.continueSpeaking());
+  clock.advance(std::chrono::milliseconds(200));
+  clock.advance(std::chrono::milliseconds(200));
+  clock.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "0/10", "1/10", "3/10", "9/10", "finish"}));
+  EXPECT_FALSE(s.isSpeaking());
+
+  // Stopped: no more reports, no finish.
+  listener->events.clear();
+  s.speakUtterance("一二三", "zh-CN");
+  clock.advance(std::chrono::milliseconds(200));
+  EXPECT_TRUE(s.stopSpeaking());
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "0/3"}));
+  // A new utterance while reading replaces the old one's reports.
+  listener->events.clear();
+  s.speakUtterance("甲乙", "zh-CN");
+  clock.advance(std::chrono::milliseconds(100));
+  s.speakUtterance("丙", "zh-CN");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "start", "0/1", "finish"}));
+}
+
+TEST(KitsSpeech, WordsAreWideCharactersOrRunsOfOthers) {
+  using W = std::vector<std::pair<size_t, size_t>>;
+  EXPECT_EQ(kits::SystemSpeechSynthesizer::words(""), W{});
+  EXPECT_EQ(kits::SystemSpeechSynthesizer::words("  ab  c"), (W{{2, 2}, {6, 1}}));
+  EXPECT_EQ(kits::SystemSpeechSynthesizer::words("a股b"), (W{{0, 1}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(kits::SystemSpeechSynthesizer::words("\U0002000B字"), (W{{0, 2}, {2, 1}}));  // a pair is one
 }
 
 TEST(KitsSpeech, ARefusingRecogniserDoesNotListen) {

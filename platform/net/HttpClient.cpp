@@ -310,6 +310,7 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    if (r.decodeContent) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     if (r.proxy) {
       t.proxy = *r.proxy;
     } else if (auto sys = copySystemProxySettings(); sys && sys->httpEnable.value_or(0) > 0 && !sys->httpProxy.empty()) {

@@ -72,6 +72,8 @@ struct HttpClientRequest {
   std::string downloadPath;            // body written to this file (kept only on success)
   bool followRedirects = true;
   bool useCookies = true;              // send and store cookies through the client's store
+  // Offer gzip and deflate and hand back the decoded body (as browsers do).
+  bool decodeContent = false;
   // Certificates (DER or PEM) that become the only trust anchors; empty: the system's.
   std::vector<Bytes> anchorCertificates;
   // Asked after verification passed; false refuses the peer.

@@ -261,6 +261,8 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   req.headers.set("User-Agent", userAgent());
   req.body.assign(e.request.body.begin(), e.request.body.end());
   req.timeoutSeconds = e.request.timeoutSeconds;
+  // A browser: compressed pages (the local server's stored ones) arrive decoded.
+  req.decodeContent = true;
   net::HttpCallbacks cb;
   cb.onComplete = [weak, gen](const net::HttpResult& r) {
     auto s = weak.lock();

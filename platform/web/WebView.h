@@ -171,6 +171,11 @@ class WebView : public ui::View {
   // name on window, else window[object][name]. They return Promises of their answer.
   void addScriptFunction(const std::string& object, const std::string& name, NativeFunction f);
   void removeScriptFunction(const std::string& object, const std::string& name);
+  // The native function installed under that name, or nullptr (a headless page calls it so).
+  const NativeFunction* scriptFunction(const std::string& object, const std::string& name) const {
+    auto it = functions_.find({object, name});
+    return it == functions_.end() ? nullptr : &it->second;
+  }
 
   using MessageHandler = std::function<void(const ScriptMessage&)>;
   // window.webkit.messageHandlers.NAME.postMessage(body) of the page's scripts.
