@@ -142,6 +142,20 @@ TEST_F(TradeTabTest, LoginStateTextsHideTheFourthButtonOnlyForAnOddMaskLoggedOut
   }
 }
 
+// Named pictures are read anew at each lookup, so two lookups of one name are equal only
+// pixel for pixel. Both missing counts as a difference: the check would prove nothing.
+bool tradeLogoIs(const cg::ImagePtr& shown, const char* name) {
+  auto want = imageKvxNamed(name);
+  if (!shown || !want || shown->pixelWidth() != want->pixelWidth() || shown->pixelHeight() != want->pixelHeight())
+    return false;
+  for (int y = 0; y < want->pixelHeight(); ++y)
+    for (int x = 0; x < want->pixelWidth(); ++x) {
+      const auto a = shown->pixelAt(x, y), b = want->pixelAt(x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
+    }
+  return true;
+}
+
 TEST_F(TradeTabTest, TheLogoFollowsTheBadgeAndTheRightItemAsksToLogOut) {
   settings(twoSegments());
   showTrade();
@@ -149,10 +163,11 @@ TEST_F(TradeTabTest, TheLogoFollowsTheBadgeAndTheRightItemAsksToLogOut) {
   ASSERT_TRUE(logo);
   ui::Application::shared().setApplicationIconBadgeNumber(3);
   ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
-  EXPECT_EQ(logo->backgroundImageForState(ui::ControlStateNormal), imageKvxNamed("KVXLogo+1.png"));
+  EXPECT_TRUE(tradeLogoIs(logo->backgroundImageForState(ui::ControlStateNormal), "KVXLogo+1.png"));
+  EXPECT_FALSE(tradeLogoIs(logo->backgroundImageForState(ui::ControlStateNormal), "KVXLogo.png"));
   ui::Application::shared().setApplicationIconBadgeNumber(0);
   trade->GetMessage();
-  EXPECT_EQ(logo->backgroundImageForState(ui::ControlStateNormal), imageKvxNamed("KVXLogo.png"));
+  EXPECT_TRUE(tradeLogoIs(logo->backgroundImageForState(ui::ControlStateNormal), "KVXLogo.png"));
 
   ui::Button b;
   trade->OnRightItem(b);
