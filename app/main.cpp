@@ -27,7 +27,6 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSelector.h"
-#include "StartScreen.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
@@ -370,8 +369,6 @@ int run(const Options& o, ChildSimulator& sim) {
   // The messaging engine's uploads, profile, token and server history go over HTTP.
   JQIMInstallHttpServices();
   auto delegate = kvxMobileAppAppDelegate::make(window);
-  // The quotes tab shows the watch list until the quote screens land.
-  kvxMainViewController::setTabRootStandIn(0x10002, [] { return kvxapp::makeWatchListScreen(); });
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.

@@ -26,6 +26,7 @@
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxStockTradeViewController.h"
+#include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
@@ -122,6 +123,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxHTTPDataExten::registerHooks();
     kvxRegisterTradeLoginScreens();
     kvxRegisterTradeHomeScreens();
+    kvxRegisterUserStockScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

@@ -521,6 +521,9 @@ std::shared_ptr<kvxUINavigationController> kvxUIBaseVCOtherMsg::GetTabBarViewCon
       if (root && !item->pRev1.empty()) kvxTell(root, "setTitlename:", {ns::Value(item->pRev1)});
       break;
     case kvxPageQuote:
+      // The profile may name the quotes page's screen in its sixth field.
+      if (!item->pRev2.empty()) root = kvxMakeScreen(item->pRev2);
+      if (root) break;
       root = kvxMakeScreen("KVXIndexViewController");
       if (root) kvxTell(root, "setKvxTitleType:", {ns::Value(2)});
       break;

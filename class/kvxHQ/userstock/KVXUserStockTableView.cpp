@@ -101,7 +101,10 @@ void KVXUserStockTableView::initDataArray() {
   dataArray.clear();
   ayStockType.clear();
   for (const auto& e : ayUserStock) {
-    const ns::Dictionary& d = e.dictionary();
+    // A bare code (the settings' default list stored as it is) stands for itself.
+    ns::Dictionary bare;
+    if (e.isText()) bare = ns::Dictionary{{"Code", e}, {"Name", e}, {"StockType", ns::Value("0")}};
+    const ns::Dictionary& d = e.isText() ? bare : e.dictionary();
     std::string kind = d.get("StockType").isText() ? d.get("StockType").text()
                                                    : std::to_string(d.get("StockType").integerValue());
     ns::Dictionary row{{"Name", watchEntryValue(watchAfterDot(d.get("Name").text()))},

@@ -413,6 +413,8 @@ void KVXUserStockTableViewCell::layoutSubviews() {
   if (ui::View* add = contentView()->viewWithTag(kAddButtonTag)) {
     add->setFrame(cg::Rect(30, 4, std::max(0.0, W - 60), std::max(0.0, H - 8)));
     add->setHidden(false);
+    for (const auto& sub : add->subviews())
+      if (auto dashed = std::dynamic_pointer_cast<kvxDashedOutlineView>(sub)) dashed->setFrame(add->bounds());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "kvxAppRoutes.h"
 #include "kvxUIImagePrivate.h"
@@ -23,7 +24,24 @@ std::string kvxUIUserStockViewController::logoImageName() {
   return ui::Application::shared().applicationIconBadgeNumber() >= 1 ? "KVXLogo+1.png" : "KVXLogo.png";
 }
 
+void kvxRestoreDefaultUserStockIfNeverSaved() {
+  if (kvxUserStock::GetUserStockArray(true)) return;
+  ns::Array stored;
+  for (const ns::Value& v : KVXCSystermConfig::getShareClass()->ayDefaultUserStock()) {
+    std::string code = v.isText() ? v.text() : v.dictionary().get("Code").text();
+    if (code.empty()) continue;
+    // Bare codes: the quote answer brings names and kinds.
+    stored.push_back(ns::Value(ns::Dictionary{{"Code", ns::Value(code)}, {"Name", ns::Value(code)}, {"StockType", ns::Value("0")}}));
+  }
+  if (stored.empty()) return;
+  // The stored order is the reverse of the shown one.
+  std::reverse(stored.begin(), stored.end());
+  kvxUserStock::SaveUserStockArray(stored);
+}
+
 void kvxUIUserStockViewController::viewDidLoad() {
+  // Before the base class lays the page out (which makes the table and copies the list).
+  kvxRestoreDefaultUserStockIfNeverSaved();
   KVXUIBaseViewController::viewDidLoad();
   LoadLayoutView();
   ns::NotificationCenter::defaultCenter().addObserver(this, [this](const ns::Notification& n) { GetMessage(n); },
@@ -134,6 +152,8 @@ void kvxUIUserStockViewController::LoadLayoutView() {
     userTableView = kvxHqBaseView::create<KVXUserStockTableView>(tableFrame);
     userTableView->setNShowInQuote(0);
     userTableView->bAutoPush = kvxAutoPushSwitch.load() != 0;
+    // The page's view may be sized after the last layout pass reached this screen.
+    userTableView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     base->addSubview(userTableView);
   }
   userTableView->setFrame(tableFrame);

@@ -42,5 +42,8 @@ class kvxUIUserStockViewController : public KVXUIBaseViewController {
   int32_t nTitleType = 1;
 };
 
+// A first start (no watch list ever stored) stores the settings' default list
+// ("kvxDefaultUserStock", bare codes); a list the user emptied stays empty.
+void kvxRestoreDefaultUserStockIfNeverSaved();
 // Registers the page by name (idempotent).
 void kvxRegisterUserStockScreens();
