@@ -10,6 +10,7 @@
 #include "kvxTechSetting.h"
 #include "kvxThemeColor.h"
 #include "kvxUserStock.h"
+#include "kvxUserStockEditView.h"
 #include "ui/Window.h"
 
 namespace {
@@ -173,6 +174,7 @@ void kvxUIUserStockViewController::GetMessage(const ns::Notification&) {
 }
 
 void kvxRegisterUserStockScreens() {
+  kvxRegisterUserStockEditScreens();
   kvxRegisterClass("kvxUIUserStockViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxUIUserStockViewController>(); });
 }

@@ -45,5 +45,5 @@ class kvxUIUserStockViewController : public KVXUIBaseViewController {
 // A first start (no watch list ever stored) stores the settings' default list
 // ("kvxDefaultUserStock", bare codes); a list the user emptied stays empty.
 void kvxRestoreDefaultUserStockIfNeverSaved();
-// Registers the page by name (idempotent).
+// Registers the page and the watch-list editor by name (idempotent).
 void kvxRegisterUserStockScreens();
