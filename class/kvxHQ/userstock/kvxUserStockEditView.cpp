@@ -278,6 +278,7 @@ ui::TableViewCellPtr kvxUserStockEditView::cellForRowAtIndexPath(ui::TableView& 
     cell = std::make_shared<kvxEditStockTableCell>("kvxEditStockCell");
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   }
+  cell->setBackgroundColor(kvxThemeHQReportCellColor());
   cell->kvxDelegate = std::static_pointer_cast<kvxUserStockEditView>(selfPtr());
   cell->setWarningBtnHidden(isOptions());
   cell->setTag(kvxEditStockTableCell::kRowTagBase + ip.row);
