@@ -305,31 +305,27 @@ void KVXUserStockTableView::setTitleShow() {
   pBtnWave->setTitle(makeChangeTitle(wave, rankType), ui::ControlStateNormal);
 }
 
+namespace {
+// One tap on a sort header: the counter's remainder after 3 picks descending (base + 1),
+// ascending (base + 2) or none (base); a set sort resets the other one.
+void watchSortTap(int& count, int& type, int base, int& otherCount, int& otherType, int otherBase) {
+  ++count;
+  int r = count % 3;
+  type = r == 0 ? base : base + r;
+  if (type != base) {
+    otherType = otherBase;
+    otherCount = 99;
+  }
+}
+}  // namespace
+
 void KVXUserStockTableView::priceRank() {
-  ++priceCount;
-  switch (priceCount % 3) {
-    case 1: priceType = 101; break;
-    case 2: priceType = 102; break;
-    default: priceType = 100;
-  }
-  if (priceType != 100) {
-    rankType = 1000;
-    rankCount = 99;
-  }
+  watchSortTap(priceCount, priceType, 100, rankCount, rankType, 1000);
   onRequestData(false);
 }
 
 void KVXUserStockTableView::rank() {
-  ++rankCount;
-  switch (rankCount % 3) {
-    case 1: rankType = 1001; break;
-    case 2: rankType = 1002; break;
-    default: rankType = 1000;
-  }
-  if (rankType != 1000) {
-    priceType = 100;
-    priceCount = 99;
-  }
+  watchSortTap(rankCount, rankType, 1000, priceCount, priceType, 100);
   onRequestData(false);
 }
 
