@@ -26,6 +26,7 @@
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxStockTradeViewController.h"
+#include "kvxChaogenSharePush.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
@@ -124,6 +125,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeLoginScreens();
     kvxRegisterTradeHomeScreens();
     kvxRegisterUserStockScreens();
+    kvxRegisterFollowTradeViews();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),
