@@ -104,6 +104,15 @@ TEST_F(WatchTableTest, RequestWindowsFollowTheVisibleRows) {
   EXPECT_FALSE(named(19));
   EXPECT_FALSE(named(32));
   EXPECT_EQ(t->dataArray.size(), 60u);
+  // Scrolled back to the top: the request at the end of the scroll follows the window.
+  t->pTableView->setContentOffset(cg::Point(0, 0));
+  t->pTableView->layoutIfNeeded();
+  size_t asked = sim.requestCount(60);
+  t->scrollViewDidEndDragging(*t->pTableView, true);  // still decelerating: not yet
+  t->scrollViewDidEndDecelerating(*t->pTableView);
+  ASSERT_TRUE(until([&] { return sim.requestCount(60) == asked + 1; }));
+  EXPECT_EQ(lastField("StartPos"), "0");
+  EXPECT_EQ(lastField("MaxCount"), "12");
 }
 
 TEST_F(WatchTableTest, AnswerLongerThanTheRowsIsAppendedNotInsertedOutOfRange) {
@@ -158,6 +167,7 @@ TEST_F(WatchTableTest, SortCyclesSendTheirOrderAndTitleTheStrip) {
 
 TEST_F(WatchTableTest, ColumnSwitchReloadsWithoutAskingAndStaleAnswersAreDropped) {
   kvxUserStock::SaveUserStockArray(demoWatchList(3));
+  connect();
   auto t = showTable(cg::Rect(0, 64, 375, 500));
   t->bRequest = true;
   t->onRequestData(false);
@@ -167,6 +177,8 @@ TEST_F(WatchTableTest, ColumnSwitchReloadsWithoutAskingAndStaleAnswersAreDropped
                                {"Grid", ns::Value("名称|最新|代码|\r\nS.旧|9.99|600001|")}});
   EXPECT_EQ(t->OnCommNotify(stale, 0), 0u);
   EXPECT_EQ(rowPrice(*t, 0), "--");
+  // Both requests reached the server before the count is taken.
+  ASSERT_TRUE(until([&] { return sim.requestCount(60) == 2; }));
   size_t asked = sim.requestCount(60);
   auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t->pTableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(cell);
@@ -223,6 +235,7 @@ TEST_F(WatchTableTest, WithPushOnPushNoticesAskInsteadOfTheTimer) {
   t->onSetViewRequest(true);  // the page turns requesting on as it appears
   ASSERT_TRUE(until([&] { return sim.requestCount(20253) == 1; }));
   EXPECT_EQ(sim.requests(20253).at(0).fields.get("Grid").text().empty(), false);
+  ASSERT_TRUE(until([&] { return sim.requestCount(60) == 1; }));  // the first request
   size_t before = sim.requestCount(60);
   // The channel's tick does not ask while push drives the table.
   t->onRefreshTick();
