@@ -123,19 +123,7 @@ void KVXAttentionStockTableView::onRequestData(bool show) {
     if (pTableView) pTableView->reloadData();
     return;
   }
-  std::string account = "9", direction = "1";
-  if (priceType == 101 || priceType == 102) {
-    account = "8";
-    direction = priceType == 101 ? "1" : "0";
-  } else if (rankType == 1001 || rankType == 1002) {
-    direction = rankType == 1001 ? "1" : "0";
-    switch (nTickCount) {
-      case 0: account = "0"; break;
-      case 1: account = "10"; break;
-      case 2: account = "4"; break;
-      default: account = "9", direction = "1";
-    }
-  }
+  auto [account, direction] = sortFields();
   ns::Dictionary d;
   d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
   d.set("AccountIndex", account);
@@ -240,16 +228,5 @@ ui::TableViewCellPtr KVXAttentionStockTableView::cellForRowAtIndexPath(ui::Table
 }
 
 void KVXAttentionStockTableView::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  size_t row = static_cast<size_t>(ip.row);
-  if (row >= dataArray.size()) return;
-  const ns::Dictionary& d = dataArray[row].dictionary();
-  std::string code = kvxRowValue(d, "Code");
-  if (code.empty()) return;
-  auto stock = std::make_shared<kvxStockInfo>();
-  stock->setStockName(kvxRowValue(d, "Name"));
-  stock->setStockCode(code);
-  if (row < ayStockType.size() && !ayStockType[row].empty())
-    stock->setStockType(static_cast<int32_t>(ns::textIntegerValue(ayStockType[row])));
-  kvxRouterOnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value(getSendStockArray(dataArray)));
-  if (auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t.cellForRowAtIndexPath(ip))) cell->CancelSelected();
+  openDetailOfRow(t, ip, false);
 }

@@ -134,22 +134,24 @@ std::pair<long, long> KVXUserStockTableView::requestWindow() const {
   return {*rows.begin(), static_cast<long>(rows.size())};
 }
 
+std::pair<std::string, std::string> KVXUserStockTableView::sortFields() const {
+  if (priceType == 101 || priceType == 102) return {"8", priceType == 101 ? "1" : "0"};
+  if (rankType == 1001 || rankType == 1002) {
+    std::string direction = rankType == 1001 ? "1" : "0";
+    switch (nTickCount) {
+      case 0: return {"0", direction};
+      case 1: return {"10", direction};
+      case 2: return {"4", direction};
+      default: return {"9", "1"};
+    }
+  }
+  return {"9", "1"};
+}
+
 void KVXUserStockTableView::onRequestData(bool show) {
   if (!bRequest || ayUserStock.empty()) return;
   auto [start, max] = requestWindow();
-  std::string account = "9", direction = "1";
-  if (priceType == 101 || priceType == 102) {
-    account = "8";
-    direction = priceType == 101 ? "1" : "0";
-  } else if (rankType == 1001 || rankType == 1002) {
-    direction = rankType == 1001 ? "1" : "0";
-    switch (nTickCount) {
-      case 0: account = "0"; break;
-      case 1: account = "10"; break;
-      case 2: account = "4"; break;
-      default: account = "9", direction = "1";
-    }
-  }
+  auto [account, direction] = sortFields();
   ns::Dictionary d;
   d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
   d.set("AccountIndex", account);
@@ -411,25 +413,30 @@ ui::TableViewCellPtr KVXUserStockTableView::cellForRowAtIndexPath(ui::TableView&
   return cell;
 }
 
-void KVXUserStockTableView::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+bool KVXUserStockTableView::openDetailOfRow(ui::TableView& t, const ui::IndexPath& ip, bool withMode) {
   size_t row = static_cast<size_t>(ip.row);
-  if (row < dataArray.size()) {
-    const ns::Dictionary& d = dataArray[row].dictionary();
-    std::string code = kvxRowValue(d, "Code");
-    if (code.empty()) return;
-    auto stock = std::make_shared<kvxStockInfo>();
-    stock->setStockName(kvxRowValue(d, "Name"));
-    stock->setStockCode(code);
-    if (row < ayStockType.size() && !ayStockType[row].empty())
-      stock->setStockType(static_cast<int32_t>(ns::textIntegerValue(ayStockType[row])));
+  if (row >= dataArray.size()) return false;
+  const ns::Dictionary& d = dataArray[row].dictionary();
+  std::string code = kvxRowValue(d, "Code");
+  if (code.empty()) return true;
+  auto stock = std::make_shared<kvxStockInfo>();
+  stock->setStockName(kvxRowValue(d, "Name"));
+  stock->setStockCode(code);
+  if (row < ayStockType.size() && !ayStockType[row].empty())
+    stock->setStockType(static_cast<int32_t>(ns::textIntegerValue(ayStockType[row])));
+  if (withMode) {
     stock->setStockCommMode(static_cast<int32_t>(ns::textIntegerValue(d.get("StockCommMode").text())));
     std::string prop = d.get("Stock_Prop").text();
     if (prop.size() > 1) stock->setStockProp(prop);
-    kvxRouterOnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value(getSendStockArray(dataArray)));
-    if (auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t.cellForRowAtIndexPath(ip))) cell->CancelSelected();
-  } else if (row == ayUserStock.size() + 1) {
-    OnClickAddUserStock();
   }
+  kvxRouterOnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value(getSendStockArray(dataArray)));
+  if (auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t.cellForRowAtIndexPath(ip))) cell->CancelSelected();
+  return true;
+}
+
+void KVXUserStockTableView::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+  if (openDetailOfRow(t, ip, true)) return;
+  if (static_cast<size_t>(ip.row) == ayUserStock.size() + 1) OnClickAddUserStock();
 }
 
 void KVXUserStockTableView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVXUserStockTableViewCell.h"
@@ -94,6 +95,11 @@ class KVXUserStockTableView : public kvxHqBaseView,
   std::shared_ptr<kvxEmptyUserStock> pEmptyView;
 
  protected:
+  // "AccountIndex" and "Direction" of the current sort.
+  std::pair<std::string, std::string> sortFields() const;
+  // The detail screen (12051) for a stock row, with the rows to page through; false for a
+  // row beyond the data. withMode: the row's communication mode and properties go along.
+  bool openDetailOfRow(ui::TableView& t, const ui::IndexPath& ip, bool withMode);
   void removeAddButton();
   void showAddButtonIfEmpty();
 
