@@ -205,17 +205,7 @@ ui::ViewPtr KVXAttentionStockTableView::viewForHeaderInSection(ui::TableView& t,
 }
 
 ui::TableViewCellPtr KVXAttentionStockTableView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
-  auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t.dequeueReusableCellWithIdentifier(id));
-  if (!cell) {
-    bool grid = KVXCSystermConfig::getBoolWithKey("kvxHQTableUseGrid");
-    cell = std::make_shared<KVXUserStockTableViewCell>(
-        id, std::vector<std::string>{"Name", "NewPrice", "attenPrice", "yingKuiLv"}, grid, true, false);
-    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  }
-  cell->setNRowIndex(ip.row);
-  cell->bUserStock = true;
-  cell->kvxDelegate = std::static_pointer_cast<KVXUserStockTableView>(selfPtr());
+  auto cell = rowCell(t, ip, {"Name", "NewPrice", "attenPrice", "yingKuiLv"});
   size_t row = static_cast<size_t>(ip.row);
   if (row < dataArray.size()) {
     cell->setNsSection("yingKuiLv|1");

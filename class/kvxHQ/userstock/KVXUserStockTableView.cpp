@@ -381,18 +381,24 @@ ui::ViewPtr KVXUserStockTableView::viewForHeaderInSection(ui::TableView& t, int6
   return v;
 }
 
-ui::TableViewCellPtr KVXUserStockTableView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+std::shared_ptr<KVXUserStockTableViewCell> KVXUserStockTableView::rowCell(ui::TableView& t, const ui::IndexPath& ip,
+                                                                         const std::vector<std::string>& keys) {
+  // Each row index has its own reuse identifier.
   std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
   auto cell = std::dynamic_pointer_cast<KVXUserStockTableViewCell>(t.dequeueReusableCellWithIdentifier(id));
   if (!cell) {
     bool grid = KVXCSystermConfig::getBoolWithKey("kvxHQTableUseGrid");
-    cell = std::make_shared<KVXUserStockTableViewCell>(id, std::vector<std::string>{"Name", "NewPrice", "Ratio", "Range"},
-                                                       grid, true, false);
+    cell = std::make_shared<KVXUserStockTableViewCell>(id, keys, grid, true, false);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   }
   cell->setNRowIndex(ip.row);
   cell->bUserStock = true;
   cell->kvxDelegate = std::static_pointer_cast<KVXUserStockTableView>(selfPtr());
+  return cell;
+}
+
+ui::TableViewCellPtr KVXUserStockTableView::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+  auto cell = rowCell(t, ip, {"Name", "NewPrice", "Ratio", "Range"});
   if (ui::View* old = cell->contentView()->viewWithTag(KVXUserStockTableViewCell::kAddButtonTag)) old->removeFromSuperview();
   size_t row = static_cast<size_t>(ip.row);
   if (row < ayUserStock.size() && row < dataArray.size()) {

@@ -100,6 +100,9 @@ class KVXUserStockTableView : public kvxHqBaseView,
   // The detail screen (12051) for a stock row, with the rows to page through; false for a
   // row beyond the data. withMode: the row's communication mode and properties go along.
   bool openDetailOfRow(ui::TableView& t, const ui::IndexPath& ip, bool withMode);
+  // The row of a row index (made with these column keys when new), numbered and delegated.
+  std::shared_ptr<KVXUserStockTableViewCell> rowCell(ui::TableView& t, const ui::IndexPath& ip,
+                                                     const std::vector<std::string>& keys);
   void removeAddButton();
   void showAddButtonIfEmpty();
 
