@@ -83,6 +83,16 @@ kvxEditStockTableCell::kvxEditStockTableCell(const std::string& reuseIdentifier)
   btnTop->setImage(imageKvxNamed("KVXEditStockTop.png"), ui::ControlStateNormal);
   pSepLineView = std::make_shared<ui::View>();
   content->addSubview(pSepLineView);
+  // A theme without the pictures still shows what each button does.
+  auto fallback = [](ui::Button& b, const char* title) {
+    if (b.imageForState(ui::ControlStateNormal) || b.backgroundImageForState(ui::ControlStateNormal)) return;
+    b.setTitle(title, ui::ControlStateNormal);
+    b.setTitleColor(cg::Color::rgb255(153, 153, 153), ui::ControlStateNormal);
+    b.titleLabel()->setFont(cg::Font::systemFont(12));
+  };
+  if (type == 0) fallback(*btnLeft, "删除");
+  fallback(*btnAlert, "预警");
+  fallback(*btnTop, "置顶");
 }
 
 void kvxEditStockTableCell::SetContentText(const std::string& name, const std::string& code) {
