@@ -27,6 +27,8 @@
 #include "kvxHTTPDataExten.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
+#include "kvxChaogenSharePush.h"
+#include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
 #include "kvxLogFile.h"
@@ -124,6 +126,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeLoginScreens();
     kvxRegisterTradeHomeScreens();
     kvxRegisterTradeQueryScreens();
+    kvxRegisterUserStockScreens();
+    kvxRegisterFollowTradeViews();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kvxBase64.h"
 #include "SimWatchList.h"
 #include "foundation/Text.h"
@@ -141,4 +143,31 @@ TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
   auto past = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
   EXPECT_EQ(rankLines(past).size(), 1u);
   EXPECT_EQ(past.fields.get("LeadStockName").text(), "");
+}
+
+TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {
+  kvxsim::WatchLists w;
+  const std::string grid = "600001|4353,600002|4353,600003|4353,600004|4353,999999|4353";
+  // Falling price: the known codes by their price, the unknown one last.
+  auto a = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}, {"AccountIndex", "8"}, {"Direction", "1"}}));
+  std::vector<double> prices;
+  auto lines = rankLines(a);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string price = ns::componentsSeparatedByString(lines[i], "|")[1];
+    prices.push_back(price == "--" ? -1 : std::stod(price));
+  }
+  ASSERT_EQ(prices.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(prices.rbegin(), prices.rend())) << rankCodes(a);
+  EXPECT_EQ(rankCodes(a).substr(rankCodes(a).size() - 6), "999999");
+  // The window: "StartPos" is the first row from 0; the total stays the list's.
+  auto all = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}}));
+  EXPECT_EQ(rankCodes(all), "600001,600002,600003,600004,999999");
+  struct Case {
+    const char *start, *max, *codes;
+  } cases[] = {{"0", "2", "600001,600002"}, {"3", "15", "600004,999999"}, {"5", "3", ""}, {"-4", "1", "600001"}, {"99", "1", ""}};
+  for (const auto& c : cases) {
+    auto part = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}, {"StartPos", c.start}, {"MaxCount", c.max}}));
+    EXPECT_EQ(rankCodes(part), c.codes) << c.start;
+    EXPECT_EQ(part.fields.get("MaxCount").text(), "5") << c.start;
+  }
 }

@@ -93,7 +93,36 @@ Answer WatchLists::answer(const Request& req) {
         const Instrument* inst = market.find(e.code);
         rows.push_back({inst, e.code, e.name == e.code ? std::string() : e.name, e.type});
       }
-      return Answer::reply(rankingListFields(market, rows));
+      // The watch list's sort ("AccountIndex" 8 price, 0 change percent, 10 change, 4 amount;
+      // anything else the list's order) and row window ("StartPos" from 0, "MaxCount"); the
+      // window only when asked for, so the ranking view's form stays whole.
+      long order = number(req.field("AccountIndex"), 9);
+      bool falling = req.field("Direction") != "0";
+      auto key = [&](const RankingEntry& r) -> double {
+        if (!r.instrument) return falling ? -1e300 : 1e300;  // unknown codes last
+        Quote q = market.quote(*r.instrument);
+        double prev = r.instrument->prevClose, div = r.instrument->divisor;
+        double last = q.last > 0 ? q.last : prev;
+        switch (order) {
+          case 8: return last / div;
+          case 0: return prev ? (last - prev) / prev : 0;
+          case 10: return (last - prev) / div;
+          case 4: return q.amount;
+          default: return 0;
+        }
+      };
+      if (order == 8 || order == 0 || order == 10 || order == 4)
+        std::stable_sort(rows.begin(), rows.end(), [&](const RankingEntry& a, const RankingEntry& b) {
+          return falling ? key(a) > key(b) : key(a) < key(b);
+        });
+      long total = long(rows.size());
+      if (!req.field("MaxCount").empty()) {
+        size_t start = size_t(std::clamp(number(req.field("StartPos"), 0), 0L, total));
+        size_t max = size_t(std::max(0L, number(req.field("MaxCount"), total)));
+        std::vector<RankingEntry> window(rows.begin() + long(start), rows.begin() + long(std::min(rows.size(), start + max)));
+        rows = std::move(window);
+      }
+      return Answer::reply(rankingListFields(market, rows, total));
     }
     std::string grid = "名称|代码|最新|幅度";
     std::string types;

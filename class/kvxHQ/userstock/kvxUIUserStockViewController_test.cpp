@@ -1,0 +1,111 @@
+#include "kvxUIUserStockViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "KVXCSystermConfig.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxThemeColor.h"
+#include "kvxUserStockTestSupport_test.h"
+#include "ui/Window.h"
+
+namespace {
+
+using namespace ustest;
+using namespace std::chrono_literals;
+
+struct WatchPageTest : UserStockFixture {
+  std::shared_ptr<kvxUIUserStockViewController> open() {
+    kvxRegisterUserStockScreens();
+    auto vc = std::dynamic_pointer_cast<kvxUIUserStockViewController>(kvxMakeScreen("kvxUIUserStockViewController"));
+    EXPECT_TRUE(vc);
+    ui::setRootViewController(*screen.window, vc);
+    screen.window->layoutIfNeeded();
+    return vc;
+  }
+};
+
+TEST_F(WatchPageTest, ShowsDemoQuotesOfTheSavedListAndItsBarOpensSearchAndEditor) {
+  kvxUserStock::SaveUserStockArray(demoWatchList(6));
+  connect();
+  auto vc = open();
+  auto t = vc->userTableView;
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(until([&] {
+    return t->dataArray.size() == 6 && kvxRowValue(t->dataArray[5].dictionary(), "NewPrice") != "--";
+  }));
+  // Each row's price is the demo market's: the row's security named by the server.
+  for (size_t i = 0; i < 6; ++i) {
+    const ns::Dictionary& row = t->dataArray[i].dictionary();
+    const auto* inst = kvxsim::Market::demo().find(kvxRowValue(row, "Code"));
+    ASSERT_TRUE(inst) << i;
+    EXPECT_EQ(kvxRowValue(row, "Name"), inst->name) << i;
+  }
+  // A descending price sort: the arrow in the strip and the rows in falling price order.
+  size_t asked = sim.requestCount(60);
+  screen.driver.tap(t->pBtnPrice.get());
+  ASSERT_TRUE(until([&] { return sim.requestCount(60) > asked && t->requestNumber() > 0; }));
+  ASSERT_TRUE(until([&] {
+    double prev = 1e9;
+    for (const auto& r : t->dataArray) {
+      double p = ns::textDoubleValue(kvxRowValue(r.dictionary(), "NewPrice"));
+      if (p > prev) return false;
+      prev = p;
+    }
+    return true;
+  }));
+  EXPECT_EQ(t->pBtnPrice->titleForState(ui::ControlStateNormal).value_or(""), "当前价↓");
+  screen.window->layoutIfNeeded();
+  auto bmp = screen.window->renderToBitmap(1);
+  // The first row's price in its rise or fall colour.
+  const ns::Dictionary& top = t->dataArray[0].dictionary();
+  int dir = kvxChangeDirection(kvxRowValue(top, "Ratio"));
+  cg::Color c = dir > 0 ? kvxThemeHQUpColor() : dir < 0 ? kvxThemeHQDownColor() : cg::Color::rgb255(170, 170, 170);
+  cg::Rect row0 = t->convertRectToView(t->pTableView->rectForRowAtIndexPath({0, 0}), screen.window.get());
+  EXPECT_TRUE(qvtest::hasColour(*bmp, cg::Rect(row0.maxX() - 100, row0.origin.y + 10, 95, 31), c));
+  png("userstock_filled_sorted");
+  // Search box and edit button.
+  screen.driver.tap(vc->pSearchButton.get());
+  screen.driver.tap(vc->pBtnEditor.get());
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12057, 3303}));
+}
+
+TEST_F(WatchPageTest, LogoFollowsTheBadgeAndReturningResetsTheSort) {
+  kvxUserStock::SaveUserStockArray(demoWatchList(2));
+  ui::Application::shared().setApplicationIconBadgeNumber(0);
+  auto vc = open();
+  EXPECT_EQ(kvxUIUserStockViewController::logoImageName(), "KVXLogo.png");
+  ui::Application::shared().setApplicationIconBadgeNumber(2);
+  EXPECT_EQ(kvxUIUserStockViewController::logoImageName(), "KVXLogo+1.png");
+  ns::NotificationCenter::defaultCenter().postNotificationName("kvxGetPushMessage");
+  ui::Application::shared().setApplicationIconBadgeNumber(0);
+  auto t = vc->userTableView;
+  t->nTickCount = 1;
+  t->priceType = 101;
+  t->priceCount = 100;
+  vc->viewWillAppear(false);
+  EXPECT_EQ(t->nTickCount, 0);
+  EXPECT_EQ(t->priceType, 100);
+  EXPECT_EQ(t->pBtnPrice->titleForState(ui::ControlStateNormal).value_or(""), "当前价");
+  vc->viewDidDisappear(false);
+  EXPECT_FALSE(t->bRequest);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WatchPageTest, AFirstStartStoresTheDefaultListButAnEmptiedListStaysEmpty) {
+  ASSERT_FALSE(kvxUserStock::GetUserStockArray(true));
+  KVXCSystermConfig::initShareClass();
+  ns::Array defaults = KVXCSystermConfig::getShareClass()->ayDefaultUserStock();
+  kvxRestoreDefaultUserStockIfNeverSaved();
+  ns::Array shown = kvxUserStock::GetUserStockArray();
+  ASSERT_EQ(shown.size(), defaults.size());
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].dictionary().get("Code").text(), defaults[i].text()) << i;
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+  kvxRestoreDefaultUserStockIfNeverSaved();
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
+}
+
+}  // namespace
