@@ -34,6 +34,7 @@
 #include "JQIMModule.h"
 #include "JQIMNotifyImpl.h"
 #include "JQIMRoomImpl.h"
+#include "JQIMUserImpl.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
@@ -81,6 +82,11 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // Groups and chat rooms; the notification table.
   std::shared_ptr<JQIMRoomImpl> roomImpl();
   std::shared_ptr<JQIMNotifyImpl> notifyImpl();
+  // The friends module of the configured mode, made once.
+  std::shared_ptr<JQIMUserImpl> userImpl();
+  // The HTTP-mode friends module (friend groups); none in roster mode, where those calls
+  // do nothing.
+  std::shared_ptr<JQIMUserHttpImpl> friendGroups() { return std::dynamic_pointer_cast<JQIMUserHttpImpl>(userImpl()); }
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
     makeModules();
     return nodes_;
@@ -228,6 +234,9 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void didReceiveFriendRequest(const std::string& userId, const std::optional<std::string>& requestMsg) override;
   void didReceiveMessageClean(const ns::Value&) override;
   void didReceiveFriendListChange() override;
+  void didReceiveFriendList(const JQIMUserList& friends) override;
+  void didReceiveUserSearchList(const JQIMUserList& users) override;
+  void didReceiveFriendGroupList(const JQIMUserGroupList& groups) override;
   void didReceiveNotification(const JQIMNotifyRef& notify) override;
   // The rooms and side-services modules' reports; a group list is stored (insert or replace).
   void didReceiveGroupList(const JQIMRoomList& groups) override;
@@ -277,6 +286,7 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMChatUtilImpl> utilImpl_;
   std::shared_ptr<JQIMRoomImpl> roomImpl_;
   std::shared_ptr<JQIMNotifyImpl> notifyImpl_;
+  std::shared_ptr<JQIMUserImpl> userImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;
