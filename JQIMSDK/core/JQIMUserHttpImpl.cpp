@@ -169,8 +169,10 @@ void JQIMUserHttpImpl::queryUserPacketDetailInfo(ResultCallBack callBack) {
       r->results = ns::Value(ns::Array{});
     } else if (store && !r->results.isNull()) {
       std::map<std::string, JQIMUserRef> friendsLeft;  // "<group>-<user>"
-      for (const auto& u : store->queryUsersByUserType(defaultUserType(), true))
-        friendsLeft[u->groupId() + "-" + u->userID()] = u;
+      // Every group's row of each friend (the friend list holds one row per user).
+      for (const auto& f : store->queryUsersByUserType(defaultUserType(), true))
+        for (const auto& u : store->queryUsersBy(f->userID()))
+          if (u->userType() == defaultUserType() && u->isAttention()) friendsLeft[u->groupId() + "-" + u->userID()] = u;
       std::map<std::string, JQIMUserGroupRef> groupsLeft;
       for (const auto& g : store->queryUserGroup()) groupsLeft[g->groupId()] = g;
       JQIMUserList all;
