@@ -121,6 +121,13 @@ void JQIMManager::makeModules() {
   appendUnique(notifyImpl_);
   userImpl_ = JQIMUserImpl::make(self);
   appendUnique(userImpl_);
+  officialAccountImpl_ = JQIMOfficialAccountImpl::initWithDelegate(self);
+  appendUnique(officialAccountImpl_);
+}
+
+std::shared_ptr<JQIMOfficialAccountImpl> JQIMManager::officialAccountImpl() {
+  makeModules();
+  return officialAccountImpl_;
 }
 
 std::shared_ptr<JQIMUserImpl> JQIMManager::userImpl() {

@@ -35,6 +35,7 @@
 #include "JQIMNotifyImpl.h"
 #include "JQIMRoomImpl.h"
 #include "JQIMUserImpl.h"
+#include "JQIMOfficialAccountImpl.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
@@ -84,6 +85,7 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMNotifyImpl> notifyImpl();
   // The friends module of the configured mode, made once.
   std::shared_ptr<JQIMUserImpl> userImpl();
+  std::shared_ptr<JQIMOfficialAccountImpl> officialAccountImpl();
   // The HTTP-mode friends module (friend groups); none in roster mode, where those calls
   // do nothing.
   std::shared_ptr<JQIMUserHttpImpl> friendGroups() { return std::dynamic_pointer_cast<JQIMUserHttpImpl>(userImpl()); }
@@ -287,6 +289,7 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMRoomImpl> roomImpl_;
   std::shared_ptr<JQIMNotifyImpl> notifyImpl_;
   std::shared_ptr<JQIMUserImpl> userImpl_;
+  std::shared_ptr<JQIMOfficialAccountImpl> officialAccountImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;
