@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,26 @@ class JQIMHttpTest : public ::testing::Test {
   // Pumps until the server has logged n requests to the path.
   bool waitForRequests(const std::string& path, size_t n) {
     return waitFor([&] { return sim->requests(path).size() >= n; });
+  }
+  // The login user's store, with the model reading users from it.
+  std::shared_ptr<JQIMDBManager> openStore() {
+    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
+    auto db = JQIMDBManager::shareInstance();
+    EXPECT_TRUE(db) << JQIMDBManager::lastOpenError();
+    return db;
+  }
+  // The reply of a function: rows as JSON text, "bad" as the text of an error.
+  void reply(const std::string& funcNo, const std::string& rows, const std::string& errorNo = "0") {
+    sim->script("{\"" + funcNo + "\": {\"json\": {\"error_no\": \"" + errorNo + "\", \"error_info\": \"" +
+                (errorNo == "0" ? "" : "bad") + "\", \"results\": " + rows + "}}}");
+  }
+  // The last answer a call gave once one came (R: the reply record its completion takes).
+  template <class R>
+  R answerOf(const std::function<void(std::function<void(const R&)>)>& call) {
+    auto got = std::make_shared<std::optional<R>>();
+    call([got](const R& r) { *got = r; });
+    EXPECT_TRUE(waitFor([&] { return got->has_value(); }));
+    return got->value_or(R{});
   }
 
   gcd::TestClockScope clock;

@@ -14,21 +14,13 @@ class JQIMOfficialAccountHttpTest : public JQIMHttpTest {
     JQIMHttpTest::SetUp();
     if (IsSkipped()) return;
     JQIMInstallHttpServices();
-    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
-    db = JQIMDBManager::shareInstance();
-    ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
+    db = openStore();
+    ASSERT_TRUE(db);
     accounts = JQIMOfficialAccountImpl::initWithDelegate({});
   }
   void TearDown() override { JQIMEngineServices::install(nullptr); }
-  void reply(const std::string& funcNo, const std::string& rows, const std::string& errorNo = "0") {
-    sim->script("{\"" + funcNo + "\": {\"json\": {\"error_no\": \"" + errorNo + "\", \"error_info\": \"" +
-                (errorNo == "0" ? "" : "bad") + "\", \"results\": " + rows + "}}}");
-  }
   JQIMResultVoRef answer(const std::function<void(JQIMOfficialAccountImpl::ResultCallBack)>& call) {
-    auto got = std::make_shared<JQIMResultVoRef>();
-    call([got](const JQIMResultVoRef& r) { *got = r; });
-    EXPECT_TRUE(waitFor([&] { return *got != nullptr; }));
-    return *got;
+    return answerOf<JQIMResultVoRef>(call);
   }
   JQIMUserRef stored(const std::string& id, bool followed, bool pinned = false) {
     auto u = std::make_shared<JQIMUser>();

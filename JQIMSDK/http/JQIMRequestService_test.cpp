@@ -12,20 +12,10 @@ class JQIMRequestServiceTest : public JQIMHttpTest {
   void SetUp() override {
     JQIMHttpTest::SetUp();
     if (IsSkipped()) return;
-    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
-    db = JQIMDBManager::shareInstance();
-    ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
+    db = openStore();
+    ASSERT_TRUE(db);
   }
-  void reply(const std::string& funcNo, const std::string& rows, const std::string& errorNo = "0") {
-    sim->script("{\"" + funcNo + "\": {\"json\": {\"error_no\": \"" + errorNo + "\", \"error_info\": \"" +
-                (errorNo == "0" ? "" : "bad") + "\", \"results\": " + rows + "}}}");
-  }
-  JQIMResultVo answer(const std::function<void(JQIMResultCallBack)>& call) {
-    auto got = std::make_shared<std::optional<JQIMResultVo>>();
-    call([got](const JQIMResultVo& r) { *got = r; });
-    EXPECT_TRUE(waitFor([&] { return got->has_value(); }));
-    return got->value_or(JQIMResultVo{});
-  }
+  JQIMResultVo answer(const std::function<void(JQIMResultCallBack)>& call) { return answerOf<JQIMResultVo>(call); }
   static JQIMUserRef user(const std::string& id) {
     auto u = std::make_shared<JQIMUser>();
     u->setUserID(id);
