@@ -163,3 +163,41 @@ inline std::unique_ptr<kvx::testing::ChildProcess> jqimStartImsim(JQTestBundle& 
   jqimUseShippedStore(bundle);
   return sim;
 }
+
+// Tests against the scripted server: the stanzas it sends after the client's first presence
+// (one a line), its answers (trigger text, reply with {id}), and alice logged in through the
+// facade, reporting to the listener.
+template <class Listener>
+class JQIMImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  static bool waitFor(const std::function<bool()>& pred) {
+    return gcd::runMainLoopUntil(pred, std::chrono::seconds(15));
+  }
+  void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
+    std::string text, answerText;
+    for (const auto& line : script) text += line + "\n";
+    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
+    bundle.put("imsim-script.txt", text);
+    bundle.put("imsim-answers.txt", answerText);
+    sim = jqimStartImsim(bundle,
+                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
+                          (bundle.dir / "imsim-answers.txt").string()},
+                         "");
+    im = JQIMManager::shareInstance();
+    im->registerDelegate(listener);
+    JQIMResultVoRef result;
+    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  std::unique_ptr<kvx::testing::ChildProcess> sim;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+};

@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class UserImsimListener : public JQIMRecordingListener {
  public:
   std::vector<JQIMUserList> searches;
@@ -17,42 +15,14 @@ class UserImsimListener : public JQIMRecordingListener {
   void didReceiveFriendGroupList(const JQIMUserGroupList& g) override { groupLists.push_back(g); }
 };
 
-class JQIMUserImsimTest : public ::testing::Test {
+class JQIMUserImsimTest : public JQIMImsimTest<UserImsimListener> {
  protected:
-  void SetUp() override {
-    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
-  }
-  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
-  bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
-
-  void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
-    std::string text, answerText;
-    for (const auto& line : script) text += line + "\n";
-    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
-    bundle.put("imsim-script.txt", text);
-    bundle.put("imsim-answers.txt", answerText);
-    sim = jqimStartImsim(bundle,
-                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
-                          (bundle.dir / "imsim-answers.txt").string()},
-                         "");
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
-    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
-    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
-  }
   std::vector<std::string> notifyIds() const {
     std::vector<std::string> out;
     for (const auto& n : listener->notifications) out.push_back(n->notityId());
     return out;
   }
 
-  gcd::TestClockScope clock;
-  JQTestBundle bundle;
-  std::unique_ptr<kvx::testing::ChildProcess> sim;
-  std::shared_ptr<JQIMManager> im;
-  std::shared_ptr<UserImsimListener> listener = std::make_shared<UserImsimListener>();
 };
 
 std::string rosterPush(const std::string& from, const std::string& jid, const std::string& attrs) {
