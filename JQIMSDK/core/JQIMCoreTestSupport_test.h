@@ -145,6 +145,31 @@ inline void jqimUseShippedStore(JQTestBundle& bundle) {
 
 #include "kvx_test_process.h"
 
+// A peer's stream to the prosody test server as <name>@<domain>/peer, trusting the test CA;
+// false when the connection could not start.
+inline bool jqimConnectProsodyPeer(xmpp::ProsodyTestServer& server, const xmpp::XMPPStreamPtr& stream,
+                                   const std::string& name) {
+  stream->setMyJID(*xmpp::XMPPJID::jidWithString(name + "@" + server.domain() + "/peer"));
+  stream->setHostName("127.0.0.1");
+  stream->setHostPort(server.port());
+  xmpp::XMPPSecurityPolicy policy;
+  policy.anchorCertificates = {server.caCertificate()};
+  stream->setSecurityPolicy(policy);
+  return stream->connectWithTimeout(10.0);
+}
+
+// alice logs in through the shared facade, which reports to the listener; the login's result
+// (null when none came).
+inline JQIMResultVoRef jqimLoginAlice(std::shared_ptr<JQIMManager>& im,
+                                      const std::shared_ptr<JQIMManagerDelegate>& listener) {
+  im = JQIMManager::shareInstance();
+  im->registerDelegate(listener);
+  JQIMResultVoRef result;
+  im->loginWithUserName("alice", "pw", [&result](const JQIMResultVoRef& r) { result = r; });
+  gcd::runMainLoopUntil([&] { return result != nullptr; }, std::chrono::seconds(15));
+  return result;
+}
+
 // The scripted XMPP server (tools/imsim, chat mode, user alice with password "pw") with those
 // further arguments, and the engine's configuration pointed at it without TLS, storage on,
 // with the shipped store and the extra items.

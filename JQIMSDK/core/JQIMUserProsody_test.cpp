@@ -83,24 +83,15 @@ class JQIMUserProsodyTest : public JQIMProsodyTest {
     p->stream->addDelegate(p, gcd::mainQueue());
     p->roster->activate(p->stream);
     p->roster->addDelegate(p, gcd::mainQueue());
-    p->stream->setMyJID(*xmpp::XMPPJID::jidWithString(jid(name) + "/peer"));
-    p->stream->setHostName("127.0.0.1");
-    p->stream->setHostPort(server->port());
-    xmpp::XMPPSecurityPolicy policy;
-    policy.anchorCertificates = {server->caCertificate()};
-    p->stream->setSecurityPolicy(policy);
-    EXPECT_TRUE(p->stream->connectWithTimeout(10.0));
+    EXPECT_TRUE(jqimConnectProsodyPeer(*server, p->stream, name));
     EXPECT_TRUE(waitFor([&] { return p->authenticated; }));
     peers[name] = p;
     return p;
   }
   JQIMResultVoRef loginAlice() {
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&result](const JQIMResultVoRef& r) { result = r; });
-    EXPECT_TRUE(waitFor([&] { return result != nullptr; }));
-    return result;
+    auto r = jqimLoginAlice(im, listener);
+    EXPECT_TRUE(r);
+    return r ? r : JQIMMakeResult(-1);
   }
   JQIMUserRef friendOf(const std::string& id) {
     const auto& map = im->userImpl()->friendsMap();
