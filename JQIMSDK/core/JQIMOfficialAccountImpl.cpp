@@ -231,15 +231,9 @@ JQIMUserList JQIMOfficialAccountImpl::queryHistoryOfficialAccount() {
 }
 
 void JQIMOfficialAccountImpl::asyncQueryHistoryOfficialAccount(std::function<void(const JQIMUserList&)> callBack) {
-  std::weak_ptr<JQIMOfficialAccountImpl> weak = std::static_pointer_cast<JQIMOfficialAccountImpl>(shared_from_this());
-  gcd::async(gcd::globalQueue(), [weak, callBack] {
-    auto self = weak.lock();
-    if (!self) return;
-    JQIMUserList list = self->queryHistoryOfficialAccount();
-    gcd::async(gcd::mainQueue(), [list, callBack] {
-      if (callBack) callBack(list);
-    });
-  });
+  JQIMReadInBackground<JQIMUserList, JQIMOfficialAccountImpl>(
+      std::static_pointer_cast<JQIMOfficialAccountImpl>(shared_from_this()),
+      [](JQIMOfficialAccountImpl& self) { return self.queryHistoryOfficialAccount(); }, std::move(callBack));
 }
 
 JQIMUserList JQIMOfficialAccountImpl::queryHistoryOfficialAccountByName(const std::string& key) {

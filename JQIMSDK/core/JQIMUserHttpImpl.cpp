@@ -249,14 +249,9 @@ JQIMUserGroupList JQIMUserHttpImpl::queryHistoryFriendGroup() {
 }
 
 void JQIMUserHttpImpl::asyncQueryHistoryFriendGroup(std::function<void(const JQIMUserGroupList&)> callBack) {
-  std::weak_ptr<JQIMUserHttpImpl> weak = std::static_pointer_cast<JQIMUserHttpImpl>(shared_from_this());
-  gcd::async(gcd::globalQueue(), [weak, callBack] {
-    auto self = weak.lock();
-    JQIMUserGroupList list = self ? self->queryHistoryFriendGroup() : JQIMUserGroupList{};
-    gcd::async(gcd::mainQueue(), [list, callBack] {
-      if (callBack) callBack(list);
-    });
-  });
+  JQIMReadInBackground<JQIMUserGroupList, JQIMUserHttpImpl>(
+      std::static_pointer_cast<JQIMUserHttpImpl>(shared_from_this()),
+      [](JQIMUserHttpImpl& self) { return self.queryHistoryFriendGroup(); }, std::move(callBack));
 }
 
 bool JQIMUserHttpImpl::xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr& stream, const xmpp::XMLElementRef& iq) {

@@ -238,14 +238,9 @@ JQIMUserList JQIMUserImpl::queryHistoryFriend() {
 }
 
 void JQIMUserImpl::asyncQueryHistoryFriend(UserListCallBack callBack) {
-  std::weak_ptr<JQIMUserImpl> weak = std::static_pointer_cast<JQIMUserImpl>(shared_from_this());
-  gcd::async(gcd::globalQueue(), [weak, callBack] {
-    auto self = weak.lock();
-    JQIMUserList list = self ? self->queryHistoryFriend() : JQIMUserList{};
-    gcd::async(gcd::mainQueue(), [list, callBack] {
-      if (callBack) callBack(list);
-    });
-  });
+  JQIMReadInBackground<JQIMUserList, JQIMUserImpl>(std::static_pointer_cast<JQIMUserImpl>(shared_from_this()),
+                                                   [](JQIMUserImpl& self) { return self.queryHistoryFriend(); },
+                                                   std::move(callBack));
 }
 
 JQIMUserList JQIMUserImpl::queryHistoryFriendByName(const std::string& key) {
