@@ -89,6 +89,19 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // The HTTP-mode friends module (friend groups); none in roster mode, where those calls
   // do nothing.
   std::shared_ptr<JQIMUserHttpImpl> friendGroups() { return std::dynamic_pointer_cast<JQIMUserHttpImpl>(userImpl()); }
+  // The friends module's operations; the friend-group ones do nothing in roster mode.
+  void addFriend(const std::string& id, const std::optional<std::string>& msg) { userImpl()->addFriend(id, msg); }
+  void dealFriendRequest(const std::string& id, bool isAccept) { userImpl()->dealFriendRequest(id, isAccept); }
+  void removeFriend(const std::string& id, ResultCallBack cb) { userImpl()->removeFriend(id, std::move(cb)); }
+  void setFriendNickName(const JQIMUserRef& user) { userImpl()->setFriendNickName(user); }
+  void searchFriend(const std::string& key) { userImpl()->searchFriend(key); }
+  JQIMUserList queryHistoryFriend() { return userImpl()->queryHistoryFriend(); }
+  void queryUserPacket(ResultCallBack cb) {
+    if (auto g = friendGroups()) g->queryUserPacket(std::move(cb));
+  }
+  void queryUserPacketDetailInfo(ResultCallBack cb) {
+    if (auto g = friendGroups()) g->queryUserPacketDetailInfo(std::move(cb));
+  }
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
     makeModules();
     return nodes_;

@@ -109,7 +109,7 @@ class JQIMUserProsodyTest : public JQIMProsodyTest {
     back->addChild(xmpp::XMLElement::elementWithName("status", "", "[resp:true]"));
     bob->stream->sendElement(back);
     ASSERT_TRUE(waitFor([&] { return listener->notices(2) == 1; }));
-    friends->dealFriendRequest("bob", true);
+    im->dealFriendRequest("bob", true);
     ASSERT_TRUE(waitFor([&] { return friendOf("bob") && friendOf("bob")->subscription() == "both"; }));
   }
 
