@@ -2,7 +2,6 @@
 // server and a real store: friend groups, the groups with their friends, keyword search, a
 // friend's remark, the own profile and head images.
 #include "JQIMDBManager.h"
-#include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMRecords.h"
 #include "JQIMUserImpl.h"
@@ -15,19 +14,12 @@ class FriendsHttpListener : public JQIMManagerDelegate {
   void didReceiveFriendList(const JQIMUserList& l) override { friendLists.push_back(l); }
 };
 
-class JQIMFriendsHttpTest : public JQIMHttpTest {
+class JQIMFriendsHttpTest : public JQIMHttpModuleTest {
  protected:
   void SetUp() override {
-    JQIMHttpTest::SetUp();
-    if (IsSkipped()) return;
-    JQIMInstallHttpServices();
-    db = openStore();
-    ASSERT_TRUE(db);
+    JQIMHttpModuleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     friends = std::make_shared<JQIMUserHttpImpl>(listener);
-  }
-  void TearDown() override { JQIMEngineServices::install(nullptr); }
-  JQIMResultVoRef answer(const std::function<void(JQIMUserImpl::ResultCallBack)>& call) {
-    return answerOf<JQIMResultVoRef>(call);
   }
   JQIMUserRef friendRow(const std::string& id, const std::string& groupId) {
     auto u = std::make_shared<JQIMUser>();
@@ -53,7 +45,6 @@ class JQIMFriendsHttpTest : public JQIMHttpTest {
     return out;
   }
 
-  std::shared_ptr<JQIMDBManager> db;
   std::shared_ptr<FriendsHttpListener> listener = std::make_shared<FriendsHttpListener>();
   std::shared_ptr<JQIMUserHttpImpl> friends;
 };

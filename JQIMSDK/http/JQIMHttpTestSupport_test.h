@@ -230,3 +230,24 @@ class JQIMHttpTest : public ::testing::Test {
   JQTestBundle bundle;
   JQIMHttpSim* sim = nullptr;
 };
+
+#include "JQIMHttpEngineServices.h"
+
+// Engine modules over the installed HTTP services, with the login user's store open.
+class JQIMHttpModuleTest : public JQIMHttpTest {
+ protected:
+  void SetUp() override {
+    JQIMHttpTest::SetUp();
+    if (IsSkipped()) return;
+    JQIMInstallHttpServices();
+    db = openStore();
+    ASSERT_TRUE(db);
+  }
+  void TearDown() override { JQIMEngineServices::install(nullptr); }
+  JQIMResultVoRef answer(const std::function<void(std::function<void(const JQIMResultVoRef&)>)>& call) {
+    return answerOf<JQIMResultVoRef>(call);
+  }
+
+  std::shared_ptr<JQIMDBManager> db;
+};
+

@@ -1,26 +1,18 @@
 // The service-account module over the installed HTTP services, against the HTTP test
 // server and a real store.
 #include "JQIMDBManager.h"
-#include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMOfficialAccountImpl.h"
 #include "JQIMRecords.h"
 
 namespace {
 
-class JQIMOfficialAccountHttpTest : public JQIMHttpTest {
+class JQIMOfficialAccountHttpTest : public JQIMHttpModuleTest {
  protected:
   void SetUp() override {
-    JQIMHttpTest::SetUp();
-    if (IsSkipped()) return;
-    JQIMInstallHttpServices();
-    db = openStore();
-    ASSERT_TRUE(db);
+    JQIMHttpModuleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     accounts = JQIMOfficialAccountImpl::initWithDelegate({});
-  }
-  void TearDown() override { JQIMEngineServices::install(nullptr); }
-  JQIMResultVoRef answer(const std::function<void(JQIMOfficialAccountImpl::ResultCallBack)>& call) {
-    return answerOf<JQIMResultVoRef>(call);
   }
   JQIMUserRef stored(const std::string& id, bool followed, bool pinned = false) {
     auto u = std::make_shared<JQIMUser>();
@@ -40,7 +32,6 @@ class JQIMOfficialAccountHttpTest : public JQIMHttpTest {
     return out;
   }
 
-  std::shared_ptr<JQIMDBManager> db;
   std::shared_ptr<JQIMOfficialAccountImpl> accounts;
 };
 
