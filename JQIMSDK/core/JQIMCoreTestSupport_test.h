@@ -212,11 +212,8 @@ class JQIMImsimTest : public ::testing::Test {
                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
                           (bundle.dir / "imsim-answers.txt").string()},
                          "");
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
-    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    auto result = jqimLoginAlice(im, listener);
+    ASSERT_TRUE(result);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
   }
 
