@@ -33,11 +33,8 @@ class JQIMChatImsimTest : public ::testing::Test {
                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--after-receipts",
                           chatImsimBody("bob", "after the receipts", {})},
                          "<item key='userTypes' value='default:100|sys:102|room:103|group:104'/>" + extraConfig);
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
-    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
+    auto result = jqimLoginAlice(im, listener);
+    ASSERT_TRUE(result);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
   }
   JQIMMessageRef receivedWithId(const std::string& id) {

@@ -145,6 +145,31 @@ inline void jqimUseShippedStore(JQTestBundle& bundle) {
 
 #include "kvx_test_process.h"
 
+// A peer's stream to the prosody test server as <name>@<domain>/peer, trusting the test CA;
+// false when the connection could not start.
+inline bool jqimConnectProsodyPeer(xmpp::ProsodyTestServer& server, const xmpp::XMPPStreamPtr& stream,
+                                   const std::string& name) {
+  stream->setMyJID(*xmpp::XMPPJID::jidWithString(name + "@" + server.domain() + "/peer"));
+  stream->setHostName("127.0.0.1");
+  stream->setHostPort(server.port());
+  xmpp::XMPPSecurityPolicy policy;
+  policy.anchorCertificates = {server.caCertificate()};
+  stream->setSecurityPolicy(policy);
+  return stream->connectWithTimeout(10.0);
+}
+
+// alice logs in through the shared facade, which reports to the listener; the login's result
+// (null when none came).
+inline JQIMResultVoRef jqimLoginAlice(std::shared_ptr<JQIMManager>& im,
+                                      const std::shared_ptr<JQIMManagerDelegate>& listener) {
+  im = JQIMManager::shareInstance();
+  im->registerDelegate(listener);
+  JQIMResultVoRef result;
+  im->loginWithUserName("alice", "pw", [&result](const JQIMResultVoRef& r) { result = r; });
+  gcd::runMainLoopUntil([&] { return result != nullptr; }, std::chrono::seconds(15));
+  return result;
+}
+
 // The scripted XMPP server (tools/imsim, chat mode, user alice with password "pw") with those
 // further arguments, and the engine's configuration pointed at it without TLS, storage on,
 // with the shipped store and the extra items.
@@ -163,3 +188,38 @@ inline std::unique_ptr<kvx::testing::ChildProcess> jqimStartImsim(JQTestBundle& 
   jqimUseShippedStore(bundle);
   return sim;
 }
+
+// Tests against the scripted server: the stanzas it sends after the client's first presence
+// (one a line), its answers (trigger text, reply with {id}), and alice logged in through the
+// facade, reporting to the listener.
+template <class Listener>
+class JQIMImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
+  static bool waitFor(const std::function<bool()>& pred) {
+    return gcd::runMainLoopUntil(pred, std::chrono::seconds(15));
+  }
+  void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
+    std::string text, answerText;
+    for (const auto& line : script) text += line + "\n";
+    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
+    bundle.put("imsim-script.txt", text);
+    bundle.put("imsim-answers.txt", answerText);
+    sim = jqimStartImsim(bundle,
+                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
+                          (bundle.dir / "imsim-answers.txt").string()},
+                         "");
+    auto result = jqimLoginAlice(im, listener);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  }
+
+  gcd::TestClockScope clock;
+  JQTestBundle bundle;
+  std::unique_ptr<kvx::testing::ChildProcess> sim;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+};

@@ -90,6 +90,13 @@ void JQIMEngineServices::setUserHeadImage(const std::string&, const std::string&
   if (callBack) gcd::async(gcd::mainQueue(), [callBack] { callBack(JQIMMakeResult(-1, std::string("HTTP服务不可用"))); });
 }
 
+void JQIMEngineServices::postFunction(const ns::Dictionary& fields, ResultCallBack callBack) {
+  gcd::async(gcd::mainQueue(), [fields, callBack] {
+    JQIMCallLog::note("postFunction", {fields.get("funcNo")});
+    if (callBack) callBack(JQIMMakeResult(-1, std::string("HTTP服务不可用")));
+  });
+}
+
 void JQIMEngineServices::install(Factory factory) {
   std::lock_guard<std::mutex> l(g_servicesMutex);
   g_servicesFactory = std::move(factory);

@@ -78,6 +78,9 @@ class JQIMEngineServices {
   // The new head image's addresses to the IM server.
   virtual void setUserHeadImage(const std::string& userName, const std::string& thumbPic,
                                 const std::string& originalPic, ResultCallBack callBack);
+  // One call of the messaging server's API with these fields ("funcNo" among them); results
+  // are the reply's rows. Without the HTTP layer it fails with "HTTP服务不可用".
+  virtual void postFunction(const ns::Dictionary& fields, ResultCallBack callBack);
 
   // The factory of later facades; nullptr goes back to the recording stand-in.
   static void install(Factory factory);

@@ -55,18 +55,20 @@ class EngineNobodyProtocol {
   virtual bool act() { return false; }
 };
 
-TEST_F(JQIMEngineTest, TheModuleListHoldsSideServicesSystemMessagesRoomsMessagesNotificationsAndTheLoginModuleOnlyAfterStreamSetUp) {
-  ASSERT_EQ(im->nodes().size(), 5u);
+TEST_F(JQIMEngineTest, TheModuleListHoldsSideServicesSystemMessagesRoomsMessagesNotificationsFriendsServiceAccountsAndTheLoginModuleOnlyAfterStreamSetUp) {
+  ASSERT_EQ(im->nodes().size(), 7u);
   EXPECT_EQ(im->nodes()[0], std::static_pointer_cast<JQIMModule>(im->utilImpl()));
   EXPECT_EQ(im->nodes()[1], std::static_pointer_cast<JQIMModule>(im->userChatImpl()));
   EXPECT_EQ(im->nodes()[2], std::static_pointer_cast<JQIMModule>(im->roomImpl()));
   EXPECT_EQ(im->nodes()[3], std::static_pointer_cast<JQIMModule>(im->chatImpl()));
   EXPECT_EQ(im->nodes()[4], std::static_pointer_cast<JQIMModule>(im->notifyImpl()));
+  EXPECT_EQ(im->nodes()[5], std::static_pointer_cast<JQIMModule>(im->userImpl()));
+  EXPECT_EQ(im->nodes()[6], std::static_pointer_cast<JQIMModule>(im->officialAccountImpl()));
   im->setupStream();
-  ASSERT_EQ(im->nodes().size(), 6u);
-  EXPECT_EQ(im->nodes()[5], std::static_pointer_cast<JQIMModule>(im->loginImpl()));
+  ASSERT_EQ(im->nodes().size(), 8u);
+  EXPECT_EQ(im->nodes()[7], std::static_pointer_cast<JQIMModule>(im->loginImpl()));
   im->reset();
-  EXPECT_EQ(im->nodes().size(), 5u);
+  EXPECT_EQ(im->nodes().size(), 7u);
 }
 
 TEST_F(JQIMEngineTest, ForwardingRunsEveryImplementerInOrderAndGivesTheLastResult) {

@@ -119,6 +119,20 @@ void JQIMManager::makeModules() {
   appendUnique(chatImpl_);
   notifyImpl_ = std::make_shared<JQIMNotifyImpl>();
   appendUnique(notifyImpl_);
+  userImpl_ = JQIMUserImpl::make(self);
+  appendUnique(userImpl_);
+  officialAccountImpl_ = JQIMOfficialAccountImpl::initWithDelegate(self);
+  appendUnique(officialAccountImpl_);
+}
+
+std::shared_ptr<JQIMOfficialAccountImpl> JQIMManager::officialAccountImpl() {
+  makeModules();
+  return officialAccountImpl_;
+}
+
+std::shared_ptr<JQIMUserImpl> JQIMManager::userImpl() {
+  makeModules();
+  return userImpl_;
 }
 
 void JQIMManager::appendNode(const std::shared_ptr<JQIMModule>& module) {
@@ -508,6 +522,19 @@ void JQIMManager::didReceiveMessageClean(const ns::Value&) {
 
 void JQIMManager::didReceiveFriendListChange() {
   report(JQIMListenerOp::didReceiveFriendListChange, [](JQIMManagerDelegate& d) { d.didReceiveFriendListChange(); });
+}
+
+void JQIMManager::didReceiveFriendList(const JQIMUserList& friends) {
+  report(JQIMListenerOp::didReceiveFriendList, [friends](JQIMManagerDelegate& d) { d.didReceiveFriendList(friends); });
+}
+
+void JQIMManager::didReceiveUserSearchList(const JQIMUserList& users) {
+  report(JQIMListenerOp::didReceiveUserSearchList, [users](JQIMManagerDelegate& d) { d.didReceiveUserSearchList(users); });
+}
+
+void JQIMManager::didReceiveFriendGroupList(const JQIMUserGroupList& groups) {
+  report(JQIMListenerOp::didReceiveFriendGroupList,
+         [groups](JQIMManagerDelegate& d) { d.didReceiveFriendGroupList(groups); });
 }
 
 void JQIMManager::didReceiveFriendRequest(const std::string& userId, const std::optional<std::string>& requestMsg) {

@@ -34,6 +34,8 @@
 #include "JQIMModule.h"
 #include "JQIMNotifyImpl.h"
 #include "JQIMRoomImpl.h"
+#include "JQIMUserImpl.h"
+#include "JQIMOfficialAccountImpl.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKUserSet.h"
@@ -81,6 +83,25 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // Groups and chat rooms; the notification table.
   std::shared_ptr<JQIMRoomImpl> roomImpl();
   std::shared_ptr<JQIMNotifyImpl> notifyImpl();
+  // The friends module of the configured mode, made once.
+  std::shared_ptr<JQIMUserImpl> userImpl();
+  std::shared_ptr<JQIMOfficialAccountImpl> officialAccountImpl();
+  // The HTTP-mode friends module (friend groups); none in roster mode, where those calls
+  // do nothing.
+  std::shared_ptr<JQIMUserHttpImpl> friendGroups() { return std::dynamic_pointer_cast<JQIMUserHttpImpl>(userImpl()); }
+  // The friends module's operations; the friend-group ones do nothing in roster mode.
+  void addFriend(const std::string& id, const std::optional<std::string>& msg) { userImpl()->addFriend(id, msg); }
+  void dealFriendRequest(const std::string& id, bool isAccept) { userImpl()->dealFriendRequest(id, isAccept); }
+  void removeFriend(const std::string& id, ResultCallBack cb) { userImpl()->removeFriend(id, std::move(cb)); }
+  void setFriendNickName(const JQIMUserRef& user) { userImpl()->setFriendNickName(user); }
+  void searchFriend(const std::string& key) { userImpl()->searchFriend(key); }
+  JQIMUserList queryHistoryFriend() { return userImpl()->queryHistoryFriend(); }
+  void queryUserPacket(ResultCallBack cb) {
+    if (auto g = friendGroups()) g->queryUserPacket(std::move(cb));
+  }
+  void queryUserPacketDetailInfo(ResultCallBack cb) {
+    if (auto g = friendGroups()) g->queryUserPacketDetailInfo(std::move(cb));
+  }
   const std::vector<std::shared_ptr<JQIMModule>>& nodes() {
     makeModules();
     return nodes_;
@@ -228,6 +249,9 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void didReceiveFriendRequest(const std::string& userId, const std::optional<std::string>& requestMsg) override;
   void didReceiveMessageClean(const ns::Value&) override;
   void didReceiveFriendListChange() override;
+  void didReceiveFriendList(const JQIMUserList& friends) override;
+  void didReceiveUserSearchList(const JQIMUserList& users) override;
+  void didReceiveFriendGroupList(const JQIMUserGroupList& groups) override;
   void didReceiveNotification(const JQIMNotifyRef& notify) override;
   // The rooms and side-services modules' reports; a group list is stored (insert or replace).
   void didReceiveGroupList(const JQIMRoomList& groups) override;
@@ -277,6 +301,8 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   std::shared_ptr<JQIMChatUtilImpl> utilImpl_;
   std::shared_ptr<JQIMRoomImpl> roomImpl_;
   std::shared_ptr<JQIMNotifyImpl> notifyImpl_;
+  std::shared_ptr<JQIMUserImpl> userImpl_;
+  std::shared_ptr<JQIMOfficialAccountImpl> officialAccountImpl_;
   std::shared_ptr<JQIMLoginManagerImpl> loginImpl_;
   std::vector<std::shared_ptr<JQIMModule>> nodes_;
   ResultCallBack loginCallBack_;

@@ -83,3 +83,17 @@ class JQIMXmppMoudle : public JQIMModule, public xmpp::XMPPStreamDelegate {
   mutable std::mutex streamMu_;
   xmpp::XMPPStreamPtr xmppStream_;
 };
+
+// Runs read on the default-priority global queue and hands its result to done on the main
+// queue; nothing when the owner is gone before the read.
+template <class T, class Owner>
+void JQIMReadInBackground(std::weak_ptr<Owner> owner, std::function<T(Owner&)> read, std::function<void(const T&)> done) {
+  gcd::async(gcd::globalQueue(), [owner, read = std::move(read), done = std::move(done)] {
+    auto self = owner.lock();
+    if (!self) return;
+    T value = read(*self);
+    gcd::async(gcd::mainQueue(), [value = std::move(value), done] {
+      if (done) done(value);
+    });
+  });
+}

@@ -34,31 +34,8 @@ std::string roomImsimEvent(const std::string& from, const std::string& event, co
          " from='" + eventFrom + "'><reason>" + reason + "</reason></" + event + "></x></message>";
 }
 
-class JQIMRoomImsimTest : public ::testing::Test {
+class JQIMRoomImsimTest : public JQIMImsimTest<RoomImsimListener> {
  protected:
-  void SetUp() override {
-    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
-  }
-  void TearDown() override { xmpp::XMPPStream::resetReachabilityProbe(); }
-  bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 15s); }
-
-  void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
-    std::string text, answerText;
-    for (const auto& line : script) text += line + "\n";
-    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
-    bundle.put("imsim-script.txt", text);
-    bundle.put("imsim-answers.txt", answerText);
-    sim = jqimStartImsim(bundle,
-                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
-                          (bundle.dir / "imsim-answers.txt").string()},
-                         "");
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&](const JQIMResultVoRef& r) { result = r; });
-    ASSERT_TRUE(waitFor([&] { return result != nullptr; }));
-    ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
-  }
   JQIMNotifyRef notifyOfType(int64_t type) {
     for (const auto& n : listener->notifications)
       if (n->type() == type) return n;
@@ -73,12 +50,6 @@ class JQIMRoomImsimTest : public ::testing::Test {
     JQIMDBManager::shareInstance()->insertRoom(r);
     return r;
   }
-
-  gcd::TestClockScope clock;
-  JQTestBundle bundle;
-  std::unique_ptr<kvx::testing::ChildProcess> sim;
-  std::shared_ptr<JQIMManager> im;
-  std::shared_ptr<RoomImsimListener> listener = std::make_shared<RoomImsimListener>();
 };
 
 TEST_F(JQIMRoomImsimTest, EventsAndNoticesCountOnlyFromRoomsOrTheServer) {

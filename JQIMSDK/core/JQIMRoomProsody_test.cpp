@@ -68,13 +68,7 @@ class JQIMRoomProsodyTest : public JQIMProsodyTest {
     auto p = std::make_shared<RoomProsodyPeer>();
     p->name = name;
     p->stream->addDelegate(p, gcd::mainQueue());
-    p->stream->setMyJID(*xmpp::XMPPJID::jidWithString(name + "@" + server->domain() + "/peer"));
-    p->stream->setHostName("127.0.0.1");
-    p->stream->setHostPort(server->port());
-    xmpp::XMPPSecurityPolicy policy;
-    policy.anchorCertificates = {server->caCertificate()};
-    p->stream->setSecurityPolicy(policy);
-    EXPECT_TRUE(p->stream->connectWithTimeout(10.0));
+    EXPECT_TRUE(jqimConnectProsodyPeer(*server, p->stream, name));
     EXPECT_TRUE(waitFor([&] { return p->authenticated; }));
     peers[name] = p;
     return p;
@@ -119,11 +113,8 @@ class JQIMRoomProsodyTest : public JQIMProsodyTest {
     p->stream->sendElement(iq);
   }
   JQIMResultVoRef loginAlice() {
-    im = JQIMManager::shareInstance();
-    im->registerDelegate(listener);
-    JQIMResultVoRef result;
-    im->loginWithUserName("alice", "pw", [&result](const JQIMResultVoRef& r) { result = r; });
-    EXPECT_TRUE(waitFor([&] { return result != nullptr; }));
+    JQIMResultVoRef result = jqimLoginAlice(im, listener);
+    EXPECT_TRUE(result);
     sent = std::make_shared<SentRecorder>();
     im->xmppStream()->addDelegate(sent, gcd::mainQueue());
     return result;

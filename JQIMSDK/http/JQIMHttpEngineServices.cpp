@@ -112,6 +112,10 @@ void JQIMHttpEngineServices::setUserHeadImage(const std::string& userName, const
   service_->setUserHeadImage(userName, thumbPic, originalPic, httpServicesAdapt(std::move(callBack)));
 }
 
+void JQIMHttpEngineServices::postFunction(const ns::Dictionary& fields, ResultCallBack callBack) {
+  service_->post(JQIMCommonService::makeRequest(fields), httpServicesAdapt(std::move(callBack)));
+}
+
 void JQIMHttpEngineServices::cancelAll() {
   fileManager_->cancelAllRequets();
   service_->cancelAllConnection();

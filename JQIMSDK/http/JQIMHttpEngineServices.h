@@ -41,6 +41,7 @@ class JQIMHttpEngineServices : public JQIMEngineServices {
                    FileComplete complete, UploadProcess process, UploadFail fail) override;
   void setUserHeadImage(const std::string& userName, const std::string& thumbPic, const std::string& originalPic,
                         ResultCallBack callBack) override;
+  void postFunction(const ns::Dictionary& fields, ResultCallBack callBack) override;
 
  private:
   std::shared_ptr<JQIMService> service_;

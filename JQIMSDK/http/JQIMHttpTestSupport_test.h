@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,8 +205,49 @@ class JQIMHttpTest : public ::testing::Test {
   bool waitForRequests(const std::string& path, size_t n) {
     return waitFor([&] { return sim->requests(path).size() >= n; });
   }
+  // The login user's store, with the model reading users from it.
+  std::shared_ptr<JQIMDBManager> openStore() {
+    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
+    auto db = JQIMDBManager::shareInstance();
+    EXPECT_TRUE(db) << JQIMDBManager::lastOpenError();
+    return db;
+  }
+  // The reply of a function: rows as JSON text, "bad" as the text of an error.
+  void reply(const std::string& funcNo, const std::string& rows, const std::string& errorNo = "0") {
+    sim->script("{\"" + funcNo + "\": {\"json\": {\"error_no\": \"" + errorNo + "\", \"error_info\": \"" +
+                (errorNo == "0" ? "" : "bad") + "\", \"results\": " + rows + "}}}");
+  }
+  // The last answer a call gave once one came (R: the reply record its completion takes).
+  template <class R>
+  R answerOf(const std::function<void(std::function<void(const R&)>)>& call) {
+    auto got = std::make_shared<std::optional<R>>();
+    call([got](const R& r) { *got = r; });
+    EXPECT_TRUE(waitFor([&] { return got->has_value(); }));
+    return got->value_or(R{});
+  }
 
   gcd::TestClockScope clock;
   JQTestBundle bundle;
   JQIMHttpSim* sim = nullptr;
 };
+
+#include "JQIMHttpEngineServices.h"
+
+// Engine modules over the installed HTTP services, with the login user's store open.
+class JQIMHttpModuleTest : public JQIMHttpTest {
+ protected:
+  void SetUp() override {
+    JQIMHttpTest::SetUp();
+    if (IsSkipped()) return;
+    JQIMInstallHttpServices();
+    db = openStore();
+    ASSERT_TRUE(db);
+  }
+  void TearDown() override { JQIMEngineServices::install(nullptr); }
+  JQIMResultVoRef answer(const std::function<void(std::function<void(const JQIMResultVoRef&)>)>& call) {
+    return answerOf<JQIMResultVoRef>(call);
+  }
+
+  std::shared_ptr<JQIMDBManager> db;
+};
+

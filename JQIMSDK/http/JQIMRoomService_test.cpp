@@ -11,14 +11,8 @@ class JQIMRoomServiceTest : public JQIMHttpTest {
   void SetUp() override {
     JQIMHttpTest::SetUp();
     if (IsSkipped()) return;
-    JQIMModelContext::shareInstance().setStore(std::make_shared<JQIMDBModelStore>());
-    db = JQIMDBManager::shareInstance();
-    ASSERT_TRUE(db) << JQIMDBManager::lastOpenError();
-  }
-  // The reply of a function: rows as JSON text.
-  void reply(const std::string& funcNo, const std::string& rows, const std::string& errorNo = "0") {
-    sim->script("{\"" + funcNo + "\": {\"json\": {\"error_no\": \"" + errorNo + "\", \"error_info\": \"" +
-                (errorNo == "0" ? "" : "bad") + "\", \"results\": " + rows + "}}}");
+    db = openStore();
+    ASSERT_TRUE(db);
   }
   // Waits for n answers of one call.
   std::vector<JQIMResultVoRef> answers(const std::function<void(JQIMRoomServiceProtocol::ResultCallBack)>& call,
