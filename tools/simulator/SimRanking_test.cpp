@@ -159,12 +159,13 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {
   ASSERT_EQ(prices.size(), 5u);
   EXPECT_TRUE(std::is_sorted(prices.rbegin(), prices.rend())) << rankCodes(a);
   EXPECT_EQ(rankCodes(a).substr(rankCodes(a).size() - 6), "999999");
-  // The window: "StartPos" is the first row from 0; the total stays the list's.
+  // The window: "StartPos" is the first row counted from 1 (0 and below: the first); the
+  // total stays the list's.
   auto all = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}}));
   EXPECT_EQ(rankCodes(all), "600001,600002,600003,600004,999999");
   struct Case {
     const char *start, *max, *codes;
-  } cases[] = {{"0", "2", "600001,600002"}, {"3", "15", "600004,999999"}, {"5", "3", ""}, {"-4", "1", "600001"}, {"99", "1", ""}};
+  } cases[] = {{"0", "2", "600001,600002"}, {"1", "2", "600001,600002"}, {"4", "15", "600004,999999"}, {"6", "3", ""}, {"-4", "1", "600001"}, {"99", "1", ""}};
   for (const auto& c : cases) {
     auto part = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}, {"StartPos", c.start}, {"MaxCount", c.max}}));
     EXPECT_EQ(rankCodes(part), c.codes) << c.start;

@@ -94,8 +94,9 @@ Answer WatchLists::answer(const Request& req) {
         rows.push_back({inst, e.code, e.name == e.code ? std::string() : e.name, e.type});
       }
       // The watch list's sort ("AccountIndex" 8 price, 0 change percent, 10 change, 4 amount;
-      // anything else the list's order) and row window ("StartPos" from 0, "MaxCount"); the
-      // window only when asked for, so the ranking view's form stays whole.
+      // anything else the list's order) and row window ("StartPos" the first row counted from
+      // 1, 0 and below taking the first; "MaxCount"), like the other lists; the window only
+      // when asked for, so the ranking view's form stays whole.
       long order = number(req.field("AccountIndex"), 9);
       bool falling = req.field("Direction") != "0";
       auto key = [&](const RankingEntry& r) -> double {
@@ -117,7 +118,7 @@ Answer WatchLists::answer(const Request& req) {
         });
       long total = long(rows.size());
       if (!req.field("MaxCount").empty()) {
-        size_t start = size_t(std::clamp(number(req.field("StartPos"), 0), 0L, total));
+        size_t start = size_t(std::clamp(number(req.field("StartPos"), 1) - 1, 0L, total));
         size_t max = size_t(std::max(0L, number(req.field("MaxCount"), total)));
         std::vector<RankingEntry> window(rows.begin() + long(start), rows.begin() + long(std::min(rows.size(), start + max)));
         rows = std::move(window);

@@ -163,8 +163,9 @@ void KVXUserStockTableView::onRequestData(bool show) {
   d.set("NewMarketNo", "1");
   d.set("MaxCount", std::to_string(max));
   d.set("Grid", kvxUserStock::GetNSUserStock());
-  // The answer's first row is the first row of the window.
-  nStartPos = start;
+  // The server counts "StartPos" from 1 (0 taking the first row): its answer's first row is
+  // row StartPos - 1 of the list.
+  nStartPos = std::max<long>(0, start - 1);
   nMaxCount = max;
   if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("60", d, show);
 }

@@ -92,16 +92,18 @@ TEST_F(WatchTableTest, RequestWindowsFollowTheVisibleRows) {
   t->setStockCode(kvxUserStock::GetNSUserStock(), true);
   // Codes the market does not know come back named by their code.
   auto named = [&](size_t i) { return kvxRowValue(t->dataArray[i].dictionary(), "Name") == rowCode(*t, i); };
-  ASSERT_TRUE(until([&] { return named(20); }));
+  ASSERT_TRUE(until([&] { return named(19); }));
   EXPECT_EQ(lastField("StartPos"), "20");
   EXPECT_EQ(lastField("MaxCount"), "12");
-  // Row i of the answer lands on row 20 + i: each code on its own row, the rows around kept.
+  // The server counts "StartPos" from 1: row i of the answer lands on row 19 + i, each code
+  // on its own row, the rows around kept.
   ns::Array shown = kvxUserStock::GetUserStockArray();
-  for (size_t i = 20; i < 32; ++i) {
+  for (size_t i = 19; i < 31; ++i) {
     EXPECT_EQ(rowCode(*t, i), shown[i].dictionary().get("Code").text()) << i;
     EXPECT_TRUE(named(i)) << i;
   }
-  EXPECT_FALSE(named(19));
+  EXPECT_FALSE(named(18));
+  EXPECT_FALSE(named(31));
   EXPECT_FALSE(named(32));
   EXPECT_EQ(t->dataArray.size(), 60u);
   // Scrolled back to the top: the request at the end of the scroll follows the window.

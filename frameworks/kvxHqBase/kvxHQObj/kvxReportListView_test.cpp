@@ -155,8 +155,17 @@ TEST_F(ReportListTest, FunctionSixtyWithAnEmptyCodeClearsAndSendsNothing) {
   EXPECT_EQ(r.fields.get("StockIndex").text(), "1");
   EXPECT_FALSE(r.fields.contains("StockCode"));
   ASSERT_TRUE(until([&] { return v->ayStockData.size() == 2; }));
-  EXPECT_EQ(reportListEntryText(v->ayStockData[0], "Name"), "海岳银行");
-  EXPECT_EQ(reportListEntryText(v->ayStockData[1], "StockType"), std::to_string(0x1201));
+  // The server orders the rows by the request's sort; each code keeps its own name and kind.
+  auto rowOf = [&](const std::string& code) -> const ns::Value* {
+    for (const auto& row : v->ayStockData)
+      if (reportListEntryText(row, "Code") == code) return &row;
+    return nullptr;
+  };
+  const ns::Value* first = rowOf("600001");
+  const ns::Value* second = rowOf("000001");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(reportListEntryText(*first, "Name"), "海岳银行");
+  EXPECT_EQ(reportListEntryText(*second, "StockType"), std::to_string(0x1201));
 }
 
 TEST_F(ReportListTest, OtherFunctionsSendTheCodeAsStockCode) {
