@@ -213,7 +213,12 @@ TEST_F(JQIMUserProsodyTest, FullRosterAfterLoginMergesWithStoredFriends) {
 
   im->userImpl()->xmppRoster()->fetchRoster();
   ASSERT_TRUE(waitFor([&] { return !store->queryAHisUserByUserId("dave"); }));
-  // A second answer, after the pushes of the befriending are all in.
+  // One more round trip, so that every push of the befriending and every report it posted is
+  // in (a slow run can still be delivering them after the first answer); then the answer
+  // whose reports are counted.
+  store->insertUser(stale);
+  im->userImpl()->xmppRoster()->fetchRoster();
+  ASSERT_TRUE(waitFor([&] { return !store->queryAHisUserByUserId("dave"); }));
   const size_t reports = listener->friendLists.size();
   store->insertUser(stale);
   im->userImpl()->xmppRoster()->fetchRoster();

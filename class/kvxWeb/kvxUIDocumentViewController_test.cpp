@@ -170,6 +170,7 @@ TEST_F(DocumentRoadTest, OnlyFilesOfThePageStoreAreDeletedAndOtherNotificationsA
   EXPECT_EQ(doc->nsFilePath(), "");
   doc->OpenDocument(ns::Notification{"KVXNotifi_OpenDocument", ns::Value(outside), {}});
   doc->OnReturnBack();
+  screen.driver.advance(1);
   EXPECT_TRUE(std::filesystem::exists(outside));
   doc->setDocumentTitle("");
   EXPECT_EQ(doc->kvxTitleView()->nsTitle(), "详情");

@@ -20,8 +20,12 @@ std::shared_ptr<kvxTradeWithDrawView> kvxUITradeWithDrawViewController::pWithDra
 }
 
 void kvxUITradeWithDrawViewController::OnToolbarMenuClick(ui::Button& button) {
-  bool taken = hostedList() && hostedList()->OnToolbarMenuClick(button.tag());
-  if (taken && button.tag() != 6807) return;
+  // The list may rebuild the tool bar, and with it this button: read the tag first and hand the
+  // base class only a button that still stands.
+  const int64_t tag = button.tag();
+  auto keep = button.weak_from_this().lock();
+  bool taken = hostedList() && hostedList()->OnToolbarMenuClick(tag);
+  if (taken && tag != 6807) return;
   KVXUIBaseViewController::OnToolbarMenuClick(button);
 }
 
