@@ -3,6 +3,9 @@
 // over loopback (logged in through the real login form); a lost order answer; PNGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
@@ -257,6 +260,14 @@ TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
   EXPECT_NE(lastBox().find("\r\n\r\n" + w + "\r\n确认卖出该证券?"), std::string::npos);
   screen.driver.advance(0.5);
   png("order_confirm_red_warning");
+  // The warning is drawn red between the plain order lines and the plain question.
+  auto box = KVXUIMessageBox::shownBoxes().back();
+  auto ink = uitest::inkRows(screen.driver, box->m_pTextView()->convertRectToView(box->m_pTextView()->bounds(), nullptr));
+  ASSERT_FALSE(ink.red.empty());
+  ASSERT_FALSE(ink.dark.empty());
+  EXPECT_LT(ink.dark.front(), ink.red.front());
+  EXPECT_GT(ink.dark.back(), ink.red.back());
+  for (int y : ink.red) EXPECT_EQ(std::count(ink.dark.begin(), ink.dark.end(), y), 0) << y;
   form->OnConfirm(1);
   closeBoxes();
 }
