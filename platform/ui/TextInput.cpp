@@ -238,6 +238,12 @@ class TextView::Content : public View {
     cg::Context* c = cg::currentContext();
     if (!c || owner_->text_.empty()) return;
     Rect r = cg::insetRect(bounds(), owner_->textContainerInset).insetBy(5, 0);
+    if (owner_->attributed_) {
+      cg::TextLayout l(owner_->framedAttributed(), owner_->font_);
+      l.setWidth(r.width());
+      l.draw(*c, r.origin, owner_->textColor);
+      return;
+    }
     cg::drawText(*c, owner_->text_, Rect(r.origin, {r.width(), 1e6}), owner_->font_, owner_->textColor,
                  cg::LineBreakMode::WordWrap, owner_->textAlignment);
   }
@@ -254,8 +260,22 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) {
 
 void TextView::setText(const std::string& t) {
   text_ = t;
+  attributed_.reset();
   content_->setNeedsDisplay();
   setNeedsLayout();
+}
+void TextView::setAttributedText(std::optional<cg::AttributedString> a) {
+  attributed_ = std::move(a);
+  text_ = attributed_ ? attributed_->string() : std::string();
+  content_->setNeedsDisplay();
+  setNeedsLayout();
+}
+cg::AttributedString TextView::framedAttributed() const {
+  cg::AttributedString a = *attributed_;
+  auto p = a.paragraphStyle();
+  if (p.alignment == cg::TextAlignment::Natural) p.alignment = textAlignment;
+  a.setParagraphStyle(p);
+  return a;
 }
 void TextView::setFont(const cg::Font& f) {
   font_ = f;
@@ -265,7 +285,8 @@ void TextView::setFont(const cg::Font& f) {
 
 double TextView::textHeight() const {
   double w = bounds().width() - textContainerInset.left - textContainerInset.right - 10;
-  Size s = text_.empty() ? Size{0, font_.lineHeight()}
+  Size s = text_.empty()  ? Size{0, font_.lineHeight()}
+           : attributed_ ? cg::boundingSize(framedAttributed(), font_, {std::max(1.0, w), 0})
                          : cg::sizeWithFont(text_, font_, {std::max(1.0, w), 0}, cg::LineBreakMode::WordWrap);
   return s.height + textContainerInset.top + textContainerInset.bottom;
 }
@@ -319,6 +340,7 @@ bool TextView::replaceRange(ns::Range r, const std::string& s) {
   auto keep = weak_from_this().lock();
   if (auto d = tvDelegate_.lock(); d && !d->textViewShouldChangeText(*this, r, s)) return false;
   text_ = replaceUtf16(text_, r, s);
+  attributed_.reset();
   changed();
   return true;
 }

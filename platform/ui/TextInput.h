@@ -10,6 +10,7 @@
 #include "ScrollView.h"
 #include "Window.h"
 #include "foundation/Text.h"
+#include "graphics/Text.h"
 
 namespace ui {
 
@@ -125,7 +126,12 @@ class TextView : public ScrollView {
   explicit TextView(const cg::Rect& frame = cg::Rect());
   std::string className() const override { return "UITextView"; }
   const std::string& text() const { return text_; }
+  // Plain text: drops any attributed text.
   void setText(const std::string& t);
+  // Runs drawn over the view's font and colour (unset attributes take those); the text
+  // becomes the attributed string's. Editing goes back to plain text.
+  const std::optional<cg::AttributedString>& attributedText() const { return attributed_; }
+  void setAttributedText(std::optional<cg::AttributedString> a);
   const cg::Font& font() const { return font_; }
   void setFont(const cg::Font& f);
   cg::Color textColor = cg::Color::black();
@@ -155,7 +161,10 @@ class TextView : public ScrollView {
  private:
   class Content;
   void changed();
+  // The attributed text framed by the view's alignment.
+  cg::AttributedString framedAttributed() const;
   std::string text_;
+  std::optional<cg::AttributedString> attributed_;
   cg::Font font_ = cg::Font::systemFont(12);
   std::weak_ptr<TextViewDelegate> tvDelegate_;
   ViewPtr inputView_, accessory_;

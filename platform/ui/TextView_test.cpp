@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Controls.h"
 #include "TestSupport_test.h"
 #include "TextInput.h"
@@ -15,6 +18,7 @@ struct Limit : TextViewDelegate {
   }
   void textViewDidChange(TextView&) override { ++changes; }
 };
+
 }  // namespace
 
 TEST(TextView, EditsThroughItsDelegateAndGrowsItsContent) {
@@ -65,4 +69,39 @@ TEST(ImageView, AnimatesFramesOnTheClockAndDriverFindsByClass) {
   EXPECT_EQ(bmp->pixelAt(1, 20), (cg::Pixel{0, 0, 0, 255}));
   EXPECT_EQ(bmp->pixelAt(20, 20), (cg::Pixel{255, 255, 255, 255}));
   EXPECT_EQ(bmp->pixelAt(38, 20), (cg::Pixel{0, 0, 0, 255}));
+}
+
+TEST(TextView, DrawsAttributedRunsInTheirColourAndPlainTextOrEditingDropsThem) {
+  uitest::Screen s;
+  Rect area(10, 100, 300, 120);
+  auto tv = std::make_shared<TextView>(area);
+  tv->setFont(cg::Font("HelveticaNeue", 17));
+  s.window->addSubview(tv);
+  cg::AttributedString a("委托账号: A880001001\r\n涨停价以上，交易可能不会成功。\r\n确认卖出该证券?");
+  cg::TextAttributes red;
+  red.foregroundColor = Color::rgb255(228, 57, 60);
+  size_t at = ns::utf16Length("委托账号: A880001001\r\n");
+  a.addAttributes(red, at, ns::utf16Length("涨停价以上，交易可能不会成功。"));
+  tv->setAttributedText(a);
+  EXPECT_EQ(tv->text(), a.string());
+  s.driver.settle();
+  // Three lines: plain, red, plain; the red rows lie between the plain ones and share none.
+  auto rows = uitest::inkRows(s.driver, area);
+  ASSERT_FALSE(rows.red.empty());
+  ASSERT_FALSE(rows.dark.empty());
+  EXPECT_LT(rows.dark.front(), rows.red.front());
+  EXPECT_GT(rows.dark.back(), rows.red.back());
+  for (int y : rows.red) EXPECT_TRUE(std::find(rows.dark.begin(), rows.dark.end(), y) == rows.dark.end()) << y;
+  // The layout measures the attributed text: three lines of height.
+  EXPECT_GT(tv->textHeight(), 3 * cg::Font("HelveticaNeue", 17).lineHeight());
+
+  tv->editable = true;
+  tv->insertText("!");
+  EXPECT_FALSE(tv->attributedText());
+  s.driver.settle();
+  EXPECT_TRUE(uitest::inkRows(s.driver, area).red.empty());
+
+  tv->setAttributedText(a);
+  tv->setText("plain");
+  EXPECT_FALSE(tv->attributedText());
 }

@@ -392,6 +392,11 @@ void kvxStockBuySellViewNew::build() {
   pViewSellTotal = std::make_shared<ui::View>();
   wudang->addSubview(pViewBuyTotal);
   wudang->addSubview(pViewSellTotal);
+  pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
+    if (auto s = weak.lock()) s->OnLongPress(g);
+  });
+  pLongPress->minimumPressDuration = 0.1;
+  wudang->addGestureRecognizer(pLongPress);
 
   // The pages below the form.
   std::vector<std::shared_ptr<ui::View>> pages;
@@ -1067,6 +1072,45 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     if (notice) box->setTextArrtibutes(red, nsTSInfo);
   }
   return true;
+}
+
+void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
+  if (!wudang) return;
+  auto priceRow = [this](int32_t i) -> ui::View* {
+    std::string name = "KVXSALE" + std::to_string(i);
+    for (size_t ri = 0; ri < rows_.size() && ri < rowNames_.size(); ++ri)
+      if (rowNames_[ri] == name) return rows_[ri].get();
+    return nullptr;
+  };
+  auto lift = [](ui::View& r, bool on) {
+    r.setTransform(on ? cg::AffineTransform::scale(1.05, 1.05) : cg::AffineTransform::identity());
+    r.setBackgroundColor(on ? kvxThemeBackgroundColorEditor() : cg::Color::clear());
+    r.setAlpha(1);
+    r.layer()->setCornerRadius(on ? 2.5 : 0);
+    r.layer()->setBorderWidth(on ? 0.5 : 0);
+    if (on) r.layer()->setBorderColor(kvxThemeBackgroundColorEditor());
+  };
+  ui::GestureState state = recognizer.state();
+  if (state == ui::GestureState::Began || state == ui::GestureState::Changed) {
+    cg::Point p = recognizer.locationInView(wudang.get());
+    nCurSelPrice = -1;
+    for (int32_t i = 1; i <= 10; ++i) {
+      ui::View* r = priceRow(i);
+      if (!r) continue;
+      bool hit = nCurSelPrice < 0 && r->frame().contains(p);
+      if (hit) nCurSelPrice = i;
+      lift(*r, hit);
+    }
+    nPreSelPrice = nCurSelPrice;
+    return;
+  }
+  if (state != ui::GestureState::Ended && state != ui::GestureState::Cancelled) return;
+  for (int32_t i = 1; i <= 10; ++i)
+    if (ui::View* r = priceRow(i)) lift(*r, false);
+  int32_t picked = nCurSelPrice;
+  nCurSelPrice = nPreSelPrice = -1;
+  // A cancelled press (the system took the touch) picks nothing.
+  if (state == ui::GestureState::Ended && picked >= 1 && picked <= 10) OnButton(picked + 5003);
 }
 
 void kvxStockBuySellViewNew::OnConfirm(int64_t index) {

@@ -30,6 +30,7 @@
 #include "kvxMutilScrollView.h"
 #include "kvxPopMenuListView.h"
 #include "kvxUIBaseViewDelegate.h"
+#include "ui/Gesture.h"
 
 class kvxTradeHQObject;
 class kvxUITextField;
@@ -109,6 +110,11 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void clearUnusedData();
   bool OnToolbarMenuClick(int64_t tag) override;
   void OnButton(int64_t tag);
+  // The five-level panel's long press: the row under the finger is lifted while held, and
+  // its price is taken as a tap on it when the finger lifts.
+  void OnLongPress(ui::GestureRecognizer& recognizer);
+  // Panel row under the finger during a long press, 1 to 10 (ask 5 to bid 5); -1.
+  int32_t nCurSelPrice = -1, nPreSelPrice = -1;
   std::optional<uint64_t> OnRequestData(uint64_t wParam, uint64_t lParam) override;
   // The refresh on the main queue: 1 when a quiet quote was sent.
   uint64_t RefreshOnMain(uint64_t wParam);
@@ -191,6 +197,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   std::shared_ptr<ui::Button> pMaxPrice, pMinPrice;
   std::shared_ptr<kvxTipsInfoView> labelMoneyTips;
   std::shared_ptr<ui::View> pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<ui::LongPressGestureRecognizer> pLongPress;
   std::shared_ptr<kvxMutilScrollView> pMutilViews;
   std::shared_ptr<kvxBuyTrendView> pBuyTrendView;
   std::shared_ptr<ui::View> pTradeStock, pTradeWithDraw;

@@ -3,6 +3,9 @@
 // over loopback (logged in through the real login form); a lost order answer; PNGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
@@ -164,6 +167,51 @@ TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
   EXPECT_EQ(sim.requests(150).back().field("PRICE"), "10.00");
 }
 
+TEST_F(OrderFormTest, LongPressOnThePanelLiftsTheRowUnderTheFingerAndTakesItsPriceOnLift) {
+  open(12310);
+  chain("600000");
+  ASSERT_EQ(form->pStockPrice->text(), "10.01");
+  auto rowOf = [&](int64_t tag) { return form->panelButton(tag)->superview(); };
+  auto centre = [&](int64_t tag) {
+    auto r = rowOf(tag);
+    return r->convertPointToView({r->bounds().midX(), r->bounds().midY()}, nullptr);
+  };
+  auto lifted = [&](int64_t tag) { return rowOf(tag)->transform().a > 1.01; };
+  // Held on ask 3 (row 3), slid to bid 2 (row 7): only the row under the finger is lifted
+  // and the price waits for the lift.
+  auto t = screen.driver.touchDown(centre(5006));
+  screen.driver.advance(0.2);
+  EXPECT_EQ(form->nCurSelPrice, 3);
+  EXPECT_TRUE(lifted(5006));
+  screen.driver.touchMove(t, centre(5010));
+  EXPECT_EQ(form->nCurSelPrice, 7);
+  EXPECT_EQ(form->nPreSelPrice, 7);
+  EXPECT_FALSE(lifted(5006));
+  EXPECT_TRUE(lifted(5010));
+  EXPECT_EQ(form->pStockPrice->text(), "10.01");
+  screen.driver.touchUp(t);
+  EXPECT_EQ(form->pStockPrice->text(), form->panelTitle(5010));
+  EXPECT_EQ(form->nCurSelPrice, -1);
+  EXPECT_EQ(form->nPreSelPrice, -1);
+  EXPECT_FALSE(lifted(5010));
+  // The buy form asks its maximum again at the picked price.
+  ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 150));
+  EXPECT_EQ(sim.requests(150).back().field("PRICE"), form->panelTitle(5010));
+
+  // Slid off the price rows (onto the latest-price row) before lifting: nothing is picked.
+  std::string before = form->pStockPrice->text();
+  t = screen.driver.touchDown(centre(5008));
+  screen.driver.advance(0.2);
+  screen.driver.touchMove(t, centre(4998));
+  EXPECT_EQ(form->nCurSelPrice, -1);
+  screen.driver.touchUp(t);
+  EXPECT_EQ(form->pStockPrice->text(), before);
+  for (int64_t tag = 5004; tag <= 5013; ++tag) EXPECT_FALSE(lifted(tag)) << tag;
+  // A short tap is still a tap on the price.
+  screen.driver.tap(form->panelButton(5008));
+  EXPECT_EQ(form->pStockPrice->text(), "10.01");
+}
+
 TEST_F(OrderFormTest, CodeEntryCutsToSixAndShortTextClearsButStays) {
   open(12310);
   form->pStockCode->setText("6000001");
@@ -257,6 +305,14 @@ TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
   EXPECT_NE(lastBox().find("\r\n\r\n" + w + "\r\n确认卖出该证券?"), std::string::npos);
   screen.driver.advance(0.5);
   png("order_confirm_red_warning");
+  // The warning is drawn red between the plain order lines and the plain question.
+  auto box = KVXUIMessageBox::shownBoxes().back();
+  auto ink = uitest::inkRows(screen.driver, box->m_pTextView()->convertRectToView(box->m_pTextView()->bounds(), nullptr));
+  ASSERT_FALSE(ink.red.empty());
+  ASSERT_FALSE(ink.dark.empty());
+  EXPECT_LT(ink.dark.front(), ink.red.front());
+  EXPECT_GT(ink.dark.back(), ink.red.back());
+  for (int y : ink.red) EXPECT_EQ(std::count(ink.dark.begin(), ink.dark.end(), y), 0) << y;
   form->OnConfirm(1);
   closeBoxes();
 }

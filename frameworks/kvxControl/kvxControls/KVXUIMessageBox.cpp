@@ -219,7 +219,10 @@ void KVXUIMessageBox::showForView(ui::View*, bool animated) {
   m_pTextView_->textColor = cg::Color::black();
   m_pTextView_->editable = false;
   m_pTextView_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
-  m_pTextView_->setText(m_nsContent_);
+  if (m_contentAttributed_ && m_contentAttributed_->string() == m_nsContent_)
+    m_pTextView_->setAttributedText(m_contentAttributed_);
+  else
+    m_pTextView_->setText(m_nsContent_);
 
   if (bHasClose_ && !ButtonClose_) {
     ButtonClose_ = std::make_shared<ui::Button>();
@@ -501,10 +504,16 @@ void KVXUIMessageBox::showWithAnimated(ui::View* view, bool bShow) {
   view->setHidden(!bShow);
 }
 
-void KVXUIMessageBox::setTextArrtibutes(const cg::TextAttributes&, const std::string& text) {
-  // The content view of this platform draws plain text; the request is accepted and the
-  // text stays as it is.
-  (void)text;
+void KVXUIMessageBox::setTextArrtibutes(const cg::TextAttributes& attributes, const std::string& text) {
+  if (text.empty()) return;
+  size_t at = m_nsContent_.find(text);
+  if (at == std::string::npos) return;
+  // Runs pile up over the current content; a changed content starts afresh.
+  if (!m_contentAttributed_ || m_contentAttributed_->string() != m_nsContent_)
+    m_contentAttributed_ = cg::AttributedString(m_nsContent_);
+  m_contentAttributed_->addAttributes(attributes, ns::utf16Length(m_nsContent_.substr(0, at)),
+                                      ns::utf16Length(text));
+  if (m_pTextView_) m_pTextView_->setAttributedText(m_contentAttributed_);
 }
 
 // --- entry points ---

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/Font.h"
+#include "graphics/Text.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -139,6 +141,7 @@ class KVXUIMessageBox : public ui::View,
   cg::Font m_ContentFont_{"HelveticaNeue", 15};
   double m_fBoxHeight_ = 0;
   std::shared_ptr<ui::TextView> m_pTextView_;
+  std::optional<cg::AttributedString> m_contentAttributed_;
   std::shared_ptr<ui::Button> ButtonOK_, ButtonCancel_, ButtonClose_;
   std::weak_ptr<KVXUIMessageBoxDelegate> m_pDelegate_;
   std::string m_nsOK_ = kvxMsgBoxDefaultOK;

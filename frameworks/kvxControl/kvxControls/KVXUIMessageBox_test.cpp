@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -46,6 +49,13 @@ class MessageBoxTest : public ::testing::Test {
     return dynamic_cast<ui::Button*>(screen.driver.findByText(title));
   }
   double lineHeight() const { return std::trunc(cg::Font("HelveticaNeue", 15).lineHeight()); }
+  // Ink of the box's content area.
+  uitest::InkRows contentInk(KVXUIMessageBox& b) {
+    screen.driver.settle();
+    return uitest::inkRows(screen.driver, b.m_pTextView()->convertRectToView(b.m_pTextView()->bounds(), nullptr));
+  }
+};
+  }
 };
 
 }  // namespace
@@ -305,4 +315,60 @@ TEST_F(MessageBoxTest, AnimationStopTakesBoxOffTheWindowOnly) {
   EXPECT_FALSE(screen.window->viewWithTag(kvxTagDimmingView));
   EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 1);  // count and list untouched
   EXPECT_EQ(KVXUIMessageBox::shownBoxes().size(), 1u);
+}
+
+TEST_F(MessageBoxTest, TextAttributesColourTheFirstOccurrenceOnly) {
+  std::string warning = "委托价格超过涨停价，交易可能不会成功。";
+  std::string notice = "该股票已进入退市整理期。";
+  std::string content = "委托账号: A880001001\r\n证券代码: 600001\r\n\r\n" + warning + "\r\n确认卖出该证券?\r\n\r\n" + notice;
+  auto b = box(kvxShowMessageBox(content, "", {}, 3, nullptr));
+  ASSERT_TRUE(b);
+  screen.driver.advance(0.5);
+  EXPECT_TRUE(contentInk(*b).red.empty());  // plain until asked
+
+  cg::TextAttributes red;
+  red.foregroundColor = cg::Color::rgb255(228, 57, 60);
+  red.font = cg::Font::named("HelveticaNeue", 13);
+  b->setTextArrtibutes(red, warning);
+  b->setTextArrtibutes(red, notice);  // runs pile up
+  b->setTextArrtibutes(red, "not in the box");
+  b->setTextArrtibutes(red, "");
+  const auto& a = b->m_pTextView()->attributedText();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->string(), content);
+  auto colourAt = [&](const std::string& part) {
+    return a->attributesAt(ns::utf16Length(content.substr(0, content.find(part)))).foregroundColor;
+  };
+  EXPECT_EQ(colourAt(warning), red.foregroundColor);
+  EXPECT_EQ(colourAt(notice), red.foregroundColor);
+  EXPECT_FALSE(colourAt("确认卖出"));
+  EXPECT_FALSE(colourAt("委托账号"));
+
+  // Drawn: the account and code lines above the warning are dark, the warning red, the
+  // question between the two red parts dark again; no row carries both.
+  auto ink = contentInk(*b);
+  const auto& redRows = ink.red;
+  const auto& darkRows = ink.dark;
+  ASSERT_FALSE(redRows.empty());
+  ASSERT_FALSE(darkRows.empty());
+  EXPECT_LT(darkRows.front(), redRows.front());
+  bool darkBetween = std::any_of(darkRows.begin(), darkRows.end(),
+                                 [&](int y) { return y > redRows.front() && y < redRows.back(); });
+  EXPECT_TRUE(darkBetween);
+  for (int y : redRows) EXPECT_EQ(std::count(darkRows.begin(), darkRows.end(), y), 0) << y;
+}
+
+TEST_F(MessageBoxTest, TextAttributesSetBeforeShowingAreDrawnAndANewContentStartsPlain) {
+  auto b = KVXUIMessageBox::initWithFrame(cg::Rect(), 1, {});
+  b->setM_nsContent("普通文字\r\n红色文字");
+  cg::TextAttributes red;
+  red.foregroundColor = cg::Color::rgb255(228, 57, 60);
+  b->setTextArrtibutes(red, "红色文字");
+  b->showForView(screen.window.get());
+  ASSERT_TRUE(b->m_pTextView()->attributedText());
+  EXPECT_FALSE(contentInk(*b).red.empty());
+  b->hide();
+  b->setM_nsContent("红色文字 no more");
+  b->showForView(screen.window.get());
+  EXPECT_FALSE(b->m_pTextView()->attributedText());
 }
