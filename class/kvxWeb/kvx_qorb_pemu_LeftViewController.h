@@ -40,6 +40,9 @@ class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public 
   void OnReturnBack(bool animated);
   void OnWebReturnBack();
 
+  // The one-time help picture for the screen's pixel size.
+  static std::string helperPictureName();
+
   // The local address of a "kvxapphttp" page key; "" when the table has none.
   static std::string pageAddress(const std::string& key);
 
