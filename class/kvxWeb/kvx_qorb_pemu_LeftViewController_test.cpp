@@ -295,4 +295,43 @@ TEST_F(SidePanelTest, TheHelpPictureFollowsTheScreenPixels) {
   dev::resetForTests();
 }
 
+TEST_F(SidePanelTest, OrientationsArePortraitAndARotationSizesThePanelAsTheBaseScreenDoes) {
+  start(true, false);
+  auto& left = panel(true);
+  using O = ui::InterfaceOrientation;
+  struct Case {
+    dev::InterfaceIdiom idiom;
+    O o;
+    bool allowed;
+  };
+  for (const Case& c : {Case{dev::InterfaceIdiom::Phone, O::Portrait, true}, Case{dev::InterfaceIdiom::Phone, O::PortraitUpsideDown, false},
+                        Case{dev::InterfaceIdiom::Phone, O::LandscapeLeft, false}, Case{dev::InterfaceIdiom::Pad, O::LandscapeLeft, true},
+                        Case{dev::InterfaceIdiom::Pad, O::LandscapeRight, true}, Case{dev::InterfaceIdiom::Pad, O::Portrait, false}}) {
+    dev::modifyFacts([&](dev::DeviceFacts& f) { f.idiom = c.idiom; });
+    EXPECT_EQ(left.shouldAutorotateToInterfaceOrientation(c.o), c.allowed)
+        << static_cast<int>(c.idiom) << " " << static_cast<int>(c.o);
+    EXPECT_EQ(left.supportedInterfaceOrientations(),
+              unsigned{ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown});
+    EXPECT_FALSE(left.shouldAutorotate());
+  }
+  dev::resetForTests();
+  dev::modifyFacts([](dev::DeviceFacts& f) {
+    f.idiom = dev::InterfaceIdiom::Phone;
+    f.screenSize = {375, 667};
+    f.statusBarHeight = 20;
+  });
+  // Landscape on the phone: the screen's height becomes the width, the status bar comes
+  // off the rest; the page keeps the strip for the main screen.
+  left.willAnimateRotationToInterfaceOrientation(O::LandscapeLeft, 0.3);
+  EXPECT_EQ(left.view()->frame(), cg::Rect(0, 0, 667, 355));
+  EXPECT_EQ(left.view()->bounds(), cg::Rect(0, 0, 667, 355));
+  EXPECT_EQ(kvxGetLayoutSize().width, 667);
+  EXPECT_EQ(kvxGetLayoutSize().height, 355);
+  EXPECT_EQ(left.webView->frame().width(), 667 - 30);
+  left.willAnimateRotationToInterfaceOrientation(O::Portrait, 0.3);
+  EXPECT_EQ(left.view()->frame().width(), 375);
+  EXPECT_EQ(left.webView->frame().width(), 375 - 30);
+  dev::resetForTests();
+}
+
 }  // namespace
