@@ -340,6 +340,7 @@ void KVXAppObj::kvxAppObjStart(const std::shared_ptr<ui::NavigationController>& 
       menu = std::make_shared<ui::SideMenuContainer>(tabs_, tabs_->pLeftNav, tabs_->pRightNav);
       if (tabs_->pLeftNav) menu->setSideOffset(ui::SideMenuSide::Left, KVXUIBaseTabBarViewController::kLeftSideOffset, false);
       if (tabs_->pRightNav) menu->setSideOffset(ui::SideMenuSide::Right, KVXUIBaseTabBarViewController::kRightSideOffset, false);
+      menu->setDelegate(tabs_);
       setSideMenuContainer(menu);
     }
     root = menu;

@@ -345,6 +345,8 @@ TEST_F(AppObjTest, ASidePanelSwitchWrapsTheTabBarInTheSideMenu) {
   EXPECT_FALSE(menu->rightViewController());
   EXPECT_EQ(menu->sideOffset(ui::SideMenuSide::Left), 30);
   EXPECT_EQ(obj()->sideMenuContainer(), menu);
+  // The tab bar hears the container's openings and returns.
+  EXPECT_EQ(menu->delegate(), std::dynamic_pointer_cast<ui::SideMenuContainerDelegate>(tabs));
   EXPECT_EQ(kvxSidePanel().leftVC, tabs->leftVC);
   tabs->ShowLeftVC();
   screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);

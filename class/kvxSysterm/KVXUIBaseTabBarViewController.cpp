@@ -229,6 +229,32 @@ void KVXUIBaseTabBarViewController::ShowRightVC() {
   if (auto menu = app ? app->sideMenuContainer() : nullptr; menu && rightVC) menu->openSide(ui::SideMenuSide::Right, true);
 }
 
+void KVXUIBaseTabBarViewController::setMainTouches(bool on, const ui::ViewControllerPtr& top) {
+  if (ui::TabBar* bar = tabBar()) bar->setUserInteractionEnabled(on);
+  if (toolBar_) toolBar_->setUserInteractionEnabled(on);
+  if (top && top->isViewLoaded()) top->view()->setUserInteractionEnabled(on);
+}
+
+void KVXUIBaseTabBarViewController::sideMenuWillOpenSide(ui::SideMenuSide) {
+  auto nav = kvxCurrentNavController();
+  ui::ViewControllerPtr top = nav ? nav->topViewController() : nullptr;
+  screenAside_ = top;
+  setMainTouches(false, top);
+  if (top) top->viewDidDisappear(false);
+  if (leftVC) kvxTell(leftVC, "kvxScrollToTop");
+}
+
+void KVXUIBaseTabBarViewController::sideMenuDidReturnToCenter() {
+  // The screen switched off at the opening gets its touches back even when another
+  // screen came on top meanwhile.
+  if (auto aside = screenAside_.lock()) setMainTouches(true, aside);
+  screenAside_.reset();
+  auto nav = kvxCurrentNavController();
+  ui::ViewControllerPtr top = nav ? nav->topViewController() : nullptr;
+  setMainTouches(true, top);
+  if (top) top->viewWillAppear(false);
+}
+
 void KVXUIBaseTabBarViewController::LoadWebURL_bLeft_(const std::string& url, bool left) {
   if (auto panel = left ? leftVC : rightVC) kvxTell(panel, "LoadWebURL:", {ns::Value(url)});
 }

@@ -17,11 +17,13 @@
 
 #include "KVXUIToolBarView.h"
 #include "foundation/Value.h"
+#include "ui/SideMenu.h"
 #include "ui/ViewController.h"
 
 class KVXUIBaseTabBarViewController : public ui::TabBarController,
                                       public ui::TabBarControllerDelegate,
-                                      public KVXUIToolBarViewDelegate {
+                                      public KVXUIToolBarViewDelegate,
+                                      public ui::SideMenuContainerDelegate {
  public:
   KVXUIBaseTabBarViewController();
   std::string className() const override { return "KVXUIBaseTabBarViewController"; }
@@ -58,9 +60,16 @@ class KVXUIBaseTabBarViewController : public ui::TabBarController,
   ui::ViewControllerPtr leftVC, rightVC;
   std::shared_ptr<ui::NavigationController> pLeftNav, pRightNav;
 
+  // As the side-menu container's delegate: while a side is open the main screen takes no
+  // touches and its top screen counts as gone; the left page opens at its top.
+  void sideMenuWillOpenSide(ui::SideMenuSide side) override;
+  void sideMenuDidReturnToCenter() override;
+
  private:
   void ensureToolBar();
   std::shared_ptr<KVXUIToolBarView> toolBar_;
+  std::weak_ptr<ui::ViewController> screenAside_;  // the top screen switched off by an opening
+  void setMainTouches(bool on, const ui::ViewControllerPtr& top);
 };
 
 // Registers the class and its by-name operations (the router selects tabs by page type).

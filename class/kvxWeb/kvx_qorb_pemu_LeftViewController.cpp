@@ -3,6 +3,8 @@
 #include "KVXAppObj.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseView.h"
+#include "WZGuideViewController.h"
+#include "device/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
@@ -140,9 +142,18 @@ void kvx_qorb_pemu_LeftViewController::viewWillAppear(bool animated) {
   GetMessage();
 }
 
+std::string kvx_qorb_pemu_LeftViewController::helperPictureName() {
+  const dev::Size px = dev::screenPixelSize();
+  return px.width == 640 && px.height == 1136 ? "kvx_Personal-568h@2x.png" : "kvx_Personal@2x.png";
+}
+
 void kvx_qorb_pemu_LeftViewController::viewDidAppear(bool animated) {
   KVXUIBaseViewController::viewDidAppear(animated);
   bShowed = true;
+  // The help is offered while the container shows the left side, whichever panel appears.
+  auto menu = sidePanelMenu();
+  if (menu && menu->openSideState() == ui::SideMenuSide::Left)
+    kvxUIHelperImageView::kvxShowHelperView(helperPictureName(), "kvxPersonal-left");
 }
 
 void kvx_qorb_pemu_LeftViewController::viewDidDisappear(bool animated) {

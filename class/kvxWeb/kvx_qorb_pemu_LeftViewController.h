@@ -25,6 +25,13 @@ class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public 
   void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
+  // Portrait either way up on every device, unlike the tablet's landscape screens: the
+  // panel is laid out for the phone's side menu. The per-orientation question and the
+  // rotation's layout size are the base screen's.
+  unsigned supportedInterfaceOrientations() const override {
+    return ui::InterfaceOrientationMaskPortrait | ui::InterfaceOrientationMaskPortraitUpsideDown;
+  }
+
   void LoadWebURL(const std::string& url);
   void kvxTradeLogIn();
   void kvxTradeLogOut();
@@ -39,6 +46,9 @@ class kvx_qorb_pemu_LeftViewController : public KVXUIBaseViewController, public 
   void OnReturnBack() override { OnReturnBack(true); }
   void OnReturnBack(bool animated);
   void OnWebReturnBack();
+
+  // The one-time help picture for the screen's pixel size.
+  static std::string helperPictureName();
 
   // The local address of a "kvxapphttp" page key; "" when the table has none.
   static std::string pageAddress(const std::string& key);

@@ -87,7 +87,13 @@ void SideMenuContainer::place() {
 void SideMenuContainer::openSide(SideMenuSide side, bool animated) {
   const ViewControllerPtr& panel = side == SideMenuSide::Left ? left_ : side == SideMenuSide::Right ? right_ : nullptr;
   if (!panel || open_ == side) return;
-  if (open_ != SideMenuSide::None) closeSide(false);
+  // Switching sides, or opening again while the centre slides back, never shows the
+  // centre between: the delegate hears one opening and one return.
+  if (open_ != SideMenuSide::None) closeSide(false, false);
+  if (!awayFromCenter_) {
+    awayFromCenter_ = true;
+    if (auto d = delegate_.lock()) d->sideMenuWillOpenSide(side);
+  }
   view();
   bool onScreen = appearance() == Appearance::Appeared;
   if (onScreen) panel->beginAppearanceTransition(true, animated);
@@ -96,44 +102,46 @@ void SideMenuContainer::openSide(SideMenuSide side, bool animated) {
   if (onScreen) panel->endAppearanceTransition();
 }
 
-void SideMenuContainer::closeSide(bool animated) {
+void SideMenuContainer::closeSide(bool animated) { closeSide(animated, true); }
+
+void SideMenuContainer::closeSide(bool animated, bool tell) {
   if (open_ == SideMenuSide::None) return;
   ViewControllerPtr panel = open_ == SideMenuSide::Left ? left_ : right_;
   bool onScreen = appearance() == Appearance::Appeared;
   if (onScreen && panel) panel->beginAppearanceTransition(false, animated);
-  slide(SideMenuSide::None, animated);
-  if (panel && panel->isViewLoaded()) {
-    if (!animated) {
-      panel->view()->removeFromSuperview();
-    } else {
-      std::weak_ptr<ViewController> weak = panel;
-      std::weak_ptr<SideMenuContainer> self = std::static_pointer_cast<SideMenuContainer>(sharedSelf());
-      uint64_t serial = serial_;
-      View::animate(kSlideDuration, [] {}, [weak, self, serial](bool) {
-        auto s = self.lock();
-        auto p = weak.lock();
-        // A side opened again meanwhile keeps its panel.
-        if (s && p && s->serial_ == serial && s->open_ == SideMenuSide::None && p->isViewLoaded())
-          p->view()->removeFromSuperview();
-      });
-    }
-  }
+  std::weak_ptr<ViewController> weak = panel;
+  // Once back on the centre: the panel leaves the container. A side opened again
+  // meanwhile keeps its panel, and the centre never showed.
+  slide(SideMenuSide::None, animated, [weak, tell](SideMenuContainer& s) {
+    if (s.open_ != SideMenuSide::None) return;
+    if (auto p = weak.lock(); p && p->isViewLoaded()) p->view()->removeFromSuperview();
+    if (tell) s.returnedToCenter();
+  });
   if (onScreen && panel) panel->endAppearanceTransition();
 }
 
-void SideMenuContainer::slide(SideMenuSide to, bool animated) {
+void SideMenuContainer::returnedToCenter() {
+  if (!awayFromCenter_) return;
+  awayFromCenter_ = false;
+  if (auto d = delegate_.lock()) d->sideMenuDidReturnToCenter();
+}
+
+void SideMenuContainer::slide(SideMenuSide to, bool animated, std::function<void(SideMenuContainer&)> done) {
   open_ = to;
   uint64_t serial = ++serial_;
   if (!animated) {
     sliding_ = false;
     place();
+    if (done) done(*this);
     return;
   }
   sliding_ = true;
   std::weak_ptr<SideMenuContainer> weak = std::static_pointer_cast<SideMenuContainer>(sharedSelf());
-  View::animate(kSlideDuration, [this] { place(); }, [weak, serial](bool) {
+  View::animate(kSlideDuration, [this] { place(); }, [weak, serial, done = std::move(done)](bool) {
     auto self = weak.lock();
-    if (self && self->serial_ == serial) self->sliding_ = false;
+    if (!self || self->serial_ != serial) return;  // a later slide took over
+    self->sliding_ = false;
+    if (done) done(*self);
   });
 }
 

@@ -13,6 +13,7 @@
 //   menu->closeSide(true);          // closed once the slide ends
 //   menu->setSideOffset(ui::SideMenuSide::Left, 30, true);   // 30 points of the centre stay
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,15 @@
 namespace ui {
 
 enum class SideMenuSide : int32_t { None = 0, Left = 2, Right = 4 };
+
+// Told when a side is about to open (before its panel appears) and when the container is
+// back on the centre (after the closing slide has ended).
+class SideMenuContainerDelegate {
+ public:
+  virtual ~SideMenuContainerDelegate() = default;
+  virtual void sideMenuWillOpenSide(SideMenuSide) {}
+  virtual void sideMenuDidReturnToCenter() {}
+};
 
 class SideMenuContainer : public ViewController {
  public:
@@ -33,6 +43,8 @@ class SideMenuContainer : public ViewController {
   const ViewControllerPtr& centerViewController() const { return center_; }
   const ViewControllerPtr& leftViewController() const { return left_; }
   const ViewControllerPtr& rightViewController() const { return right_; }
+  void setDelegate(std::weak_ptr<SideMenuContainerDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<SideMenuContainerDelegate> delegate() const { return delegate_.lock(); }
   double panelWidth() const { return panelWidth_; }
   void setPanelWidth(double w);
   // How much of the centre stays visible beside an open side (0: the panel covers the
@@ -62,13 +74,19 @@ class SideMenuContainer : public ViewController {
 
  private:
   void place();
-  void slide(SideMenuSide to, bool animated);
+  // tell NO: closing on the way to the other side, the delegate hears only the opening.
+  void closeSide(bool animated, bool tell);
+  void returnedToCenter();
+  // done runs once the slide has ended, unless a later slide took over.
+  void slide(SideMenuSide to, bool animated, std::function<void(SideMenuContainer&)> done = nullptr);
   ViewControllerPtr center_, left_, right_;
   double panelWidth_ = kDefaultPanelWidth;
   std::optional<double> leftOffset_, rightOffset_;
   SideMenuSide open_ = SideMenuSide::None;
   bool sliding_ = false;
+  bool awayFromCenter_ = false;  // the delegate was told of an opening
   uint64_t serial_ = 0;
+  std::weak_ptr<SideMenuContainerDelegate> delegate_;
   ViewPtr shield_;  // over the centre while a side is open: a tap closes the side
 };
 using SideMenuContainerPtr = std::shared_ptr<SideMenuContainer>;

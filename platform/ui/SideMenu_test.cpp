@@ -74,4 +74,45 @@ TEST_F(SideMenuTest, ASideOffsetLeavesThatMuchOfTheCentreAndZeroCoversTheScreen)
   EXPECT_DOUBLE_EQ(center->view()->frame().origin.x, ui::SideMenuContainer::kDefaultPanelWidth);
 }
 
+// Records the container's callbacks in order.
+struct SideMenuRecordingDelegate : ui::SideMenuContainerDelegate {
+  std::vector<std::string> calls;
+  ui::SideMenuContainer* menu = nullptr;
+  void sideMenuWillOpenSide(ui::SideMenuSide side) override {
+    // Told before the panel is on screen.
+    calls.push_back("open " + std::to_string(static_cast<int>(side)) + (menu && menu->isClosed() ? " closed" : ""));
+  }
+  void sideMenuDidReturnToCenter() override {
+    calls.push_back(std::string("centre") + (menu && menu->isClosed() ? " closed" : ""));
+  }
+};
+
+TEST_F(SideMenuTest, TheDelegateHearsEachOpeningAndTheReturnToTheCentreOnceTheSlideEnds) {
+  auto right = std::make_shared<ui::ViewController>();
+  auto both = std::make_shared<ui::SideMenuContainer>(center, left, right);
+  ui::setRootViewController(*screen.window, both);
+  screen.driver.settle();
+  auto d = std::make_shared<SideMenuRecordingDelegate>();
+  d->menu = both.get();
+  both->setDelegate(d);
+  both->openSide(ui::SideMenuSide::Left, true);
+  both->openSide(ui::SideMenuSide::Left, true);  // already open: nothing
+  screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);
+  // Straight across to the other side: the centre is never shown between.
+  both->openSide(ui::SideMenuSide::Right, false);
+  EXPECT_EQ(d->calls, (std::vector<std::string>{"open 2 closed"}));
+  both->closeSide(true);
+  EXPECT_EQ(d->calls.size(), 1u);  // not before the slide ends
+  screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);
+  EXPECT_EQ(d->calls, (std::vector<std::string>{"open 2 closed", "centre closed"}));
+  // Closed and opened again within one slide: the centre never showed, nothing is told.
+  both->openSide(ui::SideMenuSide::Left, false);
+  both->closeSide(true);
+  both->openSide(ui::SideMenuSide::Left, false);
+  screen.driver.advance(ui::SideMenuContainer::kSlideDuration + 0.05);
+  both->closeSide(false);
+  both->closeSide(false);  // nothing open: nothing told
+  EXPECT_EQ(d->calls, (std::vector<std::string>{"open 2 closed", "centre closed", "open 2 closed", "centre closed"}));
+}
+
 }  // namespace
