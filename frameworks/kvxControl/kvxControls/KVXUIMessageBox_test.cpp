@@ -55,8 +55,6 @@ class MessageBoxTest : public ::testing::Test {
     return uitest::inkRows(screen.driver, b.m_pTextView()->convertRectToView(b.m_pTextView()->bounds(), nullptr));
   }
 };
-  }
-};
 
 }  // namespace
 
