@@ -21,6 +21,7 @@
 #include "kvxResourcePath.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUINavigationController.h"
+#include "kvxlocalHTTPServer.h"
 #include "ui/Window.h"
 
 namespace {
@@ -36,6 +37,9 @@ struct TradeTabTest : kvxwebtest::ScreenOnSimTest {
 
   void TearDown() override {
     trade.reset();
+    // The screen's page made the local server; it lets go of its channel while that is still
+    // the shared one.
+    kvxlocalHTTPServer::freeShareInstance();
     ScreenOnSimTest::TearDown();
   }
   void settings(const ns::Dictionary& d) { ASSERT_TRUE(kvxSaveDictionaryPlist(d, "kvxQuoteTagSetting")); }

@@ -53,7 +53,10 @@ void kvxHTTPServer::setSession(int32_t bit) {
   }
   if (!connectionMaker_) connectionMaker_ = kvxMakeConnection<kvxHTTPConnection>();
   port_ = 0;
-  if (auto ch = kvxHTTPChannelOf(bit)) ch->addObj(self);
+  if (auto ch = kvxHTTPChannelOf(bit)) {
+    ch->addObj(self);
+    channel_ = ch;
+  }
   onInitData();
   isRunning_ = false;
 }
@@ -105,7 +108,9 @@ void kvxHTTPServer::stop(bool keepExistingConnections) {
 void kvxHTTPServer::invalidate() {
   stop(false);
   if (!sessionSet_) return;
-  if (auto ch = kvxHTTPChannelOf(nSession_, false)) ch->removeObj(std::static_pointer_cast<kvxHTTPServer>(shared_from_this()));
+  auto ch = channel_.lock();
+  if (!ch) ch = kvxHTTPChannelOf(nSession_, false);
+  if (ch) ch->removeObj(std::static_pointer_cast<kvxHTTPServer>(shared_from_this()));
 }
 
 void kvxHTTPServer::stopOnQueue(bool keep) {
@@ -170,7 +175,13 @@ std::shared_ptr<kvxHTTPConfig> kvxHTTPServer::config() {
 }
 
 void kvxHTTPServer::socketDidAcceptNewSocket(const net::AsyncSocketPtr&, const net::AsyncSocketPtr& accepted) {
-  if (!accepted || !connectionMaker_) return;
+  if (!accepted) return;
+  // An accept already queued when the server stopped: the stop has let its connections go,
+  // and a connection kept now would outlive the server in a cycle with it.
+  if (!connectionMaker_ || !isRunning_) {
+    accepted->disconnect();
+    return;
+  }
   auto c = connectionMaker_(accepted, config());
   if (!c) {
     accepted->disconnect();

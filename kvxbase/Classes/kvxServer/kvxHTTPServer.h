@@ -126,4 +126,7 @@ class kvxHTTPServer : public ns::Object, public kvxSocketDataDelegate, public ne
   int32_t nSessionIndex_ = -1;
   bool isSSL_ = false;
   bool sessionSet_ = false;
+  // The channel this server receives from: leaving it must not depend on the channel still
+  // being the shared one (a reset channel kept alive by its receivers would hold us for ever).
+  std::weak_ptr<kvxCommChannel> channel_;
 };
