@@ -1,0 +1,71 @@
+#include "KVXUserStockDetailTableView.h"
+
+#include "kvxSelector.h"
+#include "kvxTrendDetailConfig.h"
+
+void KVXUserStockDetailTableView::initdata() {
+  kvxHqBaseView::initdata();
+  pHeaderView = kvxHqBaseView::create<kvxUIStockDetailHeaderViewEx>();
+  pHeaderView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  addSubview(pHeaderView);
+  pTrendView = kvxHqBaseView::create<kvxTrendView>();
+  pTrendView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  addSubview(pTrendView);
+}
+
+void KVXUserStockDetailTableView::layoutSubviews() {
+  kvxHqBaseView::layoutSubviews();
+  const cg::Rect b = bounds();
+  if (b.size.width <= 0 || b.size.height <= 0) return;
+  double headerHeight = kHeaderHeight;
+  if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
+  if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
+  if (pTrendView) pTrendView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
+}
+
+void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  pStockInfo = stock;
+  if (!stock) return;
+  if (pHeaderView) {
+    double height = kHeaderHeight;
+    if (auto config = kvxTrendDetailConfig::createForQuoteStyle()) {
+      if (auto entry = config->GetSectionDetailByStockInfo(stock)) {
+        pHeaderView->setShowKeys(entry->GetQuoteKeys(), entry->GetQuoteExchangeKeys(),
+                                 kvxTrendDetailConfig::GetKeyByStockType(static_cast<uint32_t>(stock->stockType())));
+        if (entry->fQuoteHeight > 0) height = entry->fQuoteHeight;
+      }
+    }
+    pHeaderView->setStockInfo(stock, request);
+    pHeaderView->setFrame(cg::Rect(0, 0, bounds().size.width > 0 ? bounds().size.width : 375, height));
+  }
+  if (pTrendView) pTrendView->setStockInfo(stock, request);
+  setNeedsLayout();
+}
+
+void KVXUserStockDetailTableView::setPStockInfo(const kvxStockInfoPtr& stock) {
+  pStockInfo = stock;
+  if (pHeaderView) pHeaderView->pStockInfo = stock;
+  if (pTrendView) pTrendView->pStockInfo = stock;
+}
+
+void KVXUserStockDetailTableView::onSetViewRequest(bool request) {
+  bRequest = request;
+  if (pHeaderView) pHeaderView->onSetViewRequest(request);
+  if (pTrendView) pTrendView->onSetViewRequest(request);
+}
+
+void KVXUserStockDetailTableView::ClearData() {
+  if (pTrendView) pTrendView->onClearData();
+}
+
+std::optional<bool> KVXUserStockDetailTableView::UpdateData(ui::View& view) {
+  if (pHeaderView) pHeaderView->updateContent();
+  if (auto d = kvxdelegate()) d->UpdateData(view);
+  return true;
+}
+
+void kvxRegisterStockDetailTableView() {
+  kvxRegisterClass("KVXUserStockDetailTableView", "kvxHqBaseView", [] {
+    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXUserStockDetailTableView>());
+  });
+}
