@@ -1,5 +1,6 @@
 #include "KVXUserStockDetailTableView.h"
 
+#include "KVXPriceData.h"
 #include "kvxSelector.h"
 #include "kvxTrendDetailConfig.h"
 
@@ -59,6 +60,11 @@ void KVXUserStockDetailTableView::ClearData() {
 }
 
 std::optional<bool> KVXUserStockDetailTableView::UpdateData(ui::View& view) {
+  // The visible page's chart answer fills the shared display dictionary the header reads;
+  // the neighbours' first answers leave it to the page on screen.
+  if (auto* trend = dynamic_cast<kvxTrendView*>(&view); trend && bRequest) {
+    if (auto dict = KVXPriceData::dealNewPriceData(trend->GetNewPriceData(), pStockInfo)) KVXPriceData::setStockDic(*dict);
+  }
   if (pHeaderView) pHeaderView->updateContent();
   if (auto d = kvxdelegate()) d->UpdateData(view);
   return true;

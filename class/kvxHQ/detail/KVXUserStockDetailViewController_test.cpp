@@ -86,6 +86,9 @@ TEST_F(StockDetailScreenTest, RouterOpensTheScreenWithHeaderAndMinuteChart) {
   screen.driver.advance(10);
   EXPECT_GE(sim.requestCount(20109), loaded);
   EXPECT_GT(page->pHeaderView->frame().size.height, 0);
+  // The header shows the chart's price.
+  ASSERT_TRUE(until([&] { return page->pHeaderView->PriceView->lbPrice->text() != "--"; }));
+  EXPECT_FALSE(page->pHeaderView->PriceView->lbPrice->text().empty());
   EXPECT_GT(page->pTrendView->frame().size.height, 0);
   EXPECT_TRUE(quoteNav->topViewController()->hidesBottomBarWhenPushed);
   png("stock_detail_fenshi");
