@@ -9,9 +9,10 @@ void KVXUserStockDetailTableView::initdata() {
   pHeaderView = kvxHqBaseView::create<kvxUIStockDetailHeaderViewEx>();
   pHeaderView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
   addSubview(pHeaderView);
-  pTrendView = kvxHqBaseView::create<kvxTrendView>();
-  pTrendView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
-  addSubview(pTrendView);
+  pTimeTechView = kvxHqBaseView::create<KVXTimeTechView>();
+  pTimeTechView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  addSubview(pTimeTechView);
+  pTrendView = pTimeTechView->pTrend;
 }
 
 void KVXUserStockDetailTableView::layoutSubviews() {
@@ -21,7 +22,7 @@ void KVXUserStockDetailTableView::layoutSubviews() {
   double headerHeight = kHeaderHeight;
   if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
   if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
-  if (pTrendView) pTrendView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
+  if (pTimeTechView) pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
 }
 
 void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
@@ -39,20 +40,20 @@ void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, boo
     pHeaderView->setStockInfo(stock, request);
     pHeaderView->setFrame(cg::Rect(0, 0, bounds().size.width > 0 ? bounds().size.width : 375, height));
   }
-  if (pTrendView) pTrendView->setStockInfo(stock, request);
+  if (pTimeTechView) pTimeTechView->setStockInfo(stock, request);
   setNeedsLayout();
 }
 
 void KVXUserStockDetailTableView::setPStockInfo(const kvxStockInfoPtr& stock) {
   pStockInfo = stock;
   if (pHeaderView) pHeaderView->pStockInfo = stock;
-  if (pTrendView) pTrendView->pStockInfo = stock;
+  if (pTimeTechView) pTimeTechView->setPStockInfo(stock);
 }
 
 void KVXUserStockDetailTableView::onSetViewRequest(bool request) {
   bRequest = request;
   if (pHeaderView) pHeaderView->onSetViewRequest(request);
-  if (pTrendView) pTrendView->onSetViewRequest(request);
+  if (pTimeTechView) pTimeTechView->onSetViewRequest(request);
 }
 
 void KVXUserStockDetailTableView::ClearData() {

@@ -13,13 +13,14 @@
 
 #include "foundation/Value.h"
 #include "kvxHqBaseView.h"
+#include "KVXTimeTechView.h"
 #include "kvxTrendView.h"
 #include "kvxUIStockDetailHeaderViewEx.h"
 
 class KVXUserStockDetailTableView : public kvxHqBaseView, public kvxHqBaseViewDelegate {
  public:
   static constexpr double kHeaderHeight = 150;
-  static constexpr double kChartHeight = 260;
+  static constexpr double kChartHeight = 292;
   using kvxHqBaseView::kvxHqBaseView;
   std::string className() const override { return "KVXUserStockDetailTableView"; }
 
@@ -31,13 +32,17 @@ class KVXUserStockDetailTableView : public kvxHqBaseView, public kvxHqBaseViewDe
   void onSetViewRequest(bool request) override;
   void ClearData();
   void scrollToTop() {}
-  void SetDefaultSelect() {}
+  void SetDefaultSelect() {
+    if (pTimeTechView) pTimeTechView->setSegment(0);
+  }
 
   // Header and chart report their data here: the header follows each answer, the screen
   // learns the kind code.
   std::optional<bool> UpdateData(ui::View& view) override;
 
   std::shared_ptr<kvxUIStockDetailHeaderViewEx> pHeaderView;
+  std::shared_ptr<KVXTimeTechView> pTimeTechView;
+  // The panel's minute chart.
   std::shared_ptr<kvxTrendView> pTrendView;
   ns::Array ayStocks;
 };

@@ -10,6 +10,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "KVXAppObj.h"
 #include "SimMarket.h"
+#include "SimKLine.h"
 #include "SimTrend.h"
 #include "kvxAppRoutes.h"
 #include "kvxSelector.h"
@@ -32,6 +33,7 @@ struct StockDetailScreenTest : detailtest::DetailFixture {
   kvxUINavigationControllerPtr quoteNav;
   kvxsim::Market market;
   kvxsim::Trend trend{sim, market};
+  kvxsim::KLine kline{sim, market};
 
   void SetUp() override {
     market.setTime({20170322, 10, 31});
@@ -165,6 +167,48 @@ TEST_F(StockDetailScreenTest, KindLearntOnlyForTheSameCodeAndANonZeroKind) {
     EXPECT_EQ(vc->marketType, c.expected) << c.code << " " << c.kind;
   }
   EXPECT_EQ(vc->currentStock()->stockType(), 0x1201);
+}
+
+TEST(StockDetailChartTabs, TitlesAndCyclesWithAndWithoutFiveDays) {
+  EXPECT_EQ(KVXTimeTechView::tabTitles(true),
+            (std::vector<std::string>{"分时", "五日", "日K", "周K", "月K", "分钟 ▾"}));
+  EXPECT_EQ(KVXTimeTechView::tabTitles(false), (std::vector<std::string>{"分时", "日K", "周K", "月K", "分钟 ▾"}));
+  struct Case {
+    bool five;
+    int64_t tab, cycle;
+  } cases[] = {{true, 0, -1}, {true, 1, -1}, {true, 2, 0}, {true, 3, 5}, {true, 4, 6}, {true, 5, -2},
+               {false, 0, -1}, {false, 1, 0}, {false, 2, 5}, {false, 3, 6}, {false, 4, -2}};
+  for (const auto& c : cases) EXPECT_EQ(KVXTimeTechView::tabCycle(c.five, c.tab), c.cycle) << c.five << " " << c.tab;
+}
+
+TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
+  ns::Array rows{detailRow("600001", 0x1101, "B")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto panel = vc->currentPage()->pTimeTechView;
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(until([&] { return !panel->pTrend->ayTrendValues.empty(); }));
+  const int64_t dayTab = panel->bFiveDays ? 2 : 1;
+  panel->setSegment(dayTab);
+  ASSERT_TRUE(panel->pTech);
+  ASSERT_TRUE(until([&] { return !panel->pTech->ayTechValue.empty(); }));
+  EXPECT_EQ(sim.requests(64).back().fields.get("StockIndex").text(), "0");
+  EXPECT_TRUE(panel->pTrend->isHidden());
+  EXPECT_FALSE(panel->pTech->isHidden());
+  png("stock_detail_dayk");
+  // The hidden minute chart stays silent.
+  const auto minutes = sim.requestCount(20109);
+  screen.driver.advance(12);
+  EXPECT_EQ(sim.requestCount(20109), minutes);
+  // The minute tab works in five-minute bars until its menu picks another cycle.
+  panel->setSegment(panel->bFiveDays ? 5 : 4);
+  ASSERT_TRUE(until([&] { return sim.requests(64).back().fields.get("StockIndex").text() == "1"; }));
+  // Back to the minute chart: it asks again.
+  panel->setSegment(0);
+  EXPECT_FALSE(panel->pTrend->isHidden());
+  EXPECT_TRUE(panel->pTech->isHidden());
+  screen.driver.advance(12);
+  ASSERT_TRUE(until([&] { return sim.requestCount(20109) > minutes; }));
 }
 
 TEST_F(StockDetailScreenTest, LegendLines) {
