@@ -1,6 +1,9 @@
 #include "KVXUserStockDetailTableView.h"
 
+#include <algorithm>
+
 #include "KVXPriceData.h"
+#include "kvxAppRoutes.h"
 #include "kvxSelector.h"
 #include "kvxTrendDetailConfig.h"
 
@@ -13,6 +16,9 @@ void KVXUserStockDetailTableView::initdata() {
   pTimeTechView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
   addSubview(pTimeTechView);
   pTrendView = pTimeTechView->pTrend;
+  pBottomView = KVXBottomOperateView::initWithFrame(cg::Rect(0, 0, 375, kBarHeight));
+  pBottomView->setKvxDelegate(std::dynamic_pointer_cast<kvxBottomOperateViewDelegate>(selfPtr()));
+  addSubview(pBottomView);
 }
 
 void KVXUserStockDetailTableView::layoutSubviews() {
@@ -23,6 +29,7 @@ void KVXUserStockDetailTableView::layoutSubviews() {
   if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
   if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
   if (pTimeTechView) pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
+  if (pBottomView) pBottomView->setFrame(cg::Rect(0, std::max(0.0, b.size.height - kBarHeight), b.size.width, kBarHeight));
 }
 
 void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
@@ -41,6 +48,7 @@ void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, boo
     pHeaderView->setFrame(cg::Rect(0, 0, bounds().size.width > 0 ? bounds().size.width : 375, height));
   }
   if (pTimeTechView) pTimeTechView->setStockInfo(stock, request);
+  if (pBottomView) pBottomView->setPStockInfo(stock);
   setNeedsLayout();
 }
 
@@ -69,6 +77,11 @@ std::optional<bool> KVXUserStockDetailTableView::UpdateData(ui::View& view) {
   if (pHeaderView) pHeaderView->updateContent();
   if (auto d = kvxdelegate()) d->UpdateData(view);
   return true;
+}
+
+void KVXUserStockDetailTableView::OnBottomOperateButtonClick(ui::Button& button) {
+  if (!pStockInfo) return;
+  kvxRouterOnMsg(button.tag(), ns::Value(std::static_pointer_cast<ns::Object>(pStockInfo)), ns::Value());
 }
 
 void kvxRegisterStockDetailTableView() {

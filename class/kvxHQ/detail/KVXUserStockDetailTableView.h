@@ -13,14 +13,18 @@
 
 #include "foundation/Value.h"
 #include "kvxHqBaseView.h"
+#include "KVXBottomOperateView.h"
 #include "KVXTimeTechView.h"
 #include "kvxTrendView.h"
 #include "kvxUIStockDetailHeaderViewEx.h"
 
-class KVXUserStockDetailTableView : public kvxHqBaseView, public kvxHqBaseViewDelegate {
+class KVXUserStockDetailTableView : public kvxHqBaseView,
+                                    public kvxHqBaseViewDelegate,
+                                    public kvxBottomOperateViewDelegate {
  public:
   static constexpr double kHeaderHeight = 150;
   static constexpr double kChartHeight = 292;
+  static constexpr double kBarHeight = 44;
   using kvxHqBaseView::kvxHqBaseView;
   std::string className() const override { return "KVXUserStockDetailTableView"; }
 
@@ -41,7 +45,11 @@ class KVXUserStockDetailTableView : public kvxHqBaseView, public kvxHqBaseViewDe
   std::optional<bool> UpdateData(ui::View& view) override;
 
   std::shared_ptr<kvxUIStockDetailHeaderViewEx> pHeaderView;
+  // Buy (12310), sell (12311) and the other actions go to the router with the security.
+  void OnBottomOperateButtonClick(ui::Button& button) override;
+
   std::shared_ptr<KVXTimeTechView> pTimeTechView;
+  std::shared_ptr<KVXBottomOperateView> pBottomView;
   // The panel's minute chart.
   std::shared_ptr<kvxTrendView> pTrendView;
   ns::Array ayStocks;

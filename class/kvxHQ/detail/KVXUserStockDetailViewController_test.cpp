@@ -211,6 +211,31 @@ TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
   ASSERT_TRUE(until([&] { return sim.requestCount(20109) > minutes; }));
 }
 
+TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {
+  kvxBottomViewConfig::resetForTests();
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto bar = vc->currentPage()->pBottomView;
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->ayButtonView.size(), 2u);
+  const cg::Rect page = vc->currentPage()->bounds();
+  EXPECT_DOUBLE_EQ(bar->frame().origin.y + bar->frame().size.height, page.size.height);
+  for (int64_t tag : {12310, 12311}) {
+    SCOPED_TRACE(tag);
+    routed.clear();
+    ui::Button& button = *bar->ayButtonView[tag == 12310 ? 0 : 1];
+    EXPECT_EQ(button.tag(), tag);
+    button.sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_FALSE(routed.empty());
+    EXPECT_EQ(routed[0].msg, tag);
+    auto sent = routed[0].w.objectAs<kvxStockInfo>();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->stockCode(), "600001");
+  }
+  kvxBottomViewConfig::resetForTests();
+}
+
 TEST_F(StockDetailScreenTest, LegendLines) {
   auto lines = [](const std::string& t) { return ns::componentsSeparatedByString(t, "\r\n"); };
   EXPECT_EQ(lines(KVXUserStockDetailViewController::legendText(false)).size(), 13u);
