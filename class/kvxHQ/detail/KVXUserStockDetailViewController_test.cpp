@@ -13,6 +13,8 @@
 #include "SimKLine.h"
 #include "SimTrend.h"
 #include "kvxAppRoutes.h"
+#include "kvxAutoPushObj.h"
+#include "kvxTechSetting.h"
 #include "kvxSelector.h"
 #include "kvxDetailTestSupport_test.h"
 #include "kvxUINavigationController.h"
@@ -37,6 +39,7 @@ struct StockDetailScreenTest : detailtest::DetailFixture {
 
   void SetUp() override {
     market.setTime({20170322, 10, 31});
+    kvxAutoPushObj::resetForTests();
     DetailFixture::SetUp();
     kvxRegisterStockDetailScreens();
     // Messages are recorded and still handled by the router itself.
@@ -234,6 +237,24 @@ TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {
     EXPECT_EQ(sent->stockCode(), "600001");
   }
   kvxBottomViewConfig::resetForTests();
+}
+
+TEST_F(StockDetailScreenTest, PushFollowsTheShownSecurity) {
+  const auto pushWas = kvxAutoPushSwitch.exchange(1);
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto lastGrid = [&] {
+    auto r = sim.requests(20253);
+    return r.empty() ? std::string() : r.back().fields.get("Grid").text();
+  };
+  EXPECT_TRUE(until([&] { return lastGrid() == "600001|4353;"; })) << lastGrid();
+  vc->kvxMutilPageViewDidAppear(1);
+  EXPECT_TRUE(until([&] { return lastGrid() == "600036|4353;"; })) << lastGrid();
+  // Leaving the screen cancels the subscription.
+  vc->viewWillDisappear(false);
+  EXPECT_TRUE(until([&] { return lastGrid().empty() && sim.requestCount(20253) >= 3; })) << lastGrid();
+  kvxAutoPushSwitch.store(pushWas);
 }
 
 TEST_F(StockDetailScreenTest, LegendLines) {
