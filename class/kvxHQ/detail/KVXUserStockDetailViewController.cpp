@@ -163,7 +163,7 @@ void KVXUserStockDetailViewController::viewDidLoad() {
 void KVXUserStockDetailViewController::LoadLayoutView() {
   const cg::Rect content = kvxBounds();
   if (content.size.width <= 0 || content.size.height <= 0 || !kvxBaseView()) return;
-  if (!kvxTitleView()) onSetKvxTitleView(std::string(), nTitleType);
+  onSetKvxTitleView(std::string(), nTitleType);
   const auto title = kvxTitleView();
   if (!btnStockInfo && title) {
     btnStockInfo = ui::Button::buttonWithType(ui::ButtonType::Custom);
