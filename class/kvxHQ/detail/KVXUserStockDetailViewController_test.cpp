@@ -8,6 +8,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
+#include "BDIUtilities.h"
 #include "KVXAppObj.h"
 #include "SimMarket.h"
 #include "SimKLine.h"
@@ -255,6 +256,26 @@ TEST_F(StockDetailScreenTest, PushFollowsTheShownSecurity) {
   vc->viewWillDisappear(false);
   EXPECT_TRUE(until([&] { return lastGrid().empty() && sim.requestCount(20253) >= 3; })) << lastGrid();
   kvxAutoPushSwitch.store(pushWas);
+}
+
+TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
+  std::vector<BDIUtilities::Report> reports;
+  auto& bdi = BDIUtilities::shareInstance();
+  const bool wasOpen = bdi.openBDI();
+  bdi.setOpenBDI(true);
+  bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  reports.clear();
+  vc->kvxMutilPageViewDidAppear(1);  // forward to C
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().params["id"], ns::Value("visit"));
+  EXPECT_EQ(reports.back().params["params"]["iid"], ns::Value("600036"));
+  EXPECT_EQ(reports.back().params["params"]["name"], ns::Value("C"));
+  EXPECT_TRUE(reports.back().params["params"].dictionary().contains("catgory"));
+  bdi.setAgent({});
+  bdi.setOpenBDI(wasOpen);
 }
 
 TEST_F(StockDetailScreenTest, LegendLines) {
