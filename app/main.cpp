@@ -38,6 +38,7 @@
 #include "kvxMineViewController.h"
 #include "kvxZXWebViewController.h"
 #include "KVXIndexViewController.h"
+#include "KVXUserStockDetailViewController.h"
 #include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -372,6 +373,8 @@ int run(const Options& o, ChildSimulator& sim) {
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab: the quote home, whose setting keeps the watch list as its first page.
   kvxRegisterQuoteHomeScreens();
+  // The stock detail screen a quote row opens (router 12051).
+  kvxRegisterStockDetailScreens();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.

@@ -1,0 +1,124 @@
+#include "KVXTimeTechView.h"
+
+#include "kvxFuctionListObj.h"
+
+const std::vector<KVXTimeTechView::MinuteCycle>& KVXTimeTechView::minuteCycles() {
+  static const std::vector<MinuteCycle> kCycles{
+      {"1分钟", 15004, 9}, {"5分钟", 15000, 1}, {"15分钟", 15001, 2}, {"30分钟", 15002, 3}, {"60分钟", 15003, 4}};
+  return kCycles;
+}
+
+std::vector<std::string> KVXTimeTechView::tabTitles(bool fiveDays) {
+  const std::string minute = std::string("分钟 ") + kvxSegmentMarker;
+  if (fiveDays) return {"分时", "五日", "日K", "周K", "月K", minute};
+  return {"分时", "日K", "周K", "月K", minute};
+}
+
+int64_t KVXTimeTechView::tabCycle(bool fiveDays, int64_t tab) {
+  if (!fiveDays && tab >= 1) ++tab;  // without the five-day tab the K-line tabs move left
+  switch (tab) {
+    case 2: return 0;
+    case 3: return 5;
+    case 4: return 6;
+    case 5: return -2;
+    default: return -1;
+  }
+}
+
+void KVXTimeTechView::initdata() {
+  kvxHqBaseView::initdata();
+  bFiveDays = kvxFuctionListObj::getShareInstance()->bShowFiveTrend();
+  segmentView = KVXSegSectionView::initWithFrame(cg::Rect(0, 0, 375, kTabHeight), tabTitles(bFiveDays),
+                                                 std::dynamic_pointer_cast<kvxSegmentViewDelegate>(selfPtr()));
+  addSubview(segmentView);
+  pTrend = kvxHqBaseView::create<kvxTrendView>();
+  pTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  addSubview(pTrend);
+}
+
+cg::Rect KVXTimeTechView::chartRect() const {
+  const cg::Rect b = bounds();
+  return cg::Rect(0, kTabHeight, b.size.width, std::max(0.0, b.size.height - kTabHeight));
+}
+
+void KVXTimeTechView::layoutSubviews() {
+  kvxHqBaseView::layoutSubviews();
+  const cg::Rect b = bounds();
+  if (segmentView) segmentView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+                               static_cast<kvxHqBaseView*>(pTech.get())})
+    if (chart) chart->setFrame(chartRect());
+}
+
+kvxHqBaseView* KVXTimeTechView::visibleChart() const {
+  const int64_t cycle = tabCycle(bFiveDays, nPreSelectIndex);
+  if (cycle == -1) return bFiveDays && nPreSelectIndex == 1 ? static_cast<kvxHqBaseView*>(pFiveTrend.get()) : pTrend.get();
+  return pTech.get();
+}
+
+void KVXTimeTechView::showSelected(bool request) {
+  const int64_t cycle = tabCycle(bFiveDays, nPreSelectIndex);
+  auto self = std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr());
+  if (bFiveDays && nPreSelectIndex == 1 && !pFiveTrend) {
+    pFiveTrend = kvxHqBaseView::create<kvxFiveTrendView>(chartRect());
+    pFiveTrend->setKvxdelegate(self);
+    addSubview(pFiveTrend);
+  }
+  if (cycle != -1 && !pTech) {
+    pTech = kvxHqBaseView::create<kvxTechView>(chartRect());
+    pTech->setKvxdelegate(self);
+    addSubview(pTech);
+  }
+  kvxHqBaseView* shown = visibleChart();
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+                               static_cast<kvxHqBaseView*>(pTech.get())}) {
+    if (!chart) continue;
+    chart->setHidden(chart != shown);
+    if (chart != shown) chart->onSetViewRequest(false);
+  }
+  if (!shown) return;
+  shown->onSetViewRequest(bRequest);
+  const bool changed = !shown->pStockInfo || !pStockInfo || shown->pStockInfo->stockCode() != pStockInfo->stockCode() ||
+                       shown->pStockInfo->stockType() != pStockInfo->stockType();
+  if (pStockInfo && (changed || request)) shown->setStockInfo(pStockInfo, true);
+  if (shown == pTech.get() && pStockInfo) {
+    const int64_t wanted = cycle == -2 ? nMinuteCycle : cycle;
+    if (pTech->KLineCycleStyle != wanted) pTech->kvxChangeCycle(wanted);
+  }
+}
+
+void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  pStockInfo = stock;
+  showSelected(request);
+}
+
+void KVXTimeTechView::setPStockInfo(const kvxStockInfoPtr& stock) {
+  pStockInfo = stock;
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+                               static_cast<kvxHqBaseView*>(pTech.get())})
+    if (chart) chart->pStockInfo = stock;
+}
+
+void KVXTimeTechView::onSetViewRequest(bool request) {
+  bRequest = request;
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+                               static_cast<kvxHqBaseView*>(pTech.get())})
+    if (chart) chart->onSetViewRequest(request && chart == visibleChart());
+}
+
+void KVXTimeTechView::setSegment(int64_t index) {
+  const auto count = static_cast<int64_t>(tabTitles(bFiveDays).size());
+  if (index < 0 || index >= count) return;
+  if (segmentView && segmentView->getCurrentIndex() != index) segmentView->setCurrentSelect(index);
+  const bool moved = index != nPreSelectIndex;
+  nPreSelectIndex = index;
+  // A chart brought back while the panel refreshes asks at once rather than at the next tick.
+  showSelected(moved && bRequest);
+}
+
+void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) { setSegment(index); }
+
+std::optional<bool> KVXTimeTechView::UpdateData(ui::View& view) {
+  if (auto d = kvxdelegate()) d->UpdateData(view);
+  return true;
+}

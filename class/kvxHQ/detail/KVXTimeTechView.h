@@ -1,0 +1,60 @@
+#pragma once
+// The chart section of a detail page: a bar of period tabs over one chart area showing
+// today's minute chart, the five-day chart or the K-line chart in the tab's cycle. Only the
+// visible chart asks for data, and only while the panel's requests are on.
+//
+//   auto panel = kvxHqBaseView::create<KVXTimeTechView>(cg::Rect(0, 0, 375, 300));
+//   panel->setKvxdelegate(page);
+//   panel->setStockInfo(stock, true);
+//   panel->setSegment(2);              // "日K" with five days offered
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KVXSegmentView.h"
+#include "kvxFiveTrendView.h"
+#include "kvxHqBaseView.h"
+#include "kvxTechView.h"
+#include "kvxTrendView.h"
+
+class KVXTimeTechView : public kvxHqBaseView, public kvxHqBaseViewDelegate, public kvxSegmentViewDelegate {
+ public:
+  static constexpr double kTabHeight = 32;
+  // The minute tab's menu items and the K-line cycle each gives.
+  struct MinuteCycle {
+    const char* title;
+    int64_t command;
+    int64_t cycle;
+  };
+  static const std::vector<MinuteCycle>& minuteCycles();
+  // The tab titles: six with the five-day tab, five without.
+  static std::vector<std::string> tabTitles(bool fiveDays);
+  // The K-line cycle of a tab; -1 for the minute and five-day charts, -2 for the minute tab.
+  static int64_t tabCycle(bool fiveDays, int64_t tab);
+
+  using kvxHqBaseView::kvxHqBaseView;
+  std::string className() const override { return "KVXTimeTechView"; }
+  void initdata() override;
+  void layoutSubviews() override;
+  void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
+  void setPStockInfo(const kvxStockInfoPtr& stock);
+  void onSetViewRequest(bool request) override;
+  void setSegment(int64_t index);
+  void kvxSegmentView_didSelectAtIndex(ui::View& sender, int64_t index) override;
+  std::optional<bool> UpdateData(ui::View& view) override;
+  // The chart shown now.
+  kvxHqBaseView* visibleChart() const;
+
+  bool bFiveDays = true;
+  std::shared_ptr<KVXSegSectionView> segmentView;
+  std::shared_ptr<kvxTrendView> pTrend;
+  std::shared_ptr<kvxFiveTrendView> pFiveTrend;
+  std::shared_ptr<kvxTechView> pTech;
+  int64_t nPreSelectIndex = 0;
+  int64_t nMinuteCycle = 1;  // "5分钟" until the menu picks another
+
+ private:
+  void showSelected(bool request);
+  cg::Rect chartRect() const;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// One page of the stock detail screen: the price header over the chart panel, for the
+// security the screen hands it. The page keeps the list being paged through (its own copy)
+// and reports quote views that received data to the screen.
+//
+//   auto page = kvxHqBaseView::create<KVXUserStockDetailTableView>(frame);
+//   page->setCurrentStockArray(rows);
+//   page->setKvxdelegate(screen);
+//   page->setStockInfo(stock, true);
+//   page->onSetViewRequest(true);     // only the visible page refreshes
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+#include "kvxHqBaseView.h"
+#include "KVXBottomOperateView.h"
+#include "KVXTimeTechView.h"
+#include "kvxTrendView.h"
+#include "kvxUIStockDetailHeaderViewEx.h"
+
+class KVXUserStockDetailTableView : public kvxHqBaseView,
+                                    public kvxHqBaseViewDelegate,
+                                    public kvxBottomOperateViewDelegate {
+ public:
+  static constexpr double kHeaderHeight = 150;
+  static constexpr double kChartHeight = 292;
+  static constexpr double kBarHeight = 44;
+  using kvxHqBaseView::kvxHqBaseView;
+  std::string className() const override { return "KVXUserStockDetailTableView"; }
+
+  void initdata() override;
+  void layoutSubviews() override;
+  void setCurrentStockArray(const ns::Array& rows) { ayStocks = rows; }
+  void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
+  void setPStockInfo(const kvxStockInfoPtr& stock);
+  void onSetViewRequest(bool request) override;
+  void ClearData();
+  void scrollToTop() {}
+  void SetDefaultSelect() {
+    if (pTimeTechView) pTimeTechView->setSegment(0);
+  }
+
+  // Header and chart report their data here: the header follows each answer, the screen
+  // learns the kind code.
+  std::optional<bool> UpdateData(ui::View& view) override;
+
+  std::shared_ptr<kvxUIStockDetailHeaderViewEx> pHeaderView;
+  // Buy (12310), sell (12311) and the other actions go to the router with the security.
+  void OnBottomOperateButtonClick(ui::Button& button) override;
+
+  std::shared_ptr<KVXTimeTechView> pTimeTechView;
+  std::shared_ptr<KVXBottomOperateView> pBottomView;
+  // The panel's minute chart.
+  std::shared_ptr<kvxTrendView> pTrendView;
+  ns::Array ayStocks;
+};
+
+void kvxRegisterStockDetailTableView();

@@ -1,0 +1,290 @@
+#include "KVXUserStockDetailViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "BDIUtilities.h"
+#include "KVXAppObj.h"
+#include "SimMarket.h"
+#include "SimKLine.h"
+#include "SimTrend.h"
+#include "kvxAppRoutes.h"
+#include "kvxAutoPushObj.h"
+#include "kvxTechSetting.h"
+#include "kvxSelector.h"
+#include "kvxDetailTestSupport_test.h"
+#include "kvxUINavigationController.h"
+#include "kvxUIViewControllerPrivate.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+namespace {
+
+ns::Value detailRow(const std::string& code, int32_t kind, const std::string& name) {
+  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
+                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(name)}})},
+                                  {"StockType", ns::Value(std::to_string(kind))}});
+}
+
+struct StockDetailScreenTest : detailtest::DetailFixture {
+  std::shared_ptr<ui::TabBarController> tabs = std::make_shared<ui::TabBarController>();
+  kvxUINavigationControllerPtr quoteNav;
+  kvxsim::Market market;
+  kvxsim::Trend trend{sim, market};
+  kvxsim::KLine kline{sim, market};
+
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    kvxAutoPushObj::resetForTests();
+    DetailFixture::SetUp();
+    kvxRegisterStockDetailScreens();
+    // Messages are recorded and still handled by the router itself.
+    kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
+      routed.push_back({a.at(0).integerValue(), a.size() > 1 ? a[1] : ns::Value(), a.size() > 2 ? a[2] : ns::Value()});
+      return ns::Value(int64_t(0));
+    });
+    auto root = std::make_shared<KVXUIBaseViewController>();
+    setVcShowKind(*root, kvxPageQuote);
+    quoteNav = kvxUINavigationController::make(root);
+    quoteNav->setNPageID(kvxPageQuote);
+    quoteNav->setNavigationBarHidden(true, false);
+    tabs->setViewControllers({quoteNav});
+    ui::setRootViewController(*screen.window, tabs);
+    KVXAppObj::getShareInstance()->setRootTabBarController(tabs);
+    kvxSetCurrentNavController(quoteNav);
+    KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
+    screen.driver.settle();
+  }
+  std::shared_ptr<KVXUserStockDetailViewController> open(const kvxStockInfoPtr& stock, const ns::Value& rows) {
+    KVXUIBaseVCMsg::OnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(stock)), rows);
+    screen.driver.advance(1);
+    return std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController());
+  }
+  static std::string code(const kvxStockInfoPtr& s) { return s ? s->stockCode() : "nil"; }
+  std::vector<std::string> pageCodes(const KVXUserStockDetailViewController& vc) {
+    std::vector<std::string> out;
+    for (const auto& p : vc.pages()) out.push_back(code(p->pStockInfo));
+    return out;
+  }
+};
+
+TEST_F(StockDetailScreenTest, RouterOpensTheScreenWithHeaderAndMinuteChart) {
+  ns::Array rows{detailRow("600000", 0x1101, "浦发银行"), detailRow("600001", 0x1101, "邯郸钢铁"),
+                 detailRow("600036", 0x1101, "招商银行")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "邯郸钢铁"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  ASSERT_EQ(vc->pages().size(), 3u);
+  EXPECT_EQ(vc->pageIndex, 0);
+  // Page 0 current, 1 next, 2 previous.
+  EXPECT_EQ(pageCodes(*vc), (std::vector<std::string>{"600001", "600036", "600000"}));
+  auto page = vc->currentPage();
+  ASSERT_TRUE(page && page->pTrendView && page->pHeaderView);
+  EXPECT_TRUE(page->bRequest);
+  EXPECT_FALSE(vc->pages()[1]->bRequest);
+  ASSERT_TRUE(until([&] { return !page->pTrendView->ayTrendValues.empty(); })) << sim.requestCount(20109);
+  // Each page loads its security once; only the current one keeps asking.
+  const auto loaded = sim.requestCount(20109);
+  screen.driver.advance(10);
+  EXPECT_GE(sim.requestCount(20109), loaded);
+  EXPECT_GT(page->pHeaderView->frame().size.height, 0);
+  // The header shows the chart's price.
+  ASSERT_TRUE(until([&] { return page->pHeaderView->PriceView->lbPrice->text() != "--"; }));
+  EXPECT_FALSE(page->pHeaderView->PriceView->lbPrice->text().empty());
+  EXPECT_GT(page->pTrendView->frame().size.height, 0);
+  EXPECT_TRUE(quoteNav->topViewController()->hidesBottomBarWhenPushed);
+  png("stock_detail_fenshi");
+
+  // A second opening replaces the first screen on the stack.
+  auto again = open(detailtest::detailStock("600036", 0x1101, "招商银行"), ns::Value(rows));
+  ASSERT_TRUE(again);
+  size_t details = 0;
+  for (const auto& s : quoteNav->viewControllers()) details += s->className() == "KVXUserStockDetailViewController";
+  EXPECT_EQ(details, 1u);
+}
+
+TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> codes;
+    std::string current;
+    size_t pages;
+    std::string pre, next;
+  } cases[] = {
+      {"one", {"600001"}, "600001", 1, "600001", "600001"},
+      {"two", {"600001", "600036"}, "600001", 3, "600036", "600036"},
+      {"first of many", {"600000", "600001", "600036"}, "600000", 3, "600036", "600001"},
+      {"last of many", {"600000", "600001", "600036"}, "600036", 3, "600001", "600000"},
+      {"absent", {"600000", "600001", "600036"}, "000001", 3, "nil", "600000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ns::Array rows;
+    for (const auto& k : c.codes) rows.push_back(detailRow(k, 0x1101, k));
+    auto vc = open(detailtest::detailStock(c.current, 0x1101, c.current), ns::Value(rows));
+    ASSERT_TRUE(vc);
+    EXPECT_EQ(vc->pages().size(), c.pages);
+    EXPECT_EQ(code(vc->preStockInfo), c.pre);
+    EXPECT_EQ(code(vc->nextStockInfo), c.next);
+  }
+}
+
+TEST_F(StockDetailScreenTest, PagingWrapsBothWaysAndKeepsTheListCopy) {
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600000", 0x1101, "A"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  rows.clear();  // the opener's array changing moves nothing
+  // 0 -> 2 is a step back: from the first to the last.
+  vc->kvxMutilPageViewDidAppear(2);
+  EXPECT_EQ(code(vc->currentStock()), "600036");
+  EXPECT_EQ(pageCodes(*vc), (std::vector<std::string>{"600000", "600001", "600036"}));
+  EXPECT_TRUE(vc->pages()[2]->bRequest);
+  EXPECT_FALSE(vc->pages()[0]->bRequest);
+  // 2 -> 0 is a step forward: from the last to the first.
+  vc->kvxMutilPageViewDidAppear(0);
+  EXPECT_EQ(code(vc->currentStock()), "600000");
+  vc->kvxMutilPageViewDidAppear(1);
+  EXPECT_EQ(code(vc->currentStock()), "600001");
+  EXPECT_EQ(pageCodes(*vc), (std::vector<std::string>{"600000", "600001", "600036"}));
+}
+
+TEST_F(StockDetailScreenTest, KindLearntOnlyForTheSameCodeAndANonZeroKind) {
+  auto vc = open(detailtest::detailStock("600001", 0, "B"), ns::Value());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->pages().size(), 1u);
+  // The minute chart's answer tells the kind.
+  ASSERT_TRUE(until([&] { return vc->marketType == 0x1101; }));
+  EXPECT_EQ(vc->currentStock()->stockType(), 0x1101);
+  auto probe = kvxHqBaseView::create<kvxHqBaseView>();
+  struct Case {
+    std::string code;
+    int32_t kind;
+    int32_t expected;
+  } cases[] = {{"600036", 0x1201, 0x1101}, {"600001", 0, 0x1101}, {"600001", 0x1201, 0x1201}};
+  for (const auto& c : cases) {
+    probe->pStockInfo = detailtest::detailStock(c.code, c.kind);
+    vc->UpdateData(*probe);
+    EXPECT_EQ(vc->marketType, c.expected) << c.code << " " << c.kind;
+  }
+  EXPECT_EQ(vc->currentStock()->stockType(), 0x1201);
+}
+
+TEST(StockDetailChartTabs, TitlesAndCyclesWithAndWithoutFiveDays) {
+  EXPECT_EQ(KVXTimeTechView::tabTitles(true),
+            (std::vector<std::string>{"分时", "五日", "日K", "周K", "月K", "分钟 ▾"}));
+  EXPECT_EQ(KVXTimeTechView::tabTitles(false), (std::vector<std::string>{"分时", "日K", "周K", "月K", "分钟 ▾"}));
+  struct Case {
+    bool five;
+    int64_t tab, cycle;
+  } cases[] = {{true, 0, -1}, {true, 1, -1}, {true, 2, 0}, {true, 3, 5}, {true, 4, 6}, {true, 5, -2},
+               {false, 0, -1}, {false, 1, 0}, {false, 2, 5}, {false, 3, 6}, {false, 4, -2}};
+  for (const auto& c : cases) EXPECT_EQ(KVXTimeTechView::tabCycle(c.five, c.tab), c.cycle) << c.five << " " << c.tab;
+}
+
+TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
+  ns::Array rows{detailRow("600001", 0x1101, "B")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto panel = vc->currentPage()->pTimeTechView;
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(until([&] { return !panel->pTrend->ayTrendValues.empty(); }));
+  const int64_t dayTab = panel->bFiveDays ? 2 : 1;
+  panel->setSegment(dayTab);
+  ASSERT_TRUE(panel->pTech);
+  ASSERT_TRUE(until([&] { return !panel->pTech->ayTechValue.empty(); }));
+  EXPECT_EQ(sim.requests(64).back().fields.get("StockIndex").text(), "0");
+  EXPECT_TRUE(panel->pTrend->isHidden());
+  EXPECT_FALSE(panel->pTech->isHidden());
+  png("stock_detail_dayk");
+  // The hidden minute chart stays silent.
+  const auto minutes = sim.requestCount(20109);
+  screen.driver.advance(12);
+  EXPECT_EQ(sim.requestCount(20109), minutes);
+  // The minute tab works in five-minute bars until its menu picks another cycle.
+  panel->setSegment(panel->bFiveDays ? 5 : 4);
+  ASSERT_TRUE(until([&] { return sim.requests(64).back().fields.get("StockIndex").text() == "1"; }));
+  // Back to the minute chart: it asks again.
+  panel->setSegment(0);
+  EXPECT_FALSE(panel->pTrend->isHidden());
+  EXPECT_TRUE(panel->pTech->isHidden());
+  screen.driver.advance(12);
+  ASSERT_TRUE(until([&] { return sim.requestCount(20109) > minutes; }));
+}
+
+TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {
+  kvxBottomViewConfig::resetForTests();
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto bar = vc->currentPage()->pBottomView;
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->ayButtonView.size(), 2u);
+  const cg::Rect page = vc->currentPage()->bounds();
+  EXPECT_DOUBLE_EQ(bar->frame().origin.y + bar->frame().size.height, page.size.height);
+  for (int64_t tag : {12310, 12311}) {
+    SCOPED_TRACE(tag);
+    routed.clear();
+    ui::Button& button = *bar->ayButtonView[tag == 12310 ? 0 : 1];
+    EXPECT_EQ(button.tag(), tag);
+    button.sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_FALSE(routed.empty());
+    EXPECT_EQ(routed[0].msg, tag);
+    auto sent = routed[0].w.objectAs<kvxStockInfo>();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->stockCode(), "600001");
+  }
+  kvxBottomViewConfig::resetForTests();
+}
+
+TEST_F(StockDetailScreenTest, PushFollowsTheShownSecurity) {
+  const auto pushWas = kvxAutoPushSwitch.exchange(1);
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto lastGrid = [&] {
+    auto r = sim.requests(20253);
+    return r.empty() ? std::string() : r.back().fields.get("Grid").text();
+  };
+  EXPECT_TRUE(until([&] { return lastGrid() == "600001|4353;"; })) << lastGrid();
+  vc->kvxMutilPageViewDidAppear(1);
+  EXPECT_TRUE(until([&] { return lastGrid() == "600036|4353;"; })) << lastGrid();
+  // Leaving the screen cancels the subscription.
+  vc->viewWillDisappear(false);
+  EXPECT_TRUE(until([&] { return lastGrid().empty() && sim.requestCount(20253) >= 3; })) << lastGrid();
+  kvxAutoPushSwitch.store(pushWas);
+}
+
+TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
+  std::vector<BDIUtilities::Report> reports;
+  auto& bdi = BDIUtilities::shareInstance();
+  const bool wasOpen = bdi.openBDI();
+  bdi.setOpenBDI(true);
+  bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
+  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  reports.clear();
+  vc->kvxMutilPageViewDidAppear(1);  // forward to C
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().params["id"], ns::Value("visit"));
+  EXPECT_EQ(reports.back().params["params"]["iid"], ns::Value("600036"));
+  EXPECT_EQ(reports.back().params["params"]["name"], ns::Value("C"));
+  EXPECT_TRUE(reports.back().params["params"].dictionary().contains("catgory"));
+  bdi.setAgent({});
+  bdi.setOpenBDI(wasOpen);
+}
+
+TEST_F(StockDetailScreenTest, LegendLines) {
+  auto lines = [](const std::string& t) { return ns::componentsSeparatedByString(t, "\r\n"); };
+  EXPECT_EQ(lines(KVXUserStockDetailViewController::legendText(false)).size(), 13u);
+  auto with = lines(KVXUserStockDetailViewController::legendText(true));
+  ASSERT_EQ(with.size(), 14u);
+  EXPECT_EQ(with.front(), "融:  融资融券标的股票");
+  EXPECT_EQ(with.back(), "Q:  此品种为面向合格投资者的公司债券");
+}
+
+}  // namespace
