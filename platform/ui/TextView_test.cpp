@@ -79,7 +79,7 @@ TEST(TextView, DrawsAttributedRunsInTheirColourAndPlainTextOrEditingDropsThem) {
   s.window->addSubview(tv);
   cg::AttributedString a("委托账号: A880001001\r\n涨停价以上，交易可能不会成功。\r\n确认卖出该证券?");
   cg::TextAttributes red;
-  red.foregroundColor = Color::rgb255(228, 57, 60);
+  red.foregroundColor = cg::Color::rgb255(228, 57, 60);
   size_t at = ns::utf16Length("委托账号: A880001001\r\n");
   a.addAttributes(red, at, ns::utf16Length("涨停价以上，交易可能不会成功。"));
   tv->setAttributedText(a);

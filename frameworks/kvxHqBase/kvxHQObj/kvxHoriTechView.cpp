@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
+#include "kvxQuoteFormat.h"
 #include "kvxQuoteParse.h"
 #include "kvxSelector.h"
 #include "kvxTechSetting.h"
