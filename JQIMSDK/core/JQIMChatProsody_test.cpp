@@ -59,10 +59,7 @@ class JQIMChatProsodyTest : public JQIMProsodyTest {
   void SetUp() override {
     JQIMProsodyTest::SetUp();
     if (IsSkipped()) return;
-    bundle.put("JQIMSDKConfiguration.xml", jqimEngineConfig(server->port(), server->domain(),
-                                                            "<item key='xmppCACertificate' value='test-ca.pem'/>"));
-    JQIMSDKConfig::resetForTests();
-    jqimUseShippedStore(bundle);
+    jqimUseEngineOnProsody(bundle, *server);
     ASSERT_TRUE(server->registerUser("alice", "pw"));
     ASSERT_TRUE(server->registerUser("bob", "bobpw"));
     alice = server->domain().empty() ? "" : "alice@" + server->domain();

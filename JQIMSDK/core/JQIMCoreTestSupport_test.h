@@ -143,6 +143,16 @@ inline void jqimUseShippedStore(JQTestBundle& bundle) {
              std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
 }
 
+// The engine on the test prosody with storage on: its configuration (trusting the test CA,
+// with the extra items) and the shipped store.
+inline void jqimUseEngineOnProsody(JQTestBundle& bundle, const xmpp::ProsodyTestServer& server,
+                                   const std::string& extra = {}) {
+  bundle.put("JQIMSDKConfiguration.xml",
+             jqimEngineConfig(server.port(), server.domain(), "<item key='xmppCACertificate' value='test-ca.pem'/>" + extra));
+  JQIMSDKConfig::resetForTests();
+  jqimUseShippedStore(bundle);
+}
+
 #include "kvx_test_process.h"
 
 // A peer's stream to the prosody test server as <name>@<domain>/peer, trusting the test CA;

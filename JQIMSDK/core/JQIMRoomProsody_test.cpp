@@ -53,10 +53,7 @@ class JQIMRoomProsodyTest : public JQIMProsodyTest {
   void SetUp() override {
     JQIMProsodyTest::SetUp();
     if (IsSkipped()) return;
-    bundle.put("JQIMSDKConfiguration.xml", jqimEngineConfig(server->port(), server->domain(),
-                                                            "<item key='xmppCACertificate' value='test-ca.pem'/>"));
-    JQIMSDKConfig::resetForTests();
-    jqimUseShippedStore(bundle);
+    jqimUseEngineOnProsody(bundle, *server);
     for (const char* u : {"alice", "bob", "carol"}) ASSERT_TRUE(server->registerUser(u, "pw"));
     conference = "conference." + server->domain();
   }

@@ -66,12 +66,7 @@ class JQIMUserProsodyTest : public JQIMProsodyTest {
     }
   }
   void configure(bool rosterMode) {
-    bundle.put("JQIMSDKConfiguration.xml",
-               jqimEngineConfig(server->port(), server->domain(),
-                                std::string("<item key='xmppCACertificate' value='test-ca.pem'/>") +
-                                    (rosterMode ? "<item key='mode' value='1'/><item key='modeObj' value=''/>" : "")));
-    JQIMSDKConfig::resetForTests();
-    jqimUseShippedStore(bundle);
+    jqimUseEngineOnProsody(bundle, *server, rosterMode ? "<item key='mode' value='1'/><item key='modeObj' value=''/>" : "");
   }
   void TearDown() override {
     for (auto& [n, p] : peers) p->stream->disconnect();
