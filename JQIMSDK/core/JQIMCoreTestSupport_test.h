@@ -45,8 +45,10 @@ class JQIMProsodyTest : public ::testing::Test {
 #include "JQIMManager.h"
 #include "foundation/NotificationCenter.h"
 
-// A listener that keeps every report it gets, in order, by operation name.
-class JQIMRecordingListener : public JQIMManagerDelegate {
+// A listener that keeps every report it gets, in order, by operation name. Base: the listener
+// interface it records for (a module's own, derived from the engine's, adds its reports).
+template <class Base = JQIMManagerDelegate>
+class JQIMRecordingListenerOf : public Base {
  public:
   std::vector<std::string> ops;
   std::vector<JQIMStatusRef> statuses;
@@ -100,6 +102,7 @@ class JQIMRecordingListener : public JQIMManagerDelegate {
     ++interruptions;
   }
 };
+using JQIMRecordingListener = JQIMRecordingListenerOf<>;
 
 // The "SDK_MSGCOUNT_CHANGE" totals posted while it lives, in order.
 class JQIMCountWatch {

@@ -19,29 +19,10 @@
 
 namespace {
 
-class MqttRecordingListener : public JQMqttManagerDelegate {
+// The engine's recorder, with the channel's own report.
+class MqttRecordingListener : public JQIMRecordingListenerOf<JQMqttManagerDelegate> {
  public:
-  std::vector<std::string> ops;
-  std::vector<JQIMStatusRef> statuses;
-  std::vector<JQIMMessageRef> messages, userMessages;
-  std::vector<JQIMConverseList> converses;
   std::vector<std::pair<ns::Value, std::string>> data;
-  void didReceiveServerStatus(const JQIMStatusRef& s) override {
-    ops.push_back("status");
-    statuses.push_back(s);
-  }
-  void didReceiveMessage(const JQIMMessageRef& m) override {
-    ops.push_back("message");
-    messages.push_back(m);
-  }
-  void didReceiveUserMessage(const JQIMMessageRef& m) override {
-    ops.push_back("userMessage");
-    userMessages.push_back(m);
-  }
-  void didReceiveConverse(const JQIMConverseList& rows) override {
-    ops.push_back("converse");
-    converses.push_back(rows);
-  }
   void didReceiveMqttData(const ns::Value& d, const std::string& topic) override {
     ops.push_back("data");
     data.emplace_back(d, topic);
@@ -286,9 +267,9 @@ TEST_F(JQMqttManagerTest, AChatPublicationTakesTheRoadOfAChatMessage) {
   subscribe("kvx/u/me");
   deliver("kvx/u/me", mqttChatBody("alice", "me", "hello", "", ""));
   ASSERT_TRUE(waitFor([&] { return !listener->converses.empty(); }));
-  ASSERT_EQ(listener->messages.size(), 1u);
+  ASSERT_EQ(listener->received.size(), 1u);
   ASSERT_EQ(listener->userMessages.size(), 1u);
-  auto msg = listener->messages[0];
+  auto msg = listener->received[0];
   EXPECT_EQ(msg->text(), "hello");
   auto stored = JQIMDBManager::shareInstance()->queryMsgById(msg->messageId(), msg->targetId());
   ASSERT_TRUE(stored);
@@ -302,12 +283,12 @@ TEST_F(JQMqttManagerTest, ARedeliveredPublicationWithItsMidIsADuplicate) {
   subscribe("kvx/u/me");
   const std::string body = mqttChatBody("alice", "me", "once", "", "mid-42");
   deliver("kvx/u/me", body);
-  ASSERT_EQ(listener->messages.size(), 1u);
-  EXPECT_EQ(listener->messages[0]->messageId(), "mid-42");
+  ASSERT_EQ(listener->received.size(), 1u);
+  EXPECT_EQ(listener->received[0]->messageId(), "mid-42");
   ASSERT_TRUE(broker->publish("kvx/u/me", body));
   // A marker after it: once it is here, the repeat has been handled.
   deliver("kvx/u/me", "marker");
-  EXPECT_EQ(listener->messages.size(), 1u);
+  EXPECT_EQ(listener->received.size(), 1u);
   ASSERT_EQ(listener->data.size(), 2u);
   EXPECT_EQ(listener->data[1].first.stringValue(), "marker");
 }
@@ -319,7 +300,7 @@ TEST_F(JQMqttManagerTest, PayloadsThatAreNoChatMessageReachOnlyTheDataListeners)
   deliver("kvx/raw", "[1,2,3]");
   deliver("kvx/raw", "{\"not\":\"a message\"}");
   gcd::runMainLoopFor(std::chrono::milliseconds(50));
-  EXPECT_TRUE(listener->messages.empty());
+  EXPECT_TRUE(listener->received.empty());
   EXPECT_TRUE(listener->converses.empty());
   ASSERT_EQ(listener->data.size(), 3u);
   EXPECT_EQ(listener->data[0].first.stringValue(), "plain words");
@@ -337,12 +318,12 @@ TEST_F(JQMqttManagerTest, RoomAndMutedGroupMessagesLeaveTheConversationsAlone) {
   store->insertRoom(muted);
 
   deliver("kvx/g", mqttChatBody("bob", "r1", "in the room", "room", "m-room"));
-  ASSERT_EQ(listener->messages.size(), 1u);
-  EXPECT_FALSE(store->queryMsgById("m-room", listener->messages[0]->targetId()));
+  ASSERT_EQ(listener->received.size(), 1u);
+  EXPECT_FALSE(store->queryMsgById("m-room", listener->received[0]->targetId()));
 
   deliver("kvx/g", mqttChatBody("bob", "g-muted", "muted group", "group", "m-muted"));
-  ASSERT_EQ(listener->messages.size(), 2u);
-  EXPECT_TRUE(store->queryMsgById("m-muted", listener->messages[1]->targetId()));
+  ASSERT_EQ(listener->received.size(), 2u);
+  EXPECT_TRUE(store->queryMsgById("m-muted", listener->received[1]->targetId()));
 
   gcd::runMainLoopFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(listener->converses.empty());
