@@ -1,6 +1,7 @@
 #include "JQIMSDKManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMRsaHelper.h"
 #include "JQIMSDKConfig.h"
+#include "JQIMSDKDeviceHelper.h"
 #include "JQIMSDKUserSet.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
@@ -52,28 +54,133 @@ bool JQIMSDKManager::isBindUser() { return JQIMCacheHelper::boolForKey(kSDKIsBin
 void JQIMSDKManager::isNotTips(bool notTips) { JQIMCacheHelper::setBool(notTips, kSDKNeedTipsKey); }
 bool JQIMSDKManager::isNotTips() { return JQIMCacheHelper::boolForKey(kSDKNeedTipsKey); }
 
-void JQIMSDKManager::start(const std::string& appKey, int64_t appType, CallBack callBack) {
-  JQIMCallLog::note("start", {ns::Value(appKey), ns::Value(appType)});
+namespace {
+
+constexpr int64_t kSDKUnscripted = INT64_MIN;
+
+// A result the callers' tests scripted for that call, delivered on the main queue in place
+// of the platform's; false when none was scripted.
+bool sdkManagerScripted(const std::string& name, const JQIMSDKManager::TextCallBack& callBack,
+                        const std::function<void(int64_t)>& onSuccess = nullptr) {
+  const int64_t r = JQIMCallLog::takeResult(name, kSDKUnscripted);
+  if (r == kSDKUnscripted) return false;
+  if (r == 0 && onSuccess) onSuccess(r);
+  gcd::async(gcd::mainQueue(), [callBack, r] { callBack(r, r == 0 ? "" : "scripted"); });
+  return true;
+}
+
+JQIMSDKManager::TextCallBack sdkManagerOrNoop(JQIMSDKManager::TextCallBack cb) {
+  if (cb) return cb;
+  return [](int64_t, const std::string&) {};
+}
+
+std::optional<std::string> sdkManagerRowText(const ns::Dictionary& row, const char* key) {
+  const ns::Value* v = row.find(key);
+  if (!v || v->isNull()) return std::nullopt;
+  return v->stringValue();
+}
+
+void sdkManagerCacheText(const std::optional<std::string>& text, const char* key) {
+  JQIMCacheHelper::setValue(text ? ns::Value(*text) : ns::Value(), key);
+}
+
+}  // namespace
+
+void JQIMSDKManager::start(const std::optional<std::string>& appKey, int64_t appType, TextCallBack callBack) {
+  callBack = sdkManagerOrNoop(std::move(callBack));
+  JQIMCallLog::note("start", {appKey ? ns::Value(*appKey) : ns::Value(), ns::Value(appType)});
   JQIMNotificationCenter::setClickReportHook([](const ns::Dictionary& p) { uploadApnsMsgClickEvent(p, nullptr); });
-  JQIMDeliverResult("start", std::move(callBack));
+  if (sdkManagerScripted("start", callBack)) return;
+  auto config = JQIMSDKConfig::shareInstance();
+  // Incoming bodies carry the brokerage's extensions.
+  config->setDataDecoder("JQIMQXXmppDecoder");
+  if (config->getConfigByKey("postion") == "1") JQIMSDKDeviceHelper::getLoc();
+  JQIMCacheHelper::setValue(ns::Value(getAppTypeStr(appType)), "SDK_APP_TYPE_KEY");
+  const std::optional<std::string> cachedKey = sdkManagerText("SDK_APP_KEY");
+  if (appKey && appKey != cachedKey) JQIMCacheHelper::setBool(false, kSDKIsBindUserKey);
+  sdkManagerCacheText(appKey, "SDK_APP_KEY");
+  JQHttpService::make()->uploadToken(appKey, imUDID());
+  gcd::async(gcd::mainQueue(), [callBack] { callBack(0, "初始化成功"); });
 }
 
-void JQIMSDKManager::bindingUser(const std::string& appKey, const std::optional<std::string>& userName,
-                                 CallBack callBack) {
-  JQIMCallLog::note("bindingUser", {ns::Value(appKey), userName ? ns::Value(*userName) : ns::Value()});
-  int64_t r = JQIMCallLog::takeResult("bindingUser");
-  std::optional<std::string> after;
-  {
-    std::lock_guard<std::mutex> l(g_sdkManagerMutex);
-    after = g_puidAfterBinding;
+void JQIMSDKManager::bindingUser(const std::optional<std::string>& appKey, const std::optional<std::string>& userName,
+                                 TextCallBack callBack) {
+  callBack = sdkManagerOrNoop(std::move(callBack));
+  JQIMCallLog::note("bindingUser", {appKey ? ns::Value(*appKey) : ns::Value(), userName ? ns::Value(*userName) : ns::Value()});
+  if (sdkManagerScripted("bindingUser", callBack, [](int64_t) {
+        std::optional<std::string> after;
+        {
+          std::lock_guard<std::mutex> l(g_sdkManagerMutex);
+          after = g_puidAfterBinding;
+        }
+        if (after) setLoginUserPuid(after);
+      }))
+    return;
+  auto service = JQHttpService::make();
+  if (!userName || userName->empty()) {
+    // A guest: the platform's guest account, cached and logged in by the client.
+    service->start(appKey, [service, callBack](const JQIMResultVo& r) {
+      if (r.errorNo != 0) return callBack(r.errorNo, r.errorInfo);
+      loadConversationsWithCountFromServer(callBack);
+    });
+    return;
   }
-  if (r == 0 && after) setLoginUserPuid(after);
-  if (callBack) gcd::async(gcd::mainQueue(), [callBack = std::move(callBack), r] { callBack(r); });
+  auto udid = rsaEncrypt(imUDID());
+  auto code = rsaEncrypt(*userName);
+  if (!udid || !code) {
+    // Never the customer code in clear.
+    gcd::async(gcd::mainQueue(), [callBack] { callBack(-1, "推送平台公钥未配置"); });
+    return;
+  }
+  sdkManagerCacheText(appKey, "SDK_APP_KEY");
+  JQIMCacheHelper::setValue(ns::Value(*code), "SDK_CUST_CODE");
+  JQIMCacheHelper::setValue(ns::Value(*udid), "SDK_TOKEN");
+  service->getUser(appKey, imUDID(), code, std::nullopt, [service, appKey, callBack](const JQIMResultVo& r) {
+    if (r.errorNo != 0) return callBack(r.errorNo, r.errorInfo);
+    const ns::Dictionary* row = r.rows().empty() ? nullptr : r.rows().front().ifDictionary();
+    if (!row) return;  // nothing to log in with: the platform's silence is passed on
+    const auto uid = sdkManagerRowText(*row, "uid");
+    const auto puid = sdkManagerRowText(*row, "puid");
+    JQIMCacheHelper::setValue(ns::Value(puid != getLoginUserPuid()), "SDK_NEEDCHANGEUSERBINGD_TOKEN");
+    JQIMManager::shareInstance()->initSDKWithoutSocket(uid.value_or(""));
+    sdkManagerCacheText(puid, kSDKLoginUserPuidKey);
+    sdkManagerCacheText(uid, "SDK_LOGINUSER_USERNAME");
+    service->getOfAccout(appKey, sdkManagerRowText(*row, "invoke_ofserver"), uid, sdkManagerRowText(*row, "pwd"),
+                         sdkManagerRowText(*row, "nick_name"), [service, callBack](const JQIMResultVo& login) {
+                           if (login.errorNo != 0) return callBack(login.errorNo, login.errorInfo);
+                           JQIMCacheHelper::setBool(true, kSDKIsBindUserKey);
+                           loadConversationsWithCountFromServer(callBack);
+                         });
+  });
 }
 
-void JQIMSDKManager::loadConversationsWithCountFromServer(CallBack callBack) {
+void JQIMSDKManager::unBindingUser(int64_t, TextCallBack callBack) {
+  callBack = sdkManagerOrNoop(std::move(callBack));
+  JQIMCallLog::note("unBindingUser");
+  if (sdkManagerScripted("unBindingUser", callBack)) return;
+  JQIMManager::shareInstance()->loginOut([callBack](const JQIMResultVoRef& r) {
+    if (r && r->errorNo == 0) {
+      JQIMCacheHelper::removeObjectForKey("SDK_CUST_CODE");
+      JQIMCacheHelper::setBool(false, kSDKIsBindUserKey);
+    }
+    bindingUser(sdkManagerText("SDK_APP_KEY"), std::nullopt, callBack);
+  });
+}
+
+void JQIMSDKManager::loadConversationsWithCountFromServer(TextCallBack callBack) {
+  callBack = sdkManagerOrNoop(std::move(callBack));
   JQIMCallLog::note("JQIMSDKManager.loadConversationsWithCountFromServer");
-  JQIMDeliverResult("loadConversationsWithCountFromServer", std::move(callBack));
+  if (sdkManagerScripted("loadConversationsWithCountFromServer", callBack)) return;
+  ns::Dictionary params;
+  const auto type = sdkManagerText("SDK_APP_TYPE_KEY");
+  if (type == "customer" || type == "service") params.set("role", *type);
+  const bool sent = JQIMManager::shareInstance()->loadConversationsWithCountFromServer(
+      params, [callBack](const JQIMResultVoRef& r) {
+        const int64_t no = r ? r->errorNo : -1;
+        if (r && r->errorInfo) ns::logLine("漫游数据:" + *r->errorInfo);
+        callBack(0, no == 0 ? "漫游数据成功，登录成功" : "登录成功漫游数据失败");
+      });
+  if (!sent) gcd::async(gcd::mainQueue(), [callBack] { callBack(0, "登录成功漫游数据失败"); });
 }
 
 void JQIMSDKManager::uploadApnsMsgClickEvent(const ns::Dictionary& payload, JQIMResultCallBack callback) {

@@ -1,15 +1,16 @@
 #pragma once
-// The push platform's entry as far as the application's start uses it: the platform start
-// with the application key, the binding of the push user, and this installation's facts
-// kept in the persistent store (device identifier, app type text, the platform user ids
-// and flags a binding leaves). The platform itself (its function numbers, MQTT channel) is
-// not here yet: calls are recorded in JQIMCallLog, in order with the engine's, and
-// completions come back on the main queue with the scripted result code (0 by default).
+// The application's one entry to the push and customer-service platform: the start with
+// the application key, the binding of a customer or a guest (platform user, IM login, the
+// conversation load), the unbinding, the registrations, and this installation's facts kept
+// in the persistent store (device identifier, app type text, the platform user ids and the
+// flags a binding leaves). It keeps no state of its own. Completions come on the main queue.
 // The accessors may be called from any thread (each is one read or write of the store).
 //
+// Every call is noted in JQIMCallLog. The callers' own tests may script a result instead of
+// the platform's (the sequence is then skipped):
 //   JQIMCallLog::script("bindingUser", -110289701);     // the platform does not know the user
-//   JQIMSDKManager::setPuidAfterBinding("P-2");         // the user id a successful binding caches
-//   JQIMSDKManager::start(appKey, 1, [](int64_t r) { ... });
+//   JQIMSDKManager::setPuidAfterBinding("P-2");         // the user id a scripted success caches
+//   JQIMSDKManager::start(appKey, 1, [](int64_t code, const std::string& text) { ... });
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,7 +26,6 @@ inline constexpr int64_t kJQIMUnknownPushUser = -110289701;
 
 class JQIMSDKManager {
  public:
-  using CallBack = std::function<void(int64_t result)>;
   using TextCallBack = std::function<void(int64_t code, const std::string& text)>;
   using ReplyCallBack = std::function<void(int64_t code, const std::string& text, const JQIMResultVo& reply)>;
   // The identifier-for-vendor as upper-case UUID text (36 characters), stable.
@@ -39,10 +39,18 @@ class JQIMSDKManager {
   // YES switches off the conversation list's tip line.
   static void isNotTips(bool notTips);
   static bool isNotTips();
-  static void start(const std::string& appKey, int64_t appType, CallBack callBack);
-  // Binds the user (nullopt: bind the device without a user).
-  static void bindingUser(const std::string& appKey, const std::optional<std::string>& userName, CallBack callBack);
-  static void loadConversationsWithCountFromServer(CallBack callBack);
+  // Sets the message decoder, caches the app type and key (a different key forgets the
+  // binding), uploads the device identifier as token, answers (0, "初始化成功") at once.
+  static void start(const std::optional<std::string>& appKey, int64_t appType, TextCallBack callBack);
+  // Binds the customer (empty or nullopt: a guest) and logs into the IM server; a complete
+  // binding ends with the conversation load's answer. Platform errors pass on unchanged.
+  static void bindingUser(const std::optional<std::string>& appKey, const std::optional<std::string>& userName,
+                          TextCallBack callBack);
+  // Logs out, forgets the customer when the logout succeeded, and binds a guest either way.
+  static void unBindingUser(int64_t unused, TextCallBack callBack);
+  // The conversations with unread counts for the cached app type; always code 0 (the login
+  // itself succeeded), "漫游数据成功，登录成功" or "登录成功漫游数据失败".
+  static void loadConversationsWithCountFromServer(TextCallBack callBack);
   // The opening of a remote notification reported to the messaging server (1003052), only
   // when the app is not active (the user opened it from the notification). start installs
   // it as the notification centre's click report.
@@ -72,8 +80,8 @@ class JQIMSDKManager {
   // Empties the app's caches folder on a background queue; done runs there after.
   static void clearDiskCache(std::function<void()> done = nullptr);
 
-  // The cached id (tests, and the binding sequences), and the id a successful binding
-  // caches in tests.
+  // The cached id (tests, and the binding sequences), and the id a scripted successful
+  // binding caches in the callers' tests.
   static void setLoginUserPuid(std::optional<std::string> puid);
   static void setPuidAfterBinding(std::optional<std::string> puid);
   static void resetForTests();

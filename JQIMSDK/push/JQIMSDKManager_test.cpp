@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "JQIMCacheHelper.h"
@@ -46,10 +47,10 @@ TEST(JQIMSDKManager, PlatformIdsAndFlags) {
   EXPECT_TRUE(JQIMCacheHelper::boolForKey("SDK_APP_IsNeedTips"));
   EXPECT_TRUE(JQIMSDKManager::isNotTips());
 
-  // A successful binding in tests caches the id it was given.
+  // A scripted successful binding (the callers' tests) caches the id it was given.
   JQIMSDKManager::setPuidAfterBinding("P-2");
-  std::optional<int64_t> result;
-  JQIMSDKManager::bindingUser("key", "u", [&](int64_t r) { result = r; });
+  JQIMCallLog::script("bindingUser", 0);
+  JQIMSDKManager::bindingUser("key", "u", nullptr);
   EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), "P-2");
   JQIMSDKManager::setLoginUserPuid(std::nullopt);
   EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), std::nullopt);
@@ -61,6 +62,8 @@ TEST(JQIMSDKManager, PlatformIdsAndFlags) {
 #include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
 #include "foundation/AppHome.h"
+#include "XMPPStream.h"
+#include "kvx_test_process.h"
 
 namespace {
 
@@ -170,6 +173,171 @@ TEST_F(JQIMSDKManagerHttpTest, RegistrationFromTheAppPassesTheInstallationsRefus
   EXPECT_EQ(f["funcNo"], "1102898");
   EXPECT_EQ(f["client_token"], JQIMSDKManager::imUDID());
   EXPECT_EQ(f["cust_code"], JQIMSDKManager::imUDID());
+}
+
+using SdkAnswer = std::optional<std::pair<int64_t, std::string>>;
+
+TEST_F(JQIMSDKManagerHttpTest, StartCachesTheKeyAndTypeAndAnswersAtOnce) {
+  configure("<item key='sj1generalUrl' value='" + sim->base() + "/fn'/>");
+  struct Case {
+    const char* name;
+    std::optional<std::string> cachedKey, givenKey;
+    int64_t appType;
+    bool boundAfter;
+    const char* typeText;
+  };
+  const Case cases[] = {
+      {"the same key keeps the binding", "k", "k", 1, true, "customer"},
+      {"another key forgets it", "k", "other", 2, false, "customer"},
+      {"no key removes the cached one and keeps the flag", "k", std::nullopt, 0, true, "service"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->clearLog();
+    JQIMCacheHelper::setValue(c.cachedKey ? ns::Value(*c.cachedKey) : ns::Value(), "SDK_APP_KEY");
+    JQIMCacheHelper::setBool(true, "SDK_IS_BIND_USER");
+    SdkAnswer r;
+    JQIMSDKManager::start(c.givenKey, c.appType, [&](int64_t code, const std::string& text) { r = {code, text}; });
+    ASSERT_TRUE(waitFor([&] { return r.has_value(); }));
+    EXPECT_EQ(*r, std::make_pair(int64_t(0), std::string("初始化成功")));
+    EXPECT_EQ(JQIMSDKManager::isBindUser(), c.boundAfter);
+    EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_APP_TYPE_KEY").stringValue(), c.typeText);
+    const ns::Value key = JQIMCacheHelper::valueForKey("SDK_APP_KEY");
+    EXPECT_EQ(key.isText() ? std::optional<std::string>(key.text()) : std::nullopt, c.givenKey);
+    // The device identifier goes up as the installation's token; the answer does not wait for it.
+    ASSERT_TRUE(waitForRequests("/fn", 1));
+    auto f = lastFields();
+    EXPECT_EQ(f["funcNo"], "1102893");
+    EXPECT_EQ(f["deviceToken"], JQIMSDKManager::imUDID());
+  }
+}
+
+// The platform on the HTTP test server, the IM server scripted (alice, "pw"): a binding
+// runs the platform user fetch, the IM login and the conversation load.
+class JQIMSDKManagerBindingTest : public JQIMSDKManagerHttpTest {
+ protected:
+  void SetUp() override {
+    JQIMSDKManagerHttpTest::SetUp();
+    if (IsSkipped()) return;
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+    imsim = jqimStartImsim(bundle, {},
+                           "<item key='generalUrl' value='" + sim->base() + "/fn'/><item key='sj1generalUrl' value='" +
+                               sim->base() + "/fn'/><item key='pushRsaModulus' value='" + kSdkTestModulus + "'/>");
+    JQIMCacheHelper::setValue(ns::Value("customer"), "SDK_APP_TYPE_KEY");
+  }
+  void TearDown() override {
+    JQIMManager::shareInstance()->loginOut();
+    gcd::runMainLoopFor(std::chrono::milliseconds(50));
+    xmpp::XMPPStream::resetReachabilityProbe();
+    JQIMSDKManagerHttpTest::TearDown();
+  }
+  static std::string aliceRow(const std::string& puid) {
+    return jqimHttpReply(ns::Array{ns::Dictionary{
+        {"uid", "alice"}, {"pwd", "pw"}, {"puid", puid}, {"nick_name", "Alice"}, {"invoke_ofserver", "0"}}});
+  }
+  SdkAnswer bind(const std::optional<std::string>& code) {
+    SdkAnswer r;
+    JQIMSDKManager::bindingUser("k", code, [&](int64_t c, const std::string& text) { r = {c, text}; });
+    EXPECT_TRUE(waitFor([&] { return r.has_value(); }));
+    return r;
+  }
+  // The requests but the IM login's own (session key, push preferences).
+  std::vector<std::string> platformCalls() const {
+    std::vector<std::string> out;
+    for (const auto& no : funcNos())
+      if (no != "1003027" && no != "1003004") out.push_back(no);
+    return out;
+  }
+  std::unique_ptr<kvx::testing::ChildProcess> imsim;
+};
+
+TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationLoad) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> cachedPuid;
+    const char* conversations;  // the 1003047 answer's error number
+    bool changed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a new platform user", "P-0", "0", true, "漫游数据成功，登录成功"},
+      {"the same user, the load failing", "P-7", "-3", false, "登录成功漫游数据失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->clearLog();
+    JQIMCacheHelper::setBool(false, "SDK_IS_BIND_USER");
+    JQIMSDKManager::setLoginUserPuid(c.cachedPuid);
+    sim->script("{\"1102897\":" + aliceRow("P-7") + ",\"1003047\":" + jqimHttpReply({}, c.conversations) + "}");
+    auto r = bind("C-123");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, std::make_pair(int64_t(0), std::string(c.text)));
+    EXPECT_TRUE(JQIMSDKManager::isBindUser());
+    EXPECT_EQ(JQIMSDKManager::getLoginUserPuid(), "P-7");
+    EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_LOGINUSER_USERNAME").stringValue(), "alice");
+    EXPECT_EQ(JQIMCacheHelper::boolForKey("SDK_NEEDCHANGEUSERBINGD_TOKEN"), c.changed);
+    // The fetch first, the load last; the login's own follow-ups between (the push preferences
+    // again only for a changed user).
+    auto nos = funcNos();
+    ASSERT_GE(nos.size(), 2u);
+    EXPECT_EQ(nos.front(), "1102897");
+    EXPECT_EQ(nos.back(), "1003047");
+    EXPECT_EQ(std::count(nos.begin(), nos.end(), "1003004"), c.changed ? 1 : 0);
+    auto seen = sim->requests("/fn");
+    auto fetch = seen.at(0).fields();
+    // The binding sends the client token in clear and the customer code only encrypted.
+    EXPECT_EQ(fetch["client_token"], JQIMSDKManager::imUDID());
+    EXPECT_EQ(fetch["cust_code"], JQIMCacheHelper::valueForKey("SDK_CUST_CODE").stringValue());
+    EXPECT_EQ(fetch["cust_code"].size(), 256u);
+    EXPECT_EQ(fetch.count("password"), 0u);
+    EXPECT_EQ(seen.at(0).body.find("C-123"), std::string::npos);
+    EXPECT_EQ(seen.back().fields()["role"], "customer");
+    JQIMManager::shareInstance()->loginOut();
+    ASSERT_TRUE(waitFor([] { return !JQIMManager::shareInstance()->isConnect(); }));
+  }
+}
+
+TEST_F(JQIMSDKManagerBindingTest, PlatformRefusalsPassOnAndAnEmptyFetchStaysSilent) {
+  sim->script("{\"1102897\":[" + jqimHttpReply({}, "-110289701") + "," + jqimHttpReply({}) + "]}");
+  JQIMCacheHelper::setBool(false, "SDK_IS_BIND_USER");
+  auto r = bind("C-1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->first, kJQIMUnknownPushUser);
+  EXPECT_FALSE(JQIMSDKManager::isBindUser());
+
+  SdkAnswer silent;
+  JQIMSDKManager::bindingUser("k", "C-1", [&](int64_t c, const std::string& t) { silent = {c, t}; });
+  ASSERT_TRUE(waitForRequests("/fn", 2));
+  gcd::runMainLoopFor(std::chrono::milliseconds(200));
+  EXPECT_FALSE(silent);
+  EXPECT_EQ(funcNos(), (std::vector<std::string>{"1102897", "1102897"}));
+}
+
+TEST_F(JQIMSDKManagerBindingTest, AGuestBindingLeavesTheCustomerAndUnbindingForgetsIt) {
+  // The guest path keeps what a customer binding left.
+  JQIMCacheHelper::setValue(ns::Value("code-cipher"), "SDK_CUST_CODE");
+  JQIMCacheHelper::setBool(true, "SDK_IS_BIND_USER");
+  JQIMCacheHelper::setValue(ns::Value("k"), "SDK_APP_KEY");
+  sim->script("{\"1102899\":" + aliceRow("G-1") + ",\"1003047\":" + jqimHttpReply({}) + "}");
+  auto r = bind("");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, std::make_pair(int64_t(0), std::string("漫游数据成功，登录成功")));
+  EXPECT_EQ(JQIMCacheHelper::valueForKey("SDK_CUST_CODE").stringValue(), "code-cipher");
+  EXPECT_TRUE(JQIMSDKManager::isBindUser());
+  EXPECT_EQ(JQIMSDKManager::getTouristAccountPuid(), "G-1");
+  EXPECT_EQ(platformCalls(), (std::vector<std::string>{"1102899", "1003047"}));
+  ASSERT_TRUE(JQIMManager::shareInstance()->isConnect());
+
+  // Unbinding: the logout succeeds, the customer is forgotten, a guest is bound again.
+  sim->clearLog();
+  SdkAnswer u;
+  JQIMSDKManager::unBindingUser(0, [&](int64_t c, const std::string& t) { u = {c, t}; });
+  ASSERT_TRUE(waitFor([&] { return u.has_value(); }));
+  EXPECT_EQ(u->first, 0);
+  EXPECT_FALSE(JQIMCacheHelper::valueForKey("SDK_CUST_CODE").isText());
+  EXPECT_FALSE(JQIMSDKManager::isBindUser());
+  EXPECT_EQ(platformCalls(), (std::vector<std::string>{"1102899", "1003047"}));
+  EXPECT_EQ(sim->requests("/fn").at(0).fields()["app_key"], "k");
 }
 
 }  // namespace

@@ -222,15 +222,15 @@ void kvxMobileAppAppDelegate::registerIM() {
   JQIMSDKConfig::shareInstance()->setDataDecoder(decoder);
   std::weak_ptr<kvxMobileAppAppDelegate> weak = std::static_pointer_cast<kvxMobileAppAppDelegate>(shared_from_this());
   const std::string key = pushAppKey();
-  JQIMSDKManager::start(key, 1, [weak, key, previous](int64_t result) {
+  JQIMSDKManager::start(key, 1, [weak, key, previous](int64_t result, const std::string&) {
     if (result != 0) return;
     auto defaults = ns::UserDefaults::standardUserDefaults();
-    JQIMSDKManager::bindingUser(key, defaults->stringForKey(kPushUserKey), [weak, key, previous](int64_t r) {
+    JQIMSDKManager::bindingUser(key, defaults->stringForKey(kPushUserKey), [weak, key, previous](int64_t r, const std::string&) {
       auto self = weak.lock();
       if (!self) return;
       if (r == kJQIMUnknownPushUser) {
         ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kPushUserKey);
-        JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again) {
+        JQIMSDKManager::bindingUser(key, std::nullopt, [weak, previous](int64_t again, const std::string&) {
           if (auto s = weak.lock(); s && again == 0) s->bindSucceeded(previous);
         });
       } else if (r == 0) {

@@ -78,9 +78,11 @@ TEST_F(DelegateTest, LaunchOrderAndTheLaunchDictionaryWithoutOptions) {
   EXPECT_TRUE(kits::CrashReporter::shared().started());
   EXPECT_EQ(kits::CrashReporter::shared().modules(), (std::vector<std::string>{"crashReporter"}));
   auto calls = JQIMCallLog::names();
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-            (std::vector<std::string>{"JQIMNotificationCenter.start", "setDataDecoder", "start", "registerDelegate"}));
+  ASSERT_GE(calls.size(), 5u);
+  // The platform's start sets the decoder once more, its own first step.
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 5),
+            (std::vector<std::string>{"JQIMNotificationCenter.start", "setDataDecoder", "start", "setDataDecoder",
+                                      "registerDelegate"}));
   EXPECT_EQ(JQIMCallLog::last("start")->args, (ns::Array{ns::Value("kvxmobile"), ns::Value(int64_t(1))}));
   EXPECT_TRUE(BDIUtilities::shareInstance().registered());
   EXPECT_EQ(kits::ChatKit::shared(kits::ChatKit::Which::WeChat).registeredAppId().substr(0, 2), "wx");

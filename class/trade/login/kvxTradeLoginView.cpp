@@ -67,7 +67,7 @@ std::string loginRecordBranch(int64_t loginType) {
 // Binds the customer; on the platform's unknown-user answer once more (as the caller asks).
 void loginBind(const std::string& code, bool retryWithoutCustomer) {
   std::string key = loginPushAppKey();
-  JQIMSDKManager::bindingUser(key, code, [key, code, retryWithoutCustomer](int64_t result) {
+  JQIMSDKManager::bindingUser(key, code, [key, code, retryWithoutCustomer](int64_t result, const std::string&) {
     if (result != kJQIMUnknownPushUser) return;
     JQIMSDKManager::bindingUser(key, retryWithoutCustomer ? std::nullopt : std::optional<std::string>(code), nullptr);
   });
