@@ -218,7 +218,8 @@ void StockDetailPopViewQorb::scrollViewDidScroll(ui::ScrollView& s) {
 void StockDetailPopViewQorb::scrollViewDidEndDragging(ui::ScrollView& s, bool) {
   auto* table = dynamic_cast<ui::TableView*>(&s);
   if (!table) return;
-  int64_t n = numberOfRowsInSection(*table, 0);
+  // n counts the whole list: the right column's own rows end one screen earlier.
+  int64_t n = static_cast<int64_t>(ayReortData_.size());
   double y = s.contentOffset().y;
   if (n >= nMaxCount && y > 0) {
     int64_t k = table == leftTable_.get() ? showNum : 2 * static_cast<int64_t>(showNum);
