@@ -171,7 +171,7 @@ void kvxTickLayoutLabels(ui::View& into, const KVXGridRows& rows, bool shrinkRig
     double L = left ? 0 : W / 2;
     bool shrink = left || shrinkRight;
     auto time = label(cg::Rect(left ? 15 : W / 2 + 20, y, W / 6, rh), row[0]->text(), kvxThemeHQBalanceColor(),
-                      cg::TextAlignment::Left, false);
+                      cg::TextAlignment::Left, true);  // with seconds it would be cut short
     time->setHidden(row[0]->textRev() == "0");
     label(cg::Rect(L + W / 6 + 5, y, W / 6, rh), row[1]->text(), row[1]->textColor(), cg::TextAlignment::Center, shrink);
     label(cg::Rect(L + W / 3, y, std::max(0.0, W / 6 - 13), rh), row[2]->text(), row[2]->textColor(),

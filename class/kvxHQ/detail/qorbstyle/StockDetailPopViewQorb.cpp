@@ -183,8 +183,9 @@ int64_t StockDetailPopViewQorb::numberOfRowsInSection(ui::TableView& t, int64_t)
 ui::TableViewCellPtr StockDetailPopViewQorb::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<DetailTableViewCell>(t.dequeueReusableCellWithIdentifier("cellIdentifier"));
   if (!cell) {
-    cell = std::make_shared<DetailTableViewCell>(ui::TableViewCellStyle::Default, "cellIdentifier", false,
-                                                 leftTable_ ? leftTable_->bounds() : t.bounds());
+    // The cell's columns are sixths of the whole page: a half of it holds time, price and
+    // volume (sixths of the table's own half would crowd them into its left half).
+    cell = std::make_shared<DetailTableViewCell>(ui::TableViewCellStyle::Default, "cellIdentifier", false, bounds());
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   }
   int64_t r = ip.row + (&t == leftTable_.get() ? 0 : showNum);

@@ -29,6 +29,7 @@ class PopTicksTest : public SimTest {
 }  // namespace
 
 TEST_F(PopTicksTest, TwoColumnsPageOnTheSimulatorAndPauseTheRefresh) {
+  kvxLevel2RightObj::kvxChangeLevel2Rights("1");  // seconds come with level-2 answers
   auto v = page(stock("600001", 0x1101));
   EXPECT_EQ(v->showNum, 8);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 44));

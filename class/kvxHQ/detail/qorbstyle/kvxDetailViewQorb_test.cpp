@@ -28,6 +28,7 @@ class QorbTicksTest : public SimTest {
 }  // namespace
 
 TEST_F(QorbTicksTest, TwentyTicksWithSecondsFromTheSimulator) {
+  copyArrowImages(bundle);
   kvxLevel2RightObj::kvxChangeLevel2Rights("1");
   auto v = pane(stock("600001", 0x1101));
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 44));

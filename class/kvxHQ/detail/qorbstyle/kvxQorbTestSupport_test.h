@@ -4,6 +4,9 @@
 // pane in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "kvxHqBaseView.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxTickRows.h"
+#include "kvx_testing.h"
 #include "ui/Controls.h"
 
 namespace qorbtest {
@@ -94,6 +98,17 @@ struct PaneProbe : kvxHqBaseViewDelegate, DetailDelegate {
     lastRows = rows.size();
   }
 };
+
+// The shipped arrow images into the test bundle, so that the pictures show them.
+inline void copyArrowImages(const kvx::testing::TestBundle& bundle) {
+  for (const char* name : {"arrow_red.png", "arrow_green.png", "arrow_banlance.png"}) {
+    std::ifstream in(kvx::testing::sourceDir() / "resources/kvx.bundle/image" / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    bundle.write(std::string("kvx.bundle/image/") + name, bytes.str());
+  }
+  kvxResetResourceCachesForTests();
+}
 
 inline std::vector<ui::Label*> labelsOf(ui::View& v) {
   std::vector<ui::Label*> out;
