@@ -1,5 +1,6 @@
 #include "kvxStockFenJiaView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "kvxThemeColor.h"

@@ -1,5 +1,6 @@
 #include "kvxTickRows.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/Log.h"
