@@ -101,7 +101,7 @@ Answer QuoteViews::ticksAnswer(const Request& req) {
   std::reverse(all.begin(), all.end());  // newest first
   int64_t start = std::max<int64_t>(0, number(req.field("StartPos")));
   int64_t count = std::clamp<int64_t>(number(req.field("MaxCount")), 0, 2000);
-  bool level2 = req.exactField("level") == "2";
+  bool level2 = req.field("level") == "2";  // "Level" or "level", as clients write it
   ns::Data grid, seconds;
   for (int64_t n = start; n < start + count && n < static_cast<int64_t>(all.size()); ++n) {
     const Tick& k = all[static_cast<size_t>(n)];

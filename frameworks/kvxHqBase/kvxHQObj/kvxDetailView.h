@@ -30,6 +30,7 @@ class kvxDetailValue : public ns::Object {
   std::string nstime = "--:--";
   std::string nstimeSec;
   uint64_t ulNewPrice = 0xFFFFFFFFu;
+  uint64_t ulPreClose = 0xFFFFFFFFu;  // not filled by the tick lists
   int32_t nHand = INT_MAX;
   uint8_t nFlag = 0;
 };

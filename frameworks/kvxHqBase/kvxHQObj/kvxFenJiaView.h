@@ -56,8 +56,8 @@ class kvxFenJiaView : public kvxHqBaseView, public ui::TableViewDataSource, publ
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
   void onClearData() override;
   void kvxSortData();
-  void OnSortByPrice();
-  void OnSortByAmount();
+  virtual void OnSortByPrice();
+  virtual void OnSortByAmount();
   const TNewPriceData& GetNewPriceData() const { return price_; }
   const std::shared_ptr<ui::TableView>& getTableView() const { return tableView_; }
   const std::vector<KVXGridDataTitlePtr>& getTitleData() const { return ayTitle_; }

@@ -88,6 +88,16 @@ class kvxHqBaseViewDelegate {
   virtual std::optional<bool> kvxGridView_showEditUserStockButton(ui::View& /*view*/, bool /*show*/) {
     return std::nullopt;
   }
+
+  // --- the side panels' tick and price-volume panes ---
+  // The display rows of each answer that brought some (time, price, volume cells; price,
+  // empty, volume cells).
+  virtual std::optional<bool> updateDetailArray(ui::View& /*view*/, const KVXGridRows& /*rows*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> updateFenjiaArray(ui::View& /*view*/, const KVXGridRows& /*rows*/) {
+    return std::nullopt;
+  }
 };
 
 // The process-wide push failure flag: set, every pushed view refreshes on the tick.

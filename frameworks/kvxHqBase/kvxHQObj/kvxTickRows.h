@@ -1,0 +1,87 @@
+#pragma once
+// What the compact tick panes of the detail screen and its side panels share: the
+// function-44 request fields, the decoding of an answer's "Grid" (11-byte ticks) with the
+// seconds of "Level2Bin", the display rows (time, price, volume cells) and the two-column
+// label layout. Each pane differs only in the options below.
+//
+// No state; main thread (the layout makes views). Malformed answer fields give no ticks
+// and one log line, never a crash.
+//
+//   kvxTickStyle style;                        // the side panel's ticks
+//   style.seconds = true;
+//   ns::Dictionary req = kvxTickRequestFields(*stock, 0, 20, style);
+//   req.set("Reqno", kvxMakeReqno(view, view.nextRequestNumber()));
+//   ...
+//   auto ticks = kvxTickDecodeAnswer(*answer, style, "ticks");
+//   if (ticks && !ticks->empty()) rows = kvxTickRowsOf(*ticks, head, price, kind, style);
+//   kvxTickLayoutLabels(view, rows, /*shrinkRight=*/true);
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KVXGridData.h"
+#include "foundation/Value.h"
+#include "graphics/Font.h"
+#include "kvxDetailView.h"
+#include "kvxQuoteRecords.h"
+#include "kvxStockInfo.h"
+#include "ui/View.h"
+
+class kvxNewMSParse;
+
+struct kvxTickStyle {
+  // Times take the seconds of "Level2Bin" when its length matches the ticks.
+  bool seconds = false;
+  // The Hong Kong account fields go only with a logged-in account whose nLogVolume is above
+  // 0; otherwise whenever the current login has an account record.
+  bool hkFieldsNeedLogVolume = false;
+  // Volumes in lots of the price record's lot size (1 for the repo kinds), no marks, the
+  // neutral colour the balance colour; otherwise hundreds (US and Hong Kong kinds in
+  // magnitude units) followed by a direction mark, neutral in the axis-text colour.
+  bool lotsOfRecord = false;
+  // The mark of a tick without direction.
+  std::string neutralMark = "-";
+};
+
+// The receiver of a tick pane's new display rows (separate from the quote view's owner).
+class DetailDelegate {
+ public:
+  virtual ~DetailDelegate() = default;
+  virtual void updateDetailArray(const KVXGridRows& rows) = 0;
+};
+
+// Hong Kong by kind (110..112, family 0x2000) or by a code beginning with "H" or "h".
+bool kvxTickIsHKSecurity(const kvxStockInfo& stock);
+// A Hong Kong kind whose viewer has no Hong Kong quote right and whose price record does
+// not mark it ('1' at byte 238) as shown without one.
+bool kvxTickHKBlocked(int32_t kind, const TNewPriceData& price);
+// The Hong Kong account fields of the current ordinary login, those that are set.
+void kvxTickAddHKFields(ns::Dictionary& request, const kvxStockInfo& stock, bool needLogVolume);
+// "StockCode", "StartPos", "MaxCount", "Level", "AccountIndex" "2", the Hong Kong fields,
+// "NewMarketNo"; the caller adds "Reqno".
+ns::Dictionary kvxTickRequestFields(const kvxStockInfo& stock, int64_t start, int64_t maxCount, const kvxTickStyle& style);
+
+// The ticks of "Grid": empty when it is missing or empty; nullopt (after one log line
+// naming `who`) when it is not base64 or not a whole number of 11-byte records.
+std::optional<std::vector<kvxDetailValuePtr>> kvxTickDecodeAnswer(const kvxNewMSParse& answer, const kvxTickStyle& style,
+                                                                 std::string_view who);
+// One row a tick: time (textRev "1" unless it repeats the tick before), price against the
+// head's previous close, volume with its change mark (1 up, 2 down, 3 otherwise).
+KVXGridRows kvxTickRowsOf(const std::vector<kvxDetailValuePtr>& ticks, const TNewDetailHead& head,
+                          const TNewPriceData& price, int32_t kind, const kvxTickStyle& style);
+
+// "HelveticaNeue" 12 on the 375 x 667 and 414 x 736 screens, else 10.
+cg::Font kvxTickPaneFont();
+// The rows shown and the rows a column for a pane of height h.
+struct kvxTickColumns {
+  size_t shown = 0;
+  size_t perColumn = 5;
+};
+kvxTickColumns kvxTickColumnsFor(size_t rows, double h);
+// Removes every subview, adds the centre divider and the labels and arrows of the rows in
+// two columns. shrinkRight: the right column's price and volume shrink to fit as well.
+void kvxTickLayoutLabels(ui::View& into, const KVXGridRows& rows, bool shrinkRight);
+// On a tablet, the pane's fill and outline (drawRect); nothing on a phone.
+void kvxTickPaneTabletDraw(const cg::Rect& rect);
