@@ -198,7 +198,8 @@ std::optional<bool> KVXBlockTableView::kvxUIMarket_DidSelectMarket(kvxUIMarketVi
   const int64_t n = hash == std::string::npos ? 0 : ns::textIntValue(p.substr(hash + 1));
   if ((hash == std::string::npos || n >= 1) && !ns::equalsIgnoreCase(flag, "s")) {
     pMarketView->setSelBtIndex(p + "#" + id);
-    onSetViewRequest(true);
+    // A page its host keeps hidden stays silent: its host turns it on when it shows it.
+    onSetViewRequest(!isHidden());
     if (f.size() > 4) {
       strTitle = f[1];
       strRequestData = f[3] + "#" + f[4];

@@ -127,7 +127,8 @@ void KVXIndustryButton::setContent(const ns::Dictionary* content) {
   if (ns::equalsIgnoreCase(ratio, "--") || (!newGeneration() && ratio == "-.-")) {
     colour = kvxThemeHQBalanceColor();
     plus = false;
-  } else if (ratio.starts_with("-")) {
+  } else if (ratio.starts_with("-") && ratio != "-.-") {
+    // The second generation has no unchanged test for "-.-": it shows as a rise.
     colour = kvxThemeHQDownColor();
     plus = false;
   }

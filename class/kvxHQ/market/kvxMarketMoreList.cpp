@@ -6,6 +6,19 @@
 #include "kvxSelector.h"
 #include "kvxThemeIndex.h"
 
+namespace {
+
+// Every group open, at every level: the list shows the whole tree at once.
+void moreListOpenAll(const std::vector<kvxUITableListInfoPtr>& items) {
+  for (const auto& item : items) {
+    if (!item || item->cellayChild.empty()) continue;
+    item->cellExpand = true;
+    moreListOpenAll(item->cellayChild);
+  }
+}
+
+}  // namespace
+
 void kvxMarketMoreList::setFrame(const cg::Rect& frame) {
   if (frame.isNull() || frame.isEmpty()) return;
   ui::View::setFrame(frame);
@@ -38,6 +51,7 @@ void kvxMarketMoreList::kvxRefreshData() {
   if (pCurrentDict)
     if (const ns::Value* l = pCurrentDict->find("tradelist"); l && l->ifArray()) items = *l->ifArray();
   pMenuView->setAyListInfo(items);
+  moreListOpenAll(pMenuView->aylist);
   pMenuView->reloadData();
   if (!nsMenuID.empty() && pCurrentDict) {
     auto f = ns::componentsSeparatedByString(pCurrentDict->get("MenuData").stringValue(), "|");

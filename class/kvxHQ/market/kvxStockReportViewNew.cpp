@@ -230,6 +230,7 @@ void kvxStockReportViewNew::setFrame(const cg::Rect& frame) {
 }
 
 void kvxStockReportViewNew::onSetViewRequest(bool request) {
+  ::onSetViewRequest(*this, request);
   bRequest = request;
   if (request) registerOnQuoteChannel();
   for (const auto& page : ayTableViews) reportTellRequest(*page, request && !page->isHidden());
