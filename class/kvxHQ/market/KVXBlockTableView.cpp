@@ -1,5 +1,7 @@
 #include "KVXBlockTableView.h"
 
+#include <algorithm>
+
 #include "KVXInitReportMarketMenu.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"

@@ -1,5 +1,6 @@
 #include "KVXIndustryCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Text.h"

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SimRanking.h"
 #include "kvxAppRoutes.h"
 #include "kvxQuoteViewsTestSupport_test.h"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KVXBlockTableView.h"
 #include "KVXIndexViewController.h"
 #include "KVXInitReportMarketMenu.h"
