@@ -63,7 +63,7 @@ TEST_F(MarketMenuTest, TheSimulatorsMenuIsStoredAndASecondStartSendsItsVolume) {
   // Another reader of the file sees the same tree.
   std::string py = readWithPlistlib(menuFile());
   if (!py.empty()) {
-    EXPECT_EQ(py, "1,2,3,4,5,6,7 " + std::to_string(kvxsim::marketMenuRows().size()) + " " +
+    EXPECT_EQ(py, "1,2,3,4,5,6,7,8 " + std::to_string(kvxsim::marketMenuRows().size()) + " " +
                       kvxsim::kSimMenuVolume + "\n");
   }
 

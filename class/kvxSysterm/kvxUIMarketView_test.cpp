@@ -155,9 +155,9 @@ TEST_F(StripTest, NewStyleStrip) {
   EXPECT_EQ(s->buttons()[0]->frame().origin.y, 2);
   EXPECT_EQ(s->buttons()[0]->frame().size.width, 83);
   auto tall = strip<kvxUINewMarketView>(demoMarketMenu(""), cg::Rect(0, 200, 320, 44));
-  EXPECT_EQ(tall->stepWidth(), 80);  // seven entries do not fit: the fixed step
+  EXPECT_EQ(tall->stepWidth(), 80);  // eight entries do not fit: the fixed step
   EXPECT_EQ(tall->buttons()[0]->frame().origin.y, 14);
-  EXPECT_EQ(tall->pSrcollView()->contentSize().width, 85 * 7 + 4);
+  EXPECT_EQ(tall->pSrcollView()->contentSize().width, 85 * 8 + 4);
 }
 
 TEST_F(StripTest, PicturesOfBothStrips) {

@@ -67,6 +67,21 @@ std::string rankAmount(double v) {
   return rankFixed(v, 0);
 }
 
+// The figure a list is sorted by: the columns of "AccountIndex", 0 for any other one (the
+// demo's order stays).
+double rankSortKey(long accountIndex, const RankFigures& f) {
+  switch (accountIndex) {
+    case 0: return f.ratio;
+    case 1: return f.amplitude;
+    case 2: return f.volume;
+    case 4: return f.amount;
+    case 6: return f.turnover;
+    case 8: return double(f.last) / f.inst->divisor;
+    case 41: return f.inflow;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& rankingTitles() {
@@ -76,18 +91,24 @@ const std::vector<std::string>& rankingTitles() {
   return titles;
 }
 
-ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total) {
+ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total,
+                                 const RankingExtraColumns& extra) {
   std::vector<RankingEntry> entries;
   for (const Instrument* i : rows) entries.push_back({i, i->code, "", ""});
-  return rankingListFields(market, entries, total);
+  return rankingListFields(market, entries, total, extra);
 }
 
-ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total) {
+ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total,
+                                 const RankingExtraColumns& extra) {
   const auto& titles = rankingTitles();
   std::string grid;
   ns::Data colours = {0, 0};
   for (const auto& t : titles) {
     grid += t + "|";
+    colours.push_back(kSimRankName);
+  }
+  for (const auto& column : extra) {
+    grid += column.first + "|";
     colours.push_back(kSimRankName);
   }
   std::string kinds, props;
@@ -125,6 +146,7 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
       cells.emplace_back(e.code, kSimRankName);
       props += (r ? "|" : "") + std::string("0");
     }
+    for (const auto& column : extra) cells.emplace_back(r < column.second.size() ? column.second[r] : "--", kSimRankFlat);
     grid += "\r\n";
     for (const auto& [text, colour] : cells) {
       grid += text + "|";
@@ -153,17 +175,21 @@ Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(ser
 void Rankings::install() {
   handlers_.add(20401, [this](const Request& r) { return answer(r); });
   handlers_.add(20196, [this](const Request& r) { return sectorAnswer(r); });
+  handlers_.add(20199, [this](const Request& r) { return memberAnswer(r); });
 }
 
 Answer Rankings::sectorAnswer(const Request& req) const {
   const long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
   const long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
   const bool falling = req.field("Direction") != "0";
+  long order = rankNumber(req.field("AccountIndex"), 0);
+  if (order != 1 && order != 2 && order != 4 && order != 6 && order != 8 && order != 41) order = 0;
   std::vector<RankFigures> sectors;
   for (const auto& i : market_.instruments())
     if (i.cls == Class::Sector) sectors.push_back(rankFiguresOf(market_, i));
   std::stable_sort(sectors.begin(), sectors.end(), [&](const RankFigures& a, const RankFigures& b) {
-    return falling ? a.ratio > b.ratio : a.ratio < b.ratio;
+    const double ka = rankSortKey(order, a), kb = rankSortKey(order, b);
+    return falling ? ka > kb : ka < kb;
   });
   std::vector<const Instrument*> page;
   std::string leadNames, leadRanges;
@@ -180,28 +206,46 @@ Answer Rankings::sectorAnswer(const Request& req) const {
     leadNames += (page.size() > 1 ? "|" : "") + name;
     leadRanges += (page.size() > 1 ? "|" : "") + range;
   }
-  ns::Dictionary d = rankingListFields(market_, page, long(sectors.size()));
+  std::vector<std::string> leadNameCells, leadRangeCells;
+  for (size_t from = 0; from <= leadNames.size() && !page.empty();) {
+    size_t at = leadNames.find('|', from);
+    leadNameCells.push_back(leadNames.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  for (size_t from = 0; from <= leadRanges.size() && !page.empty();) {
+    size_t at = leadRanges.find('|', from);
+    leadRangeCells.push_back(leadRanges.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  const size_t base = rankingTitles().size();
+  ns::Dictionary d = rankingListFields(market_, page, long(sectors.size()),
+                                       {{"领涨股", leadNameCells}, {"领涨幅", leadRangeCells}});
   d.set("LeadStockName", leadNames);
   d.set("LeadRange", leadRanges);
+  d.set("LeadStockNameIndex", std::to_string(base));
+  d.set("LeadUpDownPIndex", std::to_string(base + 1));
   return Answer::reply(d);
+}
+
+Answer Rankings::memberAnswer(const Request& req) const {
+  const std::string code = req.field("StockCode");
+  const Instrument* sector = code.empty() ? nullptr : market_.find(code);
+  if (!sector || sector->cls != Class::Sector) return Answer::error(-1, "没有这个板块: " + code);
+  const long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
+  const long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
+  auto list = sorted(rankNumber(req.field("AccountIndex"), 0), req.field("Direction") != "0", sector->code);
+  std::vector<const Instrument*> page;
+  for (long i = start - 1; i < long(list.size()) && i < start - 1 + count; ++i) page.push_back(list[size_t(i)]);
+  return Answer::reply(rankingListFields(market_, page, long(list.size())));
 }
 
 std::vector<const Instrument*> Rankings::sorted(long accountIndex, bool falling, const std::string& sector) const {
   std::vector<RankFigures> all;
   for (const auto& i : market_.instruments())
     if (rankIsListedShare(i) && (sector.empty() || i.industryCode == sector)) all.push_back(rankFiguresOf(market_, i));
-  auto key = [accountIndex](const RankFigures& f) -> double {
-    switch (accountIndex) {
-      case 0: return f.ratio;
-      case 1: return f.amplitude;
-      case 2: return f.volume;
-      case 4: return f.amount;
-      case 6: return f.turnover;
-      case 8: return double(f.last) / f.inst->divisor;
-      case 41: return f.inflow;
-      default: return 0;
-    }
-  };
+  auto key = [accountIndex](const RankFigures& f) { return rankSortKey(accountIndex, f); };
   // Equal keys keep the demo's order in both directions.
   std::stable_sort(all.begin(), all.end(), [&](const RankFigures& a, const RankFigures& b) {
     return falling ? key(a) > key(b) : key(a) < key(b);

@@ -11,8 +11,9 @@
 // two leading bytes, the kinds in "NewMarketNo". Function 60's list form (SimWatchList)
 // uses the same rows. Thread-safe (reads the market only).
 //
-//   kvxsim::Rankings rankings(sim, market);   // installs 20401 and 20196
+//   kvxsim::Rankings rankings(sim, market);   // installs 20401, 20196 and 20199
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimMarket.h"
@@ -33,17 +34,27 @@ struct RankingEntry {
 };
 // The fields of a list answer of these rows, in this order (total = their count unless
 // given): "Grid", "BinData", the index fields, "NewMarketNo", "stockprop", "MaxCount".
-ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total = -1);
-ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total = -1);
+// Extra columns (a title and one cell a row) go after the code column.
+using RankingExtraColumns = std::vector<std::pair<std::string, std::vector<std::string>>>;
+ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total = -1,
+                                 const RankingExtraColumns& extra = {});
+ns::Dictionary rankingListFields(const Market& market, const std::vector<const Instrument*>& rows, long total = -1,
+                                 const RankingExtraColumns& extra = {});
 
 class Rankings {
  public:
   Rankings(Server& server, Market& market, bool install = true);
   void install();
   Answer answer(const Request& req) const;
-  // 20196: the market's sectors by change ratio ("Direction", "StartPos", "MaxCount") as list
-  // rows, with each sector's leading member in "LeadStockName" and "LeadRange" ("|" a row).
+  // 20196: the market's sectors by "AccountIndex" (the columns of 20401; any other one, the
+  // sector lists' own rise column included, is the change ratio) in "Direction" ("0"
+  // rising, anything else falling), paged by "StartPos" and "MaxCount", as list rows, with
+  // each sector's leading member in "LeadStockName" and "LeadRange" ("|" a row) and as the
+  // columns "LeadStockNameIndex" and "LeadUpDownPIndex".
   Answer sectorAnswer(const Request& req) const;
+  // 20199: the member shares of the sector in "StockCode" sorted as 20401 sorts them, paged
+  // the same way; an error answer for a code that is no sector.
+  Answer memberAnswer(const Request& req) const;
   // The exchange shares in the order of a sort code and direction.
   std::vector<const Instrument*> sorted(long accountIndex, bool falling, const std::string& sector = "") const;
 

@@ -30,7 +30,10 @@ std::string rankCodes(const kvxsim::Answer& a) {
   auto lines = rankLines(a);
   for (size_t i = 1; i < lines.size(); ++i) {
     auto cells = ns::componentsSeparatedByString(lines[i], "|");
-    out += (out.empty() ? "" : ",") + cells[cells.size() - 2];
+    // The code column by its index (extra columns may follow it), else the last one.
+    size_t at = cells.size() - 2;
+    if (const ns::Value* v = a.fields.find("StockCodeIndex")) at = std::stoul(v->text());
+    out += (out.empty() ? "" : ",") + cells.at(at);
   }
   return out;
 }
@@ -135,6 +138,14 @@ TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
     if (members.empty()) EXPECT_EQ(ranges[i], "--");
     else EXPECT_NE(ranges[i].find('%'), std::string::npos) << ranges[i];
   }
+  // The leads are columns of the rows as well.
+  const size_t nameAt = std::stoul(a.fields.get("LeadStockNameIndex").text());
+  const size_t rangeAt = std::stoul(a.fields.get("LeadUpDownPIndex").text());
+  auto lines = rankLines(a);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(ns::componentsSeparatedByString(lines[0], "|").at(nameAt), "领涨股");
+  EXPECT_EQ(ns::componentsSeparatedByString(lines[1], "|").at(nameAt), names[0]);
+  EXPECT_EQ(ns::componentsSeparatedByString(lines[2], "|").at(rangeAt), ranges[1]);
   // Rising order reverses the list; past the end nothing.
   auto rising = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "1"}, {"MaxCount", "3"}, {"Direction", "0"}}));
   auto up = ns::componentsSeparatedByString(rankCodes(rising), ",");
@@ -143,6 +154,26 @@ TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
   auto past = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
   EXPECT_EQ(rankLines(past).size(), 1u);
   EXPECT_EQ(past.fields.get("LeadStockName").text(), "");
+}
+
+TEST_F(SimRankingTest, SectorsSortByColumnAndMembersOfASectorByColumnDirectionAndCount) {
+  // Amount (4) falling against the sector column 9 of sort code "18": another order, same set.
+  auto byAmount = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "4"}, {"Direction", "8"}, {"MaxCount", "10"}}));
+  auto byRise = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "9"}, {"Direction", "8"}, {"MaxCount", "10"}}));
+  auto rising = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "0"}, {"Direction", "1"}, {"MaxCount", "10"}}));
+  EXPECT_EQ(rankCodes(byRise), rankCodes(rising));  // any other column is the change ratio
+  EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(byAmount), ",").size(), 3u);
+  const std::string sector = ns::componentsSeparatedByString(rankCodes(rising), ",").at(0);
+  auto members = rankings.sorted(0, true, sector);
+  ASSERT_FALSE(members.empty());
+  auto a = rankings.memberAnswer(rankReq(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "1"},
+                                                {"MaxCount", "1"}}));
+  EXPECT_EQ(rankCodes(a), members.front()->code);
+  EXPECT_EQ(a.fields.get("MaxCount").text(), std::to_string(members.size()));
+  auto up = rankings.memberAnswer(rankReq(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "0"}}));
+  EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(up), ",").back(), members.front()->code);
+  auto none = rankings.memberAnswer(rankReq(20199, {{"StockCode", "600000"}}));
+  EXPECT_EQ(none.fields.get("ErrorNo").text(), "-1");
 }
 
 TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {

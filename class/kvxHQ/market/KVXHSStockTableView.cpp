@@ -502,27 +502,43 @@ ui::ViewPtr KVXHSStockTableView::viewForHeaderInSection(ui::TableView& table, in
   return header;
 }
 
-ui::TableViewCellPtr KVXHSStockTableView::makeQuoteRow(const std::string& id, const kvxHQTableDataObj& rec,
-                                                        int64_t section, int64_t row) {
-  const bool flag = nkvxMarket_ == 12009 && kvxFuctionListObj::getShareInstance()->bShowCountryFlag();
+ui::TableViewCellPtr kvxMakeSwipeQuoteRow(const std::string& id, const std::vector<std::string>& keys,
+                                          const std::shared_ptr<ui::TableView>& table, const ns::ObjectRef& owner,
+                                          int64_t cornerType, int64_t row, bool flag) {
   ns::Array cols;
-  for (const auto& k : rec.ayShowColKeys) cols.push_back(ns::Value(k));
+  for (const auto& k : keys) cols.push_back(ns::Value(k));
   ui::TableViewCellPtr cell;
   if (auto made = kvxperformClassSelector(kSwipeRowClass, kSwipeRowMaker,
-                                          {ns::Value(3), ns::Value(id), ns::Value(pTableView), ns::Value(ns::Array()),
+                                          {ns::Value(3), ns::Value(id), ns::Value(table), ns::Value(ns::Array()),
                                            ns::Value(ns::Array()), ns::Value(cols),
                                            ns::Value(KVXCSystermConfig::getBoolWithKey("kvxHQTableUseGrid")),
                                            ns::Value(true), ns::Value(flag)}))
     cell = made->objectAs<ui::TableViewCell>();
   if (!cell) cell = kvxCreateObjectAs<ui::TableViewCell>(kSwipeRowClass);
-  if (!cell) return std::make_shared<kvxHSQuoteRowStandIn>(id, rec.ayShowColKeys);
-  auto self = ns::Value(std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfTable())));
-  hsTell(cell, "setCornerType:", {ns::Value(row + 1 == rec.nMembers ? 12 : 0)});
+  if (!cell) return std::make_shared<kvxHSQuoteRowStandIn>(id, keys);
+  auto self = ns::Value(owner);
+  hsTell(cell, "setCornerType:", {ns::Value(cornerType)});
   hsTell(cell, "setDelegate:", {self});
   hsTell(cell, "setSwipeDelegate:", {self});
   hsTell(cell, "setNRow:", {ns::Value(row)});
-  (void)section;
   return cell;
+}
+
+void kvxShowSwipeQuoteRow(ui::TableViewCell& cell, const std::string& section, const ns::Dictionary* row) {
+  if (auto* standIn = dynamic_cast<kvxHSQuoteRowStandIn*>(&cell)) {
+    standIn->setContent(row);
+    return;
+  }
+  kvxperformSelector(&cell, "setNsSection:", ns::Value(section));
+  kvxperformSelector(&cell, "setContent:", row ? ns::Value(*row) : ns::Value());
+}
+
+ui::TableViewCellPtr KVXHSStockTableView::makeQuoteRow(const std::string& id, const kvxHQTableDataObj& rec,
+                                                        int64_t, int64_t row) {
+  const bool flag = nkvxMarket_ == 12009 && kvxFuctionListObj::getShareInstance()->bShowCountryFlag();
+  return kvxMakeSwipeQuoteRow(id, rec.ayShowColKeys, pTableView,
+                              std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfTable())),
+                              row + 1 == rec.nMembers ? 12 : 0, row, flag);
 }
 
 ui::TableViewCellPtr KVXHSStockTableView::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
@@ -572,12 +588,7 @@ void KVXHSStockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cel
   } else {
     const ns::Dictionary* row = ip.row < static_cast<int64_t>(rec->ayContent.size())
                                     ? rec->ayContent[static_cast<size_t>(ip.row)].ifDictionary() : nullptr;
-    if (auto* standIn = dynamic_cast<kvxHSQuoteRowStandIn*>(&cell)) {
-      standIn->setContent(row);
-      return;
-    }
-    kvxperformSelector(&cell, "setNsSection:", ns::Value(rec->nsOrderKey));
-    kvxperformSelector(&cell, "setContent:", row ? ns::Value(*row) : ns::Value());
+    kvxShowSwipeQuoteRow(cell, rec->nsOrderKey, row);
   }
 }
 

@@ -142,5 +142,12 @@ class KVXHSStockTableView : public kvxHqBaseView,
   bool registered_ = false;
 };
 
+// The swipe quote row, made by name (else a stand-in that shows these columns) and told its
+// owner, corner type and row; and the row dictionary (nullptr: none) shown in it.
+ui::TableViewCellPtr kvxMakeSwipeQuoteRow(const std::string& id, const std::vector<std::string>& keys,
+                                          const std::shared_ptr<ui::TableView>& table, const ns::ObjectRef& owner,
+                                          int64_t cornerType, int64_t row, bool flag);
+void kvxShowSwipeQuoteRow(ui::TableViewCell& cell, const std::string& section, const ns::Dictionary* row);
+
 // Registers the page and the operations the swipe row and the hosts call by name.
 void kvxRegisterHSStockTableView();

@@ -17,6 +17,7 @@
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUserStock.h"
+#include "kvxStockReportViewNew.h"
 #include "ui/Window.h"
 
 namespace {
@@ -417,6 +418,7 @@ void kvxRegisterQuoteHomeScreens() {
     return ns::Value();
   });
   kvxRegisterHSStockTableView();
+  kvxRegisterStockReportView();
   if (!kvxClassIsRegistered(KVXIndexViewController::kWatchListClass))
     kvxRegisterClass(KVXIndexViewController::kWatchListClass, "kvxHqBaseView", [] {
       return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxWatchListPageStandIn>());

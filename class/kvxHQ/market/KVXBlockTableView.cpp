@@ -1,0 +1,469 @@
+#include "KVXBlockTableView.h"
+
+#include <algorithm>
+
+#include "KVXInitReportMarketMenu.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxPrivate.h"
+#include "kvxSelector.h"
+#include "kvxThemeColor.h"
+#include "ui/Gesture.h"
+
+namespace {
+
+constexpr const char* kBlockSectionName = "涨幅榜";
+constexpr int64_t kBlockBuyMessage = 3803, kBlockSellMessage = 3804;
+constexpr int64_t kBlockOpenStockMessage = 12051, kBlockMenuListMessage = 12002;
+
+std::string blockCellValue(const ns::Dictionary& row, std::string_view key) {
+  const ns::Value* v = row.find(key);
+  if (!v) return {};
+  if (const ns::Dictionary* d = v->ifDictionary()) {
+    const ns::Value* value = d->find("value");
+    return value ? value->stringValue() : std::string();
+  }
+  return v->isText() ? v->text() : std::string();
+}
+
+bool blockFlag(const ns::Value& v) {
+  if (v.isText()) return ns::textIntValue(v.text()) != 0;
+  return v.boolValue();
+}
+
+// A sub-menu under a parent of the shared tree. A lookup under a parent re-points the tree's
+// outline at that parent; it is put back so that the next lookup by id finds the whole menu.
+std::optional<ns::Dictionary> blockSubMenu(const std::optional<ns::Dictionary>& parent, const std::string& id) {
+  auto tree = KVXInitReportMarketMenu::getShareInstance();
+  if (!tree) tree = KVXInitReportMarketMenu::initShareInstance();
+  auto out = tree->GetSubMenuById(parent, id);
+  if (parent && tree->pReportMenu()) tree->initMarketData(*tree->pReportMenu());
+  return out;
+}
+
+}  // namespace
+
+KVXBlockTableView::~KVXBlockTableView() = default;
+
+std::shared_ptr<KVXBlockTableView> KVXBlockTableView::selfBlock() {
+  return std::static_pointer_cast<KVXBlockTableView>(shared_from_this());
+}
+
+void KVXBlockTableView::initdata() {
+  kvxHqBaseView::initdata();
+  setBackgroundColor(kvxThemeBackgroundColorHQ());
+  initData();
+}
+
+void KVXBlockTableView::initData() {
+  if (nkvxBlockReqno == 0) nkvxBlockReqno = kReqBase;
+  centerCount = nonCenCount = 0;
+  registerOnQuoteChannel();
+}
+
+void KVXBlockTableView::setNkvxMarket(int64_t market) {
+  nkvxMarket_ = market;
+  ns::Array members;
+  for (int i = 0; i < 10; ++i) members.push_back(ns::Value(std::to_string(i)));
+  data.clear();
+  data.push_back(ns::Value(ns::Dictionary{{"open", "1"}, {"sectionName", kBlockSectionName}, {"memberList", members}}));
+  if (pTableView) pTableView->reloadData();
+}
+
+void KVXBlockTableView::SetMenuID(const std::string& menuId) {
+  pMenuDict.reset();
+  nsMenuID = menuId;
+  pMenuDict = GetMarketMenu();
+}
+
+std::optional<ns::Dictionary> KVXBlockTableView::GetMarketMenu() const {
+  if (nsMenuID.empty()) return std::nullopt;
+  return blockSubMenu(std::nullopt, nsMenuID);
+}
+
+std::optional<std::string> KVXBlockTableView::GetnsMenuSelData() const {
+  auto entry = blockSubMenu(pMenuDict, nsFirstID);
+  if (!entry) return std::nullopt;
+  auto f = ns::componentsSeparatedByString(entry->get("MenuData").stringValue(), "|");
+  if (f.size() < 4) {
+    ns::logIf(1, "板块排行: 菜单项过短 " + nsFirstID);
+    return std::nullopt;
+  }
+  return f[3] + "#" + f[0];
+}
+
+bool KVXBlockTableView::IsHaveSubMenu(const ns::Dictionary& menu, ns::Dictionary* out) const {
+  const ns::Value* list = menu.find("tradelist");
+  if (!list || !list->ifArray() || list->ifArray()->empty()) return false;
+  const ns::Dictionary* first = list->ifArray()->front().ifDictionary();
+  if (!first) return false;
+  auto f = ns::componentsSeparatedByString(first->get("MenuData").stringValue(), "|");
+  if (f.size() < 4) return false;
+  const std::string& p = f[3];
+  const size_t hash = p.find('#');
+  const int64_t n = hash == std::string::npos ? 0 : ns::textIntValue(p.substr(hash + 1));
+  const bool listEntry = (hash == std::string::npos || n >= 1) && !ns::equalsIgnoreCase(f[f.size() - 3], "s");
+  if (listEntry) return false;
+  if (out)
+    if (auto sub = blockSubMenu(pMenuDict, f[0])) *out = *sub;
+  return true;
+}
+
+void KVXBlockTableView::setFrame(const cg::Rect& frame) {
+  if (frame.isNull() || frame.isEmpty()) return;
+  kvxHqBaseView::setFrame(frame);
+  if (weak_from_this().expired()) return;
+  auto self = selfBlock();
+  const cg::Rect b = bounds();
+  if (!pMarketView) {
+    pMarketView = ui::View::make<kvxUINewMarketView>(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
+    pMarketView->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(self));
+    addSubview(pMarketView);
+  }
+  SetMenuID("4");
+  nsMenuID = "4";
+  const ns::Value* list = pMenuDict ? pMenuDict->find("tradelist") : nullptr;
+  const bool hasEntries = list && list->ifArray() && list->ifArray()->size() > 1;
+  if (hasEntries) {
+    pMarketView->SetMarketData(*pMenuDict);
+    pMarketView->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
+    if (!pMarketView->currentSelection().empty()) {
+      pMarketView->setSelBtIndex(pMarketView->currentSelection());
+    } else {
+      int64_t index = 0;
+      if (!nsFirstID.empty()) {
+        auto sel = GetnsMenuSelData();
+        index = sel ? pMarketView->setSelBtIndex(*sel) : -1;
+      }
+      if (index >= 0) pMarketView->OnDefaultMenu(index);
+    }
+  } else {
+    ns::logIf(1, "板块排行: 菜单\"4\"没有可选的排行");
+  }
+  pMarketView->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
+  const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
+  if (!pTableView) {
+    pTableView = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Plain);
+    pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    pTableView->directionalLockEnabled = true;
+    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    addSubview(pTableView);
+  }
+  pTableView->setFrame(tableFrame);
+  pTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+  if (!pMenuView) {
+    pMenuView = kvxUITableListView::initWithFrame(tableFrame);
+    pMenuView->kvxdelegate = std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(self));
+    pMenuView->bLocalTitle = false;
+    pMenuView->setHidden(true);
+    addSubview(pMenuView);
+  }
+  pMenuView->setFrame(tableFrame);
+  if (!swipeLeft) {
+    std::weak_ptr<KVXBlockTableView> weak = self;
+    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
+      if (auto s = weak.lock())
+        if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
+    };
+    swipeLeft = addSwipe(2, swiped);
+    swipeRight = addSwipe(1, swiped);
+  }
+}
+
+void KVXBlockTableView::onSetViewRequest(bool request) {
+  // The drop-down list keeps the page silent until a list entry is chosen.
+  kvxHqBaseView::onSetViewRequest(pMenuView && !pMenuView->isHidden() ? false : request);
+}
+
+void KVXBlockTableView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  kvxHqBaseView::setStockInfo(stock, request && !(pMenuView && !pMenuView->isHidden()));
+}
+
+std::optional<bool> KVXBlockTableView::kvxUIMarket_DidSelectMarket(kvxUIMarketView& bar, const ns::Dictionary& selection,
+                                                                   const ns::Dictionary&) {
+  if (&bar != pMarketView.get() || selection.empty()) return false;
+  const std::string param = selection.get("kvxParam").stringValue();
+  auto f = ns::componentsSeparatedByString(selection.get("kvxMenuData").stringValue(), "|");
+  if (ns::componentsSeparatedByString(param, "#").size() < 2 || f.size() < 2) {
+    ns::logIf(1, "板块排行: 菜单项不全 " + param);
+    return false;
+  }
+  const std::string p = f.size() >= 4 ? f[3] : std::string();
+  const std::string id = f.size() >= 3 ? f[0] : std::string();
+  const std::string flag = f.size() >= 3 ? f[f.size() - 3] : std::string();
+  const size_t hash = p.find('#');
+  const int64_t n = hash == std::string::npos ? 0 : ns::textIntValue(p.substr(hash + 1));
+  if ((hash == std::string::npos || n >= 1) && !ns::equalsIgnoreCase(flag, "s")) {
+    pMarketView->setSelBtIndex(p + "#" + id);
+    // A page its host keeps hidden stays silent: its host turns it on when it shows it.
+    onSetViewRequest(!isHidden());
+    if (f.size() > 4) {
+      strTitle = f[1];
+      strRequestData = f[3] + "#" + f[4];
+      onRequestData(true);
+    }
+    if (pMenuView) pMenuView->setHidden(true);
+    return true;
+  }
+  pMarketView->setSelBtIndex(n >= 20610 && n <= 20613 ? "#" + std::to_string(n) + "#" + id : p + "#" + id);
+  if (pMenuView) {
+    ns::Array items;
+    if (auto sub = blockSubMenu(pMenuDict, id))
+      if (const ns::Value* l = sub->find("tradelist"); l && l->ifArray()) items = *l->ifArray();
+    pMenuView->setAyListInfo(items);
+    pMenuView->setHidden(false);
+    pMenuView->reloadData();
+  }
+  onSetViewRequest(false);
+  return true;
+}
+
+std::optional<bool> KVXBlockTableView::kvxUITableListView_withMsgType(kvxUITableListView&, int64_t,
+                                                                      const std::optional<std::string>& value) {
+  const auto f = ns::componentsSeparatedByString(value.value_or(std::string()), "|");
+  const std::string id = f.size() > 3 ? f[0] : "0";
+  kvxRouterOnMsg(kBlockMenuListMessage, ns::Value(id), ns::Value(value.value_or(std::string())));
+  return true;
+}
+
+void KVXBlockTableView::onRequestData(bool show) {
+  if (strRequestData.empty() || !bRequest || bNOFresh) return;
+  const auto parts = ns::componentsSeparatedByString(strRequestData, "#");
+  const std::string code = parts.size() >= 2 ? parts[0] : std::string();
+  const std::string action = parts.size() >= 2 ? parts[1] : std::string();
+  if (action.empty()) {
+    ns::logIf(1, "板块排行: 排行没有功能号 " + strRequestData);
+    return;
+  }
+  std::string account = "0", direction = "1";
+  if (parts.size() >= 3 && !parts[2].empty()) {
+    const int64_t s = ns::textIntValue(parts[2]);
+    account = std::to_string(s / 2);
+    // The code's last digit as it stands (not the 0/1 of the ranking list screen).
+    direction = std::to_string(s % 10);
+  }
+  auto channel = kvxMoblieStockComm::getSharehqInstance();
+  if (!channel) return;
+  ayRankRequest.clear();
+  nkvxBlockReqno = nkvxBlockReqno >= 0xFFFE ? kReqBase : static_cast<uint16_t>(nkvxBlockReqno + 1);
+  ns::Dictionary d;
+  d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), nkvxBlockReqno));
+  d.set("Direction", direction);
+  d.set("AccountIndex", account);
+  d.set("DeviceType", "0");
+  d.set("StartPos", "1");
+  d.set("NewMarketNo", "0");
+  d.set("MaxCount", "10");
+  d.set("Lead", "1");
+  d.set("StockCode", code);
+  d.set("StockIndex", "1");
+  ayRankRequest.push_back(ns::Value(ns::Dictionary{
+      {"Direction", direction}, {"AccountIndex", account}, {"StockCode", code}, {"Action", action}, {"Name", strTitle}}));
+  channel->onSendDataAction(action, d, show);
+}
+
+std::optional<uint64_t> KVXBlockTableView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
+  if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxBlockReqno)) return 0;
+  // A failed answer has no rows: the rows shown before stay.
+  if (const int32_t error = answer->GetErrorNo(); error < 0) {
+    ns::logIf(1, "板块排行: 应答出错 " + std::to_string(error));
+    return 1;
+  }
+  GetHQRecevData(*answer, &ayBlockData, &ayStockType);
+  ns::Array kinds;
+  for (const auto& k : ayStockType) kinds.push_back(ns::Value(k));
+  dicType.set("RangType", ns::Value(std::move(kinds)));
+  if (pTableView && !data.empty()) pTableView->reloadSections({0}, ui::TableViewRowAnimation::None);
+  return 1;
+}
+
+void KVXBlockTableView::open(KVXHSHeaderView& header) {
+  header.setOpen(!header.open());
+  const int64_t section = header.tag() - 100;
+  if (section < 0 || section >= static_cast<int64_t>(data.size())) return;
+  ns::Dictionary d = data[static_cast<size_t>(section)].dictionary();
+  d.set("open", ns::Value(header.open()));
+  data[static_cast<size_t>(section)] = ns::Value(std::move(d));
+  if (pTableView) pTableView->reloadSections({section}, ui::TableViewRowAnimation::None);
+}
+
+void KVXBlockTableView::more(ui::Button& button) {
+  // The section's own index in every market (the one section's button must open the list).
+  const int64_t index = button.tag() - 100;
+  if (index < 0 || index >= static_cast<int64_t>(ayRankRequest.size())) return;
+  const ns::Dictionary* req = ayRankRequest[static_cast<size_t>(index)].ifDictionary();
+  if (!req) return;
+  if (!pStockInfo) pStockInfo = std::make_shared<kvxStockInfo>();
+  pStockInfo->setStockCode(req->get("StockCode").stringValue());
+  pStockInfo->setStockName(req->get("Name").stringValue());
+  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(pStockInfo), ns::Value(*req));
+}
+
+ns::Array KVXBlockTableView::getSendStockArray(const ns::Array& rows) const {
+  ns::Array out;
+  size_t i = 0;
+  for (const auto& v : rows) {
+    const ns::Dictionary* d = v.ifDictionary();
+    if (!d) continue;
+    auto s = std::make_shared<kvxStockInfo>();
+    s->setStockName(blockCellValue(*d, "Name"));
+    s->setStockCode(blockCellValue(*d, "Code"));
+    if (i < ayStockType.size()) s->setStockType(static_cast<int32_t>(ns::textIntValue(ayStockType[i])));
+    out.push_back(ns::Value(s));
+    ++i;
+  }
+  return out;
+}
+
+kvxStockInfoPtr KVXBlockTableView::stockForRow(int64_t row) const {
+  if (row < 0 || row >= static_cast<int64_t>(ayBlockData.size())) return nullptr;
+  const ns::Dictionary* d = ayBlockData[static_cast<size_t>(row)].ifDictionary();
+  if (!d) return nullptr;
+  const ns::Value* code = d->find("Code");
+  if (!code || !code->isDictionary() || !code->dictionary().contains("value")) return nullptr;
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockName(blockCellValue(*d, "Name"));
+  s->setStockCode(blockCellValue(*d, "Code"));
+  if (const ns::Value* kinds = dicType.find("RangType"); kinds && kinds->ifArray() &&
+                                                         static_cast<size_t>(row) < kinds->ifArray()->size())
+    s->setStockType(static_cast<int32_t>(ns::textIntValue((*kinds->ifArray())[static_cast<size_t>(row)].stringValue())));
+  return s;
+}
+
+void KVXBlockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  if (pTableView)
+    if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section == 0)
+      if (auto stock = stockForRow(ip->row)) {
+        const int64_t msg = index == 0 ? kBlockBuyMessage : index == 1 ? kBlockSellMessage
+                            : index == 2 ? kvxHQPriceAlertMessage : 0;
+        if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
+      }
+  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
+}
+
+void KVXBlockTableView::swipeScrollingToState(int64_t state) {
+  if (state == 0) ++centerCount;
+  else ++nonCenCount;
+  bNOFresh = centerCount != nonCenCount;
+}
+
+void KVXBlockTableView::HiddenQuickSell(ui::TableViewCell& asking) {
+  if (!pTableView) return;
+  for (const auto& cell : pTableView->visibleCells())
+    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+}
+
+int64_t KVXBlockTableView::numberOfRowsInSection(ui::TableView&, int64_t section) {
+  if (section == 0) return static_cast<int64_t>(ayBlockData.size());
+  if (section < 0 || section >= static_cast<int64_t>(data.size())) return 0;
+  const ns::Value* members = data[static_cast<size_t>(section)].dictionary().find("memberList");
+  return members && members->ifArray() ? static_cast<int64_t>(members->ifArray()->size()) : 0;
+}
+
+std::optional<double> KVXBlockTableView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  if (ip.section < 0 || ip.section >= static_cast<int64_t>(data.size())) return 0.0;
+  const ns::Dictionary& d = data[static_cast<size_t>(ip.section)].dictionary();
+  const ns::Value* members = d.find("memberList");
+  const bool hasMembers = members && members->ifArray() && !members->ifArray()->empty();
+  return blockFlag(d.get("open")) && hasMembers ? 44.0 : 0.0;
+}
+
+ui::ViewPtr KVXBlockTableView::viewForHeaderInSection(ui::TableView& table, int64_t section) {
+  if (section < 0 || section >= static_cast<int64_t>(data.size())) return nullptr;
+  const ns::Dictionary& d = data[static_cast<size_t>(section)].dictionary();
+  auto& header = headers_[section];
+  if (!header) {
+    header = std::make_shared<KVXHSHeaderView>(cg::Rect(0, 0, table.bounds().size.width, 30));
+    header->setTag(section + 100);
+    header->btnMore->setTag(section + 100);
+    header->delegate = std::static_pointer_cast<KVXHSHeaderDelegate>(selfBlock());
+  }
+  header->setBackgroundColor(kvxHQTableSectionBackgroundColor(-1));
+  header->setGroupName(d.get("sectionName").stringValue());
+  if (const bool open = blockFlag(d.get("open")); header->open() != open) header->setOpen(open);
+  return header;
+}
+
+KVXHSHeaderView* KVXBlockTableView::headerForSection(int64_t section) const {
+  auto it = headers_.find(section);
+  return it == headers_.end() ? nullptr : it->second.get();
+}
+
+ui::TableViewCellPtr KVXBlockTableView::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  auto& cell = cells_[{ip.section, ip.row}];
+  if (!cell) {
+    const std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
+    cell = kvxMakeSwipeQuoteRow(id, {"Name", "NewPrice", "Range"}, pTableView,
+                                std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfBlock())), 0,
+                                ip.row, false);
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+  }
+  const bool open = ip.section < static_cast<int64_t>(data.size()) &&
+                    blockFlag(data[static_cast<size_t>(ip.section)].dictionary().get("open"));
+  cell->setHidden(!open);
+  return cell;
+}
+
+void KVXBlockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) {
+  if (ip.section != 0) return;
+  const ns::Dictionary* row = ip.row >= 0 && ip.row < static_cast<int64_t>(ayBlockData.size())
+                                  ? ayBlockData[static_cast<size_t>(ip.row)].ifDictionary() : nullptr;
+  kvxShowSwipeQuoteRow(cell, "Range", row);
+}
+
+void KVXBlockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+  table.deselectRowAtIndexPath(ip, false);
+  auto cell = table.cellForRowAtIndexPath(ip);
+  if (cell) {
+    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
+    if (showing && showing->boolValue()) {
+      kvxperformSelector(cell.get(), "CancelQuickSellShow");
+      return;
+    }
+  }
+  if (ip.section != 0) return;
+  if (auto stock = stockForRow(ip.row)) kvxRouterOnMsg(kBlockOpenStockMessage, ns::Value(stock), ns::Value(ayBlockData));
+}
+
+void KVXBlockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
+  const double y = sv.contentOffset().y;
+  if (y < 0) return;
+  cg::EdgeInsets in = sv.contentInset();
+  in.top = y <= 40 ? -y : -40;
+  sv.setContentInset(in);
+}
+
+void kvxRegisterBlockTableView() {
+  kvxRegisterClass("KVXBlockTableView", "kvxHqBaseView", [] {
+    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXBlockTableView>());
+  });
+  auto as = [](ns::Object& o) -> KVXBlockTableView& { return dynamic_cast<KVXBlockTableView&>(o); };
+  kvxRegisterSelector("KVXBlockTableView", "setNkvxMarket:", [as](ns::Object& o, const ns::Array& a) {
+    as(o).setNkvxMarket(a.empty() ? 0 : a.at(0).integerValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXBlockTableView", "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
+    as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
+                      [as](ns::Object& o, const ns::Array& a) {
+                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
+                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
+                        return ns::Value();
+                      });
+  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:scrollingToState:",
+                      [as](ns::Object& o, const ns::Array& a) {
+                        as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
+                        return ns::Value();
+                      });
+  kvxRegisterSelector("KVXBlockTableView", "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
+    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
+    return ns::Value();
+  });
+}
