@@ -215,6 +215,8 @@ TEST_F(BooksTest, TenLevelBookCollapsesMovesTheTotalsAndShowsTheFloats) {
   screen.window->addSubview(ten);
   png("level2_ten_open");
   ten->OnHiddenTen();
+  screen.window->layoutIfNeeded();
+  png("level2_ten_collapsed");
   EXPECT_EQ(ten->lblHiddenTen->text(), "展开十档");
   EXPECT_FALSE(ten->shiDangView->bVerticalOpen());
   EXPECT_DOUBLE_EQ(ten->backView->frame().origin.y, y0 - 5 * a);
@@ -228,7 +230,6 @@ TEST_F(BooksTest, TenLevelBookCollapsesMovesTheTotalsAndShowsTheFloats) {
   ten->shiDangView->drawBook(collapsed, cg::Rect(0, 0, 375, 200));
   EXPECT_TRUE(hasText(collapsed, "卖5"));
   EXPECT_FALSE(hasText(collapsed, "卖6"));
-  png("level2_ten_collapsed");
   ten->OnHiddenTen();
   EXPECT_TRUE(ten->shiDangView->bVerticalOpen());
   EXPECT_EQ(ten->lblHiddenTen->text(), "收缩十档");

@@ -188,6 +188,9 @@ TEST_F(QueueTest, VerticalListCentresOnceAndColoursTheBestLevels) {
   q->tableView->setContentOffset(cg::Point(0, 3));
   q->OnCommNotify(answer(*q, {{"Grid", b64(queueRecord(30, 45))}, {"Level2Bin", b64(tenRecord(1200, 800))}}), 1);
   EXPECT_DOUBLE_EQ(q->tableView->contentOffset().y, 3);
+  q->tableView->setContentOffset(cg::Point(0, 13 * 30.0));
+  screen.window->layoutIfNeeded();
+  png("level2_queue_vertical_best");
 }
 
 TEST_F(QueueTest, ForbiddenScrollingWithoutTheRightShowsTwoRowsAndThePromptAsksForTheLogin) {
