@@ -61,7 +61,9 @@ TEST_F(TenPriceListTest, SumsSplitAtHalfOfTheGivenRows) {
     l->updataPriceDataArray(rows(c.amounts));
     EXPECT_EQ(!bidBar(*l)->isHidden(), c.bidShown);
     EXPECT_EQ(!askBar(*l)->isHidden(), c.askShown);
-    if (c.bidShare > 0) EXPECT_NEAR(bidBar(*l)->frame().size.width, 180 * c.bidShare, 0.01);
+    if (c.bidShare > 0) {
+      EXPECT_NEAR(bidBar(*l)->frame().size.width, 180 * c.bidShare, 0.01);
+    }
     // Cells past the given rows keep what they showed.
     EXPECT_EQ(l->cellAt(19)->buysellKey->text(), "买10");
     EXPECT_EQ(l->cellAt(0)->buysellKey->text(), "L0");
