@@ -103,6 +103,16 @@ TEST_F(Level2RightsTest, ConnectLogsInTheUniqueIdAndAnotherDevicesListLeadsToThe
   EXPECT_TRUE(kvxLevel2RightObj::kvxLevel2HaveRights());
 }
 
+TEST_F(Level2RightsTest, EveryReconnectionLogsTheUniqueIdInAgain) {
+  connected();
+  const size_t before = sim.requestCount(20250);
+  sim.closeConnections();
+  ASSERT_TRUE(until([&] { return sim.openConnections() == 0; }));
+  // The next request opens the channel again; the connection brings another 20250.
+  kvxLevel2RightManager::getShareInstance()->kvxRequestOnLine();
+  EXPECT_TRUE(asked(before + 1, 20250));
+}
+
 TEST_F(Level2RightsTest, TheOwnAccountInTheListKicksOut) {
   struct Case {
     ns::Dictionary fields;
