@@ -108,9 +108,14 @@ TEST_F(Level2RightsTest, EveryReconnectionLogsTheUniqueIdInAgain) {
   const size_t before = sim.requestCount(20250);
   sim.closeConnections();
   ASSERT_TRUE(until([&] { return sim.openConnections() == 0; }));
-  // The next request opens the channel again; the connection brings another 20250.
-  kvxLevel2RightManager::getShareInstance()->kvxRequestOnLine();
-  EXPECT_TRUE(asked(before + 1, 20250));
+  // A request opens the channel again (one sent before the channel saw the close is lost
+  // with it, so ask until one gets through); the connection brings another 20250.
+  auto m = kvxLevel2RightManager::getShareInstance();
+  for (int i = 0; i < 10 && sim.requestCount(20250) <= before; ++i) {
+    m->kvxRequestOnLine();
+    until([&] { return sim.requestCount(20250) > before; }, 1s);
+  }
+  EXPECT_GT(sim.requestCount(20250), before);
 }
 
 TEST_F(Level2RightsTest, TheOwnAccountInTheListKicksOut) {
