@@ -1,6 +1,7 @@
 #include "SimAppServices.h"
 
 #include "SimBodyCodec.h"
+#include "SimLevel2.h"
 
 namespace kvxsim {
 AppServices::AppServices(Server& server, bool installNow) : server_(server) {
@@ -44,7 +45,11 @@ Answer AppServices::answer(const Request& req) {
     case 44800: {
       const std::string account = req.exactField("account");
       if (account.empty()) return Answer::error(-1, "no account");
-      return Answer::reply({{"PID", "PID" + account}});
+      // Beside the PID, the level-2 right of the account (the level-2 login names the mobile).
+      ns::Dictionary f = level2RightFields(account);
+      f.set("PID", "PID" + account);
+      f.set("ErrorNo", "1");
+      return Answer::reply(std::move(f));
     }
     case 41047:
       if (inboxFailure_) return Answer::error(inboxFailure_->first, inboxFailure_->second);

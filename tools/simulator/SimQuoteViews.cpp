@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SimLevel2.h"
 #include "SimQuoteEncode.h"
 
 namespace kvxsim {
@@ -42,8 +43,13 @@ QuoteViews::QuoteViews(Server& server, Market& market, bool doInstall) : server_
   if (doInstall) install();
 }
 
+void QuoteViews::setLevel2Right(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  level2Right_ = on;
+}
+
 void QuoteViews::install() {
-  for (int action : {44, 35, 20183, 20253})
+  for (int action : {44, 35, 20183, 20253, 20115})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -53,6 +59,10 @@ Answer QuoteViews::answer(const Request& req) {
     case 35: return distributionAnswer(req);
     case 20183: return brokerAnswer(req);
     case 20253: return pushAnswer(req);
+    case 20115: {
+      std::lock_guard<std::mutex> lock(mu_);
+      return orderQueueAnswer(market_, req, level2Right_);
+    }
     default: return Answer::error(-1, "no answer for function " + std::to_string(req.action));
   }
 }

@@ -4,6 +4,7 @@
 //          paging, the total in "MaxCount", seconds in "Level2Bin" for level-2 requests;
 //   35     the day's volume at each traded price, lowest price first;
 //   20183  the ten levels ("Level2Bin", 160 bytes) and the broker rows of a Hong Kong share;
+//   20115  the level-2 order queue (SimLevel2.h); "ANSWERNO" 0 while setLevel2Right(false);
 //   20253  the push subscription: acknowledged, then notices on that request whenever a
 //          subscribed instrument moves (pushMoves), or refused in the refusal mode.
 // Ticks are made from the market's minutes: three a minute, the minute's volume shared out,
@@ -11,7 +12,7 @@
 //
 //   kvxsim::Market market;
 //   kvxsim::Server sim;
-//   kvxsim::QuoteViews views(sim, market);   // installs the four functions
+//   kvxsim::QuoteViews views(sim, market);   // installs the five functions
 //   sim.start();
 //   market.setTime({20170322, 10, 31});
 //   views.pushMoves();                       // notices for what moved since the last call
@@ -49,6 +50,8 @@ class QuoteViews {
   // Broker rows "key:{id,name|...}" of the ten levels a side.
   static std::string brokerRows(const Instrument& i, MarketTime t);
 
+  // Whether 20115 answers with the queue (on at start) or with "ANSWERNO" 0.
+  void setLevel2Right(bool on);
   // Refuses subscriptions with "ErrorNo" -1 while on.
   void setRefusePush(bool on);
   // Sends a notice on every subscription with an instrument that moved since the last
@@ -67,6 +70,7 @@ class QuoteViews {
   Market& market_;
   mutable std::mutex mu_;
   bool refuse_ = false;
+  bool level2Right_ = true;
   std::map<uint64_t, Subscription> subs_;  // by connection
   std::string last_;
   HandlerSet handlers_{server_};  // last: removed before the rest goes

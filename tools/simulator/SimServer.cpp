@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "SimPushInfo.h"
+#include "SimLevel2.h"
 #include "SimStartup.h"
 
 namespace kvxsim {
@@ -609,6 +610,7 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
       return pushInfoAnswer(req);
     default:
       if (isStartupFunction(req.action)) return startupAnswer(req);
+      if (isLevel2RightsFunction(req.action)) return level2RightsAnswer(req);
       if (home.handles(req.action)) return home.answer(req);
       break;
   }

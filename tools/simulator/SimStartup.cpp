@@ -1,5 +1,6 @@
 #include "SimStartup.h"
 
+#include "SimLevel2.h"
 #include "SimMarketMenu.h"
 #include "SimServer.h"
 
@@ -18,9 +19,12 @@ Answer startupAnswer(const Request& req) {
     case 44802:
       return Answer::reply({{"uniqueid", kSimUniqueId}});
     case 41094:
+      // The level-2 rights query names the account; the start-up's query does not.
+      if (!req.exactField("accountlist").empty()) return level2RightsAnswer(req);
       return Answer::reply({});
-    case 42020:
     case 42004:
+      return level2RightsAnswer(req);
+    case 42020:
       if (req.exactField("uniqueid").empty()) return Answer::error(-1, "no unique id");
       return Answer::reply({});
     default:

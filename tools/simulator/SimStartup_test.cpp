@@ -24,7 +24,9 @@ TEST(SimStartup, AnswersTheStartUpFunctions) {
   for (const auto& c : cases) {
     EXPECT_TRUE(kvxsim::isStartupFunction(c.action));
     auto a = kvxsim::startupAnswer(req(c.action, c.fields));
-    EXPECT_EQ(a.fields.contains("ErrorNo"), !c.ok) << c.action;
+    // A success carries no error number or a positive one.
+    bool ok = !a.fields.contains("ErrorNo") || a.fields.get("ErrorNo").integerValue() > 0;
+    EXPECT_EQ(ok, c.ok) << c.action;
   }
   EXPECT_EQ(kvxsim::startupAnswer(req(44802)).fields.get("uniqueid").text(), kvxsim::kSimUniqueId);
   // The menu comes whole unless the client's stored volume is current.

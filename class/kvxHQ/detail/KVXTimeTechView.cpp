@@ -56,6 +56,20 @@ kvxHqBaseView* KVXTimeTechView::visibleChart() const {
   return pTech.get();
 }
 
+const TNewPriceData* KVXTimeTechView::GetNewPriceData() const {
+  kvxHqBaseView* shown = visibleChart();
+  if (pTrend && shown == pTrend.get()) return pTrend->GetNewPriceData();
+  if (pTech && shown == pTech.get()) return &pTech->GetNewPriceData();
+  return nullptr;
+}
+
+const TNewPriceDataEx* KVXTimeTechView::GetNewPriceDataEx() const {
+  kvxHqBaseView* shown = visibleChart();
+  if (pTrend && shown == pTrend.get()) return pTrend->GetNewPriceDataEx();
+  if (pTech && shown == pTech.get()) return &pTech->GetNewPriceDataEx();
+  return nullptr;
+}
+
 void KVXTimeTechView::showSelected(bool request) {
   const int64_t cycle = tabCycle(bFiveDays, nPreSelectIndex);
   auto self = std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr());

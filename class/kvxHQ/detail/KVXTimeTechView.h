@@ -45,6 +45,10 @@ class KVXTimeTechView : public kvxHqBaseView, public kvxHqBaseViewDelegate, publ
   std::optional<bool> UpdateData(ui::View& view) override;
   // The chart shown now.
   kvxHqBaseView* visibleChart() const;
+  // The quote records of the visible chart (today's trend or the K-line chart), for the
+  // order books the page feeds; nullptr when neither is shown.
+  const TNewPriceData* GetNewPriceData() const;
+  const TNewPriceDataEx* GetNewPriceDataEx() const;
 
   bool bFiveDays = true;
   std::shared_ptr<KVXSegSectionView> segmentView;

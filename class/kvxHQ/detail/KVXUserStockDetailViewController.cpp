@@ -11,6 +11,7 @@
 #include "foundation/Text.h"
 #include "kvxAutoPushObj.h"
 #include "kvxFuctionListObj.h"
+#include "kvxLevel2RightManager.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
@@ -142,6 +143,9 @@ void KVXUserStockDetailViewController::setScrollEnabled(bool enabled) {
 
 void KVXUserStockDetailViewController::viewDidLoad() {
   KVXUIBaseViewController::viewDidLoad();
+  // The level-2 rights object joins the information channel: it logs the unique id in on
+  // each connection and keeps the right the quote requests read.
+  kvxLevel2RightManager::getShareInstance();
   if (!observing_) {
     observing_ = true;
     std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();

@@ -16,4 +16,6 @@ void kvxLevel2RightObj::kvxChangeLevel2Rights(std::string_view text) {
                                                               ns::Value(std::string(text)));
 }
 
+void kvxLevel2RightObj::setLevel2RightValue(int32_t value) { g_level2Right = value; }
+
 void kvxLevel2RightObj::resetForTests() { g_level2Right = 0; }

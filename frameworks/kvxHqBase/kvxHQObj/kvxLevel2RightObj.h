@@ -20,6 +20,8 @@ class kvxLevel2RightObj : public ns::Object {
   // Sets the value from the decimal text (lenient integer reading) and posts
   // "kvxLevel2RightsChanged" with the text as its object.
   static void kvxChangeLevel2Rights(std::string_view text);
+  // Sets the value without a notice (the rights manager: a cleared or re-read right).
+  static void setLevel2RightValue(int32_t value);
   // Back to 0 without a notice (tests).
   static void resetForTests();
 };

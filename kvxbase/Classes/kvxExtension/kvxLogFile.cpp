@@ -80,8 +80,11 @@ void kvxWriteErrorRecord(const char* file, const char* function, int line, std::
 }
 
 bool kvxIsSecretFieldName(std::string_view name) {
-  static constexpr std::array<std::string_view, 6> kParts = {"password", "token", "pwd",
-                                                             "pass",     "pin",   "secret"};
+  // The device's unique id and the registered mobile number identify the user: kept out of
+  // the dumps like the credentials.
+  static constexpr std::array<std::string_view, 9> kParts = {"password", "token",  "pwd",
+                                                             "pass",     "pin",    "secret",
+                                                             "uniqueid", "mobile", "accountlist"};
   std::string lower = ns::lowercaseString(name);
   for (auto part : kParts)
     if (lower.find(part) != std::string::npos) return true;

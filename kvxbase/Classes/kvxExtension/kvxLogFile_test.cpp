@@ -119,6 +119,7 @@ TEST_F(kvxLogFileTest, SecretFieldNames) {
   for (const Case& c : {Case{"password", true}, Case{"TradePassword", true}, Case{"Token", true},
                         Case{"kvxtoken_1", true}, Case{"newpwd", true}, Case{"PASSWD", true},
                         Case{"pin", true}, Case{"CardPIN", true}, Case{"client_secret", true},
+                        Case{"uniqueid", true}, Case{"MobileCode", true}, Case{"ACCOUNTLIST", true},
                         Case{"Action", false}, Case{"Reqno", false}, Case{"account", false}}) {
     EXPECT_EQ(kvxIsSecretFieldName(c.name), c.secret) << c.name;
   }
