@@ -200,10 +200,11 @@ TEST_F(BooksTest, TenLevelBookCollapsesMovesTheTotalsAndShowsTheFloats) {
   EXPECT_EQ(ten->labelTotalBuyPrice->text(), "--");
   book({100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, {100});
   float f;
-  f = 12345, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 92, &f, 4);
-  f = 10050, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 96, &f, 4);
-  f = 678, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 80, &f, 4);
-  f = 9950, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 84, &f, 4);
+  // Ask totals at 80 (volume) and 84 (average price), bid totals at 92 and 96.
+  f = 12345, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 80, &f, 4);
+  f = 10050, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 84, &f, 4);
+  f = 678, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 92, &f, 4);
+  f = 9950, std::memcpy(reinterpret_cast<uint8_t*>(&ex) + 96, &f, 4);
   ten->setTPriceData(&price, sizeof price);
   ten->setTPriceDataEx(&ex, sizeof ex);
   EXPECT_EQ(ten->labelTotalBuyTitle->text(), "总卖");

@@ -187,10 +187,12 @@ void kvxLevel2TenPriceView::setTPriceDataEx(const void* data, int32_t nLen) {
   l2tCopy(&priceEx_, sizeof priceEx_, data, nLen);
   shiDangView->setTPriceDataEx(data, nLen);
   const int decimals = price_.cDecimals;
-  labelTotalBuyPrice->setText(kvxFormatPrice(l2tPriceOf(l2tFloat(priceEx_, 96)), decimals, 1000));
-  labelTotalBuyAmount->setText(kvxFormatLongVolume(l2tVolumeOf(l2tFloat(priceEx_, 92))));
-  labelTotalSellPrice->setText(kvxFormatPrice(l2tPriceOf(l2tFloat(priceEx_, 84)), decimals, 1000));
-  labelTotalSellAmount->setText(kvxFormatLongVolume(l2tVolumeOf(l2tFloat(priceEx_, 80))));
+  // The record: 80 total ask volume, 84 average ask price, 92 total bid volume, 96 average
+  // bid price. "总卖" (the Buy labels, under the ask column) shows the ask totals.
+  labelTotalBuyPrice->setText(kvxFormatPrice(l2tPriceOf(l2tFloat(priceEx_, 84)), decimals, 1000));
+  labelTotalBuyAmount->setText(kvxFormatLongVolume(l2tVolumeOf(l2tFloat(priceEx_, 80))));
+  labelTotalSellPrice->setText(kvxFormatPrice(l2tPriceOf(l2tFloat(priceEx_, 96)), decimals, 1000));
+  labelTotalSellAmount->setText(kvxFormatLongVolume(l2tVolumeOf(l2tFloat(priceEx_, 92))));
 }
 
 void kvxLevel2TenPriceView::setPStockInfo(const kvxStockInfoPtr& stock) {
