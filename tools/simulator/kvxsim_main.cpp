@@ -20,6 +20,7 @@
 #include "SimRanking.h"
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeBank.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
   kvxsim::TradeAccounts tradeAccounts(server);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+  kvxsim::TradeBank tradeBank(server, tradeAccounts);
+  kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
