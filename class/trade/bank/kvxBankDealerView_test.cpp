@@ -5,6 +5,9 @@
 // the multi-bank screen and PNGs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
+
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
@@ -16,7 +19,9 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxRouterSupport.h"
 #include "kvxStockBankCardViewController.h"
+#include "kvxTestBundle.h"
 #include "kvxTradeTestSupport_test.h"
+#include "kvx_testing.h"
 #include "kvxUIBaseControlsView.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxUIVCBaseView.h"
@@ -29,8 +34,19 @@ struct BankTest : tradetest::TradeFixture {
   std::unique_ptr<kvxsim::TradeBank> bank;
   std::shared_ptr<kvxBankDealerView> form;
 
+  // The shipped form files, in the test's bundle.
+  void shipForms(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    kvxResetResourceCachesForTests();
+  }
   void SetUp() override {
     TradeFixture::SetUp();
+    shipForms({"kvxUITradeBankDealer_NewVersion", "kvxUITradeDealerBank_NewVersion", "kvxUITradeBankMoney_NewVersion", "kvxUITradeBankNeiZhuan_NewVersion", "kvxUITradeChangePW"});
     bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
     kvxRegisterTradeQueryScreens();
     kvxRegisterTradeBankScreens();
@@ -90,7 +106,7 @@ TEST_F(BankTest, SecuritiesToBankMovesDemoMoneyAndAsksTheFundsAgain) {
   open(3809);
   // The fund query on layout feeds the available amount of the selected bank.
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 194));
-  ASSERT_TRUE(until([&] { return label(3000) == "150000.00"; }));
+  ASSERT_TRUE(until([&] { return label(3000) == "150000.00"; })) << "label=" << label(3000) << " banks=" << form->ayBank.size() << " model=" << (form->model() ? (form->model()->HaveBankInfo() ? 2 : 1) : 0) << " table=" << (form->kvxTableView->getViewWithTag(3000) ? 1 : 0) << " acct=" << label(3001);
   EXPECT_EQ(form->ayMoney, (std::vector<std::string>{"人民币", "美元"}));
   EXPECT_EQ(form->ayBank, (std::vector<std::string>{"海岳银行", "青川银行"}));
   EXPECT_EQ(label(3001), kvxsim::kSimPtAccount);

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
+
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIReportGridView.h"
 #include "SimTradeBank.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxRouterSupport.h"
 #include "kvxRZRQChangePWView.h"
+#include "kvxTestBundle.h"
 #include "kvxTradeTestSupport_test.h"
+#include "kvx_testing.h"
 #include "kvxUIVCBaseView.h"
 #include "kvxUITradeWithDrawViewController.h"
 
@@ -21,8 +27,19 @@ using namespace std::chrono_literals;
 
 struct MarginTest : tradetest::TradeFixture {
   std::unique_ptr<kvxsim::TradeBank> bank;
+  // The shipped form files, in the test's bundle.
+  void shipForms(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    kvxResetResourceCachesForTests();
+  }
   void SetUp() override {
     TradeFixture::SetUp();
+    shipForms({"kvxUITradeBankDealer_NewVersion", "kvxUITradeDealerBank_NewVersion", "kvxUITradeBankMoney_NewVersion", "kvxUITradeBankNeiZhuan_NewVersion", "kvxUITradeChangePW"});
     bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
     kvxsim::TradeBank::seedCreditOrders(*accounts);
     kvxRegisterTradeQueryScreens();
