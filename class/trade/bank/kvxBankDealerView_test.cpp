@@ -17,6 +17,7 @@
 #include "kvxCardBankTransform.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
 #include "kvxRouterSupport.h"
 #include "kvxStockBankCardViewController.h"
 #include "kvxTestBundle.h"
@@ -222,10 +223,11 @@ TEST_F(BankTest, CreditFundsSkipTheHeaderAndTheTransferCarriesTheTokenType) {
 
 TEST_F(BankTest, InternalTransferNeedsBothAccounts) {
   loginOrdinary();
-  ASSERT_TRUE(until([] {
-    auto l = kvxJYLoginInfo::GetCurJYLoginInfo(0);
-    return l && l->pMoreAccountTranseInfo() && l->pMoreAccountTranseInfo()->HaveBankInfo();
-  }));
+  // The further fund accounts (340) as the login screen stores them.
+  auto more = std::make_shared<kvxNewMSParse>();
+  more->setDictvalue(ns::Dictionary{{"GRID", "资金账号|银行代码|银行名称|币种代码|币种\r\n880001|1001|海岳银行|0|人民币\r\n"
+                                             "8800012|1002|青川银行|0|人民币\r\n"}});
+  kvxJYLoginInfo::GetCurJYLoginInfo(0)->saveMoreAccountToDealerInfo(*more);
   open(3845);
   EXPECT_EQ(form->ayAccount, (std::vector<std::string>{"(880001)海岳银行", "(8800012)青川银行"}));
   type(2000, "5");
@@ -283,7 +285,7 @@ TEST_F(BankTest, NoPasswordReachesTheLog) {
 
 TEST_F(BankTest, TheTabScreenSelectsTheFirstTabWhenNoneMatchesAndOpensTheHistory) {
   loginOrdinary();
-  KVXUIBaseVCMsg::OnMsg(3809, ns::Value(), ns::Value());
+  KVXUIBaseVCMsg::OnTradeMsg(3809, ns::Value(), ns::Value());
   screen.driver.settle();
   auto vc = std::dynamic_pointer_cast<kvxStockBankCardViewController>(nav->topViewController());
   ASSERT_TRUE(vc);
@@ -296,6 +298,7 @@ TEST_F(BankTest, TheTabScreenSelectsTheFirstTabWhenNoneMatchesAndOpensTheHistory
     EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(m + kvxStockBankCardViewController::kViewTagOffset));
   // The chosen tab asks its funds.
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 194));
+  screen.driver.advance(0.5);
   png("bank_transfer_tabs");
   // Swiping left on the last tab slides to the first.
   ASSERT_TRUE(vc->kvxTagView->kvxTagView_setSelectIndex(2));
@@ -304,11 +307,7 @@ TEST_F(BankTest, TheTabScreenSelectsTheFirstTabWhenNoneMatchesAndOpensTheHistory
   EXPECT_FALSE(vc->ayViews[0]->isHidden());
   EXPECT_TRUE(vc->ayViews[2]->isHidden());
   vc->OnToolbarMenuTag(3302);
-  screen.driver.settle();
-  auto history = nav->topViewController();
-  ASSERT_TRUE(history);
-  EXPECT_EQ(history->className(), "kvxUITradeSearchViewController");
-  EXPECT_EQ(std::dynamic_pointer_cast<KVXUIBaseViewController>(history)->nMsgType(), 12363);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12363}));
 }
 
 TEST_F(BankTest, TheCreditTabsSelectTheirNumberAndTheMultiBankScreenHasItsTitle) {

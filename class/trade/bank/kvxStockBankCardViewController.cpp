@@ -94,6 +94,7 @@ void kvxStockBankCardViewController::LoadLayoutView() {
   onSetKvxTitleView(nsTitle().empty() ? std::string("银证转账") : nsTitle(), 257);
   if (auto t = kvxTitleView()) {
     if (auto& b = t->fourthBtn()) {
+      b->setFrame(cg::Rect(t->frame().size.width - 65, b->frame().origin.y, 60, b->frame().size.height));
       b->setImage(nullptr, ui::ControlStateNormal);
       b->setBackgroundImage(nullptr, ui::ControlStateNormal);
       b->setTitle(std::string("转账流水"), ui::ControlStateNormal);

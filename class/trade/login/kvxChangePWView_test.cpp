@@ -151,6 +151,10 @@ TEST_F(ChangePWTest, TradePasswordChangeLogsOutAndTheOldPasswordFails) {
   screen.driver.settle();
   EXPECT_FALSE(KVXUserInfoDeal::IsTradeLogin(1));
   EXPECT_FALSE(kvxJYLoginInfo::GetCurJYLoginInfo(0));
+  // "10090/?logintype=1": the trade login of the ordinary kind.
+  ASSERT_EQ(numbers(), (std::vector<int64_t>{10090}));
+  const ns::Value& w = routed[0].w;
+  EXPECT_EQ(w.isDictionary() ? w.dictionary().get("logintype").stringValue() : w.stringValue(), "10090/?logintype=1");
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->password, "333333");
   // The old password is refused now.
   closeBoxes();
@@ -189,7 +193,7 @@ TEST_F(ChangePWTest, LoggingOutTheCurrentLoginMakesTheNextCurrent) {
 
 TEST_F(ChangePWTest, TheRouterOpensTheScreen) {
   loginOrdinary();
-  KVXUIBaseVCMsg::OnMsg(3807, ns::Value(), ns::Value());
+  KVXUIBaseVCMsg::OnTradeMsg(3807, ns::Value(), ns::Value());
   screen.driver.settle();
   auto vc = std::dynamic_pointer_cast<kvxUIChangePWViewController>(nav->topViewController());
   ASSERT_TRUE(vc);
@@ -197,6 +201,7 @@ TEST_F(ChangePWTest, TheRouterOpensTheScreen) {
   EXPECT_EQ(vc->pChangeView->nMsgType, 3807);
   EXPECT_EQ(vc->nsTitle(), "修改密码");
   vc->pChangeView->kvxTableView->setEditorText("111111", std::nullopt, 2000);
+  screen.driver.advance(0.5);
   png("trade_change_password");
 }
 

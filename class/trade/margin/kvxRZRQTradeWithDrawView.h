@@ -92,6 +92,11 @@ class kvxUIRZRQBankDealerViewController : public kvxUIBankDealerViewController {
  public:
   std::string className() const override { return "kvxUIRZRQBankDealerViewController"; }
   static std::string DefaultTitleOf(int64_t msg);
+  // Opened without a number it serves the form's own, bank to securities.
+  void viewDidLoad() override {
+    if (nMsgType() == 0) setNMsgType(3950);
+    kvxUIBankDealerViewController::viewDidLoad();
+  }
 
  protected:
   std::string DefaultTitle() const override { return DefaultTitleOf(nMsgType()); }

@@ -78,7 +78,7 @@ struct MarginTest : tradetest::TradeFixture {
   }
   template <class VC>
   std::shared_ptr<VC> push(int64_t msg) {
-    KVXUIBaseVCMsg::OnMsg(msg, ns::Value(), ns::Value());
+    KVXUIBaseVCMsg::OnTradeMsg(msg, ns::Value(), ns::Value());
     screen.driver.settle();
     return std::dynamic_pointer_cast<VC>(nav->topViewController());
   }
@@ -178,6 +178,7 @@ TEST_F(MarginTest, CreditPasswordChangeEndsTheCreditLogin) {
   form->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
   screen.driver.settle();
   EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(8 | 32));
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{3921}));
   EXPECT_EQ(accounts->customer(kvxsim::kSimCreditAccount)->password, "444444");
 }
 
