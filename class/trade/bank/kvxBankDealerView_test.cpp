@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 
 #include "KVXCSystermConfig.h"
@@ -16,6 +18,7 @@
 #include "kvxBankDealerView.h"
 #include "kvxCardBankTransform.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxRouterSupport.h"
@@ -268,15 +271,28 @@ TEST_F(BankTest, ADroppedTransferIsUnknownNotResentAndTheFundsAskedOnceConnected
   EXPECT_EQ(sim.requestCount(126), 1u);
 }
 
-TEST_F(BankTest, NoPasswordReachesTheLog) {
+TEST_F(BankTest, NoPasswordReachesTheLogWithEveryLogFlagOn) {
   loginOrdinary();
+  int32_t flags = kvxLogFlags();
+  setKvxLogFlags(0x7fffffff);
+  ::testing::internal::CaptureStderr();
   open(3808);
   type(2000, "20");
-  type(2001, kvxsim::kSimBankPassword);
+  type(2001, "864213");
   type(2002, "246813");
   form->doOK();
-  ASSERT_TRUE(waitBox("资金密码错误"));
-  for (const auto& r : sim.requests(126)) EXPECT_EQ(r.field("FETCHPASSWORD"), "246813");
+  bool answered = waitBox("银行密码错误");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  setKvxLogFlags(flags);
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(sim.requests(126).size(), 1u);
+  EXPECT_EQ(sim.requests(126)[0].field("FETCHPASSWORD"), "246813");  // it did go out
+  std::ifstream in(kvxLogFilePath(), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string* text : {&err, &log}) {
+    EXPECT_EQ(text->find("864213"), std::string::npos);
+    EXPECT_EQ(text->find("246813"), std::string::npos);
+  }
   EXPECT_EQ(form->model()->sBankPW, "");
   EXPECT_EQ(form->model()->sDealerPW, "");
 }

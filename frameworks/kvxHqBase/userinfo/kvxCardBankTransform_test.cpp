@@ -10,13 +10,13 @@
 namespace {
 using kvxtest::answer;
 
-std::string field(const ns::Dictionary& d, const char* key) {
+std::string cardField(const ns::Dictionary& d, const char* key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string("<absent>");
 }
 
 // Two banks, one with the flag "35" (bank password to securities and for the balance).
-kvxCardBankTransform filledModel() {
+kvxCardBankTransform cardFilledModel() {
   kvxCardBankTransform m;
   m.AddBank("abc Bank", "01", "35");
   m.AddBank("ABC BANK", "99", "0");  // same bank: first letter case, code and flag stay
@@ -37,7 +37,7 @@ kvxCardBankTransform filledModel() {
 }  // namespace
 
 TEST(kvxCardBankTransform, FillingDeduplicatesByUpperCasedNames) {
-  kvxCardBankTransform m = filledModel();
+  kvxCardBankTransform m = cardFilledModel();
   EXPECT_EQ(m.saBankList, (std::vector<std::string>{"abc Bank", "Plain"}));
   EXPECT_EQ(m.saMoneyType, (std::vector<std::string>{"rmb", "USD"}));
   EXPECT_EQ(m.saAccountList, (std::vector<std::string>{"F1", "F1", "F2"}));
@@ -68,7 +68,7 @@ TEST(kvxCardBankTransform, FillingDeduplicatesByUpperCasedNames) {
 }
 
 TEST(kvxCardBankTransform, PasswordRulesByFlagAndSetting) {
-  kvxCardBankTransform m = filledModel();
+  kvxCardBankTransform m = cardFilledModel();
   struct Case {
     const char* bank;
     int64_t type;
@@ -101,7 +101,7 @@ TEST(kvxCardBankTransform, PasswordRulesByFlagAndSetting) {
 }
 
 TEST(kvxCardBankTransform, BuildersPerAccountClass) {
-  kvxCardBankTransform m = filledModel();
+  kvxCardBankTransform m = cardFilledModel();
   m.SetAccount("A1");
   m.SetAccountPassword("tp");
   m.setFundAccount("F1");
@@ -136,27 +136,27 @@ TEST(kvxCardBankTransform, BuildersPerAccountClass) {
                         {"FETCHPASSWORD", "fp"}, {"BANKVOLUME", "10"},       {"BANKINDENT", "01"},
                         {"MONEYTYPE", "0"},     {"BANKPWDFLAG", "35"}};
   EXPECT_EQ(in.size(), wantIn.size());
-  for (const auto& [k, v] : wantIn) EXPECT_EQ(field(in, k.c_str()), v.stringValue()) << k;
+  for (const auto& [k, v] : wantIn) EXPECT_EQ(cardField(in, k.c_str()), v.stringValue()) << k;
 
   ns::Dictionary out;
   m.SetTransferType(3809);
   m.MakeStrDealerToBank(&out);
-  EXPECT_EQ(field(out, "ACCOUNTTYPE"), "ZJACCOUNT");
-  EXPECT_EQ(field(out, "ACCOUNTYPE"), "<absent>");
-  EXPECT_EQ(field(out, "BANKPASSWORD"), "<absent>");
-  EXPECT_EQ(field(out, "BANKDIRECTION"), "1");
+  EXPECT_EQ(cardField(out, "ACCOUNTTYPE"), "ZJACCOUNT");
+  EXPECT_EQ(cardField(out, "ACCOUNTYPE"), "<absent>");
+  EXPECT_EQ(cardField(out, "BANKPASSWORD"), "<absent>");
+  EXPECT_EQ(cardField(out, "BANKDIRECTION"), "1");
 
   ns::Dictionary bal;
   m.SetTransferType(3811);
   m.MakeStrQueryBalance(&bal);
-  EXPECT_EQ(field(bal, "ACCOUNT"), "<absent>");
-  EXPECT_EQ(field(bal, "BANKPASSWORD"), "bp");
-  EXPECT_EQ(field(bal, "FETCHPASSWORD"), "<absent>");
+  EXPECT_EQ(cardField(bal, "ACCOUNT"), "<absent>");
+  EXPECT_EQ(cardField(bal, "BANKPASSWORD"), "bp");
+  EXPECT_EQ(cardField(bal, "FETCHPASSWORD"), "<absent>");
 
   ns::Dictionary multi;
   m.SetTransferType(12511);
   m.MakeStrDealerToBank(&multi);
-  EXPECT_EQ(field(multi, "FUNDACCOUNT"), "F1");
+  EXPECT_EQ(cardField(multi, "FUNDACCOUNT"), "F1");
 
   ns::Dictionary option;
   m.SetTransferType(12031);
@@ -164,38 +164,38 @@ TEST(kvxCardBankTransform, BuildersPerAccountClass) {
   ns::Dictionary wantOption{{"fundaccount", "F1"}, {"Bank_Code", "01"},   {"Currency", "0"},
                             {"Trans_Type", "2"},   {"Encrypt_Type", "0"}, {"TRANS_AMT", "10"}};
   EXPECT_EQ(option.size(), wantOption.size());
-  for (const auto& [k, v] : wantOption) EXPECT_EQ(field(option, k.c_str()), v.stringValue()) << k;
+  for (const auto& [k, v] : wantOption) EXPECT_EQ(cardField(option, k.c_str()), v.stringValue()) << k;
   ns::Dictionary optionBalance;
   m.MakeStrQueryBalance(&optionBalance);
-  EXPECT_EQ(field(optionBalance, "Trans_Type"), "1");
-  EXPECT_EQ(field(optionBalance, "TRANS_AMT"), "<absent>");
+  EXPECT_EQ(cardField(optionBalance, "Trans_Type"), "1");
+  EXPECT_EQ(cardField(optionBalance, "TRANS_AMT"), "<absent>");
 
   ns::Dictionary inner;
   m.SetTransferType(3845);
   m.SetOutFundAccount("F1");
   m.SetInFundAccount("F2");
   m.MakeStrZiJinNeiZhuan(&inner);
-  EXPECT_EQ(field(inner, "DIRECTION"), "B");
-  EXPECT_EQ(field(inner, "OUTFUNDACCOUNT"), "F1");
-  EXPECT_EQ(field(inner, "INFUNDACCOUNT"), "F2");
-  EXPECT_EQ(field(inner, "BANKINDENT"), "<absent>");
+  EXPECT_EQ(cardField(inner, "DIRECTION"), "B");
+  EXPECT_EQ(cardField(inner, "OUTFUNDACCOUNT"), "F1");
+  EXPECT_EQ(cardField(inner, "INFUNDACCOUNT"), "F2");
+  EXPECT_EQ(cardField(inner, "BANKINDENT"), "<absent>");
 
   ns::Dictionary hist;
   m.SetTransferType(12363);
   EXPECT_EQ(*m.MakeStrQueryHistroy(false, "", &hist), "127");
-  EXPECT_EQ(field(hist, "Diretction"), "B");
-  EXPECT_EQ(field(hist, "ACCOUNT"), "<absent>");
+  EXPECT_EQ(cardField(hist, "Diretction"), "B");
+  EXPECT_EQ(cardField(hist, "ACCOUNT"), "<absent>");
   ns::Dictionary hist2;
   m.SetTransferType(15202);
   EXPECT_EQ(*m.MakeStrQueryHistroy(true, "7", &hist2), "427");
-  EXPECT_EQ(field(hist2, "errorno"), "7");
+  EXPECT_EQ(cardField(hist2, "errorno"), "7");
   ns::Dictionary list;
   EXPECT_EQ(*m.MakeStrGetBankList(&list), "");
-  EXPECT_EQ(field(list, "Maxcount"), "10");
+  EXPECT_EQ(cardField(list, "Maxcount"), "10");
 }
 
 TEST(kvxCardBankTransform, RemoveAllInfoEmptiesEverythingButTheType) {
-  kvxCardBankTransform m = filledModel();
+  kvxCardBankTransform m = cardFilledModel();
   m.SetAccountPassword("tp");
   m.SetToken("T");
   m.SetTransferType(3808);
