@@ -27,8 +27,8 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n",
-               kvxsim::TradeAccounts::kHelp);
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n",
+               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp);
 }
 
 }  // namespace
