@@ -252,6 +252,8 @@ void kvxStockBankCardViewController::showWithAnimation(ui::View* oldView, ui::Vi
   oldView->setHidden(false);
   kvxperformSelector(oldView, ns::Value("onSetViewRequest:"), ns::Value(false));
   cg::Rect oldPlace = oldView->frame();
+  std::vector<std::string> f;
+  if (index >= 0 && index < static_cast<int64_t>(ayData.size())) f = bankCardFields(ayData[static_cast<size_t>(index)]);
   std::weak_ptr<ui::View> oldWeak = std::static_pointer_cast<ui::View>(oldView->shared_from_this());
   std::weak_ptr<ui::View> newWeak = std::static_pointer_cast<ui::View>(newView->shared_from_this());
   ui::View::animate(
@@ -270,6 +272,16 @@ void kvxStockBankCardViewController::showWithAnimation(ui::View* oldView, ui::Vi
           kvxperformSelector(nv.get(), ns::Value("onSetViewRequest:"), ns::Value(true));
           kvxperformSelector(nv.get(), ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
                              ns::Value(true));
+          if (nv->className() == "kvxWebView" && f.size() > 3) {
+            std::string page = kvxAppHttpString(f[3]);
+            auto shown = kvxperformSelector(nv.get(), ns::Value("nsURL"));
+            if (page.empty()) return;
+            if (shown && !shown->stringValue().empty())
+              kvxperformSelector(nv.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
+                                 ns::Value("GoBackOnLoad();"));
+            else
+              kvxperformSelector(nv.get(), ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(page)));
+          }
         }
       });
   nCurrentIndex = index;
