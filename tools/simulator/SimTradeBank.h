@@ -50,9 +50,9 @@ class TradeBank {
 
   // The money a fund account holds at a bank (in hundredths).
   long long bankBalance(const std::string& fundAccount, const std::string& bankCode) const;
+  Answer answer(const Request& req);
 
  private:
-  Answer answer(const Request& req);
   Answer transfer(const Request& req, SimCustomer& c);
   Answer balance(const Request& req, SimCustomer& c);
   Answer changePassword(const Request& req, SimCustomer& c);
