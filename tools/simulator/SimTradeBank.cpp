@@ -28,7 +28,13 @@ std::string bankJoin(const std::vector<std::string>& cells) {
   return out + "\r\n";
 }
 
-bool bankFlagHas(const SimBank* b, char digit) { return b && b->flag.find(digit) != std::string::npos; }
+// The multi-bank rows (340) carry no flags: those functions ask what the client shows for a
+// bank without one (the bank password in and for the balance, the fund password out).
+bool bankFlagHas(const SimBank* b, char digit, int action) {
+  if (!b) return false;
+  const std::string& flag = action == 345 || action == 346 ? std::string("352") : b->flag;
+  return flag.find(digit) != std::string::npos;
+}
 
 const SimBank* bankByCode(const std::string& code, const std::string& currencyCode) {
   const SimBank* any = nullptr;
@@ -168,9 +174,9 @@ Answer TradeBank::transfer(const Request& req, SimCustomer& c) {
                                    option ? req.field("Currency") : req.field("MONEYTYPE"));
   if (!bank) return Answer::error(-1, "银行不存在");
   if (!option) {
-    if (bankFlagHas(bank, in ? '3' : '1') && req.field("BANKPASSWORD") != kSimBankPassword)
+    if (bankFlagHas(bank, in ? '3' : '1', req.action) && req.field("BANKPASSWORD") != kSimBankPassword)
       return Answer::error(-1, "银行密码错误");
-    if (bankFlagHas(bank, in ? '4' : '2') && req.field("FETCHPASSWORD") != fundPasswords_[c.fundAccount])
+    if (bankFlagHas(bank, in ? '4' : '2', req.action) && req.field("FETCHPASSWORD") != fundPasswords_[c.fundAccount])
       return Answer::error(-1, "资金密码错误");
   }
   long long& atBank = bankMoney_[bankFundOf(req, c)][bank->code];
@@ -191,7 +197,7 @@ Answer TradeBank::balance(const Request& req, SimCustomer& c) {
   const SimBank* bank = bankByCode(option ? req.field("Bank_Code") : req.field("BANKINDENT"),
                                    option ? req.field("Currency") : req.field("MONEYTYPE"));
   if (!bank) return Answer::error(-1, "银行不存在");
-  if (!option && bankFlagHas(bank, '5') && req.field("BANKPASSWORD") != kSimBankPassword)
+  if (!option && bankFlagHas(bank, '5', req.action) && req.field("BANKPASSWORD") != kSimBankPassword)
     return Answer::error(-1, "银行密码错误");
   long long cents = bankMoney_[bankFundOf(req, c)][bank->code];
   return Answer::reply({{"ErrorMessage", bank->name + "余额: " + bankMoneyText(cents)}, {"BANKBALANCE", bankMoneyText(cents)}});

@@ -54,9 +54,14 @@ TEST_F(SimBankFixture, TransfersCheckTheFlagsPasswordsAndMoveMoney) {
                        {"FETCHPASSWORD", c.fundPW}, {"BANKVOLUME", c.amount}});
     EXPECT_EQ(bankTestField(a, "ErrorNo"), c.errorNo) << c.direction << c.bankCode << c.amount;
   }
+  // The multi-bank function asks only the bank password in, for the fund account named.
+  auto multi = ask(345, {{"BANKDIRECTION", "0"}, {"BANKINDENT", "1002"}, {"MONEYTYPE", "0"}, {"FUNDACCOUNT", "8800012"},
+                         {"PASSWORD", kvxsim::kSimTradePassword}, {"BANKPASSWORD", "123456"}, {"BANKVOLUME", "10"}});
+  EXPECT_EQ(bankTestField(multi, "ErrorNo"), "");
+  EXPECT_EQ(bank.bankBalance("8800012", "1002"), 1000000 - 1000);
   EXPECT_EQ(bank.bankBalance(kvxsim::kSimPtAccount, "1001"), 5000000 - 10000 + 4000);
   EXPECT_EQ(bank.bankBalance(kvxsim::kSimPtAccount, "1002"), 3000000 - 1000);
-  EXPECT_DOUBLE_EQ(accounts.customer(kvxsim::kSimPtAccount)->available, 150000 + 100 - 40 + 10);
+  EXPECT_DOUBLE_EQ(accounts.customer(kvxsim::kSimPtAccount)->available, 150000 + 100 - 40 + 10 + 10);
   auto balance = ask(128, {{"BANKINDENT", "1001"}, {"MONEYTYPE", "0"}, {"PASSWORD", kvxsim::kSimTradePassword},
                            {"BANKPASSWORD", "123456"}});
   EXPECT_EQ(bankTestField(balance, "BANKBALANCE"), "49940.00");
