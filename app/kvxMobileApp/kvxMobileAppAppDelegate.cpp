@@ -27,6 +27,9 @@
 #include "kvxHTTPDataExten.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
+#include "kvxChangePWView.h"
+#include "kvxRZRQTradeWithDrawView.h"
+#include "kvxStockBankCardViewController.h"
 #include "kvxChaogenSharePush.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
@@ -126,6 +129,9 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeLoginScreens();
     kvxRegisterTradeHomeScreens();
     kvxRegisterTradeQueryScreens();
+    kvxRegisterChangePWScreens();
+    kvxRegisterTradeBankScreens();
+    kvxRegisterTradeMarginScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterFollowTradeViews();
   });

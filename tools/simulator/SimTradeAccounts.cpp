@@ -1,5 +1,7 @@
 #include "SimTradeAccounts.h"
 
+#include "SimTradeBank.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +12,6 @@ namespace {
 std::string tradeUpper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Bank rows of a login answer: bank code, bank name, currency code, currency name, password flag.
-std::string tradeBankGrid() {
-  return "银行代码|银行名称|币种代码|币种|密码标志\r\n"
-         "1001|海岳银行|0|人民币|1\r\n"
-         "1002|青川银行|0|人民币|0\r\n";
 }
 
 // Hundredths as a price text.
@@ -195,7 +190,7 @@ Answer TradeAccounts::login(const Request& req) {
                    {"UserCode", c.userCode},
                    {"KHBranch", c.branch},
                    {"UserName", c.userName},
-                   {"Grid", tradeBankGrid()},
+                   {"Grid", TradeBank::LoginGrid()},
                    {"bankIndex", "0"},
                    {"banknameIndex", "1"},
                    {"CurrencyCodeIndex", "2"},

@@ -20,14 +20,15 @@
 #include "SimRanking.h"
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeBank.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n",
-               kvxsim::TradeAccounts::kHelp);
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n",
+               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp);
 }
 
 }  // namespace
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
   kvxsim::TradeAccounts tradeAccounts(server);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+  kvxsim::TradeBank tradeBank(server, tradeAccounts);
+  kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -159,9 +159,9 @@ TEST_F(TradeLoginTest, OrdinaryLoginRegistersRemembersBindsAndReplays) {
   ASSERT_TRUE(cur);
   EXPECT_EQ(cur->nsUserCode(), "C880001");
   ASSERT_TRUE(cur->pMoreAccountTranseInfo());
-  EXPECT_EQ(cur->pMoreAccountTranseInfo()->ayAccount.size(), 2u);
+  EXPECT_EQ(cur->pMoreAccountTranseInfo()->saAccountList.size(), 2u);
   ASSERT_TRUE(cur->pBDTranseInfo());
-  EXPECT_EQ(cur->pBDTranseInfo()->ayBank.size(), 2u);
+  EXPECT_EQ(cur->pBDTranseInfo()->saBankList.size(), 2u);
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("PushUserCode").value_or(""), "C880001");
   EXPECT_EQ(kvxUserStock::getShareClass()->nsAccount(), kvxsim::kSimPtAccount);
   EXPECT_EQ(kvxJYLoginInfo::GetDefaultAccount(false, 0).value_or(""), kvxsim::kSimPtAccount);

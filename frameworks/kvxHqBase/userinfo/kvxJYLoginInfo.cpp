@@ -67,6 +67,8 @@ void removeAt(int64_t type, size_t index) {
   auto& r = *g_registry;
   auto& list = r.lists[size_t(type)];
   LoginPtr login = list[index];
+  // The models hold the trade password: nothing of them outlives the login.
+  login->WipeTransferModels();
   int64_t& cur = r.current[size_t(type)];
   bool wasCurrent = cur == int64_t(index);
   if (wasCurrent) cur = -1;
@@ -299,6 +301,7 @@ bool kvxJYLoginInfo::SetLoginOutAccountWithType(int64_t type) {
         kvxUserData::getShareClass()->setAccountToken("", 9, uint64_t(l->tokenIndex()));
         l->setTokenIndex(0);
       }
+      l->WipeTransferModels();
     }
     reg.current[9] = -1;
     coll.clear();
@@ -312,7 +315,10 @@ bool kvxJYLoginInfo::SetLoginAllOut(bool) {
   auto user = kvxUserData::getShareClass();
   if (g_registry) {
     for (auto& list : g_registry->lists) {
-      for (auto& l : list) l->setTokenIndex(0);
+      for (auto& l : list) {
+        l->setTokenIndex(0);
+        l->WipeTransferModels();
+      }
       list.clear();
     }
   }
@@ -374,6 +380,7 @@ void kvxJYLoginInfo::RemoveAllInfo() {
       user->setAccountToken("", uint64_t(tokenType_), uint64_t(tokenIndex_));
   setTokenIndex(0);
   tokenType_ = 0;
+  WipeTransferModels();
 }
 
 namespace {
@@ -382,21 +389,28 @@ kvxCardBankTransform& kvxLoginTransferModel(std::shared_ptr<kvxCardBankTransform
                                             const std::string& loginFund, const std::string& password) {
   if (!model) model = std::make_shared<kvxCardBankTransform>();
   model->RemoveAllInfo();
-  model->nsToken = answer.GetToken();
+  model->SetToken(answer.GetToken());
   std::string fund = answer.GetByName("FundAccount").value_or("");
-  model->nsFundAccount = fund.empty() ? loginFund : fund;
-  if (!password.empty()) model->nsPassword = password;
+  model->setFundAccount(fund.empty() ? loginFund : fund);
+  if (!password.empty()) model->SetAccountPassword(password);
   return *model;
 }
 }  // namespace
 
 void kvxJYLoginInfo::saveBankToDealerInfo(const kvxNewMSParse& answer) {
   auto& m = kvxLoginTransferModel(pBDTranseInfo_, answer, nsFundAccount_, nsPassword_);
-  m.FillFromAnswer(answer, m.nsFundAccount, std::nullopt, 0, 1, 2, 3, 4, 3);
+  // The transfer requests carry the trade account: this model gets it as the multi-account one does.
+  m.SetAccount(nsAccount_);
+  m.FillFromAnswer(answer, std::nullopt, 0, 1, 2, 3, 4, 3);
 }
 
 void kvxJYLoginInfo::saveMoreAccountToDealerInfo(const kvxNewMSParse& answer) {
   auto& m = kvxLoginTransferModel(pMoreAccountTranseInfo_, answer, nsFundAccount_, nsPassword_);
-  m.nsAccount = nsAccount_;
-  m.FillFromAnswer(answer, m.nsFundAccount, 0, 1, 2, 3, 4, std::nullopt, 4);
+  m.SetAccount(nsAccount_);
+  m.FillFromAnswer(answer, 0, 1, 2, 3, 4, std::nullopt, 4);
+}
+
+void kvxJYLoginInfo::WipeTransferModels() {
+  if (pBDTranseInfo_) pBDTranseInfo_->RemoveAllInfo();
+  if (pMoreAccountTranseInfo_) pMoreAccountTranseInfo_->RemoveAllInfo();
 }

@@ -87,6 +87,8 @@ class kvxJYLoginInfo : public ns::Object {
   // each time), and the multi-account model of the further-fund-accounts answer (340).
   void saveBankToDealerInfo(const kvxNewMSParse& answer);
   void saveMoreAccountToDealerInfo(const kvxNewMSParse& answer);
+  // Empties both models (their passwords with them); the registry calls it when the login ends.
+  void WipeTransferModels();
   const std::shared_ptr<kvxCardBankTransform>& pBDTranseInfo() const { return pBDTranseInfo_; }
   const std::shared_ptr<kvxCardBankTransform>& pMoreAccountTranseInfo() const { return pMoreAccountTranseInfo_; }
 

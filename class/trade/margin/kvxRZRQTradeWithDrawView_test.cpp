@@ -1,0 +1,197 @@
+// The credit side screens against the simulator's demo credit account: the withdraw list's
+// request (401/431, the batch field, the row taken when the box opens), the query screen's
+// titles and buttons, the credit password change and the credit transfer screen.
+#include "kvxRZRQTradeWithDrawView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIReportGridView.h"
+#include "SimTradeBank.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxRouterSupport.h"
+#include "kvxRZRQChangePWView.h"
+#include "kvxTestBundle.h"
+#include "kvxTradeTestSupport_test.h"
+#include "kvx_testing.h"
+#include "kvxUIVCBaseView.h"
+#include "kvxUITradeWithDrawViewController.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MarginTest : tradetest::TradeFixture {
+  std::unique_ptr<kvxsim::TradeBank> bank;
+  // The shipped form files, in the test's bundle.
+  void shipForms(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    kvxResetResourceCachesForTests();
+  }
+  void SetUp() override {
+    TradeFixture::SetUp();
+    shipForms({"kvxUITradeBankDealer_NewVersion", "kvxUITradeDealerBank_NewVersion", "kvxUITradeBankMoney_NewVersion", "kvxUITradeBankNeiZhuan_NewVersion", "kvxUITradeChangePW"});
+    bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
+    kvxsim::TradeBank::seedCreditOrders(*accounts);
+    kvxRegisterTradeQueryScreens();
+    kvxRegisterTradeBankScreens();
+    kvxRegisterChangePWScreens();
+    kvxRegisterTradeMarginScreens();
+  }
+  void TearDown() override {
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+    bank.reset();
+    TradeFixture::TearDown();
+  }
+  void loginCredit() {
+    auto f = kvxTradeLoginView::make();
+    f->nLoginType = 1;
+    screen.window->addSubview(f);
+    f->setFrame(cg::Rect(0, 0, 375, 300));
+    f->pAccount->setText(kvxsim::kSimCreditAccount);
+    f->pPassword->setText(kvxsim::kSimTradePassword);
+    f->OnLogin();
+    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(8); }));
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(f);
+    f->removeFromSuperview();
+    closeBoxes();
+    sim.clearRecord();
+  }
+  std::shared_ptr<KVXUIMessageBox> box() {
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    return boxes.empty() ? nullptr : boxes.back();
+  }
+  size_t rows(const kvxTradeSearchView& l) { return l.pGridView ? l.pGridView->ayData().value_or(KVXGridRows{}).size() : 0; }
+  void select(kvxTradeSearchView& l, int64_t row) {
+    l.pGridView->setSelectRow(row);
+    screen.driver.settle();
+  }
+  template <class VC>
+  std::shared_ptr<VC> push(int64_t msg) {
+    KVXUIBaseVCMsg::OnTradeMsg(msg, ns::Value(), ns::Value());
+    screen.driver.settle();
+    return std::dynamic_pointer_cast<VC>(nav->topViewController());
+  }
+};
+
+TEST(RZRQTables, WithdrawFunctionsTitlesAndButtons) {
+  for (int64_t m : {3934, 3972, 15120, 15121}) EXPECT_EQ(kvxRZRQTradeWithDrawView::WithdrawFunctionOf(m), "401");
+  for (int64_t m : {3975, 3941, 15124, 3948}) EXPECT_EQ(kvxRZRQTradeWithDrawView::WithdrawFunctionOf(m), "431");
+  EXPECT_EQ(kvxUIRZRQSearchViewController::TitleOf(3932), "查询资金");
+  EXPECT_EQ(kvxUIRZRQSearchViewController::TitleOf(3975), "划转撤单");
+  EXPECT_EQ(kvxUIRZRQSearchViewController::TitleOf(15310), "新股中签查询");
+  EXPECT_EQ(kvxUIRZRQSearchViewController::ToolEntriesOf(3941),
+            (std::vector<std::string>{"详细|6808", "撤单|6807", "刷新|6802"}));
+  EXPECT_EQ(kvxUIRZRQBankDealerViewController::DefaultTitleOf(3953), "银行余额");
+}
+
+TEST_F(MarginTest, OrderWithdrawSendsTheRowTakenWhenTheBoxOpened) {
+  loginCredit();
+  auto vc = push<kvxUIRZRQWithDrawViewController>(3972);
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->nsTitle(), "委托撤单");
+  auto list = vc->pWithDrawView();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 404));
+  ASSERT_TRUE(until([&] { return rows(*list) > 0 && list->nContactIDIndex == 0; }));
+  select(*list, 0);
+  ASSERT_TRUE(list->OnToolbarMenuClick(6807));
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->m_nsContent(), "确定要对该委托进行撤单处理么?");
+  ASSERT_TRUE(list->pending());
+  EXPECT_EQ(list->pending()->contact, "C901");
+  auto confirm = box();
+  list->KVXUIMessageBox_clickedButtonAtIndex(*confirm, 0);
+  list->KVXUIMessageBox_clickedButtonAtIndex(*confirm, 0);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 401));
+  auto r = sim.requests(401)[0];
+  EXPECT_EQ(r.field("CommBatchEntrustInfo"), ",E880101001,C901;");
+  EXPECT_EQ(r.field("tokentype"), "1");
+  EXPECT_EQ(r.field("contactid"), "C901");
+  EXPECT_EQ(r.field("count"), "1");
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(0.1);
+    return accounts->customer(kvxsim::kSimCreditAccount)->orders[0].status == "已撤";
+  }));
+  EXPECT_EQ(sim.requestCount(401), 1u);
+}
+
+TEST_F(MarginTest, TransferWithdrawUses431) {
+  loginCredit();
+  auto vc = push<kvxUIRZRQWithDrawViewController>(3975);
+  ASSERT_TRUE(vc);
+  auto list = vc->pWithDrawView();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 413));
+  ASSERT_TRUE(until([&] { return rows(*list) > 0 && list->nAccountIndex == 1; }));
+  select(*list, 0);
+  ASSERT_TRUE(list->OnToolbarMenuClick(6807));
+  list->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 431));
+  EXPECT_EQ(sim.requests(431)[0].field("CommBatchEntrustInfo"), ",E880101001,H301;");
+}
+
+TEST_F(MarginTest, FundsAndSecuritiesTurnIntoEachOther) {
+  KVXCSystermConfig::getShareClass()->setBGPAndZJ(true);
+  loginCredit();
+  auto vc = push<kvxUIRZRQSearchViewController>(3933);
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->ToolEntries(), (std::vector<std::string>{"详细|6808", "刷新|6802", "资金|3932", "卖出|3923"}));
+  auto button = std::make_shared<ui::Button>();
+  button->setTag(3932);
+  vc->OnToolbarMenuClick(*button);
+  EXPECT_EQ(vc->nMsgType(), 3932);
+  EXPECT_EQ(vc->pSearchView()->nMsgType, 3932);
+  EXPECT_EQ(vc->ToolEntries(), (std::vector<std::string>{"详细|6808", "刷新|6802", "股票|3933"}));
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 402));
+}
+
+TEST_F(MarginTest, CreditPasswordChangeEndsTheCreditLogin) {
+  loginCredit();
+  auto vc = push<kvxUIRZRQChangePWViewController>(15018);
+  ASSERT_TRUE(vc);
+  auto form = vc->pChangeView;
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->ayPWData.front(), "信用交易密码");
+  EXPECT_EQ(form->nPWType, 2);
+  form->kvxTableView->setEditorText(kvxsim::kSimTradePassword, std::nullopt, 2000);
+  form->kvxTableView->setEditorText("444444", std::nullopt, 2001);
+  form->kvxTableView->setEditorText("444444", std::nullopt, 2002);
+  form->OnChangePW();
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 432));
+  EXPECT_EQ(sim.requests(432)[0].field("tokentype"), "1");
+  EXPECT_EQ(sim.requests(432)[0].field("PASSWORDTYPE"), "2");
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(0.05);
+    auto b = box();
+    return b && b->m_nsContent() == "密码修改成功，请重新登录!";
+  }));
+  form->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+  screen.driver.settle();
+  EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(8 | 32));
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{3921}));
+  EXPECT_EQ(accounts->customer(kvxsim::kSimCreditAccount)->password, "444444");
+}
+
+TEST_F(MarginTest, CreditTransferScreenDefaultsTo3950) {
+  loginCredit();
+  auto vc = std::dynamic_pointer_cast<kvxUIRZRQBankDealerViewController>(
+      kvxMakeScreen("kvxUIRZRQBankDealerViewController"));
+  ASSERT_TRUE(vc);
+  nav->pushViewController(vc, false);
+  screen.driver.settle();
+  ASSERT_TRUE(vc->pBankDealerView);
+  EXPECT_EQ(vc->pBankDealerView->nMsgType, 3950);
+  EXPECT_EQ(vc->nsTitle(), "银行转证券");
+}
+
+}  // namespace
