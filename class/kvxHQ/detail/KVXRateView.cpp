@@ -20,6 +20,7 @@ ui::LabelPtr rateViewLabel(ui::View& parent, double size, cg::TextAlignment alig
   l->setFont(kvxDetailFont(size));
   l->setAdjustsFontSizeToFitWidth(true);
   l->setTextAlignment(align);
+  l->setTextColor(kvxThemeHQBalanceColor());
   l->setText(text);
   parent.addSubview(l);
   return l;
@@ -58,6 +59,7 @@ void KVXRateView::initdata() {
   btnPrice->titleLabel()->setFont(kvxDetailFont(40));
   btnPrice->titleLabel()->setAdjustsFontSizeToFitWidth(true);
   btnPrice->setTitle("--", ui::ControlStateNormal);
+  btnPrice->setTitleColor(kvxThemeHQBalanceColor(), ui::ControlStateNormal);
   addSubview(btnPrice);
   pBtnUserStock = ui::Button::buttonWithType(ui::ButtonType::Custom);
   pBtnUserStock->setBackgroundColor(cg::Color::clear());
