@@ -19,16 +19,16 @@ using namespace detailtest;
 const cg::Color kNewUp = cg::Color::rgb255(255, 0, 0);
 const cg::Color kNewDown = cg::Color::rgb255(0, 160, 0);
 
-ns::Value field(const std::string& name, const std::string& key) {
+ns::Value newHeaderField(const std::string& name, const std::string& key) {
   return ns::Value(ns::Dictionary{{"name", ns::Value(name)}, {"keyname", ns::Value(key)}});
 }
 
-ns::Array fields(size_t n) {
+ns::Array newHeaderFields(size_t n) {
   const char* keys[] = {"Stock_StartPrice", "Stock_YesTodayPrice", "Stock_TradingVolume", "Stock_TransactionAmount",
                         "Stock_VolumeRatio", "Stock_PE",           "Stock_SJL",           "Stock_LiuTongPanMoney",
                         "Stock_ZongGuBenMoney"};
   ns::Array a;
-  for (size_t i = 0; i < n && i < 9; ++i) a.push_back(field("F" + std::to_string(i), keys[i]));
+  for (size_t i = 0; i < n && i < 9; ++i) a.push_back(newHeaderField("F" + std::to_string(i), keys[i]));
   return a;
 }
 
@@ -50,9 +50,9 @@ struct NewHeaderTest : DetailFixture {
     BDIUtilities::shareInstance().setOpenBDI(false);
     DetailFixture::TearDown();
   }
-  void open(const kvxStockInfoPtr& s, double height, const ns::Array& ex = fields(4), const std::string& kind = "HSTrend") {
-    header->setShowKeys(ns::Array{field("最高", "Stock_MaxPrice"), field("Stock_IndustryName", "Stock_IndustryPriceRange"),
-                                  field("最低", "Stock_MinPrice"), field("换手", "Stock_HuanShou")},
+  void open(const kvxStockInfoPtr& s, double height, const ns::Array& ex = newHeaderFields(4), const std::string& kind = "HSTrend") {
+    header->setShowKeys(ns::Array{newHeaderField("最高", "Stock_MaxPrice"), newHeaderField("Stock_IndustryName", "Stock_IndustryPriceRange"),
+                                  newHeaderField("最低", "Stock_MinPrice"), newHeaderField("换手", "Stock_HuanShou")},
                         ex, kind);
     header->setBShowUserStock(true);
     header->setStockInfo(s, true);
@@ -80,7 +80,7 @@ struct NewHeaderTest : DetailFixture {
 TEST_F(NewHeaderTest, HeightsOfThePartsAndGridRows) {
   auto s = detailStock("600001", 0x1101, "海岳银行");
   // Nine full-width fields: three rows of 40; not held, no strip due yet.
-  open(s, 250, fields(9));
+  open(s, 250, newHeaderFields(9));
   EXPECT_DOUBLE_EQ(header->QuoteViewEx->frame().size.height, 120);
   EXPECT_DOUBLE_EQ(header->PriceView->frame().size.height, 250 - 120);
   EXPECT_EQ(header->QuoteView->frame(), cg::Rect(187.5, 0, 187.5, 130));
@@ -115,11 +115,11 @@ TEST_F(NewHeaderTest, HeightsOfThePartsAndGridRows) {
 }
 
 TEST_F(NewHeaderTest, ARepeatedKindKeyKeepsTheLists) {
-  open(detailStock("600001", 0x1101), 250, fields(4));
-  header->setShowKeys(ns::Array{field("X", "Stock_PE")}, fields(9), "hstrend");
+  open(detailStock("600001", 0x1101), 250, newHeaderFields(4));
+  header->setShowKeys(ns::Array{newHeaderField("X", "Stock_PE")}, newHeaderFields(9), "hstrend");
   EXPECT_EQ(header->ayExchangeKeys.size(), 4u);
   EXPECT_EQ(header->ayKeys.size(), 4u);
-  header->setShowKeys(ns::Array{field("X", "Stock_PE")}, fields(9), "HKTrend");
+  header->setShowKeys(ns::Array{newHeaderField("X", "Stock_PE")}, newHeaderFields(9), "HKTrend");
   EXPECT_EQ(header->ayExchangeKeys.size(), 9u);
   EXPECT_EQ(header->QuoteViewEx->GetDataArray().size(), 9u);
 }
