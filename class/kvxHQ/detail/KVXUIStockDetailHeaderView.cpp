@@ -211,6 +211,7 @@ void kvxBlockHeaderView::setFrame(const cg::Rect& frame) {
       auto v = std::make_shared<ui::Label>();
       v->setTag(kValueTag + n);
       v->setFont(kvxDetailFont(14));
+      v->setTextColor(kvxThemeTextColorLabel());
       v->setAdjustsFontSizeToFitWidth(true);
       v->setBackgroundColor(cg::Color::clear());
       pBackView->addSubview(v);

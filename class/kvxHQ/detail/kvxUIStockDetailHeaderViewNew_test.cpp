@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "kvxDetailSupport.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxDetailTestSupport_test.h"
 #include "kvxSize.h"
 #include "kvxUIImagePrivate.h"
@@ -140,10 +141,15 @@ TEST_F(NewHeaderTest, StatusTextsAndTheHaltedPrice) {
     EXPECT_TRUE(pv.lbRatio->isHidden() && pv.lbRange->isHidden()) << c.flag;
   }
   // Halted without a price: the previous close shows.
+  screen.driver.advance(0.6);
   quote("600001", "--", {{"Stock_Flag", "2"}});
   EXPECT_EQ(pv.lbPrice->text(), "10.00");
   EXPECT_EQ(pv.lbStatus->text(), "停牌");
-  render();
+  screen.driver.advance(0.6);
+  auto bmp = render();
+  const cg::Rect status = pv.lbStatus->convertRectToView(pv.lbStatus->bounds(), screen.window.get());
+  EXPECT_TRUE(qvtest::hasColour(*bmp, status, cg::Color::rgb255(255, 127, 0)));
+  EXPECT_TRUE(screen.driver.findByText("停牌"));
   png("detail_new_halted");
   quote("600001", "10.30", {{"Stock_Flag", "0"}});
   EXPECT_TRUE(pv.lbStatus->isHidden());
@@ -234,6 +240,29 @@ TEST_F(NewHeaderTest, IndustryFieldArrowAndTap) {
   EXPECT_EQ(routed[0].msg, 1193046);
   EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), "BK0475");
   EXPECT_EQ(routed[0].l, ns::Value(ns::Dictionary{{"Action", "20199"}}));
+}
+
+TEST_F(NewHeaderTest, AnOptionWithItsGreeksAndUnderlyingStrip) {
+  kvxMoblieStockComm::getSharehqInstance()->onInitGCDDataSocket();
+  ns::Array greeks;
+  for (const auto& [n, k] : {std::pair{"Delta", "Option_Delta"}, std::pair{"Gamma", "Option_Gamma"}, std::pair{"Theta", "Option_Theta"},
+                             std::pair{"Vega", "Option_Vega"}, std::pair{"Rho", "Option_Rho"}, std::pair{"隐含波动率", "Option_BDL"},
+                             std::pair{"溢价率", "Optipn_YJL"}, std::pair{"杠杆比率", "Option_GGBL"}})
+    greeks.push_back(newHeaderField(n, k));
+  auto option = detailStock("10000873", 0x6101, "50ETF购3月2500");
+  open(option, kvxUIStockDetailHeaderViewNew::HeightFor(90, false, 8, 1), greeks, "GGQQTrend");
+  ASSERT_TRUE(header->pBDStockView);
+  EXPECT_FALSE(header->pBDStockView->isHidden());
+  EXPECT_EQ(header->pBDStockView->frame(), cg::Rect(5, 85 + 80 + 7, 365, 20));
+  ASSERT_TRUE(until([&] { return sim.requestCount(20413) >= 1; }));
+  EXPECT_EQ(sim.requests(20413).at(0).fields.get("StockCode").stringValue(), "10000873");
+  quote("10000873", "0.1025", {{"Option_Delta", "0.5321"}, {"Optipn_YJL", "3.20%"}});
+  EXPECT_EQ(header->QuoteViewEx->valueButton(0)->currentTitle(), "0.5321");
+  EXPECT_EQ(header->QuoteViewEx->valueButton(6)->currentTitle(), "3.20%");
+  header->pBDStockView->setUnderlying(detailStock("510001", 0x1106, "演示50ETF"));
+  render();
+  EXPECT_TRUE(screen.driver.findByText("演示50ETF(510001)"));
+  png("detail_new_option");
 }
 
 // --- position row ---
