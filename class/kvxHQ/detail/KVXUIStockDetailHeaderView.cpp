@@ -1,11 +1,13 @@
 #include "KVXUIStockDetailHeaderView.h"
 
 #include "KVXPriceData.h"
+#include "foundation/Text.h"
 #include "kvxDetailSupport.h"
 #include "kvxSelector.h"
 #include "kvxSize.h"
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
+#include "ui/Layer.h"
 
 // --- KVXUIStockDetailHeaderView ---
 
