@@ -98,6 +98,17 @@ TEST_F(DetailHeaderScreenTest, AStockGetsTheNewerHeaderWithItsAHStrip) {
   png("detail_screen_new_header");
 }
 
+TEST_F(DetailHeaderScreenTest, TheSuspendedSecurityShowsItsStatusAndPreviousClose) {
+  auto page = openPage(detailtest::detailStock("501001", 0x1104, "示例LOF"));
+  ASSERT_TRUE(page && page->pHeaderViewNew);
+  auto& pv = *page->pHeaderViewNew->PriceView;
+  ASSERT_TRUE(until([&] { return !pv.lbStatus->isHidden(); }));
+  EXPECT_EQ(pv.lbStatus->text(), "停牌");
+  EXPECT_EQ(pv.lbPrice->text(), "1.105");
+  EXPECT_TRUE(pv.lbRatio->isHidden());
+  png("detail_screen_suspended");
+}
+
 TEST_F(DetailHeaderScreenTest, AnIndexGetsTheOlderHeaderThatExpands) {
   auto page = openPage(detailtest::detailStock("1A0001", 0x1100, "上证指数"));
   ASSERT_TRUE(page);
