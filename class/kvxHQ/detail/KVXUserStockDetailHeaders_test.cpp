@@ -26,9 +26,11 @@ std::string headerScreenConfig() {
   std::string keys = f("最高", "Stock_MaxPrice") + f("最低", "Stock_MinPrice") +
                      f("Stock_IndustryName", "Stock_IndustryPriceRange") + f("换手", "Stock_HuanShou");
   std::string ex;
-  for (const char* k : {"Stock_StartPrice", "Stock_YesTodayPrice", "Stock_TradingVolume", "Stock_TransactionAmount",
-                        "Stock_VolumeRatio", "Stock_PE", "Stock_LiuTongPanMoney", "Stock_ZongGuBenMoney"})
-    ex += f(k, k);
+  for (const auto& [n, k] : {std::pair{"今开", "Stock_StartPrice"}, std::pair{"昨收", "Stock_YesTodayPrice"},
+                             std::pair{"成交量", "Stock_TradingVolume"}, std::pair{"成交额", "Stock_TransactionAmount"},
+                             std::pair{"量比", "Stock_VolumeRatio"}, std::pair{"市盈率", "Stock_PE"},
+                             std::pair{"流通市值", "Stock_LiuTongPanMoney"}, std::pair{"总市值", "Stock_ZongGuBenMoney"}})
+    ex += f(n, k);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
          "<key>HSTrend</key><dict><key>Quotes</key><dict><key>type</key><string>2</string><key>height</key>"
          "<string>90</string><key>userstock</key><string>1</string><key>keys</key><array>" +
