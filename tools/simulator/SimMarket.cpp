@@ -157,6 +157,7 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(fund("510001", "演示50ETF", 0x1106, 2.512));
   v.push_back(fund("159001", "创业ETF", 0x1206, 1.824));
   v.push_back(fund("501001", "示例LOF", 0x1104, 1.105));
+  v.back().suspended = true;  // the demo's suspended security
   v.push_back(fund("511001", "现金宝货币", 0x1107, 100.000));
   // Repos, and a bond of the repo kind whose code is no repo code.
   v.push_back(repo("204001", "GC001", 0x1103, 2.345, 1));
@@ -330,6 +331,10 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
   int minutes = tradingMinutes(i.session, t.minuteOfDay());
   int haltedMinutes = i.haltedUntil ? tradingMinutes(i.session, i.haltedUntil) : 0;
   if (i.haltedUntil && t.minuteOfDay() < i.haltedUntil) q.status = 98;
+  if (i.suspended) {
+    q.status = 2;
+    return q;
+  }
   int steps = minutes - haltedMinutes;
   if (steps <= 0) return q;  // before the open (or halted): no prices yet
 

@@ -70,6 +70,7 @@ struct Instrument {
   bool connect = false;      // in the Hong Kong connect
   std::string twin;          // code of the twin on the other side of the A/H pair
   int haltedUntil = 0;       // minute of day until which trading is halted (0: none)
+  bool suspended = false;    // suspended all day (status 2, no prices)
   // Indexes and sectors.
   int members = 0;
   // Options.

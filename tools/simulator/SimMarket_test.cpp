@@ -64,7 +64,7 @@ TEST(SimMarket, QuotesMoveWithinTheSessions) {
       if (!q.trading) {
         EXPECT_EQ(q.last, 0) << i.code;
         EXPECT_EQ(q.volume, 0u) << i.code;
-        EXPECT_TRUE(trading == 0 || i.haltedUntil) << i.code;
+        EXPECT_TRUE(trading == 0 || i.haltedUntil || i.suspended) << i.code;
         continue;
       }
       EXPECT_GE(q.volume, volume) << i.code;  // volumes only grow during a day
@@ -111,6 +111,18 @@ TEST(SimMarket, HaltAndClosingAndTheClock) {
   EXPECT_LT(wall.hour, 24);
   m.setTime({20170322, 9, 0});
   EXPECT_EQ(m.now().hour, 9);
+}
+
+TEST(SimMarket, TheSuspendedSecurityHasNoPricesAllDay) {
+  Market m;
+  const auto& lof = *m.find("501001");
+  ASSERT_TRUE(lof.suspended);
+  for (const auto& t : {MarketTime{20170322, 9, 45}, MarketTime{20170322, 14, 0}}) {
+    auto q = m.quoteAt(lof, t);
+    EXPECT_EQ(q.status, 2);
+    EXPECT_FALSE(q.trading);
+    EXPECT_EQ(q.last, 0);
+  }
 }
 
 TEST(SimMarket, EncodedTextsHaveTheirShape) {

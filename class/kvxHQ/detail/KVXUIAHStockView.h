@@ -8,38 +8,43 @@
 //   auto ah = kvxHqBaseView::create<KVXUIAHStockView>(cg::Rect(4, 175, 367, 18));
 //   ah->setPStockInfo(stock);
 //   ah->updateContent();
+//   ah->OnBtnClick();                 // opens the counterpart listing
 #include <string>
 
 #include "kvxHqBaseView.h"
 #include "ui/Controls.h"
 
-// What both strips share: a framed background and two halves of text.
-class kvxDetailLineStrip : public kvxHqBaseView {
+class KVXUIAHStockView : public kvxHqBaseView {
  public:
   using kvxHqBaseView::kvxHqBaseView;
+  std::string className() const override { return "KVXUIAHStockView"; }
   void initdata() override;
   void layoutSubviews() override;
   void setPStockInfo(const kvxStockInfoPtr& stock) { pStockInfo = stock; }
-  virtual void updateContent() = 0;
+  // The counterpart ("H股" for a mainland listing, "A股" for a Hong Kong one), its price and
+  // change, and "溢价(A/H):%@".
+  void updateContent();
+  // The counterpart's detail screen (12051); nothing without its code.
+  void OnBtnClick();
 
   ui::ButtonPtr pBackView;
-  ui::LabelPtr pLabelTxt, pLabelTxtEx;
-};
-
-class KVXUIAHStockView : public kvxDetailLineStrip {
- public:
-  using kvxDetailLineStrip::kvxDetailLineStrip;
-  std::string className() const override { return "KVXUIAHStockView"; }
-  // Left: the counterpart ("H股" for a mainland listing, "A股" for a Hong Kong one), its price
-  // and change; right: "溢价(A/H):%@".
-  void updateContent() override;
+  ui::LabelPtr pLabelType, pLabelPrice, pLabelRatio, pLabelValue;
   std::string nsAHCode;
 };
 
-class kvxSBStockView : public kvxDetailLineStrip {
+class kvxSBStockView : public kvxHqBaseView {
  public:
-  using kvxDetailLineStrip::kvxDetailLineStrip;
+  using kvxHqBaseView::kvxHqBaseView;
   std::string className() const override { return "kvxSBStockView"; }
-  // "转让状态：%@" and "转让类型：%@".
-  void updateContent() override;
+  void initdata() override;
+  void layoutSubviews() override;
+  void setPStockInfo(const kvxStockInfoPtr& stock) { pStockInfo = stock; }
+  // A preferred share (the property text's 19th character '1'): its value date, put and
+  // conversion terms and coupon rate; any other: "转让状态：%@" and "转让类型：%@".
+  void updateContent();
+  // "yyyy-mm-dd" of a yyyymmdd number text; "--" for an empty text.
+  static std::string valueDateText(const std::string& yyyymmdd);
+
+  ui::ButtonPtr pBackView;
+  ui::LabelPtr pLabelTxt, pLabelTxtEx;
 };

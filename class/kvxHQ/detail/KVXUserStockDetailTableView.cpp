@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "KVXPriceData.h"
+#include "kvxFuctionListObj.h"
+#include "kvxJYLoginInfo.h"
 #include "kvxAppRoutes.h"
 #include "kvxSelector.h"
 #include "kvxTrendDetailConfig.h"
@@ -26,8 +28,13 @@ void KVXUserStockDetailTableView::layoutSubviews() {
   const cg::Rect b = bounds();
   if (b.size.width <= 0 || b.size.height <= 0) return;
   double headerHeight = kHeaderHeight;
-  if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
-  if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
+  if (nHeaderType == 1 || nHeaderType == 2) {
+    headerHeight = this->headerHeight();
+    if (auto* h = activeHeader()) h->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
+  } else {
+    if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
+    if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
+  }
   if (pTimeTechView) pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
   if (pBottomView) pBottomView->setFrame(cg::Rect(0, std::max(0.0, b.size.height - kBarHeight), b.size.width, kBarHeight));
 }
@@ -37,15 +44,44 @@ void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, boo
   if (!stock) return;
   if (pHeaderView) {
     double height = kHeaderHeight;
-    if (auto config = kvxTrendDetailConfig::createForQuoteStyle()) {
-      if (auto entry = config->GetSectionDetailByStockInfo(stock)) {
-        pHeaderView->setShowKeys(entry->GetQuoteKeys(), entry->GetQuoteExchangeKeys(),
-                                 kvxTrendDetailConfig::GetKeyByStockType(static_cast<uint32_t>(stock->stockType())));
-        if (entry->fQuoteHeight > 0) height = entry->fQuoteHeight;
+    kvxTrendDetailObjPtr entry;
+    if (auto config = kvxTrendDetailConfig::createForQuoteStyle()) entry = config->GetSectionDetailByStockInfo(stock);
+    const std::string kindKey = kvxTrendDetailConfig::GetKeyByStockType(static_cast<uint32_t>(stock->stockType()));
+    nHeaderType = entry ? entry->nQuoteType : 0;
+    if (entry && entry->fQuoteHeight > 0) height = entry->fQuoteHeight;
+    const double W = bounds().size.width > 0 ? bounds().size.width : 375;
+    if (nHeaderType == 2) {
+      if (!pHeaderViewNew) {
+        pHeaderViewNew = kvxHqBaseView::create<kvxUIStockDetailHeaderViewNew>();
+        pHeaderViewNew->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+        addSubview(pHeaderViewNew);
       }
+      fHeaderPriceHeight = height;
+      pHeaderViewNew->setShowKeys(entry->ayQuoteKeyEntries, entry->ayQuoteExchangeKeyEntries, kindKey);
+      pHeaderViewNew->setQuoteShowType(entry->nQuoetShowType);
+      pHeaderViewNew->setBShowUserStock(entry->bShowUserStock);
+      pHeaderViewNew->setStockInfo(stock, request);
+      pHeaderViewNew->setFrame(cg::Rect(0, 0, W, headerHeight()));
+    } else if (nHeaderType == 1) {
+      if (!pHeaderViewOld) {
+        pHeaderViewOld = kvxHqBaseView::create<KVXUIStockDetailHeaderView>(cg::Rect(0, 0, W, 110));
+        pHeaderViewOld->setClipsToBounds(true);
+        pHeaderViewOld->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+        addSubview(pHeaderViewOld);
+      }
+      pHeaderViewOld->setShowKeys(entry->ayQuoteKeyEntries, entry->ayQuoteExchangeKeyEntries, kindKey);
+      pHeaderViewOld->setBShowUserStock(entry->bShowUserStock);
+      pHeaderViewOld->setStockInfo(stock, request);
+      pHeaderViewOld->setFrame(cg::Rect(0, 0, W, headerHeight()));
     }
+    // The field-grid header follows every security (hidden under another type's header).
+    if (entry && nHeaderType != 1 && nHeaderType != 2)
+      pHeaderView->setShowKeys(entry->GetQuoteKeys(), entry->GetQuoteExchangeKeys(), kindKey);
     pHeaderView->setStockInfo(stock, request);
-    pHeaderView->setFrame(cg::Rect(0, 0, bounds().size.width > 0 ? bounds().size.width : 375, height));
+    pHeaderView->setFrame(cg::Rect(0, 0, W, nHeaderType == 1 || nHeaderType == 2 ? kHeaderHeight : height));
+    pHeaderView->setHidden(nHeaderType == 1 || nHeaderType == 2);
+    if (pHeaderViewNew) pHeaderViewNew->setHidden(nHeaderType != 2);
+    if (pHeaderViewOld) pHeaderViewOld->setHidden(nHeaderType != 1);
   }
   if (pTimeTechView) pTimeTechView->setStockInfo(stock, request);
   if (pBottomView) pBottomView->setPStockInfo(stock);
@@ -55,12 +91,16 @@ void KVXUserStockDetailTableView::setStockInfo(const kvxStockInfoPtr& stock, boo
 void KVXUserStockDetailTableView::setPStockInfo(const kvxStockInfoPtr& stock) {
   pStockInfo = stock;
   if (pHeaderView) pHeaderView->pStockInfo = stock;
+  if (pHeaderViewNew) pHeaderViewNew->pStockInfo = stock;
+  if (pHeaderViewOld) pHeaderViewOld->pStockInfo = stock;
   if (pTimeTechView) pTimeTechView->setPStockInfo(stock);
 }
 
 void KVXUserStockDetailTableView::onSetViewRequest(bool request) {
   bRequest = request;
   if (pHeaderView) pHeaderView->onSetViewRequest(request);
+  if (pHeaderViewNew) pHeaderViewNew->onSetViewRequest(request && nHeaderType == 2);
+  if (pHeaderViewOld) pHeaderViewOld->onSetViewRequest(request && nHeaderType == 1);
   if (pTimeTechView) pTimeTechView->onSetViewRequest(request);
 }
 
@@ -75,8 +115,47 @@ std::optional<bool> KVXUserStockDetailTableView::UpdateData(ui::View& view) {
     if (auto dict = KVXPriceData::dealNewPriceData(trend->GetNewPriceData(), pStockInfo)) KVXPriceData::setStockDic(*dict);
   }
   if (pHeaderView) pHeaderView->updateContent();
+  if (pHeaderViewNew && nHeaderType == 2) {
+    // The A/H strip is known only from the quote: the header grows or shrinks for it.
+    const bool wasAH = pHeaderViewNew->bIsAHStock;
+    pHeaderViewNew->updateContent();
+    if (wasAH != pHeaderViewNew->bIsAHStock || pHeaderViewNew->frame().size.height != headerHeight()) setNeedsLayout();
+  }
+  if (pHeaderViewOld && nHeaderType == 1) pHeaderViewOld->updateContent();
   if (auto d = kvxdelegate()) d->UpdateData(view);
   return true;
+}
+
+ui::View* KVXUserStockDetailTableView::activeHeader() const {
+  if (nHeaderType == 2 && pHeaderViewNew) return pHeaderViewNew.get();
+  if (nHeaderType == 1 && pHeaderViewOld) return pHeaderViewOld.get();
+  return pHeaderView.get();
+}
+
+double KVXUserStockDetailTableView::headerHeight() const {
+  if (nHeaderType == 2 && pHeaderViewNew) {
+    const auto& h = *pHeaderViewNew;
+    auto& sw = *kvxFuctionListObj::getShareInstance();
+    const int32_t kind = pStockInfo ? pStockInfo->stockType() : 0;
+    const bool held = pStockInfo && kvxJYLoginInfo::IsTradeStockInfo(pStockInfo->stockCode());
+    int due = 0;
+    if (h.bIsAHStock && sw.bShowAH()) ++due;
+    if ((kind & 0xF00F) == 0x1005 && sw.bShowGZ()) ++due;
+    if (kvxIsStockOptionKind(kind) && sw.bShowGGQQBDStock()) ++due;
+    if (pStockInfo && kvxIsRepoCode(pStockInfo->stockCode(), kind) && sw.bShowZYHG()) ++due;
+    return kvxUIStockDetailHeaderViewNew::HeightFor(fHeaderPriceHeight > 0 ? fHeaderPriceHeight : 80, held,
+                                                    h.ayExchangeKeys.size(), due);
+  }
+  if (nHeaderType == 1 && pHeaderViewOld) {
+    // The rate strip, the grid's first row and the handle; the other rows when expanded.
+    return 60 + 40 + 10 + (pHeaderViewOld->bExpand ? pHeaderViewOld->GetNeedHeight() : 0);
+  }
+  return pHeaderView ? pHeaderView->frame().size.height : kHeaderHeight;
+}
+
+void KVXUserStockDetailTableView::kvxDetailHeader_OnTapClicked(KVXUIStockDetailHeaderView&, bool) {
+  setNeedsLayout();
+  layoutIfNeeded();
 }
 
 void KVXUserStockDetailTableView::OnBottomOperateButtonClick(ui::Button& button) {

@@ -16,11 +16,14 @@
 #include "KVXBottomOperateView.h"
 #include "KVXTimeTechView.h"
 #include "kvxTrendView.h"
+#include "KVXUIStockDetailHeaderView.h"
 #include "kvxUIStockDetailHeaderViewEx.h"
+#include "kvxUIStockDetailHeaderViewNew.h"
 
 class KVXUserStockDetailTableView : public kvxHqBaseView,
                                     public kvxHqBaseViewDelegate,
-                                    public kvxBottomOperateViewDelegate {
+                                    public kvxBottomOperateViewDelegate,
+                                    public kvxDetailHeaderDelegate {
  public:
   static constexpr double kHeaderHeight = 150;
   static constexpr double kChartHeight = 292;
@@ -45,6 +48,17 @@ class KVXUserStockDetailTableView : public kvxHqBaseView,
   std::optional<bool> UpdateData(ui::View& view) override;
 
   std::shared_ptr<kvxUIStockDetailHeaderViewEx> pHeaderView;
+  // The header of the configuration's type for the kind: 2 the newer header, 1 the older one
+  // with its expand handle, else pHeaderView. Made on first use; the others stay hidden.
+  std::shared_ptr<kvxUIStockDetailHeaderViewNew> pHeaderViewNew;
+  std::shared_ptr<KVXUIStockDetailHeaderView> pHeaderViewOld;
+  int64_t nHeaderType = 0;
+  double fHeaderPriceHeight = 0;
+  ui::View* activeHeader() const;
+  // The height the active header needs now (the newer one grows with the position row, the
+  // due strip and its grid rows; the older one with its expansion).
+  double headerHeight() const;
+  void kvxDetailHeader_OnTapClicked(KVXUIStockDetailHeaderView& header, bool expanded) override;
   // Buy (12310), sell (12311) and the other actions go to the router with the security.
   void OnBottomOperateButtonClick(ui::Button& button) override;
 

@@ -1,15 +1,18 @@
-// The rate grid, the A/H and third-board strips and the option-underlying strip that the
+// The A/H and transfer-market strips and the option-underlying strip that the
 // detail header places.
 #include <cmath>
+#include <cstdio>
 
 #include "KVXPriceData.h"
-#include "KVXReportRateDetailView.h"
+#include "KVXUIBaseVCMsg.h"
+#include "foundation/Text.h"
 #include "KVXUIAHStockView.h"
 #include "kvxDetailSupport.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxOptionBDStockView.h"
 #include "kvxThemeColor.h"
+#include "ui/Layer.h"
 
 namespace {
 
@@ -24,75 +27,77 @@ ui::LabelPtr headerPartLabel(ui::View& parent, double size, cg::TextAlignment al
   return l;
 }
 
-std::string headerPartOrDash(const std::string& s) { return s.empty() ? std::string("--") : s; }
 
 }  // namespace
 
-// --- KVXReportRateDetailView ---
+// --- the A/H and transfer strips ---
 
-void KVXReportRateDetailView::setNNumberOfRow(int64_t rows) {
-  nNumberOfRow_ = rows < 1 ? 1 : rows;
-  setNeedsLayout();
+namespace {
+
+ui::ButtonPtr stripBackButton(ui::View& parent) {
+  auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  parent.addSubview(b);
+  return b;
 }
 
-void KVXReportRateDetailView::setShowKeys(const std::vector<std::string>& keys, const std::string& stockType) {
-  if (keys.empty() || (!stockType_.empty() && stockType_ == stockType)) return;
-  stockType_ = stockType;
-  keys_ = keys;
-  rebuildCells();
+ui::LabelPtr stripLabel(ui::View& parent, cg::TextAlignment align) {
+  auto l = headerPartLabel(parent, 13, align);
+  l->setUserInteractionEnabled(false);
+  return l;
 }
 
-void KVXReportRateDetailView::rebuildCells() {
-  for (auto& c : cells) c->removeFromSuperview();
-  cells.clear();
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    cells.push_back(headerPartLabel(*this, 12, cg::TextAlignment::Center));
-    cells.back()->setText("--");
-  }
-  setNeedsLayout();
+void stripBackLook(ui::View& back) {
+  back.setBackgroundColor(kvxThemeBackgroundColorAHView(-1));
+  back.layer()->setBorderWidth(0.5);
+  back.layer()->setBorderColor(kvxThemeHQGridColor());
 }
 
-void KVXReportRateDetailView::setPStockInfo(const kvxStockInfoPtr& stock) {
-  pStockInfo = stock;
-  for (auto& c : cells) c->setText("--");
+// The line with the first occurrence of the value in the rise colour (and, with an indent,
+// the paragraph indented by it); plain for an empty value.
+void stripStyledLine(ui::Label& l, const std::string& line, const std::string& value, double indent) {
+  l.setText(line);
+  if (value.empty()) return;
+  const ns::Range r = ns::rangeOfString(line, value);
+  if (!r.found()) return;
+  cg::TextAttributes whole;
+  whole.font = l.font();
+  whole.foregroundColor = l.textColor();
+  cg::ParagraphStyle p;
+  p.alignment = l.textAlignment();
+  p.firstLineHeadIndent = indent;
+  p.headIndent = indent;
+  cg::AttributedString a(line, whole, p);
+  cg::TextAttributes up;
+  up.foregroundColor = kvxThemeHQUpColor();
+  a.addAttributes(up, r.location, r.length);
+  l.setAttributedText(a);
 }
 
-void KVXReportRateDetailView::layoutSubviews() {
-  kvxHqBaseView::layoutSubviews();
-  setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
-  if (cells.empty()) return;
-  const int64_t rows = nNumberOfRow_;
-  const int64_t cols = static_cast<int64_t>(std::ceil(static_cast<double>(cells.size()) / static_cast<double>(rows)));
-  const double w = bounds().size.width / static_cast<double>(cols), h = bounds().size.height / static_cast<double>(rows);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int64_t r = static_cast<int64_t>(i) / cols, c = static_cast<int64_t>(i) % cols;
-    cells[i]->setFrame(cg::Rect(w * static_cast<double>(c), h * static_cast<double>(r), w, h));
-  }
-}
+}  // namespace
 
-void KVXReportRateDetailView::updateContent() {
-  const ns::Dictionary& q = KVXPriceData::stockDic();
-  if (!kvxDetailQuoteIsOf(q, pStockInfo.get())) return;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    cells[i]->setText(headerPartOrDash(kvxQuoteValueText(q, keys_[i])));
-    if (auto c = kvxQuoteValueColor(q, keys_[i])) cells[i]->setTextColor(*c);
-  }
-}
-
-// --- the line strips ---
-
-void kvxDetailLineStrip::initdata() {
+void KVXUIAHStockView::initdata() {
   kvxHqBaseView::initdata();
   if (pBackView) return;
-  pBackView = ui::Button::buttonWithType(ui::ButtonType::Custom);
-  addSubview(pBackView);
-  pLabelTxt = headerPartLabel(*pBackView, 13, cg::TextAlignment::Center);
-  pLabelTxtEx = headerPartLabel(*pBackView, 13, cg::TextAlignment::Center);
+  pBackView = stripBackButton(*this);
+  pBackView->addTarget(this, [this](ui::Control&, const ui::Event*) { OnBtnClick(); }, ui::ControlEventTouchUpInside);
+  pLabelType = stripLabel(*pBackView, cg::TextAlignment::Left);
+  pLabelPrice = stripLabel(*pBackView, cg::TextAlignment::Center);
+  pLabelRatio = stripLabel(*pBackView, cg::TextAlignment::Center);
+  pLabelValue = stripLabel(*pBackView, cg::TextAlignment::Right);
 }
 
-void kvxDetailLineStrip::layoutSubviews() {
+void KVXUIAHStockView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
-  kvxDetailLayoutTwoTextStrip(bounds(), *pBackView, *pLabelTxt, *pLabelTxtEx);
+  const cg::Rect b = bounds();
+  pBackView->setFrame(b);
+  stripBackLook(*pBackView);
+  const cg::Rect in = kvxDetailInset(cg::Rect(0, 0, b.size.width, b.size.height), 8, 2);
+  const double x = in.origin.x, y = in.origin.y, h = in.size.height;
+  const double d = in.size.width / 9, c = (in.size.width - d - 6) / 4;
+  pLabelType->setFrame(cg::Rect(x, y, d, h));
+  pLabelPrice->setFrame(cg::Rect(x + d + 2, y, c, h));
+  pLabelRatio->setFrame(cg::Rect(x + d + 2 + c + 2, y, c, h));
+  pLabelValue->setFrame(cg::Rect(x + d + 2 + 2 * c + 4, y, 2 * c, h));
 }
 
 void KVXUIAHStockView::updateContent() {
@@ -100,18 +105,71 @@ void KVXUIAHStockView::updateContent() {
   if (!kvxDetailQuoteIsOf(q, pStockInfo.get())) return;
   nsAHCode = kvxQuoteValueText(q, "Stock_AHCode");
   const int32_t family = pStockInfo->stockType() & 0xF000;
-  const std::string counterpart = family == 0x1000 ? "H股" : family == 0x2000 ? "A股" : "";
-  pLabelTxt->setText(counterpart + " " + kvxQuoteValueText(q, "Stock_AHPrice") + " " + kvxQuoteValueText(q, "Stock_AHRatio"));
-  pLabelTxt->setTextColor(kvxQuoteValueColor(q, "Stock_AHPrice").value_or(kvxThemeHQBalanceColor()));
-  pLabelTxtEx->setText("溢价(A/H):" + kvxQuoteValueText(q, "Stock_AHValue"));
-  if (auto c = kvxQuoteValueColor(q, "Stock_AHValue")) pLabelTxtEx->setTextColor(*c);
+  pLabelType->setText(family == 0x1000 ? "H股" : family == 0x2000 ? "A股" : "");
+  const cg::Color c = kvxQuoteValueColor(q, "Stock_AHPrice").value_or(kvxThemeHQBalanceColor());
+  pLabelPrice->setText(kvxQuoteValueText(q, "Stock_AHPrice"));
+  pLabelPrice->setTextColor(c);
+  pLabelRatio->setText(kvxQuoteValueText(q, "Stock_AHRatio"));
+  pLabelRatio->setTextColor(c);
+  pLabelValue->setText("溢价(A/H):" + kvxQuoteValueText(q, "Stock_AHValue"));
+  if (auto v = kvxQuoteValueColor(q, "Stock_AHValue")) pLabelValue->setTextColor(*v);
+}
+
+void KVXUIAHStockView::OnBtnClick() {
+  const std::string code = kvxDetailWithoutBlanks(nsAHCode);
+  if (code.empty()) return;
+  auto twin = std::make_shared<kvxStockInfo>();
+  twin->setStockCode(code);
+  KVXUIBaseVCMsg::OnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(twin)), ns::Value());
+}
+
+void kvxSBStockView::initdata() {
+  kvxHqBaseView::initdata();
+  if (pBackView) return;
+  pBackView = stripBackButton(*this);
+  pLabelTxt = stripLabel(*pBackView, cg::TextAlignment::Left);
+  pLabelTxtEx = stripLabel(*pBackView, cg::TextAlignment::Right);
+  for (auto* l : {pLabelTxt.get(), pLabelTxtEx.get()}) l->setText("");
+}
+
+void kvxSBStockView::layoutSubviews() {
+  kvxHqBaseView::layoutSubviews();
+  const cg::Rect b = bounds();
+  if (b.isEmpty() || b.isNull()) return;
+  pBackView->setFrame(b);
+  stripBackLook(*pBackView);
+  const cg::Rect in = kvxDetailInset(cg::Rect(0, 0, b.size.width, b.size.height), 6, 2);
+  const double half = in.size.width / 2;
+  pLabelTxt->setFrame(cg::Rect(in.origin.x, in.origin.y, half, in.size.height));
+  pLabelTxtEx->setFrame(cg::Rect(in.origin.x + half, in.origin.y, half, in.size.height));
+}
+
+std::string kvxSBStockView::valueDateText(const std::string& yyyymmdd) {
+  if (yyyymmdd.empty()) return "--";
+  const int64_t v = ns::textIntegerValue(yyyymmdd);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(v / 10000), static_cast<int>(v % 10000 / 100),
+                static_cast<int>(v % 100));
+  return buf;
 }
 
 void kvxSBStockView::updateContent() {
   const ns::Dictionary& q = KVXPriceData::stockDic();
   if (!kvxDetailQuoteIsOf(q, pStockInfo.get())) return;
-  pLabelTxt->setText("转让状态：" + kvxQuoteValueText(q, "SBStock_Status"));
-  pLabelTxtEx->setText("转让类型：" + kvxQuoteValueText(q, "SBStock_Type"));
+  const int64_t flags = GetStockTitleType(nullptr, pStockInfo->stockProp(), pStockInfo->stockType());
+  if (flags & 0x20000) {
+    const std::string date = valueDateText(kvxQuoteValueText(q, "SBStock_YXGBeginDate"));
+    std::string rate = kvxQuoteValueText(q, "SBStock_YXGRate");
+    if (rate.empty()) rate = "--";
+    const std::string put = kvxQuoteValueText(q, "SBStock_YXGCallable") == "1" ? "可回售" : "不可回售";
+    const std::string conv = kvxQuoteValueText(q, "SBStock_YXGConvertible") == "1" ? "可转股" : "不可转股";
+    stripStyledLine(*pLabelTxt, "起息日：" + date + "   " + put + " ", date, 0);
+    stripStyledLine(*pLabelTxtEx, conv + "   票面股息率：" + rate, rate, 0);
+    return;
+  }
+  const std::string status = kvxQuoteValueText(q, "SBStock_Status"), type = kvxQuoteValueText(q, "SBStock_Type");
+  stripStyledLine(*pLabelTxt, "转让状态：" + status, status, 15);
+  stripStyledLine(*pLabelTxtEx, "转让类型：" + type, type, 15);
 }
 
 // --- kvxOptionBDStockView ---

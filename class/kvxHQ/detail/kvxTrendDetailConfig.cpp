@@ -55,6 +55,8 @@ kvxTrendDetailObjPtr detailConfigParseEntry(const ns::Dictionary& entry) {
     obj->bShowTradeStock = detailConfigInt(q->get("istradestock")) > 0;
     obj->setAyQuoteKeys(detailConfigTexts(q->get("keys")));
     obj->setAyQuoteExchangeKeys(detailConfigTexts(q->get("exchangekeys")));
+    if (const ns::Array* a = q->get("keys").ifArray()) obj->ayQuoteKeyEntries = *a;
+    if (const ns::Array* a = q->get("exchangekeys").ifArray()) obj->ayQuoteExchangeKeyEntries = *a;
   }
   if (const ns::Array* groups = entry.get("detail").ifArray()) {
     for (const auto& g : *groups) {

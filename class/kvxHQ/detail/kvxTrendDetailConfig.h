@@ -58,6 +58,9 @@ class kvxTrendDetailObj : public ns::Object {
   double fQuoteHeight = 0, fVerticalPriceHeight = 0, fVerticalPriceHeightEx = 0, fVerticalFundflowHeight = 0;
   int64_t nQuoetShowType = 0;
   std::vector<kvxTrendDetailSectionObjPtr> aySections;
+  // The "keys" and "exchangekeys" lists as the file has them: the newer headers take
+  // {"name", "keyname"} entries.
+  ns::Array ayQuoteKeyEntries, ayQuoteExchangeKeyEntries;
 
   void setAyQuoteKeys(const std::vector<std::string>& keys) { ayQuoteKeys_.assign(keys.begin(), keys.end()); }
   void setAyQuoteExchangeKeys(const std::vector<std::string>& keys) {

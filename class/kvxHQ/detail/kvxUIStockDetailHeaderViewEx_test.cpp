@@ -142,7 +142,7 @@ TEST_F(HeaderTest, StripsByKindAndSwitch) {
   header->updateContent();
   EXPECT_TRUE(header->bIsAHStock);
   EXPECT_FALSE(header->pAHView->isHidden());
-  EXPECT_EQ(header->pAHView->pLabelTxtEx->text(), "溢价(A/H):12.5%");
+  EXPECT_EQ(header->pAHView->pLabelValue->text(), "溢价(A/H):12.5%");
   EXPECT_TRUE(header->pSBStockView->isHidden());
   EXPECT_TRUE(header->pBDStockView->isHidden());
 

@@ -52,10 +52,11 @@ void kvxUserTradeStockView::layoutSubviews() {
 void kvxUserTradeStockView::setFrame(const cg::Rect& frame) {
   if (frame.isEmpty() || frame.isNull()) return;
   kvxHqBaseView::setFrame(frame);
-  const cg::Rect b = bounds();
-  const double x = b.origin.x, y = b.origin.y, W = b.size.width, H = b.size.height;
-  const cg::Size ab = kvxSizeWithFont("成本价:", kvxDetailFont(10.5));
-  const double a = ab.width, bh = ab.height, c = (W - 25 - 40) / 3, ty = y + (H - bh) / 2;
+  ensureParts();
+  layoutParts();
+}
+
+void kvxUserTradeStockView::ensureParts() {
   if (!pBtnRefresh) {
     pBtnRefresh = ui::Button::buttonWithType(ui::ButtonType::Custom);
     pBtnRefresh->setImage(imageKvxNamed("kvxRefresh.png"), ui::ControlStateNormal);
@@ -78,6 +79,13 @@ void kvxUserTradeStockView::setFrame(const cg::Rect& frame) {
     btnRefresh->addTarget(this, [this](ui::Control&, const ui::Event*) { OnRefreshData(); }, ui::ControlEventTouchUpInside);
     addSubview(btnRefresh);
   }
+}
+
+void kvxUserTradeStockView::layoutParts() {
+  const cg::Rect b = bounds();
+  const double x = b.origin.x, y = b.origin.y, W = b.size.width, H = b.size.height;
+  const cg::Size ab = kvxSizeWithFont("成本价:", kvxDetailFont(10.5));
+  const double a = ab.width, bh = ab.height, c = (W - 25 - 40) / 3, ty = y + (H - bh) / 2;
   pBtnRefresh->setFrame(cg::Rect(x, y, 40, H));
   lbCCTitle->setFrame(cg::Rect(x + 45, ty, a - 10, bh));
   lbCCValue->setFrame(cg::Rect(x + a + 40, ty, c - a - 5, bh));
@@ -85,6 +93,22 @@ void kvxUserTradeStockView::setFrame(const cg::Rect& frame) {
   lbCBValue->setFrame(cg::Rect(x + 45 + c + a, ty, c - a - 5, bh));
   lbYKTitle->setFrame(cg::Rect(x + 45 + 2 * c, ty, a - 10, bh));
   lbYKValue->setFrame(cg::Rect(x + 40 + 2 * c + a, ty, c - a + 10, bh));
+  btnRefresh->setFrame(cg::Rect(x + 40, y, W - 40, H));
+}
+
+void kvxUserTradeStockViewNew::layoutParts() {
+  const cg::Rect b = bounds();
+  const double x = b.origin.x, y = b.origin.y, W = b.size.width, H = b.size.height;
+  const cg::Size ab = kvxSizeWithFont("成本价:", kvxDetailFont(10.5));
+  const double a = ab.width, bh = ab.height, third = (W - 25 - 40) / 3, v = third - a - 5, ty = y + (H - bh) / 2;
+  const double x0 = x + 45, x1 = x0 + a - 5, x2 = x1 + v + 5, x3 = x2 + a + 5, x4 = x3 + v + 5;
+  pBtnRefresh->setFrame(cg::Rect(x, y, 40, H));
+  lbCCTitle->setFrame(cg::Rect(x0, ty, a - 10, bh));
+  lbCCValue->setFrame(cg::Rect(x1, ty, v, bh));
+  lbCBTitle->setFrame(cg::Rect(x2, ty, a, bh));
+  lbCBValue->setFrame(cg::Rect(x3, ty, v, bh));
+  lbYKTitle->setFrame(cg::Rect(x4, ty, a - 10, bh));
+  lbYKValue->setFrame(cg::Rect(x4 + a - 5, ty, third - a + 10, bh));
   btnRefresh->setFrame(cg::Rect(x + 40, y, W - 40, H));
 }
 

@@ -37,4 +37,20 @@ class kvxUserTradeStockView : public kvxHqBaseView {
   ui::ButtonPtr pBtnRefresh, btnRefresh;
   ui::LabelPtr lbCCTitle, lbCCValue, lbCBTitle, lbCBValue, lbYKTitle, lbYKValue;
   double fNewPrice = 0;
+
+ protected:
+  void ensureParts();
+  // Frames the parts in the bounds (built by then).
+  virtual void layoutParts();
+};
+
+// The position row of the newer detail header: the same values and refresh, its columns
+// spaced by the title width.
+class kvxUserTradeStockViewNew : public kvxUserTradeStockView {
+ public:
+  using kvxUserTradeStockView::kvxUserTradeStockView;
+  std::string className() const override { return "kvxUserTradeStockViewNew"; }
+
+ protected:
+  void layoutParts() override;
 };
