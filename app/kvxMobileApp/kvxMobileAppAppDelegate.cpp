@@ -28,6 +28,7 @@
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxChaogenSharePush.h"
+#include "kvxOptionScreens.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
@@ -128,6 +129,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeQueryScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterFollowTradeViews();
+    kvxRegisterOptionScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),
