@@ -89,10 +89,13 @@ void kvxOptionHQMainView::initdata() {
   ayCellData = {ns::Value(quoteHomeEntry("T型报价", "12032")), ns::Value(quoteHomeEntry("传统报价", "12033")),
                 ns::Value(quoteHomeEntry("推荐合约", "12034"))};
   registerOnQuoteChannel();
+  // The frame given at creation was set before this object could be shared.
+  setFrame(frame());
 }
 
 void kvxOptionHQMainView::setFrame(const cg::Rect& f) {
   kvxHqBaseView::setFrame(f);
+  if (weak_from_this().expired()) return;
   if (!pTableView) {
     pTableView = std::make_shared<ui::TableView>(cg::Rect(), ui::TableViewStyle::Plain);
     pTableView->directionalLockEnabled = true;
@@ -200,6 +203,7 @@ void kvxOptionHQUserStockView::initdata() {
       kvxGGQQUserStockNotification);
   observing_ = true;
   registerOnQuoteChannel();
+  setFrame(frame());
 }
 
 std::string kvxOptionHQUserStockView::thirdKey() const {
@@ -296,6 +300,7 @@ void kvxOptionHQUserStockView::setTitleShow() {
 
 void kvxOptionHQUserStockView::setFrame(const cg::Rect& f) {
   kvxHqBaseView::setFrame(f);
+  if (weak_from_this().expired()) return;
   double W = bounds().size.width;
   if (!pTitleView) {
     pTitleView = std::make_shared<ui::View>();
@@ -377,6 +382,8 @@ void kvxOptionHQUserStockView::OnUserStockChanged() {
     setStockCode(codes, true);
     return;
   }
+  // An answer still on its way for the old list must not bring its rows back.
+  nextRequestNumber();
   dataArray.clear();
   ayStockType.clear();
   if (pTableView) pTableView->reloadData();

@@ -328,13 +328,12 @@ std::optional<bool> kvxOptionHQTableCell::kvxGridView_didSelectRowAtIndex(ui::Vi
 
 // --- title row ------------------------------------------------------------------------------
 
-kvxOptionListHeader::kvxOptionListHeader(const cg::Rect& frame) : ui::View(frame) {
-  if (optionRowRectUsable(frame)) setFrame(frame);
-}
+kvxOptionListHeader::kvxOptionListHeader(const cg::Rect& frame) : ui::View(frame) {}
 
 void kvxOptionListHeader::setFrame(const cg::Rect& f) {
   if (!optionRowRectUsable(f)) return;
   ui::View::setFrame(f);
+  if (weak_from_this().expired()) return;
   if (!kvxTableView) {
     kvxTableView = std::make_shared<ui::TableView>(bounds(), ui::TableViewStyle::Plain);
     kvxTableView->setScrollEnabled(false);

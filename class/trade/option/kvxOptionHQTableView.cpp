@@ -74,11 +74,14 @@ void kvxOptionHQTableView::initdata() {
   kvxHqBaseView::initdata();
   registerOnQuoteChannel();
   setBackgroundColor(kvxThemeBackgroundColorHQ());
+  // The frame given at creation was set before this object could be shared.
+  setFrame(frame());
 }
 
 void kvxOptionHQTableView::setFrame(const cg::Rect& f) {
   if (!boardRectUsable(f)) return;
   kvxHqBaseView::setFrame(f);
+  if (weak_from_this().expired()) return;
   cg::Rect b = bounds();
   double w = b.size.width, s = (w - 100) / 2;
   if (!labelRenGou) {

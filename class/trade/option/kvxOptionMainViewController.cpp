@@ -73,9 +73,8 @@ std::vector<std::string> kvxOptionMainViewController::DefaultItems() {
 }
 
 void kvxOptionMainViewController::viewDidLoad() {
+  // The base lays the screen out (LoadLayoutView) once its views exist.
   KVXUIBaseViewController::viewDidLoad();
-  ayViews.clear();
-  LoadLayoutView();
   auto me = std::dynamic_pointer_cast<kvxOptionMainViewController>(shared_from_this());
   if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->addObj(me);
   if (!observing_) {
