@@ -385,45 +385,6 @@ TEST_F(OptionHome, BoardScreenPointsTheBoardOnceAndStopsAfterAnError) {
   EXPECT_EQ(seen(20410).size(), before);
 }
 
-TEST_F(OptionHome, StripFindsTheUnderlyingOnceAndMatchesItsQuote) {
-  auto strip = view<kvxOptionBDStockView>(cg::Rect(0, 100, 375, 20));
-  strip->onSetViewRequest(true);
-  strip->setOptionContactCode("10001150");
-  strip->setOptionContactCode("10001150");
-  ASSERT_TRUE(until([&] { return strip->pStockInfo && strip->pStockInfo->stockCode() == "510001"; }));
-  EXPECT_EQ(seen(20413).size(), 1u);
-  ASSERT_TRUE(until([&] { return strip->pLabelTxt->text() == "标的物 : 演示50ETF"; }));
-  EXPECT_FALSE(strip->pLabelTxtEx->text().empty());
-  auto quotes = seen(60);
-  ASSERT_FALSE(quotes.empty());
-  EXPECT_EQ(field(quotes.back(), "Grid"), "510001");
-  EXPECT_EQ(field(quotes.back(), "NewMarketNo"), "1");
-  screen.driver.settle();
-  png("option_strip");
-
-  // Rows of four columns and rows of another contract are not read.
-  auto other = std::make_shared<kvxStockInfo>();
-  other->setStockCode("X");
-  strip->pStockInfo = other;
-  strip->OnCommNotify(answerTo(*strip, kvxOptionUnderlyingFirstLoad, 20413,
-                               {{"Grid", "a|10001150|C|2.5\r\na|99999999|C|2.5|159001|创业ETF"}}),
-                      0);
-  EXPECT_EQ(strip->pStockInfo->stockCode(), "X");
-  // The quote counts when its code, without spaces, is the underlying's.
-  strip->pStockInfo->setStockCode("51 0001");
-  strip->OnCommNotify(answerTo(*strip, strip->requestNumber(), 60,
-                               {{"Grid", "名称|最新|涨幅|涨跌|代码\r\nS.乙|1|-2%|-0.1| 510001"}, {"stockcodeindex", "4"},
-                                {"NewPriceIndex", "1"}, {"UPDOWNPINDEX", "2"}, {"UPDOWNINDEX", "3"}}),
-                      0);
-  EXPECT_EQ(strip->pLabelTxt->text(), "标的物 : 乙");
-  EXPECT_EQ(strip->pLabelTxtEx->textColor(), kvxThemeHQDownColor());
-  // Another letter case of the same contract sends nothing.
-  size_t before = seen(20413).size();
-  strip->setOptionContactCode("10001150");
-  screen.driver.advance(0.5);
-  EXPECT_EQ(seen(20413).size(), before);
-}
-
 // --- quote home ----------------------------------------------------------------------------------
 
 TEST_F(OptionHome, QuoteHomeIndexStripAndEntries) {

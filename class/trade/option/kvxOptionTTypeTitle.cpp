@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "KVXPriceData.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIMessageBox.h"
@@ -15,7 +14,6 @@
 #include "kvxOptionHQTableView.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
-#include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewPrivate.h"
 #include "kvxUtility.h"
@@ -33,16 +31,6 @@ std::string underlyingEntryText(const ns::Dictionary& d, const char* key) {
     if (ns::equalsIgnoreCase(k, key)) return v.stringValue();
   return "";
 }
-
-std::string underlyingValue(const ns::Dictionary& row, const char* key) {
-  const ns::Value* cell = row.find(key);
-  if (!cell) return "";
-  if (const ns::Dictionary* d = cell->ifDictionary())
-    if (const ns::Value* v = d->find("value")) return v->stringValue();
-  return cell->stringValue();
-}
-
-std::string noSpaces(const std::string& s) { return ns::replaceOccurrences(s, " ", ""); }
 
 std::shared_ptr<ui::Label> underlyingLabel(double size, cg::TextAlignment align) {
   auto l = std::make_shared<ui::Label>();
@@ -288,104 +276,7 @@ void kvxOptionTTypeViewController::OnToolbarMenuClick(ui::Button& button) {
   if (button.tag() == 3302) KVXUIBaseVCMsg::OnMsg(12035, ns::Value(""), ns::Value());
 }
 
-// --- strip ------------------------------------------------------------------------------------
-
-void kvxOptionBDStockView::initdata() {
-  kvxHqBaseView::initdata();
-  pBackView = std::make_shared<ui::Button>();
-  pBackView->setBackgroundColor(kvxThemeBackgroundColorAHView(kvxCurrentThemeIndex()));
-  addSubview(pBackView);
-  pLabelTxt = underlyingLabel(13, cg::TextAlignment::Center);
-  pLabelTxt->setTextColor(kvxThemeTextColorLabel());
-  pLabelTxt->setText("标的物:");
-  addSubview(pLabelTxt);
-  pLabelTxtEx = underlyingLabel(13, cg::TextAlignment::Left);
-  pLabelTxtEx->setTextColor(kvxThemeTextColorLabel());
-  addSubview(pLabelTxtEx);
-  registerOnQuoteChannel();
-}
-
-void kvxOptionBDStockView::layoutSubviews() {
-  kvxHqBaseView::layoutSubviews();
-  cg::Rect b = bounds();
-  pBackView->setFrame(b);
-  pBackView->layer()->setBorderColor(kvxThemeHQGridColor());
-  pBackView->layer()->setBorderWidth(0.5);
-  dev::Rect in = kvxCGRectInset(dev::Rect{b.origin.x, b.origin.y, b.size.width, b.size.height}, 6, 2);
-  pLabelTxt->setFrame(cg::Rect(in.x, in.y, in.width / 2, in.height));
-  pLabelTxtEx->setFrame(cg::Rect(in.x + in.width / 2, in.y, in.width / 2, in.height));
-}
-
-void kvxOptionBDStockView::setOptionContactCode(const std::string& code) {
-  if (code.empty() || ns::equalsIgnoreCase(code, nsOptionCode)) return;
-  nsOptionCode = code;
-  ns::Dictionary d;
-  d.set("Reqno", kvxMakeReqno(*this, kvxOptionUnderlyingFirstLoad));
-  d.set("StockCode", code);
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("20413", d, false);
-}
-
-void kvxOptionBDStockView::setPStockInfo(const kvxStockInfoPtr& stock) {
-  pStockInfo = stock;
-  if (bRequest) onRequestData(false);
-  if (auto owner = std::dynamic_pointer_cast<ns::Object>(kvxdelegate()))
-    kvxperformSelector(owner.get(), ns::Value("kvxSetOptionBDStock:"), ns::Value(std::static_pointer_cast<ns::Object>(stock)));
-}
-
-void kvxOptionBDStockView::onRequestData(bool show) {
-  if (!bRequest || !pStockInfo || pStockInfo->stockCode().empty()) return;
-  ns::Dictionary d;
-  d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
-  d.set("Grid", pStockInfo->stockCode());
-  d.set("NewMarketNo", "1");
-  d.set("maxcount", "1");
-  d.set("StockIndex", "1");
-  d.set("DeviceType", "0");
-  d.set("Lead", "1");
-  d.set("StartPos", "0");
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("60", d, show);
-}
-
-std::optional<uint64_t> kvxOptionBDStockView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
-  if (!answer) return 0;
-  bool fixed = answer->IsIphoneKey(kvxReceiverKey(), kvxOptionUnderlyingFirstLoad);
-  if (!fixed && !isOwnAnswer(answer)) return 1;
-  if (answer->GetAction() == 20413) {
-    for (const auto& row : answer->GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{})) {
-      if (row.size() <= 4 || !ns::equalsIgnoreCase(row[1], nsOptionCode)) continue;
-      std::string code = row[4], name = row.size() > 5 ? row[5] : "";
-      if (code.empty()) continue;
-      auto stock = std::make_shared<kvxStockInfo>();
-      stock->setStockCode(code);
-      if (ns::utf16Length(name) > 1) stock->setStockName(name);
-      setPStockInfo(stock);
-    }
-    return 1;
-  }
-  if (answer->GetAction() != 60 || !pStockInfo) return 1;
-  ns::Array rows;
-  std::vector<std::string> kinds;
-  GetHQRecevData(*answer, &rows, &kinds);
-  ns::Dictionary row;
-  if (!rows.empty() && rows[0].ifDictionary()) row = *rows[0].ifDictionary();
-  else row = KVXPriceData::stockDic();
-  if (row.empty()) return 1;
-  std::string code = noSpaces(underlyingValue(row, "Code"));
-  if (code.empty() || !ns::equalsIgnoreCase(code, noSpaces(pStockInfo->stockCode()))) return 1;
-  pLabelTxt->setText("标的物 : " + underlyingValue(row, "Name"));
-  pLabelTxt->setTextColor(kvxThemeHQBalanceColor());
-  std::string change = underlyingValue(row, "Ratio");
-  pLabelTxtEx->setText(underlyingValue(row, "NewPrice") + "    " + change + "    " + underlyingValue(row, "Range") + "    ");
-  pLabelTxtEx->setTextColor(kvxOptionChangeColor(change, false));
-  return 1;
-}
-
 void kvxRegisterOptionUnderlyingScreens() {
   kvxRegisterClass("kvxOptionTTypeViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxOptionTTypeViewController>(); });
-  kvxRegisterClass("kvxOptionBDStockView", "kvxHqBaseView", [] { return kvxHqBaseView::create<kvxOptionBDStockView>(); });
-  kvxRegisterSelector("kvxOptionBDStockView", "setOptionContactCode:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<kvxOptionBDStockView&>(o).setOptionContactCode(a.empty() ? "" : a[0].stringValue());
-    return ns::Value();
-  });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The underlyings of the stock options: the picker in the title bar (the chosen underlying's
-// name, last price and change, with a pop-up list of all), the underlying board screen that
-// router message 12032 opens (it asks for the list, 20410, and points the T-shaped board at
-// the choice), and the 20-point strip in an option's quote header that finds the contract's
-// underlying (20413) and keeps its quote fresh (60).
+// name, last price and change, with a pop-up list of all) and the underlying board screen
+// that router message 12032 opens (it asks for the list, 20410, and points the T-shaped board
+// at the choice). The strip of an option's quote header is the detail screen's
+// (kvxOptionBDStockView).
 //
 // Main thread only; channel answers arrive there. Delegates are not retained.
 //
@@ -95,25 +95,6 @@ class kvxOptionTTypeViewController : public KVXUIBaseViewController,
   std::shared_ptr<kvxOptionTTypeTitle> titleView;
   std::shared_ptr<kvxOptionHQTableView> listView;
   bool bStopHqRequest = false;
-};
-
-class kvxOptionBDStockView : public kvxHqBaseView {
- public:
-  using kvxHqBaseView::kvxHqBaseView;
-  std::string className() const override { return "kvxOptionBDStockView"; }
-
-  void initdata() override;
-  void layoutSubviews() override;
-  void setOptionContactCode(const std::string& code);
-  // Takes the underlying, requests its quote while requesting is on and tells the owner
-  // ("kvxSetOptionBDStock:", when it has it).
-  void setPStockInfo(const kvxStockInfoPtr& stock);
-  void onRequestData(bool show) override;
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
-
-  std::string nsOptionCode;
-  std::shared_ptr<ui::Button> pBackView;
-  std::shared_ptr<ui::Label> pLabelTxt, pLabelTxtEx;
 };
 
 void kvxRegisterOptionUnderlyingScreens();
