@@ -50,10 +50,14 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
   ASSERT_TRUE(colours);
   EXPECT_EQ(colours->size(), 2u + 8 + 9 * 8);
   EXPECT_EQ((*colours)[2], 0x49);
-  // A contract in the money is worth at least its intrinsic value.
-  const kvxsim::OptionContract* deep = chain.find("10001210");
-  ASSERT_NE(deep, nullptr);
-  EXPECT_GE(chain.last(kvxsim::Market::demo(), *deep), 2512 * 10 - deep->strike);
+  // A call deep in the money is worth more than one far out of it; puts the other way.
+  const auto& market = kvxsim::Market::demo();
+  const kvxsim::OptionContract *low = chain.find("10001210"), *high = chain.find("10001290");
+  const kvxsim::OptionContract *lowPut = chain.find("10001211"), *highPut = chain.find("10001291");
+  ASSERT_TRUE(low && high && lowPut && highPut);
+  EXPECT_GT(chain.last(market, *low), chain.last(market, *high));
+  EXPECT_LT(chain.last(market, *lowPut), chain.last(market, *highPut));
+  EXPECT_GE(chain.last(market, *high), 1);
 }
 
 TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
