@@ -142,6 +142,10 @@ ui::TableViewCellPtr kvxOptionHQMainView::cellForRowAtIndexPath(ui::TableView& t
       pIndexHQView = std::make_shared<KVXHQHeaderView>(id, 3, false, false, 0, 0);
       pIndexHQView->setContent(&ayData);
     }
+    // The tiles take the row's height, not the cell's first one.
+    pIndexHQView->setFrame(cg::Rect(0, 0, t.bounds().size.width, 78));
+    pIndexHQView->setNeedsLayout();
+    pIndexHQView->layoutIfNeeded();
     return pIndexHQView;
   }
   auto cell = std::dynamic_pointer_cast<kvxOptionTableCell>(t.dequeueReusableCellWithIdentifier(id));

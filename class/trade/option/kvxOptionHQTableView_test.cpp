@@ -238,6 +238,7 @@ TEST_F(OptionBoard, ContractMenuTakesTheMirroredCodeCell) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(text(1, kvxPopMenuTitle), "删除自选");
   EXPECT_EQ(text(1, "kvxValue"), "10112");
+  screen.driver.advance(1);
   png("option_board_menu");
 }
 
