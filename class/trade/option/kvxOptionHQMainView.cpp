@@ -101,7 +101,7 @@ void kvxOptionHQMainView::setFrame(const cg::Rect& f) {
     pTableView->directionalLockEnabled = true;
     pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     auto self = std::static_pointer_cast<kvxOptionHQMainView>(shared_from_this());
-    pTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     addSubview(pTableView);
   }
@@ -334,7 +334,7 @@ void kvxOptionHQUserStockView::setFrame(const cg::Rect& f) {
     pTableView->directionalLockEnabled = true;
     pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     auto self = std::static_pointer_cast<kvxOptionHQUserStockView>(shared_from_this());
-    pTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     addSubview(pTableView);
   }

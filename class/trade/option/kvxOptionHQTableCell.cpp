@@ -342,7 +342,7 @@ void kvxOptionListHeader::setFrame(const cg::Rect& f) {
     kvxTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
     addSubview(kvxTableView);
     if (auto self = std::dynamic_pointer_cast<kvxOptionListHeader>(weak_from_this().lock())) {
-      kvxTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+      kvxTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
       kvxTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     }
   }

@@ -153,7 +153,7 @@ void kvxOptionHQTableView::CreateTable() {
     kvxTableView->directionalLockEnabled = true;
     kvxTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     auto self = std::static_pointer_cast<kvxOptionHQTableView>(shared_from_this());
-    kvxTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    kvxTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     kvxTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     addSubview(kvxTableView);
   }
