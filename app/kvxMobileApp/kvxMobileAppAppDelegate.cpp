@@ -31,6 +31,7 @@
 #include "kvxRZRQTradeWithDrawView.h"
 #include "kvxStockBankCardViewController.h"
 #include "kvxChaogenSharePush.h"
+#include "kvxOptionScreens.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
 #include "kvxInitAppParams.h"
@@ -134,6 +135,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeMarginScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterFollowTradeViews();
+    kvxRegisterOptionScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

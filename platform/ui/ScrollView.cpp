@@ -66,7 +66,26 @@ void ScrollView::setContentOffset(Point p) {
   setBounds(Rect(p, b.size));
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock()) d->scrollViewDidScroll(*this);
+  if (!offsetObservers_.empty()) {
+    // A copy: observers may add or remove observers while they are told.
+    auto observers = offsetObservers_;
+    for (const auto& [token, fn] : observers) {
+      bool still = std::any_of(offsetObservers_.begin(), offsetObservers_.end(),
+                               [t = token](const auto& o) { return o.first == t; });
+      if (still && *fn) (*fn)(*this, b.origin, p);
+    }
+  }
   contentOffsetChanged();
+}
+
+int64_t ScrollView::addContentOffsetObserver(ContentOffsetObserver fn) {
+  int64_t token = nextObserverToken_++;
+  offsetObservers_.emplace_back(token, std::make_shared<ContentOffsetObserver>(std::move(fn)));
+  return token;
+}
+
+void ScrollView::removeContentOffsetObserver(int64_t token) {
+  std::erase_if(offsetObservers_, [token](const auto& o) { return o.first == token; });
 }
 
 void ScrollView::setContentOffset(Point p, bool animated) {

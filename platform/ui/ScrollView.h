@@ -2,7 +2,11 @@
 // The scroll view: content size, offset (set at once or animated), insets, paging,
 // bounces, directional lock, zoom, and its delegate callbacks. Drags come from its pan
 // recogniser; deceleration, paging and animated offsets run on the dispatch clock.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Gesture.h"
 #include "View.h"
@@ -70,6 +74,14 @@ class ScrollView : public View {
   void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
 
+  // Key-value observation of the content offset: each observer is told the old and the new
+  // offset after every change (after the delegate), in the order they were added; the
+  // token removes one. An observer may remove itself or others while it is told.
+  using ContentOffsetObserver = std::function<void(ScrollView&, cg::Point oldOffset, cg::Point newOffset)>;
+  int64_t addContentOffsetObserver(ContentOffsetObserver fn);
+  void removeContentOffsetObserver(int64_t token);
+  size_t contentOffsetObserverCount() const { return offsetObservers_.size(); }
+
   bool isTracking() const { return tracking_; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
@@ -107,6 +119,8 @@ class ScrollView : public View {
   cg::EdgeInsets inset_;
   bool scrollEnabled_ = true;
   std::weak_ptr<ScrollViewDelegate> delegate_;
+  std::vector<std::pair<int64_t, std::shared_ptr<ContentOffsetObserver>>> offsetObservers_;
+  int64_t nextObserverToken_ = 1;
   std::shared_ptr<PanGestureRecognizer> pan_;
   std::shared_ptr<PinchGestureRecognizer> pinch_;
   bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false;

@@ -119,3 +119,29 @@ TEST(ScrollView, ZoomsThroughPinchWithinLimits) {
   EXPECT_DOUBLE_EQ(sv->zoomScale(), 1);
   EXPECT_FALSE(rec->calls.empty());
 }
+
+TEST(ScrollView, ContentOffsetObserversGetOldAndNewValues) {
+  auto sv = std::make_shared<ScrollView>(Rect(0, 0, 100, 50));
+  sv->setContentSize(cg::Size(400, 50));
+  std::vector<std::pair<Point, Point>> seen;
+  int64_t second = 0;
+  int64_t first = sv->addContentOffsetObserver([&](ScrollView&, Point o, Point n) {
+    seen.push_back({o, n});
+    sv->removeContentOffsetObserver(second);  // removed while told: it hears nothing
+  });
+  int secondCalls = 0;
+  second = sv->addContentOffsetObserver([&](ScrollView&, Point, Point) { ++secondCalls; });
+  sv->setContentOffset(Point(30, 0));
+  sv->setContentOffset(Point(30, 0));  // no change, no notice
+  sv->setContentOffset(Point(70, 0));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, Point(0, 0));
+  EXPECT_EQ(seen[0].second, Point(30, 0));
+  EXPECT_EQ(seen[1].first, Point(30, 0));
+  EXPECT_EQ(seen[1].second, Point(70, 0));
+  EXPECT_EQ(secondCalls, 0);
+  sv->removeContentOffsetObserver(first);
+  EXPECT_EQ(sv->contentOffsetObserverCount(), 0u);
+  sv->setContentOffset(Point(10, 0));
+  EXPECT_EQ(seen.size(), 2u);
+}

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "SimOptionChain.h"
 #include "SimPushInfo.h"
 #include "SimLevel2.h"
 #include "SimStartup.h"
@@ -605,12 +606,14 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
     case 55:
     case 56:
     case 60:
+      if (OptionChain::demo().handles(req)) return OptionChain::demo().answer(req);
       return watch.answer(req);
     case 44801:
       return pushInfoAnswer(req);
     default:
       if (isStartupFunction(req.action)) return startupAnswer(req);
       if (isLevel2RightsFunction(req.action)) return level2RightsAnswer(req);
+      if (OptionChain::demo().handles(req)) return OptionChain::demo().answer(req);
       if (home.handles(req.action)) return home.answer(req);
       break;
   }

@@ -19,9 +19,11 @@ std::vector<std::string> parts(std::optional<std::string_view> text) {
 cg::Color colorWithChar(int8_t code) {
   unsigned c = static_cast<uint8_t>(code);
   unsigned r = (c >> 5) & 7, g = (c >> 2) & 7, b = c & 3;
-  float red = (36.0f * r - 16.0f) / 255.0f;
-  float green = (36.0f * g - 16.0f) / 255.0f;
-  float blue = (84.0f * b - 40.0f) / 255.0f;
+  // The lowest level of each component would be negative (-16 or -40 out of 255): it is
+  // black, not a colour outside the range that drawing code clamps differently.
+  float red = std::max(0.0f, 36.0f * r - 16.0f) / 255.0f;
+  float green = std::max(0.0f, 36.0f * g - 16.0f) / 255.0f;
+  float blue = std::max(0.0f, 84.0f * b - 40.0f) / 255.0f;
   return cg::Color(red, green, blue, 1);
 }
 

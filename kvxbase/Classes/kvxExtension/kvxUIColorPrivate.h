@@ -9,7 +9,8 @@
 
 #include "graphics/Color.h"
 
-// Bits 7-5 red level, 4-2 green level, 1-0 blue level.
+// Bits 7-5 red level, 4-2 green level, 1-0 blue level; the lowest level is 0 (components
+// never go below 0).
 cg::Color colorWithChar(int8_t code);
 // Bits 23-0 as 0xRRGGBB; higher bits ignored; alpha 1.
 cg::Color colorWithRGBULong(uint64_t value);

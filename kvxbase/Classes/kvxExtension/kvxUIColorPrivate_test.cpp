@@ -55,7 +55,10 @@ TEST(kvxUIColorPrivate, InverseColours) {
 }
 
 TEST(kvxUIColorPrivate, PaletteCodes) {
-  expectColor(colorWithChar(0), -16 / 255.0, -16 / 255.0, -40 / 255.0, 1);
+  // The lowest level of each component is clamped to 0, never negative.
+  expectColor(colorWithChar(0), 0, 0, 0, 1);
+  expectColor(colorWithChar(static_cast<int8_t>(0xE0)), 236 / 255.0, 0, 0, 1);
+  expectColor(colorWithChar(static_cast<int8_t>(0x1C)), 0, 236 / 255.0, 0, 1);
   expectColor(colorWithChar(-1), 236 / 255.0, 236 / 255.0, 212 / 255.0, 1);
   expectColor(colorWithChar(static_cast<int8_t>(0b00100101)), 20 / 255.0, 20 / 255.0, 44 / 255.0, 1);
 }

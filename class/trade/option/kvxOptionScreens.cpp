@@ -1,0 +1,18 @@
+#include "kvxOptionScreens.h"
+
+#include "kvxOptionHQMainView.h"
+#include "kvxOptionHQTableView.h"
+#include "kvxOptionJSDViewController.h"
+#include "kvxOptionMainViewController.h"
+#include "kvxOptionTTypeTitle.h"
+#include "kvxWebView.h"
+
+void kvxRegisterOptionScreens() {
+  // The home's trade and query pages are web views.
+  kvxRegisterWebViews();
+  kvxRegisterOptionBoard();
+  kvxRegisterOptionUnderlyingScreens();
+  kvxRegisterOptionQuotePages();
+  kvxRegisterOptionHome();
+  kvxRegisterOptionRiskPage();
+}

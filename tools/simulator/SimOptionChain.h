@@ -1,0 +1,65 @@
+#pragma once
+// The demo stock-option chain: two ETF underlyings (the market's 510001 and 159001), four
+// expiry months each and nine strikes around the underlying's previous close, a call and a
+// put per strike. Contract prices follow the underlying's moving quote (intrinsic value and
+// a time value that shrinks away from the money), so the board changes on every tick.
+//
+// Functions (quote channel):
+//   20410  the underlyings: "Grid" (header, then name "S.<name>", code, last, change %)
+//          with "StockCodeIndex", "StockNameIndex", "NewPriceIndex", "UpDownPIndex";
+//   20411  the months of "StockCode": rows "code|yyyymmdd|days" (no header), codes "YYMM" +
+//          "M"; an unknown underlying answers no rows;
+//   20412  the board of "StockCode" and "ContactID": "Grid" calls and "Grid2" puts (header,
+//          then one row per strike; the first cell "SH.<code>"), "BUYSELL" the strikes,
+//          "BinData"/"BinData2" (two bytes, then one colour byte per header and data cell;
+//          the neutral colour by "Direction": 0 light for the dark theme, 1 dark for the
+//          white one), "FILENAME"/"FILENAME2" the contract names, "NewMarketNo" the kinds,
+//          "STOCKCODEINDEX" 0;
+//   20413  the underlying of the contract "StockCode": one row "name|contract|kind|strike|
+//          underlying|underlying name";
+//   60     with a chain contract among the "Grid" codes: the list rows of those codes (sorted
+//          by "AccountIndex" 8 price, 0 change %, 10 change, 4 turnover; "Direction" 0 rising).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SimMarket.h"
+
+namespace kvxsim {
+
+struct Request;
+struct Answer;
+
+struct OptionContract {
+  std::string code, name, underlying;
+  char kind = 'C';          // 'C' call, 'P' put
+  int32_t strike = 0;       // ten-thousandths
+  int32_t expiry = 0;       // yyyymmdd
+  std::string month;        // the month code, "1712M"
+};
+
+// The kind code of every chain contract (0x6100).
+inline constexpr int32_t kSimOptionKind = 0x6100;
+
+class OptionChain {
+ public:
+  static const OptionChain& demo();
+  OptionChain();
+
+  const std::vector<std::string>& underlyings() const { return underlyings_; }
+  const std::vector<OptionContract>& contracts() const { return contracts_; }
+  const OptionContract* find(const std::string& code) const;
+  // Last price and previous close of a contract, ten-thousandths.
+  int32_t last(const Market& market, const OptionContract& c) const;
+  int32_t prevClose(const Market& market, const OptionContract& c) const;
+
+  bool handles(const Request& req) const;
+  Answer answer(const Request& req) const;
+
+ private:
+  int32_t price(const OptionContract& c, int32_t underlyingPrice, int32_t divisor, int32_t daysLeft) const;
+  std::vector<std::string> underlyings_;
+  std::vector<OptionContract> contracts_;
+};
+
+}  // namespace kvxsim

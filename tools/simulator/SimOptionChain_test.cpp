@@ -1,0 +1,83 @@
+// The demo option chain: underlyings, months, the board of a month (rows, strikes, names,
+// colour streams with the theme's neutral colour), the underlying of a contract and the
+// list rows of contracts sorted as asked.
+#include "SimOptionChain.h"
+
+#include <gtest/gtest.h>
+
+#include "kvxBase64.h"
+#include "SimServer.h"
+#include "foundation/Text.h"
+
+namespace {
+
+kvxsim::Request chainReq(int action, ns::Dictionary fields = {}) {
+  kvxsim::Request r;
+  r.action = action;
+  r.fields = std::move(fields);
+  return r;
+}
+
+std::vector<std::string> chainLines(const kvxsim::Answer& a, const char* name = "Grid") {
+  return ns::componentsSeparatedByString(a.fields.get(name).text(), "\r\n");
+}
+
+TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
+  const auto& chain = kvxsim::OptionChain::demo();
+  EXPECT_EQ(chain.contracts().size(), 2u * 4 * 9 * 2);
+  auto list = chain.answer(chainReq(20410));
+  auto rows = chainLines(list);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].rfind("S.演示50ETF|510001|", 0), 0u) << rows[1];
+  EXPECT_EQ(list.fields.get("StockCodeIndex").text(), "1");
+
+  auto months = chainLines(chain.answer(chainReq(20411, {{"StockCode", "159001"}})));
+  ASSERT_EQ(months.size(), 4u);
+  EXPECT_EQ(months[0].rfind("1712M|20171227|", 0), 0u);
+  EXPECT_EQ(chain.answer(chainReq(20411, {{"StockCode", "600001"}})).fields.get("Grid").text(), "");
+
+  auto board = chain.answer(chainReq(20412, {{"StockCode", "510001"}, {"ContactID", "1801M"}, {"Direction", "1"}}));
+  auto calls = chainLines(board), puts = chainLines(board, "Grid2"), strikes = chainLines(board, "BUYSELL");
+  ASSERT_EQ(calls.size(), 10u);
+  ASSERT_EQ(puts.size(), 10u);
+  ASSERT_EQ(strikes.size(), 9u);
+  EXPECT_EQ(strikes[0], "2.300");
+  EXPECT_EQ(calls[1].rfind("SH.10001210|", 0), 0u) << calls[1];
+  EXPECT_EQ(ns::componentsSeparatedByString(board.fields.get("FILENAME").text(), "|").size(), 9u);
+  EXPECT_EQ(board.fields.get("STOCKCODEINDEX").text(), "0");
+  // Two leading bytes, then one per title and data cell; the white theme's neutral is dark.
+  auto colours = kvxdataFromBase64String(board.fields.get("BinData").text());
+  ASSERT_TRUE(colours);
+  EXPECT_EQ(colours->size(), 2u + 8 + 9 * 8);
+  EXPECT_EQ((*colours)[2], 0x49);
+  // A call deep in the money is worth more than one far out of it; puts the other way.
+  const auto& market = kvxsim::Market::demo();
+  const kvxsim::OptionContract *low = chain.find("10001210"), *high = chain.find("10001290");
+  const kvxsim::OptionContract *lowPut = chain.find("10001211"), *highPut = chain.find("10001291");
+  ASSERT_TRUE(low && high && lowPut && highPut);
+  EXPECT_GT(chain.last(market, *low), chain.last(market, *high));
+  EXPECT_LT(chain.last(market, *lowPut), chain.last(market, *highPut));
+  EXPECT_GE(chain.last(market, *high), 1);
+}
+
+TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
+  const auto& chain = kvxsim::OptionChain::demo();
+  auto found = chainLines(chain.answer(chainReq(20413, {{"StockCode", "10002341"}})));
+  ASSERT_EQ(found.size(), 2u);
+  auto cells = ns::componentsSeparatedByString(found[1], "|");
+  ASSERT_GT(cells.size(), 5u);
+  EXPECT_EQ(cells[1], "10002341");
+  EXPECT_EQ(cells[4], "159001");
+  EXPECT_EQ(cells[5], "创业ETF");
+
+  EXPECT_FALSE(chain.handles(chainReq(60, {{"Grid", "600001|4353"}})));
+  auto req = chainReq(60, {{"Grid", "10001110|24832,10001190|24832,10001150"}, {"AccountIndex", "8"}, {"Direction", "0"}});
+  ASSERT_TRUE(chain.handles(req));
+  auto rows = chainLines(chain.answer(req));
+  ASSERT_EQ(rows.size(), 4u);
+  // Rising by price: the far out-of-the-money call first.
+  EXPECT_NE(rows[1].find("|10001190|"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[3].find("|10001110|"), std::string::npos) << rows[3];
+}
+
+}  // namespace
