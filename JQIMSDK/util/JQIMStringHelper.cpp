@@ -1,6 +1,5 @@
 #include "JQIMStringHelper.h"
 
-
 #include <cctype>
 #include <memory>
 #include <mutex>

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimStockSearch.h"
 #include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeAccounts tradeAccounts(server);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+  kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
