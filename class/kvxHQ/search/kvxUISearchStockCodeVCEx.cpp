@@ -129,8 +129,10 @@ void kvxUISearchStockCodeVCEx::LoadLayoutView() {
     pSearchStockView->searchOwner = std::static_pointer_cast<kvxSearchStockOwner>(self);
     base->addSubview(pSearchStockView);
     base->setBackgroundColor(kvxThemeBackgroundColorHQ(1));
+    pSearchStockView->setFrame(list);
+  } else if (pSearchStockView->frame() != list) {
+    pSearchStockView->setFrame(list);
   }
-  if (pSearchStockView->frame() != list) pSearchStockView->setFrame(list);
 }
 
 void kvxUISearchStockCodeVCEx::closeScreen(bool animated) {
@@ -144,7 +146,9 @@ void kvxUISearchStockCodeVCEx::kvxSearchStockBeginScroll() {
   if (pTextField) pTextField->resignFirstResponder();
 }
 
-void kvxUISearchStockCodeVCEx::kvxUIBaseView_textchange(ui::View& field, const std::string& text) {
+void kvxUISearchStockCodeVCEx::kvxUIBaseView_textchange(ui::View& field, const std::string& changed) {
+  // A copy: emptying the field below must not empty the text searched.
+  const std::string text = changed;
   auto* tf = dynamic_cast<kvxUITextField*>(&field);
   if (!tf) return;
   if (tf->maxlen > 0 && static_cast<int64_t>(ns::utf16Length(text)) >= tf->maxlen) tf->resignFirstResponder();

@@ -78,6 +78,14 @@ kvxUISearchStockTableCellEx::kvxUISearchStockTableCellEx(const std::string& reus
   if (!bHidenAddBtn) {
     addButton = std::make_shared<ui::ImageView>();
     addButton->setTag(nBtnTag);
+    addButton->setUserInteractionEnabled(true);
+    // A tap on the image is the button: the row is not picked.
+    addButton->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
+      if (!kvxAction || !addButton || addButton->isHidden()) return;
+      auto action = kvxAction;
+      int64_t tag = nBtnTag;
+      gcd::after(gcd::seconds(0.001), gcd::mainQueue(), [action, tag] { action(tag); });
+    }));
     contentView()->addSubview(addButton);
   }
   setBackgroundColor(kvxThemeBackgroundColorHQ(nShowScheme));
