@@ -22,6 +22,7 @@
 #include "foundation/UserDefaults.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
+#include "kvxUISearchStockCodeVCEx.h"
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
@@ -127,6 +128,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeHomeScreens();
     kvxRegisterTradeQueryScreens();
     kvxRegisterUserStockScreens();
+    kvxRegisterStockSearchScreens();
     kvxRegisterFollowTradeViews();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
