@@ -23,6 +23,7 @@
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
 #include "kvxUISearchStockCodeVCEx.h"
+#include "kvxUISysLoginViewController.h"
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
@@ -129,6 +130,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeQueryScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterStockSearchScreens();
+    kvxRegisterSysLoginScreens();
     kvxRegisterFollowTradeViews();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
