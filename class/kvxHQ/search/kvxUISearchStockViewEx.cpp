@@ -47,6 +47,19 @@ bool kvxSearchOnWatchList(const kvxStockInfo& s, int64_t msgType) {
 
 }  // namespace
 
+std::shared_ptr<const kvxSearchRowColours> kvxSearchRowColours::of(int scheme) {
+  auto c = std::make_shared<kvxSearchRowColours>();
+  c->back = kvxThemeBackgroundColorHQ(scheme);
+  c->balance = kvxThemeHQBalanceColor(scheme);
+  c->grid = kvxThemeBorderColorGrid(scheme);
+  c->cell = kvxThemeHQReportCellColor(scheme);
+  c->cellEx = kvxThemeHQReportCellColorEx(scheme);
+  c->clearText = kvxThemeHQFixYAxiColor(scheme).value_or(kvxThemeTextColorLabel(scheme));
+  c->addImage = imageKvxNamed("KVXNavAddStock.png");
+  c->delImage = imageKvxNamed("KVXNavDelStock.png");
+  return c;
+}
+
 // --- cell ---------------------------------------------------------------------------------
 
 kvxUISearchStockTableCellEx::kvxUISearchStockTableCellEx(const std::string& reuseIdentifier, int64_t row,
@@ -91,7 +104,7 @@ kvxUISearchStockTableCellEx::kvxUISearchStockTableCellEx(const std::string& reus
   setBackgroundColor(kvxThemeBackgroundColorHQ(nShowScheme));
 }
 
-void kvxUISearchStockTableCellEx::SetContentText(const kvxStockInfo& stock) {
+void kvxUISearchStockTableCellEx::SetContentText(const kvxStockInfo& stock, std::optional<bool> onList) {
   bClearRow = stock.stockCode() == kvxRecentClearCode;
   marketLabel->setHidden(bClearRow);
   codeLabel->setHidden(bClearRow);
@@ -101,7 +114,8 @@ void kvxUISearchStockTableCellEx::SetContentText(const kvxStockInfo& stock) {
     textLabel()->setText(stock.stockName());
     textLabel()->setTextAlignment(cg::TextAlignment::Center);
     textLabel()->setFont(cg::Font("HelveticaNeue", 14));
-    textLabel()->setTextColor(kvxThemeHQFixYAxiColor(nShowScheme).value_or(kvxThemeTextColorLabel(nShowScheme)));
+    textLabel()->setTextColor(colours ? colours->clearText
+                                      : kvxThemeHQFixYAxiColor(nShowScheme).value_or(kvxThemeTextColorLabel(nShowScheme)));
     return;
   }
   textLabel()->setText("");
@@ -109,8 +123,10 @@ void kvxUISearchStockTableCellEx::SetContentText(const kvxStockInfo& stock) {
   marketLabel->setText(menu ? menu->GetMarketNameByType(stock.stockType()) : std::string());
   codeLabel->setText(stock.stockCode());
   nameLabel->setText(stock.stockName());
-  if (addButton)
-    addButton->setImage(imageKvxNamed(kvxSearchOnWatchList(stock, nMsgType) ? "KVXNavDelStock.png" : "KVXNavAddStock.png"));
+  if (addButton) {
+    if (!colours) colours = kvxSearchRowColours::of(nShowScheme);
+    addButton->setImage(onList.value_or(kvxSearchOnWatchList(stock, nMsgType)) ? colours->delImage : colours->addImage);
+  }
   setNeedsLayout();
 }
 
@@ -127,11 +143,12 @@ void kvxUISearchStockTableCellEx::layoutSubviews() {
   codeLabel->setFrame(cg::Rect(40, 0, 90, h));
   nameLabel->setFrame(cg::Rect(140, 0, std::max(0.0, (w - 150) * 2 / 3), h));
   bottomLine->setFrame(cg::Rect(0, h - 0.5, w, 0.5));
-  bottomLine->setBackgroundColor(kvxThemeBorderColorGrid(nShowScheme));
+  if (!colours) colours = kvxSearchRowColours::of(nShowScheme);
+  bottomLine->setBackgroundColor(colours->grid);
   if (addButton) addButton->setFrame(cg::Rect(w - 42, (h - 30) / 2, 44, 30));
   // Every layout draws code and name in the balance colour of the scheme.
-  codeLabel->setTextColor(kvxThemeHQBalanceColor(nShowScheme));
-  nameLabel->setTextColor(kvxThemeHQBalanceColor(nShowScheme));
+  codeLabel->setTextColor(colours->balance);
+  nameLabel->setTextColor(colours->balance);
   if (bClearRow) textLabel()->setFrame(b);
 }
 
@@ -213,6 +230,8 @@ void kvxUISearchStockViewEx::setFrame(const cg::Rect& f) {
   if (f.size.width <= 0 || f.size.height <= 0) return;
   kvxHqBaseView::setFrame(f);
   setBackgroundColor(kvxThemeBackgroundColorHQ(nShowScheme));
+  // Colours and images of the rows: read again on every layout (a theme change lays out).
+  colours_ = kvxSearchRowColours::of(nShowScheme);
   bool tabs = showsTabs();
   pBtnHotSearch->setHidden(!tabs);
   pBtnHisSearch->setHidden(!tabs);
@@ -320,6 +339,8 @@ void kvxUISearchStockViewEx::OnGetHisStock() {
 
 void kvxUISearchStockViewEx::refreshUI(const std::optional<std::vector<kvxStockInfoPtr>>& stocks) {
   pStockArray = stocks.value_or(std::vector<kvxStockInfoPtr>{});
+  if (!colours_) colours_ = kvxSearchRowColours::of(nShowScheme);
+  watchListRead_ = false;
   pContentView->reloadData();
 }
 
@@ -447,12 +468,16 @@ ui::TableViewCellPtr kvxUISearchStockViewEx::cellForRowAtIndexPath(ui::TableView
   }
   cell->nMsgType = nMsgType;
   cell->nShowScheme = nShowScheme;
+  if (!colours_) colours_ = kvxSearchRowColours::of(nShowScheme);
+  cell->colours = colours_;
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= pStockArray.size()) return cell;
   const kvxStockInfo& s = *pStockArray[static_cast<size_t>(ip.row)];
-  cell->SetContentText(s);
-  cg::Color back = cell->bClearRow ? kvxThemeHQReportCellColor(nShowScheme)
-                   : ip.row % 2 ? kvxThemeHQReportCellColorEx(nShowScheme)
-                                : kvxThemeHQReportCellColor(nShowScheme);
+  if (!watchListRead_) {
+    watchList_ = nMsgType == 12035 ? kvxUserStock::GetGGQQUserStockArray(true) : kvxUserStock::GetUserStockArray(true);
+    watchListRead_ = true;
+  }
+  cell->SetContentText(s, kvxUserStock::IndexUserStockIn(watchList_, s.GetStockDict()) != -1);
+  cg::Color back = cell->bClearRow ? colours_->cell : ip.row % 2 ? colours_->cellEx : colours_->cell;
   cell->setBackgroundColor(back);
   cell->contentView()->setBackgroundColor(back);
   return cell;
@@ -507,5 +532,6 @@ void kvxUISearchStockViewEx::OnBtnAddOrDelStock(int64_t tag) {
     kvxSendOptionalEvent("cancel_optional", s);
     kvxUserStock::DelUserStock(d);
   }
+  watchListRead_ = false;
   pContentView->reloadData();
 }

@@ -40,6 +40,13 @@ class kvxSearchStockOwner {
   virtual void kvxSearchStockBeginScroll() {}
 };
 
+// The theme colours of the rows of one scheme, looked up once per list refresh.
+struct kvxSearchRowColours {
+  cg::Color back, balance, grid, cell, cellEx, clearText;
+  cg::ImagePtr addImage, delImage;
+  static std::shared_ptr<const kvxSearchRowColours> of(int scheme);
+};
+
 // One result row: market mark, code, name and (unless hidden) the add/remove image.
 class kvxUISearchStockTableCellEx : public ui::TableViewCell {
  public:
@@ -47,7 +54,8 @@ class kvxUISearchStockTableCellEx : public ui::TableViewCell {
                               bool hideAddBtn, int scheme = -1);
   std::string className() const override { return "kvxUISearchStockTableCellEx"; }
 
-  void SetContentText(const kvxStockInfo& stock);
+  // onList: whether the security is on the cell's watch list (nullopt: looked up here).
+  void SetContentText(const kvxStockInfo& stock, std::optional<bool> onList = std::nullopt);
   void SetContentTextColor(const cg::Color& code, const cg::Color& name);
   void layoutSubviews() override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& e) override;
@@ -58,6 +66,7 @@ class kvxUISearchStockTableCellEx : public ui::TableViewCell {
   int64_t nMsgType = 0;
   std::function<void(int64_t tag)> kvxAction;
   bool bClearRow = false;
+  std::shared_ptr<const kvxSearchRowColours> colours;
 
   std::shared_ptr<ui::Label> marketLabel, codeLabel, nameLabel;
   std::shared_ptr<ui::View> bottomLine;
@@ -120,6 +129,10 @@ class kvxUISearchStockViewEx : public kvxHqBaseView, public ui::TableViewDataSou
   void layoutList(bool animated);
   bool created_ = false;
   bool registered_ = false;
+  std::shared_ptr<const kvxSearchRowColours> colours_;
+  // The watch list of the search's kind, read once per list refresh.
+  std::optional<ns::Array> watchList_;
+  bool watchListRead_ = false;
 };
 
 // The analytics event of a watch-list change from the search ("join_optional",
