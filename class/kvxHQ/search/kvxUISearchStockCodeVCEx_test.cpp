@@ -113,12 +113,13 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   cg::Rect row0 = v->pContentView->convertRectToView(v->pContentView->rectForRowAtIndexPath({0, 0}), screen.window.get());
   auto cell = std::dynamic_pointer_cast<kvxUISearchStockTableCellEx>(v->pContentView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(cell && cell->addButton);
-  EXPECT_EQ(cell->addButton->image(), imageKvxNamed("KVXNavAddStock.png"));
+  EXPECT_FALSE(cell->bOnList);
   screen.driver.tap(cell->addButton.get());
   screen.driver.advance(0.01);
   ASSERT_TRUE(until([&] { return kvxUserStock::IndexUserStock(v->pStockArray[0]->GetStockDict()) != -1; }));
   cell = std::dynamic_pointer_cast<kvxUISearchStockTableCellEx>(v->pContentView->cellForRowAtIndexPath({0, 0}));
-  EXPECT_EQ(cell->addButton->image(), imageKvxNamed("KVXNavDelStock.png"));
+  EXPECT_TRUE(cell->bOnList);
+  EXPECT_EQ(cell->addButton->image(), cell->colours->delImage);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().name, "MEvent");
   EXPECT_EQ(events.back().params.dictionary().get("id").text(), "join_optional");

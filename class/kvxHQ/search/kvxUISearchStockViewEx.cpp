@@ -125,7 +125,8 @@ void kvxUISearchStockTableCellEx::SetContentText(const kvxStockInfo& stock, std:
   nameLabel->setText(stock.stockName());
   if (addButton) {
     if (!colours) colours = kvxSearchRowColours::of(nShowScheme);
-    addButton->setImage(onList.value_or(kvxSearchOnWatchList(stock, nMsgType)) ? colours->delImage : colours->addImage);
+    bOnList = onList.value_or(kvxSearchOnWatchList(stock, nMsgType));
+    addButton->setImage(bOnList ? colours->delImage : colours->addImage);
   }
   setNeedsLayout();
 }

@@ -66,6 +66,8 @@ class kvxUISearchStockTableCellEx : public ui::TableViewCell {
   int64_t nMsgType = 0;
   std::function<void(int64_t tag)> kvxAction;
   bool bClearRow = false;
+  // The image shows "remove" (the security is on the watch list).
+  bool bOnList = false;
   std::shared_ptr<const kvxSearchRowColours> colours;
 
   std::shared_ptr<ui::Label> marketLabel, codeLabel, nameLabel;
