@@ -31,6 +31,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
+#include "kvxInitStockCode.h"
 #include "kvxMainViewController.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxMobileAppAppDelegate.h"
@@ -398,6 +399,8 @@ int run(const Options& o, ChildSimulator& sim) {
   ui::AppEvents::shared().setDelegate(delegate);
   ui::AppEvents::shared().launch(std::nullopt);
   settle();
+  // The local stock-code table: downloaded once, then kept current by its changes.
+  auto stockCodes = kvxInitStockCode::create();
   if (o.headless) {
     waitForMainInterface(window);
     for (const auto& [number, params] : o.messages) {

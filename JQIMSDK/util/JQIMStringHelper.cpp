@@ -1,14 +1,12 @@
 #include "JQIMStringHelper.h"
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-
 #include <cctype>
 #include <memory>
 #include <mutex>
 
 #include "JQRegex.h"
 #include "foundation/Log.h"
+#include "foundation/Pinyin.h"
 #include "foundation/Text.h"
 #include "security/SecRandom.h"
 
@@ -87,52 +85,12 @@ ns::Dictionary JQIMStringHelper::replaceString(std::string_view text, std::strin
   return ns::Dictionary{{"matchResults", std::move(results)}, {"replaceString", std::move(replaced)}};
 }
 
-namespace {
-// Building the transliterator takes a long time and one instance is not safe for
-// concurrent use: one shared instance, used under a lock.
-std::mutex gLatinMutex;
-
-icu::Transliterator* toLatinLocked() {
-  static std::unique_ptr<icu::Transliterator> t = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> tr(
-        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) {
-      ns::logLine("pinyin transliterator unavailable");
-      tr.reset();
-    }
-    return tr;
-  }();
-  return t.get();
-}
-}  // namespace
-
 std::string JQIMStringHelper::parseCnToEn(const ns::Value& text) {
-  std::string src = isEmpty(text) || !text.isText() ? std::string("   ") : text.text();
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(src);
-  {
-    std::lock_guard lock(gLatinMutex);
-    if (auto* t = toLatinLocked()) t->transliterate(u);
-  }
-  std::string out;
-  u.toUTF8String(out);
-  std::erase(out, '\'');
-  return out;
+  return ns::latinSpelling(isEmpty(text) || !text.isText() ? std::string("   ") : text.text());
 }
 
 std::string JQIMStringHelper::pinyinInitials(const ns::Value& text) {
-  std::string out;
-  bool atWordStart = true;
-  for (char c : parseCnToEn(text)) {
-    if (c == ' ') {
-      atWordStart = true;
-      continue;
-    }
-    if (atWordStart && std::isalnum(static_cast<unsigned char>(c)))
-      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    atWordStart = false;
-  }
-  return out;
+  return ns::pinyinInitials(isEmpty(text) || !text.isText() ? std::string("   ") : text.text());
 }
 
 bool JQIMStringHelper::IsChinese(std::string_view text) {

@@ -22,6 +22,8 @@
 #include "foundation/UserDefaults.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
+#include "kvxUISearchStockCodeVCEx.h"
+#include "kvxUISysLoginViewController.h"
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
@@ -134,6 +136,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeBankScreens();
     kvxRegisterTradeMarginScreens();
     kvxRegisterUserStockScreens();
+    kvxRegisterStockSearchScreens();
+    kvxRegisterSysLoginScreens();
     kvxRegisterFollowTradeViews();
     kvxRegisterOptionScreens();
   });

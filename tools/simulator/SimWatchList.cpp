@@ -84,10 +84,23 @@ Answer WatchLists::answer(const Request& req) {
   if (req.action == 60) {
     auto entries = parseCodes(req.field("Grid"));
     const Market& market = Market::demo();
+    // The followed-stock ranking asks by the device's mobile number instead of codes: the
+    // list stored for that number as account, else the first five demo shares.
+    const std::string mobile = req.exactField("MOBILECODE");
+    const bool byMobile = entries.empty() && !mobile.empty();
+    if (byMobile) {
+      if (auto it = lists_.find(mobile + "|0"); it != lists_.end()) {
+        entries = it->second;
+      } else {
+        for (const auto& i : market.instruments())
+          if (entries.size() < 5 && (i.kind == 0x1101 || i.kind == 0x1201))
+            entries.push_back({i.name, i.code, std::to_string(i.kind)});
+      }
+    }
     // The list form (the ranking view's and the watch-list download's "StockIndex" "1"):
     // the ranking rows with their price columns, index fields and colour bytes; codes the
     // market does not know keep the names and kinds stored here, with "--" figures.
-    if (req.field("StockIndex") == "1") {
+    if (byMobile || req.field("StockIndex") == "1") {
       std::vector<RankingEntry> rows;
       for (const auto& e : entries) {
         const Instrument* inst = market.find(e.code);

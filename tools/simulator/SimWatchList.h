@@ -3,7 +3,8 @@
 // ("ErrorNo" 0 securities, 4 options), newest entry first. Function 55 adds ("Direction" 0),
 // removes (1), replaces (2) or merges (3) with the "Grid" codes text ("code|type,..."); 56
 // answers the stored list; 60 answers names and types of a codes text, and with "StockIndex"
-// "1" the ranking rows of those codes (SimRanking).
+// "1" the ranking rows of those codes (SimRanking), and with "MOBILECODE" and no codes the
+// ranking rows of the list stored under that number (account) or of five demo shares.
 #include <map>
 #include <mutex>
 #include <string>

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimStockSearch.h"
 #include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeBank tradeBank(server, tradeAccounts);
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
+  kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

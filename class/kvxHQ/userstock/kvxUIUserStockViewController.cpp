@@ -11,6 +11,7 @@
 #include "kvxThemeColor.h"
 #include "kvxUserStock.h"
 #include "kvxUserStockEditView.h"
+#include "kvxReportListViewForAtten.h"
 #include "ui/Window.h"
 
 namespace {
@@ -191,6 +192,7 @@ class kvxUserInfoViewNewPage : public KVXUserStockTableView {
 
 void kvxRegisterUserStockScreens() {
   kvxRegisterUserStockEditScreens();
+  kvxRegisterReportListViewForAtten();
   kvxRegisterClass("kvxUserInfoViewNew", "KVXUserStockTableView", [] {
     kvxRestoreDefaultUserStockIfNeverSaved();
     auto page = kvxHqBaseView::create<kvxUserInfoViewNewPage>();

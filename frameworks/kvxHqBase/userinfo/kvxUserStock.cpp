@@ -145,6 +145,10 @@ bool kvxUserStock::DelUserStock(const ns::Dictionary& stock) {
 
 int64_t kvxUserStock::IndexUserStock(const ns::Dictionary& stock) { return indexIn(GetUserStockArray(true), stock); }
 
+int64_t kvxUserStock::IndexUserStockIn(const std::optional<ns::Array>& list, const ns::Dictionary& stock) {
+  return indexIn(list, stock);
+}
+
 std::string kvxUserStock::GetNSUserStock(bool withTypes) {
   ns::Array list = GetUserStockArray();
   if (list.empty()) {

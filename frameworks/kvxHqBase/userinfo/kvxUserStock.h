@@ -32,6 +32,8 @@ class kvxUserStock : public ns::Object, public kvxSocketDataDelegate {
   static bool AddUserStock(const ns::Dictionary& stock);
   static bool DelUserStock(const ns::Dictionary& stock);
   static int64_t IndexUserStock(const ns::Dictionary& stock);
+  // The same match in a list read once (a screen that checks many securities at a time).
+  static int64_t IndexUserStockIn(const std::optional<ns::Array>& list, const ns::Dictionary& stock);
   static std::string GetNSUserStock() { return GetNSUserStock(true); }
   static std::string GetNSUserStock(bool withTypes);
 
