@@ -47,7 +47,7 @@ void kvxHTTPSendData::resetForTests() {
 }
 
 kvxHTTPSendData::~kvxHTTPSendData() {
-  if (kvxdelegate_) kvxdelegate_->socketDeallocMobileStock(mobilestock_);
+  if (kvxdelegate_) kvxdelegate_->socketDeallocMobileStock(mobilestock_.lock());
 }
 
 uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout,
@@ -133,7 +133,7 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
     timer_.cancel();
     state_ = kDone;
     delegate = kvxdelegate_;
-    channel = mobilestock_;
+    channel = mobilestock_.lock();
   }
   keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -161,7 +161,7 @@ void kvxHTTPSendData::fail(int32_t type) {
     state_ = kDone;
     timer_.cancel();
     delegate = kvxdelegate_;
-    channel = mobilestock_;
+    channel = mobilestock_.lock();
   }
   keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -177,7 +177,7 @@ void kvxHTTPSendData::cancel() {
     if (state_ != kWaiting) return;
     state_ = kDone;
     timer_.cancel();
-    channel = mobilestock_;
+    channel = mobilestock_.lock();
   }
   auto keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -209,7 +209,7 @@ void kvxHTTPSendData::setKvxdelegate(std::shared_ptr<kvxHTTPSendDataDelegate> d)
 }
 std::shared_ptr<kvxCommChannel> kvxHTTPSendData::mobilestock() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return mobilestock_;
+  return mobilestock_.lock();
 }
 int32_t kvxHTTPSendData::state() const {
   std::lock_guard<std::mutex> lock(mutex_);

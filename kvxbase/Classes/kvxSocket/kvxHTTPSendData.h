@@ -82,7 +82,9 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   std::recursive_mutex sendMutex_;
   ns::Dictionary sendData_;
   std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate_;
-  std::shared_ptr<kvxCommChannel> mobilestock_;
+  // Weak: the channel holds this request among its receivers while it waits, so a strong
+  // reference back would keep both alive for ever once nobody else holds the channel.
+  std::weak_ptr<kvxCommChannel> mobilestock_;
   ns::Value optionData_;
   gcd::TimerSource timer_;
   int32_t state_ = kNew;
