@@ -103,7 +103,8 @@ void kvxWebDressTitleButton(KVXUIBaseTitleView& title, ui::Button& button, int64
     case 16: textButton("一键清除", true); break;
     case 17:
       if (rules.brokerage) {
-        button.setImage(cg::Image::named("closeButton"), ui::ControlStateNormal);
+        auto close = cg::Image::named("closeButton");
+        button.setImage(close ? close : imageKvxNamed("closeButton"), ui::ControlStateNormal);
         button.titleLabel()->setFont(cg::Font::systemFont(15));
       }
       break;
@@ -312,7 +313,7 @@ void kvxWebInfoContentViewController::LoadLayoutView() {
     pBtnEndDate->setFrame(cg::Rect(4 + t + 33, 37.5, t, 35));
     const double searchX = 2 * t + 47;
     pBtnSearch->setFrame(cg::Rect(searchX, 37.5, b.origin.x + b.size.width - 4 - searchX, 35));
-    if (made) SetDate(0);
+    SetDate(0);
     webFrame.origin.y += 80;
     webFrame.size.height -= 80;
   }

@@ -275,8 +275,9 @@ TEST_F(InfoScreenTest, RightButtonActions) {
 }
 
 TEST_F(InfoScreenTest, TextSizePanelKeepsAndReplaysTheChoice) {
-  ASSERT_TRUE(KVXCSystermConfig::getShareClass());
-  if (!KVXCSystermConfig::getShareClass()->pDict()) GTEST_SKIP() << "no system settings";
+  auto config = KVXCSystermConfig::getShareClass();
+  ASSERT_TRUE(config);
+  if (!config->pDict()) config->setPDict(ns::Dictionary{});
   open({}, 1);
   ASSERT_TRUE(loadedAt());
   tapRight();

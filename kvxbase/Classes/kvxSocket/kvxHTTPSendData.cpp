@@ -43,11 +43,13 @@ void kvxHTTPSendData::resetForTests() {
     std::lock_guard<std::mutex> lock(g_waitingMutex);
     old.swap(g_waiting);
   }
-  for (auto& r : old) r->timer_.cancel();
+  // Each leaves its channel too: a request owns its channel while the channel holds it among
+  // its receivers, and with its time-out gone nothing else would ever end that pair.
+  for (auto& r : old) r->cancel();
 }
 
 kvxHTTPSendData::~kvxHTTPSendData() {
-  if (kvxdelegate_) kvxdelegate_->socketDeallocMobileStock(mobilestock_.lock());
+  if (kvxdelegate_) kvxdelegate_->socketDeallocMobileStock(mobilestock_);
 }
 
 uint64_t kvxHTTPSendData::socketSendData(const std::shared_ptr<kvxCommChannel>& channel, double timeout,
@@ -133,7 +135,7 @@ std::optional<uint64_t> kvxHTTPSendData::OnCommNotify(const std::shared_ptr<kvxN
     timer_.cancel();
     state_ = kDone;
     delegate = kvxdelegate_;
-    channel = mobilestock_.lock();
+    channel = mobilestock_;
   }
   keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -161,7 +163,7 @@ void kvxHTTPSendData::fail(int32_t type) {
     state_ = kDone;
     timer_.cancel();
     delegate = kvxdelegate_;
-    channel = mobilestock_.lock();
+    channel = mobilestock_;
   }
   keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -177,7 +179,7 @@ void kvxHTTPSendData::cancel() {
     if (state_ != kWaiting) return;
     state_ = kDone;
     timer_.cancel();
-    channel = mobilestock_.lock();
+    channel = mobilestock_;
   }
   auto keep = stopWaiting(this);
   if (!keep) keep = std::static_pointer_cast<kvxHTTPSendData>(shared_from_this());
@@ -209,7 +211,7 @@ void kvxHTTPSendData::setKvxdelegate(std::shared_ptr<kvxHTTPSendDataDelegate> d)
 }
 std::shared_ptr<kvxCommChannel> kvxHTTPSendData::mobilestock() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return mobilestock_.lock();
+  return mobilestock_;
 }
 int32_t kvxHTTPSendData::state() const {
   std::lock_guard<std::mutex> lock(mutex_);

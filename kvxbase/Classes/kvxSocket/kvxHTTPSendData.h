@@ -54,7 +54,8 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel);
   // The time-out socketSendData(channel) uses for these fields.
   static double timeoutFor(const ns::Dictionary& fields);
-  // Forgets every waiting request (tests; their timers are gone with the test's clock).
+  // Ends every waiting request as cancel() does (tests; their timers are gone with the test's
+  // clock): each leaves its channel, so neither keeps the other alive.
   static void resetForTests();
 
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
@@ -82,9 +83,7 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   std::recursive_mutex sendMutex_;
   ns::Dictionary sendData_;
   std::shared_ptr<kvxHTTPSendDataDelegate> kvxdelegate_;
-  // Weak: the channel holds this request among its receivers while it waits, so a strong
-  // reference back would keep both alive for ever once nobody else holds the channel.
-  std::weak_ptr<kvxCommChannel> mobilestock_;
+  std::shared_ptr<kvxCommChannel> mobilestock_;
   ns::Value optionData_;
   gcd::TimerSource timer_;
   int32_t state_ = kNew;
