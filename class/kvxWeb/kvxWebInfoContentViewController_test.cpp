@@ -285,6 +285,7 @@ TEST_F(InfoScreenTest, TextSizePanelKeepsAndReplaysTheChoice) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(static_cast<kvxToolbarMoreView*>(panel)->ayGridCell(),
             (std::vector<std::string>{"kvxFontSmall.png||80|", "kvxFontMiddle.png||100|", "kvxFontBig.png||125|"}));
+  screen.driver.advance(1);  // the panel slides in
   png("info_text_size_panel");
   tapRight();
   EXPECT_FALSE(info->view()->viewWithTag(kvxToolbarMoreView::kTag));
