@@ -1,5 +1,7 @@
 #include "kvxWebViewController.h"
 
+#include "kvxWebInfoContentViewController.h"
+
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -503,7 +505,5 @@ void kvxRegisterWebViewController() {
   kvxRegisterClass("kvxWebViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxWebViewController>(); });
   kvxRegisterWebScreenSelectors("kvxWebViewController");
-  kvxRegisterClass("kvxWebInfoContentViewController", "kvxWebViewController",
-                   [] { return std::make_shared<kvxWebInfoContentViewController>(); });
-  kvxRegisterWebScreenSelectors("kvxWebInfoContentViewController");
+  kvxRegisterWebInfoScreens();
 }

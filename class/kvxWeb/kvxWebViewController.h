@@ -106,15 +106,8 @@ class kvxWebViewController : public KVXUIBaseViewController,
   void runPageScript(const std::string& script);
 };
 
-// The screen of page links that open a page (10048, 10061): a web page screen for now; its
-// own tools (sharing, font size) are not built yet.
-class kvxWebInfoContentViewController : public kvxWebViewController {
- public:
-  std::string className() const override { return "kvxWebInfoContentViewController"; }
-};
-
-// Registers "kvxWebViewController", "kvxWebInfoContentViewController" and the operations
-// the router tells web screens.
+// Registers "kvxWebViewController", the information, brokerage and hub page screens
+// (kvxWebInfoContentViewController.h) and the operations the router tells web screens.
 void kvxRegisterWebViewController();
 // The same operations on a subclass registered under another name.
 void kvxRegisterWebScreenSelectors(const std::string& className);

@@ -76,6 +76,18 @@ void ScrollView::setContentOffset(Point p) {
     }
   }
   contentOffsetChanged();
+  tellAttachments(false);
+}
+
+void ScrollView::tellAttachments(bool endedDrag) {
+  // A copy: an attachment may change the view tree while it is told.
+  const auto views = subviews();
+  for (const auto& v : views) {
+    auto* a = dynamic_cast<ScrollViewAttachment*>(v.get());
+    if (!a) continue;
+    if (endedDrag) a->scrollViewDidEndDraggingAttached(*this);
+    else a->scrollViewDidScrollAttached(*this);
+  }
 }
 
 int64_t ScrollView::addContentOffsetObserver(ContentOffsetObserver fn) {
@@ -216,6 +228,7 @@ void ScrollView::handlePan(PanGestureRecognizer& g) {
       if (auto d = delegate_.lock()) d->scrollViewWillEndDragging(*this, sv, &target);
       bool willDecelerate = target != o;
       if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, willDecelerate);
+      tellAttachments(true);
       if (willDecelerate) {
         decelerating_ = true;
         if (auto d = delegate_.lock()) d->scrollViewWillBeginDecelerating(*this);
@@ -229,6 +242,7 @@ void ScrollView::handlePan(PanGestureRecognizer& g) {
       dragging_ = false;
       Point o = contentOffset(), c = clamp(o);
       if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, c != o);
+      tellAttachments(true);
       if (c != o) {
         decelerating_ = true;
         animateOffset(c, 0.3, false, 0);

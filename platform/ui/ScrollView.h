@@ -35,6 +35,15 @@ class ScrollViewDelegate {
   virtual void scrollViewDidScrollToTop(ScrollView&) {}
 };
 
+// A subview told of its scroll view's offset changes and ended drags, after the delegate
+// (the pull-to-refresh header and footer hang on it without taking the delegate).
+class ScrollViewAttachment {
+ public:
+  virtual ~ScrollViewAttachment() = default;
+  virtual void scrollViewDidScrollAttached(ScrollView&) {}
+  virtual void scrollViewDidEndDraggingAttached(ScrollView&) {}
+};
+
 class ScrollView : public View {
  public:
   explicit ScrollView(const cg::Rect& frame = cg::Rect());
@@ -110,6 +119,7 @@ class ScrollView : public View {
   void handlePan(PanGestureRecognizer& g);
   void handlePinch(PinchGestureRecognizer& g);
   void stopMotion();
+  void tellAttachments(bool endedDrag);
   void animateOffset(cg::Point target, double duration, bool decelerate, int kind);
   cg::Point clamp(cg::Point p) const;
   View* zoomView();

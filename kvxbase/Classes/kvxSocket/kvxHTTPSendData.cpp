@@ -43,7 +43,9 @@ void kvxHTTPSendData::resetForTests() {
     std::lock_guard<std::mutex> lock(g_waitingMutex);
     old.swap(g_waiting);
   }
-  for (auto& r : old) r->timer_.cancel();
+  // Each leaves its channel too: a request owns its channel while the channel holds it among
+  // its receivers, and with its time-out gone nothing else would ever end that pair.
+  for (auto& r : old) r->cancel();
 }
 
 kvxHTTPSendData::~kvxHTTPSendData() {

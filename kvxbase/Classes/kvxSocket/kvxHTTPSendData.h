@@ -54,7 +54,8 @@ class kvxHTTPSendData : public ns::Object, public kvxSocketDataDelegate {
   uint64_t socketSendData(const std::shared_ptr<kvxCommChannel>& channel);
   // The time-out socketSendData(channel) uses for these fields.
   static double timeoutFor(const ns::Dictionary& fields);
-  // Forgets every waiting request (tests; their timers are gone with the test's clock).
+  // Ends every waiting request as cancel() does (tests; their timers are gone with the test's
+  // clock): each leaves its channel, so neither keeps the other alive.
   static void resetForTests();
 
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;

@@ -84,6 +84,25 @@ TEST(kvxHTTPSendData, SendsWaitsAndEndsOnItsAnswer) {
   ns::NotificationCenter::defaultCenter().removeObserver(tok);
 }
 
+TEST(kvxHTTPSendData, ResetEndsWaitingRequestsAndFreesTheirChannels) {
+  gcd::TestClockScope clock;
+  auto ch = std::make_shared<FakeChannel>();
+  auto del = std::make_shared<Delegate>();
+  ASSERT_NE(kvxHTTPSendData::socketSendData(ch, 5, "16", ns::Dictionary{{"x", "1"}}, del), 0u);
+  ASSERT_EQ(ch->receivers.size(), 1u);
+  std::weak_ptr<kvxSocketDataDelegate> req = ch->receivers[0];
+  // The request owns its channel and the channel holds the waiting request: after a reset
+  // both go once nobody else holds the channel.
+  std::weak_ptr<FakeChannel> weak = ch;
+  kvxHTTPSendData::resetForTests();
+  EXPECT_TRUE(ch->receivers.empty());
+  ch.reset();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(req.expired());
+  // Ended without telling the delegate.
+  EXPECT_TRUE(del->failed.empty());
+}
+
 TEST(kvxHTTPSendData, RefusedEmptyOrActionless) {
   auto ch = std::make_shared<FakeChannel>();
   auto del = std::make_shared<Delegate>();

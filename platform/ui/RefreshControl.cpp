@@ -1,0 +1,147 @@
+#include "ui/RefreshControl.h"
+
+#include <algorithm>
+
+#include "dispatch/Queue.h"
+
+namespace ui {
+
+RefreshComponent::RefreshComponent(double height, Action action)
+    : View(cg::Rect(0, 0, 0, height)), height_(height), action_(std::move(action)) {
+  stateLabel_ = std::make_shared<Label>(cg::Rect(0, 0, 0, height));
+  stateLabel_->setTextAlignment(cg::TextAlignment::Center);
+  stateLabel_->setFont(cg::Font::systemFont(14));
+  stateLabel_->setTextColor(cg::Color::rgb255(0x80, 0x80, 0x80));
+  stateLabel_->setBackgroundColor(cg::Color::clear());
+  setBackgroundColor(cg::Color::clear());
+}
+
+void RefreshComponent::setup(ScrollView& scroll) {
+  scroll_ = std::static_pointer_cast<ScrollView>(scroll.shared_from_this());
+  addSubview(stateLabel_);
+  scroll.addSubview(std::static_pointer_cast<View>(shared_from_this()));
+  place(scroll);
+  setState(RefreshState::Idle);
+}
+
+void RefreshComponent::setState(RefreshState s) {
+  state_ = s;
+  stateLabel_->setText(s == RefreshState::Idle ? idleText : s == RefreshState::Pulling ? pullingText : refreshingText);
+}
+
+void RefreshComponent::beginRefreshing() {
+  auto scroll = scroll_.lock();
+  if (!scroll || isRefreshing()) return;
+  setState(RefreshState::Refreshing);
+  insetTaken_ = height_;
+  takeInset(*scroll, insetTaken_);
+  std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+  gcd::async(gcd::mainQueue(), [weak] {
+    auto self = std::dynamic_pointer_cast<RefreshComponent>(weak.lock());
+    if (self && self->isRefreshing() && self->action_) self->action_();
+  });
+}
+
+void RefreshComponent::endRefreshing() {
+  auto scroll = scroll_.lock();
+  if (!isRefreshing()) return;
+  setState(RefreshState::Idle);
+  if (scroll && insetTaken_ != 0) takeInset(*scroll, -insetTaken_);
+  insetTaken_ = 0;
+  if (scroll) place(*scroll);
+}
+
+void RefreshComponent::scrollViewDidScrollAttached(ScrollView& s) {
+  place(s);
+  if (isRefreshing() || !s.isDragging()) return;
+  setState(pulledDistance(s) >= height_ ? RefreshState::Pulling : RefreshState::Idle);
+}
+
+void RefreshComponent::scrollViewDidEndDraggingAttached(ScrollView& s) {
+  if (isRefreshing()) return;
+  if (pulledDistance(s) >= height_) beginRefreshing();
+  else setState(RefreshState::Idle);
+}
+
+// --- header ---
+
+RefreshHeader::RefreshHeader(Action action) : RefreshComponent(kHeaderHeight, std::move(action)) {
+  idleText = "下拉可以刷新";
+  pullingText = "松开立即刷新";
+  refreshingText = "正在刷新数据中...";
+}
+
+std::shared_ptr<RefreshHeader> RefreshHeader::attach(ScrollView& scroll, Action action) {
+  if (auto old = of(scroll)) old->removeFromSuperview();
+  auto h = std::make_shared<RefreshHeader>(std::move(action));
+  h->setup(scroll);
+  return h;
+}
+
+std::shared_ptr<RefreshHeader> RefreshHeader::of(const ScrollView& scroll) {
+  for (const auto& v : scroll.subviews())
+    if (auto h = std::dynamic_pointer_cast<RefreshHeader>(v)) return h;
+  return nullptr;
+}
+
+double RefreshHeader::pulledDistance(const ScrollView& s) const {
+  return -(s.contentOffset().y + s.contentInset().top - insetTaken_);
+}
+
+void RefreshHeader::place(ScrollView& s) {
+  const cg::Rect f(0, -height_, s.bounds().size.width, height_);
+  setFrame(f);
+  stateLabel_->setFrame(cg::Rect(0, 0, f.size.width, f.size.height));
+}
+
+void RefreshHeader::takeInset(ScrollView& s, double amount) {
+  cg::EdgeInsets in = s.contentInset();
+  in.top += amount;
+  s.setContentInset(in);
+  // Shown while refreshing, gone after.
+  if (amount > 0) s.setContentOffset(cg::Point(s.contentOffset().x, -in.top));
+  else if (s.contentOffset().y < -in.top) s.setContentOffset(cg::Point(s.contentOffset().x, -in.top));
+}
+
+// --- footer ---
+
+RefreshFooter::RefreshFooter(Action action) : RefreshComponent(kFooterHeight, std::move(action)) {
+  idleText = "点击或上拉加载更多";
+  pullingText = "松开立即加载更多";
+  refreshingText = "正在加载更多的数据...";
+}
+
+std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scroll, Action action) {
+  if (auto old = of(scroll)) old->removeFromSuperview();
+  auto f = std::make_shared<RefreshFooter>(std::move(action));
+  f->setup(scroll);
+  return f;
+}
+
+std::shared_ptr<RefreshFooter> RefreshFooter::of(const ScrollView& scroll) {
+  for (const auto& v : scroll.subviews())
+    if (auto f = std::dynamic_pointer_cast<RefreshFooter>(v)) return f;
+  return nullptr;
+}
+
+double RefreshFooter::pulledDistance(const ScrollView& s) const {
+  // The content's end, or the view's height when the content is shorter.
+  const double visible = s.bounds().size.height;
+  const double end = std::max(s.contentSize().height, visible - s.contentInset().top) + s.contentInset().bottom - insetTaken_;
+  return s.contentOffset().y + visible - end;
+}
+
+void RefreshFooter::place(ScrollView& s) {
+  const double y = std::max(s.contentSize().height, s.bounds().size.height - s.contentInset().top);
+  const cg::Rect f(0, y, s.bounds().size.width, height_);
+  setFrame(f);
+  stateLabel_->setFrame(cg::Rect(0, 0, f.size.width, f.size.height));
+}
+
+void RefreshFooter::takeInset(ScrollView& s, double amount) {
+  cg::EdgeInsets in = s.contentInset();
+  in.bottom += amount;
+  s.setContentInset(in);
+}
+
+}  // namespace ui
