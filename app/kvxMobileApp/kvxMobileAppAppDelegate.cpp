@@ -27,6 +27,7 @@
 #include "kvxHTTPDataExten.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
+#include "kvxChaoGenKLineView.h"
 #include "kvxChaogenSharePush.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUITradeLogindViewController.h"
@@ -128,6 +129,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeQueryScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterFollowTradeViews();
+    kvxRegisterFollowTradeChartScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),
