@@ -210,6 +210,13 @@ void kvxChaoGenKLineView::layoutParts() {
     addSubview(pScrollView);
   }
   pScrollView->setFrame(cg::Rect(0, 240, W, std::max(0.0, b.size.height - 240)));
+  pScrollView->setNeedsDisplay();  // its grid is laid out when it draws
+}
+
+void kvxChaoGenKLineView::layoutSubviews() {
+  kvxHqBaseView::layoutSubviews();
+  // The first drawing pass makes the parts; later frames only move them.
+  if (pTechView) layoutParts();
 }
 
 void kvxChaoGenKLineView::setStockInfo(const kvxStockInfoPtr& stock, bool) {

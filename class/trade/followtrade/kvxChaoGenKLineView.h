@@ -69,6 +69,7 @@ class kvxChaoGenKLineView : public kvxHqBaseView, public kvxHqBaseViewDelegate, 
   void initdata() override;
   // Builds each part once and lays them out.
   void drawRect(const cg::Rect& rect) override;
+  void layoutSubviews() override;
   void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
   // The K-line's bars arrived: the title, the records of their date range, and no more
   // K-line requests. Other senders are ignored.
