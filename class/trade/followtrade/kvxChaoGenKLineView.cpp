@@ -191,6 +191,7 @@ void kvxChaoGenKLineView::layoutParts() {
     addSubview(pCheDanButton);
   }
   pCheDanButton->setFrame(cg::Rect(W - 70, 5, 65, 25));
+  pCheDanButton->layoutIfNeeded();  // made inside a drawing pass: its title is placed now
   if (!pTechView) {
     pTechView = kvxHqBaseView::create<kvxChaoGenTechView>(cg::Rect(0, 35, W, 200));
     auto self = std::static_pointer_cast<kvxChaoGenKLineView>(selfPtr());
