@@ -1,6 +1,8 @@
 #include "kvxChaoGenKLineView.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "KVXUIMessageBox.h"
 #include "foundation/Text.h"

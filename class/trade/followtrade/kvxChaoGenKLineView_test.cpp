@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "KVXUIMessageBox.h"
 #include "kvxAppRoutes.h"
