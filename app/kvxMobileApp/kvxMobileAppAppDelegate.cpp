@@ -32,6 +32,7 @@
 #include "kvxChangePWView.h"
 #include "kvxRZRQTradeWithDrawView.h"
 #include "kvxStockBankCardViewController.h"
+#include "kvxChaoGenKLineView.h"
 #include "kvxChaogenSharePush.h"
 #include "kvxOptionScreens.h"
 #include "kvxUIUserStockViewController.h"
@@ -140,6 +141,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterSysLoginScreens();
     kvxRegisterFollowTradeViews();
     kvxRegisterOptionScreens();
+    kvxRegisterFollowTradeChartScreens();
   });
   kvxRegisterSelector("kvxMobileAppAppDelegate", "urlschme:options:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxMobileAppAppDelegate&>(self).urlschme(a.empty() ? std::string() : a[0].stringValue(),

@@ -10,6 +10,11 @@ AppServices::AppServices(Server& server, bool installNow) : server_(server) {
   details_[{"S22", "1"}] = ns::Dictionary{{"MSGTYPE", "22"}};
   details_[{"S23", "1"}] = ns::Dictionary{{"MSGTYPE", "23"}};
   details_[{"S9", "1"}] = ns::Dictionary{{"MSGTYPE", "9"}};
+  // A followed trader's order: the follow-trade card.
+  details_[{"S2", "1"}] = ns::Dictionary{{"MSGTYPE", "2"},
+                                         {"menuid", "205"},
+                                         {"SUMMARY", "稳健加仓|2017-03-22 10:31|600001 海岳银行|10.50"},
+                                         {"stockcode", "600001|1"}};
   const std::string pdf = "%PDF-1.1\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
   documents_["demo"] = Bytes(pdf.begin(), pdf.end());
   if (installNow) install();

@@ -5,7 +5,9 @@
 //   44800  the account report: "PID" of the account ("PID" + the account), an error
 //          without an account;
 //   41048  the push details of a "socid" and "type": "MSGTYPE", "menuid", "stockcode" and
-//          "SUMMARY" of the scripted detail (setDetail), else of the demo table below;
+//          "SUMMARY" of the scripted detail (setDetail), else of the demo table (a quote
+//          notice "S24", trade notices "S22"/"S23", a page "S9", a followed trader's
+//          order "S2": "MSGTYPE" 2, "menuid" 205);
 //   41047  clearing the inbox: an empty success for "id" "!" (every message), an error
 //          text for any other id or while a failure is scripted (setInboxClearFailure);
 //   41095  a document: its bytes base64 in "FILEDATA" (the demo PDF unless one is set),

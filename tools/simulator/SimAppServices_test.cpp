@@ -34,6 +34,8 @@ TEST(SimAppServices, DeviceAccountDetailsAndDocuments) {
       {41047, {{"id", "!"}}, "ErrorNo", ""},
       {41047, {{"id", "7"}}, "ErrorNo", "-41047"},
       {41048, {{"socid", "S24"}, {"type", "1"}}, "stockcode", "600000"},
+      {41048, {{"socid", "S2"}, {"type", "1"}}, "menuid", "205"},
+      {41048, {{"socid", "S2"}, {"type", "1"}}, "stockcode", "600001|1"},
       {41048, {{"socid", "none"}, {"type", "1"}}, "ErrorNo", "-1"},
       {kvxsim::kSimDocumentFunction, {{"docid", "none"}}, "ErrorNo", "-1"},
   };

@@ -11,6 +11,7 @@
 
 #include "SimAppServices.h"
 #include "SimStockSearch.h"
+#include "SimFollowTrade.h"
 #include "SimSettings.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   kvxsim::AppServices appServices(server);
   kvxsim::Settings settings(server);
   kvxsim::KLine kline(server, kvxsim::Market::demo());
+  kvxsim::FollowTrade followTrade(server, kvxsim::Market::demo(), kline);
   kvxsim::Rankings rankings(server, kvxsim::Market::demo());
   kvxsim::MoneyFlow moneyFlow(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());

@@ -6,7 +6,10 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "foundation/Text.h"
+#include "KVXUIBaseView.h"
+#include "device/Device.h"
 #include "kvxAppRoutes.h"
+#include "kvxUIBarButtonItem.h"
 #include "kvxHTTPData.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
@@ -357,13 +360,18 @@ void kvxUserStockEditViewController::LoadLayoutView() {
   if (!base) return;
   cg::Rect b = base->bounds();
   if (b.size.width <= 0 || b.size.height <= 0) return;
-  std::string title = nsTitle().empty() ? "编辑自选" : nsTitle();
-  onSetKvxTitleView(title, 257);
+  const bool pad = dev::facts().idiom == dev::InterfaceIdiom::Pad;
+  std::string title = kvxFunctionTitle(nMsgType()).value_or("");
+  if (title.empty()) title = nsTitle();
+  if (title.empty()) title = "编辑自选";
+  // A tablet shows the title bar's search bar and has no bottom tool bar.
+  onSetKvxTitleView(title, pad ? 257 | 4096 : 257);
   double top = kvxTitleView() ? kvxTitleView()->frame().maxY() : b.origin.y;
   double bottom = b.maxY();
   if (ui::View* w = base->window()) bottom = std::min(bottom, w->convertRectToView(w->bounds(), base.get()).maxY());
   int32_t tool = KVXCSystermConfig::getShareClass()->nToolBarHeight();
   if (tool < 1) tool = 44;
+  if (pad) tool = 0;
   cg::Rect frame(b.origin.x, top, b.size.width, std::max(0.0, bottom - top - tool));
   if (!pEditView) {
     pEditView = kvxHqBaseView::create<kvxUserStockEditView>(frame);
@@ -377,6 +385,7 @@ void kvxUserStockEditViewController::LoadLayoutView() {
     pButtonAdd->addTarget(this, [this](ui::Control&, const ui::Event*) { OnSearchStock(); }, ui::ControlEventTouchUpInside);
     base->addSubview(pButtonAdd);
   }
+  CreateEditToolBar(tool);
   const char* need = pEditView->isOptions() ? "kvxGGQQUserStockNeedTradeLogin" : "kvxUserStockNeedTradeLogin";
   if (ns::textIntegerValue(KVXCSystermConfig::getStringWithKey(need).value_or("")) > 0) {
     if (!pButtonLogin) {
@@ -398,6 +407,33 @@ void kvxUserStockEditViewController::LoadLayoutView() {
     arrowImg->setFrame(cg::Rect((b.size.width + tw) / 2 + 2, (tool - 12) / 2.0, 12, 12));
     CheckLoginStates();
   }
+}
+
+void kvxUserStockEditViewController::CreateEditToolBar(double height) {
+  auto base = kvxBaseView();
+  if (!base || height <= 0) return;
+  const char* key = pEditView && pEditView->isOptions() ? "KVXToolUserStockEditGGQQ" : "KVXToolUserStockEdit";
+  std::vector<std::string> entries;
+  auto cfg = KVXCSystermConfig::getShareClass();
+  if (const ns::Value* v = cfg && cfg->pDict() ? cfg->pDict()->find(key) : nullptr; v && v->isArray())
+    for (const auto& e : v->array())
+      if (!e.description().empty()) entries.push_back(e.description());
+  if (entries.empty()) return;
+  std::weak_ptr<kvxUserStockEditViewController> weak =
+      std::static_pointer_cast<kvxUserStockEditViewController>(shared_from_this());
+  kvxUIBarButtonItem::getTradeBottomItemByArray(entries, [weak](ui::Button& b) {
+    if (auto self = weak.lock()) self->OnToolbarMenuClick(b);
+  }, base.get(), height);
+}
+
+void kvxUserStockEditViewController::OnToolbarMenuClick(ui::Button& button) {
+  const int64_t tag = button.tag();
+  if ((tag == 12057 || tag == 3302) && editDeleteType() == 1) {
+    bool options = pEditView && pEditView->isOptions();
+    kvxRouterOnMsg(options ? 12035 : 3302, ns::Value(), ns::Value());
+    return;
+  }
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
 }
 
 void kvxUserStockEditViewController::CheckLoginStates() {

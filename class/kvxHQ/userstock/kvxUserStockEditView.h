@@ -95,6 +95,11 @@ class kvxUserStockEditViewController : public KVXUIBaseViewController {
   void CheckLoginStates();
   void OnLogin();
   void OnSearchStock();
+  // The bottom tool bar of "KVXToolUserStockEdit" ("KVXToolUserStockEditGGQQ" for options):
+  // "title|message" entries; none without entries or on a tablet.
+  void CreateEditToolBar(double height);
+  // 12057 and 3302 open the search while rows are deleted by selection; the rest the base's.
+  void OnToolbarMenuClick(ui::Button& button) override;
 
   std::shared_ptr<kvxUserStockEditView> pEditView;
   ui::ButtonPtr pButtonLogin, pButtonAdd;

@@ -9,6 +9,7 @@
 #include "kvxHTTPData.h"
 #include "kvxJYLoginInfo.h"
 #include "KVXUserInfoDeal.h"
+#include "device/Device.h"
 #include "kvxRouterSupport.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUserStockTestSupport_test.h"
@@ -136,6 +137,49 @@ TEST_F(EditorTest, TheRouterOpensItAndTheLoginBarHidesWithALogin) {
   kvxHTTPData::getShareInstance()->setMapValue(ns::Dictionary{{"fund_account", ns::Value("123")}});
   vc->CheckLoginStates();
   EXPECT_TRUE(vc->pButtonLogin->isHidden());
+}
+
+TEST_F(EditorTest, TheToolBarOpensTheSearchAndATabletHasNone) {
+  kvxUserStock::SaveUserStockArray(ns::Array{watchEntry("600001", 0x1101)});
+  kvxRegisterUserStockScreens();
+  struct Case {
+    const char* deleteType;
+    bool pad;
+    std::vector<int64_t> routed;  // after a tap on "搜索"
+  } cases[] = {{"1", false, {3302}}, {"0", false, {}}, {"1", true, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.deleteType) + (c.pad ? " pad" : " phone"));
+    dev::DeviceFacts saved = dev::facts();
+    dev::DeviceFacts facts = saved;
+    facts.idiom = c.pad ? dev::InterfaceIdiom::Pad : dev::InterfaceIdiom::Phone;
+    dev::setFacts(facts);
+    settings(ns::Dictionary{{"kvxDeleteUserStockType", ns::Value(c.deleteType)},
+                            {"KVXToolUserStockEdit", ns::Value(ns::Array{ns::Value("搜索|12057"), ns::Value("刷新|6802")})}});
+    auto vc = std::dynamic_pointer_cast<kvxUserStockEditViewController>(kvxMakeScreen("kvxUserStockEditViewController"));
+    ASSERT_TRUE(vc);
+    ui::setRootViewController(*screen.window, vc);
+    screen.window->layoutIfNeeded();
+    vc->viewWillAppear(false);
+    ASSERT_TRUE(vc->pEditView);
+    routed.clear();
+    ui::View* search = screen.driver.findByText("搜索", vc->view().get());
+    if (c.pad) {
+      EXPECT_FALSE(search);
+      // No tool bar height: the editor reaches the bottom of the screen.
+      EXPECT_NEAR(vc->pEditView->frame().maxY(), vc->kvxBaseView()->bounds().maxY(), 1);
+    } else {
+      ASSERT_TRUE(search);
+      if (std::string(c.deleteType) == "1") png("userstock_editor_toolbar");
+      screen.driver.tap(search);
+      screen.driver.settle();
+      std::vector<int64_t> got;
+      for (int64_t n : numbers())
+        if (n == 3302 || n == 12035) got.push_back(n);
+      EXPECT_EQ(got, c.routed);
+    }
+    vc->viewWillDisappear(false);
+    dev::setFacts(saved);
+  }
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ void kvxTechObjBase::onDrawPKLineStyle(cg::Context& ctx) {
     }
     ctx.setShouldAntialias(true);
 
-    if (markDict && v.nHighPrice != v.nLowPrice) {
+    if (markDict) {
       const ns::Value* list = kvxObjectForKey(*markDict, techDrawWithoutSlashes(getTimeString(v.ulTime)));
       if (list && list->isArray()) {
         double half = newer_ ? std::floor(KLineCellWidth_ / 2) : KLineCellWidth_ / 2;
@@ -212,8 +212,9 @@ void kvxTechObjBase::onDrawPKLineStyle(cg::Context& ctx) {
           int type = techDrawMarkType(share->nsWTType);
           if (type == 2 && !bIsShowCheDan) continue;
           double price = std::trunc(std::strtod(share->nsPrice.c_str(), nullptr) * lPriceDivisor);
-          double span = hLow - hHigh;
-          double y = span == 0 ? hHigh : hHigh + (v.nHighPrice - price) / ((v.nHighPrice - v.nLowPrice) / span);
+          // A bar whose high equals its low has no range to place the price in: at its high.
+          double range = v.nHighPrice - v.nLowPrice;
+          double y = range == 0 ? hHigh : hHigh + (v.nHighPrice - price) * (hLow - hHigh) / range;
           drawCircle(ctx, cg::Point(x + half, y), type);
         }
       }

@@ -219,6 +219,24 @@ TEST_F(TechObjDrawTest, TradeMarksByTypeAtTheirPriceInTheKindsScale) {
   EXPECT_NEAR(rings[1].bounds.midY(), mid, 1.5);
 }
 
+TEST_F(TechObjDrawTest, TradeMarksOfABarWithoutRangeSitAtItsHigh) {
+  // A limit-up day opens, closes and trades at one price: high and low are equal.
+  owner->bars = {bar(10000, 10500, 10000, 10400, 1, 20260105), bar(11000, 11000, 11000, 11000, 1, 20260106)};
+  auto rec = std::make_shared<kvxShareData>();
+  rec->nsPrice = "11.00";
+  rec->nsWTType = "委买(模拟)";
+  owner->marks = ns::Value(ns::Dictionary{{"20260106", ns::Value(ns::Array{ns::Value(rec)})}});
+  auto p = pane(1900);
+  p->lPriceDivisor = 1000;
+  draw(*p);
+  auto rings = of("stroke", cg::Color::yellow());
+  ASSERT_EQ(rings.size(), 2u);
+  for (const auto& r : rings) {
+    EXPECT_TRUE(std::isfinite(r.bounds.midY()));
+    EXPECT_NEAR(r.bounds.midY(), p->ValueToVertPos(p->KLineDrawRect, 11000), 1.5);
+  }
+}
+
 TEST_F(TechObjDrawTest, MACDBarsSkipZeroAndNoValueButKeepTheirCells) {
   owner->bars = techtest::walk(4);
   auto p = pane(1902);

@@ -1,0 +1,59 @@
+#include "kvxChaoGenTechView.h"
+
+#include <cstdio>
+
+#include "kvxTechObj.h"
+#include "ui/View.h"
+
+void kvxChaoGenTechView::initdata() {
+  kvxTechView::initdata();
+  setTechMapNum(5);
+  setBHiddenCycle(true);
+  setBHiddenObj(true);
+  if (btnCycle) btnCycle->setHidden(true);
+  if (btnZhiBiao) btnZhiBiao->setHidden(true);
+}
+
+bool kvxChaoGenTechView::bCheDan() const { return showCheDan_; }
+
+void kvxChaoGenTechView::bShowCheDan(bool show) {
+  showCheDan_ = show;
+  if (TechObjPKLine) TechObjPKLine->bIsShowCheDan = show;
+  if (TechObjPKLine) TechObjPKLine->setNeedsDisplay();
+  setNeedsDisplay();
+}
+
+std::string kvxChaoGenTechView::getTimeString(uint32_t t) const {
+  if (TechObjPKLine) return TechObjPKLine->getTimeString(t);
+  char b[32];
+  std::snprintf(b, sizeof b, "%4u/%02u/%02u", t / 10000, t / 100 % 100, t % 100);
+  return b;
+}
+
+int64_t kvxChaoGenTechView::barIndexAtX(double x) const {
+  if (KLineCellWidth <= 0 || ayTechValue.empty()) return -1;
+  double left = KLineDrawRect.minX() + YAxisWidth;
+  if (x < left) return -1;
+  int64_t i = TechStartIndex + static_cast<int64_t>((x - left) / KLineCellWidth);
+  if (i < TechStartIndex || i >= TechEndIndex || i >= static_cast<int64_t>(ayTechValue.size())) return -1;
+  return i;
+}
+
+ns::Value kvxChaoGenTechView::kvxTechObjAyValueTime(kvxTechObj&) { return ns::Value(ayDataByTime); }
+
+void kvxChaoGenTechView::tellBarAt(cg::Point p) {
+  int64_t i = barIndexAtX(p.x);
+  if (i < 0) return;
+  if (auto d = kvxChaoGenDelegate()) d->TouchBuySaleMap(std::to_string(ayTechValue[static_cast<size_t>(i)]->ulTime));
+}
+
+void kvxChaoGenTechView::touchesMoved(const ui::TouchSet& touches, const ui::Event& e) {
+  kvxTechView::touchesMoved(touches, e);
+  if (touches.size() == 1) tellBarAt(touches.front()->locationInView(this));
+}
+
+void kvxChaoGenTechView::touchesEnded(const ui::TouchSet& touches, const ui::Event& e) {
+  cg::Point p = touches.empty() ? cg::Point() : touches.front()->locationInView(this);
+  kvxTechView::touchesEnded(touches, e);
+  if (!touches.empty()) tellBarAt(p);
+}
