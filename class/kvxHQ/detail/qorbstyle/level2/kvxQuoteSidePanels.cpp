@@ -22,6 +22,7 @@
 #include "kvxThemeColor.h"
 #include "kvxTrendView.h"
 #include "kvxUIBaseVCOtherMsg.h"
+#include "kvxUIFundFlowsViewNew.h"
 #include "kvxUIImagePrivate.h"
 
 bool kvxSideIsUSKind(int32_t kind) { return (kind & 0xFFF0) == 0x5F40; }
@@ -412,6 +413,10 @@ ui::View* kvxSidePanelViewArg(const ns::Array& a) {
 }  // namespace
 
 void kvxRegisterQuoteSidePanels() {
+  kvxRegisterFundFlowsViews();
+  kvxRegisterSelector("kvxVerticalGroupView", "pAyViewsCount", [](ns::Object& o, const ns::Array&) {
+    return ns::Value(static_cast<int64_t>(static_cast<kvxVerticalGroupView&>(o).pAyViews.size()));
+  });
   kvxRegisterClass("kvxVerticalGroupView", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxVerticalGroupView>());
   });
