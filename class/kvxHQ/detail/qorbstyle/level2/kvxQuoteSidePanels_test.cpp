@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KVXUserStockDetailTableView.h"
+#include "SimQuoteViews.h"
 #include "kvxDetailTestSupport_test.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
@@ -25,14 +26,19 @@ using namespace std::chrono_literals;
 
 struct SidePanelsTest : detailtest::DetailFixture {
   std::shared_ptr<KVXUserStockDetailTableView> pageView;
+  kvxsim::Market market;
+  std::unique_ptr<kvxsim::QuoteViews> views;
   void SetUp() override {
+    market.setTime({20170322, 10, 31});
     DetailFixture::SetUp();
+    views = std::make_unique<kvxsim::QuoteViews>(sim, market);
     kvxFuctionListObj::resetForTests();
     kvxRegisterQuoteSidePanels();
     kvxRegisterStockDetailTableView();
   }
   void TearDown() override {
     pageView.reset();
+    views.reset();
     kvxFuctionListObj::resetForTests();
     kvxResetHKQuoteLevelCountForTests();
     kvxLevel2RightObj::kvxChangeLevel2Rights("0");
@@ -62,14 +68,14 @@ TEST_F(SidePanelsTest, VerticalPanelUnderTheChartOnlyWithTheSwitch) {
   // Switch off: the chart panel makes no side panel and nothing opens the pop panel.
   pageView = kvxHqBaseView::create<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
   screen.window->addSubview(pageView);
-  pageView->setStockInfo(detailStock("600000", 0x1101), true);
+  pageView->setStockInfo(detailStock("600001", 0x1101), true);
   until([] { return false; }, 200ms);
   EXPECT_EQ(pageView->pTimeTechView->kvxVerticalGroupView, nullptr);
   pageView->kvxShowVerticalDetal(1);
   EXPECT_EQ(pageView->kvxStockPopView, nullptr);
   pageView.reset();
 
-  auto* v = open(detailStock("600000", 0x1101));
+  auto* v = open(detailStock("600001", 0x1101));
   ASSERT_NE(v, nullptr);
   const cg::Rect chart = pageView->pTimeTechView->pTrend->frame();
   const cg::Rect panel = v->frame();
@@ -82,11 +88,13 @@ TEST_F(SidePanelsTest, VerticalPanelUnderTheChartOnlyWithTheSwitch) {
   EXPECT_TRUE(v->kvxTitleSegment->isHidden());
   EXPECT_EQ(v->kvxTitleSegment->frame().size.height, 0);
   EXPECT_TRUE(v->kvxScrollView->sysPageControl && !v->kvxScrollView->sysPageControl->isHidden());
+  until([&] { return pageView->pTimeTechView->pTrend->GetNewPriceData()->lPreClosePrice != 0; }, 5s);
+  settle();
   png("side_vertical_panel");
 }
 
 TEST_F(SidePanelsTest, OnlyTheVisiblePageRequests) {
-  auto* v = open(detailStock("600000", 0x1101));
+  auto* v = open(detailStock("600001", 0x1101));
   ASSERT_NE(v, nullptr);
   settle();
   // The book page asks nothing of its own.
@@ -113,7 +121,7 @@ TEST_F(SidePanelsTest, OnlyTheVisiblePageRequests) {
 }
 
 TEST_F(SidePanelsTest, TapOpensThePopPanelAtThePageAndCloseGivesRequestsBack) {
-  auto* v = open(detailStock("600000", 0x1101));
+  auto* v = open(detailStock("600001", 0x1101));
   ASSERT_NE(v, nullptr);
   v->kvxScrollView->scrollToIndex(1, false);
   settle();
@@ -144,6 +152,8 @@ TEST_F(SidePanelsTest, TapOpensThePopPanelAtThePageAndCloseGivesRequestsBack) {
     p->kvxSegmentView_didSelectAtIndex(*p->kvxTitleSegment, tab);
     EXPECT_EQ(p->nCurrentIndex, tab);
     screen.driver.advance(0.4);
+    if (tab == 1) until([&] { return !dynamic_cast<StockDetailPopViewQorb&>(*p->pAyViews[1]).ayReortData().empty(); }, 5s);
+    if (tab == 2) until([&] { return !dynamic_cast<kvxStockFenJiaView&>(*p->pAyViews[2]).ayData().empty(); }, 5s);
     screen.window->layoutIfNeeded();
     png("side_pop_panel_tab" + std::to_string(tab));
   }
@@ -179,7 +189,7 @@ TEST_F(SidePanelsTest, TabTitlesByKind) {
   // Two tabs over three pages; the money tab changes nothing.
   kvxFuctionListObj::getShareInstance()->setBSupportFenJia(false);
   auto p = kvxCreateObjectAs<kvxStockQuotePopView>("kvxStockQuotePopView");
-  p->setPStockInfo(detailStock("600000", 0x1101));
+  p->setPStockInfo(detailStock("600001", 0x1101));
   p->setFrame(cg::Rect(0, 0, 375, 300));
   EXPECT_EQ(p->pAyViews.size(), 3u);
   kvxFuctionListObj::getShareInstance()->setBSupportFenJia(true);
@@ -189,7 +199,7 @@ TEST_F(SidePanelsTest, TabTitlesByKind) {
 }
 
 TEST_F(SidePanelsTest, KindChangesRebuildOnlyBetweenLevel2Kinds) {
-  auto stock = detailStock("600000", 0x1101);
+  auto stock = detailStock("600001", 0x1101);
   auto* v = open(stock);
   ASSERT_NE(v, nullptr);
   v->kvxScrollView->scrollToIndex(2, false);
@@ -213,7 +223,7 @@ TEST_F(SidePanelsTest, KindChangesRebuildOnlyBetweenLevel2Kinds) {
 }
 
 TEST_F(SidePanelsTest, UpdateDataSetsTheConnectMarkAndLoginKeepsTheLevel2Switch) {
-  auto* v = open(detailStock("600000", 0x1101));
+  auto* v = open(detailStock("600001", 0x1101));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->nGGTStock, -1);
   kvxperformSelector(v, ns::Value("UpdateData:"), ns::Value(std::static_pointer_cast<ns::Object>(pageView->pTimeTechView->pTrend)));

@@ -221,8 +221,7 @@ std::string kvxUIFundFlowsViewNew::figureOf(const std::vector<std::string>& line
   return out;
 }
 
-void kvxUIFundFlowsViewNew::drawRect(const cg::Rect& rect) {
-  kvxHqBaseView::drawRect(rect);
+void kvxUIFundFlowsViewNew::drawRect(const cg::Rect&) {
   cg::Context* ctx = cg::currentContext();
   if (!ctx) return;
   const cg::Rect a = FundFlowsDrawRect;
