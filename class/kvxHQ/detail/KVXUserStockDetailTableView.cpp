@@ -1,6 +1,7 @@
 #include "KVXUserStockDetailTableView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "KVXPriceData.h"
 #include "kvxFuctionListObj.h"
@@ -36,10 +37,16 @@ void KVXUserStockDetailTableView::layoutSubviews() {
     if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
     if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
   }
-  const double vertical = verticalPriceHeight();
+  // With the side panel under the chart the page has no scrolling: chart and panel share
+  // the room down to the bar, the panel taking at most 45 % of it.
+  double vertical = verticalPriceHeight(), chartHeight = kChartHeight;
+  if (vertical > 0) {
+    chartHeight = std::max(0.0, b.size.height - headerHeight - kBarHeight);
+    vertical = std::min(vertical, std::floor(chartHeight * 0.45));
+  }
   if (pTimeTechView) {
     pTimeTechView->setFVerticalPriceHeight(vertical);
-    pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight + vertical));
+    pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, chartHeight));
   }
   if (pBottomView) pBottomView->setFrame(cg::Rect(0, std::max(0.0, b.size.height - kBarHeight), b.size.width, kBarHeight));
 }
