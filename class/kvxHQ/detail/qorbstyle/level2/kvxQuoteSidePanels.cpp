@@ -304,7 +304,13 @@ void kvxStockQuotePopView::setFrame(const cg::Rect& frame) {
     btnClose = std::make_shared<ui::Button>();
     btnClose->setBackgroundColor(kvxTitleSegment->backgroundColor() ? kvxTitleSegment->backgroundColor()
                                                                       : std::optional<cg::Color>(kvxThemeBackgroundColorSection()));
-    btnClose->setImage(imageKvxNamed("KVXStockdetail_landscape_close_down.png"), ui::ControlStateNormal);
+    auto closeImage = imageKvxNamed("KVXStockdetail_landscape_close_down.png");
+    btnClose->setImage(closeImage, ui::ControlStateNormal);
+    // Without the image in the bundle the button still has to be seen to be pressed.
+    if (!closeImage) {
+      btnClose->setTitle(std::string("✕"), ui::ControlStateNormal);
+      btnClose->setTitleColor(kvxThemeTextColorLabel(), ui::ControlStateNormal);
+    }
     std::weak_ptr<kvxHqBaseView> weak = selfPtr();
     btnClose->addTarget(this, [weak](ui::Control&, const ui::Event*) {
       if (auto s = std::dynamic_pointer_cast<kvxStockQuotePopView>(weak.lock())) s->OnClose();
