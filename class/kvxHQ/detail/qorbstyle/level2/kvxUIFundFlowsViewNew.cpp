@@ -15,6 +15,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
+#include "kvxUIFundFlowsPopView.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ std::optional<uint64_t> kvxUIFundFlowsViewNew::OnCommNotify(const std::shared_pt
   const bool drawn = dealParseForDDJEData(answer->GetByName("grid").value_or(""), answer->GetByName("grid2").value_or(""),
                                           answer->GetByName("MaxCount").value_or(""));
   if (drawn) {
-    kvxperformSelector(dynamic_cast<ns::Object*>(kvxdelegate().get()), ns::Value("UpdateData:"),
-                       ns::Value(std::static_pointer_cast<ns::Object>(selfPtr())));
+    if (auto d = kvxdelegate()) d->UpdateData(*this);
     setNeedsDisplay();
   }
   return 0;
@@ -323,5 +323,8 @@ void kvxUIFundFlowsViewNew::touchesBegan(const ui::TouchSet&, const ui::Event&) 
 void kvxRegisterFundFlowsViews() {
   kvxRegisterClass("kvxUIFundFlowsViewNew", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxUIFundFlowsViewNew>());
+  });
+  kvxRegisterClass("kvxUIFundFlowsPopView", "kvxHqBaseView", [] {
+    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxUIFundFlowsPopView>());
   });
 }

@@ -11,6 +11,7 @@
 #include "kvxDetailTestSupport_test.h"
 #include "kvxHKViewWithOutRight.h"
 #include "kvxQuoteViewsTestSupport_test.h"
+#include "kvxUIFundFlowsPopView.h"
 #include "kvxUIFundFlowsViewNew.h"
 
 namespace {
@@ -194,6 +195,35 @@ TEST_F(FundFlowTest, PanelModeTitleAndScale) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
   screen.window->layoutIfNeeded();
   png("fundflow_chart_panel_mode");
+}
+
+TEST_F(FundFlowTest, PanelRowsAndTheirColours) {
+  auto panel = kvxHqBaseView::create<kvxUIFundFlowsPopView>();
+  screen.window->addSubview(panel);
+  panel->setFrame(cg::Rect(0, 80, 375, 340));
+  EXPECT_EQ(panel->numberOfRowsInSection(*panel->pTableView, 0), 0);  // nothing before an answer
+  EXPECT_EQ(panel->pFunFlowView->frame(), cg::Rect(0, 0, 365, 150));
+  EXPECT_TRUE(panel->pFunFlowView->drawYAxisInRect);
+  panel->onSetViewRequest(true);
+  panel->setStockInfo(detailStock("600001", 0x1101), true);
+  ASSERT_TRUE(sim.waitForRequests(1, 10s, 20131));
+  ASSERT_TRUE(until([&] { return panel->numberOfRowsInSection(*panel->pTableView, 0) == 4; }));
+  struct Case {
+    int64_t row;
+    std::string text;
+    cg::Color colour;
+  };
+  for (const Case& c : {Case{0, "超大户", kvxHQFundFlowDWColor()}, Case{1, "5", kvxHQFundFlowZLColor()},
+                        Case{2, "5", kvxHQFundFlowSHColor()}, Case{3, "0.5", kvxHQFundFlowSHColor()},
+                        Case{3, "-3", kvxHQFundFlowSHColor()}, Case{3, "1.2", kvxHQFundFlowZLColor()}})
+    EXPECT_EQ(fundFlowCell::figureColour(c.row, c.text), c.colour) << c.row << " " << c.text;
+  auto cell = std::dynamic_pointer_cast<fundFlowCell>(panel->cellForRowAtIndexPath(*panel->pTableView, ui::IndexPath{0, 0}));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->subLables.size(), 4u);
+  EXPECT_EQ(cell->subLables[0], "单位: 万元");
+  EXPECT_NE(cell->viewWithTag(fundFlowCell::kLabelTag + 300), nullptr);
+  screen.window->layoutIfNeeded();
+  png("fundflow_panel");
 }
 
 struct HKNoticeTest : detailtest::DetailFixture {};
