@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "KVXUserStockDetailTableView.h"
 #include "SimQuoteViews.h"
 #include "kvxDetailTestSupport_test.h"
