@@ -40,6 +40,7 @@
 #include "kvxZXWebViewController.h"
 #include "KVXIndexViewController.h"
 #include "KVXUserStockDetailViewController.h"
+#include "kvxQuoteSidePanels.h"
 #include "kvxTextFieldEx.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
@@ -376,6 +377,8 @@ int run(const Options& o, ChildSimulator& sim) {
   kvxRegisterQuoteHomeScreens();
   // The stock detail screen a quote row opens (router 12051).
   kvxRegisterStockDetailScreens();
+  // The side panels under and over its chart ("WuDangPosition" 1).
+  kvxRegisterQuoteSidePanels();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.

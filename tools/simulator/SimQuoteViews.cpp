@@ -1,6 +1,8 @@
 #include "SimQuoteViews.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "SimLevel2.h"
@@ -49,7 +51,7 @@ void QuoteViews::setLevel2Right(bool on) {
 }
 
 void QuoteViews::install() {
-  for (int action : {44, 35, 20183, 20253, 20115})
+  for (int action : {44, 35, 20183, 20253, 20115, 20131})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -58,6 +60,7 @@ Answer QuoteViews::answer(const Request& req) {
     case 44: return ticksAnswer(req);
     case 35: return distributionAnswer(req);
     case 20183: return brokerAnswer(req);
+    case 20131: return moneyFlowAnswer(req);
     case 20253: return pushAnswer(req);
     case 20115: {
       std::lock_guard<std::mutex> lock(mu_);
@@ -153,6 +156,40 @@ Answer QuoteViews::distributionAnswer(const Request& req) {
                    {"Grid", simBase64(grid)}};
   if (i->hand > 0) f.set("Volume", std::to_string(i->hand));
   return Answer::reply(std::move(f));
+}
+
+// The day's money flow of three investor classes: a summary in 10,000 yuan (header, the
+// main-force line, inflow, outflow and net lines, each ending in "\n") and one cumulative
+// net figure a class a trading minute so far, seeded by the code and the date.
+Answer QuoteViews::moneyFlowAnswer(const Request& req) {
+  std::string code = req.field("StockCode");
+  const Instrument* i = market_.find(code);
+  if (!i) return Answer::error(-1, "unknown security " + code);
+  const MarketTime t = market_.now();
+  const int minutes = std::min(241, std::max(0, Market::tradingMinutes(i->session, t.minuteOfDay()) + 1));
+  double cum[3] = {0, 0, 0};
+  std::string series;
+  for (int m = 0; m < minutes; ++m) {
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t r = mixOf(codeHash(i->code) ^ (static_cast<uint64_t>(t.date) << 20) ^ (static_cast<uint64_t>(m) << 2) ^ k);
+      cum[k] += (static_cast<double>(r % 2001) - 1000.0) / 100.0 * (k == 0 ? 3 : k == 1 ? 2 : 1);
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%.2f|%.2f|%.2f|\n", cum[0], cum[1], cum[2]);
+    series += line;
+  }
+  char sums[4][128];
+  const double in[3] = {std::abs(cum[0]) * 3 + 500, std::abs(cum[1]) * 2 + 300, std::abs(cum[2]) + 200};
+  std::snprintf(sums[0], sizeof sums[0], "主力净流入|%.2f|%.2f|%.2f\n", cum[0] + cum[1], cum[0], cum[1]);
+  std::snprintf(sums[1], sizeof sums[1], "流入|%.2f|%.2f|%.2f\n", in[0], in[1], in[2]);
+  std::snprintf(sums[2], sizeof sums[2], "流出|%.2f|%.2f|%.2f\n", in[0] - cum[0], in[1] - cum[1], in[2] - cum[2]);
+  std::snprintf(sums[3], sizeof sums[3], "净额|%.2f|%.2f|%.2f\n", cum[0], cum[1], cum[2]);
+  std::string grid = "类别|超大户(万元)|大户(万元)|散户(万元)\n";
+  for (const auto& l : sums) grid += l;
+  return Answer::reply(ns::Dictionary{{"NewMarketNo", std::to_string(i->kind)},
+                                      {"grid", grid},
+                                      {"grid2", series},
+                                      {"MaxCount", "241"}});
 }
 
 std::string QuoteViews::brokerRows(const Instrument& i, MarketTime t) {

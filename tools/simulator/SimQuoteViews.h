@@ -43,6 +43,7 @@ class QuoteViews {
   Answer ticksAnswer(const Request& req);
   Answer distributionAnswer(const Request& req);
   Answer brokerAnswer(const Request& req);
+  Answer moneyFlowAnswer(const Request& req);
   Answer pushAnswer(const Request& req);
 
   // The day's ticks of an instrument up to the clock, oldest first.

@@ -1,6 +1,8 @@
 #include "KVXTimeTechView.h"
 
+#include "dispatch/Queue.h"
 #include "kvxFuctionListObj.h"
+#include "kvxSelector.h"
 
 const std::vector<KVXTimeTechView::MinuteCycle>& KVXTimeTechView::minuteCycles() {
   static const std::vector<MinuteCycle> kCycles{
@@ -34,11 +36,43 @@ void KVXTimeTechView::initdata() {
   pTrend = kvxHqBaseView::create<kvxTrendView>();
   pTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
   addSubview(pTrend);
+  bWuDangBelow = kvxFuctionListObj::getShareInstance()->nWuDangPosition() == 1;
+  if (bWuDangBelow) {
+    std::weak_ptr<kvxHqBaseView> weak = selfPtr();
+    gcd::async(gcd::mainQueue(), [weak] {
+      if (auto s = std::dynamic_pointer_cast<KVXTimeTechView>(weak.lock())) s->createVerticalGroupView();
+    });
+  }
+}
+
+void KVXTimeTechView::createVerticalGroupView() {
+  if (kvxVerticalGroupView || !bWuDangBelow) return;
+  kvxVerticalGroupView = kvxCreateObjectAs<kvxHqBaseView>("kvxVerticalGroupView");
+  if (!kvxVerticalGroupView) return;
+  kvxVerticalGroupView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  kvxperformSelector(kvxVerticalGroupView.get(), ns::Value("setBAutoPush:"), ns::Value(bAutoPush));
+  addSubview(kvxVerticalGroupView);
+  layoutSubviews();
+  if (pStockInfo) kvxVerticalGroupView->setStockInfo(pStockInfo, true);
+  kvxVerticalGroupView->onSetViewRequest(bRequest);
+  if (bRequest) kvxVerticalGroupView->onRequestData(true);
+}
+
+void KVXTimeTechView::setFVerticalPriceHeight(double height) {
+  fVerticalPriceHeight = height;
+  setNeedsLayout();
+}
+
+void KVXTimeTechView::kvxVerticalRequest(bool request) {
+  if (!bWuDangBelow || !kvxVerticalGroupView) return;
+  kvxVerticalGroupView->onSetViewRequest(request && bRequest);
+  if (request && bRequest) kvxVerticalGroupView->onRequestData(true);
 }
 
 cg::Rect KVXTimeTechView::chartRect() const {
   const cg::Rect b = bounds();
-  return cg::Rect(0, kTabHeight, b.size.width, std::max(0.0, b.size.height - kTabHeight));
+  const double below = bWuDangBelow ? fVerticalPriceHeight : 0;
+  return cg::Rect(0, kTabHeight, b.size.width, std::max(0.0, b.size.height - kTabHeight - below));
 }
 
 void KVXTimeTechView::layoutSubviews() {
@@ -48,6 +82,14 @@ void KVXTimeTechView::layoutSubviews() {
   for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->setFrame(chartRect());
+  if (bWuDangBelow) {
+    const cg::Rect c = chartRect();
+    Level2Rect = cg::Rect(4, c.origin.y + c.size.height, std::max(0.0, b.size.width - 8), fVerticalPriceHeight);
+    if (kvxVerticalGroupView) {
+      if (kvxVerticalGroupView->frame() != Level2Rect) kvxVerticalGroupView->setFrame(Level2Rect);
+      kvxVerticalGroupView->setHidden(fVerticalPriceHeight < 1);
+    }
+  }
 }
 
 kvxHqBaseView* KVXTimeTechView::visibleChart() const {
@@ -104,6 +146,7 @@ void KVXTimeTechView::showSelected(bool request) {
 void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
   pStockInfo = stock;
   showSelected(request);
+  if (kvxVerticalGroupView && stock) kvxVerticalGroupView->setStockInfo(stock, request);
 }
 
 void KVXTimeTechView::setPStockInfo(const kvxStockInfoPtr& stock) {
@@ -118,6 +161,7 @@ void KVXTimeTechView::onSetViewRequest(bool request) {
   for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->onSetViewRequest(request && chart == visibleChart());
+  if (kvxVerticalGroupView) kvxVerticalGroupView->onSetViewRequest(request);
 }
 
 void KVXTimeTechView::setSegment(int64_t index) {
@@ -133,6 +177,19 @@ void KVXTimeTechView::setSegment(int64_t index) {
 void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) { setSegment(index); }
 
 std::optional<bool> KVXTimeTechView::UpdateData(ui::View& view) {
+  if (view.isHidden()) return true;
+  if (kvxVerticalGroupView && &view != kvxVerticalGroupView.get())
+    kvxperformSelector(kvxVerticalGroupView.get(), ns::Value("UpdateData:"), ns::Value(view.shared_from_this()));
   if (auto d = kvxdelegate()) d->UpdateData(view);
   return true;
+}
+
+void kvxRegisterTimeTechViewNames() {
+  // The side panel's tap goes on to the host unchanged.
+  kvxRegisterSelector("KVXTimeTechView", "kvxShowVerticalDetal:", [](ns::Object& o, const ns::Array& a) {
+    auto& self = static_cast<KVXTimeTechView&>(o);
+    kvxperformSelector(dynamic_cast<ns::Object*>(self.kvxdelegate().get()), ns::Value("kvxShowVerticalDetal:"),
+                       a.empty() ? ns::Value() : a[0]);
+    return ns::Value();
+  });
 }

@@ -58,7 +58,20 @@ class KVXTimeTechView : public kvxHqBaseView, public kvxHqBaseViewDelegate, publ
   int64_t nPreSelectIndex = 0;
   int64_t nMinuteCycle = 1;  // "5分钟" until the menu picks another
 
+  // The level-2 side panel under the chart ("WuDangPosition" 1 only), made by name one turn
+  // after set-up so that the creator's frame, delegate and security are in place.
+  void setFVerticalPriceHeight(double height);
+  void kvxVerticalRequest(bool request);
+  double fVerticalPriceHeight = 0;
+  cg::Rect Level2Rect;
+  std::shared_ptr<kvxHqBaseView> kvxVerticalGroupView;
+
  private:
   void showSelected(bool request);
   cg::Rect chartRect() const;
+  void createVerticalGroupView();
+  bool bWuDangBelow = false;
 };
+
+// The chart panel's operations that its side panel calls by name.
+void kvxRegisterTimeTechViewNames();

@@ -1,12 +1,14 @@
 #include "KVXUserStockDetailTableView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "KVXPriceData.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxAppRoutes.h"
 #include "kvxSelector.h"
+#include "ui/View.h"
 #include "kvxTrendDetailConfig.h"
 
 void KVXUserStockDetailTableView::initdata() {
@@ -35,7 +37,17 @@ void KVXUserStockDetailTableView::layoutSubviews() {
     if (pHeaderView && pHeaderView->frame().size.height > 0) headerHeight = pHeaderView->frame().size.height;
     if (pHeaderView) pHeaderView->setFrame(cg::Rect(0, 0, b.size.width, headerHeight));
   }
-  if (pTimeTechView) pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, kChartHeight));
+  // With the side panel under the chart the page has no scrolling: chart and panel share
+  // the room down to the bar, the panel taking at most 45 % of it.
+  double vertical = verticalPriceHeight(), chartHeight = kChartHeight;
+  if (vertical > 0) {
+    chartHeight = std::max(0.0, b.size.height - headerHeight - kBarHeight);
+    vertical = std::min(vertical, std::floor(chartHeight * 0.45));
+  }
+  if (pTimeTechView) {
+    pTimeTechView->setFVerticalPriceHeight(vertical);
+    pTimeTechView->setFrame(cg::Rect(0, headerHeight, b.size.width, chartHeight));
+  }
   if (pBottomView) pBottomView->setFrame(cg::Rect(0, std::max(0.0, b.size.height - kBarHeight), b.size.width, kBarHeight));
 }
 
@@ -102,6 +114,50 @@ void KVXUserStockDetailTableView::onSetViewRequest(bool request) {
   if (pHeaderViewNew) pHeaderViewNew->onSetViewRequest(request && nHeaderType == 2);
   if (pHeaderViewOld) pHeaderViewOld->onSetViewRequest(request && nHeaderType == 1);
   if (pTimeTechView) pTimeTechView->onSetViewRequest(request);
+  if (kvxStockPopView) kvxStockPopView->onSetViewRequest(request);
+}
+
+double KVXUserStockDetailTableView::verticalPriceHeight() const {
+  if (kvxFuctionListObj::getShareInstance()->nWuDangPosition() != 1) return 0;
+  if (pStockInfo)
+    if (auto config = kvxTrendDetailConfig::createForQuoteStyle())
+      if (auto entry = config->GetSectionDetailByStockInfo(pStockInfo); entry && entry->fVerticalPriceHeight > 0)
+        return entry->fVerticalPriceHeight;
+  return kDefaultVerticalPriceHeight;
+}
+
+void KVXUserStockDetailTableView::kvxShowVerticalDetal(int64_t index) {
+  if (kvxFuctionListObj::getShareInstance()->nWuDangPosition() != 1 || !pTimeTechView) return;
+  pTimeTechView->kvxVerticalRequest(false);
+  if (kvxStockPopView) return;
+  auto pop = kvxCreateObjectAs<kvxHqBaseView>("kvxStockQuotePopView");
+  if (!pop) return;
+  kvxperformSelector(pop.get(), ns::Value("setNCurrentIndex:"), ns::Value(index));
+  pop->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  kvxperformSelector(pop.get(), ns::Value("setPStockInfo:"), ns::Value(std::static_pointer_cast<ns::Object>(pStockInfo)));
+  // Over the chart area, from the header's foot to the page's foot; it slides up from below.
+  const cg::Rect b = bounds();
+  const double top = std::max(0.0, pTimeTechView->frame().origin.y - 10);
+  const cg::Rect target(0, top, b.size.width, std::max(0.0, b.size.height - top));
+  pop->setFrame(cg::Rect(0, b.size.height, target.size.width, target.size.height));
+  kvxperformSelector(pop.get(), ns::Value("setNCurrentIndex:"), ns::Value(index));
+  kvxperformSelector(pop.get(), ns::Value("UpdateData:"), ns::Value(std::static_pointer_cast<ns::Object>(pTimeTechView)));
+  pop->setStockInfo(pStockInfo, true);
+  pop->onSetViewRequest(bRequest);
+  if (bRequest) pop->onRequestData(true);
+  addSubview(pop);
+  kvxStockPopView = pop;
+  kvxperformSelector(dynamic_cast<ns::Object*>(kvxdelegate().get()), ns::Value("setMutilViewScrollEnabled:"), ns::Value(false));
+  std::weak_ptr<kvxHqBaseView> weak = pop;
+  ui::View::animate(0.35, [weak, target] {
+    if (auto p = weak.lock()) p->setFrame(target);
+  });
+}
+
+void KVXUserStockDetailTableView::kvxCloseVerticalDetail() {
+  kvxStockPopView.reset();
+  kvxperformSelector(dynamic_cast<ns::Object*>(kvxdelegate().get()), ns::Value("setMutilViewScrollEnabled:"), ns::Value(true));
+  if (pTimeTechView) pTimeTechView->kvxVerticalRequest(true);
 }
 
 void KVXUserStockDetailTableView::ClearData() {
@@ -122,6 +178,9 @@ std::optional<bool> KVXUserStockDetailTableView::UpdateData(ui::View& view) {
     if (wasAH != pHeaderViewNew->bIsAHStock || pHeaderViewNew->frame().size.height != headerHeight()) setNeedsLayout();
   }
   if (pHeaderViewOld && nHeaderType == 1) pHeaderViewOld->updateContent();
+  // The open pop panel follows the chart's records.
+  if (kvxStockPopView && pTimeTechView && view.superview().get() == pTimeTechView.get())
+    kvxperformSelector(kvxStockPopView.get(), ns::Value("UpdateData:"), ns::Value(std::static_pointer_cast<ns::Object>(pTimeTechView)));
   if (auto d = kvxdelegate()) d->UpdateData(view);
   return true;
 }
@@ -164,6 +223,15 @@ void KVXUserStockDetailTableView::OnBottomOperateButtonClick(ui::Button& button)
 }
 
 void kvxRegisterStockDetailTableView() {
+  kvxRegisterTimeTechViewNames();
+  kvxRegisterSelector("KVXUserStockDetailTableView", "kvxShowVerticalDetal:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<KVXUserStockDetailTableView&>(o).kvxShowVerticalDetal(a.empty() ? 0 : a[0].integerValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXUserStockDetailTableView", "kvxCloseVerticalDetail", [](ns::Object& o, const ns::Array&) {
+    static_cast<KVXUserStockDetailTableView&>(o).kvxCloseVerticalDetail();
+    return ns::Value();
+  });
   kvxRegisterClass("KVXUserStockDetailTableView", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXUserStockDetailTableView>());
   });

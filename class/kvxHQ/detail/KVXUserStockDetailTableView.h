@@ -62,6 +62,14 @@ class KVXUserStockDetailTableView : public kvxHqBaseView,
   // Buy (12310), sell (12311) and the other actions go to the router with the security.
   void OnBottomOperateButtonClick(ui::Button& button) override;
 
+  // "WuDangPosition" 1: the side panel's tap opens the pop panel over the chart at its page;
+  // closing it gives the side panel its requests back.
+  static constexpr double kDefaultVerticalPriceHeight = 180;
+  void kvxShowVerticalDetal(int64_t index);
+  void kvxCloseVerticalDetail();
+  double verticalPriceHeight() const;
+  std::shared_ptr<kvxHqBaseView> kvxStockPopView;
+
   std::shared_ptr<KVXTimeTechView> pTimeTechView;
   std::shared_ptr<KVXBottomOperateView> pBottomView;
   // The panel's minute chart.

@@ -87,6 +87,19 @@ void kvxMutilScrollView::setScrollEnabled(bool enabled) {
 
 void kvxMutilScrollView::scrollToIndex(int64_t index, bool animated) {
   if (index < 0 || index >= pageCount()) return;
+  if (bSupportLoop && (bLoopScroll || pageCount() > 2)) {
+    // A looping strip holds three slots with the current page in the middle: the page moves
+    // into that slot, and the delegate hears of it as after a swipe.
+    const bool moved = index != nCurPage;
+    nCurPage = index;
+    const double w = bounds().size.width;
+    placeSlots(true);
+    scrollView->setContentOffset(cg::Point(w, 0), false);
+    showIndicatorPage();
+    if (moved)
+      if (auto d = kvxdelegate_.lock()) d->kvxMutilPageViewDidAppear(nCurPage);
+    return;
+  }
   scrollView->setContentOffset(cg::Point(static_cast<double>(index) * bounds().size.width, 0), animated);
 }
 
