@@ -1,4 +1,5 @@
 #include "KVXIndexViewController.h"
+#include "kvxUIReportViewController_iphone.h"
 
 #include <algorithm>
 
@@ -419,6 +420,7 @@ void kvxRegisterQuoteHomeScreens() {
   });
   kvxRegisterHSStockTableView();
   kvxRegisterStockReportView();
+  kvxRegisterReportListScreen();
   if (!kvxClassIsRegistered(KVXIndexViewController::kWatchListClass))
     kvxRegisterClass(KVXIndexViewController::kWatchListClass, "kvxHqBaseView", [] {
       return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxWatchListPageStandIn>());
