@@ -175,7 +175,9 @@ Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(ser
 void Rankings::install() {
   handlers_.add(20401, [this](const Request& r) { return answer(r); });
   handlers_.add(20196, [this](const Request& r) { return sectorAnswer(r); });
-  handlers_.add(20199, [this](const Request& r) { return memberAnswer(r); });
+  // The member lists carry the sector's own row first and its rising, falling and unchanged
+  // counts, as the ranking list screen's sector header reads them.
+  handlers_.add(20199, [this](const Request& r) { return sectorListAnswer(r); });
   // The market menu's market rankings and the fund-flow rankings: the exchange shares,
   // whatever market code comes along.
   for (int action : {4353, 4609, 4610, 4358, 4356, 20620, 20402})
@@ -190,7 +192,13 @@ void Rankings::install() {
   for (int action = 20640; action <= 20643; ++action)
     handlers_.add(action, [this](const Request& r) { return sectorAnswer(r); });
   for (int action = 20650; action <= 20653; ++action)
-    handlers_.add(action, [this](const Request& r) { return memberAnswer(r); });
+    handlers_.add(action, [this](const Request& r) { return sectorListAnswer(r); });
+}
+
+Answer Rankings::sectorListAnswer(const Request& req) const {
+  const Instrument* sector = market_.find(req.field("StockCode"));
+  if (!sector || sector->cls != Class::Sector) return Answer::error(-1, "没有这个板块: " + req.field("StockCode"));
+  return answer(req);
 }
 
 Answer Rankings::marketAnswer(const Request& req) const {

@@ -312,7 +312,8 @@ std::optional<bool> kvxUIReportViewController_iphone::kvxUIMarket_DidSelectMarke
   if ((hash != std::string::npos && n < 1) || ns::equalsIgnoreCase(flag, "s")) {
     pMarketView->setSelBtIndex(reportIsWatchAction(n) ? "#" + std::to_string(n) + "#" + id : p + "#" + id);
     ns::Array items;
-    if (const ns::Array* l = reportTradeList(reportSubMenu(id))) items = *l;
+    const auto sub = reportSubMenu(id);
+    if (const ns::Array* l = reportTradeList(sub)) items = *l;
     if (pMenuView) {
       pMenuView->setAyListInfo(items);
       pMenuView->setFrame(pReportGrid->frame());
