@@ -185,6 +185,8 @@ void Rankings::install() {
   // The rankings over the codes sent (the watch list's).
   for (int action = 20610; action <= 20613; ++action)
     handlers_.add(action, [this](const Request& r) {
+      // No codes, no rows (not the whole market).
+      if (r.field("StockCode").empty()) return Answer::reply(rankingListFields(market_, std::vector<const Instrument*>{}));
       Request codes = r;
       codes.fields.set("Grid", r.field("StockCode"));
       return answer(codes);
