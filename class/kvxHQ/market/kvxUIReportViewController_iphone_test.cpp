@@ -262,3 +262,29 @@ TEST_F(ReportScreenTest, EmptyRankingSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportScreenTest, ARowWithColumnsAfterItsCodeOpensThatCode) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.hasReqParam = true;
+  });
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  auto& list = *vc->pReportGrid;
+  list.ayStockData = ns::Array{ns::Value(ns::Dictionary{{"Name", "银行板块"}, {"Code", "BK0475"}})};
+  KVXGridRow cells{std::make_shared<KVXGridData>("银行板块", cg::Color::white()),
+                   std::make_shared<KVXGridData>("BK0475", cg::Color::white()),
+                   std::make_shared<KVXGridData>("3.20%", cg::Color::white())};
+  routed.clear();
+  list.kvxGridView_didSelectRowAtIndex(list.reportView.get(), 0, 1, &cells);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), "BK0475");
+  // A row whose code the row does not hold keeps the last cell.
+  list.ayStockData = ns::Array{ns::Value(ns::Dictionary{{"Code", "ELSEWHERE"}})};
+  list.kvxGridView_didSelectRowAtIndex(list.reportView.get(), 0, 1, &cells);
+  ASSERT_EQ(routed.size(), 2u);
+  EXPECT_EQ(routed[1].w.objectAs<kvxStockInfo>()->stockCode(), "3.20%");
+}
+
+}  // namespace
