@@ -1,6 +1,7 @@
 #include "kvxUIReportViewController_iphone.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "KVXCSystermConfig.h"
 #include "KVXInitReportMarketMenu.h"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "KVXCSystermConfig.h"
 #include "KVXIndexViewController.h"
 #include "KVXInitReportMarketMenu.h"
