@@ -134,7 +134,8 @@ TEST_F(MarketMenuTest, LookupsById) {
   auto hs = menu->GetSubMenuById(std::nullopt, "1");
   ASSERT_TRUE(hs);
   EXPECT_EQ(hs->get("tradelist").array().size(), 5u);
-  EXPECT_EQ(hs->get("system").array().size(), 5u);
+  // The five entries and the fund-flow markets and rankings under "13".
+  EXPECT_EQ(hs->get("system").array().size(), 13u);
   EXPECT_EQ(hs->get("system").array()[0].stringValue().substr(0, 3), "11|");
   EXPECT_EQ(hs->get("MenuData").stringValue().substr(0, 2), "1|");
   // Every entry below, each before its own children.

@@ -13,7 +13,7 @@ namespace kvxsim {
 struct Request;
 struct Answer;
 
-inline constexpr const char* kSimMenuVolume = "20261216";
+inline constexpr const char* kSimMenuVolume = "20261217";
 inline constexpr const char* kSimMenuVersion = "1.00";
 
 // The rows, columns joined by "|".

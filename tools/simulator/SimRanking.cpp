@@ -175,7 +175,56 @@ Rankings::Rankings(Server& server, Market& market, bool doInstall) : server_(ser
 void Rankings::install() {
   handlers_.add(20401, [this](const Request& r) { return answer(r); });
   handlers_.add(20196, [this](const Request& r) { return sectorAnswer(r); });
-  handlers_.add(20199, [this](const Request& r) { return memberAnswer(r); });
+  // The member lists carry the sector's own row first and its rising, falling and unchanged
+  // counts, as the ranking list screen's sector header reads them.
+  handlers_.add(20199, [this](const Request& r) { return sectorListAnswer(r); });
+  // The market menu's market rankings and the fund-flow rankings: the exchange shares,
+  // whatever market code comes along.
+  for (int action : {4353, 4609, 4610, 4358, 4356, 20620, 20402})
+    handlers_.add(action, [this](const Request& r) { return marketAnswer(r); });
+  // The rankings over the codes sent (the watch list's).
+  for (int action = 20610; action <= 20613; ++action)
+    handlers_.add(action, [this](const Request& r) {
+      // No codes, no rows (not the whole market).
+      if (r.field("StockCode").empty()) return Answer::reply(rankingListFields(market_, std::vector<const Instrument*>{}));
+      Request codes = r;
+      codes.fields.set("Grid", r.field("StockCode"));
+      return answer(codes);
+    });
+  for (int action = 20640; action <= 20643; ++action)
+    handlers_.add(action, [this](const Request& r) { return sectorAnswer(r); });
+  for (int action = 20650; action <= 20653; ++action)
+    handlers_.add(action, [this](const Request& r) { return sectorListAnswer(r); });
+}
+
+Answer Rankings::sectorListAnswer(const Request& req) const {
+  const Instrument* sector = market_.find(req.field("StockCode"));
+  if (!sector || sector->cls != Class::Sector) return Answer::error(-1, "没有这个板块: " + req.field("StockCode"));
+  return answer(req);
+}
+
+Answer Rankings::marketAnswer(const Request& req) const {
+  if (req.action == 20402) return longAnswer(req);
+  Request plain = req;
+  plain.fields.set("StockCode", "");
+  plain.fields.set("Grid", "");
+  return answer(plain);
+}
+
+Answer Rankings::longAnswer(const Request& req) const {
+  // A long list (kLongRankingRows rows) made of the exchange shares repeated under numbered
+  // codes, for paging far down.
+  const long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
+  const long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
+  auto list = sorted(rankNumber(req.field("AccountIndex"), 0), req.field("Direction") != "0");
+  std::vector<RankingEntry> page;
+  for (long i = start - 1; i < kLongRankingRows && i < start - 1 + count && !list.empty(); ++i) {
+    const Instrument* inst = list[size_t(i) % list.size()];
+    char code[16];
+    std::snprintf(code, sizeof code, "L%05ld", i + 1);
+    page.push_back({inst, code, inst->name + std::to_string(i + 1), ""});
+  }
+  return Answer::reply(rankingListFields(market_, page, kLongRankingRows));
 }
 
 Answer Rankings::sectorAnswer(const Request& req) const {

@@ -11,7 +11,7 @@
 // two leading bytes, the kinds in "NewMarketNo". Function 60's list form (SimWatchList)
 // uses the same rows. Thread-safe (reads the market only).
 //
-//   kvxsim::Rankings rankings(sim, market);   // installs 20401, 20196 and 20199
+//   kvxsim::Rankings rankings(sim, market);   // installs 20401, 20196, 20199 and the rest
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +55,15 @@ class Rankings {
   // 20199: the member shares of the sector in "StockCode" sorted as 20401 sorts them, paged
   // the same way; an error answer for a code that is no sector.
   Answer memberAnswer(const Request& req) const;
+  // The market rankings of the market menu (4353 ...) and the fund-flow rankings (20620):
+  // the exchange shares as 20401 lists them, the market code ignored; 20402 a list of
+  // kLongRankingRows rows.
+  Answer marketAnswer(const Request& req) const;
+  // 20199 and 20650-20653 as served: the 20401 form of a sector (its own row first, the
+  // member counts); an error for a code that is no sector.
+  Answer sectorListAnswer(const Request& req) const;
+  Answer longAnswer(const Request& req) const;
+  static constexpr long kLongRankingRows = 5000;
   // The exchange shares in the order of a sort code and direction.
   std::vector<const Instrument*> sorted(long accountIndex, bool falling, const std::string& sector = "") const;
 

@@ -1,4 +1,7 @@
 #include "KVXIndexViewController.h"
+#include "KVXFundFlowTableView.h"
+#include "kvxFundFlowsViewController.h"
+#include "kvxUIReportViewController_iphone.h"
 
 #include <algorithm>
 
@@ -419,6 +422,9 @@ void kvxRegisterQuoteHomeScreens() {
   });
   kvxRegisterHSStockTableView();
   kvxRegisterStockReportView();
+  kvxRegisterReportListScreen();
+  kvxRegisterFundFlowsScreen();
+  kvxRegisterFundFlowTableView();
   if (!kvxClassIsRegistered(KVXIndexViewController::kWatchListClass))
     kvxRegisterClass(KVXIndexViewController::kWatchListClass, "kvxHqBaseView", [] {
       return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxWatchListPageStandIn>());

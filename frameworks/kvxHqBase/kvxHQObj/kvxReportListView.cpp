@@ -349,6 +349,15 @@ bool kvxReportListView::kvxGridView_didSelectRowAtIndex(KVXUIReportGridView*, in
   auto stock = std::make_shared<kvxStockInfo>();
   stock->setStockName(gridData->front()->text());
   stock->setStockCode(gridData->back()->text());
+  // Lists with columns after the code (a sector's leading member) name the code by index.
+  if (row >= 0 && static_cast<size_t>(row) < ayStockData.size())
+    if (const ns::Dictionary* entry = ayStockData[static_cast<size_t>(row)].ifDictionary())
+      if (std::string code = entry->get("Code").stringValue(); !code.empty() && code != gridData->back()->text())
+        for (const auto& cell : *gridData)
+          if (cell && cell->text() == code) {
+            stock->setStockCode(code);
+            break;
+          }
   if (auto kind = kindOfGridRow(row); kind && !kind->empty()) stock->setStockType(ns::textIntValue(*kind));
   if (auto host = kvxdelegate()) host->kvxhqView_setStockCode(this, stock);
   return true;

@@ -1,0 +1,292 @@
+// The ranking list screen over the demo market: the entry chosen from a market menu, the
+// sort codes as the server receives them, the parameter cut at "#", the market bar and its
+// sub-menu drop-down, row taps, the sector header filled from the sector's own row, and
+// the header heights.
+#include "kvxUIReportViewController_iphone.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "KVXCSystermConfig.h"
+#include "KVXIndexViewController.h"
+#include "KVXInitReportMarketMenu.h"
+#include "KVXPriceData.h"
+#include "SimMarketMenu.h"
+#include "SimRanking.h"
+#include "kvxAppRoutes.h"
+#include "kvxQuoteViewsTestSupport_test.h"
+#include "kvxThemeColor.h"
+#include "ui/Window.h"
+
+namespace {
+
+using qvtest::until;
+
+class ReportScreenTest : public qvtest::SimTest {
+ protected:
+  void SetUp() override {
+    qvtest::SimTest::SetUp();
+    kvxRegisterQuoteHomeScreens();
+    menuHandlers.add(20190, [](const kvxsim::Request& r) { return kvxsim::marketMenuAnswer(r); });
+    kvxSetRouterHandler([this](int64_t m, const ns::Value& w, const ns::Value& l) { routed.push_back({m, w, l}); });
+    connectQuoteChannel();
+    loadMenu();
+  }
+  void TearDown() override {
+    if (vc) ui::setRootViewController(*screen.window, nullptr);
+    vc.reset();
+    kvxResetAppRoutesForTests();
+    KVXInitReportMarketMenu::freeShareInstance();
+    KVXCSystermConfig::getShareClass()->setPDict(std::nullopt);
+    qvtest::SimTest::TearDown();
+  }
+  // The market menu as the start-up loads it from the server.
+  void loadMenu() {
+    auto tree = KVXInitReportMarketMenu::initShareInstance();
+    tree->RequestReportMarketMenu();
+    ASSERT_TRUE(until([&] { return tree->pReportMenu().has_value(); }));
+  }
+  static void blockType(const char* kind) {
+    KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"kvxReportBlockType", ns::Value(kind)}});
+  }
+  void open(const std::function<void(kvxUIReportViewController_iphone&)>& setUp) {
+    vc = std::make_shared<kvxUIReportViewController_iphone>();
+    setUp(*vc);
+    ui::setRootViewController(*screen.window, vc);
+    screen.driver.settle();
+  }
+  kvxsim::Request lastRequest(int action) {
+    EXPECT_TRUE(until([&] { return !sim.requests(action).empty(); })) << action;
+    auto all = sim.requests(action);
+    return all.empty() ? kvxsim::Request{} : all.back();
+  }
+  bool rowsShown() const { return vc && vc->pReportGrid && !vc->pReportGrid->ayStockData.empty(); }
+
+  kvxsim::Rankings rankings{sim, market};
+  kvxsim::HandlerSet menuHandlers{sim};
+  std::shared_ptr<kvxUIReportViewController_iphone> vc;
+  struct Routed {
+    int64_t msg;
+    ns::Value w, l;
+  };
+  std::vector<Routed> routed;
+};
+
+TEST_F(ReportScreenTest, SortCodesAsTheServerReceivesThem) {
+  struct Case {
+    const char* ordered;
+    const char* direction;
+    const char* account;
+    const char* sentDirection;
+  } cases[] = {{"18", "", "9", "1"}, {"0", "", "0", "1"}, {"10", "", "5", "0"},
+               {"-3", "", "-1", "1"}, {"10", "1", "5", "1"}, {"18", "0", "9", "0"}};
+  for (const auto& c : cases) {
+    const size_t before = sim.requests(20401).size();
+    open([&](kvxUIReportViewController_iphone& s) {
+      s.nsReqAction = "20401";
+      s.hasReqParam = true;
+      s.nsOrdered = c.ordered;
+      s.nsDirection = c.direction;
+    });
+    ASSERT_TRUE(until([&] { return sim.requests(20401).size() > before; })) << c.ordered;
+    auto r = sim.requests(20401).back();
+    EXPECT_EQ(r.field("AccountIndex"), c.account) << c.ordered << "/" << c.direction;
+    EXPECT_EQ(r.field("Direction"), c.sentDirection) << c.ordered << "/" << c.direction;
+    ui::setRootViewController(*screen.window, nullptr);
+  }
+}
+
+TEST_F(ReportScreenTest, MenuEntryChoiceDefaultSortAndMarketBar) {
+  // Menu "4": its first shown entry, the bar with its entries, the first page requested.
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("4"); });
+  EXPECT_EQ(vc->nsCurrentID, "41");
+  EXPECT_EQ(vc->nsReqAction, "20196");
+  EXPECT_EQ(vc->nsReqParam, "18016");
+  EXPECT_EQ(vc->nsTitle(), "行业涨幅");
+  ASSERT_TRUE(vc->pMarketView);
+  EXPECT_FALSE(vc->pMarketView->isHidden());
+  auto r = lastRequest(20196);
+  EXPECT_EQ(r.field("StockCode"), "18016");
+  EXPECT_EQ(r.field("AccountIndex"), "9");
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  screen.driver.settle();
+  // The bar sits at the bottom and the list ends above it.
+  EXPECT_DOUBLE_EQ(vc->pMarketView->frame().maxY(), vc->pReportGrid->frame().maxY() + kvxUIReportViewController_iphone::kMarketBarHeight +
+                                                        kvxViewCornerSize().height);
+  qvtest::writePng(screen.driver, "ranking_market_bar");
+
+  // A show id picks that entry; a plain menu without a sort code takes "0".
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("4", "42"); });
+  EXPECT_EQ(vc->nsCurrentID, "42");
+  EXPECT_EQ(vc->nsOrdered, "10");
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("44"); });
+  EXPECT_EQ(vc->nsCurrentID, "441");
+  EXPECT_EQ(vc->nsOrdered, "0");
+  // An unknown menu chooses nothing and sends nothing.
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("nosuch"); });
+  EXPECT_TRUE(vc->nsReqAction.empty());
+  EXPECT_TRUE(vc->pMarketView->isHidden());
+}
+
+TEST_F(ReportScreenTest, FunctionSixtyFamilyAndTheParameterBeforeHash) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "89";
+    s.nsReqParam = "1A0001,2A01#tail";
+    s.hasReqParam = true;
+  });
+  EXPECT_EQ(vc->nsReqAction, "60");
+  auto r = lastRequest(60);
+  EXPECT_EQ(r.field("Grid"), "1A0001,2A01");
+  EXPECT_EQ(r.field("StockIndex"), "1");
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.nsReqParam = "BK0475#x#y";
+    s.hasReqParam = true;
+  });
+  ASSERT_TRUE(until([&] {
+    auto all = sim.requests(20401);
+    return !all.empty() && all.back().field("StockCode") == "BK0475";
+  }));
+}
+
+TEST_F(ReportScreenTest, SubMenuEntryOpensTheDropDownWithoutARequest) {
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("4"); });
+  lastRequest(20196);
+  const size_t before = sim.requestCount();
+  // "更多排行" is the fourth entry: a sub-menu ("s").
+  ASSERT_GE(vc->pMarketView->buttons().size(), 4u);
+  screen.driver.tap(vc->pMarketView->buttons()[3].get());
+  screen.driver.settle();
+  EXPECT_FALSE(vc->pMenuView->isHidden());
+  EXPECT_EQ(vc->pMenuView->aylist.size(), 2u);
+  EXPECT_EQ(sim.requestCount(), before);
+  // A drop-down item goes to the router as 12002 with its id.
+  vc->kvxUITableListView_withMsgType(*vc->pMenuView, 0, std::string("441|沪深涨幅|3201|4352#20401|0"));
+  ASSERT_FALSE(routed.empty());
+  EXPECT_EQ(routed.back().msg, 12002);
+  EXPECT_EQ(routed.back().w.stringValue(), "441");
+  // A list entry hides the drop-down and requests.
+  screen.driver.tap(vc->pMarketView->buttons()[1].get());
+  screen.driver.settle();
+  EXPECT_TRUE(vc->pMenuView->isHidden());
+  ASSERT_TRUE(until([&] {
+    auto all = sim.requests(20196);
+    return !all.empty() && all.back().field("Direction") == "0";
+  }));
+}
+
+TEST_F(ReportScreenTest, RowTapOpensDetailWithTheListAndHeaderTapPutsTheSectorFirst) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.hasReqParam = true;
+    s.nsOrdered = "0";
+  });
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  auto stock = std::make_shared<kvxStockInfo>();
+  stock->setStockCode("600000");
+  stock->setStockName("海岳银行");
+  vc->kvxhqView_setStockCode(vc->pReportGrid.get(), stock);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 3300);
+  EXPECT_EQ(routed[0].l.objectAs<kvxReportListView>(), vc->pReportGrid);
+  const size_t rows = vc->pReportGrid->ayStockData.size();
+  vc->kvxhqView_setStockCode(nullptr, stock);
+  ASSERT_EQ(routed.size(), 2u);
+  ASSERT_TRUE(routed[1].l.isArray());
+  EXPECT_EQ(routed[1].l.array().size(), rows + 1);
+  EXPECT_EQ(routed[1].l.array()[0].dictionary().get("Code").dictionary().get("value").stringValue(), "600000");
+}
+
+TEST_F(ReportScreenTest, SectorMembersFillTheHeaderByEachHeaderKind) {
+  struct Case {
+    const char* kind;
+    double height;
+    const char* png;
+  } cases[] = {{"0", 60, "ranking_members_panel"}, {"2", 80, "ranking_members_block_header"},
+               {"1", 100, "ranking_members_detail_header"}};
+  for (const auto& c : cases) {
+    blockType(c.kind);
+    KVXPriceData::resetForTests();
+    open([](kvxUIReportViewController_iphone& s) {
+      auto sector = std::make_shared<kvxStockInfo>();
+      sector->setStockCode("BK0475");
+      sector->setStockName("银行板块");
+      s.nReportType = 5;
+      s.setPStockInfo(sector);
+      s.nsReqAction = "20199";
+      s.nsReqParam = "BK0475";
+      s.hasReqParam = true;
+    });
+    EXPECT_DOUBLE_EQ(vc->headerHeight(), c.height) << c.kind;
+    ASSERT_TRUE(until([&] { return rowsShown(); })) << c.kind;
+    screen.driver.settle();
+    if (std::string(c.kind) == "0") {
+      ASSERT_TRUE(vc->pQuoteView);
+      EXPECT_EQ(vc->pQuoteView->nsStockCode, "BK0475");
+    } else {
+      EXPECT_EQ(kvxQuoteValueText(KVXPriceData::stockDic(), "Stock_Code"), "BK0475") << c.kind;
+      EXPECT_FALSE(kvxQuoteValueText(KVXPriceData::stockDic(), "Stock_UpStocks").empty()) << c.kind;
+    }
+    qvtest::writePng(screen.driver, c.png);
+    ui::setRootViewController(*screen.window, nullptr);
+  }
+  KVXCSystermConfig::getShareClass()->setPDict(std::nullopt);
+  // Other kinds have no header.
+  open([](kvxUIReportViewController_iphone& s) { s.nsReqAction = "20401"; });
+  EXPECT_DOUBLE_EQ(vc->headerHeight(), 0);
+  // Without a parameter nothing is sent.
+  EXPECT_TRUE(vc->pReportGrid->reqAction().empty());
+}
+
+TEST_F(ReportScreenTest, MalformedSectorRowsLeaveTheHeaderAlone) {
+  blockType("1");
+  open([](kvxUIReportViewController_iphone& s) { s.nReportType = 5; });
+  KVXPriceData::resetForTests();
+  auto cell = [](const char* t) { return ns::Value(std::static_pointer_cast<ns::Object>(std::make_shared<KVXGridData>(t, cg::Color::white()))); };
+  EXPECT_FALSE(*vc->kvxBlockIndexInfo_updateInfo(nullptr, ns::Array{ns::Value(ns::Array{cell("最新")}), ns::Value(ns::Array{})}));
+  EXPECT_FALSE(*vc->kvxBlockIndexInfo_updateInfo(
+      nullptr, ns::Array{ns::Value(ns::Array{cell("最新"), cell("代码")}), ns::Value(ns::Array{cell("1.00")}), ns::Value("0")}));
+  EXPECT_TRUE(KVXPriceData::stockDic().empty());
+  KVXCSystermConfig::getShareClass()->setPDict(std::nullopt);
+}
+
+TEST_F(ReportScreenTest, EmptyRankingSaysSo) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20610";
+    s.hasReqParam = true;
+  });
+  // An empty watch list sends an empty code list: no rows.
+  auto r = lastRequest(20610);
+  EXPECT_EQ(r.field("StockCode"), "");
+  screen.driver.settle();
+  EXPECT_TRUE(vc->pReportGrid->ayStockData.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportScreenTest, ARowWithColumnsAfterItsCodeOpensThatCode) {
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.hasReqParam = true;
+  });
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  auto& list = *vc->pReportGrid;
+  list.ayStockData = ns::Array{ns::Value(ns::Dictionary{{"Name", "银行板块"}, {"Code", "BK0475"}})};
+  KVXGridRow cells{std::make_shared<KVXGridData>("银行板块", cg::Color::white()),
+                   std::make_shared<KVXGridData>("BK0475", cg::Color::white()),
+                   std::make_shared<KVXGridData>("3.20%", cg::Color::white())};
+  routed.clear();
+  list.kvxGridView_didSelectRowAtIndex(list.reportView.get(), 0, 1, &cells);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), "BK0475");
+  // A row whose code the row does not hold keeps the last cell.
+  list.ayStockData = ns::Array{ns::Value(ns::Dictionary{{"Code", "ELSEWHERE"}})};
+  list.kvxGridView_didSelectRowAtIndex(list.reportView.get(), 0, 1, &cells);
+  ASSERT_EQ(routed.size(), 2u);
+  EXPECT_EQ(routed[1].w.objectAs<kvxStockInfo>()->stockCode(), "3.20%");
+}
+
+}  // namespace
