@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "BDIUtilities.h"
-#include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
-#include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseTitleView.h"
-#include "KVXUIBaseVCMsg.h"
 #include "device/Device.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
@@ -16,24 +13,20 @@
 #include "kvxHttpPrivate.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxPrivate.h"
-#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
 #include "kvxThemeIndex.h"
-#include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUIViewPrivate.h"
 #include "kvxWebInfoContentViewController.h"
-#include "kvxlocalHTTPServer.h"
 #include "ui/RefreshControl.h"
 #include "ui/Window.h"
 
 namespace {
 
-constexpr int64_t kPlwaTagRightMenu = 3313;
 constexpr int64_t kPlwaBoxCloseTag = 4369;
 // The notification the video witness posts with its result for the page.
 constexpr const char* kPlwaVideoWitnessAlert = "kvxVideoWitnessAlert";
@@ -310,16 +303,7 @@ void PLWAWebViewController::DealNavButton(ui::Button& button, int64_t type, bool
   auto title = kvxTitleView();
   if (!title) return;
   kvxWebDressTitleButton(*title, button, type, left, nSecondType, dictWebParams, {.brokerage = true});
-  if (auto right = title->fourthBtn()) {
-    right->removeTarget(title.get());
-    right->removeTarget(this);
-    std::weak_ptr<ns::Object> weak = weak_from_this();
-    right->addTarget(this, [weak](ui::Control& sender, const ui::Event*) {
-      if (auto self = std::dynamic_pointer_cast<PLWAWebViewController>(weak.lock()))
-        self->OnToolbarMenuClick(static_cast<ui::Button&>(sender));
-    }, ui::ControlEventTouchUpInside);
-    right->adjustsImageWhenHighlighted = false;
-  }
+  kvxWebRouteRightButton(*title, *this);
 }
 
 void PLWAWebViewController::popToLevel(int64_t level, bool minusOneOnly) {
@@ -341,22 +325,7 @@ void PLWAWebViewController::preTitleBtnAction() {
   popToLevel(ns::textIntegerValue(close_url), false);
 }
 
-void PLWAWebViewController::OnMore() {
-  auto cfg = KVXCSystermConfig::currentShareClass();
-  if (!cfg || !cfg->pDict()) return;
-  if (auto* shown = view()->viewWithTag(kvxToolbarMoreView::kTag)) {
-    shown->removeFromSuperview();
-    return;
-  }
-  auto more = std::make_shared<kvxToolbarMoreView>(view()->frame());
-  more->setTag(kvxToolbarMoreView::kTag);
-  more->nPosition = 2;
-  more->fCellHeight = 40;
-  more->bgColor = kvxThemeBackgroundColorTitle();
-  more->SetAyGridCell({"kvxFontSmall.png||75|", "kvxFontMiddle.png||100|", "kvxFontBig.png||125|"});
-  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
-  kvxBaseView()->addSubview(more);
-}
+void PLWAWebViewController::OnMore() { kvxWebToggleTextSizePanel(*this, 75); }
 
 void PLWAWebViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
   if (!data) return;
@@ -364,51 +333,20 @@ void PLWAWebViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, co
 }
 
 void PLWAWebViewController::OnToolbarMenuClick(ui::Button& button) {
-  if (button.tag() == kPlwaTagRightMenu) {
-    OnBtnClickDeal();
-    return;
-  }
-  kvxRouterOnMsg(button.tag(), ns::Value(), ns::Value());
+  kvxWebToolbarClick(button, [this] { OnBtnClickDeal(); });
 }
 
 void PLWAWebViewController::OnBtnClickDeal() {
-  const std::string address = kvxWebParam(dictWebParams, "secondurl");
-  const std::string script = address.empty() ? kvxWebParam(dictWebParams, "secondjsfuncname") : std::string();
-  switch (nSecondType) {
-    case 1: OnMore(); return;
-    case 6: {
-      auto app = KVXAppObj::currentShareInstance();
-      auto tabs = app ? std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(app->rootTabBarController()) : nullptr;
-      if (!tabs) return;
-      tabs->LoadWebURL_bLeft_(kvxlocalHTTPServer::getLocalHttpUrl(nsSecondURL), false);
-      tabs->ShowRightVC();
-      return;
-    }
-    case 16:
-      if (!nsSecondURL.empty()) kvxStringByEvaluatingJavaScriptFromString("clearKey();");
-      return;
-    case 17:
-      popToLevel(close_url.empty() ? 0 : ns::textIntegerValue(close_url), true);
-      return;
-    default: break;
-  }
-  if (!script.empty()) {
-    kvxStringByEvaluatingJavaScriptFromString(script);
+  // The close type returns to a level of the stack; the rest is the information screen's.
+  if (nSecondType == 17) {
+    popToLevel(close_url.empty() ? 0 : ns::textIntegerValue(close_url), true);
     return;
   }
-  if (address.empty()) return;
-  ns::Value sender;
-  if (parentVC.lock()) sender = ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this()));
-  kvxWebFollowButtonLink(address, sender);
+  kvxWebDealRightButton(*this, nSecondType, nsSecondURL, parentVC.lock() != nullptr, [this] { OnMore(); });
 }
 
 void PLWAWebViewController::OnReturnBack() {
-  if (auto parent = parentVC.lock()) {
-    if (kvxRespondsToSelector(parent.get(), "OnDealReturn:"))
-      kvxperformSelector(parent, ns::Value("OnDealReturn:"), ns::Value(dictWebParams));
-    KVXUIBaseVCMsg::IPadPopViewController(parent);
-    return;
-  }
+  if (kvxWebReturnToParent(parentVC, dictWebParams)) return;
   if (nFirstType == 98 || nFirstType == 99) {
     const std::string address = kvxWebParam(dictWebParams, "firsturl");
     const std::string script = address.empty() ? kvxWebParam(dictWebParams, "firstjsfuncname") : std::string();
