@@ -16,7 +16,6 @@
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
 #include "kvxThemeIndex.h"
-#include "kvxUIBarButtonItem.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewControllerPrivate.h"
@@ -156,24 +155,30 @@ void MyWebViewController::LoadLayoutView() {
   const double th = title ? title->frame().size.height : 0;
   const cg::Rect base = kvxBaseView()->frame();
   const cg::Rect frame(0, th, base.size.width, base.size.height - th - (nHasToolbar ? 44 : 0));
-  if (!pWebView) {
-    pWebView = kvxWebView::make();
-    pWebView->clBackground = kvxThemeBackgroundColorJY();
-    if (kvxThemeIsWhite()) pWebView->bblackground = false;
-    pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
-    pWebView->setTag(ViewTag);
-    pWebView->bQianShu = bQianShu;
-    pWebView->nWebType = static_cast<int32_t>(nWebType);
-    pWebView->setFrame(frame);
-    kvxBaseView()->addSubview(pWebView);
-    if (!nsURL.empty()) {
-      if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
-      else pWebView->setWebURL(nsURL);
-    }
-  } else {
-    pWebView->setFrame(frame);
-  }
+  placePageView(frame, [](kvxWebView& page) {
+    page.clBackground = kvxThemeBackgroundColorJY();
+    if (kvxThemeIsWhite()) page.bblackground = false;
+  });
   CreateToolBar();
+}
+
+void MyWebViewController::placePageView(const cg::Rect& frame, const std::function<void(kvxWebView&)>& dress) {
+  if (pWebView) {
+    pWebView->setFrame(frame);
+    return;
+  }
+  pWebView = kvxWebView::make();
+  dress(*pWebView);
+  pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
+  pWebView->setTag(ViewTag);
+  pWebView->bQianShu = bQianShu;
+  pWebView->nWebType = static_cast<int32_t>(nWebType);
+  pWebView->setFrame(frame);
+  kvxBaseView()->addSubview(pWebView);
+  if (!nsURL.empty()) {
+    if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
+    else pWebView->setWebURL(nsURL);
+  }
 }
 
 void MyWebViewController::CreateToolBar() {
@@ -181,18 +186,7 @@ void MyWebViewController::CreateToolBar() {
   const bool pad = plwaIsPad();
   const auto items = MyToolBarItems(nWebType, pad);
   KVXUIBaseViewController::CreateToolBar();
-  if (pad) {
-    kvxUIBarButtonItem::GetToolBarItemByArray(items, std::static_pointer_cast<kvxToolbarMenuTarget>(selfPtr()),
-                                              toolBar().get());
-    return;
-  }
-  std::weak_ptr<ns::Object> weak = weak_from_this();
-  kvxUIBarButtonItem::getTradeBottomItemByArray(
-      items,
-      [weak](ui::Button& button) {
-        if (auto self = std::dynamic_pointer_cast<kvxWebViewController>(weak.lock())) self->OnToolbarMenuClick(button);
-      },
-      kvxBaseView().get());
+  layToolBarItems(items, pad);
 }
 
 void MyWebViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
@@ -251,23 +245,10 @@ void PLWAWebViewController::LoadLayoutView() {
   const bool hidden = kvxWebParamExact(dictWebParams, "hiddenNavBar") == "1";
   const double top = hidden ? 0 : (title ? title->frame().origin.y + title->frame().size.height : b.origin.y);
   const cg::Rect frame(b.origin.x, top, b.size.width, b.size.height - top);
-  if (!pWebView) {
-    pWebView = kvxWebView::make();
-    pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
-    pWebView->setTag(ViewTag);
-    pWebView->bblackground = !kvxThemeIsWhite();
-    pWebView->bScalesPageToFit = true;
-    pWebView->bQianShu = bQianShu;
-    pWebView->nWebType = static_cast<int32_t>(nWebType);
-    pWebView->setFrame(frame);
-    kvxBaseView()->addSubview(pWebView);
-    if (!nsURL.empty()) {
-      if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
-      else pWebView->setWebURL(nsURL);
-    }
-  } else {
-    pWebView->setFrame(frame);
-  }
+  placePageView(frame, [](kvxWebView& page) {
+    page.bblackground = !kvxThemeIsWhite();
+    page.bScalesPageToFit = true;
+  });
   const cg::Color pageBack = colorWithRGBULong(kvxThemeIsWhite() ? 0xF4F4F4 : 0x202020);
   for (const auto& p : pWebView->GetAyWebViews()) p->setBackgroundColor(pageBack);
   if (title && title->superview()) title->superview()->bringSubviewToFront(title.get());
