@@ -360,13 +360,7 @@ void PLWAWebViewController::OnReturnBack() {
 void PLWAWebViewController::webViewCannotGoBack() { MyWebViewController::OnReturnBack(); }
 
 void PLWAWebViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
-  if (!title.empty() && webTitle.empty()) {
-    webTitle = title;
-    setKvxVcTraceName(*this, webTitle);
-    BDIUtilities::shareInstance().viewBDIAppear(*this, 0);
-  }
-  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && nSecondType == 1)
-    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+  kvxWebTitleArrived(*this, view, title, nSecondType);
   std::string t = title.empty() ? kvxWebParamExact(dictWebParams, "title") : title;
   if (t.empty()) t = KVXCSystermConfig::getShareClass()->strMainTitle();
   MyWebViewController::kvxWebView_withTitle(view, shortTitle(t));

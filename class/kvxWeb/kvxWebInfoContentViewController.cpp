@@ -238,6 +238,17 @@ void kvxWebToggleTextSizePanel(KVXUIBaseViewController& screen, int64_t smallPer
   screen.kvxBaseView()->addSubview(more);
 }
 
+void kvxWebTitleArrived(kvxWebViewController& screen, kvxHTTPWebView& view, const std::string& title,
+                        int64_t secondType) {
+  if (!title.empty() && screen.webTitle.empty()) {
+    screen.webTitle = title;
+    setKvxVcTraceName(screen, screen.webTitle);
+    BDIUtilities::shareInstance().viewBDIAppear(screen, 0);
+  }
+  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && secondType == 1)
+    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+}
+
 bool kvxWebReturnToParent(const std::weak_ptr<ui::ViewController>& parentVC, const ns::Dictionary& params) {
   auto parent = parentVC.lock();
   if (!parent) return false;
@@ -541,13 +552,7 @@ void kvxWebInfoContentViewController::kvxNineGridView_clickCellData(kvxUINineGri
 }
 
 void kvxWebInfoContentViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
-  if (!title.empty() && webTitle.empty()) {
-    webTitle = title;
-    setKvxVcTraceName(*this, webTitle);
-    BDIUtilities::shareInstance().viewBDIAppear(*this, 0);
-  }
-  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && nSecondType == 1)
-    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+  kvxWebTitleArrived(*this, view, title, nSecondType);
   const std::string t = title.empty() ? kvxWebParamExact(dictWebParams, "title") : title;
   KVXUIBaseViewController::setTitle(t);
   if (&view != pWebView.get() || !kvxTitleView()) return;

@@ -62,6 +62,10 @@ void kvxWebDealRightButton(kvxWebViewController& screen, int64_t secondType, con
                            bool hasParent, const std::function<void()>& showMore);
 // The text-size panel over the screen, its smallest size smallPercent; shown, it goes away instead.
 void kvxWebToggleTextSizePanel(KVXUIBaseViewController& screen, int64_t smallPercent);
+// A page's title arrived: the first one names the screen for the visit trace and counts the
+// visit; with the text-size button (secondType 1) the saved text size goes to the page.
+void kvxWebTitleArrived(kvxWebViewController& screen, kvxHTTPWebView& view, const std::string& title,
+                        int64_t secondType);
 // Back from a screen opened over a parent: the parent hears "OnDealReturn:" with the page
 // parameters and is popped back to. False, doing nothing, without a parent.
 bool kvxWebReturnToParent(const std::weak_ptr<ui::ViewController>& parentVC, const ns::Dictionary& params);
