@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "BDIUtilities.h"
-#include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
-#include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseTitleView.h"
-#include "KVXUIBaseVCMsg.h"
 #include "device/Device.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
@@ -16,24 +13,19 @@
 #include "kvxHttpPrivate.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxPrivate.h"
-#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
 #include "kvxThemeIndex.h"
-#include "kvxToolbarMoreView.h"
-#include "kvxUIBarButtonItem.h"
 #include "kvxUIColorPrivate.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUIViewPrivate.h"
 #include "kvxWebInfoContentViewController.h"
-#include "kvxlocalHTTPServer.h"
 #include "ui/RefreshControl.h"
 #include "ui/Window.h"
 
 namespace {
 
-constexpr int64_t kPlwaTagRightMenu = 3313;
 constexpr int64_t kPlwaBoxCloseTag = 4369;
 // The notification the video witness posts with its result for the page.
 constexpr const char* kPlwaVideoWitnessAlert = "kvxVideoWitnessAlert";
@@ -163,24 +155,30 @@ void MyWebViewController::LoadLayoutView() {
   const double th = title ? title->frame().size.height : 0;
   const cg::Rect base = kvxBaseView()->frame();
   const cg::Rect frame(0, th, base.size.width, base.size.height - th - (nHasToolbar ? 44 : 0));
-  if (!pWebView) {
-    pWebView = kvxWebView::make();
-    pWebView->clBackground = kvxThemeBackgroundColorJY();
-    if (kvxThemeIsWhite()) pWebView->bblackground = false;
-    pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
-    pWebView->setTag(ViewTag);
-    pWebView->bQianShu = bQianShu;
-    pWebView->nWebType = static_cast<int32_t>(nWebType);
-    pWebView->setFrame(frame);
-    kvxBaseView()->addSubview(pWebView);
-    if (!nsURL.empty()) {
-      if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
-      else pWebView->setWebURL(nsURL);
-    }
-  } else {
-    pWebView->setFrame(frame);
-  }
+  placePageView(frame, [](kvxWebView& page) {
+    page.clBackground = kvxThemeBackgroundColorJY();
+    if (kvxThemeIsWhite()) page.bblackground = false;
+  });
   CreateToolBar();
+}
+
+void MyWebViewController::placePageView(const cg::Rect& frame, const std::function<void(kvxWebView&)>& dress) {
+  if (pWebView) {
+    pWebView->setFrame(frame);
+    return;
+  }
+  pWebView = kvxWebView::make();
+  dress(*pWebView);
+  pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
+  pWebView->setTag(ViewTag);
+  pWebView->bQianShu = bQianShu;
+  pWebView->nWebType = static_cast<int32_t>(nWebType);
+  pWebView->setFrame(frame);
+  kvxBaseView()->addSubview(pWebView);
+  if (!nsURL.empty()) {
+    if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
+    else pWebView->setWebURL(nsURL);
+  }
 }
 
 void MyWebViewController::CreateToolBar() {
@@ -188,18 +186,7 @@ void MyWebViewController::CreateToolBar() {
   const bool pad = plwaIsPad();
   const auto items = MyToolBarItems(nWebType, pad);
   KVXUIBaseViewController::CreateToolBar();
-  if (pad) {
-    kvxUIBarButtonItem::GetToolBarItemByArray(items, std::static_pointer_cast<kvxToolbarMenuTarget>(selfPtr()),
-                                              toolBar().get());
-    return;
-  }
-  std::weak_ptr<ns::Object> weak = weak_from_this();
-  kvxUIBarButtonItem::getTradeBottomItemByArray(
-      items,
-      [weak](ui::Button& button) {
-        if (auto self = std::dynamic_pointer_cast<kvxWebViewController>(weak.lock())) self->OnToolbarMenuClick(button);
-      },
-      kvxBaseView().get());
+  layToolBarItems(items, pad);
 }
 
 void MyWebViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
@@ -258,23 +245,10 @@ void PLWAWebViewController::LoadLayoutView() {
   const bool hidden = kvxWebParamExact(dictWebParams, "hiddenNavBar") == "1";
   const double top = hidden ? 0 : (title ? title->frame().origin.y + title->frame().size.height : b.origin.y);
   const cg::Rect frame(b.origin.x, top, b.size.width, b.size.height - top);
-  if (!pWebView) {
-    pWebView = kvxWebView::make();
-    pWebView->setKvxDelegate(std::dynamic_pointer_cast<kvxHTTPWebViewDelegate>(shared_from_this()));
-    pWebView->setTag(ViewTag);
-    pWebView->bblackground = !kvxThemeIsWhite();
-    pWebView->bScalesPageToFit = true;
-    pWebView->bQianShu = bQianShu;
-    pWebView->nWebType = static_cast<int32_t>(nWebType);
-    pWebView->setFrame(frame);
-    kvxBaseView()->addSubview(pWebView);
-    if (!nsURL.empty()) {
-      if (nWebType == 4) pWebView->LoadHtmlData(nsURL);
-      else pWebView->setWebURL(nsURL);
-    }
-  } else {
-    pWebView->setFrame(frame);
-  }
+  placePageView(frame, [](kvxWebView& page) {
+    page.bblackground = !kvxThemeIsWhite();
+    page.bScalesPageToFit = true;
+  });
   const cg::Color pageBack = colorWithRGBULong(kvxThemeIsWhite() ? 0xF4F4F4 : 0x202020);
   for (const auto& p : pWebView->GetAyWebViews()) p->setBackgroundColor(pageBack);
   if (title && title->superview()) title->superview()->bringSubviewToFront(title.get());
@@ -310,16 +284,7 @@ void PLWAWebViewController::DealNavButton(ui::Button& button, int64_t type, bool
   auto title = kvxTitleView();
   if (!title) return;
   kvxWebDressTitleButton(*title, button, type, left, nSecondType, dictWebParams, {.brokerage = true});
-  if (auto right = title->fourthBtn()) {
-    right->removeTarget(title.get());
-    right->removeTarget(this);
-    std::weak_ptr<ns::Object> weak = weak_from_this();
-    right->addTarget(this, [weak](ui::Control& sender, const ui::Event*) {
-      if (auto self = std::dynamic_pointer_cast<PLWAWebViewController>(weak.lock()))
-        self->OnToolbarMenuClick(static_cast<ui::Button&>(sender));
-    }, ui::ControlEventTouchUpInside);
-    right->adjustsImageWhenHighlighted = false;
-  }
+  kvxWebRouteRightButton(*title, *this);
 }
 
 void PLWAWebViewController::popToLevel(int64_t level, bool minusOneOnly) {
@@ -341,22 +306,7 @@ void PLWAWebViewController::preTitleBtnAction() {
   popToLevel(ns::textIntegerValue(close_url), false);
 }
 
-void PLWAWebViewController::OnMore() {
-  auto cfg = KVXCSystermConfig::currentShareClass();
-  if (!cfg || !cfg->pDict()) return;
-  if (auto* shown = view()->viewWithTag(kvxToolbarMoreView::kTag)) {
-    shown->removeFromSuperview();
-    return;
-  }
-  auto more = std::make_shared<kvxToolbarMoreView>(view()->frame());
-  more->setTag(kvxToolbarMoreView::kTag);
-  more->nPosition = 2;
-  more->fCellHeight = 40;
-  more->bgColor = kvxThemeBackgroundColorTitle();
-  more->SetAyGridCell({"kvxFontSmall.png||75|", "kvxFontMiddle.png||100|", "kvxFontBig.png||125|"});
-  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
-  kvxBaseView()->addSubview(more);
-}
+void PLWAWebViewController::OnMore() { kvxWebToggleTextSizePanel(*this, 75); }
 
 void PLWAWebViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
   if (!data) return;
@@ -364,51 +314,20 @@ void PLWAWebViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, co
 }
 
 void PLWAWebViewController::OnToolbarMenuClick(ui::Button& button) {
-  if (button.tag() == kPlwaTagRightMenu) {
-    OnBtnClickDeal();
-    return;
-  }
-  kvxRouterOnMsg(button.tag(), ns::Value(), ns::Value());
+  kvxWebToolbarClick(button, [this] { OnBtnClickDeal(); });
 }
 
 void PLWAWebViewController::OnBtnClickDeal() {
-  const std::string address = kvxWebParam(dictWebParams, "secondurl");
-  const std::string script = address.empty() ? kvxWebParam(dictWebParams, "secondjsfuncname") : std::string();
-  switch (nSecondType) {
-    case 1: OnMore(); return;
-    case 6: {
-      auto app = KVXAppObj::currentShareInstance();
-      auto tabs = app ? std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(app->rootTabBarController()) : nullptr;
-      if (!tabs) return;
-      tabs->LoadWebURL_bLeft_(kvxlocalHTTPServer::getLocalHttpUrl(nsSecondURL), false);
-      tabs->ShowRightVC();
-      return;
-    }
-    case 16:
-      if (!nsSecondURL.empty()) kvxStringByEvaluatingJavaScriptFromString("clearKey();");
-      return;
-    case 17:
-      popToLevel(close_url.empty() ? 0 : ns::textIntegerValue(close_url), true);
-      return;
-    default: break;
-  }
-  if (!script.empty()) {
-    kvxStringByEvaluatingJavaScriptFromString(script);
+  // The close type returns to a level of the stack; the rest is the information screen's.
+  if (nSecondType == 17) {
+    popToLevel(close_url.empty() ? 0 : ns::textIntegerValue(close_url), true);
     return;
   }
-  if (address.empty()) return;
-  ns::Value sender;
-  if (parentVC.lock()) sender = ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this()));
-  kvxWebFollowButtonLink(address, sender);
+  kvxWebDealRightButton(*this, nSecondType, nsSecondURL, parentVC.lock() != nullptr, [this] { OnMore(); });
 }
 
 void PLWAWebViewController::OnReturnBack() {
-  if (auto parent = parentVC.lock()) {
-    if (kvxRespondsToSelector(parent.get(), "OnDealReturn:"))
-      kvxperformSelector(parent, ns::Value("OnDealReturn:"), ns::Value(dictWebParams));
-    KVXUIBaseVCMsg::IPadPopViewController(parent);
-    return;
-  }
+  if (kvxWebReturnToParent(parentVC, dictWebParams)) return;
   if (nFirstType == 98 || nFirstType == 99) {
     const std::string address = kvxWebParam(dictWebParams, "firsturl");
     const std::string script = address.empty() ? kvxWebParam(dictWebParams, "firstjsfuncname") : std::string();
@@ -441,13 +360,7 @@ void PLWAWebViewController::OnReturnBack() {
 void PLWAWebViewController::webViewCannotGoBack() { MyWebViewController::OnReturnBack(); }
 
 void PLWAWebViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
-  if (!title.empty() && webTitle.empty()) {
-    webTitle = title;
-    setKvxVcTraceName(*this, webTitle);
-    BDIUtilities::shareInstance().viewBDIAppear(*this, 0);
-  }
-  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && nSecondType == 1)
-    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+  kvxWebTitleArrived(*this, view, title, nSecondType);
   std::string t = title.empty() ? kvxWebParamExact(dictWebParams, "title") : title;
   if (t.empty()) t = KVXCSystermConfig::getShareClass()->strMainTitle();
   MyWebViewController::kvxWebView_withTitle(view, shortTitle(t));

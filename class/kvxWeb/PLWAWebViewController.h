@@ -20,6 +20,7 @@
 //   page->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/web/plwa.htm?iosRefresh=loadData"));
 //   nav->pushViewController(page, true);   // loadData() every 5 s while shown
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,10 @@ class MyWebViewController : public kvxWebViewController, public ui::GestureRecog
   void kvxWebViewDidFinishLoad_fail(kvxHTTPWebView&, bool) override {}
   void OnReturnBack() override;
 
+ protected:
+  // The page view at frame: made the first time (dressed, then loaded with the address),
+  // afterwards only moved there.
+  void placePageView(const cg::Rect& frame, const std::function<void(kvxWebView&)>& dress);
 
  private:
   // The navigation controller's pop gesture on, with this screen deciding when it begins.

@@ -167,6 +167,97 @@ bool kvxWebFollowButtonLink(const std::string& address, const ns::Value& sender)
   return false;
 }
 
+void kvxWebRouteRightButton(KVXUIBaseTitleView& title, kvxWebViewController& screen) {
+  auto right = title.fourthBtn();
+  if (!right) return;
+  // The screen's whole object is the target, as the derived screens register it.
+  const void* target = dynamic_cast<const void*>(&screen);
+  right->removeTarget(&title);
+  right->removeTarget(target);
+  std::weak_ptr<ns::Object> weak = screen.weak_from_this();
+  right->addTarget(target, [weak](ui::Control& sender, const ui::Event*) {
+    if (auto self = std::dynamic_pointer_cast<kvxWebViewController>(weak.lock()))
+      self->OnToolbarMenuClick(static_cast<ui::Button&>(sender));
+  }, ui::ControlEventTouchUpInside);
+  right->adjustsImageWhenHighlighted = false;
+}
+
+void kvxWebToolbarClick(ui::Button& button, const std::function<void()>& rightAction) {
+  if (button.tag() == kInfoTagRightMenu) {
+    rightAction();
+    return;
+  }
+  kvxRouterOnMsg(button.tag(), ns::Value(), ns::Value());
+}
+
+void kvxWebDealRightButton(kvxWebViewController& screen, int64_t secondType, const std::string& secondURL,
+                           bool hasParent, const std::function<void()>& showMore) {
+  const std::string address = kvxWebParam(screen.dictWebParams, "secondurl");
+  const std::string script = address.empty() ? kvxWebParam(screen.dictWebParams, "secondjsfuncname") : std::string();
+  switch (secondType) {
+    case 1: showMore(); return;
+    case 6: {
+      auto app = KVXAppObj::currentShareInstance();
+      auto tabs = app ? std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(app->rootTabBarController()) : nullptr;
+      if (!tabs) return;
+      tabs->LoadWebURL_bLeft_(kvxlocalHTTPServer::getLocalHttpUrl(secondURL), false);
+      tabs->ShowRightVC();
+      return;
+    }
+    case 16:
+      if (!secondURL.empty()) screen.kvxStringByEvaluatingJavaScriptFromString("clearKey();");
+      return;
+    default: break;
+  }
+  if (!script.empty()) {
+    screen.kvxStringByEvaluatingJavaScriptFromString(script);
+    return;
+  }
+  if (address.empty()) return;
+  ns::Value sender;
+  if (hasParent) sender = ns::Value(std::static_pointer_cast<ns::Object>(screen.shared_from_this()));
+  kvxWebFollowButtonLink(address, sender);
+}
+
+void kvxWebToggleTextSizePanel(KVXUIBaseViewController& screen, int64_t smallPercent) {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (!cfg || !cfg->pDict()) return;
+  if (auto* shown = screen.view()->viewWithTag(kvxToolbarMoreView::kTag)) {
+    shown->removeFromSuperview();
+    return;
+  }
+  auto more = std::make_shared<kvxToolbarMoreView>(screen.view()->frame());
+  more->setTag(kvxToolbarMoreView::kTag);
+  more->nPosition = 2;
+  more->fCellHeight = 40;
+  more->bgColor = kvxThemeBackgroundColorTitle();
+  more->SetAyGridCell({"kvxFontSmall.png||" + std::to_string(smallPercent) + "|", "kvxFontMiddle.png||100|",
+                       "kvxFontBig.png||125|"});
+  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(
+      std::static_pointer_cast<KVXUIBaseViewController>(screen.shared_from_this())));
+  screen.kvxBaseView()->addSubview(more);
+}
+
+void kvxWebTitleArrived(kvxWebViewController& screen, kvxHTTPWebView& view, const std::string& title,
+                        int64_t secondType) {
+  if (!title.empty() && screen.webTitle.empty()) {
+    screen.webTitle = title;
+    setKvxVcTraceName(screen, screen.webTitle);
+    BDIUtilities::shareInstance().viewBDIAppear(screen, 0);
+  }
+  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && secondType == 1)
+    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+}
+
+bool kvxWebReturnToParent(const std::weak_ptr<ui::ViewController>& parentVC, const ns::Dictionary& params) {
+  auto parent = parentVC.lock();
+  if (!parent) return false;
+  if (kvxRespondsToSelector(parent.get(), "OnDealReturn:"))
+    kvxperformSelector(parent, ns::Value("OnDealReturn:"), ns::Value(params));
+  KVXUIBaseVCMsg::IPadPopViewController(parent);
+  return true;
+}
+
 // --- the screen ---
 
 kvxWebInfoContentViewController::~kvxWebInfoContentViewController() {
@@ -376,16 +467,7 @@ void kvxWebInfoContentViewController::DealNavButton(ui::Button& button, int64_t 
   auto title = kvxTitleView();
   if (!title) return;
   kvxWebDressTitleButton(*title, button, type, left, nSecondType, dictWebParams, {});
-  if (auto right = title->fourthBtn()) {
-    right->removeTarget(title.get());
-    right->removeTarget(this);
-    std::weak_ptr<ns::Object> weak = weak_from_this();
-    right->addTarget(this, [weak](ui::Control& sender, const ui::Event*) {
-      if (auto self = std::dynamic_pointer_cast<kvxWebInfoContentViewController>(weak.lock()))
-        self->OnToolbarMenuClick(static_cast<ui::Button&>(sender));
-    }, ui::ControlEventTouchUpInside);
-    right->adjustsImageWhenHighlighted = false;
-  }
+  kvxWebRouteRightButton(*title, *this);
 }
 
 std::string kvxWebInfoContentViewController::getTitleText(const std::string& text) {
@@ -418,39 +500,11 @@ void kvxWebInfoContentViewController::kvxLoginStateChanged(const ns::Value& obje
 }
 
 void kvxWebInfoContentViewController::OnToolbarMenuClick(ui::Button& button) {
-  if (button.tag() == kInfoTagRightMenu) {
-    OnBtnClickDeal();
-    return;
-  }
-  kvxRouterOnMsg(button.tag(), ns::Value(), ns::Value());
+  kvxWebToolbarClick(button, [this] { OnBtnClickDeal(); });
 }
 
 void kvxWebInfoContentViewController::OnBtnClickDeal() {
-  const std::string address = kvxWebParam(dictWebParams, "secondurl");
-  const std::string script = address.empty() ? kvxWebParam(dictWebParams, "secondjsfuncname") : std::string();
-  switch (nSecondType) {
-    case 1: OnMore(); return;
-    case 6: {
-      auto app = KVXAppObj::currentShareInstance();
-      auto tabs = app ? std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(app->rootTabBarController()) : nullptr;
-      if (!tabs) return;
-      tabs->LoadWebURL_bLeft_(kvxlocalHTTPServer::getLocalHttpUrl(nsSecondURL), false);
-      tabs->ShowRightVC();
-      return;
-    }
-    case 16:
-      if (!nsSecondURL.empty()) kvxStringByEvaluatingJavaScriptFromString("clearKey();");
-      return;
-    default: break;
-  }
-  if (!script.empty()) {
-    kvxStringByEvaluatingJavaScriptFromString(script);
-    return;
-  }
-  if (address.empty()) return;
-  ns::Value sender;
-  if (parentVC.lock()) sender = ns::Value(std::static_pointer_cast<ns::Object>(shared_from_this()));
-  kvxWebFollowButtonLink(address, sender);
+  kvxWebDealRightButton(*this, nSecondType, nsSecondURL, parentVC.lock() != nullptr, [this] { OnMore(); });
 }
 
 void kvxWebInfoContentViewController::closeScreen(bool animated) {
@@ -461,12 +515,7 @@ void kvxWebInfoContentViewController::closeScreen(bool animated) {
 }
 
 void kvxWebInfoContentViewController::OnReturnBack() {
-  if (auto parent = parentVC.lock()) {
-    if (kvxRespondsToSelector(parent.get(), "OnDealReturn:"))
-      kvxperformSelector(parent, ns::Value("OnDealReturn:"), ns::Value(dictWebParams));
-    KVXUIBaseVCMsg::IPadPopViewController(parent);
-    return;
-  }
+  if (kvxWebReturnToParent(parentVC, dictWebParams)) return;
   const std::string address = kvxWebParam(dictWebParams, "firsturl");
   const std::string script = address.empty() ? kvxWebParam(dictWebParams, "firstjsfuncname") : std::string();
   if (nFirstType != 98 && nFirstType != 99) {
@@ -495,22 +544,7 @@ void kvxWebInfoContentViewController::OnReturnBack() {
   kvxWebFollowButtonLink(address, ns::Value());
 }
 
-void kvxWebInfoContentViewController::OnMore() {
-  auto cfg = KVXCSystermConfig::currentShareClass();
-  if (!cfg || !cfg->pDict()) return;
-  if (auto* shown = view()->viewWithTag(kvxToolbarMoreView::kTag)) {
-    shown->removeFromSuperview();
-    return;
-  }
-  auto more = std::make_shared<kvxToolbarMoreView>(view()->frame());
-  more->setTag(kvxToolbarMoreView::kTag);
-  more->nPosition = 2;
-  more->fCellHeight = 40;
-  more->bgColor = kvxThemeBackgroundColorTitle();
-  more->SetAyGridCell({"kvxFontSmall.png||80|", "kvxFontMiddle.png||100|", "kvxFontBig.png||125|"});
-  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
-  kvxBaseView()->addSubview(more);
-}
+void kvxWebInfoContentViewController::OnMore() { kvxWebToggleTextSizePanel(*this, 80); }
 
 void kvxWebInfoContentViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
   if (!data) return;
@@ -518,13 +552,7 @@ void kvxWebInfoContentViewController::kvxNineGridView_clickCellData(kvxUINineGri
 }
 
 void kvxWebInfoContentViewController::kvxWebView_withTitle(kvxHTTPWebView& view, const std::string& title) {
-  if (!title.empty() && webTitle.empty()) {
-    webTitle = title;
-    setKvxVcTraceName(*this, webTitle);
-    BDIUtilities::shareInstance().viewBDIAppear(*this, 0);
-  }
-  if (const std::string saved = kvxWebSavedTextSizeScript(); !saved.empty() && nSecondType == 1)
-    view.kvxStringByEvaluatingJavaScriptFromString(saved);
+  kvxWebTitleArrived(*this, view, title, nSecondType);
   const std::string t = title.empty() ? kvxWebParamExact(dictWebParams, "title") : title;
   KVXUIBaseViewController::setTitle(t);
   if (&view != pWebView.get() || !kvxTitleView()) return;

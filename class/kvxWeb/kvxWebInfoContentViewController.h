@@ -16,6 +16,7 @@
 //   info->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/web/history.htm"));
 //   nav->pushViewController(info, true);   // first load: "...?begindate=..&enddate=.."
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,24 @@ std::string kvxWebSavedTextSizeScript();
 // other address -> 3100 "10061/?type=9&&fullscreen=1&&url=<address>". Whether it was one of
 // the two action prefixes.
 bool kvxWebFollowButtonLink(const std::string& address, const ns::Value& sender);
+// The title's right button (its fourthBtn) calls the screen's OnToolbarMenuClick, and only that.
+void kvxWebRouteRightButton(KVXUIBaseTitleView& title, kvxWebViewController& screen);
+// A tool-bar press: the right title button's tag runs rightAction, any other tag goes to the router.
+void kvxWebToolbarClick(ui::Button& button, const std::function<void()>& rightAction);
+// The right title button's action: type 1 toggles the text-size panel (showMore), 6 opens the
+// second address in the tab bar's right-hand pane, 16 clears the page's key; otherwise the page
+// function "secondjsfuncname" or the link "secondurl" (sent from the screen when it has a parent).
+void kvxWebDealRightButton(kvxWebViewController& screen, int64_t secondType, const std::string& secondURL,
+                           bool hasParent, const std::function<void()>& showMore);
+// The text-size panel over the screen, its smallest size smallPercent; shown, it goes away instead.
+void kvxWebToggleTextSizePanel(KVXUIBaseViewController& screen, int64_t smallPercent);
+// A page's title arrived: the first one names the screen for the visit trace and counts the
+// visit; with the text-size button (secondType 1) the saved text size goes to the page.
+void kvxWebTitleArrived(kvxWebViewController& screen, kvxHTTPWebView& view, const std::string& title,
+                        int64_t secondType);
+// Back from a screen opened over a parent: the parent hears "OnDealReturn:" with the page
+// parameters and is popped back to. False, doing nothing, without a parent.
+bool kvxWebReturnToParent(const std::weak_ptr<ui::ViewController>& parentVC, const ns::Dictionary& params);
 
 class kvxWebInfoContentViewController : public kvxWebViewController,
                                         public kvxTagViewDelegate,

@@ -209,9 +209,13 @@ const std::shared_ptr<kvxWebView>& kvxWebViewController::CreateWebView() {
 
 void kvxWebViewController::CreateToolBar() {
   if (!nHasToolbar || nWebType == 8) return;
-  const auto items = ToolBarItems(nWebType, webScreenIsPad());
-  if (webScreenIsPad()) {
-    KVXUIBaseViewController::CreateToolBar();
+  const bool pad = webScreenIsPad();
+  if (pad) KVXUIBaseViewController::CreateToolBar();
+  layToolBarItems(ToolBarItems(nWebType, pad), pad);
+}
+
+void kvxWebViewController::layToolBarItems(const std::vector<std::string>& items, bool pad) {
+  if (pad) {
     kvxUIBarButtonItem::GetToolBarItemByArray(items, std::static_pointer_cast<kvxToolbarMenuTarget>(selfPtr()),
                                               toolBar().get());
     return;

@@ -104,6 +104,9 @@ class kvxWebViewController : public KVXUIBaseViewController,
   void updateKind8BackButton();
   // A script this screen formed, run as it is in the top page.
   void runPageScript(const std::string& script);
+  // The tool-bar entries laid out: on the tool bar on pads, as the trade bottom bar on phones,
+  // each press reaching OnToolbarMenuClick.
+  void layToolBarItems(const std::vector<std::string>& items, bool pad);
 };
 
 // Registers "kvxWebViewController", the information, brokerage and hub page screens

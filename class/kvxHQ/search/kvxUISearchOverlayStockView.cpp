@@ -3,6 +3,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxSearchStrip.h"
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUISearchStockViewEx.h"
@@ -56,20 +57,9 @@ void kvxUISearchOverlayStockView::setFrame(const cg::Rect& f) {
         bRotated ? "tag=1000|keyboardtype=numberonly|maxlen=6|placeholder=请输入股票代码/首字母|textalignment=left"
                  : "tag=1000|keyboardtype=number|maxlen=6|placeholder=请输入股票代码/首字母|textalignment=left");
     pTextField->setKvxdelegate(std::static_pointer_cast<ns::Object>(shared_from_this()));
-    auto icon = std::make_shared<ui::ImageView>(cg::Rect(5, 0, 24, 24));
-    icon->setImage(imageKvxNamed("kvxSearchIcon.png"));
-    pTextField->setLeftView(icon);
-    pTextField->setBackgroundColor(cg::Color::white());
-    pTextField->layer()->setBorderColor(cg::Color::white());
-    pTextField->layer()->setBorderWidth(1);
-    pTextField->layer()->setCornerRadius(2.5);
-    pTextField->textColor = cg::Color::black();
+    kvxDressSearchCodeField(*pTextField);
     pTitleBack->addSubview(pTextField);
-    pBtnSearch = std::make_shared<ui::Button>();
-    pBtnSearch->setTitle("取消", ui::ControlStateNormal);
-    pBtnSearch->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-    pBtnSearch->titleLabel()->setFont(cg::Font::systemFont(15));
-    pBtnSearch->addTarget(this, [this](ui::Control&, const ui::Event*) { OnReturnBack(); }, ui::ControlEventTouchUpInside);
+    pBtnSearch = kvxMakeSearchCancelButton(this, [this] { OnReturnBack(); });
     pTitleBack->addSubview(pBtnSearch);
     pContentView = std::make_shared<ui::TableView>(cg::Rect(), ui::TableViewStyle::Plain);
     pContentView->separatorStyle = ui::TableViewCellSeparatorStyle::None;

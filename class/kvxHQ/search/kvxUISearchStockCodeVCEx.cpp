@@ -12,6 +12,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxKeyChain.h"
 #include "kvxRouterSupport.h"
+#include "kvxSearchStrip.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
@@ -96,20 +97,9 @@ void kvxUISearchStockCodeVCEx::LoadLayoutView() {
         options ? "tag=1000|keyboardtype=number|maxlen=8|placeholder=请输入股票期权合约代码/首字母|textalignment=left"
                 : "tag=1000|keyboardtype=number|maxlen=6|placeholder=请输入股票代码/首字母|textalignment=left");
     pTextField->setKvxdelegate(std::static_pointer_cast<ns::Object>(shared_from_this()));
-    auto icon = std::make_shared<ui::ImageView>(cg::Rect(5, 0, 24, 24));
-    icon->setImage(imageKvxNamed("kvxSearchIcon.png"));
-    pTextField->setLeftView(icon);
-    pTextField->setBackgroundColor(cg::Color::white());
-    pTextField->layer()->setBorderColor(cg::Color::white());
-    pTextField->layer()->setBorderWidth(1);
-    pTextField->layer()->setCornerRadius(2.5);
-    pTextField->textColor = cg::Color::black();
+    kvxDressSearchCodeField(*pTextField);
     pTitleBack->addSubview(pTextField);
-    pBtnSearch = std::make_shared<ui::Button>();
-    pBtnSearch->setTitle("取消", ui::ControlStateNormal);
-    pBtnSearch->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-    pBtnSearch->titleLabel()->setFont(cg::Font::systemFont(15));
-    pBtnSearch->addTarget(this, [this](ui::Control&, const ui::Event*) { OnReturnBack(); }, ui::ControlEventTouchUpInside);
+    pBtnSearch = kvxMakeSearchCancelButton(this, [this] { OnReturnBack(); });
     pTitleBack->addSubview(pBtnSearch);
   }
   pTitleBack->setFrame(cg::Rect(0, 0, w, stripH));

@@ -24,7 +24,7 @@
 #include "kvxRouterSupport.h"
 #include "kvxStockBankCardViewController.h"
 #include "kvxTestBundle.h"
-#include "kvxTradeTestSupport_test.h"
+#include "kvxTradeBankTestSupport_test.h"
 #include "kvx_testing.h"
 #include "kvxUIBaseControlsView.h"
 #include "kvxUITradeWithDrawViewController.h"
@@ -34,49 +34,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct BankTest : tradetest::TradeFixture {
-  std::unique_ptr<kvxsim::TradeBank> bank;
+struct BankTest : tradetest::TradeBankFixture {
   std::shared_ptr<kvxBankDealerView> form;
 
-  // The shipped form files, in the test's bundle.
-  void shipForms(std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
-      std::filesystem::create_directories(to.parent_path());
-      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    kvxResetResourceCachesForTests();
-  }
   void SetUp() override {
-    TradeFixture::SetUp();
-    shipForms({"kvxUITradeBankDealer_NewVersion", "kvxUITradeDealerBank_NewVersion", "kvxUITradeBankMoney_NewVersion", "kvxUITradeBankNeiZhuan_NewVersion", "kvxUITradeChangePW"});
-    bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
+    TradeBankFixture::SetUp();
     kvxRegisterTradeQueryScreens();
     kvxRegisterTradeBankScreens();
   }
-  void TearDown() override {
-    nav->popToRootViewControllerAnimated(false);
-    screen.driver.settle();
+  void dropForm() override {
     if (form)
       if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
     form.reset();
-    bank.reset();
-    TradeFixture::TearDown();
-  }
-  void loginCredit() {
-    auto f = kvxTradeLoginView::make();
-    f->nLoginType = 1;
-    screen.window->addSubview(f);
-    f->setFrame(cg::Rect(0, 0, 375, 300));
-    f->pAccount->setText(kvxsim::kSimCreditAccount);
-    f->pPassword->setText(kvxsim::kSimTradePassword);
-    f->OnLogin();
-    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(8); }));
-    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(f);
-    f->removeFromSuperview();
-    closeBoxes();
-    sim.clearRecord();
   }
   std::shared_ptr<kvxBankDealerView> open(int64_t msg) {
     form = kvxBankDealerView::make();

@@ -15,7 +15,7 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxNewMSParse.h"
 #include "kvxTestBundle.h"
-#include "kvxTradeTestSupport_test.h"
+#include "kvxTradeBankTestSupport_test.h"
 #include "kvx_testing.h"
 #include "kvxUIVCBaseView.h"
 
@@ -23,34 +23,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct ChangePWTest : tradetest::TradeFixture {
-  std::unique_ptr<kvxsim::TradeBank> bank;
+struct ChangePWTest : tradetest::TradeBankFixture {
   std::shared_ptr<kvxChangePWView> form;
 
-  // The shipped form files, in the test's bundle.
-  void shipForms(std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
-      std::filesystem::create_directories(to.parent_path());
-      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    kvxResetResourceCachesForTests();
-  }
   void SetUp() override {
-    TradeFixture::SetUp();
-    shipForms({"kvxUITradeBankDealer_NewVersion", "kvxUITradeDealerBank_NewVersion", "kvxUITradeBankMoney_NewVersion", "kvxUITradeBankNeiZhuan_NewVersion", "kvxUITradeChangePW"});
-    bank = std::make_unique<kvxsim::TradeBank>(sim, *accounts);
+    TradeBankFixture::SetUp();
     kvxRegisterChangePWScreens();
   }
-  void TearDown() override {
-    nav->popToRootViewControllerAnimated(false);
-    screen.driver.settle();
+  void dropForm() override {
     if (form)
       if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
     form.reset();
-    bank.reset();
-    TradeFixture::TearDown();
   }
   void open() {
     form = kvxChangePWView::make();

@@ -1,6 +1,7 @@
 #include "kvxOptionMainViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
@@ -426,16 +427,9 @@ std::optional<uint64_t> kvxOptionMainViewController::OnCommNotify(const std::sha
       (number != kvxOptionUnderlyingFirstLoad && number != kvxOptionUnderlyingRefresh) ||
       !answer->IsIphoneKey(kvxReceiverKey(), number))
     return 1;
-  if (answer->GetErrorNo() < 0) {
-    bStopHqRequest = true;
-    kvxShowMessage(answer->GetErrorMessage());
-    return 1;
-  }
-  ns::Array rows = kvxOptionUnderlyingRows(*answer);
-  if (rows.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return 1;
-  }
+  auto shown = kvxOptionUnderlyingRowsShown(*answer, bStopHqRequest);
+  if (!shown) return 1;
+  ns::Array rows = std::move(*shown);
   bool had = titleView->isHaveData();
   titleView->setStockData(rows);
   if (!had || number == kvxOptionUnderlyingFirstLoad) kvxSetOptionHQListStockCode();

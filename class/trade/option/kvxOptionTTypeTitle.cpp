@@ -1,6 +1,7 @@
 #include "kvxOptionTTypeTitle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
@@ -42,6 +43,20 @@ std::shared_ptr<ui::Label> underlyingLabel(double size, cg::TextAlignment align)
 }
 
 }  // namespace
+
+std::optional<ns::Array> kvxOptionUnderlyingRowsShown(const kvxNewMSParse& answer, bool& stopRequests) {
+  if (answer.GetErrorNo() < 0) {
+    stopRequests = true;
+    kvxShowMessage(answer.GetErrorMessage());
+    return std::nullopt;
+  }
+  ns::Array rows = kvxOptionUnderlyingRows(answer);
+  if (rows.empty()) {
+    kvxShowMessage("暂无相关标的数据!");
+    return std::nullopt;
+  }
+  return rows;
+}
 
 ns::Array kvxOptionUnderlyingRows(const kvxNewMSParse& answer) {
   ns::Array out;
@@ -225,16 +240,9 @@ void kvxOptionTTypeViewController::OnRequestTTypeData() {
 std::optional<uint64_t> kvxOptionTTypeViewController::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), kvxOptionUnderlyingFirstLoad) || answer->GetAction() != 20410)
     return 1;
-  if (answer->GetErrorNo() < 0) {
-    bStopHqRequest = true;
-    kvxShowMessage(answer->GetErrorMessage());
-    return 1;
-  }
-  ns::Array rows = kvxOptionUnderlyingRows(*answer);
-  if (rows.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return 1;
-  }
+  auto shown = kvxOptionUnderlyingRowsShown(*answer, bStopHqRequest);
+  if (!shown) return 1;
+  ns::Array rows = std::move(*shown);
   bool had = titleView && titleView->isHaveData();
   if (titleView) titleView->setStockData(rows);
   if (!had) kvxSetOptionHQListStockCode();

@@ -34,6 +34,9 @@ inline constexpr int32_t kvxOptionUnderlyingRefresh = 10241;
 // The underlying entries of a 20410 answer ({"Stock_Code", "Stock_Name", "Stock_NewPrice",
 // "Stock_PriceRange", "kvxPopMenuTitle"}), from the rows after the header that have a code.
 ns::Array kvxOptionUnderlyingRows(const kvxNewMSParse& answer);
+// The same rows for a screen: an error answer shows its message and sets stopRequests, an answer
+// without rows shows that there is no underlying; both give nothing.
+std::optional<ns::Array> kvxOptionUnderlyingRowsShown(const kvxNewMSParse& answer, bool& stopRequests);
 // The 20410 request fields with the request number.
 ns::Dictionary kvxOptionUnderlyingRequest(const kvxSocketDataDelegate& caller, int32_t reqno);
 // The detail colour of a change text: neutral for "--", down for "-…", up otherwise.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "foundation/Text.h"
 #include "kvxNewMSParse.h"
@@ -259,6 +261,15 @@ bool kvxCardBankTransform::IsShowBankPW(const std::string& bank) const {
   return !flag || *flag != "0";
 }
 
+namespace {
+// The request builders differ only in which fields they write and in what order (the peer
+// reads them in order); every listed field is written, an unset one as the empty string.
+void setCardBankFields(ns::Dictionary* d,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  for (const auto& [key, value] : fields) d->set(key, std::string(value));
+}
+}  // namespace
+
 // --- requests ------------------------------------------------------------------------------
 
 std::optional<std::string> kvxCardBankTransform::bankFunction(ns::Dictionary* d, const char* credit,
@@ -288,18 +299,18 @@ std::optional<std::string> kvxCardBankTransform::MakeStrBankToDealer(ns::Diction
   if (!d) return std::nullopt;
   auto f = bankFunction(d, "425", "345", "5431", "126", true, "1");
   if (!f) return std::string("5431");
-  d->set("Direction", "B");
-  d->set("ACCOUNTYPE", "ZJACCOUNT");
-  d->set("ACCOUNT", sAccount);
-  d->set("ENCRYPT", "1");
-  d->set("PASSWORD", sAccountPW);
-  d->set("BANKDIRECTION", "0");
-  d->set("BANKPASSWORD", sBankPW);
-  d->set("FETCHPASSWORD", sDealerPW);
-  d->set("BANKVOLUME", sTranseVolume);
-  d->set("BANKINDENT", sBankNo);
-  d->set("MONEYTYPE", sMoneyTypeNo);
-  d->set("BANKPWDFLAG", strBankPWFlag);
+  setCardBankFields(d, {{"Direction", "B"},
+                        {"ACCOUNTYPE", "ZJACCOUNT"},
+                        {"ACCOUNT", sAccount},
+                        {"ENCRYPT", "1"},
+                        {"PASSWORD", sAccountPW},
+                        {"BANKDIRECTION", "0"},
+                        {"BANKPASSWORD", sBankPW},
+                        {"FETCHPASSWORD", sDealerPW},
+                        {"BANKVOLUME", sTranseVolume},
+                        {"BANKINDENT", sBankNo},
+                        {"MONEYTYPE", sMoneyTypeNo},
+                        {"BANKPWDFLAG", strBankPWFlag}});
   return f;
 }
 
@@ -307,16 +318,16 @@ std::optional<std::string> kvxCardBankTransform::MakeStrDealerToBank(ns::Diction
   if (!d) return std::nullopt;
   auto f = bankFunction(d, "425", "345", "5431", "126", true, "2");
   if (!f) return std::string("5431");
-  d->set("Direction", "B");
-  d->set("ACCOUNTTYPE", "ZJACCOUNT");
-  d->set("ACCOUNT", sAccount);
-  d->set("ENCRYPT", "1");
-  d->set("PASSWORD", sAccountPW);
-  d->set("BANKDIRECTION", "1");
-  d->set("FETCHPASSWORD", sDealerPW);
-  d->set("BANKVOLUME", sTranseVolume);
-  d->set("BANKINDENT", sBankNo);
-  d->set("MONEYTYPE", sMoneyTypeNo);
+  setCardBankFields(d, {{"Direction", "B"},
+                        {"ACCOUNTTYPE", "ZJACCOUNT"},
+                        {"ACCOUNT", sAccount},
+                        {"ENCRYPT", "1"},
+                        {"PASSWORD", sAccountPW},
+                        {"BANKDIRECTION", "1"},
+                        {"FETCHPASSWORD", sDealerPW},
+                        {"BANKVOLUME", sTranseVolume},
+                        {"BANKINDENT", sBankNo},
+                        {"MONEYTYPE", sMoneyTypeNo}});
   return f;
 }
 
@@ -324,28 +335,28 @@ std::optional<std::string> kvxCardBankTransform::MakeStrQueryBalance(ns::Diction
   if (!d) return std::nullopt;
   auto f = bankFunction(d, "427", "346", "5440", "128", false, "1");
   if (!f) return std::string("5440");
-  d->set("Direction", "B");
-  d->set("ENCRYPT", "1");
-  d->set("PASSWORD", sAccountPW);
-  d->set("BANKPASSWORD", sBankPW);
-  d->set("BANKINDENT", sBankNo);
-  d->set("MONEYTYPE", sMoneyTypeNo);
+  setCardBankFields(d, {{"Direction", "B"},
+                        {"ENCRYPT", "1"},
+                        {"PASSWORD", sAccountPW},
+                        {"BANKPASSWORD", sBankPW},
+                        {"BANKINDENT", sBankNo},
+                        {"MONEYTYPE", sMoneyTypeNo}});
   return f;
 }
 
 std::optional<std::string> kvxCardBankTransform::MakeStrZiJinNeiZhuan(ns::Dictionary* d) const {
   if (!d) return std::nullopt;
-  d->set("DIRECTION", "B");
-  d->set("ACCOUNTTYPE", "ZJACCOUNT");
-  d->set("ACCOUNT", sAccount);
-  d->set("ENCRYPT", "1");
-  d->set("PASSWORD", sAccountPW);
-  d->set("BANKDIRECTION", "1");
-  d->set("FETCHPASSWORD", sDealerPW);
-  d->set("BANKVOLUME", sTranseVolume);
-  d->set("MONEYTYPE", sMoneyTypeNo);
-  d->set("OUTFUNDACCOUNT", sOutFundAccount);
-  d->set("INFUNDACCOUNT", sInFundAccount);
+  setCardBankFields(d, {{"DIRECTION", "B"},
+                        {"ACCOUNTTYPE", "ZJACCOUNT"},
+                        {"ACCOUNT", sAccount},
+                        {"ENCRYPT", "1"},
+                        {"PASSWORD", sAccountPW},
+                        {"BANKDIRECTION", "1"},
+                        {"FETCHPASSWORD", sDealerPW},
+                        {"BANKVOLUME", sTranseVolume},
+                        {"MONEYTYPE", sMoneyTypeNo},
+                        {"OUTFUNDACCOUNT", sOutFundAccount},
+                        {"INFUNDACCOUNT", sInFundAccount}});
   return std::string("344");
 }
 
