@@ -143,11 +143,13 @@ TEST_F(HoriFrameTest, OnlyTheVisiblePageRequests) {
   EXPECT_EQ(requestsOf(64) + requestsOf(20109), after);
   png("hori_frame_day_kline");
   // Rising and falling candles in the price pane.
-  screen.driver.settle();
-  auto bmp = hori->renderToBitmap(1);
+  // The candles are drawn once the bars are laid out, which a loaded machine may delay.
   const cg::Rect pricePane(4, 48, 659, 190);
-  EXPECT_TRUE(hasColour(*bmp, pricePane, kvxThemeHQKLineUpColor()));
-  EXPECT_TRUE(hasColour(*bmp, pricePane, kvxThemeHQKLineDownColor()));
+  EXPECT_TRUE(until([&] {
+    screen.driver.settle();
+    auto bmp = hori->renderToBitmap(1);
+    return hasColour(*bmp, pricePane, kvxThemeHQKLineUpColor()) && hasColour(*bmp, pricePane, kvxThemeHQKLineDownColor());
+  }));
   // The title bar shows the security's name and price.
   ASSERT_TRUE(until([&] { return hori->titleViewNew->lbName->text() == "海岳银行"; }));
   EXPECT_NE(hori->titleViewNew->lbNewPrice->text(), "");

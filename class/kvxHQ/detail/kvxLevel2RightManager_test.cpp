@@ -106,8 +106,10 @@ TEST_F(Level2RightsTest, ConnectLogsInTheUniqueIdAndAnotherDevicesListLeadsToThe
 TEST_F(Level2RightsTest, EveryReconnectionLogsTheUniqueIdInAgain) {
   connected();
   const size_t before = sim.requestCount(20250);
+  const size_t accepted = sim.connectionCount();
   sim.closeConnections();
-  ASSERT_TRUE(until([&] { return sim.openConnections() == 0; }));
+  // The client may have connected again before the closed count is seen.
+  ASSERT_TRUE(until([&] { return sim.openConnections() == 0 || sim.connectionCount() > accepted; }));
   // A request opens the channel again (one sent before the channel saw the close is lost
   // with it, so ask until one gets through); the connection brings another 20250.
   auto m = kvxLevel2RightManager::getShareInstance();

@@ -213,9 +213,12 @@ TEST_F(OptionHome, BoardPageUnderlyingsFirstLoadAndRefresh) {
   screen.driver.advance(1);
   EXPECT_EQ(seen(20410).size(), before);
 
-  // An error answer stops the refresh for the screen's life.
+  // An error answer stops the refresh for the screen's life. Back on the board the list is
+  // asked once: wait until the server has it before counting.
+  const size_t shown = seen(20410).size();
   home->kvxTagView->kvxTagView_setSelectIndex(1);
   screen.driver.settle();
+  ASSERT_TRUE(sim.waitForRequests(shown + 1, std::chrono::seconds(5), 20410));
   home->OnCommNotify(answerTo(*home, kvxOptionUnderlyingRefresh, 20410, {{"ErrorNo", "-1"}, {"ErrorMessage", "标的查询失败"}}), 0);
   EXPECT_TRUE(home->bStopHqRequest);
   before = seen(20410).size();
