@@ -99,8 +99,8 @@ void RefreshHeader::takeInset(ScrollView& s, double amount) {
   in.top += amount;
   s.setContentInset(in);
   // Shown while refreshing, gone after.
-  if (amount > 0) s.setContentOffset(cg::Point(s.contentOffset().x, -in.top));
-  else if (s.contentOffset().y < -in.top) s.setContentOffset(cg::Point(s.contentOffset().x, -in.top));
+  if (amount > 0) s.setContentOffset(cg::Point{s.contentOffset().x, -in.top});
+  else if (s.contentOffset().y < -in.top) s.setContentOffset(cg::Point{s.contentOffset().x, -in.top});
 }
 
 // --- footer ---
