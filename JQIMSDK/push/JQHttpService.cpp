@@ -99,6 +99,10 @@ JQHttpService::Text JQHttpService::app_type() { return httpServiceCached("SDK_AP
 JQHttpService::Text JQHttpService::cust_code() { return httpServiceCached("SDK_CUST_CODE"); }
 JQHttpService::Text JQHttpService::app_puid() { return httpServiceCached("SDK_LOGINUSER_PUID"); }
 JQHttpService::Text JQHttpService::tokenUDID() { return httpServiceCached("SDK_TOKEN"); }
+JQHttpService::Text JQHttpService::rowText(const ns::Dictionary& row, const char* key) {
+  return httpServiceRowText(row, key);
+}
+void JQHttpService::cacheText(const char* key, const Text& value) { httpServiceCache(key, value); }
 
 ns::Dictionary JQHttpService::getParam() {
   ns::Dictionary p;

@@ -42,6 +42,10 @@ class JQHttpService : public ns::Object {
   static Text cust_code();
   static Text app_puid();
   static Text tokenUDID();
+  // A row's text under the key (nullopt when absent or null), and a text kept in the
+  // platform cache (nullopt removes the key): the binding sequences share them.
+  static Text rowText(const ns::Dictionary& row, const char* key);
+  static void cacheText(const char* key, const Text& value);
   // The common fields, in order.
   static ns::Dictionary getParam();
 

@@ -74,16 +74,6 @@ JQIMSDKManager::TextCallBack sdkManagerOrNoop(JQIMSDKManager::TextCallBack cb) {
   return [](int64_t, const std::string&) {};
 }
 
-std::optional<std::string> sdkManagerRowText(const ns::Dictionary& row, const char* key) {
-  const ns::Value* v = row.find(key);
-  if (!v || v->isNull()) return std::nullopt;
-  return v->stringValue();
-}
-
-void sdkManagerCacheText(const std::optional<std::string>& text, const char* key) {
-  JQIMCacheHelper::setValue(text ? ns::Value(*text) : ns::Value(), key);
-}
-
 }  // namespace
 
 void JQIMSDKManager::start(const std::optional<std::string>& appKey, int64_t appType, TextCallBack callBack) {
@@ -98,7 +88,7 @@ void JQIMSDKManager::start(const std::optional<std::string>& appKey, int64_t app
   JQIMCacheHelper::setValue(ns::Value(getAppTypeStr(appType)), "SDK_APP_TYPE_KEY");
   const std::optional<std::string> cachedKey = sdkManagerText("SDK_APP_KEY");
   if (appKey && appKey != cachedKey) JQIMCacheHelper::setBool(false, kSDKIsBindUserKey);
-  sdkManagerCacheText(appKey, "SDK_APP_KEY");
+  JQHttpService::cacheText("SDK_APP_KEY", appKey);
   JQHttpService::make()->uploadToken(appKey, imUDID());
   gcd::async(gcd::mainQueue(), [callBack] { callBack(0, "初始化成功"); });
 }
@@ -132,21 +122,21 @@ void JQIMSDKManager::bindingUser(const std::optional<std::string>& appKey, const
     gcd::async(gcd::mainQueue(), [callBack] { callBack(-1, "推送平台公钥未配置"); });
     return;
   }
-  sdkManagerCacheText(appKey, "SDK_APP_KEY");
+  JQHttpService::cacheText("SDK_APP_KEY", appKey);
   JQIMCacheHelper::setValue(ns::Value(*code), "SDK_CUST_CODE");
   JQIMCacheHelper::setValue(ns::Value(*udid), "SDK_TOKEN");
   service->getUser(appKey, imUDID(), code, std::nullopt, [service, appKey, callBack](const JQIMResultVo& r) {
     if (r.errorNo != 0) return callBack(r.errorNo, r.errorInfo);
     const ns::Dictionary* row = r.rows().empty() ? nullptr : r.rows().front().ifDictionary();
     if (!row) return;  // nothing to log in with: the platform's silence is passed on
-    const auto uid = sdkManagerRowText(*row, "uid");
-    const auto puid = sdkManagerRowText(*row, "puid");
+    const auto uid = JQHttpService::rowText(*row, "uid");
+    const auto puid = JQHttpService::rowText(*row, "puid");
     JQIMCacheHelper::setValue(ns::Value(puid != getLoginUserPuid()), "SDK_NEEDCHANGEUSERBINGD_TOKEN");
     JQIMManager::shareInstance()->initSDKWithoutSocket(uid.value_or(""));
-    sdkManagerCacheText(puid, kSDKLoginUserPuidKey);
-    sdkManagerCacheText(uid, "SDK_LOGINUSER_USERNAME");
-    service->getOfAccout(appKey, sdkManagerRowText(*row, "invoke_ofserver"), uid, sdkManagerRowText(*row, "pwd"),
-                         sdkManagerRowText(*row, "nick_name"), [service, callBack](const JQIMResultVo& login) {
+    JQHttpService::cacheText(kSDKLoginUserPuidKey, puid);
+    JQHttpService::cacheText("SDK_LOGINUSER_USERNAME", uid);
+    service->getOfAccout(appKey, JQHttpService::rowText(*row, "invoke_ofserver"), uid, JQHttpService::rowText(*row, "pwd"),
+                         JQHttpService::rowText(*row, "nick_name"), [service, callBack](const JQIMResultVo& login) {
                            if (login.errorNo != 0) return callBack(login.errorNo, login.errorInfo);
                            JQIMCacheHelper::setBool(true, kSDKIsBindUserKey);
                            loadConversationsWithCountFromServer(callBack);
