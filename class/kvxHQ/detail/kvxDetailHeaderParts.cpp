@@ -5,10 +5,12 @@
 
 #include "KVXPriceData.h"
 #include "KVXUIBaseVCMsg.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "KVXUIAHStockView.h"
 #include "kvxDetailSupport.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOptionBDStockView.h"
 #include "kvxThemeColor.h"
@@ -174,36 +176,132 @@ void kvxSBStockView::updateContent() {
 
 // --- kvxOptionBDStockView ---
 
+namespace {
+
+// A cell's text in a decoded list row ({"value": ...}) or in the shared display dictionary
+// ({kvxValue: ...}).
+std::string bdCellText(const ns::Dictionary& d, std::string_view key) {
+  const ns::Value* v = d.find(key);
+  if (!v) return {};
+  if (const ns::Dictionary* cell = v->ifDictionary()) {
+    const ns::Value* t = cell->find("value");
+    if (!t) t = cell->find(kvxValueKey);
+    return t ? t->stringValue() : std::string();
+  }
+  return v->isText() ? v->text() : std::string();
+}
+
+}  // namespace
+
 void kvxOptionBDStockView::initdata() {
   kvxHqBaseView::initdata();
   bRequest = false;  // the host turns requesting on
-  if (!pLabelTxt) pLabelTxt = headerPartLabel(*this, 13, cg::TextAlignment::Center);
+  if (pBackView) return;
+  pBackView = stripBackButton(*this);
+  pLabelTxt = stripLabel(*pBackView, cg::TextAlignment::Center);
+  pLabelTxt->setText("标的物:");
+  pLabelTxtEx = stripLabel(*pBackView, cg::TextAlignment::Left);
+  pLabelTxtEx->setText("");
+  registerOnQuoteChannel();
 }
 
 void kvxOptionBDStockView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
-  pLabelTxt->setFrame(bounds());
+  const cg::Rect b = bounds();
+  pBackView->setFrame(b);
+  stripBackLook(*pBackView);
+  if (b.isEmpty() || b.isNull()) return;
+  const cg::Rect in = kvxDetailInset(cg::Rect(0, 0, b.size.width, b.size.height), 6, 2);
+  const double half = in.size.width / 2;
+  pLabelTxt->setFrame(cg::Rect(in.origin.x, in.origin.y, half, in.size.height));
+  pLabelTxtEx->setFrame(cg::Rect(in.origin.x + half, in.origin.y, half, in.size.height));
 }
 
 void kvxOptionBDStockView::setOptionContactCode(const std::string& code) {
-  if (code == nsOptionCode_) return;
+  if (code.empty() || ns::equalsIgnoreCase(code, nsOptionCode_)) return;
   nsOptionCode_ = code;
-  onRequestData(false);
+  requestUnderlying();
 }
 
-void kvxOptionBDStockView::onRequestData(bool show) {
-  if (!bRequest || nsOptionCode_.empty()) return;
+void kvxOptionBDStockView::requestUnderlying() {
+  auto ch = kvxMoblieStockComm::getSharehqInstance();
+  if (!ch) return;
   ns::Dictionary d;
-  d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
+  d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), kUnderlyingReqno));
   d.set("StockCode", nsOptionCode_);
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("20413", d, show);
+  ch->onSendDataAction("20413", d, false);
 }
 
-void kvxOptionBDStockView::setUnderlying(const kvxStockInfoPtr& underlying) {
+void kvxOptionBDStockView::requestQuote(bool show) {
+  if (!pStockInfo || pStockInfo->stockCode().empty()) return;
+  auto ch = kvxMoblieStockComm::getSharehqInstance();
+  if (!ch) return;
+  ns::Dictionary d;
+  d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), nextRequestNumber()));
+  d.set("Grid", pStockInfo->stockCode());
+  d.set("NewMarketNo", "1");
+  d.set("maxcount", "1");
+  d.set("StockIndex", "1");
+  d.set("DeviceType", "0");
+  d.set("Lead", "1");
+  d.set("StartPos", "0");
+  ch->onSendDataAction("60", d, show);
+}
+
+void kvxOptionBDStockView::onRequestData(bool) {
+  if (bRequest) requestQuote(false);
+}
+
+void kvxOptionBDStockView::setPStockInfo(const kvxStockInfoPtr& underlying) {
   if (!underlying) return;
   pStockInfo = underlying;
-  pLabelTxt->setText(underlying->stockName().empty() ? underlying->stockCode()
-                                                     : underlying->stockName() + "(" + underlying->stockCode() + ")");
+  if (bRequest) requestQuote(false);
   kvxDetailTellByName(kvxdelegate().get(), "kvxSetOptionBDStock:",
                       ns::Value(std::static_pointer_cast<ns::Object>(underlying)));
+}
+
+std::optional<uint64_t> kvxOptionBDStockView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
+  if (!answer) return 0;
+  if (!answer->IsIphoneKey(kvxReceiverKey(), kUnderlyingReqno) &&
+      !answer->IsIphoneKey(kvxReceiverKey(), requestNumber()))
+    return 0;
+  if (const int32_t error = answer->GetErrorNo(); error < 0) {
+    ns::logIf(1, "标的物: 应答出错 " + std::to_string(answer->GetAction()) + " " + std::to_string(error));
+    return 1;
+  }
+  if (answer->GetAction() == 20413) takeUnderlyingRows(*answer);
+  else if (answer->GetAction() == 60) takeQuote(*answer);
+  return 1;
+}
+
+void kvxOptionBDStockView::takeUnderlyingRows(kvxNewMSParse& answer) {
+  const auto rows = answer.GetArrayByName("Grid");
+  if (!rows) return;
+  for (const auto& row : *rows) {
+    if (row.size() <= 4 || !ns::equalsIgnoreCase(row[1], nsOptionCode_)) continue;
+    const std::string code = row[4];
+    if (code.empty()) continue;
+    auto underlying = std::make_shared<kvxStockInfo>();
+    underlying->setStockCode(code);
+    if (row.size() > 5 && row[5].size() > 1) underlying->setStockName(row[5]);
+    setPStockInfo(underlying);
+  }
+}
+
+void kvxOptionBDStockView::takeQuote(const kvxNewMSParse& answer) {
+  ns::Array stocks;
+  std::vector<std::string> kinds;
+  GetHQRecevData(answer, &stocks, &kinds);
+  const ns::Dictionary* first = stocks.empty() ? nullptr : stocks[0].ifDictionary();
+  const ns::Dictionary& q = first ? *first : KVXPriceData::stockDic();
+  if (q.empty() || !pStockInfo) return;
+  const std::string code = kvxDetailWithoutBlanks(bdCellText(q, "Code"));
+  if (code.empty() || !ns::equalsIgnoreCase(code, kvxDetailWithoutBlanks(pStockInfo->stockCode()))) return;
+  pLabelTxt->setText("标的物 : " + bdCellText(q, "Name"));
+  pLabelTxt->setTextColor(kvxThemeHQBalanceColor());
+  const std::string change = bdCellText(q, "Ratio");
+  pLabelTxtEx->setText(bdCellText(q, "NewPrice") + "    " + change + "    " + bdCellText(q, "Range") + "    ");
+  pLabelTxtEx->setTextColor(change == "--"                ? kvxThemeHQBalanceColor()
+                            : change.rfind("-", 0) == 0 ? kvxThemeHQDownColor()
+                                                        : kvxThemeHQUpColor());
 }

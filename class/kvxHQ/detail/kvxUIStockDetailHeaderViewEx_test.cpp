@@ -228,7 +228,8 @@ TEST_F(HeaderTest, AnOptionShownFirstAsksForItsUnderlying) {
   auto underlying = detailStock("510050", 0x1104, "50ETF");
   fresh->pBDStockView->setUnderlying(underlying);
   EXPECT_EQ(fresh->pBDStockView->pStockInfo, underlying);
-  EXPECT_EQ(fresh->pBDStockView->pLabelTxt->text(), "50ETF(510050)");
+  // The name comes with the underlying's quote.
+  EXPECT_EQ(fresh->pBDStockView->pLabelTxt->text(), "标的物:");
   screen.driver.settle();
   EXPECT_EQ(sim.requestCount(20413), 1u);
 }

@@ -260,8 +260,8 @@ TEST_F(NewHeaderTest, AnOptionWithItsGreeksAndUnderlyingStrip) {
   EXPECT_EQ(header->QuoteViewEx->valueButton(0)->currentTitle(), "0.5321");
   EXPECT_EQ(header->QuoteViewEx->valueButton(6)->currentTitle(), "3.20%");
   header->pBDStockView->setUnderlying(detailStock("510001", 0x1106, "演示50ETF"));
+  ASSERT_TRUE(until([&] { return header->pBDStockView->pLabelTxt->text().starts_with("标的物 : "); }));
   render();
-  EXPECT_TRUE(screen.driver.findByText("演示50ETF(510001)"));
   png("detail_new_option");
 }
 
