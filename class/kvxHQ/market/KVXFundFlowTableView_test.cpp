@@ -15,6 +15,7 @@
 #include "kvxFundFlowsViewController.h"
 #include "kvxNewReqno.h"
 #include "kvxQuoteViewsTestSupport_test.h"
+#include "kvxUserStock.h"
 #include "ui/Window.h"
 
 namespace {
@@ -161,6 +162,59 @@ TEST_F(FundFlowTest, ScreenChoosesTheFirstMarketAndItsFirstRanking) {
   vc->kvxhqView_setStockCode(vc->pReportList.get(), stock);
   ASSERT_FALSE(routed.empty());
   EXPECT_EQ(routed.back().msg, 3300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FundFlowTest, WatchRankingsSendTheWatchCodesAndSwipeButtonsRoute) {
+  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(ns::Dictionary{
+      {"Name", ns::Value("海岳银行")}, {"Code", ns::Value("600001")}, {"StockType", ns::Value("4353")}})});
+  make();
+  // The second market's third ranking is the watch list's (20610).
+  ASSERT_TRUE(until([&] { return !sim.requests(20610).empty(); }));
+  EXPECT_EQ(sim.requests(20610).back().field("StockCode"), kvxUserStock::GetNSUserStock());
+  ASSERT_TRUE(until([&] { return !page->ayJRMXData.empty(); }));
+  screen.driver.settle();
+  auto cell = page->pTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(cell);
+  const std::string code = page->ayJRMXData[0].dictionary().get("Code").dictionary().get("value").stringValue();
+  for (const auto& [button, msg] : {std::pair{0, 3803}, std::pair{1, 3804}, std::pair{2, 10419}}) {
+    routed.clear();
+    page->swipeButtonTriggered(*cell, button);
+    ASSERT_EQ(routed.size(), 1u) << button;
+    EXPECT_EQ(routed[0].msg, msg);
+    EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), code);
+  }
+  routed.clear();
+  page->swipeButtonTriggered(*cell, 3);
+  EXPECT_TRUE(routed.empty());
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+}
+
+TEST_F(FundFlowTest, ScreenWatchRankingWithAnEmptyWatchListAsksWithAnEmptyCode) {
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+  vc = std::make_shared<kvxFundFlowsViewController>();
+  vc->nsMenuID = "13";
+  ui::setRootViewController(*screen.window, vc);
+  screen.driver.settle();
+  ASSERT_TRUE(until([&] { return !sim.requests(20620).empty(); }));
+  vc->pReportList->setCurrentIndex(2);
+  vc->pReportList->startindex = 21;
+  vc->kvxUIMarket_DidSelectMarket(*vc->pSubMarketView,
+                                  ns::Dictionary{{"kvxTitle", "自选资金"},
+                                                 {"kvxParam", "#20612"},
+                                                 {"kvxMenuData", "1324|自选资金|3201|#20612|41|||T"}},
+                                  ns::Dictionary{});
+  ASSERT_TRUE(until([&] { return !sim.requests(20612).empty(); }));
+  auto r = sim.requests(20612).back();
+  EXPECT_EQ(r.field("StockCode"), "");
+  EXPECT_EQ(r.field("AccountIndex"), "20");
+  // The list starts again from its first row.
+  EXPECT_EQ(r.field("StartPos"), "1");
+  EXPECT_EQ(vc->pReportList->startindex, 1);
+  EXPECT_EQ(vc->nsTitle(), "自选资金");
 }
 
 }  // namespace

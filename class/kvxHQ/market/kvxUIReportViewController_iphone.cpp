@@ -14,9 +14,12 @@
 #include "kvxAppRoutes.h"
 #include "kvxKeyChain.h"
 #include "kvxMainViewController.h"
+#include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
+#include "kvxToolbarMoreView.h"
 #include "kvxTradeRouting.h"
+#include "kvxUIBarButtonItem.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserStock.h"
 
@@ -180,6 +183,7 @@ void kvxUIReportViewController_iphone::viewDidLoad() {
       }, name);
   }
   LoadLayoutView();
+  if (toolBar()) view()->bringSubviewToFront(toolBar().get());
   if (!nsReqAction.empty()) {
     bFirst = true;
     RequestData(ns::textIntValue(nsReqAction), hasReqParam ? std::optional<std::string>(nsReqParam) : std::nullopt);
@@ -432,7 +436,56 @@ std::optional<bool> kvxUIReportViewController_iphone::kvxBlockIndexInfo_updateIn
   return true;
 }
 
-void kvxUIReportViewController_iphone::OnMoreToggle() { OnMore(); }
+void kvxUIReportViewController_iphone::viewDidAppear(bool animated) {
+  KVXUIBaseViewController::viewDidAppear(animated);
+  // The base shows a bottom tool bar on the tablet only; the phone has the tab bar.
+  if (kvxIsPadIdiom()) CreateToolBar();
+}
+
+void kvxUIReportViewController_iphone::CreateToolBar() {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (!cfg || !cfg->bShowbottomTool()) return;
+  KVXUIBaseViewController::CreateToolBar();
+  kvxUIBarButtonItem::GetToolBarItemByKey(nReportType == 1 ? "KVXToolUserStock" : "",
+                                          std::static_pointer_cast<kvxToolbarMenuTarget>(selfPtr()), toolBar().get());
+}
+
+void kvxUIReportViewController_iphone::OnMoreToggle() {
+  auto cfg = KVXCSystermConfig::currentShareClass();
+  if (!cfg || !cfg->pDict()) return;
+  std::vector<std::string> entries;
+  if (const ns::Value* v = cfg->pDict()->find(nReportType == 1 ? "KVXToolbarMoreUserStock" : "KVXToolbarMoreHQ"))
+    if (const ns::Array* a = v->ifArray())
+      for (const auto& e : *a) entries.push_back(e.stringValue());
+  if (entries.empty()) return;
+  if (auto* shown = view()->viewWithTag(kMorePanelTag)) {
+    shown->removeFromSuperview();
+    return;
+  }
+  auto more = std::make_shared<kvxToolbarMoreView>(kvxBaseView() ? kvxBaseView()->frame() : view()->bounds());
+  more->setTag(kMorePanelTag);
+  more->nPosition = 1;
+  more->SetAyGridCell(entries);
+  more->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(selfPtr()));
+  view()->addSubview(more);
+}
+
+void kvxUIReportViewController_iphone::OnToolbarMenuClick(ui::Button& button) {
+  // The more button opens this screen's own panel.
+  if (button.tag() == 3310) {
+    OnMoreToggle();
+    return;
+  }
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
+}
+
+void kvxUIReportViewController_iphone::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
+  if (!data) return;
+  auto stock = std::make_shared<kvxStockInfo>();
+  if (pReportGrid)
+    if (auto row = pReportGrid->kvxGetCurStock(); row && !row->empty() && row->back()) stock->setStockCode(row->back()->text());
+  kvxRouterOnMsg(data->cmdid, ns::Value(stock), ns::Value());
+}
 
 void kvxUIReportViewController_iphone::OnBtnEditUserStock() {
   kvxRouterOnMsg(kReportEditWatchMessage, ns::Value(), ns::Value());

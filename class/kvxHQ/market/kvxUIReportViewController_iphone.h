@@ -52,11 +52,20 @@ class kvxUIReportViewController_iphone : public KVXUIBaseViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewDidUnload();
   void LoadLayoutView() override;
   void OnUserStockChanged(const std::string& name);
+  // The bottom tool bar's items (tablet, where the base shows a tool bar; only with the
+  // setting "ShowbottomTool" on): "KVXToolUserStock" for the watch list, else the default.
+  void CreateToolBar();
+  // Opens or closes the more panel (tag 30840) with the entries of "KVXToolbarMoreUserStock"
+  // (watch list) or "KVXToolbarMoreHQ"; without entries nothing happens.
   void OnMoreToggle();
   void OnBtnEditUserStock();
+  void OnToolbarMenuClick(ui::Button& button) override;
+  // A more-panel cell: its function with the code of the list's current row.
+  void kvxNineGridView_clickCellData(kvxUINineGridView* grid, const kvxNineCellDataPtr& data) override;
 
   std::optional<bool> kvxhqView_setStockCode(ui::View* view, const kvxStockInfoPtr& stock) override;
   std::optional<bool> kvxBlockIndexInfo_updateInfo(ui::View* sender, const ns::Array& info) override;

@@ -15,8 +15,13 @@
 #include "SimMarketMenu.h"
 #include "SimRanking.h"
 #include "kvxAppRoutes.h"
+#include "kvxNewReqno.h"
 #include "kvxQuoteViewsTestSupport_test.h"
+#include "device/Device.h"
+#include "foundation/NotificationCenter.h"
 #include "kvxThemeColor.h"
+#include "kvxToolbarMoreView.h"
+#include "kvxUserStock.h"
 #include "ui/Window.h"
 
 namespace {
@@ -261,6 +266,14 @@ TEST_F(ReportScreenTest, EmptyRankingSaysSo) {
   EXPECT_EQ(r.field("StockCode"), "");
   screen.driver.settle();
   EXPECT_TRUE(vc->pReportGrid->ayStockData.empty());
+  // An answer without a row at all: the list says so.
+  auto& list = *vc->pReportGrid;
+  list.OnCommNotify(qvtest::answer({{"Action", "20610"},
+                                    {"Reqno", kvxMakeReqno(list.kvxReceiverKey(), list.requestNumber())},
+                                    {"Grid", ""}}),
+                    0);
+  screen.driver.settle();
+  EXPECT_NE(screen.driver.findByText("查无相应的排名数据!"), nullptr);
 }
 
 }  // namespace
@@ -287,6 +300,138 @@ TEST_F(ReportScreenTest, ARowWithColumnsAfterItsCodeOpensThatCode) {
   list.kvxGridView_didSelectRowAtIndex(list.reportView.get(), 0, 1, &cells);
   ASSERT_EQ(routed.size(), 2u);
   EXPECT_EQ(routed[1].w.objectAs<kvxStockInfo>()->stockCode(), "3.20%");
+}
+
+}  // namespace
+
+namespace {
+
+ns::Dictionary watchStock(const std::string& code) {
+  return ns::Dictionary{{"Name", ns::Value(code)}, {"Code", ns::Value(code)}, {"StockType", ns::Value("4353")}};
+}
+
+TEST_F(ReportScreenTest, HiddenEntriesAreSkippedAndTheBarFollowsTheMenu) {
+  // "15zx" of menu "1" is hidden ("F"): a show id naming it chooses nothing.
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("1", "15zx"); });
+  EXPECT_TRUE(vc->nsCurrentID.empty());
+  EXPECT_TRUE(vc->nsReqAction.empty());
+  // A menu of one entry shows no bar and the list keeps its full height.
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("31"); });
+  EXPECT_EQ(vc->nsCurrentID, "311");
+  EXPECT_TRUE(vc->pMarketView->isHidden());
+  const double full = vc->pReportGrid->frame().size.height;
+  // The same screen over menu "4" loses the bar's height; with the bar on top the list
+  // starts under it.
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nMarketPosition = 1;
+    s.RequestDefaultMenuData("4");
+  });
+  ASSERT_FALSE(vc->pMarketView->isHidden());
+  EXPECT_DOUBLE_EQ(vc->pReportGrid->frame().size.height, full - kvxUIReportViewController_iphone::kMarketBarHeight);
+  EXPECT_DOUBLE_EQ(vc->pMarketView->frame().minY(), vc->kvxBounds().minY() + vc->kvxTitleView()->frame().size.height);
+  EXPECT_DOUBLE_EQ(vc->pReportGrid->frame().minY(), vc->pMarketView->frame().maxY());
+  auto r = lastRequest(20196);
+  EXPECT_EQ(r.field("StockCode"), "18016");
+  screen.driver.settle();
+  qvtest::writePng(screen.driver, "ranking_market_bar_top");
+}
+
+TEST_F(ReportScreenTest, WatchListKindSendsTheWatchCodesAndFollowsItsChanges) {
+  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(watchStock("600000"))});
+  const std::string codes = kvxUserStock::GetNSUserStock();
+  ASSERT_FALSE(codes.empty());
+  open([](kvxUIReportViewController_iphone& s) {
+    s.SetMenuID("1");
+    s.nsReqAction = "60";
+    s.nsOrdered = "18";
+    s.hasReqParam = true;
+  });
+  EXPECT_EQ(vc->nReportType, 1);
+  ASSERT_TRUE(until([&] {
+    auto all = sim.requests(60);
+    return !all.empty() && all.back().field("Grid") == codes;
+  }));
+  // A change of the watch list asks again with the new codes; the recent list's does not.
+  kvxUserStock::SaveUserStockArray(ns::Array{ns::Value(watchStock("600000")), ns::Value(watchStock("000001"))});
+  const std::string more = kvxUserStock::GetNSUserStock();
+  const size_t before = sim.requests(60).size();
+  ns::NotificationCenter::defaultCenter().postNotificationName("kvxRectStock");
+  screen.driver.settle();
+  ns::NotificationCenter::defaultCenter().postNotificationName("kvxUserStock");
+  ASSERT_TRUE(until([&] {
+    auto all = sim.requests(60);
+    return all.size() > before && all.back().field("Grid") == more;
+  }));
+  // Functions 20610 to 20613 send the watch codes too.
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20611";
+    s.nsReqParam = "ignored";
+    s.hasReqParam = true;
+  });
+  EXPECT_EQ(lastRequest(20611).field("StockCode"), more);
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+}
+
+TEST_F(ReportScreenTest, MorePanelTogglesAndItsCellCarriesTheCurrentCode) {
+  KVXCSystermConfig::getShareClass()->setPDict(
+      ns::Dictionary{{"KVXToolbarMoreHQ", ns::Array{ns::Value("kvxMore_Set.png|设置|3900"), ns::Value("kvxMore_Warn.png|预警|10419")}},
+                     {"KVXToolbarMoreUserStock", ns::Array{ns::Value("|编辑|3303")}}});
+  open([](kvxUIReportViewController_iphone& s) {
+    s.nsReqAction = "20401";
+    s.hasReqParam = true;
+  });
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  auto more = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  more->setTag(3310);
+  vc->OnToolbarMenuClick(*more);
+  auto* panel = dynamic_cast<kvxToolbarMoreView*>(vc->view()->viewWithTag(kvxUIReportViewController_iphone::kMorePanelTag));
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->ayGridCell().size(), 2u);
+  EXPECT_EQ(panel->nPosition, 1);
+  screen.driver.settle();
+  screen.driver.advance(1);  // the panel slides in
+  screen.driver.settle();
+  qvtest::writePng(screen.driver, "ranking_more_panel");
+  vc->OnToolbarMenuClick(*more);
+  EXPECT_FALSE(vc->view()->viewWithTag(kvxUIReportViewController_iphone::kMorePanelTag));
+  // A cell: its function with the code of the list's current row (empty without one).
+  auto cell = std::make_shared<kvxNineCellData>();
+  cell->cmdid = 10419;
+  routed.clear();
+  vc->kvxNineGridView_clickCellData(nullptr, cell);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 10419);
+  auto row = vc->pReportGrid->kvxGetCurStock();
+  const std::string expected = row && !row->empty() ? row->back()->text() : std::string();
+  EXPECT_EQ(routed[0].w.objectAs<kvxStockInfo>()->stockCode(), expected);
+  EXPECT_TRUE(routed[0].l.isNull());
+
+  // The watch list reads its own entries; without entries the button does nothing.
+  open([](kvxUIReportViewController_iphone& s) { s.SetMenuID("1"); });
+  vc->OnToolbarMenuClick(*more);
+  panel = dynamic_cast<kvxToolbarMoreView*>(vc->view()->viewWithTag(kvxUIReportViewController_iphone::kMorePanelTag));
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->ayGridCell(), std::vector<std::string>{"|编辑|3303"});
+  KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{});
+  open([](kvxUIReportViewController_iphone& s) { s.nsReqAction = "20401"; });
+  vc->OnToolbarMenuClick(*more);
+  EXPECT_FALSE(vc->view()->viewWithTag(kvxUIReportViewController_iphone::kMorePanelTag));
+}
+
+TEST_F(ReportScreenTest, TabletToolBarTakesTheWatchListKey) {
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Pad; });
+  KVXCSystermConfig::getShareClass()->setPDict(
+      ns::Dictionary{{"KVXToolUserStock", ns::Array{ns::Value("编辑|3303"), ns::Value("更多|3310")}},
+                     {"KVXToolbarDefault", ns::Array{ns::Value("首页|3000"), ns::Value("行情|3300"), ns::Value("自选|3600")}}});
+  open([](kvxUIReportViewController_iphone& s) { s.SetMenuID("1"); });
+  vc->viewDidAppear(false);
+  ASSERT_TRUE(vc->toolBar());
+  EXPECT_EQ(vc->toolBar()->items().size(), 2u);
+  open([](kvxUIReportViewController_iphone& s) { s.nsReqAction = "20401"; });
+  vc->viewDidAppear(false);
+  ASSERT_TRUE(vc->toolBar());
+  EXPECT_EQ(vc->toolBar()->items().size(), 3u);
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Phone; });
 }
 
 }  // namespace
