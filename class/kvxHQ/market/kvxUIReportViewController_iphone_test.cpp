@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
 #include "KVXIndexViewController.h"
 #include "KVXInitReportMarketMenu.h"
@@ -21,6 +22,8 @@
 #include "foundation/NotificationCenter.h"
 #include "kvxThemeColor.h"
 #include "kvxToolbarMoreView.h"
+#include "kvxUINavigationController.h"
+#include "kvxUIViewControllerPrivate.h"
 #include "kvxUserStock.h"
 #include "ui/Window.h"
 
@@ -432,6 +435,71 @@ TEST_F(ReportScreenTest, TabletToolBarTakesTheWatchListKey) {
   ASSERT_TRUE(vc->toolBar());
   EXPECT_EQ(vc->toolBar()->items().size(), 3u);
   dev::modifyFacts([](dev::DeviceFacts& f) { f.idiom = dev::InterfaceIdiom::Phone; });
+}
+
+}  // namespace
+
+namespace {
+
+// A quote tab page to push on, as the tab bar has it.
+struct ReportTabTest : ReportScreenTest {
+  std::shared_ptr<ui::TabBarController> tabs = std::make_shared<ui::TabBarController>();
+  kvxUINavigationControllerPtr quote;
+  void SetUp() override {
+    ReportScreenTest::SetUp();
+    auto root = std::make_shared<KVXUIBaseViewController>();
+    setVcShowKind(*root, kvxPageQuote);
+    quote = kvxUINavigationController::make(root);
+    quote->setNPageID(kvxPageQuote);
+    quote->setNavigationBarHidden(true, false);
+    tabs->setViewControllers({quote});
+    ui::setRootViewController(*screen.window, tabs);
+    KVXAppObj::getShareInstance()->setRootTabBarController(tabs);
+    kvxSetCurrentNavController(quote);
+    screen.driver.settle();
+  }
+  void TearDown() override {
+    kvxSetCurrentNavController(nullptr);
+    KVXAppObj::getShareInstance()->setRootTabBarController(nullptr);
+    ui::setRootViewController(*screen.window, nullptr);
+    quote.reset();
+    ReportScreenTest::TearDown();
+  }
+};
+
+TEST_F(ReportTabTest, SectorRowsOpenTheirMembersInANestedScreen) {
+  struct Case {
+    const char* list;
+    const char* members;
+    int64_t kind;
+  } cases[] = {{"20641", "20651", 6}, {"20196", "20199", 5}, {"20643", "20653", 6}};
+  for (const auto& c : cases) {
+    auto lists = std::make_shared<kvxUIReportViewController_iphone>();
+    lists->nsReqAction = c.list;
+    lists->nsReqParam = "18016";
+    lists->hasReqParam = true;
+    quote->pushViewController(lists, false);
+    screen.driver.advance(1);
+    ASSERT_TRUE(until([&] { return !sim.requests(ns::textIntValue(c.list)).empty(); })) << c.list;
+    screen.driver.settle();
+    // The list as it stands when a row is tapped (an empty answer would have cleared it).
+    lists->pReportGrid->setReqAction(c.list);
+    auto sector = std::make_shared<kvxStockInfo>();
+    sector->setStockCode("BK0475");
+    sector->setStockName("银行板块");
+    const size_t before = sim.requests(ns::textIntValue(c.members)).size();
+    lists->kvxhqView_setStockCode(lists->pReportGrid.get(), sector);
+    screen.driver.advance(1);
+    auto members = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(quote->topViewController());
+    ASSERT_TRUE(members && members != lists) << c.list;
+    EXPECT_EQ(members->nReportType, c.kind);
+    EXPECT_EQ(members->nsReqAction, c.members);
+    EXPECT_EQ(members->nsTitle(), "银行板块");
+    ASSERT_TRUE(until([&] { return sim.requests(ns::textIntValue(c.members)).size() > before; })) << c.members;
+    EXPECT_EQ(sim.requests(ns::textIntValue(c.members)).back().field("StockCode"), "BK0475");
+    quote->popToRootViewControllerAnimated(false);
+    screen.driver.advance(1);
+  }
 }
 
 }  // namespace
