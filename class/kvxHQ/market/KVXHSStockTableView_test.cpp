@@ -10,6 +10,7 @@
 
 #include "KVXHQHeaderView.h"
 #include "SimRanking.h"
+#include "foundation/Plist.h"
 #include "kvxAppRoutes.h"
 #include "kvxAutoPushObj.h"
 #include "kvxQuoteViewsTestSupport_test.h"
@@ -324,6 +325,39 @@ TEST_F(HSStockTableTest, PushListHoldsEveryOpenVisibleSection) {
   const std::string last = kvxAutoPushObj::getShareInstance()->nsLastData();
   EXPECT_NE(last.find("1A0001|"), std::string::npos) << last;
   EXPECT_EQ(last.find("4="), std::string::npos) << last;  // the closed section
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped page: its fund-flow section's "• • •" asks the router for the fund-flows
+// screen of market menu "13", starting at its Shanghai/Shenzhen market.
+TEST_F(HSStockTableTest, ShippedFundFlowSectionOpensTheFundFlowsScreen) {
+  auto shipped = ns::readPlistFile(kvx::testing::sourceDirText() + "/resources/kvx.bundle/plist/kvxHSTableConfig.plist");
+  ASSERT_TRUE(shipped && shipped->isArray());
+  page->removeFromSuperview();
+  bundle.plist("kvxHSTableConfig", *shipped);
+  kvxResetResourceCachesForTests();
+  page = kvxHqBaseView::create<KVXHSStockTableView>(cg::Rect(0, 0, 375, 600));
+  page->setNkvxMarket(12004);
+  page->setFrame(cg::Rect(0, 0, 375, 600));
+  screen.window->addSubview(page);
+  int64_t index = -1;
+  for (size_t i = 0; i < page->tableConfig.ayData.size(); ++i)
+    if (page->tableConfig.ayData[i]->nsSectionName == "资金流向") index = static_cast<int64_t>(i);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(page->tableConfig.ayData[static_cast<size_t>(index)]->nSection, index);
+  auto more = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  more->setTag(index + 100);
+  page->more(*more);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0].msg, 1193046);
+  const ns::Dictionary& p = routed[0].l.dictionary();
+  EXPECT_EQ(p.get("Action").stringValue(), "20620");
+  EXPECT_EQ(p.get("Market").stringValue(), "13");
+  EXPECT_EQ(p.get("HQMenuID").stringValue(), "131");
+  EXPECT_EQ(p.get("Name").stringValue(), "资金流向");
 }
 
 }  // namespace
