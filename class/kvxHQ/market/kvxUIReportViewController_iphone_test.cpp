@@ -335,6 +335,7 @@ TEST_F(ReportScreenTest, HiddenEntriesAreSkippedAndTheBarFollowsTheMenu) {
   EXPECT_DOUBLE_EQ(vc->pReportGrid->frame().minY(), vc->pMarketView->frame().maxY());
   auto r = lastRequest(20196);
   EXPECT_EQ(r.field("StockCode"), "18016");
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
   screen.driver.settle();
   qvtest::writePng(screen.driver, "ranking_market_bar_top");
 }
