@@ -385,6 +385,12 @@ TEST_F(ReportScreenTest, MorePanelTogglesAndItsCellCarriesTheCurrentCode) {
     s.hasReqParam = true;
   });
   ASSERT_TRUE(until([&] { return rowsShown(); }));
+  // Sort code "0": column 0 (the change in percent) falling, marked in its title.
+  std::string titles;
+  for (const auto* rows : {&vc->pReportGrid->reportView->ayFixTitle, &vc->pReportGrid->reportView->ayGridTitle})
+    if (!rows->empty())
+      for (const auto& t : rows->front()) titles += t->text() + ",";
+  EXPECT_NE(titles.find("幅度↓"), std::string::npos) << titles;
   auto more = ui::Button::buttonWithType(ui::ButtonType::Custom);
   more->setTag(3310);
   vc->OnToolbarMenuClick(*more);
