@@ -45,6 +45,23 @@ bool moodIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 
 ns::Value moodObject(const kvxStockInfoPtr& s) { return s ? ns::Value(std::static_pointer_cast<ns::Object>(s)) : ns::Value(); }
 
+// The mood button: the face centred at the top, the rate centred under it.
+class kvxMoodButton : public ui::Button {
+ public:
+  kvxMoodButton() : ui::Button(cg::Rect(), ui::ButtonType::Custom) {}
+  void layoutSubviews() override {
+    ui::Button::layoutSubviews();
+    const cg::Rect b = bounds();
+    cg::ImagePtr face = imageForState(ui::ControlStateNormal);
+    const double fw = face ? face->size().width : 0, fh = face ? face->size().height : 0;
+    if (imageView()) imageView()->setFrame(cg::Rect((b.size.width - fw) / 2, 3, fw, fh));
+    if (titleLabel()) {
+      titleLabel()->setTextAlignment(cg::TextAlignment::Center);
+      titleLabel()->setFrame(cg::Rect(0, 3 + fh, b.size.width, std::max(0.0, b.size.height - 3 - fh)));
+    }
+  }
+};
+
 }  // namespace
 
 // --- the shared refresh ---------------------------------------------------------------------
@@ -163,7 +180,7 @@ void KVXRateViewForAttention::initdata() {
   lbRange->setFont(kvxDetailFont(14));
   lbBlockName->setFont(kvxDetailFont(14));
   lbBlcokRange->setFont(kvxDetailFont(14));
-  pBtnSmile = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  pBtnSmile = std::make_shared<kvxMoodButton>();
   pBtnSmile->titleLabel()->setFont(cg::Font::systemFont(13));
   pBtnSmile->layer()->setBorderWidth(2);
   pBtnSmile->layer()->setBorderColor(cg::Color::rgb255(60, 160, 210));
@@ -217,10 +234,6 @@ void KVXRateViewForAttention::setFrame(const cg::Rect& frame) {
   pSepView->setFrame(cg::Rect(0.75 * W, 5, 0.5, H - 10));
   pSepView->setHidden(block);
   pBtnSmile->setFrame(cg::Rect(0.75 * W + (0.25 * W - H) / 2, 5, H, H - 10));
-  cg::ImagePtr face = pBtnSmile->imageForState(ui::ControlStateNormal);
-  const double fw = face ? face->size().width : 0, fh = face ? face->size().height : 0;
-  pBtnSmile->imageEdgeInsets = cg::EdgeInsets{0, (H - fw) / 2, H - 10 - fh - 10, (H - fw) / 2};
-  pBtnSmile->titleEdgeInsets = cg::EdgeInsets{fh + 10, -25, 5, 0};
   bringSubviewToFront(pBtnSmile.get());
   pBtnSmile->setNeedsLayout();
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "KVXCSystermConfig.h"
 #include "KVXRateViewForAttention.h"
@@ -26,6 +29,7 @@
 #include "kvxUINavigationController.h"
 #include "kvxUITextField.h"
 #include "kvxUserData.h"
+#include "kvx_testing.h"
 
 namespace {
 
@@ -34,6 +38,12 @@ using detailtest::setQuote;
 
 bool attentionSameColour(const cg::Color& a, const cg::Color& b) {
   return std::fabs(a.r - b.r) < 0.01 && std::fabs(a.g - b.g) < 0.01 && std::fabs(a.b - b.b) < 0.01;
+}
+
+// The image shows the named picture of the bundle.
+bool attentionShows(const cg::ImagePtr& shown, const std::string& name) {
+  cg::ImagePtr want = imageKvxNamed(name);
+  return shown && want && shown->pngData() == want->pngData();
 }
 
 struct AttentionConnectProbe : ns::Object, kvxSocketDataDelegate {
@@ -54,6 +64,18 @@ struct AttentionTest : detailtest::DetailFixture {
 
   void SetUp() override {
     DetailFixture::SetUp();
+    // The faces and panel images of the app's bundle.
+    for (const auto& e : std::filesystem::directory_iterator(kvx::testing::sourceDir() / "resources/kvx.bundle/image")) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("kvxSmile", 0) != 0 && name.rfind("kvxCry", 0) != 0 && name.rfind("kvxBtn", 0) != 0 &&
+          name.rfind("kvxAttention", 0) != 0 && name.rfind("KVXStockdetail", 0) != 0 && name.rfind("KVXNav", 0) != 0)
+        continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      bundle.write("kvx.bundle/image/" + name, bytes.str());
+    }
+    kvxResetResourceCachesForTests();
     KVXUIMessageBox::resetForTests();
     kvxUserData::getShareClass()->setNsMobileCode(kMobile);
     auto trade = kvxMoblieStockComm::getShareInstance();
@@ -108,6 +130,8 @@ struct AttentionTest : detailtest::DetailFixture {
 
 TEST_F(AttentionTest, TheEntryPanelTakesTheLatestPriceAndTodayAndThePickerChangesTheDate) {
   auto v = panel(-1, ns::Dictionary{{"newPrice", ns::Value("10.50")}});
+  ASSERT_TRUE(imageKvxNamed("kvxSmile2_small"));
+  ASSERT_TRUE(imageKvxNamed("kvxBtnSubmit"));
   ASSERT_TRUE(v->setView && v->pPriceField && v->pDateButton);
   EXPECT_FALSE(v->isHidden());
   EXPECT_EQ(v->pPriceField->text(), "10.50");
@@ -176,9 +200,9 @@ TEST_F(AttentionTest, FollowingSendsTheFieldsAndOnTheAnswerStoresAndAnnouncesThe
   EXPECT_EQ(lastMessage(), "关注成功");
   // Both headers follow the notice.
   EXPECT_EQ(header->pBtnSmile->currentTitle(), "10%");
-  EXPECT_EQ(header->pBtnSmile->imageForState(ui::ControlStateNormal), imageKvxNamed("kvxSmile2_small"));
+  EXPECT_TRUE(attentionShows(header->pBtnSmile->imageForState(ui::ControlStateNormal), "kvxSmile2_small"));
   EXPECT_EQ(strip->labelPrice->text(), "10%");
-  EXPECT_EQ(strip->imageView->image(), imageKvxNamed("kvxSmile2_small"));
+  EXPECT_TRUE(attentionShows(strip->imageView->image(), "kvxSmile2_small"));
 }
 
 TEST_F(AttentionTest, FollowingWithoutALatestPriceStoresAndAnnouncesNoRate) {
@@ -228,7 +252,7 @@ TEST_F(AttentionTest, TheResultPanelShowsTheTierAndItsButtonsWork) {
   EXPECT_FALSE(v->setView);
   auto* face = dynamic_cast<ui::ImageView*>(v->attenView->viewWithTag(kvxAttentionView::kTagFace));
   ASSERT_TRUE(face);
-  EXPECT_EQ(face->image(), imageKvxNamed("kvxSmile2"));
+  EXPECT_TRUE(attentionShows(face->image(), "kvxSmile2"));
   EXPECT_TRUE(screen.driver.findByText("目前您已盈利10%，做一个徘徊在牛A和牛C之间的人!", v.get()));
   png("attention_result");
 
@@ -350,9 +374,9 @@ TEST_F(MoodTest, TheRateByTiersIsShownWithoutSignAndStored) {
     quote(c.latest);
     EXPECT_EQ(storedText("YingKuiL"), c.stored);
     EXPECT_EQ(header->pBtnSmile->currentTitle(), c.shown);
-    EXPECT_EQ(header->pBtnSmile->imageForState(ui::ControlStateNormal), imageKvxNamed(c.face));
+    EXPECT_TRUE(attentionShows(header->pBtnSmile->imageForState(ui::ControlStateNormal), c.face));
     EXPECT_EQ(strip->labelPrice->text(), c.shown);
-    EXPECT_EQ(strip->imageView->image(), imageKvxNamed(c.face));
+    EXPECT_TRUE(attentionShows(strip->imageView->image(), c.face));
     cg::Color want = c.sign > 0 ? kvxThemeHQUpColor() : c.sign < 0 ? kvxThemeHQDownColor() : kvxColorForYingKuiLv(0);
     EXPECT_TRUE(attentionSameColour(strip->labelPrice->textColor(), want));
     EXPECT_TRUE(attentionSameColour(header->pBtnSmile->currentTitleColor(), want));
@@ -398,7 +422,7 @@ TEST_F(MoodTest, TheNoticeOfThePanelSetsOrResetsTheMood) {
   auto& nc = ns::NotificationCenter::defaultCenter();
   nc.postNotificationName(kvxNotifiAttentionChange, ns::Value(), ns::Dictionary{{"newnewYKL", ns::Value("-25.5%")}});
   EXPECT_EQ(header->pBtnSmile->currentTitle(), "25.5%");
-  EXPECT_EQ(strip->imageView->image(), imageKvxNamed("kvxCry3_small"));
+  EXPECT_TRUE(attentionShows(strip->imageView->image(), "kvxCry3_small"));
   nc.postNotificationName(kvxNotifiAttentionChange, ns::Value(), ns::Dictionary{{"newAttenPrice", ns::Value("1")}});
   EXPECT_EQ(header->pBtnSmile->currentTitle(), "25.5%");
   nc.postNotificationName(kvxNotifiAttentionChange, ns::Value(), ns::Dictionary{{"newnewYKL", ns::Value("--")}});
