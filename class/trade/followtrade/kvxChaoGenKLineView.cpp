@@ -396,9 +396,20 @@ unsigned kvxUIChaoGenKlineViewController::supportedInterfaceOrientations() const
   return ui::InterfaceOrientationMaskPortrait;
 }
 
+void kvxUIChaoGenViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+void kvxUIChaoGenViewController::LoadLayoutView() {
+  if (view()) view()->setAlpha(0.5);
+}
+
 void kvxRegisterFollowTradeChartScreens() {
   kvxRegisterClass("kvxUIChaoGenKlineViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxUIChaoGenKlineViewController>(); });
+  kvxRegisterClass("kvxUIChaoGenViewController", "UIViewController",
+                   [] { return std::make_shared<kvxUIChaoGenViewController>(); });
   auto text = [](const char* sel, std::string kvxUIChaoGenKlineViewController::*field) {
     kvxRegisterSelector("kvxUIChaoGenKlineViewController", sel, [field](ns::Object& self, const ns::Array& a) {
       static_cast<kvxUIChaoGenKlineViewController&>(self).*field = a.empty() ? std::string() : a[0].description();

@@ -119,5 +119,17 @@ class kvxUIChaoGenKlineViewController : public KVXUIBaseViewController {
   std::shared_ptr<kvxChaoGenKLineView> pKLineView;
 };
 
-// Registers the screen and its setters by name (idempotent).
+class kvxChaoGenView;
+
+// A plain, half-transparent screen meant to carry the share-after-order dialog.
+class kvxUIChaoGenViewController : public ui::ViewController {
+ public:
+  std::string className() const override { return "kvxUIChaoGenViewController"; }
+  void viewDidLoad() override;
+  void LoadLayoutView();
+
+  std::shared_ptr<kvxChaoGenView> pView;
+};
+
+// Registers the screens and their setters by name (idempotent).
 void kvxRegisterFollowTradeChartScreens();

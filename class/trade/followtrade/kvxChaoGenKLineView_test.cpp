@@ -413,6 +413,15 @@ TEST_F(ChaoGenScreenTest, WithoutACodeTheScreenShowsTheFixedSecurity) {
   EXPECT_EQ(top()->supportedInterfaceOrientations(), static_cast<unsigned>(ui::InterfaceOrientationMaskPortrait));
 }
 
+TEST_F(ChaoGenKLineTest, TheShareScreenIsHalfTransparent) {
+  kvxRegisterFollowTradeChartScreens();
+  auto vc = std::dynamic_pointer_cast<kvxUIChaoGenViewController>(kvxCreateObject("kvxUIChaoGenViewController"));
+  ASSERT_TRUE(vc);
+  ASSERT_TRUE(vc->view());
+  EXPECT_DOUBLE_EQ(vc->view()->alpha(), 0.5);
+  EXPECT_FALSE(vc->pView);
+}
+
 TEST_F(ChaoGenKLineTest, TheChartIsOnePricePaneAtTheSharedZoomLevelFour) {
   kvxSetTechZoomLevel(9);
   auto v = open("13900000001", day(0));
