@@ -431,7 +431,7 @@ TEST_F(ChaoGenKLineTest, TheChartIsOnePricePaneAtTheSharedZoomLevelFour) {
   EXPECT_FALSE(t.TechObjPKLine->isHidden());
   for (auto* pane : {t.TechObjVol.get(), t.TechObjMACD.get()})
     if (pane) EXPECT_TRUE(pane->isHidden());
-  EXPECT_FALSE(t.TechObjPKLine->bIsDrawParams);
+  EXPECT_FALSE(t.bSupportHisTrend);
   EXPECT_FALSE(t.bShowTips);
   EXPECT_FALSE(t.bShowHisBtn);
   EXPECT_TRUE(!t.btnCycle || t.btnCycle->isHidden());

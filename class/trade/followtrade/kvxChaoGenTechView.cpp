@@ -14,7 +14,8 @@ void kvxChaoGenTechView::initdata() {
   setBHiddenObj(true);
   setHisBtnShow(false);
   setTipsShow(false);
-  bShowTechParams = false;
+  // No day's minute chart from the cursor's date here.
+  bSupportHisTrend = false;
   ayDataByTime = ns::Dictionary();
   if (btnCycle) btnCycle->setHidden(true);
   if (btnZhiBiao) btnZhiBiao->setHidden(true);
@@ -28,10 +29,8 @@ void kvxChaoGenTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request
 void kvxChaoGenTechView::drawRect(const cg::Rect& rect) {
   setHisBtnShow(false);
   setTipsShow(false);
-  if (TechObjPKLine) {
-    TechObjPKLine->bIsDrawParams = false;
-    TechObjPKLine->fKLineViewChangeHeight = 15;
-  }
+  // The parameter line stays: the base sets it for every pass with the value axis.
+  if (TechObjPKLine) TechObjPKLine->fKLineViewChangeHeight = 15;
   kvxTechView::drawRect(rect);
   if (btnCycle) btnCycle->setHidden(true);
   if (btnZhiBiao) btnZhiBiao->setHidden(true);
