@@ -6,6 +6,7 @@
 #include "KVXPriceData.h"
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
+#include "dispatch/TestReset.h"
 #include "foundation/DecimalNumber.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
@@ -40,6 +41,12 @@ std::optional<ns::DecimalNumber> moodNumber(std::string rate) {
   if (!rate.empty() && rate.back() == '%') rate.pop_back();
   return ns::DecimalNumber::fromText(rate);
 }
+
+std::shared_ptr<ui::PopoverController>& moodLoginPopover() {
+  static std::shared_ptr<ui::PopoverController> p;
+  return p;
+}
+const bool kMoodPopoverReset = gcd::registerTestReset("kvxAttentionLoginPopover", [] { moodLoginPopover().reset(); });
 
 bool moodIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 
@@ -145,7 +152,9 @@ bool kvxAttentionCheckSysLogin(bool header) {
       if (moodIsPad()) {
         ui::ViewControllerPtr top = nav ? nav->topViewController() : nullptr;
         if (top && top->view()) {
-          auto pop = std::make_shared<ui::PopoverController>(vc);
+          auto& pop = moodLoginPopover();
+          if (pop) pop->dismissPopoverAnimated(false);
+          pop = std::make_shared<ui::PopoverController>(vc);
           pop->popoverContentSize = cg::Size(500, 500);
           cg::Rect b = top->view()->bounds();
           pop->presentPopoverFromRect(cg::Rect(b.midX(), b.midY(), 1, 1), top->view().get(), 0, true);
@@ -165,6 +174,11 @@ bool kvxAttentionCheckSysLogin(bool header) {
   kvxKeyChain::save("com.kvx.logmobile", ns::Value(stored));
   KVXUserInfoDeal::SetTradeLogState(1, KVXUserInfoDeal::kMobileLoginBit);
   return true;
+}
+
+std::shared_ptr<ui::PopoverController> kvxAttentionLoginPopover() {
+  (void)kMoodPopoverReset;
+  return moodLoginPopover();
 }
 
 // --- the header -----------------------------------------------------------------------------

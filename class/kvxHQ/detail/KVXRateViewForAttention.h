@@ -24,6 +24,7 @@
 #include "foundation/Value.h"
 #include "kvxStockInfo.h"
 #include "ui/Controls.h"
+#include "ui/ViewController.h"
 
 class kvxAttentionView;
 
@@ -52,6 +53,8 @@ struct kvxAttentionMood {
 // and fails. header: the screen is found or made for the page 0x10007 (a 500 x 500
 // pop-over on a tablet); otherwise a new one is pushed.
 bool kvxAttentionCheckSysLogin(bool header);
+// The pop-over the gate shows the login screen in on a tablet (kept while it is up).
+std::shared_ptr<ui::PopoverController> kvxAttentionLoginPopover();
 
 class KVXRateViewForAttention : public KVXRateView {
  public:

@@ -28,6 +28,7 @@
 #include "kvxSelector.h"
 #include "kvxUINavigationController.h"
 #include "kvxUITextField.h"
+#include "device/Device.h"
 #include "kvxUserData.h"
 #include "kvx_testing.h"
 
@@ -451,6 +452,20 @@ TEST_F(MoodTest, TheLoginGateAndTheTapOpenThePanel) {
   EXPECT_EQ(nav->topViewController()->className(), "kvxUISysLoginViewController");
   EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed);
   nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+
+  // On a tablet the header's gate shows the login screen as a 500 x 500 pop-over.
+  dev::DeviceFacts phone = dev::facts(), pad = phone;
+  pad.idiom = dev::InterfaceIdiom::Pad;
+  dev::setFacts(pad);
+  EXPECT_FALSE(kvxAttentionCheckSysLogin(true));
+  dev::setFacts(phone);
+  auto pop = kvxAttentionLoginPopover();
+  ASSERT_TRUE(pop);
+  EXPECT_TRUE(pop->isPopoverVisible());
+  EXPECT_EQ(pop->popoverContentSize, cg::Size(500, 500));
+  EXPECT_EQ(pop->contentViewController()->className(), "kvxUISysLoginViewController");
+  pop->dismissPopoverAnimated(false);
   screen.driver.settle();
 
   kvxKeyChain::save("com.kvx.logmobile", ns::Value("13900000009"));
