@@ -397,6 +397,16 @@ TEST_F(ChaoGenScreenTest, TheScreenLoadsItsBarsAndRecordsWithoutBeingDrawn) {
   EXPECT_EQ(v->pScrollView->ayData.size(), 6u);
 }
 
+TEST_F(ChaoGenScreenTest, ALinkWithoutExactlyThreePartsOpensNothing) {
+  for (const char* link : {"mobilecode_bz=13900000003&stockcode=600001", "mobilecode_bz=1&stockcode=600001&date=20170322&x=1", ""}) {
+    SCOPED_TRACE(link);
+    kvxUIBaseVCOtherMsg::OnMsg(3226, ns::Value(link), ns::Value());
+    screen.driver.advance(1);
+    screen.driver.settle();
+    EXPECT_FALSE(top());
+  }
+}
+
 TEST_F(ChaoGenScreenTest, WithoutACodeTheScreenShowsTheFixedSecurity) {
   ASSERT_EQ(kvxUIBaseVCOtherMsg::OnMsg(3226, ns::Value("mobilecode_bz=13900000003&stockcode=&date=2017-03-22"), ns::Value()),
             1);
