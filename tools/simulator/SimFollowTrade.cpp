@@ -30,6 +30,52 @@ FollowTrade::FollowTrade(Server& server, Market& market, KLine& kline, bool inst
 
 void FollowTrade::install() {
   handlers_.add(41335, [this](const Request& r) { return answer(r); });
+  handlers_.add(41327, [this](const Request& r) { return follow(r); });
+  handlers_.add(41328, [this](const Request& r) { return unfollow(r); });
+}
+
+namespace {
+
+bool followMobileOk(const std::string& m) {
+  if (m.size() != 11) return false;
+  for (char c : m)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool followPriceOk(const std::string& p) {
+  if (p.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(p.c_str(), &end);
+  return end && *end == '\0' && v > 0;
+}
+
+}  // namespace
+
+Answer FollowTrade::follow(const Request& req) {
+  const std::string code = req.exactField("STOCKCODE"), mobile = req.exactField("MOBILECODE"),
+                    price = req.exactField("PRICE");
+  if (!followMobileOk(mobile)) return Answer::error(-1, "关注失败: 手机号码无效");
+  if (code.empty() || !market_.find(code)) return Answer::error(-1, "关注失败: 无此股票");
+  if (!followPriceOk(price)) return Answer::error(-1, "关注失败: 关注价格无效");
+  std::lock_guard<std::mutex> l(mu_);
+  bool again = followed_.count({mobile, code}) > 0;
+  followed_[{mobile, code}] = price;
+  return Answer::reply({{"ErrorMessage", again ? "修改关注价成功" : "关注成功"}});
+}
+
+Answer FollowTrade::unfollow(const Request& req) {
+  const std::string code = req.exactField("STOCKCODE"), mobile = req.exactField("MOBILECODE");
+  std::lock_guard<std::mutex> l(mu_);
+  if (followed_.erase({mobile, code}) == 0) return Answer::error(-1, "取消关注失败: 未关注该股票");
+  return Answer::reply({{"ErrorMessage", "取消关注成功"}});
+}
+
+std::optional<std::string> FollowTrade::followedPrice(const std::string& mobile, const std::string& code) const {
+  std::lock_guard<std::mutex> l(mu_);
+  auto it = followed_.find({mobile, code});
+  if (it == followed_.end()) return std::nullopt;
+  return it->second;
 }
 
 void FollowTrade::setRecords(std::optional<std::vector<std::vector<std::string>>> rows) {

@@ -6,10 +6,17 @@
 // stock's latest daily bars of the K-line function, at prices inside those bars: on the
 // newest a simulated buy at 09:30 and a withdraw at 10:15, on the one before a real sell at
 // 14:00, three bars back a real buy at 10:30. Without a code or a trader the answer is an
-// error; an unknown code gives the title row only. Thread-safe.
+// error; an unknown code gives the title row only.
+//
+// Following a stock from a price (41327: "STOCKCODE", "STOCKNAME", "PRICE", "MOBILECODE",
+// "NEWMARKETNO", "ADDDATE") and stopping (41328: "STOCKCODE", "MOBILECODE", "NEWMARKETNO"):
+// the answer's "ErrorMessage" is the message the client shows. A follow is refused (error)
+// without an 11-digit mobile number, for a code the market does not know, or for a price
+// that is no number above 0; stopping what is not followed is an error too. Thread-safe.
 //
 //   kvxsim::KLine kline(sim, market);
 //   kvxsim::FollowTrade follow(sim, market, kline);   // installs 41335
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +38,10 @@ class FollowTrade {
                                                 const std::string& end) const;
   // Answers these rows (after the title row) instead of the demo records, until nullopt.
   void setRecords(std::optional<std::vector<std::vector<std::string>>> rows);
+  Answer follow(const Request& req);
+  Answer unfollow(const Request& req);
+  // The followed price of a mobile number's stock; nullopt when not followed.
+  std::optional<std::string> followedPrice(const std::string& mobile, const std::string& code) const;
 
  private:
   Server& server_;
@@ -38,6 +49,7 @@ class FollowTrade {
   KLine& kline_;
   mutable std::mutex mu_;
   std::optional<std::vector<std::vector<std::string>>> scripted_;
+  std::map<std::pair<std::string, std::string>, std::string> followed_;  // (mobile, code) -> price
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };
 

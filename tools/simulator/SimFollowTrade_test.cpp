@@ -84,3 +84,51 @@ TEST(SimFollowTrade, ErrorsUnknownCodesAndScriptedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimFollowTrade, FollowingAndStoppingWithTheirRefusals) {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  kvxsim::FollowTrade follow(sim, market, kline, false);
+  auto req = [](int action, ns::Dictionary fields) {
+    kvxsim::Request r;
+    r.action = action;
+    r.fields = std::move(fields);
+    return r;
+  };
+  auto ask = [&](const char* mobile, const char* code, const char* price) {
+    return follow.follow(req(41327, ns::Dictionary{{"MOBILECODE", ns::Value(mobile)},
+                                                   {"STOCKCODE", ns::Value(code)},
+                                                   {"PRICE", ns::Value(price)}}));
+  };
+  struct Case {
+    const char *mobile, *code, *price, *message;
+    bool ok;
+  } cases[] = {
+      {"13900000001", "600001", "10.00", "关注成功", true},
+      {"13900000001", "600001", "10.50", "修改关注价成功", true},
+      {"1390000000", "600001", "10.00", "关注失败: 手机号码无效", false},
+      {"1390000000a", "600001", "10.00", "关注失败: 手机号码无效", false},
+      {"13900000001", "999999", "10.00", "关注失败: 无此股票", false},
+      {"13900000001", "600002", "0", "关注失败: 关注价格无效", false},
+      {"13900000001", "600002", "abc", "关注失败: 关注价格无效", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mobile) + " " + c.code + " " + c.price);
+    auto a = ask(c.mobile, c.code, c.price);
+    EXPECT_EQ(a.fields.get("ErrorMessage").stringValue(), c.message);
+    EXPECT_EQ(a.fields.find("ErrorNo") != nullptr, !c.ok);
+  }
+  EXPECT_EQ(follow.followedPrice("13900000001", "600001"), "10.50");
+  EXPECT_FALSE(follow.followedPrice("13900000001", "600002"));
+  auto stop = [&](const char* code) {
+    return follow.unfollow(req(41328, ns::Dictionary{{"MOBILECODE", ns::Value("13900000001")}, {"STOCKCODE", ns::Value(code)}}));
+  };
+  EXPECT_EQ(stop("600001").fields.get("ErrorMessage").stringValue(), "取消关注成功");
+  EXPECT_FALSE(follow.followedPrice("13900000001", "600001"));
+  EXPECT_EQ(stop("600001").fields.get("ErrorMessage").stringValue(), "取消关注失败: 未关注该股票");
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
 #include "ui/Controls.h"
+#include "ui/Layer.h"
 #include "ui/ScrollView.h"
 
 namespace {
@@ -218,8 +219,9 @@ void kvxChaoGenKLineView::layoutParts() {
 
 void kvxChaoGenKLineView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
-  // The first drawing pass makes the parts; later frames only move them.
-  if (pTechView) layoutParts();
+  // The first layout pass with a size makes the parts (and so asks for the bars): a screen
+  // that is laid out but not yet drawn still loads. Later frames only move them.
+  if (pTechView || (bounds().size.width > 0 && bounds().size.height > 0)) layoutParts();
 }
 
 void kvxChaoGenKLineView::setStockInfo(const kvxStockInfoPtr& stock, bool) {
@@ -366,18 +368,48 @@ void kvxUIChaoGenKlineViewController::LoadLayoutView() {
   cg::Rect frame(b.origin.x, top, b.size.width, std::max(0.0, b.maxY() - top));
   if (!pKLineView) {
     pKLineView = kvxHqBaseView::create<kvxChaoGenKLineView>(frame);
-    // Set before the first drawing pass, which creates the K-line with the stock.
+    // Set before the first layout pass, which creates the K-line with the stock. Without a
+    // code the screen shows a fixed security rather than nothing.
+    auto stock = std::make_shared<kvxStockInfo>();
+    if (!nsStockCode.empty()) {
+      stock->setStockCode(nsStockCode);
+    } else {
+      stock->setStockCode(kDefaultCode);
+      stock->setStockName(kDefaultName);
+      stock->setStockType(kDefaultKind);
+    }
     pKLineView->nsBZPhone = nsBZPhone;
     pKLineView->nsDate = nsDate;
-    pKLineView->setStockCode(nsStockCode, false);
+    pKLineView->setStockInfo(stock, false);
     base->addSubview(pKLineView);
   }
   pKLineView->setFrame(frame);
+  if (const auto& layer = pKLineView->layer()) layer->setBorderColor(kvxThemeBorderColor());
+}
+
+void kvxUIChaoGenKlineViewController::viewDidLoad() {
+  KVXUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+unsigned kvxUIChaoGenKlineViewController::supportedInterfaceOrientations() const {
+  return ui::InterfaceOrientationMaskPortrait;
+}
+
+void kvxUIChaoGenViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+void kvxUIChaoGenViewController::LoadLayoutView() {
+  if (view()) view()->setAlpha(0.5);
 }
 
 void kvxRegisterFollowTradeChartScreens() {
   kvxRegisterClass("kvxUIChaoGenKlineViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxUIChaoGenKlineViewController>(); });
+  kvxRegisterClass("kvxUIChaoGenViewController", "UIViewController",
+                   [] { return std::make_shared<kvxUIChaoGenViewController>(); });
   auto text = [](const char* sel, std::string kvxUIChaoGenKlineViewController::*field) {
     kvxRegisterSelector("kvxUIChaoGenKlineViewController", sel, [field](ns::Object& self, const ns::Array& a) {
       static_cast<kvxUIChaoGenKlineViewController&>(self).*field = a.empty() ? std::string() : a[0].description();

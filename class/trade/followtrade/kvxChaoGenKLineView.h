@@ -11,7 +11,7 @@
 //   v->nsBZPhone = "13900000000";
 //   v->nsDate = "20170322";
 //   v->setStockCode("600001", false);
-//   window->addSubview(v);            // the first drawing pass builds the parts
+//   window->addSubview(v);            // the first layout pass builds the parts
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,12 +106,30 @@ class kvxUIChaoGenKlineViewController : public KVXUIBaseViewController {
  public:
   ~kvxUIChaoGenKlineViewController() override;
   std::string className() const override { return "kvxUIChaoGenKlineViewController"; }
+  static constexpr const char* kDefaultCode = "600600";
+  static constexpr const char* kDefaultName = "青岛啤酒";
+  static constexpr int32_t kDefaultKind = 17;
+  void viewDidLoad() override;
   void LoadLayoutView() override;
   void viewWillAppear(bool animated) override;
+  // Portrait only.
+  unsigned supportedInterfaceOrientations() const override;
 
   std::string nsStockCode, nsBZPhone, nsDate;
   std::shared_ptr<kvxChaoGenKLineView> pKLineView;
 };
 
-// Registers the screen and its setters by name (idempotent).
+class kvxChaoGenView;
+
+// A plain, half-transparent screen meant to carry the share-after-order dialog.
+class kvxUIChaoGenViewController : public ui::ViewController {
+ public:
+  std::string className() const override { return "kvxUIChaoGenViewController"; }
+  void viewDidLoad() override;
+  void LoadLayoutView();
+
+  std::shared_ptr<kvxChaoGenView> pView;
+};
+
+// Registers the screens and their setters by name (idempotent).
 void kvxRegisterFollowTradeChartScreens();

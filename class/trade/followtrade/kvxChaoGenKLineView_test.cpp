@@ -346,3 +346,129 @@ TEST_F(ChaoGenKLineTest, TheRouterOpensTheScreenOf3226) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen of 3226 pushed on a navigation root, as the app's router does.
+struct ChaoGenScreenTest : ChaoGenKLineTest {
+  std::shared_ptr<kvxUINavigationController> nav;
+  void SetUp() override {
+    ChaoGenKLineTest::SetUp();
+    kvxRegisterFollowTradeChartScreens();
+    auto root = std::make_shared<KVXUIBaseViewController>();
+    nav = kvxUINavigationController::make(root);
+    nav->setNavigationBarHidden(true);
+    ui::setRootViewController(*screen.window, nav);
+    kvxSetCurrentNavController(nav);
+    screen.driver.settle();
+  }
+  void TearDown() override {
+    if (auto vc = top()) views.push_back(vc->pKLineView);
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
+    ChaoGenKLineTest::TearDown();
+  }
+  std::shared_ptr<kvxUIChaoGenKlineViewController> top() {
+    return std::dynamic_pointer_cast<kvxUIChaoGenKlineViewController>(nav->topViewController());
+  }
+  // Runs the main loop with layout passes only: nothing is drawn, as in the app between
+  // frames or before a headless screenshot.
+  bool laidOutUntil(const std::function<bool()>& pred) {
+    return chaoGenUntil([&] {
+      ui::runLayoutPass();
+      return pred();
+    });
+  }
+};
+
+TEST_F(ChaoGenScreenTest, TheScreenLoadsItsBarsAndRecordsWithoutBeingDrawn) {
+  std::string date = day(0);
+  ASSERT_EQ(kvxUIBaseVCOtherMsg::OnMsg(3226, ns::Value("mobilecode_bz=13900000003&stockcode=600001&date=" + date),
+                                       ns::Value()),
+            1);
+  screen.driver.advance(1);
+  ASSERT_TRUE(laidOutUntil([&] { return top() && top()->pKLineView && top()->pKLineView->pTechView; }));
+  auto v = top()->pKLineView;
+  ASSERT_TRUE(laidOutUntil([&] { return !v->pTechView->ayTechValue.empty(); }));
+  ASSERT_TRUE(laidOutUntil([&] { return !v->ayGridData.empty(); }));
+  EXPECT_EQ(sim.requests(41335).back().exactField("MobileCode_BZ"), "13900000003");
+  EXPECT_EQ(v->pTitle->text().rfind("600001 (", 0), 0u);
+  EXPECT_EQ(v->pScrollView->nsDate, date);
+  EXPECT_EQ(v->pScrollView->ayData.size(), 6u);
+}
+
+TEST_F(ChaoGenScreenTest, ALinkWithoutExactlyThreePartsOpensNothing) {
+  for (const char* link : {"mobilecode_bz=13900000003&stockcode=600001", "mobilecode_bz=1&stockcode=600001&date=20170322&x=1", ""}) {
+    SCOPED_TRACE(link);
+    kvxUIBaseVCOtherMsg::OnMsg(3226, ns::Value(link), ns::Value());
+    screen.driver.advance(1);
+    screen.driver.settle();
+    EXPECT_FALSE(top());
+  }
+}
+
+TEST_F(ChaoGenScreenTest, WithoutACodeTheScreenShowsTheFixedSecurity) {
+  ASSERT_EQ(kvxUIBaseVCOtherMsg::OnMsg(3226, ns::Value("mobilecode_bz=13900000003&stockcode=&date=2017-03-22"), ns::Value()),
+            1);
+  screen.driver.advance(1);
+  ASSERT_TRUE(laidOutUntil([&] { return top() && top()->pKLineView && top()->pKLineView->pTechView; }));
+  auto stock = top()->pKLineView->GetCurrentStock();
+  ASSERT_TRUE(stock);
+  EXPECT_EQ(stock->stockCode(), kvxUIChaoGenKlineViewController::kDefaultCode);
+  EXPECT_EQ(stock->stockName(), kvxUIChaoGenKlineViewController::kDefaultName);
+  EXPECT_EQ(stock->stockType(), kvxUIChaoGenKlineViewController::kDefaultKind);
+  ASSERT_TRUE(laidOutUntil([&] { return !sim.requests(64).empty(); }));
+  EXPECT_EQ(sim.requests(64).back().exactField("StockCode"), "600600");
+  EXPECT_EQ(top()->nsDate, "20170322");
+  EXPECT_EQ(top()->supportedInterfaceOrientations(), static_cast<unsigned>(ui::InterfaceOrientationMaskPortrait));
+}
+
+TEST_F(ChaoGenKLineTest, TheShareScreenIsHalfTransparent) {
+  kvxRegisterFollowTradeChartScreens();
+  auto vc = std::dynamic_pointer_cast<kvxUIChaoGenViewController>(kvxCreateObject("kvxUIChaoGenViewController"));
+  ASSERT_TRUE(vc);
+  ASSERT_TRUE(vc->view());
+  EXPECT_DOUBLE_EQ(vc->view()->alpha(), 0.5);
+  EXPECT_FALSE(vc->pView);
+}
+
+TEST_F(ChaoGenKLineTest, TheChartIsOnePricePaneAtTheSharedZoomLevelFour) {
+  kvxSetTechZoomLevel(9);
+  auto v = open("13900000001", day(0));
+  auto& t = *v->pTechView;
+  EXPECT_EQ(kvxTechZoomLevel(), kvxChaoGenTechView::kZoomLevel);
+  ASSERT_TRUE(t.TechObjPKLine);
+  EXPECT_FALSE(t.TechObjPKLine->isHidden());
+  for (auto* pane : {t.TechObjVol.get(), t.TechObjMACD.get()})
+    if (pane) EXPECT_TRUE(pane->isHidden());
+  EXPECT_FALSE(t.bSupportHisTrend);
+  EXPECT_FALSE(t.bShowTips);
+  EXPECT_FALSE(t.bShowHisBtn);
+  EXPECT_TRUE(!t.btnCycle || t.btnCycle->isHidden());
+  EXPECT_TRUE(!t.btnZhiBiao || t.btnZhiBiao->isHidden());
+}
+
+TEST_F(ChaoGenKLineTest, EachLiftSwitchesTheCrossHairAndReportsTheDay) {
+  auto v = open("13900000001", day(0));
+  auto& t = *v->pTechView;
+  int64_t newest = static_cast<int64_t>(t.ayTechValue.size()) - 1;
+  double left = t.KLineDrawRect.minX() + t.YAxisWidth;
+  double x = left + (static_cast<double>(newest - 1 - t.TechStartIndex) + 0.5) * t.KLineCellWidth;
+  cg::Point p = t.convertPointToView(cg::Point(x, t.KLineDrawRect.midY()), nullptr);
+  ASSERT_FALSE(t.TechCursorDraw);
+  screen.driver.tapAt(p);
+  screen.driver.settle();
+  EXPECT_TRUE(t.TechCursorDraw);
+  EXPECT_EQ(v->pScrollView->nsDate, day(1));
+  v->ShowDateMSG(day(0));
+  screen.driver.tapAt(p);
+  screen.driver.settle();
+  EXPECT_FALSE(t.TechCursorDraw);
+  EXPECT_EQ(v->pScrollView->nsDate, day(1));
+  // A lift without a touch reports nothing.
+  v->ShowDateMSG(day(0));
+  t.touchesEnded(ui::TouchSet{}, ui::Event{});
+  EXPECT_EQ(v->pScrollView->nsDate, day(0));
+}
+
+}  // namespace

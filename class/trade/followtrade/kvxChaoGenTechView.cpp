@@ -7,9 +7,31 @@
 
 void kvxChaoGenTechView::initdata() {
   kvxTechView::initdata();
-  setTechMapNum(5);
+  // The order records are read on day bars at this width, in every K-line view after it.
+  kvxSetTechZoomLevel(kZoomLevel);
+  setTechMapNum(1);
   setBHiddenCycle(true);
   setBHiddenObj(true);
+  setHisBtnShow(false);
+  setTipsShow(false);
+  // No day's minute chart from the cursor's date here.
+  bSupportHisTrend = false;
+  ayDataByTime = ns::Dictionary();
+  if (btnCycle) btnCycle->setHidden(true);
+  if (btnZhiBiao) btnZhiBiao->setHidden(true);
+}
+
+void kvxChaoGenTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  kvxTechView::setStockInfo(stock, request);
+  setTechMapNum(1);
+}
+
+void kvxChaoGenTechView::drawRect(const cg::Rect& rect) {
+  setHisBtnShow(false);
+  setTipsShow(false);
+  // The parameter line stays: the base sets it for every pass with the value axis.
+  if (TechObjPKLine) TechObjPKLine->fKLineViewChangeHeight = 15;
+  kvxTechView::drawRect(rect);
   if (btnCycle) btnCycle->setHidden(true);
   if (btnZhiBiao) btnZhiBiao->setHidden(true);
 }
@@ -52,8 +74,14 @@ void kvxChaoGenTechView::touchesMoved(const ui::TouchSet& touches, const ui::Eve
   if (touches.size() == 1) tellBarAt(touches.front()->locationInView(this));
 }
 
-void kvxChaoGenTechView::touchesEnded(const ui::TouchSet& touches, const ui::Event& e) {
-  cg::Point p = touches.empty() ? cg::Point() : touches.front()->locationInView(this);
-  kvxTechView::touchesEnded(touches, e);
-  if (!touches.empty()) tellBarAt(p);
+void kvxChaoGenTechView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+  if (touches.empty()) return;
+  cg::Point p = touches.front()->locationInView(this);
+  tellBarAt(p);
+  // Every lift switches the cross-hair, at the lifted point.
+  TechCursorDraw = !TechCursorDraw;
+  TechCursorPoint = p;
+  bMoved = false;
+  CalculateDrawIndex(1);
+  setNeedsDisplay();
 }

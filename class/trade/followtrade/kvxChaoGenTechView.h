@@ -1,9 +1,11 @@
 #pragma once
 // The follow-trade K-line: the daily K-line of one stock with a trader's orders marked on the
-// bars (buy, sell and withdraw markers, the latter switchable). It has one price pane and one
-// indicator pane and no cycle or indicator buttons. The records come from its owner
+// bars (buy, sell and withdraw markers, the latter switchable). It has one price pane only and
+// no cycle, indicator or history buttons and no cursor tips; making one sets the zoom level
+// shared by every K-line view back to 4. The records come from its owner
 // (kvxChaoGenKLineView) in ayDataByTime; a touch that ends on a bar, or a drag over bars,
-// tells the follow-trade delegate that bar's date. Main queue only.
+// tells the follow-trade delegate that bar's date; each lifted touch switches the cross-hair.
+// Main queue only.
 //
 //   auto k = kvxHqBaseView::create<kvxChaoGenTechView>(cg::Rect(0, 35, 375, 200));
 //   k->setKvxdelegate(owner);
@@ -28,7 +30,12 @@ class kvxChaoGenTechView : public kvxTechView {
  public:
   explicit kvxChaoGenTechView(const cg::Rect& frame = cg::Rect()) : kvxTechView(frame) {}
   std::string className() const override { return "kvxChaoGenTechView"; }
+  static constexpr int16_t kZoomLevel = 4;
   void initdata() override;
+  // The security as the base takes it, then back to the price pane alone (the base gives a
+  // share two panes).
+  void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
+  void drawRect(const cg::Rect& rect) override;
 
   void setKvxChaoGenDelegate(std::weak_ptr<kvxChaoGenTechDelegate> d) { chaoGenDelegate_ = std::move(d); }
   std::shared_ptr<kvxChaoGenTechDelegate> kvxChaoGenDelegate() const { return chaoGenDelegate_.lock(); }
