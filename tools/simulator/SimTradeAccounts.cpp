@@ -1,6 +1,7 @@
 #include "SimTradeAccounts.h"
 
 #include "SimTradeBank.h"
+#include "SimTradeHK.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,6 +199,13 @@ Answer TradeAccounts::login(const Request& req) {
                    {"PasswordIdentifyIndex", "4"},
                    {"creditfund", c.creditFund ? "1" : "0"},
                    {"ErrorMessage", "登录成功"}};
+  if (req.action == 100) {
+    // The connect accounts (the Hong Kong form reads them from here).
+    std::string hk = TradeHK::accountListLines(c);
+    if (!hk.empty()) f.set("AccountList", hk);
+    f.set("ISHKACCOUNT", hk.empty() ? "0" : "1");
+    f.set("ISHKSZACCOUNT", hk.empty() ? "0" : "1");
+  }
   if (req.action == 105) f.set("AccountList", c.shareholders.count("SH") ? c.shareholders.at("SH") + "|上海期权账户\r\n" : "");
   return Answer::reply(std::move(f));
 }
