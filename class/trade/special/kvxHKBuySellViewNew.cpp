@@ -91,6 +91,17 @@ std::shared_ptr<ui::View> hkPageView() {
   return std::make_shared<ui::View>();
 }
 
+// A login field as text: the login keeps some answer fields as the bytes received.
+std::string hkValueText(const ns::Value& v) {
+  if (v.isText()) return v.text();
+  if (v.isData()) {
+    std::string s(v.data().begin(), v.data().end());
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    return ns::isValidUtf8(s) ? s : std::string();
+  }
+  return v.stringValue();
+}
+
 // The tick in units of the last decimal.
 int64_t hkUnits(const std::string& value, int decimals) {
   return kvxOrderNumber(value).times(kvxOrderDecimal::pow10(decimals)).integerPart();
@@ -232,7 +243,7 @@ std::shared_ptr<kvxHKBuySellViewNew> kvxHKBuySellViewNew::make() {
   form->bRequest = true;
   if (auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0)) {
     const ns::Value* list = kvxObjectForKey(login->dictLoginInfo(), "AccountList");
-    if (list) form->accounts = kvxHKAccountsFromList(list->stringValue());
+    if (list) form->accounts = kvxHKAccountsFromList(hkValueText(*list));
   }
   form->ayWTType = {"竞价限价", "增强限价"};
   form->hqObject = kvxTradeHQObject::make();
@@ -1172,9 +1183,9 @@ void kvxHKBuySellViewNew::DealHQData(kvxNewMSParse& a, bool user) {
   kvxParsePriceData(&price, bin);
   if (user) DealHKVCMandCAS(price);
   kvxParsePriceDataEx(&ex, hkField(a, "Level2Bin"));
-  // The record's code: six bytes, the market letter first.
+  // The record's code: six bytes, the market letter first when all six are used.
   std::string code = kvxRecordGBText(price.szCode, 6);
-  if (!code.empty()) code.erase(0, 1);
+  if (ns::utf16Length(code) == 6) code = ns::utf16Substring(code, 1, 5);
   if (code.empty() || ns::lowercaseString(code) != ns::lowercaseString(CurStockCode)) {
     showBuySellAmount();
     return;
@@ -1191,7 +1202,7 @@ void kvxHKBuySellViewNew::loadAccountList(bool open) {
   if (!pAccountList) return;
   pAccountList->setAyValue(accounts.shown);
   pAccountList->setAyData(accounts.types);
-  if (open && accounts.shown.size() > 1) pAccountList->doShowList();
+  if (open && accounts.shown.size() > 1) pAccountList->doShowList(1);
 }
 
 void kvxHKBuySellViewNew::takeAccount(int64_t index) {
@@ -1210,7 +1221,7 @@ void kvxHKBuySellViewNew::offerAccounts() {
     takeAccount(0);
     OnRequestStockInfo();
   } else if (accounts.shown.size() > 1 && pAccountList) {
-    pAccountList->doShowList();
+    pAccountList->doShowList(1);
   }
 }
 
@@ -1232,7 +1243,7 @@ void kvxHKBuySellViewNew::chooseAccount() {
       takeAccount(0);
       OnRequestStockInfo();
     } else if (accounts.shown.size() > 1 && !needHKAccountList && pAccountList) {
-      pAccountList->doShowList();
+      pAccountList->doShowList(1);
     }
     return;
   }

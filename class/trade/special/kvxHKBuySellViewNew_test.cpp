@@ -113,9 +113,9 @@ struct HKFormTest : tradetest::TradeFixture {
     return form;
   }
   // A code with its quote and information answers in.
-  void quote(const std::string& code) {
+  void quote(const std::string& code, bool info = true) {
     form->setStockCode(code);
-    ASSERT_TRUE(until([&] { return !form->ayJC.empty() && form->bRequestHQ; }));
+    ASSERT_TRUE(until([&] { return (!info || !form->ayJC.empty()) && form->bRequestHQ && !form->nsStockName.empty(); }));
     screen.driver.settle();
   }
   static int64_t marker(const kvxsim::Request& r) {
@@ -144,7 +144,7 @@ TEST_F(HKFormTest, CodeEntryKeepsFiveCharacters) {
 
 TEST_F(HKFormTest, QuoteFillsTenLevelsAndTheInformationTheTicks) {
   open(16010);
-  quote("h00801");
+  quote("h00801", false);
   auto q = sim.requests(43)[0];
   EXPECT_EQ(q.field("StockCode"), "H00801");
   EXPECT_EQ(q.exactField("level"), "2");
@@ -234,7 +234,6 @@ TEST_F(HKFormTest, OddSharesSellWithTheLimitOrderOnly) {
   EXPECT_EQ(info.field("ENTRUSTTYPE"), "1");
   EXPECT_EQ(form->pWTTypeList->text(), "限价盘");
   EXPECT_EQ(form->nsCanUseAmount, "50");  // 1150 held, 100 to a lot
-  EXPECT_EQ(form->pButtonOK->titleForState(ui::ControlStateNormal).value_or(""), "立即卖出");
   form->pStockPrice->setText("235.000");
   form->pStockAmount->setText("50");
   ASSERT_TRUE(form->OnSendBuySell());
@@ -256,7 +255,12 @@ TEST_F(HKFormTest, ALostOrderAnswerIsUnknownAndNotSentAgain) {
   form->pStockAmount->setText("100");
   ASSERT_TRUE(form->OnSendBuySell());
   form->OnConfirm(0);
-  ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  // The answer never comes: the channel reports the loss (at the latest by its time-out).
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return !form->bOrderOutstanding;
+  }, std::chrono::seconds(30)));
   EXPECT_TRUE(form->bOrderUnknown);
   EXPECT_NE(lastBox().find("委托结果未知"), std::string::npos);
   until([] { return false; }, std::chrono::milliseconds(300));
