@@ -108,6 +108,9 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
       {"300001", "SZ", "创新科技", 4000, 3900, "100", "0.01", "", "SZ"},
       {"000010", "SH", "沪市十号", 150, 150, "100", "0.001", "", "SH"},
       {"000010", "SZ", "深市十号", 820, 800, "100", "0.01", "", "SZ"},
+      // Treasury repo codes (prices are the yield in percent).
+      {"204001", "SH", "GC001", 250, 248, "1000", "0.005", "", "SH"},
+      {"131810", "SZ", "R-001", 260, 255, "10", "0.001", "", "SZ"},
   };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
