@@ -11,6 +11,7 @@
 #include "foundation/Text.h"
 #include "kvxBuyTrendView.h"
 #include "kvxFormatAmountUnit.h"
+#include "kvxGuoZhaiTradeView.h"
 #include "kvxHTTPSendData.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMoblieStockComm.h"
@@ -1478,6 +1479,7 @@ void kvxHKBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list
 // --- registration ----------------------------------------------------------------------------
 
 void kvxRegisterHKOrderForm() {
+  kvxRegisterGuoZhaiTradeScreen();
   const char* cls = "kvxHKBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxHKBuySellViewNew::make(); });
   auto form = [](ns::Object& o) -> kvxHKBuySellViewNew& { return static_cast<kvxHKBuySellViewNew&>(o); };
