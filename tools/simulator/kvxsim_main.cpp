@@ -24,6 +24,7 @@
 #include "SimTradeAccounts.h"
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
+#include "SimTradeRepo.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   kvxsim::TradeHK tradeHK(server, tradeAccounts, kvxsim::Market::demo());
   kvxsim::TradeHK::seedHoldings(tradeAccounts);
+  kvxsim::TradeRepo tradeRepo(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

@@ -9,6 +9,7 @@
 #include "KVXUIBaseView.h"
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
+#include "kvxBJHGOpenView.h"
 #include "kvxBuyTrendView.h"
 #include "kvxFormatAmountUnit.h"
 #include "kvxGuoZhaiTradeView.h"
@@ -1480,6 +1481,7 @@ void kvxHKBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list
 
 void kvxRegisterHKOrderForm() {
   kvxRegisterGuoZhaiTradeScreen();
+  kvxRegisterQuotedRepoScreen();
   const char* cls = "kvxHKBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxHKBuySellViewNew::make(); });
   auto form = [](ns::Object& o) -> kvxHKBuySellViewNew& { return static_cast<kvxHKBuySellViewNew&>(o); };
