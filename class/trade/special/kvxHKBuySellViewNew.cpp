@@ -513,9 +513,10 @@ void kvxHKBuySellViewNew::layoutControls() {
 
   double dx = b.size.width * 0.64 - 5, dw = b.size.width * 0.36;
   kvxDetailView->setFrame(cg::Rect(dx, top, dw, bottom - top));
+  // Rows keep the height of the ten-level book; fewer levels stand in the vertical centre.
   double lineH = 7;
-  double rh = rows_.size() > 1 ? (bottom - top - lineH) / static_cast<double>(rows_.size() - 1) : 0;
-  double ry = 0;
+  double rh = (bottom - top - lineH) / 20;
+  double ry = std::max(0.0, (bottom - top - lineH - rh * static_cast<double>(rows_.size() - 1)) / 2);
   for (size_t i = 0; i < rows_.size(); ++i) {
     bool line = rowNames_[i] == "KVXLine";
     double h = line ? lineH : rh;
