@@ -5,6 +5,13 @@
 //   381  the money available for it ("answerno");
 //   382  an order of an amount ("Volume"), with "Direction" 1 and an "endDate" (yyyyMMdd) for
 //        an early end; the amount is held back.
+// Pledge repo:
+//   607 / 608  the bonds that can go into / out of pledge ("Grid" with "AccountIndex",
+//              "StockCodeIndex", "StockNameIndex", "UseableIndex", "WTAccountTypeIndex" and
+//              "StockCodeInIndex" / "StockCodeOutIndex"); 608 is also the moves query;
+//   600 / 601  a bond into / out of pledge (the code into / out of pledge, "Volume");
+//   602 / 603  a financing / lending repo order (code, "Price", "Volume", the account chosen);
+//   604 / 605 / 606  the pledge, open repo and standard-bond lists.
 // Thread-safe (TradeAccounts' lock).
 //
 //   kvxsim::TradeAccounts accounts(sim);

@@ -32,6 +32,7 @@
 #include "kvxUIProgressView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
+#include "kvxZYHGTradeView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 
@@ -1483,6 +1484,7 @@ void kvxHKBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list
 void kvxRegisterHKOrderForm() {
   kvxRegisterGuoZhaiTradeScreen();
   kvxRegisterQuotedRepoScreen();
+  kvxRegisterPledgeRepoScreens();
   const char* cls = "kvxHKBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxHKBuySellViewNew::make(); });
   auto form = [](ns::Object& o) -> kvxHKBuySellViewNew& { return static_cast<kvxHKBuySellViewNew&>(o); };
