@@ -289,7 +289,10 @@ std::optional<uint64_t> kvxBJHGOpenView::OnCommNotify(const std::shared_ptr<kvxN
   kvxNewMSParse& a = *answer;
   if (a.GetErrorNo() < 0) {
     if (IsExitError(a.GetErrorNo())) OnNeedLoginOut();
-    showMessageBox(*this, a.GetErrorMessage(), 0, std::weak_ptr<KVXUIMessageBoxDelegate>());
+    // A lost order answer: the order may stand, and it is not sent again.
+    bool lost = a.GetAction() == 382 && (a.GetErrorNo() == -10000 || a.GetErrorNo() == -10001);
+    showMessageBox(*this, lost ? "委托结果未知，请到当日委托中查看，勿重复下单。" : a.GetErrorMessage(), 0,
+                   std::weak_ptr<KVXUIMessageBoxDelegate>());
     return 0;
   }
   switch (a.GetAction()) {

@@ -1080,7 +1080,7 @@ std::optional<uint64_t> kvxHKBuySellViewNew::OnRequestData(uint64_t wParam, uint
   gcd::async(gcd::mainQueue(), [weak, wParam] {
     if (auto s = weak.lock()) s->RefreshOnMain(wParam);
   });
-  return bRequestHQ ? 1 : static_cast<uint64_t>(-1);
+  return 0;
 }
 
 uint64_t kvxHKBuySellViewNew::RefreshOnMain(uint64_t wParam) {
@@ -1465,6 +1465,11 @@ void kvxHKBuySellViewNew::kvxRefreshWeb() {
   const auto& pages = pMutilViews->getPageViews();
   for (size_t i = 0; i < pages.size(); ++i)
     if (pages[i] == pTradeStock) kvxMutilPageViewDidAppear(static_cast<int64_t>(i));
+}
+
+void kvxHKBuySellViewNew::kvxDroplistViewGetData(kvxUIDroplistView& list) {
+  // A layout's holdings list (tag 2010) asks the connect holdings.
+  if (list.tag() == 2010) RequestHKCCData();
 }
 
 void kvxHKBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) {

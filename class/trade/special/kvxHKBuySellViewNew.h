@@ -144,6 +144,7 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   void kvxUIBaseView_beginEditText(ui::View& control, const std::string& text) override;
   void OnButtonClick(kvxUIButton& button) override;
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
+  void kvxDroplistViewGetData(kvxUIDroplistView& list) override;
   void kvxMutilPageViewDidAppear(int64_t page) override;
   void kvxRefreshWeb();
 

@@ -8,6 +8,7 @@
 #include "SimPricePanel.h"
 #include "SimTradeHK.h"
 #include "kvxHKBuySellViewNew.h"
+#include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUIButton.h"
@@ -181,6 +182,7 @@ TEST_F(HKFormTest, QuoteFillsTenLevelsAndTheInformationTheTicks) {
   form->pStockAmount->setText("1000");
   form->kvxUIBaseView_textchange(*form->pStockAmount, "1000");
   EXPECT_FALSE(form->tipsView->isHidden());
+  EXPECT_EQ(form->tipsView->text(), kvxHKRateRMB("200.200", "1000", 0.88) + "  不含手续费");
   form->kvxDidKeyboardViewClicked(501);
   EXPECT_EQ(form->pStockAmount->text(), std::to_string(kvxHKQuickQuantity(501, form->nsCanUseAmount, 100).value()));
   screen.driver.advance(0.3);
@@ -274,12 +276,37 @@ TEST_F(HKFormTest, CoolingOffNoticeFromTheRecord) {
   form->setWTAccount("H880001003", "HKACCOUNT");
   quote("00802");
   ASSERT_FALSE(form->tipsViewCAS->isHidden());
+  EXPECT_EQ(form->tipsViewCAS->text().rfind("冷静期 09:45~09:50 报价区间 ", 0), 0u) << form->tipsViewCAS->text();
   EXPECT_EQ(form->nsCanUseAmount, "500");
   EXPECT_EQ(form->pStockAmount->placeholder().value_or(""), "可卖500");
   screen.driver.advance(0.3);
   png("hk_sell_cooling_off");
   screen.driver.advance(5.1);
   EXPECT_TRUE(form->tipsViewCAS->isHidden());
+}
+
+TEST_F(HKFormTest, AnOlderQuoteIsDroppedAndTheTradeTickRefreshes) {
+  open(16010);
+  form->setWTAccount("H880001003", "HKACCOUNT");
+  quote("00801");
+  size_t quotes = sim.requestCount(43);
+  // The trade channel's tick (bit 2) re-sends the quote quietly.
+  EXPECT_EQ(form->RefreshOnMain(2), 1u);
+  ASSERT_TRUE(sim.waitForRequests(quotes + 1, std::chrono::seconds(5), 43));
+  EXPECT_NE(marker(sim.requests(43).back()), kvxHKBuySellViewNew::kUserQuote);
+  // An answer to an earlier quote number is not the latest: nothing changes.
+  uint16_t latest = form->nkvxReqNoHQ;
+  ASSERT_GT(latest, 1);
+  auto old = std::make_shared<kvxNewMSParse>();
+  old->setDictvalue({{"ACTION", "43"},
+                     {"REQNO", kvxMakeReqno(*form, latest - 1)},
+                     {"ERRORNO", "0"},
+                     {"STOCKPROP", "000000000"}});
+  EXPECT_EQ(form->OnCommNotify(old, 0), 0u);
+  EXPECT_EQ(form->nSupportGGTType, 3);
+  // Without a quote held the tick does nothing.
+  form->ClearData();
+  EXPECT_EQ(form->RefreshOnMain(2), static_cast<uint64_t>(-1));
 }
 
 }  // namespace

@@ -367,7 +367,9 @@ std::optional<uint64_t> kvxZYHGTradeView::OnCommNotify(const std::shared_ptr<kvx
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxReqNo)) return 0;
   kvxNewMSParse& a = *answer;
   if (a.GetErrorNo() < 0) {
-    zyBox(*this, a.GetErrorMessage());
+    // A lost order answer: the order may stand, and it is not sent again.
+    bool lost = a.GetAction() >= 600 && a.GetAction() <= 603 && (a.GetErrorNo() == -10000 || a.GetErrorNo() == -10001);
+    zyBox(*this, lost ? "委托结果未知，请到当日委托中查看，勿重复下单。" : a.GetErrorMessage());
     if (IsExitError(a.GetErrorNo())) OnNeedLoginOut();
     return 0;
   }
