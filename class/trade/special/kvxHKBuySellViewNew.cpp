@@ -390,6 +390,9 @@ void kvxHKBuySellViewNew::build() {
   };
   tipsView = tip();
   tipsViewCAS = tip();
+  // The notice runs longer than the entry column: it lies over the form's whole width.
+  tipsViewCAS->removeFromSuperview();
+  addSubview(tipsViewCAS);
 
   kvxDetailView = std::make_shared<ui::View>();
   kvxDetailView->setBackgroundColor(kvxThemeBackgroundColorJY());
@@ -496,7 +499,7 @@ void kvxHKBuySellViewNew::layoutControls() {
   y += rowH + 4;
   pWTTypeList->setFrame(cg::Rect(x, y, colW, rowH));
   y += rowH + 4;
-  tipsViewCAS->setFrame(cg::Rect(x, y - 25, colW, 25));
+  tipsViewCAS->setFrame(cg::Rect(x, y - 25, b.size.width - 2 * x, 25));
   stepRow(*pPriceDel, *pStockPrice, *pPriceAdd, *pLabelPriceDel, *pLabelPriceAdd);
   y += rowH + 2;
   pLabelZH->setFrame(cg::Rect(x, y, 36, 18));
@@ -764,7 +767,7 @@ void kvxHKBuySellViewNew::setTipsShowCAS(const std::string& text) {
     tipsViewCAS->setAlpha(0);
     tipsViewCAS->setHidden(false);
   }
-  kvxTradeView->bringSubviewToFront(tipsViewCAS.get());
+  bringSubviewToFront(tipsViewCAS.get());
   tipsViewCAS->setAlpha(1);
   tipsViewCAS->setText(text);
   ++nTimerCountCAS;
