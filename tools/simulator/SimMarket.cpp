@@ -242,6 +242,12 @@ const Instrument* Market::find(std::string_view code) const {
   return nullptr;
 }
 
+void Market::setHKAuction(std::string_view code, int mark) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto& i : instruments_)
+    if (i.code == code) i.hkAuction = mark;
+}
+
 void Market::setTime(MarketTime t) {
   std::lock_guard<std::mutex> lock(mu_);
   time_ = t;

@@ -81,6 +81,8 @@ struct Instrument {
   int32_t contractUnit = 0;
   // Repos: the term in days.
   int repoDays = 0;
+  // Hong Kong: 1 in a cooling-off period, 2 in the closing auction, 0 neither.
+  int hkAuction = 0;
 
   int32_t tick() const;      // the smallest price step, scaled
 };
@@ -122,6 +124,9 @@ class Market {
 
   const std::vector<Instrument>& instruments() const { return instruments_; }
   const Instrument* find(std::string_view code) const;
+  // Puts a Hong Kong security into a cooling-off period (1), the closing auction (2) or
+  // neither (0); set before the market is shared between threads.
+  void setHKAuction(std::string_view code, int mark);
 
   void setTime(MarketTime t);
   // The clock follows the wall clock (Beijing time) from now on.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SimHomeData.h"
 #include "SimQuoteEncode.h"
 
 namespace kvxsim {
@@ -42,6 +43,8 @@ void PricePanel::install() {
 Answer PricePanel::priceAnswer(const Request& req) {
   std::string code = req.field("StockCode");
   const Instrument* i = market_.find(code);
+  // The connect forms ask "H" and the five-character code.
+  if (!i && code.size() == 6 && (code[0] == 'H' || code[0] == 'h')) i = market_.find(code.substr(1));
   if (!i) return Answer::error(-1, "unknown security " + code);
   Quote q = market_.quote(*i);
   std::string kind = std::to_string(i->kind);
@@ -51,6 +54,16 @@ Answer PricePanel::priceAnswer(const Request& req) {
   // The exact key: "Level" would be another field.
   const ns::Value* level = req.fields.find("level");
   if (level && level->stringValue() == "2") f.set("Level2Bin", answerNoText(q));
+  if (i->cls == Class::HongKong) {
+    // Connect channels in characters 8 (Shanghai) and 9 (Shenzhen); the demo's connect
+    // securities trade on both.
+    f.set("StockProp", std::string("0000000") + (i->connect ? "11" : "00"));
+    // The quote right belongs to the account: the demo ordinary account has the ten levels,
+    // whatever right the client claims.
+    bool right = req.field("Account") == kSimDemoAccount;
+    f.set("Ggt_rights", right ? "3" : "0");
+    f.set("Ggt_rightsEndDate", right ? "20991231" : "");
+  }
   return Answer::reply(std::move(f));
 }
 

@@ -100,6 +100,14 @@ Texts textsOf(const Quote& q) {
     t.hkState = q.trading ? "CT" : "POS";
     t.hkBegin = "09:30:00";
     t.hkEnd = "16:00:00";
+    // The volatility-control and closing-auction marks share the bytes of the margin flags.
+    if (i.hkAuction == 1) {
+      t.margin1 = "Y";
+      t.hkBegin = "09:45:00";
+      t.hkEnd = "09:50:00";
+    } else if (i.hkAuction == 2) {
+      t.margin2 = "Y";
+    }
   } else if (i.margin) {
     t.hkState = "YY";  // title status flags of exchange securities
   }

@@ -1,6 +1,7 @@
 #include "SimTradeAccounts.h"
 
 #include "SimTradeBank.h"
+#include "SimTradeHK.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,9 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
       {"300001", "SZ", "创新科技", 4000, 3900, "100", "0.01", "", "SZ"},
       {"000010", "SH", "沪市十号", 150, 150, "100", "0.001", "", "SH"},
       {"000010", "SZ", "深市十号", 820, 800, "100", "0.01", "", "SZ"},
+      // Treasury repo codes (prices are the yield in percent).
+      {"204001", "SH", "GC001", 250, 248, "1000", "0.005", "", "SH"},
+      {"131810", "SZ", "R-001", 260, 255, "10", "0.001", "", "SZ"},
   };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
@@ -198,6 +202,13 @@ Answer TradeAccounts::login(const Request& req) {
                    {"PasswordIdentifyIndex", "4"},
                    {"creditfund", c.creditFund ? "1" : "0"},
                    {"ErrorMessage", "登录成功"}};
+  if (req.action == 100) {
+    // The connect accounts (the Hong Kong form reads them from here).
+    std::string hk = TradeHK::accountListLines(c);
+    if (!hk.empty()) f.set("AccountList", hk);
+    f.set("ISHKACCOUNT", hk.empty() ? "0" : "1");
+    f.set("ISHKSZACCOUNT", hk.empty() ? "0" : "1");
+  }
   if (req.action == 105) f.set("AccountList", c.shareholders.count("SH") ? c.shareholders.at("SH") + "|上海期权账户\r\n" : "");
   return Answer::reply(std::move(f));
 }

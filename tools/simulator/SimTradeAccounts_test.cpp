@@ -41,7 +41,10 @@ TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
     if (c.errorNo.empty()) {
       EXPECT_EQ(fieldOf(a, "FundAccount"), c.account);
       EXPECT_EQ(fieldOf(a, "Token"), accounts.tokenOf(c.account));
-      EXPECT_EQ(!fieldOf(a, "AccountList").empty(), c.action == 105);
+      // Options accounts, and the ordinary account's connect accounts; none for credit.
+      EXPECT_EQ(!fieldOf(a, "AccountList").empty(), c.action != 104);
+      if (c.action == 100)
+        EXPECT_EQ(fieldOf(a, "AccountList"), "HKACCOUNT|H880001003|沪HK\r\nHKSZACCOUNT|S880001003|深HK\r\n");
     }
   }
   auto customer = accounts.customer(kvxsim::kSimPtAccount);

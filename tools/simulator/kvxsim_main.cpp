@@ -23,14 +23,16 @@
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeBank.h"
+#include "SimTradeHK.h"
+#include "SimTradeRepo.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n",
-               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp);
+  std::fprintf(stderr, "usage: kvxsim [port] [--files DIR] [--site DIR] [--no-sm2] [--ciphers FILE]\n  %s\n  %s\n  %s\n",
+               kvxsim::TradeAccounts::kHelp, kvxsim::TradeBank::kHelp, kvxsim::TradeHK::kHelp);
 }
 
 }  // namespace
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeBank tradeBank(server, tradeAccounts);
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
+  kvxsim::TradeHK tradeHK(server, tradeAccounts, kvxsim::Market::demo());
+  kvxsim::TradeHK::seedHoldings(tradeAccounts);
+  kvxsim::TradeRepo tradeRepo(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

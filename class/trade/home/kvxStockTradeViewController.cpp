@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "PLWAStockTradeViewController.h"
+
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseView.h"
@@ -398,6 +400,7 @@ void kvxStockTradeViewController::kvxLoginStateChanged(const std::string& text) 
 void kvxRegisterTradeHomeScreens() {
   // The tab views it makes by name.
   kvxRegisterOrderForms();
+  kvxRegisterBrokerageTradeScreen();
   const char* cls = "kvxStockTradeViewController";
   kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxStockTradeViewController>(); });
   auto home = [](ns::Object& o) -> kvxStockTradeViewController& { return static_cast<kvxStockTradeViewController&>(o); };

@@ -203,17 +203,22 @@ std::string kvxOrderMoneyTip(const std::string& price, const std::string& quanti
 
 std::shared_ptr<kvxStockBuySellViewNew> kvxStockBuySellViewNew::make(kvxOrderFormConfig config) {
   auto form = std::shared_ptr<kvxStockBuySellViewNew>(new kvxStockBuySellViewNew());
-  form->config = std::move(config);
-  form->bRequest = true;
-  form->hqObject = kvxTradeHQObject::make();
-  form->relay_ = std::make_shared<kvxOrderQuoteRelay>();
-  form->relay_->form = form;
-  form->hqObject->kvxDelegate = form->relay_;
+  form->initForm(std::move(config));
+  return form;
+}
+
+void kvxStockBuySellViewNew::initForm(kvxOrderFormConfig c) {
+  auto form = self();
+  config = std::move(c);
+  bRequest = true;
+  hqObject = kvxTradeHQObject::make();
+  relay_ = std::make_shared<kvxOrderQuoteRelay>();
+  relay_->form = form;
+  hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) {
     trade->addObj(form);
-    form->registered_ = true;
+    registered_ = true;
   }
-  return form;
 }
 
 kvxStockBuySellViewNew::~kvxStockBuySellViewNew() {
@@ -886,7 +891,7 @@ void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
   ns::Dictionary d{{"Reqno", nextQuoteReqnoText(!quiet)},
                    {"kvxshowprocess", quiet ? "0" : "1"},
                    {"StockCode", CurStockCode},
-                   {"BuySell", bBuyFlag ? "0" : "1"},
+                   {"BuySell", !config.quoteBuySell.empty() ? config.quoteBuySell : bBuyFlag ? "0" : "1"},
                    {"NewMarketNo", "0"}};
   if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
   hqObject->sendHQData(config.quoteFunction, d, 15);
@@ -930,7 +935,7 @@ uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
 
 void kvxStockBuySellViewNew::SetTransType(const std::string& accountType, int64_t index) {
   if (accountType.empty() || !pWTTypeList) return;
-  auto types = kvxOrderPriceTypesFor(accountType);
+  auto types = kvxOrderPriceTypesFor(config.limitOnly ? std::string() : accountType);
   ayTransType = types.codes;
   pWTTypeList->setAyValue(types.texts);
   pWTTypeList->setAyData(types.texts);
@@ -1051,7 +1056,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
                                  "\r\n委托方式: " + pWTTypeList->text() + "\r\n委托数量: " + volume;
   if (nStockType == 1 && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
   if (!W.empty()) text += "\r\n\r\n" + W;
-  text += "\r\n确认" + X + "该证券?";
+  text += "\r\n确认" + X + "该证券" + config.confirmMark;
   bool notice = nLeadTSFlag == 0 && !nsTSInfo.empty();
   if (notice) text += "\r\n\r\n" + nsTSInfo;
   orderAccount_ = account;
@@ -1434,7 +1439,7 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
     const std::string& m = ayStockNum[static_cast<size_t>(sel)];
     if (!m.empty()) {
       setPanelValue(5001, kvxFormatAmountUnit(m, 2), kOrderUp);
-      setQuantityPlaceholder(functionNumber == 13311 ? "可融:" + m : (bBuyFlag ? "可买:" : "可卖:") + m);
+      setQuantityPlaceholder(functionNumber == 13311 ? "可融:" + m : (bBuyFlag ? config.buyCanWord : config.sellCanWord) + ":" + m);
       if (functionNumber == 13311) lbCanUseMoney->setText("可融数量 " + m);
     }
   }

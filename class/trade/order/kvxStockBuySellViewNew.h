@@ -50,6 +50,10 @@ struct kvxOrderFormConfig {
               orderFunction = "110", shareFunction = "41310", todayOrdersFunction = "113";
   std::string buyTitle = "立即买入", sellTitle = "立即卖出";
   std::string buyWord = "买入", sellWord = "卖出", buyCanWord = "可买", sellCanWord = "可卖";
+  // The quote's "BuySell" (empty: by the form's side), the question mark of the confirmation,
+  // and whether only the limit order is offered whatever the account type.
+  std::string quoteBuySell, confirmMark = "?";
+  bool limitOnly = false;
 };
 
 // The price types of an account type: codes and texts (the limit order "0" first).
@@ -210,6 +214,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
  protected:
   kvxStockBuySellViewNew() = default;
+  // What make does for a form made by a subclass (after it is owned by a shared pointer).
+  void initForm(kvxOrderFormConfig config);
   virtual void build();
   void layoutControls();
   std::shared_ptr<kvxStockBuySellViewNew> self();

@@ -1,0 +1,62 @@
+#pragma once
+// The demo customers' Hong Kong connect trading, over TradeAccounts' sessions:
+//   5100 / 5101  stock and account information of a buy / sell: "MaxQty", the exchange
+//                rate ("BuyRate"/"SellRate"), the trading unit ("BuyUnit"/"SellUnit"; 1 for
+//                odd shares, "ENTRUSTTYPE" 1), "fundtitle"/"usable", "currentTime" (the
+//                market clock) and the exchange's price bands in "Grid" ("pricestepindex",
+//                "uppriceindex", "downpriceindex");
+//   5112         the buy maximum at "Price";
+//   5106         the connect holdings ("StockCodeIndex", "StockNameIndex");
+//   5102         an order ("answerno"): kept open, its money or shares held back.
+// The connect accounts: "HKACCOUNT" is the customer's HK shareholder account, "HKSZACCOUNT"
+// the same number with "S" for its first letter. Thread-safe (TradeAccounts' lock).
+//
+//   kvxsim::TradeAccounts accounts(sim);
+//   kvxsim::TradeHK hk(sim, accounts, kvxsim::Market::demo());
+#include <string>
+#include <vector>
+
+#include "SimMarket.h"
+#include "SimServer.h"
+#include "SimTradeAccounts.h"
+
+namespace kvxsim {
+
+// One price band of the exchange: lower bound, upper bound, tick (texts in currency units).
+struct SimHKBand {
+  const char* from;
+  const char* to;
+  const char* tick;
+};
+
+class TradeHK {
+ public:
+  TradeHK(Server& server, TradeAccounts& accounts, Market& market);
+
+  static const char* kHelp;
+  static const std::vector<SimHKBand>& bands();
+  // The exchange rate of buys and of sells (renminbi per Hong Kong dollar).
+  static constexpr const char* kBuyRate = "0.8800";
+  static constexpr const char* kSellRate = "0.8600";
+  // The connect accounts of a customer: type and account, "" when it has none.
+  static std::string accountOf(const SimCustomer& c, const std::string& type);
+  // The login's "AccountList" lines of the connect accounts.
+  static std::string accountListLines(const SimCustomer& c);
+  // Connect holdings of the ordinary demo account (1000 and an odd 150 of 00801, 500 of 00802).
+  static void seedHoldings(TradeAccounts& accounts);
+
+  Answer answer(const Request& req);
+
+ private:
+  Answer info(const Request& req, SimCustomer& c);
+  Answer order(const Request& req, SimCustomer& c);
+  Answer holdings(const Request& req, SimCustomer& c);
+  long long buyMaximum(const SimCustomer& c, const Instrument& i, double price, bool oddShares) const;
+
+  TradeAccounts& accounts_;
+  Market& market_;
+  int nextOrder_ = 7001;
+  HandlerSet handlers_;  // last: removed before the rest goes
+};
+
+}  // namespace kvxsim

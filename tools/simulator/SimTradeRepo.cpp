@@ -1,0 +1,103 @@
+#include "SimTradeRepo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kvxsim {
+
+namespace {
+
+struct RepoProduct {
+  const char* code;
+  const char* name;
+  const char* days;
+  const char* rate;
+  const char* due;
+  const char* early;
+  const char* least;
+};
+
+const RepoProduct kProducts[] = {
+    {"205001", "报价回购7天", "7", "2.800", "20170329", "是", "1000"},
+    {"205030", "报价回购30天", "30", "3.200", "20170421", "否", "5000"},
+};
+
+}  // namespace
+
+const char* TradeRepo::kHelp =
+    "quoted repo: 380 product, 381 available money, 382 order (Direction 1 with endDate); pledge repo: 607/608 bonds "
+    "into/out of pledge, 600/601 pledge moves, 602/603 repo orders, 604-606 lists";
+
+TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  for (int action : {380, 381, 382, 600, 601, 602, 603, 604, 605, 606, 607, 608}) handlers_.add(action, [this](const Request& r) { return answer(r); });
+}
+
+Answer TradeRepo::answer(const Request& req) {
+  return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
+    char money[64];
+    switch (req.action) {
+      case 380: {
+        std::string code = req.field("StockCode");
+        for (const auto& p : kProducts)
+          if (code == p.code)
+            return Answer::reply({{"Grid", std::string("产品代码|产品名称|期限|年收益率|到期日|提前终止|状态|起购金额\r\n") +
+                                               p.code + "|" + p.name + "|" + p.days + "|" + p.rate + "|" + p.due + "|" +
+                                               p.early + "|正常|" + p.least + "\r\n"}});
+        return Answer::error(-1, "产品代码不存在");
+      }
+      case 381:
+        std::snprintf(money, sizeof money, "%.2f", c.available);
+        return Answer::reply({{"answerno", std::string(money)}});
+      case 382: {
+        std::string code = req.field("StockCode");
+        bool known = false;
+        for (const auto& p : kProducts) known = known || code == p.code;
+        if (!known) return Answer::error(-1, "产品代码不存在");
+        double amount = std::strtod(req.field("Volume").c_str(), nullptr);
+        if (!(amount >= 0.01)) return Answer::error(-2, "委托金额不正确");
+        if (amount > c.available) return Answer::error(-3, "可用资金不足");
+        std::string direction = req.field("Direction"), end = req.field("endDate");
+        if (direction == "1" && end.size() != 8) return Answer::error(-4, "终止日期不正确");
+        c.available -= amount;
+        std::string id = std::to_string(nextOrder_++);
+        c.orders.push_back({id, code, "B", "1", req.field("Volume"), "已报", ""});
+        return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}});
+      }
+      case 607:
+      case 608: {
+        bool in = req.action == 607;
+        std::string sh = c.shareholders.count("SH") ? c.shareholders.at("SH") : "";
+        std::string sz = c.shareholders.count("SZ") ? c.shareholders.at("SZ") : "";
+        std::string grid = std::string("股东账号|账号类别|证券代码|证券名称|可用数量|") + (in ? "入库代码" : "出库代码") + "\r\n";
+        grid += sh + "|SHACCOUNT|010107|21国债07|" + (in ? "500" : "200") + "|" + (in ? "888880" : "010107") + "\r\n";
+        grid += sz + "|SZACCOUNT|101607|国债1607|" + (in ? "300" : "100") + "|" + (in ? "131990" : "101607") + "\r\n";
+        return Answer::reply({{"Grid", grid},
+                              {"AccountIndex", "0"},
+                              {"WTAccountTypeIndex", "1"},
+                              {"StockCodeIndex", "2"},
+                              {"StockNameIndex", "3"},
+                              {"UseableIndex", "4"},
+                              {in ? "StockCodeInIndex" : "StockCodeOutIndex", "5"}});
+      }
+      case 600:
+      case 601:
+      case 602:
+      case 603: {
+        double volume = std::strtod(req.field("Volume").c_str(), nullptr);
+        if (req.field("StockCode").size() != 6) return Answer::error(-1, "证券代码不正确");
+        if (!(volume >= 1)) return Answer::error(-2, "委托数量不正确");
+        if (req.action >= 602 && req.field("WTAccount").empty()) return Answer::error(-3, "请选择股东账号");
+        std::string id = std::to_string(nextOrder_++);
+        c.orders.push_back({id, req.field("StockCode"), req.action == 603 ? "S" : "B", req.field("Price"),
+                            req.field("Volume"), "已报", req.field("WTAccount")});
+        return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}});
+      }
+      case 604: return Answer::reply({{"Grid", std::string("证券代码|证券名称|质押数量\r\n010107|21国债07|100\r\n")}});
+      case 605: return Answer::reply({{"Grid", std::string("证券代码|成交金额|到期日\r\n204001|100000|20170323\r\n")}});
+      case 606: return Answer::reply({{"Grid", std::string("标准券代码|可用数量\r\n888880|100\r\n")}});
+      default: return Answer::ignore();
+    }
+  });
+}
+
+}  // namespace kvxsim
