@@ -4,6 +4,7 @@
 #include "kvxSelector.h"
 #include "kvxListDetailView.h"
 #include "kvxTradeHisSearchViewController.h"
+#include "kvxTradeQueryHosts.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeWithDrawView.h"
 
@@ -111,6 +112,7 @@ void kvxRegisterTradeQueryScreens() {
   kvxRegisterClass("kvxCommRequstViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxCommRequstViewController>(); });
   kvxRegisterTradeHistoryScreen();
+  kvxRegisterTradeQueryHosts();
   kvxRegisterListDetailScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
