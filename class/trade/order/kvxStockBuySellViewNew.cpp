@@ -393,6 +393,10 @@ void kvxStockBuySellViewNew::build() {
   for (int i = 0; i < 5; ++i)
     row("KVXSALE" + std::to_string(i + 6), bidNames[i], {panelButton(5009 + i, true), panelButton(5017 + i, false)});
   row("KVXBottom", "", {panelButton(5000, false), panelButton(5001, false)});
+  // Without the trend page these three go to the input column: the panel's would stay empty.
+  if (!orderWithTrend())
+    for (int64_t t : {4998, 5000, 5001})
+      if (auto* b = this->panelButton(t)) b->setHidden(true);
   pViewBuyTotal = std::make_shared<ui::View>();
   pViewSellTotal = std::make_shared<ui::View>();
   wudang->addSubview(pViewBuyTotal);
