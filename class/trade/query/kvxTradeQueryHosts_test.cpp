@@ -22,6 +22,7 @@
 #include "kvxUITextField.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxUIVCBaseView.h"
+#include "kvxWebTradeWithDrawViewController.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ struct QueryHostsTest : tradetest::TradeBankFixture {
   }
   size_t rows(const kvxTradeSearchView& l) { return l.pGridView ? l.pGridView->ayData().value_or(KVXGridRows{}).size() : 0; }
   template <class VC>
-  std::shared_ptr<VC> route(int64_t msg) {
-    KVXUIBaseVCMsg::OnTradeMsg(msg, ns::Value(), ns::Value());
+  std::shared_ptr<VC> route(int64_t msg, ns::Value w = ns::Value()) {
+    KVXUIBaseVCMsg::OnTradeMsg(msg, w, ns::Value());
     screen.driver.advance(1);  // the push is animated
     return std::dynamic_pointer_cast<VC>(nav->topViewController());
   }
@@ -235,6 +236,24 @@ TEST_F(QueryHostsTest, CreditFundsAndPositionsListsFromTheDemoCreditAccount) {
   EXPECT_EQ(kvxTradeSearchView::CellText(funds->pGridView->ayData()->front(), 2), "300000.00");
   if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(funds);
   funds->removeFromSuperview();
+}
+
+TEST_F(QueryHostsTest, TheWebOrdersPageHidesTheFourthButtonAndOpensThePastTrades) {
+  kvxWebViewController::setHeadlessPages(true);
+  loginOrdinary();
+  auto web = route<kvxWebTradeWithDrawViewController>(12341, ns::Value(ns::Dictionary{{"url", "/kvxtrade/withdraw.html"}}));
+  ASSERT_TRUE(web) << (nav->topViewController() ? nav->topViewController()->className() : "none");
+  EXPECT_EQ(web->nHasToolbar, 0);
+  if (auto t = web->kvxTitleView(); t && t->fourthBtn()) EXPECT_TRUE(t->fourthBtn()->isHidden());
+  // 3302 from today's orders: the past trades.
+  auto history = std::make_shared<ui::Button>();
+  history->setTag(3302);
+  web->OnToolbarMenuClick(*history);
+  screen.driver.advance(1);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12383}));
+  EXPECT_EQ(kvxWebTradeWithDrawViewController::HistoryMessageOf(3805), 12341);
+  EXPECT_EQ(kvxWebTradeWithDrawViewController::HistoryMessageOf(3824), 0);
+  kvxWebViewController::setHeadlessPages(false);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kvxTradeQueryHosts.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeWithDrawView.h"
+#include "kvxWebTradeWithDrawViewController.h"
 
 std::string kvxUITradeWithDrawViewController::TitleOf(int64_t msg) {
   if (msg == 3805 || msg == 12340) return kvxTradeScreenTitle(msg, "委托撤单");
@@ -113,6 +114,7 @@ void kvxRegisterTradeQueryScreens() {
                    [] { return std::make_shared<kvxCommRequstViewController>(); });
   kvxRegisterTradeHistoryScreen();
   kvxRegisterTradeQueryHosts();
+  kvxRegisterWebTradeWithDrawScreen();
   kvxRegisterListDetailScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
