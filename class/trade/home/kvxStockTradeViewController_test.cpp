@@ -10,6 +10,7 @@
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxNewReqno.h"
 #include "kvxResourcePath.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxStockTradeViewController.h"
@@ -143,6 +144,48 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   screen.driver.settle();
   png("trade_home_buy");
   EXPECT_EQ(buy->pStockCode->text(), "600000(示范银行)");
+}
+
+// The trade channel's own refresh tick: only the form on the shown tab asks its quote again,
+// quietly (no chain marker, no maximum); a form on a hidden tab asks nothing.
+TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
+  loginOrdinary();
+  auto vc = open(12310);
+  auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
+  ASSERT_TRUE(buy);
+  vc->nsStockCode = "600000";
+  auto select = [&](int64_t index) {
+    vc->kvxTagView_OnButtonClick(*vc->kvxTagView, vc->kvxTagView->ayButton[static_cast<size_t>(index)].get(), index);
+    screen.driver.settle();
+  };
+  select(0);
+  ASSERT_TRUE(until([&] { return !buy->ayAccount.empty() && buy->bRequestStockHQ; }));
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade);
+  auto quiet = [&] {
+    size_t n = 0;
+    for (const auto& r : sim.requests(33)) {
+      std::string reqno = r.reqno.empty() ? r.field("Reqno") : r.reqno;
+      if (kvxNewReqno::reqnoWithString(reqno)->getReqdefOne() != kvxStockBuySellViewNew::kChainMarker) ++n;
+    }
+    return n;
+  };
+  size_t maxima = sim.requestCount(150);
+  trade->OnRequestData(0, 0);
+  ASSERT_TRUE(until([&] { return quiet() == 1; }));
+  // The positions tab in front: the buy form is hidden and the tick passes it by.
+  select(3);
+  ASSERT_TRUE(buy->isHidden());
+  trade->OnRequestData(0, 0);
+  // Back on the buy tab (its chain runs again), one more tick: one more quiet quote only,
+  // so the tick while hidden asked nothing.
+  select(0);
+  ASSERT_TRUE(until([&] { return sim.requestCount(150) == maxima + 1 && buy->bRequestStockHQ; }));
+  trade->OnRequestData(0, 0);
+  ASSERT_TRUE(until([&] { return quiet() == 2; }));
+  screen.driver.settle();
+  EXPECT_EQ(quiet(), 2u);
+  EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
 }
 
 TEST_F(TradeHomeTest, TapsSwipesAndReselectionSendTheCallsInOrder) {

@@ -223,7 +223,16 @@ TEST_F(QueryHostsTest, CreditFundsAndPositionsListsFromTheDemoCreditAccount) {
   EXPECT_EQ(kvxTradeSearchView::CellText(data[1], 6), "-450.00");
   EXPECT_EQ(data[1][1]->textColor(), kvxThemeHQDownColor());
   png("trade_query_credit_positions");
-  if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(positions);
+  // The channel's refresh tick passes a query list by (a list asks again only when told):
+  // a tick and one query told give one request more.
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade);
+  trade->OnRequestData(0, 0);
+  positions->OnRequestData();
+  ASSERT_TRUE(sim.waitForRequests(2, 5s, 403));
+  ASSERT_TRUE(until([&] { return positions->reqchange == 0 && rows(*positions) == 2; }));
+  EXPECT_EQ(sim.requestCount(403), 2u);
+  trade->removeObj(positions);
   positions->removeFromSuperview();
 
   auto funds = kvxRZRQSearchView::make();
