@@ -8,6 +8,7 @@
 #include "KVXUIBaseView.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeRouting.h"
@@ -179,6 +180,61 @@ void kvxUISBTradeHQSelectViewController::OnOK() {
   kvxPushOnCurrent(vc, true);
 }
 
+// --- order form hosts ----------------------------------------------------------------------------
+
+void kvxTradeFormHostController::viewDidLoad() {
+  KVXUIBaseViewController::viewDidLoad();
+  LoadLayoutView();
+}
+
+void kvxTradeFormHostController::LoadLayoutView() {
+  if (!kvxBaseView()) return;
+  std::string title = ScreenTitle();
+  setTitle(title);
+  onSetKvxTitleView(title, 257);
+  cg::Rect r = kvxBounds();
+  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
+  r.origin.y += titleH;
+  r.size.height = std::max(0.0, r.size.height - titleH - BottomBarHeight());
+  if (!view_) {
+    view_ = kvxCreateObjectAs<ui::View>(FormClass());
+    if (view_) {
+      kvxTell(view_, "setDelegate:", {ns::Value(ns::ObjectRef(shared_from_this()))});
+      kvxTell(view_, "setNMsgType:", {ns::Value(nMsgType())});
+    } else {
+      view_ = std::make_shared<ui::View>();
+    }
+    kvxBaseView()->addSubview(view_);
+  }
+  view_->setFrame(r);
+  if (kvxTitleView()) kvxBaseView()->bringSubviewToFront(kvxTitleView().get());
+}
+
+void kvxTradeFormHostController::OnToolbarMenuClick(ui::Button& button) {
+  auto keep = button.weak_from_this().lock();
+  if (auto taken = kvxTell(view_, "OnToolbarMenuClick:", {ns::Value(button.tag())}); taken && taken->boolValue()) return;
+  KVXUIBaseViewController::OnToolbarMenuClick(button);
+}
+
+std::string kvxUITradeZYHGTradeViewController::TitleOf(int64_t msg) {
+  static const std::pair<int64_t, const char*> table[] = {{13610, "质押债券入库"}, {50042, "质押债券入库"},
+                                                          {13611, "质押债券出库"}, {50043, "质押债券出库"},
+                                                          {13612, "融资回购"},     {50045, "融资回购"},
+                                                          {13613, "融券回购"},     {50046, "融券回购"}};
+  return hostTitleIn(table, msg);
+}
+
+void kvxUITradeZYHGTradeViewController::viewDidLoad() {
+  kvxTradeFormHostController::viewDidLoad();
+  if (auto stock = std::dynamic_pointer_cast<kvxStockInfo>(pStockInfo()); stock && !stock->stockCode().empty())
+    kvxTell(pView(), "setStockCode:", {ns::Value(stock->stockCode())});
+}
+
+double kvxUITradeBJHGViewController::BottomBarHeight() const {
+  auto config = KVXCSystermConfig::currentShareClass();
+  return !config || config->bShowbottomTool() ? 44 : 0;
+}
+
 // --- registration ------------------------------------------------------------------------------
 
 void kvxRegisterTradeQueryHosts() {
@@ -190,6 +246,10 @@ void kvxRegisterTradeQueryHosts() {
                    [] { return std::make_shared<kvxUITradeZYHGSearchViewController>(); });
   kvxRegisterClass("kvxUISBTradeHQSelectViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxUISBTradeHQSelectViewController>(); });
+  kvxRegisterClass("kvxUITradeZYHGTradeViewController", "KVXUIBaseViewController",
+                   [] { return std::make_shared<kvxUITradeZYHGTradeViewController>(); });
+  kvxRegisterClass("kvxUITradeBJHGViewController", "KVXUIBaseViewController",
+                   [] { return std::make_shared<kvxUITradeBJHGViewController>(); });
   kvxRegisterSelector("kvxUISBTradeHQSelectViewController", "OnOK", [](ns::Object& o, const ns::Array&) {
     static_cast<kvxUISBTradeHQSelectViewController&>(o).OnOK();
     return ns::Value();

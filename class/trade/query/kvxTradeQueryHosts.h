@@ -3,8 +3,9 @@
 // fund collection button), the quoted-repo queries and operations (the operation button's
 // title by number), the pledge-repo queries, and the transfer system's quote query form,
 // whose OK opens the transfer-system query screen with the code and the quote type
-// ("OB", "OS", "", "HB", "HS"). Views of later layers (the pledge-repo list, the quote form,
-// the query screen) are made by name; a missing one leaves a placeholder or does nothing.
+// ("OB", "OS", "", "HB", "HS"); and the screens of the pledge-repo and quoted-repo order
+// forms. Views of later layers (the pledge-repo list, the forms, the query screen) are made
+// by name; a missing one leaves an empty view in its place or does nothing.
 //
 //   auto vc = kvxMakeScreen("kvxUITradeBJHGSearchViewController");
 //   kvxSetScreenMsgType(vc, 13843);        // "预约提前购回", button "购回|6807"
@@ -74,6 +75,43 @@ class kvxUISBTradeHQSelectViewController : public KVXUIBaseViewController {
 
  private:
   std::shared_ptr<ui::View> view_;
+};
+
+// A screen around one order form of a later layer, made by name (an empty view until it is
+// there): the title, the form below the title bar, no query at load.
+class kvxTradeFormHostController : public KVXUIBaseViewController {
+ public:
+  void viewDidLoad() override;
+  void LoadLayoutView() override;
+  void OnToolbarMenuClick(ui::Button& button) override;
+  virtual std::string FormClass() const = 0;
+  virtual std::string ScreenTitle() const = 0;
+  // Points left below the form for a bottom bar.
+  virtual double BottomBarHeight() const { return 0; }
+  const std::shared_ptr<ui::View>& pView() const { return view_; }
+
+ private:
+  std::shared_ptr<ui::View> view_;
+};
+
+// The pledge-repo orders (13610 to 13613, 50042, 50043, 50045, 50046); the screen's security
+// goes to the form once it is loaded.
+class kvxUITradeZYHGTradeViewController : public kvxTradeFormHostController {
+ public:
+  std::string className() const override { return "kvxUITradeZYHGTradeViewController"; }
+  static std::string TitleOf(int64_t msg);
+  std::string FormClass() const override { return "kvxZYHGTradeView"; }
+  std::string ScreenTitle() const override { return TitleOf(nMsgType()); }
+  void viewDidLoad() override;
+};
+
+// The quoted-repo buy form: "买入"; 44 points below it only with the bottom tool bars on.
+class kvxUITradeBJHGViewController : public kvxTradeFormHostController {
+ public:
+  std::string className() const override { return "kvxUITradeBJHGViewController"; }
+  std::string FormClass() const override { return "kvxBJHGOpenView"; }
+  std::string ScreenTitle() const override { return kvxTradeScreenTitle(nMsgType(), "买入"); }
+  double BottomBarHeight() const override;
 };
 
 void kvxRegisterTradeQueryHosts();

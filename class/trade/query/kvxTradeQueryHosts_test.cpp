@@ -15,6 +15,7 @@
 #include "KVXUIReportGridView.h"
 #include "SimTradeQueries.h"
 #include "kvxSelector.h"
+#include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxTradeBankTestSupport_test.h"
 #include "kvxTradeQueryVariants.h"
@@ -54,6 +55,9 @@ TEST(TradeQueryHostTables, TitlesButtonsAndQuoteTypes) {
     EXPECT_EQ(kvxUIDFCGSearchViewController::ToolEntriesOf(c.msg), c.buttons) << c.msg;
   }
   EXPECT_EQ(kvxUITradeZYHGSearchViewController::TitleOf(50047), "未到期回购查询");
+  EXPECT_EQ(kvxUITradeZYHGTradeViewController::TitleOf(50045), "融资回购");
+  EXPECT_EQ(kvxUITradeZYHGTradeViewController::TitleOf(13613), "融券回购");
+  EXPECT_EQ(kvxUITradeZYHGTradeViewController::TitleOf(13614), "");
   const std::pair<const char*, std::optional<std::string>> types[] = {
       {"查询全部", ""}, {"定价买入", "OB"}, {"定价卖出", "OS"}, {"限价买入", "HB"}, {"限价卖出", "HS"},
       {"全部", std::nullopt}, {"", std::nullopt}};
@@ -263,6 +267,56 @@ TEST_F(QueryHostsTest, TheWebOrdersPageHidesTheFourthButtonAndOpensThePastTrades
   EXPECT_EQ(kvxWebTradeWithDrawViewController::HistoryMessageOf(3805), 12341);
   EXPECT_EQ(kvxWebTradeWithDrawViewController::HistoryMessageOf(3824), 0);
   kvxWebViewController::setHeadlessPages(false);
+}
+
+// The pledge-repo order form, as its layer will offer it: what it was told.
+class FakeRepoForm : public ui::View {
+ public:
+  std::string className() const override { return "kvxZYHGTradeView"; }
+  int64_t msg = 0;
+  std::string code;
+};
+
+TEST_F(QueryHostsTest, RepoOrderScreensHoldTheirFormByName) {
+  loginOrdinary();
+  // Before the form's layer is there: an empty view holds its place.
+  auto bare = route<kvxUITradeZYHGTradeViewController>(13612);
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->kvxTitleView()->nsTitle(), "融资回购");
+  ASSERT_TRUE(bare->pView());
+  EXPECT_EQ(bare->pView()->className(), "UIView");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+
+  kvxRegisterClass("kvxZYHGTradeView", "kvxBaseTradeView", [] { return std::make_shared<FakeRepoForm>(); });
+  kvxRegisterSelector("kvxZYHGTradeView", "setNMsgType:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<FakeRepoForm&>(o).msg = a.at(0).integerValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxZYHGTradeView", "setStockCode:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<FakeRepoForm&>(o).code = a.at(0).stringValue();
+    return ns::Value();
+  });
+  auto vc = std::make_shared<kvxUITradeZYHGTradeViewController>();
+  vc->setNMsgType(50046);
+  auto stock = std::make_shared<kvxStockInfo>();
+  stock->setStockCode("204001");
+  vc->setPStockInfo(stock);
+  nav->pushViewController(vc, false);
+  screen.driver.settle();
+  auto form = std::dynamic_pointer_cast<FakeRepoForm>(vc->pView());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->msg, 50046);
+  EXPECT_EQ(form->code, "204001");
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "融券回购");
+  // The form takes the whole height below the title bar.
+  EXPECT_DOUBLE_EQ(form->frame().origin.y + form->frame().size.height, vc->kvxBounds().origin.y + vc->kvxBounds().size.height);
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+
+  auto buy = route<kvxUITradeBJHGViewController>(13810);
+  ASSERT_TRUE(buy);
+  EXPECT_EQ(buy->kvxTitleView()->nsTitle(), "买入");
 }
 
 }  // namespace
