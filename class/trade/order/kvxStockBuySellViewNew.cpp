@@ -425,6 +425,9 @@ void kvxStockBuySellViewNew::build() {
   pMutilViews->setKvxdelegate(me);
   if (functionNumber == 13311) pMutilViews->hidePagecontrol = true;
   currentPage_ = pages.size() > 2 ? 1 : 0;
+  // Three pages loop and open on the positions page; the carousel shows what the form reads.
+  pMutilViews->bSupportLoop = pages.size() > 2;
+  pMutilViews->nCurPage = currentPage_;
   pageURLs_.assign(pages.size(), std::string());
   addSubview(pMutilViews);
 }

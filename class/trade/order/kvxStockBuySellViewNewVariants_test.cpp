@@ -59,6 +59,7 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(false);
   open(12310);
   EXPECT_EQ(form->pMutilViews->getPageViews().size(), 1u);  // the positions page alone
+  EXPECT_FALSE(form->pMutilViews->bSupportLoop);
   std::map<int64_t, std::shared_ptr<ui::Button>> column;
   for (int64_t t : {4998, 5000, 5001, 5009}) column[t] = columnCell(t);
   chain("600000");
@@ -79,6 +80,10 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(true);
   open(12310);
   EXPECT_EQ(form->pMutilViews->getPageViews().size(), 3u);
+  // Three pages loop and open on the positions page.
+  EXPECT_TRUE(form->pMutilViews->bSupportLoop);
+  EXPECT_EQ(form->pMutilViews->nCurPage, 1);
+  EXPECT_EQ(form->currentPage(), 1);
   column.clear();
   for (int64_t t : {4998, 5000, 5009}) column[t] = columnCell(t);
   chain("600000");
@@ -86,6 +91,8 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   EXPECT_EQ(form->panelTitle(5000), kvxFormatAmountUnit("150000.00", 2));
   EXPECT_EQ(form->panelTitle(5001), kvxFormatAmountUnit(form->ayStockNum[0], 2));
   for (int64_t t : {4998, 5000, 5009}) EXPECT_EQ(title(*column[t]), "--") << t;
+  EXPECT_EQ(form->currentPage(), 0);  // a code handed over shows the trend page
+  png("trade_order_with_trend");
   EXPECT_FALSE(form->panelButton(4998)->isHidden());
 }
 
