@@ -6,6 +6,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
+#include "PLWAStockTradeViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
@@ -398,6 +399,7 @@ void kvxStockTradeViewController::kvxLoginStateChanged(const std::string& text) 
 void kvxRegisterTradeHomeScreens() {
   // The tab views it makes by name.
   kvxRegisterOrderForms();
+  kvxRegisterBrokerageTradeScreen();
   const char* cls = "kvxStockTradeViewController";
   kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxStockTradeViewController>(); });
   auto home = [](ns::Object& o) -> kvxStockTradeViewController& { return static_cast<kvxStockTradeViewController&>(o); };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
+#include "PLWAStockTradeViewController.h"
 #include "SimTradeAccounts.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppObjTestSupport_test.h"
@@ -17,6 +19,7 @@
 #include "kvxTradeLoginView.h"
 #include "kvxUINavigationController.h"
 #include "ui/Controls.h"
+#include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
@@ -186,6 +189,51 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
   screen.driver.settle();
   EXPECT_EQ(quiet(), 2u);
   EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
+}
+
+// The brokerage's reverse-repo screen through the router: one tab, the ordinary form in its
+// reverse-repo mode, no tab bar on the phone, and a second 13311 shows and refreshes it.
+TEST_F(TradeHomeTest, TheReverseRepoScreenHoldsTheFormInItsReverseRepoMode) {
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", ""), "逆回购\\r\\n");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", "演** 资金账号:C8***01"), "逆回购\\r\\n演** 资金账号:C8***01");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("国债逆回购", "x"), "国债逆回购");
+  loginOrdinary();
+  ns::UserDefaults::standardUserDefaults()->removeObjectForKey("strUserInfo");
+  KVXUIBaseVCMsg::OnTradeMsg(13311, ns::Value(), ns::Value());
+  screen.driver.advance(1);  // the push is animated
+  auto vc = std::dynamic_pointer_cast<PLWAStockTradeViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "逆回购\\r\\n");
+  EXPECT_TRUE(vc->bHiddenTagView);
+  EXPECT_TRUE(vc->kvxTagView->isHidden());
+  EXPECT_FALSE(vc->kvxTitleView()->fourthBtn() && !vc->kvxTitleView()->fourthBtn()->isHidden() &&
+               vc->kvxTitleView()->fourthBtn()->titleForState(ui::ControlStateNormal).value_or("") == "退出登录");
+  ASSERT_EQ(vc->ayViews.size(), 1u);
+  auto form = std::dynamic_pointer_cast<kvxStockBuySellViewNew>(vc->ayViews[0]);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->tag(), 13311 + PLWAStockTradeViewController::kViewTagOffset);
+  EXPECT_EQ(form->functionNumber, 13311);
+  EXPECT_EQ(form->nMsgType, 13311);
+  EXPECT_FALSE(form->bBuyFlag);
+  EXPECT_FALSE(form->isHidden());
+  EXPECT_EQ(form->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "下单");
+  // The form lies 2 points below the title bar and ends 46 points above the bottom.
+  double titleH = vc->kvxTitleView()->frame().size.height;
+  EXPECT_DOUBLE_EQ(form->frame().origin.y, titleH + 2);
+  EXPECT_DOUBLE_EQ(form->frame().origin.y + form->frame().size.height,
+                   vc->kvxBounds().size.height - 46);
+  png("trade_reverse_repo_screen");
+
+  // Opened again: the same screen shows the form again and refreshes its positions page.
+  form->setHidden(true);
+  size_t screens = nav->viewControllers().size();
+  KVXUIBaseVCMsg::OnTradeMsg(13311, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), screens);
+  EXPECT_EQ(nav->topViewController().get(), vc.get());
+  EXPECT_FALSE(form->isHidden());
+  ASSERT_EQ(form->pageURLs().size(), 1u);
+  EXPECT_NE(form->pageURLs()[0].find("/plwa/gzReverse/myReTrade.html?type=1&oType=rqgh"), std::string::npos);
 }
 
 TEST_F(TradeHomeTest, TapsSwipesAndReselectionSendTheCallsInOrder) {

@@ -1623,6 +1623,10 @@ void kvxRegisterOrderForms() {
     return ns::Value();
   });
   kvxRegisterSelector(cls, "setStockCode:Request:", [](ns::Object&, const ns::Array&) { return ns::Value(); });
+  kvxRegisterSelector(cls, "kvxRefreshWeb", [form](ns::Object& o, const ns::Array&) {
+    form(o).kvxRefreshWeb();
+    return ns::Value();
+  });
   kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
     std::string code = a.empty() ? "" : a[0].stringValue();
     if (!code.empty()) form(o).setStockCode(code);
