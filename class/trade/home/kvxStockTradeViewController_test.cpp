@@ -8,6 +8,7 @@
 #include "KVXUserInfoDeal.h"
 #include "PLWAStockTradeViewController.h"
 #include "SimTradeAccounts.h"
+#include "dispatch/Queue.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
@@ -47,6 +48,20 @@ class HomeProbeWeb : public ui::View {
   std::string nsURL;
   bool swipes = false;
   std::vector<std::string> scripts;
+};
+
+// A trade channel receiver that counts, on the main queue, the refresh passes reaching it.
+class HomeTickProbe : public ns::Object, public kvxSocketDataDelegate {
+ public:
+  std::string className() const override { return "HomeTickProbe"; }
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    gcd::async(gcd::mainQueue(), [weak] {
+      if (auto s = std::static_pointer_cast<HomeTickProbe>(weak.lock())) ++s->seen;
+    });
+    return 0;
+  }
+  int seen = 0;
 };
 
 void registerHomeProbe() {
@@ -152,6 +167,13 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
 // The trade channel's own refresh tick: only the form on the shown tab asks its quote again,
 // quietly (no chain marker, no maximum); a form on a hidden tab asks nothing.
 TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
+  // The channel's own timer runs on the wall clock: off, so that only the ticks below count.
+  int32_t setting = kvxRefreshSetting();
+  kvxSetRefreshSetting(0);
+  struct Restore {
+    int32_t s;
+    ~Restore() { kvxSetRefreshSetting(s); }
+  } restore{setting};
   loginOrdinary();
   auto vc = open(12310);
   auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
@@ -173,22 +195,33 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
     }
     return n;
   };
+  // A receiver of its own tells when a tick's pass on the channel's queue has reached it.
+  auto probe = std::make_shared<HomeTickProbe>();
+  trade->addObj(probe);
+  auto tick = [&] {
+    int before = probe->seen;
+    trade->OnRequestData(0, 0);
+    ASSERT_TRUE(until([&] { return probe->seen > before; }));
+  };
   size_t maxima = sim.requestCount(150);
-  trade->OnRequestData(0, 0);
+  tick();
   ASSERT_TRUE(until([&] { return quiet() == 1; }));
-  // The positions tab in front: the buy form is hidden and the tick passes it by.
+  // The positions tab in front: the buy form is hidden and the tick passes it by. A second
+  // pass begins only when the first has ended, so nothing of the first is still under way.
   select(3);
   ASSERT_TRUE(buy->isHidden());
-  trade->OnRequestData(0, 0);
+  tick();
+  tick();
   // Back on the buy tab (its chain runs again), one more tick: one more quiet quote only,
   // so the tick while hidden asked nothing.
   select(0);
   ASSERT_TRUE(until([&] { return sim.requestCount(150) == maxima + 1 && buy->bRequestStockHQ; }));
-  trade->OnRequestData(0, 0);
+  tick();
   ASSERT_TRUE(until([&] { return quiet() == 2; }));
   screen.driver.settle();
   EXPECT_EQ(quiet(), 2u);
   EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
+  trade->removeObj(probe);
 }
 
 // The brokerage's reverse-repo screen through the router: one tab, the ordinary form in its
