@@ -68,6 +68,14 @@ void TradeQueries::seedOpenOrders(TradeAccounts& accounts) {
   accounts.setCustomer(std::move(*c));
 }
 
+void TradeQueries::seedCreditHoldings(TradeAccounts& accounts) {
+  auto c = accounts.customer(kSimCreditAccount);
+  if (!c) return;
+  c->holdings.push_back({"SH", c->shareholders["SH"], "600001", 2000, 9.60});
+  c->holdings.push_back({"SZ", c->shareholders["SZ"], "000002", 300, 24.00});
+  accounts.setCustomer(std::move(*c));
+}
+
 Answer TradeQueries::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     auto nameOf = [&](const std::string& code) {
@@ -154,6 +162,30 @@ Answer TradeQueries::answer(const Request& req) {
           c.available += price * std::atof(o->amount.c_str());
         }
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
+      }
+      case 402: {
+        // Credit funds: the collateral view of the account.
+        QueryRow header{"币种", "资金余额", "可用资金", "冻结资金", "融资负债", "维持担保比例"};
+        return Answer::reply(queryWindow(req, header,
+                                         {{"人民币", queryMoney(c.balance), queryMoney(c.available),
+                                           queryMoney(c.balance - c.available), "0.00", "--"}}));
+      }
+      case 403: {
+        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型"};
+        std::vector<QueryRow> rows;
+        for (const auto& h : c.holdings) {
+          double last = h.cost;
+          for (const auto& s : accounts_.securities(h.code))
+            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(h.quantity),
+                          queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
+                          queryAccountType(h.market)});
+        }
+        ns::Dictionary f = queryWindow(req, header, rows);
+        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "6"},
+                            {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+          f.set(k, v);
+        return Answer::reply(std::move(f));
       }
       case 198:
       case 343:

@@ -7,8 +7,10 @@
 //   122              shareholder accounts;
 //   120              withdraws the order of "CommBatchEntrustInfo" (",account,order;"): its
 //                    held-back money or shares come back;
-//   other lists      (credit 402-404, transfer system 179/347, repo 387/388 and the rest)
-//                    answer the header row only; 198 and 383-385 answer a plain message.
+//   402 / 403        the credit account's funds and positions ("YKIndex"; its orders,
+//                    404, are TradeBank's);
+//   other lists      (transfer system 179/347, repo 387/388 and the rest) answer the
+//                    header row only; 198 and 383-385 answer a plain message.
 // Lists come in windows: "StartPos" 0 (or 1) gives the header row and the first
 // "MaxCount" records, a start S > 1 the records from S (1-based) without header; the answer's
 // "MaxCount" is the number of records. Every request needs a live session.
@@ -28,6 +30,8 @@ class TradeQueries {
   // Two open demo orders of the ordinary account (a buy holding back its money, a sell
   // holding back its shares), so the withdraw list has something to show.
   static void seedOpenOrders(TradeAccounts& accounts);
+  // Two holdings of the credit account, one in profit and one in loss, for its positions list.
+  static void seedCreditHoldings(TradeAccounts& accounts);
 
  private:
   Answer answer(const Request& req);

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeAccounts tradeAccounts(server);
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+  kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);
   kvxsim::TradeBank tradeBank(server, tradeAccounts);
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   kvxsim::TradeHK tradeHK(server, tradeAccounts, kvxsim::Market::demo());

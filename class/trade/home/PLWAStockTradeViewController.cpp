@@ -18,9 +18,9 @@
 
 namespace {
 
-std::vector<std::string> brokerFields(const std::string& entry) { return ns::componentsSeparatedByString(entry, "|"); }
+std::vector<std::string> brokerageFields(const std::string& entry) { return ns::componentsSeparatedByString(entry, "|"); }
 
-const ns::Value* brokerOption(const ns::Dictionary& d, const std::string& key) {
+const ns::Value* brokerageOption(const ns::Dictionary& d, const std::string& key) {
   for (const auto& [k, v] : d)
     if (ns::equalsIgnoreCase(k, key)) return &v;
   return nullptr;
@@ -33,26 +33,16 @@ PLWAStockTradeViewController::~PLWAStockTradeViewController() {
   ayData.clear();
 }
 
-std::string PLWAStockTradeViewController::Title(const std::string& userLine) { return "逆回购\\r\\n" + userLine; }
-
-void PLWAStockTradeViewController::tellShown(ui::View& view) {
-  const ns::Dictionary& o = dictOption();
-  const ns::Value* acc = brokerOption(o, "wtaccount");
-  const ns::Value* type = brokerOption(o, "wtaccounttype");
-  kvxperformSelector(&view, ns::Value("setWTAccount:andAccountType:"), ns::Value(acc ? acc->stringValue() : ""),
-                     ns::Value(type ? type->stringValue() : ""));
-  kvxperformSelector(&view, ns::Value("setStockCode:"), ns::Value(nsStockCode));
+std::string PLWAStockTradeViewController::TitleText(const std::string& title, const std::string& userLine) {
+  if (!title.empty()) return title;
+  return "逆回购\\r\\n" + userLine;
 }
 
 void PLWAStockTradeViewController::viewWillAppear(bool animated) {
   KVXUIBaseViewController::viewWillAppear(animated);
-  // Every appearance restarts the shown tab (no first-appearance rule here).
+  // Every appearance restarts the shown tab's requests.
   for (auto& v : ayViews)
-    if (!v->isHidden()) {
-      kvxperformSelector(v.get(), ns::Value("onSetViewRequest:"), ns::Value(true));
-      kvxperformSelector(v.get(), ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
-                         ns::Value(true));
-    }
+    if (!v->isHidden()) tellRequest(*v, true);
 }
 
 void PLWAStockTradeViewController::viewDidDisappear(bool animated) {
@@ -62,7 +52,39 @@ void PLWAStockTradeViewController::viewDidDisappear(bool animated) {
     kvxperformSelector(v.get(), ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
                        ns::Value(false));
   }
+  // The holdings may have changed: the market menu asks them again.
   if (auto menu = KVXInitReportMarketMenu::getShareInstance()) menu->RequestTradeCCData();
+}
+
+void PLWAStockTradeViewController::tellShown(ui::View& view) {
+  const ns::Dictionary& o = dictOption();
+  const ns::Value* acc = brokerageOption(o, "wtaccount");
+  const ns::Value* type = brokerageOption(o, "wtaccounttype");
+  kvxperformSelector(&view, ns::Value("setWTAccount:andAccountType:"), ns::Value(acc ? acc->stringValue() : ""),
+                     ns::Value(type ? type->stringValue() : ""));
+  kvxperformSelector(&view, ns::Value("setStockCode:"), ns::Value(nsStockCode));
+}
+
+void PLWAStockTradeViewController::tellRequest(ui::View& view, bool request) {
+  kvxperformSelector(&view, ns::Value("onSetViewRequest:"), ns::Value(request));
+  kvxperformSelector(&view, ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
+                     ns::Value(request));
+}
+
+// The entry's fourth field (or the page option "url") is the local page path itself.
+void PLWAStockTradeViewController::loadWebTab(ui::View& view, const std::string& entry) {
+  auto f = brokerageFields(entry);
+  if (view.className() != "kvxWebView") return;
+  std::string path = f.size() > 3 ? f[3] : "";
+  if (const ns::Value* u = brokerageOption(dictOption(), "url"); u && !u->stringValue().empty())
+    path = ns::percentDecode(u->stringValue()).value_or(u->stringValue());
+  if (path.empty()) return;
+  auto shown = kvxperformSelector(&view, ns::Value("nsURL"));
+  if (shown && !shown->stringValue().empty()) {
+    kvxperformSelector(&view, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
+    return;
+  }
+  kvxperformSelector(&view, ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(path)));
 }
 
 void PLWAStockTradeViewController::LoadLayoutView() {
@@ -70,14 +92,12 @@ void PLWAStockTradeViewController::LoadLayoutView() {
   cg::Rect bounds = kvxBounds();
   if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
   auto me = std::static_pointer_cast<PLWAStockTradeViewController>(shared_from_this());
-  std::string user;
-  user = ns::UserDefaults::standardUserDefaults()->objectForKey("strUserInfo").stringValue();
-  onSetKvxTitleView(nsTitle().empty() ? Title(user) : nsTitle(), 1);
-  if (const ns::Value* code = brokerOption(dictOption(), "stockcode"); code && !code->stringValue().empty())
+  std::string user = ns::UserDefaults::standardUserDefaults()->stringForKey("strUserInfo").value_or("");
+  onSetKvxTitleView(TitleText(nsTitle(), user), 1);
+  if (const ns::Value* code = brokerageOption(dictOption(), "stockcode"); code && !code->stringValue().empty())
     nsStockCode = code->stringValue();
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
 
-  // Only the bar's look comes from the settings; the tab list is the screen's own.
   ns::Dictionary settings = kvxLoadDictionaryPlist(nsPlistName).value_or(ns::Dictionary());
   ayData = Tabs();
   auto number = [&](const char* key) {
@@ -95,44 +115,42 @@ void PLWAStockTradeViewController::LoadLayoutView() {
   }
   pLine->setFrame(cg::Rect(0, titleH + tagH, bounds.size.width, 1));
 
-  auto shared = shared_from_this();
   for (size_t i = 0; i < ayData.size(); ++i) {
-    auto f = brokerFields(ayData[i]);
-    if (f.size() < 3) continue;
+    auto f = brokerageFields(ayData[i]);
+    if (f.size() < 3 || f[2].empty()) continue;
     int64_t m = ns::textIntegerValue(f[1]);
+    bool isSel = m == nMsgType();
+    if (isSel) nCurrentIndex = static_cast<int64_t>(i);
     ui::View* view = base->viewWithTag(m + kViewTagOffset);
     if (!view) {
       auto made = std::dynamic_pointer_cast<ui::View>(kvxCreateObject(f[2]));
       if (!made) made = std::make_shared<ui::View>();
       made->setTag(m + kViewTagOffset);
       if (auto trade = std::dynamic_pointer_cast<kvxBaseTradeView>(made)) {
-        int64_t type = f[2] == "kvxStockBuySellViewNewRZRQ" && nFuctionID > 0 ? nFuctionID : m;
+        int64_t type = made->className() == "kvxStockBuySellViewNewRZRQ" ? nFuctionID : m;
         if (!kvxperformSelector(made.get(), ns::Value("setNMsgType:"), ns::Value(type))) trade->nMsgType = type;
-        // The ordinary form serves the reverse repo; its mode is set before it builds itself.
-        if (f[2] == "kvxStockBuySellViewNew")
+        trade->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());
+        // The ordinary form in its reverse-repo mode, set before its first frame builds it.
+        if (made->className() == "kvxStockBuySellViewNew")
           kvxperformSelector(made.get(), ns::Value("setFunctionNumber:"), ns::Value(int64_t{13311}));
-        trade->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared);
-      } else if (f[2] == "kvxWebView" && f.size() > 3) {
-        // The entry's page path is used as it stands (no lookup in the page table).
-        std::string path = f[3];
-        if (const ns::Value* u = brokerOption(dictOption(), "url"); u && !u->stringValue().empty()) path = u->stringValue();
-        kvxperformSelector(made.get(), ns::Value("setWebURL:"), ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(path)));
+      } else if (f[2] == "kvxWebView") {
+        kvxperformSelector(made.get(), ns::Value("setBAddSwipe:"), ns::Value(true));
       }
       made->setFrame(content);
       base->addSubview(made);
       ayViews.push_back(made);
       view = made.get();
-      bool sel = static_cast<int64_t>(i) == nCurrentIndex;
-      view->setHidden(!sel);
-      if (sel) tellShown(*view);
+      if (isSel) loadWebTab(*view, ayData[i]);
     } else {
       view->setFrame(content);
     }
+    view->setHidden(!isSel);
+    if (isSel) tellShown(*view);
   }
+
   if (!kvxTagView) {
     kvxTagView = std::make_shared<KVXTagView>();
-    // One tab: the bar starts on it, index 0.
-    kvxTagView->nDefaultSelectIndex = 0;
+    kvxTagView->nDefaultSelectIndex = 1;
     kvxTagView->ayData = ayData;
     kvxTagView->bSelectAllBack = number("tagselall") > 0;
     if (const ns::Value* c = settings.find("tagselcolor"); c && !c->stringValue().empty())
@@ -147,16 +165,19 @@ void PLWAStockTradeViewController::LoadLayoutView() {
   if (auto t = kvxTitleView()) base->bringSubviewToFront(t.get());
 }
 
-void PLWAStockTradeViewController::switchTo(int64_t index, int64_t tag) {
-  int64_t targetTag = tag + kViewTagOffset;
+void PLWAStockTradeViewController::kvxTagView_OnButtonClick(KVXTagView& bar, ui::Button* button, int64_t index) {
+  if (&bar != kvxTagView.get() || !button) return;
+  int64_t targetTag = button->tag() + kViewTagOffset;
   for (size_t i = 0; i < ayViews.size(); ++i) {
     ui::View& v = *ayViews[i];
     if (v.tag() == targetTag) {
-      nCurrentIndex = index >= 0 ? index : static_cast<int64_t>(i);
+      if (index != nCurrentIndex)
+        for (const auto& e : ayData)
+          if (auto f = brokerageFields(e); f.size() >= 3 && ns::textIntegerValue(f[1]) + kViewTagOffset == v.tag())
+            loadWebTab(v, e);
+      nCurrentIndex = static_cast<int64_t>(i);
       v.setHidden(false);
-      kvxperformSelector(&v, ns::Value("onSetViewRequest:"), ns::Value(true));
-      kvxperformSelector(&v, ns::Value("setStockCode:Request:"), ns::Value(kvxUserStock::GetNSUserStock()),
-                         ns::Value(true));
+      tellRequest(v, true);
       tellShown(v);
       kvxperformSelector(&v, ns::Value("kvxRefreshWeb"));
     } else {
@@ -167,21 +188,18 @@ void PLWAStockTradeViewController::switchTo(int64_t index, int64_t tag) {
   if (auto base = kvxBaseView()) kvxUIVCBaseView::OnCloseKeybord(*base);
 }
 
-void PLWAStockTradeViewController::kvxTagView_OnButtonClick(KVXTagView& bar, ui::Button* button, int64_t index) {
-  if (&bar != kvxTagView.get() || !button) return;
-  switchTo(index, button->tag());
-}
-
 void PLWAStockTradeViewController::OnRequestData(int64_t msg) {
   int64_t index = -1;
-  for (size_t i = 0; i < ayViews.size(); ++i)
+  for (size_t i = 0; i < ayViews.size() && index < 0; ++i)
     if (ayViews[i]->tag() == msg + kViewTagOffset) index = static_cast<int64_t>(i);
-  if (bHiddenTagView || !kvxTagView) {
-    // No bar to tap: the switch runs as if a button of that number had been tapped.
-    switchTo(index, msg);
+  if (bHiddenTagView) {
+    // No bar to tap: a button of that number goes to the switch as if it had been tapped.
+    tabButton_ = std::make_shared<ui::Button>();
+    tabButton_->setTag(msg);
+    if (kvxTagView) kvxTagView_OnButtonClick(*kvxTagView, tabButton_.get(), index);
     return;
   }
-  if (index >= 0) kvxTagView->kvxTagView_setSelectIndex(index);
+  if (kvxTagView) kvxTagView->kvxTagView_setSelectIndex(index);
 }
 
 void kvxRegisterBrokerageTradeScreen() {
@@ -193,14 +211,11 @@ void kvxRegisterBrokerageTradeScreen() {
     vc(o).nsPlistName = text(a);
     return ns::Value();
   });
-  kvxRegisterSelector(cls, "setNsStockCode:", [=](ns::Object& o, const ns::Array& a) {
-    vc(o).nsStockCode = text(a);
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "setStockCode:", [=](ns::Object& o, const ns::Array& a) {
-    vc(o).nsStockCode = text(a);
-    return ns::Value();
-  });
+  for (const char* s : {"setNsStockCode:", "setStockCode:"})
+    kvxRegisterSelector(cls, s, [=](ns::Object& o, const ns::Array& a) {
+      vc(o).nsStockCode = text(a);
+      return ns::Value();
+    });
   kvxRegisterSelector(cls, "setBHiddenTagView:", [=](ns::Object& o, const ns::Array& a) {
     vc(o).bHiddenTagView = !a.empty() && a[0].boolValue();
     return ns::Value();
@@ -211,10 +226,6 @@ void kvxRegisterBrokerageTradeScreen() {
   });
   kvxRegisterSelector(cls, "OnRequestData:", [=](ns::Object& o, const ns::Array& a) {
     vc(o).OnRequestData(a.empty() ? 0 : a[0].integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "setNsTitle:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<KVXUIBaseViewController&>(o).setTitle(a.empty() ? "" : a[0].stringValue());
     return ns::Value();
   });
 }

@@ -1,13 +1,12 @@
 #pragma once
-// The brokerage's trade screen for treasury reverse repo: the trade home's layout with one
-// tab, the ordinary order form in its reverse-repo mode (function number 13311). The title
-// carries "逆回购" and the saved user line; the tab bar is hidden on phones and swipes change
-// nothing. Every appearance restarts the shown tab's requests; leaving stops them and asks the
-// market-menu loader for the trade holdings again. Main queue only.
+// The brokerage's reverse-repo trade screen: the trade home's shape with one tab, the
+// ordinary order form in its reverse-repo mode (function number 13311). Its title is
+// "逆回购" and the user line the trade home saved; it has no logout button and no swipes;
+// a hidden tab bar still lets OnRequestData show and refresh the form. Main queue only.
 //
-//   auto vc = std::make_shared<PLWAStockTradeViewController>();
-//   vc->bHiddenTagView = true;
-//   vc->setNMsgType(13311);
+//   auto vc = kvxMakeScreen("PLWAStockTradeViewController");
+//   kvxSetScreenMsgType(vc, 13311);
+//   kvxTell(vc, "setBHiddenTagView:", {ns::Value(true)});
 //   nav->pushViewController(vc, true);
 #include <cstdint>
 #include <memory>
@@ -26,20 +25,17 @@ class PLWAStockTradeViewController : public KVXUIBaseViewController,
   std::string className() const override { return "PLWAStockTradeViewController"; }
   ~PLWAStockTradeViewController() override;
 
-  // The one tab of the screen.
   static std::vector<std::string> Tabs() { return {"卖出|13311|kvxStockBuySellViewNew"}; }
-  // "%@\r\n%@" of "逆回购" and the user line, joined by the four characters backslash r
-  // backslash n (the title view splits them).
-  static std::string Title(const std::string& userLine);
+  // The title: the one given, else "逆回购" and the saved user line joined by the four
+  // characters "\r\n" (the line may be empty).
+  static std::string TitleText(const std::string& title, const std::string& userLine);
 
   void viewWillAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
   void LoadLayoutView() override;
-
   void OnRequestData(int64_t msg);
   void kvxTagView_OnButtonClick(KVXTagView& bar, ui::Button* button, int64_t index) override;
-  // Tab switch to index as from a tap on a button of tag m.
-  void switchTo(int64_t index, int64_t tag);
+  void setNFuctionID(int64_t n) { nFuctionID = n; }
 
   std::string nsStockCode, nsPlistName = "kvxStockTradeTagSetting";
   bool bHiddenTagView = false;
@@ -52,6 +48,9 @@ class PLWAStockTradeViewController : public KVXUIBaseViewController,
 
  private:
   void tellShown(ui::View& view);
+  void tellRequest(ui::View& view, bool request);
+  void loadWebTab(ui::View& view, const std::string& entry);
+  std::shared_ptr<ui::Button> tabButton_;  // the tapped button while the tab bar is hidden
 };
 
 void kvxRegisterBrokerageTradeScreen();

@@ -44,8 +44,8 @@ struct BrokerageTradeTest : tradetest::TradeFixture {
 };
 
 TEST(BrokerageTradeTitle, ReverseRepoAndTheUserLine) {
-  EXPECT_EQ(PLWAStockTradeViewController::Title(""), "逆回购\\r\\n");
-  EXPECT_EQ(PLWAStockTradeViewController::Title("演示客户 880***01"), "逆回购\\r\\n演示客户 880***01");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", ""), "逆回购\\r\\n");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", "演示客户 880***01"), "逆回购\\r\\n演示客户 880***01");
 }
 
 TEST_F(BrokerageTradeTest, OneHiddenTabWithTheReverseRepoForm) {

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "PLWAStockTradeViewController.h"
-
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
+#include "PLWAStockTradeViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"

@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
+#include "PLWAStockTradeViewController.h"
 #include "SimTradeAccounts.h"
+#include "dispatch/Queue.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxNewReqno.h"
 #include "kvxResourcePath.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxTradeLoginView.h"
 #include "kvxUINavigationController.h"
 #include "ui/Controls.h"
+#include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
@@ -43,6 +48,20 @@ class HomeProbeWeb : public ui::View {
   std::string nsURL;
   bool swipes = false;
   std::vector<std::string> scripts;
+};
+
+// A trade channel receiver that counts, on the main queue, the refresh passes reaching it.
+class HomeTickProbe : public ns::Object, public kvxSocketDataDelegate {
+ public:
+  std::string className() const override { return "HomeTickProbe"; }
+  std::optional<uint64_t> OnRequestData(uint64_t, uint64_t) override {
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    gcd::async(gcd::mainQueue(), [weak] {
+      if (auto s = std::static_pointer_cast<HomeTickProbe>(weak.lock())) ++s->seen;
+    });
+    return 0;
+  }
+  int seen = 0;
 };
 
 void registerHomeProbe() {
@@ -143,6 +162,111 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   screen.driver.settle();
   png("trade_home_buy");
   EXPECT_EQ(buy->pStockCode->text(), "600000(示范银行)");
+}
+
+// The trade channel's own refresh tick: only the form on the shown tab asks its quote again,
+// quietly (no chain marker, no maximum); a form on a hidden tab asks nothing.
+TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
+  // The channel's own timer runs on the wall clock: off, so that only the ticks below count.
+  int32_t setting = kvxRefreshSetting();
+  kvxSetRefreshSetting(0);
+  struct Restore {
+    int32_t s;
+    ~Restore() { kvxSetRefreshSetting(s); }
+  } restore{setting};
+  loginOrdinary();
+  auto vc = open(12310);
+  auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
+  ASSERT_TRUE(buy);
+  vc->nsStockCode = "600000";
+  auto select = [&](int64_t index) {
+    vc->kvxTagView_OnButtonClick(*vc->kvxTagView, vc->kvxTagView->ayButton[static_cast<size_t>(index)].get(), index);
+    screen.driver.settle();
+  };
+  select(0);
+  ASSERT_TRUE(until([&] { return !buy->ayAccount.empty() && buy->bRequestStockHQ; }));
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade);
+  auto quiet = [&] {
+    size_t n = 0;
+    for (const auto& r : sim.requests(33)) {
+      std::string reqno = r.reqno.empty() ? r.field("Reqno") : r.reqno;
+      if (kvxNewReqno::reqnoWithString(reqno)->getReqdefOne() != kvxStockBuySellViewNew::kChainMarker) ++n;
+    }
+    return n;
+  };
+  // A receiver of its own tells when a tick's pass on the channel's queue has reached it.
+  auto probe = std::make_shared<HomeTickProbe>();
+  trade->addObj(probe);
+  auto tick = [&] {
+    int before = probe->seen;
+    trade->OnRequestData(0, 0);
+    ASSERT_TRUE(until([&] { return probe->seen > before; }));
+  };
+  size_t maxima = sim.requestCount(150);
+  tick();
+  ASSERT_TRUE(until([&] { return quiet() == 1; }));
+  // The positions tab in front: the buy form is hidden and the tick passes it by. A second
+  // pass begins only when the first has ended, so nothing of the first is still under way.
+  select(3);
+  ASSERT_TRUE(buy->isHidden());
+  tick();
+  tick();
+  // Back on the buy tab (its chain runs again), one more tick: one more quiet quote only,
+  // so the tick while hidden asked nothing.
+  select(0);
+  ASSERT_TRUE(until([&] { return sim.requestCount(150) == maxima + 1 && buy->bRequestStockHQ; }));
+  tick();
+  ASSERT_TRUE(until([&] { return quiet() == 2; }));
+  screen.driver.settle();
+  EXPECT_EQ(quiet(), 2u);
+  EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
+  trade->removeObj(probe);
+}
+
+// The brokerage's reverse-repo screen through the router: one tab, the ordinary form in its
+// reverse-repo mode, no tab bar on the phone, and a second 13311 shows and refreshes it.
+TEST_F(TradeHomeTest, TheReverseRepoScreenHoldsTheFormInItsReverseRepoMode) {
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", ""), "逆回购\\r\\n");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("", "演** 资金账号:C8***01"), "逆回购\\r\\n演** 资金账号:C8***01");
+  EXPECT_EQ(PLWAStockTradeViewController::TitleText("国债逆回购", "x"), "国债逆回购");
+  loginOrdinary();
+  ns::UserDefaults::standardUserDefaults()->removeObjectForKey("strUserInfo");
+  KVXUIBaseVCMsg::OnTradeMsg(13311, ns::Value(), ns::Value());
+  screen.driver.advance(1);  // the push is animated
+  auto vc = std::dynamic_pointer_cast<PLWAStockTradeViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "逆回购\\r\\n");
+  EXPECT_TRUE(vc->bHiddenTagView);
+  EXPECT_TRUE(vc->kvxTagView->isHidden());
+  EXPECT_FALSE(vc->kvxTitleView()->fourthBtn() && !vc->kvxTitleView()->fourthBtn()->isHidden() &&
+               vc->kvxTitleView()->fourthBtn()->titleForState(ui::ControlStateNormal).value_or("") == "退出登录");
+  ASSERT_EQ(vc->ayViews.size(), 1u);
+  auto form = std::dynamic_pointer_cast<kvxStockBuySellViewNew>(vc->ayViews[0]);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->tag(), 13311 + PLWAStockTradeViewController::kViewTagOffset);
+  EXPECT_EQ(form->functionNumber, 13311);
+  EXPECT_EQ(form->nMsgType, 13311);
+  EXPECT_FALSE(form->bBuyFlag);
+  EXPECT_FALSE(form->isHidden());
+  EXPECT_EQ(form->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "下单");
+  // The form lies 2 points below the title bar and ends 46 points above the bottom.
+  double titleH = vc->kvxTitleView()->frame().size.height;
+  EXPECT_DOUBLE_EQ(form->frame().origin.y, titleH + 2);
+  EXPECT_DOUBLE_EQ(form->frame().origin.y + form->frame().size.height,
+                   vc->kvxBounds().size.height - 46);
+  png("trade_reverse_repo_screen");
+
+  // Opened again: the same screen shows the form again and refreshes its positions page.
+  form->setHidden(true);
+  size_t screens = nav->viewControllers().size();
+  KVXUIBaseVCMsg::OnTradeMsg(13311, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), screens);
+  EXPECT_EQ(nav->topViewController().get(), vc.get());
+  EXPECT_FALSE(form->isHidden());
+  ASSERT_EQ(form->pageURLs().size(), 1u);
+  EXPECT_NE(form->pageURLs()[0].find("/plwa/gzReverse/myReTrade.html?type=1&oType=rqgh"), std::string::npos);
 }
 
 TEST_F(TradeHomeTest, TapsSwipesAndReselectionSendTheCallsInOrder) {

@@ -283,7 +283,7 @@ void kvxStockBuySellViewNew::build() {
   std::string title = functionNumber == 13311 ? "下单" : bBuyFlag ? config.buyTitle : config.sellTitle;
   pButtonOK = kvxUIButton::initWithProperty("tag=6801|type=custom|title=" + title + "|font=18|backimage=" +
                                             (bBuyFlag ? "KVXStockTradeBuy.png" : "KVXStockTradeSell.png") +
-                                            "|cornerradius=0|");
+                                            (functionNumber == 13311 ? "|cornerradius=2.5|" : "|cornerradius=0|"));
   pButtonOK->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
   for (auto* b : {&pPriceDel, &pPriceAdd, &pAmountDel, &pAmountAdd}) {
     (*b)->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
@@ -319,6 +319,11 @@ void kvxStockBuySellViewNew::build() {
   pLabelPriceAdd = stepLabel("0.01");
   pLabelAmountDel = stepLabel("100");
   pLabelAmountAdd = stepLabel("100");
+  if (functionNumber == 13311) {
+    // The reverse repo steps by its minimum unit.
+    pLabelAmountDel->setText(buySaleMaxValue);
+    pLabelAmountAdd->setText(buySaleMaxValue);
+  }
   pLabelZT = orderLabel(12, cg::TextAlignment::Left);
   pLabelZT->setText("涨停:");
   pLabelDT = orderLabel(12, cg::TextAlignment::Left);
@@ -393,6 +398,10 @@ void kvxStockBuySellViewNew::build() {
   for (int i = 0; i < 5; ++i)
     row("KVXSALE" + std::to_string(i + 6), bidNames[i], {panelButton(5009 + i, true), panelButton(5017 + i, false)});
   row("KVXBottom", "", {panelButton(5000, false), panelButton(5001, false)});
+  // Without the trend page these three go to the input column: the panel's would stay empty.
+  if (!orderWithTrend())
+    for (int64_t t : {4998, 5000, 5001})
+      if (auto* b = this->panelButton(t)) b->setHidden(true);
   pViewBuyTotal = std::make_shared<ui::View>();
   pViewSellTotal = std::make_shared<ui::View>();
   wudang->addSubview(pViewBuyTotal);
@@ -419,7 +428,11 @@ void kvxStockBuySellViewNew::build() {
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setPageViews(pages);
   pMutilViews->setKvxdelegate(me);
+  if (functionNumber == 13311) pMutilViews->hidePagecontrol = true;
   currentPage_ = pages.size() > 2 ? 1 : 0;
+  // Three pages loop and open on the positions page; the carousel shows what the form reads.
+  pMutilViews->bSupportLoop = pages.size() > 2;
+  pMutilViews->nCurPage = currentPage_;
   pageURLs_.assign(pages.size(), std::string());
   addSubview(pMutilViews);
 }
@@ -495,14 +508,25 @@ std::string kvxStockBuySellViewNew::panelTitle(int64_t tag) const {
 }
 
 void kvxStockBuySellViewNew::setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour) {
-  if (auto* b = panelButton(tag)) {
+  // Without the trend page the input column carries the latest price, the funds and the
+  // maximum instead of the panel, and the other quote values as well as the panel.
+  bool trend = orderWithTrend();
+  bool columnOnly = !trend && (tag == 4998 || tag == 5000 || tag == 5001);
+  auto write = [&](ui::Button* b) {
+    if (!b) return;
     b->setTitle(text, ui::ControlStateNormal);
     b->setTitleColor(colour, ui::ControlStateNormal);
-  }
+  };
+  if (!columnOnly) write(panelButton(tag));
+  if (!trend && kvxTradeView) write(kvxTradeView->viewWithTagAs<ui::Button>(tag));
 }
 
 void kvxStockBuySellViewNew::resetPanel() {
-  for (int64_t t = 4998; t <= 5026; ++t) setPanelValue(t, "--", kOrderGrey);
+  for (int64_t t = 4998; t <= 5026; ++t)
+    if (auto* b = panelButton(t)) {
+      b->setTitle(std::string("--"), ui::ControlStateNormal);
+      b->setTitleColor(kOrderGrey, ui::ControlStateNormal);
+    }
   if (pMaxPrice) pMaxPrice->setTitle(std::string(), ui::ControlStateNormal);
   if (pMinPrice) pMinPrice->setTitle(std::string(), ui::ControlStateNormal);
   fBuyTotal = fSellTotal = 0;
@@ -1567,6 +1591,8 @@ void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
                                               : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
   std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
   if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
+  if (v == pTradeStock.get() && functionNumber == 13311)
+    url = kvxlocalHTTPServer::getLocalHttpUrl("/plwa/gzReverse/myReTrade.html?type=1&oType=rqgh");
   pageURLs_[static_cast<size_t>(page)] = url;
   auto shown = kvxperformSelector(v, ns::Value("nsURL"));
   if (shown && !shown->stringValue().empty())
@@ -1602,6 +1628,10 @@ void kvxRegisterOrderForms() {
     return ns::Value();
   });
   kvxRegisterSelector(cls, "setStockCode:Request:", [](ns::Object&, const ns::Array&) { return ns::Value(); });
+  kvxRegisterSelector(cls, "kvxRefreshWeb", [form](ns::Object& o, const ns::Array&) {
+    form(o).kvxRefreshWeb();
+    return ns::Value();
+  });
   kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
     std::string code = a.empty() ? "" : a[0].stringValue();
     if (!code.empty()) form(o).setStockCode(code);

@@ -4,8 +4,10 @@
 #include "kvxSelector.h"
 #include "kvxListDetailView.h"
 #include "kvxTradeHisSearchViewController.h"
+#include "kvxTradeQueryHosts.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeWithDrawView.h"
+#include "kvxWebTradeWithDrawViewController.h"
 
 std::string kvxUITradeWithDrawViewController::TitleOf(int64_t msg) {
   if (msg == 3805 || msg == 12340) return kvxTradeScreenTitle(msg, "委托撤单");
@@ -111,6 +113,8 @@ void kvxRegisterTradeQueryScreens() {
   kvxRegisterClass("kvxCommRequstViewController", "KVXUIBaseViewController",
                    [] { return std::make_shared<kvxCommRequstViewController>(); });
   kvxRegisterTradeHistoryScreen();
+  kvxRegisterTradeQueryHosts();
+  kvxRegisterWebTradeWithDrawScreen();
   kvxRegisterListDetailScreen();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
