@@ -15,6 +15,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxRouterSupport.h"
+#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxUIProgressView.h"
 
@@ -170,4 +171,26 @@ bool kvxBaseTradeView::OnDetail(KVXUIReportGridView& grid, const ns::Array& titl
   if (kvxIsPadIdiom() || nMsgType == 10422)
     KVXUIBaseVCMsg::OnMsg(6808, ns::Value(DetailScreenParams(grid, titles, dictIndex)), ns::Value(int64_t{0}));
   return true;
+}
+
+void kvxRegisterTradeViewSelectors(const char* cls) {
+  auto view = [](ns::Object& o) -> kvxBaseTradeView* { return dynamic_cast<kvxBaseTradeView*>(&o); };
+  kvxRegisterSelector(cls, "setNMsgType:", [view](ns::Object& o, const ns::Array& a) {
+    if (auto* v = view(o)) v->nMsgType = a.empty() ? 0 : a[0].integerValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "setDelegate:", [view](ns::Object& o, const ns::Array& a) {
+    if (auto* v = view(o))
+      v->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(a.empty() ? nullptr : a[0].object());
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "setStockCode:", [view](ns::Object& o, const ns::Array& a) {
+    std::string code = a.empty() ? "" : a[0].stringValue();
+    if (auto* v = view(o); v && !code.empty()) v->setStockCode(code);
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "OnToolbarMenuClick:", [view](ns::Object& o, const ns::Array& a) {
+    auto* v = view(o);
+    return ns::Value(v && !a.empty() && v->OnToolbarMenuClick(a[0].integerValue()));
+  });
 }

@@ -113,3 +113,7 @@ class kvxBaseTradeView : public ui::View, public kvxSocketDataDelegate {
  private:
   std::shared_ptr<kvxBaseTradeView> selfAsTrade();
 };
+
+// Registers, for a trade form class made by name, the calls a host screen of a lower layer
+// makes on it: "setNMsgType:", "setDelegate:", "setStockCode:" and "OnToolbarMenuClick:".
+void kvxRegisterTradeViewSelectors(const char* className);

@@ -150,7 +150,8 @@ void PLWAStockTradeViewController::LoadLayoutView() {
 
   if (!kvxTagView) {
     kvxTagView = std::make_shared<KVXTagView>();
-    kvxTagView->nDefaultSelectIndex = 1;
+    // One tab: the bar starts on it, index 0 (index 1 would select nothing).
+    kvxTagView->nDefaultSelectIndex = 0;
     kvxTagView->ayData = ayData;
     kvxTagView->bSelectAllBack = number("tagselall") > 0;
     if (const ns::Value* c = settings.find("tagselcolor"); c && !c->stringValue().empty())

@@ -310,31 +310,8 @@ std::optional<uint64_t> kvxBJHGOpenView::OnCommNotify(const std::shared_ptr<kvxN
   return 1;
 }
 
-void kvxUITradeBJHGViewController::viewDidLoad() {
-  KVXUIBaseViewController::viewDidLoad();
-  LoadLayoutView();
-}
-
-void kvxUITradeBJHGViewController::LoadLayoutView() {
-  auto base = kvxBaseView();
-  cg::Rect bounds = kvxBounds();
-  if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-  onSetKvxTitleView(kvxFunctionTitle(nMsgType()).value_or("买入"), 1);
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  auto c = KVXCSystermConfig::currentShareClass();
-  double tool = c && c->bShowbottomTool() ? 44 : 0;
-  cg::Rect frame(0, titleH, bounds.size.width, std::max(0.0, bounds.size.height - titleH - tool));
-  if (!form) {
-    form = kvxBJHGOpenView::make();
-    form->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());
-    form->setNMsgType(nMsgType() ? nMsgType() : 13810);
-    base->addSubview(form);
-  }
-  form->setFrame(frame);
-  if (auto t = kvxTitleView()) base->bringSubviewToFront(t.get());
-}
-
 void kvxRegisterQuotedRepoScreen() {
-  kvxRegisterClass("kvxUITradeBJHGViewController", "KVXUIBaseViewController",
-                   [] { return std::make_shared<kvxUITradeBJHGViewController>(); });
+  const char* cls = "kvxBJHGOpenView";
+  kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxBJHGOpenView::make(); });
+  kvxRegisterTradeViewSelectors(cls);
 }

@@ -71,12 +71,5 @@ class kvxBJHGOpenView : public kvxBaseTradeView,
   std::vector<std::shared_ptr<ui::Label>> titles_;
 };
 
-class kvxUITradeBJHGViewController : public KVXUIBaseViewController, public kvxBaseTradeViewDelegate {
- public:
-  std::string className() const override { return "kvxUITradeBJHGViewController"; }
-  void viewDidLoad() override;
-  void LoadLayoutView() override;
-  std::shared_ptr<kvxBJHGOpenView> form;
-};
-
+// The form by name ("kvxBJHGOpenView"), for the quoted-repo host screen of the query layer.
 void kvxRegisterQuotedRepoScreen();

@@ -440,41 +440,9 @@ void kvxZYHGSearchView::AddSearchInfo(ns::Dictionary& request) {
 
 // --- screens ---------------------------------------------------------------------------------
 
-void kvxUITradeZYHGTradeViewController::viewDidLoad() {
-  KVXUIBaseViewController::viewDidLoad();
-  LoadLayoutView();
-}
-
-void kvxUITradeZYHGTradeViewController::LoadLayoutView() {
-  auto base = kvxBaseView();
-  cg::Rect bounds = kvxBounds();
-  if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-  onSetKvxTitleView(kvxFunctionTitle(nMsgType()).value_or(kvxZYHGTradeView::DefaultTitle(nMsgType())), 1);
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  if (!form) {
-    form = kvxZYHGTradeView::make();
-    form->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());
-    form->setNMsgType(nMsgType());
-    base->addSubview(form);
-  }
-  form->setFrame(cg::Rect(0, titleH, bounds.size.width, std::max(0.0, bounds.size.height - titleH)));
-  if (auto t = kvxTitleView()) base->bringSubviewToFront(t.get());
-}
-
-std::string kvxUITradeZYHGSearchViewController::ScreenTitle() const {
-  if (auto t = kvxFunctionTitle(nMsgType()); t && !t->empty()) return *t;
-  switch (nMsgType()) {
-    case 13660: case 50044: return "质押明细查询";
-    case 13661: case 50047: return "未到期回购查询";
-    case 13662: case 50048: return "标准券明细查询";
-    case 13664: return "出入库查询";
-    default: return "";
-  }
-}
-
 void kvxRegisterPledgeRepoScreens() {
-  kvxRegisterClass("kvxUITradeZYHGTradeViewController", "KVXUIBaseViewController",
-                   [] { return std::make_shared<kvxUITradeZYHGTradeViewController>(); });
-  kvxRegisterClass("kvxUITradeZYHGSearchViewController", "KVXUIBaseViewController",
-                   [] { return std::make_shared<kvxUITradeZYHGSearchViewController>(); });
+  const char* cls = "kvxZYHGTradeView";
+  kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxZYHGTradeView::make(); });
+  kvxRegisterTradeViewSelectors(cls);
+  kvxRegisterClass("kvxZYHGSearchView", "kvxTradeSearchView", [] { return kvxZYHGSearchView::make(); });
 }

@@ -85,22 +85,6 @@ class kvxZYHGSearchView : public kvxTradeSearchView {
   kvxZYHGSearchView() = default;
 };
 
-class kvxUITradeZYHGTradeViewController : public KVXUIBaseViewController, public kvxBaseTradeViewDelegate {
- public:
-  std::string className() const override { return "kvxUITradeZYHGTradeViewController"; }
-  void viewDidLoad() override;
-  void LoadLayoutView() override;
-  std::shared_ptr<kvxZYHGTradeView> form;
-};
-
-class kvxUITradeZYHGSearchViewController : public kvxTradeListHostController {
- public:
-  std::string className() const override { return "kvxUITradeZYHGSearchViewController"; }
-  std::vector<std::string> ToolEntries() const override { return {"详细|6808", "刷新|6802"}; }
-  std::string ScreenTitle() const override;
-
- protected:
-  std::shared_ptr<kvxTradeSearchView> MakeList() override { return kvxZYHGSearchView::make(); }
-};
-
+// The forms by name ("kvxZYHGTradeView", "kvxZYHGSearchView"), for the pledge-repo host
+// screens of the query layer.
 void kvxRegisterPledgeRepoScreens();

@@ -1,5 +1,7 @@
 #include "kvxJYLoginInfo.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "KVXUserInfoDeal.h"
@@ -43,6 +45,13 @@ uint64_t maskBitOf(int64_t type) {
 }
 
 std::string answerText(const kvxNewMSParse& a, std::string_view name) { return a.GetByName(name).value_or(""); }
+
+// Bytes of a text field: no zero byte before the trailing ones.
+bool isTextField(const ns::Data& d) {
+  size_t n = d.size();
+  while (n > 0 && d[n - 1] == 0) --n;
+  return std::find(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n), 0) == d.begin() + static_cast<std::ptrdiff_t>(n);
+}
 
 std::string replaceControls(const std::string& s) {
   std::string out;
@@ -137,7 +146,17 @@ bool kvxJYLoginInfo::SetLoginInAccount(const kvxNewMSParse& answer, const std::s
     bool skip = false;
     for (const char* s : kSkip) skip = skip || ns::equalsIgnoreCase(key, s);
     if (skip) continue;
-    login->dictLoginInfo_.set(key, value.isText() ? ns::Value(replaceControls(value.text())) : value);
+    // Stored answer values are the bytes as received: a text field keeps its text (the
+    // parser's own decoding), so readers that ask for text find it; binary fields stay bytes.
+    std::optional<std::string> text;
+    if (value.isData() && isTextField(value.data())) {
+      text = answer.GetByName(key);
+      while (text && !text->empty() && text->back() == '\0') text->pop_back();
+    }
+    if (text)
+      login->dictLoginInfo_.set(key, ns::Value(replaceControls(*text)));
+    else
+      login->dictLoginInfo_.set(key, value.isText() ? ns::Value(replaceControls(value.text())) : value);
   }
   if (type == 8) {
     ns::Dictionary accounts;

@@ -181,3 +181,22 @@ TEST(kvxJYLoginInfo, CommonLoginFallsBackToTheCustomerFile) {
   EXPECT_FALSE(kvxJYLoginInfo::SetCurJYLoginInfo(0, 5));
   EXPECT_FALSE(kvxJYLoginInfo::SetLoginInAccount(*answer({}), "", nullptr, 11));
 }
+
+// Parsed answers hold their fields as the bytes received: the login keeps text fields as
+// text (readers ask for text), binary fields as bytes.
+TEST(kvxJYLoginInfo, AnswerFieldsHeldAsBytesAreKeptAsTheirText) {
+  auto bytes = [](std::string_view s) { return ns::Value(ns::Data(s.begin(), s.end())); };
+  kvxZJAccountInfo acc;
+  ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*answer({{"FundAccount", "F1"},
+                                                         {"ISHKACCOUNT", bytes("1")},
+                                                         {"UserName", bytes(std::string("张三\0\0", 8))},
+                                                         {"Note", bytes("a\x01" "b")},
+                                                         {"BinData", bytes(std::string("\x01\0\x02", 3))}}),
+                                                "pw", &acc, 0));
+  const auto& d = kvxJYLoginInfo::GetCurJYLoginInfo(0)->dictLoginInfo();
+  EXPECT_EQ(kvxObjectForKey(d, "ISHKACCOUNT")->stringValue(), "1");
+  EXPECT_EQ(kvxObjectForKey(d, "UserName")->text(), "张三");
+  EXPECT_EQ(kvxObjectForKey(d, "Note")->text(), "a\r\nb");
+  ASSERT_TRUE(kvxObjectForKey(d, "BinData")->isData());
+  EXPECT_EQ(kvxObjectForKey(d, "BinData")->data().size(), 3u);
+}
