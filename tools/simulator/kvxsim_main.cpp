@@ -23,6 +23,7 @@
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeBank.h"
+#include "SimTradeMargin.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeBank tradeBank(server, tradeAccounts);
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
+  kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

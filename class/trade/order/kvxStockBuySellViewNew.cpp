@@ -203,17 +203,22 @@ std::string kvxOrderMoneyTip(const std::string& price, const std::string& quanti
 
 std::shared_ptr<kvxStockBuySellViewNew> kvxStockBuySellViewNew::make(kvxOrderFormConfig config) {
   auto form = std::shared_ptr<kvxStockBuySellViewNew>(new kvxStockBuySellViewNew());
-  form->config = std::move(config);
-  form->bRequest = true;
-  form->hqObject = kvxTradeHQObject::make();
-  form->relay_ = std::make_shared<kvxOrderQuoteRelay>();
-  form->relay_->form = form;
-  form->hqObject->kvxDelegate = form->relay_;
+  form->initForm(std::move(config));
+  return form;
+}
+
+void kvxStockBuySellViewNew::initForm(kvxOrderFormConfig c) {
+  auto form = self();
+  config = std::move(c);
+  bRequest = true;
+  hqObject = kvxTradeHQObject::make();
+  relay_ = std::make_shared<kvxOrderQuoteRelay>();
+  relay_->form = form;
+  hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) {
     trade->addObj(form);
-    form->registered_ = true;
+    registered_ = true;
   }
-  return form;
 }
 
 kvxStockBuySellViewNew::~kvxStockBuySellViewNew() {
@@ -425,7 +430,7 @@ void kvxStockBuySellViewNew::layoutControls() {
   double upper = small ? 230 : 270, gap = small ? 2 : 4;
   double panelW = b.size.width * 0.36, leftW = std::max(0.0, b.size.width - panelW - 5);
   double h = (upper - 40 - 3 * gap - 5) / 6;
-  double x = 5, y = 5, w = std::max(0.0, leftW - 5);
+  double x = 5, y = 5 + layoutExtraRows() * (h + gap), w = std::max(0.0, leftW - 5);
   kvxTradeView->setFrame(cg::Rect(0, 0, leftW, upper + 30));
   // A field between its minus and plus buttons, the step shown in the buttons' lower third.
   auto stepRow = [&](ui::View& minus, ui::View& field, ui::View& plus, ui::View& minusStep, ui::View& plusStep) {
@@ -633,7 +638,7 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
     std::string t = panelTitle(tag);
     if (t.empty() || t == "-" || t == "--") return;
     setPriceText(t);
-    if (bBuyFlag) OnRefreshWithAccountType(nsWTAccountType, "");
+    if (isPriceSensitive()) OnRefreshWithAccountType(nsWTAccountType, "");
     return;
   }
   switch (tag) {
@@ -658,7 +663,8 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
       if (isMarketType()) return;
       std::string v = kvxOrderStepPrice(pStockPrice ? pStockPrice->text() : "", steps, tag == 8001);
       setPriceText(v);
-      if (bBuyFlag && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep)) OnRefreshWithAccountType(nsWTAccountType, "");
+      if (isPriceSensitive() && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep))
+        OnRefreshWithAccountType(nsWTAccountType, "");
       setTipsShow(pStockAmount ? pStockAmount->text() : "");
       return;
     }
@@ -784,7 +790,7 @@ void kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(ui::View& control, cons
     if (CurStockCode.empty() && pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(1);
     return;
   }
-  if (&control == pStockPrice.get() && bBuyFlag && !pStockPrice->isFirstResponder()) {
+  if (&control == pStockPrice.get() && isPriceSensitive() && !pStockPrice->isFirstResponder()) {
     if (kvxOrderNumber(steps.priceText(pStockPrice->text())) >= kvxOrderNumber(steps.priceStep)) {
       OnRefreshWithAccountType(nsWTAccountType, "");
     } else {
@@ -843,6 +849,7 @@ bool kvxStockBuySellViewNew::hasMarker(kvxNewMSParse& answer) const {
 }
 
 void kvxStockBuySellViewNew::sendTrade(const std::string& function, ns::Dictionary& request, bool showBusy) {
+  kvxAddRequestFields(function, request);
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function, request, false);
   if (showBusy) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
 }
@@ -889,6 +896,7 @@ void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
                    {"BuySell", bBuyFlag ? "0" : "1"},
                    {"NewMarketNo", "0"}};
   if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
+  kvxAddQuoteFields(d);
   hqObject->sendHQData(config.quoteFunction, d, 15);
 }
 
@@ -930,7 +938,7 @@ uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
 
 void kvxStockBuySellViewNew::SetTransType(const std::string& accountType, int64_t index) {
   if (accountType.empty() || !pWTTypeList) return;
-  auto types = kvxOrderPriceTypesFor(accountType);
+  auto types = priceTypesFor(accountType);
   ayTransType = types.codes;
   pWTTypeList->setAyValue(types.texts);
   pWTTypeList->setAyData(types.texts);
@@ -1026,6 +1034,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     kvxShowMessage("委托数量输入有误!");
     return false;
   }
+  if (!checkBeforeConfirm()) return false;
   bIsSending = true;
   const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
   const std::string& Y = bBuyFlag ? config.buyCanWord : config.sellCanWord;
@@ -1045,15 +1054,10 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   }
   std::string name = CurStockName.empty() ? lbStockName->text() : CurStockName;
   const std::string& account = ayAccount[static_cast<size_t>(acc)];
-  std::string text = limit ? "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
-                                 "\r\n委托价格: " + price + "\r\n委托数量: " + volume
-                           : "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
-                                 "\r\n委托方式: " + pWTTypeList->text() + "\r\n委托数量: " + volume;
-  if (nStockType == 1 && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
-  if (!W.empty()) text += "\r\n\r\n" + W;
-  text += "\r\n确认" + X + "该证券?";
   bool notice = nLeadTSFlag == 0 && !nsTSInfo.empty();
-  if (notice) text += "\r\n\r\n" + nsTSInfo;
+  pending_ = kvxOrderConfirmation{account, ayType[static_cast<size_t>(acc)], CurStockCode, name, price,
+                                  pWTTypeList->text(), volume, W, notice ? nsTSInfo : std::string(), code, limit};
+  std::string text = confirmationText(pending_);
   orderAccount_ = account;
   orderType_ = ayType[static_cast<size_t>(acc)];
   orderCode_ = CurStockCode;
@@ -1061,7 +1065,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   orderVolume_ = volume;
   orderName_ = name;
   std::weak_ptr<kvxStockBuySellViewNew> weak = self();
-  auto shown = kvxShowMessageBox(text, "系统提示", {}, 3, [weak](int64_t index) {
+  auto shown = kvxShowMessageBox(text, confirmationTitle(), confirmationButtons(), 3, [weak](int64_t index) {
     if (auto s = weak.lock()) s->OnConfirm(index);
   });
   if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown)) {
@@ -1072,6 +1076,19 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     if (notice) box->setTextArrtibutes(red, nsTSInfo);
   }
   return true;
+}
+
+std::string kvxStockBuySellViewNew::confirmationText(const kvxOrderConfirmation& c) const {
+  const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
+  std::string text = c.limit ? "委托账号: " + c.account + "\r\n证券代码: " + c.code + "\r\n证券名称: " + c.name +
+                                   "\r\n委托价格: " + c.price + "\r\n委托数量: " + c.volume
+                             : "委托账号: " + c.account + "\r\n证券代码: " + c.code + "\r\n证券名称: " + c.name +
+                                   "\r\n委托方式: " + c.method + "\r\n委托数量: " + c.volume;
+  if (nStockType == 1 && lbHoldDays && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
+  if (!c.warning.empty()) text += "\r\n\r\n" + c.warning;
+  text += "\r\n确认" + X + "该证券?";
+  if (!c.notice.empty()) text += "\r\n\r\n" + c.notice;
+  return text;
 }
 
 void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
@@ -1118,12 +1135,11 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   if (!bIsSending) return;
   bIsSending = false;
   if (index != 0 || bOrderOutstanding) return;
-  int64_t typeIndex = priceTypeIndex();
-  bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
-  strPriceType = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
+  // What the box showed is sent, whatever answers changed meanwhile.
+  strPriceType = pending_.priceType.empty() ? "0" : pending_.priceType;
   nextReqNo();
   auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
-  r->setPageData(ns::Value(std::to_string(nMsgType) + "+" + orderCode_));
+  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + orderCode_));
   ns::Dictionary d{{"Reqno", r->getReqnoValue()},
                    {"WTAccount", orderAccount_},
                    {"WTAccountType", orderType_},
@@ -1138,7 +1154,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrderCode = orderCode_;
   lastOrderVolume = orderVolume_;
   lastOrderDirection = bBuyFlag ? "B" : "S";
-  sendTrade(config.orderFunction, d, true);
+  sendTrade(orderFunctionNow(), d, true);
 }
 
 void kvxStockBuySellViewNew::OnFenXiang(const std::string& remark, const ns::Dictionary& order) {
@@ -1185,7 +1201,8 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   kvxNewMSParse& a = *answer;
   int32_t action = a.GetAction();
   // The order's answer comes in even while a confirmation is open: it ends the outstanding order.
-  bool orderAnswer = action == ns::textIntValue(config.orderFunction) || action == ns::textIntValue(config.todayOrdersFunction);
+  bool orderAnswer = isOrderFunction(std::to_string(action)) || action == ns::textIntValue(config.todayOrdersFunction) ||
+                     !dropsAnswersWhileConfirming();
   bool wasSending = bIsSending;
   if (orderAnswer) bIsSending = false;
   auto verdict = FilterOrderAnswer(a, nkvxReqNoHQ);
@@ -1195,7 +1212,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
       !bIsSending)
     verdict = kvxTradeAnswerVerdict::Dispatch;
   if (verdict == kvxTradeAnswerVerdict::LoggedOut) {
-    if (action == ns::textIntValue(config.orderFunction)) bOrderOutstanding = false;
+    if (isOrderFunction(std::to_string(action))) bOrderOutstanding = false;
     return 1;
   }
   if (verdict != kvxTradeAnswerVerdict::Dispatch) return 0;
@@ -1208,7 +1225,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
     } else if (fn == config.quoteFunction) {
       bRequestStockHQ = false;
       if (marker) OnRefreshWithAccountType(nsWTAccountType, "");
-    } else if (fn == config.orderFunction) {
+    } else if (isOrderFunction(fn)) {
       kvxUIProgressView::hidden();
       if (a.GetErrorNo() == kvxErrorNetDown || a.GetErrorNo() == kvxErrorTimeOut) dealOrderLost(a);
       else {
@@ -1228,7 +1245,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   if (fn == config.infoFunction) dealStockInfo(a);
   else if (fn == config.quoteFunction) dealQuote(a);
   else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) dealMaximum(a, marker);
-  else if (fn == config.orderFunction) dealOrderAnswer(a);
+  else if (isOrderFunction(fn)) dealOrderAnswer(a);
   else if (fn == config.todayOrdersFunction) dealTodayOrders(a);
   else if (fn == config.shareFunction) {
     kvxShowMessage(a.GetErrorMessage());
@@ -1416,7 +1433,7 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
   for (const auto& row : a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{})) {
     if (row.size() <= 2 || row[0].empty()) continue;
     std::string type = row.size() > 1 ? row[1] : "";
-    std::string content = kvxJYLoginInfo::GetAccountNameWithType(type, 0);
+    std::string content = kvxJYLoginInfo::GetAccountNameWithType(type, config.accountLoginType);
     ayAccount.push_back(row[0]);
     ayType.push_back(type);
     ayTypeContent.push_back(content);
@@ -1450,7 +1467,7 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
     lbHoldDays->setText(orderField(a, "FUNDDAYSTITLE") + " " + orderField(a, "FUNDUSEDDAYS"));
     if (!usable.empty()) lbCanUseMoney->setText(lbCanUseMoney->text() + (functionNumber == 13311 ? "（张）" : "（元）"));
   }
-  if (nLeadTSFlag == -1 && !nsTSInfo.empty())
+  if (config.noticeOnMaximum && nLeadTSFlag == -1 && !nsTSInfo.empty())
     showMessageBox(*this, nsTSInfo, 1, static_cast<int32_t>(kTagNotice), self(), "提示");
   if (!marker) InquireHQData(false);
 }
@@ -1488,7 +1505,8 @@ void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
                         pStockAmount->text(),
                         orderName_,
                         strPriceType};
-  kvxChaogenOfferAfterOrder(self(), order);
+  if (config.offerShare) kvxChaogenOfferAfterOrder(self(), order);
+  else kvxShowMessage(message);
   ClearData();
   nAccountIndex = -1;
   if (pMutilViews && pMutilViews->getPageViews().size() < 3) {
@@ -1517,6 +1535,7 @@ void kvxStockBuySellViewNew::askTodayOrders() {
   if (!trade) return;
   todayReqNo_ = nextReqNo();
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, todayReqNo_)}, {"StartPos", "1"}, {"MaxCount", "100"}};
+  kvxAddRequestFields(config.todayOrdersFunction, d);
   pendingTodayOrders_ = trade->onSendDataAction(config.todayOrdersFunction, d, false) == 0;
 }
 
@@ -1557,17 +1576,22 @@ void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
     if (pBuyTrendView) pBuyTrendView->onSetViewRequest(bRequest);
     return;
   }
-  bool fjjj = nMsgType / 2 == 6385;
-  std::string key = v == pTradeWithDraw.get() ? (fjjj ? "kvxurl_fjjj_withdraw" : "kvxurl_pt_withdraw")
-                                              : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
-  std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
-  if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
+  std::string url = pageAddress(v == pTradeWithDraw.get());
   pageURLs_[static_cast<size_t>(page)] = url;
   auto shown = kvxperformSelector(v, ns::Value("nsURL"));
   if (shown && !shown->stringValue().empty())
     kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
   else if (!isHidden())
     kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+}
+
+std::string kvxStockBuySellViewNew::pageAddress(bool withdraw) const {
+  bool fjjj = nMsgType / 2 == 6385;
+  std::string key = withdraw ? (fjjj ? "kvxurl_fjjj_withdraw" : "kvxurl_pt_withdraw")
+                             : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
+  std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
+  if (!withdraw) url += bBuyFlag ? "0" : "1";
+  return url;
 }
 
 void kvxStockBuySellViewNew::kvxRefreshData() {
