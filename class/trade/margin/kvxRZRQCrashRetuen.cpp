@@ -134,8 +134,10 @@ void kvxRZRQCrashRetuen::OnrequestMaxReturn() {
 }
 
 std::string kvxRZRQCrashRetuen::codeText() const {
-  if (pCrashReturn && pCrashReturn->getViewWithTag(1001)) return pCrashReturn->GetEidtorText(1001).value_or("");
-  return CurStockCode;
+  // A debt chosen from the list sets the code but not the code field: the field counts only
+  // when it holds a code.
+  std::string typed = pCrashReturn && pCrashReturn->getViewWithTag(1001) ? pCrashReturn->GetEidtorText(1001).value_or("") : "";
+  return typed.empty() ? CurStockCode : typed;
 }
 
 void kvxRZRQCrashRetuen::CheckInput() {
