@@ -110,7 +110,11 @@ void kvxRZRQReturnView::build() {
   pReturnTypeList = kvxUIDroplistView::initWithProperty(
       buyForm_ ? "tag=1003|placeholder=选择还券方式" + common + "|listvalue=系统自动顺序还券,指定合约还券|listdata=0,1"
                : "tag=1003|placeholder=选择还款方式" + common + "|listvalue=系统自动顺序还款,指定合约还款|listdata=0,1");
-  pStockCodeList = kvxUIDroplistView::initWithProperty("tag=2220|placeholder=|" + common.substr(1));
+  // The code list takes the code field's place: its own field is the field the core reads.
+  pStockCode->removeFromSuperview();
+  pStockCodeList = kvxUIDroplistView::initWithProperty("tag=2000|placeholder=请输入证券代码" + common +
+                                                       "|type=listedit|keyboardtype=number");
+  pStockCode = pStockCodeList->textfield;
   pWTMsgList = kvxUIDroplistView::initWithProperty(
       "tag=1002|placeholder=合约编号|backgroundcolor=233,233,233|dropbtn=" + std::string(buyForm_ ? "0" : "1") +
       "|dropimage=" + drop + "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1|");
@@ -125,18 +129,18 @@ void kvxRZRQReturnView::build() {
   pWTMsgList->setText(pWTMsgList->text());
   pWTMsgList->setEnabled(false);
   pReturnTypeList->setSelectindex(0);
-  pStockCode->setPlaceholder("请输入证券代码");
   kvxTradeView->bringSubviewToFront(pButtonOK.get());
 }
 
 void kvxRZRQReturnView::layoutControls() {
   kvxStockBuySellViewNew::layoutControls();
-  cg::Rect code = pStockCode->frame(), account = pAccountList->frame();
-  double h = code.size.height, gap = account.origin.y - code.origin.y - h;
+  cg::Rect account = pAccountList->frame(), type = pWTTypeList->frame();
+  double h = account.size.height, gap = type.origin.y - account.origin.y - h;
+  cg::Rect code(account.origin.x, account.origin.y - h - gap, account.size.width, h);
   pReturnTypeList->setFrame(cg::Rect(code.origin.x, code.origin.y - h - gap, code.size.width, h));
-  // The arrow of the code list sits at the end of the code field.
-  pStockCode->setFrame(cg::Rect(code.origin.x, code.origin.y, std::max(0.0, code.size.width - h - 1), h));
-  pStockCodeList->setFrame(cg::Rect(code.origin.x + code.size.width - h, code.origin.y, h, h));
+  pStockCodeList->setFrame(code);
+  pStockCodeList->setNeedsLayout();
+  pStockCodeList->layoutSubviews();
   pStockCodeList->listviewwidth = code.size.width;
   pWTMsgList->listviewwidth = code.size.width;
   DealViewShow(false);
@@ -170,8 +174,9 @@ void kvxRZRQReturnView::setReturnMethod(int64_t method, bool animated) {
   pWTMsgList->textColor = specified ? kvxThemeTextColorLabel() : cg::Color::rgb255(150, 150, 150);
   pWTMsgList->setText(pWTMsgList->text());
   // With a specified contract the code comes from the list only.
-  pStockCode->setEnabled(!specified || !buyForm_);
-  pStockCode->setPlaceholder(specified ? "请选择证券代码" : "请输入证券代码");
+  pStockCode->setEnabled(!specified);
+  pStockCodeList->setPlaceholder(specified ? "请选择证券代码" : "请输入证券代码");
+  pStockCodeList->setNeedsLayout();
   widened_ = true;
   DealViewShow(animated);
 }
@@ -201,7 +206,7 @@ void kvxRZRQReturnView::ClearData() {
     pWTMsgList->setSelectindex(buyForm_ ? 0 : -1);
   }
   if (lbCanUseMoney) lbCanUseMoney->setText("");
-  if (pStockCode) pStockCode->setPlaceholder(returnMethod() == 1 ? "请选择证券代码" : "请输入证券代码");
+  if (pStockCodeList) pStockCodeList->setPlaceholder(returnMethod() == 1 ? "请选择证券代码" : "请输入证券代码");
 }
 
 void kvxRZRQReturnView::kvxAddRequestFields(const std::string& function, ns::Dictionary& request) {
@@ -316,6 +321,8 @@ void kvxRZRQReturnView::dealContracts(kvxNewMSParse& a) {
   list->setAyValue(shown);
   list->setAyData(data);
   if (!buyForm_) list->setText("");
+  kvxTradeView->bringSubviewToFront(list);
+  bringSubviewToFront(kvxTradeView.get());  // the contract list opens over the pages below
   list->doShowList();
 }
 
@@ -335,6 +342,7 @@ void kvxRZRQReturnView::dealHoldings(kvxNewMSParse& a) {
   }
   pStockCodeList->setAyValue(entries);
   pStockCodeList->setAyData(entries);
+  kvxTradeView->bringSubviewToFront(pStockCodeList.get());
   pStockCodeList->doShowList();
 }
 

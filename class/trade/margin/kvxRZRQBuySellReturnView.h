@@ -6,8 +6,8 @@
 //                          403, contracts 417 or 471; order 400 or 466).
 // A return method list (1003) above the code chooses automatic or specified-contract
 // repayment; a change clears the form and moves the order button beside (or over) the
-// contract field (1002) in 0.5 s. The code list (2220, the arrow at the code field) offers
-// the contracts' or holdings' codes. Lists ask with the fixed request number 10240; answers
+// contract field (1002) in 0.5 s. The code list (2000, an editable drop list whose field is
+// the core's code field) offers the contracts' or holdings' codes. Lists ask with the fixed request number 10240; answers
 // are handled while the confirmation is open, and the order sends what the box showed
 // (account, type, price, quantity and contract taken when it opened).
 //

@@ -11,6 +11,7 @@
 #include "kvxNewReqno.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxUIBarButtonItem.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
@@ -115,6 +116,7 @@ void kvxRZRQCrashRetuen::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list,
   if (open != std::string::npos && open > 0) {
     pCrashReturn->setComBoxText(text, 999);
     CurStockCode = text.substr(0, open);
+    pCrashReturn->setEditorText(CurStockCode, std::nullopt, 1001, false);  // shown, not typed again
     OnRefresh();
   }
 }
@@ -324,7 +326,16 @@ void kvxUIRZRQCrashRetuenViewController::LoadLayoutView() {
       if (auto& b = tv->fourthBtn()) b->setHidden(true);
     base->bringSubviewToFront(tv.get());
   }
-  if (tool) onSetToolBarBtn({"确定|6801", "刷新|6802", "返回|3599"}, false);
+  if (tool && !toolMade_) {
+    toolMade_ = true;
+    std::weak_ptr<kvxUIRZRQCrashRetuenViewController> weak =
+        std::static_pointer_cast<kvxUIRZRQCrashRetuenViewController>(shared_from_this());
+    kvxUIBarButtonItem::getTradeBottomItemByArray({"确定|6801", "刷新|6802", "返回|3599"},
+                                                  [weak](ui::Button& b) {
+                                                    if (auto s = weak.lock()) s->OnToolbarMenuClick(b);
+                                                  },
+                                                  base.get());
+  }
 }
 
 void kvxUIRZRQCrashRetuenViewController::OnToolbarMenuClick(ui::Button& button) {

@@ -93,6 +93,9 @@ class kvxUIRZRQCrashRetuenViewController : public KVXUIBaseViewController {
   void LoadLayoutView() override;
   void OnToolbarMenuClick(ui::Button& button) override;
   std::shared_ptr<kvxRZRQCrashRetuen> pCrashReturn;
+
+ private:
+  bool toolMade_ = false;
 };
 
 class kvxDBPPTLoginView : public KVXUIBaseView, public kvxUIBaseViewTextDelegate {

@@ -288,6 +288,9 @@ TEST_F(CreditFormTest, SellToRepayWithAChosenContractSendsWhatTheBoxShowed) {
   f->kvxDroplistViewGetData(*f->pStockCodeList);
   ASSERT_TRUE(asked(403, 1));
   ASSERT_TRUE(until([&] { return f->pStockCodeList->ayData()->size() == 2; }));
+  screen.driver.advance(0.5);
+  png("credit_sell_to_repay_holdings");
+  f->pStockCodeList->doHideList();
   f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 0);  // 600001-海岳银行
   ASSERT_TRUE(until([&] { return !f->ayAccount.empty() && f->bRequestStockHQ; }));
   screen.driver.settle();
@@ -430,6 +433,7 @@ TEST_F(CreditFormTest, DirectReturnFillsTheOwedQuantityOfTheChosenDebtAndConfirm
   EXPECT_EQ(box()->tag(), kvxRZRQCrashRetuen::kTagConfirm);
   EXPECT_EQ(box()->m_nsContent(), "委托账号:0880101002\r\n股票代码:000002\r\n委托数量:100\r\n\r\n确认直接还券该股票？");
   EXPECT_EQ(sim.requestCount(422), 0u);
+  debts->doHideList();
   screen.driver.advance(0.5);
   png("credit_direct_return");
   f->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
