@@ -5,6 +5,7 @@
 #include "foundation/Text.h"
 #include "kvxSelector.h"
 #include "kvxUIButton.h"
+#include "kvxUITextField.h"
 #include "kvxUIDroplistView.h"
 #include "kvxlocalHTTPServer.h"
 
@@ -104,6 +105,29 @@ void kvxStockBuySellViewNewRZRQ::kvxDroplistView_didSelectIndex(kvxUIDroplistVie
   // A short sell offers the limit order only: the price types follow the kind.
   if (!nsWTAccountType.empty()) SetTransType(nsWTAccountType, 0);
   OnRefreshWithAccountType(nsWTAccountType, "");
+}
+
+std::optional<std::string> kvxStockBuySellViewNewRZRQ::RadioQuantity(int64_t index, const std::string& maximum,
+                                                                       bool buySide, bool checked) {
+  if (maximum == "--") return std::string();
+  if (index < 0 || index > 2) return std::nullopt;
+  int64_t m = ns::textIntegerValue(maximum);
+  // A sell-side maximum below one lot is taken whole by the half and third items.
+  if (!buySide && index > 0 && m < 100) return maximum;
+  if (!checked) return std::string();
+  if (!buySide && index == 0) return maximum;
+  return std::to_string(m / (100 * (index + 1)) * 100);
+}
+
+void kvxStockBuySellViewNewRZRQ::kvxGroupRadioView_selectAtIndex(kvxGroupRadioView& group, int64_t index, bool state) {
+  if (&group != pRadioView.get() || !pStockAmount) return;
+  int64_t i = pAccountList ? pAccountList->selectindex() : -1;
+  if (i < 0 || i >= static_cast<int64_t>(ayStockNum.size())) i = 0;
+  std::string maximum = i < static_cast<int64_t>(ayStockNum.size()) ? ayStockNum[static_cast<size_t>(i)] : "";
+  auto q = RadioQuantity(index, maximum, bBuyFlag || IsBuySideKind(tradeKind()), state);
+  if (!q) return;
+  pStockAmount->setText(*q);
+  if (maximum != "--") setTipsShow(*q);
 }
 
 void kvxStockBuySellViewNewRZRQ::kvxAddRequestFields(const std::string& function, ns::Dictionary& request) {

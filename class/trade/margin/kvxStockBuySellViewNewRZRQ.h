@@ -19,9 +19,10 @@
 #include <memory>
 #include <string>
 
+#include "kvxGroupRadioView.h"
 #include "kvxStockBuySellViewNew.h"
 
-class kvxStockBuySellViewNewRZRQ : public kvxStockBuySellViewNew {
+class kvxStockBuySellViewNewRZRQ : public kvxStockBuySellViewNew, public kvxGroupRadioViewDelegate {
  public:
   static std::shared_ptr<kvxStockBuySellViewNewRZRQ> make();
   std::string className() const override { return "kvxStockBuySellViewNewRZRQ"; }
@@ -32,10 +33,16 @@ class kvxStockBuySellViewNewRZRQ : public kvxStockBuySellViewNew {
   // "CREDITTYPE" of a trade kind; "" for none.
   static std::string CreditTypeOf(int64_t kind);
   static bool IsBuySideKind(int64_t kind) { return kind == 15012 || kind == 3924; }
+  // The quick-quantity radio group's quantity for an item (0 all, 1 half, 2 third) and its
+  // check state, from the maximum text; nullopt for an index it does not know.
+  static std::optional<std::string> RadioQuantity(int64_t index, const std::string& maximum, bool buySide, bool checked);
 
   void setNMsgType(int64_t type) override;
   void goBuySell() override;
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
+  // A variant may attach a radio group (pRadioView); the form makes none.
+  void kvxGroupRadioView_selectAtIndex(kvxGroupRadioView& group, int64_t index, bool state) override;
+  std::shared_ptr<kvxGroupRadioView> pRadioView;
 
   // The trade kind of the hidden list (its selected data value).
   int64_t tradeKind() const;

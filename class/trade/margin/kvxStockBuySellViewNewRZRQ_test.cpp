@@ -129,6 +129,24 @@ TEST(CreditTables, SidesKindsAndCreditTypes) {
     EXPECT_EQ(kvxStockBuySellViewNewRZRQ::CreditTypeOf(k), t) << k;
 }
 
+TEST(CreditTables, QuickQuantityRadioGroup) {
+  struct Case {
+    int64_t index;
+    const char* max;
+    bool buy, checked;
+    const char* quantity;
+  } cases[] = {
+      {0, "1234", true, true, "1200"},  {1, "1234", true, true, "600"},  {2, "1234", true, true, "400"},
+      {0, "1234", false, true, "1234"}, {1, "1234", false, true, "600"}, {2, "1234", false, true, "400"},
+      {1, "50", false, true, "50"},     {2, "50", false, false, "50"},   {1, "50", true, true, "0"},
+      {0, "1234", true, false, ""},     {1, "1234", false, false, ""},   {0, "--", true, true, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kvxStockBuySellViewNewRZRQ::RadioQuantity(c.index, c.max, c.buy, c.checked).value_or("?"), c.quantity)
+        << c.index << " " << c.max << " " << c.buy << " " << c.checked;
+  EXPECT_FALSE(kvxStockBuySellViewNewRZRQ::RadioQuantity(3, "1234", true, true));
+}
+
 TEST_F(CreditFormTest, FinancedBuyChainsWithCreditFieldsAndOpensAFinancingContract) {
   auto f = credit(15012);
   EXPECT_TRUE(f->bBuyFlag);
@@ -149,6 +167,11 @@ TEST_F(CreditFormTest, FinancedBuyChainsWithCreditFieldsAndOpensAFinancingContra
   EXPECT_EQ(f->lbCanUseMoney->text(), "可融资金 930000.00");
   EXPECT_EQ(f->ayAccount, (std::vector<std::string>{"E880101001"}));
   EXPECT_EQ(f->ayTypeContent.size(), 1u);
+  // The volume bar adds the raw volumes, not the leading number of "25.00万".
+  EXPECT_DOUBLE_EQ(f->fBuyTotal, 250000 + 220000 + 190000 + 160000 + 130000);
+  // The keyboard's position keys on the financed maximum.
+  f->kvxDidKeyboardViewClicked(501);
+  EXPECT_EQ(f->pStockAmount->text(), std::to_string(std::stoll(f->ayStockNum[0]) / 2 / 100 * 100));
 
   f->pStockPrice->setText("10.01");
   f->pStockAmount->setText("200000");
