@@ -31,6 +31,7 @@
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxChangePWView.h"
 #include "kvxRZRQTradeWithDrawView.h"
+#include "kvxSBTradeBuySellViewNew.h"
 #include "kvxStockBankCardViewController.h"
 #include "kvxChaoGenKLineView.h"
 #include "kvxChaogenSharePush.h"
@@ -136,6 +137,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterChangePWScreens();
     kvxRegisterTradeBankScreens();
     kvxRegisterTradeMarginScreens();
+    kvxRegisterSpecialTradeScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterStockSearchScreens();
     kvxRegisterSysLoginScreens();

@@ -218,6 +218,11 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
   return out;
 }
 
+void TradeAccounts::addSecurity(SimSecurity s) {
+  std::lock_guard<std::mutex> l(mu_);
+  securities_.push_back(std::move(s));
+}
+
 void TradeAccounts::dropAfterReading(int function, bool apply) {
   std::lock_guard<std::mutex> l(mu_);
   drops_[function] = apply;

@@ -24,6 +24,7 @@
 #include "SimTradeAccounts.h"
 #include "SimTradeBank.h"
 #include "SimTradeMargin.h"
+#include "SimTradeSpecial.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeBank tradeBank(server, tradeAccounts);
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
+  kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

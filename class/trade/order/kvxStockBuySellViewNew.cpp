@@ -937,7 +937,7 @@ uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
 // --- price types -----------------------------------------------------------------------------
 
 void kvxStockBuySellViewNew::SetTransType(const std::string& accountType, int64_t index) {
-  if (accountType.empty() || !pWTTypeList) return;
+  if (accountType.empty() || !pWTTypeList || !usesPriceTypes()) return;
   auto types = priceTypesFor(accountType);
   ayTransType = types.codes;
   pWTTypeList->setAyValue(types.texts);
@@ -1025,8 +1025,8 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
   std::string code = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
   std::string price = pStockPrice->text(), volume = pStockAmount->text();
-  bool limit = typeIndex <= 0 || code == "0";
-  if (typeIndex == 0 && (price.empty() || !(kvxOrderNumber(price) > kvxOrderDecimal()))) {
+  bool limit = typeIndex <= 0 || code == "0" || !usesPriceTypes();
+  if ((typeIndex == 0 || !usesPriceTypes()) && (price.empty() || !(kvxOrderNumber(price) > kvxOrderDecimal()))) {
     kvxShowMessage("委托价格输入有误!");
     return false;
   }

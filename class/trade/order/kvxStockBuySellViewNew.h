@@ -235,6 +235,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   virtual void kvxAddQuoteFields(ns::Dictionary& /*request*/) {}
   // Whether the maximum depends on the price (asked again when the price changes).
   virtual bool isPriceSensitive() const { return bBuyFlag; }
+  // Whether the form offers price types at all (without them every order is priced).
+  virtual bool usesPriceTypes() const { return true; }
   // The price types offered for an account type.
   virtual kvxOrderPriceTypes priceTypesFor(const std::string& accountType) const { return kvxOrderPriceTypesFor(accountType); }
   // The function an order is sent with now, and whether an answer's function is an order's.

@@ -1,0 +1,156 @@
+// The transfer-system priced order form against the simulator's demo ordinary account over
+// loopback: order types by message type, the request chain with the transfer type, the
+// warnings on both sides, a price above 0, the order 178 and its effect; a PNG.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "KVXUIMessageBox.h"
+#include "SimTradeSpecial.h"
+#include "kvxNewReqno.h"
+#include "kvxSBTradeBuySellViewNew.h"
+#include "kvxSelector.h"
+#include "kvxTestBundle.h"
+#include "kvxTradeTestSupport_test.h"
+#include "kvxUIButton.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUITextField.h"
+#include "ui/TestSupport_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TransferHost : ns::Object, kvxBaseTradeViewDelegate {
+  std::string className() const override { return "TransferTestHost"; }
+  std::vector<std::string> ids;
+};
+
+const bool kHostRegistered = [] {
+  kvxRegisterClass("TransferTestHost", "", nullptr);
+  kvxRegisterSelector("TransferTestHost", "setFuctionID:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<TransferHost&>(o).ids.push_back(a.empty() ? "" : a[0].stringValue());
+    return ns::Value();
+  });
+  return true;
+}();
+
+struct TransferFormTest : tradetest::TradeFixture {
+  std::unique_ptr<kvxsim::TradeSpecial> special;
+  std::shared_ptr<kvxSBTradeBuySellViewNew> form;
+  std::shared_ptr<TransferHost> host = std::make_shared<TransferHost>();
+
+  void SetUp() override {
+    TradeFixture::SetUp();
+    auto strings = bundle.root() / "kvx.bundle/kvxLocalizable.strings";
+    std::filesystem::create_directories(strings.parent_path());
+    std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/kvxLocalizable.strings", strings,
+                               std::filesystem::copy_options::overwrite_existing);
+    kvxResetResourceCachesForTests();
+    special = std::make_unique<kvxsim::TradeSpecial>(sim, *accounts);
+    kvxRegisterSpecialTradeScreens();
+    loginOrdinary();
+  }
+  void TearDown() override {
+    for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
+    if (form) form->removeFromSuperview();
+    form.reset();
+    TradeFixture::TearDown();
+    special.reset();
+  }
+  std::shared_ptr<kvxSBTradeBuySellViewNew> open(int64_t msg) {
+    form = kvxSBTradeBuySellViewNew::make();
+    form->setNMsgType(msg);
+    form->delegate = std::shared_ptr<kvxBaseTradeViewDelegate>(host, host.get());
+    screen.window->addSubview(form);
+    form->setFrame(cg::Rect(0, 64, 375, 560));
+    form->onSetViewRequest(true);
+    screen.driver.settle();
+    return form;
+  }
+  bool asked(int function, size_t n) {
+    return until([&] { return sim.requestCount(function) >= n; });
+  }
+  std::shared_ptr<KVXUIMessageBox> box() {
+    auto b = KVXUIMessageBox::shownBoxes();
+    return b.empty() ? nullptr : b.back();
+  }
+};
+
+TEST(TransferTables, PriceTypesAndSides) {
+  EXPECT_EQ(kvxSBTradeBuySellViewNew::PriceTypeOf(13010), "a");
+  EXPECT_EQ(kvxSBTradeBuySellViewNew::PriceTypeOf(13015), "b");
+  EXPECT_EQ(kvxSBTradeBuySellViewNew::PriceTypeOf(12310), "0");
+  EXPECT_TRUE(kvxSBTradeBuySellViewNew::IsBuyType(13014));
+  EXPECT_FALSE(kvxSBTradeBuySellViewNew::IsBuyType(13011));
+}
+
+TEST_F(TransferFormTest, FixedPriceBuyChainsShowsTheTransferTypeAndOrders178) {
+  auto f = open(13014);
+  EXPECT_TRUE(f->bBuyFlag);
+  EXPECT_EQ(f->orderType(), 13014);
+  EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "定价买入");
+  f->setStockCode("430001");
+  ASSERT_TRUE(asked(5124, 1));
+  ASSERT_TRUE(until([&] { return !f->pWTTypeList->text().empty(); }));
+  screen.driver.settle();
+  EXPECT_EQ(sim.requests(5061).at(0).field("tokentype"), "0");
+  auto m = sim.requests(150).at(0);
+  EXPECT_EQ(m.field("PriceType"), "b");
+  EXPECT_EQ(m.field("tokentype"), "0");
+  EXPECT_EQ(m.field("WTAccountType"), "SBACCOUNT");
+  EXPECT_EQ(m.field("CREDITTYPE"), "");
+  auto t = sim.requests(5124).at(0);
+  EXPECT_EQ(t.field("stockcode"), "430001");
+  std::string reqno = t.reqno.empty() ? t.field("Reqno") : t.reqno;
+  EXPECT_EQ(kvxNewReqno::reqnoWithString(reqno)->getReqno(), kvxSBTradeBuySellViewNew::kTransTypeReqno);
+  EXPECT_EQ(f->pWTTypeList->text(), "做市转让");  // the last row wins
+  EXPECT_TRUE(f->ayTransType.empty());
+  // A price of 0 is refused.
+  f->pStockPrice->setText("0");
+  f->pStockAmount->setText("100");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(lastBox(), "委托价格输入有误!");
+  closeBoxes();
+  f->pStockPrice->setText("5.21");
+  f->pStockAmount->setText("100");
+  ASSERT_TRUE(f->OnSendBuySell());
+  EXPECT_EQ(box()->m_nsTitle(), "定价买入");
+  screen.driver.advance(0.5);
+  png("transfer_fixed_buy_confirm");
+  f->OnConfirm(0);
+  ASSERT_TRUE(asked(178, 1));
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty() && !f->bOrderOutstanding; }));
+  auto o = sim.requests(178)[0];
+  EXPECT_EQ(o.field("PriceType"), "b");
+  EXPECT_EQ(o.field("Direction"), "B");
+  EXPECT_EQ(o.field("Price"), "5.21");
+  EXPECT_EQ(o.field("tokentype"), "0");
+  EXPECT_EQ(host->ids.back(), "13014");  // clearing tells the host the order type
+  int held = 0;
+  for (const auto& h : accounts->customer(kvxsim::kSimPtAccount)->holdings) held += h.code == "430001" ? h.quantity : 0;
+  EXPECT_EQ(held, 2100);
+}
+
+TEST_F(TransferFormTest, ASellConfirmationShowsItsWarningInRed) {
+  auto f = open(13011);
+  f->setStockCode("430001");
+  ASSERT_TRUE(asked(5124, 1));
+  ASSERT_TRUE(until([&] { return !f->ayAccount.empty() && f->bRequestStockHQ; }));
+  screen.driver.settle();
+  EXPECT_EQ(sim.requests(151).at(0).field("PriceType"), "a");
+  f->pStockPrice->setText("5.10");
+  f->pStockAmount->setText("3000");
+  ASSERT_TRUE(f->OnSendBuySell());
+  std::string w = "卖出数量大于最大可卖，交易可能不会成功。";
+  EXPECT_NE(box()->m_nsContent().find("委托数量:3000\r\n" + w + "\r\n确认卖出该股票？"), std::string::npos)
+      << box()->m_nsContent();
+  screen.driver.advance(0.5);
+  auto b = box();
+  auto ink = uitest::inkRows(screen.driver, b->m_pTextView()->convertRectToView(b->m_pTextView()->bounds(), nullptr));
+  EXPECT_FALSE(ink.red.empty());
+  f->OnConfirm(1);
+  EXPECT_EQ(sim.requestCount(178), 0u);
+}
+
+}  // namespace
