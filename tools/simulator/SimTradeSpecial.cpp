@@ -34,7 +34,10 @@ Answer TradeSpecial::answer(const Request& req) {
 
 Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
   std::string type = req.field("PriceType");
-  if (type != "a" && type != "b") return Answer::error(-1, "转让委托类型有误");
+  if (type != "a" && type != "b" && type != "d") return Answer::error(-1, "转让委托类型有误");
+  // A mutual confirmation names the counterparty's account, the agreement and the seat.
+  if (type == "d" && (req.field("oppclientno").empty() || req.field("CONFERNO").empty() || req.field("OPPOSEATNO").empty()))
+    return Answer::error(-1, "互报成交确认信息不完整");
   auto list = accounts_.securities(req.field("StockCode"));
   if (list.empty() || list[0].market != "SB" || req.field("WTAccountType") != "SBACCOUNT")
     return Answer::error(-1, "证券代码或账户类型有误");

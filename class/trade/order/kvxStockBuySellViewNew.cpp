@@ -1021,6 +1021,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   int64_t acc = pAccountList->selectindex();
   if (acc < 0 || acc >= static_cast<int64_t>(ayAccount.size()) || acc >= static_cast<int64_t>(ayType.size()))
     return false;
+  if (!checkBeforePrice()) return false;
   int64_t typeIndex = priceTypeIndex();
   bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
   std::string code = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";

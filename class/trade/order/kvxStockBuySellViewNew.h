@@ -244,6 +244,8 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   virtual bool isOrderFunction(const std::string& function) const { return function == config.orderFunction; }
   // The kind named in an order's page data ("kind+code").
   virtual int64_t orderKind() const { return nMsgType; }
+  // A form's own checks before the price and quantity are checked; false refuses.
+  virtual bool checkBeforePrice() { return true; }
   // The last check before the confirmation opens (after price and quantity); false refuses.
   virtual bool checkBeforeConfirm() { return true; }
   // The confirmation's text, title and buttons (empty: "确定" and "取消").

@@ -1,5 +1,7 @@
 #include "kvxSBTradeBuySellViewNew.h"
 
+#include "kvxSBTradeHBQRBuySellView.h"
+
 #include "KVXUIBaseView.h"
 #include "foundation/Text.h"
 #include "kvxMoblieStockComm.h"
@@ -160,4 +162,5 @@ std::string kvxSBTradeBuySellViewNew::pageAddress(bool withdraw) const {
 void kvxRegisterSpecialTradeScreens() {
   kvxRegisterOrderForms();
   kvxRegisterClass("kvxSBTradeBuySellViewNew", "kvxStockBuySellViewNew", [] { return kvxSBTradeBuySellViewNew::make(); });
+  kvxRegisterTransferHostScreens();
 }

@@ -8,7 +8,10 @@
 #include "KVXUIMessageBox.h"
 #include "SimTradeSpecial.h"
 #include "kvxNewReqno.h"
+#include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "kvxSBTradeBuySellViewNew.h"
+#include "kvxSBTradeHBQRBuySellView.h"
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxTradeTestSupport_test.h"
@@ -151,6 +154,72 @@ TEST_F(TransferFormTest, ASellConfirmationShowsItsWarningInRed) {
   EXPECT_FALSE(ink.red.empty());
   f->OnConfirm(1);
   EXPECT_EQ(sim.requestCount(178), 0u);
+}
+
+TEST_F(TransferFormTest, MutualConfirmationKeepsBareValuesBehindCaptionsAndOrdersWithThem) {
+  KVXUIBaseVCMsg::OnTradeMsg(13016, ns::Value("stockcode=430001"), ns::Value());
+  screen.driver.settle();
+  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto f = vc->pHBQRBuySellView;
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->bBuyFlag);
+  EXPECT_NE(vc->kvxTitleView()->nsTitle().find("确认买入"), std::string::npos);
+  ASSERT_TRUE(until([&] { return !f->ayAccount.empty() && f->bRequestStockHQ; }));
+  screen.driver.settle();
+  EXPECT_EQ(sim.requests(150).back().field("PriceType"), "d");
+  EXPECT_EQ(sim.requests(150).back().field("tokentype"), "0");
+  f->pStockPrice->setText("5.21");
+  f->pStockAmount->setText("100");
+  // Checks in order, before the price.
+  f->pStockPrice->setText("");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(lastBox(), "请输入对方股东账号!");
+  closeBoxes();
+  f->pDFGDZH->setText("S990001001");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(lastBox(), "请输入约定序号!");
+  closeBoxes();
+  f->kvxUIBaseView_textchange(*f->pYDXH, "778");
+  f->pYDXH->setText("778");
+  f->kvxUIBaseView_focuseChanged(*f->pYDXH, "778");
+  EXPECT_EQ(f->pYDXH->text(), "约定序号:778");
+  f->kvxUIBaseView_beginEditText(*f->pYDXH, "");
+  EXPECT_EQ(f->pYDXH->text(), "778");
+  f->kvxUIBaseView_focuseChanged(*f->pYDXH, "");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(lastBox(), "请输入对方席位号!");
+  closeBoxes();
+  f->kvxUIBaseView_textchange(*f->pDFXYW, "0021");
+  f->pDFXYW->setText("0021");
+  f->kvxUIBaseView_focuseChanged(*f->pDFXYW, "0021");
+  EXPECT_EQ(f->pDFXYW->text(), "对方席位号:0021");
+  EXPECT_FALSE(f->OnSendBuySell());
+  EXPECT_EQ(lastBox(), "委托价格输入有误!");
+  closeBoxes();
+  f->pStockPrice->setText("5.21");
+  ASSERT_TRUE(f->OnSendBuySell());
+  EXPECT_EQ(box()->m_nsContent(), "委托账号:S880001005\r\n股票代码:430001\r\n股票名称:新三示范\r\n委托价格:5.21\r\n委托数量:100\r\n"
+                                  "对方股东账号:S990001001\r\n约定序号:778\r\n对方席位号:0021\r\n\r\n\r\n确认买入该股票？");
+  screen.driver.advance(0.5);
+  png("transfer_mutual_confirm");
+  // What the box showed is sent, whatever is typed meanwhile.
+  f->pDFGDZH->setText("S000");
+  f->OnConfirm(0);
+  ASSERT_TRUE(asked(178, 1));
+  auto o = sim.requests(178)[0];
+  EXPECT_EQ(o.field("PriceType"), "d");
+  EXPECT_EQ(o.field("CONFERNO"), "778");
+  EXPECT_EQ(o.field("OPPOSEATNO"), "0021");
+  EXPECT_EQ(o.field("oppclientno"), "S990001001");
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty() && !f->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("委托成功"), std::string::npos);
+  // A new code empties the three values.
+  EXPECT_TRUE(f->pDFGDZH->text().empty());
+  EXPECT_TRUE(f->nsConferNo.empty());
+  closeBoxes();
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The transfer-system mutual-confirmation form and the transfer-system order host.
+//
+// kvxSBTradeHBQRBuySellView: the order-form core configured like the priced form (150/151,
+// 178, "tokentype" "0") with the price type "d" and three typed values of the agreed deal:
+// the counterparty's shareholder account (2005, "oppclientno"), the agreement number (2003,
+// "CONFERNO") and the counterparty's seat (2004, "OPPOSEATNO"). The last two show their value
+// behind a caption while not edited; the order carries the bare values, taken when the
+// confirmation opens. A new code empties all three.
+//
+// kvxUISBTradeBuySellViewController: the screen the router opens for 13012/13013 and
+// 13016/13017 (re-used through OnRequestData); it hosts the mutual-confirmation form for
+// 13016/13017 under a title with the ordinary user line.
+//
+//   auto vc = std::make_shared<kvxUISBTradeBuySellViewController>();
+//   vc->setNMsgType(13016);
+//   nav->pushViewController(vc, true);
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KVXUIBaseViewController.h"
+#include "kvxStockBuySellViewNew.h"
+
+class kvxSBTradeHBQRBuySellView : public kvxStockBuySellViewNew {
+ public:
+  static std::shared_ptr<kvxSBTradeHBQRBuySellView> make();
+  std::string className() const override { return "kvxSBTradeHBQRBuySellView"; }
+
+  void setNMsgType(int64_t type) override;
+  void ClearDataWithOutCode() override;
+  void kvxUIBaseView_textchange(ui::View& control, const std::string& text) override;
+  void kvxUIBaseView_focuseChanged(ui::View& control, const std::string& text) override;
+  void kvxUIBaseView_beginEditText(ui::View& control, const std::string& text) override;
+
+  std::shared_ptr<kvxUITextField> pDFGDZH, pYDXH, pDFXYW;
+  std::string nsConferNo, nsOppSeatNo;
+
+ protected:
+  kvxSBTradeHBQRBuySellView() = default;
+  void build() override;
+  void layoutControls() override;
+  int layoutExtraRows() const override { return 1; }
+  void kvxAddRequestFields(const std::string& function, ns::Dictionary& request) override;
+  bool usesPriceTypes() const override { return false; }
+  bool checkBeforePrice() override;
+  bool checkBeforeConfirm() override;
+  std::string confirmationText(const kvxOrderConfirmation& c) const override;
+  std::string confirmationTitle() const override;
+  std::vector<std::string> confirmationButtons() const override;
+  std::string pageAddress(bool withdraw) const override;
+
+ private:
+  std::string oppClient_, conferNo_, seatNo_;  // what the open confirmation shows
+};
+
+class kvxUISBTradeBuySellViewController : public KVXUIBaseViewController {
+ public:
+  std::string className() const override { return "kvxUISBTradeBuySellViewController"; }
+  static bool IsMutualType(int64_t msg) { return msg == 13016 || msg == 13017; }
+  void LoadLayoutView() override;
+  void OnRequestData(int64_t msgType);
+  void OnToolbarMenuClick(ui::Button& button) override;
+
+  std::string CurStockCode;
+  bool bBuyFlag = false;
+  std::shared_ptr<kvxSBTradeHBQRBuySellView> pHBQRBuySellView;
+
+ private:
+  void feed(kvxStockBuySellViewNew& form, bool always);
+};
+
+void kvxRegisterTransferHostScreens();
