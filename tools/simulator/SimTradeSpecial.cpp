@@ -34,7 +34,10 @@ Answer TradeSpecial::answer(const Request& req) {
 
 Answer TradeSpecial::order(const Request& req, SimCustomer& c) {
   std::string type = req.field("PriceType");
-  if (type != "a" && type != "b" && type != "d") return Answer::error(-1, "转让委托类型有误");
+  if (type != "a" && type != "b" && type != "c" && type != "d") return Answer::error(-1, "转让委托类型有误");
+  // An agreed trade answers the demo offer: its agreement number and seat must match.
+  if (type == "c" && (req.field("CONFERNO") != kSimSbOfferNo || req.field("OPPOSEATNO") != kSimSbOfferSeat))
+    return Answer::error(-1, "约定序号或对方席位号不符");
   // A mutual confirmation names the counterparty's account, the agreement and the seat.
   if (type == "d" && (req.field("oppclientno").empty() || req.field("CONFERNO").empty() || req.field("OPPOSEATNO").empty()))
     return Answer::error(-1, "互报成交确认信息不完整");

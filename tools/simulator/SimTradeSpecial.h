@@ -4,9 +4,10 @@
 // market makers, 830001 by auction) that 5061, 33 and 150/151 then know, the customer's
 // transfer-system shareholder account and holding, and
 //   5124  the transfer type of a code ("TransTypeIndex"; one row per type record);
-//   178   a priced order ("PriceType" "a" limit, "b" fixed price, "d" mutual confirmation
-//         with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others refused) that fills at
-//         once at its price: funds and holdings change.
+//   178   a priced order ("PriceType" "a" limit, "b" fixed price, "c" agreed trade answering
+//         the demo offer of 430001 (agreement kSimSbOfferNo, seat kSimSbOfferSeat), "d"
+//         mutual confirmation with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others
+//         refused) that fills at once at its price: funds and holdings change.
 // Thread-safe under TradeAccounts' customer lock.
 //
 //   kvxsim::TradeAccounts accounts(sim);
@@ -17,6 +18,9 @@
 #include "SimTradeAccounts.h"
 
 namespace kvxsim {
+
+inline constexpr const char* kSimSbOfferNo = "2024001";
+inline constexpr const char* kSimSbOfferSeat = "0023";
 
 class TradeSpecial {
  public:

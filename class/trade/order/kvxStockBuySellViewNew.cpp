@@ -634,7 +634,7 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
   if (pAccountList) pAccountList->doHideList();
   if (pWTTypeList) pWTTypeList->doHideList();
   if (tag == 4998 || (tag >= 5002 && tag <= 5013)) {
-    if (priceTypeIndex() > 0) return;
+    if (priceTypeIndex() > 0 || !takesQuotePrices()) return;
     std::string t = panelTitle(tag);
     if (t.empty() || t == "-" || t == "--") return;
     setPriceText(t);
@@ -1353,7 +1353,7 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
   if (isMarketType()) {
     pStockPrice->setText("市价委托");
     pStockPrice->setEnabled(false);
-  } else if (pStockPrice->text().empty() && !pStockPrice->isFirstResponder()) {
+  } else if (takesQuotePrices() && pStockPrice->text().empty() && !pStockPrice->isFirstResponder()) {
     setPriceText(offered);
   }
   DealWithBuySell(a);

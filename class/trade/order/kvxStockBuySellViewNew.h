@@ -235,6 +235,9 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   virtual void kvxAddQuoteFields(ns::Dictionary& /*request*/) {}
   // Whether the maximum depends on the price (asked again when the price changes).
   virtual bool isPriceSensitive() const { return bBuyFlag; }
+  // Whether taps on the panel's prices and the quote may set the price (an offer's price is
+  // fixed).
+  virtual bool takesQuotePrices() const { return true; }
   // Whether the form offers price types at all (without them every order is priced).
   virtual bool usesPriceTypes() const { return true; }
   // The price types offered for an account type.

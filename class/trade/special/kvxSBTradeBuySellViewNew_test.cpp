@@ -222,4 +222,62 @@ TEST_F(TransferFormTest, MutualConfirmationKeepsBareValuesBehindCaptionsAndOrder
   screen.driver.settle();
 }
 
+TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
+  ns::Dictionary offer{{"stockcode", "430001"}, {"price", "5.18"}, {"amount", "1000"},
+                       {"conferno", kvxsim::kSimSbOfferNo}, {"oppseatno", kvxsim::kSimSbOfferSeat}};
+  KVXUIBaseVCMsg::OnTradeMsg(13012, ns::Value(offer), ns::Value());
+  screen.driver.settle();
+  auto vc = std::dynamic_pointer_cast<kvxUISBTradeBuySellViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto f = vc->pQRBuySellView;
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(until([&] { return !f->ayAccount.empty() && f->bRequestStockHQ; }));
+  screen.driver.advance(0.3);
+  EXPECT_FALSE(f->collapsed());
+  EXPECT_FALSE(f->wudang->isHidden());
+  EXPECT_EQ(f->pStockPrice->text(), "5.18");  // the offer's, not the quote's
+  EXPECT_FALSE(f->pStockPrice->isEnabled());
+  EXPECT_EQ(f->pYDXH->text(), std::string("约定序号:") + kvxsim::kSimSbOfferNo);
+  EXPECT_EQ(sim.requests(150).back().field("PriceType"), "c");
+  f->OnButton(5009);  // a panel price changes nothing
+  EXPECT_EQ(f->pStockPrice->text(), "5.18");
+  ASSERT_TRUE(f->OnSendBuySell());
+  EXPECT_NE(box()->m_nsContent().find(std::string("约定序号:") + kvxsim::kSimSbOfferNo + "\r\n对方席位号:0023\r\n"),
+            std::string::npos);
+  screen.driver.advance(0.5);
+  png("transfer_agreed_expanded");
+  f->OnConfirm(0);
+  ASSERT_TRUE(asked(178, 1));
+  auto o = sim.requests(178)[0];
+  EXPECT_EQ(o.field("PriceType"), "c");
+  EXPECT_EQ(o.field("CONFERNO"), kvxsim::kSimSbOfferNo);
+  EXPECT_EQ(o.field("CONFERNUM"), kvxsim::kSimSbOfferNo);
+  EXPECT_EQ(o.field("OPPOSEATNO"), "0023");
+  EXPECT_EQ(o.field("Volume"), "1000");
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty() && !f->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("委托成功"), std::string::npos);
+  closeBoxes();
+  EXPECT_FALSE(f->collapsed());  // an accepted order leaves it open and empty
+  // Cleared: collapsed; without the offer's numbers nothing is sent.
+  f->ClearData();
+  screen.driver.advance(0.3);
+  EXPECT_TRUE(f->collapsed());
+  EXPECT_TRUE(f->wudang->isHidden());
+  png("transfer_agreed_collapsed");
+  // A typed code only reloads the positions page for it.
+  size_t asks = sim.requestCount(5061);
+  f->kvxUIBaseView_textchange(*f->pStockCode, "430001");
+  screen.driver.settle();
+  EXPECT_EQ(sim.requestCount(5061), asks);
+  EXPECT_NE(f->pageURLs().back().find("&stockcode=430001"), std::string::npos) << f->pageURLs().back();
+  // The other direction re-uses the host and rebuilds the side.
+  KVXUIBaseVCMsg::OnTradeMsg(13013, ns::Value(offer), ns::Value());
+  screen.driver.settle();
+  EXPECT_EQ(vc->pQRBuySellView, f);
+  EXPECT_FALSE(f->bBuyFlag);
+  EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "立即卖出");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+}
+
 }  // namespace
