@@ -207,6 +207,7 @@ void kvxSBTradeQRBuySellView::applySide() {
   pButtonOK->setProperty(bBuyFlag ? "backimage=KVXStockTradeBuy.png|" : "backimage=KVXStockTradeSell.png|");
   pButtonOK->kvxSetTitle(bBuyFlag ? "立即买入" : "立即卖出", ui::ControlStateNormal);
   pButtonOK->setBackgroundColor(side);
+  pButtonOK->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
   pAmountDel->setProperty(bBuyFlag ? "backimage=KVXNavDelStockTradeEx.png|" : "backimage=KVXNavDelStockTrade.png|");
   pAmountAdd->setProperty(bBuyFlag ? "backimage=KVXNavAddStockTradeEx.png|" : "backimage=KVXNavAddStockTrade.png|");
   for (auto& b : {pAmountDel, pAmountAdd}) {
