@@ -18,18 +18,36 @@ TradeSpecial::TradeSpecial(Server& server, TradeAccounts& accounts) : accounts_(
     c->holdings.push_back({"SB", "S880001005", "430001", 2000, 4.80});
     accounts.setCustomer(*c);
   }
-  for (int action : {5124, 178}) handlers_.add(action, [this](const Request& r) { return answer(r); });
+  for (int action : {5124, 178, 199}) handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
 Answer TradeSpecial::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     if (req.action == 178) return order(req, c);
+    if (req.action == 199) return intentions(req);
     std::string code = req.field("stockcode");
     std::string grid = "证券代码|证券名称|转让类型\r\n";
     if (code == "430001") grid += "430001|新三示范|协议转让\r\n430001|新三示范|做市转让\r\n";
     else if (code == "830001") grid += "830001|精选示范|竞价转让\r\n";
     return Answer::reply({{"Grid", grid}, {"TransTypeIndex", "2"}});
   });
+}
+
+Answer TradeSpecial::intentions(const Request& req) const {
+  struct Intention {
+    const char *code, *name, *type, *price, *amount, *seat;
+  } all[] = {{"430001", "新三示范", "OB", "5.15", "2000", "0021"}, {"430001", "新三示范", "OS", "5.30", "1000", "0023"},
+             {"430001", "新三示范", "HB", "5.10", "3000", "0031"}, {"830001", "精选示范", "HS", "12.40", "500", "0042"},
+             {"830001", "精选示范", "OB", "12.20", "800", "0021"}};
+  std::string code = req.field("StockCode"), type = req.field("YXMMLB");
+  std::string grid = "证券代码|证券名称|意向类型|价格|数量|席位号\r\n";
+  int n = 0;
+  for (const auto& i : all) {
+    if ((!code.empty() && code != i.code) || (!type.empty() && type != i.type)) continue;
+    grid += std::string(i.code) + "|" + i.name + "|" + i.type + "|" + i.price + "|" + i.amount + "|" + i.seat + "\r\n";
+    ++n;
+  }
+  return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"MaxCount", std::to_string(n)}});
 }
 
 Answer TradeSpecial::order(const Request& req, SimCustomer& c) {

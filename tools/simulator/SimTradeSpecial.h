@@ -4,6 +4,7 @@
 // market makers, 830001 by auction) that 5061, 33 and 150/151 then know, the customer's
 // transfer-system shareholder account and holding, and
 //   5124  the transfer type of a code ("TransTypeIndex"; one row per type record);
+//   199   the demo quote intentions ("YXMMLB" OB/OS/HB/HS, "StockCode"; empty: all);
 //   178   a priced order ("PriceType" "a" limit, "b" fixed price, "c" agreed trade answering
 //         the demo offer of 430001 (agreement kSimSbOfferNo, seat kSimSbOfferSeat), "d"
 //         mutual confirmation with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others
@@ -30,6 +31,7 @@ class TradeSpecial {
 
  private:
   Answer order(const Request& req, SimCustomer& c);
+  Answer intentions(const Request& req) const;
   TradeAccounts& accounts_;
   int nextOrder_ = 5001;
   HandlerSet handlers_;

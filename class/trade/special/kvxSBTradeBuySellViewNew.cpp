@@ -1,6 +1,7 @@
 #include "kvxSBTradeBuySellViewNew.h"
 
 #include "kvxSBTradeHBQRBuySellView.h"
+#include "kvxSBTradeHQSelectView.h"
 
 #include "KVXUIBaseView.h"
 #include "foundation/Text.h"
@@ -163,4 +164,5 @@ void kvxRegisterSpecialTradeScreens() {
   kvxRegisterOrderForms();
   kvxRegisterClass("kvxSBTradeBuySellViewNew", "kvxStockBuySellViewNew", [] { return kvxSBTradeBuySellViewNew::make(); });
   kvxRegisterTransferHostScreens();
+  kvxRegisterTransferQuoteScreens();
 }

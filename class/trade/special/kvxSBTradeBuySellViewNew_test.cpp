@@ -12,6 +12,10 @@
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSBTradeBuySellViewNew.h"
 #include "kvxSBTradeHBQRBuySellView.h"
+#include "kvxSBTradeHQSelectView.h"
+#include "kvxTradeQueryVariants.h"
+#include "kvxUIVCBaseView.h"
+#include "KVXUIReportGridView.h"
 #include "kvxSelector.h"
 #include "kvxTestBundle.h"
 #include "kvxTradeTestSupport_test.h"
@@ -45,6 +49,12 @@ struct TransferFormTest : tradetest::TradeFixture {
 
   void SetUp() override {
     TradeFixture::SetUp();
+    for (const char* n : {"kvxUISBTradeSelectHQ"}) {
+      auto to = bundle.root() / "kvx.bundle/plist" / (std::string(n) + ".plist");
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist" / (std::string(n) + ".plist"), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     auto strings = bundle.root() / "kvx.bundle/kvxLocalizable.strings";
     std::filesystem::create_directories(strings.parent_path());
     std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/kvxLocalizable.strings", strings,
@@ -276,6 +286,62 @@ TEST_F(TransferFormTest, AnAgreedTradeAnswersTheOfferAndOpensFromCollapsed) {
   EXPECT_EQ(vc->pQRBuySellView, f);
   EXPECT_FALSE(f->bBuyFlag);
   EXPECT_EQ(f->pButtonOK->kvxTitleForState(ui::ControlStateNormal), "立即卖出");
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+}
+
+TEST(TransferTables, IntentionTypes) {
+  EXPECT_EQ(kvxSBTradeHQSelectView::TypesOffered(),
+            (std::vector<std::string>{"定价买入", "定价卖出", "查询全部", "限价买入", "限价卖出"}));
+  EXPECT_EQ(kvxSBTradeHQSelectView::TypeCodeOf("限价卖出").value_or("?"), "HS");
+  EXPECT_EQ(kvxSBTradeHQSelectView::TypeCodeOf("查询全部").value_or("?"), "");
+  EXPECT_FALSE(kvxSBTradeHQSelectView::TypeCodeOf("别的"));
+}
+
+TEST_F(TransferFormTest, QuoteSelectionOpensTheIntentionListOfTheTypeAndCode) {
+  KVXUIBaseVCMsg::OnTradeMsg(3909, ns::Value(), ns::Value());
+  screen.driver.advance(0.6);
+  auto sel = std::dynamic_pointer_cast<kvxUISBTradeHQSelectViewController>(nav->topViewController());
+  ASSERT_TRUE(sel);
+  EXPECT_EQ(sel->kvxTitleView()->nsTitle(), "股转行情");
+  auto& form = *sel->pSelectView->kvxTradeView;
+  EXPECT_EQ(form.getComBoxSelctedIndex(1000), 0);
+  // Clear keeps the type.
+  form.setEditorText("430001", std::nullopt, 2000);
+  form.setComBoxData(sel->pSelectView->ayType, sel->pSelectView->ayType, 4, 1000);
+  EXPECT_TRUE(sel->pSelectView->OnToolbarMenuClick(6803));
+  EXPECT_EQ(form.GetEidtorText(2000).value_or("x"), "");
+  EXPECT_EQ(form.getComBoxSelctedIndex(1000), 4);
+  form.setEditorText("430001", std::nullopt, 2000);
+  png("transfer_quote_select");
+  sel->OnOK();
+  screen.driver.advance(0.6);
+  auto q = std::dynamic_pointer_cast<kvxUISBTradeSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->kvxTitleView()->nsTitle(), "股转行情");
+  ASSERT_TRUE(asked(199, 1));
+  auto r = sim.requests(199)[0];
+  EXPECT_EQ(r.field("WTACCOUNTTYPE"), "SBACCOUNT");
+  EXPECT_EQ(r.field("StockCode"), "430001");
+  EXPECT_EQ(r.field("YXMMLB"), "HS");
+  // "查询全部" without a code asks every intention.
+  nav->popViewControllerAnimated(false);
+  screen.driver.settle();
+  form.setEditorText("", std::nullopt, 2000);
+  form.setComBoxData(sel->pSelectView->ayType, sel->pSelectView->ayType, 2, 1000);
+  sel->OnOK();
+  screen.driver.advance(0.6);
+  ASSERT_TRUE(asked(199, 2));
+  EXPECT_EQ(sim.requests(199)[1].field("YXMMLB"), "");
+  EXPECT_EQ(sim.requests(199)[1].field("StockCode"), "");
+  auto q2 = std::dynamic_pointer_cast<kvxUISBTradeSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(q2 && q2->hostedList());
+  ASSERT_TRUE(until([&] {
+    auto* g = q2->hostedList()->pGridView.get();
+    return g && g->ayData() && g->ayData()->size() == 5;
+  }));
+  screen.driver.settle();
+  png("transfer_quote_list");
   nav->popToRootViewControllerAnimated(false);
   screen.driver.settle();
 }
