@@ -32,6 +32,7 @@
 #include "kvxChangePWView.h"
 #include "kvxRZRQTradeWithDrawView.h"
 #include "kvxHKBuySellViewNew.h"
+#include "kvxSBTradeBuySellViewNew.h"
 #include "kvxStockBankCardViewController.h"
 #include "kvxChaoGenKLineView.h"
 #include "kvxChaogenSharePush.h"
@@ -138,6 +139,7 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
     kvxRegisterTradeBankScreens();
     kvxRegisterTradeMarginScreens();
     kvxRegisterHKOrderForm();
+    kvxRegisterSpecialTradeScreens();
     kvxRegisterUserStockScreens();
     kvxRegisterStockSearchScreens();
     kvxRegisterSysLoginScreens();

@@ -73,7 +73,8 @@ std::string tradeAccountType(const std::string& market) { return market + "ACCOU
 }  // namespace
 
 const char* TradeAccounts::kHelp =
-    "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111), "
+    "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111; 100 \"KHBH\" "
+    "with the credit customer code logs the ordinary account in), "
     "340 fund accounts, 48130 device binding, 200/201/208/209 account management, "
     "5061 stock information, 33 order quote, 150/151 maximum quantity, 110 order, 41310 share; "
     "-204009 once a session ends";
@@ -181,10 +182,18 @@ Answer TradeAccounts::login(const Request& req) {
   if (auto f = failures_.find(req.action); f != failures_.end()) return Answer::error(-100, f->second);
   auto it = customers_.find(account);
   if (account.empty() || password.empty()) return Answer::error(-1, "账号或密码不能为空");
+  // The collateral-transfer login: a credit customer's code logs its ordinary account in.
+  bool byCustomer = req.action == 100 && type == "KHBH";
+  if (byCustomer) {
+    it = customers_.end();
+    for (const auto& [fund, one] : customers_)
+      if (one.userCode == account && one.loginFunction == 104) it = customers_.find(kSimPtAccount);
+    if (it == customers_.end()) return Answer::error(-1, "客户号不存在");
+  }
   if (it == customers_.end() || it->second.password != password) return Answer::error(-1, "资金账号或密码错误");
   const SimCustomer& c = it->second;
   static const std::map<int, std::string> kinds = {{100, "ZJACCOUNT"}, {104, "RZRQZJACCOUNT"}, {105, "GGQQZJACCOUNT"}};
-  if (c.loginFunction != req.action || kinds.at(req.action) != type)
+  if (!byCustomer && (c.loginFunction != req.action || kinds.at(req.action) != type))
     return Answer::error(-2, "该账号不能以此方式登录");
   char token[40];
   std::snprintf(token, sizeof token, "T%06llu%s", static_cast<unsigned long long>(nextToken_++), c.fundAccount.c_str());
@@ -218,6 +227,11 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
   for (const auto& s : securities_)
     if (s.code == code) out.push_back(s);
   return out;
+}
+
+void TradeAccounts::addSecurity(SimSecurity s) {
+  std::lock_guard<std::mutex> l(mu_);
+  securities_.push_back(std::move(s));
 }
 
 void TradeAccounts::dropAfterReading(int function, bool apply) {

@@ -104,6 +104,8 @@ class TradeAccounts {
 
   // The securities (a code may be listed in both markets).
   std::vector<SimSecurity> securities(const std::string& code) const;
+  // Adds a security the order functions then know (other markets' servers add theirs).
+  void addSecurity(SimSecurity s);
   // The next request of that function closes the connection after it was read, with its
   // change applied (apply) or not; the client never sees the answer.
   void dropAfterReading(int function, bool apply);

@@ -143,7 +143,7 @@ Answer TradeBank::answer(const Request& req) {
         for (const auto& o : c.orders)
           if (o.status != "已撤") grid += bankJoin({o.id, o.code, o.side, o.price, o.amount, o.status, o.shareholder});
         return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
-                              {"MaxCount", "10"}});
+                              {"DirectionIndex", "2"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}});
       }
       case 413: {
         std::string grid = bankJoin({"委托编号", "股东账号", "证券代码", "划转数量", "状态"});

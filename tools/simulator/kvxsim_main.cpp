@@ -25,6 +25,8 @@
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
 #include "SimTradeRepo.h"
+#include "SimTradeMargin.h"
+#include "SimTradeSpecial.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
   kvxsim::TradeHK tradeHK(server, tradeAccounts, kvxsim::Market::demo());
   kvxsim::TradeHK::seedHoldings(tradeAccounts);
   kvxsim::TradeRepo tradeRepo(server, tradeAccounts);
+  kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
+  kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

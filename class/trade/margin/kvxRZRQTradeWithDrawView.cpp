@@ -1,5 +1,9 @@
 #include "kvxRZRQTradeWithDrawView.h"
 
+#include "kvxRZRQBuySellReturnView.h"
+#include "kvxRZRQCrashRetuen.h"
+#include "kvxStockBuySellViewNewRZRQ.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -181,6 +185,9 @@ std::vector<std::string> kvxUIRZRQBankDealerViewController::ToolEntries() const 
 // --- registration --------------------------------------------------------------------------
 
 void kvxRegisterTradeMarginScreens() {
+  kvxRegisterCreditOrderForms();
+  kvxRegisterCreditReturnScreens();
+  kvxRegisterCreditSideScreens();
   kvxRegisterClass("kvxRZRQTradeWithDrawView", "kvxRZRQSearchView", [] { return kvxRZRQTradeWithDrawView::make(); });
   kvxRegisterTradeQueryViewSelectors("kvxRZRQTradeWithDrawView");
   kvxRegisterClass("kvxRZRQBankDealerView", "kvxBankDealerView", [] { return kvxRZRQBankDealerView::make(); });

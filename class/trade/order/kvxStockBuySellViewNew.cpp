@@ -443,7 +443,7 @@ void kvxStockBuySellViewNew::layoutControls() {
   double upper = small ? 230 : 270, gap = small ? 2 : 4;
   double panelW = b.size.width * 0.36, leftW = std::max(0.0, b.size.width - panelW - 5);
   double h = (upper - 40 - 3 * gap - 5) / 6;
-  double x = 5, y = 5, w = std::max(0.0, leftW - 5);
+  double x = 5, y = 5 + layoutExtraRows() * (h + gap), w = std::max(0.0, leftW - 5);
   kvxTradeView->setFrame(cg::Rect(0, 0, leftW, upper + 30));
   // A field between its minus and plus buttons, the step shown in the buttons' lower third.
   auto stepRow = [&](ui::View& minus, ui::View& field, ui::View& plus, ui::View& minusStep, ui::View& plusStep) {
@@ -658,11 +658,11 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
   if (pAccountList) pAccountList->doHideList();
   if (pWTTypeList) pWTTypeList->doHideList();
   if (tag == 4998 || (tag >= 5002 && tag <= 5013)) {
-    if (priceTypeIndex() > 0) return;
+    if (priceTypeIndex() > 0 || !takesQuotePrices()) return;
     std::string t = panelTitle(tag);
     if (t.empty() || t == "-" || t == "--") return;
     setPriceText(t);
-    if (bBuyFlag) OnRefreshWithAccountType(nsWTAccountType, "");
+    if (isPriceSensitive()) OnRefreshWithAccountType(nsWTAccountType, "");
     return;
   }
   switch (tag) {
@@ -687,7 +687,8 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
       if (isMarketType()) return;
       std::string v = kvxOrderStepPrice(pStockPrice ? pStockPrice->text() : "", steps, tag == 8001);
       setPriceText(v);
-      if (bBuyFlag && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep)) OnRefreshWithAccountType(nsWTAccountType, "");
+      if (isPriceSensitive() && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep))
+        OnRefreshWithAccountType(nsWTAccountType, "");
       setTipsShow(pStockAmount ? pStockAmount->text() : "");
       return;
     }
@@ -813,7 +814,7 @@ void kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(ui::View& control, cons
     if (CurStockCode.empty() && pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(1);
     return;
   }
-  if (&control == pStockPrice.get() && bBuyFlag && !pStockPrice->isFirstResponder()) {
+  if (&control == pStockPrice.get() && isPriceSensitive() && !pStockPrice->isFirstResponder()) {
     if (kvxOrderNumber(steps.priceText(pStockPrice->text())) >= kvxOrderNumber(steps.priceStep)) {
       OnRefreshWithAccountType(nsWTAccountType, "");
     } else {
@@ -872,6 +873,7 @@ bool kvxStockBuySellViewNew::hasMarker(kvxNewMSParse& answer) const {
 }
 
 void kvxStockBuySellViewNew::sendTrade(const std::string& function, ns::Dictionary& request, bool showBusy) {
+  kvxAddRequestFields(function, request);
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(function, request, false);
   if (showBusy) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
 }
@@ -918,6 +920,7 @@ void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
                    {"BuySell", !config.quoteBuySell.empty() ? config.quoteBuySell : bBuyFlag ? "0" : "1"},
                    {"NewMarketNo", "0"}};
   if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
+  kvxAddQuoteFields(d);
   hqObject->sendHQData(config.quoteFunction, d, 15);
 }
 
@@ -958,8 +961,8 @@ uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
 // --- price types -----------------------------------------------------------------------------
 
 void kvxStockBuySellViewNew::SetTransType(const std::string& accountType, int64_t index) {
-  if (accountType.empty() || !pWTTypeList) return;
-  auto types = kvxOrderPriceTypesFor(config.limitOnly ? std::string() : accountType);
+  if (accountType.empty() || !pWTTypeList || !usesPriceTypes()) return;
+  auto types = priceTypesFor(config.limitOnly ? std::string() : accountType);
   ayTransType = types.codes;
   pWTTypeList->setAyValue(types.texts);
   pWTTypeList->setAyData(types.texts);
@@ -1042,12 +1045,13 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   int64_t acc = pAccountList->selectindex();
   if (acc < 0 || acc >= static_cast<int64_t>(ayAccount.size()) || acc >= static_cast<int64_t>(ayType.size()))
     return false;
+  if (!checkBeforePrice()) return false;
   int64_t typeIndex = priceTypeIndex();
   bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
   std::string code = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
   std::string price = pStockPrice->text(), volume = pStockAmount->text();
-  bool limit = typeIndex <= 0 || code == "0";
-  if (typeIndex == 0 && (price.empty() || !(kvxOrderNumber(price) > kvxOrderDecimal()))) {
+  bool limit = typeIndex <= 0 || code == "0" || !usesPriceTypes();
+  if ((typeIndex == 0 || !usesPriceTypes()) && (price.empty() || !(kvxOrderNumber(price) > kvxOrderDecimal()))) {
     kvxShowMessage("委托价格输入有误!");
     return false;
   }
@@ -1055,6 +1059,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     kvxShowMessage("委托数量输入有误!");
     return false;
   }
+  if (!checkBeforeConfirm()) return false;
   bIsSending = true;
   const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
   const std::string& Y = bBuyFlag ? config.buyCanWord : config.sellCanWord;
@@ -1074,15 +1079,10 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   }
   std::string name = CurStockName.empty() ? lbStockName->text() : CurStockName;
   const std::string& account = ayAccount[static_cast<size_t>(acc)];
-  std::string text = limit ? "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
-                                 "\r\n委托价格: " + price + "\r\n委托数量: " + volume
-                           : "委托账号: " + account + "\r\n证券代码: " + CurStockCode + "\r\n证券名称: " + name +
-                                 "\r\n委托方式: " + pWTTypeList->text() + "\r\n委托数量: " + volume;
-  if (nStockType == 1 && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
-  if (!W.empty()) text += "\r\n\r\n" + W;
-  text += "\r\n确认" + X + "该证券" + config.confirmMark;
   bool notice = nLeadTSFlag == 0 && !nsTSInfo.empty();
-  if (notice) text += "\r\n\r\n" + nsTSInfo;
+  pending_ = kvxOrderConfirmation{account, ayType[static_cast<size_t>(acc)], CurStockCode, name, price,
+                                  pWTTypeList->text(), volume, W, notice ? nsTSInfo : std::string(), code, limit};
+  std::string text = confirmationText(pending_);
   orderAccount_ = account;
   orderType_ = ayType[static_cast<size_t>(acc)];
   orderCode_ = CurStockCode;
@@ -1090,7 +1090,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   orderVolume_ = volume;
   orderName_ = name;
   std::weak_ptr<kvxStockBuySellViewNew> weak = self();
-  auto shown = kvxShowMessageBox(text, "系统提示", {}, 3, [weak](int64_t index) {
+  auto shown = kvxShowMessageBox(text, confirmationTitle(), confirmationButtons(), 3, [weak](int64_t index) {
     if (auto s = weak.lock()) s->OnConfirm(index);
   });
   if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown)) {
@@ -1101,6 +1101,19 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     if (notice) box->setTextArrtibutes(red, nsTSInfo);
   }
   return true;
+}
+
+std::string kvxStockBuySellViewNew::confirmationText(const kvxOrderConfirmation& c) const {
+  const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
+  std::string text = c.limit ? "委托账号: " + c.account + "\r\n证券代码: " + c.code + "\r\n证券名称: " + c.name +
+                                   "\r\n委托价格: " + c.price + "\r\n委托数量: " + c.volume
+                             : "委托账号: " + c.account + "\r\n证券代码: " + c.code + "\r\n证券名称: " + c.name +
+                                   "\r\n委托方式: " + c.method + "\r\n委托数量: " + c.volume;
+  if (nStockType == 1 && lbHoldDays && !lbHoldDays->text().empty()) text += "\r\n" + lbHoldDays->text();
+  if (!c.warning.empty()) text += "\r\n\r\n" + c.warning;
+  text += "\r\n确认" + X + "该证券" + config.confirmMark;
+  if (!c.notice.empty()) text += "\r\n\r\n" + c.notice;
+  return text;
 }
 
 void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
@@ -1147,12 +1160,11 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   if (!bIsSending) return;
   bIsSending = false;
   if (index != 0 || bOrderOutstanding) return;
-  int64_t typeIndex = priceTypeIndex();
-  bool validType = typeIndex >= 0 && typeIndex < static_cast<int64_t>(ayTransType.size());
-  strPriceType = validType ? ayTransType[static_cast<size_t>(typeIndex)] : "0";
+  // What the box showed is sent, whatever answers changed meanwhile.
+  strPriceType = pending_.priceType.empty() ? "0" : pending_.priceType;
   nextReqNo();
   auto r = kvxNewReqno::reqnoWithString(kvxMakeReqno(*this, nkvxReqNo));
-  r->setPageData(ns::Value(std::to_string(nMsgType) + "+" + orderCode_));
+  r->setPageData(ns::Value(std::to_string(orderKind()) + "+" + orderCode_));
   ns::Dictionary d{{"Reqno", r->getReqnoValue()},
                    {"WTAccount", orderAccount_},
                    {"WTAccountType", orderType_},
@@ -1167,7 +1179,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrderCode = orderCode_;
   lastOrderVolume = orderVolume_;
   lastOrderDirection = bBuyFlag ? "B" : "S";
-  sendTrade(config.orderFunction, d, true);
+  sendTrade(orderFunctionNow(), d, true);
 }
 
 void kvxStockBuySellViewNew::OnFenXiang(const std::string& remark, const ns::Dictionary& order) {
@@ -1214,7 +1226,8 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   kvxNewMSParse& a = *answer;
   int32_t action = a.GetAction();
   // The order's answer comes in even while a confirmation is open: it ends the outstanding order.
-  bool orderAnswer = action == ns::textIntValue(config.orderFunction) || action == ns::textIntValue(config.todayOrdersFunction);
+  bool orderAnswer = isOrderFunction(std::to_string(action)) || action == ns::textIntValue(config.todayOrdersFunction) ||
+                     !dropsAnswersWhileConfirming();
   bool wasSending = bIsSending;
   if (orderAnswer) bIsSending = false;
   auto verdict = FilterOrderAnswer(a, nkvxReqNoHQ);
@@ -1224,7 +1237,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
       !bIsSending)
     verdict = kvxTradeAnswerVerdict::Dispatch;
   if (verdict == kvxTradeAnswerVerdict::LoggedOut) {
-    if (action == ns::textIntValue(config.orderFunction)) bOrderOutstanding = false;
+    if (isOrderFunction(std::to_string(action))) bOrderOutstanding = false;
     return 1;
   }
   if (verdict != kvxTradeAnswerVerdict::Dispatch) return 0;
@@ -1237,7 +1250,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
     } else if (fn == config.quoteFunction) {
       bRequestStockHQ = false;
       if (marker) OnRefreshWithAccountType(nsWTAccountType, "");
-    } else if (fn == config.orderFunction) {
+    } else if (isOrderFunction(fn)) {
       kvxUIProgressView::hidden();
       if (a.GetErrorNo() == kvxErrorNetDown || a.GetErrorNo() == kvxErrorTimeOut) dealOrderLost(a);
       else {
@@ -1257,7 +1270,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   if (fn == config.infoFunction) dealStockInfo(a);
   else if (fn == config.quoteFunction) dealQuote(a);
   else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) dealMaximum(a, marker);
-  else if (fn == config.orderFunction) dealOrderAnswer(a);
+  else if (isOrderFunction(fn)) dealOrderAnswer(a);
   else if (fn == config.todayOrdersFunction) dealTodayOrders(a);
   else if (fn == config.shareFunction) {
     kvxShowMessage(a.GetErrorMessage());
@@ -1364,7 +1377,7 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
   if (isMarketType()) {
     pStockPrice->setText("市价委托");
     pStockPrice->setEnabled(false);
-  } else if (pStockPrice->text().empty() && !pStockPrice->isFirstResponder()) {
+  } else if (takesQuotePrices() && pStockPrice->text().empty() && !pStockPrice->isFirstResponder()) {
     setPriceText(offered);
   }
   DealWithBuySell(a);
@@ -1445,7 +1458,7 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
   for (const auto& row : a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{})) {
     if (row.size() <= 2 || row[0].empty()) continue;
     std::string type = row.size() > 1 ? row[1] : "";
-    std::string content = kvxJYLoginInfo::GetAccountNameWithType(type, 0);
+    std::string content = kvxJYLoginInfo::GetAccountNameWithType(type, config.accountLoginType);
     ayAccount.push_back(row[0]);
     ayType.push_back(type);
     ayTypeContent.push_back(content);
@@ -1479,7 +1492,7 @@ void kvxStockBuySellViewNew::dealMaximum(kvxNewMSParse& a, bool marker) {
     lbHoldDays->setText(orderField(a, "FUNDDAYSTITLE") + " " + orderField(a, "FUNDUSEDDAYS"));
     if (!usable.empty()) lbCanUseMoney->setText(lbCanUseMoney->text() + (functionNumber == 13311 ? "（张）" : "（元）"));
   }
-  if (nLeadTSFlag == -1 && !nsTSInfo.empty())
+  if (config.noticeOnMaximum && nLeadTSFlag == -1 && !nsTSInfo.empty())
     showMessageBox(*this, nsTSInfo, 1, static_cast<int32_t>(kTagNotice), self(), "提示");
   if (!marker) InquireHQData(false);
 }
@@ -1517,7 +1530,8 @@ void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
                         pStockAmount->text(),
                         orderName_,
                         strPriceType};
-  kvxChaogenOfferAfterOrder(self(), order);
+  if (config.offerShare) kvxChaogenOfferAfterOrder(self(), order);
+  else kvxShowMessage(message);
   ClearData();
   nAccountIndex = -1;
   if (pMutilViews && pMutilViews->getPageViews().size() < 3) {
@@ -1546,6 +1560,7 @@ void kvxStockBuySellViewNew::askTodayOrders() {
   if (!trade) return;
   todayReqNo_ = nextReqNo();
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, todayReqNo_)}, {"StartPos", "1"}, {"MaxCount", "100"}};
+  kvxAddRequestFields(config.todayOrdersFunction, d);
   pendingTodayOrders_ = trade->onSendDataAction(config.todayOrdersFunction, d, false) == 0;
 }
 
@@ -1586,19 +1601,24 @@ void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
     if (pBuyTrendView) pBuyTrendView->onSetViewRequest(bRequest);
     return;
   }
-  bool fjjj = nMsgType / 2 == 6385;
-  std::string key = v == pTradeWithDraw.get() ? (fjjj ? "kvxurl_fjjj_withdraw" : "kvxurl_pt_withdraw")
-                                              : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
-  std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
-  if (v == pTradeStock.get()) url += bBuyFlag ? "0" : "1";
-  if (v == pTradeStock.get() && functionNumber == 13311)
-    url = kvxlocalHTTPServer::getLocalHttpUrl("/plwa/gzReverse/myReTrade.html?type=1&oType=rqgh");
+  std::string url = pageAddress(v == pTradeWithDraw.get());
   pageURLs_[static_cast<size_t>(page)] = url;
   auto shown = kvxperformSelector(v, ns::Value("nsURL"));
   if (shown && !shown->stringValue().empty())
     kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
   else if (!isHidden())
     kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+}
+
+std::string kvxStockBuySellViewNew::pageAddress(bool withdraw) const {
+  bool fjjj = nMsgType / 2 == 6385;
+  std::string key = withdraw ? (fjjj ? "kvxurl_fjjj_withdraw" : "kvxurl_pt_withdraw")
+                             : (fjjj ? "kvxurl_fjjj_chicang" : "kvxurl_pt_chicang");
+  std::string url = kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString(key));
+  if (!withdraw) url += bBuyFlag ? "0" : "1";
+  if (!withdraw && functionNumber == 13311)
+    url = kvxlocalHTTPServer::getLocalHttpUrl("/plwa/gzReverse/myReTrade.html?type=1&oType=rqgh");
+  return url;
 }
 
 void kvxStockBuySellViewNew::kvxRefreshData() {

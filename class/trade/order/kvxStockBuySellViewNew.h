@@ -54,6 +54,19 @@ struct kvxOrderFormConfig {
   // and whether only the limit order is offered whatever the account type.
   std::string quoteBuySell, confirmMark = "?";
   bool limitOnly = false;
+  // The delisting notice is shown as soon as the maximum answer says ordering is blocked.
+  bool noticeOnMaximum = true;
+  // After an order: the follow-trade share offer, or (off) only the server's text.
+  bool offerShare = true;
+  // The login type whose account list names the markets of the shareholder accounts.
+  int64_t accountLoginType = 0;
+};
+
+// What a confirmation shows, taken when the box opens.
+struct kvxOrderConfirmation {
+  std::string account, accountType, code, name, price, method, volume, warning, notice;
+  std::string priceType = "0";  // the price type's code
+  bool limit = true;  // a limit order (price shown), else a market price type (method shown)
 };
 
 // The price types of an account type: codes and texts (the limit order "0" first).
@@ -106,7 +119,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   std::string className() const override { return "kvxStockBuySellViewNew"; }
 
   // Lifecycle.
-  void setNMsgType(int64_t type);
+  virtual void setNMsgType(int64_t type);
   void onSetViewRequest(bool request);
   void setFrame(const cg::Rect& f) override;
   void ClearData() override;
@@ -140,7 +153,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void OnTimer();
 
   // Checks, confirmation and order.
-  void goBuySell();
+  virtual void goBuySell();
   bool OnSendBuySell();
   void OnConfirm(int64_t index);
   void OnFenXiang(const std::string& remark, const ns::Dictionary& order) override;
@@ -214,10 +227,46 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
  protected:
   kvxStockBuySellViewNew() = default;
-  // What make does for a form made by a subclass (after it is owned by a shared pointer).
+  // What make() does after construction; a form that configures the core calls it on itself.
   void initForm(kvxOrderFormConfig config);
   virtual void build();
-  void layoutControls();
+  virtual void layoutControls();
+
+  // Hooks of the forms that configure the core (defaults: the ordinary form).
+  // Fields a form adds to each trade request it sends, by function number.
+  virtual void kvxAddRequestFields(const std::string& /*function*/, ns::Dictionary& /*request*/) {}
+  // Fields a form adds to (or removes from) its quote request.
+  virtual void kvxAddQuoteFields(ns::Dictionary& /*request*/) {}
+  // Whether the maximum depends on the price (asked again when the price changes).
+  virtual bool isPriceSensitive() const { return bBuyFlag; }
+  // Whether taps on the panel's prices and the quote may set the price (an offer's price is
+  // fixed).
+  virtual bool takesQuotePrices() const { return true; }
+  // Whether the form offers price types at all (without them every order is priced).
+  virtual bool usesPriceTypes() const { return true; }
+  // The price types offered for an account type.
+  virtual kvxOrderPriceTypes priceTypesFor(const std::string& accountType) const { return kvxOrderPriceTypesFor(accountType); }
+  // The function an order is sent with now, and whether an answer's function is an order's.
+  virtual std::string orderFunctionNow() const { return config.orderFunction; }
+  virtual bool isOrderFunction(const std::string& function) const { return function == config.orderFunction; }
+  // The kind named in an order's page data ("kind+code").
+  virtual int64_t orderKind() const { return nMsgType; }
+  // A form's own checks before the price and quantity are checked; false refuses.
+  virtual bool checkBeforePrice() { return true; }
+  // The last check before the confirmation opens (after price and quantity); false refuses.
+  virtual bool checkBeforeConfirm() { return true; }
+  // The confirmation's text, title and buttons (empty: "确定" and "取消").
+  virtual std::string confirmationText(const kvxOrderConfirmation& c) const;
+  virtual std::string confirmationTitle() const { return "系统提示"; }
+  virtual std::vector<std::string> confirmationButtons() const { return {}; }
+  // The address of the positions page (withdraw false) or of the withdraw page.
+  virtual std::string pageAddress(bool withdraw) const;
+  // Rows a form adds above the code field (the column and the panel grow by as many rows).
+  virtual int layoutExtraRows() const { return 0; }
+  // Whether answers that come while the confirmation is open are dropped.
+  virtual bool dropsAnswersWhileConfirming() const { return true; }
+  // The confirmation as it was when the box opened.
+  const kvxOrderConfirmation& pendingConfirmation() const { return pending_; }
   std::shared_ptr<kvxStockBuySellViewNew> self();
   void sendTrade(const std::string& function, ns::Dictionary& request, bool showBusy);
   std::string nextReqnoText(bool marker);
@@ -250,6 +299,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   std::vector<std::pair<std::string, std::string>> pendingChoices_;
   std::vector<std::shared_ptr<ui::Button>> panel_;
   std::string orderAccount_, orderType_, orderCode_, orderPrice_, orderVolume_, orderName_;
+  kvxOrderConfirmation pending_;
   int64_t currentPage_ = 0;
   int32_t todayReqNo_ = 0;
   bool registered_ = false;

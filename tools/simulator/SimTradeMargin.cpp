@@ -1,0 +1,262 @@
+#include "SimTradeMargin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kvxsim {
+namespace {
+
+std::string marginUpper(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::string marginMoney(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+std::string marginRow(const std::vector<std::string>& cells) {
+  std::string r;
+  for (size_t i = 0; i < cells.size(); ++i) r += (i ? "|" : "") + cells[i];
+  return r + "\r\n";
+}
+
+// A price text as a number; 0 for none.
+double marginPrice(const std::string& t) { return t.empty() ? 0 : std::atof(t.c_str()); }
+
+std::string marginAccountType(const std::string& market) { return market + "ACCOUNT"; }
+
+}  // namespace
+
+const char* TradeMargin::kHelp =
+    "margin: 428/429 credit maximum by CREDITTYPE, 400/466/422 credit orders and returns, 417/471 financing and "
+    "418/473 lending contracts, 403 collateral, 408 securities debts";
+
+TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
+  if (auto c = accounts.customer(kSimCreditAccount)) {
+    if (c->holdings.empty()) {
+      c->holdings = {{"SH", c->shareholders["SH"], "600001", 1000, 9.85}, {"SZ", c->shareholders["SZ"], "000002", 800, 22.00}};
+      accounts.setCustomer(*c);
+    }
+    contracts_[c->fundAccount] = {{"F1001", "600001", c->shareholders["SH"], true, 50000},
+                                  {"F1002", "000002", c->shareholders["SZ"], true, 20000},
+                                  {"L2001", "600000", c->shareholders["SH"], false, 300},
+                                  {"L2002", "600000", c->shareholders["SH"], false, 200},
+                                  {"L2003", "000002", c->shareholders["SZ"], false, 100}};
+  }
+  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 403, 408})
+    handlers_.add(action, [this](const Request& r) { return answer(r); });
+}
+
+std::vector<SimContract> TradeMargin::contracts(const std::string& fundAccount) const {
+  std::lock_guard<std::mutex> l(mu_);
+  auto it = contracts_.find(fundAccount);
+  return it == contracts_.end() ? std::vector<SimContract>{} : it->second;
+}
+
+std::string TradeMargin::nameOf(const std::string& code) const {
+  auto list = accounts_.securities(code);
+  return list.empty() ? std::string() : list[0].name;
+}
+
+Answer TradeMargin::answer(const Request& req) {
+  return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
+    std::lock_guard<std::mutex> l(mu_);
+    switch (req.action) {
+      case 428: case 429: return maximum(req, c);
+      case 400: case 422: case 466: return order(req, c);
+      case 417: case 471: return contractList(req, c, true);
+      case 418: case 473: return contractList(req, c, false);
+      case 403: return holdings(c);
+      case 408: return debts(req, c);
+      default: return Answer::ignore();
+    }
+  });
+}
+
+Answer TradeMargin::maximum(const Request& req, SimCustomer& c) {
+  auto list = accounts_.securities(req.field("StockCode"));
+  std::string type = marginUpper(req.field("WTAccountType"));
+  if (list.empty()) return Answer::error(-1, "证券代码不存在");
+  if (type.empty() && list.size() > 1) {
+    std::string rows;
+    for (const auto& s : list) rows += marginRow({s.code, s.name, marginAccountType(s.market), s.market, s.unit});
+    Answer a = Answer::error(-206010, "该代码对应多个证券，请选择");
+    a.fields.set("accountlist", rows);
+    return a;
+  }
+  const SimSecurity* s = &list[0];
+  for (const auto& one : list)
+    if (marginAccountType(one.market) == type) s = &one;
+  std::string credit = marginUpper(req.field("CREDITTYPE"));
+  double price = static_cast<double>(s->last + 1) / 100.0;
+  if (double p = marginPrice(req.field("PRICE")); p > 0.001 && req.field("PriceType") != "" && req.field("PriceType") == "0")
+    price = p;
+  double usedF = 0, usedL = 0;
+  for (const auto& k : contracts_[c.fundAccount]) {
+    if (k.financing) usedF += k.owed;
+    else {
+      auto sec = accounts_.securities(k.code);
+      usedL += k.owed * (sec.empty() ? 0 : static_cast<double>(sec[0].last) / 100.0);
+    }
+  }
+  double money = c.available;
+  std::string title = "可用资金";
+  if (credit == "3") money = kFinancingLimit - usedF, title = "可融资金";
+  if (credit == "4") money = kLendingLimit - usedL, title = "可融券额度";
+  bool fromHoldings = credit == "2" || credit == "6" || credit == "Z6" || credit == "0";
+  std::string grid;
+  for (const auto& [market, account] : c.shareholders) {
+    if (market != s->market) continue;
+    long long most = 0;
+    if (fromHoldings) {
+      for (const auto& h : c.holdings)
+        if (h.code == s->code && h.shareholder == account) most += h.quantity;
+    } else {
+      most = price > 0 ? static_cast<long long>(std::floor(money / price / 100.0)) * 100 : 0;
+    }
+    grid += marginRow({account, marginAccountType(market), std::to_string(std::max(0LL, most))});
+  }
+  ns::Dictionary f{{"StockCode", s->code}, {"Title", s->name}, {"Grid", grid}, {"fundtitle", title},
+                   {"usable", marginMoney(money)}, {"Usable", marginMoney(money)}, {"StockKind", s->kind}};
+  if (!s->notice.empty()) {
+    f.set("CommBatchEntrustInfo", "-1");
+    f.set("BankMoney", s->notice);
+  }
+  return Answer::reply(std::move(f));
+}
+
+Answer TradeMargin::order(const Request& req, SimCustomer& c) {
+  auto list = accounts_.securities(req.field("StockCode"));
+  std::string type = marginUpper(req.field("WTAccountType"));
+  const SimSecurity* s = nullptr;
+  for (const auto& one : list)
+    if (marginAccountType(one.market) == type) s = &one;
+  if (!s) return Answer::error(-1, "证券代码或账户类型有误");
+  auto holder = c.shareholders.find(s->market);
+  if (holder == c.shareholders.end() || holder->second != req.field("WTAccount")) return Answer::error(-1, "股东账号有误");
+  long long volume = std::atoll(req.field("Volume").c_str());
+  if (volume <= 0) return Answer::error(-1, "委托数量有误");
+  std::string credit = marginUpper(req.field("CREDITTYPE"));
+  if (req.action == 422 && credit.empty()) credit = "R";  // the direct return
+  double last = static_cast<double>(s->last) / 100.0, price = last;
+  if (credit != "R") {
+    if (req.field("PriceType") == "0" || req.field("PriceType").empty()) {
+      price = marginPrice(req.field("Price"));
+      if (price <= 0) return Answer::error(-1, "委托价格有误");
+      double prev = static_cast<double>(s->prevClose) / 100.0;
+      if (price > prev * 1.1 + 0.005 || price < prev * 0.9 - 0.005) return Answer::error(-1, "委托价格超出涨跌停范围");
+    }
+  }
+  double money = price * static_cast<double>(volume);
+  auto held = std::find_if(c.holdings.begin(), c.holdings.end(),
+                           [&](const SimHolding& h) { return h.code == s->code && h.shareholder == holder->second; });
+  long long have = held == c.holdings.end() ? 0 : held->quantity;
+  auto& mine = contracts_[c.fundAccount];
+  std::string contact = req.field("CONTACTID");
+  // Pays contracts of the code back (one, or in order) and answers what was left over.
+  auto repay = [&](bool financing, double amount) {
+    for (auto& k : mine) {
+      if (amount <= 0) break;
+      if (k.financing != financing || (!contact.empty() ? k.id != contact : k.code != s->code)) continue;
+      double part = std::min(amount, k.owed);
+      k.owed -= part;
+      amount -= part;
+    }
+    mine.erase(std::remove_if(mine.begin(), mine.end(), [](const SimContract& k) { return k.owed < 0.005; }), mine.end());
+    return amount;
+  };
+  auto addHolding = [&](long long n) {
+    if (held == c.holdings.end()) c.holdings.push_back({s->market, holder->second, s->code, static_cast<int>(n), price});
+    else held->quantity += static_cast<int>(n);
+  };
+  auto takeHolding = [&]() {
+    held->quantity -= static_cast<int>(volume);
+    if (held->quantity <= 0) c.holdings.erase(held);
+  };
+  bool buy = true;
+  if (!contact.empty() && std::none_of(mine.begin(), mine.end(), [&](const SimContract& k) { return k.id == contact; }))
+    return Answer::error(-1, "合约不存在");
+  if (credit == "1" || credit == "5" || credit == "Z5") {
+    if (money > c.available + 1e-9) return Answer::error(-1, "可用资金不足");
+    c.available -= money;
+    c.balance -= money;
+    if (credit == "1") addHolding(volume);
+    else addHolding(static_cast<long long>(repay(false, static_cast<double>(volume))));
+  } else if (credit == "3") {
+    double used = 0;
+    for (const auto& k : mine) used += k.financing ? k.owed : 0;
+    if (money > kFinancingLimit - used + 1e-9) return Answer::error(-1, "融资额度不足");
+    mine.push_back({"F" + std::to_string(nextContract_++), s->code, holder->second, true, money});
+    addHolding(volume);
+  } else if (credit == "2" || credit == "6" || credit == "Z6") {
+    buy = false;
+    if (volume > have) return Answer::error(-1, "可卖数量不足");
+    takeHolding();
+    double left = credit == "2" ? money : repay(true, money);
+    c.available += left;
+    c.balance += left;
+  } else if (credit == "4") {
+    buy = false;
+    mine.push_back({"L" + std::to_string(nextContract_++), s->code, holder->second, false, static_cast<double>(volume)});
+    c.available += money;
+    c.balance += money;
+  } else if (credit == "R") {
+    double owed = 0;
+    for (const auto& k : mine) owed += !k.financing && k.code == s->code ? k.owed : 0;
+    if (owed <= 0) return Answer::error(-1, "该证券无融券负债");
+    if (volume > have) return Answer::error(-1, "可用数量不足");
+    if (static_cast<double>(volume) > owed) return Answer::error(-1, "还券数量超过负债数量");
+    takeHolding();
+    repay(false, static_cast<double>(volume));
+  } else {
+    return Answer::error(-1, "信用交易类型有误");
+  }
+  std::string id = "X" + std::to_string(nextOrder_++);
+  char pt[32];
+  std::snprintf(pt, sizeof pt, "%.2f", price);
+  c.orders.push_back({id, s->code, buy ? "B" : "S", pt, std::to_string(volume), "已成", holder->second});
+  c.fills.push_back(c.orders.back());
+  return Answer::reply({{"ErrorMessage", std::string(credit == "R" ? "还券成功,合同号:" : "委托成功,合同号:") + id},
+                        {"EntrustNo", id}});
+}
+
+Answer TradeMargin::contractList(const Request&, SimCustomer& c, bool financing) {
+  std::string grid;
+  for (const auto& k : contracts_[c.fundAccount]) {
+    if (k.financing != financing) continue;
+    grid += marginRow({k.id, k.code, nameOf(k.code), financing ? marginMoney(k.owed) : std::to_string(static_cast<long long>(k.owed)),
+                       k.shareholder});
+  }
+  return Answer::reply({{"Grid", grid},
+                        {"CONTACTINDEX", "0"},
+                        {"STOCKCODEINDEX", "1"},
+                        {"STOCKNAMEINDEX", "2"},
+                        {"STOCKNUMINDEX", "3"}});
+}
+
+Answer TradeMargin::holdings(SimCustomer& c) {
+  std::string grid;
+  for (const auto& h : c.holdings) grid += marginRow({h.code, nameOf(h.code), std::to_string(h.quantity), h.shareholder});
+  return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}});
+}
+
+Answer TradeMargin::debts(const Request& req, SimCustomer& c) {
+  std::string code = req.field("StockCode");
+  std::string grid = marginRow({"证券代码", "证券名称", "负债数量", "合约编号"});
+  for (const auto& k : contracts_[c.fundAccount]) {
+    if (k.financing || (!code.empty() && k.code != code)) continue;
+    grid += marginRow({k.code, nameOf(k.code), std::to_string(static_cast<long long>(k.owed)), k.id});
+  }
+  return Answer::reply({{"Grid", grid},
+                        {"StockCodeIndex", "0"},
+                        {"StockNameIndex", "1"},
+                        {"debitamountindex", "2"},
+                        {"contactidindex", "3"}});
+}
+
+}  // namespace kvxsim

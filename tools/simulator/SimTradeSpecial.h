@@ -1,0 +1,40 @@
+#pragma once
+// The demo ordinary customer's transfer-system trading, over TradeAccounts' sessions: two
+// transfer-system securities (market "SB", account type "SBACCOUNT": 430001 priced by
+// market makers, 830001 by auction) that 5061, 33 and 150/151 then know, the customer's
+// transfer-system shareholder account and holding, and
+//   5124  the transfer type of a code ("TransTypeIndex"; one row per type record);
+//   199   the demo quote intentions ("YXMMLB" OB/OS/HB/HS, "StockCode"; empty: all);
+//   178   a priced order ("PriceType" "a" limit, "b" fixed price, "c" agreed trade answering
+//         the demo offer of 430001 (agreement kSimSbOfferNo, seat kSimSbOfferSeat), "d"
+//         mutual confirmation with "oppclientno", "CONFERNO" and "OPPOSEATNO"; others
+//         refused) that fills at once at its price: funds and holdings change.
+// Thread-safe under TradeAccounts' customer lock.
+//
+//   kvxsim::TradeAccounts accounts(sim);
+//   kvxsim::TradeSpecial special(sim, accounts);
+#include <string>
+
+#include "SimServer.h"
+#include "SimTradeAccounts.h"
+
+namespace kvxsim {
+
+inline constexpr const char* kSimSbOfferNo = "2024001";
+inline constexpr const char* kSimSbOfferSeat = "0023";
+
+class TradeSpecial {
+ public:
+  TradeSpecial(Server& server, TradeAccounts& accounts);
+  static const char* kHelp;
+  Answer answer(const Request& req);
+
+ private:
+  Answer order(const Request& req, SimCustomer& c);
+  Answer intentions(const Request& req) const;
+  TradeAccounts& accounts_;
+  int nextOrder_ = 5001;
+  HandlerSet handlers_;
+};
+
+}  // namespace kvxsim
