@@ -398,10 +398,12 @@ void kvxOptionHQTableView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListVie
                                                                const ns::Value& data) {
   if (menu.nTag == kContractMenuTag) {
     if (index < 0 && !data.isNull()) return;
-    std::string value = boardText(data, "kvxValue");
+    // A row of the list comes without data: the chosen entry is the menu's selection.
+    const ns::Value entry = data.isNull() ? menu.GetCurrentSelectData() : data;
+    std::string value = boardText(entry, "kvxValue");
     if (value == "-1" || value.empty()) return;
     ns::Value stock;
-    if (const ns::Dictionary* d = data.ifDictionary())
+    if (const ns::Dictionary* d = entry.ifDictionary())
       if (const ns::Value* s = d->find("kvxOptionTableSectionCode")) stock = *s;
     KVXUIBaseVCMsg::OnMsg(ns::textIntegerValue(value), stock, ns::Value(int64_t{0}));
     return;

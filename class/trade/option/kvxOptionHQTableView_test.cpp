@@ -231,6 +231,25 @@ TEST_F(OptionBoard, ContractMenuTakesTheMirroredCodeCell) {
   kvxPopMenuListView::kvxPopMenuListDisAppear();
   screen.driver.advance(1);
 
+  // Tapped rows of the list come without data: the chosen entry is the menu's selection, so
+  // 查看行情 asks the router for the contract's quote screen with the contract and 0.
+  for (const char* title : {"查看行情", "添加自选"}) {
+    board->kvxGridView_didSelectRowAtIndex(&half, 0, 1, &drawnPut);
+    screen.driver.advance(1);
+    ui::View* item = screen.driver.findByText(title, shownMenu());
+    ASSERT_NE(item, nullptr) << title;
+    routed.clear();
+    screen.driver.tap(item);
+    screen.driver.advance(1);
+    ASSERT_EQ(numbers(), (std::vector<int64_t>{std::string(title) == "查看行情" ? 3300 : 10111})) << title;
+    auto tapped = routed[0].w.objectAs<kvxStockInfo>();
+    ASSERT_TRUE(tapped) << title;
+    EXPECT_EQ(tapped->stockCode(), "CODE-P");
+    EXPECT_EQ(tapped->stockType(), 24832);
+    EXPECT_EQ(routed[0].l, ns::Value(int64_t{0}));
+    EXPECT_EQ(shownMenu(), nullptr) << title;
+  }
+
   // A listed contract offers its removal.
   kvxUserStock::AddGGQQUserStock(put->GetStockDict());
   board->kvxGridView_didSelectRowAtIndex(&half, 0, 1, &drawnPut);

@@ -494,11 +494,13 @@ void kvxOptionMainViewController::OnShowMessage() {
   kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, weak_from_this(), items, -1, 150, 44, 15);
 }
 
-void kvxOptionMainViewController::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index,
+void kvxOptionMainViewController::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index,
                                                                       const ns::Value& data) {
   if (index < 0) return;
+  // A row of the list comes without data: the chosen entry is the menu's selection.
+  const ns::Value entry = data.isNull() ? menu.GetCurrentSelectData() : data;
   int64_t value = 0;
-  if (const ns::Dictionary* d = data.ifDictionary())
+  if (const ns::Dictionary* d = entry.ifDictionary())
     if (const ns::Value* v = d->find("kvxValue")) value = v->integerValue();
   const char* key = value == 17668 ? "kvxurl_ggqq_todayrisk"
                     : value == 17669 ? "kvxurl_ggqq_contactrisk"

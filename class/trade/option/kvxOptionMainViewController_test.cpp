@@ -247,6 +247,22 @@ TEST_F(OptionHome, RiskRemindersBadgeSearchAndEditButtons) {
   kvxPopMenuListView::kvxPopMenuListDisAppear();
   screen.driver.advance(1);
 
+  // A tapped row comes without data: the menu's selection says which reminder it was.
+  home->OnShowMessage();
+  screen.driver.advance(1);
+  menu = dynamic_cast<kvxPopMenuListView*>(screen.window->viewWithTag(kvxPopOverTag));
+  ASSERT_NE(menu, nullptr);
+  ui::View* history = screen.driver.findByText("历史风险提醒", menu);
+  ASSERT_NE(history, nullptr);
+  routed.clear();
+  KVXUserInfoDeal::SetTradeLogState(1, 64);
+  screen.driver.tap(history);
+  screen.driver.advance(1);
+  KVXUserInfoDeal::SetTradeLogState(0, 64);
+  ASSERT_EQ(numbers(), (std::vector<int64_t>{17670})) << routed.size();
+  ASSERT_TRUE(routed[0].w.isDictionary());
+  EXPECT_EQ(routed[0].w.ifDictionary()->find("url")->stringValue(), kvxAppHttpString("kvxurl_ggqq_hisrisk"));
+
   for (const char* name : {"kvxTitleMessage.png", "kvxTitleMessage+1.png"}) {
     cg::BitmapContext bmp(cg::Size(20, 20), 1);
     bmp.setFillColor(cg::Color::red());
