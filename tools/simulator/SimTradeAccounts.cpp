@@ -1,5 +1,6 @@
 #include "SimTradeAccounts.h"
 
+#include "SimOptionTrade.h"
 #include "SimTradeBank.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -232,6 +233,9 @@ Answer TradeAccounts::answer(const Request& req) {
     case 151:
     case 110:
     case 41310:
+    case 5402:
+    case 5404:
+    case 5406:
       return withCustomer(req, [&](SimCustomer& c) { return orderFunction(req, c); });
     default:
       break;
@@ -291,6 +295,9 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
     case 151: return maximum(req, c);
     case 110: return placeOrder(req, c);
     case 41310: return Answer::reply({{"ErrorMessage", "分享成功"}});
+    case 5402: return simOptionInfo(req);
+    case 5404: return simOptionOrder(req, c, nextOrder_);
+    case 5406: return simOptionUsable(req, c);
     default: return Answer::ignore();
   }
 }
@@ -315,6 +322,7 @@ Answer TradeAccounts::stockInfo(const Request& req) const {
 }
 
 Answer TradeAccounts::quote(const Request& req) const {
+  if (simIsOptionQuote(req)) return simOptionQuote(req);
   auto list = securities(req.field("StockCode"));
   std::string type = tradeUpper(req.field("WTAccountType"));
   const SimSecurity* s = nullptr;

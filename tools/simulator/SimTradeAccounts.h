@@ -17,7 +17,9 @@
 //   110              an order: a limit crossing the quote (or a market price) fills at once
 //                    and changes funds and holdings, any other stays open with its money or
 //                    shares held back;
-//   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries).
+//   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries);
+//   5402 / 5404 / 5406  the options account's contract information, orders and usable
+//                    quantity (SimOptionTrade.h); 33 also quotes the option chain's contracts.
 // Every request but the logins must carry the session's "Token"; a session idle for longer
 // than the idle limit (or ended by endSessions) answers -204009. Each customer keeps funds,
 // holdings (shareholder accounts per market), orders and fills that order functions change.
@@ -52,6 +54,7 @@ struct SimHolding {
   std::string code;
   int quantity = 0;
   double cost = 0;
+  std::string side;  // option holdings (market "OPT"): "B" long, "S" short, "C" covered
 };
 
 struct SimOrder {

@@ -4,6 +4,7 @@
 #include "kvxOptionHQTableView.h"
 #include "kvxOptionJSDViewController.h"
 #include "kvxOptionMainViewController.h"
+#include "kvxOptionOpenView.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxWebView.h"
 
@@ -15,4 +16,5 @@ void kvxRegisterOptionScreens() {
   kvxRegisterOptionQuotePages();
   kvxRegisterOptionHome();
   kvxRegisterOptionRiskPage();
+  kvxRegisterOptionOrderForms();
 }
