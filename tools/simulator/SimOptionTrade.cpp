@@ -104,7 +104,7 @@ std::string typeOf(const Request& req) { return req.field("optiontype").empty() 
 
 SimHolding* holdingOf(SimCustomer& c, const std::string& code, const std::string& side) {
   for (auto& h : c.holdings)
-    if (h.market == "OPT" && h.code == code && h.side == side) return &h;
+    if (h.market == "OPT" + side && h.code == code) return &h;
   return nullptr;
 }
 
@@ -224,7 +224,7 @@ Answer simOptionUsable(const Request& req, const SimCustomer& c) {
     }
   } else {
     for (const auto& h : c.holdings)
-      if (h.market == "OPT" && h.code == oc->code) n += h.quantity;
+      if (h.market.rfind("OPT", 0) == 0 && h.code == oc->code) n += h.quantity;
   }
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }
@@ -251,7 +251,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     if (octype == "C") c.available += dir == "S" ? money : -money;
   } else {
     if (!h) {
-      c.holdings.push_back(SimHolding{"OPT", req.field("WTAccount"), oc->code, 0, 0, side});
+      c.holdings.push_back(SimHolding{"OPT" + side, req.field("WTAccount"), oc->code, 0, 0});
       h = &c.holdings.back();
     }
     h->cost = (h->cost * h->quantity + double(price) / 10000.0 * double(volume)) / double(h->quantity + volume);
@@ -259,7 +259,7 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
     c.available += dir == "B" ? -money : money;
   }
   c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
-                                  [](const SimHolding& x) { return x.market == "OPT" && x.quantity <= 0; }),
+                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
                    c.holdings.end());
   std::string id = std::to_string(nextOrder++);
   SimOrder o{id, oc->code, dir + octype, price4(price), std::to_string(volume), "已成", req.field("WTAccount")};

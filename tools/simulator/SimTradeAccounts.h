@@ -49,12 +49,11 @@ inline constexpr const char* kSimCreditBranch = "0101";
 inline constexpr int kSimSessionEnded = -204009;
 
 struct SimHolding {
-  std::string market;  // "SH", "SZ", "HK", "NEEQ"
+  std::string market;  // "SH", "SZ", "HK", "NEEQ"; option holdings "OPTB" long, "OPTS" short, "OPTC" covered
   std::string shareholder;
   std::string code;
   int quantity = 0;
   double cost = 0;
-  std::string side;  // option holdings (market "OPT"): "B" long, "S" short, "C" covered
 };
 
 struct SimOrder {

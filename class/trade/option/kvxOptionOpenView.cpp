@@ -403,6 +403,25 @@ void kvxOptionOpenView::layoutControls() {
     wudangView->addSubview(pViewSellTotal);
     resetPanel();
   }
+  // Ten price rows of one height and the 15-point bar row between asks and bids.
+  {
+    double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
+    std::vector<std::string> order;
+    for (int i = 1; i <= 5; ++i) order.push_back("KVXSALE" + std::to_string(i));
+    order.push_back("KVXLine");
+    for (int i = 6; i <= 10; ++i) order.push_back("KVXSALE" + std::to_string(i));
+    for (const auto& name : order) {
+      auto* row = wudangView->getCellWithFlag(name);
+      if (!row) continue;
+      double h = name == "KVXLine" ? 15 : rowH;
+      row->setFrame(cg::Rect(0, y, w, h));
+      for (auto& sub : row->subviews()) {
+        cg::Rect r = sub->frame();
+        sub->setFrame(cg::Rect(r.origin.x, 0, r.size.width, h));
+      }
+      y += h;
+    }
+  }
   lbZTTitle->setFrame(cg::Rect(6, panelH + 5, 0.21 * P, 9 + 4));
   lbDTTitle->setFrame(cg::Rect(6, panelH + 5 + 2 * g + 9 + 4, 0.21 * P, 9 + 4));
   btnZTValue->setFrame(cg::Rect(0.21 * P + 8, panelH + 5, 0.7 * P, 9 + 4));
@@ -415,9 +434,7 @@ void kvxOptionOpenView::layoutControls() {
   if (pMutilViews->frame().size.width <= 0) {
     pMutilViews->setFrame(cg::Rect(0, pagesY, W, std::max(0.0, H - pagesY)));
     showPage(currentPage_);
-    if (!isHidden() && pTradeStock)
-      kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"),
-                         ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(positionsPath())));
+    if (!isHidden() && pTradeStock) kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"), ns::Value(positionsURL()));
   }
 }
 
@@ -427,6 +444,10 @@ std::string kvxOptionOpenView::positionsPath() const {
   auto at = format.find("%@");
   if (at != std::string::npos) format.erase(at, 2);
   return format;
+}
+
+std::string kvxOptionOpenView::positionsURL() const {
+  return kvxlocalHTTPServer::getLocalHttpUrl(positionsPath()) + std::to_string(nMsgType);
 }
 
 // --- starting on an underlying ----------------------------------------------------------
@@ -454,7 +475,7 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
   std::string type = optionValue(dictOption, "optiontype");
   if (pGroupType && (sameText(type, "C") || sameText(type, "P"))) {
     int64_t index = sameText(type, "C") ? 0 : 1;
-    if (index < static_cast<int64_t>(pGroupType->ayItems.size())) pGroupType->updateStates(index);
+    if (index < static_cast<int64_t>(pGroupType->ayItems.size())) selectRadio(index);
   }
   nsOptionType = type;
   CurContactID = optionValue(dictOption, "optioncode");
@@ -471,6 +492,13 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
   if (!strike.empty()) sent = InquireContactData(strike);
   else if (!date.empty()) sent = InquireContactXQPrice(date);
   if (!sent) OnRefresh();
+}
+
+void kvxOptionOpenView::selectRadio(int64_t index) {
+  // Index and check marks alike, so that later requests send the matching "optiontype".
+  if (!pGroupType) return;
+  pGroupType->selectedIndex = index;
+  pGroupType->updateStates(index);
 }
 
 // --- clearing cascade -------------------------------------------------------------------
@@ -723,7 +751,7 @@ void kvxOptionOpenView::kvxMutilPageViewDidAppear(int64_t page) {
   }
   std::string url = v == pTradeWithDraw.get()
                         ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_ggqq_withdraw"))
-                        : kvxlocalHTTPServer::getLocalHttpUrl(positionsPath());
+                        : positionsURL();
   auto shown = kvxperformSelector(v, ns::Value("nsURL"));
   if (shown && !shown->stringValue().empty())
     kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
@@ -738,8 +766,7 @@ void kvxOptionOpenView::kvxRefreshWeb() {
     kvxperformSelector(pTradeStock.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
                        ns::Value("GoBackOnLoad();"));
   else
-    kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"),
-                       ns::Value(kvxlocalHTTPServer::getLocalHttpUrl(positionsPath())));
+    kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"), ns::Value(positionsURL()));
 }
 
 void kvxOptionOpenView::kvxRefreshWithDrawData() {
@@ -1342,7 +1369,7 @@ void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) 
     }
     if (pXQPriceListView) pXQPriceListView->setText(dictText(row, "Option_XQPrice"));
     bool put = sameText(dictText(row, "kvxOPtionContactType"), "P");
-    if (pGroupType && (!put || pGroupType->ayItems.size() > 1)) pGroupType->updateStates(put ? 1 : 0);
+    if (pGroupType && (!put || pGroupType->ayItems.size() > 1)) selectRadio(put ? 1 : 0);
   }
   setWTTypeList();
   _bInquireHQData = true;

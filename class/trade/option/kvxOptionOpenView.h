@@ -166,6 +166,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
                                        const std::string& volume, bool limit) const;
   // The positions page address (before the local server's prefix is applied).
   virtual std::string positionsPath() const;
+  // The local address of the positions page: the path, then the message number.
+  virtual std::string positionsURL() const;
 
   // --- fields ---
   int32_t _nTimerCount = 0;
@@ -234,6 +236,7 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   ui::View* priceRow(int32_t i) const;
   std::string dateTitle(const std::string& date) const;
   std::string selectedDate() const;
+  void selectRadio(int64_t index);
 
   int64_t currentPage_ = 0;
   bool registered_ = false;
