@@ -181,8 +181,10 @@ void kvxOptionOpenView::setNMsgType(int64_t type) {
   if (pBtnOK) pBtnOK->kvxSetTitle(orderButtonTitle(), ui::ControlStateNormal);
 }
 
-std::string kvxOptionOpenView::orderButtonTitle() const {
-  switch (nMsgType) {
+std::string kvxOptionOpenView::orderButtonTitle() const { return KindTitle(nMsgType); }
+
+std::string kvxOptionOpenView::KindTitle(int64_t msgType) {
+  switch (msgType) {
     case 17610: return "买入开仓";
     case 17612: return "卖出开仓";
     case 17616: return "备兑开仓";
@@ -277,6 +279,13 @@ void kvxOptionOpenView::build() {
   kvxTradeView->addSubview(pContactName);
   kvxTradeView->addSubview(pGroupType);
   for (auto& s : {pContactPrice, pContactAmount}) {
+    // Drawn buttons where the bundle has no stepper images.
+    for (auto* b : {s->buttonLeft.get(), s->buttonRight.get()})
+      if (b) {
+        b->setBackgroundColor(kvxThemeHQUpColor());
+        b->kvxSetTitle(b == s->buttonLeft.get() ? "-" : "+", ui::ControlStateNormal);
+        b->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
+      }
     s->setKvxdelegate(me);
     s->layer()->setBorderColor(kvxThemeBorderColorEditor());
     if (s->textField) s->textField->setKvxdelegate(me);
@@ -648,8 +657,11 @@ void kvxOptionOpenView::showBuySellAmount() {
   if (!wudangView || !pViewBuyTotal) return;
   auto* line = wudangView->getCellWithFlag("KVXLine");
   if (!line) return;
-  if (_fBuyTotal <= 0 && _fSellTotal <= 0) {
-    _fBuyTotal = _fSellTotal = 1;
+  // Without volumes two equal halves; the totals themselves stay 0 so that a later redraw
+  // still knows there are none.
+  double bidTotal = _fBuyTotal, askTotal = _fSellTotal;
+  if (bidTotal <= 0 && askTotal <= 0) {
+    bidTotal = askTotal = 1;
     pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
     pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
   } else {
@@ -657,8 +669,7 @@ void kvxOptionOpenView::showBuySellAmount() {
     pViewSellTotal->setBackgroundColor(kvxThemeHQDownColor());
   }
   cg::Rect r = line->convertRectToView(line->bounds(), wudangView.get());
-  double total = _fBuyTotal + _fSellTotal;
-  double bw = r.size.width * _fBuyTotal / total;
+  double bw = r.size.width * bidTotal / (bidTotal + askTotal);
   double y = r.origin.y + (r.size.height - 3) / 2;
   pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
   pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
@@ -1513,6 +1524,31 @@ void kvxOptionOpenView::kvxDroplistViewGetData(kvxUIDroplistView& list) {
   else if (&list == pXQPriceListView.get()) InquireContactXQPrice(selectedDate());
 }
 
+std::optional<cg::Point> kvxOptionOpenView::kvxDroplistView_point(kvxUIDroplistView& list, cg::Point) {
+  // Below the field, in the form's coordinates (the list lies over the form).
+  cg::Point o{0, list.bounds().size.height};
+  for (std::shared_ptr<ui::View> v = std::static_pointer_cast<ui::View>(list.shared_from_this()); v && v.get() != this;) {
+    auto sup = v->superview();
+    o.x += v->frame().origin.x - (sup ? sup->bounds().origin.x : 0);
+    o.y += v->frame().origin.y - (sup ? sup->bounds().origin.y : 0);
+    v = sup;
+  }
+  return o;
+}
+
+std::optional<bool> kvxOptionOpenView::kvxDroplistView_showlistview(kvxUIDroplistView& list,
+                                                                    const std::shared_ptr<ui::View>& listView) {
+  // Open lists lie over the form below their field, above the rows, the panel and the pages.
+  if (!listView) return std::nullopt;
+  cg::Point o = *kvxDroplistView_point(list, cg::Point{});
+  cg::Rect f = listView->frame();
+  listView->setFrame(cg::Rect(o.x, o.y, std::max(f.size.width, list.bounds().size.width), f.size.height));
+  addSubview(listView);
+  bringSubviewToFront(listView.get());
+  list.nShowSuper = true;
+  return true;
+}
+
 void kvxOptionOpenView::kvxGroupRadioView_selectAtIndex(kvxGroupRadioView&, int64_t, bool) {
   std::string strike;
   if (pXQPriceListView) {
@@ -1543,6 +1579,7 @@ void kvxOptionOpenViewController::LoadLayoutView() {
   cg::Rect bounds = kvxBounds();
   if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
   std::string title = nsTitle().empty() ? kvxFunctionTitle(nMsgType()).value_or("") : nsTitle();
+  if (title.empty()) title = kvxOptionOpenView::KindTitle(nMsgType());
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(8); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 1);
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;

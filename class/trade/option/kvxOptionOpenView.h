@@ -145,6 +145,10 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   void kvxUIBaseView_focuseChanged(ui::View& control, const std::string& text) override;
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
   void kvxDroplistViewGetData(kvxUIDroplistView& list) override;
+  // Open lists are placed over the form, above its rows, panel and pages.
+  std::optional<cg::Point> kvxDroplistView_point(kvxUIDroplistView& list, cg::Point proposed) override;
+  std::optional<bool> kvxDroplistView_showlistview(kvxUIDroplistView& list,
+                                                   const std::shared_ptr<ui::View>& listView) override;
   void kvxGroupRadioView_selectAtIndex(kvxGroupRadioView& group, int64_t index, bool state) override;
   void kvxAddDelTextView_onButtonClick(kvxAddDelTextView& view, kvxUIButton& button, int64_t type) override;
   void OnButtonClick(kvxUIButton& button) override;
@@ -211,6 +215,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   int64_t pageCount() const;
   // The gap between rows: 2 on a 320 x 480 main screen, else 4.
   static double RowGap();
+  // The order button's text of a message number ("买入开仓", ...; "确定" for others).
+  static std::string KindTitle(int64_t msgType);
   // The exchange account of an account type in the options login ("" when none).
   static std::string WTAccountFor(const std::string& accountType);
   std::shared_ptr<kvxOptionOpenView> self();
