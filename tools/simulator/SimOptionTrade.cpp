@@ -229,6 +229,40 @@ Answer simOptionUsable(const Request& req, const SimCustomer& c) {
   return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
 }
 
+namespace {
+
+Answer holdingsOf(const SimCustomer& c, const std::string& side) {
+  std::string grid = row({"合约代码", "合约名称", "账户类别", "类型", "持仓数量"});
+  for (const auto& h : c.holdings) {
+    if (h.market != "OPT" + side || h.quantity <= 0) continue;
+    const OptionContract* oc = OptionChain::demo().find(h.code);
+    if (!oc) continue;
+    grid += row({oc->code, oc->name, simOptionAccountType(oc->underlying), std::string(1, oc->kind),
+                 std::to_string(h.quantity)});
+  }
+  return Answer::reply({{"Grid", grid},
+                        {"OPTIONCODEINDEX", "0"},
+                        {"OPTIONNAMEINDEX", "1"},
+                        {"wtaccounttype", "2"},
+                        {"OPTIONTYPEINDEX", "3"}});
+}
+
+}  // namespace
+
+Answer simOptionHoldings(const Request& req, const SimCustomer& c) {
+  std::string side = req.field("optionside");
+  return holdingsOf(c, side == "1" ? "S" : side == "2" ? "C" : "B");
+}
+
+Answer simOptionExercisable(const Request&, const SimCustomer& c) { return holdingsOf(c, "B"); }
+
+void simSeedOptionHoldings(SimCustomer& c) {
+  // Long 10001150 (call), short 10001151 (put), covered 10001170 (call).
+  c.holdings.push_back(SimHolding{"OPTB", "O880801001", "10001150", 5, 0.05});
+  c.holdings.push_back(SimHolding{"OPTS", "O880801001", "10001151", 3, 0.04});
+  c.holdings.push_back(SimHolding{"OPTC", "O880801001", "10001170", 2, 0.03});
+}
+
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
   const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
   if (!oc) return Answer::error(-1, "合约代码不存在");

@@ -15,6 +15,9 @@
 //   5404  an order: it fills at once at its price (market types at the quote) and changes
 //         the account's funds, option holdings, orders and fills; refusals for an unknown
 //         contract, no quantity, a limit price of 0 or too little money;
+//   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered): "Grid"
+//         with "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
+//   5456  exercisable positions (the long ones), the same columns;
 //   33    (with "NewMarketNo" 24832 or a chain code) a contract's quote: "Title", "Volume"
 //         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell".
 #include <cstdint>
@@ -32,6 +35,10 @@ bool simIsOptionQuote(const Request& req);
 Answer simOptionQuote(const Request& req);
 Answer simOptionInfo(const Request& req);
 Answer simOptionUsable(const Request& req, const SimCustomer& c);
+Answer simOptionHoldings(const Request& req, const SimCustomer& c);
+Answer simOptionExercisable(const Request& req, const SimCustomer& c);
+// The demo options account's starting positions: a long call, a short put, a covered call.
+void simSeedOptionHoldings(SimCustomer& c);
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder);
 
 }  // namespace kvxsim

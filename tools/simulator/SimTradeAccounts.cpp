@@ -111,12 +111,13 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
-  add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
+  SimCustomer* option = add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
+  simSeedOptionHoldings(*option);
   if (install) this->install();
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406, 5411, 5410, 5456})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -236,6 +237,9 @@ Answer TradeAccounts::answer(const Request& req) {
     case 5402:
     case 5404:
     case 5406:
+    case 5411:
+    case 5410:
+    case 5456:
       return withCustomer(req, [&](SimCustomer& c) { return orderFunction(req, c); });
     default:
       break;
@@ -298,6 +302,9 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
     case 5402: return simOptionInfo(req);
     case 5404: return simOptionOrder(req, c, nextOrder_);
     case 5406: return simOptionUsable(req, c);
+    case 5411:
+    case 5410: return simOptionHoldings(req, c);
+    case 5456: return simOptionExercisable(req, c);
     default: return Answer::ignore();
   }
 }

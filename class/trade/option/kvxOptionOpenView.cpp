@@ -691,7 +691,7 @@ void kvxOptionOpenView::setTipsShow(const std::string& quantity) {
   std::string priceText = formatFixed(number(pContactPrice ? pContactPrice->GetText() : ""), decimals);
   if (number(nsContactUnit) < 0.00001) nsContactUnit = "1";
   kvxOrderDecimal q = kvxOrderNumber(quantity), p = kvxOrderNumber(priceText);
-  kvxOrderDecimal step = kvxOrderNumber(formatFixed(_fMoveStepPrice, std::max<int64_t>(decimals, 0) + 1));
+  kvxOrderDecimal step = kvxOrderNumber(formatFixed(tipMinimumPrice(), std::max<int64_t>(decimals, 0) + 1));
   if (q > kvxOrderDecimal() && p >= step && !p.isZero()) {
     std::string money = q.times(p).times(kvxOrderNumber(nsContactUnit)).text(2);
     if (_nTimerCount < 1) {
@@ -877,7 +877,7 @@ void kvxOptionOpenView::kvxAddDelTextView_onButtonClick(kvxAddDelTextView& view,
     if (p <= 0) p = 0;
     view.setText(formatFixed(p, std::max<int64_t>(_nDotValidPrice, 0)), std::nullopt, false);
     setTipsShow(pContactAmount ? pContactAmount->GetText() : "");
-    InquireUseable();
+    if (reAskUsableOnPriceChange()) InquireUseable();
     return;
   }
   if (&view == pContactAmount.get()) {
@@ -915,7 +915,7 @@ void kvxOptionOpenView::OnPanelTag(int64_t tag, const std::string& title) {
   if (ns::utf16Length(code) < 2 || !kvxOptionOrderTypes::IsLimit(code)) return;
   if (title == "-" || title == "--" || title == "-.-" || title.empty()) return;
   if (pContactPrice) pContactPrice->setText(title, std::nullopt, false);
-  if (_bBuyFlag) InquireUseable();
+  if (_bBuyFlag && reAskUsableOnPriceChange()) InquireUseable();
 }
 
 void kvxOptionOpenView::OnLongPress(ui::GestureRecognizer& recognizer) {
@@ -1047,7 +1047,7 @@ void kvxOptionOpenView::InquireUseable() {
   ns::Dictionary d{{"Reqno", reqnoText(n)}};
   fillUsableRequest(d);
   sendTrade("5406", d);
-  kvxUIProgressView::showWithMsg("正在处理,请稍候...");
+  if (busyRingForUsable()) kvxUIProgressView::showWithMsg("正在处理,请稍候...");
 }
 
 void kvxOptionOpenView::InqueiredHQData(bool refresh) {
@@ -1115,8 +1115,10 @@ void kvxOptionOpenView::OnSendBuySellData() {
     kvxShowMessage("请输入委托数量!");
     return;
   }
-  std::string account = WTAccountFor(nsWTAccountType);
-  std::string text = confirmationText(account, price, volume, limit);
+  openConfirmation(confirmationText(WTAccountFor(nsWTAccountType), price, volume, limit));
+}
+
+void kvxOptionOpenView::openConfirmation(std::string text) {
   const std::string warning = "该合约为严重价外期权";
   if (_nOutOfPriceFlag > 0) text += "\r\n\r\n" + warning;
   // Everything the order sends is taken now: a late answer or a rebuilt list cannot change it.
@@ -1173,15 +1175,7 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
     return 1;
   }
   switch (action) {
-    case 5402: {
-      std::string type = ns::lowercaseString(field(a, "Type"));
-      if (type == "1") dealUnderlyings(a);
-      else if (type == "2") dealDates(a);
-      else if (type == "3") dealStrikes(a);
-      else if (type == "4") dealContract(a);
-      else dealLookup(a);
-      return 1;
-    }
+    case 5402: dealInfoAnswer(a); return 1;
     case 5406: dealUsable(a); return 1;
     case 33: {
       if (!sameText(field(a, "StockCode"), CurContactID)) return 0;
@@ -1190,9 +1184,20 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
     }
     case 5404: dealOrder(a); return 1;
     case 20410: dealUnderlyings20410(a); return 1;
-    default: return 0;
+    default: return dealOtherAnswer(action, a) ? 1 : 0;
   }
 }
+
+void kvxOptionOpenView::dealInfoAnswer(kvxNewMSParse& a) {
+  std::string type = ns::lowercaseString(field(a, "Type"));
+  if (type == "1") dealUnderlyings(a);
+  else if (type == "2") dealDates(a);
+  else if (type == "3") dealStrikes(a);
+  else if (type == "4") dealContract(a);
+  else dealLookup(a);
+}
+
+bool kvxOptionOpenView::dealOtherAnswer(int32_t, kvxNewMSParse&) { return false; }
 
 void kvxOptionOpenView::dealUnderlyings(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
@@ -1494,7 +1499,8 @@ void kvxOptionOpenView::kvxUIBaseView_focuseChanged(ui::View& control, const std
     if (!focused) showCodeWithName();
     return;
   }
-  if (pContactPrice && (&control == pContactPrice.get() || &control == pContactPrice->textField.get()) && _bBuyFlag)
+  if (pContactPrice && (&control == pContactPrice.get() || &control == pContactPrice->textField.get()) && _bBuyFlag &&
+      reAskUsableOnPriceChange())
     InquireUseable();
 }
 
@@ -1578,16 +1584,19 @@ void kvxOptionOpenViewController::LoadLayoutView() {
   auto base = kvxBaseView();
   cg::Rect bounds = kvxBounds();
   if (!base || bounds.size.width <= 0 || bounds.size.height <= 0) return;
+  bool made = !kvxOpenView;
+  if (made) {
+    kvxOpenView = makeForm();
+    kvxOpenView->setNMsgType(nMsgType());
+    kvxOpenView->dictOption = dictOption();
+  }
   std::string title = nsTitle().empty() ? kvxFunctionTitle(nMsgType()).value_or("") : nsTitle();
-  if (title.empty()) title = kvxOptionOpenView::KindTitle(nMsgType());
+  if (title.empty()) title = kvxOpenView->orderButtonTitle();
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(8); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 1);
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
   cg::Rect body(bounds.origin.x, bounds.origin.y + titleH, bounds.size.width, bounds.size.height - titleH);
-  if (!kvxOpenView) {
-    kvxOpenView = makeForm();
-    kvxOpenView->setNMsgType(nMsgType());
-    kvxOpenView->dictOption = dictOption();
+  if (made) {
     base->addSubview(kvxOpenView);
     kvxOpenView->setFrame(body);
     if (!dictOption().empty()) kvxOpenView->setStockCode(formStockCode());

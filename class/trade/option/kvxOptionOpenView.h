@@ -152,7 +152,7 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   void kvxGroupRadioView_selectAtIndex(kvxGroupRadioView& group, int64_t index, bool state) override;
   void kvxAddDelTextView_onButtonClick(kvxAddDelTextView& view, kvxUIButton& button, int64_t type) override;
   void OnButtonClick(kvxUIButton& button) override;
-  void OnPanelTag(int64_t tag, const std::string& title);
+  virtual void OnPanelTag(int64_t tag, const std::string& title);
   void kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
 
   // --- hooks of the specialised forms ---
@@ -170,6 +170,17 @@ class kvxOptionOpenView : public kvxBaseTradeView,
                                        const std::string& volume, bool limit) const;
   // The positions page address (before the local server's prefix is applied).
   virtual std::string positionsPath() const;
+  // The usable quantity is asked again on a price step, a tapped price and the price focus.
+  virtual bool reAskUsableOnPriceChange() const { return true; }
+  virtual bool busyRingForUsable() const { return true; }
+  // The money tip shows from this price up.
+  virtual double tipMinimumPrice() const { return _fMoveStepPrice; }
+  // Contract information (5402) and the answers a specialised form adds (1 when handled).
+  virtual void dealInfoAnswer(kvxNewMSParse& a);
+  virtual bool dealOtherAnswer(int32_t action, kvxNewMSParse& a);
+  virtual void dealUsable(kvxNewMSParse& a);
+  // Appends the deep out-of-the-money warning, captures the order and opens the box.
+  void openConfirmation(std::string text);
   // The local address of the positions page: the path, then the message number.
   virtual std::string positionsURL() const;
 
@@ -232,7 +243,6 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   void dealStrikes(kvxNewMSParse& a);
   void dealContract(kvxNewMSParse& a);
   void dealLookup(kvxNewMSParse& a);
-  void dealUsable(kvxNewMSParse& a);
   void dealQuote(kvxNewMSParse& a);
   void dealOrder(kvxNewMSParse& a);
   void dealUnderlyings20410(kvxNewMSParse& a);

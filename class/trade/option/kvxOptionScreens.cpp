@@ -5,6 +5,7 @@
 #include "kvxOptionJSDViewController.h"
 #include "kvxOptionMainViewController.h"
 #include "kvxOptionOpenView.h"
+#include "kvxOptionPositionView.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxWebView.h"
 
@@ -17,4 +18,5 @@ void kvxRegisterOptionScreens() {
   kvxRegisterOptionHome();
   kvxRegisterOptionRiskPage();
   kvxRegisterOptionOrderForms();
+  kvxRegisterOptionPositionForms();
 }
