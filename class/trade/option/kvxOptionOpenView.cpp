@@ -1060,7 +1060,7 @@ void kvxOptionOpenView::InqueiredHQData(bool refresh) {
 
 std::string kvxOptionOpenView::confirmationText(const std::string& account, const std::string& price,
                                                 const std::string& volume, bool limit) const {
-  std::string remind = nsRemindMsg.empty() ? "" : "\r\n" + nsRemindMsg + "\r\n";
+  std::string remind = nsRemindMsg.empty() || !showsReminder() ? "" : "\r\n" + nsRemindMsg + "\r\n";
   std::string name = pContactName ? pContactName->text() : "";
   std::string type = pWTTypeListView ? pWTTypeListView->text() : "";
   std::string text;
@@ -1591,7 +1591,7 @@ void kvxOptionOpenViewController::LoadLayoutView() {
     kvxOpenView->dictOption = dictOption();
   }
   std::string title = nsTitle().empty() ? kvxFunctionTitle(nMsgType()).value_or("") : nsTitle();
-  if (title.empty()) title = kvxOpenView->orderButtonTitle();
+  if (title.empty()) title = fallbackTitle();
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(8); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 1);
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
@@ -1600,6 +1600,7 @@ void kvxOptionOpenViewController::LoadLayoutView() {
     base->addSubview(kvxOpenView);
     kvxOpenView->setFrame(body);
     if (!dictOption().empty()) kvxOpenView->setStockCode(formStockCode());
+    else if (startsOnCurStockCode() && !CurStockCode.empty()) kvxOpenView->setStockCode(CurStockCode);
   } else {
     kvxOpenView->setFrame(body);
   }

@@ -101,7 +101,7 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   virtual void ClearDataWhenSelectPrice();
 
   // --- panel, money tip, pages ---
-  void DealWithBuySell(kvxNewMSParse& quote);
+  virtual void DealWithBuySell(kvxNewMSParse& quote);
   void showBuySellAmount();
   void setTipsShow(const std::string& quantity);
   void OnTimer();
@@ -172,6 +172,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   virtual std::string positionsPath() const;
   // The usable quantity is asked again on a price step, a tapped price and the price focus.
   virtual bool reAskUsableOnPriceChange() const { return true; }
+  // The contract's reminder appears in the confirmation.
+  virtual bool showsReminder() const { return true; }
   virtual bool busyRingForUsable() const { return true; }
   // The money tip shows from this price up.
   virtual double tipMinimumPrice() const { return _fMoveStepPrice; }
@@ -271,6 +273,10 @@ class kvxOptionOpenViewController : public KVXUIBaseViewController {
   // The form this screen makes (a specialised screen makes its own kind).
   virtual std::shared_ptr<kvxOptionOpenView> makeForm() const;
   virtual std::string formStockCode() const;
+  // The title when neither the screen nor the function table has one.
+  virtual std::string fallbackTitle() const { return kvxOpenView ? kvxOpenView->orderButtonTitle() : ""; }
+  // Starts the new form on CurStockCode even without start values.
+  virtual bool startsOnCurStockCode() const { return false; }
 
   std::string CurStockCode;
   std::shared_ptr<kvxOptionOpenView> kvxOpenView;

@@ -270,3 +270,73 @@ TEST_F(HeldForms, TheRouterMakesTheScreensByName) {
 }
 
 }  // namespace
+
+#include "kvxOptionQuickTradeView.h"
+
+namespace {
+
+using namespace optiontest;
+
+TEST_F(HeldForms, QuickOrderByCodeDirectionsAndAnOrderInTheAccount) {
+  auto f = make<kvxOptionQuickTradeView>(17609);
+  EXPECT_EQ(f->nMsgType, 17610);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "买入开仓下单");
+  auto* first = dynamic_cast<ui::Label*>(f->directionButtons[0]->viewWithTag(4132));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text(), "--");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(f->directionButtons[0]->viewWithTag(4133))->text(), "买开");
+  f->pStockCodeList->setText("10001110");
+  f->kvxUIBaseView_textchange(*f->pStockCodeList->textfield, "10001110");
+  ASSERT_TRUE(waitFor(5402, 1));
+  auto info = seen(5402).at(0);
+  EXPECT_EQ(info.field("optionCode"), "10001110");
+  EXPECT_EQ(info.field("fundaccount"), kvxsim::kSimOptionAccount);
+  EXPECT_FALSE(info.field("UserCode").empty());
+  ASSERT_TRUE(waitFor(33, 1));
+  EXPECT_EQ(seen(33).at(0).field("BuySell"), "0");
+  ASSERT_TRUE(waitFor(5406, 1));
+  EXPECT_EQ(seen(5406).at(0).field("octype"), "O");
+  ASSERT_TRUE(until([&] { return first->text() != "--"; }));
+  // Buy open shows the best ask, sell close (second) the best bid.
+  auto* second = dynamic_cast<ui::Label*>(f->directionButtons[1]->viewWithTag(4132));
+  EXPECT_EQ(first->text(), f->panelTitle(5008));
+  EXPECT_EQ(second->text(), f->panelTitle(5009));
+  screen.driver.settle();
+  png("option_quick_resolved");
+  // Sell close: the contract asked again, the closing fields.
+  f->switchDirection(5103);
+  EXPECT_EQ(f->nMsgType, 17613);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "卖出平仓下单");
+  ASSERT_TRUE(waitFor(5402, 2));
+  ASSERT_TRUE(waitFor(5406, 2));
+  EXPECT_EQ(seen(5406).back().field("octype"), "C");
+  EXPECT_EQ(seen(5406).back().field("Direction"), "S");
+  // Back to buy open, and an order that lands in the account.
+  f->switchDirection(5100);
+  ASSERT_TRUE(waitFor(5406, 3));
+  ASSERT_TRUE(until([&] { return !f->pContactPrice->GetText().empty(); }));
+  f->pContactAmount->setText("1", std::nullopt, false);
+  f->OnSendBuySellData();
+  ASSERT_TRUE(box());
+  box()->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 1));
+  EXPECT_EQ(seen(5404).at(0).field("octype"), "O");
+  EXPECT_EQ(seen(5404).at(0).field("Direction"), "B");
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
+  EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
+}
+
+TEST_F(HeldForms, QuickOrderEntryNamesKeepTheirDashes) {
+  auto f = make<kvxOptionQuickTradeView>(17609);
+  f->CurStockCode = "10001110";
+  f->applyEntry("|10001110-50ETF-购-12月|10001110|SHACCOUNT|SHACCOUNT|0.1200|10000|C|到期提示|0");
+  EXPECT_EQ(f->CurContactName, "50ETF-购-12月");
+  EXPECT_EQ(f->pContactName->text(), "50ETF-购-12月");
+  EXPECT_EQ(f->pContactPrice->GetText(), "0.1200");
+  EXPECT_EQ(f->nsContactUnit, "10000");
+  EXPECT_EQ(f->nsRemindMsg, "到期提示");
+  f->applyEntry("|a|b");  // three parts or fewer: nothing
+  EXPECT_EQ(f->CurContactName, "50ETF-购-12月");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "kvxOptionMainViewController.h"
 #include "kvxOptionOpenView.h"
 #include "kvxOptionPositionView.h"
+#include "kvxOptionQuickTradeView.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxWebView.h"
 
@@ -19,4 +20,5 @@ void kvxRegisterOptionScreens() {
   kvxRegisterOptionRiskPage();
   kvxRegisterOptionOrderForms();
   kvxRegisterOptionPositionForms();
+  kvxRegisterOptionQuickTrade();
 }
