@@ -181,6 +181,11 @@ void kvxOptionOpenView::setNMsgType(int64_t type) {
   if (pBtnOK) pBtnOK->kvxSetTitle(orderButtonTitle(), ui::ControlStateNormal);
 }
 
+std::string kvxOptionOpenView::codeListProperty() const {
+  return "tag=1000|placeholder=输入证券代码|keyboardtype=number|maxlen=30|type=listedit|borderwidth=1|"
+         "textalignment=center|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropAdd.png|transform=1|cornerradius=0";
+}
+
 std::string kvxOptionOpenView::orderButtonTitle() const { return KindTitle(nMsgType); }
 
 std::string kvxOptionOpenView::KindTitle(int64_t msgType) {
@@ -230,9 +235,7 @@ void kvxOptionOpenView::build() {
   kvxTradeView->setScrollEnabled(false);
   addSubview(kvxTradeView);
 
-  pStockCodeList = kvxUIDroplistView::initWithProperty(
-      "tag=1000|placeholder=输入证券代码|keyboardtype=number|maxlen=30|type=listedit|borderwidth=1|"
-      "textalignment=center|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropAdd.png|transform=1|cornerradius=0");
+  pStockCodeList = kvxUIDroplistView::initWithProperty(codeListProperty());
   pDateListView = kvxUIDroplistView::initWithProperty(
       "tag=2000|placeholder=选择到期日期|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropAdd.png|transform=1|"
       "rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");

@@ -157,6 +157,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
 
   // --- hooks of the specialised forms ---
   virtual std::string orderButtonTitle() const;
+  // The property text of the code entry (tag 1000).
+  virtual std::string codeListProperty() const;
   virtual std::string orderDirection() const { return _bBuyFlag ? "B" : "S"; }
   virtual std::string orderOCType() const { return "O"; }
   virtual std::string coveredFlag() const { return nMsgType == 17616 ? "1" : "0"; }

@@ -68,6 +68,18 @@ std::string kvxOptionPositionView::orderButtonTitle() const {
   }
 }
 
+std::string kvxOptionPositionView::codeListProperty() const {
+  return "tag=1000|placeholder=选择合约代码|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropDel.png|"
+         "transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1|type=listedit|"
+         "keyboardtype=number|textlen=8";
+}
+
+std::string kvxOptionExerciseView::codeListProperty() const {
+  // Picked from the list, not typed.
+  return "tag=1000|placeholder=选择合约代码|backgroundcolor=233,233,233|dropbtn=1|dropimage=kvxDropDel.png|"
+         "transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1";
+}
+
 std::string kvxOptionPositionView::orderDirection() const {
   return nMsgType == 17611 || nMsgType == 17617 ? "B" : "S";
 }
@@ -88,7 +100,6 @@ void kvxOptionPositionView::build() {
   for (ui::View* v : {static_cast<ui::View*>(pDateListView.get()), static_cast<ui::View*>(pXQPriceListView.get()),
                       static_cast<ui::View*>(pGroupType.get())})
     if (v) v->setHidden(true);
-  if (pStockCodeList) pStockCodeList->setPlaceholder("选择合约代码");
   // The limit line sits under the price in the column.
   for (ui::View* v : {static_cast<ui::View*>(lbZTTitle.get()), static_cast<ui::View*>(lbDTTitle.get()),
                       static_cast<ui::View*>(btnZTValue.get()), static_cast<ui::View*>(btnDTValue.get())}) {
@@ -431,7 +442,6 @@ void kvxOptionExerciseView::layoutControls() {
     if (pWTTypeListView->dropbtn) pWTTypeListView->dropbtn->setHidden(true);
     pWTTypeListView->setEnabled(false);
   }
-  if (pStockCodeList && pStockCodeList->textfield) pStockCodeList->textfield->setEnabled(false);
 }
 
 void kvxOptionExerciseView::InquireChicangContactData() {

@@ -37,6 +37,7 @@ class kvxOptionPositionView : public kvxOptionOpenView {
   void kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
 
   std::string orderButtonTitle() const override;
+  std::string codeListProperty() const override;
   std::string orderDirection() const override;
   std::string orderOCType() const override { return "C"; }
   std::string coveredFlag() const override { return nMsgType == 17617 ? "1" : "0"; }
@@ -74,6 +75,7 @@ class kvxOptionExerciseView : public kvxOptionPositionView {
   // Taps on the panel leave the price: it is the exercise price.
   void OnPanelTag(int64_t, const std::string&) override {}
   std::string orderButtonTitle() const override { return "行权"; }
+  std::string codeListProperty() const override;
   std::string orderDirection() const override { return "S"; }
   std::string orderOCType() const override { return "X"; }
   std::string coveredFlag() const override { return "0"; }

@@ -71,9 +71,13 @@ std::string kvxOptionQuickTradeView::orderButtonTitle() const {
   }
 }
 
+std::string kvxOptionQuickTradeView::codeListProperty() const {
+  return "tag=1000|placeholder=输入合约代码|keyboardtype=number|maxlen=30|type=listedit|textlen=8|borderwidth=1|"
+         "textalignment=center|backgroundcolor=233,233,233|dropbtn=0|cornerradius=0";
+}
+
 void kvxOptionQuickTradeView::build() {
   kvxOptionPositionView::build();
-  if (pStockCodeList) pStockCodeList->setPlaceholder("输入合约代码");
   if (pBtnOK) pBtnOK->setBackgroundColor(kvxThemeHQUpColor());
   auto me = self();
   for (int i = 0; i < 4; ++i) {

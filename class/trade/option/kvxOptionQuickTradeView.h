@@ -37,6 +37,7 @@ class kvxOptionQuickTradeView : public kvxOptionPositionView {
   static int64_t DirectionForTag(int64_t tag);
 
   std::string orderButtonTitle() const override;
+  std::string codeListProperty() const override;
   std::string orderDirection() const override { return _bBuyFlag ? "B" : "S"; }
   std::string orderOCType() const override { return isOpening() ? "O" : "C"; }
   std::string coveredFlag() const override { return "0"; }
