@@ -615,3 +615,37 @@ TEST_F(OptionForm, PagesByTheTrendSettingAndThePositionsAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace optiontest;
+
+TEST_F(OptionForm, SeveralContractsOfALookupOfferAChoiceThatFillsTheForm) {
+  loginOptions();
+  make(17610);
+  auto& f = *form;
+  f.InquireContactDataWithCode("10001110");
+  ns::Dictionary fields{{"Grid", "码|名|标名|标码|类|行权价|单位|类别|日|提示|价外\r\n"
+                                 "10001110|甲合约|示范ETF|510001|C|2.300|10000|SHACCOUNT|20171227||0\r\n"
+                                 "10001110|乙合约|示范ETF|510001|P|2.350|10000|SZACCOUNT|20180124||1\r\n"},
+                        {"OPTIONCODEINDEX", "0"},  {"OPTIONNAMEINDEX", "1"},     {"STOCKNAMEINDEX", "2"},
+                        {"STOCKCODEINDEX", "3"},   {"OPTIONTYPEINDEX", "4"},     {"EXERCISEPRICEINDEX", "5"},
+                        {"OPTIONUNITINDEX", "6"},  {"WTACCOUNTTYPEINDEX", "7"},  {"EXERCISEDATEINDEX", "8"},
+                        {"REMINDMSGINDEX", "9"},   {"outofpriceIndex", "10"}};
+  f.OnCommNotify(to(f.nkvxReqNo, 5402, fields), 0);
+  EXPECT_TRUE(f.CurContactID.empty());
+  auto* menu = dynamic_cast<kvxPopMenuListView*>(screen.driver.findByClass("kvxPopMenuListView"));
+  ASSERT_TRUE(menu);
+  f.kvxPopMenuListView_didSelectAtIndex(*menu, 1, ns::Value());
+  EXPECT_EQ(f.CurContactID, "10001110");
+  EXPECT_EQ(f.CurStockCode, "510001");
+  EXPECT_EQ(f.nsWTAccountType, "SZACCOUNT");
+  EXPECT_EQ(f.pDateListView->text(), "2018年01月24日");
+  EXPECT_EQ(f.pXQPriceListView->text(), "2.350");
+  EXPECT_EQ(f.pGroupType->selectedIndex, 1);
+  EXPECT_EQ(f._nOutOfPriceFlag, 1);
+  EXPECT_EQ(f.pWTTypeListView->ayValue()->size(), 7u);
+  EXPECT_TRUE(f._bInquireHQData);
+}
+
+}  // namespace

@@ -340,3 +340,43 @@ TEST_F(HeldForms, QuickOrderEntryNamesKeepTheirDashes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace optiontest;
+
+// Every form of the family sends the order the box showed, whatever changes meanwhile.
+TEST_F(HeldForms, CloseAndQuickFormsSendTheConfirmedOrder) {
+  struct {
+    bool quick;
+    int64_t msg;
+  } cases[] = {{false, 17611}, {true, 17609}};
+  for (const auto& c : cases) {
+    sim.clearRecord();
+    std::shared_ptr<kvxOptionPositionView> f =
+        c.quick ? std::static_pointer_cast<kvxOptionPositionView>(make<kvxOptionQuickTradeView>(c.msg))
+                : make<kvxOptionPositionView>(c.msg);
+    f->CurStockCode = "10001151";
+    f->pStockCodeList->setText("10001151");
+    f->OnRefresh();
+    ASSERT_TRUE(until([&] { return f->_bInquireHQData; })) << c.msg;
+    f->pContactPrice->setText("0.0500", std::nullopt, false);
+    f->pContactAmount->setText("1", std::nullopt, false);
+    f->OnSendBuySellData();
+    auto b = box();
+    ASSERT_TRUE(b) << c.msg;
+    f->pContactPrice->setText("0.9000", std::nullopt, false);
+    f->pContactAmount->setText("7", std::nullopt, false);
+    b->blockcomple()(0);
+    ASSERT_TRUE(waitFor(5404, 1)) << c.msg;
+    EXPECT_EQ(seen(5404).at(0).field("Price"), "0.0500") << c.msg;
+    EXPECT_EQ(seen(5404).at(0).field("volume"), "1") << c.msg;
+    ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); })) << c.msg;
+    closeBoxes();
+    f->onSetViewRequest(false);
+    f->removeFromSuperview();
+    form.reset();
+  }
+}
+
+}  // namespace
