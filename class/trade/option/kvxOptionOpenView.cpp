@@ -104,6 +104,18 @@ std::string formatFixed(double v, int64_t decimals) {
   return b;
 }
 
+// Stepper buttons keep a square size where the bundle has no images to size them.
+void squareStepperButtons(kvxAddDelTextView& s) {
+  double h = s.bounds().size.height > 0 ? s.bounds().size.height : 33;
+  bool changed = false;
+  for (cg::Size* z : {&s.szImageLeft, &s.szImageRight})
+    if (z->width <= 0 || z->height <= 0) {
+      *z = cg::Size{h, h};
+      changed = true;
+    }
+  if (changed) s.setFrame(s.frame());
+}
+
 ns::Value orderType(const char* title, const char* code) {
   return ns::Value(ns::Dictionary{{"kvxTitle", title}, {"kvxValue", code}});
 }
@@ -399,6 +411,8 @@ void kvxOptionOpenView::layoutControls() {
   pContactPrice->setFrame(cg::Rect(5, priceY, c, 33));
   lbMoneyTips->setFrame(cg::Rect(5, priceY + 13 + g, c, 20));
   pContactAmount->setFrame(cg::Rect(5, priceY + 33 + g, c, 33));
+  squareStepperButtons(*pContactPrice);
+  squareStepperButtons(*pContactAmount);
 
   double px = W * 3 / 5 + container.origin.x, py = container.origin.y + 5;
   double P = W - (W * 3 / 5 + container.origin.x + 5), Q = container.size.height - 50;
@@ -844,9 +858,11 @@ void kvxOptionOpenView::chooseOrderType(const std::string& code) {
     pContactPrice->setEnabled(true);
     pContactPrice->setText("", std::nullopt, false);
     pContactPrice->setImage("KVXNavDelStockTradeEx.png", "KVXNavAddStockTradeEx.png");
+    squareStepperButtons(*pContactPrice);
   } else {
     pContactPrice->setEnabled(false);
     pContactPrice->setImage("KVXNavDelStockTradeEx_NO.png", "KVXNavAddStockTradeEx_NO.png");
+    squareStepperButtons(*pContactPrice);
     pContactPrice->setText("市价委托", std::nullopt, false);
   }
 }

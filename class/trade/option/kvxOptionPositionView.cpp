@@ -131,6 +131,12 @@ void kvxOptionPositionView::layoutControls() {
   btnDTValue->setFrame(cg::Rect(5 + 2 * lw + half, ly, half, 20));
   lbMoneyTips->setFrame(cg::Rect(5, ly, c - 5, 2 * g + 18));
   pContactAmount->setFrame(cg::Rect(5, 3 * g + 157, c, 33));
+  // Sized like the order form's steppers (no images in the bundle).
+  for (auto* s : {pContactPrice.get(), pContactAmount.get()})
+    if (s && (s->szImageLeft.width <= 0 || s->szImageRight.width <= 0)) {
+      s->szImageLeft = s->szImageRight = cg::Size{33, 33};
+      s->setFrame(s->frame());
+    }
   pBtnOK->setFrame(cg::Rect(5, 3 * g + 200, c, 33 + g));
   double panelH = 3 * g + 238;
   pBackView->setFrame(cg::Rect(0.64 * W - 5, 5, 0.36 * W, panelH));
