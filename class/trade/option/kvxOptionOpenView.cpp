@@ -1456,9 +1456,10 @@ void kvxOptionOpenView::afterOrderAnswer() {
 }
 
 std::optional<uint64_t> kvxOptionOpenView::OnRequestData(uint64_t wParam, uint64_t) {
-  std::weak_ptr<kvxOptionOpenView> weak = std::static_pointer_cast<kvxOptionOpenView>(shared_from_this());
+  // The tick may come on the channel's queue while the form goes: only a weak hand-over.
+  std::weak_ptr<ns::Object> weak = weak_from_this();
   gcd::async(gcd::mainQueue(), [weak, wParam] {
-    if (auto s = weak.lock()) s->RefreshOnMain(wParam);
+    if (auto s = std::dynamic_pointer_cast<kvxOptionOpenView>(weak.lock())) s->RefreshOnMain(wParam);
   });
   return 1;
 }

@@ -649,3 +649,27 @@ TEST_F(OptionForm, SeveralContractsOfALookupOfferAChoiceThatFillsTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace optiontest;
+
+TEST_F(OptionForm, WhiteSchemeDrawsTheBalanceBlack) {
+  loginOptions();
+  kvxSetCurrentThemeIndex(1);
+  ASSERT_TRUE(kvxThemeIsWhite());
+  make(17610);
+  auto& f = *form;
+  resolve();
+  // Bid 1 equals the previous close 0.1200.
+  f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"},
+                                     {"buysell", "100|0.1200|5|0.1210|6|0.1200|0.2200|0.0100"}}),
+                 0);
+  auto* bid = dynamic_cast<kvxUIButton*>(f.wudangView->getViewWithTag(5009).get());
+  ASSERT_TRUE(bid && bid->valuebtn);
+  EXPECT_EQ(bid->valuebtn->titleColorForState(ui::ControlStateNormal), cg::Color::black());
+  EXPECT_EQ(f.panelTitle(5003), "0.0100");
+  EXPECT_EQ(f.panelTitle(5010), "--");  // a shorter list fills what it has
+}
+
+}  // namespace
