@@ -1,5 +1,6 @@
 #include "SimTradeAccounts.h"
 
+#include "SimOptionTrade.h"
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
 
@@ -115,12 +116,13 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
   };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
-  add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
+  SimCustomer* option = add(kSimOptionAccount, kSimBranch, "演示期权客户", 105, {{"SH", "O880801001"}}, 100000, 100000);
+  simSeedOptionHoldings(*option);
   if (install) this->install();
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406, 5411, 5410, 5456})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -257,6 +259,12 @@ Answer TradeAccounts::answer(const Request& req) {
     case 151:
     case 110:
     case 41310:
+    case 5402:
+    case 5404:
+    case 5406:
+    case 5411:
+    case 5410:
+    case 5456:
       return withCustomer(req, [&](SimCustomer& c) { return orderFunction(req, c); });
     default:
       break;
@@ -316,6 +324,12 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
     case 151: return maximum(req, c);
     case 110: return placeOrder(req, c);
     case 41310: return Answer::reply({{"ErrorMessage", "分享成功"}});
+    case 5402: return simOptionInfo(req);
+    case 5404: return simOptionOrder(req, c, nextOrder_);
+    case 5406: return simOptionUsable(req, c);
+    case 5411:
+    case 5410: return simOptionHoldings(req, c);
+    case 5456: return simOptionExercisable(req, c);
     default: return Answer::ignore();
   }
 }
@@ -340,6 +354,7 @@ Answer TradeAccounts::stockInfo(const Request& req) const {
 }
 
 Answer TradeAccounts::quote(const Request& req) const {
+  if (simIsOptionQuote(req)) return simOptionQuote(req);
   auto list = securities(req.field("StockCode"));
   std::string type = tradeUpper(req.field("WTAccountType"));
   const SimSecurity* s = nullptr;

@@ -17,7 +17,9 @@
 //   110              an order: a limit crossing the quote (or a market price) fills at once
 //                    and changes funds and holdings, any other stays open with its money or
 //                    shares held back;
-//   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries).
+//   41310            the follow-trade share (the query lists and the withdraw are SimTradeQueries);
+//   5402 / 5404 / 5406  the options account's contract information, orders and usable
+//                    quantity (SimOptionTrade.h); 33 also quotes the option chain's contracts.
 // Every request but the logins must carry the session's "Token"; a session idle for longer
 // than the idle limit (or ended by endSessions) answers -204009. Each customer keeps funds,
 // holdings (shareholder accounts per market), orders and fills that order functions change.
@@ -47,7 +49,7 @@ inline constexpr const char* kSimCreditBranch = "0101";
 inline constexpr int kSimSessionEnded = -204009;
 
 struct SimHolding {
-  std::string market;  // "SH", "SZ", "HK", "NEEQ"
+  std::string market;  // "SH", "SZ", "HK", "NEEQ"; option holdings "OPTB" long, "OPTS" short, "OPTC" covered
   std::string shareholder;
   std::string code;
   int quantity = 0;

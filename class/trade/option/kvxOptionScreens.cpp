@@ -4,6 +4,9 @@
 #include "kvxOptionHQTableView.h"
 #include "kvxOptionJSDViewController.h"
 #include "kvxOptionMainViewController.h"
+#include "kvxOptionOpenView.h"
+#include "kvxOptionPositionView.h"
+#include "kvxOptionQuickTradeView.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxWebView.h"
 
@@ -15,4 +18,7 @@ void kvxRegisterOptionScreens() {
   kvxRegisterOptionQuotePages();
   kvxRegisterOptionHome();
   kvxRegisterOptionRiskPage();
+  kvxRegisterOptionOrderForms();
+  kvxRegisterOptionPositionForms();
+  kvxRegisterOptionQuickTrade();
 }

@@ -1,0 +1,382 @@
+// Close from a position and option exercise: the held-contract lists, the contract by code,
+// the closable or exercisable quantity and the order against the demo options account; by
+// hand the choice among several contracts, the empty holdings and the order counter.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "KVXUIMessageBox.h"
+#include "KVXUserInfoDeal.h"
+#include "kvxAddDelTextView.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxOptionPositionView.h"
+#include "kvxOptionTestSupport_test.h"
+#include "kvxRouterSupport.h"
+#include "kvxSelector.h"
+#include "kvxTradeLoginView.h"
+#include "kvxUIDroplistView.h"
+#include "kvxUITextField.h"
+#include "kvxUITradeLogindViewController.h"
+
+namespace {
+
+using namespace optiontest;
+
+std::string shippedFile(const std::string& relative) {
+  std::ifstream in(std::string(KVX_SOURCE_DIR) + "/resources/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct HeldForms : OptionFixture {
+  std::shared_ptr<kvxOptionPositionView> form;
+
+  void SetUp() override {
+    OptionFixture::SetUp();
+    bundle.write("kvx.bundle/plist/kvxUIWudangSetting.plist", shippedFile("kvx.bundle/plist/kvxUIWudangSetting.plist"));
+    bundle.table("kvxapphttp", "\"kvxurl_ggqq_chicang\" = \"/jy/ggqq/chicang.html?type=%@\";\n"
+                               "\"kvxurl_ggqq_withdraw\" = \"/jy/ggqq/withdraw.html\";\n");
+    kvxResetResourceCachesForTests();
+    loginOptions();
+  }
+  void TearDown() override {
+    if (form) {
+      form->onSetViewRequest(false);
+      form->removeFromSuperview();
+      form.reset();
+    }
+    OptionFixture::TearDown();
+  }
+  void loginOptions() {
+    auto vc = std::make_shared<kvxUITradeLogindViewController>();
+    vc->setNLoginType(8);
+    vc->setNMsgType(10401);
+    vc->setMsgID(17611, ns::Value("w"), ns::Value());
+    nav->pushViewController(vc, false);
+    screen.driver.settle();
+    vc->pLoginView->pAccount->setText(kvxsim::kSimOptionAccount);
+    vc->pLoginView->pPassword->setText(kvxsim::kSimTradePassword);
+    vc->pLoginView->OnLogin();
+    ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(64); }));
+    screen.driver.advance(0.1);
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+    closeBoxes();
+    routed.clear();
+    sim.clearRecord();
+  }
+  template <class T>
+  std::shared_ptr<T> make(int64_t msg) {
+    auto f = kvxOptionOpenView::make<T>();
+    f->setNMsgType(msg);
+    screen.window->addSubview(f);
+    f->setFrame(cg::Rect(0, 64, 375, 603));
+    screen.driver.settle();
+    form = f;
+    return f;
+  }
+  std::shared_ptr<kvxNewMSParse> to(int32_t reqno, int action, ns::Dictionary fields) {
+    return answerTo(*form, reqno, action, std::move(fields));
+  }
+  KVXUIMessageBoxPtr box() {
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    return boxes.empty() ? nullptr : boxes.back();
+  }
+  int heldOf(const std::string& market, const std::string& code) {
+    auto c = accounts->customer(kvxsim::kSimOptionAccount);
+    int n = 0;
+    for (const auto& h : c->holdings)
+      if (h.market == market && h.code == code) n += h.quantity;
+    return n;
+  }
+};
+
+TEST_F(HeldForms, SellToCloseFromTheHoldingsListLowersTheHolding) {
+  auto f = make<kvxOptionPositionView>(17613);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "卖出平仓");
+  EXPECT_TRUE(f->pDateListView->isHidden());
+  f->kvxDroplistViewGetData(*f->pStockCodeList);
+  ASSERT_TRUE(waitFor(5411, 1));
+  EXPECT_EQ(seen(5411).at(0).field("optionside"), "0");
+  EXPECT_EQ(seen(5411).at(0).field("tokentype"), "8");
+  ASSERT_TRUE(until([&] { return f->ayContactData.size() == 1; }));
+  EXPECT_EQ(f->pStockCodeList->ayValue()->at(0).rfind("10001150(", 0), 0u);
+  f->pStockCodeList->setSelectindex(0);
+  f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 0);
+  f->pStockCodeList->doHideList();
+  ASSERT_TRUE(waitFor(5402, 1));
+  EXPECT_EQ(seen(5402).at(0).field("optionCode"), "10001150");
+  EXPECT_EQ(seen(5402).at(0).field("NewMarketNo"), "6100");
+  ASSERT_TRUE(waitFor(33, 1));
+  EXPECT_EQ(seen(33).at(0).field("BuySell"), "1");
+  ASSERT_TRUE(waitFor(5406, 1));
+  auto usable = seen(5406).at(0);
+  EXPECT_EQ(usable.field("octype"), "C");
+  EXPECT_EQ(usable.field("Direction"), "S");
+  ASSERT_TRUE(until([&] { return f->nsCanUseAmount == "5"; }));
+  EXPECT_EQ(f->pContactAmount->textField->placeholder(), "可用数量:5");
+  // A price step does not ask the closable quantity again.
+  size_t asked = seen(5406).size();
+  f->kvxAddDelTextView_onButtonClick(*f->pContactPrice, *f->pContactPrice->buttonRight, 1);
+  screen.driver.settle();
+  EXPECT_EQ(seen(5406).size(), asked);
+  screen.driver.settle();
+  png("option_close_resolved");
+
+  f->pContactAmount->setText("2", std::nullopt, false);
+  f->OnSendBuySellData();
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->m_nsContent().find("合约代码:10001150"), std::string::npos);
+  b->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 1));
+  auto order = seen(5404).at(0);
+  EXPECT_EQ(order.field("octype"), "C");
+  EXPECT_EQ(order.field("Direction"), "S");
+  EXPECT_EQ(order.field("coveredflag"), "0");
+  EXPECT_EQ(order.field("volume"), "2");
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
+  EXPECT_TRUE(f->ayContactData.empty());
+  EXPECT_EQ(heldOf("OPTB", "10001150"), 3);
+}
+
+TEST_F(HeldForms, TypedCodesCoveredCloseFieldsAndEmptyHoldings) {
+  auto f = make<kvxOptionPositionView>(17617);
+  auto* code = f->pStockCodeList->textfield.get();
+  f->kvxUIBaseView_textchange(*code, "1000117");
+  screen.driver.settle();
+  EXPECT_EQ(sim.requestCount(5402), 0u);
+  f->kvxUIBaseView_textchange(*code, "10001170");
+  ASSERT_TRUE(waitFor(5402, 1));
+  ASSERT_TRUE(waitFor(33, 1));
+  EXPECT_EQ(seen(33).at(0).field("BuySell"), "1");
+  ASSERT_TRUE(waitFor(5406, 1));
+  EXPECT_EQ(seen(5406).at(0).field("Direction"), "B");
+  EXPECT_EQ(seen(5406).at(0).field("coveredflag"), "1");
+  // Holdings without a row.
+  f->OnCommNotify(to(f->nkvxReqNo, 5411, {{"Grid", "合约代码|合约名称\r\n"}, {"OPTIONCODEINDEX", "0"}}), 0);
+  EXPECT_EQ(lastBox(), "查无相关数据!");
+}
+
+TEST_F(HeldForms, SeveralContractsOfferAChoiceWhoseNameKeepsItsDashes) {
+  auto f = make<kvxOptionPositionView>(17611);
+  f->CurStockCode = "10001151";
+  f->OnRefresh();
+  f->pContactPrice->setText("0.5000", std::nullopt, false);
+  f->OnCommNotify(to(f->_nkvxHqReq, 5402,
+                     {{"Grid", "代码|名称|类别|单位\r\n10001151|A-沽-1|SHACCOUNT|10000\r\n10001151|A-沽-2|SZACCOUNT|10000\r\n"},
+                      {"OPTIONCODEINDEX", "0"},
+                      {"OPTIONNAMEINDEX", "1"},
+                      {"WTAccountTypeIndex", "2"},
+                      {"OPTIONUNITINDEX", "3"}}),
+                  0);
+  auto* menu = dynamic_cast<kvxPopMenuListView*>(screen.driver.findByClass("kvxPopMenuListView"));
+  ASSERT_TRUE(menu);
+  f->kvxPopMenuListView_didSelectAtIndex(*menu, 1, ns::Value());
+  EXPECT_EQ(f->pContactName->text(), "A-沽-2");
+  EXPECT_EQ(f->nsWTAccountType, "SZACCOUNT");
+  EXPECT_EQ(f->pContactPrice->GetText(), "");
+  EXPECT_EQ(f->pWTTypeListView->ayValue()->size(), 7u);
+  EXPECT_TRUE(f->_bInquireHQData);
+}
+
+TEST_F(HeldForms, ExerciseFromTheExercisableListIsRecorded) {
+  auto f = make<kvxOptionExerciseView>(17618);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "行权");
+  f->kvxDroplistViewGetData(*f->pStockCodeList);
+  ASSERT_TRUE(waitFor(5456, 1));
+  ASSERT_TRUE(until([&] { return !f->ayContactData.empty(); }));
+  f->pStockCodeList->setSelectindex(0);
+  f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 0);
+  f->pStockCodeList->doHideList();
+  ASSERT_TRUE(until([&] { return !f->nsXQPrice.empty(); }));
+  EXPECT_EQ(f->pContactPrice->GetText(), f->nsXQPrice);
+  ASSERT_TRUE(waitFor(5406, 1));
+  auto usable = seen(5406).at(0);
+  EXPECT_EQ(usable.field("octype"), "X");
+  EXPECT_EQ(usable.field("entrustprop"), "100");
+  ASSERT_TRUE(until([&] { return !f->nsCanUseAmount.empty(); }));
+  EXPECT_EQ(f->pWTTypeListView->text(), "最大可行:" + f->nsCanUseAmount);
+  // Panel taps leave the exercise price.
+  f->OnPanelTag(5009, "9.9999");
+  EXPECT_EQ(f->pContactPrice->GetText(), f->nsXQPrice);
+  screen.driver.settle();
+  png("option_exercise_resolved");
+  f->pContactAmount->setText("1", std::nullopt, false);
+  f->OnSendBuySellData();
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->m_nsContent().find("委托方式"), std::string::npos);
+  b->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 1));
+  auto order = seen(5404).at(0);
+  EXPECT_EQ(order.field("Direction"), "S");
+  EXPECT_EQ(order.field("octype"), "X");
+  EXPECT_EQ(order.field("entrustprop"), "100");
+  EXPECT_EQ(order.field("Price"), f->nsXQPrice);
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
+  EXPECT_EQ(heldOf("OPTB", "10001150"), 4);
+}
+
+TEST_F(HeldForms, ExerciseOrderAnswerSurvivesAListOpenedMeanwhileAndTwoRowsLeaveNoPrice) {
+  auto f = make<kvxOptionExerciseView>(17619);
+  f->CurStockCode = "10001150";
+  f->OnRefresh();
+  auto twoRows = [&] {
+    return to(f->_nkvxHqReq, 5402,
+              {{"Grid", "代码|名称|类别|行权价\r\n10001150|购|SHACCOUNT|2.400\r\n10001150|购|SHACCOUNT|2.400\r\n"},
+               {"OPTIONCODEINDEX", "0"},
+               {"OPTIONNAMEINDEX", "1"},
+               {"WTAccountTypeIndex", "2"},
+               {"ExercisePriceIndex", "3"}});
+  };
+  f->OnCommNotify(twoRows(), 0);
+  EXPECT_EQ(f->pContactPrice->GetText(), "");
+  f->pStockCodeList->setText("10001150");
+  f->pContactAmount->setText("1", std::nullopt, false);
+  f->OnSendBuySellData();
+  EXPECT_EQ(lastBox(), "请输入委托价格!");
+  closeBoxes();
+  // One row: the price, then an order; the list is opened before the order's answer.
+  f->OnCommNotify(to(f->_nkvxHqReq, 5402,
+                     {{"Grid", "代码|名称|类别|行权价\r\n10001150|购|SHACCOUNT|2.400\r\n"},
+                      {"OPTIONCODEINDEX", "0"},
+                      {"OPTIONNAMEINDEX", "1"},
+                      {"WTAccountTypeIndex", "2"},
+                      {"ExercisePriceIndex", "3"}}),
+                  0);
+  EXPECT_EQ(f->pContactPrice->GetText(), "2.400");
+  f->pContactAmount->setText("1", std::nullopt, false);
+  f->OnSendBuySellData();
+  ASSERT_TRUE(box());
+  box()->blockcomple()(0);
+  closeBoxes();
+  f->InquireChicangContactData();
+  f->OnCommNotify(to(f->nOrderReqNo, 5404, {{"ErrorMessage", "行权委托已受理"}}), 0);
+  EXPECT_TRUE(f->CurStockCode.empty());
+  EXPECT_EQ(lastBox(), "行权委托已受理");
+}
+
+TEST_F(HeldForms, TheRouterMakesTheScreensByName) {
+  for (const char* cls : {"kvxOptionOpenViewController", "kvxOptionPositionViewController",
+                          "kvxOptionExerciseViewController"}) {
+    auto vc = kvxMakeScreen(cls);
+    ASSERT_TRUE(vc) << cls;
+    EXPECT_TRUE(kvxRespondsToSelector(vc.get(), "setCurStockCode:")) << cls;
+    EXPECT_TRUE(kvxRespondsToSelector(vc.get(), "onRequestData")) << cls;
+  }
+}
+
+}  // namespace
+
+#include "kvxOptionQuickTradeView.h"
+
+namespace {
+
+using namespace optiontest;
+
+TEST_F(HeldForms, QuickOrderByCodeDirectionsAndAnOrderInTheAccount) {
+  auto f = make<kvxOptionQuickTradeView>(17609);
+  EXPECT_EQ(f->nMsgType, 17610);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "买入开仓下单");
+  auto* first = dynamic_cast<ui::Label*>(f->directionButtons[0]->viewWithTag(4132));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text(), "--");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(f->directionButtons[0]->viewWithTag(4133))->text(), "买开");
+  f->pStockCodeList->setText("10001110");
+  f->kvxUIBaseView_textchange(*f->pStockCodeList->textfield, "10001110");
+  ASSERT_TRUE(waitFor(5402, 1));
+  auto info = seen(5402).at(0);
+  EXPECT_EQ(info.field("optionCode"), "10001110");
+  EXPECT_EQ(info.field("fundaccount"), kvxsim::kSimOptionAccount);
+  EXPECT_FALSE(info.field("UserCode").empty());
+  ASSERT_TRUE(waitFor(33, 1));
+  EXPECT_EQ(seen(33).at(0).field("BuySell"), "0");
+  ASSERT_TRUE(waitFor(5406, 1));
+  EXPECT_EQ(seen(5406).at(0).field("octype"), "O");
+  ASSERT_TRUE(until([&] { return first->text() != "--"; }));
+  // Buy open shows the best ask, sell close (second) the best bid.
+  auto* second = dynamic_cast<ui::Label*>(f->directionButtons[1]->viewWithTag(4132));
+  EXPECT_EQ(first->text(), f->panelTitle(5008));
+  EXPECT_EQ(second->text(), f->panelTitle(5009));
+  screen.driver.settle();
+  png("option_quick_resolved");
+  // Sell close: the contract asked again, the closing fields.
+  f->switchDirection(5103);
+  EXPECT_EQ(f->nMsgType, 17613);
+  EXPECT_EQ(f->pBtnOK->kvxTitleForState(ui::ControlStateNormal), "卖出平仓下单");
+  ASSERT_TRUE(waitFor(5402, 2));
+  ASSERT_TRUE(waitFor(5406, 2));
+  EXPECT_EQ(seen(5406).back().field("octype"), "C");
+  EXPECT_EQ(seen(5406).back().field("Direction"), "S");
+  // Back to buy open, and an order that lands in the account.
+  f->switchDirection(5100);
+  ASSERT_TRUE(waitFor(5406, 3));
+  ASSERT_TRUE(until([&] { return !f->pContactPrice->GetText().empty(); }));
+  f->pContactAmount->setText("1", std::nullopt, false);
+  f->OnSendBuySellData();
+  ASSERT_TRUE(box());
+  box()->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 1));
+  EXPECT_EQ(seen(5404).at(0).field("octype"), "O");
+  EXPECT_EQ(seen(5404).at(0).field("Direction"), "B");
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
+  EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
+}
+
+TEST_F(HeldForms, QuickOrderEntryNamesKeepTheirDashes) {
+  auto f = make<kvxOptionQuickTradeView>(17609);
+  f->CurStockCode = "10001110";
+  f->applyEntry("|10001110-50ETF-购-12月|10001110|SHACCOUNT|SHACCOUNT|0.1200|10000|C|到期提示|0");
+  EXPECT_EQ(f->CurContactName, "50ETF-购-12月");
+  EXPECT_EQ(f->pContactName->text(), "50ETF-购-12月");
+  EXPECT_EQ(f->pContactPrice->GetText(), "0.1200");
+  EXPECT_EQ(f->nsContactUnit, "10000");
+  EXPECT_EQ(f->nsRemindMsg, "到期提示");
+  f->applyEntry("|a|b");  // three parts or fewer: nothing
+  EXPECT_EQ(f->CurContactName, "50ETF-购-12月");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace optiontest;
+
+// Every form of the family sends the order the box showed, whatever changes meanwhile.
+TEST_F(HeldForms, CloseAndQuickFormsSendTheConfirmedOrder) {
+  struct {
+    bool quick;
+    int64_t msg;
+  } cases[] = {{false, 17611}, {true, 17609}};
+  for (const auto& c : cases) {
+    sim.clearRecord();
+    std::shared_ptr<kvxOptionPositionView> f =
+        c.quick ? std::static_pointer_cast<kvxOptionPositionView>(make<kvxOptionQuickTradeView>(c.msg))
+                : make<kvxOptionPositionView>(c.msg);
+    f->CurStockCode = "10001151";
+    f->pStockCodeList->setText("10001151");
+    f->OnRefresh();
+    ASSERT_TRUE(until([&] { return f->_bInquireHQData; })) << c.msg;
+    f->pContactPrice->setText("0.0500", std::nullopt, false);
+    f->pContactAmount->setText("1", std::nullopt, false);
+    f->OnSendBuySellData();
+    auto b = box();
+    ASSERT_TRUE(b) << c.msg;
+    f->pContactPrice->setText("0.9000", std::nullopt, false);
+    f->pContactAmount->setText("7", std::nullopt, false);
+    b->blockcomple()(0);
+    ASSERT_TRUE(waitFor(5404, 1)) << c.msg;
+    EXPECT_EQ(seen(5404).at(0).field("Price"), "0.0500") << c.msg;
+    EXPECT_EQ(seen(5404).at(0).field("volume"), "1") << c.msg;
+    ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); })) << c.msg;
+    closeBoxes();
+    f->onSetViewRequest(false);
+    f->removeFromSuperview();
+    form.reset();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "SimOptionTrade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "SimMarket.h"
+#include "SimOptionChain.h"
+#include "SimTradeAccounts.h"
+
+namespace kvxsim {
+namespace {
+
+constexpr int32_t kOptionUnit = 10000;  // the contract multiplier
+constexpr int32_t kLevelStep = 5;       // 0.0005 between book levels
+
+std::string upper(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// Ten-thousandths as text with four decimals.
+std::string price4(int64_t v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%lld.%04lld", static_cast<long long>(v / 10000), static_cast<long long>(std::llabs(v % 10000)));
+  return b;
+}
+
+// A strike as the chain lists it: three decimals.
+std::string strikeText(int32_t v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%d.%03d", v / 10000, (v % 10000) / 10);
+  return b;
+}
+
+// A price text in ten-thousandths; -1 when it is not a number.
+int64_t parse4(const std::string& s) {
+  if (s.empty()) return -1;
+  char* end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || !std::isfinite(d)) return -1;
+  return std::llround(d * 10000);
+}
+
+std::string underlyingName(const std::string& code) {
+  const Instrument* inst = Market::demo().find(code);
+  return inst ? inst->name : code;
+}
+
+int32_t underlyingPrev(const std::string& code) {
+  const Instrument* inst = Market::demo().find(code);
+  if (!inst) return 0;
+  return int32_t(int64_t(inst->prevClose) * 10000 / std::max(inst->divisor, 1));
+}
+
+// Deep out of the money: three strike steps or more on the wrong side of the underlying.
+bool deepOut(const OptionContract& c) {
+  int32_t s = underlyingPrev(c.underlying);
+  int32_t out = c.kind == 'C' ? c.strike - s : s - c.strike;
+  return out >= 1500;
+}
+
+std::string reminder(const OptionContract& c) {
+  const auto& all = OptionChain::demo().contracts();
+  int32_t nearest = 0;
+  for (const auto& o : all)
+    if (o.underlying == c.underlying && (nearest == 0 || o.expiry < nearest)) nearest = o.expiry;
+  if (c.expiry != nearest) return "";
+  return "该合约将于" + std::to_string(c.expiry) + "到期,请注意风险";
+}
+
+struct Book {
+  int32_t last = 0, prev = 0;
+  int32_t bid[5] = {}, ask[5] = {};
+  int32_t bidVolume[5] = {}, askVolume[5] = {};
+};
+
+Book bookOf(const OptionContract& c) {
+  const OptionChain& chain = OptionChain::demo();
+  Book b;
+  b.last = chain.last(Market::demo(), c);
+  b.prev = chain.prevClose(Market::demo(), c);
+  int seed = std::atoi(c.code.substr(c.code.size() - 3).c_str());
+  for (int i = 0; i < 5; ++i) {
+    b.bid[i] = std::max(1, b.last - kLevelStep * (i + 1));
+    b.ask[i] = b.last + kLevelStep * (i + 1);
+    b.bidVolume[i] = 10 + (seed * 7 + i * 13) % 90;
+    b.askVolume[i] = 12 + (seed * 11 + i * 17) % 80;
+  }
+  return b;
+}
+
+std::string row(std::initializer_list<std::string> cells) {
+  std::string out;
+  for (const auto& c : cells) {
+    if (!out.empty()) out += "|";
+    out += c;
+  }
+  return out + "\r\n";
+}
+
+std::string typeOf(const Request& req) { return req.field("optiontype").empty() ? "C" : upper(req.field("optiontype")); }
+
+SimHolding* holdingOf(SimCustomer& c, const std::string& code, const std::string& side) {
+  for (auto& h : c.holdings)
+    if (h.market == "OPT" + side && h.code == code) return &h;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string simOptionAccountType(const std::string& underlying) {
+  return underlying.rfind("15", 0) == 0 ? "SZACCOUNT" : "SHACCOUNT";
+}
+
+bool simIsOptionQuote(const Request& req) {
+  return req.field("NewMarketNo") == "24832" || OptionChain::demo().find(req.field("StockCode"));
+}
+
+Answer simOptionQuote(const Request& req) {
+  const OptionContract* c = OptionChain::demo().find(req.field("StockCode"));
+  if (!c) return Answer::error(-1, "合约代码不存在");
+  Book b = bookOf(*c);
+  int64_t traded = 0;
+  for (int i = 0; i < 5; ++i) traded += b.bidVolume[i] + b.askVolume[i];
+  traded *= 1234;
+  int32_t up = b.prev + std::max(underlyingPrev(c->underlying) / 10, 100);
+  int32_t down = std::max(1, b.prev - underlyingPrev(c->underlying) / 10);
+  std::string v = std::to_string(traded) + "|" + price4(b.bid[0]) + "|" + std::to_string(b.bidVolume[0]) + "|" +
+                  price4(b.ask[0]) + "|" + std::to_string(b.askVolume[0]) + "|" + price4(b.prev) + "|" + price4(up) + "|" +
+                  price4(down);
+  for (int i = 1; i < 5; ++i) v += "|" + price4(b.bid[i]) + "|" + std::to_string(b.bidVolume[i]);
+  for (int i = 1; i < 5; ++i) v += "|" + price4(b.ask[i]) + "|" + std::to_string(b.askVolume[i]);
+  bool sell = req.field("BuySell") == "1";
+  return Answer::reply({{"StockCode", c->code},
+                        {"Title", c->name},
+                        {"Price", price4(b.last)},
+                        {"ContactID", price4(sell ? b.bid[0] : b.ask[0])},
+                        {"Volume", "4"},
+                        {"buysell", v}});
+}
+
+Answer simOptionInfo(const Request& req) {
+  const OptionChain& chain = OptionChain::demo();
+  std::string type = req.field("type"), stock = req.field("StockCode");
+  if (type == "1") {
+    std::string grid = row({"证券名称", "证券代码"});
+    for (const auto& u : chain.underlyings()) grid += row({underlyingName(u), u});
+    return Answer::reply({{"Type", "1"}, {"Grid2", grid}, {"STOCKNAMEINDEX", "0"}, {"STOCKCODEINDEX", "1"}});
+  }
+  if (type == "2") {
+    std::string grid2 = row({"到期日"});
+    std::vector<int32_t> dates;
+    for (const auto& c : chain.contracts())
+      if (c.underlying == stock && std::find(dates.begin(), dates.end(), c.expiry) == dates.end()) dates.push_back(c.expiry);
+    for (int32_t d : dates) grid2 += row({std::to_string(d)});
+    std::string grid = row({"证券代码", "证券名称"});
+    if (!dates.empty()) grid += row({stock, underlyingName(stock)});
+    return Answer::reply({{"Type", "2"}, {"Grid", grid}, {"Grid2", grid2}, {"StockNameIndex", "1"}});
+  }
+  if (type == "3") {
+    std::string grid2 = row({"行权价"});
+    int32_t date = std::atoi(req.field("ExerciseDate").c_str());
+    char kind = typeOf(req)[0];
+    for (const auto& c : chain.contracts())
+      if (c.underlying == stock && c.expiry == date && c.kind == kind) grid2 += row({strikeText(c.strike)});
+    return Answer::reply({{"Type", "3"}, {"Grid2", grid2}});
+  }
+  if (type == "4") {
+    std::string grid = row({"合约代码", "合约名称", "账户类别", "最新价", "合约单位", "提示", "价外", "标的名称"});
+    int32_t date = std::atoi(req.field("ExerciseDate").c_str());
+    int64_t strike = parse4(req.field("ExercisePrice"));
+    char kind = typeOf(req)[0];
+    for (const auto& c : chain.contracts())
+      if (c.underlying == stock && c.expiry == date && c.kind == kind && c.strike == strike)
+        grid += row({c.code, c.name, simOptionAccountType(c.underlying), price4(bookOf(c).last),
+                     std::to_string(kOptionUnit), reminder(c), deepOut(c) ? "1" : "0", underlyingName(c.underlying)});
+    return Answer::reply({{"Type", "4"},
+                          {"Grid", grid},
+                          {"OPTIONCODEINDEX", "0"},
+                          {"OPTIONNAMEINDEX", "1"},
+                          {"WTAccountTypeIndex", "2"},
+                          {"LastPriceIndex", "3"},
+                          {"OPTIONUNITINDEX", "4"},
+                          {"REMINDMSGINDEX", "5"},
+                          {"outofpriceIndex", "6"},
+                          {"StockNameIndex", "7"}});
+  }
+  // The lookup by contract code.
+  std::string code = req.field("optionCode");
+  std::string grid = row({"合约代码", "合约名称", "标的名称", "标的代码", "类型", "行权价", "合约单位", "账户类别",
+                          "到期日", "提示", "价外"});
+  if (const OptionContract* c = chain.find(code))
+    grid += row({c->code, c->name, underlyingName(c->underlying), c->underlying, std::string(1, c->kind),
+                 strikeText(c->strike), std::to_string(kOptionUnit), simOptionAccountType(c->underlying),
+                 std::to_string(c->expiry), reminder(*c), deepOut(*c) ? "1" : "0"});
+  return Answer::reply({{"Grid", grid},
+                        {"OPTIONCODEINDEX", "0"},
+                        {"OPTIONNAMEINDEX", "1"},
+                        {"STOCKNAMEINDEX", "2"},
+                        {"STOCKCODEINDEX", "3"},
+                        {"OPTIONTYPEINDEX", "4"},
+                        {"EXERCISEPRICEINDEX", "5"},
+                        {"OPTIONUNITINDEX", "6"},
+                        {"WTACCOUNTTYPEINDEX", "7"},
+                        {"EXERCISEDATEINDEX", "8"},
+                        {"REMINDMSGINDEX", "9"},
+                        {"outofpriceIndex", "10"}});
+}
+
+Answer simOptionUsable(const Request& req, const SimCustomer& c) {
+  const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
+  if (!oc) return Answer::error(-1, "合约代码不存在");
+  std::string octype = upper(req.field("octype")), dir = upper(req.field("Direction"));
+  int64_t n = 0;
+  if (octype == "O" || octype.empty()) {
+    if (dir == "B") {
+      int64_t p = parse4(req.field("Price"));
+      if (p <= 0) p = bookOf(*oc).ask[0];
+      n = static_cast<int64_t>(c.available * 10000.0 / double(p * kOptionUnit));
+    } else {
+      n = req.field("coveredflag") == "1" ? 10 : 50;
+    }
+  } else {
+    for (const auto& h : c.holdings)
+      if (h.market.rfind("OPT", 0) == 0 && h.code == oc->code) n += h.quantity;
+  }
+  return Answer::reply({{"ANSWERNO", std::to_string(std::max<int64_t>(n, 0))}});
+}
+
+namespace {
+
+Answer holdingsOf(const SimCustomer& c, const std::string& side) {
+  std::string grid = row({"合约代码", "合约名称", "账户类别", "类型", "持仓数量"});
+  for (const auto& h : c.holdings) {
+    if (h.market != "OPT" + side || h.quantity <= 0) continue;
+    const OptionContract* oc = OptionChain::demo().find(h.code);
+    if (!oc) continue;
+    grid += row({oc->code, oc->name, simOptionAccountType(oc->underlying), std::string(1, oc->kind),
+                 std::to_string(h.quantity)});
+  }
+  return Answer::reply({{"Grid", grid},
+                        {"OPTIONCODEINDEX", "0"},
+                        {"OPTIONNAMEINDEX", "1"},
+                        {"wtaccounttype", "2"},
+                        {"OPTIONTYPEINDEX", "3"}});
+}
+
+}  // namespace
+
+Answer simOptionHoldings(const Request& req, const SimCustomer& c) {
+  std::string side = req.field("optionside");
+  return holdingsOf(c, side == "1" ? "S" : side == "2" ? "C" : "B");
+}
+
+Answer simOptionExercisable(const Request&, const SimCustomer& c) { return holdingsOf(c, "B"); }
+
+void simSeedOptionHoldings(SimCustomer& c) {
+  // Long 10001150 (call), short 10001151 (put), covered 10001170 (call).
+  c.holdings.push_back(SimHolding{"OPTB", "O880801001", "10001150", 5, 0.05});
+  c.holdings.push_back(SimHolding{"OPTS", "O880801001", "10001151", 3, 0.04});
+  c.holdings.push_back(SimHolding{"OPTC", "O880801001", "10001170", 2, 0.03});
+}
+
+Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
+  const OptionContract* oc = OptionChain::demo().find(req.field("optionCode"));
+  if (!oc) return Answer::error(-1, "合约代码不存在");
+  int64_t volume = std::atoll(req.field("volume").c_str());
+  if (volume <= 0) return Answer::error(-1, "委托数量错误");
+  std::string prop = req.field("entrustprop"), dir = upper(req.field("Direction")), octype = upper(req.field("octype"));
+  Book b = bookOf(*oc);
+  int64_t price = parse4(req.field("Price"));
+  bool limit = prop == "130" || prop == "131";
+  if (limit && price <= 0) return Answer::error(-1, "委托价格错误");
+  if (!limit) price = dir == "B" ? b.ask[0] : b.bid[0];
+  double money = double(price) * kOptionUnit * double(volume) / 10000.0;
+  bool covered = req.field("coveredflag") == "1";
+  std::string side = covered ? "C" : (octype == "O" ? dir : (dir == "B" ? "S" : "B"));
+  if (octype == "O" && dir == "B" && money > c.available) return Answer::error(-150906, "可用资金不足");
+  SimHolding* h = holdingOf(c, oc->code, side);
+  if (octype == "C" || octype == "X") {
+    if (!h || h->quantity < volume) return Answer::error(-1, "可用持仓不足");
+    h->quantity -= static_cast<int>(volume);
+    if (octype == "C") c.available += dir == "S" ? money : -money;
+  } else {
+    if (!h) {
+      c.holdings.push_back(SimHolding{"OPT" + side, req.field("WTAccount"), oc->code, 0, 0});
+      h = &c.holdings.back();
+    }
+    h->cost = (h->cost * h->quantity + double(price) / 10000.0 * double(volume)) / double(h->quantity + volume);
+    h->quantity += static_cast<int>(volume);
+    c.available += dir == "B" ? -money : money;
+  }
+  c.holdings.erase(std::remove_if(c.holdings.begin(), c.holdings.end(),
+                                  [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
+                   c.holdings.end());
+  std::string id = std::to_string(nextOrder++);
+  SimOrder o{id, oc->code, dir + octype, price4(price), std::to_string(volume), "已成", req.field("WTAccount")};
+  c.orders.push_back(o);
+  c.fills.push_back(o);
+  return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
+}
+
+}  // namespace kvxsim

@@ -1,0 +1,44 @@
+#pragma once
+// The options trade functions of the demo options account (requests carry "tokentype" "8"
+// and the options session's "Token"; TradeAccounts checks the session and hands the customer):
+//   5402  contract information: "type" 1 the underlyings ("Grid2", "STOCKNAMEINDEX",
+//         "STOCKCODEINDEX"); 2 the expiry dates of "StockCode" ("Grid" with the underlying's
+//         name at "StockNameIndex", "Grid2" dates yyyymmdd); 3 the strikes of "StockCode",
+//         "ExerciseDate" and "optiontype" ("Grid2"); 4 the contract of a strike ("Grid" with
+//         "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "WTAccountTypeIndex", "LastPriceIndex",
+//         "OPTIONUNITINDEX", "REMINDMSGINDEX", "outofpriceIndex", "StockNameIndex"); no type:
+//         the contract of "optionCode" (the lookup columns, with its underlying, type, strike,
+//         expiry and account type);
+//   5406  the usable quantity ("ANSWERNO") from the account's funds for a buy to open, a
+//         fixed margin allowance for a sell to open, the held quantity for a close ("octype"
+//         "C") or an exercise ("X");
+//   5404  an order: it fills at once at its price (market types at the quote) and changes
+//         the account's funds, option holdings, orders and fills; refusals for an unknown
+//         contract, no quantity, a limit price of 0 or too little money;
+//   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered): "Grid"
+//         with "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
+//   5456  exercisable positions (the long ones), the same columns;
+//   33    (with "NewMarketNo" 24832 or a chain code) a contract's quote: "Title", "Volume"
+//         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell".
+#include <cstdint>
+#include <string>
+
+#include "SimServer.h"
+
+namespace kvxsim {
+
+struct SimCustomer;
+
+// The exchange account type of an underlying's contracts ("SHACCOUNT", "SZACCOUNT").
+std::string simOptionAccountType(const std::string& underlying);
+bool simIsOptionQuote(const Request& req);
+Answer simOptionQuote(const Request& req);
+Answer simOptionInfo(const Request& req);
+Answer simOptionUsable(const Request& req, const SimCustomer& c);
+Answer simOptionHoldings(const Request& req, const SimCustomer& c);
+Answer simOptionExercisable(const Request& req, const SimCustomer& c);
+// The demo options account's starting positions: a long call, a short put, a covered call.
+void simSeedOptionHoldings(SimCustomer& c);
+Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder);
+
+}  // namespace kvxsim
