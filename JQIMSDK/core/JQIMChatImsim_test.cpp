@@ -61,7 +61,13 @@ TEST_F(JQIMChatImsimTest, OnlyTheServersDeliveryReceiptRewritesTheSequenceNumber
   out->setToUser("bob");
   out->setText("to bob");
   im->sendMessage(out);
-  ASSERT_TRUE(waitFor([&] { return receivedWithId("after-" + out->messageId()) != nullptr; }));
+  // The server's receipts come before its message after them; the sent state is stored when
+  // the stream reports the write, which may come later: wait for that report too.
+  ASSERT_TRUE(waitFor([&] {
+    return receivedWithId("after-" + out->messageId()) != nullptr &&
+           std::any_of(listener->sent.begin(), listener->sent.end(),
+                       [&](const JQIMMessageRef& m) { return m->messageId() == out->messageId(); });
+  }));
   auto stored = JQIMDBManager::shareInstance()->queryMsgById(out->messageId(), "bob");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->refId(), "77");

@@ -91,6 +91,10 @@ double statusBarHeight() {
   auto f = Application::shared().statusBarFrame();
   return std::min(f.width(), f.height());
 }
+
+std::vector<std::weak_ptr<ViewController>> weakAll(const std::vector<ViewControllerPtr>& vcs) {
+  return {vcs.begin(), vcs.end()};
+}
 }  // namespace
 
 void resetControllersForTests() { roots().clear(); }
@@ -291,8 +295,14 @@ void ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
   w->addSubview(v);
   vc->beginAppearanceTransition(true, animated);
   if (covers) beginAppearanceTransition(false, animated);
-  auto self = sharedSelf();
-  auto finish = [self, vc, covers, completion](bool) {
+  // The animation on the presented view holds the completion: it holds the controllers
+  // weakly (the presenter keeps the presented one), or a presentation still running when
+  // its window goes would keep both alive for ever.
+  auto finish = [weakSelf = std::weak_ptr<ViewController>(sharedSelf()), weakVc = std::weak_ptr<ViewController>(vc),
+                 covers, completion](bool) {
+    auto self = weakSelf.lock();
+    auto vc = weakVc.lock();
+    if (!self || !vc) return;
     vc->endAppearanceTransition();
     if (covers) self->endAppearanceTransition();
     vc->beingPresented_ = false;
@@ -324,10 +334,15 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
   bool covers = vc->modalPresentationStyle != ModalPresentationStyle::OverFullScreen;
   vc->beginAppearanceTransition(false, animated);
   if (covers) beginAppearanceTransition(true, animated);
-  auto self = sharedSelf();
   auto v = vc->view();
-  auto finish = [self, vc, v, covers, completion](bool) {
-    v->removeFromSuperview();
+  // Held by the animation on the presented view: weakly, as for the presentation.
+  auto finish = [weakSelf = std::weak_ptr<ViewController>(sharedSelf()), weakVc = std::weak_ptr<ViewController>(vc),
+                 weakV = std::weak_ptr<View>(v), covers, completion](bool) {
+    auto self = weakSelf.lock();
+    auto vc = weakVc.lock();
+    auto v = weakV.lock();
+    if (!self || !vc) return;
+    if (v) v->removeFromSuperview();
     vc->endAppearanceTransition();
     if (covers) self->endAppearanceTransition();
     vc->beingDismissed_ = false;
@@ -713,15 +728,15 @@ void NavigationController::transition(std::vector<ViewControllerPtr> newStack, b
     tv->setFrame(start);
     view()->insertSubviewBelow(tv, bar_.get());
   }
-  auto finish = [this, from, to, animated, old](bool) {
+  auto finish = [this, animated](const ViewControllerPtr& from, const ViewControllerPtr& to,
+                                 const std::vector<ViewControllerPtr>& old) {
     if (from && std::find(stack_.begin(), stack_.end(), from) == stack_.end()) from->removeFromParentViewController();
     for (auto& c : old)
-      if (c != from && std::find(stack_.begin(), stack_.end(), c) == stack_.end()) c->removeFromParentViewController();
+      if (c && c != from && std::find(stack_.begin(), stack_.end(), c) == stack_.end()) c->removeFromParentViewController();
     finishTransition(from, to, animated);
   };
   if (animated) {
     transitioning_ = true;
-    auto keep = sharedSelf();
     View::animate(kTransitionDuration, [&] {
       if (to) to->view()->setFrame(content);
       if (from) {
@@ -729,9 +744,19 @@ void NavigationController::transition(std::vector<ViewControllerPtr> newStack, b
         f.origin.x = isPush ? -w / 3 : w;
         from->view()->setFrame(f);
       }
-    }, [keep, finish](bool fin) { finish(fin); });
+    }, [weak = std::weak_ptr<ViewController>(sharedSelf()), from = std::weak_ptr<ViewController>(from),
+        to = std::weak_ptr<ViewController>(to), old = weakAll(old), finish](bool) {
+      // The animations on the controllers' views hold this completion: holding them (or the
+      // navigation controller) strongly would keep them all alive for ever when the window
+      // goes before the animation ends. Until then the children list keeps them.
+      auto keep = weak.lock();
+      if (!keep) return;
+      std::vector<ViewControllerPtr> gone;
+      for (auto& c : old) gone.push_back(c.lock());
+      finish(from.lock(), to.lock(), gone);
+    });
   } else {
-    finish(true);
+    finish(from, to, old);
   }
 }
 

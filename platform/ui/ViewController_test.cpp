@@ -62,6 +62,26 @@ TEST_F(NavFixture, PopDuringRunningPushIsQueuedAndCallbacksStayInOrder) {
   EXPECT_EQ(b->view()->superview(), nullptr);
 }
 
+// A transition still running when its window goes: the animations on the views hold the
+// completions, which must not keep the controllers (and their views) alive.
+TEST_F(NavFixture, ControllersOfATransitionStillRunningGoWithTheirOwners) {
+  std::vector<std::weak_ptr<ui::ViewController>> gone;
+  {
+    auto a = make("a"), b = make("b"), c = make("c");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    ui::setRootViewController(*screen.window, nav);
+    nav->pushViewController(b, true);
+    ASSERT_TRUE(nav->isTransitioning());
+    b->presentViewController(c, true);
+    gone = {nav, a, b, c};
+    nav->view()->removeFromSuperview();
+    c->view()->removeFromSuperview();
+    ui::resetControllersForTests();
+  }
+  for (size_t i = 0; i < gone.size(); ++i) EXPECT_TRUE(gone[i].expired()) << i;
+  screen.clock.advance(1s);  // nothing left to finish
+}
+
 struct Spy : ui::NavigationControllerDelegate {
   std::vector<std::string> calls;
   void willShowViewController(ui::NavigationController&, ui::ViewController& vc, bool) override {

@@ -70,6 +70,9 @@ TEST_F(SysLoginTest, CodeByTextMessageThenTheServerVerifiesIt) {
   EXPECT_EQ(sendTitle(f), "重新发送(59)");
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 44050));
   EXPECT_EQ(sim.requests(44050)[0].exactField("MobileCode"), "13800000001");
+  // Its answer comes in real time: moving the clock on before it is in would report the
+  // request as timed out (a box over the form).
+  ASSERT_TRUE(until([] { return kvxMoblieStockComm::getSharezxInstance()->sendObjectCount() == 0; }));
   screen.driver.advance(59);
   EXPECT_EQ(sendTitle(f), "重新发送(0)");
   EXPECT_FALSE(f.pSendBtn->isEnabled());

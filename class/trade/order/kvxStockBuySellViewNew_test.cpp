@@ -17,6 +17,7 @@
 #include "kvxTradeLoginView.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
+#include "kvxUIProgressView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
 #include "ui/Controls.h"
@@ -121,6 +122,12 @@ struct OrderFormTest : tradetest::TradeFixture {
     return kvxNewReqno::reqnoWithString(reqno)->getReqdefOne();
   }
   double available() { return accounts->customer(kvxsim::kSimPtAccount)->available; }
+  // A request sent with the busy overlay has been answered: the overlay (shown through the
+  // main queue) is gone.
+  bool waitIdle() {
+    screen.driver.settle();
+    return until([] { return kvxUIProgressView::sharedOverlay() == nullptr; });
+  }
 };
 
 TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
@@ -197,11 +204,14 @@ TEST_F(OrderFormTest, LongPressOnThePanelLiftsTheRowUnderTheFingerAndTakesItsPri
   // The buy form asks its maximum again at the picked price.
   ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 150));
   EXPECT_EQ(sim.requests(150).back().field("PRICE"), form->panelTitle(5010));
+  // Until its answer the busy overlay covers the window and takes the next touch.
+  ASSERT_TRUE(waitIdle());
 
   // Slid off the price rows (onto the latest-price row) before lifting: nothing is picked.
   std::string before = form->pStockPrice->text();
   t = screen.driver.touchDown(centre(5008));
   screen.driver.advance(0.2);
+  EXPECT_TRUE(lifted(5008));
   screen.driver.touchMove(t, centre(4998));
   EXPECT_EQ(form->nCurSelPrice, -1);
   screen.driver.touchUp(t);

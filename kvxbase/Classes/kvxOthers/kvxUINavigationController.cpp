@@ -106,7 +106,12 @@ void kvxUINavigationController::runTransition(bool animated, const std::function
       clock_->setAlpha(clock_->alpha() > 0.5 ? 0 : 1);
       if (ac) ac->duration = nominal;
     }
-  }, [self, serial](bool finished) {
+  }, [weak = std::weak_ptr<kvxUINavigationController>(self), serial](bool finished) {
+    // The animations in this controller's views hold the completion: a strong reference
+    // would keep the controller and its screens alive for ever when the window goes before
+    // the animation ends.
+    auto self = weak.lock();
+    if (!self) return;
     // A transition without animation completes on the next turn of the main queue, when a
     // later animated one may already run; its completion must not end that one.
     if (serial != self->transitionSerial_) return;

@@ -63,6 +63,26 @@ TEST_F(NavFixture, RequestsDuringATransitionAreReplayedNewestFirst) {
   EXPECT_EQ(nav->topViewController()->view()->superview().get(), nav->view().get());
 }
 
+// The animations in the controller's views hold its transition's completion: a transition
+// still running when the window goes keeps neither the controller nor its screens alive.
+TEST_F(NavFixture, ATransitionStillRunningKeepsNoControllerAlive) {
+  auto x = screen_("x"), y = screen_("y");
+  nav->pushViewController(x, false);
+  nav->pushViewController(y, true);
+  ASSERT_TRUE(nav->isAnimating());
+  std::weak_ptr<kvxUINavigationController> weakNav = nav;
+  std::weak_ptr<ViewController> weakY = y;
+  nav->view()->removeFromSuperview();
+  ui::resetControllersForTests();
+  g_ayOpenedVC.clear();
+  nav.reset();
+  x.reset();
+  y.reset();
+  EXPECT_TRUE(weakNav.expired());
+  EXPECT_TRUE(weakY.expired());
+  screen.driver.advance(1);  // nothing left to finish
+}
+
 TEST_F(NavFixture, PopDuringATransitionAnswersNilAndPopsLater) {
   auto x = screen_("x"), y = screen_("y");
   nav->pushViewController(x, false);

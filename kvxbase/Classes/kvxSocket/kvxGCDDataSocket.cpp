@@ -314,7 +314,15 @@ void kvxGCDDataSocket::SessionConnected() {
     std::lock_guard<std::mutex> lock(mutex_);
     kept = sendpack_;
   }
-  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) kept->ReSendData(*this);
+  if (kept && reConn_.load() == 1 && g_nConnectMode.load() == 1) {
+    // A frame handed to this connection while it was being made is on its way already:
+    // only one sent while there was none, or lost with an earlier one, goes again.
+    const int64_t losses = losses_.load();
+    if (kept->handedOverAfterLosses() != losses) {
+      kept->setHandedOverAfterLosses(losses);
+      kept->ReSendData(*this);
+    }
+  }
   SendMessageEvent(2);
   if (g_nConnectMode.load() == 2) return;
   if (getSession() != kLoadBalancing) setupOnlineTimerWithTimeout(kOnlineInterval);
@@ -348,6 +356,7 @@ void kvxGCDDataSocket::socketDidWriteData(const net::AsyncSocketPtr&, int64_t ta
 }
 
 void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std::optional<net::SocketError>& err) {
+  losses_.fetch_add(1);
   cutter_.reset();
   trace(std::string("连接中断;err=") + (err ? err->text() : std::string("(null)")));
   ConnectFail();
@@ -461,17 +470,26 @@ uint64_t kvxGCDDataSocket::SendDataToSocket(const ns::Data& frame, bool reSend, 
     next = tag + 1 < 1 ? 1 : tag + 1;
   } while (!sendtag_.compare_exchange_weak(tag, next));
   if (mode == 2) return SendHttpData(frame) ? static_cast<uint64_t>(next) : 0;
-  uint64_t sent = onSendHostData(frame, next, timeOut);
-  if (reSend) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sendpack_ = std::make_shared<kvxSendPackage>(frame, next);
-  }
-  return sent;
+  return writeOrConnect(frame, next, timeOut, reSend ? std::make_shared<kvxSendPackage>(frame, next) : nullptr);
 }
 
 uint64_t kvxGCDDataSocket::onSendHostData(const ns::Data& bytes, int64_t tag, double timeOut) {
+  return writeOrConnect(bytes, tag, timeOut, nullptr);
+}
+
+uint64_t kvxGCDDataSocket::writeOrConnect(const ns::Data& bytes, int64_t tag, double timeOut,
+                                          const std::shared_ptr<kvxSendPackage>& keep) {
+  // Counted before the state is looked at: a loss after this shows as a newer count.
+  const int64_t losses = losses_.load();
   auto t = tcp();
-  if (!t || t->isDisconnected()) {
+  const bool live = t && !t->isDisconnected();
+  if (keep) {
+    // Kept before the write, so that the write's completion finds it and drops it.
+    keep->setHandedOverAfterLosses(live ? losses : -1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    sendpack_ = keep;
+  }
+  if (!live) {
     onConnect();
     return 0;
   }

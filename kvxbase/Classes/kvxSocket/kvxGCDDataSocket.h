@@ -113,6 +113,7 @@ class kvxGCDDataSocket : public ns::Object,
   void setSessionFlagValue(uint32_t v, bool notify = true);
   void ConnectSucess();
   void SessionConnected();
+  uint64_t writeOrConnect(const ns::Data& bytes, int64_t tag, double timeOut, const std::shared_ptr<kvxSendPackage>& keep);
   void ConnectFail();
   void SendMessageEvent(int64_t event, ns::Data data = {});
   bool receiveFrame(const uint8_t* frame, size_t n, int64_t tag);
@@ -132,6 +133,7 @@ class kvxGCDDataSocket : public ns::Object,
   std::atomic<uint32_t> sessionflag_{kIdle};
   std::atomic<bool> observing_{true};
   std::atomic<int32_t> reConn_{0};
+  std::atomic<int64_t> losses_{0};  // connections lost so far (see kvxSendPackage)
   // A server that accepts and then drops every connection at once would otherwise be
   // retried at the same address for ever: two such drops in a row move to the next address.
   std::atomic<bool> gotData_{false};

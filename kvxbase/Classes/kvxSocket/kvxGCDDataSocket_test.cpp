@@ -137,6 +137,30 @@ TEST_F(DataSocketTest, RequestOutAnswerBackOnTheMainQueue) {
   }
 }
 
+// A resendable request goes out once: sent with no connection it is written when the
+// connection it opens is made; handed to a connection still being made it is not written
+// again when that connection is made.
+TEST_F(DataSocketTest, ResendableRequestIsWrittenOnceByTheConnectionItWasHandedTo) {
+  for (bool connecting : {false, true}) {
+    Seen seen;
+    net::testing::LoopbackServer server([&](int fd) { echoServer(fd, seen, false); });
+    auto ch = channel(server.port());
+    auto rec = std::make_shared<Receiver>();
+    ch->addObj(rec);
+    if (connecting) ASSERT_TRUE(ch->socket->onConnect());
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*rec, 5)}, {"q", "kept"}, {"kvxIphoneReSend", "1"}};
+    ch->onSendDataAction("300", d, false);
+    ASSERT_TRUE(until([&] { return rec->answers.size() == 1; })) << connecting;
+    // A later request on the same connection: whatever was written before it came first.
+    ns::Dictionary later{{"Reqno", kvxMakeReqno(*rec, 6)}, {"q", "later"}};
+    ch->onSendDataAction("301", later, false);
+    ASSERT_TRUE(until([&] { return rec->answers.size() >= 2; })) << connecting;
+    ASSERT_EQ(seen.count(), 2u) << connecting;
+    EXPECT_EQ(seen.requests[0].action, 300);
+    EXPECT_EQ(seen.requests[1].action, 301);
+  }
+}
+
 // Two requests on the trade channel against a server whose answers carry the token given
 // (their bodies made undecodable when asked): the tokens the server saw with each request.
 std::vector<std::string> tokensSeenAfterAnAnswerWith(const std::string& token, bool undecodable) {

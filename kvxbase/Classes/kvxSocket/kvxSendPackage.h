@@ -1,6 +1,7 @@
 #pragma once
 // The last frame a data socket sent with the resend flag, kept with its send tag so that it
 // can be written again after a reconnect; dropped once a write of that tag has completed.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ class kvxSendPackage : public ns::Object {
   uint64_t ReSendData(kvxGCDDataSocket& socket);
   // One more write of the package: the new count; 0 for another tag or a package not resendable.
   int64_t OnSendPackage(int64_t tag);
+  // The socket's count of lost connections when the bytes were handed to a live (or
+  // connecting) connection; -1 while they were not. The next connection writes them again
+  // only when that connection has been lost since.
+  int64_t handedOverAfterLosses() const { return handedOver_.load(); }
+  void setHandedOverAfterLosses(int64_t losses) { handedOver_.store(losses); }
 
  private:
   bool resendable() const { return (type_ & 0x0F) != 0; }
@@ -30,4 +36,5 @@ class kvxSendPackage : public ns::Object {
   int64_t tag_;
   int64_t type_;
   int64_t count_ = 0;
+  std::atomic<int64_t> handedOver_{-1};
 };
