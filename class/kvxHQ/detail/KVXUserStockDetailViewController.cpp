@@ -202,8 +202,9 @@ void KVXUserStockDetailViewController::LoadLayoutView() {
     setScrollEnabled(many);
   }
   const dev::Size screen = dev::facts().screenSize;
-  // The pages start under the title bar, which the content rectangle includes here.
-  const double top = title ? std::max(content.origin.y, title->frame().origin.y + title->frame().size.height) : content.origin.y;
+  // A page brings its own title: the pages fill the content rectangle and the screen's
+  // clear title bar (back button, legend button) lies over theirs.
+  const double top = content.origin.y;
   cg::Rect frame(content.origin.x, top, content.size.width, std::max(0.0, content.origin.y + content.size.height - top));
   if (screen.width == 375 && screen.height == 812) frame = cg::Rect(0, top, screen.width, std::max(0.0, frame.size.height - 34));
   pMutilViews->setFrame(frame);
