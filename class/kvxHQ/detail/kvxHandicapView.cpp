@@ -334,6 +334,15 @@ void kvxHandicapView::layoutContent() {
 }
 
 void kvxRegisterHandicapView() {
+  kvxRegisterSelector("kvxHandicapView", "UpdateData:", [](ns::Object& o, const ns::Array& a) {
+    if (auto v = a.empty() ? nullptr : std::dynamic_pointer_cast<ui::View>(a[0].object()))
+      static_cast<kvxHandicapView&>(o).UpdateData(*v);
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxHandicapView", "setPStockInfo:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxHandicapView&>(o).setPStockInfo(a.empty() ? nullptr : std::dynamic_pointer_cast<kvxStockInfo>(a[0].object()));
+    return ns::Value();
+  });
   kvxRegisterClass("kvxHandicapView", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<kvxHandicapView>());
   });
