@@ -197,6 +197,27 @@ TEST_F(DetailBodyTest, TheTenPriceChangeKeepsOnlyAShrinkForLevel2Securities) {
   EXPECT_DOUBLE_EQ(p->fLevel2TenPriceHeight, kvxUseLevel2Quote(p->pStockInfo) ? -100 : 0);
 }
 
+TEST_F(DetailBodyTest, TheHongKongStripShowsInTheClosingAuctionAndMovesTheTable) {
+  kvxFuctionListObj::getShareInstance()->setBShowHKCASVCM(true);
+  auto p = page(detailStock("00801", 0x2101, "港华科技"));
+  ASSERT_TRUE(priced(*p));
+  const double top = p->pTableView->frame().origin.y;
+  // The closing-auction flag of the record (the demo market has no auction).
+  reinterpret_cast<uint8_t*>(&p->pTrendView->PriceData)[490] = 'Y';
+  p->UpdateData(*p->pTrendView);
+  screen.driver.settle();
+  EXPECT_TRUE(p->bIsHKStatusViewShow);
+  EXPECT_DOUBLE_EQ(p->pHKStatusView->frame().size.height, 30);
+  EXPECT_DOUBLE_EQ(p->pTableView->frame().origin.y, top + 30);
+  png("detail_body_hongkong_strip");
+  reinterpret_cast<uint8_t*>(&p->pTrendView->PriceData)[490] = 0;
+  p->UpdateData(*p->pTrendView);
+  screen.driver.settle();
+  EXPECT_FALSE(p->bIsHKStatusViewShow);
+  EXPECT_DOUBLE_EQ(p->pTableView->frame().origin.y, top);
+  kvxFuctionListObj::getShareInstance()->setBShowHKCASVCM(false);
+}
+
 TEST_F(DetailBodyTest, AHongKongStockWithRightsGetsTheTallChart) {
   auto p = page(detailStock("00801", 0x2101, "港华科技"), false);
   EXPECT_EQ(p->nTimeTechHeight, kvxHKQuoteRights() > 0 ? 365 : static_cast<int64_t>(p->fTimeTechViewHeight));

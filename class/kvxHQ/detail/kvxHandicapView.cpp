@@ -167,7 +167,8 @@ void kvxHandicapView::setPStockInfo(const kvxStockInfoPtr& stock) {
 void kvxHandicapView::clearAllViews() {
   ayViews.clear();
   ayIndexView.clear();
-  for (const auto& v : subviews()) {
+  const auto views = subviews();  // a copy: removing changes the list
+  for (const auto& v : views) {
     v->setHidden(true);
     v->removeFromSuperview();
   }
