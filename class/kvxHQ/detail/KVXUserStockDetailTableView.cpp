@@ -11,6 +11,7 @@
 #include "kvxDetailSupport.h"
 #include "kvxFuctionListObj.h"
 #include "kvxHandicapView.h"
+#include "kvxPopMenuListView.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxLevel2RightObj.h"
 #include "kvxSelector.h"
@@ -207,7 +208,15 @@ void KVXUserStockDetailTableView::reFrame() {
   fLevel2TenPriceHeight = 0;
 }
 
-bool KVXUserStockDetailTableView::bIsHoriViewShow() const { return false; }
+bool KVXUserStockDetailTableView::bIsHoriViewShow() const { return pTimeTechView && pTimeTechView->isHorizon; }
+
+bool KVXUserStockDetailTableView::DealWithHoriShow(bool landscape) {
+  kvxPopMenuListView::kvxPopMenuListDisAppear();
+  if (!pTimeTechView) return false;
+  if (landscape) return pTimeTechView->showHorizenView();
+  pTimeTechView->closeHorizenView();
+  return true;
+}
 
 void KVXUserStockDetailTableView::dealWithDrawKLineScroll(bool dragging) {
   if (pTableView) pTableView->setScrollEnabled(!dragging);
@@ -221,6 +230,7 @@ void KVXUserStockDetailTableView::scrollToTop() {
 void KVXUserStockDetailTableView::setCurrentStockArray(const ns::Array& rows) {
   ayStocks.clear();
   ayStocks = rows;
+  if (pTimeTechView) pTimeTechView->setCurrentStockArray(ayStocks);
 }
 
 // --- headers and section 0 --------------------------------------------------------------
@@ -431,6 +441,7 @@ void KVXUserStockDetailTableView::applyStockChange(const kvxStockInfoPtr& stock,
   if (kvxTitleTypeOne && stock) kvxTitleTypeOne->setCurrentStockInfo(stock->stockCode(), stock->stockName());
   if (pBottomView) pBottomView->setPStockInfo(stock);
   if (pHKStatusView) pHKStatusView->pStockInfo = stock;
+  if (pTimeTechView) pTimeTechView->setCurrentStockArray(ayStocks);
   const bool hkRights = stock && bodyIsHongKong(static_cast<uint32_t>(stock->stockType())) &&
                         kvxFuctionListObj::getShareInstance()->nWuDangPosition() != 1 && kvxHKQuoteRights() > 0;
   nTimeTechHeight = static_cast<int64_t>(hkRights ? 365 : fTimeTechViewHeight);

@@ -73,6 +73,9 @@ class KVXUserStockDetailTableView : public kvxHqBaseView,
   }
   void reFrame();
   bool bIsHoriViewShow() const;
+  // Landscape opens the chart area's landscape chart, portrait closes it (any pop-up list
+  // dismissed first); NO when the opening is refused.
+  bool DealWithHoriShow(bool landscape);
   void dealWithDrawKLineScroll(bool dragging);
   void kvxSetOptionBDStock(const kvxStockInfoPtr& underlying);
   std::optional<bool> kvxHqView_setTitleStatus(ui::View& view, int64_t bits, int32_t kind) override;

@@ -300,6 +300,14 @@ std::string KVXUserStockDetailViewController::legendText(bool showSuitable) {
   return text;
 }
 
+void KVXUserStockDetailViewController::deviceOrientationDidChange(int64_t orientation) {
+  if (!kvxFuctionListObj::getShareInstance()->bUserOrientation()) return;
+  auto page = currentPage();
+  if (!page) return;
+  if (orientation == 3 || orientation == 4) page->DealWithHoriShow(true);
+  else if (orientation == 1) page->DealWithHoriShow(false);
+}
+
 void KVXUserStockDetailViewController::OnShowStockInfo() {
   showMessageBox(legendText(kvxFuctionListObj::getShareInstance()->bShowSuitable()), 0, 0, {}, std::string("标识说明"));
 }
