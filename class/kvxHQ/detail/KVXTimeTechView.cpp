@@ -1,5 +1,7 @@
 #include "KVXTimeTechView.h"
 
+#include <cmath>
+
 #include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
@@ -271,8 +273,12 @@ bool KVXTimeTechView::showHorizenView() {
     blackView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
     blackView->setPStockInfo(pStockInfo);
     if (host) {
+      // A quarter turn over the screen: the long side becomes the width.
       host->addSubview(blackView);
-      blackView->setFrame(host->bounds());
+      const cg::Rect hb = host->bounds();
+      blackView->setFrame(cg::Rect(0, 0, hb.size.height, hb.size.width));
+      blackView->setCenter(cg::Point{hb.origin.x + hb.size.width / 2, hb.origin.y + hb.size.height / 2});
+      blackView->setTransform(cg::AffineTransform::rotation(nDeviceOrientation == 4 ? 3 * M_PI / 2 : M_PI / 2));
     }
   }
   if (pTrend) blackView->setPStockInfoOverlay(pTrend->pOverlayStockInfo);

@@ -100,6 +100,8 @@ class KVXTimeTechView : public kvxHqBaseView,
   // The landscape bar's position for the portrait selection.
   int64_t landscapeIndex() const;
   bool isHorizon = false;
+  // 4 (landscape right) turns the landscape view the other way.
+  int64_t nDeviceOrientation = 3;
   std::shared_ptr<kvxHoriView> blackView;
   // The cursor tips strip while a chart shows them (hidden or transparent: not showing).
   std::shared_ptr<ui::View> tipsView;

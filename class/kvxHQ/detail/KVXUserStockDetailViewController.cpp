@@ -304,7 +304,10 @@ void KVXUserStockDetailViewController::deviceOrientationDidChange(int64_t orient
   if (!kvxFuctionListObj::getShareInstance()->bUserOrientation()) return;
   auto page = currentPage();
   if (!page) return;
-  if (orientation == 3 || orientation == 4) page->DealWithHoriShow(true);
+  if (orientation == 3 || orientation == 4) {
+    if (page->pTimeTechView) page->pTimeTechView->nDeviceOrientation = orientation;
+    page->DealWithHoriShow(true);
+  }
   else if (orientation == 1) page->DealWithHoriShow(false);
 }
 
