@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -303,6 +304,30 @@ TEST_F(DetailBodyTest, AnIndexListsItsComponentsAndARowOpensTheDetail) {
   p->pTableView->setContentOffset(cg::Point{0, 300});
   screen.driver.settle();
   png("detail_body_index_components");
+}
+
+TEST_F(DetailBodyTest, AListTapReRequestsAndScrollsANativeTapDoesNot) {
+  auto p = page(detailStock("1A0001", 0x1100, "上证指数"));
+  ASSERT_TRUE(until([&] { return !p->dataArray.empty(); }));
+  screen.driver.settle();
+  auto bar = std::dynamic_pointer_cast<ui::View>(p->groupAt(1)->pSegcontrolView);
+  ASSERT_TRUE(bar);
+  // The native segment: shown in place, the table where it was.
+  p->kvxSegmentView_didSelectAtIndex(*bar, 1);
+  screen.driver.advance(1);
+  EXPECT_DOUBLE_EQ(p->pTableView->contentOffset().y, 0);
+  EXPECT_EQ(p->numberOfRowsInSection(*p->pTableView, 1), 1);
+  EXPECT_FALSE(p->IsIndexMarket()) << "the first group shows no list now";
+  // The list segment: asked again, and the group scrolled into view.
+  const size_t before = sim.requests(20191).size();
+  p->kvxSegmentView_didSelectAtIndex(*bar, 0);
+  ASSERT_TRUE(until([&] { return sim.requests(20191).size() > before; }));
+  screen.driver.advance(1);
+  const double target = std::floor(p->headerHeight()) + p->nTimeTechHeight / 2;
+  EXPECT_DOUBLE_EQ(p->pTableView->contentOffset().y, target);
+  // Out of range taps change nothing.
+  p->kvxSegmentView_didSelectAtIndex(*bar, 7);
+  EXPECT_EQ(p->groupAt(1)->nCurrentIndex, 0);
 }
 
 TEST_F(DetailBodyTest, ASectorDropsItsOwnRowAndAnEmptyGridClears) {
