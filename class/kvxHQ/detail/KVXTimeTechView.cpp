@@ -11,6 +11,8 @@
 #include "ui/Window.h"
 #include "kvxFuctionListObj.h"
 #include "kvxSelector.h"
+#include "KVXPriceData.h"
+#include "kvxThemeColor.h"
 
 namespace {
 
@@ -55,9 +57,13 @@ void KVXTimeTechView::initdata() {
   segmentView = KVXSegSectionView::initWithFrame(cg::Rect(0, 0, 375, kTabHeight), tabTitles(bFiveDays),
                                                  std::dynamic_pointer_cast<kvxSegmentViewDelegate>(selfPtr()));
   addSubview(segmentView);
+  tipsView = std::make_shared<kvxTipsView>(cg::Rect(0, 0, 375, kTabHeight));
+  tipsView->setAlpha(0);
+  tipsView->setUserInteractionEnabled(false);
   pTrend = kvxHqBaseView::create<kvxTrendView>();
   pTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
   addSubview(pTrend);
+  addSubview(tipsView);
   bWuDangBelow = kvxFuctionListObj::getShareInstance()->nWuDangPosition() == 1;
   if (bWuDangBelow) {
     std::weak_ptr<kvxHqBaseView> weak = selfPtr();
@@ -101,6 +107,10 @@ void KVXTimeTechView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
   const cg::Rect b = bounds();
   if (segmentView) segmentView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
+  if (tipsView) {
+    tipsView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
+    bringSubviewToFront(tipsView.get());
+  }
   for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->setFrame(chartRect());
@@ -166,6 +176,12 @@ void KVXTimeTechView::showSelected(bool request) {
 }
 
 void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  // A change of security hides the tips and forgets their rows.
+  if (tipsView && (!stock || !pStockInfo || stock->stockCode() != pStockInfo->stockCode())) {
+    tipsView->setAlpha(0);
+    tipsView->clearViews();
+    nShowType = -1;
+  }
   pStockInfo = stock;
   showSelected(request);
   if (kvxVerticalGroupView && stock) kvxVerticalGroupView->setStockInfo(stock, request);
@@ -243,6 +259,85 @@ void KVXTimeTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, i
 void KVXTimeTechView::kvxPopMenuListView_didDisappearAtnIndex(kvxPopMenuListView&, int64_t, const ns::Value&) {
   // Closed without a choice and no minute cycle chosen before: back to the tab before.
   if (!bMenuChosen && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
+}
+
+ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary& v, const kvxStockInfo* stock) {
+  auto text = [&](const char* key) { return v.get(key).isNull() ? std::string() : v.get(key).stringValue(); };
+  auto colourObj = [](const cg::Color& c) { return ns::Value(std::static_pointer_cast<ns::Object>(std::make_shared<kvxColorObj>(c))); };
+  const cg::Color up = kvxThemeHQUpColor(), down = kvxThemeHQDownColor(), flat = kvxThemeHQBalanceColor();
+  auto against = [&](const std::string& value, double ref, const cg::Color& otherwise) {
+    const double x = ns::textDoubleValue(value);
+    return x > ref ? up : x < ref ? down : otherwise;
+  };
+  ns::Array rows;
+  auto add = [&](const std::string& title, const std::string& value, const cg::Color& c) {
+    rows.push_back(ns::Value(ns::Dictionary{{"kvxTitle", ns::Value(title)}, {"kvxValue", ns::Value(value)}, {"kvxColor", colourObj(c)}}));
+  };
+  if (showType == 1) {
+    const double ref = ns::textDoubleValue(text("kvxKLinePreClose"));
+    std::string time = text("Stock_Time");
+    std::erase(time, '\r');
+    std::erase(time, '\n');
+    std::erase(time, '-');
+    const cg::Color open = against(text("Stock_StartPrice"), ref, flat);
+    const cg::Color close = against(text("Stock_NewPrice"), ref, flat);
+    add("时:", time, flat);
+    add("开:", text("Stock_StartPrice"), open);
+    add("高:", text("Stock_MaxPrice"), against(text("Stock_MaxPrice"), ref, open));
+    add("涨:", text("Stock_UpDown"), close);
+    add("量:", text("Stock_NowVolume"), flat);
+    add("收:", text("Stock_NewPrice"), close);
+    add("低:", text("Stock_MinPrice"), against(text("Stock_MinPrice"), ref, close));
+    add("幅:", text("Stock_PriceRange"), close);
+    return rows;
+  }
+  const bool five = showType == 2;
+  const double ref = ns::textDoubleValue(text("Stock_YesTodayPrice"));
+  std::string time = text("Stock_Time");
+  if (five) {
+    const auto lines = ns::componentsSeparatedByString(time, "\r\n");
+    if (lines.size() > 1 && !lines[1].empty()) time = lines[1];
+  }
+  const cg::Color price = against(text("Stock_NewPrice"), ref, flat);
+  add("", time, flat);
+  add("价:", text("Stock_NewPrice"), price);
+  add(five ? "涨:" : "涨跌", text("Stock_UpDown"), price);
+  add(five ? "幅:" : "涨幅:", text("Stock_PriceRange"), price);
+  add("量:", text("Stock_NowVolume"), kvxThemeHQFixTextColor());
+  if (five && stock && !kvxIsStockOptionKind(stock->stockType())) {
+    const int32_t t = stock->stockType();
+    const cg::Color avg = against(text("Stock_AveragePrice"), ref, price);
+    if (ns::equalsIgnoreCase(stock->stockCode(), "1A0001") || ns::equalsIgnoreCase(stock->stockCode(), "2A01"))
+      add("领:", text("Stock_AveragePrice"), avg);
+    else if (!(t == 0x10 || t == 0x20 || t == 0x5A ||
+               ((t & 0xF000) == 0x1000 && (t & 0x0F00) != 0 && ((t & 0xF) == 0 || (t & 0xF) == 0xE))))
+      add("均:", text("Stock_AveragePrice"), avg);
+  }
+  return rows;
+}
+
+std::optional<bool> KVXTimeTechView::kvxHqView_SetCursorData(ui::View& view, const ns::Dictionary& values) {
+  if (!tipsView) return true;
+  int64_t type = -1;
+  if (&view == pTrend.get()) type = 0;
+  else if (pFiveTrend && &view == pFiveTrend.get()) type = 2;
+  else if (pTech && &view == pTech.get()) type = 1;
+  if (type != nShowType) tipsView->clearViews();
+  nShowType = type;
+  if (type < 0) {
+    tipsView->setContent(ns::Array{});
+    return true;
+  }
+  tipsView->setNNumberOfLines(type == 1 ? 4 : 0);
+  tipsView->setContent(cursorTipRows(type, values, pStockInfo.get()));
+  return true;
+}
+
+std::optional<bool> KVXTimeTechView::kvxHqView_ShowCursorTipsView(ui::View&, bool show) {
+  if (!tipsView) return true;
+  auto tips = tipsView;
+  ui::View::animate(0.2, [tips, show] { tips->setAlpha(show ? 1 : 0); });
+  return true;
 }
 
 int64_t KVXTimeTechView::landscapeIndex() const {

@@ -17,6 +17,7 @@
 #include "kvxPopMenuListView.h"
 #include "kvxHqBaseView.h"
 #include "kvxTechView.h"
+#include "kvxTipsView.h"
 #include "kvxTrendView.h"
 
 class kvxHoriView;
@@ -24,7 +25,8 @@ class kvxHoriView;
 class KVXTimeTechView : public kvxHqBaseView,
                         public kvxHqBaseViewDelegate,
                         public kvxSegmentViewDelegate,
-                        public kvxPopMenuListViewDelegate {
+                        public kvxPopMenuListViewDelegate,
+                        public kvxTrendOwnerDelegate {
  public:
   static constexpr double kTabHeight = 32;
   // The minute tab's menu items and the K-line cycle each gives.
@@ -103,8 +105,15 @@ class KVXTimeTechView : public kvxHqBaseView,
   // 4 (landscape right) turns the landscape view the other way.
   int64_t nDeviceOrientation = 3;
   std::shared_ptr<kvxHoriView> blackView;
-  // The cursor tips strip while a chart shows them (hidden or transparent: not showing).
-  std::shared_ptr<ui::View> tipsView;
+  // The cursor tips strip over the tab bar: alpha 0 while hidden.
+  std::shared_ptr<kvxTipsView> tipsView;
+  // The rows of the strip for a chart's cursor values: 0 today's trend, 1 the K-line,
+  // 2 five days (see the colour rules in the .cpp).
+  static ns::Array cursorTipRows(int64_t showType, const ns::Dictionary& values, const kvxStockInfo* stock);
+  std::optional<bool> kvxHqView_SetCursorData(ui::View& view, const ns::Dictionary& values) override;
+  std::optional<bool> kvxHqView_ShowCursorTipsView(ui::View& view, bool show) override;
+  // 0 today's trend, 1 K-line, 2 five days: the layout now in the strip.
+  int64_t nShowType = -1;
   ns::Array ayStocks;
 
  private:

@@ -13,6 +13,7 @@
 #include "kvxDetailTestSupport_test.h"
 #include "kvxHoriView.h"
 #include "kvxTechView.h"
+#include "kvxThemeColor.h"
 #include "ui/Window.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineTo3) {
 TEST_F(ChartAreaTest, LandscapeIsRefusedWhileTheTipsShowAndThePageKeepsRequesting) {
   auto p = page(true);
   auto& area = *p->pTimeTechView;
-  area.tipsView = std::make_shared<ui::View>(cg::Rect(0, 0, 100, 20));
+  area.tipsView->setAlpha(1);
   EXPECT_FALSE(area.showHorizenView());
   EXPECT_FALSE(area.isHorizon);
   EXPECT_TRUE(area.bRequest);
@@ -140,6 +141,52 @@ TEST_F(ChartAreaTest, PagingInLandscapeWrapsAndTheReachedSecurityIsAnnounced) {
   area.kvxHoriViewClosedAtIndex(0);
   ns::NotificationCenter::defaultCenter().removeObserver(this);
   EXPECT_EQ(announced, "600001");
+}
+
+TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
+  auto index = detailStock("1A0001", 0x1100);
+  const ns::Dictionary trendValues{{"Stock_Time", ns::Value("03-22\r\n10:31")}, {"Stock_NewPrice", ns::Value("3250")},
+                                   {"Stock_YesTodayPrice", ns::Value("3241")}, {"Stock_UpDown", ns::Value("9")},
+                                   {"Stock_PriceRange", ns::Value("0.28%")}, {"Stock_NowVolume", ns::Value("100")},
+                                   {"Stock_AveragePrice", ns::Value("3230")}};
+  auto titles = [](const ns::Array& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.dictionary().get("kvxTitle").stringValue());
+    return out;
+  };
+  auto colour = [](const ns::Array& rows, size_t i) { return rows.at(i).dictionary().get("kvxColor").objectAs<kvxColorObj>()->color; };
+  auto today = KVXTimeTechView::cursorTipRows(0, trendValues, index.get());
+  EXPECT_EQ(titles(today), (std::vector<std::string>{"", "价:", "涨跌", "涨幅:", "量:"}));
+  EXPECT_EQ(colour(today, 1), kvxThemeHQUpColor());
+  auto five = KVXTimeTechView::cursorTipRows(2, trendValues, index.get());
+  EXPECT_EQ(titles(five), (std::vector<std::string>{"", "价:", "涨:", "幅:", "量:", "领:"}));
+  EXPECT_EQ(five[0].dictionary().get("kvxValue").stringValue(), "10:31");
+  EXPECT_EQ(colour(five, 5), kvxThemeHQDownColor()) << "the lead below the previous close";
+  auto stock = KVXTimeTechView::cursorTipRows(2, trendValues, detailStock("600001", 0x1101).get());
+  EXPECT_EQ(titles(stock).back(), "均:");
+  auto option = KVXTimeTechView::cursorTipRows(2, trendValues, detailStock("10000873", 0x6101).get());
+  EXPECT_EQ(titles(option).back(), "量:");
+  const ns::Dictionary bar{{"Stock_Time", ns::Value("2017-03-22")}, {"kvxKLinePreClose", ns::Value("10")},
+                           {"Stock_StartPrice", ns::Value("10.5")}, {"Stock_MaxPrice", ns::Value("10")},
+                           {"Stock_NewPrice", ns::Value("9.8")}, {"Stock_MinPrice", ns::Value("10")}};
+  auto kline = KVXTimeTechView::cursorTipRows(1, bar, index.get());
+  EXPECT_EQ(titles(kline), (std::vector<std::string>{"时:", "开:", "高:", "涨:", "量:", "收:", "低:", "幅:"}));
+  EXPECT_EQ(kline[0].dictionary().get("kvxValue").stringValue(), "20170322");
+  EXPECT_EQ(colour(kline, 2), kvxThemeHQUpColor()) << "a high at the previous close takes the open's colour";
+  EXPECT_EQ(colour(kline, 6), kvxThemeHQDownColor()) << "a low at the previous close takes the close's colour";
+}
+
+TEST_F(ChartAreaTest, TheTipsStripFillsFromTheChartAndClearsOnASecurityChange) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  area.kvxHqView_SetCursorData(*area.pTrend, ns::Dictionary{{"Stock_NewPrice", ns::Value("23.5")}});
+  area.kvxHqView_ShowCursorTipsView(*area.pTrend, true);
+  screen.driver.advance(1);
+  EXPECT_DOUBLE_EQ(area.tipsView->alpha(), 1);
+  EXPECT_EQ(area.tipsView->ayDataContent.size(), 5u);
+  png("detail_chart_tips");
+  area.setStockInfo(detailStock("600002", 0x1101), true);
+  EXPECT_DOUBLE_EQ(area.tipsView->alpha(), 0);
 }
 
 TEST_F(ChartAreaTest, OneSecurityDoesNotPage) {
