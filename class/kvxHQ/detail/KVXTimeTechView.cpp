@@ -109,7 +109,8 @@ void KVXTimeTechView::layoutSubviews() {
   if (segmentView) segmentView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
   if (tipsView) {
     tipsView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
-    bringSubviewToFront(tipsView.get());
+    // Over the charts made later; reordering marks the layout again, so only when needed.
+    if (subviews().empty() || subviews().back().get() != tipsView.get()) bringSubviewToFront(tipsView.get());
   }
   for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})

@@ -86,6 +86,8 @@ void KVXUserStockDetailTableView::initdata() {
     pBackView->addSubview(pTimeTechView);
     pTrendView = pTimeTechView->pTrend;
   }
+  // Made with a frame: laid out at once (the constructor could not reach this layout).
+  if (frame().size.width > 0 && frame().size.height > 0) setFrame(frame());
 }
 
 void KVXUserStockDetailTableView::ensureConfig() {
@@ -325,19 +327,27 @@ void KVXUserStockDetailTableView::layoutSectionZero() {
   const double w = bounds().size.width > 0 ? bounds().size.width : 375;
   const double h = headerHeight();
   const double C = sectionZeroHeight();
-  pBackView->setFrame(cg::Rect(0, 0, w, C));
+  // The table asks for this view on every layout pass: frames are set only when they
+  // change, so that a pass does not schedule the next one.
+  auto place = [](ui::View& v, const cg::Rect& r) {
+    if (v.frame() != r) v.setFrame(r);
+  };
+  place(*pBackView, cg::Rect(0, 0, w, C));
   if (auto* header = activeHeader()) {
-    header->setFrame(cg::Rect(0, 0, w, h));
+    place(*header, cg::Rect(0, 0, w, h));
     pBackView->bringSubviewToFront(header);
   }
-  pHeaderView->setHidden(nHeaderType == 1 || nHeaderType == 2);
-  if (pHeaderViewNew) pHeaderViewNew->setHidden(nHeaderType != 2);
-  if (pHeaderViewOld) pHeaderViewOld->setHidden(nHeaderType != 1);
+  auto hide = [](ui::View& v, bool hidden) {
+    if (v.isHidden() != hidden) v.setHidden(hidden);
+  };
+  hide(*pHeaderView, nHeaderType == 1 || nHeaderType == 2);
+  if (pHeaderViewNew) hide(*pHeaderViewNew, nHeaderType != 2);
+  if (pHeaderViewOld) hide(*pHeaderViewOld, nHeaderType != 1);
   if (pTimeTechView) {
     if (!pTimeTechView->pStockInfo && pStockInfo) pTimeTechView->setStockInfo(pStockInfo, bRequest);
     const double P = std::max(0.0, C - h - static_cast<double>(nTimeTechHeight));
-    pTimeTechView->setFVerticalPriceHeight(P);
-    pTimeTechView->setFrame(cg::Rect(0, h, w, std::max(0.0, C - h)));
+    if (pTimeTechView->fVerticalPriceHeight != P) pTimeTechView->setFVerticalPriceHeight(P);
+    place(*pTimeTechView, cg::Rect(0, h, w, std::max(0.0, C - h)));
   }
 }
 
