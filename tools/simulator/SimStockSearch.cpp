@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "SimIndexComponents.h"
 #include "SimMarket.h"
 #include "foundation/Pinyin.h"
 
@@ -37,7 +38,7 @@ std::string simPrice(const Instrument& i) {
 }  // namespace
 
 StockSearch::StockSearch(Server& server) : handlers_(server) {
-  for (int action : {32, 20191, 41059, 41056, 44050, 44051})
+  for (int action : {32, 20191, 20192, 41059, 41056, 44050, 44051})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -87,7 +88,9 @@ Answer StockSearch::answer(const Request& req) {
   std::lock_guard l(mu_);
   switch (req.action) {
     case 32: return search(req);
-    case 20191: return hotStocks();
+    // With a "StockCode" the detail screen's component list; without it the hot stocks.
+    case 20191: return req.field("StockCode").empty() ? hotStocks() : indexComponentsAnswer(req);
+    case 20192: return indexComponentsAnswer(req);
     case 41059: return fullTable();
     case 41056: return changes(req);
     case 44050: return sendCode(req);

@@ -5,7 +5,8 @@
 //          the stock options, anything else the rest. "BinData" code|name|..., the kinds in
 //          "NewMarketNo", "StockProp" and "CommMode" one per result.
 //   20191  hot stocks: a header row and ten rows "名称|代码|最新" (names as "S.name"),
-//          their kinds in "NewMarketNo".
+//          their kinds in "NewMarketNo". With a "StockCode": the component list of
+//          SimIndexComponents.h, as is 20192.
 //   41059  the whole code table: "Grid" rows Market|Code|NAME|PYJC, "BinData" rows
 //          Market|OrderID, "ENDDATE" the table's date.
 //   41056  the changes dated after "BeginDate" (setChanges): "Grid" rows with a fifth

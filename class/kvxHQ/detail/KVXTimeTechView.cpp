@@ -1,8 +1,32 @@
 #include "KVXTimeTechView.h"
 
+#include <cmath>
+
 #include "dispatch/Queue.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Text.h"
+#include "kvxAppRoutes.h"
+#include "kvxHoriView.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 #include "kvxFuctionListObj.h"
 #include "kvxSelector.h"
+#include "KVXPriceData.h"
+#include "kvxThemeColor.h"
+
+namespace {
+
+// One tab's title changed, the selection kept.
+void kvxSegmentSetTitle(KVXSegSectionView& bar, int64_t index, const std::string& title) {
+  std::vector<std::string> titles = bar.ayItems;
+  if (index < 0 || index >= static_cast<int64_t>(titles.size()) || titles[static_cast<size_t>(index)] == title) return;
+  const int64_t selected = bar.getCurrentIndex();
+  titles[static_cast<size_t>(index)] = title;
+  bar.SetSegmentViewItems(titles);
+  if (selected >= 0) bar.setCurrentSelect(selected);
+}
+
+}  // namespace
 
 const std::vector<KVXTimeTechView::MinuteCycle>& KVXTimeTechView::minuteCycles() {
   static const std::vector<MinuteCycle> kCycles{
@@ -33,9 +57,13 @@ void KVXTimeTechView::initdata() {
   segmentView = KVXSegSectionView::initWithFrame(cg::Rect(0, 0, 375, kTabHeight), tabTitles(bFiveDays),
                                                  std::dynamic_pointer_cast<kvxSegmentViewDelegate>(selfPtr()));
   addSubview(segmentView);
+  tipsView = std::make_shared<kvxTipsView>(cg::Rect(0, 0, 375, kTabHeight));
+  tipsView->setAlpha(0);
+  tipsView->setUserInteractionEnabled(false);
   pTrend = kvxHqBaseView::create<kvxTrendView>();
   pTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
   addSubview(pTrend);
+  addSubview(tipsView);
   bWuDangBelow = kvxFuctionListObj::getShareInstance()->nWuDangPosition() == 1;
   if (bWuDangBelow) {
     std::weak_ptr<kvxHqBaseView> weak = selfPtr();
@@ -79,6 +107,11 @@ void KVXTimeTechView::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
   const cg::Rect b = bounds();
   if (segmentView) segmentView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
+  if (tipsView) {
+    tipsView->setFrame(cg::Rect(0, 0, b.size.width, kTabHeight));
+    // Over the charts made later; reordering marks the layout again, so only when needed.
+    if (subviews().empty() || subviews().back().get() != tipsView.get()) bringSubviewToFront(tipsView.get());
+  }
   for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->setFrame(chartRect());
@@ -144,6 +177,12 @@ void KVXTimeTechView::showSelected(bool request) {
 }
 
 void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
+  // A change of security hides the tips and forgets their rows.
+  if (tipsView && (!stock || !pStockInfo || stock->stockCode() != pStockInfo->stockCode())) {
+    tipsView->setAlpha(0);
+    tipsView->clearViews();
+    nShowType = -1;
+  }
   pStockInfo = stock;
   showSelected(request);
   if (kvxVerticalGroupView && stock) kvxVerticalGroupView->setStockInfo(stock, request);
@@ -174,7 +213,262 @@ void KVXTimeTechView::setSegment(int64_t index) {
   showSelected(moved && bRequest);
 }
 
-void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) { setSegment(index); }
+void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) {
+  if (index == minuteTab()) {
+    nTabBeforeMenu = nPreSelectIndex == minuteTab() ? nTabBeforeMenu : nPreSelectIndex;
+    setSegment(index);
+    showMinuteMenu();
+    return;
+  }
+  // Another tab: the minute tab takes its plain title back.
+  nPopSelectIndex = -1;
+  if (segmentView) kvxSegmentSetTitle(*segmentView, minuteTab(), std::string("分钟 ") + kvxSegmentMarker);
+  setSegment(index);
+}
+
+void KVXTimeTechView::showMinuteMenu() {
+  ns::Array items;
+  for (const auto& c : minuteCycles()) items.push_back(ns::Value(std::string(c.title)));
+  cg::Rect anchor = bounds();
+  if (segmentView) {
+    const double w = bounds().size.width / static_cast<double>(tabTitles(bFiveDays).size());
+    anchor = segmentView->convertRectToView(cg::Rect(w * static_cast<double>(minuteTab()), 0, w, kTabHeight), nullptr);
+  }
+  bMenuChosen = false;
+  auto menu = kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, std::weak_ptr<ns::Object>(selfPtr()), items,
+                                                                 nPopSelectIndex);
+  // A second tap closed the menu shown before: nothing chosen.
+  if (!menu && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
+}
+
+void KVXTimeTechView::applyMinuteItem(int64_t k) {
+  const auto& cycles = minuteCycles();
+  if (k < 0 || k >= static_cast<int64_t>(cycles.size())) return;
+  nPopSelectIndex = k;
+  nMinuteCycle = cycles[static_cast<size_t>(k)].cycle;
+  if (segmentView) kvxSegmentSetTitle(*segmentView, minuteTab(), std::string(cycles[static_cast<size_t>(k)].title) + " " + kvxSegmentMarker);
+  nPreSelectIndex = minuteTab();
+  if (segmentView && segmentView->getCurrentIndex() != minuteTab()) segmentView->setCurrentSelect(minuteTab());
+  showSelected(bRequest);
+}
+
+void KVXTimeTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index, const ns::Value&) {
+  bMenuChosen = true;
+  applyMinuteItem(index);
+}
+
+void KVXTimeTechView::kvxPopMenuListView_didDisappearAtnIndex(kvxPopMenuListView&, int64_t, const ns::Value&) {
+  // Closed without a choice and no minute cycle chosen before: back to the tab before.
+  if (!bMenuChosen && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
+}
+
+ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary& v, const kvxStockInfo* stock) {
+  auto text = [&](const char* key) { return v.get(key).isNull() ? std::string() : v.get(key).stringValue(); };
+  auto colourObj = [](const cg::Color& c) { return ns::Value(std::static_pointer_cast<ns::Object>(std::make_shared<kvxColorObj>(c))); };
+  const cg::Color up = kvxThemeHQUpColor(), down = kvxThemeHQDownColor(), flat = kvxThemeHQBalanceColor();
+  auto against = [&](const std::string& value, double ref, const cg::Color& otherwise) {
+    const double x = ns::textDoubleValue(value);
+    return x > ref ? up : x < ref ? down : otherwise;
+  };
+  ns::Array rows;
+  auto add = [&](const std::string& title, const std::string& value, const cg::Color& c) {
+    rows.push_back(ns::Value(ns::Dictionary{{"kvxTitle", ns::Value(title)}, {"kvxValue", ns::Value(value)}, {"kvxColor", colourObj(c)}}));
+  };
+  if (showType == 1) {
+    const double ref = ns::textDoubleValue(text("kvxKLinePreClose"));
+    std::string time = text("Stock_Time");
+    std::erase(time, '\r');
+    std::erase(time, '\n');
+    std::erase(time, '-');
+    const cg::Color open = against(text("Stock_StartPrice"), ref, flat);
+    const cg::Color close = against(text("Stock_NewPrice"), ref, flat);
+    add("时:", time, flat);
+    add("开:", text("Stock_StartPrice"), open);
+    add("高:", text("Stock_MaxPrice"), against(text("Stock_MaxPrice"), ref, open));
+    add("涨:", text("Stock_UpDown"), close);
+    add("量:", text("Stock_NowVolume"), flat);
+    add("收:", text("Stock_NewPrice"), close);
+    add("低:", text("Stock_MinPrice"), against(text("Stock_MinPrice"), ref, close));
+    add("幅:", text("Stock_PriceRange"), close);
+    return rows;
+  }
+  const bool five = showType == 2;
+  const double ref = ns::textDoubleValue(text("Stock_YesTodayPrice"));
+  std::string time = text("Stock_Time");
+  if (five) {
+    const auto lines = ns::componentsSeparatedByString(time, "\r\n");
+    if (lines.size() > 1 && !lines[1].empty()) time = lines[1];
+  }
+  const cg::Color price = against(text("Stock_NewPrice"), ref, flat);
+  add("", time, flat);
+  add("价:", text("Stock_NewPrice"), price);
+  add(five ? "涨:" : "涨跌", text("Stock_UpDown"), price);
+  add(five ? "幅:" : "涨幅:", text("Stock_PriceRange"), price);
+  add("量:", text("Stock_NowVolume"), kvxThemeHQFixTextColor());
+  if (five && stock && !kvxIsStockOptionKind(stock->stockType())) {
+    const int32_t t = stock->stockType();
+    const cg::Color avg = against(text("Stock_AveragePrice"), ref, price);
+    if (ns::equalsIgnoreCase(stock->stockCode(), "1A0001") || ns::equalsIgnoreCase(stock->stockCode(), "2A01"))
+      add("领:", text("Stock_AveragePrice"), avg);
+    else if (!(t == 0x10 || t == 0x20 || t == 0x5A ||
+               ((t & 0xF000) == 0x1000 && (t & 0x0F00) != 0 && ((t & 0xF) == 0 || (t & 0xF) == 0xE))))
+      add("均:", text("Stock_AveragePrice"), avg);
+  }
+  return rows;
+}
+
+std::optional<bool> KVXTimeTechView::kvxHqView_SetCursorData(ui::View& view, const ns::Dictionary& values) {
+  if (!tipsView) return true;
+  int64_t type = -1;
+  if (&view == pTrend.get()) type = 0;
+  else if (pFiveTrend && &view == pFiveTrend.get()) type = 2;
+  else if (pTech && &view == pTech.get()) type = 1;
+  if (type != nShowType) tipsView->clearViews();
+  nShowType = type;
+  if (type < 0) {
+    tipsView->setContent(ns::Array{});
+    return true;
+  }
+  tipsView->setNNumberOfLines(type == 1 ? 4 : 0);
+  tipsView->setContent(cursorTipRows(type, values, pStockInfo.get()));
+  return true;
+}
+
+std::optional<bool> KVXTimeTechView::kvxHqView_ShowCursorTipsView(ui::View&, bool show) {
+  if (!tipsView) return true;
+  auto tips = tipsView;
+  ui::View::animate(0.2, [tips, show] { tips->setAlpha(show ? 1 : 0); });
+  return true;
+}
+
+int64_t KVXTimeTechView::landscapeIndex() const {
+  return nPreSelectIndex + (nPreSelectIndex == minuteTab() && nPopSelectIndex != -1 ? nPopSelectIndex : 0);
+}
+
+bool KVXTimeTechView::showHorizenView() {
+  if (isHorizon) return false;
+  kvxperformSelector(dynamic_cast<ns::Object*>(kvxdelegate().get()), ns::Value("onSetViewRequest:"), ns::Value(false));
+  // The tips are tested before anything changes, so that a refused opening leaves the page
+  // requesting.
+  if (tipsView && !tipsView->isHidden() && tipsView->alpha() > 0) {
+    kvxperformSelector(dynamic_cast<ns::Object*>(kvxdelegate().get()), ns::Value("onSetViewRequest:"), ns::Value(true));
+    return false;
+  }
+  isHorizon = true;
+  ui::Window* key = ui::Application::shared().keyWindow();
+  ui::Application::shared().setStatusBarHidden(true);
+  ui::View* host = nullptr;
+  if (auto nav = kvxCurrentNavController())
+    if (auto top = nav->topViewController()) host = top->view().get();
+  if (!host && key) host = key;
+  if (!blackView) {
+    blackView = kvxHqBaseView::create<kvxHoriView>();
+    blackView->setNCurrentIndex(landscapeIndex());
+    blackView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+    blackView->setAlpha(1);
+    blackView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+    blackView->setPStockInfo(pStockInfo);
+    if (host) {
+      // A quarter turn over the screen: the long side becomes the width.
+      host->addSubview(blackView);
+      const cg::Rect hb = host->bounds();
+      blackView->setFrame(cg::Rect(0, 0, hb.size.height, hb.size.width));
+      blackView->setCenter(cg::Point{hb.origin.x + hb.size.width / 2, hb.origin.y + hb.size.height / 2});
+      blackView->setTransform(cg::AffineTransform::rotation(nDeviceOrientation == 4 ? 3 * M_PI / 2 : M_PI / 2));
+    }
+  }
+  if (pTrend) blackView->setPStockInfoOverlay(pTrend->pOverlayStockInfo);
+  onSetViewRequest(false);
+  blackView->setStockInfo(pStockInfo, true);
+  blackView->onSetViewRequest(true);
+  return true;
+}
+
+void KVXTimeTechView::closeHorizenView() {
+  if (blackView) blackView->close();
+  else kvxPopMenuListView::kvxPopMenuListDisAppear();
+}
+
+void KVXTimeTechView::kvxHoriViewClosedAtIndex(int64_t i) {
+  const int64_t m = minuteTab();
+  nPopSelectIndex = -1;
+  if (i >= m) {
+    applyMinuteItem(i - m);
+  } else {
+    if (segmentView) kvxSegmentSetTitle(*segmentView, m, std::string("分钟 ") + kvxSegmentMarker);
+    setSegment(i);
+  }
+  isHorizon = false;
+  onSetViewRequest(true);
+  showSelected(true);
+  kvxSetTechZoomLevel(3);
+  if (pTech) pTech->onSetTechZoom(3);
+  ui::Application::shared().setStatusBarHidden(false);
+  if (blackView) {
+    blackView->setKvxdelegate({});
+    blackView->onSetViewRequest(false);
+    blackView->removeFromSuperview();
+    blackView.reset();
+  }
+  ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_StockInfoChanged",
+                                                                ns::Value(std::static_pointer_cast<ns::Object>(pStockInfo)));
+  kvxPopMenuListView::kvxPopMenuListDisAppear();
+}
+
+void KVXTimeTechView::setOverlayStockInfo(const kvxStockInfoPtr& stock) {
+  if (pTrend) pTrend->pOverlayStockInfo = stock;
+}
+
+void KVXTimeTechView::kvxChangeStockInfo(bool next) {
+  const auto n = static_cast<int64_t>(ayStocks.size());
+  if (n < 2 || !pStockInfo) return;
+  auto codeOf = [](const ns::Value& e) -> std::pair<std::string, int32_t> {
+    if (auto s = e.objectAs<kvxStockInfo>()) return {s->stockCode(), s->stockType()};
+    const ns::Dictionary* d = e.ifDictionary();
+    if (!d) return {};
+    auto text = [&](const char* k) {
+      const ns::Value v = d->get(k);
+      if (const ns::Dictionary* inner = v.ifDictionary()) return inner->get("value").stringValue();
+      return v.isNull() ? std::string() : v.stringValue();
+    };
+    return {text("Code"), static_cast<int32_t>(ns::textIntegerValue(text("StockType")))};
+  };
+  int64_t i = -1;
+  for (int64_t k = 0; k < n && i < 0; ++k) {
+    auto [code, kind] = codeOf(ayStocks[static_cast<size_t>(k)]);
+    if (ns::equalsIgnoreCase(code, pStockInfo->stockCode()) && (kind == 0 || kind == pStockInfo->stockType())) i = k;
+  }
+  if (i < 0) return;
+  const int64_t j = next ? (i + 1 == n ? 0 : i + 1) : (i == 0 ? n - 1 : i - 1);
+  const ns::Value& e = ayStocks[static_cast<size_t>(j)];
+  kvxStockInfoPtr stock = e.objectAs<kvxStockInfo>();
+  if (!stock) {
+    stock = std::make_shared<kvxStockInfo>();
+    auto [code, kind] = codeOf(e);
+    stock->setStockCode(code);
+    stock->setStockType(kind);
+    if (const ns::Dictionary* d = e.ifDictionary()) {
+      const ns::Value name = d->get("Name");
+      stock->setStockName(name.ifDictionary() ? name.dictionary().get("value").stringValue()
+                                              : (name.isNull() ? std::string() : name.stringValue()));
+    }
+  }
+  setStockInfo(stock, true);
+  onSetViewRequest(false);
+  if (blackView) {
+    blackView->onClearData();
+    blackView->setPStockInfo(stock);
+    blackView->setStockInfo(stock, true);
+  }
+}
+
+void KVXTimeTechView::onRequestDataAutoPush(const std::vector<std::string>& items) {
+  if (isHorizon && blackView) {
+    blackView->onRequestDataAutoPush(items);
+    return;
+  }
+  if (kvxHqBaseView* shown = visibleChart()) shown->onRequestDataAutoPush(items);
+}
 
 std::optional<bool> KVXTimeTechView::UpdateData(ui::View& view) {
   if (view.isHidden()) return true;
@@ -185,6 +479,26 @@ std::optional<bool> KVXTimeTechView::UpdateData(ui::View& view) {
 }
 
 void kvxRegisterTimeTechViewNames() {
+  auto self = [](ns::Object& o) -> KVXTimeTechView& { return static_cast<KVXTimeTechView&>(o); };
+  kvxRegisterSelector("KVXTimeTechView", "kvxHoriViewClosedAtIndex:", [self](ns::Object& o, const ns::Array& a) {
+    self(o).kvxHoriViewClosedAtIndex(a.empty() ? 0 : a[0].integerValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "setOverlayStockInfo:", [self](ns::Object& o, const ns::Array& a) {
+    self(o).setOverlayStockInfo(a.empty() ? nullptr : a[0].objectAs<kvxStockInfo>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "kvxChangeStockInfo:", [self](ns::Object& o, const ns::Array& a) {
+    self(o).kvxChangeStockInfo(!a.empty() && a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "closeHorizenView", [self](ns::Object& o, const ns::Array&) {
+    self(o).closeHorizenView();
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "showHorizenView:", [self](ns::Object& o, const ns::Array&) {
+    return ns::Value(self(o).showHorizenView());
+  });
   // The side panel's tap goes on to the host unchanged.
   kvxRegisterSelector("KVXTimeTechView", "kvxShowVerticalDetal:", [](ns::Object& o, const ns::Array& a) {
     auto& self = static_cast<KVXTimeTechView&>(o);

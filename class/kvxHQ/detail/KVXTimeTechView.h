@@ -14,11 +14,19 @@
 
 #include "KVXSegmentView.h"
 #include "kvxFiveTrendView.h"
+#include "kvxPopMenuListView.h"
 #include "kvxHqBaseView.h"
 #include "kvxTechView.h"
+#include "kvxTipsView.h"
 #include "kvxTrendView.h"
 
-class KVXTimeTechView : public kvxHqBaseView, public kvxHqBaseViewDelegate, public kvxSegmentViewDelegate {
+class kvxHoriView;
+
+class KVXTimeTechView : public kvxHqBaseView,
+                        public kvxHqBaseViewDelegate,
+                        public kvxSegmentViewDelegate,
+                        public kvxPopMenuListViewDelegate,
+                        public kvxTrendOwnerDelegate {
  public:
   static constexpr double kTabHeight = 32;
   // The minute tab's menu items and the K-line cycle each gives.
@@ -65,6 +73,48 @@ class KVXTimeTechView : public kvxHqBaseView, public kvxHqBaseViewDelegate, publ
   double fVerticalPriceHeight = 0;
   cg::Rect Level2Rect;
   std::shared_ptr<kvxHqBaseView> kvxVerticalGroupView;
+
+  // --- the minute tab's menu ----------------------------------------------------------
+  // The tab of the minute menu: 5 with the five-day tab, 4 without.
+  int64_t minuteTab() const { return bFiveDays ? 5 : 4; }
+  // Opens the pop-up list of the minute items under the minute tab; a second tap closes it.
+  void showMinuteMenu();
+  // Item k: the K-line chart in its cycle, the tab titled "%@ ▾"; nPopSelectIndex = k.
+  void applyMinuteItem(int64_t k);
+  void kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
+  void kvxPopMenuListView_didDisappearAtnIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
+  int64_t nPopSelectIndex = -1;
+  // The tab before the minute tab was tapped, selected again when the menu closes unchosen.
+  int64_t nTabBeforeMenu = 0;
+  bool bMenuChosen = false;
+
+  // --- landscape ---------------------------------------------------------------------------
+  // Opens the landscape chart; NO while it is open or while the cursor tips show.
+  bool showHorizenView();
+  void closeHorizenView();
+  // The landscape bar's position the chart closed on: the tab, or the minute item.
+  void kvxHoriViewClosedAtIndex(int64_t index);
+  void setOverlayStockInfo(const kvxStockInfoPtr& stock);
+  // Pages through the list in landscape: YES next, NO previous; both wrap.
+  void kvxChangeStockInfo(bool next);
+  void onRequestDataAutoPush(const std::vector<std::string>& items) override;
+  void setCurrentStockArray(const ns::Array& rows) { ayStocks = rows; }
+  // The landscape bar's position for the portrait selection.
+  int64_t landscapeIndex() const;
+  bool isHorizon = false;
+  // 4 (landscape right) turns the landscape view the other way.
+  int64_t nDeviceOrientation = 3;
+  std::shared_ptr<kvxHoriView> blackView;
+  // The cursor tips strip over the tab bar: alpha 0 while hidden.
+  std::shared_ptr<kvxTipsView> tipsView;
+  // The rows of the strip for a chart's cursor values: 0 today's trend, 1 the K-line,
+  // 2 five days (see the colour rules in the .cpp).
+  static ns::Array cursorTipRows(int64_t showType, const ns::Dictionary& values, const kvxStockInfo* stock);
+  std::optional<bool> kvxHqView_SetCursorData(ui::View& view, const ns::Dictionary& values) override;
+  std::optional<bool> kvxHqView_ShowCursorTipsView(ui::View& view, bool show) override;
+  // 0 today's trend, 1 K-line, 2 five days: the layout now in the strip.
+  int64_t nShowType = -1;
+  ns::Array ayStocks;
 
  private:
   void showSelected(bool request);

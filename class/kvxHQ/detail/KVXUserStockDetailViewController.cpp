@@ -202,8 +202,9 @@ void KVXUserStockDetailViewController::LoadLayoutView() {
     setScrollEnabled(many);
   }
   const dev::Size screen = dev::facts().screenSize;
-  // The pages start under the title bar, which the content rectangle includes here.
-  const double top = title ? std::max(content.origin.y, title->frame().origin.y + title->frame().size.height) : content.origin.y;
+  // A page brings its own title: the pages fill the content rectangle and the screen's
+  // clear title bar (back button, legend button) lies over theirs.
+  const double top = content.origin.y;
   cg::Rect frame(content.origin.x, top, content.size.width, std::max(0.0, content.origin.y + content.size.height - top));
   if (screen.width == 375 && screen.height == 812) frame = cg::Rect(0, top, screen.width, std::max(0.0, frame.size.height - 34));
   pMutilViews->setFrame(frame);
@@ -297,6 +298,17 @@ std::string KVXUserStockDetailViewController::legendText(bool showSuitable) {
   std::string text;
   for (size_t k = 0; k < lines.size(); ++k) text += (k ? "\r\n" : "") + lines[k];
   return text;
+}
+
+void KVXUserStockDetailViewController::deviceOrientationDidChange(int64_t orientation) {
+  if (!kvxFuctionListObj::getShareInstance()->bUserOrientation()) return;
+  auto page = currentPage();
+  if (!page) return;
+  if (orientation == 3 || orientation == 4) {
+    if (page->pTimeTechView) page->pTimeTechView->nDeviceOrientation = orientation;
+    page->DealWithHoriShow(true);
+  }
+  else if (orientation == 1) page->DealWithHoriShow(false);
 }
 
 void KVXUserStockDetailViewController::OnShowStockInfo() {

@@ -46,6 +46,9 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   // The badge legend's text; the "Q" line only with the suitability switch on.
   static std::string legendText(bool showSuitable);
   void OnShowStockInfo();
+  // The device turned: landscape left or right (3, 4) opens the chart's landscape view,
+  // portrait (1) closes it; only with the orientation switch on.
+  void deviceOrientationDidChange(int64_t orientation);
 
   // The page shown now, or nullptr without pages.
   std::shared_ptr<KVXUserStockDetailTableView> currentPage() const;

@@ -1,5 +1,9 @@
 #include "kvxDetailSupport.h"
 
+#include "KVXTimeTechView.h"
+#include "kvxTechView.h"
+#include "kvxTrendView.h"
+
 #include "KVXPriceData.h"
 #include "foundation/Text.h"
 #include "kvxHqBaseView.h"
@@ -39,4 +43,11 @@ void kvxDetailLayoutTwoTextStrip(const cg::Rect& b, ui::View& back, ui::View& le
 
 void kvxDetailTellByName(kvxHqBaseViewDelegate* owner, const char* selector, const ns::Value& argument) {
   if (auto* named = dynamic_cast<ns::Object*>(owner)) kvxperformSelector(named, ns::Value(selector), argument);
+}
+
+const TNewPriceData* kvxDetailPriceRecordOf(ui::View& source) {
+  if (auto* area = dynamic_cast<KVXTimeTechView*>(&source)) return area->GetNewPriceData();
+  if (auto* trend = dynamic_cast<kvxTrendView*>(&source)) return trend->GetNewPriceData();
+  if (auto* tech = dynamic_cast<kvxTechView*>(&source)) return &tech->GetNewPriceData();
+  return nullptr;
 }

@@ -35,3 +35,8 @@ void kvxDetailTellByName(kvxHqBaseViewDelegate* owner, const char* selector, con
 inline bool kvxDetailIsExchangeStock(int32_t kind) { return kvxIsExchangeSecurityKind(kind); }
 inline bool kvxDetailIsThirdBoard(int32_t kind) { return kvxIsPreferredShareKind(kind); }
 inline bool kvxDetailIsOption(int32_t kind) { return kvxIsStockOptionKind(kind); }
+
+struct TNewPriceData;
+// The packed price record a source view holds: the chart area's visible chart, a minute or
+// K-line chart; nullptr for any other view or before a record arrived.
+const TNewPriceData* kvxDetailPriceRecordOf(ui::View& source);

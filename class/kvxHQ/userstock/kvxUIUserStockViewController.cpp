@@ -1,5 +1,7 @@
 #include "kvxUIUserStockViewController.h"
 
+#include "kvxUserInfoViewNew.h"
+
 #include <algorithm>
 
 #include "KVXCSystermConfig.h"
@@ -174,31 +176,10 @@ void kvxUIUserStockViewController::GetMessage(const ns::Notification&) {
   if (pLeftButton) pLeftButton->setBackgroundImage(imageKvxNamed(logoImageName()), ui::ControlStateNormal);
 }
 
-namespace {
-
-// The watch list as the quote home's first page (the home makes it by this name): the table
-// in its own-page form, reading the list each time the home turns the page's requests on.
-class kvxUserInfoViewNewPage : public KVXUserStockTableView {
- public:
-  using KVXUserStockTableView::KVXUserStockTableView;
-  std::string className() const override { return "kvxUserInfoViewNew"; }
-  void onSetViewRequest(bool request) override {
-    KVXUserStockTableView::onSetViewRequest(request);
-    if (request) setStockCode(kvxUserStock::GetNSUserStock(), true);
-  }
-};
-
-}  // namespace
-
 void kvxRegisterUserStockScreens() {
   kvxRegisterUserStockEditScreens();
   kvxRegisterReportListViewForAtten();
-  kvxRegisterClass("kvxUserInfoViewNew", "KVXUserStockTableView", [] {
-    kvxRestoreDefaultUserStockIfNeverSaved();
-    auto page = kvxHqBaseView::create<kvxUserInfoViewNewPage>();
-    page->bAutoPush = kvxAutoPushSwitch.load() != 0;
-    return std::static_pointer_cast<ns::Object>(page);
-  });
+  kvxRegisterUserInfoViewNew();
   kvxRegisterClass("KVXUserStockTableView", "kvxHqBaseView", [] {
     return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXUserStockTableView>());
   });

@@ -138,7 +138,9 @@ TEST_F(SidePanelsTest, TapOpensThePopPanelAtThePageAndCloseGivesRequestsBack) {
   EXPECT_FALSE(v->bRequest);
   // The animation of 0.35 s moves it over the chart.
   screen.driver.advance(0.4);
-  EXPECT_DOUBLE_EQ(p->frame().origin.y, pageView->pTimeTechView->frame().origin.y - 10);
+  // Just above the chart area, which sits under the page's title in the table's first section.
+  EXPECT_DOUBLE_EQ(p->frame().origin.y,
+                   pageView->pTableView->frame().origin.y + pageView->pTimeTechView->frame().origin.y - 10);
   ASSERT_EQ(p->pAyViews.size(), 3u);
   EXPECT_NE(dynamic_cast<kvxStockWuDangView*>(p->pAyViews[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<StockDetailPopViewQorb*>(p->pAyViews[1].get()), nullptr);

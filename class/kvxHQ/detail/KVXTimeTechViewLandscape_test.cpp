@@ -1,0 +1,200 @@
+// The chart area's minute menu and its landscape switch, on a detail page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KVXCSystermConfig.h"
+#include "KVXUserStockDetailTableView.h"
+#include "SimKLine.h"
+#include "SimMarket.h"
+#include "SimTrend.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxDetailTestSupport_test.h"
+#include "kvxHoriView.h"
+#include "kvxTechView.h"
+#include "kvxThemeColor.h"
+#include "ui/Window.h"
+
+namespace {
+
+using detailtest::detailStock;
+
+ns::Value row(const std::string& code, int32_t kind) {
+  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
+                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
+                                  {"StockType", ns::Value(std::to_string(kind))}});
+}
+
+struct ChartAreaTest : detailtest::DetailFixture {
+  kvxsim::Market market;
+  kvxsim::Trend trend{sim, market};
+  kvxsim::KLine kline{sim, market};
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    DetailFixture::SetUp();
+    kvxRegisterStockDetailTableView();
+    KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
+  }
+  std::shared_ptr<KVXUserStockDetailTableView> page(bool fiveDays) {
+    kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(fiveDays);
+    auto p = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
+    p->setCurrentStockArray(ns::Array{row("600001", 0x1101), row("600002", 0x1101), row("600003", 0x1101)});
+    p->setStockInfo(detailStock("600003", 0x1101), true);
+    p->onSetViewRequest(true);
+    screen.driver.settle();
+    return p;
+  }
+  static std::string tabTitle(KVXTimeTechView& area, int64_t tab) { return area.segmentView->ayItems.at(static_cast<size_t>(tab)); }
+};
+
+TEST_F(ChartAreaTest, MinuteItemsGiveTheirCyclesAndTitleTheTab) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  const int64_t expect[] = {9, 1, 2, 3, 4};
+  for (int64_t k = 0; k < 5; ++k) {
+    area.applyMinuteItem(k);
+    EXPECT_EQ(area.nMinuteCycle, expect[k]);
+    EXPECT_EQ(area.nPreSelectIndex, 5);
+    EXPECT_EQ(tabTitle(area, 5), std::string(KVXTimeTechView::minuteCycles()[static_cast<size_t>(k)].title) + " ▾");
+  }
+  ASSERT_TRUE(area.pTech);
+  EXPECT_EQ(area.pTech->KLineCycleStyle, 4);
+  png("detail_chart_minute_60");
+  area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
+  EXPECT_EQ(tabTitle(area, 5), "分钟 ▾");
+  EXPECT_EQ(area.nPopSelectIndex, -1);
+}
+
+TEST_F(ChartAreaTest, TheMinuteMenuOpensOnTheKeyWindowAndAnUnchosenCloseGoesBack) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  area.setSegment(2);
+  area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 5);
+  screen.driver.settle();
+  ASSERT_TRUE(screen.window->viewWithTag(kvxPopOverTag));
+  png("detail_chart_minute_menu");
+  kvxPopMenuListView::kvxPopMenuListDisAppear();
+  screen.driver.advance(1);
+  EXPECT_FALSE(screen.window->viewWithTag(kvxPopOverTag));
+  EXPECT_EQ(area.nPreSelectIndex, 2);
+}
+
+TEST_F(ChartAreaTest, LandscapeMapsTheMinuteTabBothWays) {
+  for (bool five : {true, false}) {
+    auto p = page(five);
+    auto& area = *p->pTimeTechView;
+    area.applyMinuteItem(1);  // "5分钟"
+    ASSERT_TRUE(p->DealWithHoriShow(true));
+    ASSERT_TRUE(area.blackView);
+    ASSERT_TRUE(area.blackView->segmentView);
+    EXPECT_EQ(area.blackView->segmentView->getCurrentIndex(), five ? 6 : 5);
+    EXPECT_TRUE(p->bIsHoriViewShow());
+    EXPECT_FALSE(area.showHorizenView()) << "already open";
+    area.kvxHoriViewClosedAtIndex(five ? 8 : 7);
+    EXPECT_FALSE(area.isHorizon);
+    EXPECT_FALSE(area.blackView);
+    EXPECT_EQ(area.nPreSelectIndex, area.minuteTab());
+    EXPECT_EQ(area.nPopSelectIndex, 3);
+    EXPECT_EQ(tabTitle(area, area.minuteTab()), "30分钟 ▾");
+    p->removeFromSuperview();
+  }
+}
+
+TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineTo3) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  kvxSetTechZoomLevel(40);
+  ASSERT_TRUE(area.showHorizenView());
+  png("detail_chart_landscape");
+  area.kvxHoriViewClosedAtIndex(2);
+  EXPECT_EQ(area.nPreSelectIndex, 2);
+  EXPECT_EQ(kvxTechZoomLevel(), 3);
+  EXPECT_TRUE(area.bRequest);
+}
+
+TEST_F(ChartAreaTest, LandscapeIsRefusedWhileTheTipsShowAndThePageKeepsRequesting) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  area.tipsView->setAlpha(1);
+  EXPECT_FALSE(area.showHorizenView());
+  EXPECT_FALSE(area.isHorizon);
+  EXPECT_TRUE(area.bRequest);
+  area.tipsView->setAlpha(0);
+  EXPECT_TRUE(area.showHorizenView());
+}
+
+TEST_F(ChartAreaTest, PagingInLandscapeWrapsAndTheReachedSecurityIsAnnounced) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  ASSERT_TRUE(area.showHorizenView());
+  area.kvxChangeStockInfo(true);  // from the last to the first
+  EXPECT_EQ(area.pStockInfo->stockCode(), "600001");
+  EXPECT_EQ(area.blackView->pStockInfo->stockCode(), "600001");
+  area.kvxChangeStockInfo(false);  // and back over the start
+  EXPECT_EQ(area.pStockInfo->stockCode(), "600003");
+  area.kvxChangeStockInfo(true);
+  std::string announced;
+  ns::NotificationCenter::defaultCenter().addObserver(this, [&](const ns::Notification& n) {
+    if (auto s = n.object.objectAs<kvxStockInfo>()) announced = s->stockCode();
+  }, "KVXNotifi_StockInfoChanged");
+  area.kvxHoriViewClosedAtIndex(0);
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(announced, "600001");
+}
+
+TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
+  auto index = detailStock("1A0001", 0x1100);
+  const ns::Dictionary trendValues{{"Stock_Time", ns::Value("03-22\r\n10:31")}, {"Stock_NewPrice", ns::Value("3250")},
+                                   {"Stock_YesTodayPrice", ns::Value("3241")}, {"Stock_UpDown", ns::Value("9")},
+                                   {"Stock_PriceRange", ns::Value("0.28%")}, {"Stock_NowVolume", ns::Value("100")},
+                                   {"Stock_AveragePrice", ns::Value("3230")}};
+  auto titles = [](const ns::Array& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.dictionary().get("kvxTitle").stringValue());
+    return out;
+  };
+  auto colour = [](const ns::Array& rows, size_t i) { return rows.at(i).dictionary().get("kvxColor").objectAs<kvxColorObj>()->color; };
+  auto today = KVXTimeTechView::cursorTipRows(0, trendValues, index.get());
+  EXPECT_EQ(titles(today), (std::vector<std::string>{"", "价:", "涨跌", "涨幅:", "量:"}));
+  EXPECT_EQ(colour(today, 1), kvxThemeHQUpColor());
+  auto five = KVXTimeTechView::cursorTipRows(2, trendValues, index.get());
+  EXPECT_EQ(titles(five), (std::vector<std::string>{"", "价:", "涨:", "幅:", "量:", "领:"}));
+  EXPECT_EQ(five[0].dictionary().get("kvxValue").stringValue(), "10:31");
+  EXPECT_EQ(colour(five, 5), kvxThemeHQDownColor()) << "the lead below the previous close";
+  auto stock = KVXTimeTechView::cursorTipRows(2, trendValues, detailStock("600001", 0x1101).get());
+  EXPECT_EQ(titles(stock).back(), "均:");
+  auto option = KVXTimeTechView::cursorTipRows(2, trendValues, detailStock("10000873", 0x6101).get());
+  EXPECT_EQ(titles(option).back(), "量:");
+  const ns::Dictionary bar{{"Stock_Time", ns::Value("2017-03-22")}, {"kvxKLinePreClose", ns::Value("10")},
+                           {"Stock_StartPrice", ns::Value("10.5")}, {"Stock_MaxPrice", ns::Value("10")},
+                           {"Stock_NewPrice", ns::Value("9.8")}, {"Stock_MinPrice", ns::Value("10")}};
+  auto kline = KVXTimeTechView::cursorTipRows(1, bar, index.get());
+  EXPECT_EQ(titles(kline), (std::vector<std::string>{"时:", "开:", "高:", "涨:", "量:", "收:", "低:", "幅:"}));
+  EXPECT_EQ(kline[0].dictionary().get("kvxValue").stringValue(), "20170322");
+  EXPECT_EQ(colour(kline, 2), kvxThemeHQUpColor()) << "a high at the previous close takes the open's colour";
+  EXPECT_EQ(colour(kline, 6), kvxThemeHQDownColor()) << "a low at the previous close takes the close's colour";
+}
+
+TEST_F(ChartAreaTest, TheTipsStripFillsFromTheChartAndClearsOnASecurityChange) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  area.kvxHqView_SetCursorData(*area.pTrend, ns::Dictionary{{"Stock_NewPrice", ns::Value("23.5")}});
+  area.kvxHqView_ShowCursorTipsView(*area.pTrend, true);
+  screen.driver.advance(1);
+  EXPECT_DOUBLE_EQ(area.tipsView->alpha(), 1);
+  EXPECT_EQ(area.tipsView->ayDataContent.size(), 5u);
+  png("detail_chart_tips");
+  area.setStockInfo(detailStock("600002", 0x1101), true);
+  EXPECT_DOUBLE_EQ(area.tipsView->alpha(), 0);
+}
+
+TEST_F(ChartAreaTest, OneSecurityDoesNotPage) {
+  auto p = page(true);
+  auto& area = *p->pTimeTechView;
+  area.setCurrentStockArray(ns::Array{row("600003", 0x1101)});
+  area.kvxChangeStockInfo(true);
+  EXPECT_EQ(area.pStockInfo->stockCode(), "600003");
+}
+
+}  // namespace
