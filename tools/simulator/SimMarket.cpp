@@ -1,4 +1,5 @@
 #include "SimMarket.h"
+#include "SimOptionChain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -232,14 +233,95 @@ int32_t Instrument::tick() const {
 Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {}
 
 Market& Market::demo() {
-  static Market m;
+  // The demo chain's contracts are quoted like any security (detail screens, lists).
+  static Market& m = [] () -> Market& {
+    static Market base;
+    OptionChain(base).listIn(base);
+    return base;
+  }();
   return m;
 }
 
 const Instrument* Market::find(std::string_view code) const {
   for (const auto& i : instruments_)
     if (i.code == code) return &i;
+  for (const auto& i : derived_)
+    if (i.code == code) return &i;
   return nullptr;
+}
+
+void Market::listDerived(Instrument instrument, DerivedLast last, DerivedPrevClose prevClose) {
+  instrument.prevClose = prevClose(*this, now().date);
+  derived_.push_back(std::move(instrument));
+  pricing_.push_back({std::move(last), std::move(prevClose)});
+}
+
+const Market::Derived* Market::derivedOf(const Instrument& i) const {
+  for (size_t k = 0; k < derived_.size(); ++k)
+    if (&derived_[k] == &i) return &pricing_[k];
+  return nullptr;
+}
+
+void Market::refreshDerived(int32_t date) {
+  for (size_t k = 0; k < derived_.size(); ++k) {
+    int32_t prev = pricing_[k].prevClose(*this, date);
+    if (derived_[k].prevClose != prev) derived_[k].prevClose = prev;
+  }
+}
+
+// A derived instrument trades while what it is priced from trades: the open at the
+// session's first minute, the last from its pricing, volumes and levels from the hash.
+Quote Market::derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const {
+  Quote q;
+  q.instrument = &i;
+  q.time = t;
+  const size_t n = std::hash<std::string>{}(i.code);
+  const int32_t tick = i.tick();
+  const int32_t prev = i.prevClose;
+  q.limitUp = prev + std::max(prev, tick * 1000);
+  q.limitDown = tick;
+  q.settlement = prev;
+  q.openInterest = 50000 + static_cast<int32_t>(hashOf(seed_, n, t.date, 0, 7) % 20000);
+  const int steps = tradingMinutes(i.session, t.minuteOfDay());
+  if (steps <= 0) return q;
+  q.trading = true;
+  MarketTime first = t;
+  first.hour = 9;
+  first.minute = 30;
+  q.open = d.last(*this, first);
+  q.last = d.last(*this, t);
+  q.high = std::max(q.open, q.last);
+  q.low = std::min(q.open, q.last);
+  // The day's range over the minutes traded so far, so charts stay inside it.
+  for (int m = 9 * 60 + 31; m < t.minuteOfDay(); ++m) {
+    if (tradingMinutes(i.session, m) == tradingMinutes(i.session, m - 1)) continue;
+    MarketTime at = t;
+    at.hour = m / 60;
+    at.minute = m % 60;
+    int32_t p = d.last(*this, at);
+    q.high = std::max(q.high, p);
+    q.low = std::min(q.low, p);
+  }
+  uint64_t volume = 0;
+  for (int s = 1; s <= steps; ++s) {
+    uint32_t v = minuteVolume(i, hashOf(seed_, n, t.date, s, 2)) / 50;
+    (s % 2 ? q.outer : q.inner) += static_cast<int32_t>(v / 2);
+    volume += v;
+  }
+  q.volume = static_cast<uint32_t>(std::min<uint64_t>(volume, UINT32_MAX));
+  q.amount = static_cast<double>(volume) * (q.open + q.last) / 2 / i.divisor * std::max(i.contractUnit, 1);
+  q.average = (q.open + q.last) / 2;
+  q.lastTradeVolume = static_cast<int32_t>(1 + hashOf(seed_, n, t.date, steps, 3) % 50);
+  q.volumeRatio = 80 + static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 4) % 90);
+  q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
+  q.openInterest += q.openInterestChange;
+  for (int k = 0; k < 10; ++k) {
+    auto lots = [&](int salt) { return static_cast<uint32_t>(1 + hashOf(seed_, n, t.date, steps * 32 + k, salt) % 500); };
+    int32_t b = q.last - (k + 1) * tick, a = q.last + (k + 1) * tick;
+    if (b > 0) q.bid[k] = {b, lots(10)};
+    q.ask[k] = {a, lots(11)};
+  }
+  return q;
 }
 
 void Market::setHKAuction(std::string_view code, int mark) {
@@ -252,11 +334,17 @@ void Market::setTime(MarketTime t) {
   std::lock_guard<std::mutex> lock(mu_);
   time_ = t;
   wall_ = false;
+  refreshDerived(t.date);
 }
 
 void Market::followWallClock() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    wall_ = true;
+  }
+  int32_t date = now().date;
   std::lock_guard<std::mutex> lock(mu_);
-  wall_ = true;
+  refreshDerived(date);
 }
 
 MarketTime Market::now() const {
@@ -319,6 +407,7 @@ std::vector<int32_t> Market::tradingDays(int32_t last, int count) {
 }
 
 Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
+  if (const Derived* d = derivedOf(i)) return derivedQuoteAt(i, *d, t);
   Quote q;
   q.instrument = &i;
   q.time = t;

@@ -14,6 +14,8 @@
 //   const kvxsim::Instrument* bank = market.find("600001");
 //   kvxsim::Quote q = market.quote(*bank);   // q.last, q.bid[0], q.volume, ...
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -124,6 +126,13 @@ class Market {
 
   const std::vector<Instrument>& instruments() const { return instruments_; }
   const Instrument* find(std::string_view code) const;
+  // Lists an instrument priced from others (the demo's option-chain contracts): find()
+  // knows it, instruments() does not, so lists and rankings keep their members. Its last
+  // price at a moment comes from `last`, its previous close on a date from `prevClose`
+  // (refreshed by setTime and followWallClock). List before sharing between threads.
+  using DerivedLast = std::function<int32_t(const Market&, MarketTime)>;
+  using DerivedPrevClose = std::function<int32_t(const Market&, int32_t date)>;
+  void listDerived(Instrument instrument, DerivedLast last, DerivedPrevClose prevClose);
   // Puts a Hong Kong security into a cooling-off period (1), the closing auction (2) or
   // neither (0); set before the market is shared between threads.
   void setHKAuction(std::string_view code, int mark);
@@ -144,8 +153,18 @@ class Market {
   static bool isTradingDay(int32_t date);
 
  private:
+  struct Derived {
+    DerivedLast last;
+    DerivedPrevClose prevClose;
+  };
+  const Derived* derivedOf(const Instrument& i) const;
+  Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
+  void refreshDerived(int32_t date);
+
   uint64_t seed_;
   std::vector<Instrument> instruments_;
+  std::deque<Instrument> derived_;  // stable addresses
+  std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;
   MarketTime time_;
   bool wall_ = false;

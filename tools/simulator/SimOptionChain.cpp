@@ -60,10 +60,10 @@ uint8_t chainSignColour(int64_t change, uint8_t neutral) {
 // The short name of an underlying in contract names.
 std::string chainShortName(const std::string& code) { return code == "510001" ? "50ETF" : "创业ETF"; }
 
-int32_t chainUnderlyingPrice(const Market& market, const Instrument& inst, bool previous) {
+int32_t chainUnderlyingPrice(const Market& market, const Instrument& inst, bool previous, MarketTime t) {
   int32_t p = inst.prevClose;
   if (!previous) {
-    Quote q = market.quote(inst);
+    Quote q = market.quoteAt(inst, t);
     if (q.last > 0) p = q.last;
   }
   return int32_t(int64_t(p) * 10000 / std::max(inst.divisor, 1));
@@ -72,17 +72,16 @@ int32_t chainUnderlyingPrice(const Market& market, const Instrument& inst, bool 
 }  // namespace
 
 const OptionChain& OptionChain::demo() {
-  static OptionChain chain;
+  static OptionChain chain(Market::demo());
   return chain;
 }
 
-OptionChain::OptionChain() {
-  const Market& market = Market::demo();
+OptionChain::OptionChain(const Market& market) {
   underlyings_ = {"510001", "159001"};
   for (size_t u = 0; u < underlyings_.size(); ++u) {
     const Instrument* inst = market.find(underlyings_[u]);
     if (!inst) continue;
-    int32_t prev = chainUnderlyingPrice(market, *inst, true);
+    int32_t prev = chainUnderlyingPrice(market, *inst, true, {});
     int32_t centre = (prev + kChainStrikeStep / 2) / kChainStrikeStep * kChainStrikeStep;
     for (size_t m = 0; m < std::size(kChainMonths); ++m) {
       const ChainMonth& month = kChainMonths[m];
@@ -112,7 +111,7 @@ const OptionContract* OptionChain::find(const std::string& code) const {
   return nullptr;
 }
 
-int32_t OptionChain::price(const OptionContract& c, int32_t s, int32_t, int32_t daysLeft) const {
+int32_t OptionChain::price(const OptionContract& c, int32_t s, int32_t, int32_t daysLeft) {
   int32_t intrinsic = std::max(0, c.kind == 'C' ? s - c.strike : c.strike - s);
   double distance = std::abs(double(s - c.strike)) / 2000.0;
   double timeValue = (120.0 + 14.0 * std::sqrt(double(std::max(daysLeft, 0)))) * std::exp(-distance);
@@ -120,17 +119,52 @@ int32_t OptionChain::price(const OptionContract& c, int32_t s, int32_t, int32_t 
 }
 
 int32_t OptionChain::last(const Market& market, const OptionContract& c) const {
-  const Instrument* inst = market.find(c.underlying);
-  if (!inst) return 1;
-  int32_t days = int32_t(chainDayNumber(c.expiry) - chainDayNumber(market.now().date));
-  return price(c, chainUnderlyingPrice(market, *inst, false), inst->divisor, days);
+  return lastAt(market, c, market.now());
 }
 
-int32_t OptionChain::prevClose(const Market& market, const OptionContract& c) const {
+int32_t OptionChain::lastAt(const Market& market, const OptionContract& c, MarketTime t) {
   const Instrument* inst = market.find(c.underlying);
   if (!inst) return 1;
-  int32_t days = int32_t(chainDayNumber(c.expiry) - chainDayNumber(market.now().date)) + 1;
-  return price(c, chainUnderlyingPrice(market, *inst, true), inst->divisor, days);
+  int32_t days = int32_t(chainDayNumber(c.expiry) - chainDayNumber(t.date));
+  return price(c, chainUnderlyingPrice(market, *inst, false, t), inst->divisor, days);
+}
+
+// The listed contract's previous close where the market lists it, so the board and the
+// market's own quotes share one figure.
+int32_t OptionChain::prevClose(const Market& market, const OptionContract& c) const {
+  if (const Instrument* listed = market.find(c.code); listed && listed->cls == Class::Option)
+    return listed->prevClose;
+  return prevCloseOn(market, c, market.now().date);
+}
+
+int32_t OptionChain::prevCloseOn(const Market& market, const OptionContract& c, int32_t date) {
+  const Instrument* inst = market.find(c.underlying);
+  if (!inst) return 1;
+  int32_t days = int32_t(chainDayNumber(c.expiry) - chainDayNumber(date)) + 1;
+  return price(c, chainUnderlyingPrice(market, *inst, true, {}), inst->divisor, days);
+}
+
+void OptionChain::listIn(Market& market) const {
+  for (const auto& c : contracts_) {
+    if (market.find(c.code)) continue;
+    Instrument i;
+    i.code = c.code;
+    i.name = c.name;
+    i.kind = kSimOptionKind;
+    i.cls = Class::Option;
+    i.decimals = 4;
+    i.divisor = 10000;
+    i.hand = 1;
+    i.underlying = c.underlying;
+    i.optionKind = c.kind;
+    i.exercisePrice = c.strike;
+    i.expiry = c.expiry;
+    i.contractUnit = 10000;
+    // The pricing keeps its own copy of the contract: the chain may go first.
+    market.listDerived(
+        std::move(i), [c](const Market& m, MarketTime t) { return lastAt(m, c, t); },
+        [c](const Market& m, int32_t date) { return prevCloseOn(m, c, date); });
+  }
 }
 
 bool OptionChain::handles(const Request& req) const {

@@ -19,6 +19,8 @@
 //          underlying|underlying name";
 //   60     with a chain contract among the "Grid" codes: the list rows of those codes (sorted
 //          by "AccountIndex" 8 price, 0 change %, 10 change, 4 turnover; "Direction" 0 rising).
+// The demo market lists the demo chain's contracts (listIn), so every quote function that
+// looks codes up in the market answers for them with the board's prices.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ inline constexpr int32_t kSimOptionKind = 0x6100;
 class OptionChain {
  public:
   static const OptionChain& demo();
-  OptionChain();
+  explicit OptionChain(const Market& market);
 
   const std::vector<std::string>& underlyings() const { return underlyings_; }
   const std::vector<OptionContract>& contracts() const { return contracts_; }
@@ -52,12 +54,16 @@ class OptionChain {
   // Last price and previous close of a contract, ten-thousandths.
   int32_t last(const Market& market, const OptionContract& c) const;
   int32_t prevClose(const Market& market, const OptionContract& c) const;
+  static int32_t lastAt(const Market& market, const OptionContract& c, MarketTime t);
+  static int32_t prevCloseOn(const Market& market, const OptionContract& c, int32_t date);
+  // Lists the contracts in a market as derived instruments priced by this chain.
+  void listIn(Market& market) const;
 
   bool handles(const Request& req) const;
   Answer answer(const Request& req) const;
 
  private:
-  int32_t price(const OptionContract& c, int32_t underlyingPrice, int32_t divisor, int32_t daysLeft) const;
+  static int32_t price(const OptionContract& c, int32_t underlyingPrice, int32_t divisor, int32_t daysLeft);
   std::vector<std::string> underlyings_;
   std::vector<OptionContract> contracts_;
 };

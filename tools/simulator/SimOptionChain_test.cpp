@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kvxBase64.h"
+#include "SimQuoteViews.h"
 #include "SimServer.h"
 #include "foundation/Text.h"
 
@@ -17,6 +18,14 @@ kvxsim::Request chainReq(int action, ns::Dictionary fields = {}) {
   r.fields = std::move(fields);
   return r;
 }
+
+// Puts the shared demo market's clock back as it was.
+struct MarketTimeGuard {
+  explicit MarketTimeGuard(kvxsim::Market& m) : market(m), before(m.now()) {}
+  ~MarketTimeGuard() { market.setTime(before); }
+  kvxsim::Market& market;
+  kvxsim::MarketTime before;
+};
 
 std::vector<std::string> chainLines(const kvxsim::Answer& a, const char* name = "Grid") {
   return ns::componentsSeparatedByString(a.fields.get(name).text(), "\r\n");
@@ -78,6 +87,68 @@ TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
   // Rising by price: the far out-of-the-money call first.
   EXPECT_NE(rows[1].find("|10001190|"), std::string::npos) << rows[1];
   EXPECT_NE(rows[3].find("|10001110|"), std::string::npos) << rows[3];
+}
+
+// The demo market quotes the chain's contracts with the board's prices, so screens that look
+// codes up in the market (the detail screen's quote functions) agree with the board; the
+// market's own list and every other security's quote stay as they were.
+TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
+  auto& market = kvxsim::Market::demo();
+  const MarketTimeGuard keep(market);
+  const auto& chain = kvxsim::OptionChain::demo();
+  for (kvxsim::MarketTime t : {kvxsim::MarketTime{20171201, 9, 0}, kvxsim::MarketTime{20171201, 10, 45},
+                               kvxsim::MarketTime{20171201, 14, 10}, kvxsim::MarketTime{20180701, 15, 30}}) {
+    market.setTime(t);
+    for (const char* code : {"10001110", "10001151", "10002341"}) {
+      SCOPED_TRACE(std::string(code) + " at " + std::to_string(t.date) + " " + std::to_string(t.minuteOfDay()));
+      const kvxsim::OptionContract* c = chain.find(code);
+      const kvxsim::Instrument* listed = market.find(code);
+      ASSERT_TRUE(c && listed);
+      EXPECT_EQ(listed->cls, kvxsim::Class::Option);
+      EXPECT_EQ(listed->name, c->name);
+      EXPECT_EQ(listed->underlying, c->underlying);
+      EXPECT_EQ(listed->prevClose, chain.prevClose(market, *c));
+      kvxsim::Quote q = market.quote(*listed);
+      if (t.hour < 9 || (t.hour == 9 && t.minute < 30)) {
+        EXPECT_FALSE(q.trading);
+        continue;
+      }
+      ASSERT_TRUE(q.trading);
+      EXPECT_EQ(q.last, chain.last(market, *c));
+      EXPECT_LE(q.low, q.last);
+      EXPECT_GE(q.high, q.last);
+      EXPECT_GT(q.bid[0].price, 0);
+      EXPECT_GT(q.ask[0].price, q.bid[0].price);
+      // The board's row shows the same last price.
+      auto board = chain.answer(chainReq(20412, {{"StockCode", c->underlying}, {"ContactID", c->month}}));
+      const std::string rows = board.fields.get(c->kind == 'C' ? "Grid" : "Grid2").text();
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "SH.%s|%.4f|", code, q.last / 10000.0);
+      EXPECT_NE(rows.find(cell), std::string::npos) << cell;
+    }
+  }
+  // A function answered from the market knows the contract; unknown codes still fail.
+  market.setTime({20171201, 10, 45});
+  kvxsim::Server sim;
+  kvxsim::QuoteViews views(sim, market, false);
+  auto ticks = views.ticksAnswer(chainReq(44, {{"StockCode", "10001110"}, {"MaxCount", "10"}}));
+  EXPECT_EQ(ticks.fields.get("stockcode").text(), "10001110");
+  EXPECT_FALSE(ticks.fields.get("BinData").text().empty());
+  EXPECT_TRUE(views.ticksAnswer(chainReq(44, {{"StockCode", "10009999"}})).fields.get("stockcode").text().empty());
+
+  // The listed contracts are not members of the market's list; the other securities quote
+  // as in a market without the chain.
+  kvxsim::Market plain;
+  plain.setTime(market.now());
+  ASSERT_EQ(market.instruments().size(), plain.instruments().size());
+  EXPECT_EQ(plain.find("10001110"), nullptr);
+  for (size_t k = 0; k < plain.instruments().size(); ++k) {
+    const auto &a = market.instruments()[k], &b = plain.instruments()[k];
+    ASSERT_EQ(a.code, b.code);
+    kvxsim::Quote qa = market.quote(a), qb = plain.quote(b);
+    EXPECT_EQ(qa.last, qb.last) << a.code;
+    EXPECT_EQ(qa.volume, qb.volume) << a.code;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kvxNewReqno.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
+#include "kvxUIImagePrivate.h"
 #include "kvxUIViewPrivate.h"
 #include "kvxUserStock.h"
 #include "kvxWebView.h"

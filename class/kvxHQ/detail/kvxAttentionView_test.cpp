@@ -29,6 +29,7 @@
 #include "kvxUINavigationController.h"
 #include "kvxUITextField.h"
 #include "device/Device.h"
+#include "kvxUIImagePrivate.h"
 #include "kvxUserData.h"
 #include "kvx_testing.h"
 

@@ -29,6 +29,8 @@ ui::LabelPtr newHeaderLabel(ui::View& parent, double size) {
   auto l = std::make_shared<ui::Label>();
   l->setBackgroundColor(cg::Color::clear());
   l->setFont(kvxDetailFont(size));
+  // The theme's colour until a quote colours it: the placeholder "--" reads on dark themes.
+  l->setTextColor(kvxThemeHQBalanceColor());
   l->setAdjustsFontSizeToFitWidth(true);
   l->setTextAlignment(cg::TextAlignment::Center);
   parent.addSubview(l);
@@ -168,7 +170,10 @@ void kvxPriceViewNew::setPStockInfo(const kvxStockInfoPtr& stock) {
   const std::string earlier = pStockInfo ? pStockInfo->stockCode() : std::string();
   pStockInfo = stock;
   if (!earlier.empty() && !ns::equalsIgnoreCase(earlier, stock ? stock->stockCode() : std::string()))
-    for (auto* l : {lbPrice.get(), lbRatio.get(), lbRange.get()}) l->setText("--");
+    for (auto* l : {lbPrice.get(), lbRatio.get(), lbRange.get()}) {
+      l->setText("--");
+      l->setTextColor(kvxThemeHQBalanceColor());
+    }
   CheckUserStock();
 }
 

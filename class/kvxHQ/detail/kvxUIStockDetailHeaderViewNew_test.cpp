@@ -160,6 +160,11 @@ TEST_F(NewHeaderTest, FlashAndTheStoredPrice) {
   auto s = detailStock("600001", 0x1101);
   open(s, 200);
   auto& pv = *header->PriceView;
+  // Before a quote the placeholders take the theme's balance colour, not the label default.
+  for (auto* l : {pv.lbPrice.get(), pv.lbRatio.get(), pv.lbRange.get()}) {
+    EXPECT_EQ(l->text(), "--");
+    EXPECT_EQ(l->textColor(), kvxThemeHQBalanceColor());
+  }
   quote("600001", "10.50");  // from "--": no flash
   EXPECT_EQ(pv.pViewBack->backgroundColor(), cg::Color::clear());
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("600001" + std::to_string(0x1101)), "10.50");
@@ -186,6 +191,7 @@ TEST_F(NewHeaderTest, FlashAndTheStoredPrice) {
   // A new security starts from "--".
   header->setStockInfo(detailStock("000002", 0x1201), true);
   EXPECT_EQ(pv.lbPrice->text(), "--");
+  EXPECT_EQ(pv.lbPrice->textColor(), kvxThemeHQBalanceColor());
 }
 
 TEST_F(NewHeaderTest, WatchListButtonForStocksAndOptions) {
