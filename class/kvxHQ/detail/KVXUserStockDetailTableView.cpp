@@ -219,6 +219,8 @@ void KVXUserStockDetailTableView::kvxDetailHeader_OnTapClicked(KVXUIStockDetailH
 
 void KVXUserStockDetailTableView::OnBottomOperateButtonClick(ui::Button& button) {
   if (!pStockInfo) return;
+  // The quick order panel takes the trade numbers when it is switched on (else: the full form).
+  if (auto q = kvxperformClassSelector("kvxQuickStockBuySellView", "OnTradeBar:stockCode:delegate:", {ns::Value(int64_t(button.tag())), ns::Value(pStockInfo->stockCode())}); q && q->boolValue()) return;
   kvxRouterOnMsg(button.tag(), ns::Value(std::static_pointer_cast<ns::Object>(pStockInfo)), ns::Value());
 }
 
