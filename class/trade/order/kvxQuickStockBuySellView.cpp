@@ -242,6 +242,8 @@ void kvxQuickStockBuySellView::OnSelectWTType() {
     // The field shows what the market order is priced by.
     const auto& names = *pWTTypeList->ayValue();
     if (static_cast<size_t>(next) < names.size()) pStockPrice->setText(names[static_cast<size_t>(next)]);
+  } else if (next == 0) {
+    pStockPrice->setText(nsNewPrice);
   }
   OnRefreshWithAccountType(nsWTAccountType, "");
 }
