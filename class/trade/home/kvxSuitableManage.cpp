@@ -121,7 +121,7 @@ std::optional<uint64_t> kvxSuitableManage::OnCommNotify(const std::shared_ptr<kv
       bool skip = false;
       for (const char* s : kept) skip = skip || ns::equalsIgnoreCase(k, s);
       if (skip) continue;
-      std::string text = v.stringValue(), out;
+      std::string text = a.GetByName(k).value_or(v.stringValue()), out;
       for (char c : text) {
         if (c >= 1 && c <= 9) out += "\r\n";
         else out += c;
