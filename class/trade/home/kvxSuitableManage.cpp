@@ -325,3 +325,28 @@ void kvxSuitableTipsView::OnBtnOK(int64_t tag) {
   if (pWebView) kvxperformSelector(pWebView.get(), ns::Value("setKvxdelegate:"), ns::Value());
   if (auto d = delegate_.lock()) d->kvxSuitableTipsView_didClickOK(*this, tag);
 }
+
+void kvxRegisterSuitableManage() {
+  const char* cls = "kvxSuitableManage";
+  kvxRegisterClass(cls, "", [] { return std::static_pointer_cast<ns::Object>(kvxSuitableManage::getShareInstance()); });
+  kvxRegisterClassSelector(cls, "getShareInstance", [](const ns::Array&) {
+    return ns::Value(std::static_pointer_cast<ns::Object>(kvxSuitableManage::getShareInstance()));
+  });
+  auto self = [](ns::Object& o) -> kvxSuitableManage& { return static_cast<kvxSuitableManage&>(o); };
+  kvxRegisterSelector(cls, "onUpdateSuitableInfoLoginType:withTips:", [self](ns::Object& o, const ns::Array& a) {
+    self(o).onUpdateSuitableInfoLoginType(a.empty() ? 0 : a[0].integerValue(), a.size() > 1 && a[1].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onRequestSuitableInfo:", [self](ns::Object& o, const ns::Array& a) {
+    if (const ns::Dictionary* d = a.empty() ? nullptr : a[0].ifDictionary()) self(o).onRequestSuitableInfo(*d);
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onCheckSuitable:withDict:", [self](ns::Object& o, const ns::Array& a) {
+    if (const ns::Dictionary* d = a.size() < 2 ? nullptr : a[1].ifDictionary()) self(o).onCheckSuitable(a[0].stringValue(), *d);
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onClearDataWithStockCode", [self](ns::Object& o, const ns::Array&) {
+    self(o).onClearDataWithStockCode();
+    return ns::Value();
+  });
+}

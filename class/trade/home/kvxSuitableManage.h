@@ -91,3 +91,6 @@ extern const char* const kvxSuitablePageAptness;
 extern const char* const kvxSuitablePageNoAptness;
 extern const char* const kvxSuitablePageRiskEva;
 extern const char* const kvxSuitablePageRiskJS;
+
+// The service by name ("kvxSuitableManage": getShareInstance and the operations above).
+void kvxRegisterSuitableManage();
