@@ -27,6 +27,7 @@
 #include "SimTradeRepo.h"
 #include "SimTradeMargin.h"
 #include "SimTradeSpecial.h"
+#include "SimTradeSuitability.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeRepo tradeRepo(server, tradeAccounts);
   kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
   kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);
+  kvxsim::TradeSuitability tradeSuitability(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {

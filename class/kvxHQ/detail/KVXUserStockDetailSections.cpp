@@ -580,20 +580,12 @@ void KVXUserStockDetailTableView::onBottomAction(int64_t n, ui::Button* button) 
   }
   if (n == 12310 || n == 12311 || (n >= 15010 && n <= 15015)) {
     sendAnalytics(n);
-    const auto setting = kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxstocktradesetting");
-    if (kvxFuctionListObj::getShareInstance()->bShowQuickTrade() && setting && !setting->empty() &&
-        ns::textIntegerValue(*setting) == 1) {
-      const std::string type = quickOrderLoginType(n);
-      const ns::Value text("10090/?logintype=" + type + "&&loginkind=1");
-      if (KVXUIBaseVCMsg::SystermLogin(3100, text, ns::Value())) return;
-      if (!KVXUIBaseVCMsg::kvxTradeLogin(3100, text, ns::Value(), type == "2" ? 1 : 0)) return;
-      auto quick = kvxCreateObjectAs<ns::Object>("kvxQuickStockBuySellView");
-      if (quick) {
-        kvxperformSelectorWithArguments(quick.get(), "kvxQuickStockBuySellView:andFuctionID:withDelegate:",
-                                        ns::Array{ns::Value(code), ns::Value(n), ns::Value(std::static_pointer_cast<ns::Object>(selfPtr()))});
-        return;
-      }
-    }
+    // The quick order panel takes the trade numbers when it is switched on and set (it passes
+    // the login gates itself); else the full form opens.
+    if (auto q = kvxperformClassSelector("kvxQuickStockBuySellView", "OnTradeBar:stockCode:delegate:",
+                                         {ns::Value(n), ns::Value(code), ns::Value(std::static_pointer_cast<ns::Object>(selfPtr()))});
+        q && q->boolValue())
+      return;
   }
   KVXUIBaseVCMsg::OnMsg(n, stock, ns::Value());
 }

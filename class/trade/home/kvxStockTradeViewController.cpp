@@ -1,4 +1,5 @@
 #include "kvxStockTradeViewController.h"
+#include "kvxSuitableManage.h"
 
 #include <algorithm>
 
@@ -397,6 +398,7 @@ void kvxStockTradeViewController::kvxLoginStateChanged(const std::string& text) 
 }
 
 void kvxRegisterTradeHomeScreens() {
+  kvxRegisterSuitableManage();
   // The tab views it makes by name.
   kvxRegisterOrderForms();
   kvxRegisterBrokerageTradeScreen();

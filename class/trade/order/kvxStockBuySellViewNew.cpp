@@ -18,6 +18,7 @@
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
 #include "kvxPopMenuListView.h"
+#include "kvxQuickStockBuySellView.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
@@ -1636,6 +1637,7 @@ void kvxStockBuySellViewNew::kvxRefreshWeb() {
 // --- registration ----------------------------------------------------------------------------
 
 void kvxRegisterOrderForms() {
+  kvxRegisterQuickOrder();
   const char* cls = "kvxStockBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxStockBuySellViewNew::make(); });
   auto form = [](ns::Object& o) -> kvxStockBuySellViewNew& { return static_cast<kvxStockBuySellViewNew&>(o); };
