@@ -32,21 +32,7 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 #include "kvxPrivate.h"
-
-// Hands the quote requester's answers and failures to the form.
-class kvxOptionQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
- public:
-  std::string className() const override { return "kvxOptionQuoteRelay"; }
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
-    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
-    return 1;
-  }
-  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
-    if (auto f = form.lock()) f->QuoteFailed(sendData);
-    return true;
-  }
-  std::weak_ptr<kvxOptionOpenView> form;
-};
+#include "kvxTradeFormParts.h"
 
 namespace {
 
@@ -54,13 +40,9 @@ const cg::Color kLightGrey = cg::Color::rgb255(170, 170, 170);
 const cg::Color kYellow = cg::Color::rgb255(255, 180, 21);
 const cg::Color kWarnRed = cg::Color::rgb255(228, 57, 60);
 
-bool sameText(const std::string& a, const std::string& b) { return ns::lowercaseString(a) == ns::lowercaseString(b); }
-
-std::string field(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
 // The column named by an index field; -1 for an absent or empty one.
 int64_t column(kvxNewMSParse& a, const char* name) {
-  std::string v = field(a, name);
+  std::string v = kvxTradeField(a, name);
   if (v.empty()) return -1;
   return ns::textIntegerValue(v);
 }
@@ -82,18 +64,8 @@ std::string dictText(const ns::Dictionary& d, const char* key) {
 // A start value of the host, looked up ignoring case.
 std::string optionValue(const ns::Dictionary& d, const std::string& key) {
   for (const auto& [k, v] : d)
-    if (sameText(k, key)) return v.stringValue();
+    if (kvxTradeSameText(k, key)) return v.stringValue();
   return "";
-}
-
-bool withTrend() {
-  auto c = KVXCSystermConfig::currentShareClass();
-  return c && c->bBuySellWithTrend();
-}
-
-std::shared_ptr<ui::View> pageView() {
-  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
-  return std::make_shared<ui::View>();
 }
 
 double number(const std::string& s) { return ns::textDoubleValue(s); }
@@ -130,7 +102,7 @@ ns::Array kvxOptionOrderTypes::DefaultList() {
 }
 
 ns::Array kvxOptionOrderTypes::ListFor(const std::string& accountType) {
-  if (!accountType.empty() && !sameText(accountType, "SHACCOUNT"))
+  if (!accountType.empty() && !kvxTradeSameText(accountType, "SHACCOUNT"))
     return {orderType("限价GFD", "130"),       orderType("限价FOK全成或撤", "131"), orderType("五档即时成剩撤", "121"),
             orderType("全额成交或撤销", "122"), orderType("本方最优价格", "123"),   orderType("对方最优价格", "124"),
             orderType("即时成交剩撤", "125")};
@@ -167,7 +139,7 @@ void kvxOptionOpenView::initData() {
   ayWTType = kvxOptionOrderTypes::DefaultList();
   bRequest = true;
   hqObject = kvxTradeHQObject::make();
-  relay_ = std::make_shared<kvxOptionQuoteRelay>();
+  relay_ = std::make_shared<kvxTradeQuoteRelay<kvxOptionOpenView>>("kvxOptionQuoteRelay");
   relay_->form = self();
   hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->addObj(self());
@@ -372,15 +344,15 @@ void kvxOptionOpenView::build() {
 
   // The pages below.
   std::vector<std::shared_ptr<ui::View>> pages;
-  bool trend = withTrend();
+  bool trend = kvxTradeWithTrend();
   if (trend) {
     pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
     pages.push_back(pBuyTrendView);
   }
-  pTradeStock = pageView();
+  pTradeStock = kvxTradePageView();
   pages.push_back(pTradeStock);
   if (trend) {
-    pTradeWithDraw = pageView();
+    pTradeWithDraw = kvxTradePageView();
     pages.push_back(pTradeWithDraw);
   }
   pMutilViews = kvxMutilScrollView::init();
@@ -499,8 +471,8 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
     return;
   }
   std::string type = optionValue(dictOption, "optiontype");
-  if (pGroupType && (sameText(type, "C") || sameText(type, "P"))) {
-    int64_t index = sameText(type, "C") ? 0 : 1;
+  if (pGroupType && (kvxTradeSameText(type, "C") || kvxTradeSameText(type, "P"))) {
+    int64_t index = kvxTradeSameText(type, "C") ? 0 : 1;
     if (index < static_cast<int64_t>(pGroupType->ayItems.size())) selectRadio(index);
   }
   nsOptionType = type;
@@ -626,7 +598,7 @@ std::string kvxOptionOpenView::panelTitle(int64_t tag) const {
 // --- five-level panel -------------------------------------------------------------------
 
 void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
-  std::string text = field(quote, "buysell");
+  std::string text = kvxTradeField(quote, "buysell");
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto at = [&](size_t i) { return i < e.size() ? std::optional<std::string>(e[i]) : std::nullopt; };
@@ -1037,7 +1009,7 @@ std::string kvxOptionOpenView::WTAccountFor(const std::string& accountType) {
   const ns::Dictionary* d = map ? map->ifDictionary() : nullptr;
   if (!d) return "";
   for (const auto& [k, v] : *d)
-    if (sameText(k, accountType)) return v.stringValue();
+    if (kvxTradeSameText(k, accountType)) return v.stringValue();
   return "";
 }
 
@@ -1197,7 +1169,7 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
     case 5402: dealInfoAnswer(a); return 1;
     case 5406: dealUsable(a); return 1;
     case 33: {
-      if (!sameText(field(a, "StockCode"), CurContactID)) return 0;
+      if (!kvxTradeSameText(kvxTradeField(a, "StockCode"), CurContactID)) return 0;
       dealQuote(a);
       return 1;
     }
@@ -1208,7 +1180,7 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
 }
 
 void kvxOptionOpenView::dealInfoAnswer(kvxNewMSParse& a) {
-  std::string type = ns::lowercaseString(field(a, "Type"));
+  std::string type = ns::lowercaseString(kvxTradeField(a, "Type"));
   if (type == "1") dealUnderlyings(a);
   else if (type == "2") dealDates(a);
   else if (type == "3") dealStrikes(a);
@@ -1403,7 +1375,7 @@ void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) 
       pDateListView->setText(dateTitle(date));
     }
     if (pXQPriceListView) pXQPriceListView->setText(dictText(row, "Option_XQPrice"));
-    bool put = sameText(dictText(row, "kvxOPtionContactType"), "P");
+    bool put = kvxTradeSameText(dictText(row, "kvxOPtionContactType"), "P");
     if (pGroupType && (!put || pGroupType->ayItems.size() > 1)) selectRadio(put ? 1 : 0);
   }
   setWTTypeList();
@@ -1415,21 +1387,21 @@ void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) 
 
 void kvxOptionOpenView::dealUsable(kvxNewMSParse& a) {
   kvxUIProgressView::hidden();
-  nsCanUseAmount = field(a, "ANSWERNO");
+  nsCanUseAmount = kvxTradeField(a, "ANSWERNO");
   if (nsCanUseAmount.empty()) nsCanUseAmount = "0";
   if (pContactAmount) pContactAmount->setText(pContactAmount->GetText(), "可用数量:" + nsCanUseAmount, false);
 }
 
 void kvxOptionOpenView::dealQuote(kvxNewMSParse& a) {
-  std::string title = field(a, "Title");
+  std::string title = kvxTradeField(a, "Title");
   if (!title.empty()) {
     CurContactName = title;
     if (pContactName) pContactName->setText(title);
   }
-  std::string volume = field(a, "Volume");
+  std::string volume = kvxTradeField(a, "Volume");
   if (!volume.empty()) takePriceDecimals(ns::textIntegerValue(volume));
-  std::string price = field(a, "ContactID");
-  if (price.empty()) price = field(a, "Price");
+  std::string price = kvxTradeField(a, "ContactID");
+  if (price.empty()) price = kvxTradeField(a, "Price");
   bool editing = pContactPrice && pContactPrice->isFirstResponder();
   if (selectedIsLimit() && pContactPrice && pContactPrice->GetText().empty() && !editing)
     pContactPrice->setText(price, std::nullopt, false);

@@ -44,7 +44,8 @@ class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
 class kvxUIVCBaseView;
-class kvxOptionQuoteRelay;
+template <class Form>
+class kvxTradeQuoteRelay;
 namespace ui {
 class Button;
 class Label;
@@ -261,7 +262,7 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   int64_t currentPage_ = 0;
   bool registered_ = false;
   bool editingCode_ = false;
-  std::shared_ptr<kvxOptionQuoteRelay> relay_;
+  std::shared_ptr<kvxTradeQuoteRelay<kvxOptionOpenView>> relay_;
   ns::Array pendingRows_;  // contract rows of a lookup with several answers
 };
 

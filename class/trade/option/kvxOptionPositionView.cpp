@@ -18,13 +18,12 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
 
-bool posSame(const std::string& a, const std::string& b) { return ns::lowercaseString(a) == ns::lowercaseString(b); }
-std::string posField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
 int64_t posColumn(kvxNewMSParse& a, const char* name) {
-  std::string v = posField(a, name);
+  std::string v = kvxTradeField(a, name);
   return v.empty() ? -1 : ns::textIntegerValue(v);
 }
 int64_t posColumn(kvxNewMSParse& a, const char* name, const char* fallback) {
@@ -41,7 +40,7 @@ std::string posText(const ns::Dictionary& d, const char* key) {
 }
 std::string posOption(const ns::Dictionary& d, const std::string& key) {
   for (const auto& [k, v] : d)
-    if (posSame(k, key)) return v.stringValue();
+    if (kvxTradeSameText(k, key)) return v.stringValue();
   return "";
 }
 // The name of a "code-name" entry: everything after the first "-" (names may hold "-").
@@ -347,7 +346,7 @@ void kvxOptionPositionView::dealInfoAnswer(kvxNewMSParse& a) {
     const auto& row = rows[r];
     if (static_cast<int64_t>(row.size()) <= widest) continue;
     std::string c = posCell(row, code);
-    if (c.empty() || !posSame(c, CurStockCode)) continue;
+    if (c.empty() || !kvxTradeSameText(c, CurStockCode)) continue;
     std::string n = posCell(row, name), t = posCell(row, trade), u = posCell(row, unit), o = posCell(row, out);
     takeContract(c, n, t, u, static_cast<int32_t>(ns::textIntegerValue(o)));
     ns::Dictionary m{{"code", c}, {"name", n}, {"trade", t}, {"unit", u.empty() ? "1" : u}, {"out", o}};
@@ -396,7 +395,7 @@ void kvxOptionPositionView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListVi
 
 void kvxOptionPositionView::dealUsable(kvxNewMSParse& a) {
   kvxUIProgressView::hidden();
-  nsCanUseAmount = posField(a, "ANSWERNO");
+  nsCanUseAmount = kvxTradeField(a, "ANSWERNO");
   if (nsCanUseAmount.empty()) nsCanUseAmount = "0";
   if (pContactAmount) pContactAmount->setText("", "可用数量:" + nsCanUseAmount, false);
 }
@@ -474,7 +473,7 @@ void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
     const auto& row = rows[r];
     if (static_cast<int64_t>(row.size()) <= widest) continue;
     std::string c = posCell(row, code);
-    if (c.empty() || !posSame(c, CurStockCode)) continue;
+    if (c.empty() || !kvxTradeSameText(c, CurStockCode)) continue;
     ++matches;
     takeContract(c, posCell(row, name), posCell(row, trade), posCell(row, unit),
                  static_cast<int32_t>(ns::textIntegerValue(posCell(row, out))));

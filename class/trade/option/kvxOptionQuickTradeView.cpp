@@ -14,13 +14,12 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
-
-std::string quickField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
 int64_t quickColumn(kvxNewMSParse& a, const char* name, const char* fallback, int64_t byDefault) {
-  std::string v = quickField(a, name);
-  if (v.empty()) v = quickField(a, fallback);
+  std::string v = kvxTradeField(a, name);
+  if (v.empty()) v = kvxTradeField(a, fallback);
   return v.empty() ? byDefault : ns::textIntegerValue(v);
 }
 std::string quickCell(const std::vector<std::string>& row, int64_t col) {
@@ -237,7 +236,7 @@ void kvxOptionQuickTradeView::applyEntry(const std::string& entry) {
 
 void kvxOptionQuickTradeView::DealWithBuySell(kvxNewMSParse& quote) {
   kvxOptionOpenView::DealWithBuySell(quote);
-  std::string text = quickField(quote, "buysell");
+  std::string text = kvxTradeField(quote, "buysell");
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto price = [&](size_t i) {

@@ -22,6 +22,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
+#include "kvxTradeFormParts.h"
 #include "kvxTradeHQObject.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
@@ -31,22 +32,6 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 
-// Hands the quote requester's answers and failures to the form (the form is a trade-channel
-// receiver; the requester wants a sender delegate of its own).
-class kvxOrderQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
- public:
-  std::string className() const override { return "kvxOrderQuoteRelay"; }
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
-    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
-    return 1;
-  }
-  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
-    if (auto f = form.lock()) f->QuoteFailed(sendData);
-    return true;
-  }
-  std::weak_ptr<kvxStockBuySellViewNew> form;
-};
-
 namespace {
 
 const cg::Color kOrderUp = cg::Color::rgb255(228, 57, 60);
@@ -54,24 +39,12 @@ const cg::Color kOrderDown = cg::Color::rgb255(28, 160, 80);
 const cg::Color kOrderYellow = cg::Color::rgb255(230, 180, 20);
 const cg::Color kOrderGrey = cg::Color::rgb255(170, 170, 170);
 
-// A page of the carousel: the web layer's page view by name, else an empty view.
-std::shared_ptr<ui::View> orderPageView() {
-  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
-  return std::make_shared<ui::View>();
-}
-
-cg::Color orderFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() : cg::Color::white(); }
-
-std::string orderField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
-bool orderSameText(const std::string& a, const std::string& b) {
-  return ns::lowercaseString(a) == ns::lowercaseString(b);
-}
-
-bool orderWithTrend() {
-  auto c = KVXCSystermConfig::currentShareClass();
-  return c && c->bBuySellWithTrend();
-}
+// The shared parts under the names this file uses.
+constexpr auto& orderPageView = kvxTradePageView;
+constexpr auto& orderFlatColour = kvxTradeFlatColour;
+constexpr auto& orderField = kvxTradeField;
+constexpr auto& orderSameText = kvxTradeSameText;
+constexpr auto& orderWithTrend = kvxTradeWithTrend;
 
 // The colour of a value against the reference price.
 cg::Color orderPriceColour(const std::string& value, const kvxOrderDecimal& ref) {
@@ -212,7 +185,7 @@ void kvxStockBuySellViewNew::initForm(kvxOrderFormConfig c) {
   config = std::move(c);
   bRequest = true;
   hqObject = kvxTradeHQObject::make();
-  relay_ = std::make_shared<kvxOrderQuoteRelay>();
+  relay_ = std::make_shared<kvxTradeQuoteRelay<kvxStockBuySellViewNew>>("kvxOrderQuoteRelay");
   relay_->form = form;
   hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) {

@@ -1,0 +1,47 @@
+#pragma once
+// Small parts the order forms (the core, the Hong Kong connect form, the option forms) share:
+// the quote relay, answer field reading, the theme's flat colour, the trend setting and the
+// carousel's page view.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graphics/Color.h"
+#include "kvxHTTPSendData.h"
+#include "kvxNewMSParse.h"
+
+namespace ui {
+class View;
+}
+
+// Hands the quote requester's answers and failures to a form (the form is a trade-channel
+// receiver; the requester wants a sender delegate of its own). The form is held weakly.
+template <class Form>
+class kvxTradeQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
+ public:
+  explicit kvxTradeQuoteRelay(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
+    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
+    return 1;
+  }
+  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
+    if (auto f = form.lock()) f->QuoteFailed(sendData);
+    return true;
+  }
+  std::weak_ptr<Form> form;
+
+ private:
+  std::string name_;
+};
+
+// An answer field by name; empty where absent.
+std::string kvxTradeField(kvxNewMSParse& a, const char* name);
+// Equal ignoring case.
+bool kvxTradeSameText(const std::string& a, const std::string& b);
+// Whether the share class shows the trend below the form.
+bool kvxTradeWithTrend();
+// The colour of an unchanged value: black on the white scheme, else white.
+cg::Color kvxTradeFlatColour();
+// A page of the carousel: the web layer's page view by name, else an empty view.
+std::shared_ptr<ui::View> kvxTradePageView();
