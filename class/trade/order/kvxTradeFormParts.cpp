@@ -1,8 +1,12 @@
 #include "kvxTradeFormParts.h"
 
+#include <algorithm>
+
 #include "KVXCSystermConfig.h"
+#include "KVXUIBaseViewController.h"
 #include "foundation/Text.h"
 #include "kvxSelector.h"
+#include "kvxStockBuySellViewNew.h"
 #include "kvxThemeColor.h"
 #include "ui/View.h"
 
@@ -22,4 +26,38 @@ cg::Color kvxTradeFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() :
 std::shared_ptr<ui::View> kvxTradePageView() {
   if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
   return std::make_shared<ui::View>();
+}
+
+// --- hosts of order forms -------------------------------------------------------------------
+
+void kvxOrderFormTakeHost(kvxStockBuySellViewNew& form, const KVXUIBaseViewController& host,
+                          const std::string& code, bool withCode) {
+  form.setNMsgType(host.nMsgType());
+  const ns::Dictionary& o = host.dictOption();
+  if (!o.empty()) {
+    auto value = [&](const char* k) {
+      const ns::Value* v = o.find(k);
+      return v ? v->stringValue() : std::string();
+    };
+    form.setWTAccount(value("wtaccount"), value("wtaccounttype"));
+  }
+  if (withCode || !code.empty()) form.setStockCode(code);
+}
+
+cg::Rect kvxOrderHostFormFrame(const KVXUIBaseViewController& host) {
+  cg::Rect bounds = host.kvxBounds();
+  double titleH = host.kvxTitleView() ? host.kvxTitleView()->frame().size.height : 0;
+  auto config = KVXCSystermConfig::currentShareClass();
+  double toolH = config && config->bShowbottomTool() ? 44 : 0;
+  return cg::Rect(0, titleH, bounds.size.width, std::max(0.0, bounds.size.height - titleH - toolH));
+}
+
+void kvxOrderHostRaiseTitle(KVXUIBaseViewController& host) {
+  auto base = host.kvxBaseView();
+  auto t = host.kvxTitleView();
+  if (!base || !t) return;
+  auto config = KVXCSystermConfig::currentShareClass();
+  if (config && config->bNSearchFuncJY())
+    if (auto& b = t->fourthBtn()) b->setHidden(true);
+  base->bringSubviewToFront(t.get());
 }

@@ -1,18 +1,21 @@
 #pragma once
 // Small parts the order forms (the core, the Hong Kong connect form, the option forms) share:
 // the quote relay, answer field reading, the theme's flat colour, the trend setting and the
-// carousel's page view.
+// carousel's page view; and what the screens hosting configured order forms share.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "graphics/Color.h"
+#include "graphics/Geometry.h"
 #include "kvxHTTPSendData.h"
 #include "kvxNewMSParse.h"
 
 namespace ui {
 class View;
 }
+class KVXUIBaseViewController;
+class kvxStockBuySellViewNew;
 
 // Hands the quote requester's answers and failures to a form (the form is a trade-channel
 // receiver; the requester wants a sender delegate of its own). The form is held weakly.
@@ -45,3 +48,14 @@ bool kvxTradeWithTrend();
 cg::Color kvxTradeFlatColour();
 // A page of the carousel: the web layer's page view by name, else an empty view.
 std::shared_ptr<ui::View> kvxTradePageView();
+
+// --- hosts of order forms -------------------------------------------------------------------
+
+// Hands the host's message type and start account to a form, and the stock code where
+// `withCode` or the code is set.
+void kvxOrderFormTakeHost(kvxStockBuySellViewNew& form, const KVXUIBaseViewController& host,
+                          const std::string& code, bool withCode);
+// The form's frame: below the title, above the bottom tool where the share class shows it.
+cg::Rect kvxOrderHostFormFrame(const KVXUIBaseViewController& host);
+// The title stays on top; its right button is hidden where the share class searches functions.
+void kvxOrderHostRaiseTitle(KVXUIBaseViewController& host);
