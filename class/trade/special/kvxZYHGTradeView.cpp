@@ -19,6 +19,7 @@
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
 #include "kvxTradeFormParts.h"
+#include "kvxRepoFormParts.h"
 
 std::string kvxZYHGUnit(const std::string& accountType) {
   std::string t = ns::uppercaseString(accountType);
@@ -217,21 +218,7 @@ void kvxZYHGTradeView::setUnit(const std::string& accountType) {
 
 void kvxZYHGTradeView::kvxUIBaseView_textchange(ui::View& c, const std::string& text) {
   if (&c != control(1000)) return;
-  if (text.empty()) {
-    ClearData();
-    return;
-  }
-  std::string t = textOf(1000);
-  if (ns::utf16Length(t) == 6) {
-    if (ns::uppercaseString(t) != ns::uppercaseString(CurStockCode)) {
-      CurStockCode = t;
-      ClearDataWithOutCode();
-    }
-  } else {
-    CurStockCode.clear();
-    ClearDataWithOutCode();
-  }
-  if (ns::utf16Length(text) == 6) OnRefresh();
+  kvxRepoCodeEdited(*this, CurStockCode, textOf(1000), text);
 }
 
 void kvxZYHGTradeView::OnRefresh() {
