@@ -32,6 +32,7 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 #include "kvxPrivate.h"
+#include "kvxOptionFormParts.h"
 #include "kvxTradeFormParts.h"
 
 namespace {
@@ -39,34 +40,6 @@ namespace {
 const cg::Color kLightGrey = cg::Color::rgb255(170, 170, 170);
 const cg::Color kYellow = cg::Color::rgb255(255, 180, 21);
 const cg::Color kWarnRed = cg::Color::rgb255(228, 57, 60);
-
-// The column named by an index field; -1 for an absent or empty one.
-int64_t column(kvxNewMSParse& a, const char* name) {
-  std::string v = kvxTradeField(a, name);
-  if (v.empty()) return -1;
-  return ns::textIntegerValue(v);
-}
-int64_t column(kvxNewMSParse& a, const char* name, const char* fallback) {
-  int64_t c = column(a, name);
-  return c >= 0 ? c : column(a, fallback);
-}
-
-std::string cell(const std::vector<std::string>& row, int64_t col) {
-  if (col < 0 || col >= static_cast<int64_t>(row.size())) return "";
-  return row[static_cast<size_t>(col)];
-}
-
-std::string dictText(const ns::Dictionary& d, const char* key) {
-  const ns::Value* v = d.find(key);
-  return v ? v->stringValue() : std::string();
-}
-
-// A start value of the host, looked up ignoring case.
-std::string optionValue(const ns::Dictionary& d, const std::string& key) {
-  for (const auto& [k, v] : d)
-    if (kvxTradeSameText(k, key)) return v.stringValue();
-  return "";
-}
 
 double number(const std::string& s) { return ns::textDoubleValue(s); }
 
@@ -459,7 +432,7 @@ std::string kvxOptionOpenView::dateTitle(const std::string& date) const {
 void kvxOptionOpenView::setStockCode(const std::string& code) {
   if (code.empty()) {
     ClearData();
-    CurContactID = optionValue(dictOption, "optioncode");
+    CurContactID = kvxOptionStartValue(dictOption, "optioncode");
     InquireContactDataWithCode(CurContactID);
     return;
   }
@@ -470,14 +443,14 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
     OnRefresh();
     return;
   }
-  std::string type = optionValue(dictOption, "optiontype");
+  std::string type = kvxOptionStartValue(dictOption, "optiontype");
   if (pGroupType && (kvxTradeSameText(type, "C") || kvxTradeSameText(type, "P"))) {
     int64_t index = kvxTradeSameText(type, "C") ? 0 : 1;
     if (index < static_cast<int64_t>(pGroupType->ayItems.size())) selectRadio(index);
   }
   nsOptionType = type;
-  CurContactID = optionValue(dictOption, "optioncode");
-  std::string date = optionValue(dictOption, "exercisedate"), strike = optionValue(dictOption, "exerciseprice");
+  CurContactID = kvxOptionStartValue(dictOption, "optioncode");
+  std::string date = kvxOptionStartValue(dictOption, "exercisedate"), strike = kvxOptionStartValue(dictOption, "exerciseprice");
   if (pDateListView && !date.empty()) {
     pDateListView->setAyValue({dateTitle(date)});
     pDateListView->setAyData({date});
@@ -485,7 +458,7 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
     pDateListView->setText(dateTitle(date));
   }
   if (pXQPriceListView) pXQPriceListView->setText(strike);
-  nsWTAccountType = optionValue(dictOption, "wtaccounttype");
+  nsWTAccountType = kvxOptionStartValue(dictOption, "wtaccounttype");
   int sent = 0;
   if (!strike.empty()) sent = InquireContactData(strike);
   else if (!date.empty()) sent = InquireContactXQPrice(date);
@@ -799,8 +772,8 @@ void kvxOptionOpenView::setWTTypeList() {
   std::vector<std::string> titles, codes;
   for (const auto& t : ayWTType) {
     const ns::Dictionary* d = t.ifDictionary();
-    titles.push_back(d ? dictText(*d, "kvxTitle") : "");
-    codes.push_back(d ? dictText(*d, "kvxValue") : "");
+    titles.push_back(d ? kvxOptionText(*d, "kvxTitle") : "");
+    codes.push_back(d ? kvxOptionText(*d, "kvxValue") : "");
   }
   if (pWTTypeListView) {
     pWTTypeListView->setAyValue(titles);
@@ -816,7 +789,7 @@ std::string kvxOptionOpenView::selectedOrderCode() const {
   int64_t i = pWTTypeListView->selectindex();
   if (i < 0 || i >= static_cast<int64_t>(ayWTType.size())) return "";
   const ns::Dictionary* d = ayWTType[static_cast<size_t>(i)].ifDictionary();
-  return d ? dictText(*d, "kvxValue") : "";
+  return d ? kvxOptionText(*d, "kvxValue") : "";
 }
 
 bool kvxOptionOpenView::selectedIsLimit() const {
@@ -1192,10 +1165,10 @@ bool kvxOptionOpenView::dealOtherAnswer(int32_t, kvxNewMSParse&) { return false;
 
 void kvxOptionOpenView::dealUnderlyings(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
-  int64_t nameCol = column(a, "STOCKNAMEINDEX"), codeCol = column(a, "STOCKCODEINDEX");
+  int64_t nameCol = kvxOptionColumn(a, "STOCKNAMEINDEX"), codeCol = kvxOptionColumn(a, "STOCKCODEINDEX");
   std::vector<std::string> titles, codes;
   for (size_t r = 1; r < rows.size(); ++r) {
-    std::string code = cell(rows[r], codeCol), name = cell(rows[r], nameCol);
+    std::string code = kvxOptionCell(rows[r], codeCol), name = kvxOptionCell(rows[r], nameCol);
     if (code.empty()) continue;
     codes.push_back(code);
     titles.push_back(name.empty() ? code : name + "(" + code + ")");
@@ -1211,7 +1184,7 @@ void kvxOptionOpenView::dealUnderlyings(kvxNewMSParse& a) {
 
 void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t codeCol = column(a, "StockCodeIndex"), nameCol = column(a, "StockNameIndex");
+  int64_t codeCol = kvxOptionColumn(a, "StockCodeIndex"), nameCol = kvxOptionColumn(a, "StockNameIndex");
   std::vector<std::string> titles, codes;
   auto afterDot = [](const std::string& s) {
     auto at = s.find('.');
@@ -1219,9 +1192,9 @@ void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
   };
   if (codeCol >= 0)
     for (size_t r = 1; r < rows.size(); ++r) {
-      std::string code = afterDot(cell(rows[r], codeCol));
+      std::string code = afterDot(kvxOptionCell(rows[r], codeCol));
       if (code.empty()) continue;
-      std::string name = afterDot(cell(rows[r], nameCol));
+      std::string name = afterDot(kvxOptionCell(rows[r], nameCol));
       codes.push_back(code);
       titles.push_back(name.empty() ? code : name + "(" + code + ")");
     }
@@ -1242,7 +1215,7 @@ void kvxOptionOpenView::showCodeWithName() {
 void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
   auto grid = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
   if (grid.size() > 1) {
-    std::string name = cell(grid[1], column(a, "StockNameIndex"));
+    std::string name = kvxOptionCell(grid[1], kvxOptionColumn(a, "StockNameIndex"));
     if (!name.empty()) {
       CurStockName = name;
       showCodeWithName();
@@ -1251,7 +1224,7 @@ void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
   std::vector<std::string> titles, dates;
   for (size_t r = 1; r < rows.size(); ++r) {
-    std::string d = cell(rows[r], 0);
+    std::string d = kvxOptionCell(rows[r], 0);
     if (d.empty()) continue;
     dates.push_back(d);
     titles.push_back(dateTitle(d));
@@ -1269,7 +1242,7 @@ void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
   std::vector<std::string> strikes;
   for (size_t r = 1; r < rows.size(); ++r)
-    if (std::string s = cell(rows[r], 0); !s.empty()) strikes.push_back(s);
+    if (std::string s = kvxOptionCell(rows[r], 0); !s.empty()) strikes.push_back(s);
   if (strikes.empty()) {
     kvxShowMessage("查无记录!");
     return;
@@ -1282,23 +1255,23 @@ void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {
 void kvxOptionOpenView::dealContract(kvxNewMSParse& a) {
   nsWTAccountType.clear();
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = column(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = column(a, "OPTIONNAMEINDEX", "contractnameindex");
-  int64_t trade = column(a, "WTAccountTypeIndex"), price = column(a, "LastPriceIndex");
-  int64_t unit = column(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), remind = column(a, "REMINDMSGINDEX");
-  int64_t out = column(a, "outofpriceIndex"), stock = column(a, "StockNameIndex");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
+  int64_t trade = kvxOptionColumn(a, "WTAccountTypeIndex"), price = kvxOptionColumn(a, "LastPriceIndex");
+  int64_t unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), remind = kvxOptionColumn(a, "REMINDMSGINDEX");
+  int64_t out = kvxOptionColumn(a, "outofpriceIndex"), stock = kvxOptionColumn(a, "StockNameIndex");
   ayContactData.clear();
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (cell(row, code).empty()) continue;
-    std::string u = cell(row, unit);
-    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", cell(row, code)},
-                                                     {"kvxOptionContactName", cell(row, name)},
-                                                     {"kvxOptionContactTrade", cell(row, trade)},
-                                                     {"kvxOptionContactPrice", cell(row, price)},
+    if (kvxOptionCell(row, code).empty()) continue;
+    std::string u = kvxOptionCell(row, unit);
+    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", kvxOptionCell(row, code)},
+                                                     {"kvxOptionContactName", kvxOptionCell(row, name)},
+                                                     {"kvxOptionContactTrade", kvxOptionCell(row, trade)},
+                                                     {"kvxOptionContactPrice", kvxOptionCell(row, price)},
                                                      {"kvxOptionContactUnit", u.empty() ? "1" : u},
-                                                     {"kvxOptionStockName", cell(row, stock)},
-                                                     {"kvxOptionRemindMsg", cell(row, remind)},
-                                                     {"kvxOptionOutofPrice", cell(row, out)}}));
+                                                     {"kvxOptionStockName", kvxOptionCell(row, stock)},
+                                                     {"kvxOptionRemindMsg", kvxOptionCell(row, remind)},
+                                                     {"kvxOptionOutofPrice", kvxOptionCell(row, out)}}));
   }
   if (ayContactData.size() == 1) applyContactRow(ayContactData[0].dictionary(), false);
   else if (ayContactData.empty()) kvxShowMessage("查无数据!");
@@ -1306,29 +1279,29 @@ void kvxOptionOpenView::dealContract(kvxNewMSParse& a) {
 
 void kvxOptionOpenView::dealLookup(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = column(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = column(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
-  int64_t sname = column(a, "STOCKNAMEINDEX"), scode = column(a, "STOCKCODEINDEX"), type = column(a, "OPTIONTYPEINDEX");
-  int64_t strike = column(a, "EXERCISEPRICEINDEX"), unit = column(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
-  int64_t trade = column(a, "WTACCOUNTTYPEINDEX"), date = column(a, "EXERCISEDATEINDEX");
-  int64_t remind = column(a, "REMINDMSGINDEX"), out = column(a, "outofpriceIndex");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
+  int64_t sname = kvxOptionColumn(a, "STOCKNAMEINDEX"), scode = kvxOptionColumn(a, "STOCKCODEINDEX"), type = kvxOptionColumn(a, "OPTIONTYPEINDEX");
+  int64_t strike = kvxOptionColumn(a, "EXERCISEPRICEINDEX"), unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
+  int64_t trade = kvxOptionColumn(a, "WTACCOUNTTYPEINDEX"), date = kvxOptionColumn(a, "EXERCISEDATEINDEX");
+  int64_t remind = kvxOptionColumn(a, "REMINDMSGINDEX"), out = kvxOptionColumn(a, "outofpriceIndex");
   ayContactData.clear();
   ns::Array menu;
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (cell(row, code).empty()) continue;
-    std::string u = cell(row, unit);
-    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", cell(row, code)},
-                                                     {"kvxOptionContactName", cell(row, name)},
-                                                     {"kvxOptionContactTrade", cell(row, trade)},
-                                                     {"Option_XQPrice", cell(row, strike)},
-                                                     {"Option_XQDate", cell(row, date)},
+    if (kvxOptionCell(row, code).empty()) continue;
+    std::string u = kvxOptionCell(row, unit);
+    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", kvxOptionCell(row, code)},
+                                                     {"kvxOptionContactName", kvxOptionCell(row, name)},
+                                                     {"kvxOptionContactTrade", kvxOptionCell(row, trade)},
+                                                     {"Option_XQPrice", kvxOptionCell(row, strike)},
+                                                     {"Option_XQDate", kvxOptionCell(row, date)},
                                                      {"kvxOptionContactUnit", u.empty() ? "1" : u},
-                                                     {"kvxOptionStockName", cell(row, sname)},
-                                                     {"kvxOptionStockCode", cell(row, scode)},
-                                                     {"kvxOPtionContactType", cell(row, type)},
-                                                     {"kvxOptionRemindMsg", cell(row, remind)},
-                                                     {"kvxOptionOutofPrice", cell(row, out)}}));
-    menu.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", cell(row, name)}}));
+                                                     {"kvxOptionStockName", kvxOptionCell(row, sname)},
+                                                     {"kvxOptionStockCode", kvxOptionCell(row, scode)},
+                                                     {"kvxOPtionContactType", kvxOptionCell(row, type)},
+                                                     {"kvxOptionRemindMsg", kvxOptionCell(row, remind)},
+                                                     {"kvxOptionOutofPrice", kvxOptionCell(row, out)}}));
+    menu.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", kvxOptionCell(row, name)}}));
   }
   if (ayContactData.size() == 1) {
     applyContactRow(ayContactData[0].dictionary(), true);
@@ -1352,30 +1325,30 @@ void kvxOptionOpenView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&,
 }
 
 void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) {
-  std::string stockName = dictText(row, "kvxOptionStockName");
-  if (byCode && !stockName.empty()) CurStockCode = dictText(row, "kvxOptionStockCode");
+  std::string stockName = kvxOptionText(row, "kvxOptionStockName");
+  if (byCode && !stockName.empty()) CurStockCode = kvxOptionText(row, "kvxOptionStockCode");
   if (!stockName.empty()) {
     CurStockName = stockName;
     showCodeWithName();
   }
-  CurContactName = dictText(row, "kvxOptionContactName");
+  CurContactName = kvxOptionText(row, "kvxOptionContactName");
   if (pContactName) pContactName->setText(CurContactName);
-  CurContactID = dictText(row, "kvxOptionContactCode");
-  nsWTAccountType = dictText(row, "kvxOptionContactTrade");
-  nsContactUnit = dictText(row, "kvxOptionContactUnit");
+  CurContactID = kvxOptionText(row, "kvxOptionContactCode");
+  nsWTAccountType = kvxOptionText(row, "kvxOptionContactTrade");
+  nsContactUnit = kvxOptionText(row, "kvxOptionContactUnit");
   if (nsContactUnit.empty()) nsContactUnit = "1";
-  nsRemindMsg = dictText(row, "kvxOptionRemindMsg");
-  _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(dictText(row, "kvxOptionOutofPrice")));
+  nsRemindMsg = kvxOptionText(row, "kvxOptionRemindMsg");
+  _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(kvxOptionText(row, "kvxOptionOutofPrice")));
   if (byCode) {
-    std::string date = dictText(row, "Option_XQDate");
+    std::string date = kvxOptionText(row, "Option_XQDate");
     if (pDateListView) {
       pDateListView->setAyValue({dateTitle(date)});
       pDateListView->setAyData({date});
       pDateListView->setSelectindex(0);
       pDateListView->setText(dateTitle(date));
     }
-    if (pXQPriceListView) pXQPriceListView->setText(dictText(row, "Option_XQPrice"));
-    bool put = kvxTradeSameText(dictText(row, "kvxOPtionContactType"), "P");
+    if (pXQPriceListView) pXQPriceListView->setText(kvxOptionText(row, "Option_XQPrice"));
+    bool put = kvxTradeSameText(kvxOptionText(row, "kvxOPtionContactType"), "P");
     if (pGroupType && (!put || pGroupType->ayItems.size() > 1)) selectRadio(put ? 1 : 0);
   }
   setWTTypeList();
@@ -1565,7 +1538,7 @@ std::shared_ptr<kvxOptionOpenView> kvxOptionOpenViewController::makeForm() const
   return kvxOptionOpenView::make();
 }
 
-std::string kvxOptionOpenViewController::formStockCode() const { return optionValue(dictOption(), "stockcode"); }
+std::string kvxOptionOpenViewController::formStockCode() const { return kvxOptionStartValue(dictOption(), "stockcode"); }
 
 void kvxOptionOpenViewController::viewDidLoad() {
   KVXUIBaseViewController::viewDidLoad();
