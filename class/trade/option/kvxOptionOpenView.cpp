@@ -41,6 +41,15 @@ const cg::Color kLightGrey = cg::Color::rgb255(170, 170, 170);
 const cg::Color kYellow = cg::Color::rgb255(255, 180, 21);
 const cg::Color kWarnRed = cg::Color::rgb255(228, 57, 60);
 
+// A drop list with no entries, no text and nothing selected.
+void emptyList(kvxUIDroplistView* l) {
+  if (!l) return;
+  l->setAyValue({});
+  l->setAyData({});
+  l->setText("");
+  l->setSelectindex(-1);
+}
+
 double number(const std::string& s) { return ns::textDoubleValue(s); }
 
 std::string formatFixed(double v, int64_t decimals) {
@@ -489,22 +498,12 @@ void kvxOptionOpenView::ClearData() {
 }
 
 void kvxOptionOpenView::ClearDataWithOutCode() {
-  if (pDateListView) {
-    pDateListView->setAyValue({});
-    pDateListView->setAyData({});
-    pDateListView->setText("");
-    pDateListView->setSelectindex(-1);
-  }
+  emptyList(pDateListView.get());
   ClearDataWhenSelectDate();
 }
 
 void kvxOptionOpenView::ClearDataWhenSelectDate() {
-  if (pXQPriceListView) {
-    pXQPriceListView->setAyValue({});
-    pXQPriceListView->setAyData({});
-    pXQPriceListView->setText("");
-    pXQPriceListView->setSelectindex(-1);
-  }
+  emptyList(pXQPriceListView.get());
   ClearDataWhenSelectPrice();
 }
 
@@ -531,12 +530,7 @@ void kvxOptionOpenView::ClearDataWhenSelectPrice() {
   _fMoveStepPrice = 0.0001;
   _nDotValidAmount = 0;
   _fMoveStepAmount = 1;
-  if (pWTTypeListView) {
-    pWTTypeListView->setAyValue({});
-    pWTTypeListView->setAyData({});
-    pWTTypeListView->setText("");
-    pWTTypeListView->setSelectindex(-1);
-  }
+  emptyList(pWTTypeListView.get());
   if (pContactPrice) {
     pContactPrice->setText("", std::nullopt, false);
     pContactPrice->setLabelText(std::string("0.0001"), std::string("0.0001"));
@@ -1581,6 +1575,17 @@ void kvxOptionOpenViewController::onRequestData() {
 
 // --- registration -----------------------------------------------------------------------
 
+void kvxRegisterOptionHostSelectors(const char* cls) {
+  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
+    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
+    return ns::Value();
+  });
+}
+
 void kvxRegisterOptionOrderForms() {
   const char* form = "kvxOptionOpenView";
   kvxRegisterClass(form, "kvxBaseTradeView", [] { return kvxOptionOpenView::make(); });
@@ -1598,12 +1603,5 @@ void kvxRegisterOptionOrderForms() {
   });
   const char* cls = "kvxOptionOpenViewController";
   kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxOptionOpenViewController>(); });
-  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
-    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
-    return ns::Value();
-  });
+  kvxRegisterOptionHostSelectors(cls);
 }

@@ -287,3 +287,5 @@ class kvxOptionOpenViewController : public KVXUIBaseViewController {
 
 // The router makes the form and its screen by name.
 void kvxRegisterOptionOrderForms();
+// The selectors every options host answers ("setCurStockCode:", "onRequestData") on `cls`.
+void kvxRegisterOptionHostSelectors(const char* cls);

@@ -275,14 +275,7 @@ std::shared_ptr<kvxOptionOpenView> kvxOptionQuickTradeViewController::makeForm()
 void kvxRegisterOptionQuickTrade() {
   const char* cls = "kvxOptionQuickTradeViewController";
   kvxRegisterClass(cls, "kvxOptionOpenViewController", [] { return std::make_shared<kvxOptionQuickTradeViewController>(); });
-  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
-    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
-    return ns::Value();
-  });
+  kvxRegisterOptionHostSelectors(cls);
   kvxRegisterClass("kvxOptionQuickTradeView", "kvxOptionPositionView",
                    [] { return kvxOptionOpenView::make<kvxOptionQuickTradeView>(); });
 }
