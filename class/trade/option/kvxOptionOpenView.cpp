@@ -50,6 +50,18 @@ void emptyList(kvxUIDroplistView* l) {
   l->setSelectindex(-1);
 }
 
+// Shows the choices `titles` (values `data`) in a drop list; the message `none` where there are none.
+void offerChoices(kvxUIDroplistView& l, const std::vector<std::string>& titles, const std::vector<std::string>& data,
+                  const char* none) {
+  if (data.empty()) {
+    kvxShowMessage(none);
+    return;
+  }
+  l.setAyValue(titles);
+  l.setAyData(data);
+  l.doShowList();
+}
+
 double number(const std::string& s) { return ns::textDoubleValue(s); }
 
 std::string formatFixed(double v, int64_t decimals) {
@@ -983,6 +995,10 @@ std::string kvxOptionOpenView::WTAccountFor(const std::string& accountType) {
 void kvxOptionOpenView::fillUsableRequest(ns::Dictionary& d) {
   d.set("optionCode", CurContactID);
   d.set("stockcode", CurStockCode);
+  fillUsableTerms(d);
+}
+
+void kvxOptionOpenView::fillUsableTerms(ns::Dictionary& d) {
   if (!nsWTAccountType.empty()) {
     std::string account = WTAccountFor(nsWTAccountType);
     if (!account.empty()) d.set("WTAccount", account);
@@ -1167,13 +1183,7 @@ void kvxOptionOpenView::dealUnderlyings(kvxNewMSParse& a) {
     codes.push_back(code);
     titles.push_back(name.empty() ? code : name + "(" + code + ")");
   }
-  if (codes.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return;
-  }
-  pStockCodeList->setAyValue(titles);
-  pStockCodeList->setAyData(codes);
-  pStockCodeList->doShowList();
+  offerChoices(*pStockCodeList, titles, codes, "暂无相关标的数据!");
 }
 
 void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
@@ -1192,13 +1202,7 @@ void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
       codes.push_back(code);
       titles.push_back(name.empty() ? code : name + "(" + code + ")");
     }
-  if (codes.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return;
-  }
-  pStockCodeList->setAyValue(titles);
-  pStockCodeList->setAyData(codes);
-  pStockCodeList->doShowList();
+  offerChoices(*pStockCodeList, titles, codes, "暂无相关标的数据!");
 }
 
 void kvxOptionOpenView::showCodeWithName() {
@@ -1223,13 +1227,7 @@ void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
     dates.push_back(d);
     titles.push_back(dateTitle(d));
   }
-  if (dates.empty()) {
-    kvxShowMessage("查无该标的合约数据!");
-    return;
-  }
-  pDateListView->setAyValue(titles);
-  pDateListView->setAyData(dates);
-  pDateListView->doShowList();
+  offerChoices(*pDateListView, titles, dates, "查无该标的合约数据!");
 }
 
 void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {
@@ -1237,13 +1235,7 @@ void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {
   std::vector<std::string> strikes;
   for (size_t r = 1; r < rows.size(); ++r)
     if (std::string s = kvxOptionCell(rows[r], 0); !s.empty()) strikes.push_back(s);
-  if (strikes.empty()) {
-    kvxShowMessage("查无记录!");
-    return;
-  }
-  pXQPriceListView->setAyValue(strikes);
-  pXQPriceListView->setAyData(strikes);
-  pXQPriceListView->doShowList();
+  offerChoices(*pXQPriceListView, strikes, strikes, "查无记录!");
 }
 
 void kvxOptionOpenView::dealContract(kvxNewMSParse& a) {

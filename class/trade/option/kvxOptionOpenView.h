@@ -167,6 +167,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   virtual bool busyRingForOrder() const { return true; }
   virtual void afterOrderAnswer();
   virtual void fillUsableRequest(ns::Dictionary& d);
+  // The account, price and order terms of a usable-quantity request.
+  void fillUsableTerms(ns::Dictionary& d);
   virtual void fillOrderRequest(ns::Dictionary& d);
   // The confirmation text without the out-of-the-money warning.
   virtual std::string confirmationText(const std::string& account, const std::string& price,

@@ -196,18 +196,7 @@ void kvxOptionPositionView::OnRefresh() {
 
 void kvxOptionPositionView::fillUsableRequest(ns::Dictionary& d) {
   d.set("optionCode", CurStockCode);
-  if (!nsWTAccountType.empty()) {
-    std::string account = WTAccountFor(nsWTAccountType);
-    if (!account.empty()) d.set("WTAccount", account);
-    d.set("WTAccountType", nsWTAccountType);
-  }
-  d.set("Price", pContactPrice ? pContactPrice->GetText() : "");
-  d.set("Direction", orderDirection());
-  d.set("entrustprop", selectedOrderCode());
-  d.set("octype", orderOCType());
-  d.set("coveredflag", coveredFlag());
-  d.set("optionType", nsOptionType);
-  d.set("tokentype", "8");
+  fillUsableTerms(d);
 }
 
 bool kvxOptionPositionView::dealOtherAnswer(int32_t action, kvxNewMSParse& a) {
