@@ -337,18 +337,12 @@ void kvxOptionOpenView::build() {
   addSubview(pBtnOK);
 
   // The pages below.
-  std::vector<std::shared_ptr<ui::View>> pages;
   bool trend = kvxTradeWithTrend();
-  if (trend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = kvxTradePageView();
-  pages.push_back(pTradeStock);
-  if (trend) {
-    pTradeWithDraw = kvxTradePageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  auto made = kvxTradeMakeFormPages(trend);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->bLoopScroll = false;
   pMutilViews->setBackgroundColor(cg::Color::clear());

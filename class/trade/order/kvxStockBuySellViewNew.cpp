@@ -40,7 +40,6 @@ const cg::Color kOrderYellow = cg::Color::rgb255(230, 180, 20);
 const cg::Color kOrderGrey = cg::Color::rgb255(170, 170, 170);
 
 // The shared parts under the names this file uses.
-constexpr auto& orderPageView = kvxTradePageView;
 constexpr auto& orderFlatColour = kvxTradeFlatColour;
 constexpr auto& orderField = kvxTradeField;
 constexpr auto& orderSameText = kvxTradeSameText;
@@ -386,18 +385,11 @@ void kvxStockBuySellViewNew::build() {
   wudang->addGestureRecognizer(pLongPress);
 
   // The pages below the form.
-  std::vector<std::shared_ptr<ui::View>> pages;
-  bool withTrend = orderWithTrend() && functionNumber != 13311;
-  if (withTrend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = orderPageView();
-  pages.push_back(pTradeStock);
-  if (withTrend) {
-    pTradeWithDraw = orderPageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  auto made = kvxTradeMakeFormPages(orderWithTrend() && functionNumber != 13311);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setPageViews(pages);
   pMutilViews->setKvxdelegate(me);

@@ -4,6 +4,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseViewController.h"
+#include "kvxBuyTrendView.h"
 #include "foundation/Text.h"
 #include "kvxSelector.h"
 #include "kvxStockBuySellViewNew.h"
@@ -26,6 +27,21 @@ cg::Color kvxTradeFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() :
 std::shared_ptr<ui::View> kvxTradePageView() {
   if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
   return std::make_shared<ui::View>();
+}
+
+kvxTradeFormPages kvxTradeMakeFormPages(bool withTrend) {
+  kvxTradeFormPages p;
+  if (withTrend) {
+    p.trend = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
+    p.all.push_back(p.trend);
+  }
+  p.positions = kvxTradePageView();
+  p.all.push_back(p.positions);
+  if (withTrend) {
+    p.withdraws = kvxTradePageView();
+    p.all.push_back(p.withdraws);
+  }
+  return p;
 }
 
 // --- hosts of order forms -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Color.h"
 #include "graphics/Geometry.h"
@@ -15,6 +16,7 @@ namespace ui {
 class View;
 }
 class KVXUIBaseViewController;
+class kvxBuyTrendView;
 class kvxStockBuySellViewNew;
 
 // Hands the quote requester's answers and failures to a form (the form is a trade-channel
@@ -48,6 +50,15 @@ bool kvxTradeWithTrend();
 cg::Color kvxTradeFlatColour();
 // A page of the carousel: the web layer's page view by name, else an empty view.
 std::shared_ptr<ui::View> kvxTradePageView();
+
+// The carousel's pages below a form: the trend (with the trend only), the positions page, and
+// the withdraws page (with the trend only), in that order.
+struct kvxTradeFormPages {
+  std::shared_ptr<kvxBuyTrendView> trend;
+  std::shared_ptr<ui::View> positions, withdraws;
+  std::vector<std::shared_ptr<ui::View>> all;
+};
+kvxTradeFormPages kvxTradeMakeFormPages(bool withTrend);
 
 // --- hosts of order forms -------------------------------------------------------------------
 

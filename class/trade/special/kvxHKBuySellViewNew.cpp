@@ -384,18 +384,12 @@ void kvxHKBuySellViewNew::build() {
   nsDetailLayout = nHaveGGTRight == 2 ? "kvxUIHKWudangSettingRight5" : "kvxUIHKWudangSettingNoRight";
   buildDetail(hkLevels(nsDetailLayout));
 
-  std::vector<std::shared_ptr<ui::View>> pages;
   bool trend = kvxTradeWithTrend();
-  if (trend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = kvxTradePageView();
-  pages.push_back(pTradeStock);
-  if (trend) {
-    pTradeWithDraw = kvxTradePageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  auto made = kvxTradeMakeFormPages(trend);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setBackgroundColor(cg::Color::clear());
   pMutilViews->setPageViews(pages);
