@@ -5,6 +5,7 @@
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseViewController.h"
 #include "kvxBuyTrendView.h"
+#include "kvxMoblieStockComm.h"
 #include "foundation/Text.h"
 #include "kvxSelector.h"
 #include "kvxStockBuySellViewNew.h"
@@ -42,6 +43,17 @@ kvxTradeFormPages kvxTradeMakeFormPages(bool withTrend) {
     p.all.push_back(p.withdraws);
   }
   return p;
+}
+
+void kvxTradeFormJoinChannel(const std::shared_ptr<kvxSocketDataDelegate>& form, bool request, bool& joined) {
+  auto trade = kvxMoblieStockComm::getShareInstance();
+  if (request) {
+    if (trade && !joined) trade->addObj(form);
+    joined = true;
+  } else {
+    if (trade && joined) trade->removeObj(form);
+    joined = false;
+  }
 }
 
 // --- hosts of order forms -------------------------------------------------------------------

@@ -17,6 +17,7 @@ class View;
 }
 class KVXUIBaseViewController;
 class kvxBuyTrendView;
+class kvxSocketDataDelegate;
 class kvxStockBuySellViewNew;
 
 // Hands the quote requester's answers and failures to a form (the form is a trade-channel
@@ -59,6 +60,10 @@ struct kvxTradeFormPages {
   std::vector<std::shared_ptr<ui::View>> all;
 };
 kvxTradeFormPages kvxTradeMakeFormPages(bool withTrend);
+
+// Joins the trade channel when the form is asked to request and leaves it when not; `joined`
+// says where the form stands, so it joins and leaves once.
+void kvxTradeFormJoinChannel(const std::shared_ptr<kvxSocketDataDelegate>& form, bool request, bool& joined);
 
 // --- hosts of order forms -------------------------------------------------------------------
 

@@ -249,15 +249,8 @@ void kvxHKBuySellViewNew::setNMsgType(int64_t type) {
 
 void kvxHKBuySellViewNew::onSetViewRequest(bool request) {
   bRequest = request;
-  auto trade = kvxMoblieStockComm::getShareInstance();
-  if (request) {
-    if (trade && !registered_) trade->addObj(self());
-    registered_ = true;
-    kvxMutilPageViewDidAppear(currentPage_);
-  } else {
-    if (trade && registered_) trade->removeObj(self());
-    registered_ = false;
-  }
+  kvxTradeFormJoinChannel(self(), request, registered_);
+  if (request) kvxMutilPageViewDidAppear(currentPage_);
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request && currentPage_ == 0);
   if (hqObject) hqObject->onSetViewRequest(request);
 }
