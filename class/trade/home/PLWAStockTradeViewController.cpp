@@ -15,6 +15,7 @@
 #include "kvxUserStock.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
+#include "kvxTradeTabBar.h"
 
 namespace {
 
@@ -149,16 +150,8 @@ void PLWAStockTradeViewController::LoadLayoutView() {
   }
 
   if (!kvxTagView) {
-    kvxTagView = std::make_shared<KVXTagView>();
     // One tab: the bar starts on it, index 0 (index 1 would select nothing).
-    kvxTagView->nDefaultSelectIndex = 0;
-    kvxTagView->ayData = ayData;
-    kvxTagView->bSelectAllBack = number("tagselall") > 0;
-    if (const ns::Value* c = settings.find("tagselcolor"); c && !c->stringValue().empty())
-      kvxTagView->clSelText = colorWithKvxRGBStr(c->stringValue());
-    if (const ns::Value* c = settings.find("tagbackcolor"); c && !c->stringValue().empty())
-      kvxTagView->clBackground = colorWithKvxRGBStr(c->stringValue());
-    kvxTagView->setDelegate(me);
+    kvxTagView = kvxTradeTabBarMake(settings, ayData, 0, me);
     base->addSubview(kvxTagView);
   }
   kvxTagView->setFrame(tagFrame);

@@ -22,6 +22,7 @@
 #include "kvxUIVCBaseView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
+#include "kvxTradeTabBar.h"
 
 namespace {
 
@@ -269,15 +270,7 @@ void kvxStockTradeViewController::LoadLayoutView() {
   }
 
   if (!kvxTagView) {
-    kvxTagView = std::make_shared<KVXTagView>();
-    kvxTagView->nDefaultSelectIndex = std::max<int64_t>(selected, 0);
-    kvxTagView->ayData = list;
-    kvxTagView->bSelectAllBack = number("tagselall") > 0;
-    if (const ns::Value* c = settings.find("tagselcolor"); c && !c->stringValue().empty())
-      kvxTagView->clSelText = colorWithKvxRGBStr(c->stringValue());
-    if (const ns::Value* c = settings.find("tagbackcolor"); c && !c->stringValue().empty())
-      kvxTagView->clBackground = colorWithKvxRGBStr(c->stringValue());
-    kvxTagView->setDelegate(me);
+    kvxTagView = kvxTradeTabBarMake(settings, list, std::max<int64_t>(selected, 0), me);
     base->addSubview(kvxTagView);
   }
   kvxTagView->setFrame(tagFrame);

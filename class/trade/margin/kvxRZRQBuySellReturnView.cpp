@@ -21,6 +21,7 @@
 #include "kvxUITextField.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
 
@@ -409,16 +410,7 @@ std::shared_ptr<kvxRZRQReturnView> kvxRZRQBuySellReturnViewController::currentFo
 }
 
 void kvxRZRQBuySellReturnViewController::handTo(kvxRZRQReturnView& form, bool created) {
-  form.setNMsgType(nMsgType());
-  const ns::Dictionary& o = dictOption();
-  if (!o.empty()) {
-    auto value = [&](const char* k) {
-      const ns::Value* v = o.find(k);
-      return v ? v->stringValue() : std::string();
-    };
-    form.setWTAccount(value("wtaccount"), value("wtaccounttype"));
-  }
-  if (created || !CurStockCode.empty()) form.setStockCode(CurStockCode);
+  kvxOrderFormTakeHost(form, *this, CurStockCode, created);
 }
 
 void kvxRZRQBuySellReturnViewController::LoadLayoutView() {
@@ -429,10 +421,7 @@ void kvxRZRQBuySellReturnViewController::LoadLayoutView() {
   if (title.empty()) title = kvxFunctionTitle(nMsgType()).value_or("");
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(1); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 257);
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  auto config = KVXCSystermConfig::currentShareClass();
-  double toolH = config && config->bShowbottomTool() ? 44 : 0;
-  cg::Rect frame(0, titleH, bounds.size.width, std::max(0.0, bounds.size.height - titleH - toolH));
+  cg::Rect frame = kvxOrderHostFormFrame(*this);
   bool buy = IsBuyReturnType(nMsgType());
   std::shared_ptr<kvxRZRQReturnView> form = buy ? std::static_pointer_cast<kvxRZRQReturnView>(pRZRQBuyView)
                                                 : std::static_pointer_cast<kvxRZRQReturnView>(pRZRQSellView);
@@ -457,11 +446,7 @@ void kvxRZRQBuySellReturnViewController::LoadLayoutView() {
     other->setHidden(true);
     other->onSetViewRequest(false);
   }
-  if (auto t = kvxTitleView()) {
-    if (config && config->bNSearchFuncJY())
-      if (auto& b = t->fourthBtn()) b->setHidden(true);
-    base->bringSubviewToFront(t.get());
-  }
+  kvxOrderHostRaiseTitle(*this);
 }
 
 void kvxRZRQBuySellReturnViewController::OnRequestData(int64_t msgType) {

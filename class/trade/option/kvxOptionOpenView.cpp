@@ -32,21 +32,8 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 #include "kvxPrivate.h"
-
-// Hands the quote requester's answers and failures to the form.
-class kvxOptionQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
- public:
-  std::string className() const override { return "kvxOptionQuoteRelay"; }
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
-    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
-    return 1;
-  }
-  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
-    if (auto f = form.lock()) f->QuoteFailed(sendData);
-    return true;
-  }
-  std::weak_ptr<kvxOptionOpenView> form;
-};
+#include "kvxOptionFormParts.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
 
@@ -54,46 +41,25 @@ const cg::Color kLightGrey = cg::Color::rgb255(170, 170, 170);
 const cg::Color kYellow = cg::Color::rgb255(255, 180, 21);
 const cg::Color kWarnRed = cg::Color::rgb255(228, 57, 60);
 
-bool sameText(const std::string& a, const std::string& b) { return ns::lowercaseString(a) == ns::lowercaseString(b); }
-
-std::string field(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
-// The column named by an index field; -1 for an absent or empty one.
-int64_t column(kvxNewMSParse& a, const char* name) {
-  std::string v = field(a, name);
-  if (v.empty()) return -1;
-  return ns::textIntegerValue(v);
-}
-int64_t column(kvxNewMSParse& a, const char* name, const char* fallback) {
-  int64_t c = column(a, name);
-  return c >= 0 ? c : column(a, fallback);
+// A drop list with no entries, no text and nothing selected.
+void emptyList(kvxUIDroplistView* l) {
+  if (!l) return;
+  l->setAyValue({});
+  l->setAyData({});
+  l->setText("");
+  l->setSelectindex(-1);
 }
 
-std::string cell(const std::vector<std::string>& row, int64_t col) {
-  if (col < 0 || col >= static_cast<int64_t>(row.size())) return "";
-  return row[static_cast<size_t>(col)];
-}
-
-std::string dictText(const ns::Dictionary& d, const char* key) {
-  const ns::Value* v = d.find(key);
-  return v ? v->stringValue() : std::string();
-}
-
-// A start value of the host, looked up ignoring case.
-std::string optionValue(const ns::Dictionary& d, const std::string& key) {
-  for (const auto& [k, v] : d)
-    if (sameText(k, key)) return v.stringValue();
-  return "";
-}
-
-bool withTrend() {
-  auto c = KVXCSystermConfig::currentShareClass();
-  return c && c->bBuySellWithTrend();
-}
-
-std::shared_ptr<ui::View> pageView() {
-  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
-  return std::make_shared<ui::View>();
+// Shows the choices `titles` (values `data`) in a drop list; the message `none` where there are none.
+void offerChoices(kvxUIDroplistView& l, const std::vector<std::string>& titles, const std::vector<std::string>& data,
+                  const char* none) {
+  if (data.empty()) {
+    kvxShowMessage(none);
+    return;
+  }
+  l.setAyValue(titles);
+  l.setAyData(data);
+  l.doShowList();
 }
 
 double number(const std::string& s) { return ns::textDoubleValue(s); }
@@ -130,7 +96,7 @@ ns::Array kvxOptionOrderTypes::DefaultList() {
 }
 
 ns::Array kvxOptionOrderTypes::ListFor(const std::string& accountType) {
-  if (!accountType.empty() && !sameText(accountType, "SHACCOUNT"))
+  if (!accountType.empty() && !kvxTradeSameText(accountType, "SHACCOUNT"))
     return {orderType("限价GFD", "130"),       orderType("限价FOK全成或撤", "131"), orderType("五档即时成剩撤", "121"),
             orderType("全额成交或撤销", "122"), orderType("本方最优价格", "123"),   orderType("对方最优价格", "124"),
             orderType("即时成交剩撤", "125")};
@@ -167,7 +133,7 @@ void kvxOptionOpenView::initData() {
   ayWTType = kvxOptionOrderTypes::DefaultList();
   bRequest = true;
   hqObject = kvxTradeHQObject::make();
-  relay_ = std::make_shared<kvxOptionQuoteRelay>();
+  relay_ = std::make_shared<kvxTradeQuoteRelay<kvxOptionOpenView>>("kvxOptionQuoteRelay");
   relay_->form = self();
   hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->addObj(self());
@@ -371,18 +337,12 @@ void kvxOptionOpenView::build() {
   addSubview(pBtnOK);
 
   // The pages below.
-  std::vector<std::shared_ptr<ui::View>> pages;
-  bool trend = withTrend();
-  if (trend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = pageView();
-  pages.push_back(pTradeStock);
-  if (trend) {
-    pTradeWithDraw = pageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  bool trend = kvxTradeWithTrend();
+  auto made = kvxTradeMakeFormPages(trend);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->bLoopScroll = false;
   pMutilViews->setBackgroundColor(cg::Color::clear());
@@ -487,7 +447,7 @@ std::string kvxOptionOpenView::dateTitle(const std::string& date) const {
 void kvxOptionOpenView::setStockCode(const std::string& code) {
   if (code.empty()) {
     ClearData();
-    CurContactID = optionValue(dictOption, "optioncode");
+    CurContactID = kvxOptionStartValue(dictOption, "optioncode");
     InquireContactDataWithCode(CurContactID);
     return;
   }
@@ -498,14 +458,14 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
     OnRefresh();
     return;
   }
-  std::string type = optionValue(dictOption, "optiontype");
-  if (pGroupType && (sameText(type, "C") || sameText(type, "P"))) {
-    int64_t index = sameText(type, "C") ? 0 : 1;
+  std::string type = kvxOptionStartValue(dictOption, "optiontype");
+  if (pGroupType && (kvxTradeSameText(type, "C") || kvxTradeSameText(type, "P"))) {
+    int64_t index = kvxTradeSameText(type, "C") ? 0 : 1;
     if (index < static_cast<int64_t>(pGroupType->ayItems.size())) selectRadio(index);
   }
   nsOptionType = type;
-  CurContactID = optionValue(dictOption, "optioncode");
-  std::string date = optionValue(dictOption, "exercisedate"), strike = optionValue(dictOption, "exerciseprice");
+  CurContactID = kvxOptionStartValue(dictOption, "optioncode");
+  std::string date = kvxOptionStartValue(dictOption, "exercisedate"), strike = kvxOptionStartValue(dictOption, "exerciseprice");
   if (pDateListView && !date.empty()) {
     pDateListView->setAyValue({dateTitle(date)});
     pDateListView->setAyData({date});
@@ -513,7 +473,7 @@ void kvxOptionOpenView::setStockCode(const std::string& code) {
     pDateListView->setText(dateTitle(date));
   }
   if (pXQPriceListView) pXQPriceListView->setText(strike);
-  nsWTAccountType = optionValue(dictOption, "wtaccounttype");
+  nsWTAccountType = kvxOptionStartValue(dictOption, "wtaccounttype");
   int sent = 0;
   if (!strike.empty()) sent = InquireContactData(strike);
   else if (!date.empty()) sent = InquireContactXQPrice(date);
@@ -544,22 +504,12 @@ void kvxOptionOpenView::ClearData() {
 }
 
 void kvxOptionOpenView::ClearDataWithOutCode() {
-  if (pDateListView) {
-    pDateListView->setAyValue({});
-    pDateListView->setAyData({});
-    pDateListView->setText("");
-    pDateListView->setSelectindex(-1);
-  }
+  emptyList(pDateListView.get());
   ClearDataWhenSelectDate();
 }
 
 void kvxOptionOpenView::ClearDataWhenSelectDate() {
-  if (pXQPriceListView) {
-    pXQPriceListView->setAyValue({});
-    pXQPriceListView->setAyData({});
-    pXQPriceListView->setText("");
-    pXQPriceListView->setSelectindex(-1);
-  }
+  emptyList(pXQPriceListView.get());
   ClearDataWhenSelectPrice();
 }
 
@@ -586,12 +536,7 @@ void kvxOptionOpenView::ClearDataWhenSelectPrice() {
   _fMoveStepPrice = 0.0001;
   _nDotValidAmount = 0;
   _fMoveStepAmount = 1;
-  if (pWTTypeListView) {
-    pWTTypeListView->setAyValue({});
-    pWTTypeListView->setAyData({});
-    pWTTypeListView->setText("");
-    pWTTypeListView->setSelectindex(-1);
-  }
+  emptyList(pWTTypeListView.get());
   if (pContactPrice) {
     pContactPrice->setText("", std::nullopt, false);
     pContactPrice->setLabelText(std::string("0.0001"), std::string("0.0001"));
@@ -626,7 +571,7 @@ std::string kvxOptionOpenView::panelTitle(int64_t tag) const {
 // --- five-level panel -------------------------------------------------------------------
 
 void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
-  std::string text = field(quote, "buysell");
+  std::string text = kvxTradeField(quote, "buysell");
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto at = [&](size_t i) { return i < e.size() ? std::optional<std::string>(e[i]) : std::nullopt; };
@@ -827,8 +772,8 @@ void kvxOptionOpenView::setWTTypeList() {
   std::vector<std::string> titles, codes;
   for (const auto& t : ayWTType) {
     const ns::Dictionary* d = t.ifDictionary();
-    titles.push_back(d ? dictText(*d, "kvxTitle") : "");
-    codes.push_back(d ? dictText(*d, "kvxValue") : "");
+    titles.push_back(d ? kvxOptionText(*d, "kvxTitle") : "");
+    codes.push_back(d ? kvxOptionText(*d, "kvxValue") : "");
   }
   if (pWTTypeListView) {
     pWTTypeListView->setAyValue(titles);
@@ -844,7 +789,7 @@ std::string kvxOptionOpenView::selectedOrderCode() const {
   int64_t i = pWTTypeListView->selectindex();
   if (i < 0 || i >= static_cast<int64_t>(ayWTType.size())) return "";
   const ns::Dictionary* d = ayWTType[static_cast<size_t>(i)].ifDictionary();
-  return d ? dictText(*d, "kvxValue") : "";
+  return d ? kvxOptionText(*d, "kvxValue") : "";
 }
 
 bool kvxOptionOpenView::selectedIsLimit() const {
@@ -1037,13 +982,17 @@ std::string kvxOptionOpenView::WTAccountFor(const std::string& accountType) {
   const ns::Dictionary* d = map ? map->ifDictionary() : nullptr;
   if (!d) return "";
   for (const auto& [k, v] : *d)
-    if (sameText(k, accountType)) return v.stringValue();
+    if (kvxTradeSameText(k, accountType)) return v.stringValue();
   return "";
 }
 
 void kvxOptionOpenView::fillUsableRequest(ns::Dictionary& d) {
   d.set("optionCode", CurContactID);
   d.set("stockcode", CurStockCode);
+  fillUsableTerms(d);
+}
+
+void kvxOptionOpenView::fillUsableTerms(ns::Dictionary& d) {
   if (!nsWTAccountType.empty()) {
     std::string account = WTAccountFor(nsWTAccountType);
     if (!account.empty()) d.set("WTAccount", account);
@@ -1197,7 +1146,7 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
     case 5402: dealInfoAnswer(a); return 1;
     case 5406: dealUsable(a); return 1;
     case 33: {
-      if (!sameText(field(a, "StockCode"), CurContactID)) return 0;
+      if (!kvxTradeSameText(kvxTradeField(a, "StockCode"), CurContactID)) return 0;
       dealQuote(a);
       return 1;
     }
@@ -1208,7 +1157,7 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
 }
 
 void kvxOptionOpenView::dealInfoAnswer(kvxNewMSParse& a) {
-  std::string type = ns::lowercaseString(field(a, "Type"));
+  std::string type = ns::lowercaseString(kvxTradeField(a, "Type"));
   if (type == "1") dealUnderlyings(a);
   else if (type == "2") dealDates(a);
   else if (type == "3") dealStrikes(a);
@@ -1220,26 +1169,20 @@ bool kvxOptionOpenView::dealOtherAnswer(int32_t, kvxNewMSParse&) { return false;
 
 void kvxOptionOpenView::dealUnderlyings(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
-  int64_t nameCol = column(a, "STOCKNAMEINDEX"), codeCol = column(a, "STOCKCODEINDEX");
+  int64_t nameCol = kvxOptionColumn(a, "STOCKNAMEINDEX"), codeCol = kvxOptionColumn(a, "STOCKCODEINDEX");
   std::vector<std::string> titles, codes;
   for (size_t r = 1; r < rows.size(); ++r) {
-    std::string code = cell(rows[r], codeCol), name = cell(rows[r], nameCol);
+    std::string code = kvxOptionCell(rows[r], codeCol), name = kvxOptionCell(rows[r], nameCol);
     if (code.empty()) continue;
     codes.push_back(code);
     titles.push_back(name.empty() ? code : name + "(" + code + ")");
   }
-  if (codes.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return;
-  }
-  pStockCodeList->setAyValue(titles);
-  pStockCodeList->setAyData(codes);
-  pStockCodeList->doShowList();
+  offerChoices(*pStockCodeList, titles, codes, "暂无相关标的数据!");
 }
 
 void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t codeCol = column(a, "StockCodeIndex"), nameCol = column(a, "StockNameIndex");
+  int64_t codeCol = kvxOptionColumn(a, "StockCodeIndex"), nameCol = kvxOptionColumn(a, "StockNameIndex");
   std::vector<std::string> titles, codes;
   auto afterDot = [](const std::string& s) {
     auto at = s.find('.');
@@ -1247,19 +1190,13 @@ void kvxOptionOpenView::dealUnderlyings20410(kvxNewMSParse& a) {
   };
   if (codeCol >= 0)
     for (size_t r = 1; r < rows.size(); ++r) {
-      std::string code = afterDot(cell(rows[r], codeCol));
+      std::string code = afterDot(kvxOptionCell(rows[r], codeCol));
       if (code.empty()) continue;
-      std::string name = afterDot(cell(rows[r], nameCol));
+      std::string name = afterDot(kvxOptionCell(rows[r], nameCol));
       codes.push_back(code);
       titles.push_back(name.empty() ? code : name + "(" + code + ")");
     }
-  if (codes.empty()) {
-    kvxShowMessage("暂无相关标的数据!");
-    return;
-  }
-  pStockCodeList->setAyValue(titles);
-  pStockCodeList->setAyData(codes);
-  pStockCodeList->doShowList();
+  offerChoices(*pStockCodeList, titles, codes, "暂无相关标的数据!");
 }
 
 void kvxOptionOpenView::showCodeWithName() {
@@ -1270,7 +1207,7 @@ void kvxOptionOpenView::showCodeWithName() {
 void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
   auto grid = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
   if (grid.size() > 1) {
-    std::string name = cell(grid[1], column(a, "StockNameIndex"));
+    std::string name = kvxOptionCell(grid[1], kvxOptionColumn(a, "StockNameIndex"));
     if (!name.empty()) {
       CurStockName = name;
       showCodeWithName();
@@ -1279,54 +1216,42 @@ void kvxOptionOpenView::dealDates(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
   std::vector<std::string> titles, dates;
   for (size_t r = 1; r < rows.size(); ++r) {
-    std::string d = cell(rows[r], 0);
+    std::string d = kvxOptionCell(rows[r], 0);
     if (d.empty()) continue;
     dates.push_back(d);
     titles.push_back(dateTitle(d));
   }
-  if (dates.empty()) {
-    kvxShowMessage("查无该标的合约数据!");
-    return;
-  }
-  pDateListView->setAyValue(titles);
-  pDateListView->setAyData(dates);
-  pDateListView->doShowList();
+  offerChoices(*pDateListView, titles, dates, "查无该标的合约数据!");
 }
 
 void kvxOptionOpenView::dealStrikes(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid2").value_or(kvxNewMSParse::Rows{});
   std::vector<std::string> strikes;
   for (size_t r = 1; r < rows.size(); ++r)
-    if (std::string s = cell(rows[r], 0); !s.empty()) strikes.push_back(s);
-  if (strikes.empty()) {
-    kvxShowMessage("查无记录!");
-    return;
-  }
-  pXQPriceListView->setAyValue(strikes);
-  pXQPriceListView->setAyData(strikes);
-  pXQPriceListView->doShowList();
+    if (std::string s = kvxOptionCell(rows[r], 0); !s.empty()) strikes.push_back(s);
+  offerChoices(*pXQPriceListView, strikes, strikes, "查无记录!");
 }
 
 void kvxOptionOpenView::dealContract(kvxNewMSParse& a) {
   nsWTAccountType.clear();
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = column(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = column(a, "OPTIONNAMEINDEX", "contractnameindex");
-  int64_t trade = column(a, "WTAccountTypeIndex"), price = column(a, "LastPriceIndex");
-  int64_t unit = column(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), remind = column(a, "REMINDMSGINDEX");
-  int64_t out = column(a, "outofpriceIndex"), stock = column(a, "StockNameIndex");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
+  int64_t trade = kvxOptionColumn(a, "WTAccountTypeIndex"), price = kvxOptionColumn(a, "LastPriceIndex");
+  int64_t unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), remind = kvxOptionColumn(a, "REMINDMSGINDEX");
+  int64_t out = kvxOptionColumn(a, "outofpriceIndex"), stock = kvxOptionColumn(a, "StockNameIndex");
   ayContactData.clear();
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (cell(row, code).empty()) continue;
-    std::string u = cell(row, unit);
-    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", cell(row, code)},
-                                                     {"kvxOptionContactName", cell(row, name)},
-                                                     {"kvxOptionContactTrade", cell(row, trade)},
-                                                     {"kvxOptionContactPrice", cell(row, price)},
+    if (kvxOptionCell(row, code).empty()) continue;
+    std::string u = kvxOptionCell(row, unit);
+    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", kvxOptionCell(row, code)},
+                                                     {"kvxOptionContactName", kvxOptionCell(row, name)},
+                                                     {"kvxOptionContactTrade", kvxOptionCell(row, trade)},
+                                                     {"kvxOptionContactPrice", kvxOptionCell(row, price)},
                                                      {"kvxOptionContactUnit", u.empty() ? "1" : u},
-                                                     {"kvxOptionStockName", cell(row, stock)},
-                                                     {"kvxOptionRemindMsg", cell(row, remind)},
-                                                     {"kvxOptionOutofPrice", cell(row, out)}}));
+                                                     {"kvxOptionStockName", kvxOptionCell(row, stock)},
+                                                     {"kvxOptionRemindMsg", kvxOptionCell(row, remind)},
+                                                     {"kvxOptionOutofPrice", kvxOptionCell(row, out)}}));
   }
   if (ayContactData.size() == 1) applyContactRow(ayContactData[0].dictionary(), false);
   else if (ayContactData.empty()) kvxShowMessage("查无数据!");
@@ -1334,29 +1259,29 @@ void kvxOptionOpenView::dealContract(kvxNewMSParse& a) {
 
 void kvxOptionOpenView::dealLookup(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = column(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = column(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
-  int64_t sname = column(a, "STOCKNAMEINDEX"), scode = column(a, "STOCKCODEINDEX"), type = column(a, "OPTIONTYPEINDEX");
-  int64_t strike = column(a, "EXERCISEPRICEINDEX"), unit = column(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
-  int64_t trade = column(a, "WTACCOUNTTYPEINDEX"), date = column(a, "EXERCISEDATEINDEX");
-  int64_t remind = column(a, "REMINDMSGINDEX"), out = column(a, "outofpriceIndex");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
+  int64_t sname = kvxOptionColumn(a, "STOCKNAMEINDEX"), scode = kvxOptionColumn(a, "STOCKCODEINDEX"), type = kvxOptionColumn(a, "OPTIONTYPEINDEX");
+  int64_t strike = kvxOptionColumn(a, "EXERCISEPRICEINDEX"), unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
+  int64_t trade = kvxOptionColumn(a, "WTACCOUNTTYPEINDEX"), date = kvxOptionColumn(a, "EXERCISEDATEINDEX");
+  int64_t remind = kvxOptionColumn(a, "REMINDMSGINDEX"), out = kvxOptionColumn(a, "outofpriceIndex");
   ayContactData.clear();
   ns::Array menu;
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
-    if (cell(row, code).empty()) continue;
-    std::string u = cell(row, unit);
-    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", cell(row, code)},
-                                                     {"kvxOptionContactName", cell(row, name)},
-                                                     {"kvxOptionContactTrade", cell(row, trade)},
-                                                     {"Option_XQPrice", cell(row, strike)},
-                                                     {"Option_XQDate", cell(row, date)},
+    if (kvxOptionCell(row, code).empty()) continue;
+    std::string u = kvxOptionCell(row, unit);
+    ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", kvxOptionCell(row, code)},
+                                                     {"kvxOptionContactName", kvxOptionCell(row, name)},
+                                                     {"kvxOptionContactTrade", kvxOptionCell(row, trade)},
+                                                     {"Option_XQPrice", kvxOptionCell(row, strike)},
+                                                     {"Option_XQDate", kvxOptionCell(row, date)},
                                                      {"kvxOptionContactUnit", u.empty() ? "1" : u},
-                                                     {"kvxOptionStockName", cell(row, sname)},
-                                                     {"kvxOptionStockCode", cell(row, scode)},
-                                                     {"kvxOPtionContactType", cell(row, type)},
-                                                     {"kvxOptionRemindMsg", cell(row, remind)},
-                                                     {"kvxOptionOutofPrice", cell(row, out)}}));
-    menu.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", cell(row, name)}}));
+                                                     {"kvxOptionStockName", kvxOptionCell(row, sname)},
+                                                     {"kvxOptionStockCode", kvxOptionCell(row, scode)},
+                                                     {"kvxOPtionContactType", kvxOptionCell(row, type)},
+                                                     {"kvxOptionRemindMsg", kvxOptionCell(row, remind)},
+                                                     {"kvxOptionOutofPrice", kvxOptionCell(row, out)}}));
+    menu.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", kvxOptionCell(row, name)}}));
   }
   if (ayContactData.size() == 1) {
     applyContactRow(ayContactData[0].dictionary(), true);
@@ -1380,30 +1305,30 @@ void kvxOptionOpenView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&,
 }
 
 void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) {
-  std::string stockName = dictText(row, "kvxOptionStockName");
-  if (byCode && !stockName.empty()) CurStockCode = dictText(row, "kvxOptionStockCode");
+  std::string stockName = kvxOptionText(row, "kvxOptionStockName");
+  if (byCode && !stockName.empty()) CurStockCode = kvxOptionText(row, "kvxOptionStockCode");
   if (!stockName.empty()) {
     CurStockName = stockName;
     showCodeWithName();
   }
-  CurContactName = dictText(row, "kvxOptionContactName");
+  CurContactName = kvxOptionText(row, "kvxOptionContactName");
   if (pContactName) pContactName->setText(CurContactName);
-  CurContactID = dictText(row, "kvxOptionContactCode");
-  nsWTAccountType = dictText(row, "kvxOptionContactTrade");
-  nsContactUnit = dictText(row, "kvxOptionContactUnit");
+  CurContactID = kvxOptionText(row, "kvxOptionContactCode");
+  nsWTAccountType = kvxOptionText(row, "kvxOptionContactTrade");
+  nsContactUnit = kvxOptionText(row, "kvxOptionContactUnit");
   if (nsContactUnit.empty()) nsContactUnit = "1";
-  nsRemindMsg = dictText(row, "kvxOptionRemindMsg");
-  _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(dictText(row, "kvxOptionOutofPrice")));
+  nsRemindMsg = kvxOptionText(row, "kvxOptionRemindMsg");
+  _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(kvxOptionText(row, "kvxOptionOutofPrice")));
   if (byCode) {
-    std::string date = dictText(row, "Option_XQDate");
+    std::string date = kvxOptionText(row, "Option_XQDate");
     if (pDateListView) {
       pDateListView->setAyValue({dateTitle(date)});
       pDateListView->setAyData({date});
       pDateListView->setSelectindex(0);
       pDateListView->setText(dateTitle(date));
     }
-    if (pXQPriceListView) pXQPriceListView->setText(dictText(row, "Option_XQPrice"));
-    bool put = sameText(dictText(row, "kvxOPtionContactType"), "P");
+    if (pXQPriceListView) pXQPriceListView->setText(kvxOptionText(row, "Option_XQPrice"));
+    bool put = kvxTradeSameText(kvxOptionText(row, "kvxOPtionContactType"), "P");
     if (pGroupType && (!put || pGroupType->ayItems.size() > 1)) selectRadio(put ? 1 : 0);
   }
   setWTTypeList();
@@ -1415,21 +1340,21 @@ void kvxOptionOpenView::applyContactRow(const ns::Dictionary& row, bool byCode) 
 
 void kvxOptionOpenView::dealUsable(kvxNewMSParse& a) {
   kvxUIProgressView::hidden();
-  nsCanUseAmount = field(a, "ANSWERNO");
+  nsCanUseAmount = kvxTradeField(a, "ANSWERNO");
   if (nsCanUseAmount.empty()) nsCanUseAmount = "0";
   if (pContactAmount) pContactAmount->setText(pContactAmount->GetText(), "可用数量:" + nsCanUseAmount, false);
 }
 
 void kvxOptionOpenView::dealQuote(kvxNewMSParse& a) {
-  std::string title = field(a, "Title");
+  std::string title = kvxTradeField(a, "Title");
   if (!title.empty()) {
     CurContactName = title;
     if (pContactName) pContactName->setText(title);
   }
-  std::string volume = field(a, "Volume");
+  std::string volume = kvxTradeField(a, "Volume");
   if (!volume.empty()) takePriceDecimals(ns::textIntegerValue(volume));
-  std::string price = field(a, "ContactID");
-  if (price.empty()) price = field(a, "Price");
+  std::string price = kvxTradeField(a, "ContactID");
+  if (price.empty()) price = kvxTradeField(a, "Price");
   bool editing = pContactPrice && pContactPrice->isFirstResponder();
   if (selectedIsLimit() && pContactPrice && pContactPrice->GetText().empty() && !editing)
     pContactPrice->setText(price, std::nullopt, false);
@@ -1593,7 +1518,7 @@ std::shared_ptr<kvxOptionOpenView> kvxOptionOpenViewController::makeForm() const
   return kvxOptionOpenView::make();
 }
 
-std::string kvxOptionOpenViewController::formStockCode() const { return optionValue(dictOption(), "stockcode"); }
+std::string kvxOptionOpenViewController::formStockCode() const { return kvxOptionStartValue(dictOption(), "stockcode"); }
 
 void kvxOptionOpenViewController::viewDidLoad() {
   KVXUIBaseViewController::viewDidLoad();
@@ -1636,6 +1561,17 @@ void kvxOptionOpenViewController::onRequestData() {
 
 // --- registration -----------------------------------------------------------------------
 
+void kvxRegisterOptionHostSelectors(const char* cls) {
+  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
+    return ns::Value();
+  });
+  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
+    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
+    return ns::Value();
+  });
+}
+
 void kvxRegisterOptionOrderForms() {
   const char* form = "kvxOptionOpenView";
   kvxRegisterClass(form, "kvxBaseTradeView", [] { return kvxOptionOpenView::make(); });
@@ -1653,12 +1589,5 @@ void kvxRegisterOptionOrderForms() {
   });
   const char* cls = "kvxOptionOpenViewController";
   kvxRegisterClass(cls, "KVXUIBaseViewController", [] { return std::make_shared<kvxOptionOpenViewController>(); });
-  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
-    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
-    return ns::Value();
-  });
+  kvxRegisterOptionHostSelectors(cls);
 }

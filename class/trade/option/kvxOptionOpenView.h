@@ -44,7 +44,8 @@ class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
 class kvxUIVCBaseView;
-class kvxOptionQuoteRelay;
+template <class Form>
+class kvxTradeQuoteRelay;
 namespace ui {
 class Button;
 class Label;
@@ -166,6 +167,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   virtual bool busyRingForOrder() const { return true; }
   virtual void afterOrderAnswer();
   virtual void fillUsableRequest(ns::Dictionary& d);
+  // The account, price and order terms of a usable-quantity request.
+  void fillUsableTerms(ns::Dictionary& d);
   virtual void fillOrderRequest(ns::Dictionary& d);
   // The confirmation text without the out-of-the-money warning.
   virtual std::string confirmationText(const std::string& account, const std::string& price,
@@ -261,7 +264,7 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   int64_t currentPage_ = 0;
   bool registered_ = false;
   bool editingCode_ = false;
-  std::shared_ptr<kvxOptionQuoteRelay> relay_;
+  std::shared_ptr<kvxTradeQuoteRelay<kvxOptionOpenView>> relay_;
   ns::Array pendingRows_;  // contract rows of a lookup with several answers
 };
 
@@ -286,3 +289,5 @@ class kvxOptionOpenViewController : public KVXUIBaseViewController {
 
 // The router makes the form and its screen by name.
 void kvxRegisterOptionOrderForms();
+// The selectors every options host answers ("setCurStockCode:", "onRequestData") on `cls`.
+void kvxRegisterOptionHostSelectors(const char* cls);

@@ -18,32 +18,11 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
+#include "kvxOptionFormParts.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
 
-bool posSame(const std::string& a, const std::string& b) { return ns::lowercaseString(a) == ns::lowercaseString(b); }
-std::string posField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-int64_t posColumn(kvxNewMSParse& a, const char* name) {
-  std::string v = posField(a, name);
-  return v.empty() ? -1 : ns::textIntegerValue(v);
-}
-int64_t posColumn(kvxNewMSParse& a, const char* name, const char* fallback) {
-  int64_t c = posColumn(a, name);
-  return c >= 0 ? c : posColumn(a, fallback);
-}
-std::string posCell(const std::vector<std::string>& row, int64_t col) {
-  if (col < 0 || col >= static_cast<int64_t>(row.size())) return "";
-  return row[static_cast<size_t>(col)];
-}
-std::string posText(const ns::Dictionary& d, const char* key) {
-  const ns::Value* v = d.find(key);
-  return v ? v->stringValue() : std::string();
-}
-std::string posOption(const ns::Dictionary& d, const std::string& key) {
-  for (const auto& [k, v] : d)
-    if (posSame(k, key)) return v.stringValue();
-  return "";
-}
 // The name of a "code-name" entry: everything after the first "-" (names may hold "-").
 std::string posEntryName(const std::string& entry) {
   auto at = entry.find('-');
@@ -190,8 +169,8 @@ void kvxOptionPositionView::setStockCode(const std::string& code) {
   if (pStockCodeList) pStockCodeList->setText(code);
   CurStockCode = code;
   if (!dictOption.empty()) {
-    nsOptionType = posOption(dictOption, "optiontype");
-    nsWTAccountType = posOption(dictOption, "wtaccounttype");
+    nsOptionType = kvxOptionStartValue(dictOption, "optiontype");
+    nsWTAccountType = kvxOptionStartValue(dictOption, "wtaccounttype");
   }
   OnRefresh();
   if (pageCount() > 1) showPage(0);
@@ -217,18 +196,7 @@ void kvxOptionPositionView::OnRefresh() {
 
 void kvxOptionPositionView::fillUsableRequest(ns::Dictionary& d) {
   d.set("optionCode", CurStockCode);
-  if (!nsWTAccountType.empty()) {
-    std::string account = WTAccountFor(nsWTAccountType);
-    if (!account.empty()) d.set("WTAccount", account);
-    d.set("WTAccountType", nsWTAccountType);
-  }
-  d.set("Price", pContactPrice ? pContactPrice->GetText() : "");
-  d.set("Direction", orderDirection());
-  d.set("entrustprop", selectedOrderCode());
-  d.set("octype", orderOCType());
-  d.set("coveredflag", coveredFlag());
-  d.set("optionType", nsOptionType);
-  d.set("tokentype", "8");
+  fillUsableTerms(d);
 }
 
 bool kvxOptionPositionView::dealOtherAnswer(int32_t action, kvxNewMSParse& a) {
@@ -241,18 +209,18 @@ bool kvxOptionPositionView::dealOtherAnswer(int32_t action, kvxNewMSParse& a) {
 
 void kvxOptionPositionView::dealHoldings(kvxNewMSParse& a) {
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = posColumn(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = posColumn(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
-  int64_t trade = posColumn(a, "wtaccounttype"), type = posColumn(a, "OPTIONTYPEINDEX");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "CONTRACTCODEINDEX"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "CONTRACTNAMEINDEX");
+  int64_t trade = kvxOptionColumn(a, "wtaccounttype"), type = kvxOptionColumn(a, "OPTIONTYPEINDEX");
   ayContactData.clear();
   std::vector<std::string> titles;
   for (size_t r = 1; r < rows.size(); ++r) {
-    std::string c = posCell(rows[r], code);
+    std::string c = kvxOptionCell(rows[r], code);
     if (c.empty()) continue;
-    std::string n = posCell(rows[r], name);
+    std::string n = kvxOptionCell(rows[r], name);
     ayContactData.push_back(ns::Value(ns::Dictionary{{"kvxOptionContactCode", c},
                                                      {"kvxOptionContactName", n},
-                                                     {"kvxOptionContactMarketCode", posCell(rows[r], trade)},
-                                                     {"kvxOptionContactType", posCell(rows[r], type)}}));
+                                                     {"kvxOptionContactMarketCode", kvxOptionCell(rows[r], trade)},
+                                                     {"kvxOptionContactType", kvxOptionCell(rows[r], type)}}));
     titles.push_back(n.empty() ? c : c + "(" + n + ")");
   }
   if (titles.empty()) {
@@ -265,7 +233,7 @@ void kvxOptionPositionView::dealHoldings(kvxNewMSParse& a) {
   pStockCodeList->setSelectindex(-1);
   // The list marks the chosen entry by its "(name)" suffix.
   const ns::Dictionary& first = ayContactData[0].dictionary();
-  std::string n = posText(first, "kvxOptionContactName");
+  std::string n = kvxOptionText(first, "kvxOptionContactName");
   pStockCodeList->nsIgnoreEx = n.empty() ? "" : "(" + n + ")";
   pStockCodeList->doShowList();
 }
@@ -286,10 +254,10 @@ void kvxOptionPositionView::kvxDroplistView_didSelectIndex(kvxUIDroplistView& li
   if (index < 0 || index >= static_cast<int64_t>(ayContactData.size())) return;
   ns::Dictionary entry = ayContactData[static_cast<size_t>(index)].dictionary();
   ClearDataWithOutCode();
-  CurStockCode = posText(entry, "kvxOptionContactCode");
-  nsWTAccountType = posText(entry, "kvxOptionContactMarketCode");
-  CurStockName = posText(entry, "kvxOptionContactName");
-  nsOptionType = posText(entry, "kvxOptionContactType");
+  CurStockCode = kvxOptionText(entry, "kvxOptionContactCode");
+  nsWTAccountType = kvxOptionText(entry, "kvxOptionContactMarketCode");
+  CurStockName = kvxOptionText(entry, "kvxOptionContactName");
+  nsOptionType = kvxOptionText(entry, "kvxOptionContactType");
   pStockCodeList->setText(CurStockCode);
   if (pContactName) pContactName->setText(CurStockName);
   OnRefresh();
@@ -337,18 +305,18 @@ void kvxOptionPositionView::takeContract(const std::string& code, const std::str
 void kvxOptionPositionView::dealInfoAnswer(kvxNewMSParse& a) {
   nsWTAccountType.clear();
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = posColumn(a, "ContractCodeIndex", "OPTIONCODEINDEX"), name = posColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
-  int64_t trade = posColumn(a, "WTAccountTypeIndex"), unit = posColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
-  int64_t out = posColumn(a, "OutOfPriceIndex");
+  int64_t code = kvxOptionColumn(a, "ContractCodeIndex", "OPTIONCODEINDEX"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
+  int64_t trade = kvxOptionColumn(a, "WTAccountTypeIndex"), unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex");
+  int64_t out = kvxOptionColumn(a, "OutOfPriceIndex");
   int64_t widest = std::max({code, name, trade});
   ns::Array menu;
   std::vector<ns::Dictionary> matches;
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     if (static_cast<int64_t>(row.size()) <= widest) continue;
-    std::string c = posCell(row, code);
-    if (c.empty() || !posSame(c, CurStockCode)) continue;
-    std::string n = posCell(row, name), t = posCell(row, trade), u = posCell(row, unit), o = posCell(row, out);
+    std::string c = kvxOptionCell(row, code);
+    if (c.empty() || !kvxTradeSameText(c, CurStockCode)) continue;
+    std::string n = kvxOptionCell(row, name), t = kvxOptionCell(row, trade), u = kvxOptionCell(row, unit), o = kvxOptionCell(row, out);
     takeContract(c, n, t, u, static_cast<int32_t>(ns::textIntegerValue(o)));
     ns::Dictionary m{{"code", c}, {"name", n}, {"trade", t}, {"unit", u.empty() ? "1" : u}, {"out", o}};
     matches.push_back(m);
@@ -376,9 +344,9 @@ void kvxOptionPositionView::dealInfoAnswer(kvxNewMSParse& a) {
 void kvxOptionPositionView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index,
                                                                 const ns::Value& data) {
   std::string value;
-  if (const ns::Dictionary* d = data.ifDictionary()) value = posText(*d, "kvxValue");
+  if (const ns::Dictionary* d = data.ifDictionary()) value = kvxOptionText(*d, "kvxValue");
   if (value.empty() && index >= 0 && index < static_cast<int64_t>(pendingRows_.size()))
-    value = posText(pendingRows_[static_cast<size_t>(index)].dictionary(), "kvxValue");
+    value = kvxOptionText(pendingRows_[static_cast<size_t>(index)].dictionary(), "kvxValue");
   auto f = ns::componentsSeparatedByString(value, "|");
   if (f.size() < 4) return;
   pendingRows_.clear();
@@ -396,7 +364,7 @@ void kvxOptionPositionView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListVi
 
 void kvxOptionPositionView::dealUsable(kvxNewMSParse& a) {
   kvxUIProgressView::hidden();
-  nsCanUseAmount = posField(a, "ANSWERNO");
+  nsCanUseAmount = kvxTradeField(a, "ANSWERNO");
   if (nsCanUseAmount.empty()) nsCanUseAmount = "0";
   if (pContactAmount) pContactAmount->setText("", "可用数量:" + nsCanUseAmount, false);
 }
@@ -465,21 +433,21 @@ void kvxOptionExerciseView::ClearDataWithOutCode() {
 void kvxOptionExerciseView::dealInfoAnswer(kvxNewMSParse& a) {
   nsWTAccountType.clear();
   auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int64_t code = posColumn(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = posColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
-  int64_t unit = posColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), trade = posColumn(a, "WTAccountTypeIndex");
-  int64_t type = posColumn(a, "OptionTypeIndex"), strike = posColumn(a, "ExercisePriceIndex"), out = posColumn(a, "outofpriceIndex");
+  int64_t code = kvxOptionColumn(a, "OPTIONCODEINDEX", "ContractCodeIndex"), name = kvxOptionColumn(a, "OPTIONNAMEINDEX", "contractnameindex");
+  int64_t unit = kvxOptionColumn(a, "OPTIONUNITINDEX", "ContractCompanyIndex"), trade = kvxOptionColumn(a, "WTAccountTypeIndex");
+  int64_t type = kvxOptionColumn(a, "OptionTypeIndex"), strike = kvxOptionColumn(a, "ExercisePriceIndex"), out = kvxOptionColumn(a, "outofpriceIndex");
   int64_t widest = std::max({code, name, trade});
   int matches = 0;
   for (size_t r = 1; r < rows.size(); ++r) {
     const auto& row = rows[r];
     if (static_cast<int64_t>(row.size()) <= widest) continue;
-    std::string c = posCell(row, code);
-    if (c.empty() || !posSame(c, CurStockCode)) continue;
+    std::string c = kvxOptionCell(row, code);
+    if (c.empty() || !kvxTradeSameText(c, CurStockCode)) continue;
     ++matches;
-    takeContract(c, posCell(row, name), posCell(row, trade), posCell(row, unit),
-                 static_cast<int32_t>(ns::textIntegerValue(posCell(row, out))));
-    if (std::string t = posCell(row, type); !t.empty()) nsOptionType = t;
-    nsXQPrice = posCell(row, strike);
+    takeContract(c, kvxOptionCell(row, name), kvxOptionCell(row, trade), kvxOptionCell(row, unit),
+                 static_cast<int32_t>(ns::textIntegerValue(kvxOptionCell(row, out))));
+    if (std::string t = kvxOptionCell(row, type); !t.empty()) nsOptionType = t;
+    nsXQPrice = kvxOptionCell(row, strike);
   }
   if (matches != 1) {
     // Two rows leave the exercise price unknown: OK then asks for it.
@@ -577,12 +545,12 @@ void kvxOptionExerciseView::OnSendBuySellData() {
 std::shared_ptr<kvxOptionOpenView> kvxOptionPositionViewController::makeForm() const {
   return kvxOptionOpenView::make<kvxOptionPositionView>();
 }
-std::string kvxOptionPositionViewController::formStockCode() const { return posOption(dictOption(), "optioncode"); }
+std::string kvxOptionPositionViewController::formStockCode() const { return kvxOptionStartValue(dictOption(), "optioncode"); }
 
 std::shared_ptr<kvxOptionOpenView> kvxOptionExerciseViewController::makeForm() const {
   return kvxOptionOpenView::make<kvxOptionExerciseView>();
 }
-std::string kvxOptionExerciseViewController::formStockCode() const { return posOption(dictOption(), "optioncode"); }
+std::string kvxOptionExerciseViewController::formStockCode() const { return kvxOptionStartValue(dictOption(), "optioncode"); }
 
 void kvxRegisterOptionPositionForms() {
   struct Screen {

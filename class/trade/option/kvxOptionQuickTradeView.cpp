@@ -14,18 +14,14 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
+#include "kvxOptionFormParts.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
-
-std::string quickField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
 int64_t quickColumn(kvxNewMSParse& a, const char* name, const char* fallback, int64_t byDefault) {
-  std::string v = quickField(a, name);
-  if (v.empty()) v = quickField(a, fallback);
+  std::string v = kvxTradeField(a, name);
+  if (v.empty()) v = kvxTradeField(a, fallback);
   return v.empty() ? byDefault : ns::textIntegerValue(v);
-}
-std::string quickCell(const std::vector<std::string>& row, int64_t col) {
-  if (col < 0 || col >= static_cast<int64_t>(row.size())) return "";
-  return row[static_cast<size_t>(col)];
 }
 const char* directionWord(int64_t msg) {
   switch (msg) {
@@ -170,18 +166,18 @@ void kvxOptionQuickTradeView::dealInfoAnswer(kvxNewMSParse& a) {
   std::vector<std::string> entries;
   for (const auto& row : rows) {
     if (static_cast<int64_t>(row.size()) <= widest) continue;
-    std::string c = quickCell(row, code);
+    std::string c = kvxOptionCell(row, code);
     if (c.empty() || ns::lowercaseString(c) != ns::lowercaseString(CurStockCode)) continue;
-    std::string n = quickCell(row, name), t = quickCell(row, trade), u = quickCell(row, unit);
+    std::string n = kvxOptionCell(row, name), t = kvxOptionCell(row, trade), u = kvxOptionCell(row, unit);
     if (pContactName) pContactName->setText(n);
     if (!t.empty()) nsWTAccountType = t;
-    nsOptionType = quickCell(row, type);
+    nsOptionType = kvxOptionCell(row, type);
     nsContactUnit = u.empty() ? "1" : u;
-    nsRemindMsg = quickCell(row, remind);
-    _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(quickCell(row, out)));
+    nsRemindMsg = kvxOptionCell(row, remind);
+    _nOutOfPriceFlag = static_cast<int32_t>(ns::textIntegerValue(kvxOptionCell(row, out)));
     CurContactName = n;
-    std::string entry = "|" + c + "-" + n + "|" + c + "|" + t + "|" + t + "|" + quickCell(row, last) + "|" +
-                        (u.empty() ? "1" : u) + "|" + nsOptionType + "|" + nsRemindMsg + "|" + quickCell(row, out);
+    std::string entry = "|" + c + "-" + n + "|" + c + "|" + t + "|" + t + "|" + kvxOptionCell(row, last) + "|" +
+                        (u.empty() ? "1" : u) + "|" + nsOptionType + "|" + nsRemindMsg + "|" + kvxOptionCell(row, out);
     entries.push_back(entry);
     menu.push_back(ns::Value(ns::Dictionary{{"kvxPopMenuTitle", c + "-" + n}, {"kvxValue", entry}}));
   }
@@ -237,7 +233,7 @@ void kvxOptionQuickTradeView::applyEntry(const std::string& entry) {
 
 void kvxOptionQuickTradeView::DealWithBuySell(kvxNewMSParse& quote) {
   kvxOptionOpenView::DealWithBuySell(quote);
-  std::string text = quickField(quote, "buysell");
+  std::string text = kvxTradeField(quote, "buysell");
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto price = [&](size_t i) {
@@ -279,14 +275,7 @@ std::shared_ptr<kvxOptionOpenView> kvxOptionQuickTradeViewController::makeForm()
 void kvxRegisterOptionQuickTrade() {
   const char* cls = "kvxOptionQuickTradeViewController";
   kvxRegisterClass(cls, "kvxOptionOpenViewController", [] { return std::make_shared<kvxOptionQuickTradeViewController>(); });
-  kvxRegisterSelector(cls, "setCurStockCode:", [](ns::Object& o, const ns::Array& a) {
-    static_cast<kvxOptionOpenViewController&>(o).CurStockCode = a.empty() ? "" : a[0].stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onRequestData", [](ns::Object& o, const ns::Array&) {
-    static_cast<kvxOptionOpenViewController&>(o).onRequestData();
-    return ns::Value();
-  });
+  kvxRegisterOptionHostSelectors(cls);
   kvxRegisterClass("kvxOptionQuickTradeView", "kvxOptionPositionView",
                    [] { return kvxOptionOpenView::make<kvxOptionQuickTradeView>(); });
 }

@@ -23,6 +23,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
+#include "kvxTradeFormParts.h"
 #include "kvxTradeHQObject.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
@@ -32,22 +33,6 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 
-// Hands the quote requester's answers and failures to the form (the form is a trade-channel
-// receiver; the requester wants a sender delegate of its own).
-class kvxOrderQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
- public:
-  std::string className() const override { return "kvxOrderQuoteRelay"; }
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
-    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
-    return 1;
-  }
-  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
-    if (auto f = form.lock()) f->QuoteFailed(sendData);
-    return true;
-  }
-  std::weak_ptr<kvxStockBuySellViewNew> form;
-};
-
 namespace {
 
 const cg::Color kOrderUp = cg::Color::rgb255(228, 57, 60);
@@ -55,24 +40,11 @@ const cg::Color kOrderDown = cg::Color::rgb255(28, 160, 80);
 const cg::Color kOrderYellow = cg::Color::rgb255(230, 180, 20);
 const cg::Color kOrderGrey = cg::Color::rgb255(170, 170, 170);
 
-// A page of the carousel: the web layer's page view by name, else an empty view.
-std::shared_ptr<ui::View> orderPageView() {
-  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
-  return std::make_shared<ui::View>();
-}
-
-cg::Color orderFlatColour() { return kvxThemeIsWhite() ? cg::Color::black() : cg::Color::white(); }
-
-std::string orderField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
-bool orderSameText(const std::string& a, const std::string& b) {
-  return ns::lowercaseString(a) == ns::lowercaseString(b);
-}
-
-bool orderWithTrend() {
-  auto c = KVXCSystermConfig::currentShareClass();
-  return c && c->bBuySellWithTrend();
-}
+// The shared parts under the names this file uses.
+constexpr auto& orderFlatColour = kvxTradeFlatColour;
+constexpr auto& orderField = kvxTradeField;
+constexpr auto& orderSameText = kvxTradeSameText;
+constexpr auto& orderWithTrend = kvxTradeWithTrend;
 
 // The colour of a value against the reference price.
 cg::Color orderPriceColour(const std::string& value, const kvxOrderDecimal& ref) {
@@ -213,7 +185,7 @@ void kvxStockBuySellViewNew::initForm(kvxOrderFormConfig c) {
   config = std::move(c);
   bRequest = true;
   hqObject = kvxTradeHQObject::make();
-  relay_ = std::make_shared<kvxOrderQuoteRelay>();
+  relay_ = std::make_shared<kvxTradeQuoteRelay<kvxStockBuySellViewNew>>("kvxOrderQuoteRelay");
   relay_->form = form;
   hqObject->kvxDelegate = relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) {
@@ -238,15 +210,8 @@ void kvxStockBuySellViewNew::setNMsgType(int64_t type) {
 
 void kvxStockBuySellViewNew::onSetViewRequest(bool request) {
   bRequest = request;
-  auto trade = kvxMoblieStockComm::getShareInstance();
-  if (request) {
-    if (trade && !registered_) trade->addObj(self());
-    registered_ = true;
-    kvxMutilPageViewDidAppear(currentPage_);
-  } else {
-    if (trade && registered_) trade->removeObj(self());
-    registered_ = false;
-  }
+  kvxTradeFormJoinChannel(self(), request, registered_);
+  if (request) kvxMutilPageViewDidAppear(currentPage_);
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request && currentPage_ == 0);
   if (hqObject) hqObject->onSetViewRequest(request);
 }
@@ -414,18 +379,11 @@ void kvxStockBuySellViewNew::build() {
   wudang->addGestureRecognizer(pLongPress);
 
   // The pages below the form.
-  std::vector<std::shared_ptr<ui::View>> pages;
-  bool withTrend = orderWithTrend() && functionNumber != 13311;
-  if (withTrend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = orderPageView();
-  pages.push_back(pTradeStock);
-  if (withTrend) {
-    pTradeWithDraw = orderPageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  auto made = kvxTradeMakeFormPages(orderWithTrend() && functionNumber != 13311);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setPageViews(pages);
   pMutilViews->setKvxdelegate(me);

@@ -38,7 +38,8 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
-class kvxOrderQuoteRelay;
+template <class Form>
+class kvxTradeQuoteRelay;
 namespace ui {
 class Button;
 class Label;
@@ -293,7 +294,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void showChoices(const std::vector<std::pair<std::string, std::string>>& choices);
 
  private:
-  std::shared_ptr<kvxOrderQuoteRelay> relay_;
+  std::shared_ptr<kvxTradeQuoteRelay<kvxStockBuySellViewNew>> relay_;
   std::vector<std::shared_ptr<ui::View>> rows_;  // KVXSALE1..10 and KVXLine
   std::vector<std::string> rowNames_, pageURLs_;
   std::vector<std::pair<std::string, std::string>> pendingChoices_;

@@ -14,6 +14,16 @@ std::string kvxTradeScreenTitle(int64_t msg, const std::string& builtIn) {
   return builtIn;
 }
 
+cg::Rect kvxTradeHostTitled(KVXUIBaseViewController& host, const std::string& title, double bottomBar) {
+  host.setTitle(title);
+  host.onSetKvxTitleView(title, 257);
+  cg::Rect r = host.kvxBounds();
+  double titleH = host.kvxTitleView() ? host.kvxTitleView()->frame().size.height : 0;
+  r.origin.y += titleH;
+  r.size.height = std::max(0.0, r.size.height - titleH - bottomBar);
+  return r;
+}
+
 // The channel holds its receivers: the list leaves it with its screen.
 kvxTradeListHostController::~kvxTradeListHostController() {
   if (list_)
@@ -34,13 +44,7 @@ void kvxTradeListHostController::viewWillAppear(bool animated) {
 
 void kvxTradeListHostController::LoadLayoutView() {
   if (!kvxBaseView()) return;
-  std::string title = ScreenTitle();
-  setTitle(title);
-  onSetKvxTitleView(title, 257);
-  cg::Rect r = kvxBounds();
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  r.origin.y += titleH;
-  r.size.height = std::max(0.0, r.size.height - titleH - BottomBarHeight());
+  cg::Rect r = kvxTradeHostTitled(*this, ScreenTitle(), BottomBarHeight());
   if (!list_) {
     list_ = MakeList();
     list_->delegate = std::dynamic_pointer_cast<kvxBaseTradeViewDelegate>(shared_from_this());

@@ -48,3 +48,7 @@ class kvxTradeListHostController : public KVXUIBaseViewController, public kvxBas
 
 // A title of the strings table ("Fuction:%ld"), else the built-in one.
 std::string kvxTradeScreenTitle(int64_t msg, const std::string& builtIn);
+
+// Titles a host screen with `title` and gives the frame its content takes: below the title,
+// above a bottom bar `bottomBar` high.
+cg::Rect kvxTradeHostTitled(KVXUIBaseViewController& host, const std::string& title, double bottomBar);

@@ -118,16 +118,10 @@ void kvxUISBTradeHQSelectViewController::viewDidLoad() {
 
 void kvxUISBTradeHQSelectViewController::LoadLayoutView() {
   if (!kvxBaseView()) return;
-  std::string title = kvxTradeScreenTitle(nMsgType(), "股转行情");
-  setTitle(title);
-  onSetKvxTitleView(title, 257);
-  kvxBaseView()->setBackgroundColor(kvxThemeBackgroundColorJY());
   auto config = KVXCSystermConfig::currentShareClass();
   bool bottom = !config || config->bShowbottomTool();
-  cg::Rect r = kvxBounds();
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  r.origin.y += titleH;
-  r.size.height = std::max(0.0, r.size.height - titleH - (bottom ? 44 : 0));
+  cg::Rect r = kvxTradeHostTitled(*this, kvxTradeScreenTitle(nMsgType(), "股转行情"), bottom ? 44 : 0);
+  kvxBaseView()->setBackgroundColor(kvxThemeBackgroundColorJY());
   if (!view_) {
     // The form belongs to the transfer system's layer; an empty view holds its place until then.
     view_ = kvxCreateObjectAs<ui::View>("kvxSBTradeHQSelectView");
@@ -189,13 +183,7 @@ void kvxTradeFormHostController::viewDidLoad() {
 
 void kvxTradeFormHostController::LoadLayoutView() {
   if (!kvxBaseView()) return;
-  std::string title = ScreenTitle();
-  setTitle(title);
-  onSetKvxTitleView(title, 257);
-  cg::Rect r = kvxBounds();
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  r.origin.y += titleH;
-  r.size.height = std::max(0.0, r.size.height - titleH - BottomBarHeight());
+  cg::Rect r = kvxTradeHostTitled(*this, ScreenTitle(), BottomBarHeight());
   if (!view_) {
     view_ = kvxCreateObjectAs<ui::View>(FormClass());
     if (view_) {

@@ -19,6 +19,7 @@
 #include "kvxUICheckButton.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
+#include "kvxRepoFormParts.h"
 
 std::string kvxBJHGToday(int64_t unixSeconds) {
   std::time_t t = static_cast<std::time_t>(unixSeconds + 8 * 3600);
@@ -248,21 +249,7 @@ void kvxBJHGOpenView::OnButton(int64_t tag) {
 
 void kvxBJHGOpenView::kvxUIBaseView_textchange(ui::View& c, const std::string& text) {
   if (&c != control(1000)) return;
-  if (text.empty()) {
-    ClearData();
-    return;
-  }
-  std::string t = textOf(1000);
-  if (ns::utf16Length(t) == 6) {
-    if (ns::uppercaseString(t) != ns::uppercaseString(CurStockCode)) {
-      CurStockCode = t;
-      ClearDataWithOutCode();
-    }
-  } else {
-    CurStockCode.clear();
-    ClearDataWithOutCode();
-  }
-  if (ns::utf16Length(text) == 6) OnRefresh();
+  kvxRepoCodeEdited(*this, CurStockCode, textOf(1000), text);
 }
 
 void kvxBJHGOpenView::kvxUIBaseView_checked(ui::View& c, bool checked) {

@@ -35,21 +35,7 @@
 #include "kvxZYHGTradeView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
-
-// Hands the quote requester's answers and failures to the form.
-class kvxHKQuoteRelay : public ns::Object, public kvxHTTPSendDataDelegate {
- public:
-  std::string className() const override { return "kvxHKQuoteRelay"; }
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
-    if (auto f = form.lock()) f->OnCommNotify(answer, lParam);
-    return 1;
-  }
-  std::optional<bool> onSenddataError(const ns::Dictionary& sendData, int32_t) override {
-    if (auto f = form.lock()) f->QuoteFailed(sendData);
-    return true;
-  }
-  std::weak_ptr<kvxHKBuySellViewNew> form;
-};
+#include "kvxTradeFormParts.h"
 
 namespace {
 
@@ -59,15 +45,6 @@ const cg::Color kHKSell = cg::Color::rgb255(40, 120, 220);
 const cg::Color kHKOrange = cg::Color::rgb255(240, 140, 20);
 const cg::Color kHKGrey = cg::Color::rgb255(170, 170, 170);
 const cg::Color kHKTip = cg::Color::rgb255(233, 120, 11);
-
-cg::Color hkFlat() { return kvxThemeIsWhite() ? cg::Color::black() : cg::Color::white(); }
-
-std::string hkField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
-bool hkWithTrend() {
-  auto c = KVXCSystermConfig::currentShareClass();
-  return c && c->bBuySellWithTrend();
-}
 
 std::string hkFixed(double v, int decimals) {
   char buf[64];
@@ -87,11 +64,6 @@ std::shared_ptr<ui::Label> hkLabel(double size, cg::TextAlignment align) {
   l->setTextAlignment(align);
   l->setAdjustsFontSizeToFitWidth(true);
   return l;
-}
-
-std::shared_ptr<ui::View> hkPageView() {
-  if (auto v = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"))) return v;
-  return std::make_shared<ui::View>();
 }
 
 // A login field as text: the login keeps some answer fields as the bytes received.
@@ -250,7 +222,7 @@ std::shared_ptr<kvxHKBuySellViewNew> kvxHKBuySellViewNew::make() {
   }
   form->ayWTType = {"竞价限价", "增强限价"};
   form->hqObject = kvxTradeHQObject::make();
-  form->relay_ = std::make_shared<kvxHKQuoteRelay>();
+  form->relay_ = std::make_shared<kvxTradeQuoteRelay<kvxHKBuySellViewNew>>("kvxHKQuoteRelay");
   form->relay_->form = form;
   form->hqObject->kvxDelegate = form->relay_;
   if (auto trade = kvxMoblieStockComm::getShareInstance()) {
@@ -277,15 +249,8 @@ void kvxHKBuySellViewNew::setNMsgType(int64_t type) {
 
 void kvxHKBuySellViewNew::onSetViewRequest(bool request) {
   bRequest = request;
-  auto trade = kvxMoblieStockComm::getShareInstance();
-  if (request) {
-    if (trade && !registered_) trade->addObj(self());
-    registered_ = true;
-    kvxMutilPageViewDidAppear(currentPage_);
-  } else {
-    if (trade && registered_) trade->removeObj(self());
-    registered_ = false;
-  }
+  kvxTradeFormJoinChannel(self(), request, registered_);
+  if (request) kvxMutilPageViewDidAppear(currentPage_);
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request && currentPage_ == 0);
   if (hqObject) hqObject->onSetViewRequest(request);
 }
@@ -412,18 +377,12 @@ void kvxHKBuySellViewNew::build() {
   nsDetailLayout = nHaveGGTRight == 2 ? "kvxUIHKWudangSettingRight5" : "kvxUIHKWudangSettingNoRight";
   buildDetail(hkLevels(nsDetailLayout));
 
-  std::vector<std::shared_ptr<ui::View>> pages;
-  bool trend = hkWithTrend();
-  if (trend) {
-    pBuyTrendView = kvxHqBaseView::create<kvxBuyTrendView>(cg::Rect(0, 0, 320, 200));
-    pages.push_back(pBuyTrendView);
-  }
-  pTradeStock = hkPageView();
-  pages.push_back(pTradeStock);
-  if (trend) {
-    pTradeWithDraw = hkPageView();
-    pages.push_back(pTradeWithDraw);
-  }
+  bool trend = kvxTradeWithTrend();
+  auto made = kvxTradeMakeFormPages(trend);
+  if (made.trend) pBuyTrendView = made.trend;
+  pTradeStock = made.positions;
+  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setBackgroundColor(cg::Color::clear());
   pMutilViews->setPageViews(pages);
@@ -553,13 +512,13 @@ void kvxHKBuySellViewNew::SetValueForDetail(uint32_t value, uint32_t compare, ui
   ui::Button* b = detailButton(tag);
   if (!b) return;
   std::string text;
-  cg::Color colour = hkFlat();
+  cg::Color colour = kvxTradeFlatColour();
   if (volume) {
     text = value == 0 ? "--" : kvxFormatVolume(value / (divisor == 0 ? 1 : divisor));
     colour = kHKOrange;
   } else {
     text = kvxFormatPrice(value, decimals, 1000);
-    colour = value > compare ? kHKUp : value < compare ? kHKDown : hkFlat();
+    colour = value > compare ? kHKUp : value < compare ? kHKDown : kvxTradeFlatColour();
   }
   b->setTitle(text, ui::ControlStateNormal);
   b->setTitleColor(colour, ui::ControlStateNormal);
@@ -938,7 +897,7 @@ void kvxHKBuySellViewNew::setStockCode(const std::string& code) {
   if (kvxTradeView) {
     pStockCode->setText(c);
     OnRefresh(true);
-    if (pMutilViews && hkWithTrend()) setPage(0);
+    if (pMutilViews && kvxTradeWithTrend()) setPage(0);
   }
 }
 
@@ -1133,8 +1092,8 @@ std::optional<uint64_t> kvxHKBuySellViewNew::OnCommNotify(const std::shared_ptr<
       bRequestHQ = true;
       DealHQData(a, user);
       if (user) {
-        std::string kind = hkField(a, "NewMarketNo");
-        if (kind.empty()) kind = hkField(a, "stocktype");
+        std::string kind = kvxTradeField(a, "NewMarketNo");
+        if (kind.empty()) kind = kvxTradeField(a, "stocktype");
         if (!kind.empty()) nStockType = ns::textIntegerValue(kind);
         requestTrend();
         chooseAccount();
@@ -1147,7 +1106,7 @@ std::optional<uint64_t> kvxHKBuySellViewNew::OnCommNotify(const std::shared_ptr<
         kvxShowMessage(a.GetErrorMessage());
         break;
       }
-      std::string m = hkField(a, "MaxQty");
+      std::string m = kvxTradeField(a, "MaxQty");
       nsCanUseAmount = m.empty() ? "0" : m;
       std::string f = kvxFormatAmountUnit(nsCanUseAmount, 2);
       setQuantityPlaceholder("可买" + (f.empty() ? std::string("0") : f));
@@ -1161,17 +1120,17 @@ std::optional<uint64_t> kvxHKBuySellViewNew::OnCommNotify(const std::shared_ptr<
 }
 
 void kvxHKBuySellViewNew::DealHQData(kvxNewMSParse& a, bool user) {
-  std::string prop = hkField(a, "StockProp");
+  std::string prop = kvxTradeField(a, "StockProp");
   nSupportGGTType = 0;
   if (ns::utf16Length(prop) >= 8 && ns::utf16Substring(prop, 7, 1) == "1") nSupportGGTType += 1;
   if (ns::utf16Length(prop) >= 9 && ns::utf16Substring(prop, 8, 1) == "1") nSupportGGTType += 2;
-  std::string bin = hkField(a, "BinData");
+  std::string bin = kvxTradeField(a, "BinData");
   if (bin.empty()) {
     showBuySellAmount();
     return;
   }
   if (auto account = kvxCurrentLoginAccount()) {
-    std::string rights = hkField(a, "Ggt_rights"), end = hkField(a, "Ggt_rightsEndDate");
+    std::string rights = kvxTradeField(a, "Ggt_rights"), end = kvxTradeField(a, "Ggt_rightsEndDate");
     if (!rights.empty()) account->setGgt_rights(rights);
     if (!end.empty()) account->setGgt_rightsEndDate(end);
     kvxTakeHKQuoteLevelCount(account.get());
@@ -1189,7 +1148,7 @@ void kvxHKBuySellViewNew::DealHQData(kvxNewMSParse& a, bool user) {
   TNewPriceDataEx ex{};
   kvxParsePriceData(&price, bin);
   if (user) DealHKVCMandCAS(price);
-  kvxParsePriceDataEx(&ex, hkField(a, "Level2Bin"));
+  kvxParsePriceDataEx(&ex, kvxTradeField(a, "Level2Bin"));
   // The record's code: six bytes, the market letter first when all six are used.
   std::string code = kvxRecordGBText(price.szCode, 6);
   if (ns::utf16Length(code) == 6) code = ns::utf16Substring(code, 1, 5);
@@ -1279,27 +1238,27 @@ void kvxHKBuySellViewNew::DealStockInfo(kvxNewMSParse& a) {
   if (nMsgType == 16016) ayWTType = {"限价盘"};
   else ayWTType = {"竞价限价", "增强限价"};
   setOrderTypes();
-  int64_t index = nMsgType == 16016 ? 0 : kvxHKDefaultOrderType(hkField(a, "PriceLevels"), hkField(a, "currentTime"));
+  int64_t index = nMsgType == 16016 ? 0 : kvxHKDefaultOrderType(kvxTradeField(a, "PriceLevels"), kvxTradeField(a, "currentTime"));
   if (pWTTypeList) {
     pWTTypeList->setSelectindex(index);
     pWTTypeList->setText(ayWTType[static_cast<size_t>(index)]);
   }
-  std::string rate = hkField(a, buy ? "BuyRate" : "SellRate");
+  std::string rate = kvxTradeField(a, buy ? "BuyRate" : "SellRate");
   if (pLabelZHValue) pLabelZHValue->setText(rate);
   if (!rate.empty()) fRate = std::strtod(rate.c_str(), nullptr);
-  std::string unit = hkField(a, buy ? "BuyUnit" : "SellUnit");
+  std::string unit = kvxTradeField(a, buy ? "BuyUnit" : "SellUnit");
   if (!unit.empty()) {
     nUnit = ns::textIntegerValue(unit);
     if (pLabelAmountDel) pLabelAmountDel->setText(unit);
     if (pLabelAmountAdd) pLabelAmountAdd->setText(unit);
   }
-  std::string title = hkField(a, "fundtitle"), usable = hkField(a, "usable");
+  std::string title = kvxTradeField(a, "fundtitle"), usable = kvxTradeField(a, "usable");
   if (!title.empty() && pLabelMax) pLabelMax->setText(title);
   if (!usable.empty() && pLabelMaxValue) pLabelMaxValue->setText(usable);
   ayJC.clear();
   auto column = [&](const char* name, const char* fallback) -> int64_t {
-    std::string v = hkField(a, name);
-    if (v.empty() || ns::textIntegerValue(v) < 0) v = hkField(a, fallback);
+    std::string v = kvxTradeField(a, name);
+    if (v.empty() || ns::textIntegerValue(v) < 0) v = kvxTradeField(a, fallback);
     return v.empty() ? -1 : ns::textIntegerValue(v);
   };
   int64_t step = column("pricestepindex", "PRICEINDEX"), upper = column("uppriceindex", "PRICEUPINDEX"),
@@ -1315,7 +1274,7 @@ void kvxHKBuySellViewNew::DealStockInfo(kvxNewMSParse& a) {
       ayJC.push_back({at(row, lower), at(row, upper), at(row, step)});
     }
   }
-  std::string m = hkField(a, "MaxQty");
+  std::string m = kvxTradeField(a, "MaxQty");
   nsCanUseAmount = m.empty() ? "0" : m;
   std::string f = kvxFormatAmountUnit(nsCanUseAmount, 2);
   setQuantityPlaceholder(std::string(bBuyFlag ? "可买" : "可卖") + (f.empty() ? std::string("0") : f));
@@ -1330,8 +1289,8 @@ void kvxHKBuySellViewNew::DealHoldings(kvxNewMSParse& a) {
     return;
   }
   std::vector<std::string> entries;
-  int64_t ci = ns::textIntegerValue(hkField(a, "StockCodeIndex")), ni = ns::textIntegerValue(hkField(a, "StockNameIndex"));
-  if (!hkField(a, "StockCodeIndex").empty() && !hkField(a, "StockNameIndex").empty() && ci >= 0 && ni >= 0) {
+  int64_t ci = ns::textIntegerValue(kvxTradeField(a, "StockCodeIndex")), ni = ns::textIntegerValue(kvxTradeField(a, "StockNameIndex"));
+  if (!kvxTradeField(a, "StockCodeIndex").empty() && !kvxTradeField(a, "StockNameIndex").empty() && ci >= 0 && ni >= 0) {
     if (auto rows = a.GetArrayByName("Grid"))
       for (size_t i = 1; i < rows->size(); ++i) {
         const auto& row = (*rows)[i];
@@ -1363,7 +1322,7 @@ void kvxHKBuySellViewNew::DealOrder(kvxNewMSParse& a) {
     return;
   }
   std::string m = a.GetErrorMessage();
-  kvxShowMessage(!m.empty() ? m : "委托成功!\r\n委托序号:" + hkField(a, "answerno"));
+  kvxShowMessage(!m.empty() ? m : "委托成功!\r\n委托序号:" + kvxTradeField(a, "answerno"));
   size_t pages = pMutilViews ? pMutilViews->getPageViews().size() : 0;
   if (pages < 3) {
     std::weak_ptr<kvxHKBuySellViewNew> weak = self();

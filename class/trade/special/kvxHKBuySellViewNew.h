@@ -37,7 +37,8 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
-class kvxHKQuoteRelay;
+template <class Form>
+class kvxTradeQuoteRelay;
 namespace ui {
 class Button;
 class Label;
@@ -213,7 +214,7 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   void fillDetail(const TNewPriceData& price, const TNewPriceDataEx& ex);
   void resetDetail();
 
-  std::shared_ptr<kvxHKQuoteRelay> relay_;
+  std::shared_ptr<kvxTradeQuoteRelay<kvxHKBuySellViewNew>> relay_;
   std::vector<std::shared_ptr<ui::View>> rows_;
   std::vector<std::string> rowNames_, pageURLs_;
   std::vector<std::shared_ptr<ui::Button>> cells_;

@@ -12,6 +12,7 @@
 #include "kvxUITextField.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
+#include "kvxTradeFormParts.h"
 
 namespace {
 
@@ -436,16 +437,7 @@ std::string kvxSBTradeQRBuySellView::pageAddress(bool withdraw) const {
 // --- host ------------------------------------------------------------------------------------
 
 void kvxUISBTradeBuySellViewController::feed(kvxStockBuySellViewNew& form, bool always) {
-  form.setNMsgType(nMsgType());
-  const ns::Dictionary& o = dictOption();
-  if (!o.empty()) {
-    auto value = [&](const char* k) {
-      const ns::Value* v = o.find(k);
-      return v ? v->stringValue() : std::string();
-    };
-    form.setWTAccount(value("wtaccount"), value("wtaccounttype"));
-  }
-  if (always || !CurStockCode.empty()) form.setStockCode(CurStockCode);
+  kvxOrderFormTakeHost(form, *this, CurStockCode, always);
 }
 
 void kvxUISBTradeBuySellViewController::LoadLayoutView() {
@@ -455,10 +447,7 @@ void kvxUISBTradeBuySellViewController::LoadLayoutView() {
   std::string title = kvxFunctionTitle(nMsgType()).value_or("");
   if (auto user = kvxJYLoginInfo::GetUserNameAndAccount(0); user && !user->empty()) title += "\\r\\n" + *user;
   onSetKvxTitleView(title, 257);
-  double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
-  auto config = KVXCSystermConfig::currentShareClass();
-  double toolH = config && config->bShowbottomTool() ? 44 : 0;
-  cg::Rect frame(0, titleH, bounds.size.width, std::max(0.0, bounds.size.height - titleH - toolH));
+  cg::Rect frame = kvxOrderHostFormFrame(*this);
   if (IsAgreedType(nMsgType())) {
     if (!pQRBuySellView) {
       pQRBuySellView = kvxSBTradeQRBuySellView::make();
@@ -486,11 +475,7 @@ void kvxUISBTradeBuySellViewController::LoadLayoutView() {
       pHBQRBuySellView->setFrame(frame);
     }
   }
-  if (auto t = kvxTitleView()) {
-    if (config && config->bNSearchFuncJY())
-      if (auto& b = t->fourthBtn()) b->setHidden(true);
-    base->bringSubviewToFront(t.get());
-  }
+  kvxOrderHostRaiseTitle(*this);
 }
 
 void kvxUISBTradeBuySellViewController::OnRequestData(int64_t msgType) {

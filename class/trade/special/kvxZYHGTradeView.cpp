@@ -18,6 +18,8 @@
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
+#include "kvxTradeFormParts.h"
+#include "kvxRepoFormParts.h"
 
 std::string kvxZYHGUnit(const std::string& accountType) {
   std::string t = ns::uppercaseString(accountType);
@@ -26,10 +28,8 @@ std::string kvxZYHGUnit(const std::string& accountType) {
 
 namespace {
 
-std::string zyField(kvxNewMSParse& a, const char* name) { return a.GetByName(name).value_or(""); }
-
 int64_t zyIndex(kvxNewMSParse& a, const char* name) {
-  std::string v = zyField(a, name);
+  std::string v = kvxTradeField(a, name);
   return v.empty() ? -1 : ns::textIntegerValue(v);
 }
 
@@ -218,21 +218,7 @@ void kvxZYHGTradeView::setUnit(const std::string& accountType) {
 
 void kvxZYHGTradeView::kvxUIBaseView_textchange(ui::View& c, const std::string& text) {
   if (&c != control(1000)) return;
-  if (text.empty()) {
-    ClearData();
-    return;
-  }
-  std::string t = textOf(1000);
-  if (ns::utf16Length(t) == 6) {
-    if (ns::uppercaseString(t) != ns::uppercaseString(CurStockCode)) {
-      CurStockCode = t;
-      ClearDataWithOutCode();
-    }
-  } else {
-    CurStockCode.clear();
-    ClearDataWithOutCode();
-  }
-  if (ns::utf16Length(text) == 6) OnRefresh();
+  kvxRepoCodeEdited(*this, CurStockCode, textOf(1000), text);
 }
 
 void kvxZYHGTradeView::OnRefresh() {
@@ -341,8 +327,8 @@ void kvxZYHGTradeView::dealBond(kvxNewMSParse& a) {
 }
 
 void kvxZYHGTradeView::dealRepo(kvxNewMSParse& a) {
-  if (ns::uppercaseString(zyField(a, "StockCode")) != ns::uppercaseString(textOf(1000))) return;
-  if (auto* price = dynamic_cast<kvxUITextField*>(control(1001))) price->kvxdotvalue = ns::textIntegerValue(zyField(a, "Volume"));
+  if (ns::uppercaseString(kvxTradeField(a, "StockCode")) != ns::uppercaseString(textOf(1000))) return;
+  if (auto* price = dynamic_cast<kvxUITextField*>(control(1001))) price->kvxdotvalue = ns::textIntegerValue(kvxTradeField(a, "Volume"));
   ayAccountInfo.clear();
   if (auto rows = a.GetArrayByName("Grid"))
     for (const auto& row : *rows) {
@@ -350,9 +336,9 @@ void kvxZYHGTradeView::dealRepo(kvxNewMSParse& a) {
       ayAccountInfo.push_back({{"kvxAccount", row[0]}, {"kvxAccountType", row[1]}, {"kvxStockNum", row[2]}});
     }
   if (ayAccountInfo.empty()) return;
-  setTextOf(2000, zyField(a, "Title"));
-  std::string p = zyField(a, "ContactID");
-  setTextOf(1001, p.empty() ? zyField(a, "Price") : p);
+  setTextOf(2000, kvxTradeField(a, "Title"));
+  std::string p = kvxTradeField(a, "ContactID");
+  setTextOf(1001, p.empty() ? kvxTradeField(a, "Price") : p);
   if (auto* d = dynamic_cast<kvxUIDroplistView*>(control(3000))) {
     std::vector<std::string> accounts, types;
     for (auto& i : ayAccountInfo) accounts.push_back(i["kvxAccount"]), types.push_back(i["kvxAccountType"]);
