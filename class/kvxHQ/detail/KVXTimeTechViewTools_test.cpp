@@ -48,6 +48,8 @@ struct ChartToolsTest : detailtest::DetailFixture {
     f->setBShowFiveTrend(true);
     f->setBTechDrawLine(true);
     f->setBShowChiCangLine(true);
+    qvtest::writeBundleImage(bundle, "kvxButtonRed.png", cg::Color::rgb255(220, 40, 40), 40);
+    qvtest::writeBundleImage(bundle, "kvxQuickClose.png", cg::Color::rgb255(120, 120, 120), 30);
   }
   // A detail page on its "日K" tab with the day bars in.
   KVXTimeTechView& dayChart() {
