@@ -10,9 +10,13 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "kvxFuctionListObj.h"
+#include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
 #include "KVXPriceData.h"
+#include "kvxSetUserPriceView.h"
+#include "kvxTechSetting.h"
 #include "kvxThemeColor.h"
+#include "KVXCSystermConfig.h"
 
 namespace {
 
@@ -252,14 +256,111 @@ void KVXTimeTechView::applyMinuteItem(int64_t k) {
   showSelected(bRequest);
 }
 
-void KVXTimeTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index, const ns::Value&) {
+void KVXTimeTechView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value&) {
+  if (menu.nTag == kChuQuanMenuTag) {
+    if (index < 0 || index > 2) return;
+    auto setting = kvxTechSetting::getInstance();
+    setting->setNKLineChuQuan(static_cast<uint64_t>(index));
+    setting->SaveData();
+    // 200 reloads the bars in the current cycle under the new mode.
+    if (pTech) pTech->kvxChangeCycle(200, nullptr);
+    return;
+  }
+  if (menu.nTag == kZhiBiaoMenuTag) {
+    if (index < 0 || index >= static_cast<int64_t>(menu.ayData.size())) return;
+    const ns::Value& entry = menu.ayData[static_cast<size_t>(index)];
+    const ns::Dictionary* d = entry.ifDictionary();
+    if (!d) return;
+    const int64_t number = d->get("kvxValue").integerValue();
+    if (pTech) pTech->kvxChangeZhiBiao(number);
+    if (auto store = kvxUserSaveDataObj::getShareInstance()) store->setUserDataValue(std::to_string(number), "kvxTechLastZhiBiao");
+    ns::NotificationCenter::defaultCenter().postNotificationName("kvxTechZhiBiaoChangeNoti", ns::Value(ns::ObjectRef(pTech)));
+    return;
+  }
   bMenuChosen = true;
   applyMinuteItem(index);
 }
 
-void KVXTimeTechView::kvxPopMenuListView_didDisappearAtnIndex(kvxPopMenuListView&, int64_t, const ns::Value&) {
+void KVXTimeTechView::kvxPopMenuListView_didDisappearAtnIndex(kvxPopMenuListView& menu, int64_t, const ns::Value&) {
+  if (menu.nTag == kChuQuanMenuTag || menu.nTag == kZhiBiaoMenuTag) return;
   // Closed without a choice and no minute cycle chosen before: back to the tab before.
   if (!bMenuChosen && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
+}
+
+namespace {
+
+// A K-line tool's list at its button: cells 120 x 44, font 15, up to 7 rows shown.
+void showToolMenu(ui::Button& button, const std::shared_ptr<ns::Object>& owner, const ns::Array& entries,
+                  int64_t selected, int64_t tag, int64_t arrow) {
+  const cg::Rect f = button.frame();
+  const cg::Point at = button.superview() ? button.superview()->convertPointToView(f.origin, nullptr) : f.origin;
+  kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(cg::Rect(at, f.size), std::weak_ptr<ns::Object>(owner), entries,
+                                                      selected, 120, 44, 15, tag, arrow, 7, cg::AffineTransform());
+}
+
+}  // namespace
+
+void KVXTimeTechView::kvxDealTechZhiBiao(ui::Button& button) {
+  ns::Array entries;
+  int64_t selected = -1;
+  const int64_t current = pTech ? pTech->KLineZhibiao() : -1;
+  for (int32_t n : GetTechObjArray()) {
+    const std::string name = kvxIndicatorName(n);
+    if (name.empty()) continue;
+    if (n == current) selected = static_cast<int64_t>(entries.size());
+    entries.push_back(ns::Value(ns::Dictionary{{kvxPopMenuTitle, ns::Value(name)}, {"kvxValue", ns::Value(int64_t{n})}}));
+  }
+  showToolMenu(button, selfPtr(), entries, selected, kZhiBiaoMenuTag, 4);
+}
+
+void KVXTimeTechView::kvxDealTechChuQuan(ui::Button& button) {
+  ns::Array entries;
+  const char* titles[] = {"不复权", "前复权", "后复权"};
+  for (int i = 0; i < 3; ++i)
+    entries.push_back(ns::Value(ns::Dictionary{{kvxPopMenuTitle, ns::Value(titles[i])}, {"kvxValue", ns::Value(std::to_string(i))}}));
+  showToolMenu(button, selfPtr(), entries, static_cast<int64_t>(kvxTechSetting::getInstance()->nKLineChuQuan()),
+               kChuQuanMenuTag, 3);
+}
+
+void KVXTimeTechView::kvxDealTechDrawLine(ui::Button& button, const std::string& rect) {
+  if (!pTech) return;
+  const bool on = button.isSelected();
+  if (!pLineDrawView && on) {
+    pLineDrawView = std::make_shared<kvxLineDrawView>();
+    pLineDrawView->setFLineWidth(1);
+    pLineDrawView->setLineColor(kvxThemeHQTechLineDrawColor(-1));
+    pTech->addSubview(pLineDrawView);
+  }
+  if (!pLineDrawView) return;
+  if (on) {
+    // Drawing and the cursor share the finger: the cursor goes.
+    pTech->trendTouchMoved(cg::Point(), 0);
+    pLineDrawView->setFrame(ui::rectFromString(rect));
+    pTech->bringSubviewToFront(pLineDrawView.get());
+  } else {
+    pLineDrawView->clearAllLines();
+  }
+  pLineDrawView->setHidden(!on);
+}
+
+std::string KVXTimeTechView::latestPriceText() const {
+  const TNewPriceData* record = GetNewPriceData();
+  if (!record || !pStockInfo) return "";
+  return kvxFormatPrice(record->lNewPrice, record->cDecimals, kvxPriceDivisor(pStockInfo->stockType()));
+}
+
+void KVXTimeTechView::kvxDealTechSetUserPrice() {
+  if (!pStockInfo) return;
+  std::weak_ptr<ns::Object> weak = selfPtr();
+  kvxSetUserPriceView::kvxSetUserPrice(pStockInfo, latestPriceText(), [weak] {
+    auto self = std::dynamic_pointer_cast<KVXTimeTechView>(weak.lock());
+    if (!self) return;
+    // The cost line is part of the chart's drawing.
+    if (kvxHqBaseView* shown = self->visibleChart()) {
+      if (shown == self->pTech.get()) self->pTech->CalculateValue();
+      shown->setNeedsDisplay();
+    }
+  });
 }
 
 ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary& v, const kvxStockInfo* stock) {
@@ -498,6 +599,23 @@ void kvxRegisterTimeTechViewNames() {
   });
   kvxRegisterSelector("KVXTimeTechView", "showHorizenView:", [self](ns::Object& o, const ns::Array&) {
     return ns::Value(self(o).showHorizenView());
+  });
+  auto buttonArg = [](const ns::Array& a) { return a.empty() ? nullptr : dynamic_cast<ui::Button*>(a[0].object().get()); };
+  kvxRegisterSelector("KVXTimeTechView", "kvxDealTechZhiBiao:", [self, buttonArg](ns::Object& o, const ns::Array& a) {
+    if (auto* b = buttonArg(a)) self(o).kvxDealTechZhiBiao(*b);
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "kvxDealTechChuQuan:", [self, buttonArg](ns::Object& o, const ns::Array& a) {
+    if (auto* b = buttonArg(a)) self(o).kvxDealTechChuQuan(*b);
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "kvxDealTechDrawLine:withFrame:", [self, buttonArg](ns::Object& o, const ns::Array& a) {
+    if (auto* b = buttonArg(a)) self(o).kvxDealTechDrawLine(*b, a.size() > 1 ? a[1].stringValue() : "");
+    return ns::Value();
+  });
+  kvxRegisterSelector("KVXTimeTechView", "kvxDealTechSetUserPrice:", [self](ns::Object& o, const ns::Array&) {
+    self(o).kvxDealTechSetUserPrice();
+    return ns::Value();
   });
   // The side panel's tap goes on to the host unchanged.
   kvxRegisterSelector("KVXTimeTechView", "kvxShowVerticalDetal:", [](ns::Object& o, const ns::Array& a) {

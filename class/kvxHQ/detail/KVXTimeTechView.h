@@ -16,6 +16,7 @@
 #include "kvxFiveTrendView.h"
 #include "kvxPopMenuListView.h"
 #include "kvxHqBaseView.h"
+#include "kvxLineDrawView.h"
 #include "kvxTechView.h"
 #include "kvxTipsView.h"
 #include "kvxTrendView.h"
@@ -87,6 +88,20 @@ class KVXTimeTechView : public kvxHqBaseView,
   // The tab before the minute tab was tapped, selected again when the menu closes unchosen.
   int64_t nTabBeforeMenu = 0;
   bool bMenuChosen = false;
+
+  // --- the K-line chart's tools, which it calls by name with the tapped button --------
+  static constexpr int64_t kZhiBiaoMenuTag = 39048, kChuQuanMenuTag = 39049;
+  // The indicator list in the user's order, the chart's current one pre-selected.
+  void kvxDealTechZhiBiao(ui::Button& button);
+  // "不复权" / "前复权" / "后复权", the stored rights mode pre-selected.
+  void kvxDealTechChuQuan(ui::Button& button);
+  // The drawing overlay over the K-line pane (rect as text) while the button is selected.
+  void kvxDealTechDrawLine(ui::Button& button, const std::string& rect);
+  // The cost-price editor with the visible chart's latest price; redraws on completion.
+  void kvxDealTechSetUserPrice();
+  // The latest price of the visible chart's quote record as text; empty without one.
+  std::string latestPriceText() const;
+  std::shared_ptr<kvxLineDrawView> pLineDrawView;
 
   // --- landscape ---------------------------------------------------------------------------
   // Opens the landscape chart; NO while it is open or while the cursor tips show.
