@@ -104,8 +104,12 @@ TEST_F(ChartToolsTest, RightsMenuSavesTheModeAndReloadsTheChart) {
   EXPECT_TRUE(until([&] { return sim.requestCount(64) > before; }));
   // The chosen menu leaves the tab bar where it was.
   EXPECT_EQ(area.nPreSelectIndex, 2);
+  // The reloaded chart names the mode once its bars are in and it is drawn again.
+  EXPECT_TRUE(until([&] {
+    screen.driver.renderScreen(1);
+    return screen.driver.findByText("前复权 ▾", area.pTech.get()) != nullptr;
+  }));
   png("detail_chart_rights_chosen");
-  EXPECT_TRUE(screen.driver.findByText("前复权 ▾", area.pTech.get()));
 }
 
 TEST_F(ChartToolsTest, IndicatorMenuAppliesSavesAndAnnouncesTheChoice) {
