@@ -144,7 +144,10 @@ TEST_F(TransferFormTest, FixedPriceBuyChainsShowsTheTransferTypeAndOrders178) {
   EXPECT_EQ(o.field("tokentype"), "0");
   EXPECT_EQ(host->ids.back(), "13014");  // clearing tells the host the order type
   int held = 0;
-  for (const auto& h : accounts->customer(kvxsim::kSimPtAccount)->holdings) held += h.code == "430001" ? h.quantity : 0;
+  // The customer is a copy: keep it while its holdings are read.
+  auto customer = accounts->customer(kvxsim::kSimPtAccount);
+  ASSERT_TRUE(customer);
+  for (const auto& h : customer->holdings) held += h.code == "430001" ? h.quantity : 0;
   EXPECT_EQ(held, 2100);
 }
 
