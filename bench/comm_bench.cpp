@@ -73,6 +73,7 @@ struct ChannelOnSim {
   bool start() {
     useScratchHome();
     if (!sim.start()) return false;
+    sim.setRecording(false);  // the record would grow by every request of the run
     sim.answer(300, {{"Name", "ok"}});
     g_nConnectMode.store(1);
     KVXServerListDeal::getShareClass()->SetServerList(sim.address());
@@ -136,6 +137,7 @@ struct RawPeer {
   bool start() {
     useScratchHome();
     if (!sim.start()) return false;
+    sim.setRecording(false);
     sim.answer(300, {{"Name", "ok"}});
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};

@@ -102,6 +102,7 @@ struct Server::Impl {
   size_t dropAfter = 0;
   size_t writeChunk = 0;
   std::vector<Request> record;
+  bool recording = true;  // off: requests are answered, not kept
   std::vector<std::string> errorList;
   std::map<uint64_t, Bytes> agreed;
   size_t accepted = 0;
@@ -407,7 +408,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       req.probe = true;
       {
         std::lock_guard<std::mutex> l(srv->mu);
-        srv->record.push_back(req);
+        if (srv->recording) srv->record.push_back(req);
         srv->changed();
       }
       out = emptyFrame(FrameKind::F2013);
@@ -428,7 +429,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       {
         std::lock_guard<std::mutex> l(srv->mu);
         srv->errorList.push_back("connection " + std::to_string(id) + ": " + error);
-        srv->record.push_back(std::move(req));
+        if (srv->recording) srv->record.push_back(std::move(req));
         srv->changed();
       }
       return;
@@ -444,7 +445,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (!m->empty && cut.kind == FrameKind::F2013 && !lastKind) lastKind = FrameKind::F2013;
     {
       std::lock_guard<std::mutex> l(srv->mu);
-      srv->record.push_back(req);
+      if (srv->recording) srv->record.push_back(req);
       srv->changed();
     }
     if (req.probe) {
@@ -979,6 +980,11 @@ std::optional<Bytes> Server::agreedKey(uint64_t connection) const {
   auto it = impl_->agreed.find(connection);
   if (it == impl_->agreed.end()) return std::nullopt;
   return it->second;
+}
+
+void Server::setRecording(bool on) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->recording = on;
 }
 
 void Server::clearRecord() {

@@ -220,6 +220,9 @@ class Server {
   // The SM4 session key agreed on that connection (function 16), if any.
   std::optional<Bytes> agreedKey(uint64_t connection) const;
   void clearRecord();
+  // Whether requests are kept in the record (on at start). Off, for long benchmark runs:
+  // requests are answered as before but neither kept nor counted; errors are still kept.
+  void setRecording(bool on);
   // Waits until the condition holds or the limit passes; true when it holds.
   bool waitForRequests(size_t n, std::chrono::milliseconds limit, int action = -1) const;
   bool waitForConnections(size_t n, std::chrono::milliseconds limit) const;

@@ -150,6 +150,21 @@ TEST(SimServer, ScriptedAnswerOver2013) {
   EXPECT_EQ(record[0].connection, 1u);
 }
 
+TEST(SimServer, RecordingOffAnswersWithoutKeeping) {
+  Started s;
+  s.server.onFunction(1000, [](const kvxsim::Request&) { return Answer::reply({{"Echo", "x"}}); });
+  s.server.setRecording(false);
+  RawClient c(s.server.port());
+  ASSERT_TRUE(c.send(request2013(1000, "77=1=0=0=0=1.000")));
+  EXPECT_EQ(field(decode(c.frame()), "Echo"), "x");
+  EXPECT_EQ(s.server.requestCount(), 0u);
+  s.server.setRecording(true);
+  ASSERT_TRUE(c.send(request2013(1000, "77=1=0=0=0=2.000")));
+  EXPECT_EQ(field(decode(c.frame()), "Echo"), "x");
+  ASSERT_EQ(s.server.requests(1000).size(), 1u);
+  EXPECT_EQ(s.server.requests(1000)[0].reqno, "77=1=0=0=0=2.000");
+}
+
 TEST(SimServer, KeepAliveProbeAndFunction46) {
   Started s;
   RawClient c(s.server.port());
