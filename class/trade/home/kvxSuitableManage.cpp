@@ -44,15 +44,30 @@ std::shared_ptr<kvxSuitableManage> kvxSuitableManage::getShareInstance() {
 }
 
 void kvxSuitableManage::resetForTests() {
-  if (shared() && shared()->pSuitableTipsView) shared()->pSuitableTipsView->removeFromSuperview();
+  if (shared()) {
+    if (shared()->pSuitableTipsView) shared()->pSuitableTipsView->removeFromSuperview();
+    shared()->cancelRequests();
+  }
   shared().reset();
+}
+
+void kvxSuitableManage::cancelRequests() {
+  auto old = std::move(requests_);
+  requests_.clear();
+  for (auto& w : old)
+    if (auto r = w.lock()) r->cancel();
 }
 
 void kvxSuitableManage::send(const std::string& action, ns::Dictionary fields) {
   fields.set("Reqno", kvxMakeReqno(*this, static_cast<int32_t>(nKVXReqNoJY)));
   auto channel = kvxMoblieStockComm::getShareInstance(static_cast<int32_t>(nSessionType));
   if (!channel) return;
-  kvxHTTPSendData::socketSendData(channel, 20, action, fields, me());
+  fields.set("Action", action);
+  auto req = std::make_shared<kvxHTTPSendData>();
+  req->setSendData(std::move(fields));
+  req->setKvxdelegate(me());
+  std::erase_if(requests_, [](const std::weak_ptr<kvxHTTPSendData>& w) { return w.expired(); });
+  if (req->socketSendData(channel, 20)) requests_.push_back(req);
 }
 
 void kvxSuitableManage::onUpdateSuitableInfoLoginType(int64_t loginType, bool tips) {

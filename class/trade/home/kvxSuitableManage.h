@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVXUIBaseView.h"
 #include "foundation/Value.h"
@@ -82,8 +83,12 @@ class kvxSuitableManage : public ns::Object,
   }
   void riskDisclosure(const std::string& code, const std::string& accountType);
   void send(const std::string& action, ns::Dictionary fields);
+  // Ends the requests still waiting: each holds this manager as its delegate and its channel,
+  // which holds it back among its receivers, so a dropped manager would never be freed.
+  void cancelRequests();
   void openPage(const std::string& link);
   std::string loginFlag(const std::string& name) const;
+  std::vector<std::weak_ptr<kvxHTTPSendData>> requests_;  // weak: a request ends on its own
 };
 
 extern const char* const kvxSuitablePageElectron;

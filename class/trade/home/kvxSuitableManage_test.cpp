@@ -80,6 +80,18 @@ TEST_F(SuitableTest, CustomerDataIsStoredAndTheTipsViewShownOnlyWithTips) {
   ASSERT_TRUE(sim.waitForRequests(asked + 1, std::chrono::seconds(5), 6796));
 }
 
+// A request still waiting holds the manager and its channel, which holds the request: the
+// reset ends it, so a dropped manager is freed rather than kept in that ring.
+TEST_F(SuitableTest, ResetEndsTheWaitingRequestSoTheManagerIsFreed) {
+  std::weak_ptr<kvxSuitableManage> weak = s;
+  size_t asked = sim.requestCount(6796);
+  s->onUpdateSuitableInfoLoginType(0, false);
+  ASSERT_TRUE(sim.waitForRequests(asked + 1, std::chrono::seconds(5), 6796));
+  kvxSuitableManage::resetForTests();
+  s.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(SuitableTest, ProductMismatchListsItsReasonsInRedAndOpensThePages) {
   loginInfo().set("IsElectronicSignatureSigned", "1");
   s->pDictStockInfo = product("000002");
