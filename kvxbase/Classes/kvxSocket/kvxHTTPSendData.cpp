@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dispatch/TestReset.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxResourcePath.h"
 #include "kvxNewMSParse.h"
@@ -35,6 +36,11 @@ std::string fieldText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string();
 }
+
+// Every test program that links the requests ends the waiting ones between tests: a request
+// left waiting (a page file still being fetched when its test ended) and its channel hold
+// each other, and once the waiting list is gone at exit nothing else reaches the pair.
+const bool kHTTPSendDataReset = gcd::registerTestReset("kvxHTTPSendData", [] { kvxHTTPSendData::resetForTests(); });
 }  // namespace
 
 void kvxHTTPSendData::resetForTests() {
