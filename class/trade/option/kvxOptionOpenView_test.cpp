@@ -418,6 +418,12 @@ TEST_F(OptionForm, LongPressReleasedOverAskThreeTakesItsPrice) {
   make(17610);
   auto& f = *form;
   resolve();
+  // The form's own quote goes to the simulator: its answer is in before the one made here,
+  // so no later answer redraws the panel under the finger.
+  ASSERT_TRUE(until([&] {
+    const std::string t = f.panelTitle(5006);
+    return sim.requestCount(33) > 0 && !t.empty() && t != "--";
+  }));
   f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"buysell", buysell24()}}), 0);
   f.pContactPrice->setText("", std::nullopt, false);
   ui::View* row = f.wudangView->getCellWithFlag("KVXSALE3");
