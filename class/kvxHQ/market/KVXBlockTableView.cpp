@@ -20,31 +20,6 @@ constexpr const char* kBlockSectionName = "涨幅榜";
 constexpr int64_t kBlockBuyMessage = 3803, kBlockSellMessage = 3804;
 constexpr int64_t kBlockOpenStockMessage = 12051, kBlockMenuListMessage = 12002;
 
-std::string blockCellValue(const ns::Dictionary& row, std::string_view key) {
-  const ns::Value* v = row.find(key);
-  if (!v) return {};
-  if (const ns::Dictionary* d = v->ifDictionary()) {
-    const ns::Value* value = d->find("value");
-    return value ? value->stringValue() : std::string();
-  }
-  return v->isText() ? v->text() : std::string();
-}
-
-bool blockFlag(const ns::Value& v) {
-  if (v.isText()) return ns::textIntValue(v.text()) != 0;
-  return v.boolValue();
-}
-
-// A sub-menu under a parent of the shared tree. A lookup under a parent re-points the tree's
-// outline at that parent; it is put back so that the next lookup by id finds the whole menu.
-std::optional<ns::Dictionary> blockSubMenu(const std::optional<ns::Dictionary>& parent, const std::string& id) {
-  auto tree = KVXInitReportMarketMenu::getShareInstance();
-  if (!tree) tree = KVXInitReportMarketMenu::initShareInstance();
-  auto out = tree->GetSubMenuById(parent, id);
-  if (parent && tree->pReportMenu()) tree->initMarketData(*tree->pReportMenu());
-  return out;
-}
-
 }  // namespace
 
 KVXBlockTableView::~KVXBlockTableView() = default;
@@ -82,11 +57,11 @@ void KVXBlockTableView::SetMenuID(const std::string& menuId) {
 
 std::optional<ns::Dictionary> KVXBlockTableView::GetMarketMenu() const {
   if (nsMenuID.empty()) return std::nullopt;
-  return blockSubMenu(std::nullopt, nsMenuID);
+  return kvxMarketSubMenu(std::nullopt, nsMenuID);
 }
 
 std::optional<std::string> KVXBlockTableView::GetnsMenuSelData() const {
-  auto entry = blockSubMenu(pMenuDict, nsFirstID);
+  auto entry = kvxMarketSubMenu(pMenuDict, nsFirstID);
   if (!entry) return std::nullopt;
   auto f = ns::componentsSeparatedByString(entry->get("MenuData").stringValue(), "|");
   if (f.size() < 4) {
@@ -109,7 +84,7 @@ bool KVXBlockTableView::IsHaveSubMenu(const ns::Dictionary& menu, ns::Dictionary
   const bool listEntry = (hash == std::string::npos || n >= 1) && !ns::equalsIgnoreCase(f[f.size() - 3], "s");
   if (listEntry) return false;
   if (out)
-    if (auto sub = blockSubMenu(pMenuDict, f[0])) *out = *sub;
+    if (auto sub = kvxMarketSubMenu(pMenuDict, f[0])) *out = *sub;
   return true;
 }
 
@@ -213,7 +188,7 @@ std::optional<bool> KVXBlockTableView::kvxUIMarket_DidSelectMarket(kvxUIMarketVi
   pMarketView->setSelBtIndex(n >= 20610 && n <= 20613 ? "#" + std::to_string(n) + "#" + id : p + "#" + id);
   if (pMenuView) {
     ns::Array items;
-    if (auto sub = blockSubMenu(pMenuDict, id))
+    if (auto sub = kvxMarketSubMenu(pMenuDict, id))
       if (const ns::Value* l = sub->find("tradelist"); l && l->ifArray()) items = *l->ifArray();
     pMenuView->setAyListInfo(items);
     pMenuView->setHidden(false);
@@ -311,8 +286,8 @@ ns::Array KVXBlockTableView::getSendStockArray(const ns::Array& rows) const {
     const ns::Dictionary* d = v.ifDictionary();
     if (!d) continue;
     auto s = std::make_shared<kvxStockInfo>();
-    s->setStockName(blockCellValue(*d, "Name"));
-    s->setStockCode(blockCellValue(*d, "Code"));
+    s->setStockName(kvxMarketCellValue(*d, "Name"));
+    s->setStockCode(kvxMarketCellValue(*d, "Code"));
     if (i < ayStockType.size()) s->setStockType(static_cast<int32_t>(ns::textIntValue(ayStockType[i])));
     out.push_back(ns::Value(s));
     ++i;
@@ -327,8 +302,8 @@ kvxStockInfoPtr KVXBlockTableView::stockForRow(int64_t row) const {
   const ns::Value* code = d->find("Code");
   if (!code || !code->isDictionary() || !code->dictionary().contains("value")) return nullptr;
   auto s = std::make_shared<kvxStockInfo>();
-  s->setStockName(blockCellValue(*d, "Name"));
-  s->setStockCode(blockCellValue(*d, "Code"));
+  s->setStockName(kvxMarketCellValue(*d, "Name"));
+  s->setStockCode(kvxMarketCellValue(*d, "Code"));
   if (const ns::Value* kinds = dicType.find("RangType"); kinds && kinds->ifArray() &&
                                                          static_cast<size_t>(row) < kinds->ifArray()->size())
     s->setStockType(static_cast<int32_t>(ns::textIntValue((*kinds->ifArray())[static_cast<size_t>(row)].stringValue())));
@@ -366,27 +341,11 @@ int64_t KVXBlockTableView::numberOfRowsInSection(ui::TableView&, int64_t section
 }
 
 std::optional<double> KVXBlockTableView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  if (ip.section < 0 || ip.section >= static_cast<int64_t>(data.size())) return 0.0;
-  const ns::Dictionary& d = data[static_cast<size_t>(ip.section)].dictionary();
-  const ns::Value* members = d.find("memberList");
-  const bool hasMembers = members && members->ifArray() && !members->ifArray()->empty();
-  return blockFlag(d.get("open")) && hasMembers ? 44.0 : 0.0;
+  return kvxMarketMemberRowHeight(data, ip);
 }
 
 ui::ViewPtr KVXBlockTableView::viewForHeaderInSection(ui::TableView& table, int64_t section) {
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return nullptr;
-  const ns::Dictionary& d = data[static_cast<size_t>(section)].dictionary();
-  auto& header = headers_[section];
-  if (!header) {
-    header = std::make_shared<KVXHSHeaderView>(cg::Rect(0, 0, table.bounds().size.width, 30));
-    header->setTag(section + 100);
-    header->btnMore->setTag(section + 100);
-    header->delegate = std::static_pointer_cast<KVXHSHeaderDelegate>(selfBlock());
-  }
-  header->setBackgroundColor(kvxHQTableSectionBackgroundColor(-1));
-  header->setGroupName(d.get("sectionName").stringValue());
-  if (const bool open = blockFlag(d.get("open")); header->open() != open) header->setOpen(open);
-  return header;
+  return kvxMarketSectionHeader(headers_, table, data, section, std::static_pointer_cast<KVXHSHeaderDelegate>(selfBlock()));
 }
 
 KVXHSHeaderView* KVXBlockTableView::headerForSection(int64_t section) const {
@@ -395,18 +354,8 @@ KVXHSHeaderView* KVXBlockTableView::headerForSection(int64_t section) const {
 }
 
 ui::TableViewCellPtr KVXBlockTableView::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  auto& cell = cells_[{ip.section, ip.row}];
-  if (!cell) {
-    const std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
-    cell = kvxMakeSwipeQuoteRow(id, {"Name", "NewPrice", "Range"}, pTableView,
-                                std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfBlock())), 0,
-                                ip.row, false);
-    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  }
-  const bool open = ip.section < static_cast<int64_t>(data.size()) &&
-                    blockFlag(data[static_cast<size_t>(ip.section)].dictionary().get("open"));
-  cell->setHidden(!open);
-  return cell;
+  return kvxMarketMemberRow(cells_, data, ip, pTableView,
+                            std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfBlock())));
 }
 
 void KVXBlockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) {

@@ -24,30 +24,6 @@ constexpr const char* kFlowSectionNames[3] = {"今日明细", "今日增仓", "3
 constexpr const char* kFlowKindKeys[3] = {"RangType", "HSType", "RankType"};
 constexpr int64_t kFlowBuyMessage = 3803, kFlowSellMessage = 3804, kFlowOpenStockMessage = 12051;
 
-std::string flowCellValue(const ns::Dictionary& row, std::string_view key) {
-  const ns::Value* v = row.find(key);
-  if (!v) return {};
-  if (const ns::Dictionary* d = v->ifDictionary()) {
-    const ns::Value* value = d->find("value");
-    return value ? value->stringValue() : std::string();
-  }
-  return v->isText() ? v->text() : std::string();
-}
-
-bool flowFlag(const ns::Value& v) {
-  if (v.isText()) return ns::textIntValue(v.text()) != 0;
-  return v.boolValue();
-}
-
-std::optional<ns::Dictionary> flowSubMenu(const std::optional<ns::Dictionary>& parent, const std::string& id) {
-  auto tree = KVXInitReportMarketMenu::getShareInstance();
-  if (!tree) tree = KVXInitReportMarketMenu::initShareInstance();
-  auto out = tree->GetSubMenuById(parent, id);
-  // A lookup under a parent re-points the tree's outline; it is put back for the next one.
-  if (parent && tree->pReportMenu()) tree->initMarketData(*tree->pReportMenu());
-  return out;
-}
-
 bool flowIsWatchAction(int64_t n) { return n >= 20610 && n <= 20613; }
 
 }  // namespace
@@ -92,11 +68,11 @@ void KVXFundFlowTableView::SetMenuID(const std::string& menuId) {
 
 std::optional<ns::Dictionary> KVXFundFlowTableView::GetMarketMenu() const {
   if (nsMenuID.empty()) return std::nullopt;
-  return flowSubMenu(std::nullopt, nsMenuID);
+  return kvxMarketSubMenu(std::nullopt, nsMenuID);
 }
 
 std::optional<std::string> KVXFundFlowTableView::GetnsMenuSelData() const {
-  auto entry = flowSubMenu(pMenuDict, nsFirstID);
+  auto entry = kvxMarketSubMenu(pMenuDict, nsFirstID);
   if (!entry) return std::nullopt;
   auto f = ns::componentsSeparatedByString(entry->get("MenuData").stringValue(), "|");
   if (f.size() <= 2 || f.size() < 4) return std::nullopt;
@@ -175,7 +151,7 @@ std::optional<bool> KVXFundFlowTableView::kvxUIMarket_DidSelectMarket(kvxUIMarke
   const int64_t n = pp.size() > 1 ? ns::textIntValue(pp[1]) : 0;
   if (!(n < 1 || ns::equalsIgnoreCase(flag, "s"))) return false;
   pMarketView->setSelBtIndex(flowIsWatchAction(n) ? "#" + std::to_string(n) + "#" + id : p + "#" + id);
-  auto sub = flowSubMenu(std::nullopt, id);
+  auto sub = kvxMarketSubMenu(std::nullopt, id);
   const ns::Value* list = sub ? sub->find("tradelist") : nullptr;
   if (!list || !list->ifArray() || list->ifArray()->size() <= 1) return true;
   ayMarketData.clear();
@@ -274,8 +250,8 @@ kvxStockInfoPtr KVXFundFlowTableView::stockForRow(size_t section, int64_t row) c
   const ns::Value* code = d->find("Code");
   if (!code || !code->isDictionary() || code->dictionary().empty() || !code->dictionary().contains("value")) return nullptr;
   auto s = std::make_shared<kvxStockInfo>();
-  s->setStockName(flowCellValue(*d, "Name"));
-  s->setStockCode(flowCellValue(*d, "Code"));
+  s->setStockName(kvxMarketCellValue(*d, "Name"));
+  s->setStockCode(kvxMarketCellValue(*d, "Code"));
   if (const ns::Value* kinds = dicType.find(kFlowKindKeys[section]); kinds && kinds->ifArray() &&
                                                                       static_cast<size_t>(row) < kinds->ifArray()->size()) {
     const std::string kind = (*kinds->ifArray())[static_cast<size_t>(row)].stringValue();
@@ -313,27 +289,11 @@ int64_t KVXFundFlowTableView::numberOfRowsInSection(ui::TableView&, int64_t sect
 }
 
 std::optional<double> KVXFundFlowTableView::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  if (ip.section < 0 || ip.section >= static_cast<int64_t>(data.size())) return 0.0;
-  const ns::Dictionary& d = data[static_cast<size_t>(ip.section)].dictionary();
-  const ns::Value* members = d.find("memberList");
-  const bool hasMembers = members && members->ifArray() && !members->ifArray()->empty();
-  return flowFlag(d.get("open")) && hasMembers ? 44.0 : 0.0;
+  return kvxMarketMemberRowHeight(data, ip);
 }
 
 ui::ViewPtr KVXFundFlowTableView::viewForHeaderInSection(ui::TableView& table, int64_t section) {
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return nullptr;
-  const ns::Dictionary& d = data[static_cast<size_t>(section)].dictionary();
-  auto& header = headers_[section];
-  if (!header) {
-    header = std::make_shared<KVXHSHeaderView>(cg::Rect(0, 0, table.bounds().size.width, 30));
-    header->setTag(section + 100);
-    header->btnMore->setTag(section + 100);
-    header->delegate = std::static_pointer_cast<KVXHSHeaderDelegate>(selfFlow());
-  }
-  header->setBackgroundColor(kvxHQTableSectionBackgroundColor(-1));
-  header->setGroupName(d.get("sectionName").stringValue());
-  if (const bool open = flowFlag(d.get("open")); header->open() != open) header->setOpen(open);
-  return header;
+  return kvxMarketSectionHeader(headers_, table, data, section, std::static_pointer_cast<KVXHSHeaderDelegate>(selfFlow()));
 }
 
 KVXHSHeaderView* KVXFundFlowTableView::headerForSection(int64_t section) const {
@@ -342,18 +302,8 @@ KVXHSHeaderView* KVXFundFlowTableView::headerForSection(int64_t section) const {
 }
 
 ui::TableViewCellPtr KVXFundFlowTableView::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  auto& cell = cells_[{ip.section, ip.row}];
-  if (!cell) {
-    const std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
-    cell = kvxMakeSwipeQuoteRow(id, {"Name", "NewPrice", "Range"}, pTableView,
-                                std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfFlow())), 0,
-                                ip.row, false);
-    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  }
-  const bool open = ip.section < static_cast<int64_t>(data.size()) &&
-                    flowFlag(data[static_cast<size_t>(ip.section)].dictionary().get("open"));
-  cell->setHidden(!open);
-  return cell;
+  return kvxMarketMemberRow(cells_, data, ip, pTableView,
+                            std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(selfFlow())));
 }
 
 void KVXFundFlowTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) {

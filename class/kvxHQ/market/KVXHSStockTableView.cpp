@@ -6,6 +6,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "KVXHQHeaderView.h"
+#include "KVXInitReportMarketMenu.h"
 #include "KVXPriceData.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
@@ -34,16 +35,6 @@ constexpr const char* kIndustryRowClass = "KVXIndustryCell";
 constexpr unsigned kCornerTop = 3;
 constexpr int64_t kCornerAll = -1;
 
-// The "value" of a row's column, "" when missing.
-std::string hsCellValue(const ns::Dictionary& row, std::string_view key) {
-  const ns::Value* v = row.find(key);
-  if (!v) return {};
-  if (const ns::Dictionary* d = v->ifDictionary()) {
-    const ns::Value* value = d->find("value");
-    return value ? value->stringValue() : std::string();
-  }
-  return v->isText() ? v->text() : std::string();
-}
 
 // Stands in for the swipe row until its screen registers it: the row's columns as labels.
 class kvxHSQuoteRowStandIn : public ui::TableViewCell {
@@ -63,7 +54,7 @@ class kvxHSQuoteRowStandIn : public ui::TableViewCell {
   std::string className() const override { return "kvxHSQuoteRowStandIn"; }
   void setContent(const ns::Dictionary* row) {
     for (size_t i = 0; i < keys_.size(); ++i) {
-      std::string text = row ? hsCellValue(*row, keys_[i]) : std::string();
+      std::string text = row ? kvxMarketCellValue(*row, keys_[i]) : std::string();
       labels_[i]->setText(text.empty() ? "--" : text);
       cg::Color colour = kvxThemeTextColorNormal();
       if (row)
@@ -278,7 +269,7 @@ std::string KVXHSStockTableView::subscriptionText(const std::set<int64_t>& visib
       if (!row) continue;
       const std::string kind = i < rec->ayStockType.size() && !rec->ayStockType[i].empty() ? rec->ayStockType[i] : "0";
       if (!items.empty()) items += ",";
-      items += hsCellValue(*row, "Code") + "|" + std::to_string(ns::textIntValue(kind));
+      items += kvxMarketCellValue(*row, "Code") + "|" + std::to_string(ns::textIntValue(kind));
     }
     text += std::to_string(rec->nSection + 1) + "=" + items + ";";
   }
@@ -399,8 +390,8 @@ kvxStockInfoPtr KVXHSStockTableView::stockForRow(const kvxHQTableDataObj& rec, i
   const ns::Value* code = d->find("Code");
   if (!code || !code->isDictionary() || code->dictionary().empty() || !code->dictionary().contains("value")) return nullptr;
   auto s = std::make_shared<kvxStockInfo>();
-  s->setStockName(hsCellValue(*d, "Name"));
-  s->setStockCode(hsCellValue(*d, "Code"));
+  s->setStockName(kvxMarketCellValue(*d, "Name"));
+  s->setStockCode(kvxMarketCellValue(*d, "Code"));
   if (static_cast<size_t>(row) < rec.ayStockType.size() && !rec.ayStockType[static_cast<size_t>(row)].empty())
     s->setStockType(ns::textIntValue(rec.ayStockType[static_cast<size_t>(row)]));
   if (full) {
@@ -655,4 +646,72 @@ void kvxRegisterHSStockTableView() {
       static_cast<KVXHSStockTableView&>(self).HiddenQuickSell(*cell);
     return ns::Value();
   });
+}
+
+// --- collapsible sections of member rows -------------------------------------------------------
+
+bool kvxMarketSectionFlag(const ns::Value& v) {
+  if (v.isText()) return ns::textIntValue(v.text()) != 0;
+  return v.boolValue();
+}
+
+// A lookup under a parent re-points the shared tree's outline at that parent; it is put back
+// so that the next lookup by id finds the whole menu.
+std::optional<ns::Dictionary> kvxMarketSubMenu(const std::optional<ns::Dictionary>& parent, const std::string& id) {
+  auto tree = KVXInitReportMarketMenu::getShareInstance();
+  if (!tree) tree = KVXInitReportMarketMenu::initShareInstance();
+  auto out = tree->GetSubMenuById(parent, id);
+  if (parent && tree->pReportMenu()) tree->initMarketData(*tree->pReportMenu());
+  return out;
+}
+
+double kvxMarketMemberRowHeight(const ns::Array& sections, const ui::IndexPath& ip) {
+  if (ip.section < 0 || ip.section >= static_cast<int64_t>(sections.size())) return 0.0;
+  const ns::Dictionary& d = sections[static_cast<size_t>(ip.section)].dictionary();
+  const ns::Value* members = d.find("memberList");
+  const bool hasMembers = members && members->ifArray() && !members->ifArray()->empty();
+  return kvxMarketSectionFlag(d.get("open")) && hasMembers ? 44.0 : 0.0;
+}
+
+std::shared_ptr<KVXHSHeaderView> kvxMarketSectionHeader(std::map<int64_t, std::shared_ptr<KVXHSHeaderView>>& headers,
+                                                        ui::TableView& table, const ns::Array& sections, int64_t section,
+                                                        const std::shared_ptr<KVXHSHeaderDelegate>& delegate) {
+  if (section < 0 || section >= static_cast<int64_t>(sections.size())) return nullptr;
+  const ns::Dictionary& d = sections[static_cast<size_t>(section)].dictionary();
+  auto& header = headers[section];
+  if (!header) {
+    header = std::make_shared<KVXHSHeaderView>(cg::Rect(0, 0, table.bounds().size.width, 30));
+    header->setTag(section + 100);
+    header->btnMore->setTag(section + 100);
+    header->delegate = delegate;
+  }
+  header->setBackgroundColor(kvxHQTableSectionBackgroundColor(-1));
+  header->setGroupName(d.get("sectionName").stringValue());
+  if (const bool open = kvxMarketSectionFlag(d.get("open")); header->open() != open) header->setOpen(open);
+  return header;
+}
+
+ui::TableViewCellPtr kvxMarketMemberRow(std::map<std::pair<int64_t, int64_t>, ui::TableViewCellPtr>& cells,
+                                        const ns::Array& sections, const ui::IndexPath& ip,
+                                        const std::shared_ptr<ui::TableView>& table, const ns::ObjectRef& owner) {
+  auto& cell = cells[{ip.section, ip.row}];
+  if (!cell) {
+    const std::string id = "cellId" + std::to_string(ip.section) + std::to_string(ip.row);
+    cell = kvxMakeSwipeQuoteRow(id, {"Name", "NewPrice", "Range"}, table, owner, 0, ip.row, false);
+    cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+  }
+  const bool open = ip.section >= 0 && ip.section < static_cast<int64_t>(sections.size()) &&
+                    kvxMarketSectionFlag(sections[static_cast<size_t>(ip.section)].dictionary().get("open"));
+  cell->setHidden(!open);
+  return cell;
+}
+
+std::string kvxMarketCellValue(const ns::Dictionary& row, std::string_view key) {
+  const ns::Value* v = row.find(key);
+  if (!v) return {};
+  if (const ns::Dictionary* d = v->ifDictionary()) {
+    const ns::Value* value = d->find("value");
+    return value ? value->stringValue() : std::string();
+  }
+  return v->isText() ? v->text() : std::string();
 }

@@ -18,9 +18,11 @@
 // Main thread only; the channel's tick hops to the main queue through the base.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -148,6 +150,23 @@ ui::TableViewCellPtr kvxMakeSwipeQuoteRow(const std::string& id, const std::vect
                                           const std::shared_ptr<ui::TableView>& table, const ns::ObjectRef& owner,
                                           int64_t cornerType, int64_t row, bool flag);
 void kvxShowSwipeQuoteRow(ui::TableViewCell& cell, const std::string& section, const ns::Dictionary* row);
+
+// Tables of collapsible sections whose dictionaries hold "sectionName", "open" and
+// "memberList" (the sector and fund-flow tables): the open flag ("1" as text or a boolean),
+// a sub-menu of the shared market menu, a member row's height (44 in an open section with
+// members, else 0), the section's header kept per section, and a member row kept per index
+// path, hidden while its section is closed.
+bool kvxMarketSectionFlag(const ns::Value& v);
+// The "value" of a ranking row's column (a dictionary with "value", or plain text); "" when missing.
+std::string kvxMarketCellValue(const ns::Dictionary& row, std::string_view key);
+std::optional<ns::Dictionary> kvxMarketSubMenu(const std::optional<ns::Dictionary>& parent, const std::string& id);
+double kvxMarketMemberRowHeight(const ns::Array& sections, const ui::IndexPath& ip);
+std::shared_ptr<KVXHSHeaderView> kvxMarketSectionHeader(std::map<int64_t, std::shared_ptr<KVXHSHeaderView>>& headers,
+                                                        ui::TableView& table, const ns::Array& sections, int64_t section,
+                                                        const std::shared_ptr<KVXHSHeaderDelegate>& delegate);
+ui::TableViewCellPtr kvxMarketMemberRow(std::map<std::pair<int64_t, int64_t>, ui::TableViewCellPtr>& cells,
+                                        const ns::Array& sections, const ui::IndexPath& ip,
+                                        const std::shared_ptr<ui::TableView>& table, const ns::ObjectRef& owner);
 
 // Registers the page and the operations the swipe row and the hosts call by name.
 void kvxRegisterHSStockTableView();
