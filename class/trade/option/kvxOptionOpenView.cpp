@@ -32,8 +32,8 @@
 #include "ui/Controls.h"
 #include "ui/Window.h"
 #include "kvxPrivate.h"
-#include "kvxOptionFormParts.h"
-#include "kvxTradeFormParts.h"
+#include "kvxOptionFormCommon.h"
+#include "kvxTradeFormCommon.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
-#include "kvxOptionFormParts.h"
-#include "kvxTradeFormParts.h"
+#include "kvxOptionFormCommon.h"
+#include "kvxTradeFormCommon.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kvxUITextField.h"
 #include "kvxUIVCBaseView.h"
 #include "ui/Controls.h"
-#include "kvxOptionFormParts.h"
-#include "kvxTradeFormParts.h"
+#include "kvxOptionFormCommon.h"
+#include "kvxTradeFormCommon.h"
 
 namespace {
 int64_t quickColumn(kvxNewMSParse& a, const char* name, const char* fallback, int64_t byDefault) {

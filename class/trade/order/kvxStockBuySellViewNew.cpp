@@ -23,7 +23,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
-#include "kvxTradeFormParts.h"
+#include "kvxTradeFormCommon.h"
 #include "kvxTradeHQObject.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"

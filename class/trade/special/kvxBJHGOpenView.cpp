@@ -19,7 +19,7 @@
 #include "kvxUICheckButton.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
-#include "kvxRepoFormParts.h"
+#include "kvxRepoFormCommon.h"
 
 std::string kvxBJHGToday(int64_t unixSeconds) {
   std::time_t t = static_cast<std::time_t>(unixSeconds + 8 * 3600);

@@ -35,7 +35,7 @@
 #include "kvxZYHGTradeView.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
-#include "kvxTradeFormParts.h"
+#include "kvxTradeFormCommon.h"
 
 namespace {
 

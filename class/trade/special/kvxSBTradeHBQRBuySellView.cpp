@@ -12,7 +12,7 @@
 #include "kvxUITextField.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
-#include "kvxTradeFormParts.h"
+#include "kvxTradeFormCommon.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
-#include "kvxTradeFormParts.h"
-#include "kvxRepoFormParts.h"
+#include "kvxTradeFormCommon.h"
+#include "kvxRepoFormCommon.h"
 
 std::string kvxZYHGUnit(const std::string& accountType) {
   std::string t = ns::uppercaseString(accountType);

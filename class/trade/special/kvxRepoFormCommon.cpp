@@ -1,4 +1,4 @@
-#include "kvxRepoFormParts.h"
+#include "kvxRepoFormCommon.h"
 
 #include "foundation/Text.h"
 #include "kvxBaseTradeView.h"

@@ -1,4 +1,4 @@
-#include "kvxTradeFormParts.h"
+#include "kvxTradeFormCommon.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "kvxOptionFormParts.h"
+#include "kvxOptionFormCommon.h"
 
 #include "foundation/Text.h"
 #include "kvxNewMSParse.h"
-#include "kvxTradeFormParts.h"
+#include "kvxTradeFormCommon.h"
 
 int64_t kvxOptionColumn(kvxNewMSParse& a, const char* name) {
   std::string v = kvxTradeField(a, name);
