@@ -126,9 +126,11 @@ void wakeMainWaiters() {
   wakePump();
 }
 
+// The main loop is woken when the other queues have gone idle, not after every block: a
+// chain of hops between worker queues would otherwise wake it once per hop. A waiting
+// loop still looks at its condition at least every few milliseconds (waitMainActivity).
 void workerBlockDone() {
-  gOutstanding.fetch_sub(1);
-  if (gMainWaiters.load() > 0) wakeMainWaiters();
+  if (gOutstanding.fetch_sub(1) == 1 && gMainWaiters.load() > 0) wakeMainWaiters();
 }
 
 void callWake() {
@@ -422,6 +424,32 @@ QueuePtr createSerialQueue(std::string label) {
 void async(const QueuePtr& q, Block fn) {
   if (!q) return;
   detail::postAsync(q->core(), std::move(fn));
+}
+
+void asyncOrRunNow(const QueuePtr& q, Block fn) {
+  if (!q) return;
+  const std::shared_ptr<QueueCore> c = q->core();
+  if (c->kind == Kind::Serial && !detail::holds(c.get())) {
+    bool taken = false;
+    {
+      std::lock_guard lk(c->m);
+      if (!c->busy && c->items.empty()) taken = c->busy = true;
+    }
+    if (taken) {
+      {
+        detail::StackPush p(c.get());
+        detail::runGuarded(*c, fn);
+      }
+      fn = nullptr;  // captures die while the block still holds the queue
+      {
+        std::lock_guard lk(c->m);
+        c->busy = false;
+      }
+      c->cv.notify_all();  // blocks posted meanwhile wait for the queue to be free
+      return;
+    }
+  }
+  detail::postAsync(c, std::move(fn));
 }
 
 void sync(const QueuePtr& q, const Block& fn) {

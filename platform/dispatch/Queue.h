@@ -52,6 +52,11 @@ QueuePtr createSerialQueue(std::string label);
 
 // Runs fn on q later. Never runs inline.
 void async(const QueuePtr& q, Block fn);
+// Like async, but when q is a serial queue with no block running, pending or waiting,
+// and the caller does not hold it, fn runs at once on the calling thread (holding q, as
+// sync would). For short blocks that never wait, where the hop would cost more than the
+// block: the caller pays for fn instead of a thread wake-up.
+void asyncOrRunNow(const QueuePtr& q, Block fn);
 // Runs fn on q and waits for it. Inline when the caller already holds q (it runs on q,
 // or in a sync block nested in a block of q), so re-entry never deadlocks. Onto the
 // main queue from another thread, fn runs on the main thread once it serves the loop.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,68 @@ TEST(Queue, MainWaitingInSyncStillServesTheQueueItWaitsFor) {
   gcd::sync(q, [&] { ran = true; });
   EXPECT_TRUE(answered.load());
   EXPECT_TRUE(ran);
+}
+
+// asyncOrRunNow: at once on the caller's thread only when the serial queue is free, in
+// order behind whatever the queue still has, and never inside a block of the queue itself.
+TEST(Queue, AsyncOrRunNowRunsAtOnceOnlyOnAFreeSerialQueue) {
+  auto q = gcd::createSerialQueue("com.kvx.test.runnow");
+  const auto caller = std::this_thread::get_id();
+
+  // Free: runs before the call returns, on this thread, holding q.
+  bool ran = false, held = false;
+  gcd::asyncOrRunNow(q, [&] {
+    ran = std::this_thread::get_id() == caller;
+    held = gcd::isCurrent(q);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(held);
+
+  // Busy: queued behind the running block and the one waiting, on the queue's thread.
+  std::atomic<bool> release{false};
+  std::vector<int> order;  // touched on q only
+  std::atomic<int> done{0};
+  gcd::async(q, [&] {
+    while (!release.load()) std::this_thread::yield();
+    order.push_back(1);
+  });
+  gcd::async(q, [&] { order.push_back(2); });
+  std::atomic<bool> onCaller{false};
+  gcd::asyncOrRunNow(q, [&] {
+    onCaller = std::this_thread::get_id() == caller;
+    order.push_back(3);
+    done = 1;
+  });
+  EXPECT_EQ(done.load(), 0) << "a busy queue takes the block later";
+  release = true;
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return done.load() == 1; }, kQueueLimit));
+  EXPECT_FALSE(onCaller.load());
+  gcd::sync(q, [&] { EXPECT_EQ(order, (std::vector<int>{1, 2, 3})); });
+
+  // From a block of q: after that block, as async.
+  std::vector<std::string> steps;
+  gcd::sync(q, [&] {
+    gcd::asyncOrRunNow(q, [&] { steps.push_back("inner"); });
+    steps.push_back("outer");
+  });
+  gcd::sync(q, [] {});
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer", "inner"}));
+
+  // A block posted while the caller holds q waits for it to let go, then runs.
+  std::atomic<bool> late{false};
+  gcd::asyncOrRunNow(q, [&] {
+    gcd::async(q, [&] { late = true; });
+    std::this_thread::sleep_for(2ms);
+    EXPECT_FALSE(late.load());
+  });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return late.load(); }, kQueueLimit));
+
+  // Other queues only post.
+  bool mainRan = false;
+  gcd::asyncOrRunNow(gcd::mainQueue(), [&] { mainRan = true; });
+  EXPECT_FALSE(mainRan);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(mainRan);
 }
 
 TEST(Queue, GlobalQueueRunsBlocksConcurrently) {

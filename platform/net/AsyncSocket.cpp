@@ -12,17 +12,22 @@
 #include <future>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 
 namespace net {
 namespace {
 
+thread_local bool tOnIoThread = false;
+
 // One I/O thread for every socket of the process; the sockets' own queues do the rest.
 struct IoService {
   asio::io_context ctx;
   asio::executor_work_guard<asio::io_context::executor_type> guard{ctx.get_executor()};
   std::thread thread{[this] {
+    tOnIoThread = true;
     for (;;) {
       // A handler never throws on purpose: say so, and keep serving the others.
       try {
@@ -143,6 +148,25 @@ struct AsyncSocket::Impl {
     });
   }
 
+  // notify, run at once on this thread when the delegate queue is free. The socket
+  // queue is still held, so nothing the socket reports later can overtake this; the
+  // caller's state is settled, as a delegate may call back into the socket.
+  template <class F>
+  void notifyNow(F f) {
+    std::weak_ptr<AsyncSocketDelegate> d;
+    gcd::QueuePtr q;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      d = delegate;
+      q = delegateQueue;
+    }
+    auto s = self.lock();
+    if (!q || !s) return;
+    gcd::asyncOrRunNow(q, [d, s, f = std::move(f)] {
+      if (auto dl = d.lock()) f(*dl, s);
+    });
+  }
+
   // Runs fn on the socket queue with the socket alive; drops it when the socket is gone
   // or the connection it belongs to has ended.
   // Called on the I/O thread, so it touches nothing of the socket itself.
@@ -155,19 +179,37 @@ struct AsyncSocket::Impl {
     });
   }
 
+  // hop, run at once when the socket queue is free (see gcd::asyncOrRunNow).
+  template <class F>
+  static void hopNow(const std::weak_ptr<AsyncSocket>& w, const gcd::QueuePtr& q, uint64_t gen, F fn) {
+    gcd::asyncOrRunNow(q, [w, gen, fn = std::move(fn)]() mutable {
+      auto s = w.lock();
+      if (!s || s->impl_->generation != gen) return;
+      fn(*s->impl_);
+    });
+  }
+
   // Closes the connection's asio objects on the I/O thread and waits for it, so the port
   // is free once close returns; they are freed when the last operation still holding
-  // them has completed. Never called on the I/O thread (it only hands work to queues).
+  // them has completed. On the I/O thread itself (a read completion served there) they
+  // close at once.
   void dropAsioObjects() {
     auto c = std::move(conn);
     if (!c) return;
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    asio::post(io(), [c, done] {
+    auto closeAll = [c] {
       std::error_code ec;
       c->resolver.cancel();
       if (c->acceptor) c->acceptor->close(ec);
       c->sock.close(ec);
+    };
+    if (tOnIoThread) {
+      closeAll();
+      return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    asio::post(io(), [closeAll, done] {
+      closeAll();
       done->set_value();
     });
     finished.wait_for(std::chrono::seconds(5));
@@ -320,7 +362,13 @@ struct AsyncSocket::Impl {
       auto handler = [c, w, q, gen, buf](const std::error_code& ec, size_t n) {
         Bytes data;
         if (!ec && n > 0) data.assign(buf->begin(), buf->begin() + static_cast<std::ptrdiff_t>(n));
-        hop(w, q, gen, [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); });
+        auto deliver = [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); };
+        // Data is handed over here when the socket queue is free: the queue's thread
+        // would only take it and pass it on. Errors close, which goes the usual way.
+        if (ec)
+          hop(w, q, gen, std::move(deliver));
+        else
+          hopNow(w, q, gen, std::move(deliver));
       };
       if (c->tls)
         c->tls->async_read_some(asio::buffer(*buf), handler);
@@ -337,18 +385,58 @@ struct AsyncSocket::Impl {
     }
     int64_t tag = reads.front().tag;
     reads.pop_front();
-    notify([data = std::move(data), tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) {
+    auto report = [data = std::move(data), tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) {
       d.socketDidReadData(s, data, tag);
-    });
+    };
+    if (owner->readsDeliveredAtOnce_.load(std::memory_order_relaxed))
+      notifyNow(std::move(report));
+    else
+      notify(std::move(report));
     pump();
   }
 
   void pumpWrite() {
-    if (writing) return;
-    if (writes.empty()) {
-      if (closeAfterWrites) close(std::nullopt);
+    for (;;) {
+      if (writing) return;
+      if (writes.empty()) {
+        if (closeAfterWrites) close(std::nullopt);
+        return;
+      }
+      // A plain connection takes what fits in its send buffer at once: the write is done
+      // without waking the I/O thread and coming back. The rest, a full buffer or an
+      // error goes the asio way.
+      const size_t sent = sendNow(*writes.front().data);
+      if (sent == writes.front().data->size()) {
+        ++writeSeq;
+        finishWrite();
+        continue;
+      }
+      startAsyncWrite(sent);
       return;
     }
+  }
+
+  // Bytes written at once without blocking; 0 on TLS, a full buffer or an error.
+  // Runs on the socket queue, which owns the connection: it cannot close under the call,
+  // and no asio write is under way (one write at a time).
+  size_t sendNow(const Bytes& data) {
+    if (!conn || conn->tls || tlsStarted) return 0;
+    const int fd = conn->sock.native_handle();
+    if (fd < 0) return 0;
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    return done;
+  }
+
+  void startAsyncWrite(size_t alreadySent) {
     writing = true;
     uint64_t seq = ++writeSeq;
     uint64_t gen = generation;
@@ -364,15 +452,23 @@ struct AsyncSocket::Impl {
     }
     auto data = op.data;
     auto c = conn;
-    asio::post(io(), [c, w, q, gen, data] {
+    asio::post(io(), [c, w, q, gen, data, alreadySent] {
       auto handler = [c, w, q, gen, data](const std::error_code& ec, size_t) {
         hop(w, q, gen, [ec](Impl& im) { im.didWrite(ec); });
       };
+      auto rest = asio::buffer(data->data() + alreadySent, data->size() - alreadySent);
       if (c->tls)
-        asio::async_write(*c->tls, asio::buffer(*data), handler);
+        asio::async_write(*c->tls, rest, handler);
       else
-        asio::async_write(c->sock, asio::buffer(*data), handler);
+        asio::async_write(c->sock, rest, handler);
     });
+  }
+
+  // The front write is all out: reported to the delegate.
+  void finishWrite() {
+    int64_t tag = writes.front().tag;
+    writes.pop_front();
+    notify([tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidWriteData(s, tag); });
   }
 
   void didWrite(const std::error_code& ec) {
@@ -381,9 +477,7 @@ struct AsyncSocket::Impl {
       close(fromErrorCode(ec));
       return;
     }
-    int64_t tag = writes.front().tag;
-    writes.pop_front();
-    notify([tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidWriteData(s, tag); });
+    finishWrite();
     pump();
   }
 
@@ -634,7 +728,9 @@ void AsyncSocket::writeData(Bytes data, double timeoutSeconds, int64_t tag) {
   if (data.empty()) return;  // nothing to write, nothing reported
   auto shared = std::make_shared<Bytes>(std::move(data));
   std::weak_ptr<AsyncSocket> w = impl_->self;
-  gcd::async(socketQueue_, [w, shared, timeoutSeconds, tag] {
+  // Queuing the write and sending what fits take a few microseconds: done on the
+  // caller's thread when the socket queue is free, which spares it a wake-up.
+  gcd::asyncOrRunNow(socketQueue_, [w, shared, timeoutSeconds, tag] {
     auto s = w.lock();
     if (!s || s->state_.load() == State::Idle || s->state_.load() == State::Listening || s->impl_->closeAfterWrites)
       return;
@@ -645,13 +741,20 @@ void AsyncSocket::writeData(Bytes data, double timeoutSeconds, int64_t tag) {
 
 void AsyncSocket::readDataWithTimeout(double timeoutSeconds, int64_t tag) {
   std::weak_ptr<AsyncSocket> w = impl_->self;
-  gcd::async(socketQueue_, [w, timeoutSeconds, tag] {
+  auto queueRead = [w, timeoutSeconds, tag] {
     auto s = w.lock();
     if (!s || s->state_.load() == State::Idle || s->state_.load() == State::Listening || s->impl_->closeAfterWrites)
       return;
     s->impl_->reads.push_back({timeoutSeconds, tag});
     s->impl_->pump();
-  });
+  };
+  // Asked from a delegate callback that runs while the socket queue is held (data
+  // handed over at once, or a delegate on the socket queue itself): the socket is
+  // between operations, so the read is queued now rather than after a hop.
+  if (gcd::isCurrent(socketQueue_))
+    queueRead();
+  else
+    gcd::asyncOrRunNow(socketQueue_, queueRead);
 }
 
 void AsyncSocket::disconnect() {

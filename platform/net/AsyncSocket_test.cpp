@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "TestServers.h"
 #include "TestSupport.h"
@@ -362,6 +364,73 @@ TEST(AsyncSocket, DisconnectAfterWritingWritesFirst) {
   EXPECT_EQ(got, "ab");
   EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{1, 2}));
   EXPECT_FALSE(rec->error.has_value());
+}
+
+// Data handed to the delegate without a hop still comes on its queue, in order with the
+// rest: each read, then the peer's close; a read or a write asked from the callback
+// goes out at once.
+TEST(AsyncSocket, ReadsDeliveredAtOnceKeepTheirOrderOnTheDelegateQueue) {
+  LoopbackServer server([](int fd) {
+    for (const char* piece : {"one;", "two;", "three;"}) {
+      testing::sendAll(fd, piece);
+      std::string got;
+      char c;
+      while (got.find("more") == std::string::npos && testing::waitReadable(fd, 5000) && ::recv(fd, &c, 1, 0) == 1)
+        got.push_back(c);
+    }
+    ::shutdown(fd, SHUT_RDWR);
+  });
+  auto rec = std::make_shared<Recorder>();
+  rec->queue = gcd::createSerialQueue("com.kvx.mobnet.4");
+  rec->rearm = true;
+  auto sock = AsyncSocket::create(rec, rec->queue);
+  sock->setReadsDeliveredAtOnce(true);
+  rec->onConnect = [](const AsyncSocketPtr& s) { s->readDataWithTimeout(-1, 1); };
+  rec->onRead = [&](const AsyncSocketPtr& s, const Bytes& data) {
+    rec->log.push_back("read " + std::string(data.begin(), data.end()));
+    s->writeData(bytes("more"), -1, static_cast<int64_t>(rec->reads));
+  };
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] {
+    bool d = false;
+    gcd::sync(rec->queue, [&] { d = rec->disconnects == 1; });
+    return d;
+  }));
+  gcd::sync(rec->queue, [&] {
+    EXPECT_EQ(rec->received, "one;two;three;");
+    ASSERT_GE(rec->log.size(), 3u);
+    EXPECT_EQ(rec->log.front(), "connect 127.0.0.1");
+    EXPECT_EQ(rec->log.back(), "disconnect");
+    EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{1, 2, 3}));
+    ASSERT_TRUE(rec->error.has_value());
+    EXPECT_EQ(rec->error->code, kAsyncSocketClosedError);
+  });
+  EXPECT_TRUE(rec->allOnQueue);
+}
+
+// A write larger than the socket buffers: what fits goes at once, the rest follows; the
+// peer gets every byte in order and the write is reported once.
+TEST(AsyncSocket, AWriteBeyondTheSocketBuffersArrivesWholeAndIsReportedOnce) {
+  Bytes big(8 * 1024 * 1024);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31 + i / 4096);
+  std::promise<std::string> got;
+  LoopbackServer server([&](int fd) {
+    std::this_thread::sleep_for(50ms);  // let the client fill its buffers first
+    got.set_value(testing::readUntilClosed(fd, 20000));
+  });
+  auto rec = std::make_shared<Recorder>();
+  auto sock = AsyncSocket::create(rec, gcd::mainQueue());
+  ASSERT_TRUE(sock->connectToHost("127.0.0.1", server.port(), 5));
+  ASSERT_TRUE(pumpUntil([&] { return rec->connects == 1; }));
+  sock->writeData(big, 30, 5);
+  sock->writeData(bytes("end"), 30, 6);
+  ASSERT_TRUE(pumpUntil([&] { return rec->writeTags.size() == 2; }));
+  EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{5, 6}));
+  sock->disconnect();
+  auto text = got.get_future().get();
+  ASSERT_EQ(text.size(), big.size() + 3);
+  EXPECT_TRUE(std::memcmp(big.data(), text.data(), big.size()) == 0);
+  EXPECT_EQ(text.substr(big.size()), "end");
 }
 
 TEST(AsyncSocket, ListenerAcceptsOneSocketPerConnectionOnLoopback) {

@@ -197,7 +197,7 @@ void kvxGCDDataSocket::setSessionFlagValue(uint32_t v, bool notify) {
   sessionflag_.store(v);
   if (!notify || !observing_.load() || !dataQueue_) return;
   std::weak_ptr<kvxGCDDataSocket> weak = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this());
-  gcd::async(dataQueue_, [weak] {
+  auto observe = [weak] {
     auto self = weak.lock();
     if (!self || !self->observing_.load()) return;
     ns::Dictionary info{{"session", ns::Value(int64_t{self->getSession()})},
@@ -205,7 +205,13 @@ void kvxGCDDataSocket::setSessionFlagValue(uint32_t v, bool notify) {
     gcd::async(gcd::mainQueue(), [info] {
       ns::NotificationCenter::defaultCenter().postNotificationName(kvxSocketLinkstate, ns::Value(info));
     });
-  });
+  };
+  // Every received frame sets the flag on the data queue: observed there and then, not
+  // one block later.
+  if (gcd::isCurrent(dataQueue_))
+    observe();
+  else
+    gcd::async(dataQueue_, observe);
 }
 
 void kvxGCDDataSocket::SendMessageEvent(int64_t event, ns::Data data) {
@@ -260,6 +266,8 @@ bool kvxGCDDataSocket::onConnect() {
                                       gcd::createSerialQueue(socketQueueName(getSession())));
       if (getSession() == kLoadBalancing && whole < 1) timeout = 3;
       tcp_->setUserData(sessionIndex_.load());
+      // Received bytes are cut into frames and handed to the main queue, nothing waits.
+      tcp_->setReadsDeliveredAtOnce(true);
     }
     t = tcp_;
   }
