@@ -5,6 +5,8 @@
 
 #include "dispatch/DispatchInternal.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -153,7 +155,15 @@ bool holds(const QueueCore* c) {
   return std::find(tlsStack.begin(), tlsStack.end(), c) != tlsStack.end();
 }
 
+// The thread carries its queue's label (its last 15 bytes, the end telling queues
+// apart), so profilers and debuggers show which queue a thread serves.
+void nameThread(const std::string& label) {
+  std::string name = label.size() > 15 ? label.substr(label.size() - 15) : label;
+  pthread_setname_np(pthread_self(), name.c_str());
+}
+
 void serialThread(std::shared_ptr<QueueCore> c) {
+  nameThread(c->label);
   std::unique_lock lk(c->m);
   for (;;) {
     c->cv.wait(lk, [&] { return (!c->busy && !c->items.empty()) || (c->closing && c->items.empty() && !c->busy); });
@@ -185,6 +195,7 @@ void serialThread(std::shared_ptr<QueueCore> c) {
 }
 
 void concurrentThread(QueueCore* c) {
+  nameThread(c->label);
   std::unique_lock lk(c->m);
   for (;;) {
     ++c->idle;
@@ -290,6 +301,19 @@ void ensureSerialThreadLocked(const std::shared_ptr<QueueCore>& c) {
   std::thread(serialThread, c).detach();
 }
 
+// Lets go of a serial queue taken by a caller (sync, asyncOrRunNow). The queue's thread
+// is woken only when it has something to do: blocks posted meanwhile, or its end. A
+// wake-up for nothing costs the thread a round of the scheduler.
+void releaseHeld(QueueCore& c) {
+  bool wake;
+  {
+    std::lock_guard lk(c.m);
+    c.busy = false;
+    wake = !c.items.empty() || c.closing;
+  }
+  if (wake) c.cv.notify_all();
+}
+
 void syncSerial(const std::shared_ptr<QueueCore>& c, const Block& fn) {
   const bool onMain = std::this_thread::get_id() == gMainThreadId;
   {
@@ -320,11 +344,7 @@ void syncSerial(const std::shared_ptr<QueueCore>& c, const Block& fn) {
     StackPush p(c.get());
     runGuarded(*c, fn);
   }
-  {
-    std::lock_guard lk(c->m);
-    c->busy = false;
-  }
-  c->cv.notify_all();
+  releaseHeld(*c);
 }
 
 void clearSpecifics(QueueCore& c) {
@@ -351,7 +371,8 @@ void postAsync(const std::shared_ptr<QueueCore>& c, Block fn) {
       std::lock_guard lk(c->m);
       c->items.push_back(Item{std::move(fn), nullptr});
       ensureSerialThreadLocked(c);
-      c->cv.notify_all();
+      // A busy queue's holder takes the block next, or wakes the thread when it lets go.
+      if (!c->busy) c->cv.notify_all();
       return;
     }
     case Kind::Concurrent: {
@@ -441,11 +462,7 @@ void asyncOrRunNow(const QueuePtr& q, Block fn) {
         detail::runGuarded(*c, fn);
       }
       fn = nullptr;  // captures die while the block still holds the queue
-      {
-        std::lock_guard lk(c->m);
-        c->busy = false;
-      }
-      c->cv.notify_all();  // blocks posted meanwhile wait for the queue to be free
+      detail::releaseHeld(*c);
       return;
     }
   }

@@ -28,6 +28,7 @@ struct IoService {
   asio::executor_work_guard<asio::io_context::executor_type> guard{ctx.get_executor()};
   std::thread thread{[this] {
     tOnIoThread = true;
+    pthread_setname_np(pthread_self(), "net.io");
     for (;;) {
       // A handler never throws on purpose: say so, and keep serving the others.
       try {
@@ -388,10 +389,7 @@ struct AsyncSocket::Impl {
     auto report = [data = std::move(data), tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) {
       d.socketDidReadData(s, data, tag);
     };
-    if (owner->readsDeliveredAtOnce_.load(std::memory_order_relaxed))
-      notifyNow(std::move(report));
-    else
-      notify(std::move(report));
+    reportTransfer(std::move(report));
     pump();
   }
 
@@ -468,7 +466,16 @@ struct AsyncSocket::Impl {
   void finishWrite() {
     int64_t tag = writes.front().tag;
     writes.pop_front();
-    notify([tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidWriteData(s, tag); });
+    reportTransfer([tag](AsyncSocketDelegate& d, const AsyncSocketPtr& s) { d.socketDidWriteData(s, tag); });
+  }
+
+  // A transfer's report: at once when the owner allows it, else through the queue.
+  template <class F>
+  void reportTransfer(F f) {
+    if (owner->transfersReportedAtOnce_.load(std::memory_order_relaxed))
+      notifyNow(std::move(f));
+    else
+      notify(std::move(f));
   }
 
   void didWrite(const std::error_code& ec) {

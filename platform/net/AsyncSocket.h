@@ -96,10 +96,11 @@ class AsyncSocket : public ns::Object {
   const gcd::QueuePtr& socketQueue() const { return socketQueue_; }
 
   // A value the owner keeps with the socket (the channel index).
-  // Read data reaches the delegate without a hop when its queue is free: the callback may
-  // then run on the socket's I/O thread (holding the delegate queue). Only for a
-  // delegate whose read callback is short and never waits for another thread.
-  void setReadsDeliveredAtOnce(bool on) { readsDeliveredAtOnce_.store(on); }
+  // Reads and writes are reported to the delegate without a hop when its queue is free:
+  // the callback then runs on the thread that completed the transfer (the I/O thread, or
+  // the writer's), holding the delegate queue. Only for a delegate whose read and write
+  // callbacks are short and never wait for another thread.
+  void setTransfersReportedAtOnce(bool on) { transfersReportedAtOnce_.store(on); }
 
   void setUserData(int64_t v) { userData_.store(v); }
   int64_t userData() const { return userData_.load(); }
@@ -154,7 +155,7 @@ class AsyncSocket : public ns::Object {
   std::atomic<State> state_{State::Idle};
   std::atomic<bool> secure_{false};
   std::atomic<int64_t> userData_{0};
-  std::atomic<bool> readsDeliveredAtOnce_{false};
+  std::atomic<bool> transfersReportedAtOnce_{false};
 };
 
 // Tests: runs fn on the I/O thread that every socket of the process shares. A handler that

@@ -366,10 +366,10 @@ TEST(AsyncSocket, DisconnectAfterWritingWritesFirst) {
   EXPECT_FALSE(rec->error.has_value());
 }
 
-// Data handed to the delegate without a hop still comes on its queue, in order with the
-// rest: each read, then the peer's close; a read or a write asked from the callback
-// goes out at once.
-TEST(AsyncSocket, ReadsDeliveredAtOnceKeepTheirOrderOnTheDelegateQueue) {
+// Transfers reported without a hop still come on the delegate's queue, in order with the
+// rest: each read and write, then the peer's close; a read or a write asked from the
+// callback goes out at once.
+TEST(AsyncSocket, TransfersReportedAtOnceKeepTheirOrderOnTheDelegateQueue) {
   LoopbackServer server([](int fd) {
     for (const char* piece : {"one;", "two;", "three;"}) {
       testing::sendAll(fd, piece);
@@ -384,7 +384,7 @@ TEST(AsyncSocket, ReadsDeliveredAtOnceKeepTheirOrderOnTheDelegateQueue) {
   rec->queue = gcd::createSerialQueue("com.kvx.mobnet.4");
   rec->rearm = true;
   auto sock = AsyncSocket::create(rec, rec->queue);
-  sock->setReadsDeliveredAtOnce(true);
+  sock->setTransfersReportedAtOnce(true);
   rec->onConnect = [](const AsyncSocketPtr& s) { s->readDataWithTimeout(-1, 1); };
   rec->onRead = [&](const AsyncSocketPtr& s, const Bytes& data) {
     rec->log.push_back("read " + std::string(data.begin(), data.end()));

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 #include "SimOptionChain.h"
 #include "SimPushInfo.h"
 #include "SimLevel2.h"
@@ -785,6 +787,7 @@ bool Server::start() {
   s.doAccept();
   s.running = true;
   s.thread = std::thread([&s] {
+    pthread_setname_np(pthread_self(), "kvxsim");
     for (;;) {
       try {
         s.io.run();

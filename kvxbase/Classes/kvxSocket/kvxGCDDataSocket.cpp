@@ -266,8 +266,9 @@ bool kvxGCDDataSocket::onConnect() {
                                       gcd::createSerialQueue(socketQueueName(getSession())));
       if (getSession() == kLoadBalancing && whole < 1) timeout = 3;
       tcp_->setUserData(sessionIndex_.load());
-      // Received bytes are cut into frames and handed to the main queue, nothing waits.
-      tcp_->setReadsDeliveredAtOnce(true);
+      // Received bytes are cut into frames and handed to the main queue, a finished write
+      // only drops its kept copy: neither waits for anything.
+      tcp_->setTransfersReportedAtOnce(true);
     }
     t = tcp_;
   }
