@@ -133,8 +133,12 @@ struct AsyncSocket::Impl {
   std::shared_ptr<Bytes> readBuf = std::make_shared<Bytes>(kReadChunk);
 
   // --- delivery -------------------------------------------------------------------
+  // Reports to the delegate on its queue. atOnce: on this thread when the delegate queue
+  // is free (gcd::asyncOrRunNow); the socket queue is still held then, so nothing the
+  // socket reports later can overtake it, and the caller's state must be settled, as a
+  // delegate may call back into the socket.
   template <class F>
-  void notify(F f) {
+  void notify(F f, bool atOnce = false) {
     std::weak_ptr<AsyncSocketDelegate> d;
     gcd::QueuePtr q;
     {
@@ -144,46 +148,19 @@ struct AsyncSocket::Impl {
     }
     auto s = self.lock();
     if (!q || !s) return;
-    gcd::async(q, [d, s, f = std::move(f)] {
-      if (auto dl = d.lock()) f(*dl, s);
-    });
-  }
-
-  // notify, run at once on this thread when the delegate queue is free. The socket
-  // queue is still held, so nothing the socket reports later can overtake this; the
-  // caller's state is settled, as a delegate may call back into the socket.
-  template <class F>
-  void notifyNow(F f) {
-    std::weak_ptr<AsyncSocketDelegate> d;
-    gcd::QueuePtr q;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      d = delegate;
-      q = delegateQueue;
-    }
-    auto s = self.lock();
-    if (!q || !s) return;
-    gcd::asyncOrRunNow(q, [d, s, f = std::move(f)] {
+    (atOnce ? gcd::asyncOrRunNow : gcd::async)(q, [d, s, f = std::move(f)] {
       if (auto dl = d.lock()) f(*dl, s);
     });
   }
 
   // Runs fn on the socket queue with the socket alive; drops it when the socket is gone
-  // or the connection it belongs to has ended.
+  // or the connection it belongs to has ended. atOnce: on this thread when the socket
+  // queue is free.
   // Called on the I/O thread, so it touches nothing of the socket itself.
   template <class F>
-  static void hop(const std::weak_ptr<AsyncSocket>& w, const gcd::QueuePtr& q, uint64_t gen, F fn) {
-    gcd::async(q, [w, gen, fn = std::move(fn)]() mutable {
-      auto s = w.lock();
-      if (!s || s->impl_->generation != gen) return;
-      fn(*s->impl_);
-    });
-  }
-
-  // hop, run at once when the socket queue is free (see gcd::asyncOrRunNow).
-  template <class F>
-  static void hopNow(const std::weak_ptr<AsyncSocket>& w, const gcd::QueuePtr& q, uint64_t gen, F fn) {
-    gcd::asyncOrRunNow(q, [w, gen, fn = std::move(fn)]() mutable {
+  static void hop(const std::weak_ptr<AsyncSocket>& w, const gcd::QueuePtr& q, uint64_t gen, F fn,
+                  bool atOnce = false) {
+    (atOnce ? gcd::asyncOrRunNow : gcd::async)(q, [w, gen, fn = std::move(fn)]() mutable {
       auto s = w.lock();
       if (!s || s->impl_->generation != gen) return;
       fn(*s->impl_);
@@ -366,10 +343,7 @@ struct AsyncSocket::Impl {
         auto deliver = [ec, data = std::move(data)](Impl& im) mutable { im.didRead(ec, std::move(data)); };
         // Data is handed over here when the socket queue is free: the queue's thread
         // would only take it and pass it on. Errors close, which goes the usual way.
-        if (ec)
-          hop(w, q, gen, std::move(deliver));
-        else
-          hopNow(w, q, gen, std::move(deliver));
+        hop(w, q, gen, std::move(deliver), /*atOnce=*/!ec);
       };
       if (c->tls)
         c->tls->async_read_some(asio::buffer(*buf), handler);
@@ -472,10 +446,7 @@ struct AsyncSocket::Impl {
   // A transfer's report: at once when the owner allows it, else through the queue.
   template <class F>
   void reportTransfer(F f) {
-    if (owner->transfersReportedAtOnce_.load(std::memory_order_relaxed))
-      notifyNow(std::move(f));
-    else
-      notify(std::move(f));
+    notify(std::move(f), owner->transfersReportedAtOnce_.load(std::memory_order_relaxed));
   }
 
   void didWrite(const std::error_code& ec) {
