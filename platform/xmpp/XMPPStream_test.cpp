@@ -231,6 +231,7 @@ TEST_F(XMPPStreamTest, SendGateWritesOnlyWhileConnectedAndReachable) {
   s->sendElement(XMLElement::elementWithName("r", "urn:xmpp:sm:3"));  // neither: dropped unreported
   ASSERT_TRUE(waitFor([&] { return r->has("notsent:1") && r->has("iqnotsent:1") && r->has("presencenotsent:1"); }));
   EXPECT_EQ(r->count("sent"), 1u);
+  gcd::sync(s->xmppQueue(), [] {});  // the dropped element has asked the probe too, before it changes
 
   testing::internal::CaptureStdout();
   XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(); });
