@@ -220,7 +220,7 @@ Answer Rankings::longAnswer(const Request& req) const {
   std::vector<RankingEntry> page;
   for (long i = start - 1; i < kLongRankingRows && i < start - 1 + count && !list.empty(); ++i) {
     const Instrument* inst = list[size_t(i) % list.size()];
-    char code[16];
+    char code[24];  // room for any long
     std::snprintf(code, sizeof code, "L%05ld", i + 1);
     page.push_back({inst, code, inst->name + std::to_string(i + 1), ""});
   }

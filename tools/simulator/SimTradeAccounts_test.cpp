@@ -43,8 +43,9 @@ TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
       EXPECT_EQ(fieldOf(a, "Token"), accounts.tokenOf(c.account));
       // Options accounts, and the ordinary account's connect accounts; none for credit.
       EXPECT_EQ(!fieldOf(a, "AccountList").empty(), c.action != 104);
-      if (c.action == 100)
+      if (c.action == 100) {
         EXPECT_EQ(fieldOf(a, "AccountList"), "HKACCOUNT|H880001003|沪HK\r\nHKSZACCOUNT|S880001003|深HK\r\n");
+      }
     }
   }
   auto customer = accounts.customer(kvxsim::kSimPtAccount);

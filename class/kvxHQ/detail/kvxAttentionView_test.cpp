@@ -153,8 +153,9 @@ TEST_F(AttentionTest, TheEntryPanelTakesTheLatestPriceAndTodayAndThePickerChange
   EXPECT_FALSE(v->kvxDatePicker->isHidden());
   screen.driver.advance(0.3);
   screen.driver.settle();
-  if (y + kvxAttentionView::kPanelHeight > v->kvxDatePicker->frame().minY())
+  if (y + kvxAttentionView::kPanelHeight > v->kvxDatePicker->frame().minY()) {
     EXPECT_DOUBLE_EQ(v->setView->frame().origin.y, y - kvxAttentionView::kEditShift);
+  }
   // 2017-03-22 12:00 in Shanghai.
   v->kvxDatePicker->userPickDate(1490155200);
   EXPECT_EQ(v->pDateButton->currentTitle(), "2017/03/22");

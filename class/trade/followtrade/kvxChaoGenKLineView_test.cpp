@@ -168,7 +168,9 @@ TEST(ChaoGenRecords, RowsAsOrderRecords) {
     EXPECT_EQ(r->nsWTType, c.kind);
     EXPECT_EQ(r->nsPrice, c.price);
     ASSERT_EQ(r->Color.has_value(), c.colour.has_value());
-    if (c.colour) EXPECT_TRUE(chaoGenSameColour(*r->Color, *c.colour));
+    if (c.colour) {
+      EXPECT_TRUE(chaoGenSameColour(*r->Color, *c.colour));
+    }
   }
 }
 
@@ -439,8 +441,11 @@ TEST_F(ChaoGenKLineTest, TheChartIsOnePricePaneAtTheSharedZoomLevelFour) {
   EXPECT_EQ(kvxTechZoomLevel(), kvxChaoGenTechView::kZoomLevel);
   ASSERT_TRUE(t.TechObjPKLine);
   EXPECT_FALSE(t.TechObjPKLine->isHidden());
-  for (auto* pane : {t.TechObjVol.get(), t.TechObjMACD.get()})
-    if (pane) EXPECT_TRUE(pane->isHidden());
+  for (auto* pane : {t.TechObjVol.get(), t.TechObjMACD.get()}) {
+    if (pane) {
+      EXPECT_TRUE(pane->isHidden());
+    }
+  }
   EXPECT_FALSE(t.bSupportHisTrend);
   EXPECT_FALSE(t.bShowTips);
   EXPECT_FALSE(t.bShowHisBtn);

@@ -146,11 +146,16 @@ TEST_F(SuitableTest, RulesInOrderMissingFlagsFailClosed) {
       for (const auto& [k, v] : all) d.set(k, v);
     s->onCheckSuitable("SZ000002", d);
     std::string shown = lastBox();
-    if (c.expectText.empty()) EXPECT_TRUE(shown.empty()) << c.name << ": " << shown;
-    else EXPECT_NE(shown.find(c.expectText), std::string::npos) << c.name << ": " << shown;
-    if (c.missingFlags && c.professional == "0")
-      for (const char* reason : {"风险等级", "投资期限", "所属投资品种", "期望收益"})
+    if (c.expectText.empty()) {
+      EXPECT_TRUE(shown.empty()) << c.name << ": " << shown;
+    } else {
+      EXPECT_NE(shown.find(c.expectText), std::string::npos) << c.name << ": " << shown;
+    }
+    if (c.missingFlags && c.professional == "0") {
+      for (const char* reason : {"风险等级", "投资期限", "所属投资品种", "期望收益"}) {
         EXPECT_NE(shown.find(reason), std::string::npos) << reason;
+      }
+    }
   }
   // Nothing without a code, a dictionary or a login type.
   closeBoxes();

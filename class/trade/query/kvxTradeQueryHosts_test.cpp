@@ -257,7 +257,9 @@ TEST_F(QueryHostsTest, TheWebOrdersPageHidesTheFourthButtonAndOpensThePastTrades
   auto web = route<kvxWebTradeWithDrawViewController>(12341, ns::Value(ns::Dictionary{{"url", "/kvxtrade/withdraw.html"}}));
   ASSERT_TRUE(web) << (nav->topViewController() ? nav->topViewController()->className() : "none");
   EXPECT_EQ(web->nHasToolbar, 0);
-  if (auto t = web->kvxTitleView(); t && t->fourthBtn()) EXPECT_TRUE(t->fourthBtn()->isHidden());
+  if (auto t = web->kvxTitleView(); t && t->fourthBtn()) {
+    EXPECT_TRUE(t->fourthBtn()->isHidden());
+  }
   // 3302 from today's orders: the past trades.
   auto history = std::make_shared<ui::Button>();
   history->setTag(3302);

@@ -147,7 +147,9 @@ TEST_F(DataSocketTest, ResendableRequestIsWrittenOnceByTheConnectionItWasHandedT
     auto ch = channel(server.port());
     auto rec = std::make_shared<Receiver>();
     ch->addObj(rec);
-    if (connecting) ASSERT_TRUE(ch->socket->onConnect());
+    if (connecting) {
+      ASSERT_TRUE(ch->socket->onConnect());
+    }
     ns::Dictionary d{{"Reqno", kvxMakeReqno(*rec, 5)}, {"q", "kept"}, {"kvxIphoneReSend", "1"}};
     ch->onSendDataAction("300", d, false);
     ASSERT_TRUE(until([&] { return rec->answers.size() == 1; })) << connecting;
