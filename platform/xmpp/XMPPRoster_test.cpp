@@ -109,8 +109,12 @@ TEST_F(XMPPRosterTest, SubscriptionAcceptRenameAndRemovalBetweenTwoUsers) {
 
   a->roster->subscribePresenceToUser(*XMPPJID::jidWithString(jid("xb") + "/desk"));
   ASSERT_TRUE(rosterWaitFor([&] { return !b->requests.empty(); }));
-  EXPECT_TRUE(std::any_of(a->sent.begin(), a->sent.end(), [&](const XMLElementRef& e) {
-    return e->attributeStringValue("type") == "subscribe" && e->attributeStringValue("to") == jid("xb");
+  // The sender hears of its write on its own queue: that may come after the peer has the
+  // request.
+  EXPECT_TRUE(rosterWaitFor([&] {
+    return std::any_of(a->sent.begin(), a->sent.end(), [&](const XMLElementRef& e) {
+      return e->attributeStringValue("type") == "subscribe" && e->attributeStringValue("to") == jid("xb");
+    });
   }));
   b->roster->acceptPresenceSubscriptionRequestFrom(*XMPPJID::jidWithString(jid("xa")));
   ASSERT_TRUE(rosterWaitFor([&] { return a->got(jid("xb") + " to "); }));
