@@ -19,12 +19,7 @@
 namespace {
 
 using detailtest::detailStock;
-
-ns::Value row(const std::string& code, int32_t kind) {
-  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
-                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
-                                  {"StockType", ns::Value(std::to_string(kind))}});
-}
+using detailtest::listRow;
 
 struct ChartAreaTest : detailtest::DetailFixture {
   kvxsim::Market market;
@@ -39,7 +34,7 @@ struct ChartAreaTest : detailtest::DetailFixture {
   std::shared_ptr<KVXUserStockDetailTableView> page(bool fiveDays) {
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(fiveDays);
     auto p = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    p->setCurrentStockArray(ns::Array{row("600001", 0x1101), row("600002", 0x1101), row("600003", 0x1101)});
+    p->setCurrentStockArray(ns::Array{listRow("600001", 0x1101), listRow("600002", 0x1101), listRow("600003", 0x1101)});
     p->setStockInfo(detailStock("600003", 0x1101), true);
     p->onSetViewRequest(true);
     screen.driver.settle();
@@ -192,7 +187,7 @@ TEST_F(ChartAreaTest, TheTipsStripFillsFromTheChartAndClearsOnASecurityChange) {
 TEST_F(ChartAreaTest, OneSecurityDoesNotPage) {
   auto p = page(true);
   auto& area = *p->pTimeTechView;
-  area.setCurrentStockArray(ns::Array{row("600003", 0x1101)});
+  area.setCurrentStockArray(ns::Array{listRow("600003", 0x1101)});
   area.kvxChangeStockInfo(true);
   EXPECT_EQ(area.pStockInfo->stockCode(), "600003");
 }

@@ -28,12 +28,7 @@
 namespace {
 
 using detailtest::detailStock;
-
-ns::Value toolsRow(const std::string& code, int32_t kind) {
-  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
-                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
-                                  {"StockType", ns::Value(std::to_string(kind))}});
-}
+using detailtest::listRow;
 
 struct ChartToolsTest : detailtest::DetailFixture {
   kvxsim::Market market;
@@ -54,7 +49,7 @@ struct ChartToolsTest : detailtest::DetailFixture {
   // A detail page on its "日K" tab with the day bars in.
   KVXTimeTechView& dayChart() {
     page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    page->setCurrentStockArray(ns::Array{toolsRow("600001", 0x1101)});
+    page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
     page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
     page->onSetViewRequest(true);
     screen.driver.settle();

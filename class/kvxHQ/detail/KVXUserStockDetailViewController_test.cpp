@@ -25,11 +25,7 @@
 
 namespace {
 
-ns::Value detailRow(const std::string& code, int32_t kind, const std::string& name) {
-  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
-                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(name)}})},
-                                  {"StockType", ns::Value(std::to_string(kind))}});
-}
+using detailtest::listRow;
 
 struct StockDetailScreenTest : detailtest::DetailFixture {
   std::shared_ptr<ui::TabBarController> tabs = std::make_shared<ui::TabBarController>();
@@ -74,8 +70,8 @@ struct StockDetailScreenTest : detailtest::DetailFixture {
 };
 
 TEST_F(StockDetailScreenTest, RouterOpensTheScreenWithHeaderAndMinuteChart) {
-  ns::Array rows{detailRow("600000", 0x1101, "浦发银行"), detailRow("600001", 0x1101, "邯郸钢铁"),
-                 detailRow("600036", 0x1101, "招商银行")};
+  ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁"),
+                 listRow("600036", 0x1101, "招商银行")};
   auto vc = open(detailtest::detailStock("600001", 0x1101, "邯郸钢铁"), ns::Value(rows));
   ASSERT_TRUE(vc);
   ASSERT_EQ(vc->pages().size(), 3u);
@@ -124,7 +120,7 @@ TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ns::Array rows;
-    for (const auto& k : c.codes) rows.push_back(detailRow(k, 0x1101, k));
+    for (const auto& k : c.codes) rows.push_back(listRow(k, 0x1101, k));
     auto vc = open(detailtest::detailStock(c.current, 0x1101, c.current), ns::Value(rows));
     ASSERT_TRUE(vc);
     EXPECT_EQ(vc->pages().size(), c.pages);
@@ -134,7 +130,7 @@ TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {
 }
 
 TEST_F(StockDetailScreenTest, PagingWrapsBothWaysAndKeepsTheListCopy) {
-  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
   auto vc = open(detailtest::detailStock("600000", 0x1101, "A"), ns::Value(rows));
   ASSERT_TRUE(vc);
   rows.clear();  // the opener's array changing moves nothing
@@ -186,7 +182,7 @@ TEST(StockDetailChartTabs, TitlesAndCyclesWithAndWithoutFiveDays) {
 }
 
 TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
-  ns::Array rows{detailRow("600001", 0x1101, "B")};
+  ns::Array rows{listRow("600001", 0x1101, "B")};
   auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
   ASSERT_TRUE(vc);
   auto panel = vc->currentPage()->pTimeTechView;
@@ -217,7 +213,7 @@ TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
 
 TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {
   kvxBottomViewConfig::resetForTests();
-  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B")};
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B")};
   auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
   ASSERT_TRUE(vc);
   auto bar = vc->currentPage()->pBottomView;
@@ -242,7 +238,7 @@ TEST_F(StockDetailScreenTest, BarBuyAndSellGoToTheRouterWithTheShownSecurity) {
 
 TEST_F(StockDetailScreenTest, PushFollowsTheShownSecurity) {
   const auto pushWas = kvxAutoPushSwitch.exchange(1);
-  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
   auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
   ASSERT_TRUE(vc);
   auto lastGrid = [&] {
@@ -264,7 +260,7 @@ TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
   const bool wasOpen = bdi.openBDI();
   bdi.setOpenBDI(true);
   bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
-  ns::Array rows{detailRow("600000", 0x1101, "A"), detailRow("600001", 0x1101, "B"), detailRow("600036", 0x1101, "C")};
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
   auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
   ASSERT_TRUE(vc);
   reports.clear();

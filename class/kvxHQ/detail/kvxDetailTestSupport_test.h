@@ -28,6 +28,14 @@ inline kvxStockInfoPtr detailStock(const std::string& code, int32_t kind, const 
   return s;
 }
 
+// A row of a security list handed to the detail page (code and name as the list's value
+// entries; the name is the code unless given).
+inline ns::Value listRow(const std::string& code, int32_t kind, const std::string& name = "") {
+  return ns::Value(ns::Dictionary{{"Code", ns::Value(ns::Dictionary{{"value", ns::Value(code)}})},
+                                  {"Name", ns::Value(ns::Dictionary{{"value", ns::Value(name.empty() ? code : name)}})},
+                                  {"StockType", ns::Value(std::to_string(kind))}});
+}
+
 // One display entry: the text and, when given, the colour.
 inline ns::Value quoteEntry(const std::string& text, std::optional<cg::Color> colour = std::nullopt) {
   ns::Dictionary e{{kvxValueKey, ns::Value(text)}};

@@ -378,36 +378,7 @@ void kvxOptionOpenView::layoutControls() {
   double P = W - (W * 3 / 5 + container.origin.x + 5), Q = container.size.height - 50;
   pBackView->setFrame(cg::Rect(px, py, P, Q));
   double panelH = Q - (2 * g + 33);
-  wudangView->fCellHeight = (panelH - 15) / 10;
-  wudangView->setFrame(cg::Rect(0, 0, P, panelH));
-  if (wudangView->tablelist.empty()) {
-    wudangView->setTableConfig("kvxUIWudangSetting");
-    // The form file's price and limit rows outside the ten levels are shown elsewhere.
-    for (const char* row : {"KVXLATEST", "KVXLIMIT", "KVXFUNDS", "KVXMAX"}) wudangView->SetImageHidenFlag(row, false);
-    wudangView->OnRefreshTableView();
-    wudangView->addSubview(pViewBuyTotal);
-    wudangView->addSubview(pViewSellTotal);
-    resetPanel();
-  }
-  // Ten price rows of one height and the 15-point bar row between asks and bids.
-  {
-    double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
-    std::vector<std::string> order;
-    for (int i = 1; i <= 5; ++i) order.push_back("KVXSALE" + std::to_string(i));
-    order.push_back("KVXLine");
-    for (int i = 6; i <= 10; ++i) order.push_back("KVXSALE" + std::to_string(i));
-    for (const auto& name : order) {
-      auto* row = wudangView->getCellWithFlag(name);
-      if (!row) continue;
-      double h = name == "KVXLine" ? 15 : rowH;
-      row->setFrame(cg::Rect(0, y, w, h));
-      for (auto& sub : row->subviews()) {
-        cg::Rect r = sub->frame();
-        sub->setFrame(cg::Rect(r.origin.x, 0, r.size.width, h));
-      }
-      y += h;
-    }
-  }
+  layOutBook(P, panelH);
   lbZTTitle->setFrame(cg::Rect(6, panelH + 5, 0.21 * P, 9 + 4));
   lbDTTitle->setFrame(cg::Rect(6, panelH + 5 + 2 * g + 9 + 4, 0.21 * P, 9 + 4));
   btnZTValue->setFrame(cg::Rect(0.21 * P + 8, panelH + 5, 0.7 * P, 9 + 4));
@@ -546,6 +517,30 @@ void kvxOptionOpenView::ClearDataWhenSelectPrice() {
     pContactAmount->setLabelText(std::string("1"), std::string("1"));
   }
   resetPanel();
+}
+
+void kvxOptionOpenView::layOutBook(double width, double height) {
+  wudangView->fCellHeight = (height - 15) / 10;
+  wudangView->setFrame(cg::Rect(0, 0, width, height));
+  if (wudangView->tablelist.empty()) {
+    wudangView->setTableConfig("kvxUIWudangSetting");
+    // The form file's price and limit rows outside the ten levels are shown elsewhere.
+    for (const char* row : {"KVXLATEST", "KVXLIMIT", "KVXFUNDS", "KVXMAX"}) wudangView->SetImageHidenFlag(row, false);
+    wudangView->OnRefreshTableView();
+    wudangView->addSubview(pViewBuyTotal);
+    wudangView->addSubview(pViewSellTotal);
+    resetPanel();
+  }
+  double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
+  for (int i = 1; i <= 11; ++i) {
+    std::string name = i == 6 ? "KVXLine" : "KVXSALE" + std::to_string(i < 6 ? i : i - 1);
+    auto* row = wudangView->getCellWithFlag(name);
+    if (!row) continue;
+    double h = i == 6 ? 15 : rowH;
+    row->setFrame(cg::Rect(0, y, w, h));
+    for (auto& sub : row->subviews()) sub->setFrame(cg::Rect(sub->frame().origin.x, 0, sub->frame().size.width, h));
+    y += h;
+  }
 }
 
 void kvxOptionOpenView::resetPanel() {

@@ -255,6 +255,9 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   void dealUnderlyings20410(kvxNewMSParse& a);
   void showCodeWithName();
   void resetPanel();
+  // The order book fills a panel of the given size: ten price rows with the 15-point bar
+  // row between asks and bids. Its rows are read from the shipped settings once.
+  void layOutBook(double width, double height);
   void setPanelButton(int64_t tag, const std::string& title, const cg::Color& colour);
   ui::View* priceRow(int32_t i) const;
   std::string dateTitle(const std::string& date) const;

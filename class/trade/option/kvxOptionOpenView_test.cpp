@@ -4,8 +4,6 @@
 // and the confirmation with the order sent exactly as shown.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
@@ -33,22 +31,12 @@ namespace {
 
 using namespace optiontest;
 
-std::string shipped(const std::string& relative) {
-  std::ifstream in(std::string(KVX_SOURCE_DIR) + "/resources/" + relative, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct OptionForm : OptionFixture {
   std::shared_ptr<kvxOptionOpenView> form;
 
   void SetUp() override {
     OptionFixture::SetUp();
-    bundle.write("kvx.bundle/plist/kvxUIWudangSetting.plist", shipped("kvx.bundle/plist/kvxUIWudangSetting.plist"));
-    bundle.table("kvxapphttp", "\"kvxurl_ggqq_chicang\" = \"/jy/ggqq/chicang.html?type=%@\";\n"
-                               "\"kvxurl_ggqq_withdraw\" = \"/jy/ggqq/withdraw.html\";\n");
-    kvxResetResourceCachesForTests();
+    useFormResources();
   }
   void TearDown() override {
     if (form) {

@@ -119,26 +119,7 @@ void kvxOptionPositionView::layoutControls() {
   pBtnOK->setFrame(cg::Rect(5, 3 * g + 200, c, 33 + g));
   double panelH = 3 * g + 238;
   pBackView->setFrame(cg::Rect(0.64 * W - 5, 5, 0.36 * W, panelH));
-  wudangView->fCellHeight = (panelH - 15) / 10;
-  wudangView->setFrame(cg::Rect(0, 0, 0.36 * W, panelH));
-  if (wudangView->tablelist.empty()) {
-    wudangView->setTableConfig("kvxUIWudangSetting");
-    for (const char* row : {"KVXLATEST", "KVXLIMIT", "KVXFUNDS", "KVXMAX"}) wudangView->SetImageHidenFlag(row, false);
-    wudangView->OnRefreshTableView();
-    wudangView->addSubview(pViewBuyTotal);
-    wudangView->addSubview(pViewSellTotal);
-    resetPanel();
-  }
-  double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
-  for (int i = 1; i <= 11; ++i) {
-    std::string name = i == 6 ? "KVXLine" : "KVXSALE" + std::to_string(i < 6 ? i : i - 1);
-    auto* row = wudangView->getCellWithFlag(name);
-    if (!row) continue;
-    double h = i == 6 ? 15 : rowH;
-    row->setFrame(cg::Rect(0, y, w, h));
-    for (auto& sub : row->subviews()) sub->setFrame(cg::Rect(sub->frame().origin.x, 0, sub->frame().size.width, h));
-    y += h;
-  }
+  layOutBook(0.36 * W, panelH);
   showBuySellAmount();
   double pagesY = 3 * g + 248;
   if (pMutilViews->frame().size.width <= 0) {

@@ -3,8 +3,6 @@
 // hand the choice among several contracts, the empty holdings and the order counter.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
@@ -23,22 +21,12 @@ namespace {
 
 using namespace optiontest;
 
-std::string shippedFile(const std::string& relative) {
-  std::ifstream in(std::string(KVX_SOURCE_DIR) + "/resources/" + relative, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct HeldForms : OptionFixture {
   std::shared_ptr<kvxOptionPositionView> form;
 
   void SetUp() override {
     OptionFixture::SetUp();
-    bundle.write("kvx.bundle/plist/kvxUIWudangSetting.plist", shippedFile("kvx.bundle/plist/kvxUIWudangSetting.plist"));
-    bundle.table("kvxapphttp", "\"kvxurl_ggqq_chicang\" = \"/jy/ggqq/chicang.html?type=%@\";\n"
-                               "\"kvxurl_ggqq_withdraw\" = \"/jy/ggqq/withdraw.html\";\n");
-    kvxResetResourceCachesForTests();
+    useFormResources();
     loginOptions();
   }
   void TearDown() override {

@@ -4,7 +4,9 @@
 // screens registered, answers made by hand for a view's latest request, and the PNG dump.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "foundation/Text.h"
@@ -13,6 +15,7 @@
 #include "kvxNewReqno.h"
 #include "kvxOptionScreens.h"
 #include "kvxPopMenuListView.h"
+#include "kvxResourcePath.h"
 #include "kvxThemeIndex.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUserStock.h"
@@ -39,6 +42,18 @@ struct OptionFixture : tradetest::TradeFixture {
     auto v = kvxHqBaseView::create<T>(frame);
     screen.window->addSubview(v);
     return v;
+  }
+  // What the order and position forms read: the shipped order-book settings and the
+  // addresses of the positions and withdraw pages.
+  void useFormResources() {
+    std::ifstream in(std::string(KVX_SOURCE_DIR) + "/resources/kvx.bundle/plist/kvxUIWudangSetting.plist",
+                     std::ios::binary);
+    std::stringstream wudang;
+    wudang << in.rdbuf();
+    bundle.write("kvx.bundle/plist/kvxUIWudangSetting.plist", wudang.str());
+    bundle.table("kvxapphttp", "\"kvxurl_ggqq_chicang\" = \"/jy/ggqq/chicang.html?type=%@\";\n"
+                               "\"kvxurl_ggqq_withdraw\" = \"/jy/ggqq/withdraw.html\";\n");
+    kvxResetResourceCachesForTests();
   }
   // The requests of a function the simulator saw, oldest first.
   std::vector<kvxsim::Request> seen(int action) { return sim.requests(action); }

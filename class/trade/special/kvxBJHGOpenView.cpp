@@ -52,23 +52,9 @@ std::shared_ptr<kvxBJHGOpenView> kvxBJHGOpenView::self() {
   return std::static_pointer_cast<kvxBJHGOpenView>(shared_from_this());
 }
 
-ui::View* kvxBJHGOpenView::control(int64_t tag) const {
-  auto it = controls_.find(tag);
-  return it == controls_.end() ? nullptr : it->second.get();
-}
-
-std::string kvxBJHGOpenView::textOf(int64_t tag) const {
-  ui::View* v = control(tag);
-  if (auto* f = dynamic_cast<kvxUITextField*>(v)) return f->text();
-  if (auto* l = dynamic_cast<ui::Label*>(v)) return l->text();
-  return "";
-}
-
-void kvxBJHGOpenView::setTextOf(int64_t tag, const std::string& text) {
-  ui::View* v = control(tag);
-  if (auto* f = dynamic_cast<kvxUITextField*>(v)) f->setText(text);
-  else if (auto* l = dynamic_cast<ui::Label*>(v)) l->setText(text);
-}
+ui::View* kvxBJHGOpenView::control(int64_t tag) const { return kvxRepoControl(controls_, tag); }
+std::string kvxBJHGOpenView::textOf(int64_t tag) const { return kvxRepoTextOf(controls_, tag); }
+void kvxBJHGOpenView::setTextOf(int64_t tag, const std::string& text) { kvxRepoSetTextOf(controls_, tag, text); }
 
 bool kvxBJHGOpenView::dateWanted() const {
   auto* box = dynamic_cast<kvxUICheckButton*>(control(3000));

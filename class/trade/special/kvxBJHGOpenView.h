@@ -14,6 +14,7 @@
 
 #include "KVXUIBaseViewController.h"
 #include "kvxBaseTradeView.h"
+#include "kvxRepoFormCommon.h"
 #include "kvxUIBaseViewDelegate.h"
 
 class kvxUITextField;
@@ -67,7 +68,7 @@ class kvxBJHGOpenView : public kvxBaseTradeView,
   std::shared_ptr<kvxBJHGOpenView> self();
   void build();
   void setTextOf(int64_t tag, const std::string& text);
-  std::map<int64_t, std::shared_ptr<ui::View>> controls_;
+  kvxRepoControls controls_;
   std::vector<std::shared_ptr<ui::Label>> titles_;
 };
 

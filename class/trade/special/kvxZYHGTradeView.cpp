@@ -70,25 +70,9 @@ std::shared_ptr<kvxZYHGTradeView> kvxZYHGTradeView::self() {
   return std::static_pointer_cast<kvxZYHGTradeView>(shared_from_this());
 }
 
-ui::View* kvxZYHGTradeView::control(int64_t tag) const {
-  auto it = controls_.find(tag);
-  return it == controls_.end() ? nullptr : it->second.get();
-}
-
-std::string kvxZYHGTradeView::textOf(int64_t tag) const {
-  ui::View* v = control(tag);
-  if (auto* f = dynamic_cast<kvxUITextField*>(v)) return f->text();
-  if (auto* l = dynamic_cast<ui::Label*>(v)) return l->text();
-  if (auto* d = dynamic_cast<kvxUIDroplistView*>(v)) return d->getkvxUIBaseViewValue();
-  return "";
-}
-
-void kvxZYHGTradeView::setTextOf(int64_t tag, const std::string& text) {
-  ui::View* v = control(tag);
-  if (auto* f = dynamic_cast<kvxUITextField*>(v)) f->setText(text);
-  else if (auto* l = dynamic_cast<ui::Label*>(v)) l->setText(text);
-  else if (auto* d = dynamic_cast<kvxUIDroplistView*>(v)) d->setText(text);
-}
+ui::View* kvxZYHGTradeView::control(int64_t tag) const { return kvxRepoControl(controls_, tag); }
+std::string kvxZYHGTradeView::textOf(int64_t tag) const { return kvxRepoTextOf(controls_, tag); }
+void kvxZYHGTradeView::setTextOf(int64_t tag, const std::string& text) { kvxRepoSetTextOf(controls_, tag, text); }
 
 // The mode's rows: captions beside their controls, then the three buttons.
 void kvxZYHGTradeView::build() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kvxBaseTradeView.h"
+#include "kvxRepoFormCommon.h"
 #include "kvxTradeListHostController.h"
 #include "kvxTradeSearchView.h"
 #include "kvxUIBaseViewDelegate.h"
@@ -69,7 +70,7 @@ class kvxZYHGTradeView : public kvxBaseTradeView,
   void setUnit(const std::string& accountType);
   void dealBond(kvxNewMSParse& a);
   void dealRepo(kvxNewMSParse& a);
-  std::map<int64_t, std::shared_ptr<ui::View>> controls_;
+  kvxRepoControls controls_;
   std::vector<std::pair<int64_t, std::shared_ptr<ui::View>>> rows_;
 };
 
