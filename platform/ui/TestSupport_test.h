@@ -1,5 +1,8 @@
 #pragma once
 // Shared by the tests of this folder: resets and a key window with the test clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <vector>
 
 #include "TestDriver.h"
@@ -17,6 +20,21 @@ inline const bool kResetUi = kvx::testing::registerReset("ui", [] {
   ui::Application::resetForTests();
   ns::NotificationCenter::resetForTests();
 });
+
+// For EXPECT_PRED_FORMAT2: frames computed in floating point differ in their last bits
+// between optimisation levels, so they are compared within a millionth of a point.
+inline ::testing::AssertionResult RectsNear(const char* ea, const char* eb, const cg::Rect& a, const cg::Rect& b) {
+  const double eps = 1e-6;
+  if (std::fabs(a.origin.x - b.origin.x) <= eps && std::fabs(a.origin.y - b.origin.y) <= eps &&
+      std::fabs(a.size.width - b.size.width) <= eps && std::fabs(a.size.height - b.size.height) <= eps) {
+    return ::testing::AssertionSuccess();
+  }
+  auto text = [](const cg::Rect& r) {
+    return "{" + std::to_string(r.origin.x) + ", " + std::to_string(r.origin.y) + ", " +
+           std::to_string(r.size.width) + ", " + std::to_string(r.size.height) + "}";
+  };
+  return ::testing::AssertionFailure() << ea << " is " << text(a) << ", " << eb << " is " << text(b);
+}
 
 struct Screen {
   gcd::TestClockScope clock;

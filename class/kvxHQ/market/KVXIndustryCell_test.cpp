@@ -11,6 +11,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxThemeColor.h"
+#include "ui/TestSupport_test.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ TEST_F(IndustryTest, GridFlagGivesBorderedTilesOrGridLinesAndPartialContentKeeps
     ASSERT_NE(rowLine, nullptr);
     ASSERT_NE(bottom, nullptr);
     const double tw = static_cast<float>((375.0 - 8) / 3), th = static_cast<float>((170.0 - 2 - 8) / 2);
-    EXPECT_EQ(cell->tile(4)->frame(), cg::Rect(4 + tw, 4 + th + 2, tw, th));
-    EXPECT_EQ(top->frame(), cg::Rect(0, 4, tw + 2, 0.5));
-    EXPECT_EQ(vertical->frame(), cg::Rect(tw, th + 4, 0.5, th + 2));
+    EXPECT_PRED_FORMAT2(uitest::RectsNear, cell->tile(4)->frame(), cg::Rect(4 + tw, 4 + th + 2, tw, th));
+    EXPECT_PRED_FORMAT2(uitest::RectsNear, top->frame(), cg::Rect(0, 4, tw + 2, 0.5));
+    EXPECT_PRED_FORMAT2(uitest::RectsNear, vertical->frame(), cg::Rect(tw, th + 4, 0.5, th + 2));
     EXPECT_TRUE(industrySameColour(vertical->backgroundColor().value_or(cg::Color::clear()), kvxThemeBorderColorGrid()));
     // The third column has no vertical line.
     EXPECT_EQ(cell->contentView()->viewWithTag(kvxIndustryVLineTag + 4), nullptr);

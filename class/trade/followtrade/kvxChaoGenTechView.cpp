@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kvxTechObj.h"
+#include "ui/Controls.h"
 #include "ui/View.h"
 
 void kvxChaoGenTechView::initdata() {

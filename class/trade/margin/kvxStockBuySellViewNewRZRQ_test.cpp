@@ -15,6 +15,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxRZRQBuySellReturnView.h"
+#include "kvxRZRQTradeWithDrawView.h"
 #include "kvxRZRQCrashRetuen.h"
 #include "KVXUIBaseTitleView.h"
 #include "kvxSelector.h"

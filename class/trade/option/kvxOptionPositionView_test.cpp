@@ -13,6 +13,7 @@
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxTradeLoginView.h"
+#include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxUITradeLogindViewController.h"

@@ -13,6 +13,7 @@
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 #include "kvxTradeFormCommon.h"
+#include "kvxUIButton.h"
 
 namespace {
 
