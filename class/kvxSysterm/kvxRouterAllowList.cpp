@@ -103,7 +103,7 @@ A lookup(int64_t n) {
 
 kvxMsgOrigin g_origin = kvxMsgOrigin::Internal;
 
-std::string lower(std::string_view s) {
+std::string routerAllowListLower(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -163,7 +163,7 @@ kvxMsgOriginScope::kvxMsgOriginScope(kvxMsgOrigin origin) : previous_(g_origin) 
 kvxMsgOriginScope::~kvxMsgOriginScope() { g_origin = previous_; }
 
 bool kvxIsWebAddress(std::string_view address) {
-  std::string l = lower(address.substr(0, 8));
+  std::string l = routerAllowListLower(address.substr(0, 8));
   return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 

@@ -74,7 +74,7 @@ const bool kUIBaseVCOtherMsgRegistered = [] {
   return true;
 }();
 
-ns::Array kept(int64_t msg, const ns::Value& w, const ns::Value& l) { return {ns::Value(msg), w, l}; }
+ns::Array uiBaseVCOtherMsgKept(int64_t msg, const ns::Value& w, const ns::Value& l) { return {ns::Value(msg), w, l}; }
 
 // A part without its leading prefix; nullopt when the part is shorter than the prefix.
 std::optional<std::string> afterPrefix(const std::string& part, std::string_view prefix) {
@@ -357,7 +357,7 @@ bool kvxUIBaseVCOtherMsg::CheckSysAndTradeLogin(int64_t n, const ns::Value& w, c
     std::string stored = kvxKeyChain::load("com.kvx.logmobile").stringValue();
     if (ns::utf16Length(stored) < 11) {
       if (auto login = kvxMakeScreen("kvxUISysLoginViewController")) {
-        kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(n, w, l));
+        kvxTell(login, "setMsgID:MsgInfo:LPARAM:", uiBaseVCOtherMsgKept(n, w, l));
         if (kvxIsPadIdiom()) {
           kvxShowPopoverFromTop(login, cg::Size(500, 500));
         } else {
@@ -413,7 +413,7 @@ int64_t kvxUIBaseVCOtherMsg::kvxSystermLogin(const ns::Value& p) {
   if (!login) return -1;  // no login page: the message must not pass
   kvxTell(login, "setNLevel2Login:", {ns::Value(level2)});
   if (auto m = p.objectAs<KVXUIMessage>())
-    kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
+    kvxTell(login, "setMsgID:MsgInfo:LPARAM:", uiBaseVCOtherMsgKept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
   showLoginPage(login, isNew);
   return -1;
 }
@@ -435,7 +435,7 @@ int64_t kvxUIBaseVCOtherMsg::kvxTradeLogin(const ns::Value& message) {
   if (!login) return -1;
   kvxSetScreenMsgType(login, 10401);
   kvxTell(login, "setNLoginType:", {ns::Value(type)});
-  kvxTell(login, "setMsgID:MsgInfo:LPARAM:", kept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
+  kvxTell(login, "setMsgID:MsgInfo:LPARAM:", uiBaseVCOtherMsgKept(static_cast<int64_t>(m->m_nMsgType()), m->pWParam(), m->pLParam()));
   showLoginPage(login, isNew);
   return -1;
 }

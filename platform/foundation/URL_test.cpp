@@ -4,7 +4,7 @@
 
 namespace {
 
-struct ParseCase {
+struct URLParseCase {
   const char* text;
   const char* scheme;
   const char* user;  // nullptr: none
@@ -17,7 +17,7 @@ struct ParseCase {
 };
 
 TEST(URL, ParseTable) {
-  const ParseCase cases[] = {
+  const URLParseCase cases[] = {
       {"http://example.com", "http", nullptr, nullptr, "example.com", -1, "", nullptr, nullptr},
       {"https://u:p%40ss@h.example:8443/a/b%20c?x=1&y=%E4%B8%AD#top", "https", "u", "p%40ss", "h.example", 8443,
        "/a/b%20c", "x=1&y=%E4%B8%AD", "top"},

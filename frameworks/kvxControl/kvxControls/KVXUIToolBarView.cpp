@@ -16,7 +16,7 @@
 namespace {
 std::weak_ptr<KVXUIToolBarView> g_toolBar;
 [[maybe_unused]] const bool kUIToolBarViewReset = gcd::registerTestReset("KVXUIToolBarView", [] { g_toolBar.reset(); });
-bool isPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
+bool uiToolBarViewIsPad() { return dev::facts().idiom == dev::InterfaceIdiom::Pad; }
 }  // namespace
 
 std::string kvxStatusImageName(const std::string& name, int32_t status) {
@@ -64,7 +64,7 @@ void KVXUIToolBarView::setFrame(const cg::Rect& F) {
   pBackGroundView_->setFrame(bounds());
   auto p = KVXTabBarProfile::currentInstance();
   if (!p) return;
-  if (isPad()) {
+  if (uiToolBarViewIsPad()) {
     if (auto logo = imageKvxNamed("KVXLogo.png")) {
       auto* b = dynamic_cast<ui::Button*>(viewWithTag(kTagLogo));
       if (!b) {
@@ -82,7 +82,7 @@ void KVXUIToolBarView::setFrame(const cg::Rect& F) {
   int64_t n = p->nMaxDisplay > 0 ? std::min<int64_t>(p->nMaxDisplay, count) : count;
   if (n < 1) return;
   int64_t w0 = (static_cast<int64_t>(F.size.width - p->nMarginHead - p->nMarginTail)) / n;
-  if (isPad()) w0 += 2;
+  if (uiToolBarViewIsPad()) w0 += 2;
   double H = F.size.height;
   cg::Rect screen = cg::Rect(cg::Point(), cg::Size(dev::facts().screenSize.width, dev::facts().screenSize.height));
   if (F.size.height > 49 && screen.size.width == 375 && screen.size.height == 812) H = F.size.height - 34;
@@ -91,7 +91,7 @@ void KVXUIToolBarView::setFrame(const cg::Rect& F) {
     const auto& e = *p->ayTabBarItem[static_cast<size_t>(i)];
     int64_t t = kTagButton + i;
     cg::Rect r(x, 0, w, H);
-    if (p->nDrawName == 0 && !isPad()) {
+    if (p->nDrawName == 0 && !uiToolBarViewIsPad()) {
       cg::Size s = e.ImgNormal ? e.ImgNormal->size() : cg::Size(w, H);
       r = cg::Rect(x + (w - s.width) / 2, (H - s.height) / 2, s.width, s.height);
     }
@@ -135,10 +135,10 @@ std::shared_ptr<kvxUISwitch> KVXUIToolBarView::CreateButton(const KVXPageInfoIte
   b->setFrame(r);
   auto p = KVXTabBarProfile::currentInstance();
   const bool drawName = p && p->nDrawName != 0;
-  b->yesImage = e.nsImgSelected.empty() || isPad() ? imageKvxNamed("kvx_footbarselectbg.png")
+  b->yesImage = e.nsImgSelected.empty() || uiToolBarViewIsPad() ? imageKvxNamed("kvx_footbarselectbg.png")
                                                    : imageKvxNamed(kvxStatusImageName(e.nsImgSelected, e.nStatus));
   auto normal = imageKvxNamed(kvxStatusImageName(e.nsImgNormal, e.nStatus));
-  if (!drawName && !isPad()) {
+  if (!drawName && !uiToolBarViewIsPad()) {
     b->noImage = normal;
     b->setChecked(false);
     return b;
@@ -165,7 +165,7 @@ std::shared_ptr<kvxUISwitch> KVXUIToolBarView::CreateButton(const KVXPageInfoIte
   }
   icon->setImage(normal);
   icon->setFrame(cg::Rect((r.size.width - iw) / 2, iy, iw, ih));
-  if (drawName && !isPad() && !b->viewWithTag(t + 3072)) {
+  if (drawName && !uiToolBarViewIsPad() && !b->viewWithTag(t + 3072)) {
     auto label = std::make_shared<ui::Label>(cg::Rect(0, std::max(3 * u, iy + ih), r.size.width, u));
     label->setTag(t + 3072);
     label->setText(e.nsPageName);

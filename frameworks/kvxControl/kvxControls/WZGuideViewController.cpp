@@ -29,7 +29,7 @@ std::function<ui::ViewControllerPtr()> g_topScreen;
   kvxUIHelperImageView::resetForTests();
 });
 
-std::string shortVersion() {
+std::string wzGuideViewControllerShortVersion() {
   auto main = ns::Bundle::mainBundle();
   return main ? main->shortVersionString() : std::string();
 }
@@ -191,7 +191,7 @@ void WZGuideViewController::pressEnterButton(ui::Button*) {
   hideGuide();
   auto defaults = ns::UserDefaults::standardUserDefaults();
   defaults->setBool(false, "firstLaunch");
-  defaults->setObject(shortVersion(), "lanuchedVersion");
+  defaults->setObject(wzGuideViewControllerShortVersion(), "lanuchedVersion");
   defaults->synchronize();
 }
 
@@ -339,7 +339,7 @@ void kvxUIHelperImageView::versionCheck() {
   bool isNew = false;
   ns::Dictionary record = loadRecord(isNew);
   const ns::Value* v = record.find("kvxVersion");
-  if (v && !ns::equalsIgnoreCase(v->stringValue(), shortVersion())) {
+  if (v && !ns::equalsIgnoreCase(v->stringValue(), wzGuideViewControllerShortVersion())) {
     record.clear();
     kvxSaveDictionaryPlist(record, kRecordName);
   }
@@ -374,7 +374,7 @@ void kvxUIHelperImageView::kvxShowHelperView(const std::string& imageName, const
   auto overlay = getShareInstance();
   bool isNew = false;
   ns::Dictionary record = loadRecord(isNew);
-  if (isNew || record.empty()) record.set("kvxVersion", shortVersion());
+  if (isNew || record.empty()) record.set("kvxVersion", wzGuideViewControllerShortVersion());
   if (record.contains(className)) return;
   record.set(className, "1");
   kvxSaveDictionaryPlist(record, kRecordName);

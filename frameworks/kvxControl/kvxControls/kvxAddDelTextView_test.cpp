@@ -10,7 +10,7 @@
 #include "ui/TextInput.h"
 
 namespace {
-void writeImage(const kvxtest::Bundle& bundle, const std::string& name, double w, double h) {
+void addDelTextViewWriteImage(const kvxtest::Bundle& bundle, const std::string& name, double w, double h) {
   auto png = cg::Image::withColor(cg::Color::red(), {w, h})->pngData();
   bundle.write("kvx.bundle/image/" + name, std::string(png.begin(), png.end()));
 }
@@ -29,8 +29,8 @@ void setScreen(double w, double h) {
 
 TEST(kvxAddDelTextView, ButtonsTakeRescaledImageWidths) {
   kvxtest::Bundle bundle;
-  writeImage(bundle, "minus.png", 40, 40);
-  writeImage(bundle, "plus.png", 20, 30);
+  addDelTextViewWriteImage(bundle, "minus.png", 40, 40);
+  addDelTextViewWriteImage(bundle, "plus.png", 20, 30);
   auto v = kvxAddDelTextView::initWithProperty("leftimage=minus.png|rightimage=plus.png|tag=77|rect=0,0,200,30");
   ASSERT_TRUE(v->buttonLeft && v->buttonRight);
   EXPECT_EQ(v->buttonLeft->frame(), cg::Rect(0, 0, 30, 30));
@@ -60,8 +60,8 @@ TEST(kvxAddDelTextView, RectPercentagesAndDefaults) {
 
 TEST(kvxAddDelTextView, TapsReportTheButtonType) {
   kvxtest::Bundle bundle;
-  writeImage(bundle, "minus.png", 30, 30);
-  writeImage(bundle, "plus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "minus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "plus.png", 30, 30);
   uitest::Screen s;
   auto presses = std::make_shared<Presses>();
   auto v = kvxAddDelTextView::initWithProperty("leftimage=minus.png|rightimage=plus.png|rect=10,100,200,30");
@@ -97,8 +97,8 @@ TEST(kvxAddDelTextView, SetTextNotifiesOnlyOnChange) {
 
 TEST(kvxAddDelTextView, UnitLabelsSitInTheLowerThird) {
   kvxtest::Bundle bundle;
-  writeImage(bundle, "minus.png", 30, 30);
-  writeImage(bundle, "plus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "minus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "plus.png", 30, 30);
   auto v = kvxAddDelTextView::initWithProperty(
       "leftimage=minus.png|rightimage=plus.png|showlabelunit=1|labeltextcolor=255,0,0|rect=0,0,200,30");
   ASSERT_TRUE(v->labelLeft && v->labelRight);
@@ -111,8 +111,8 @@ TEST(kvxAddDelTextView, UnitLabelsSitInTheLowerThird) {
 
 TEST(kvxAddDelTextView, FormSectionBuildsAndRelaysTheStepper) {
   kvxtest::Bundle bundle;
-  writeImage(bundle, "minus.png", 30, 30);
-  writeImage(bundle, "plus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "minus.png", 30, 30);
+  addDelTextViewWriteImage(bundle, "plus.png", 30, 30);
   uitest::Screen s;
   struct Owner : Presses {};
   auto owner = std::make_shared<Owner>();

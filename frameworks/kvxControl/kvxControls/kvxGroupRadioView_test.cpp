@@ -8,7 +8,7 @@
 #include "kvxUICheckButton.h"
 
 namespace {
-class Picks : public ns::Object, public kvxGroupRadioViewDelegate {
+class GroupRadioViewPicks : public ns::Object, public kvxGroupRadioViewDelegate {
  public:
   std::vector<std::pair<int64_t, bool>> picks;
   void kvxGroupRadioView_selectAtIndex(kvxGroupRadioView&, int64_t i, bool s) override { picks.push_back({i, s}); }
@@ -75,7 +75,7 @@ TEST(TextSwitch, NewTextsShowWithoutChangingTheStoredOnes) {
 
 TEST(RadioGroup, ChoosingOneUnchecksTheOthers) {
   uitest::Screen s;
-  auto picks = std::make_shared<Picks>();
+  auto picks = std::make_shared<GroupRadioViewPicks>();
   auto g = std::make_shared<kvxGroupRadioView>(cg::Rect(0, 100, 300, 30),
                                                std::vector<std::string>{"限价|r.png", "市价", "", "对手方"}, nullptr);
   g->kvxDelegate = picks;
@@ -103,7 +103,7 @@ TEST(RadioGroup, ChoosingOneUnchecksTheOthers) {
 TEST(RadioGroup, TappingTheCheckedItemAgain) {
   for (bool needChecked : {false, true}) {
     uitest::Screen s;
-    auto picks = std::make_shared<Picks>();
+    auto picks = std::make_shared<GroupRadioViewPicks>();
     auto g = std::make_shared<kvxGroupRadioView>(cg::Rect(0, 100, 300, 30),
                                                  std::vector<std::string>{"a", "b", "c"}, nullptr, 0);
     g->kvxDelegate = picks;

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Clicks : kvxStatusBarDelegate {
+struct StatusBarClicks : kvxStatusBarDelegate {
   std::vector<kvxStatusBar*> banners;
   ns::Dictionary payload;
   void kvxStatusBarClicked(kvxStatusBar* banner) override {
@@ -66,7 +66,7 @@ TEST_F(BannerTest, TimeOutAndNoTimeOut) {
 }
 
 TEST_F(BannerTest, TapOnTextTellsDelegateWithPayload) {
-  auto clicks = std::make_shared<Clicks>();
+  auto clicks = std::make_shared<StatusBarClicks>();
   ns::Dictionary payload{{"aps", ns::Dictionary{{"alert", "您有一条新消息"}}}, {"msgid", "42"}};
   kvxStatusBar::kvxShowPushInfoInStatusBar(payload, kBlue, cg::Color::white(), 0, clicks, 1);
   ASSERT_TRUE(shown());
@@ -84,7 +84,7 @@ TEST_F(BannerTest, TapOnTextTellsDelegateWithPayload) {
 }
 
 TEST_F(BannerTest, CloseButtonClosesSilently) {
-  auto clicks = std::make_shared<Clicks>();
+  auto clicks = std::make_shared<StatusBarClicks>();
   kvxStatusBar::kvxShowMessageInStatusBar("推送", kBlue, cg::Color::white(), 0, clicks, 1);
   screen.driver.tap(kvxStatusBar::sharedView()->pBtnClick().get());
   screen.driver.advance(0.5);

@@ -21,7 +21,7 @@
 #include "ui/Window.h"
 
 namespace {
-double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
+double uivcBaseViewScreenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
 double whole(double v) { return std::trunc(v); }
 
@@ -452,7 +452,7 @@ std::optional<cg::Point> kvxUIVCBaseView::kvxDroplistView_point(kvxUIDroplistVie
                                                        : d.textbtn->frame().size.height;
   double x = whole(getkvxwindowx(d, this));
   double y = whole(whole(base) + getkvxwindowy(d, this) + contentOffset().y);
-  double excess = x + whole(listWidth) - screenWidth();
+  double excess = x + whole(listWidth) - uivcBaseViewScreenWidth();
   if (excess > 0) x -= excess;
   return cg::Point(x, y);
 }
@@ -529,7 +529,7 @@ void kvxUIVCBaseView::kvxDroplistViewWithDataview(kvxUIDroplistView& d) {
   if (!hour) setMinAndMaxDatefor(*picker);
   picker->setDate(value.value_or(now).secondsSince1970);
   double h = picker->frame().size.height;
-  picker->setFrame(cg::Rect(0, screenHeight() - h, screenWidth(), h));
+  picker->setFrame(cg::Rect(0, screenHeight() - h, uivcBaseViewScreenWidth(), h));
   if (ui::View* host = pickerHost()) host->addSubview(picker);
   else addSubview(picker);
 }

@@ -31,13 +31,13 @@ std::string labels(const kvxScrollWuKou::Book& b) {
   return out;
 }
 
-class Owner : public ns::Object {
+class ScrollWuKouOwner : public ns::Object {
  public:
   std::string className() const override { return "WuKouTestOwner"; }
   int switches = 0;
 };
 const bool kOnSwitch = kvxRegisterSelector("WuKouTestOwner", "OnSwitch", [](ns::Object& self, const ns::Array&) {
-  ++static_cast<Owner&>(self).switches;
+  ++static_cast<ScrollWuKouOwner&>(self).switches;
   return ns::Value();
 });
 
@@ -134,7 +134,7 @@ TEST(kvxScrollWuKou, TapAsksTheOwnerToSwitch) {
   uitest::Screen screen;
   auto b = book(stock("600001", 0x1101));
   screen.window->addSubview(b);
-  auto owner = std::make_shared<Owner>();
+  auto owner = std::make_shared<ScrollWuKouOwner>();
   b->setKvxDelegate(owner);
   screen.driver.tap(b.get());
   EXPECT_EQ(owner->switches, 1);

@@ -58,9 +58,9 @@ static_assert(kCK[0] == 0x00070e15 && kCK[31] == 0x646b7279);
 constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // The round function's S-box and linear transform folded into four tables, one per byte.
-using Tables = std::array<std::array<uint32_t, 256>, 4>;
-constexpr Tables makeT() {
-  Tables t{};
+using SM4Tables = std::array<std::array<uint32_t, 256>, 4>;
+constexpr SM4Tables makeT() {
+  SM4Tables t{};
   for (int i = 0; i < 256; ++i) {
     uint32_t s = kSbox[i];
     for (int k = 0; k < 4; ++k) {
@@ -70,10 +70,10 @@ constexpr Tables makeT() {
   }
   return t;
 }
-constexpr Tables kT = makeT();
+constexpr SM4Tables kSM4T = makeT();
 
 inline uint32_t roundT(uint32_t x) {
-  return kT[0][x >> 24] ^ kT[1][(x >> 16) & 0xff] ^ kT[2][(x >> 8) & 0xff] ^ kT[3][x & 0xff];
+  return kSM4T[0][x >> 24] ^ kSM4T[1][(x >> 16) & 0xff] ^ kSM4T[2][(x >> 8) & 0xff] ^ kSM4T[3][x & 0xff];
 }
 
 inline uint32_t tauKey(uint32_t x) {

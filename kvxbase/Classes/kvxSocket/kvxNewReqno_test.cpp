@@ -80,12 +80,12 @@ TEST(kvxNewReqno, StampStaysWithinTheDay) {
   EXPECT_LT(s, 86400);
 }
 
-struct Receiver : kvxSocketDataDelegate {};
+struct NewReqnoReceiver : kvxSocketDataDelegate {};
 
 TEST(kvxNewReqno, ReceiverKeysAreUniqueAndNeverReused) {
   int64_t last = 0;
   for (int i = 0; i < 100; ++i) {
-    auto r = std::make_unique<Receiver>();  // freed at once: its address comes back
+    auto r = std::make_unique<NewReqnoReceiver>();  // freed at once: its address comes back
     EXPECT_GT(r->kvxReceiverKey(), last);
     last = r->kvxReceiverKey();
     EXPECT_EQ(kvxReqnoCallerKey(kvxMakeReqno(*r, 1)), last);

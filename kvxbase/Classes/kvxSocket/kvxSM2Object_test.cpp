@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
+bool sm2ObjectUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
   return gcd::runMainLoopUntil(pred, limit);
 }
 
@@ -215,7 +215,7 @@ TEST_F(SM2LoopbackTest, QuoteChannelCompletesOnAnyAnswer) {
   auto ch = TestChannel::make(1, "127.0.0.1", server.port());
   kvxCommChannel::setShareProvider([ch](int32_t) { return ch; });
   ch->socket->onConnect();
-  ASSERT_TRUE(until([&] { return std::count(ch->events.begin(), ch->events.end(), 2) == 1; }));
+  ASSERT_TRUE(sm2ObjectUntil([&] { return std::count(ch->events.begin(), ch->events.end(), 2) == 1; }));
   EXPECT_TRUE(ch->socket->isConnected());
   std::lock_guard<std::mutex> lock(m);
   ASSERT_EQ(seen.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(SM2LoopbackTest, TradeChannelSpeaks2016AndAnAnswerWithoutKeysClosesAndRet
   kvxCommChannel::setShareProvider([ch](int32_t) { return ch; });
   ASSERT_TRUE(ch->socket->bIs2016Protocol());
   ch->socket->onConnect();
-  ASSERT_TRUE(until([&] {
+  ASSERT_TRUE(sm2ObjectUntil([&] {
     std::lock_guard<std::mutex> lock(m);
     return kx1s.size() >= 2;
   }));

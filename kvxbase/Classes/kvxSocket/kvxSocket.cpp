@@ -16,11 +16,11 @@
 
 namespace {
 
-std::mutex g_tableMutex;
-std::map<std::string, std::shared_ptr<kvxSocket>> g_table;
+std::mutex g_socketTableMutex;
+std::map<std::string, std::shared_ptr<kvxSocket>> g_socketTable;
 const bool kSocketReset = gcd::registerTestReset("kvxSocket", [] { kvxSocket::freeShareInstance(); });
 
-std::string fieldText(const ns::Dictionary& d, std::string_view key) {
+std::string socketFieldText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = d.find(key);
   return v ? v->stringValue() : std::string();
 }
@@ -92,7 +92,7 @@ int64_t kvxSocketSendData::socketSendData() {
     s = socket_;
     d = sendData_;
   }
-  std::string action = fieldText(d, "Action");
+  std::string action = socketFieldText(d, "Action");
   if (d.empty() || !s || action.empty()) return 8;
   nflag_.store(kWritten);
   if (s->onSendData(ns::Value(), action, d) == 0) {
@@ -118,7 +118,7 @@ std::optional<uint64_t> kvxSocketSendData::OnRecvMessage(int64_t event, const ns
   if (event != 4 || data.empty()) return 0;
   auto a = std::make_shared<kvxNewMSParse>();
   a->setActionAns2013(data);
-  if (a->GetByName("Reqno").value_or("") != fieldText(sendData(), "Reqno")) return 0;
+  if (a->GetByName("Reqno").value_or("") != socketFieldText(sendData(), "Reqno")) return 0;
   ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_OnFinishLoad");
   nflag_.store(kReporting);
   report(a, 4);
@@ -146,20 +146,20 @@ kvxSocket::~kvxSocket() {
 std::shared_ptr<kvxSocket> kvxSocket::getShareInstance(int32_t index) {
   std::string key = kvxSessionKey(kvxChannelBitOfIndex(index));
   {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    if (auto it = g_table.find(key); it != g_table.end()) return it->second;
+    std::lock_guard<std::mutex> lock(g_socketTableMutex);
+    if (auto it = g_socketTable.find(key); it != g_socketTable.end()) return it->second;
   }
   auto s = initWithSessionIndex(index);
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  auto [it, inserted] = g_table.emplace(key, s);
+  std::lock_guard<std::mutex> lock(g_socketTableMutex);
+  auto [it, inserted] = g_socketTable.emplace(key, s);
   return it->second;
 }
 
 void kvxSocket::freeShareInstance() {
   std::map<std::string, std::shared_ptr<kvxSocket>> old;
   {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    old.swap(g_table);
+    std::lock_guard<std::mutex> lock(g_socketTableMutex);
+    old.swap(g_socketTable);
   }
 }
 
