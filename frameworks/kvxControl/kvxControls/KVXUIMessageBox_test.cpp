@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Recorder : KVXUIMessageBoxDelegate {
+struct MessageBoxRecorder : KVXUIMessageBoxDelegate {
   std::vector<std::pair<int64_t, int64_t>> clicks;  // box tag, index
   void KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) override {
     clicks.emplace_back(box.tag(), index);
@@ -106,7 +106,7 @@ TEST_F(MessageBoxTest, ButtonIndexesByType) {
                {3, "取消", 1, false}, {3, "取消", 1, true},  {3, "确定", 0, true}};
   for (const auto& c : cases) {
     StyleHook hook(c.leftCancel ? ns::Dictionary{{"kvxMsgBoxLeftCancel", "1"}} : ns::Dictionary{});
-    auto rec = std::make_shared<Recorder>();
+    auto rec = std::make_shared<MessageBoxRecorder>();
     std::vector<int64_t> blockIndexes;
     auto b = box(kvxShowMessageBoxWithDelegate("content", "", {}, c.type, rec,
                                                [&](int64_t i) { blockIndexes.push_back(i); }));
@@ -128,7 +128,7 @@ TEST_F(MessageBoxTest, ButtonIndexesByType) {
 }
 
 TEST_F(MessageBoxTest, TypeZeroGoesAtFirstTouchAndCloseButtonTellsNobody) {
-  auto rec = std::make_shared<Recorder>();
+  auto rec = std::make_shared<MessageBoxRecorder>();
   bool called = false;
   auto b = box(kvxShowMessageBoxEx("touch me", "", {}, 0, rec, false, [&](int64_t) { called = true; }, false));
   ASSERT_TRUE(b);
@@ -193,7 +193,7 @@ TEST_F(MessageBoxTest, SecondBoxHidesFirstAndBringsItBack) {
 }
 
 TEST_F(MessageBoxTest, ViewFormTurnsTypeZeroIntoOneAndKeepsTag) {
-  auto rec = std::make_shared<Recorder>();
+  auto rec = std::make_shared<MessageBoxRecorder>();
   auto b = showMessageBox(*screen.window, "from a view", 0, 77, rec);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->m_nType(), 1);
@@ -233,7 +233,7 @@ TEST_F(MessageBoxTest, TabletShowsPlatformAlerts) {
   EXPECT_EQ(got, std::vector<int64_t>{1});
 
   // The box's own road: the second button always reads the default cancel text.
-  auto rec = std::make_shared<Recorder>();
+  auto rec = std::make_shared<MessageBoxRecorder>();
   auto b = KVXUIMessageBox::initWithFrame(ui::Screen::mainScreen().bounds(), 3, rec);
   b->setM_nsContent("own road");
   b->setButtonText("OK", "Not now");

@@ -15,7 +15,7 @@
 #include "ui/Window.h"
 
 namespace {
-std::shared_ptr<kvxKeyboardView>& shared() {
+std::shared_ptr<kvxKeyboardView>& keyboardViewShared() {
   static std::shared_ptr<kvxKeyboardView> k;
   return k;
 }
@@ -102,7 +102,7 @@ kvxKeyboardView::~kvxKeyboardView() {
 }
 
 void kvxKeyboardView::resetForTests() {
-  shared().reset();
+  keyboardViewShared().reset();
 }
 
 std::shared_ptr<kvxKeyboardView> kvxKeyboardView::load() {
@@ -140,7 +140,7 @@ std::shared_ptr<kvxKeyboardView> kvxKeyboardView::load() {
 }
 
 std::shared_ptr<kvxKeyboardView> kvxKeyboardView::shareKeyboardView() {
-  auto& k = shared();
+  auto& k = keyboardViewShared();
   if (k) return k;
   k = load();
   if (!k) return nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Owner : KVXUIBaseViewDelegate, kvxNineGridViewDelegate {
+struct ToolbarMoreViewOwner : KVXUIBaseViewDelegate, kvxNineGridViewDelegate {
   std::vector<kvxNineCellDataPtr> chosen;
   bool gridGiven = false;
   void kvxNineGridView_clickCellData(kvxUINineGridView* grid, const kvxNineCellDataPtr& d) override {
@@ -18,7 +18,7 @@ struct Owner : KVXUIBaseViewDelegate, kvxNineGridViewDelegate {
 
 struct MoreTest : ::testing::Test {
   uitest::Screen screen;
-  std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+  std::shared_ptr<ToolbarMoreViewOwner> owner = std::make_shared<ToolbarMoreViewOwner>();
   std::shared_ptr<kvxToolbarMoreView> panel;
   int hidden = 0;
   MoreTest() {
@@ -26,10 +26,10 @@ struct MoreTest : ::testing::Test {
                                                         KVXNotifi_HiddenMoreView);
   }
   ~MoreTest() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
-  void make(int64_t type, std::vector<std::string> entries, const std::function<void(kvxToolbarMoreView&)>& set = nullptr) {
+  void make(int64_t type, std::vector<std::string> toolbarMoreViewEntries, const std::function<void(kvxToolbarMoreView&)>& set = nullptr) {
     panel = std::make_shared<kvxToolbarMoreView>(cg::Rect(0, 0, 375, 600), type);
     panel->setPDelegate(std::static_pointer_cast<KVXUIBaseViewDelegate>(owner));
-    panel->SetAyGridCell(entries);
+    panel->SetAyGridCell(toolbarMoreViewEntries);
     if (set) set(*panel);
     screen.window->addSubview(panel);
     screen.driver.settle();
@@ -38,14 +38,14 @@ struct MoreTest : ::testing::Test {
   ui::View* row(int64_t r) { return panel->pTableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(r, 0)).get(); }
 };
 
-std::vector<std::string> entries(int n) {
+std::vector<std::string> toolbarMoreViewEntries(int n) {
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) out.push_back("i.png|F" + std::to_string(i) + "|" + std::to_string(100 + i));
   return out;
 }
 
 TEST_F(MoreTest, GridDefaultsToThreeColumnsAndTheRowsItNeeds) {
-  make(kvxToolbarMoreView::kGrid, entries(7));
+  make(kvxToolbarMoreView::kGrid, toolbarMoreViewEntries(7));
   ASSERT_TRUE(panel->pNineGridView());
   EXPECT_EQ(panel->nColCount, 3);
   EXPECT_EQ(panel->nRowCount, 3);
@@ -65,7 +65,7 @@ TEST_F(MoreTest, ListHeightIsCappedAtFiveRows) {
     double height;
   } cases[] = {{8, 150}, {3, 90}};
   for (const auto& c : cases) {
-    make(kvxToolbarMoreView::kList, entries(c.n), [](kvxToolbarMoreView& p) {
+    make(kvxToolbarMoreView::kList, toolbarMoreViewEntries(c.n), [](kvxToolbarMoreView& p) {
       p.fCellHeight = 30;
       p.nPosition = 1;
     });
@@ -78,7 +78,7 @@ TEST_F(MoreTest, ListHeightIsCappedAtFiveRows) {
 
 TEST_F(MoreTest, RightAlignedBelowTheTopAndGrowingDownward) {
   panel = std::make_shared<kvxToolbarMoreView>(cg::Rect(0, 0, 375, 600), kvxToolbarMoreView::kList);
-  panel->SetAyGridCell(entries(3));
+  panel->SetAyGridCell(toolbarMoreViewEntries(3));
   panel->nPosition = 10;
   panel->fMenuWidth = 120;
   panel->szOffset = cg::Size(0, 0.1);
@@ -92,7 +92,7 @@ TEST_F(MoreTest, RightAlignedBelowTheTopAndGrowingDownward) {
 }
 
 TEST_F(MoreTest, TitleTakesTwentyPointsOfTheContent) {
-  make(kvxToolbarMoreView::kList, entries(2), [](kvxToolbarMoreView& p) {
+  make(kvxToolbarMoreView::kList, toolbarMoreViewEntries(2), [](kvxToolbarMoreView& p) {
     p.nsTitle = "More";
     p.fCellHeight = 40;
   });
@@ -138,7 +138,7 @@ TEST_F(MoreTest, OnlyTheCurrentChoiceIsChecked) {
 }
 
 TEST_F(MoreTest, TouchOutsideTheContentHides) {
-  make(kvxToolbarMoreView::kGrid, entries(3));
+  make(kvxToolbarMoreView::kGrid, toolbarMoreViewEntries(3));
   screen.driver.tapAt(cg::Point(100, 400));
   EXPECT_EQ(hidden, 1);
   EXPECT_TRUE(owner->chosen.empty());
