@@ -78,10 +78,11 @@ function(kvx_folder_library target)
       list(TRANSFORM ARG_SANITIZE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
     endif()
   endif()
-  # Programs that link the web engine run under a virtual display when none is set. Not in
-  # the sanitizer build: the engine does not run there (no display), its tests skip.
+  # Programs that link the web engine run under a virtual display when none is set, so the
+  # engine's tests run (under AddressSanitizer too). Not in the thread sanitizer build, which
+  # has no engine test.
   set(kvx_test_launcher "")
-  if(NOT KVX_SANITIZE AND (target STREQUAL "kvx_web" OR "kvx_web" IN_LIST ARG_DEPS OR "kvx_web" IN_LIST ARG_TEST_DEPS))
+  if(NOT KVX_SANITIZER STREQUAL "thread" AND (target STREQUAL "kvx_web" OR "kvx_web" IN_LIST ARG_DEPS OR "kvx_web" IN_LIST ARG_TEST_DEPS))
     set(kvx_test_launcher ${CMAKE_SOURCE_DIR}/cmake/kvx_display_launcher.sh)
   endif()
   if(tests)

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# Configures and builds into ${KVX_BUILD_DIR:-build}. Extra arguments go to cmake --build.
-#   KVX_SANITIZE=1    ASan+UBSan build in build-asan/ of the test programs CI runs under them
-#   KVX_SANITIZE=all  the same with every test program
-#   KVX_SANITIZE=thread  ThreadSanitizer build in build-tsan/ of the test programs CI runs under it
-#   CI=true           less debug information and unity batches (set by .ci/run)
+# Sets up and builds; prints the build folder on stdout. Extra arguments go to cmake --build.
+# Every configuration is the one CI builds (unity batches, line tables only):
+#   default              build/: everything (app, tools, tests, benchmarks) under
+#                        AddressSanitizer and UndefinedBehaviorSanitizer at -O0; the tests all
+#                        run there. The README's two commands share it.
+#   KVX_SANITIZE=thread  build-tsan/: ThreadSanitizer at -O1, the test programs of the folders
+#                        marked THREADS
+#   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1 (a faster app)
+# A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh >&2
-extra=()
+extra=(-DKVX_CI=ON -DKVX_UNITY=ON)
 targets=()
-case "${KVX_SANITIZE:-0}" in
-  0|"") dir=${KVX_BUILD_DIR:-build} ;;
+case "${KVX_SANITIZE:-}" in
+  ""|1|all|address) dir=${KVX_BUILD_DIR:-build}
+     extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all) ;;
   thread) dir=${KVX_BUILD_DIR:-build-tsan}
-     extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=thread -DKVX_SANITIZE_SET=ci -DKVX_BENCH=OFF)
+     extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=thread -DKVX_SANITIZE_SET=ci -DKVX_BENCH=OFF)
      targets=(--target kvx_test_programs) ;;
-  *) dir=${KVX_BUILD_DIR:-build-asan}
-     tests=ci; [ "$KVX_SANITIZE" = all ] && tests=all
-     extra=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=$tests -DKVX_BENCH=OFF)
-     targets=(--target kvx_test_programs) ;;
+  none|0) dir=${KVX_BUILD_DIR:-build-plain}
+     extra+=(-DKVX_SANITIZE=OFF) ;;
+  *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
-if [ -n "${CI:-}" ] && [ "${CI}" != false ]; then extra+=(-DKVX_CI=ON -DKVX_UNITY=ON); fi
 jobs=${KVX_JOBS:-$(nproc)}
 # Build output goes to stderr; stdout carries only the build folder for the callers.
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >&2

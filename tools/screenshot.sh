@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 out=${1:-$PWD/build/kvxapp-screenshot.png}
 app=${KVXAPP:-$PWD/build/app/kvxapp}
 if [ ! -x "$app" ]; then
-  cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build --target kvxapp >/dev/null
+  app=$(bash tools/build.sh --target kvxapp)/app/kvxapp
 fi
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: run tools/setup.sh" >&2; exit 1; }
 rm -f "$out"
 export KVX_BUNDLE_DIR=${KVX_BUNDLE_DIR:-$PWD/resources}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # SDL's X11 driver under Xvfb; the app quits once the shot of the main interface is written.
 SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 800x1000x24" "$app" --screenshot "$out" --quit-after 20
 [ -s "$out" ] || { echo "no screenshot written" >&2; exit 1; }

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Compiles on its own each source and header that the newest commits changed.
+
+A unity batch hides a missing include: an earlier file of the batch brought it in. This
+takes the compile command of each changed file's batch from a unity build's
+compile_commands.json and runs it with -fsyntax-only on the file alone (a header through an
+otherwise empty file), so a file that builds only inside its batch fails here.
+
+Usage: check-includes.py BUILD_DIR [COMMITS] [JOBS]   (COMMITS: how far back, default 30)
+"""
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+build = os.path.abspath(sys.argv[1])
+commits = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+jobs = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count()
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Not the whole history on a shallow clone: as far back as there are commits.
+count = int(subprocess.run(["git", "-C", root, "rev-list", "--count", "HEAD"],
+                           capture_output=True, text=True, check=True).stdout)
+base = f"HEAD~{min(commits, count - 1)}"
+changed = subprocess.run(["git", "-C", root, "diff", "--name-only", "--diff-filter=d", base, "HEAD"],
+                         capture_output=True, text=True, check=True).stdout.split()
+changed = [f for f in changed if re.search(r"\.(cpp|h)$", f) and os.path.exists(os.path.join(root, f))]
+
+# Which batch compiles which source, and with what command; a folder's first batch of each
+# kind (library or test program) gives the flags for its headers.
+by_source, by_folder = {}, {}
+for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
+    src = entry["file"]
+    args = shlex.split(entry["command"])
+    if "batch_" in src:
+        for line in open(src):
+            m = re.match(r'#include "(.+)"', line)
+            if m:
+                path = os.path.normpath(os.path.join(os.path.dirname(src), m.group(1)))
+                by_source[path] = (args, entry["directory"], src)
+    else:
+        by_source[os.path.normpath(src)] = (args, entry["directory"], src)
+
+for path, value in list(by_source.items()):
+    kind = "test" if path.endswith("_test.cpp") else "lib"
+    by_folder.setdefault((os.path.dirname(path), kind), value)
+
+
+def command_for(rel):
+    path = os.path.join(root, rel)
+    if rel.endswith(".cpp"):
+        found = by_source.get(path)
+        target = path
+    else:
+        kind = "test" if rel.endswith("_test.h") else "lib"
+        found = by_folder.get((os.path.dirname(path), kind)) or by_folder.get((os.path.dirname(path), "lib" if kind == "test" else "test"))
+        target = None
+    if not found:
+        return None
+    args, directory, unit = found
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a in ("-o", "-c"):
+            skip = True
+            continue
+        if a == unit:
+            continue
+        out.append(a)
+    if target:
+        out += ["-fsyntax-only", target]
+    else:
+        out += ["-fsyntax-only", "-include", path, EMPTY]
+    return out, directory
+
+
+def check(rel):
+    found = command_for(rel)
+    if not found:
+        return rel, None, ""
+    args, directory = found
+    r = subprocess.run(args, cwd=directory, capture_output=True, text=True)
+    return rel, r.returncode, r.stderr
+
+
+scratch = tempfile.TemporaryDirectory()
+EMPTY = os.path.join(scratch.name, "empty.cpp")
+open(EMPTY, "w").close()
+failed = 0
+checked = 0
+with ThreadPoolExecutor(max_workers=jobs) as pool:
+    for rel, rc, err in pool.map(check, changed):
+        if rc is None:
+            continue
+        checked += 1
+        if rc != 0:
+            failed += 1
+            print(f"does not compile on its own: {rel}\n{err[:3000]}")
+print(f"include check: {checked} files changed in the last {commits} commits compiled on their own, {failed} failed")
+sys.exit(1 if failed else 0)
