@@ -211,13 +211,6 @@ bool documentsPlistExists(const char* name) {
   return p && std::filesystem::exists(*p);
 }
 
-void deleteDocumentsPlist(const char* name) {
-  if (auto p = kvxDocumentsPlistPath(name, false)) {
-    std::error_code ec;
-    std::filesystem::remove(*p, ec);
-  }
-}
-
 std::optional<ns::Array> recentList() {
   if (!documentsPlistExists("kvxRecentStockNew")) {
     auto old = kvxLoadArrayPlist("kvxRecentStock");
@@ -225,7 +218,7 @@ std::optional<ns::Array> recentList() {
     ns::Array made;
     for (const auto& v : *old)
       if (v.isText()) made.push_back(ns::Value(ns::Dictionary{{"Code", v.text()}}));
-    deleteDocumentsPlist("kvxRecentStock");
+    kvxRemoveDocumentsPlist("kvxRecentStock");
     kvxSaveArrayPlist(made, "kvxRecentStockNew");
     return made;
   }

@@ -1,6 +1,5 @@
 #include "kvxZJAccountInfo.h"
 
-#include <filesystem>
 
 #include "KVXUserInfoDeal.h"
 #include "dispatch/TestReset.h"
@@ -30,13 +29,6 @@ std::string valueOf(const ns::Dictionary& row, std::string_view key, Mode mode) 
 ns::Dictionary loadDict(const std::string& name) {
   if (!kvxDocumentsPlistPath(name, true)) return {};
   return kvxLoadDictionaryPlist(name).value_or(ns::Dictionary{});
-}
-
-void deleteDocumentsPlist(const std::string& name) {
-  if (auto p = kvxDocumentsPlistPath(name, false)) {
-    std::error_code ec;
-    std::filesystem::remove(*p, ec);
-  }
 }
 
 std::string decodedAccount(const ns::Dictionary& row) { return valueOf(row, "KVXAccount", Mode::DecodeOrStored); }
@@ -152,7 +144,7 @@ void kvxZJAccountInfo::ReadLastSaveData(int64_t loginType, const std::string& fi
   if (const ns::Value* row = (older && !key.empty()) ? older->find(key) : nullptr; row && row->isDictionary()) {
     fillFromRow(row->dictionary(), false);
     SaveCurrentData(loginType, fileName);
-    deleteDocumentsPlist("kvxRecentAccount");
+    kvxRemoveDocumentsPlist("kvxRecentAccount");
     return;
   }
   auto cfg = KVXUserInfoDeal::ReadOldConfigFile();
@@ -165,7 +157,7 @@ void kvxZJAccountInfo::ReadLastSaveData(int64_t loginType, const std::string& fi
   }
   clearFields();
   SaveCurrentData(loginType, fileName);
-  deleteDocumentsPlist("kvxRecentAccount");
+  kvxRemoveDocumentsPlist("kvxRecentAccount");
 }
 
 void kvxZJAccountInfo::ClearLastSaveData(int64_t, const std::string& fileName) {

@@ -1,8 +1,10 @@
 #include "kvxResourcePath.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
@@ -204,6 +206,13 @@ std::string kvxSafeFileName(std::string_view name) {
 std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate) {
   if (name.empty()) return std::nullopt;
   return kvxDocumentsPath(std::string(name) + ".plist", bCreate);
+}
+
+void kvxRemoveDocumentsPlist(std::string_view name) {
+  if (auto p = kvxDocumentsPlistPath(name, false)) {
+    std::error_code ec;
+    std::filesystem::remove(*p, ec);
+  }
 }
 
 bool kvxWriteToDocuments(const ns::Value& plist, std::string_view fileName) {

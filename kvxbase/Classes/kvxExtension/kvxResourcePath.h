@@ -35,6 +35,8 @@ std::optional<std::string> kvxDocumentsPath(std::string_view fileName, bool bCre
 std::string kvxSafeFileName(std::string_view name);
 // kvxDocumentsPath("<name>.plist", bCreate); nullopt for an empty name.
 std::optional<std::string> kvxDocumentsPlistPath(std::string_view name, bool bCreate);
+// Removes the documents file "<name>.plist" if there is one.
+void kvxRemoveDocumentsPlist(std::string_view name);
 
 // Writes a dictionary or array as an XML property list, atomically; true when written.
 bool kvxWriteToDocuments(const ns::Value& plist, std::string_view fileName);
