@@ -1,4 +1,5 @@
 #include "SimAppServices.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 #include "SimBodyCodec.h"
 
 namespace {
-
-kvxsim::Request appServicesRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
 
 TEST(SimAppServices, DeviceAccountDetailsAndDocuments) {
   kvxsim::Server sim;
@@ -40,15 +34,15 @@ TEST(SimAppServices, DeviceAccountDetailsAndDocuments) {
       {kvxsim::kSimDocumentFunction, {{"docid", "none"}}, "ErrorNo", "-1"},
   };
   for (const auto& c : cases) {
-    auto a = services.answer(appServicesRequest(c.action, c.fields));
+    auto a = services.answer(kvxsim::simRequest(c.action, c.fields));
     EXPECT_EQ(a.fields.get(c.key).stringValue(), c.value) << c.action;
   }
-  auto doc = services.answer(appServicesRequest(kvxsim::kSimDocumentFunction, {}));
+  auto doc = services.answer(kvxsim::simRequest(kvxsim::kSimDocumentFunction, {}));
   EXPECT_EQ(doc.fields.get("FILEDATA").stringValue().substr(0, 4), "JVBE");  // "%PDF" in base64
   services.setInboxClearFailure(std::make_pair(-5, std::string("busy")));
-  EXPECT_EQ(services.answer(appServicesRequest(41047, {{"id", "!"}})).fields.get("ErrorMessage").stringValue(), "busy");
+  EXPECT_EQ(services.answer(kvxsim::simRequest(41047, {{"id", "!"}})).fields.get("ErrorMessage").stringValue(), "busy");
   services.setDetail("M", "2", ns::Dictionary{{"MSGTYPE", "22"}});
-  EXPECT_EQ(services.answer(appServicesRequest(41048, {{"socid", "M"}, {"type", "2"}})).fields.get("MSGTYPE").stringValue(),
+  EXPECT_EQ(services.answer(kvxsim::simRequest(41048, {{"socid", "M"}, {"type", "2"}})).fields.get("MSGTYPE").stringValue(),
             "22");
 }
 

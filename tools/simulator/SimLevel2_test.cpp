@@ -1,4 +1,5 @@
 #include "SimLevel2.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 
 namespace {
 
-kvxsim::Request l2Req(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
 int32_t l2At(const ns::Data& d, size_t at) {
   int32_t v;
   std::memcpy(&v, d.data() + at, 4);
@@ -23,10 +17,10 @@ int32_t l2At(const ns::Data& d, size_t at) {
 
 TEST(SimLevel2, RightsAnswersCarryAPositiveErrorNumberAndTheGrid) {
   auto granted = kvxsim::level2RightsAnswer(
-      l2Req(41094, {{"uniqueid", "U"}, {"accountlist", std::string("2|") + kvxsim::kSimLevel2Mobile}}));
+      kvxsim::simRequest(41094, {{"uniqueid", "U"}, {"accountlist", std::string("2|") + kvxsim::kSimLevel2Mobile}}));
   EXPECT_EQ(granted.fields.get("ErrorNo").text(), "1");
   EXPECT_NE(granted.fields.get("grid2").text().find("|level2|"), std::string::npos);
-  auto other = kvxsim::level2RightsAnswer(l2Req(41094, {{"uniqueid", "U"}, {"accountlist", "2|"}}));
+  auto other = kvxsim::level2RightsAnswer(kvxsim::simRequest(41094, {{"uniqueid", "U"}, {"accountlist", "2|"}}));
   EXPECT_EQ(other.fields.get("grid2").text().find("level2"), std::string::npos);
   struct Case {
     int action;
@@ -36,7 +30,7 @@ TEST(SimLevel2, RightsAnswersCarryAPositiveErrorNumberAndTheGrid) {
                {42004, {{"uniqueid", "U"}}, "1"},  {42004, {}, "-1"},
                {20251, {{"uniqueid", "U"}, {"accountindex", "M"}}, "1"}, {20251, {{"uniqueid", "U"}}, "-1"}};
   for (const auto& c : cases)
-    EXPECT_EQ(kvxsim::level2RightsAnswer(l2Req(c.action, c.fields)).fields.get("ErrorNo").text(), c.errorNo)
+    EXPECT_EQ(kvxsim::level2RightsAnswer(kvxsim::simRequest(c.action, c.fields)).fields.get("ErrorNo").text(), c.errorNo)
         << c.action;
 }
 
@@ -61,7 +55,7 @@ TEST(SimLevel2, TheQueueRecordHoldsTheBestLevelsOrders) {
   ns::Data ten = kvxsim::priceTenRecord(q);
   EXPECT_EQ(l2At(ten, 72), q.ask[0].price);
   EXPECT_EQ(l2At(ten, 80), q.bid[0].price);
-  kvxsim::Request r = l2Req(20115, {{"StockCode", "600001"}});
+  kvxsim::Request r = kvxsim::simRequest(20115, {{"StockCode", "600001"}});
   EXPECT_EQ(kvxsim::orderQueueAnswer(market, r, false).fields.get("ANSWERNO").text(), "0");
   EXPECT_FALSE(kvxsim::orderQueueAnswer(market, r, false).fields.contains("Grid"));
   EXPECT_NE(kvxsim::orderQueueAnswer(market, r, true).fields.get("Grid").text(), "");

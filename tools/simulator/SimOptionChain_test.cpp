@@ -12,13 +12,6 @@
 
 namespace {
 
-kvxsim::Request chainReq(int action, ns::Dictionary fields = {}) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
 // Puts the shared demo market's clock back as it was.
 struct MarketTimeGuard {
   explicit MarketTimeGuard(kvxsim::Market& m) : market(m), before(m.now()) {}
@@ -34,18 +27,18 @@ std::vector<std::string> chainLines(const kvxsim::Answer& a, const char* name = 
 TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
   const auto& chain = kvxsim::OptionChain::demo();
   EXPECT_EQ(chain.contracts().size(), 2u * 4 * 9 * 2);
-  auto list = chain.answer(chainReq(20410));
+  auto list = chain.answer(kvxsim::simRequest(20410));
   auto rows = chainLines(list);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].rfind("S.演示50ETF|510001|", 0), 0u) << rows[1];
   EXPECT_EQ(list.fields.get("StockCodeIndex").text(), "1");
 
-  auto months = chainLines(chain.answer(chainReq(20411, {{"StockCode", "159001"}})));
+  auto months = chainLines(chain.answer(kvxsim::simRequest(20411, {{"StockCode", "159001"}})));
   ASSERT_EQ(months.size(), 4u);
   EXPECT_EQ(months[0].rfind("1712M|20171227|", 0), 0u);
-  EXPECT_EQ(chain.answer(chainReq(20411, {{"StockCode", "600001"}})).fields.get("Grid").text(), "");
+  EXPECT_EQ(chain.answer(kvxsim::simRequest(20411, {{"StockCode", "600001"}})).fields.get("Grid").text(), "");
 
-  auto board = chain.answer(chainReq(20412, {{"StockCode", "510001"}, {"ContactID", "1801M"}, {"Direction", "1"}}));
+  auto board = chain.answer(kvxsim::simRequest(20412, {{"StockCode", "510001"}, {"ContactID", "1801M"}, {"Direction", "1"}}));
   auto calls = chainLines(board), puts = chainLines(board, "Grid2"), strikes = chainLines(board, "BUYSELL");
   ASSERT_EQ(calls.size(), 10u);
   ASSERT_EQ(puts.size(), 10u);
@@ -71,7 +64,7 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
 
 TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
   const auto& chain = kvxsim::OptionChain::demo();
-  auto found = chainLines(chain.answer(chainReq(20413, {{"StockCode", "10002341"}})));
+  auto found = chainLines(chain.answer(kvxsim::simRequest(20413, {{"StockCode", "10002341"}})));
   ASSERT_EQ(found.size(), 2u);
   auto cells = ns::componentsSeparatedByString(found[1], "|");
   ASSERT_GT(cells.size(), 5u);
@@ -79,8 +72,8 @@ TEST(SimOptionChain, UnderlyingOfAContractAndListRows) {
   EXPECT_EQ(cells[4], "159001");
   EXPECT_EQ(cells[5], "创业ETF");
 
-  EXPECT_FALSE(chain.handles(chainReq(60, {{"Grid", "600001|4353"}})));
-  auto req = chainReq(60, {{"Grid", "10001110|24832,10001190|24832,10001150"}, {"AccountIndex", "8"}, {"Direction", "0"}});
+  EXPECT_FALSE(chain.handles(kvxsim::simRequest(60, {{"Grid", "600001|4353"}})));
+  auto req = kvxsim::simRequest(60, {{"Grid", "10001110|24832,10001190|24832,10001150"}, {"AccountIndex", "8"}, {"Direction", "0"}});
   ASSERT_TRUE(chain.handles(req));
   auto rows = chainLines(chain.answer(req));
   ASSERT_EQ(rows.size(), 4u);
@@ -120,7 +113,7 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
       EXPECT_GT(q.bid[0].price, 0);
       EXPECT_GT(q.ask[0].price, q.bid[0].price);
       // The board's row shows the same last price.
-      auto board = chain.answer(chainReq(20412, {{"StockCode", c->underlying}, {"ContactID", c->month}}));
+      auto board = chain.answer(kvxsim::simRequest(20412, {{"StockCode", c->underlying}, {"ContactID", c->month}}));
       const std::string rows = board.fields.get(c->kind == 'C' ? "Grid" : "Grid2").text();
       char cell[64];
       std::snprintf(cell, sizeof cell, "SH.%s|%.4f|", code, q.last / 10000.0);
@@ -131,10 +124,10 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
   market.setTime({20171201, 10, 45});
   kvxsim::Server sim;
   kvxsim::QuoteViews views(sim, market, false);
-  auto ticks = views.ticksAnswer(chainReq(44, {{"StockCode", "10001110"}, {"MaxCount", "10"}}));
+  auto ticks = views.ticksAnswer(kvxsim::simRequest(44, {{"StockCode", "10001110"}, {"MaxCount", "10"}}));
   EXPECT_EQ(ticks.fields.get("stockcode").text(), "10001110");
   EXPECT_FALSE(ticks.fields.get("BinData").text().empty());
-  EXPECT_TRUE(views.ticksAnswer(chainReq(44, {{"StockCode", "10009999"}})).fields.get("stockcode").text().empty());
+  EXPECT_TRUE(views.ticksAnswer(kvxsim::simRequest(44, {{"StockCode", "10009999"}})).fields.get("stockcode").text().empty());
 
   // The listed contracts are not members of the market's list; the other securities quote
   // as in a market without the chain.

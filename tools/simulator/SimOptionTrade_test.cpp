@@ -1,6 +1,7 @@
 // The options account's trade functions: contract information by kind and by code, the
 // usable quantity, orders that change holdings and funds, holdings by side and refusals.
 #include "SimOptionTrade.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,68 +10,56 @@
 
 namespace {
 
-kvxsim::Request req(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
-std::string fieldOf(const kvxsim::Answer& a, const char* name) {
-  const ns::Value* v = a.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
-
 struct OptionAccount : ::testing::Test {
   kvxsim::Server sim;
   kvxsim::TradeAccounts accounts{sim, false};
   std::string token;
   void SetUp() override {
-    auto a = accounts.answer(req(105, {{"account", kvxsim::kSimOptionAccount},
+    auto a = accounts.answer(kvxsim::simRequest(105, {{"account", kvxsim::kSimOptionAccount},
                                        {"password", kvxsim::kSimTradePassword},
                                        {"accounttype", "GGQQZJACCOUNT"}}));
-    token = fieldOf(a, "Token");
+    token = kvxsim::simField(a, "Token");
     ASSERT_FALSE(token.empty());
   }
   kvxsim::Answer ask(int action, ns::Dictionary fields) {
     fields.set("Token", token);
     fields.set("tokentype", "8");
-    return accounts.answer(req(action, std::move(fields)));
+    return accounts.answer(kvxsim::simRequest(action, std::move(fields)));
   }
 };
 
 TEST_F(OptionAccount, ContractInformationByKindAndByCode) {
-  EXPECT_NE(fieldOf(ask(5402, {{"type", "1"}}), "Grid2").find("510001"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5402, {{"type", "1"}}), "Grid2").find("510001"), std::string::npos);
   auto dates = ask(5402, {{"type", "2"}, {"StockCode", "510001"}});
-  EXPECT_NE(fieldOf(dates, "Grid2").find("20171227"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(dates, "Grid2").find("20171227"), std::string::npos);
   auto strikes = ask(5402, {{"type", "3"}, {"StockCode", "510001"}, {"ExerciseDate", "20171227"}, {"optiontype", "C"}});
-  auto rows = ns::componentsSeparatedByString(fieldOf(strikes, "Grid2"), "\r\n");
+  auto rows = ns::componentsSeparatedByString(kvxsim::simField(strikes, "Grid2"), "\r\n");
   EXPECT_EQ(rows.size(), 11u);  // header, nine strikes, the empty tail
   auto contract = ask(5402, {{"type", "4"}, {"StockCode", "510001"}, {"ExerciseDate", "20171227"},
                              {"ExercisePrice", rows[1]}, {"optiontype", "P"}});
-  EXPECT_NE(fieldOf(contract, "Grid").find("SHACCOUNT"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(contract, "Grid").find("SHACCOUNT"), std::string::npos);
   auto byCode = ask(5402, {{"optionCode", "10002111"}});
-  EXPECT_NE(fieldOf(byCode, "Grid").find("SZACCOUNT"), std::string::npos);
-  EXPECT_EQ(ns::componentsSeparatedByString(fieldOf(ask(5402, {{"optionCode", "1"}}), "Grid"), "\r\n").size(), 2u);
+  EXPECT_NE(kvxsim::simField(byCode, "Grid").find("SZACCOUNT"), std::string::npos);
+  EXPECT_EQ(ns::componentsSeparatedByString(kvxsim::simField(ask(5402, {{"optionCode", "1"}}), "Grid"), "\r\n").size(), 2u);
 }
 
 TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
   double before = accounts.customer(kvxsim::kSimOptionAccount)->available;
   auto usable = ask(5406, {{"optionCode", "10001110"}, {"Direction", "B"}, {"octype", "O"}, {"Price", "0.1000"}});
-  EXPECT_EQ(fieldOf(usable, "ANSWERNO"), std::to_string(int(before / 1000)));
+  EXPECT_EQ(kvxsim::simField(usable, "ANSWERNO"), std::to_string(int(before / 1000)));
   auto order = ask(5404, {{"optionCode", "10001110"}, {"Price", "0.1000"}, {"volume", "2"}, {"Direction", "B"},
                           {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "0"}});
-  EXPECT_NE(fieldOf(order, "ErrorMessage").find("委托成功"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(order, "ErrorMessage").find("委托成功"), std::string::npos);
   auto c = accounts.customer(kvxsim::kSimOptionAccount);
   EXPECT_DOUBLE_EQ(c->available, before - 2000);
   EXPECT_EQ(c->orders.back().code, "10001110");
   // Sell to close lowers the long holding; a close beyond it is refused.
-  EXPECT_EQ(fieldOf(ask(5406, {{"optionCode", "10001150"}, {"octype", "C"}}), "ANSWERNO"), "5");
+  EXPECT_EQ(kvxsim::simField(ask(5406, {{"optionCode", "10001150"}, {"octype", "C"}}), "ANSWERNO"), "5");
   ask(5404, {{"optionCode", "10001150"}, {"Price", "0.1000"}, {"volume", "1"}, {"Direction", "S"},
              {"entrustprop", "130"}, {"octype", "C"}});
   auto held = ask(5411, {{"optionside", "0"}});
-  EXPECT_NE(fieldOf(held, "Grid").find("10001150"), std::string::npos);
-  EXPECT_NE(fieldOf(held, "Grid").find("|4\r\n"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(held, "Grid").find("10001150"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(held, "Grid").find("|4\r\n"), std::string::npos);
   struct {
     ns::Dictionary fields;
     const char* error;
@@ -81,24 +70,24 @@ TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
       {{{"optionCode", "10001150"}, {"volume", "99"}, {"entrustprop", "134"}, {"Direction", "S"}, {"octype", "C"}},
        "可用持仓不足"},
   };
-  for (auto& r : refusals) EXPECT_EQ(fieldOf(ask(5404, r.fields), "ErrorMessage"), r.error);
+  for (auto& r : refusals) EXPECT_EQ(kvxsim::simField(ask(5404, r.fields), "ErrorMessage"), r.error);
   // Holdings by side, the exercisable ones, and the session end.
-  EXPECT_NE(fieldOf(ask(5411, {{"optionside", "1"}}), "Grid").find("10001151"), std::string::npos);
-  EXPECT_NE(fieldOf(ask(5410, {{"optionside", "2"}}), "Grid").find("10001170"), std::string::npos);
-  EXPECT_NE(fieldOf(ask(5456, {}), "Grid").find("10001150"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5411, {{"optionside", "1"}}), "Grid").find("10001151"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5410, {{"optionside", "2"}}), "Grid").find("10001170"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(ask(5456, {}), "Grid").find("10001150"), std::string::npos);
   accounts.endSessions();
-  EXPECT_EQ(fieldOf(ask(5402, {{"type", "1"}}), "ErrorNo"), std::to_string(kvxsim::kSimSessionEnded));
+  EXPECT_EQ(kvxsim::simField(ask(5402, {{"type", "1"}}), "ErrorNo"), std::to_string(kvxsim::kSimSessionEnded));
 }
 
 TEST(SimOptionQuote, ContractQuoteWithTheOtherSideAsContactID) {
-  auto buy = kvxsim::simOptionQuote(req(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "0"}}));
-  auto sell = kvxsim::simOptionQuote(req(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "1"}}));
-  auto e = ns::componentsSeparatedByString(fieldOf(buy, "buysell"), "|");
+  auto buy = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "0"}}));
+  auto sell = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "1"}}));
+  auto e = ns::componentsSeparatedByString(kvxsim::simField(buy, "buysell"), "|");
   ASSERT_EQ(e.size(), 24u);
-  EXPECT_EQ(fieldOf(buy, "ContactID"), e[3]);
-  EXPECT_EQ(fieldOf(sell, "ContactID"), e[1]);
-  EXPECT_EQ(fieldOf(buy, "Volume"), "4");
-  EXPECT_EQ(fieldOf(kvxsim::simOptionQuote(req(33, {{"StockCode", "99999999"}})), "ErrorNo"), "-1");
+  EXPECT_EQ(kvxsim::simField(buy, "ContactID"), e[3]);
+  EXPECT_EQ(kvxsim::simField(sell, "ContactID"), e[1]);
+  EXPECT_EQ(kvxsim::simField(buy, "Volume"), "4");
+  EXPECT_EQ(kvxsim::simField(kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "99999999"}})), "ErrorNo"), "-1");
 }
 
 }  // namespace

@@ -11,13 +11,6 @@
 
 namespace {
 
-kvxsim::Request rankReq(int action, ns::Dictionary fields = {}) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
 std::vector<std::string> rankLines(const kvxsim::Answer& a) {
   std::vector<std::string> out;
   for (auto& l : ns::componentsSeparatedByString(a.fields.get("Grid").text(), "\r\n")) out.push_back(l);
@@ -54,21 +47,21 @@ TEST_F(SimRankingTest, APagedListSortedByTheColumnAndDirection) {
   for (size_t i = 1; i < all.size(); ++i)
     EXPECT_GE(market.quote(*all[i - 1]).change() * 1.0 / all[i - 1]->prevClose,
               market.quote(*all[i]).change() * 1.0 / all[i]->prevClose - 1e-12);
-  auto a = rankings.answer(rankReq(20401, {{"StartPos", "3"}, {"MaxCount", "4"}, {"AccountIndex", "0"}, {"Direction", "1"}}));
+  auto a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "3"}, {"MaxCount", "4"}, {"AccountIndex", "0"}, {"Direction", "1"}}));
   EXPECT_EQ(a.fields.get("MaxCount").text(), "16");
   EXPECT_EQ(rankCodes(a), all[2]->code + "," + all[3]->code + "," + all[4]->code + "," + all[5]->code);
   auto rising = rankings.sorted(0, false);
-  a = rankings.answer(rankReq(20401, {{"StartPos", "1"}, {"MaxCount", "1"}, {"AccountIndex", "0"}, {"Direction", "0"}}));
+  a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "1"}, {"MaxCount", "1"}, {"AccountIndex", "0"}, {"Direction", "0"}}));
   EXPECT_EQ(rankCodes(a), rising[0]->code);
   // The end of the list and the first position 0.
-  a = rankings.answer(rankReq(20401, {{"StartPos", "15"}, {"MaxCount", "5"}}));
+  a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "15"}, {"MaxCount", "5"}}));
   EXPECT_EQ(rankLines(a).size(), 3u);
-  a = rankings.answer(rankReq(20401, {{"StartPos", "0"}, {"MaxCount", "2"}, {"AccountIndex", "9"}, {"Direction", "0"}}));
+  a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "0"}, {"MaxCount", "2"}, {"AccountIndex", "9"}, {"Direction", "0"}}));
   EXPECT_EQ(rankCodes(a), "600001,600002");
 }
 
 TEST_F(SimRankingTest, ColourBytesIndexFieldsAndKinds) {
-  auto a = rankings.answer(rankReq(20401, {{"StartPos", "1"}, {"MaxCount", "3"}, {"AccountIndex", "9"}}));
+  auto a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "1"}, {"MaxCount", "3"}, {"AccountIndex", "9"}}));
   auto lines = rankLines(a);
   size_t cells = 0;
   for (const auto& l : lines) cells += ns::componentsSeparatedByString(l, "|").size() - 1;
@@ -88,11 +81,11 @@ TEST_F(SimRankingTest, ColourBytesIndexFieldsAndKinds) {
 }
 
 TEST_F(SimRankingTest, CodesInGridAndASectorsMembers) {
-  auto a = rankings.answer(rankReq(20401, {{"Grid", "1A0001,HSI"}, {"StartPos", "0"}, {"MaxCount", "2"}}));
+  auto a = rankings.answer(kvxsim::simRequest(20401, {{"Grid", "1A0001,HSI"}, {"StartPos", "0"}, {"MaxCount", "2"}}));
   EXPECT_EQ(rankCodes(a), "1A0001,HSI");
   EXPECT_EQ(a.fields.get("NewMarketNo").text(), std::to_string(0x1100) + "|" + std::to_string(0x5100));
 
-  a = rankings.answer(rankReq(20401, {{"StockCode", "BK0475"}, {"StartPos", "1"}, {"MaxCount", "20"}}));
+  a = rankings.answer(kvxsim::simRequest(20401, {{"StockCode", "BK0475"}, {"StartPos", "1"}, {"MaxCount", "20"}}));
   auto codes = rankCodes(a);
   EXPECT_EQ(codes.substr(0, 7), "BK0475,");
   EXPECT_NE(codes.find("600001"), std::string::npos);
@@ -101,13 +94,13 @@ TEST_F(SimRankingTest, CodesInGridAndASectorsMembers) {
   int members = std::stoi(a.fields.get("Price").text()) + std::stoi(a.fields.get("Volume").text()) +
                 std::stoi(a.fields.get("ContactID").text());
   EXPECT_EQ(members, 2);
-  EXPECT_EQ(rankings.answer(rankReq(20401, {{"StockCode", "600001"}})).fields.get("ErrorNo").text(), "-1");
+  EXPECT_EQ(rankings.answer(kvxsim::simRequest(20401, {{"StockCode", "600001"}})).fields.get("ErrorNo").text(), "-1");
 }
 
 TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
   kvxsim::WatchLists w;
   w.setSecurity("999998", "示例新股", "4353");
-  auto a = w.answer(rankReq(60, {{"Grid", "600001,000001,999999,999998"}, {"StockIndex", "1"}}));
+  auto a = w.answer(kvxsim::simRequest(60, {{"Grid", "600001,000001,999999,999998"}, {"StockIndex", "1"}}));
   EXPECT_EQ(rankCodes(a), "600001,000001,999999,999998");
   EXPECT_TRUE(a.fields.contains("BinData"));
   // Codes the market does not know keep the stored name and kind, with no figures.
@@ -117,13 +110,13 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
   EXPECT_EQ(a.fields.get("NewMarketNo").text(), "4353|4609|0|4353");
   EXPECT_EQ(rankLines(a)[0].rfind("名称|最新|涨跌|幅度|", 0), 0u);
   // Without "StockIndex" the names-and-kinds form is unchanged.
-  a = w.answer(rankReq(60, {{"Grid", "600001"}}));
+  a = w.answer(kvxsim::simRequest(60, {{"Grid", "600001"}}));
   EXPECT_EQ(rankLines(a)[0], "名称|代码|最新|幅度");
   EXPECT_FALSE(a.fields.contains("BinData"));
 }
 
 TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
-  auto a = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "1"}, {"MaxCount", "2"}, {"Direction", "1"}}));
+  auto a = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "1"}, {"MaxCount", "2"}, {"Direction", "1"}}));
   EXPECT_EQ(a.fields.get("MaxCount").text(), "3");
   auto codes = ns::componentsSeparatedByString(rankCodes(a), ",");
   ASSERT_EQ(codes.size(), 2u);
@@ -147,32 +140,32 @@ TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
   EXPECT_EQ(ns::componentsSeparatedByString(lines[1], "|").at(nameAt), names[0]);
   EXPECT_EQ(ns::componentsSeparatedByString(lines[2], "|").at(rangeAt), ranges[1]);
   // Rising order reverses the list; past the end nothing.
-  auto rising = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "1"}, {"MaxCount", "3"}, {"Direction", "0"}}));
+  auto rising = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "1"}, {"MaxCount", "3"}, {"Direction", "0"}}));
   auto up = ns::componentsSeparatedByString(rankCodes(rising), ",");
   ASSERT_EQ(up.size(), 3u);
   EXPECT_EQ(up[2], codes[0]);
-  auto past = rankings.sectorAnswer(rankReq(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
+  auto past = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
   EXPECT_EQ(rankLines(past).size(), 1u);
   EXPECT_EQ(past.fields.get("LeadStockName").text(), "");
 }
 
 TEST_F(SimRankingTest, SectorsSortByColumnAndMembersOfASectorByColumnDirectionAndCount) {
   // Amount (4) falling against the sector column 9 of sort code "18": another order, same set.
-  auto byAmount = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "4"}, {"Direction", "8"}, {"MaxCount", "10"}}));
-  auto byRise = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "9"}, {"Direction", "8"}, {"MaxCount", "10"}}));
-  auto rising = rankings.sectorAnswer(rankReq(20196, {{"AccountIndex", "0"}, {"Direction", "1"}, {"MaxCount", "10"}}));
+  auto byAmount = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"AccountIndex", "4"}, {"Direction", "8"}, {"MaxCount", "10"}}));
+  auto byRise = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"AccountIndex", "9"}, {"Direction", "8"}, {"MaxCount", "10"}}));
+  auto rising = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"AccountIndex", "0"}, {"Direction", "1"}, {"MaxCount", "10"}}));
   EXPECT_EQ(rankCodes(byRise), rankCodes(rising));  // any other column is the change ratio
   EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(byAmount), ",").size(), 3u);
   const std::string sector = ns::componentsSeparatedByString(rankCodes(rising), ",").at(0);
   auto members = rankings.sorted(0, true, sector);
   ASSERT_FALSE(members.empty());
-  auto a = rankings.memberAnswer(rankReq(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "1"},
+  auto a = rankings.memberAnswer(kvxsim::simRequest(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "1"},
                                                 {"MaxCount", "1"}}));
   EXPECT_EQ(rankCodes(a), members.front()->code);
   EXPECT_EQ(a.fields.get("MaxCount").text(), std::to_string(members.size()));
-  auto up = rankings.memberAnswer(rankReq(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "0"}}));
+  auto up = rankings.memberAnswer(kvxsim::simRequest(20199, {{"StockCode", sector}, {"AccountIndex", "0"}, {"Direction", "0"}}));
   EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(up), ",").back(), members.front()->code);
-  auto none = rankings.memberAnswer(rankReq(20199, {{"StockCode", "600000"}}));
+  auto none = rankings.memberAnswer(kvxsim::simRequest(20199, {{"StockCode", "600000"}}));
   EXPECT_EQ(none.fields.get("ErrorNo").text(), "-1");
 }
 
@@ -180,7 +173,7 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {
   kvxsim::WatchLists w;
   const std::string grid = "600001|4353,600002|4353,600003|4353,600004|4353,999999|4353";
   // Falling price: the known codes by their price, the unknown one last.
-  auto a = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}, {"AccountIndex", "8"}, {"Direction", "1"}}));
+  auto a = w.answer(kvxsim::simRequest(60, {{"Grid", grid}, {"StockIndex", "1"}, {"AccountIndex", "8"}, {"Direction", "1"}}));
   std::vector<double> prices;
   auto lines = rankLines(a);
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -192,13 +185,13 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {
   EXPECT_EQ(rankCodes(a).substr(rankCodes(a).size() - 6), "999999");
   // The window: "StartPos" is the first row counted from 1 (0 and below: the first); the
   // total stays the list's.
-  auto all = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}}));
+  auto all = w.answer(kvxsim::simRequest(60, {{"Grid", grid}, {"StockIndex", "1"}}));
   EXPECT_EQ(rankCodes(all), "600001,600002,600003,600004,999999");
   struct Case {
     const char *start, *max, *codes;
   } cases[] = {{"0", "2", "600001,600002"}, {"1", "2", "600001,600002"}, {"4", "15", "600004,999999"}, {"6", "3", ""}, {"-4", "1", "600001"}, {"99", "1", ""}};
   for (const auto& c : cases) {
-    auto part = w.answer(rankReq(60, {{"Grid", grid}, {"StockIndex", "1"}, {"StartPos", c.start}, {"MaxCount", c.max}}));
+    auto part = w.answer(kvxsim::simRequest(60, {{"Grid", grid}, {"StockIndex", "1"}, {"StartPos", c.start}, {"MaxCount", c.max}}));
     EXPECT_EQ(rankCodes(part), c.codes) << c.start;
     EXPECT_EQ(part.fields.get("MaxCount").text(), "5") << c.start;
   }

@@ -1,20 +1,14 @@
 #include "SimSettings.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-kvxsim::Request simSettingsRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
 TEST(SimSettings, TheWindowIsKeptPerDevice) {
   kvxsim::Server sim;
   kvxsim::Settings settings(sim, false);
-  auto a = settings.answer(simSettingsRequest(41037, {{"IMEI", "D1"}}));
+  auto a = settings.answer(kvxsim::simRequest(41037, {{"IMEI", "D1"}}));
   EXPECT_EQ(a.fields.get("begindate").stringValue(), "0800");
   EXPECT_EQ(a.fields.get("enddate").stringValue(), "2000");
   struct Case {
@@ -27,23 +21,23 @@ TEST(SimSettings, TheWindowIsKeptPerDevice) {
       {{{"IMEI", "D1"}, {"begindate", "0960"}, {"enddate", "2100"}}, "-1"},
   };
   for (const auto& c : cases) {
-    auto r = settings.answer(simSettingsRequest(41034, c.fields));
+    auto r = settings.answer(kvxsim::simRequest(41034, c.fields));
     EXPECT_EQ(r.fields.get("ErrorNo").stringValue(), c.errorNo) << c.fields.get("begindate").stringValue();
     EXPECT_FALSE(r.fields.get("ErrorMessage").stringValue().empty());
   }
   EXPECT_EQ(settings.window("D1"), (std::pair<std::string, std::string>{"0930", "2100"}));
   EXPECT_EQ(settings.window("D2"), (std::pair<std::string, std::string>{"0800", "2000"}));
-  auto d1 = settings.answer(simSettingsRequest(41037, {{"IMEI", "D1"}}));
+  auto d1 = settings.answer(kvxsim::simRequest(41037, {{"IMEI", "D1"}}));
   EXPECT_EQ(d1.fields.get("begindate").stringValue(), "0930");
 }
 
 TEST(SimSettings, RecommendRecordsTheNumber) {
   kvxsim::Server sim;
   kvxsim::Settings settings(sim, false);
-  auto ok = settings.answer(simSettingsRequest(48, {{"StockCode", "13800000000"}}));
+  auto ok = settings.answer(kvxsim::simRequest(48, {{"StockCode", "13800000000"}}));
   EXPECT_EQ(ok.fields.get("ErrorMessage").stringValue(), kvxsim::kSimRecommendSent);
   settings.setRecommendAnswer(-5, "号码无效");
-  auto bad = settings.answer(simSettingsRequest(48, {{"StockCode", "1"}}));
+  auto bad = settings.answer(kvxsim::simRequest(48, {{"StockCode", "1"}}));
   EXPECT_EQ(bad.fields.get("ErrorNo").stringValue(), "-5");
   EXPECT_EQ(bad.fields.get("ErrorMessage").stringValue(), "号码无效");
   EXPECT_EQ(settings.recommendedNumbers(), (std::vector<std::string>{"13800000000", "1"}));

@@ -1,21 +1,10 @@
 // The demo trade accounts: logins by kind, tokens on later requests, the session end.
 #include "SimTradeAccounts.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-kvxsim::Request tradeRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
-std::string fieldOf(const kvxsim::Answer& a, const char* name) {
-  const ns::Value* v = a.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
 
 TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
   kvxsim::Server sim;
@@ -35,16 +24,16 @@ TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
       {104, kvxsim::kSimPtAccount, "RZRQZJACCOUNT", kvxsim::kSimTradePassword, "-2"},
   };
   for (const auto& c : cases) {
-    auto a = accounts.answer(tradeRequest(c.action, {{"account", c.account}, {"password", c.password},
+    auto a = accounts.answer(kvxsim::simRequest(c.action, {{"account", c.account}, {"password", c.password},
                                                      {"accounttype", c.type}}));
-    EXPECT_EQ(fieldOf(a, "ErrorNo"), c.errorNo) << c.action << " " << c.account;
+    EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), c.errorNo) << c.action << " " << c.account;
     if (c.errorNo.empty()) {
-      EXPECT_EQ(fieldOf(a, "FundAccount"), c.account);
-      EXPECT_EQ(fieldOf(a, "Token"), accounts.tokenOf(c.account));
+      EXPECT_EQ(kvxsim::simField(a, "FundAccount"), c.account);
+      EXPECT_EQ(kvxsim::simField(a, "Token"), accounts.tokenOf(c.account));
       // Options accounts, and the ordinary account's connect accounts; none for credit.
-      EXPECT_EQ(!fieldOf(a, "AccountList").empty(), c.action != 104);
+      EXPECT_EQ(!kvxsim::simField(a, "AccountList").empty(), c.action != 104);
       if (c.action == 100) {
-        EXPECT_EQ(fieldOf(a, "AccountList"), "HKACCOUNT|H880001003|沪HK\r\nHKSZACCOUNT|S880001003|深HK\r\n");
+        EXPECT_EQ(kvxsim::simField(a, "AccountList"), "HKACCOUNT|H880001003|沪HK\r\nHKSZACCOUNT|S880001003|深HK\r\n");
       }
     }
   }
@@ -53,16 +42,16 @@ TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
   EXPECT_EQ(customer->shareholders.size(), 4u);  // SH, SZ, HK connect, NEEQ
 
   std::string token = accounts.tokenOf(kvxsim::kSimPtAccount);
-  EXPECT_EQ(fieldOf(accounts.answer(tradeRequest(340, {{"Token", token}})), "ErrorNo"), "");
-  EXPECT_EQ(fieldOf(accounts.answer(tradeRequest(340, {{"Token", "forged"}})), "ErrorNo"), "-204009");
-  EXPECT_EQ(fieldOf(accounts.answer(tradeRequest(200, {})), "ErrorNo"), "-204009");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(340, {{"Token", token}})), "ErrorNo"), "");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(340, {{"Token", "forged"}})), "ErrorNo"), "-204009");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(200, {})), "ErrorNo"), "-204009");
   accounts.endSessions();
-  EXPECT_EQ(fieldOf(accounts.answer(tradeRequest(340, {{"Token", token}})), "ErrorNo"), "-204009");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(340, {{"Token", token}})), "ErrorNo"), "-204009");
 
-  accounts.answer(tradeRequest(100, {{"account", kvxsim::kSimPtAccount}, {"password", kvxsim::kSimTradePassword},
+  accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount}, {"password", kvxsim::kSimTradePassword},
                                      {"accounttype", "ZJACCOUNT"}}));
   accounts.setIdleLimit(std::chrono::seconds(-1));  // every session is past its limit
-  EXPECT_EQ(fieldOf(accounts.answer(tradeRequest(200, {{"Token", accounts.tokenOf(kvxsim::kSimPtAccount)}})),
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(200, {{"Token", accounts.tokenOf(kvxsim::kSimPtAccount)}})),
                     "ErrorNo"),
             "-204009");
 }

@@ -1,22 +1,11 @@
 // The demo bank transfers: the passwords each bank's flag asks, money moving both ways, the
 // balance, the password change, the credit withdraw's batch.
 #include "SimTradeBank.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-kvxsim::Request bankTestRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
-std::string bankTestField(const kvxsim::Answer& a, const char* name) {
-  const ns::Value* v = a.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
 
 struct SimBankFixture : ::testing::Test {
   kvxsim::Server sim;
@@ -24,14 +13,14 @@ struct SimBankFixture : ::testing::Test {
   kvxsim::TradeBank bank{sim, accounts};
   std::string token;
   void SetUp() override {
-    accounts.answer(bankTestRequest(100, {{"account", kvxsim::kSimPtAccount},
+    accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount},
                                           {"password", kvxsim::kSimTradePassword},
                                           {"accounttype", "ZJACCOUNT"}}));
     token = accounts.tokenOf(kvxsim::kSimPtAccount);
   }
   kvxsim::Answer ask(int action, ns::Dictionary f) {
     f.set("Token", token);
-    return bank.answer(bankTestRequest(action, std::move(f)));
+    return bank.answer(kvxsim::simRequest(action, std::move(f)));
   }
 };
 
@@ -52,43 +41,43 @@ TEST_F(SimBankFixture, TransfersCheckTheFlagsPasswordsAndMoveMoney) {
     auto a = ask(126, {{"BANKDIRECTION", c.direction}, {"BANKINDENT", c.bankCode}, {"MONEYTYPE", "0"},
                        {"PASSWORD", kvxsim::kSimTradePassword}, {"BANKPASSWORD", c.bankPW},
                        {"FETCHPASSWORD", c.fundPW}, {"BANKVOLUME", c.amount}});
-    EXPECT_EQ(bankTestField(a, "ErrorNo"), c.errorNo) << c.direction << c.bankCode << c.amount;
+    EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), c.errorNo) << c.direction << c.bankCode << c.amount;
   }
   // The multi-bank function asks only the bank password in, for the fund account named.
   auto multi = ask(345, {{"BANKDIRECTION", "0"}, {"BANKINDENT", "1002"}, {"MONEYTYPE", "0"}, {"FUNDACCOUNT", "8800012"},
                          {"PASSWORD", kvxsim::kSimTradePassword}, {"BANKPASSWORD", "123456"}, {"BANKVOLUME", "10"}});
-  EXPECT_EQ(bankTestField(multi, "ErrorNo"), "");
+  EXPECT_EQ(kvxsim::simField(multi, "ErrorNo"), "");
   EXPECT_EQ(bank.bankBalance("8800012", "1002"), 1000000 - 1000);
   EXPECT_EQ(bank.bankBalance(kvxsim::kSimPtAccount, "1001"), 5000000 - 10000 + 4000);
   EXPECT_EQ(bank.bankBalance(kvxsim::kSimPtAccount, "1002"), 3000000 - 1000);
   EXPECT_DOUBLE_EQ(accounts.customer(kvxsim::kSimPtAccount)->available, 150000 + 100 - 40 + 10 + 10);
   auto balance = ask(128, {{"BANKINDENT", "1001"}, {"MONEYTYPE", "0"}, {"PASSWORD", kvxsim::kSimTradePassword},
                            {"BANKPASSWORD", "123456"}});
-  EXPECT_EQ(bankTestField(balance, "BANKBALANCE"), "49940.00");
+  EXPECT_EQ(kvxsim::simField(balance, "BANKBALANCE"), "49940.00");
 }
 
 TEST_F(SimBankFixture, PasswordChangeAndTheOldOneFails) {
-  EXPECT_EQ(bankTestField(ask(112, {{"PASSWORDTYPE", "1"}, {"password", "bad"}, {"NewPassword", "2"}}), "ErrorNo"), "-1");
-  EXPECT_EQ(bankTestField(ask(112, {{"PASSWORDTYPE", "1"}, {"password", "111111"}, {"NewPassword", "222222"}}), "ErrorNo"),
+  EXPECT_EQ(kvxsim::simField(ask(112, {{"PASSWORDTYPE", "1"}, {"password", "bad"}, {"NewPassword", "2"}}), "ErrorNo"), "-1");
+  EXPECT_EQ(kvxsim::simField(ask(112, {{"PASSWORDTYPE", "1"}, {"password", "111111"}, {"NewPassword", "222222"}}), "ErrorNo"),
             "");
   auto out = ask(126, {{"BANKDIRECTION", "1"}, {"BANKINDENT", "1001"}, {"MONEYTYPE", "0"},
                        {"PASSWORD", kvxsim::kSimTradePassword}, {"FETCHPASSWORD", "111111"}, {"BANKVOLUME", "1"}});
-  EXPECT_EQ(bankTestField(out, "ErrorNo"), "-1");
-  EXPECT_EQ(bankTestField(ask(112, {{"PASSWORDTYPE", "2"}, {"password", "111111"}, {"NewPassword", "333333"}}), "ErrorNo"),
+  EXPECT_EQ(kvxsim::simField(out, "ErrorNo"), "-1");
+  EXPECT_EQ(kvxsim::simField(ask(112, {{"PASSWORDTYPE", "2"}, {"password", "111111"}, {"NewPassword", "333333"}}), "ErrorNo"),
             "");
   EXPECT_EQ(accounts.customer(kvxsim::kSimPtAccount)->password, "333333");
-  auto relogin = accounts.answer(bankTestRequest(100, {{"account", kvxsim::kSimPtAccount},
+  auto relogin = accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount},
                                                        {"password", kvxsim::kSimTradePassword},
                                                        {"accounttype", "ZJACCOUNT"}}));
-  EXPECT_EQ(bankTestField(relogin, "ErrorNo"), "-1");
+  EXPECT_EQ(kvxsim::simField(relogin, "ErrorNo"), "-1");
 }
 
 TEST_F(SimBankFixture, FundsRowsAndTheWithdrawBatch) {
   auto funds = ask(194, {});
-  EXPECT_EQ(bankTestField(funds, "AVAILABLEINDEX"), "3");
-  EXPECT_NE(bankTestField(funds, "Grid").find("880001|海岳银行|人民币|150000.00|"), std::string::npos);
-  EXPECT_EQ(bankTestField(ask(401, {{"CommBatchEntrustInfo", "A,B"}}), "ErrorNo"), "-1");
-  EXPECT_EQ(bankTestField(ask(401, {{"CommBatchEntrustInfo", ",A,B;"}, {"wtaccount", "A"}, {"contactid", "C"}}), "ErrorNo"),
+  EXPECT_EQ(kvxsim::simField(funds, "AVAILABLEINDEX"), "3");
+  EXPECT_NE(kvxsim::simField(funds, "Grid").find("880001|海岳银行|人民币|150000.00|"), std::string::npos);
+  EXPECT_EQ(kvxsim::simField(ask(401, {{"CommBatchEntrustInfo", "A,B"}}), "ErrorNo"), "-1");
+  EXPECT_EQ(kvxsim::simField(ask(401, {{"CommBatchEntrustInfo", ",A,B;"}, {"wtaccount", "A"}, {"contactid", "C"}}), "ErrorNo"),
             "-1");
 }
 

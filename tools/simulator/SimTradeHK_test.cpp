@@ -2,6 +2,7 @@
 // orders checked against the lot and the funds, holdings; the cooling-off mark in the price
 // record's bytes; the quoted repo order.
 #include "SimTradeHK.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 #include "SimTradeRepo.h"
 
 namespace {
-
-std::string hkField(const kvxsim::Answer& a, const char* name) {
-  const ns::Value* v = a.fields.find(name);
-  return v ? v->stringValue() : std::string();
-}
 
 struct SimTradeHKTest : ::testing::Test {
   kvxsim::Server sim;
@@ -30,7 +26,7 @@ struct SimTradeHKTest : ::testing::Test {
     login.action = 100;
     login.fields = {{"account", kvxsim::kSimPtAccount}, {"password", kvxsim::kSimTradePassword},
                     {"accounttype", "ZJACCOUNT"}};
-    token = hkField(accounts.answer(login), "Token");
+    token = kvxsim::simField(accounts.answer(login), "Token");
     ASSERT_FALSE(token.empty());
   }
   kvxsim::Answer ask(int action, ns::Dictionary f) {
@@ -44,23 +40,23 @@ struct SimTradeHKTest : ::testing::Test {
 
 TEST_F(SimTradeHKTest, InformationOrdersAndHoldings) {
   auto info = ask(5100, {{"StockCode", "00801"}, {"Price", "200"}});
-  EXPECT_EQ(hkField(info, "BuyRate"), kvxsim::TradeHK::kBuyRate);
-  EXPECT_EQ(hkField(info, "BuyUnit"), "100");
-  EXPECT_EQ(hkField(info, "currentTime"), "09:20:00");
-  EXPECT_EQ(hkField(info, "MaxQty"), "800");  // 150000 / (200 × 0.88), whole lots
-  EXPECT_NE(hkField(info, "Grid").find("0.25|0.5|0.005|2\r\n"), std::string::npos);
-  EXPECT_EQ(hkField(ask(5101, {{"StockCode", "00801"}, {"ENTRUSTTYPE", "1"}}), "MaxQty"), "50");
-  EXPECT_EQ(hkField(ask(5101, {{"StockCode", "00803"}}), "ErrorNo"), "-2");  // not in the connect
+  EXPECT_EQ(kvxsim::simField(info, "BuyRate"), kvxsim::TradeHK::kBuyRate);
+  EXPECT_EQ(kvxsim::simField(info, "BuyUnit"), "100");
+  EXPECT_EQ(kvxsim::simField(info, "currentTime"), "09:20:00");
+  EXPECT_EQ(kvxsim::simField(info, "MaxQty"), "800");  // 150000 / (200 × 0.88), whole lots
+  EXPECT_NE(kvxsim::simField(info, "Grid").find("0.25|0.5|0.005|2\r\n"), std::string::npos);
+  EXPECT_EQ(kvxsim::simField(ask(5101, {{"StockCode", "00801"}, {"ENTRUSTTYPE", "1"}}), "MaxQty"), "50");
+  EXPECT_EQ(kvxsim::simField(ask(5101, {{"StockCode", "00803"}}), "ErrorNo"), "-2");  // not in the connect
 
   ns::Dictionary order{{"StockCode", "00801"}, {"WTAccountType", "HKSZACCOUNT"}, {"WTACCOUNT", "S880001003"},
                        {"price", "235.6"},     {"Volume", "150"},                {"Direction", "B"}};
-  EXPECT_EQ(hkField(ask(5102, order), "ErrorNo"), "-6");  // not a whole lot
+  EXPECT_EQ(kvxsim::simField(ask(5102, order), "ErrorNo"), "-6");  // not a whole lot
   order.set("ENTRUSTTYPE", "1");
-  EXPECT_EQ(hkField(ask(5102, order), "ErrorNo"), "");
+  EXPECT_EQ(kvxsim::simField(ask(5102, order), "ErrorNo"), "");
   order.set("WTACCOUNT", "H880001003");
-  EXPECT_EQ(hkField(ask(5102, order), "ErrorNo"), "-3");  // another channel's account
+  EXPECT_EQ(kvxsim::simField(ask(5102, order), "ErrorNo"), "-3");  // another channel's account
   auto holdings = ask(5106, {});
-  EXPECT_NE(hkField(holdings, "Grid").find("00802|维港地产|500|"), std::string::npos);
+  EXPECT_NE(kvxsim::simField(holdings, "Grid").find("00802|维港地产|500|"), std::string::npos);
 }
 
 TEST_F(SimTradeHKTest, CoolingOffMarkAndTimesInTheRecord) {
@@ -75,12 +71,12 @@ TEST_F(SimTradeHKTest, CoolingOffMarkAndTimesInTheRecord) {
 }
 
 TEST_F(SimTradeHKTest, QuotedRepoOrder) {
-  EXPECT_NE(hkField(ask(380, {{"StockCode", "205001"}}), "Grid").find("205001|报价回购7天|7|"), std::string::npos);
-  EXPECT_EQ(hkField(ask(382, {{"StockCode", "205001"}, {"Volume", "0.009"}}), "ErrorNo"), "-2");
-  EXPECT_EQ(hkField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "1"}, {"endDate", ""}}),
+  EXPECT_NE(kvxsim::simField(ask(380, {{"StockCode", "205001"}}), "Grid").find("205001|报价回购7天|7|"), std::string::npos);
+  EXPECT_EQ(kvxsim::simField(ask(382, {{"StockCode", "205001"}, {"Volume", "0.009"}}), "ErrorNo"), "-2");
+  EXPECT_EQ(kvxsim::simField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "1"}, {"endDate", ""}}),
                     "ErrorNo"),
             "-4");
-  EXPECT_EQ(hkField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "0"}}), "ErrorNo"), "");
+  EXPECT_EQ(kvxsim::simField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "0"}}), "ErrorNo"), "");
 }
 
 }  // namespace

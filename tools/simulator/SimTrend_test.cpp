@@ -5,17 +5,6 @@
 
 #include "SimQuoteEncode.h"
 
-namespace {
-
-kvxsim::Request simTrendRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
-
-}  // namespace
-
 TEST(SimTrend, MinutesUpToTheClock) {
   kvxsim::Market market;
   kvxsim::Server server;
@@ -40,12 +29,12 @@ TEST(SimTrend, AnswersFromTheStartPosition) {
   market.setTime({20170322, 10, 31});
   kvxsim::Server server;
   kvxsim::Trend trend(server, market, false);
-  auto full = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"StartPos", "0"}}));
+  auto full = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "600001"}, {"StartPos", "0"}}));
   EXPECT_EQ(full.fields.get("ErrorNo").text(), "62");
   EXPECT_EQ(full.fields.get("MaxCount").text(), "241");
   EXPECT_EQ(full.fields.get("BeginDate").text(), "09:30|11:30|13:00|15:00|");
   EXPECT_FALSE(full.fields.contains("Lead"));
-  auto later = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"StartPos", "61"}}));
+  auto later = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "600001"}, {"StartPos", "61"}}));
   EXPECT_EQ(later.fields.get("ErrorNo").text(), "1");
   EXPECT_EQ(later.fields.get("StartPos").text(), "61");
   // The reset flag (head byte 42) only on answers from the first minute.
@@ -69,12 +58,12 @@ TEST(SimTrend, AnswersFromTheStartPosition) {
   };
   EXPECT_EQ(flag(full), 1);
   EXPECT_EQ(flag(later), 0);
-  auto index = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "1A0001"}, {"StartPos", "0"}}));
+  auto index = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "1A0001"}, {"StartPos", "0"}}));
   EXPECT_TRUE(index.fields.contains("Lead"));
-  auto hk = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "00801"}, {"Account", "HK1"}}));
+  auto hk = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "00801"}, {"Account", "HK1"}}));
   EXPECT_EQ(hk.fields.get("ZXID").text(), "2");
   EXPECT_EQ(hk.fields.get("Account").text(), "HK1");
-  EXPECT_EQ(trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "nope"}})).fields.get("ErrorNo").text(), "-1");
+  EXPECT_EQ(trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "nope"}})).fields.get("ErrorNo").text(), "-1");
 }
 
 TEST(SimTrend, FundFlowRows) {
@@ -82,11 +71,11 @@ TEST(SimTrend, FundFlowRows) {
   market.setTime({20170322, 10, 31});
   kvxsim::Server server;
   kvxsim::Trend trend(server, market, false);
-  auto a = trend.fundFlowAnswer(simTrendRequest(20118, {{"StockCode", "600001"}, {"StartPos", "0"}, {"MaxCount", "1000"}}));
+  auto a = trend.fundFlowAnswer(kvxsim::simRequest(20118, {{"StockCode", "600001"}, {"StartPos", "0"}, {"MaxCount", "1000"}}));
   std::string text = a.fields.get("BinData").text();
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "时间|净|主|大|中|散");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 62);
-  auto last = trend.fundFlowAnswer(simTrendRequest(20118, {{"StockCode", "600001"}, {"StartPos", "61"}, {"MaxCount", "1"}}));
+  auto last = trend.fundFlowAnswer(kvxsim::simRequest(20118, {{"StockCode", "600001"}, {"StartPos", "61"}, {"MaxCount", "1"}}));
   std::string t2 = last.fields.get("BinData").text();
   EXPECT_EQ(std::count(t2.begin(), t2.end(), '\n'), 1);
   EXPECT_NE(t2.find("\r\n10:31|"), std::string::npos);
@@ -101,7 +90,7 @@ TEST(SimTrend, FiveDaysPastDaysAndCodesAlone) {
   kvxsim::Trend trend(server, market, false);
   // The last five trading days, the weekend skipped, today up to the clock.
   auto five = trend.minutesAnswer(
-      simTrendRequest(20109, {{"stockcode", "600001"}, {"StartPos", "0"}, {"begindate", "-5"}, {"NewMarketNo", "4353"}}));
+      kvxsim::simRequest(20109, {{"stockcode", "600001"}, {"StartPos", "0"}, {"begindate", "-5"}, {"NewMarketNo", "4353"}}));
   EXPECT_EQ(five.fields.get("EndDate").text(), "20170316|20170317|20170320|20170321|20170322");
   EXPECT_EQ(five.fields.get("MaxCount").text(), "1205");
   EXPECT_EQ(five.fields.get("ErrorNo").text(), std::to_string(4 * 241 + 62));
@@ -109,21 +98,21 @@ TEST(SimTrend, FiveDaysPastDaysAndCodesAlone) {
   auto monday = trend.dayMinutes(*bank, 20170320);
   ASSERT_EQ(monday.size(), 241u);
   // A refresh from the last held minute gets it and nothing more.
-  auto later = trend.minutesAnswer(simTrendRequest(20109, {{"stockcode", "600001"}, {"StartPos", "1025"}, {"begindate", "-5"}}));
+  auto later = trend.minutesAnswer(kvxsim::simRequest(20109, {{"stockcode", "600001"}, {"StartPos", "1025"}, {"begindate", "-5"}}));
   EXPECT_EQ(later.fields.get("ErrorNo").text(), "1");
 
   // One past day: its own minutes and head; a weekend, a future or a malformed date none.
-  auto past = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"StartPos", "0"}, {"BeginDate", "20170320"}}));
+  auto past = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "600001"}, {"StartPos", "0"}, {"BeginDate", "20170320"}}));
   EXPECT_EQ(past.fields.get("ErrorNo").text(), "241");
   EXPECT_EQ(past.fields.get("EndDate").text(), "20170320");
-  EXPECT_NE(past.fields.get("Grid").text(), trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"BeginDate", "20170321"}})).fields.get("Grid").text());
+  EXPECT_NE(past.fields.get("Grid").text(), trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "600001"}, {"BeginDate", "20170321"}})).fields.get("Grid").text());
   for (const char* date : {"20170318", "20170323", "2017032", "x", "20171340"}) {
-    auto none = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "600001"}, {"BeginDate", date}}));
+    auto none = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "600001"}, {"BeginDate", date}}));
     EXPECT_EQ(none.fields.get("ErrorNo").text(), "0") << date;
     EXPECT_FALSE(none.fields.contains("Grid")) << date;
   }
   // Kind 0 (an overlay picked by code): the code finds the index and its kind comes back.
-  auto overlay = trend.minutesAnswer(simTrendRequest(20109, {{"StockCode", "2A01"}, {"NewMarketNo", "0"}}));
+  auto overlay = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "2A01"}, {"NewMarketNo", "0"}}));
   EXPECT_EQ(overlay.fields.get("NewMarketNo").text(), std::to_string(0x1200));
   EXPECT_TRUE(overlay.fields.contains("Lead"));
 }
