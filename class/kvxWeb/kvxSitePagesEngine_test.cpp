@@ -184,6 +184,11 @@ TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
   ASSERT_TRUE(filled("mine-state", "in")) << js("document.getElementById('mine-state').textContent");
   EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "资金账号 88****01");
   EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "true");
+  // The picture waits for a snapshot of the changed page.
+  const uint64_t shots = top()->snapshotCount();
+  top()->takeSnapshot();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return top()->snapshotCount() > shots; }));
+  screen.driver.settle();
   png("site_mine_logged_in");
 }
 

@@ -335,7 +335,8 @@ double headlessPad(HeadlessBlock::Kind k) { return k == HeadlessBlock::Kind::Ite
 }  // namespace
 
 HeadlessPageView::HeadlessPageView(const cg::Rect& frame) : ui::View(frame) {
-  setBackgroundColor(std::nullopt);
+  // A page's own ground, whatever the view behind it shows (a dark theme's colour).
+  setBackgroundColor(cg::Color::white());
   setUserInteractionEnabled(false);
 }
 
