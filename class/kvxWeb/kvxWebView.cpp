@@ -27,6 +27,7 @@
 #include "kvxThemeColor.h"
 #include "kvxUIViewPrivate.h"
 #include "kvxWebInterfaceObj.h"
+#include "web/HeadlessPage.h"
 #include "web/WebView.h"
 
 namespace {
@@ -398,8 +399,29 @@ void kvxWebView::webViewDidStartLoad(web::WebView& page) {
   BDIUtilities::shareInstance().jsWithWebView(page, page.URL());
 }
 
+namespace {
+
+// Without the engine nothing draws the page: its text stands in, so the screen is not an
+// empty rectangle (scripts do not run, so what they would fill stays as the page wrote it).
+void webViewShowHeadlessText(web::WebView& page) {
+  if (page.usesEngine()) return;
+  std::shared_ptr<web::HeadlessPageView> text;
+  for (const auto& v : page.subviews())
+    if (auto t = std::dynamic_pointer_cast<web::HeadlessPageView>(v)) text = t;
+  if (!text) {
+    text = std::make_shared<web::HeadlessPageView>(page.bounds());
+    text->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    page.addSubview(text);
+  }
+  text->setFrame(page.bounds());
+  text->setHTML(page.html());
+}
+
+}  // namespace
+
 void kvxWebView::webViewDidFinishLoad(web::WebView& page) {
   kvxBaseUIWebView::webViewDidFinishLoad(page);
+  webViewShowHeadlessText(page);
   BDIUtilities::shareInstance().jsWithWebView(page, page.URL());
   if (!kvxIsTrustedPage(page.URL())) {
     page.removeScriptFunction("", "yormCallLocalConstFromApp");

@@ -16,6 +16,7 @@
 #include "SimKLine.h"
 #include "SimMarket.h"
 #include "SimMoneyFlow.h"
+#include "SimNews.h"
 #include "SimPageSite.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);
   kvxsim::TradeSuitability tradeSuitability(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
+  kvxsim::News news(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

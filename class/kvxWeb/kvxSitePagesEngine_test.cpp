@@ -1,0 +1,251 @@
+// The shipped hybrid site in the web engine, against the demo server's page site and news:
+// the information columns and their articles, the mine page's login state and entries (one
+// request per tap), the not-found page, and the same pages without the engine. The engine
+// tests need a display (ctest runs the program under xvfb-run) and skip without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "KVXUserInfoDeal.h"
+#include "SimNews.h"
+#include "foundation/FileManager.h"
+#include "graphics/Image.h"
+#include "kvxHTTPDataExten.h"
+#include "kvxLocalService.h"
+#include "kvxWebViewTestSupport_test.h"
+#include "web/HeadlessPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string sitePagesShippedSite() { return (kvx::testing::sourceDir() / "resources/kvx.bundle/site").string(); }
+
+class SitePagesFixture : public kvxwebtest::BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    sim.onFunction(255, kvxsim::pageSiteHandler(sitePagesShippedSite()));
+    news = std::make_unique<kvxsim::News>(sim);
+    // The app's page values (login state, accounts) and the action service the page action
+    // route reaches the router through.
+    kvxHTTPDataExten::registerHooks();
+    kvxRegisterLocalService();
+    // The shipped not-found page.
+    const fs::path plist = bundle.root() / "kvx.bundle/plist";
+    fs::create_directories(plist);
+    fs::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/plist/kvx404.html", plist / "kvx404.html",
+                  fs::copy_options::overwrite_existing);
+    kvxResetResourceCachesForTests();
+  }
+  void TearDown() override {
+    news.reset();
+    BrowserTest::TearDown();
+  }
+  bool open(const std::string& path) {
+    size_t before = owner->finishes.size();
+    web->setWebURL(base + path);
+    return web::WebView::waitFor([&] { return owner->finishes.size() > before && top() && !top()->isLoading(); }, 20);
+  }
+  std::unique_ptr<kvxsim::News> news;
+};
+
+class SitePagesEngine : public SitePagesFixture {
+ protected:
+  bool headless() const override { return false; }
+  void SetUp() override {
+    if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    SitePagesFixture::SetUp();
+  }
+  std::string js(const std::string& script) { return top()->stringByEvaluatingJavaScriptFromString(script); }
+  // Waits until the script's filled element says it is done.
+  bool filled(const std::string& id, const std::string& state = "filled") {
+    return web::WebView::waitFor(
+        [&] { return js("(document.getElementById('" + id + "')||{getAttribute(){}}).getAttribute('data-state')") == state; },
+        20);
+  }
+  // An element's box in the page (CSS pixels are points here), by selector.
+  cg::Rect box(const std::string& selector) {
+    std::string r = js("(function(){var e=document.querySelector('" + selector +
+                       "');if(!e)return '';var b=e.getBoundingClientRect();return [b.left,b.top,b.width,b.height].join(',');})()");
+    auto v = ns::componentsSeparatedByString(r, ",");
+    if (v.size() != 4) return cg::Rect();
+    return cg::Rect(std::stod(v[0]), std::stod(v[1]), std::stod(v[2]), std::stod(v[3]));
+  }
+  // Waits for a snapshot that shows text inside the box: its pixels darker than the limit.
+  int darkPixels(const cg::Rect& r, int redBelow = 110) {
+    int dark = 0;
+    web::WebView::waitFor([&] {
+      top()->takeSnapshot();
+      auto img = top()->pageSnapshot();
+      if (!img || img->size().width <= 0) return false;
+      const double s = img->pixelWidth() / img->size().width;
+      dark = 0;
+      for (int y = int(r.minY() * s); y < int(r.maxY() * s) && y < img->pixelHeight(); ++y)
+        for (int x = int(r.minX() * s); x < int(r.maxX() * s) && x < img->pixelWidth(); ++x)
+          if (y >= 0 && x >= 0 && img->pixelAt(x, y).r < redBelow) ++dark;
+      return dark > 20;
+    });
+    return dark;
+  }
+  // A tap on the middle of an element, through the window (the browser's frame starts at y 64).
+  void tapOn(const std::string& selector) {
+    cg::Rect b = box(selector);
+    ASSERT_GT(b.width(), 0) << selector;
+    screen.driver.tapAt({b.midX(), 64 + b.midY()});
+  }
+};
+
+TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) {
+  struct Case {
+    const char* page;
+    const char* column;
+  } cases[] = {{"/zx/zx_jrtt.html", "jrtt"}, {"/zx/zx_ssgd.html", "ssgd"}, {"/zx/zx_zxg.html", "zxg"},
+               {"/zx/zx_gsyj.html", "gsyj"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    make();
+    ASSERT_TRUE(open(c.page));
+    ASSERT_TRUE(filled("zx-list")) << js("document.body.innerText");
+    auto items = kvxsim::News::itemsOf(c.column);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"), std::to_string(items.size()));
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-title').textContent"), items[0]->title);
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[0].textContent"), items[0]->time.substr(5));
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[1].textContent"), items[0]->source);
+    EXPECT_EQ(owner->titles.back(), kvxsim::News::columnTitle(c.column));
+    // The demo server was asked through the channel route, for this column.
+    auto asked = sim.requests(kvxsim::kSimNewsList);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().field("column"), c.column);
+    // The first headline is drawn inside the view.
+    cg::Rect first = box("#zx-list li");
+    EXPECT_GE(first.minY(), 0);
+    EXPECT_LE(first.maxY(), 603);
+    EXPECT_GT(darkPixels(first), 20);
+    png(std::string("site_zx_") + c.column);
+  }
+  // The last column's first row opens its article as a page over the list.
+  const kvxsim::NewsItem* item = kvxsim::News::itemsOf("gsyj")[0];
+  tapOn("#zx-list a");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 2 && !top()->isLoading(); }, 20));
+  ASSERT_TRUE(filled("zx-article")) << js("document.body.innerText");
+  EXPECT_EQ(js("document.querySelector('#zx-article h1').textContent"), item->title);
+  EXPECT_EQ(js("String(document.querySelectorAll('#zx-article p').length)"), std::to_string(item->paragraphs.size()));
+  EXPECT_EQ(sim.requests(kvxsim::kSimNewsArticle).back().field("id"), item->id);
+  EXPECT_GT(darkPixels(box("#zx-article h1")), 20);
+  png("site_zx_article");
+}
+
+TEST_F(SitePagesEngine, AnArticleThatIsNotThereSaysSo) {
+  ASSERT_TRUE(open("/zx/zx_article.html?id=9999"));
+  ASSERT_TRUE(filled("zx-article", "error"));
+  EXPECT_EQ(js("document.querySelector('#zx-article').innerText"), "没有找到这篇资讯");
+}
+
+TEST_F(SitePagesEngine, MinePageShowsTheLoginStateAndEachTapIsOneRequest) {
+  ASSERT_TRUE(open("/mall/project/views/index.html"));
+  ASSERT_TRUE(filled("mine-state", "out"));
+  EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "未登录");
+  EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "false");
+  EXPECT_EQ(owner->titles.back(), "我的");
+  EXPECT_GT(darkPixels(box("ul li")), 20);
+  png("site_mine");
+
+  struct Case {
+    const char* selector;
+    std::string routed;
+  } cases[] = {
+      {"#mine-login", "3100:10401/?"},
+      {"a[data-action*=\"12342\"]", "3102:12342/?"},
+      {"a[data-action*=\"12341\"]", "3102:12341/?"},
+      {"a[data-action*=\"12330\"]", "3102:12330/?"},
+      {"a[data-action*=\"10061\"]", "3100:10061/?fullscreen=1&&secondtype=9&&url=/set/set_index.html"},
+  };
+  std::vector<std::string> expected;
+  routed.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    expected.push_back(c.routed);
+    tapOn(c.selector);
+    ASSERT_TRUE(web::WebView::waitFor([&] { return routed.size() >= expected.size(); }, 10));
+    // Each tap's one request: a second one of a tap would stand before the next tap's.
+    EXPECT_EQ(routed, expected);
+  }
+  // The page stayed: the entries are no links for the view to open as pages.
+  EXPECT_EQ(web->GetAyWebViews().size(), 1u);
+  EXPECT_NE(top()->URL().find("/mall/project/views/index.html"), std::string::npos) << top()->URL();
+
+  // After a trade login the page shows the account when the screen comes back.
+  kvxwebtest::logInOrdinary("880001", {});
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+  kvxHTTPDataExten::refreshSnapshot();  // what the route reads off the main thread
+  js("GoBackOnLoad()");
+  ASSERT_TRUE(filled("mine-state", "in")) << js("document.getElementById('mine-state').textContent");
+  EXPECT_EQ(js("document.getElementById('mine-state').textContent"), "资金账号 88****01");
+  EXPECT_EQ(js("String(document.getElementById('mine-login').hidden)"), "true");
+  // The picture waits for a snapshot of the changed page.
+  const uint64_t shots = top()->snapshotCount();
+  top()->takeSnapshot();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return top()->snapshotCount() > shots; }));
+  screen.driver.settle();
+  png("site_mine_logged_in");
+}
+
+TEST_F(SitePagesEngine, TheNotFoundPageLaysOutInsideTheView) {
+  ASSERT_TRUE(open("/zx/zx_none.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.getElementById('kvxpath').textContent") != ""; }, 10));
+  EXPECT_EQ(js("document.getElementById('kvxpath').textContent"), "/zx/zx_none.html");
+  // Every part from the picture down lies inside the view, clear of a title bar floating
+  // over its top 64 points (the mine screen's), the picture drawn.
+  for (const char* part : {".pic", "h1", "#kvxpath", ".btn"}) {
+    cg::Rect b = box(part);
+    EXPECT_GE(b.minY(), 64) << part;
+    EXPECT_LE(b.maxY(), 603) << part;
+    EXPECT_GT(b.height(), 0) << part;
+  }
+  EXPECT_EQ(js("String(document.scrollingElement.scrollTop)"), "0");
+  EXPECT_GT(darkPixels(box("h1")), 20);
+  EXPECT_GT(darkPixels(box(".pic"), 215), 20);  // its grey ring on the lighter ground
+  png("site_not_found");
+}
+
+// Without the engine: the page's text stands in for it.
+class SitePagesHeadless : public SitePagesFixture {};
+
+TEST_F(SitePagesHeadless, PagesShowTheirStaticText) {
+  struct Case {
+    const char* page;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"/mall/project/views/index.html", {"我的", "交易账户", "未登录", "登录", "持仓", "委托", "银证转账", "设置"}},
+      {"/zx/zx_jrtt.html", {"今日头条", "正在加载…"}},
+      {"/set/set_index.html", {"设置", "行情刷新设置", "K线设置", "服务器设置", "推送时间设置", "推荐给好友", "关于"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    make();
+    ASSERT_TRUE(open(c.page));
+    std::shared_ptr<web::HeadlessPageView> text;
+    for (const auto& v : top()->subviews())
+      if (auto t = std::dynamic_pointer_cast<web::HeadlessPageView>(v)) text = t;
+    ASSERT_TRUE(text);
+    std::vector<std::string> shown;
+    for (const auto& b : text->blocks()) shown.push_back(b.text);
+    EXPECT_EQ(shown, c.texts);
+    EXPECT_EQ(text->frame(), top()->bounds());
+  }
+  // Drawn: dark text in the rows of the mine page's entries.
+  make();
+  ASSERT_TRUE(open("/mall/project/views/index.html"));
+  screen.driver.settle();
+  auto bmp = screen.window->renderToBitmap(1);
+  int dark = 0;
+  for (int y = 64; y < 64 + 300; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (bmp->pixelAt(x, y).r < 110) ++dark;
+  EXPECT_GT(dark, 200);
+  png("site_mine_headless");
+}
+
+}  // namespace

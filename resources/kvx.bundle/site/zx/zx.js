@@ -1,0 +1,74 @@
+// The information pages: a column's headlines (body data-column) or one article (body
+// data-article), read from the demo server through the local server's channel route.
+(function () {
+  var LIST = "/reqxml?Action=34101", ARTICLE = "/reqxml?Action=34102";
+  function query(route, fields) {
+    var q = route;
+    for (var k in fields) q += "&" + k + "=" + encodeURIComponent(fields[k]);
+    return fetch(q, { credentials: "same-origin" }).then(function (r) { return r.json(); });
+  }
+  function failed(d) {
+    return !d || (d.ERRORNO !== undefined && d.ERRORNO !== "0" && d.ERRORNO !== 0);
+  }
+  function el(tag, cls, text) {
+    var e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+  function meta(time, source) {
+    var m = el("span", "zx-meta");
+    m.appendChild(el("span", "", time.length > 11 ? time.slice(5) : time));
+    m.appendChild(el("span", "", source));
+    return m;
+  }
+  function note(box, text, state) {
+    box.textContent = "";
+    box.appendChild(el("li", "zx-note", text));
+    box.setAttribute("data-state", state);
+  }
+  function showList(column) {
+    var box = document.getElementById("zx-list");
+    query(LIST, { column: column, count: 20 }).then(function (d) {
+      if (failed(d)) return note(box, "暂无资讯", "error");
+      var rows = d.GRID0 || [];
+      box.textContent = "";
+      for (var i = 1; i < rows.length; ++i) {
+        var c = String(rows[i]).split("|");
+        if (c.length < 4) continue;
+        var a = el("a");
+        a.href = "zx_article.html?id=" + encodeURIComponent(c[0]);
+        a.appendChild(el("span", "zx-title", c[1]));
+        a.appendChild(meta(c[2], c[3]));
+        var li = el("li");
+        li.appendChild(a);
+        box.appendChild(li);
+      }
+      if (!box.firstChild) return note(box, "暂无资讯", "empty");
+      box.setAttribute("data-state", "filled");
+    }).catch(function () { note(box, "暂无资讯", "error"); });
+  }
+  function showArticle() {
+    var box = document.getElementById("zx-article");
+    var id = new URLSearchParams(location.search).get("id") || "";
+    query(ARTICLE, { id: id }).then(function (d) {
+      if (failed(d)) {
+        box.textContent = "";
+        box.appendChild(el("p", "zx-note", "没有找到这篇资讯"));
+        box.setAttribute("data-state", "error");
+        return;
+      }
+      document.title = d.TITLE;
+      box.textContent = "";
+      box.appendChild(el("h1", "", d.TITLE));
+      box.appendChild(meta(d.TIME, d.SOURCE));
+      String(d.CONTENT || "").split("\n").forEach(function (p) { if (p) box.appendChild(el("p", "", p)); });
+      box.setAttribute("data-state", "filled");
+    }).catch(function () { box.setAttribute("data-state", "error"); });
+  }
+  var column = document.body.getAttribute("data-column");
+  var load = column ? function () { showList(column); } : showArticle;
+  // The screen calls this when the column is shown again.
+  window.GoBackOnLoad = load;
+  load();
+})();
