@@ -45,7 +45,8 @@ TEST(HeadlessPage, BrokenMarkupGivesWhatTextItCan) {
   std::mt19937 gen(7);
   for (int n = 0; n < 200; ++n) {
     std::string s;
-    for (int i = 0; i < 300; ++i) s += "<>/=\"' &#;ap!-x\n\xe4\xb8"[gen() % 20];
+    static constexpr char kAlphabet[] = "<>/=\"' &#;ap!-x\n\xe4\xb8";
+    for (int i = 0; i < 300; ++i) s += kAlphabet[gen() % (sizeof kAlphabet - 1)];
     (void)web::headlessBlocks(s);
     (void)web::headlessTitle(s);
   }

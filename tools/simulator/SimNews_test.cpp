@@ -1,4 +1,5 @@
 #include "SimNews.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 #include "foundation/Text.h"
 
 namespace {
-
-kvxsim::Request simNewsRequest(int action, ns::Dictionary fields) {
-  kvxsim::Request r;
-  r.action = action;
-  r.fields = std::move(fields);
-  return r;
-}
 
 std::vector<std::string> simNewsRows(const kvxsim::Answer& a) {
   return ns::componentsSeparatedByString(a.fields.get("GRID0").stringValue(), "\r\n");
@@ -25,7 +19,7 @@ TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
   std::set<std::string> ids;
   ASSERT_EQ(kvxsim::News::columns().size(), 4u);
   for (const auto& column : kvxsim::News::columns()) {
-    auto a = news.answer(simNewsRequest(kvxsim::kSimNewsList, {{"column", column}}));
+    auto a = news.answer(kvxsim::simRequest(kvxsim::kSimNewsList, {{"column", column}}));
     EXPECT_EQ(a.fields.get("ErrorNo").stringValue(), "") << column;
     EXPECT_EQ(a.fields.get("Column").stringValue(), kvxsim::News::columnTitle(column));
     auto rows = simNewsRows(a);
@@ -41,7 +35,7 @@ TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
       EXPECT_LE(cells[2], previous) << column;
       previous = cells[2];
       // Each row's article is there, with the row's fields and some text.
-      auto art = news.answer(simNewsRequest(kvxsim::kSimNewsArticle, {{"id", cells[0]}}));
+      auto art = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", cells[0]}}));
       EXPECT_EQ(art.fields.get("Title").stringValue(), cells[1]);
       EXPECT_EQ(art.fields.get("Time").stringValue(), cells[2]);
       EXPECT_EQ(art.fields.get("Source").stringValue(), cells[3]);
@@ -59,16 +53,16 @@ TEST(SimNews, CountsAndUnknownNames) {
     size_t rows;  // without the head row
   } cases[] = {{"2", 2}, {"1", 1}, {"", all}, {"0", all}, {"-3", all}, {"x", all}, {"999", all}};
   for (const auto& c : cases) {
-    auto a = news.answer(simNewsRequest(kvxsim::kSimNewsList, {{"column", "jrtt"}, {"count", c.count}}));
+    auto a = news.answer(kvxsim::simRequest(kvxsim::kSimNewsList, {{"column", "jrtt"}, {"count", c.count}}));
     EXPECT_EQ(simNewsRows(a).size(), c.rows + 1) << c.count;
     EXPECT_EQ(a.fields.get("Count").stringValue(), std::to_string(c.rows)) << c.count;
   }
   for (const char* column : {"", "JRTT", "../jrtt", "jrtt|x"}) {
-    auto a = news.answer(simNewsRequest(kvxsim::kSimNewsList, {{"column", column}}));
+    auto a = news.answer(kvxsim::simRequest(kvxsim::kSimNewsList, {{"column", column}}));
     EXPECT_EQ(a.fields.get("ErrorNo").stringValue(), "-34101") << column;
   }
   for (const char* id : {"", "0", "101x", "9999"}) {
-    auto a = news.answer(simNewsRequest(kvxsim::kSimNewsArticle, {{"id", id}}));
+    auto a = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", id}}));
     EXPECT_EQ(a.fields.get("ErrorNo").stringValue(), "-34102") << id;
   }
 }
