@@ -1,5 +1,6 @@
 #include "kvxWebView.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "KVXUIBaseVCMsg.h"
@@ -401,6 +402,27 @@ void kvxWebView::webViewDidStartLoad(web::WebView& page) {
 
 namespace {
 
+// How far down from the page's top views drawn above it cover it (a title bar floating over
+// the page): the page's own CSS leaves that room, the text stand-in must too.
+double webViewCoveredTop(const ui::View& page) {
+  double covered = 0;
+  const ui::View* child = &page;
+  for (auto parent = page.superview(); parent; child = parent.get(), parent = parent->superview()) {
+    bool above = false;
+    for (const auto& v : parent->subviews()) {
+      if (v.get() == child) {
+        above = true;
+        continue;
+      }
+      if (!above || v->isHidden()) continue;
+      cg::Rect r = v->convertRectToView(v->bounds(), &page);
+      if (r.minY() <= 0 && r.maxY() > covered && r.maxX() > 0 && r.minX() < page.bounds().width())
+        covered = r.maxY();
+    }
+  }
+  return std::min(covered, page.bounds().height() / 2);
+}
+
 // Without the engine nothing draws the page: its text stands in, so the screen is not an
 // empty rectangle (scripts do not run, so what they would fill stays as the page wrote it).
 void webViewShowHeadlessText(web::WebView& page) {
@@ -414,6 +436,7 @@ void webViewShowHeadlessText(web::WebView& page) {
     page.addSubview(text);
   }
   text->setFrame(page.bounds());
+  text->setTopInset(webViewCoveredTop(page));
   text->setHTML(page.html());
 }
 

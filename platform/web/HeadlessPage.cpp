@@ -350,9 +350,16 @@ void HeadlessPageView::setHTML(std::string_view html) {
   setNeedsDisplay();
 }
 
+void HeadlessPageView::setTopInset(double inset) {
+  if (inset == topInset_) return;
+  topInset_ = inset;
+  laidOutWidth_ = -1;
+  setNeedsDisplay();
+}
+
 void HeadlessPageView::layoutBlocks(double width) {
   frames_.clear();
-  double y = 8;
+  double y = topInset_ + 8;
   const double textWidth = std::max(1.0, width - 2 * kHeadlessMargin - 16);
   for (const auto& b : blocks_) {
     cg::Size s = cg::sizeWithFont(b.text, headlessFont(b.kind), cg::Size(textWidth, 1e6), cg::LineBreakMode::WordWrap);

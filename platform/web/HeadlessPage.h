@@ -38,6 +38,8 @@ class HeadlessPageView : public ui::View {
   explicit HeadlessPageView(const cg::Rect& frame = cg::Rect());
   std::string className() const override { return "HeadlessPageView"; }
   void setHTML(std::string_view html);
+  // Room left above the text for what covers the view's top (a floating title bar).
+  void setTopInset(double inset);
   const std::vector<HeadlessBlock>& blocks() const { return blocks_; }
   // The frame of each block in the view, from the last layout.
   const std::vector<cg::Rect>& blockFrames() const { return frames_; }
@@ -48,6 +50,7 @@ class HeadlessPageView : public ui::View {
   std::vector<HeadlessBlock> blocks_;
   std::vector<cg::Rect> frames_;
   double laidOutWidth_ = -1;
+  double topInset_ = 0;
 };
 
 }  // namespace web

@@ -79,4 +79,19 @@ TEST(HeadlessPage, TheViewDrawsEachBlockInItsRow) {
   EXPECT_EQ(view->blocks().size(), 2u);
 }
 
+TEST(HeadlessPage, TextStartsBelowWhatCoversTheTop) {
+  // A screen's title bar floats over the page's top 64 points: the text starts under it.
+  auto view = std::make_shared<web::HeadlessPageView>(cg::Rect(0, 0, 375, 400));
+  view->setHTML("<h1>交易账户</h1><ul><li>持仓</li></ul>");
+  view->setTopInset(64);
+  auto bmp = view->renderToBitmap(1);
+  ASSERT_EQ(view->blockFrames().size(), 2u);
+  EXPECT_GE(view->blockFrames()[0].minY(), 64);
+  int dark = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 375; ++x)
+      if (bmp->pixelAt(x, y).r < 128) ++dark;
+  EXPECT_EQ(dark, 0);
+}
+
 }  // namespace
