@@ -432,7 +432,10 @@ void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
 void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {
   ns::Value info = n.object;
   if (auto rich = info.objectAs<JQIMSrvRichItem>()) {
-    send(10061, ns::Value("fullscreen=1&&url=" + rich->url.value_or("")));
+    // A card's address is what the sender of the message wrote: checked as a pushed page's.
+    const std::string address = rich->url.value_or("");
+    if (!kvxPushPageAllowed(address)) return;
+    send(10061, ns::Value("fullscreen=1&&url=" + address));
     return;
   }
   const ns::Dictionary* d = info.ifDictionary();

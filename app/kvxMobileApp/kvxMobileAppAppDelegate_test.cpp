@@ -1,6 +1,7 @@
 #include "kvxMobileAppAppDelegate.h"
 
 #include "BDIUtilities.h"
+#include "JQIMMessage.h"
 #include "JQIMSDKManager.h"
 #include "KVXInitViewController.h"
 #include "KVXUIBaseViewController.h"
@@ -331,6 +332,34 @@ TEST_F(DelegateTest, PushedPageAddressesOnlyHttpsOnAllowedHosts) {
       ns::Value(ns::Dictionary{{"actionType", "custom"},
                                {"actionExt", ns::Value(ns::Dictionary{{"sdkurl", "https://h5.broker.example/x"}})}}));
   EXPECT_EQ(numbers(), (std::vector<int64_t>{8805}));
+}
+
+TEST_F(DelegateTest, ARichCardOpensOnlyAnAllowedPageAddress) {
+  settings("<key>kvxPushPageHosts</key><array><string>h5.broker.example</string></array>");
+  launch();
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {{"https://h5.broker.example/article/1", true},
+               {"https://evil.example/collect", false},
+               {"http://h5.broker.example/article/1", false},
+               // A page link or a local page named by whoever sent the message.
+               {"http://action:10074/?clearall=1", false},
+               {"http://tradeaction:12310/?url=a.htm", false},
+               {"/plwa/local.html", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    routed.clear();
+    auto item = std::make_shared<JQIMSrvRichItem>();
+    item->url = std::string(c.address);
+    ns::NotificationCenter::defaultCenter().postNotificationName("MESSAGE_ITEM_CLICK", ns::Value(ns::ObjectRef(item)));
+    if (!c.opens) {
+      EXPECT_TRUE(routed.empty()) << c.address;
+      continue;
+    }
+    ASSERT_EQ(numbers(), (std::vector<int64_t>{10061})) << c.address;
+    EXPECT_EQ(routed[0].w.stringValue(), std::string("fullscreen=1&&url=") + c.address);
+  }
 }
 
 TEST_F(DelegateTest, UnreadCountAndPriceAlert) {

@@ -69,6 +69,7 @@ bool payloadMayRun(const kvxLinkPayload& p, const std::function<void()>& again, 
     kvxShowMessageBox(kvxOutsideConfirmText(p.number), "", {}, 3, [again, origin](int64_t index) {
       if (index != 0) return;
       kvxMsgOriginScope scope(origin);
+      Depth depth;  // confirmed: what it sends on is this link's own handling
       again();
     });
     return false;
@@ -201,9 +202,15 @@ bool kvxIsTradeActionDictNumber(int64_t n) {
 // --- dispatch ---
 
 void KVXUIBaseVCMsg::OnMsg(int64_t msg, const ns::Value& wParam, const ns::Value& lParam) {
-  // A page link sent straight from a page view counts as the page's own request.
-  if (g_depth == 0 && kvxCurrentMsgOrigin() == kvxMsgOrigin::Internal && fromPage(msg, lParam))
-    return OnMsgFrom(kvxMsgOrigin::Page, msg, wParam, lParam);
+  if (g_depth == 0) {
+    // A page link sent straight from a page view counts as the page's own request.
+    const kvxMsgOrigin origin = kvxCurrentMsgOrigin();
+    if (origin == kvxMsgOrigin::Internal && fromPage(msg, lParam))
+      return OnMsgFrom(kvxMsgOrigin::Page, msg, wParam, lParam);
+    // Sent inside an outside caller's scope (a page's native action, its confirmed box):
+    // whatever the number, the check of that origin applies, not only to link payloads.
+    if (origin != kvxMsgOrigin::Internal) return OnMsgFrom(origin, msg, wParam, lParam);
+  }
   Depth depth;
   dispatch(msg, wParam, lParam);
 }

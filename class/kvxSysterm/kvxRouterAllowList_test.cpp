@@ -134,4 +134,40 @@ TEST_F(AllowListTest, ALinkInsideAPageAddressIsCheckedAgain) {
   EXPECT_EQ(topBox()->m_nsContent(), "页面请求退出当前交易账号，确定继续？");
 }
 
+TEST_F(AllowListTest, AnyNumberSentInsideAnOutsideScopeIsChecked) {
+  // What a page's native action or its confirmed box hands the router: the number itself,
+  // not a link payload, with the page's origin in scope.
+  struct Case {
+    kvxMsgOrigin origin;
+    int64_t number;
+    bool runs;
+  } cases[] = {
+      {kvxMsgOrigin::Page, 6808, false},     // for no outside caller
+      {kvxMsgOrigin::Page, 8814, false},
+      {kvxMsgOrigin::Page, 10002, true},     // a page function
+      {kvxMsgOrigin::Push, 10002, false},    // a page function, but not for pushes
+      {kvxMsgOrigin::AppLink, 6808, false},
+      {kvxMsgOrigin::Internal, 6808, true},  // the app itself
+  };
+  for (const auto& c : cases) {
+    reached.clear();
+    {
+      kvxMsgOriginScope scope(c.origin);
+      send(c.number, ns::Value(), ns::Value(pageView()));
+    }
+    EXPECT_EQ(!reached.empty() && reached.front() == c.number, c.runs) << kvxMsgOriginName(c.origin) << " " << c.number;
+  }
+  // A number that asks first asks here too, and runs only after the box.
+  reached.clear();
+  {
+    kvxMsgOriginScope scope(kvxMsgOrigin::Page);
+    send(10074, ns::Value("clearall=1"), ns::Value(pageView()));
+  }
+  EXPECT_TRUE(reached.empty());
+  ASSERT_TRUE(topBox());
+  topBox()->OnButtonClick(topBox()->ButtonOK().get());
+  settle();
+  EXPECT_EQ(reached, std::vector<int64_t>{10074});
+}
+
 }  // namespace

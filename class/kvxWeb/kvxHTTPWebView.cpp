@@ -16,6 +16,7 @@
 #include "kvxHTTPServer.h"
 #include "kvxHttpPrivate.h"
 #include "kvxHttpStringExt.h"
+#include "kvxLocalService.h"
 #include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
@@ -46,10 +47,31 @@ std::string browserWithScheme(const std::string& url) {
   return "http://" + url;
 }
 
-// A URL of the local servers as the browser recognises them.
-bool browserIsLocalURL(std::string_view url) {
-  return browserStartsWithCI(url, "http://localhost") || browserStartsWithCI(url, "https://localhost");
+// Whether the field's value names a placeholder the caller may not be given: such a field
+// is left out of the URL (a URL ends up in history, logs, the Referer and the page's own
+// "location").
+bool browserHasSecretPlaceholder(const std::string& text, kvxHTTPCaller caller) {
+  for (size_t at = text.find("($"); at != std::string::npos; at = text.find("($", at + 2)) {
+    size_t end = text.find(')', at);
+    if (end == std::string::npos) break;
+    if (!kvxHTTPData::isPageReadable(text.substr(at + 2, end - at - 2), caller)) return true;
+  }
+  return false;
 }
+
+// The RAII mark of a load the app itself starts (the engine asks the filter before
+// loadRequest returns).
+class BrowserAppLoad {
+ public:
+  explicit BrowserAppLoad(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~BrowserAppLoad() { flag_ = was_; }
+  BrowserAppLoad(const BrowserAppLoad&) = delete;
+  BrowserAppLoad& operator=(const BrowserAppLoad&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
 
 std::string browserOriginOf(const std::string& url) {
   auto u = ns::URL::parse(url);
@@ -219,6 +241,7 @@ void kvxHTTPWebView::setLocalWebURL(const std::string& url) {
   std::string u = url + (url.find('?') != std::string::npos ? "&" : "?") + "KVXREQUESTCRC=" + kvxHTTPServer::MD5(url);
   top->stopLoading();
   if (_bShowProcess) browserShowProgress();
+  BrowserAppLoad mark(appLoad_);
   top->loadRequest(web::URLRequest(kvxAddLocalPageSecret(u)));
 }
 
@@ -305,29 +328,28 @@ void kvxHTTPWebView::setWebViewRequest(kvxUIWebView& page, const std::string& ur
   size_t q = url.find('?');
   std::string base = q == std::string::npos ? url : url.substr(0, q + 1);
   std::string query = q == std::string::npos ? std::string() : url.substr(q + 1);
-  const bool local = browserIsLocalURL(url);
+  // Decided on the URL as it will load (a local URL that is no URL as written is
+  // percent-encoded below).
+  const bool local = kvxIsLocalPageURL(ns::URL::parse(url) ? url : kvxencodeURLString(url));
   bool placeholderSite = false;
   for (const auto& site : browserPlaceholderSites()) placeholderSite = placeholderSite || browserStartsWithCI(url, site);
-  // Local values go only into pages of the local servers and of the configured sites, and
-  // secret names only into local pages.
+  // Local values go only into pages of the local servers and of the configured sites; a
+  // value the store keeps from pages (the trade password) goes into no URL at all, and
+  // the tokens only into local pages.
   if (!query.empty() && (local || placeholderSite)) {
     ns::Dictionary fields = kvxNSMutableDictionarySeparatedByString(query, "&");
-    ns::Dictionary kept;
-    if (!local) {
-      ns::Dictionary open;
-      for (const auto& [k, v] : fields) {
-        bool secret = false;
-        std::string text = v.stringValue();
-        for (size_t at = text.find("($"); at != std::string::npos; at = text.find("($", at + 2)) {
-          size_t end = text.find(')', at);
-          if (end == std::string::npos) break;
-          if (!kvxHTTPData::isPageReadable(text.substr(at + 2, end - at - 2), kvxHTTPCaller::OtherPage)) secret = true;
-        }
-        (secret ? kept : open).set(k, v);
+    const kvxHTTPCaller caller = local ? kvxHTTPCaller::LocalPage : kvxHTTPCaller::OtherPage;
+    ns::Dictionary open;
+    bool dropped = false;
+    for (const auto& [k, v] : fields) {
+      if (browserHasSecretPlaceholder(v.stringValue(), caller)) {
+        dropped = true;
+        continue;
       }
-      if (!kept.empty()) kvxLogIf(kvxLogBitTrace, "browser: secret placeholders left out of a page of another site");
-      fields = open;
+      open.set(k, v);
     }
+    if (dropped) kvxLogIf(kvxLogBitTrace, "browser: secret placeholders left out of a page URL");
+    fields = open;
     int64_t tokenType = -1;
     if (const ns::Value* t = kvxFindIgnoringCaseKey(fields, "tokentype"); t && !t->stringValue().empty())
       tokenType = ns::textIntValue(t->stringValue());
@@ -350,6 +372,7 @@ void kvxHTTPWebView::setWebViewRequest(kvxUIWebView& page, const std::string& ur
   page.stopLoading();
   if (_bShowProcess) browserShowProgress();
   bringSubviewToFront(&page);
+  BrowserAppLoad mark(appLoad_);
   page.loadRequest(web::URLRequest(url));
 }
 
@@ -386,6 +409,7 @@ bool kvxHTTPWebView::OnReturnBack() {
   if (!top) return false;
   if (top->canGoBack()) {
     webViewDidCloseActiveIndicator(*top);
+    BrowserAppLoad mark(appLoad_);
     top->goBack();
     return true;
   }
@@ -585,7 +609,40 @@ void kvxHTTPWebView::addJSContextDeal(web::WebView& page) {
 
 // --- the link filter ---
 
+bool kvxHTTPWebView::mayNavigateToLocalHost(web::WebView& page, const web::URLRequest& r) {
+  if (!kvxNamesLocalHost(r.url)) return true;
+  // Only local pages go to the local host: its cookie (the page secret) ignores ports, and
+  // a page of another site must not get a local page opened with the app's values.
+  const bool toLocalPage = kvxIsLocalPageURL(r.url);
+  if (toLocalPage && (appLoad_ || kvxIsLocalPageURL(page.URL()))) return true;
+  kvxLogIf(kvxLogBitTrace, std::string("browser: navigation to the local host refused (") +
+                               (toLocalPage ? "from a page of another site)" : "not a local page)"));
+  return false;
+}
+
+bool kvxHTTPWebView::runLocalActionLink(web::WebView& page, const web::URLRequest& r) {
+  if (!kvxIsLocalPageURL(r.url) || !kvxIsLocalPageURL(page.URL())) return false;
+  auto u = ns::URL::parse(r.url);
+  if (!u || kvxLowercaseASCII(u->path).rfind("/reqaction", 0) != 0) return false;
+  // A local page's action link ("/reqaction?action=12001" in a frame): the route itself
+  // takes only POSTs of the page's own origin, so the browser runs the action here.
+  std::string action, message;
+  for (const auto& item : u->queryItems()) {
+    if (kvxEqualsIgnoringCase(item.name, "action")) {
+      action = item.value.value_or("");
+      continue;
+    }
+    if (kvxEqualsIgnoringCase(item.name, kvxPageSecretName) || kvxEqualsIgnoringCase(item.name, "KVXREQUESTCRC")) continue;
+    if (!message.empty()) message += "&&";
+    message += item.name + "=" + item.value.value_or("");
+  }
+  kvxMessageManagerCenter(action, message);
+  return true;
+}
+
 bool kvxHTTPWebView::shouldStartLoadWithRequest(web::WebView& page, const web::URLRequest& r, web::NavigationType t) {
+  if (!mayNavigateToLocalHost(page, r)) return false;
+  if (runLocalActionLink(page, r)) return false;
   std::string scheme = r.url.substr(0, r.url.find(':'));
   if (kvxEqualsIgnoringCase(scheme, "https") && !isAuthed) {
     startPreload(page, r);
@@ -689,8 +746,10 @@ int32_t kvxHTTPWebView::onfinishkvxWebURL(web::WebView& page, const std::string&
     std::string before = link.substr(0, hash);
     jump = page.URL().rfind(before, 0) == 0;
   }
+  // Only a local page's link to a local page is opened again as one (with its values and
+  // the secret); mayNavigateToLocalHost already refused every other way to the local host.
   if (!jump && !browserContainsCI(link, "&KVXREQUESTCRC=") && !browserContainsCI(link, "?KVXREQUESTCRC=") &&
-      browserContainsCI(link, "localhost:")) {
+      kvxIsLocalPageURL(link) && kvxIsLocalPageURL(page.URL())) {
     webViewDidCloseActiveIndicator(page);
     // Opened once the engine is done deciding about this navigation.
     std::weak_ptr<kvxHTTPWebView> weak = selfRef();

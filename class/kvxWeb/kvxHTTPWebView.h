@@ -163,6 +163,12 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   // pages of a running local server or of the trusted origins ("kvxapp_trusted_origins" of
   // "kvxapphttp", "|"-separated).
   static bool kvxIsTrustedPage(const std::string& url);
+  // Navigations to the local host: only to a local page, and only from a local page or
+  // by the app itself (loads, going back); false refuses (logged).
+  bool mayNavigateToLocalHost(web::WebView& page, const web::URLRequest& r);
+  // A local page's "/reqaction?action=..." navigation run as the native action; true when
+  // it was one (the navigation is then dropped).
+  bool runLocalActionLink(web::WebView& page, const web::URLRequest& r);
   // The page a navigation comes from may run native links (logged when not).
   bool pageMayRunNativeLinks(web::WebView& page, const std::string& link);
 
@@ -207,6 +213,8 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   std::weak_ptr<kvxHTTPWebViewDelegate> kvxDelegate_;
   std::vector<std::shared_ptr<kvxUIWebView>> _ayWebView;
   std::vector<std::string> _ayWebUrl;
+  // Set while the app itself starts a load of a page view.
+  bool appLoad_ = false;
 };
 
 // Registers "kvxHTTPWebView", "kvxUIWebView" and the operations other layers call by name

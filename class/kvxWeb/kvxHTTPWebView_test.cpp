@@ -447,23 +447,30 @@ TEST_F(LinkFilter, NativeLinksFromUntrustedPagesAreDropped) {
 }
 
 TEST_F(LinkFilter, ThirdStageReopensLocalLinksJumpsInPlaceAndMarksGoingBack) {
-  // A local link without the check pair is refused in its page and opened through setWebURL.
+  // From a page of another site a local link is refused, never opened as a local page.
   const std::string link = base + "/web/back.htm";
   follow(link);
   screen.driver.settle();
-  ASSERT_EQ(web->GetAyWebViews().size(), 2u);
+  ASSERT_EQ(web->GetAyWebViews().size(), 1u);
+  EXPECT_EQ(top()->URL().find("localhost"), std::string::npos) << top()->URL();
+  // From a local page it is refused in its page and opened through setWebURL.
+  web->setWebURL(base + "/web/history.htm");
+  ASSERT_TRUE(settle());
+  follow(link);
+  screen.driver.settle();
+  ASSERT_EQ(web->GetAyWebViews().size(), 3u);
   EXPECT_NE(top()->URL().find("KVXREQUESTCRC="), std::string::npos);
   ASSERT_TRUE(settle());
   // With its pair it loads in place.
   std::string withPair = top()->URL();
   follow(withPair + "&x=1");
-  EXPECT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_EQ(web->GetAyWebViews().size(), 3u);
   settle();
   // A "#" jump within the page on view loads in place too.
   auto page = top();
   std::string here = page->URL();
   follow(here + "#part");
-  EXPECT_EQ(web->GetAyWebViews().size(), 2u);
+  EXPECT_EQ(web->GetAyWebViews().size(), 3u);
   EXPECT_EQ(top(), page);
   settle();
   // Back/forward navigations run the go-back script when they finish.

@@ -6,6 +6,7 @@
 #include "foundation/Json.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
+#include "foundation/URL.h"
 #include "kvxHttpPrivate.h"
 #include "kvxLocalService.h"
 #include "kvxLogFile.h"
@@ -67,20 +68,11 @@ std::shared_ptr<kvxWebInterfaceObj> kvxWebInterfaceObj::getShareInstance() {
 }
 
 kvxHTTPCaller kvxWebInterfaceObj::callerOfOrigin(std::string_view origin) {
-  std::string o = kvxLowercaseASCII(origin);
-  for (const char* scheme : {"http://", "https://"}) {
-    if (o.rfind(scheme, 0) != 0) continue;
-    std::string rest = o.substr(std::char_traits<char>::length(scheme));
-    for (const char* host : {"localhost:", "127.0.0.1:"}) {
-      if (rest.rfind(host, 0) != 0) continue;
-      std::string port = rest.substr(std::char_traits<char>::length(host));
-      if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) break;
-      long p = std::stol(port);
-      if (p > 0 && p <= 65535 && kvxlocalHTTPServer::getSessionByPort(static_cast<uint16_t>(p)) != -1)
-        return kvxHTTPCaller::LocalPage;
-    }
-  }
-  return kvxHTTPCaller::OtherPage;
+  // The exact origin of a running local server, by the URL parser (no user info, no other
+  // host than the one the local pages load from).
+  auto u = ns::URL::parse(origin);
+  if (!u || !u->path.empty() || u->query || u->fragment) return kvxHTTPCaller::OtherPage;
+  return kvxIsLocalPageURL(std::string(origin) + "/") ? kvxHTTPCaller::LocalPage : kvxHTTPCaller::OtherPage;
 }
 
 std::optional<ns::Value> kvxWebInterfaceObj::GetFromNSString(std::string_view text) {

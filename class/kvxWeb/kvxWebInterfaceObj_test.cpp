@@ -159,7 +159,9 @@ TEST_F(BridgeTest, ValuesByTheCallersOrigin) {
     const char* token;
   } cases[] = {
       {local, "tok"},
-      {"http://127.0.0.1:" + std::to_string(server->port()), "tok"},
+      // Local pages load from "localhost" only (the name their secret cookie is bound to).
+      {"http://127.0.0.1:" + std::to_string(server->port()), ""},
+      {"http://localhost:1@evil.test:" + std::to_string(server->port()), ""},
       {"http://evil.test:" + std::to_string(server->port()), ""},
       {"http://localhost:1", ""},
       {"null", ""},

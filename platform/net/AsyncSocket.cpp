@@ -9,10 +9,15 @@
 #include <atomic>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
@@ -241,10 +246,12 @@ struct AsyncSocket::Impl {
           });
           return;
         }
-        asio::async_connect(c->sock, results, [c, w, q, gen](const std::error_code& e, const asio::ip::tcp::endpoint&) {
-          Endpoints eps;
-          if (!e) eps = endpointsOf(c->sock);
-          hop(w, q, gen, [e, eps](Impl& im) { im.connected(e, eps); });
+        auto eps = std::make_shared<std::vector<asio::ip::tcp::endpoint>>();
+        for (const auto& r : results) eps->push_back(r.endpoint());
+        connectEach(c, eps, 0, [c, w, q, gen](const std::error_code& e) {
+          Endpoints ends;
+          if (!e) ends = endpointsOf(c->sock);
+          hop(w, q, gen, [e, ends](Impl& im) { im.connected(e, ends); });
         });
       });
     });
@@ -256,6 +263,38 @@ struct AsyncSocket::Impl {
       });
     }
     return true;
+  }
+
+  // On the I/O thread: tries the endpoints in turn, each on a socket opened close-on-exec
+  // (asio opens its own without: they would pass into every process the app starts, the
+  // web engine's among them).
+  static void connectEach(const std::shared_ptr<Conn>& c, const std::shared_ptr<std::vector<asio::ip::tcp::endpoint>>& eps,
+                          size_t i, std::function<void(const std::error_code&)> done) {
+    if (i >= eps->size()) {
+      done(asio::error::host_not_found);
+      return;
+    }
+    const asio::ip::tcp::endpoint& ep = (*eps)[i];
+    std::error_code ec;
+    c->sock.close(ec);
+    int fd = ::socket(ep.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+      done(std::error_code(errno, asio::error::get_system_category()));
+      return;
+    }
+    c->sock.assign(ep.protocol(), fd, ec);
+    if (ec) {
+      ::close(fd);
+      done(ec);
+      return;
+    }
+    c->sock.async_connect(ep, [c, eps, i, done = std::move(done)](const std::error_code& e) mutable {
+      if (!e || e == asio::error::operation_aborted || i + 1 >= eps->size()) {
+        done(e);
+        return;
+      }
+      connectEach(c, eps, i + 1, std::move(done));
+    });
   }
 
   struct Endpoints {
@@ -588,8 +627,11 @@ struct AsyncSocket::Impl {
     asio::ip::tcp::acceptor& acc = *c->acceptor;
     asio::ip::tcp::endpoint ep(addr, p);
     std::error_code ec;
-    // Not yet shared with the I/O thread, so set up here.
-    acc.open(ep.protocol(), ec);
+    // Not yet shared with the I/O thread, so set up here; close-on-exec from the start.
+    int lfd = ::socket(ep.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+    if (lfd < 0) return refuse(fromErrorCode(std::error_code(errno, asio::error::get_system_category())));
+    acc.assign(ep.protocol(), lfd, ec);
+    if (ec) ::close(lfd);
     if (!ec) acc.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
     if (!ec) acc.bind(ep, ec);
     if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
@@ -612,16 +654,31 @@ struct AsyncSocket::Impl {
     std::weak_ptr<AsyncSocket> w = self;
     gcd::QueuePtr q = owner->socketQueue_;
     auto c = conn;
-    asio::post(io(), [c, w, q, gen] {
-      c->acceptor->async_accept([c, w, q, gen](const std::error_code& ec, asio::ip::tcp::socket peer) {
-        auto child = std::make_shared<Conn>(io());
-        Endpoints eps;
-        if (!ec) {
-          child->sock = std::move(peer);
-          eps = endpointsOf(child->sock);
+    asio::post(io(), [c, w, q, gen] { acceptOne(c, w, q, gen); });
+  }
+
+  // On the I/O thread: waits for a connection and takes it with accept4, so the new socket
+  // is close-on-exec from the start (asio's accept is not).
+  static void acceptOne(const std::shared_ptr<Conn>& c, const std::weak_ptr<AsyncSocket>& w, const gcd::QueuePtr& q,
+                        uint64_t gen) {
+    c->acceptor->async_wait(asio::socket_base::wait_read, [c, w, q, gen](std::error_code ec) {
+      auto child = std::make_shared<Conn>(io());
+      Endpoints eps;
+      if (!ec) {
+        int fd = ::accept4(c->acceptor->native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+          if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            acceptOne(c, w, q, gen);
+            return;
+          }
+          ec = std::error_code(errno, asio::error::get_system_category());
+        } else {
+          child->sock.assign(c->acceptor->local_endpoint(ec).protocol(), fd, ec);
+          if (ec) ::close(fd);
+          else eps = endpointsOf(child->sock);
         }
-        hop(w, q, gen, [ec, child, eps](Impl& im) { im.accepted(ec, child, eps); });
-      });
+      }
+      hop(w, q, gen, [ec, child, eps](Impl& im) { im.accepted(ec, child, eps); });
     });
   }
 

@@ -3,6 +3,7 @@
 #include "ProxySettings.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -55,6 +56,12 @@ std::string formEncode(std::string_view s) {
 }
 
 namespace {
+
+// The client's sockets are close-on-exec: they must not pass into the processes the app
+// starts (the web engine's among them).
+curl_socket_t httpClientOpenSocket(void*, curlsocktype, struct curl_sockaddr* a) {
+  return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+}
 
 std::once_flag gCurlInit;
 
@@ -296,6 +303,7 @@ struct HttpClient::Impl {
     if (!t.easy) return HttpError{kHttpErrorUnknown, "cannot create a transfer", 0};
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, httpClientOpenSocket);
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

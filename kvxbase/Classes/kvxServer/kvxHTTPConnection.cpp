@@ -142,6 +142,11 @@ std::string stripSecret(std::string_view query, bool* carried) {
   return out;
 }
 
+double readTimeoutSeconds() {
+  int32_t seconds = kvxTableInt("kvxapphttp", "kvxapp_http_read_timeout", 60);
+  return seconds > 0 ? seconds : 60;
+}
+
 size_t maxBodyBytes() {
   int32_t mib = kvxTableInt("kvxapphttp", "kvxapp_http_maxbody_mb", 32);
   return size_t(mib > 0 ? mib : 32) << 20;
@@ -367,15 +372,51 @@ void kvxHTTPConnection::pump() {
     replyStatus(net::httpStatusForError(e), true);
     return;
   }
+  if (!parser_.complete() && parser_.headerComplete() && !headChecked_) {
+    // A body still to come is read only for a caller the head already vouches for.
+    headChecked_ = true;
+    if (int32_t status = refusalOfHead(parser_.request())) {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: Error " + std::to_string(status) + " - refused before the body");
+      buffer_.clear();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        busy_ = true;
+        replied_ = false;
+        headRequest_ = false;
+        keepAlive_ = false;
+        setCookie_ = false;
+      }
+      replyStatus(status, true);
+      return;
+    }
+  }
   if (parser_.complete()) {
+    headChecked_ = false;
     net::HttpRequest req = parser_.take();
     handle(std::move(req));
     return;
   }
   if (!reading_ && asyncSocket_) {
     reading_ = true;
-    asyncSocket_->readDataWithTimeout(-1, kReadTag);
+    // Idle and slow connections end; the engine opens a new one when it needs it.
+    asyncSocket_->readDataWithTimeout(readTimeoutSeconds(), kReadTag);
   }
+}
+
+int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const {
+  std::string port = std::to_string(serverPort());
+  auto host = request.headers.get("Host");
+  if (!host && request.versionMinor != 0) return 400;
+  if (host && *host != "localhost:" + port && *host != "127.0.0.1:" + port) return 403;
+  if (auto origin = request.headers.get("Origin"))
+    if (*origin != "http://localhost:" + port && *origin != "http://127.0.0.1:" + port) return 403;
+  bool carried = false;
+  size_t q = request.target.find('?');
+  if (q != std::string::npos) stripSecret(std::string_view(request.target).substr(q + 1), &carried);
+  if (carried) return 0;
+  if (auto cookie = request.headers.get("Cookie"))
+    if (auto v = cookieValue(*cookie, kvxPageSecretName); v && constantTimeEquals(*v, kvxLocalPageSecret())) return 0;
+  return 403;
 }
 
 bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
@@ -390,6 +431,12 @@ bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
 bool kvxHTTPConnection::isRoutePath(std::string_view lowerPath) {
   if (bDealParamValue(lowerPath)) return true;
   for (const char* r : {"/reqreadmap", "/reqreadfile", "/reqsavefile"})
+    if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
+  return false;
+}
+
+bool kvxHTTPConnection::isStateChangePath(std::string_view lowerPath) {
+  for (const char* r : {"/reqsofttodo", "/reqsavemap", "/reqsavefile", "/reqaction"})
     if (lowerPath.substr(0, std::char_traits<char>::length(r)) == r) return true;
   return false;
 }
@@ -469,10 +516,37 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     std::lock_guard<std::mutex> lock(mutex_);
     setCookie_ = true;
   }
-  if (isRoutePath(info.lowerPath) && !info.authenticated) {
+  const bool hasBody = !request.body.empty() || request.headers.get("Transfer-Encoding").has_value();
+  if ((isRoutePath(info.lowerPath) || hasBody) && !info.authenticated) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - no page secret");
     replyStatus(403, false);
     return;
+  }
+  // The page's own origin: an Origin (it passed the check above) or the engine's word
+  // that the request is same-origin. Another port of the same host is "same-site".
+  auto fetchSite = request.headers.get("Sec-Fetch-Site");
+  if (fetchSite && kvxLowercaseASCII(*fetchSite) != "same-origin" && kvxLowercaseASCII(*fetchSite) != "none" &&
+      isRoutePath(info.lowerPath)) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - a route asked from another site");
+    replyStatus(403, false);
+    return;
+  }
+  info.sameOrigin = request.headers.get("Origin").has_value() ||
+                    (fetchSite && kvxLowercaseASCII(*fetchSite) == "same-origin");
+  if (isRoutePath(info.lowerPath) && (request.method == "POST" || isStateChangePath(info.lowerPath))) {
+    if (request.method != "POST") {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - a state change asked by " + request.method);
+      net::HttpResponse r(405);
+      r.headers.set("Content-Length", "0");
+      r.headers.set("Allow", "POST");
+      send(std::move(r), false);
+      return;
+    }
+    if (!info.sameOrigin) {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - a POST without the page's origin");
+      replyStatus(403, false);
+      return;
+    }
   }
   info.headers = request.headers;
   int32_t bit = getReqSession();
@@ -594,8 +668,27 @@ bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view 
   return list && list->isDictionary() && list->dictionary().contains(name);
 }
 
+bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view name, const std::string& storeFile) {
+  auto store = kvxHTTPFile::getShareInstance(channelBit);
+  if (!store) return false;
+  ns::Dictionary table = store->kvxFileCrc();
+  const ns::Value* list = table.find(kvxSessionKey(channelBit));
+  if (!list || !list->isDictionary()) return false;
+  const ns::Value* entry = list->dictionary().find(name);
+  if (!entry) return false;
+  if (kvxHttpPathHasLink(kvxHttpfilepath("", kvxSessionKey(channelBit)), storeFile)) return false;
+  auto data = kvxHttpReadNoFollow(storeFile);
+  if (!data || data->size() < 4) return false;
+  const ns::Data& d = *data;
+  size_t n = d.size();
+  uint32_t tail = uint32_t(d[n - 4]) | uint32_t(d[n - 3]) << 8 | uint32_t(d[n - 2]) << 16 | uint32_t(d[n - 1]) << 24;
+  std::string listed = entry->stringValue();
+  // Written as the signed value by the store; the resource check sends it unsigned.
+  return listed == std::to_string(static_cast<int32_t>(tail)) || listed == std::to_string(tail);
+}
+
 void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t channelBit,
-                                       const net::HttpHeaders& headers) {
+                                       const net::HttpHeaders& headers, bool mayFetch) {
   if (!path.empty() && path.back() == '/') path += "index.htm";
   ns::Dictionary h = headerDictionary(headers);
   std::string key = kvxSessionKey(channelBit);
@@ -612,12 +705,18 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   std::string type = kvxhttpfileExptype(urlPath);
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
   auto queue = gcd::createSerialQueue("downloadfile" + std::to_string(++g_fileQueueNumber));
-  gcd::async(queue, [self, urlPath, store, flags, channelBit, h, enc, type] {
+  gcd::async(queue, [self, urlPath, store, flags, channelBit, h, enc, type, mayFetch] {
     std::string name = urlPath + kvxHttpFileSuffix;
     bool exists = ns::FileManager::fileExists(store);
-    bool fetch = (flags & kvxHttpFlagFetch) || (exists && !checkFileInCRCList(channelBit, name));
+    bool fetch = (flags & kvxHttpFlagFetch) || (exists && !checkFileInCRCList(channelBit, name, store));
+    if (fetch || !exists) {
+      if (!mayFetch) {
+        self->dataForReturn(std::nullopt, type, "", urlPath, false, false, flags, -1, channelBit, ns::Dictionary());
+        return;
+      }
+    }
     if (!fetch && exists) {
-      auto data = ns::FileManager::contentsAtPath(store);
+      auto data = kvxHttpReadNoFollow(store);
       self->dataForReturn(data, type, store, urlPath, enc, false, flags, -1, channelBit, h);
       return;
     }

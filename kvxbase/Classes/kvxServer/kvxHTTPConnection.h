@@ -57,6 +57,9 @@ struct kvxHTTPRequestInfo {
   ns::Data body;          // POST only
   bool urlEncoded = false;  // "Content-Type" holds "urlencoded"
   bool authenticated = false;  // carried the page secret or its cookie
+  // Sent by a page of this server's own origin: its Origin (checked) or "Sec-Fetch-Site:
+  // same-origin". What <img>, <script> and other sites' pages send is not.
+  bool sameOrigin = false;
 };
 
 // The reply as kvxWriteReply forms it: the 404 and 503 pages for empty bodies, the page
@@ -74,7 +77,7 @@ void kvxWriteProxyReply(const net::AsyncSocketPtr& socket, std::string_view meth
                         const net::HttpClientResponse& response, ns::Data body);
 // The outside request of "/reqhttp" for a page's request and fields: the target of
 // "hostname" (query) and "url" (POST), the POST field "timeout" (15 s below 1), the page's
-// header fields without "Origin", and without "Cookie" and "Authorization" unless the
+// header fields without "Origin" and "Referer" (and any field holding the page secret), and without "Cookie" and "Authorization" unless the
 // allow-list entry passes them (never the page secret), "Host" and "Origin" the lower-cased
 // host name, "X-Online-Host" the target. nullopt for a host outside the allow-list
 // ("kvxapp_reqhttp_allow" of "kvxapphttp": "host[:port][;https][;cookie][;authorization]"
@@ -108,6 +111,8 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   static bool bDealParamValue(std::string_view lowerPath);
   // Every route prefix; these answer 403 to callers without the page secret.
   static bool isRoutePath(std::string_view lowerPath);
+  // The routes that change state: POST from the page's own origin only.
+  static bool isStateChangePath(std::string_view lowerPath);
 
   // A request that passed the checks: the route table (see the top).
   virtual void dataFormethod(const kvxHTTPRequestInfo& request);
@@ -144,8 +149,14 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool sendChannelFields(ns::Dictionary fields, int32_t channelBit);
 
   // Page files.
-  void doDownLoadFile(std::string path, int32_t flags, int32_t channelBit, const net::HttpHeaders& headers);
+  // mayFetch false (a caller without the secret): only a stored file that checks is
+  // served; nothing is made on disk or asked of the server.
+  void doDownLoadFile(std::string path, int32_t flags, int32_t channelBit, const net::HttpHeaders& headers,
+                      bool mayFetch = true);
   static bool checkFileInCRCList(int32_t channelBit, std::string_view name);
+  // And the stored file's bytes agree with the entry (their CRC tail is the listed one) and
+  // are reached without a link: a file put there by other means is not served.
+  static bool checkFileInCRCList(int32_t channelBit, std::string_view name, const std::string& storeFile);
   void dataForReturn(std::optional<ns::Data> data, std::string contentType, const std::string& storeFile,
                      const std::string& urlPath, bool enciphered, bool fetched, int32_t flags, int32_t status,
                      int32_t channelBit, const ns::Dictionary& headers);
@@ -159,6 +170,9 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
  private:
   struct Current;
   void pump();
+  // The checks a request's head alone decides (version, Host, Origin, and the secret when
+  // a body follows); the status to refuse with, else 0.
+  int32_t refusalOfHead(const net::HttpRequest& request) const;
   void handle(net::HttpRequest request);
   void replyStatus(int32_t status, bool close);
   void send(net::HttpResponse response, bool pageReply);
@@ -189,6 +203,7 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   net::HttpRequestParser parser_;
   net::Bytes buffer_;
   bool reading_ = false;
+  bool headChecked_ = false;  // the current request's head passed refusalOfHead
   // Shared with the threads that reply.
   mutable std::mutex mutex_;
   bool busy_ = false;       // a request is being answered

@@ -1,6 +1,11 @@
 // The route table of the local servers: what a page may ask of the app by a request to its
 // own origin. Runs on the server's connection queue.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "foundation/Date.h"
 #include "foundation/FileManager.h"
@@ -25,6 +30,32 @@ namespace {
 
 constexpr const char* kRoutesSeparator = "KVXWebSendContent";
 constexpr uint64_t kRoutesStampWindow = 30000;
+constexpr size_t kRoutesSeenEnvelopesMax = 20000;
+
+// The envelopes taken within the stamp window (digest -> stamp): each is taken once, so
+// one seen on the way (a log, a proxy) cannot be sent again.
+std::mutex g_routesSeenMutex;
+std::map<std::string, uint64_t>& routesSeenEnvelopes() {
+  static auto* seen = new std::map<std::string, uint64_t>();
+  return *seen;
+}
+
+// True the first time; false for an envelope already taken.
+bool routesTakeEnvelopeOnce(std::string_view sealed, uint64_t stamp, uint64_t now) {
+  std::string digest = kvxHTTPServer::MD5(sealed);
+  std::lock_guard<std::mutex> lock(g_routesSeenMutex);
+  auto& seen = routesSeenEnvelopes();
+  if (seen.size() >= kRoutesSeenEnvelopesMax) {
+    // Stale ones would be refused by their stamp anyway.
+    for (auto it = seen.begin(); it != seen.end();) it = now - it->second > kRoutesStampWindow ? seen.erase(it) : std::next(it);
+    // Still full: the oldest go (a replay of those is at least this many envelopes late).
+    while (seen.size() >= kRoutesSeenEnvelopesMax) {
+      auto oldest = std::min_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; });
+      seen.erase(oldest);
+    }
+  }
+  return seen.emplace(std::move(digest), stamp).second;
+}
 
 std::string routesText(const ns::Dictionary& d, std::string_view key) {
   const ns::Value* v = kvxObjectForKey(d, key);
@@ -46,6 +77,20 @@ bool routesTruthy(const std::optional<ns::Value>& v) {
   if (v->isText()) return ns::textBoolValue(v->text());
   if (v->isNumber()) return v->boolValue();
   return true;
+}
+
+// Whether a field names a placeholder of a value no page may read (the token, the trade
+// password).
+bool routesAsksSecret(const ns::Dictionary& d) {
+  for (const auto& [k, v] : d) {
+    std::string text = v.stringValue();
+    for (size_t at = text.find("($"); at != std::string::npos; at = text.find("($", at + 2)) {
+      size_t end = text.find(')', at);
+      if (end == std::string::npos) break;
+      if (!kvxHTTPData::isPageReadable(text.substr(at + 2, end - at - 2), kvxHTTPCaller::OtherPage)) return true;
+    }
+  }
+  return false;
 }
 
 // Whether the body must be deciphered.
@@ -83,6 +128,10 @@ std::optional<std::string> kvxHTTPConnection::kvxDescryptData(std::string_view t
   auto now = static_cast<uint64_t>(ns::dateNow().secondsSince1970);
   // Unsigned: a stamp ahead of the clock is as stale as an old one.
   if (now - when > kRoutesStampWindow) return std::nullopt;
+  if (!routesTakeEnvelopeOnce(text, when, now)) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: an envelope sent again refused");
+    return std::nullopt;
+  }
   return std::string(clear.substr(cut + std::char_traits<char>::length(kRoutesSeparator)));
 }
 
@@ -123,7 +172,7 @@ std::optional<ns::Data> kvxHTTPConnection::reqReadFile(std::string_view query, i
   std::string name;
   auto file = routesSiteFile(query, &name);
   if (!file) return std::nullopt;
-  auto data = ns::FileManager::contentsAtPath(file->first);
+  auto data = kvxHttpReadNoFollow(file->first);
   if (!data) return std::nullopt;
   if (file->second) return kvxEncryptData(*data, name);
   return data;
@@ -184,13 +233,28 @@ bool kvxHTTPConnection::runPlugin(const kvxHTTPRequestInfo& r, const RouteFields
   return true;
 }
 
-void kvxHTTPConnection::routeChannel(const kvxHTTPRequestInfo&, RouteFields& f, bool binary) {
+void kvxHTTPConnection::routeChannel(const kvxHTTPRequestInfo& r, RouteFields& f, bool binary) {
   if (binary && !kvxObjectForKey(f.query, "ReqLinkType")) f.query.set("ReqLinkType", "2");
   int64_t link = f.linkType;
   std::string given = routesText(f.query, "ReqLinkType");
   if (given.empty()) given = routesText(f.post, "ReqLinkType");
   if (!given.empty()) link = ns::textIntValue(given);
   int32_t bit = kvxChannelBitOfIndex(link);
+  // A request that the session's secrets fill in (the token, the trade password: what
+  // makes it act as the user, an order above all) is taken only as a POST of the page's own
+  // origin. A GET (what <img> and <script> send) only reads, such as quotes.
+  if ((r.method != "POST" || !r.sameOrigin) && (routesAsksSecret(f.query) || routesAsksSecret(f.post))) {
+    kvxLogIf(kvxLogBitTrace, "HTTP Server: a request for the session's secrets by " + r.method + " or from another origin refused");
+    if (r.method != "POST") {
+      net::HttpResponse refusal(405);
+      refusal.headers.set("Content-Length", "0");
+      refusal.headers.set("Allow", "POST");
+      send(std::move(refusal), false);
+    } else {
+      replyStatus(403, false);
+    }
+    return;
+  }
   auto params = kvxMobileInitParams::getShareInstance();
   if (!params || params->bCheckUserLogin()) {
     auto needsLogin = [](const ns::Dictionary& d) -> std::optional<bool> {
@@ -241,7 +305,7 @@ void kvxHTTPConnection::routeAction(const RouteFields& f) {
 void kvxHTTPConnection::routePageFile(const kvxHTTPRequestInfo& r) {
   int32_t flags = kvxHttpFlagStoreFile | kvxHttpFlagPage;
   if (r.lowerPath.find("/skin/") != std::string::npos) flags |= kvxHttpFlagSkin;
-  doDownLoadFile(r.path, flags, getReqSession(), r.headers);
+  doDownLoadFile(r.path, flags, getReqSession(), r.headers, r.authenticated);
 }
 
 void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& r) {
@@ -334,9 +398,9 @@ void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& r) {
     std::string byPath = routesText(f.query, "path");
     std::string byUrl = routesText(f.query, "url");
     if (!byPath.empty())
-      doDownLoadFile(byPath, base | kvxHttpFlagByPath, getReqSession(), r.headers);
+      doDownLoadFile(byPath, base | kvxHttpFlagByPath, getReqSession(), r.headers, r.authenticated);
     else if (!byUrl.empty())
-      doDownLoadFile(byUrl, base | kvxHttpFlagFetch, getReqSession(), r.headers);
+      doDownLoadFile(byUrl, base | kvxHttpFlagFetch, getReqSession(), r.headers, r.authenticated);
     else
       doReplyErrToServer(-1);  // the page would otherwise wait for ever
     return;

@@ -109,7 +109,8 @@ class RoutesTest : public kvxservertest::SimFixture {
                    const std::string& extra = "") {
     std::string file = routesTemp("body.txt");
     ns::writeFile(file, body);
-    return curl(extra + " --data-binary @'" + file + "' " + url(path, query));
+    // The page's own origin, as the engine sends it with every POST of a page.
+    return curl(extra + " -H 'Origin: " + base + "' --data-binary @'" + file + "' " + url(path, query));
   }
   void useBundleKeys() {
     std::filesystem::copy_file(routesResources() + "/kvx.p12", bundle.root() / "kvx.p12",
@@ -220,12 +221,12 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   for (const auto& [q, body] : std::vector<std::pair<std::string, std::string>>{
            {"Action=34002&token=($TOKEN)", ""}, {"Action=34002", "Token=($token)"}}) {
     if (!body.empty()) useBundleKeys();
-    std::string out = body.empty() ? get("/reqxml", q) : post("/reqxml", q, routesSeal(body), "-H 'Content-Type: text/plain'");
+    std::string out = post("/reqxml", q, body.empty() ? std::string() : routesSeal(body), "-H 'Content-Type: text/plain'");
     EXPECT_EQ(out, "{\"ERRORNO\":\"-204001\",\"ERRORMESSAGE\":\"\"}") << q << body;
   }
   EXPECT_EQ(sim.requestCount(kvxsim::kSimRouteTrade), 0u);
   // Another channel is not gated: the simulator's own refusal comes back.
-  std::string other = get("/reqxml", "Action=34002&token=($token)&ReqLinkType=2");
+  std::string other = post("/reqxml", "Action=34002&token=($token)&ReqLinkType=2", "");
   EXPECT_EQ(pyJson(other, "d['ERRORNO']"), "-204007") << other;
   // With a login the token is filled in.
   kvxRegistryScope scope;
@@ -236,7 +237,10 @@ TEST_F(RoutesTest, MissingActionTokenGateAndTimeOut) {
   kvxRegisterSelector("kvxHTTPData", "getlocalValueExten:withJyLoginInfo:", [](ns::Object&, const ns::Array& a) {
     return kvxEqualsIgnoringCase(a.at(0).stringValue(), "token") ? ns::Value(kvxsim::kSimRouteToken) : ns::Value();
   });
-  std::string ok = get("/reqxml", "Action=34002&token=($token)&fund_account=880001");
+  // Only as a POST of the page's origin: a GET (an <img> of any page) that the token
+  // fills in is refused before it reaches a channel.
+  EXPECT_NE(get("/reqxml", "Action=34002&token=($token)&fund_account=880001", "-i").rfind("HTTP/1.1 405", 0), std::string::npos);
+  std::string ok = post("/reqxml", "Action=34002&token=($token)&fund_account=880001", "");
   EXPECT_EQ(pyJson(ok, "d['TOKENECHO'], d['GRID0'][1]"), std::string(kvxsim::kSimRouteToken) + " 880001|1000.00")
       << ok;
 }
@@ -345,7 +349,7 @@ TEST_F(RoutesTest, LocalValueAndMapRoutes) {
   EXPECT_EQ(pyJson(local, "d['FUND'], d['XYZ'], d['LATE'], d['PASSWORD'], 'KVXIPHONERESEND' in d"),
             "880001 5 7 x False")
       << local;
-  EXPECT_EQ(get("/reqsavemap", "page=a&KVXREQUESTURL=u"), "{\"ERRORNO\":\"1\"}");
+  EXPECT_EQ(post("/reqsavemap", "page=a&KVXREQUESTURL=u", ""), "{\"ERRORNO\":\"1\"}");
   EXPECT_EQ(post("/reqsavemap", "", "other=b"), "{\"ERRORNO\":\"1\"}");
   std::string map = get("/reqreadmap", "Page&other=&none=");
   EXPECT_EQ(pyJson(map, "d['PAGE'], d['OTHER'], repr(d['NONE'])"), "a b ''") << map;
@@ -355,7 +359,7 @@ TEST_F(RoutesTest, LocalValueAndMapRoutes) {
   EXPECT_EQ(store->getlocalValue("K2"), "v2");
   kvxRegistryScope scope;
   kvxRegisterSelector("kvxHTTPData", "setlocalValueExten:", [](ns::Object&, const ns::Array&) { return ns::Value(true); });
-  EXPECT_EQ(get("/reqsofttodo", "k3=v3"), "{\"ERRORNO\":\"1\"}");
+  EXPECT_EQ(post("/reqsofttodo", "k3=v3", ""), "{\"ERRORNO\":\"1\"}");
   // Signing: nothing signs, so the page learns it at once.
   EXPECT_EQ(get("/reqsignature", "a=1"), "{\"ERRORNO\":\"-1\"}");
   kvxRegisterSelector("kvxHTTPData", "kvxHttpGetSignatureData:", [](ns::Object&, const ns::Array& a) {
@@ -422,7 +426,7 @@ TEST_F(RoutesTest, ActionRouteHandsTheActionToTheServiceByName) {
     calls.emplace_back(a.at(0).stringValue(), a.at(1).stringValue());
     return ns::Value();
   });
-  EXPECT_EQ(get("/reqaction", "action=10061&url=x"), "{\"ERRORNO\":\"1\"}");
+  EXPECT_EQ(post("/reqaction", "action=10061&url=x", ""), "{\"ERRORNO\":\"1\"}");
   EXPECT_EQ(post("/reqaction", "Action=1964&b=2", "action=3413&a=1"), "{\"ERRORNO\":\"1\"}");
   std::lock_guard<std::mutex> lock(m);
   ASSERT_EQ(calls.size(), 2u);

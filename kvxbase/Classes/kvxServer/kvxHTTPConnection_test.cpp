@@ -25,7 +25,6 @@ using kvxservertest::until;
 
 namespace {
 
-using kvxservertest::curl;
 
 std::string fileText(const std::string& path) {
   auto d = ns::FileManager::contentsAtPath(path);
@@ -66,6 +65,13 @@ class PageTest : public kvxservertest::SimFixture {
   }
   std::string store(const std::string& path) { return kvxHttpfilepathRSA(path, kvxSessionKey(2)); }
   std::string host() { return "Host: localhost:" + std::to_string(port) + "\r\n"; }
+  // The head of the app's own page's request: Host and the page cookie.
+  std::string pageHead() { return host() + "Cookie: " + std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() + "\r\n"; }
+  // A request of the app's own page: it carries the page cookie (set once the page's first
+  // load carried the secret). Page files are fetched and stored only for such callers.
+  std::string curl(const std::string& args) {
+    return kvxservertest::curl("-b '" + std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() + "' " + args);
+  }
 
   std::shared_ptr<kvxlocalHTTPServer> server;
   uint16_t port = 0;
@@ -129,7 +135,7 @@ TEST_F(PageTest, RevalidationGets304AndHeadNoBody) {
   EXPECT_NE(full.find("background"), std::string::npos);
   // "If-None-Match" on a route is not a page file check.
   RawClient c(port);
-  c.send("HEAD /kh/a.css HTTP/1.1\r\n" + host() + "\r\nGET /kh/img/dot.png HTTP/1.1\r\n" + host() + "\r\n");
+  c.send("HEAD /kh/a.css HTTP/1.1\r\n" + pageHead() + "\r\nGET /kh/img/dot.png HTTP/1.1\r\n" + pageHead() + "\r\n");
   auto h = c.readResponse(10s, true);
   auto next = c.readResponse();
   ASSERT_TRUE(h && next);
@@ -166,7 +172,7 @@ TEST_F(PageTest, NoAnswerWithinThePageTimeOutIs503) {
   gcd::TestClockScope clock;
   sim.onFunction(255, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
   RawClient c(port);
-  c.send("GET /kh/slow.js HTTP/1.1\r\n" + host() + "\r\n");
+  c.send("GET /kh/slow.js HTTP/1.1\r\n" + pageHead() + "\r\n");
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 255));
   ASSERT_TRUE(until([&] { return gcd::drainMainQueue() == 0; }));
   clock.advance(3s);
@@ -231,6 +237,7 @@ TEST_F(PageTest, CurlForms) {
     std::string args;
     const char* statusLine;
     bool body;
+    bool cookie = true;
   } cases[] = {
       {"HEAD", "-I " + base + "/kh/img/dot.png", "HTTP/1.1 200", false},
       {"HTTP/1.0", "-i --http1.0 " + base + "/kh/img/dot.png", "HTTP/1.1 200", true},
@@ -238,10 +245,10 @@ TEST_F(PageTest, CurlForms) {
       {"PUT", "-i -X PUT -d a=1 " + base + "/kh/img/dot.png", "HTTP/1.1 405", false},
       {"forged Host", "-i -H 'Host: evil.test' " + base + "/kh/img/dot.png", "HTTP/1.1 403", false},
       {"foreign Origin", "-i -H 'Origin: http://evil.test' " + base + "/kh/img/dot.png", "HTTP/1.1 403", false},
-      {"route without secret", "-i -X POST " + base + "/reqxml", "HTTP/1.1 403", false},
+      {"route without secret", "-i -X POST " + base + "/reqxml", "HTTP/1.1 403", false, false},
   };
   for (const auto& c : cases) {
-    std::string out = curl(c.args);
+    std::string out = c.cookie ? curl(c.args) : kvxservertest::curl(c.args);
     EXPECT_EQ(out.rfind(c.statusLine, 0), 0u) << c.name << "\n" << out;
     EXPECT_EQ(out.find("PNG-DEMO-BYTES") != std::string::npos, c.body) << c.name;
   }

@@ -98,7 +98,7 @@ std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestI
     if (net::equalsIgnoreCase(name, "Origin") || net::equalsIgnoreCase(name, "Host") ||
         net::equalsIgnoreCase(name, "Content-Length") || net::equalsIgnoreCase(name, "Connection") ||
         net::equalsIgnoreCase(name, "Keep-Alive") || net::equalsIgnoreCase(name, "Transfer-Encoding") ||
-        net::equalsIgnoreCase(name, "Accept-Encoding"))
+        net::equalsIgnoreCase(name, "Accept-Encoding") || net::equalsIgnoreCase(name, "Referer"))
       continue;
     if (net::equalsIgnoreCase(name, "Authorization") && !entry->authorization) continue;
     if (net::equalsIgnoreCase(name, "Cookie")) {
@@ -107,6 +107,9 @@ std::optional<net::HttpClientRequest> kvxBuildProxyRequest(const kvxHTTPRequestI
       if (!rest.empty()) req.headers.add("Cookie", rest);
       continue;
     }
+    // The Referer is a local page's URL (its secret, its filled values), and no other field
+    // that holds the secret leaves the app, whatever its name.
+    if (value.find(kvxLocalPageSecret()) != std::string::npos) continue;
     req.headers.add(name, value);
   }
   req.headers.set("Host", host);

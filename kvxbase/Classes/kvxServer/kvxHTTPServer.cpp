@@ -11,6 +11,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxResourcePath.h"
 #include "security/Digest.h"
 
 namespace {
@@ -181,6 +182,17 @@ void kvxHTTPServer::socketDidAcceptNewSocket(const net::AsyncSocketPtr&, const n
   if (!connectionMaker_ || !isRunning_) {
     accepted->disconnect();
     return;
+  }
+  {
+    // Each connection holds a socket, a parser and a queue slot: a page (or anything else
+    // on the device) opening connections without end must not grow the app without end.
+    std::lock_guard<std::mutex> lock(connectionsLock_);
+    int32_t limit = kvxTableInt("kvxapphttp", "kvxapp_http_maxconnections", 64);
+    if (connections_.size() >= static_cast<size_t>(limit > 0 ? limit : 64)) {
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: connection refused, at the connection limit");
+      accepted->disconnect();
+      return;
+    }
   }
   auto c = connectionMaker_(accepted, config());
   if (!c) {

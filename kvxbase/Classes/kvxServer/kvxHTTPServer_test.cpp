@@ -194,7 +194,9 @@ TEST_F(ServerTest, SplitBodiesWaitAndPipelinedRequestsAreAnsweredInOrder) {
   // A connection class that echoes the body and path, so the framing is visible.
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
-  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  // The page's cookie: a body is read only for a caller with the secret.
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + std::string(kvxPageSecretName) + "=" +
+                     kvxLocalPageSecret() + "\r\n";
   RawClient c(port);
   c.send("POST /a HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\nabcd");
   c.send("efghij");

@@ -1,5 +1,10 @@
 #include "kvxHttpPrivate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -57,7 +62,55 @@ std::string kvxHttpfilePathSite(std::string_view path) {
 std::optional<std::string> kvxHttpSiteFile(std::string_view name) {
   auto safe = kvxHttpSafePagePath(name);
   if (!safe) return std::nullopt;
-  return kvxHttpfilePathSite(*safe);
+  // The channels' page stores live in the site folder too; a page's file is no stored page.
+  std::string first = safe->substr(1, safe->find('/', 1) == std::string::npos ? std::string::npos : safe->find('/', 1) - 1);
+  std::string lower;
+  for (char c : first) lower += lowerAscii(c);
+  if (lower.rfind("kvxsession_", 0) == 0) return std::nullopt;
+  std::string folder = root() + "/" + kvxHttpSiteFolder;
+  std::string file = kvxHttpfilePathSite(*safe);
+  if (kvxHttpPathHasLink(folder, file)) return std::nullopt;
+  return file;
+}
+
+bool kvxHttpPathHasLink(const std::string& folderIn, const std::string& file) {
+  // The check is on the names as they are on disk, not on the text: a link inside the
+  // folder would lead out of it.
+  std::string folder = folderIn;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0 || file[folder.size()] != '/')
+    return true;
+  std::error_code ec;
+  std::string at = folder;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return true;
+  for (const std::string& piece : ns::componentsSeparatedByString(file.substr(folder.size() + 1), "/")) {
+    if (piece.empty()) continue;
+    at += "/" + piece;
+    auto st = std::filesystem::symlink_status(at, ec);
+    if (ec || st.type() == std::filesystem::file_type::not_found) return false;  // the rest is still to be made
+    if (std::filesystem::is_symlink(st)) return true;
+  }
+  return false;
+}
+
+std::optional<ns::Data> kvxHttpReadNoFollow(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  ns::Data out;
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return out;
 }
 
 std::string kvxhttpcrcPath(std::string_view channelKey) {

@@ -53,7 +53,14 @@ std::optional<std::string> kvxHttpSitePath(std::string_view path, std::string_vi
 
 // The site file of a name that a page gave: kvxHttpfilePathSite of the checked name;
 // nullopt when the check refuses it (so nothing outside "kvxSite" is read or written).
+// Names in a channel's page store ("kvxsession_<bit>/...") and paths through a link are
+// refused as well.
 std::optional<std::string> kvxHttpSiteFile(std::string_view name);
+// Whether the file lies outside the folder or any piece of its path below the folder (the
+// folder too) is a symbolic link; missing pieces end the walk.
+bool kvxHttpPathHasLink(const std::string& folder, const std::string& file);
+// The bytes of a regular file opened without following a link; nullopt otherwise.
+std::optional<ns::Data> kvxHttpReadNoFollow(const std::string& file);
 
 // --- stored files ------------------------------------------------------------------
 // Kept enciphered: names ending ".htm", ".html", ".css" or ".js", letter case as written.

@@ -4,6 +4,7 @@
 
 #include "dispatch/TestReset.h"
 #include "foundation/Text.h"
+#include "foundation/URL.h"
 #include "foundation/Value.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPConnection.h"
@@ -215,6 +216,8 @@ void kvxlocalHTTPServer::addFailedURL(std::string_view url, int32_t bit) {
   if (url.empty()) return;
   auto s = getShareInstance(bit);
   std::lock_guard<std::mutex> lock(s->failedLock_);
+  // Pages name the URLs (their Referer): the table must not grow with what they send.
+  if (s->dictFailedUrl_.size() >= kvxFailedURLLimit && !s->dictFailedUrl_.contains(url)) return;
   s->dictFailedUrl_.set(std::string(url), "1");
 }
 
@@ -258,11 +261,31 @@ const std::string& kvxLocalPageSecret() {
   return secret;
 }
 
+bool kvxIsLocalPageURL(std::string_view url) {
+  auto u = ns::URL::parse(url);
+  if (!u || !u->hasAuthority || u->user || u->password || !u->port) return false;
+  if (kvxLowercaseASCII(u->host) != "localhost") return false;
+  if (*u->port <= 0 || *u->port > 65535) return false;
+  const std::string scheme = kvxLowercaseASCII(u->scheme);
+  for (auto& s : allServers()) {
+    kvxHTTPServer& base = *s;
+    if (!base.isRunning() || base.port() != static_cast<uint16_t>(*u->port)) continue;
+    return scheme == (base.isSSL() ? "https" : "http");
+  }
+  return false;
+}
+
+bool kvxNamesLocalHost(std::string_view url) {
+  auto u = ns::URL::parse(url);
+  if (!u || !u->hasAuthority) return false;
+  std::string host = kvxLowercaseASCII(u->host);
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  return host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0);
+}
+
 std::string kvxAddLocalPageSecret(std::string_view url) {
   std::string u(url);
-  if (u.rfind("http://localhost:", 0) != 0 && u.rfind("http://127.0.0.1:", 0) != 0 &&
-      u.rfind("https://localhost:", 0) != 0)
-    return u;
+  if (!kvxIsLocalPageURL(u)) return u;
   size_t hash = u.find('#');
   std::string fragment;
   if (hash != std::string::npos) {

@@ -16,7 +16,9 @@
 // secret ("KVXPAGESECRET" in the query) gets a cookie that the page's own requests carry;
 // the request routes answer 403 without either, and every request whose "Host" is not
 // "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another origin, gets 403.
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@
 #include "kvxHTTPServer.h"
 
 inline constexpr const char* kvxPageSecretName = "KVXPAGESECRET";
+// The most failed page loads a server keeps; later ones are not recorded.
+inline constexpr size_t kvxFailedURLLimit = 64;
 
 class kvxlocalHTTPServer : public kvxHTTPServer {
  public:
@@ -89,3 +93,13 @@ const std::string& kvxLocalPageSecret();
 // The URL with "KVXPAGESECRET=<secret>" added to its query (local page URLs only; any
 // other URL is returned as it is).
 std::string kvxAddLocalPageSecret(std::string_view url);
+// Whether the URL is a page of a running local server, decided on the parsed URL: scheme
+// http (https for a secure channel), no user info, host exactly "localhost" (the name
+// getLocalHttpUrl builds; the secret cookie is bound to it), a port a registered server
+// listens on. Text tests ("contains localhost:") are not enough: "localhost:1@evil.example"
+// and "localhost.evil.example" are other hosts.
+bool kvxIsLocalPageURL(std::string_view url);
+// Whether the URL's host is "localhost" (or a name under it), at any port and scheme: the
+// host the secret cookie is bound to. Cookies ignore ports, so the web view goes to such a
+// host only when it is a local page.
+bool kvxNamesLocalHost(std::string_view url);
