@@ -211,15 +211,26 @@ TEST_F(TradeLoginTest, CreditLoginBindsAndReplaysWithoutFundAccounts) {
   EXPECT_EQ(sim.requestCount(340), 0u);
 }
 
-TEST_F(TradeLoginTest, OptionsLoginReplaysWithoutBinding) {
+TEST_F(TradeLoginTest, OptionsLoginPassesTheRiskPageWithoutBinding) {
+  systest::made().clear();
+  systest::registerScreen("kvxOptionJSDViewController");
   auto vc = open(8, 10111);
   auto& f = *vc->pLoginView;
   type(f, kvxsim::kSimOptionAccount, kvxsim::kSimTradePassword);
   f.OnLogin();
   ASSERT_TRUE(loggedIn(64));
   screen.driver.advance(0.1);
-  ASSERT_TRUE(waitFor([&] { return !routed.empty(); }));
-  EXPECT_EQ(numbers(), (std::vector<int64_t>{10111}));
+  screen.driver.settle();
+  // The risk page carries the message; it replays it when it closes.
+  auto page = systest::lastMade("kvxOptionJSDViewController");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(routed.empty());
+  EXPECT_EQ(page->arg("setMsgID:wParam:lParam:", 0), ns::Value(10111));
+  // Its address comes from the local page server, which this set-up does not run.
+  EXPECT_TRUE(page->told("setWebURL:"));
+  EXPECT_EQ(page->arg("setNHasToolbar:", 0), ns::Value(false));
+  screen.driver.advance(1);
+  EXPECT_EQ(nav->topViewController(), page);
   EXPECT_EQ(sim.requestCount(48130), 0u);
   auto cur = kvxJYLoginInfo::GetCurJYLoginInfo(8);
   ASSERT_TRUE(cur);
