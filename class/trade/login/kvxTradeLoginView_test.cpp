@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <optional>
 
 #include "JQIMManager.h"
 #include "KVXUIBaseTitleView.h"
@@ -15,6 +17,9 @@
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxIdentifyCodeView.h"
+#include "kvxUserinfoEnv.h"
+#include "kvxJYLoginInfo.h"
+#include "KVXInitReportMarketMenu.h"
 #include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
@@ -180,6 +185,33 @@ TEST_F(TradeLoginTest, OrdinaryLoginRegistersRemembersBindsAndReplays) {
     EXPECT_EQ(ss.str().find(kvxsim::kSimTradePassword), std::string::npos) << e.path();
   }
   setKvxLogFlags(3);
+}
+
+TEST_F(TradeLoginTest, TheOrdinaryLoginFetchesTheHoldingsTheDetailShows) {
+  // The holdings switch on, as the app's user-value store answers it.
+  struct EnvScope {
+    kvxUserinfoEnv saved = kvxUserinfoEnvironment();
+    ~EnvScope() { kvxUserinfoEnvironment() = saved; }
+  } envScope;
+  kvxUserinfoEnvironment().userValue = [](std::string_view key) -> std::optional<std::string> {
+    return key == "kvxtradestockshow" ? std::optional<std::string>("1") : std::nullopt;
+  };
+  auto menu = KVXInitReportMarketMenu::initShareInstance();
+  auto vc = open(0, 12310);
+  auto& f = *vc->pLoginView;
+  type(f, kvxsim::kSimPtAccount, kvxsim::kSimTradePassword);
+  f.OnLogin();
+  ASSERT_TRUE(loggedIn(1));
+  // The login's follow-ups, then its end (a tenth of a second later) asks for the holdings.
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 44800));
+  screen.driver.advance(0.1);
+  ASSERT_TRUE(waitFor([] { return kvxJYLoginInfo::IsTradeStockInfo("600001"); })) << sim.requestCount(117);
+  auto held = kvxJYLoginInfo::GetTradeStockData("600001");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->get("Stock_NowVolume").stringValue(), "1000");
+  EXPECT_EQ(held->get("Stock_NewPrice").stringValue(), "9.85");
+  EXPECT_FALSE(kvxJYLoginInfo::IsTradeStockInfo("600002"));
+  KVXInitReportMarketMenu::freeShareInstance();
 }
 
 TEST_F(TradeLoginTest, NextOpeningSelectsTheDefaultAndReappearingEmptiesTheFields) {
