@@ -1,5 +1,7 @@
 #include "kvxMobileAppAppDelegate.h"
 
+#include <chrono>
+
 #include "BDIUtilities.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
@@ -420,7 +422,7 @@ TEST_F(DelegateTest, BackgroundEndsConnectionsForegroundReconnectsAndResends) {
   EXPECT_EQ(std::vector<int64_t>(seen.end() - 4, seen.end()), (std::vector<int64_t>{2, 4, 3, 1}));
 }
 
-TEST_F(DelegateTest, ThePushChannelComesBackWhenTheAppIsActiveAgain) {
+TEST_F(DelegateTest, ThePushChannelComesBackInTheBackgroundAndWhenTheAppIsActiveAgain) {
   auto* broker = mqtt::MosquittoTestServer::shared();
   if (!broker->running()) broker->start();
   if (!broker->running()) GTEST_SKIP() << broker->lastError();
@@ -439,6 +441,14 @@ TEST_F(DelegateTest, ThePushChannelComesBackWhenTheAppIsActiveAgain) {
   ui::AppEvents::shared().enterBackground();
   ui::AppEvents::shared().enterForeground();
   EXPECT_TRUE(until([&] { return channel->state() == 203; }));
+  // Lost again while in the background: the wake ten minutes on brings it back.
+  ui::AppEvents::shared().enterBackground();
+  broker->stop();
+  ASSERT_TRUE(until([&] { return channel->state() != 203; }));
+  ASSERT_TRUE(broker->start());
+  clock.advance(std::chrono::seconds(600));
+  EXPECT_TRUE(until([&] { return channel->state() == 203; }));
+  ui::AppEvents::shared().enterForeground();
   bool out = false;
   channel->loginOut([&](const mqtt::ErrorRef&) { out = true; });
   until([&] { return out; });
