@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "KVXCSystermConfig.h"
+#include "foundation/Value.h"
 #include "kvxUserinfoEnv.h"
 
 void KVXAppObj::installUserinfoEnvironment() {
