@@ -48,7 +48,18 @@ JQIMChatImpl::JQIMChatImpl(std::weak_ptr<JQIMManager> delegate)
       chatImpQueue_(gcd::createSerialQueue("chatImpQueue")),
       receivePause_(chatImplSetting("chatReceivePause", 0.05)),
       readReceiptTimeout_(chatImplSetting("readReceiptTimeout", 10.0)),
-      service_(JQIMEngineServices::make()) {}
+      service_(JQIMEngineServices::make()) {
+  adoptService(service_);
+}
+
+// History asks the facade this module belongs to whether it is logged in.
+void JQIMChatImpl::adoptService(const std::shared_ptr<JQIMEngineServices>& s) {
+  if (!s) return;
+  s->setOwnerAuthenticated([owner = delegate_] {
+    auto m = owner.lock();
+    return m && m->isAuthenticate();
+  });
+}
 
 std::shared_ptr<JQIMEngineServices> JQIMChatImpl::service() const {
   std::lock_guard<std::mutex> l(mu_);
@@ -56,6 +67,7 @@ std::shared_ptr<JQIMEngineServices> JQIMChatImpl::service() const {
 }
 
 void JQIMChatImpl::setService(std::shared_ptr<JQIMEngineServices> s) {
+  adoptService(s);
   std::lock_guard<std::mutex> l(mu_);
   service_ = std::move(s);
 }

@@ -126,6 +126,7 @@ class JQIMChatImpl : public JQIMXmppMoudle, public JQIMChatProtocol {
                                       const xmpp::XMPPError& error) override;
 
  private:
+  void adoptService(const std::shared_ptr<JQIMEngineServices>& s);
   void encodeAndWrite(const JQIMMessageRef& msg);
   void uploadThenWrite(const JQIMMessageRef& msg, bool isImage);
   void handleReceipts(const xmpp::XMLElementRef& stanza);

@@ -97,6 +97,8 @@ void JQIMEngineServices::postFunction(const ns::Dictionary& fields, ResultCallBa
   });
 }
 
+void JQIMEngineServices::setOwnerAuthenticated(std::function<bool()>) {}
+
 void JQIMEngineServices::install(Factory factory) {
   std::lock_guard<std::mutex> l(g_servicesMutex);
   g_servicesFactory = std::move(factory);

@@ -81,6 +81,9 @@ class JQIMEngineServices {
   // One call of the messaging server's API with these fields ("funcNo" among them); results
   // are the reply's rows. Without the HTTP layer it fails with "HTTP服务不可用".
   virtual void postFunction(const ns::Dictionary& fields, ResultCallBack callBack);
+  // Whether the facade that owns these services is logged in; the range history asks it
+  // rather than the shared facade, which may be another one (or made anew by the asking).
+  virtual void setOwnerAuthenticated(std::function<bool()> isAuthenticated);
 
   // The factory of later facades; nullptr goes back to the recording stand-in.
   static void install(Factory factory);

@@ -197,10 +197,13 @@ void JQIMRoomImpl::xmppRoomDidConfigure(xmpp::XMPPRoom& room, const xmpp::XMLEle
     modifyCallBacks_.erase(it);
     const bool ok = iq && iq->attributeStringValue("type") == "result";
     if (auto name = groupNewNames_.find(roomId); name != groupNewNames_.end()) {
-      auto row = std::make_shared<JQIMConverseMessage>();
-      row->setTargetUser(roomId);
-      row->setTargetUserName(name->second);
-      if (auto store = JQIMDBManager::shareInstance()) store->updateConverseNickName(row);
+      // Only a name the server took: the conversation list shows it.
+      if (ok) {
+        auto row = std::make_shared<JQIMConverseMessage>();
+        row->setTargetUser(roomId);
+        row->setTargetUserName(name->second);
+        if (auto store = JQIMDBManager::shareInstance()) store->updateConverseNickName(row);
+      }
       groupNewNames_.erase(name);
     }
     roomImplCall(cb, ok ? roomImplOk(std::string("修改成功")) : JQIMMakeResult(-1, std::string("修改失败")));

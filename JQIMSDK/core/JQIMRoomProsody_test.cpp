@@ -180,6 +180,13 @@ TEST_F(JQIMRoomProsodyTest, CreationConfiguresStoresWritesTheNoticeAndRenameAnsw
   EXPECT_EQ(renamed->errorNo, 0);
   EXPECT_EQ(renamed->errorInfo, "修改成功");
   EXPECT_EQ(store()->queryARoom(group->roomId())->roomName(), "Team");
+  // The conversation list shows the new name.
+  auto listed = [&]() -> std::optional<std::string> {
+    for (const auto& c : store()->queryConverse())
+      if (c->targetUser() == group->roomId()) return c->targetUserName();
+    return std::nullopt;
+  };
+  EXPECT_EQ(listed(), std::optional<std::string>("Team 2"));
 
   // A second join of the same group is answered at once.
   JQIMResultVoRef again;

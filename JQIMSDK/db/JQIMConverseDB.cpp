@@ -302,8 +302,13 @@ void JQIMConverseDB::updateConverse(const JQIMMessageRef& msg) {
 void JQIMConverseDB::updateConverseNickName(const JQIMConverseRef& row) {
   if (!row) return;
   inDatabase([&](JQIMDatabase& db) {
-    if (!db.executeUpdate("UPDATE converseTable SET targetUserName = ? WHERE targetUser = ?",
-                          {JQIMTextOrNull(row->targetUserName()), row->targetUser().value_or("")}))
+    const ns::Value name = JQIMTextOrNull(row->targetUserName());
+    const std::string target = row->targetUser().value_or("");
+    if (!db.executeUpdate("UPDATE converseTable SET targetUserName = ? WHERE targetUser = ?", {name, target}))
+      logFailure("更新失败", db);
+    // The lists take the partner's name from its sender-name row: renamed there too (an
+    // existing row only, its head image kept), or the list kept the old name.
+    if (!db.executeUpdate("UPDATE msgRefTable SET userName = ? WHERE userId = ?", {name, target}))
       logFailure("更新失败", db);
   });
 }

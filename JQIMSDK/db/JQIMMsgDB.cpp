@@ -21,10 +21,12 @@ const char* kCreateColumns =
     "imageSize TEXT,thumbSecret TEXT,remoteThumbUrl TEXT,senderName TEXT,photoUrl TEXT,secret TEXT,fileSize TEXT,"
     "srvTmpl blob,ext blob,primary key (messageId));";
 
+// Messages of senders without a name row stay unlisted, except the login user's own: a
+// sent message writes the partner's row, not the sender's. Followed by the conditions.
 const char* kSelect =
     "SELECT userMsgTable.*, msgRefTable.userId AS userId, msgRefTable.userName AS userName, "
-    "msgRefTable.headUrl AS headUrl FROM userMsgTable INNER JOIN msgRefTable ON userMsgTable.fromUser = "
-    "msgRefTable.userId";
+    "msgRefTable.headUrl AS headUrl FROM userMsgTable LEFT JOIN msgRefTable ON userMsgTable.fromUser = "
+    "msgRefTable.userId WHERE (msgRefTable.userId IS NOT NULL OR userMsgTable.isSender = 1) AND ";
 
 void putText(ns::Dictionary& d, const char* col, const std::optional<std::string>& v) {
   if (v) d.set(col, *v);
@@ -486,10 +488,14 @@ JQIMMessageRef JQIMMsgDB::parseResult(const JQIMRow& row, JQIMDatabase&) {
     }
   }
   msg->setChatUserType(chatType);
-  OptText userName = JQIMRowOptText(row, "userName");
-  msg->setTargetName(userName);
-  msg->setPhotoUrl(JQIMRowOptText(row, "headUrl"));
-  msg->setSenderName(userName);
+  // A sender without a name row (the login user's own messages, before anything wrote one)
+  // keeps the name and picture stored with the message.
+  if (JQIMRowOptText(row, "userId")) {
+    OptText userName = JQIMRowOptText(row, "userName");
+    msg->setTargetName(userName);
+    msg->setPhotoUrl(JQIMRowOptText(row, "headUrl"));
+    msg->setSenderName(userName);
+  }
   return msg;
 }
 
@@ -497,7 +503,7 @@ JQIMMessageList JQIMMsgDB::listing(JQIMDatabase& db, const std::string& where, n
                                    bool hasLimit) {
   // messageId is the key of the message table and userId that of the sender names, so the
   // join gives one row per message without grouping (which would defeat the index).
-  std::string sql = std::string(kSelect) + " WHERE " + where;
+  std::string sql = std::string(kSelect) + where;
   sql += " ORDER BY userMsgTable.timeMs DESC, userMsgTable.rowid DESC";
   if (hasLimit) {
     sql += " LIMIT ?";
@@ -554,7 +560,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId, const std::
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(std::string(kSelect) +
-                                    " WHERE userMsgTable.messageId = ? AND userMsgTable.targetId = ? LIMIT 1",
+                                    "userMsgTable.messageId = ? AND userMsgTable.targetId = ? LIMIT 1",
                                 {messageId, targetId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });
@@ -565,7 +571,7 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {
     auto rows = db.executeQuery(
-        std::string(kSelect) + " WHERE userMsgTable.messageId = ? LIMIT 1",
+        std::string(kSelect) + "userMsgTable.messageId = ? LIMIT 1",
         {messageId});
     if (!rows.empty()) out = parseResult(rows.front(), db);
   });

@@ -320,6 +320,20 @@ TEST_F(MsgTableTest, ConversationRemovalsMarkEveryMessageOfThePartner) {
   EXPECT_EQ(db->queryMsgByTargetId("amy").size(), 2u);
 }
 
+TEST_F(MsgTableTest, SentMessagesListWithoutTheSendersOwnRow) {
+  // The login user has no name row: a sent message writes the partner's only.
+  auto sent = textMsg("s1", "me", "bob", "hello", kMsgDBT0, true);
+  sent->setTargetName("Bob");
+  db->insertMsg(sent);
+  ASSERT_EQ(db->msgRefDB()->queryTargetNameById("me"), std::nullopt);
+  EXPECT_EQ(ids(db->queryMsgByTargetId("bob")), (std::vector<std::string>{"s1"}));
+  auto back = stored("s1");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text(), "hello");
+  EXPECT_EQ(back->senderName(), std::optional<std::string>("me-name"));
+  EXPECT_EQ(ids(db->queryHisMessageContain("hello", -1)), (std::vector<std::string>{"s1"}));
+}
+
 TEST_F(MsgTableTest, SenderRowsFollowTheDirection) {
   auto ref = db->msgRefDB();
   auto in = textMsg("1", "bob", "me", "hi", kMsgDBT0);

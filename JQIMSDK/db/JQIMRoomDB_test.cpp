@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "JQIMDBTestSupport_test.h"
 
 namespace {
@@ -22,6 +24,52 @@ std::vector<std::string> ids(const JQIMRoomList& l) {
 }
 
 class RoomTableTest : public StoreTest {};
+
+TEST_F(RoomTableTest, TheConversationListTakesTheRoomsNewName) {
+  // A room conversation, then the room renamed each way the store learns of it: the room
+  // records, or the conversation's name alone (the rename a room's configuration answers).
+  auto byConverse = [this](const JQIMRoomRef& r) {
+    auto row = std::make_shared<JQIMConverseMessage>();
+    row->setTargetUser(r->roomId());
+    row->setTargetUserName(r->roomName());
+    db->updateConverseNickName(row);
+  };
+  struct Case {
+    const char* how;
+    std::function<void(JQIMRoomDB&, const JQIMRoomRef&)> rename;
+  } cases[] = {
+      {"updateRoom", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.updateRoom(r); }},
+      {"updateRooms", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.updateRooms({r}); }},
+      {"insertRooms", [](JQIMRoomDB& t, const JQIMRoomRef& r) { t.insertRooms({r}); }},
+      {"updateConverseNickName", [&](JQIMRoomDB&, const JQIMRoomRef& r) { byConverse(r); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "cr" + std::to_string(++n);
+    auto t = db->roomDB();
+    t->insertRoom(room(id, "Traders"));
+    auto msg = textMsg("m-" + id, "bob", id, "hi all", 1767225600000 + n);
+    msg->setChatUserType(JQIMModelContext::shareInstance().getUserType("room"));
+    msg->setTargetName("Traders");
+    db->insertMsg(msg);
+    db->converseDB()->insertConverseByMsg(msg);
+    auto nameIn = [&](const JQIMConverseList& rows) -> std::optional<std::string> {
+      for (const auto& r : rows)
+        if (r->targetUser() == id) return r->targetUserName();
+      return std::nullopt;
+    };
+    ASSERT_EQ(nameIn(db->queryConverse()), "Traders") << c.how;
+    c.rename(*t, room(id, "Desk"));
+    EXPECT_EQ(nameIn(db->queryConverse()), "Desk") << c.how;
+    EXPECT_EQ(nameIn(db->converseDB()->queryConverse()), "Desk") << c.how;
+  }
+  // A target without a sender-name row gets none from the rename: still unlisted.
+  auto ghost = std::make_shared<JQIMConverseMessage>();
+  ghost->setTargetUser("nobody");
+  ghost->setTargetUserName("Nobody");
+  db->updateConverseNickName(ghost);
+  EXPECT_EQ(db->queryTargetNameById("nobody"), std::nullopt);
+}
 
 TEST_F(RoomTableTest, RowsRoundTripAndUpdatesKeepTheirColumns) {
   auto t = db->roomDB();

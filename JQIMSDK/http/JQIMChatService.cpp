@@ -171,9 +171,24 @@ JQIMChatService::Range JQIMChatService::rangeFor(int64_t s, int64_t n) {
   return r;
 }
 
+void JQIMChatService::setAuthenticated(std::function<bool()> isAuthenticated) {
+  std::lock_guard<std::mutex> l(decoderMutex_);
+  isAuthenticated_ = std::move(isAuthenticated);
+}
+
+bool JQIMChatService::isAuthenticated() {
+  std::function<bool()> check;
+  {
+    std::lock_guard<std::mutex> l(decoderMutex_);
+    check = isAuthenticated_;
+  }
+  if (check) return check();
+  return JQIMManager::shareInstance()->isAuthenticate();
+}
+
 void JQIMChatService::loadHisMsgFromServer(const std::string& target, int64_t startIndex, int64_t count,
                                            JQIMResultCallBack callBack, bool isGroup) {
-  if (!JQIMManager::shareInstance()->isAuthenticate()) {
+  if (!isAuthenticated()) {
     JQIMResultVo refused;
     refused.errorNo = kJQIMNotLoggedInErrorNo;
     refused.errorInfo = kJQIMNotLoggedInText;

@@ -13,7 +13,9 @@
 //     // r.results: the messages before the oldest shown one, oldest first
 //   });
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "JQIMCommonService.h"
@@ -53,6 +55,11 @@ class JQIMChatService : public JQIMCommonService {
   void syncUserMsgCountToServer(int64_t count, JQIMResultCallBack callBack);
   void removeMessageById(const std::string& messageId, const std::string& targetId, JQIMResultCallBack callBack);
 
+  // The login test of the range history: the owning facade's; without one (a service made
+  // on its own) the shared facade's.
+  void setAuthenticated(std::function<bool()> isAuthenticated);
+  bool isAuthenticated();
+
   // The records of the rows the store does not hold yet, in row order; a stored copy only
   // takes the row's sequence number.
   JQIMMessageList parseResults(const ns::Array& rows);
@@ -70,5 +77,6 @@ class JQIMChatService : public JQIMCommonService {
   void parseConversations(JQIMResultVo& reply);
 
   std::mutex decoderMutex_;
+  std::function<bool()> isAuthenticated_;
   std::shared_ptr<JQIMDataDecoderProtocol> decoder_;
 };

@@ -116,6 +116,10 @@ void JQIMHttpEngineServices::postFunction(const ns::Dictionary& fields, ResultCa
   service_->post(JQIMCommonService::makeRequest(fields), httpServicesAdapt(std::move(callBack)));
 }
 
+void JQIMHttpEngineServices::setOwnerAuthenticated(std::function<bool()> isAuthenticated) {
+  chatService_->setAuthenticated(std::move(isAuthenticated));
+}
+
 void JQIMHttpEngineServices::cancelAll() {
   fileManager_->cancelAllRequets();
   service_->cancelAllConnection();

@@ -35,6 +35,7 @@ class JQIMHttpEngineServices : public JQIMEngineServices {
   void syncUserMsgCountToServer(int64_t count, ResultCallBack callBack) override;
   void removeMessageById(const std::string& messageId, const std::string& targetId, ResultCallBack callBack) override;
   void cancelAll() override;
+  void setOwnerAuthenticated(std::function<bool()> isAuthenticated) override;
   void downloadFile(const std::string& url, const std::string& saveName, FileComplete complete, UploadProcess process,
                     UploadFail fail) override;
   void uploadImage(const std::string& url, const std::shared_ptr<cg::Image>& image, const std::string& fileName,

@@ -328,6 +328,28 @@ TEST_F(JQIMHttpEngineTest, HistoryThroughTheFacade) {
   EXPECT_TRUE(JQIMDBManager::shareInstance()->queryMsgById("t-1", "alice"));
 }
 
+TEST_F(JQIMHttpEngineTest, RangeHistoryAsksTheFacadeThatOwnsIt) {
+  // A facade of its own beside the shared one: each is logged in or not on its own, and
+  // the range history follows the one it was called on.
+  sim->script(R"({"1003041": )" + jqimHttpReply(ns::Array{jqimHttpChatRow("o-45", 45)}) + "}");
+  struct Case {
+    bool ownLoggedIn, sharedLoggedIn;
+    int64_t errorNo;
+  };
+  for (const Case& c : {Case{true, false, 0}, Case{false, true, -100}}) {
+    auto own = std::make_shared<JQIMManager>();
+    own->loginImpl()->setIsAuthenticate(c.ownLoggedIn);
+    JQIMManager::shareInstance()->loginImpl()->setIsAuthenticate(c.sharedLoggedIn);
+    const size_t before = countOf("1003041");
+    JQIMResultVoRef got;
+    own->loadUserHisMsgFromServer("alice", 46, 1, [&](const JQIMResultVoRef& r) { got = r; });
+    ASSERT_TRUE(waitFor([&] { return got != nullptr; })) << c.ownLoggedIn;
+    EXPECT_EQ(got->errorNo, c.errorNo) << c.ownLoggedIn;
+    EXPECT_EQ(countOf("1003041"), before + (c.ownLoggedIn ? 1 : 0)) << c.ownLoggedIn;
+    JQIMManager::shareInstance()->loginImpl()->setIsAuthenticate(false);
+  }
+}
+
 TEST_F(JQIMHttpEngineTest, TheSessionKeyModeWaitsForTheKeyAndTheProfile) {
   struct Case {
     const char* name;

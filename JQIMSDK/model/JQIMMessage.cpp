@@ -312,8 +312,11 @@ OptText JQIMImageMessage::localUrl() const {
 }
 std::string JQIMImageMessage::realThumbUrl() const {
   Lock l(mu_);
+  // The file server gives the thumbnail a secret of its own; records stored before it was
+  // kept have only the picture's.
+  const OptText& key = thumbSecret_ && !thumbSecret_->empty() ? thumbSecret_ : secret_;
   return JQIMModelContext::shareInstance().settings().fileUpDownUrl + remoteThumbUrl_.value_or("") +
-         "?secret=" + secret_.value_or("");
+         "?secret=" + key.value_or("");
 }
 std::string JQIMImageMessage::realOriginUrl() const {
   Lock l(mu_);

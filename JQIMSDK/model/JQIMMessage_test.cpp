@@ -151,6 +151,11 @@ TEST(JQIMMediaMessages, InitialValuesAndDerivedAddresses) {
   img.setRemoteThumbUrl("/t");
   img.setSecret("S");
   EXPECT_EQ(img.realThumbUrl(), "http://files/t?secret=S");
+  // The thumbnail's own secret once the upload gave one; the picture keeps the other.
+  img.setRemoteUrl("/o");
+  img.setThumbSecret("TS");
+  EXPECT_EQ(img.realThumbUrl(), "http://files/t?secret=TS");
+  EXPECT_EQ(img.realOriginUrl(), "http://files/o?secret=S");
 
   JQIMAudioMessage a;
   EXPECT_EQ(a.uploadUrl(), "http://files/UploadFile?appkey=k%26y&type=audio");

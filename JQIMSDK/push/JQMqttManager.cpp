@@ -80,6 +80,26 @@ void JQMqttManager::resetForTests() {
   if (old) old->deallocSession();
 }
 
+namespace {
+// The shared channel's session, without making a channel.
+std::shared_ptr<mqtt::SessionManager> mqttSharedSession() {
+  std::shared_ptr<JQMqttManager> channel;
+  {
+    std::lock_guard<std::mutex> l(g_mqttSharedMutex);
+    channel = mqttShared();
+  }
+  return channel ? channel->sessionManager() : nullptr;
+}
+}  // namespace
+
+void JQMqttManager::applicationDidEnterBackground() {
+  if (auto s = mqttSharedSession()) s->applicationDidEnterBackground();
+}
+
+void JQMqttManager::applicationDidBecomeActive() {
+  if (auto s = mqttSharedSession()) s->applicationDidBecomeActive();
+}
+
 JQMqttManager::JQMqttManager() : chatImpQueue_(gcd::createSerialQueue("mqttQueue")) {
   auto pause = JQIMSDKConfig::shareInstance()->getConfigByKey("mqttReceivePause");
   if (pause && !pause->empty()) receivePause_ = std::max(0.0, std::atof(pause->c_str()));

@@ -57,6 +57,10 @@ class JQMqttManager : public JQIMModule, public mqtt::SessionManagerDelegate {
 
   static std::shared_ptr<JQMqttManager> shareInstance();
   static void resetForTests();
+  // The application's moves, handed to the shared channel's session (nothing without one):
+  // in the background a reconnection every 600 s, active again a reconnection at once.
+  static void applicationDidEnterBackground();
+  static void applicationDidBecomeActive();
   JQMqttManager();
   ~JQMqttManager() override;
   std::string className() const override { return "JQMqttManager"; }

@@ -6,6 +6,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMMessage.h"
 #include "JQIMSDKManager.h"
+#include "JQMqttManager.h"
 #include "JQThemeManager.h"
 #include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
@@ -499,6 +500,8 @@ void kvxMobileAppAppDelegate::applicationDidEnterBackground(ui::Application&) {
   int64_t total = unreadTotal();
   JQIMManager::shareInstance()->syncUserMsgCountToServer(total, nullptr);
   setBadge(total + ns::textIntValue(kvxMsgCount));
+  // The push channel keeps trying to come back while in the background.
+  JQMqttManager::applicationDidEnterBackground();
 }
 
 void kvxMobileAppAppDelegate::applicationWillEnterForeground(ui::Application&) {
@@ -521,6 +524,7 @@ void kvxMobileAppAppDelegate::applicationWillEnterForeground(ui::Application&) {
 
 void kvxMobileAppAppDelegate::applicationDidBecomeActive(ui::Application&) {
   BDIUtilities::shareInstance().applicationState(false, 1);
+  JQMqttManager::applicationDidBecomeActive();
 }
 
 void kvxMobileAppAppDelegate::applicationWillTerminate(ui::Application&) {

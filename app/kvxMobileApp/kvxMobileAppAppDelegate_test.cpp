@@ -1,14 +1,20 @@
 #include "kvxMobileAppAppDelegate.h"
 
+#include <chrono>
+
 #include "BDIUtilities.h"
 #include "JQIMMessage.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
 #include "KVXInitViewController.h"
+#include "JQMqttManager.h"
 #include "KVXUIBaseViewController.h"
 #include "foundation/UserDefaults.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
 #include "kvxAppRoutes.h"
+#include "MosquittoTestServer.h"
+#include "dispatch/Clock.h"
 #include "kvxInitTestSupport_test.h"
 #include "kvxResourcePath.h"
 #include "kvxStockInfo.h"
@@ -443,6 +449,38 @@ TEST_F(DelegateTest, BackgroundEndsConnectionsForegroundReconnectsAndResends) {
   for (const auto& r : states) seen.push_back(r.params.integerValue());
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(std::vector<int64_t>(seen.end() - 4, seen.end()), (std::vector<int64_t>{2, 4, 3, 1}));
+}
+
+TEST_F(DelegateTest, ThePushChannelComesBackInTheBackgroundAndWhenTheAppIsActiveAgain) {
+  auto* broker = mqtt::MosquittoTestServer::shared();
+  if (!broker->running()) broker->start();
+  if (!broker->running()) GTEST_SKIP() << broker->lastError();
+  launch();
+  gcd::TestClockScope clock;  // the channel's own retries wait for the clock
+  bundle.write("JQIMSDKConfiguration.xml", "<?xml version='1.0'?><config><item key='mqttUrl' value='127.0.0.1:" +
+                                               std::to_string(broker->port()) + "'/></config>");
+  JQIMSDKConfig::resetForTests();
+  auto channel = JQMqttManager::shareInstance();
+  bool connected = false;
+  channel->loginWithClientId("kvx-app-active", [&](const mqtt::ErrorRef&) { connected = true; });
+  ASSERT_TRUE(until([&] { return connected && channel->state() == 203; }));
+  broker->stop();
+  ASSERT_TRUE(until([&] { return channel->state() != 203; }));
+  ASSERT_TRUE(broker->start());
+  ui::AppEvents::shared().enterBackground();
+  ui::AppEvents::shared().enterForeground();
+  EXPECT_TRUE(until([&] { return channel->state() == 203; }));
+  // Lost again while in the background: the wake ten minutes on brings it back.
+  ui::AppEvents::shared().enterBackground();
+  broker->stop();
+  ASSERT_TRUE(until([&] { return channel->state() != 203; }));
+  ASSERT_TRUE(broker->start());
+  clock.advance(std::chrono::seconds(600));
+  EXPECT_TRUE(until([&] { return channel->state() == 203; }));
+  ui::AppEvents::shared().enterForeground();
+  bool out = false;
+  channel->loginOut([&](const mqtt::ErrorRef&) { out = true; });
+  until([&] { return out; });
 }
 
 TEST_F(DelegateTest, OrientationsAndExtensions) {

@@ -89,7 +89,10 @@ std::shared_ptr<kvxFuctionListObj> kvxInitAppParams() {
   tech->SaveData();
   tech->setValueForKeyPath(ns::Value("3"), "_nRequestTimer");
 
-  saved->setUserDataValue(std::string("0"), "kvxtradestockshow");
+  // The holdings switch: on until the user turns it off, and the user's choice outlives the
+  // start (writing "0" at every start hid the detail screen's holding strip for good).
+  if (saved->getUserDataValueForKey("kvxtradestockshow").value_or("").empty())
+    saved->setUserDataValue(std::string("1"), "kvxtradestockshow");
   // The wrapper's plain save and load go to its sealed file store from now on.
   g_bUseChainData.store(false);
 

@@ -45,8 +45,17 @@ TEST_F(ParamsTest, TheStartTable) {
   EXPECT_EQ(kvxAutoPushSwitch.load(), 1);
   EXPECT_EQ(g_nRequestTimer.load(), 3);
   EXPECT_EQ(kvxRefreshSetting(), 3);
-  EXPECT_EQ(kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxtradestockshow"), "0");
+  EXPECT_EQ(kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxtradestockshow"), "1");
   EXPECT_FALSE(g_bUseChainData.load());
+}
+
+TEST_F(ParamsTest, TheHoldingsSwitchKeepsTheUsersChoice) {
+  auto saved = kvxUserSaveDataObj::getShareInstance();
+  for (const char* choice : {"0", "1"}) {
+    saved->setUserDataValue(std::string(choice), "kvxtradestockshow");
+    kvxInitAppParams();
+    EXPECT_EQ(saved->getUserDataValueForKey("kvxtradestockshow"), choice);
+  }
 }
 
 TEST_F(ParamsTest, TheSidePanelsEndOffInsideTheApplicationObject) {

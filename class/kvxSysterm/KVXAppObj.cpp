@@ -91,6 +91,7 @@ std::shared_ptr<KVXAppObj> KVXAppObj::getShareInstance() {
     g_app = std::make_shared<KVXAppObj>();
     // The start-up parameters come before anything touches a channel or a screen.
     if (g_creationHook) g_creationHook();
+    installUserinfoEnvironment();
     kvxCheckProxyMode();
     // The screens below this layer open numbers through the router.
     kvxSetRouterHandler([](int64_t msg, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(msg, w, l); });

@@ -139,6 +139,9 @@ class KVXAppObj : public ns::Object,
   // Run once when the shared object is first made, before anything else (the start-up
   // library installs its start-up parameters here).
   static void setCreationHook(std::function<void()> hook);
+  // The account layer's hooks to the settings and the user values (kvxUserinfoEnv); the
+  // shared object installs them when it is made.
+  static void installUserinfoEnvironment();
   // Keeps the launch dictionary ("APP" = [window, navigation controller, delegate, start
   // type], "BlackTitle", "JYACCOUNT", "ZJACCOUNT", "PhoneNum", "kvxPushInfo" ...) and the
   // delegate, then InitWithApp.

@@ -10,6 +10,10 @@
 #include "kvxAppRoutes.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxKeyChain.h"
+#include "kvxUserinfoEnv.h"
+#include "kvxJYLoginInfo.h"
+#include "KVXUserInfoDeal.h"
+#include "KVXCSystermConfig.h"
 #include "kvxThemeIndex.h"
 #include "kvxUpdate.h"
 #include "net/Reachability.h"
@@ -125,6 +129,31 @@ TEST_F(AppObjTest, TradeAccountsAndThePhoneNumber) {
   with({{"phonenum", ns::Value("13800000000")}});
   EXPECT_EQ(kvxKeyChain::load("com.kvx.logmobile").stringValue(), "13800000000");
   EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->stringForKey("phonenum"));
+}
+
+TEST_F(AppObjTest, TheAccountLayerSeesTheSettingsAndTheUserValues) {
+  obj();
+  // The holdings of an ordinary trade login show once the user's switch is on.
+  auto login = std::make_shared<kvxJYLoginInfo>();
+  login->setNsAccount("880001");
+  kvxJYLoginInfo::SetCurJYLoginInfo(0, login);
+  KVXUserInfoDeal::SetTradeLogState(1, 1);
+  kvxJYLoginInfo::setTradeStockData(ns::Array{ns::Value(ns::Dictionary{{"Stock_Code", "600001"}})});
+  struct Case {
+    const char* show;
+    bool held;
+  } cases[] = {{"1", true}, {"0", false}, {"2", true}};
+  for (const auto& c : cases) {
+    kvxUserSaveDataObj::getShareInstance()->setUserDataValue(std::string(c.show), "kvxtradestockshow");
+    EXPECT_EQ(kvxJYLoginInfo::IsTradeStockInfo("600001"), c.held) << c.show;
+    EXPECT_FALSE(kvxJYLoginInfo::IsTradeStockInfo("600002")) << c.show;
+  }
+  // Values written through the layer land in the same store; settings and the default list
+  // are the system configuration's.
+  kvxUserinfoEnvironment().setUserValue("kvxuserstocksyn", "1");
+  EXPECT_EQ(kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxuserstocksyn"), "1");
+  EXPECT_EQ(kvxUserinfoEnvironment().defaultUserStock(), KVXCSystermConfig::getShareClass()->defaultUserStockEntries());
+  ASSERT_TRUE(kvxUserinfoEnvironment().systemSetting);
 }
 
 TEST_F(AppObjTest, TheMainInterfaceOnceWithDisclaimerAndAdvertisement) {

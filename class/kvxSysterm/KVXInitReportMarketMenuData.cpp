@@ -3,6 +3,7 @@
 // volume and positions, the copy-trade state and the security look-up of the stock page.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
@@ -113,12 +114,21 @@ void KVXInitReportMarketMenu::RequestInfoUrl() {
 void KVXInitReportMarketMenu::RequestUserBlockStock(int64_t count) {
   nStockNum_ = count;
   if (count < 1) return;
-  ns::Array list = kvxUserStock::GetUserStockArray();
-  if (list.empty()) {
-    list = KVXCSystermConfig::getShareClass()->ayDefaultUserStock();
-    if (list.empty()) return;
-    kvxUserStock::SaveUserStockArray(list);
+  // Only a list never saved takes the defaults (with their kinds): one the user emptied
+  // stays empty.
+  std::optional<ns::Array> saved = kvxUserStock::GetUserStockArray(true);
+  ns::Array list;
+  if (!saved) {
+    ns::Array defaults = KVXCSystermConfig::getShareClass()->defaultUserStockEntries();
+    if (defaults.empty()) return;
+    // The stored order is the reverse of the shown one.
+    ns::Array stored(defaults.rbegin(), defaults.rend());
+    kvxUserStock::SaveUserStockArray(stored);
+    list = std::move(defaults);
+  } else {
+    list.assign(saved->rbegin(), saved->rend());
   }
+  if (list.empty()) return;
   const size_t n = std::min(static_cast<size_t>(count), list.size());
   const bool withTypes = kvxUserStock::getShareClass()->bUseNewUserStock();
   std::string codes;

@@ -7,12 +7,14 @@
 #include <mutex>
 #include <sstream>
 
+#include "KVXCSystermConfig.h"
 #include "KVXInitReportMarketMenu.h"
 #include "foundation/AppHome.h"
 #include "foundation/Plist.h"
 #include "graphics/Image.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxResourcePath.h"
 #include "kvxStockInfo.h"
 #include "kvxUserStock.h"
 #include "kvxZJAccountInfo.h"
@@ -97,6 +99,18 @@ struct HomeDataTest : AppFixture {
     return ns::Dictionary{{"Code", ns::Value(code)}, {"Name", ns::Value(code)}, {"StockType", ns::Value(std::to_string(type))}};
   }
 };
+
+TEST_F(HomeDataTest, ResendableRequestsSentBeforeTheConnectionGoOutOnce) {
+  menu->RequestHomePageData();
+  menu->RequestInfoUrl();
+  ASSERT_TRUE(answered(28001, "KVXOnInitDownloadHomePage", 1));
+  ASSERT_TRUE(answered(44001, "KVXOnInitRequestUrl", 1));
+  // A later request on the same connection is answered after any second copy would be.
+  menu->RequestInfoUrl();
+  ASSERT_TRUE(answered(44001, "KVXOnInitRequestUrl", 2));
+  EXPECT_EQ(sim.requestCount(28001), 1u);
+  EXPECT_EQ(sim.requestCount(44001), 2u);
+}
 
 TEST_F(HomeDataTest, HomePageConfigurationAndPictures) {
   HomePictureServer pictures;
@@ -235,6 +249,34 @@ TEST_F(HomeDataTest, WatchListQuotesGoToTheHost) {
   menu->RequestUserBlockStock(1);
   ASSERT_TRUE(until([&] { return host->calls.size() >= 3; }));
   EXPECT_TRUE(host->calls.back().at(1)["USERSTOCK"].array().empty());
+}
+
+TEST_F(HomeDataTest, DefaultsCarryTheirKindsAndAnEmptiedWatchListStaysEmpty) {
+  bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>kvxDefaultUserStock</key>"
+               "<array><string>1A0001|4352</string><string>600001|4353</string><string>000002</string></array>"
+               "</dict></plist>");
+  kvxResetResourceCachesForTests();
+  KVXCSystermConfig::resetForTests();
+  KVXCSystermConfig::initShareClass();
+  // Never saved: the defaults are stored and asked for, each with its kind (none given: 0).
+  ASSERT_FALSE(kvxUserStock::GetUserStockArray(true));
+  menu->RequestUserBlockStock(5);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 60));
+  EXPECT_EQ(sim.requests(60).at(0).fields.get("Grid").stringValue(), "1A0001|4352,600001|4353,000002|0");
+  ns::Array shown = kvxUserStock::GetUserStockArray();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0]["Code"].stringValue(), "1A0001");
+  EXPECT_EQ(shown[0]["StockType"].stringValue(), "4352");
+  EXPECT_EQ(shown[1]["StockType"].stringValue(), "4353");
+  // Emptied by the user: it stays empty and nothing is asked.
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+  menu->RequestUserBlockStock(5);
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
+  ASSERT_TRUE(kvxUserStock::GetUserStockArray(true));
+  menu->RequestUserBlockStock(1);
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
+  EXPECT_EQ(sim.requestCount(60), 1u);
 }
 
 TEST_F(HomeDataTest, LogVolumeKeepsOrResets) {

@@ -237,6 +237,13 @@ void kvxWebView::ClearInBox(bool confirmed) {
   channel->onSendDataAction("41047", d, true);
 }
 
+void kvxWebView::leaveChannels() {
+  auto me = std::static_pointer_cast<kvxSocketDataDelegate>(selfRef());
+  // The page's own channel (the in-box requests) and the quote channel (its page requests).
+  for (int32_t bit : {static_cast<int32_t>(_nSessionType), 1})
+    if (auto channel = kvxMoblieStockComm::getInstance(bit)) channel->removeObj(me);
+}
+
 void kvxWebView::KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) {
   if (index != 0) return;
   if (box.tag() == 4370) ClearInBox(true);

@@ -55,6 +55,9 @@ class kvxWebView : public kvxBaseUIWebView, public ui::GestureRecognizerDelegate
   void ClearCollect(bool confirmed);
   void KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBox& box, int64_t index) override;
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  // Leaves every channel the page joined (its screen is going): the channels keep their
+  // receivers, so a closed page would stay alive and keep taking answers.
+  void leaveChannels();
   bool OnReturnBack() override;
   void layoutSubviews() override;
 

@@ -75,7 +75,10 @@ bool kvxWebViewController::headlessPages() { return g_headlessPages; }
 kvxWebViewController::kvxWebViewController() : nTitleType(webScreenIsPad() ? 4097 : 257) {}
 
 kvxWebViewController::~kvxWebViewController() {
-  if (pWebView) pWebView->setKvxDelegate({});
+  if (pWebView) {
+    pWebView->setKvxDelegate({});
+    pWebView->leaveChannels();
+  }
 }
 
 std::vector<std::string> kvxWebViewController::ToolBarItems(int64_t webType, bool pad) {
@@ -289,6 +292,7 @@ void kvxWebViewController::CleanWebURL() {
   if (!pWebView) return;
   const cg::Rect frame = pWebView->frame();
   pWebView->setKvxDelegate({});
+  pWebView->leaveChannels();
   pWebView->removeFromSuperview();
   pWebView = kvxWebView::make(frame);
   pWebView->nWebType = static_cast<int32_t>(nWebType);

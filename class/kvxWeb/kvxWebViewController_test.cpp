@@ -16,6 +16,7 @@
 #include "BDIUtilities.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUserInfoDeal.h"
+#include "kvxMoblieStockComm.h"
 #include "device/Device.h"
 #include "foundation/FileManager.h"
 #include "graphics/Context.h"
@@ -237,6 +238,30 @@ TEST_F(WebScreenTest, BackClosesWhenNoPageIsLeftAndAlwaysForThreeTwoTwoOne) {
   EXPECT_EQ(vc->kvxWebViewIsRoot(*vc->pWebView), 0u);
   setVcShowType(*vc, ns::Value("-3"));
   EXPECT_EQ(vc->kvxWebViewIsRoot(*vc->pWebView), 1u);
+}
+
+TEST_F(WebScreenTest, AClosedPageScreenLeavesItsChannelAndGoes) {
+  vc->setWebURL(base + "/web/links.htm");
+  show(true);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(vc->pWebView);
+  // The in-box clearing joins the page's channel.
+  const int32_t bit = static_cast<int32_t>(vc->pWebView->_nSessionType);
+  vc->pWebView->ClearInBox(true);
+  auto channel = kvxMoblieStockComm::getShareInstance(bit);
+  const int64_t key = vc->pWebView->kvxReceiverKey();
+  ASSERT_TRUE(channel->hasReceiver(key));
+  std::weak_ptr<kvxWebView> web = vc->pWebView;
+  std::weak_ptr<kvxWebViewController> screenGone = vc;
+  vc->OnReturnBack();
+  screen.driver.settle();
+  screen.driver.advance(1);
+  vc.reset();
+  watched.reset();
+  screen.driver.settle();
+  EXPECT_TRUE(screenGone.expired());
+  EXPECT_FALSE(channel->hasReceiver(key));
+  EXPECT_TRUE(web.expired());
 }
 
 TEST_F(WebScreenTest, ContactButtonOpensTheServiceOnlyForItsTitleType) {

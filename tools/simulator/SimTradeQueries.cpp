@@ -131,8 +131,9 @@ Answer TradeQueries::answer(const Request& req) {
                           queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
-        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "6"},
-                            {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+        // The quantity and cost columns are named too: the app's holding strip needs them.
+        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"StockNumIndex", "2"},
+                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }
@@ -182,8 +183,9 @@ Answer TradeQueries::answer(const Request& req) {
                           queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
-        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"YKIndex", "6"},
-                            {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+        // The quantity and cost columns are named too: the app's holding strip needs them.
+        for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"StockNumIndex", "2"},
+                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }

@@ -77,7 +77,8 @@ class kvxWatchListPageStandIn : public kvxHqBaseView {
     rows_.clear();
     // The settings' default list while nothing is saved.
     ns::Array list = kvxUserStock::GetUserStockArray();
-    if (list.empty()) list = KVXCSystermConfig::getShareClass()->ayDefaultUserStock();
+    if (list.empty() && !kvxUserStock::GetUserStockArray(true))
+      list = KVXCSystermConfig::getShareClass()->defaultUserStockEntries();
     for (const ns::Value& v : list) {
       std::string text = v.isDictionary() ? v["Name"].stringValue() + "  " + v["Code"].stringValue() : v.stringValue();
       auto l = std::make_shared<ui::Label>();

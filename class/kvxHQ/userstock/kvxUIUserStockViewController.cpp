@@ -30,13 +30,8 @@ std::string kvxUIUserStockViewController::logoImageName() {
 
 void kvxRestoreDefaultUserStockIfNeverSaved() {
   if (kvxUserStock::GetUserStockArray(true)) return;
-  ns::Array stored;
-  for (const ns::Value& v : KVXCSystermConfig::getShareClass()->ayDefaultUserStock()) {
-    std::string code = v.isText() ? v.text() : v.dictionary().get("Code").text();
-    if (code.empty()) continue;
-    // Bare codes: the quote answer brings names and kinds.
-    stored.push_back(ns::Value(ns::Dictionary{{"Code", ns::Value(code)}, {"Name", ns::Value(code)}, {"StockType", ns::Value("0")}}));
-  }
+  // With their kinds: a code without one has no quote.
+  ns::Array stored = KVXCSystermConfig::getShareClass()->defaultUserStockEntries();
   if (stored.empty()) return;
   // The stored order is the reverse of the shown one.
   std::reverse(stored.begin(), stored.end());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KVXCSystermConfig.h"
+#include "foundation/Text.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
@@ -102,7 +103,14 @@ TEST_F(WatchPageTest, AFirstStartStoresTheDefaultListButAnEmptiedListStaysEmpty)
   kvxRestoreDefaultUserStockIfNeverSaved();
   ns::Array shown = kvxUserStock::GetUserStockArray();
   ASSERT_EQ(shown.size(), defaults.size());
-  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].dictionary().get("Code").text(), defaults[i].text()) << i;
+  // Each with the kind the settings give it ("code|kind"): a bare code has no quote.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    auto parts = ns::componentsSeparatedByString(defaults[i].text(), "|");
+    ASSERT_EQ(parts.size(), 2u) << defaults[i].text();
+    EXPECT_EQ(shown[i].dictionary().get("Code").text(), parts[0]) << i;
+    EXPECT_EQ(shown[i].dictionary().get("StockType").stringValue(), parts[1]) << i;
+    EXPECT_NE(parts[1], "0") << i;
+  }
   kvxUserStock::SaveUserStockArray(ns::Array{});
   kvxRestoreDefaultUserStockIfNeverSaved();
   EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());

@@ -545,7 +545,8 @@ void kvxTradeLoginView::getChaogenInfo() {
 }
 
 void kvxTradeLoginView::InquireCustomInfo() {
-  bHasConfirmed = true;
+  // Nothing tells that the customer confirmed the risks: the risk page comes first (marking
+  // it confirmed here skipped the page on every options login).
   OnOK();
 }
 

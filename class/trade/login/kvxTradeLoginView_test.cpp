@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <optional>
 
 #include "JQIMManager.h"
 #include "KVXUIBaseTitleView.h"
@@ -15,6 +17,9 @@
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxIdentifyCodeView.h"
+#include "kvxUserinfoEnv.h"
+#include "kvxJYLoginInfo.h"
+#include "KVXInitReportMarketMenu.h"
 #include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
@@ -182,6 +187,33 @@ TEST_F(TradeLoginTest, OrdinaryLoginRegistersRemembersBindsAndReplays) {
   setKvxLogFlags(3);
 }
 
+TEST_F(TradeLoginTest, TheOrdinaryLoginFetchesTheHoldingsTheDetailShows) {
+  // The holdings switch on, as the app's user-value store answers it.
+  struct EnvScope {
+    kvxUserinfoEnv saved = kvxUserinfoEnvironment();
+    ~EnvScope() { kvxUserinfoEnvironment() = saved; }
+  } envScope;
+  kvxUserinfoEnvironment().userValue = [](std::string_view key) -> std::optional<std::string> {
+    return key == "kvxtradestockshow" ? std::optional<std::string>("1") : std::nullopt;
+  };
+  auto menu = KVXInitReportMarketMenu::initShareInstance();
+  auto vc = open(0, 12310);
+  auto& f = *vc->pLoginView;
+  type(f, kvxsim::kSimPtAccount, kvxsim::kSimTradePassword);
+  f.OnLogin();
+  ASSERT_TRUE(loggedIn(1));
+  // The login's follow-ups, then its end (a tenth of a second later) asks for the holdings.
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 44800));
+  screen.driver.advance(0.1);
+  ASSERT_TRUE(waitFor([] { return kvxJYLoginInfo::IsTradeStockInfo("600001"); })) << sim.requestCount(117);
+  auto held = kvxJYLoginInfo::GetTradeStockData("600001");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->get("Stock_NowVolume").stringValue(), "1000");
+  EXPECT_EQ(held->get("Stock_NewPrice").stringValue(), "9.85");
+  EXPECT_FALSE(kvxJYLoginInfo::IsTradeStockInfo("600002"));
+  KVXInitReportMarketMenu::freeShareInstance();
+}
+
 TEST_F(TradeLoginTest, NextOpeningSelectsTheDefaultAndReappearingEmptiesTheFields) {
   auto vc = open(0);
   auto& f = *vc->pLoginView;
@@ -211,15 +243,26 @@ TEST_F(TradeLoginTest, CreditLoginBindsAndReplaysWithoutFundAccounts) {
   EXPECT_EQ(sim.requestCount(340), 0u);
 }
 
-TEST_F(TradeLoginTest, OptionsLoginReplaysWithoutBinding) {
+TEST_F(TradeLoginTest, OptionsLoginPassesTheRiskPageWithoutBinding) {
+  systest::made().clear();
+  systest::registerScreen("kvxOptionJSDViewController");
   auto vc = open(8, 10111);
   auto& f = *vc->pLoginView;
   type(f, kvxsim::kSimOptionAccount, kvxsim::kSimTradePassword);
   f.OnLogin();
   ASSERT_TRUE(loggedIn(64));
   screen.driver.advance(0.1);
-  ASSERT_TRUE(waitFor([&] { return !routed.empty(); }));
-  EXPECT_EQ(numbers(), (std::vector<int64_t>{10111}));
+  screen.driver.settle();
+  // The risk page carries the message; it replays it when it closes.
+  auto page = systest::lastMade("kvxOptionJSDViewController");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(routed.empty());
+  EXPECT_EQ(page->arg("setMsgID:wParam:lParam:", 0), ns::Value(10111));
+  // Its address comes from the local page server, which this set-up does not run.
+  EXPECT_TRUE(page->told("setWebURL:"));
+  EXPECT_EQ(page->arg("setNHasToolbar:", 0), ns::Value(false));
+  screen.driver.advance(1);
+  EXPECT_EQ(nav->topViewController(), page);
   EXPECT_EQ(sim.requestCount(48130), 0u);
   auto cur = kvxJYLoginInfo::GetCurJYLoginInfo(8);
   ASSERT_TRUE(cur);

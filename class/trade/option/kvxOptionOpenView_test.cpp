@@ -4,6 +4,7 @@
 // and the confirmation with the order sent exactly as shown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
@@ -12,9 +13,11 @@
 #include "device/Device.h"
 #include "kvxAddDelTextView.h"
 #include "kvxGroupRadioView.h"
+#include "kvxUICheckButton.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMutilScrollView.h"
 #include "kvxOptionOpenView.h"
+#include "kvxResourcePath.h"
 #include "kvxOptionTestSupport_test.h"
 #include "kvxThemeColor.h"
 #include "kvxUIButton.h"
@@ -187,6 +190,34 @@ TEST_F(OptionForm, LayoutGapsAndCoveredOpenOffersCallsOnly) {
 }
 
 // --- the chain against the simulator -------------------------------------------------------
+
+TEST_F(OptionForm, TheChosenCallOrPutShowsItsMark) {
+  // The shipped pictures of the boxes (the plain box's picture gives the mark its size).
+  const auto shipped = std::filesystem::path(KVX_SOURCE_DIR) / "resources/kvx.bundle/image";
+  std::filesystem::create_directories(bundle.root() / "kvx.bundle/image");
+  for (const auto& e : std::filesystem::directory_iterator(shipped))
+    if (const auto n = e.path().filename().string(); n.rfind("kvx_trade_hold_radio", 0) == 0 || n.rfind("kvxcheckbox", 0) == 0)
+      std::filesystem::copy_file(e.path(), bundle.root() / "kvx.bundle/image" / e.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  kvxResetResourceCachesForTests();
+  auto f = make(17610);
+  ASSERT_EQ(f->pGroupType->ayItems.size(), 2u);
+  auto boxAt = [&](int64_t i) {
+    return dynamic_cast<kvxUICheckButton*>(f->pGroupType->viewWithTag(kvxGroupRadioTagBase + i));
+  };
+  for (int64_t chosen : {0, 1}) {
+    if (chosen) screen.driver.tap(boxAt(1));
+    EXPECT_EQ(f->pGroupType->selectedIndex, chosen);
+    for (int64_t i : {0, 1}) {
+      auto* b = boxAt(i);
+      ASSERT_TRUE(b && b->checkbtn) << i;
+      auto shown = b->checkbtn->currentImage();
+      ASSERT_TRUE(shown) << "box " << i << " shows no mark";
+      EXPECT_EQ(shown == b->checkbtn->imageForState(ui::ControlStateSelected), i == chosen) << chosen << "/" << i;
+    }
+  }
+  png("option_open_call_put");
+}
 
 TEST_F(OptionForm, ChainFromUnderlyingToContractQuoteQuantityAndOrder) {
   loginOptions();

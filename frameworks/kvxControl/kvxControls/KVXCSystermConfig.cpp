@@ -4,6 +4,7 @@
 
 #include "device/Device.h"
 #include "dispatch/TestReset.h"
+#include "foundation/Text.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
 #include "kvxMobileInitParams.h"
@@ -265,6 +266,30 @@ ns::Array KVXCSystermConfig::ayDefaultUserStock() const {
   if (!pDict_) return {};
   const ns::Value* v = pDict_->find("kvxDefaultUserStock");
   return v && v->isArray() ? v->array() : ns::Array{};
+}
+
+ns::Array KVXCSystermConfig::defaultUserStockEntries() const {
+  ns::Array out;
+  for (const ns::Value& v : ayDefaultUserStock()) {
+    std::string code, kind, name;
+    if (v.isText()) {
+      auto parts = ns::componentsSeparatedByString(v.text(), "|");
+      code = parts[0];
+      if (parts.size() > 1) kind = parts[1];
+      if (parts.size() > 2) name = parts[2];
+    } else if (const ns::Dictionary* d = v.ifDictionary()) {
+      code = d->get("Code").stringValue();
+      kind = d->get("StockType").stringValue();
+      name = d->get("Name").stringValue();
+    }
+    if (code.empty()) continue;
+    // A kind that is no number counts as none.
+    if (kind.empty() || kind.find_first_not_of("0123456789") != std::string::npos) kind = "0";
+    out.push_back(ns::Value(ns::Dictionary{{"Code", ns::Value(code)},
+                                           {"Name", ns::Value(name.empty() ? code : name)},
+                                           {"StockType", ns::Value(kind)}}));
+  }
+  return out;
 }
 
 bool KVXCSystermConfig::IsFundCode(std::string_view code) const {

@@ -58,6 +58,10 @@ class KVXCSystermConfig : public ns::Object {
   static int32_t getIntValueWithKey(std::string_view key);
 
   ns::Array ayDefaultUserStock() const;
+  // The default watch list as watch-list entries ("Code", "Name", "StockType"), first shown
+  // first. An entry of the settings is "code|kind" (kind as a decimal number), a bare code
+  // (kind 0: the quote answer alone names it) or a dictionary with "Code" and "StockType".
+  ns::Array defaultUserStockEntries() const;
   // YES for any non-empty code when "FundCode" is empty; else whether the code begins with
   // one of its non-empty "&"-separated prefixes. NO for an empty code.
   bool IsFundCode(std::string_view code) const;

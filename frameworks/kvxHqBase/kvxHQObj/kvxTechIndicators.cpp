@@ -19,6 +19,18 @@ double indTrunc32(double v) {
   return t;
 }
 
+// Truncation toward zero for the lines whose values outgrow 32 bits (volume-weighted ones
+// on large caps and indices, rates over tiny bases): clamping them onto the marker made the
+// line vanish. A real value never becomes the marker.
+double indTruncWide(double v) {
+  if (!(v == v)) return 0;
+  double t = std::trunc(v);
+  constexpr double kWideEnd = 9007199254740992.0;  // 2^53: whole and summable in 64 bits
+  if (t > kWideEnd) t = kWideEnd;
+  if (t < -kWideEnd) t = -kWideEnd;
+  return t == kvxTechNoValue ? kvxTechNoValue - 1 : t;
+}
+
 // 32-bit wrap of an integer result (the formulas were written in 32-bit arithmetic).
 int32_t indWrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
@@ -182,7 +194,7 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     // The DMA values summed are those from long - 1 on.
     if (i + 1 >= longP + shortP) sumD -= dma[i - shortP];
     if (i + 2 >= longP + shortP)
-      ama.push_back(indTrunc32(sumD / static_cast<double>(shortP)));
+      ama.push_back(indTruncWide(sumD / static_cast<double>(shortP)));
     else
       ama.push_back(kIndNo);
   }
@@ -215,11 +227,11 @@ void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
       if (t3[i - 1] == 0)
         trix.push_back(kIndNo);
       else
-        trix.push_back(indTrunc32((t3[i] - t3[i - 1]) / t3[i - 1] * 100000.0f));
+        trix.push_back(indTruncWide((t3[i] - t3[i - 1]) / t3[i - 1] * 100000.0f));
     }
     if (trix[i] != kIndNo) sum += trix[i];
     if (i >= M && trix[i - M] != kIndNo) sum -= trix[i - M];
-    trma.push_back(i < M ? kIndNo : indTrunc32(sum / static_cast<double>(M)));
+    trma.push_back(i < M ? kIndNo : indTruncWide(sum / static_cast<double>(M)));
   }
 }
 
@@ -424,7 +436,7 @@ void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     for (size_t k = i + 1 - N; k <= i; ++k) dev += static_cast<int64_t>(std::fabs(static_cast<double>(four(k)) * 0.25 - ma));
     double md = static_cast<double>(dev) / static_cast<double>(N);
     double tpr = static_cast<double>(four(i)) * 0.25;
-    out[0].push_back(md > 0 ? indTrunc32((tpr - ma) * 100000 / (md * 15)) : 0);
+    out[0].push_back(md > 0 ? indTruncWide((tpr - ma) * 100000 / (md * 15)) : 0);
   }
 }
 
@@ -442,7 +454,7 @@ void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
       continue;
     }
     double past = s.close[i - N];
-    roc.push_back(indTrunc32((s.close[i] - past) / past * 10000));
+    roc.push_back(indTruncWide((s.close[i] - past) / past * 10000));
   }
   if (M < 1) return;
   auto& ma = out[1];
@@ -454,7 +466,7 @@ void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     if (i < N || i + 1 < m)
       ma.push_back(kIndNo);
     else
-      ma.push_back(static_cast<double>(sum / M));
+      ma.push_back(indTruncWide(static_cast<double>(sum / M)));
   }
 }
 
@@ -545,7 +557,7 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     if (a < 0.02 && dir == 1) a = 0.02;
     a = std::min(a, 0.2);
     double prev = sar[i - 1];
-    sar.push_back(indTrunc32(prev + a * (e - prev)));
+    sar.push_back(indTruncWide(prev + a * (e - prev)));
     int d = s.close[i - 1] >= prev ? 1 : 0;
     dirLine.push_back(d);
     af = d == dir ? a : -1;
@@ -629,13 +641,13 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     double sum = 0;
     for (size_t k = j + 1 - N; k <= j; ++k)
       if (counts[k]) sum += term[k];
-    emv.push_back(indTrunc32(sum / static_cast<double>(N)));
+    emv.push_back(indTruncWide(sum / static_cast<double>(N)));
   }
   int64_t sum = 0;
   for (size_t j = 0; j < n; ++j) {
     if (emv[j] != kIndNo) sum += static_cast<int64_t>(emv[j]);
     if (j >= M && emv[j - M] != kIndNo) sum -= static_cast<int64_t>(emv[j - M]);
-    emva.push_back(j + 1 < N + M ? kIndNo : indTrunc32(static_cast<double>(sum) / static_cast<double>(M)));
+    emva.push_back(j + 1 < N + M ? kIndNo : indTruncWide(static_cast<double>(sum) / static_cast<double>(M)));
   }
 }
 
@@ -800,7 +812,7 @@ void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDi
     double sum = 0;
     for (size_t k = i + 1 - N; k <= i; ++k)
       if (counts[k]) sum += term[k];
-    out[0].push_back(indTrunc32(sum * 100 / static_cast<double>(N)));
+    out[0].push_back(indTruncWide(sum * 100 / static_cast<double>(N)));
   }
 }
 

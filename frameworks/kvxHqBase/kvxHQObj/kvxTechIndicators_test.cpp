@@ -425,6 +425,33 @@ TEST(kvxTechIndicators, WvadTableAndItsChecks) {
   EXPECT_TRUE(w.empty());
 }
 
+TEST(kvxTechIndicators, ValuesBeyondThirtyTwoBitsStayValues) {
+  // A large cap: prices in thousandths, 130 million shares a bar.
+  kvxTechValues bigCap;
+  for (int i = 0; i < 8; ++i) bigCap.push_back(bar(10000, 10600, 9900, 10500, 1.3e8));
+  kvxTechLines w;
+  kvxTechWVAD(kvxTechSeries(bigCap), params(1, {6}), 1, w);
+  // 500 x 130e6 / 700 a bar, six bars, x 100 / 6.
+  EXPECT_EQ(w[0][5], std::trunc(500.0 * 1.3e8 / 700.0 * 6 * 100 / 6));
+  EXPECT_GT(w[0][7], 2147483647.0);
+  // A rate over a base of 1 and a move on a thin bar.
+  auto roc = calc(kvxTechROC, closes({1, 1, 2000000000}), params(2, {1, 1}));
+  EXPECT_EQ(roc[0][2], 1999999999.0 * 10000);
+  EXPECT_EQ(roc[1][2], 1999999999.0 * 10000);
+  auto emv = calc(kvxTechEMV, {bar(100, 110, 90, 100, 1), bar(900000000, 1000000000, 999999000, 999999500, 1)},
+                  params(2, {1, 1}));
+  EXPECT_GT(emv[0][1], 2147483647.0);
+  EXPECT_EQ(emv[1][1], emv[0][1]);
+  // The marker itself is never a value: one below it stands for it.
+  struct Case {
+    const char* what;
+    kvxTechLines lines;
+  } cases[] = {{"WVAD", w}, {"ROC", roc}, {"EMV", emv}};
+  for (const auto& c : cases)
+    for (const auto& l : c.lines)
+      for (double v : l) EXPECT_TRUE(v == kNo || (v != -kNo && v != -2147483648.0)) << c.what;
+}
+
 TEST(kvxTechIndicators, BigOrderLinesKeepTheirPlaceWithoutARecord) {
   auto bars = closes({1, 2, 3});
   for (size_t i : {0u, 2u}) {

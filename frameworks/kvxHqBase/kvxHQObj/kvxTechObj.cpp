@@ -320,6 +320,9 @@ void kvxTechObjBase::CalculateVolMaxMinValue() {
 }
 
 void kvxTechObjBase::CalculateParamMaxMinValue() {
+  // The minimum starts at the marker, meaning none yet: values above it (beyond 32 bits)
+  // must still give the pane its lower end.
+  bool noMin = MinValue == kvxTechNoValue;
   for (const auto& line : ayParamsValue) {
     size_t first, end;
     visibleRange(line.size(), first, end);
@@ -327,7 +330,8 @@ void kvxTechObjBase::CalculateParamMaxMinValue() {
       double v = line[i];
       if (v == kvxTechNoValue) continue;
       if (v > MaxValue) MaxValue = v;
-      if (v < MinValue) MinValue = v;
+      if (noMin || v < MinValue) MinValue = v;
+      noMin = false;
     }
   }
   if (KLineZhibiao_ == 1917) {

@@ -252,6 +252,26 @@ TEST_F(TechObjTest, KdjAndBollRanges) {
   EXPECT_EQ(newer->MaxValue, 10000);
 }
 
+TEST_F(TechObjTest, WvadOfALargeCapKeepsItsLineAndRange) {
+  // 130 million shares a bar: the window's sums pass 32 bits.
+  owner->bars.clear();
+  for (int i = 0; i < 40; ++i) owner->bars.push_back(bar(10000, 10600 + i, 9900, i % 2 ? 10500 : 9950, 1.3e8));
+  for (kvxTechObjBase* p : panes()) {
+    p->setKLineZhibiao(1911);
+    showLast(*p, 20);
+    ASSERT_FALSE(p->ayParamsValue.empty());
+    double lo = 1e300, hi = -1e300;
+    for (size_t i = 20; i < 40; ++i) {
+      double v = p->ayParamsValue[0][i];
+      EXPECT_NE(v, kNo) << i;
+      lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    EXPECT_GT(hi, 2147483647.0);
+    EXPECT_EQ(p->MaxValue, hi);
+    EXPECT_EQ(p->MinValue, lo);
+  }
+}
+
 TEST_F(TechObjTest, FundDisplaysLeaveTheLinesAlone) {
   for (kvxTechObjBase* p : panes()) {
     p->setKLineZhibiao(1902);

@@ -14,6 +14,7 @@
 #include "kvxFuctionListObj.h"
 #include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
+#include "kvxTechIndicators.h"
 #include "kvxTechMASettingViewController.h"
 #include "kvxTechSetting.h"
 #include "kvxTechView.h"
@@ -256,7 +257,8 @@ void kvxTechView::CalculateValue() {
     // No range yet (the set-up's markers): nothing to make room for. Only the price and
     // volume panes were exempt, so an indicator pane without bars widened the column to
     // the marker's text for good.
-    if (m >= 2147483647.0) m = 0;
+    // Values beyond 32 bits are a range all the same.
+    if (p->MinValue == kvxTechNoValue) m = 0;
     double w = cg::sizeWithFont("-" + p->getValueString(m), font).width;
     YAxisWidth = std::max(YAxisWidth, w);
   }

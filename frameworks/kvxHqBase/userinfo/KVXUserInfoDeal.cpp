@@ -35,17 +35,19 @@ bool KVXUserInfoDeal::IsHaveTradeLogin(uint64_t bits) { return (g_mask.load() & 
 
 void KVXUserInfoDeal::SetTradeLogState(int64_t state, uint64_t bits, bool withNotifi) {
   auto& center = ns::NotificationCenter::defaultCenter();
+  // The flag only decides whether observers hear of the change; the mask changes either way.
   if (state == 1) {
-    if (withNotifi) {
-      // Observers still see the old mask.
+    // Observers still see the old mask.
+    if (withNotifi)
       center.postNotificationName(KVXNotifi_ChangeLoginState, ns::Value(numText(int64_t(bits)) + "|1"));
-      g_mask.fetch_or(bits);
-    }
-  } else if (withNotifi && (g_mask.load() & bits) != 0) {
+    g_mask.fetch_or(bits);
+  } else if ((g_mask.load() & bits) != 0) {
     g_mask.fetch_and(~bits);
-    center.postNotificationName(KVXNotifi_ChangeLoginState,
-                                ns::Value(numText(int64_t(bits)) + "|" + numText(state)));
-    center.postNotificationName(KVXNotifi_CheckTradeGrid, ns::Value(ns::Dictionary{{"ShowAll", "1"}}));
+    if (withNotifi) {
+      center.postNotificationName(KVXNotifi_ChangeLoginState,
+                                  ns::Value(numText(int64_t(bits)) + "|" + numText(state)));
+      center.postNotificationName(KVXNotifi_CheckTradeGrid, ns::Value(ns::Dictionary{{"ShowAll", "1"}}));
+    }
   }
   if (state != 1 && (bits & 1) != 0) {
     auto& env = kvxUserinfoEnvironment();

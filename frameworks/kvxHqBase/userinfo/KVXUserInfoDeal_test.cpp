@@ -72,6 +72,26 @@ TEST(KVXUserInfoDeal, ClearingAllTradeBitsWhileOnlyOptionsSet) {
   EXPECT_TRUE(KVXUserInfoDeal::IsTradeLogin(0));
 }
 
+TEST(KVXUserInfoDeal, WithoutTheNoticeTheMaskStillChanges) {
+  kvxUserData::getShareClass();
+  KVXUserInfoDeal::SetTradeLogState(0, 111);
+  Recorder r;
+  struct Case {
+    int64_t state;
+    uint64_t bits;
+    bool loggedInAfter;
+  } cases[] = {{1, 8, true}, {1, 64 | 4, true}, {0, 8, false}, {0, 64 | 4, false}};
+  for (const auto& c : cases) {
+    KVXUserInfoDeal::SetTradeLogState(c.state, c.bits, false);
+    EXPECT_EQ(KVXUserInfoDeal::IsTradeLogin(c.bits), c.loggedInAfter) << c.state << "/" << c.bits;
+    EXPECT_EQ(KVXUserInfoDeal::IsHaveTradeLogin(c.bits), c.loggedInAfter) << c.state << "/" << c.bits;
+  }
+  for (auto& [n, o] : r.seen) {
+    EXPECT_NE(n, KVXNotifi_ChangeLoginState) << o;
+    EXPECT_NE(n, KVXNotifi_CheckTradeGrid) << o;
+  }
+}
+
 TEST(KVXUserInfoDeal, TokenSlotsAreHandedOutInOrderAndNeverShared) {
   auto u = kvxUserData::getShareClass();
   EXPECT_EQ(u->getCanUseTokenOfKind(4), 1);

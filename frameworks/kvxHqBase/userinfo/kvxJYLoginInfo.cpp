@@ -307,9 +307,12 @@ bool kvxJYLoginInfo::SetLoginOutAccountWithType(int64_t type) {
   auto& reg = registry();
   if (reg.lists[size_t(type)].size() < 2) {
     if (type == 8) KVXUserInfoDeal::SetTradeLogState(0, 64);
-    if (type == 1) KVXUserInfoDeal::SetTradeLogState(0, 8 | 32);
+    if (type == 1) KVXUserInfoDeal::SetTradeLogState(0, 8);
     if (type == 0) KVXUserInfoDeal::SetTradeLogState(0, 1);
   }
+  // Every collateral login goes with a margin logout below, so its bit goes too, even while
+  // another margin login stays.
+  if (type == 1) KVXUserInfoDeal::SetTradeLogState(0, 32);
   int64_t cur = reg.current[size_t(type)];
   auto& list = reg.lists[size_t(type)];
   if (cur >= 0 && cur < int64_t(list.size())) removeAt(type, size_t(cur));

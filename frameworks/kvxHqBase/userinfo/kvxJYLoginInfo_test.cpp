@@ -153,8 +153,12 @@ TEST(kvxJYLoginInfo, MarginLogoutClearsBitsAndCollateralLogins) {
 
   ASSERT_TRUE(login("M1", 1));
   ASSERT_TRUE(login("M2", 1));
+  ASSERT_TRUE(login("C2", 9, "TD"));
   ASSERT_TRUE(kvxJYLoginInfo::SetLoginOutAccountWithType(1));
   EXPECT_TRUE(KVXUserInfoDeal::IsTradeLogin(8));
+  // The collateral logins went all the same: so does their bit.
+  EXPECT_TRUE(kvxJYLoginInfo::GetAccountListByType(9)->empty());
+  EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(32));
 }
 
 TEST(kvxJYLoginInfo, AllOutEmptiesEveryTypeAndToken) {

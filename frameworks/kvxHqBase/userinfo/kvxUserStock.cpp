@@ -150,15 +150,15 @@ int64_t kvxUserStock::IndexUserStockIn(const std::optional<ns::Array>& list, con
 }
 
 std::string kvxUserStock::GetNSUserStock(bool withTypes) {
-  ns::Array list = GetUserStockArray();
-  if (list.empty()) {
-    if (kvxUserinfoSettingInt("kvxUserStockClearAll") > 0 || ns::textBoolValue(kvxUserinfoSetting("kvxUserStockClearAll")))
-      return {};
-    auto& env = kvxUserinfoEnvironment();
-    list = env.defaultUserStock ? env.defaultUserStock() : ns::Array{};
-    if (list.empty()) return {};
-    SaveUserStockArray(list);
-  }
+  // Only a list never saved takes the defaults: one the user emptied stays empty.
+  if (std::optional<ns::Array> saved = GetUserStockArray(true)) return joinCodes(reversed(*saved), withTypes);
+  if (kvxUserinfoSettingInt("kvxUserStockClearAll") > 0 || ns::textBoolValue(kvxUserinfoSetting("kvxUserStockClearAll")))
+    return {};
+  auto& env = kvxUserinfoEnvironment();
+  ns::Array list = env.defaultUserStock ? env.defaultUserStock() : ns::Array{};
+  if (list.empty()) return {};
+  // The defaults come first shown first; the stored order is the reverse.
+  SaveUserStockArray(reversed(list));
   return joinCodes(list, withTypes);
 }
 

@@ -75,6 +75,13 @@ TEST(kvxUserStock, DefaultListWhenEmptyUnlessClearAll) {
   EXPECT_EQ(kvxUserStock::GetNSUserStock(), "A|1,B|2");
   EXPECT_TRUE(kvxUserStock::GetUserStockArray(true));
   EXPECT_TRUE(posts.ops.empty());
+  ns::Array shown = kvxUserStock::GetUserStockArray();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["Code"].stringValue(), "A");
+  // Emptied by the user: it stays empty.
+  kvxUserStock::SaveUserStockArray(ns::Array{});
+  EXPECT_EQ(kvxUserStock::GetNSUserStock(), "");
+  EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
 }
 
 TEST(kvxUserStock, AppGroupCopyWhenConfigured) {

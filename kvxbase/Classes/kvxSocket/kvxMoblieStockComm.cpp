@@ -650,7 +650,9 @@ void kvxMoblieStockComm::handOutEvent(int64_t event, const ns::Data& data) {
       if (i >= dictObjs_.size()) break;
       r = dictObjs_[i].second;
     }
-    if (!bCanSend_.load()) break;
+    // A failed connect reaches every receiver even once the channel was freed (one of them
+    // may free it on hearing of the failure): a sender waits for it to give up.
+    if (event != 16 && !bCanSend_.load()) break;
     if (r && !r->OnRecvMessage_andSession(event, data, nSession_.load())) r->OnRecvMessage(event, data);
     if (stillAt(i, r)) ++i;
   }

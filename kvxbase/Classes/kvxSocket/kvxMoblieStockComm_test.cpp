@@ -7,10 +7,13 @@
 #include <atomic>
 #include <map>
 
+#include <unistd.h>
+
 #include "KVXServerListDeal.h"
 #include "SimServer.h"
 #include "device/Device.h"
 #include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxGCDDataSocket.h"
@@ -21,6 +24,7 @@
 #include "kvxTestBundle.h"
 #include "kvx_testing.h"
 #include "net/Reachability.h"
+#include "net/TestServers.h"
 
 using namespace std::chrono_literals;
 
@@ -100,6 +104,37 @@ class ChannelTest : public ::testing::Test {
   kvx::testing::TestBundle bundle;
   kvxsim::Server sim;
 };
+
+// A receiver that gives the channel up when its connection fails, as a one-shot sender does.
+struct FreeingReceiver : Receiver {
+  std::weak_ptr<kvxMoblieStockComm> channel;
+  std::optional<uint64_t> OnRecvMessage_andSession(int64_t e, const ns::Data& d, int64_t s) override {
+    Receiver::OnRecvMessage_andSession(e, d, s);
+    if (auto ch = channel.lock(); ch && e == 16) ch->freeSocketComm();
+    return 1;
+  }
+};
+
+TEST_F(ChannelTest, AFailedConnectReachesEverySenderEvenWhenOneFreesTheChannel) {
+  net::Reachability::setStatusForTesting(net::NotReachable);
+  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);  // nobody listens there now
+  writeTable("127.0.0.1:" + std::to_string(port));
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto first = std::make_shared<FreeingReceiver>();
+  first->channel = ch;
+  ch->addObj(first);
+  auto second = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !first->events.empty(); }));
+  EXPECT_TRUE(moblieStockCommUntil([&] { return !second->events.empty(); }));
+  EXPECT_FALSE(ch->bCanSend());
+  EXPECT_EQ(first->events, (std::vector<int64_t>{16}));
+  EXPECT_EQ(second->events, (std::vector<int64_t>{16}));
+  net::Reachability::resetForTesting();
+}
 
 TEST_F(ChannelTest, OneSharedChannelPerBitEachWithItsQueue) {
   EXPECT_EQ(kvxMoblieStockComm::getInstance(1), nullptr);
@@ -266,6 +301,27 @@ TEST(CommHead, TokenFormatAndDeviceIdentifier) {
   kvxKeyChain::saveEx("kvxIMEI", ns::Value("ABCD-1234-EF56-7890"), false);
   EXPECT_EQ(kvxMoblieStockComm::kvxDeviceIdentifier(), "ABCD1234EF567890");
   EXPECT_EQ(kvxKeyChain::loadEx("kvxIMEI", false).text(), "ABCD1234EF567890");
+}
+
+TEST_F(ChannelTest, AResendableRequestSentBeforeTheConnectionGoesOutOnce) {
+  // The home page's two requests (28001, 44001) carry the resend flag and are the first a
+  // fresh quote channel sends.
+  for (int action : {28001, 44001}) {
+    sim.answer(action, {{"x", "1"}});
+    sim.answer(301, {{"x", "2"}});
+    auto ch = kvxMoblieStockComm::getShareInstance(1);
+    auto r = receiver(ch);
+    ns::Dictionary d{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxIphoneReSend", "1"}};
+    ch->onSendDataAction(std::to_string(action), d, false);
+    ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); })) << action;
+    // A later request on the same connection: whatever was written before it came first.
+    ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}};
+    ch->onSendDataAction("301", later, false);
+    ASSERT_TRUE(moblieStockCommUntil([&] { return sim.requestCount(301) >= 1 && r->answers.size() >= 2; })) << action;
+    EXPECT_EQ(sim.requestCount(action), 1u) << action;
+    kvxMoblieStockComm::freeAllCommInstance();
+    sim.clearRecord();
+  }
 }
 
 TEST_F(ChannelTest, UnknownCallerKeyReachesEveryReceiver) {
