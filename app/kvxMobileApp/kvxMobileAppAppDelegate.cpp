@@ -214,11 +214,12 @@ bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app
   }
   ns::Array blackTitle{ns::Value(ns::textIntValue(index) <= 0 ? "1" : "0")};
 
-  launch_ = ns::Dictionary();
-  launch_.set("APP", ns::Value(appArray));
-  launch_.set("BlackTitle", ns::Value(blackTitle));
-  if (pushOptions) launch_.set("kvxPushInfo", ns::Value(*pushOptions));
-  appObj->callService(launch_, shared_from_this());
+  ns::Dictionary launch;
+  launch.set("APP", ns::Value(appArray));
+  launch.set("BlackTitle", ns::Value(blackTitle));
+  if (pushOptions) launch.set("kvxPushInfo", ns::Value(*pushOptions));
+  launch_.assign(launch);
+  appObj->callService(launch, shared_from_this());
 
   kvxPushDataObj::getShareInstance()->kvxRegistPush();
   auto& center = ns::NotificationCenter::defaultCenter();

@@ -20,6 +20,7 @@
 #include "JQIMManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "kvxLaunchDictionary.h"
 #include "kvxUINavigationController.h"
 #include "ui/Alert.h"
 #include "ui/ApplicationDelegate.h"
@@ -56,8 +57,9 @@ class kvxMobileAppAppDelegate : public ns::Object,
   bool didFinishLaunchingWithOptions(ui::Application& app, const std::optional<ns::Dictionary>& options) override;
   void registerIM();
   void createBDISDK();
-  // The dictionary the launch hands to the application object (kept for tests).
-  const ns::Dictionary& launchDictionary() const { return launch_; }
+  // The dictionary the launch hands to the application object (kept for tests; its "APP"
+  // array names this delegate, so it is kept without owning its objects).
+  ns::Dictionary launchDictionary() const { return launch_.dictionary(); }
 
   // --- events ---
   std::optional<bool> openURL(ui::Application& app, const std::string& url, const ns::Dictionary& options) override;
@@ -93,6 +95,6 @@ class kvxMobileAppAppDelegate : public ns::Object,
   void bindSucceeded(const std::optional<std::string>& previousPuid);
   void openPushPage(const ns::Value& ext);
   void setBadge(int64_t count);
-  ns::Dictionary launch_;
+  kvxLaunchDictionary launch_;
   std::string sourceApp_;  // the application the link being opened came from
 };

@@ -12,16 +12,17 @@ namespace {
 std::shared_ptr<kvxInterface> g_shareInterface;
 [[maybe_unused]] const bool kShareInterfaceReset = gcd::registerTestReset("kvxInterface", [] { kvxInterface::freeShareInterface(); });
 
-// The launch array "APP": [window, navigation controller, host, start type].
-const ns::Array* interfaceLaunchArray() {
-  auto app = KVXAppObj::getShareInstance();
-  const ns::Value* a = app->launchDictionary().find("APP");
-  return a && a->isArray() ? &a->array() : nullptr;
+// The launch array "APP": [window, navigation controller, host, start type]; empty
+// without one.
+ns::Array interfaceLaunchArray() {
+  const ns::Dictionary launch = KVXAppObj::getShareInstance()->launchDictionary();
+  const ns::Value& a = launch.get("APP");
+  return a.isArray() ? a.array() : ns::Array();
 }
 
 std::shared_ptr<ui::NavigationController> interfaceNavigation() {
-  const ns::Array* a = interfaceLaunchArray();
-  return a && a->size() > 1 ? (*a)[1].objectAs<ui::NavigationController>() : nullptr;
+  const ns::Array a = interfaceLaunchArray();
+  return a.size() > 1 ? a[1].objectAs<ui::NavigationController>() : nullptr;
 }
 
 std::shared_ptr<KVXInitReportMarketMenu> interfaceMarketMenu() {
@@ -55,17 +56,17 @@ void kvxInterface::popoverControllerDidDismissPopover(ui::PopoverController& p) 
 }
 
 void kvxInterface::OnSelectHQStock(const kvxStockInfo& stock) {
-  const ns::Array* a = interfaceLaunchArray();
-  if (!a || a->size() < 3 || (*a)[2].isNull()) return;
+  const ns::Array a = interfaceLaunchArray();
+  if (a.size() < 3 || a[2].isNull()) return;
   auto nav = interfaceNavigation();
   if (!nav) return;
-  ns::Array app{(*a)[0], ns::Value(std::static_pointer_cast<ns::Object>(nav)),
+  ns::Array app{a[0], ns::Value(std::static_pointer_cast<ns::Object>(nav)),
                 ns::Value(kvxFillPlaceholders("%@|%@|%@", {stock.stockCode(), stock.stockName(),
                                                            std::to_string(stock.stockType())})),
                 ns::Value("3302")};
   ns::Dictionary launch;
   launch.set("APP", ns::Value(app));
-  KVXAppObj::getShareInstance()->InitWithApp(launch, (*a)[2].object());
+  KVXAppObj::getShareInstance()->InitWithApp(launch, a[2].object());
 }
 
 void kvxInterface::kvxGetFuzzyStock(const std::string& text) {

@@ -181,7 +181,7 @@ constexpr const char* kPartnerMarkerDefault = "com.brelo";
 
 bool KVXAppObj::callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
   ns::logIf(8, "callService: withDelegate:");
-  launch_ = launch;
+  launch_.assign(launch);
   setAppDelegate(delegate);
   return InitWithApp(launch, delegate);
 }
@@ -420,7 +420,7 @@ void KVXAppObj::Test() {
   if (testRan_) return;
   testRan_ = true;
   if (g_mainBuilder) g_mainBuilder(*this);
-  else InitWithApp(launch_, appDelegate());
+  else InitWithApp(launch_.dictionary(), appDelegate());
   bInitApplication_ = true;
   if (!heldURL_.empty()) {
     std::string held = std::move(heldURL_);

@@ -20,6 +20,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "SystemServices.h"
+#include "kvxLaunchDictionary.h"
 #include "kvxSocketDataDelegate.h"
 #include "ui/Alert.h"
 #include "ui/SideMenu.h"
@@ -144,9 +145,9 @@ class KVXAppObj : public ns::Object,
   static void installUserinfoEnvironment();
   // Keeps the launch dictionary ("APP" = [window, navigation controller, delegate, start
   // type], "BlackTitle", "JYACCOUNT", "ZJACCOUNT", "PhoneNum", "kvxPushInfo" ...) and the
-  // delegate, then InitWithApp.
+  // delegate, then InitWithApp. The objects of "APP" are not owned: the host owns them.
   bool callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate);
-  const ns::Dictionary& launchDictionary() const { return launch_; }
+  ns::Dictionary launchDictionary() const { return launch_.dictionary(); }
   // Builds the interface from the launch dictionary: while the start-up runs, the start-up
   // screen (the class "KVXInitViewController" by name, OpenInit YES) on a black window;
   // afterwards the start number acts (3400: the tab bar, kvxAppObjStart). NO without a
@@ -252,7 +253,7 @@ class KVXAppObj : public ns::Object,
   std::weak_ptr<ui::SideMenuContainer> sideMenu_;
   std::weak_ptr<ns::Object> appDelegate_;
   bool menuBarHidden_ = false;
-  ns::Dictionary launch_;
+  kvxLaunchDictionary launch_;
   bool bInitFinished_ = false;
   bool switchScheduled_ = false;
   std::string nsADURL_;

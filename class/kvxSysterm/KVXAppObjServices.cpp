@@ -49,7 +49,7 @@ const ns::Array* servicesLaunchArray(const ns::Dictionary& launch, const char* k
 // --- the start numbers ---
 
 void KVXAppObj::kvxRunStartNumber(int64_t number) {
-  const ns::Array* stockInfo = servicesLaunchArray(launch_, "StockInfo");
+  const ns::Array* stockInfo = servicesLaunchArray(launch_.entries(), "StockInfo");
   const bool hasStock = stockInfo && stockInfo->size() >= 2;
   switch (number) {
     case 3400: return;
@@ -67,11 +67,11 @@ void KVXAppObj::kvxRunStartNumber(int64_t number) {
     case 3453: return kvxOpenOutFund();
     case 3464: return kvxInfoCenter();
     case 3594: {
-      const ns::Value* count = launch_.find("USERSTOCK");
+      const ns::Value* count = launch_.entries().find("USERSTOCK");
       return kvxGetUserStockData(count ? count->integerValue() : 20);
     }
     case 3603: {
-      const ns::Array* accounts = servicesLaunchArray(launch_, "LOGINACCOUNT");
+      const ns::Array* accounts = servicesLaunchArray(launch_.entries(), "LOGINACCOUNT");
       return kvxResetComPass(accounts && !accounts->empty() ? (*accounts)[0].stringValue() : std::string());
     }
     case 3701: return kvxOpenTrade();
@@ -309,7 +309,7 @@ void KVXAppObj::kvxGetPushDetailInfo(const std::optional<std::string>& att) {
   std::string a = att.value_or("");
   if (a.empty()) {
     // The launch payload: every level must be there and of its kind.
-    const ns::Value* info = launch_.find("kvxPushInfo");
+    const ns::Value* info = launch_.entries().find("kvxPushInfo");
     const ns::Dictionary* payload = info ? info->ifDictionary() : nullptr;
     const ns::Value* aps = payload ? payload->find("aps") : nullptr;
     const ns::Dictionary* apsDict = aps ? aps->ifDictionary() : nullptr;

@@ -116,7 +116,8 @@ struct AttentionTest : detailtest::DetailFixture {
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].dictionary() : ns::Dictionary();
   }
   std::string storedText(const char* key) const {
-    const ns::Value& v = stored().get(key);
+    const ns::Dictionary record = stored();  // get() answers a reference into it
+    const ns::Value& v = record.get(key);
     return v.isText() ? v.text() : std::string();
   }
   // Follows at the price through the entry panel and waits for the answer.

@@ -1,5 +1,9 @@
 #include "kvxUISysLoginView.h"
 
+#include <cstdio>
+#include <functional>
+#include <memory>
+
 #include "KVXCSystermConfig.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
@@ -169,15 +173,16 @@ void kvxUISysLoginView::startCount() {
   updateUI();
   timerRunning = true;
   const uint64_t generation = timerGeneration_;
-  // The count-down keeps the form alive until it stops.
+  // The count-down keeps the form alive until it stops: the pending tick owns the step,
+  // the step itself only names itself weakly (a strong self-capture is never freed).
   auto self = std::static_pointer_cast<kvxUISysLoginView>(shared_from_this());
-  std::function<void()> tick;
   auto step = std::make_shared<std::function<void()>>();
-  *step = [self, generation, step] {
+  std::weak_ptr<std::function<void()>> weakStep = step;
+  *step = [self, generation, weakStep] {
     if (self->timerGeneration_ != generation) return;
     self->updateUI();
     if (self->timerGeneration_ == generation)
-      gcd::after(gcd::seconds(1), gcd::mainQueue(), [step] { (*step)(); });
+      if (auto next = weakStep.lock()) gcd::after(gcd::seconds(1), gcd::mainQueue(), [next] { (*next)(); });
   };
   gcd::after(gcd::seconds(1), gcd::mainQueue(), [step] { (*step)(); });
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "SimStockSearch.h"
 #include "kvxKeyChain.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxRouterSupport.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUIProgressView.h"
+#include "kvxUISysLoginView.h"
 #include "kvxUserData.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 
@@ -111,6 +115,22 @@ TEST_F(SysLoginTest, CodeByTextMessageThenTheServerVerifiesIt) {
   EXPECT_NE(nav->topViewController(), vc);
   ASSERT_FALSE(routed.empty());
   EXPECT_EQ(routed.back().msg, 12310);
+}
+
+TEST_F(SysLoginTest, TheFormIsFreedWithItsScreenOnceTheCountDownEnds) {
+  auto vc = open();
+  show(vc);
+  std::weak_ptr<kvxUISysLoginView> form = vc->pLoginView;
+  screen.driver.type(vc->pLoginView->pPhone.get(), "13800000001");
+  screen.driver.tap(vc->pLoginView->pSendBtn.get());
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 44050));
+  ASSERT_TRUE(until([] { return kvxMoblieStockComm::getSharezxInstance()->sendObjectCount() == 0; }));
+  screen.driver.advance(61);
+  ASSERT_EQ(sendTitle(*vc->pLoginView), "获取验证码");
+  nav->popViewControllerAnimated(false);
+  screen.driver.settle();
+  vc.reset();
+  EXPECT_TRUE(form.expired());
 }
 
 TEST_F(SysLoginTest, AStoredNumberLogsInByItself) {

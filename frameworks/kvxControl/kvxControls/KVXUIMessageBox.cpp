@@ -34,6 +34,9 @@ cg::Color colorTextOr(const std::string& text, const cg::Color& fallback) {
 }
 
 std::vector<std::shared_ptr<KVXUIMessageBox>> g_shown;
+// Tablet boxes while their alerts are up (the alert names its delegate weakly). Held here,
+// not by the box itself: a self-reference would outlive an alert gone without a click.
+std::vector<std::shared_ptr<KVXUIMessageBox>> g_tabletBoxes;
 int64_t g_count = 0;
 
 [[maybe_unused]] const bool kUIMessageBoxReset = gcd::registerTestReset("KVXUIMessageBox", [] { KVXUIMessageBox::resetForTests(); });
@@ -112,7 +115,8 @@ void KVXUIMessageBox::resetForTests() {
   auto boxes = std::move(g_shown);
   g_shown.clear();
   g_count = 0;
-  for (auto& b : boxes) b->keepAlive_.reset();
+  auto tablets = std::move(g_tabletBoxes);
+  g_tabletBoxes.clear();
 }
 
 ns::Dictionary KVXUIMessageBox::styleDictionary() {
@@ -163,7 +167,7 @@ void KVXUIMessageBox::showForView(ui::View*, bool animated) {
                                                     std::static_pointer_cast<ui::AlertViewDelegate>(self), m_nsOK_,
                                                     others);
     MacAlertView_->setTag(tag());
-    keepAlive_ = self;
+    g_tabletBoxes.push_back(self);
     MacAlertView_->show();
     return;
   }
@@ -437,12 +441,12 @@ void KVXUIMessageBox::pressed(int64_t index) {
 }
 
 void KVXUIMessageBox::clickedButtonAtIndex(ui::AlertView&, int64_t index) {
-  auto keep = keepAlive_;
+  auto keep = shared_from_this();
   if (blockcomple_) blockcomple_(index);
   if (auto d = m_pDelegate_.lock()) d->KVXUIMessageBox_clickedButtonAtIndex(*this, index);
   bDismiss_ = true;
   m_pDelegate_.reset();
-  keepAlive_.reset();
+  g_tabletBoxes.erase(std::remove(g_tabletBoxes.begin(), g_tabletBoxes.end(), keep), g_tabletBoxes.end());
 }
 
 bool KVXUIMessageBox::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) {

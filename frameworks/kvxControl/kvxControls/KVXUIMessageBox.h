@@ -161,8 +161,6 @@ class KVXUIMessageBox : public ui::View,
   std::string nsTitleBackColor_;
   std::string nsBtnOKImg_, nsBtnCancelImg_;
   double fMargin_ = 0;
-  // A tablet box lives while its alert is up.
-  std::shared_ptr<KVXUIMessageBox> keepAlive_;
 };
 using KVXUIMessageBoxPtr = std::shared_ptr<KVXUIMessageBox>;
 

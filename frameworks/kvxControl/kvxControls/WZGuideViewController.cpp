@@ -150,9 +150,12 @@ void WZGuideViewController::showGuide() {
   v->setFrame(offscreenFrame());
   main->addSubview(v);
   animating_ = true;
-  auto self = std::static_pointer_cast<WZGuideViewController>(shared_from_this());
+  // The animation lives on the guide's own view: a strong capture would own the guide.
+  std::weak_ptr<WZGuideViewController> weak = std::static_pointer_cast<WZGuideViewController>(shared_from_this());
   cg::Rect target = onscreenFrame();
-  ui::View::animate(0.15, [v, target] { v->setFrame(target); }, [self](bool) { self->guideShown(); });
+  ui::View::animate(0.15, [v, target] { v->setFrame(target); }, [weak](bool) {
+    if (auto self = weak.lock()) self->guideShown();
+  });
 }
 
 void WZGuideViewController::guideShown() {
@@ -165,14 +168,16 @@ void WZGuideViewController::hideGuide() {
   const ui::ViewPtr& v = view();
   if (animating_ || !v->window()) return;
   animating_ = true;
-  auto self = std::static_pointer_cast<WZGuideViewController>(shared_from_this());
+  std::weak_ptr<WZGuideViewController> weak = std::static_pointer_cast<WZGuideViewController>(shared_from_this());
   ui::View::animate(
       0.5,
-      [self] {
-        if (auto img = imageKvxNamed("kvxStartBtn_animation"); img && self->enterButton_)
-          self->enterButton_->setBackgroundImage(img, ui::ControlStateNormal);
+      [this] {  // runs inside animate()
+        if (auto img = imageKvxNamed("kvxStartBtn_animation"); img && enterButton_)
+          enterButton_->setBackgroundImage(img, ui::ControlStateNormal);
       },
-      [self](bool) { self->guideHidden(); });
+      [weak](bool) {
+        if (auto self = weak.lock()) self->guideHidden();
+      });
 }
 
 void WZGuideViewController::guideHidden() {
