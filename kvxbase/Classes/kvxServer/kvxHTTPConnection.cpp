@@ -361,15 +361,7 @@ void kvxHTTPConnection::pump() {
   if (parser_.failed()) {
     net::HttpParseError e = parser_.error();
     kvxLogIf(kvxLogBitTrace, std::string("HTTP Server: bad request - ") + net::httpParseErrorText(e));
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      busy_ = true;
-      replied_ = false;
-      headRequest_ = false;
-      keepAlive_ = false;
-      setCookie_ = false;
-    }
-    replyStatus(net::httpStatusForError(e), true);
+    replyRefusal(net::httpStatusForError(e));
     return;
   }
   if (!parser_.complete() && parser_.headerComplete() && !headChecked_) {
@@ -378,15 +370,7 @@ void kvxHTTPConnection::pump() {
     if (int32_t status = refusalOfHead(parser_.request())) {
       kvxLogIf(kvxLogBitTrace, "HTTP Server: Error " + std::to_string(status) + " - refused before the body");
       buffer_.clear();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        busy_ = true;
-        replied_ = false;
-        headRequest_ = false;
-        keepAlive_ = false;
-        setCookie_ = false;
-      }
-      replyStatus(status, true);
+      replyRefusal(status);
       return;
     }
   }
@@ -450,6 +434,19 @@ void kvxHTTPConnection::replyStatus(int32_t status, bool close) {
     keepAlive_ = false;
   }
   send(std::move(r), false);
+}
+
+void kvxHTTPConnection::replyRefusal(int32_t status) {
+  // Refused before a request was handled: nothing of one is known, the connection closes.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = true;
+    replied_ = false;
+    headRequest_ = false;
+    keepAlive_ = false;
+    setCookie_ = false;
+  }
+  replyStatus(status, true);
 }
 
 void kvxHTTPConnection::handle(net::HttpRequest request) {

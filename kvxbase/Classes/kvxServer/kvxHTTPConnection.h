@@ -175,6 +175,7 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   int32_t refusalOfHead(const net::HttpRequest& request) const;
   void handle(net::HttpRequest request);
   void replyStatus(int32_t status, bool close);
+  void replyRefusal(int32_t status);
   void send(net::HttpResponse response, bool pageReply);
   void fileAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
   void documentAnswer(const std::shared_ptr<kvxNewMSParse>& answer, const ns::Dictionary& sendData);
