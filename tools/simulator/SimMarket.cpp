@@ -407,6 +407,18 @@ std::vector<int32_t> Market::tradingDays(int32_t last, int count) {
 }
 
 Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
+  Quote q = ownQuoteAt(i, t);
+  // The twin's price from its own quote at the same moment: both strips and both detail
+  // screens then show the price the other side quotes.
+  if (!i.twin.empty())
+    if (const Instrument* twin = find(i.twin)) {
+      Quote tq = ownQuoteAt(*twin, t);
+      q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
+    }
+  return q;
+}
+
+Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (const Derived* d = derivedOf(i)) return derivedQuoteAt(i, *d, t);
   Quote q;
   q.instrument = &i;

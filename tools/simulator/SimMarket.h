@@ -114,6 +114,8 @@ struct Quote {
   int32_t openInterest = 0, openInterestChange = 0, settlement = 0;
   // Hong Kong connect quotas (units of 10000), remaining part of the day's.
   int32_t quotaLeft = 0;
+  // The A/H twin's latest price (its previous close before it trades), scaled; 0 without one.
+  int32_t twinLast = 0;
 
   int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
 };
@@ -157,6 +159,7 @@ class Market {
     DerivedLast last;
     DerivedPrevClose prevClose;
   };
+  Quote ownQuoteAt(const Instrument& i, MarketTime t) const;  // without the twin's price
   const Derived* derivedOf(const Instrument& i) const;
   Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
   void refreshDerived(int32_t date);

@@ -2,6 +2,7 @@
 // colour streams with the theme's neutral colour), the underlying of a contract and the
 // list rows of contracts sorted as asked.
 #include "SimOptionChain.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   kvxsim::MoneyFlow moneyFlow(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
+  tradeAccounts.priceFrom(&kvxsim::Market::demo());  // the order forms quote what the quote screens do
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);

@@ -471,13 +471,20 @@ void kvxStockBuySellViewNew::setPanelValue(int64_t tag, const std::string& text,
   // maximum instead of the panel, and the other quote values as well as the panel.
   bool trend = orderWithTrend();
   bool columnOnly = !trend && (tag == 4998 || tag == 5000 || tag == 5001);
+  ui::Button* column = !trend && kvxTradeView ? kvxTradeView->viewWithTagAs<ui::Button>(tag) : nullptr;
+  // A column without a latest-price cell would lose the price, and the panel's "最新" row would
+  // show only the amount beside it; funds and maximum have the column's label and placeholder.
+  if (columnOnly && tag == 4998 && !column) {
+    columnOnly = false;
+    if (auto* p = panelButton(tag)) p->setHidden(false);
+  }
   auto write = [&](ui::Button* b) {
     if (!b) return;
     b->setTitle(text, ui::ControlStateNormal);
     b->setTitleColor(colour, ui::ControlStateNormal);
   };
   if (!columnOnly) write(panelButton(tag));
-  if (!trend && kvxTradeView) write(kvxTradeView->viewWithTagAs<ui::Button>(tag));
+  write(column);
 }
 
 void kvxStockBuySellViewNew::resetPanel() {
