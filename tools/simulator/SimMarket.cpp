@@ -232,10 +232,21 @@ int32_t Instrument::tick() const {
 
 Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {}
 
+namespace {
+bool& simMarketDemoOnWallClock() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
+void Market::demoOnTheWallClock() { simMarketDemoOnWallClock() = true; }
+
 Market& Market::demo() {
-  // The demo chain's contracts are quoted like any security (detail screens, lists).
+  // The demo chain's contracts are quoted like any security (detail screens, lists); their
+  // months are those of the clock's date when the market is made.
   static Market& m = [] () -> Market& {
     static Market base;
+    if (simMarketDemoOnWallClock()) base.followWallClock();
     OptionChain(base).listIn(base);
     return base;
   }();

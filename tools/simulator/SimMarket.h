@@ -125,6 +125,9 @@ class Market {
   explicit Market(uint64_t seed = 20170322);
   // The market kvxsim answers from.
   static Market& demo();
+  // The demo market follows the wall clock from its making (kvxsim), so the option chain's
+  // months are today's; call before the first demo().
+  static void demoOnTheWallClock();
 
   const std::vector<Instrument>& instruments() const { return instruments_; }
   const Instrument* find(std::string_view code) const;

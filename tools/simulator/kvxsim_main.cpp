@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
   // The demo market runs on Beijing time.
-  kvxsim::Market::demo().followWallClock();
+  kvxsim::Market::demoOnTheWallClock();
+  kvxsim::Market::demo();
   kvxsim::Server server(options);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
