@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kvxsim {
 namespace {
@@ -91,6 +92,20 @@ void tradeTakeQuote(SimSecurity& s, const Instrument& i, const Quote& q) {
 }
 
 }  // namespace
+
+std::string simSideText(const std::string& side) {
+  if (side == "B") return "买入";
+  if (side == "S") return "卖出";
+  return side;
+}
+
+std::string simAccountName(const std::string& market) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}};
+  for (const auto& [m, name] : names)
+    if (market == m) return name;
+  return market;
+}
 
 const char* TradeAccounts::kHelp =
     "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111; 100 \"KHBH\" "

@@ -71,6 +71,11 @@ struct SimSecurity {
   std::string kind;    // "StockKind" of the maximum answer
 };
 
+// What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",
+// "HK", "HKSZ", "NEEQ"): the words a customer reads; the codes travel in hidden columns.
+std::string simSideText(const std::string& side);
+std::string simAccountName(const std::string& market);
+
 struct SimCustomer {
   std::string fundAccount, password, branch, userCode, userName;
   int loginFunction = 100;            // 100 ordinary, 104 credit, 105 options
