@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimMarket.h"
@@ -495,6 +497,56 @@ TEST_F(OrderFormTest, TheLatestRowShowsTheLatestPriceOfTheQuoteWithoutTheTrendPa
     EXPECT_EQ(form->panelTitle(5009), last) << c.code;
     if (std::string(c.code) == "600001") png("order_latest_price_600001");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrderFormTest, ThePriceFieldKeepsOnePointAndTheInstrumentsDecimals) {
+  open(12310);
+  chain("600001");
+  // The simulator's step for the code gives its decimals.
+  auto s = accounts->securities("600001");
+  ASSERT_FALSE(s.empty());
+  ASSERT_EQ(s[0].priceStep, "0.01");
+  ASSERT_EQ(form->pStockPrice->kvxdotvalue, 2);
+  struct Case {
+    const char* before;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"10.01", "9.95", "10.01"},  // typed behind the offered price: a second point
+      {"", "10.019.95", "10.01"},  // a whole run at once
+      {"", "9.955", "9.95"},       // one decimal too many
+      {"", "9.9", "9.9"},
+      {"", "10", "10"},
+  };
+  for (const auto& c : cases) {
+    form->pStockPrice->setText(c.before);
+    ASSERT_TRUE(form->pStockPrice->becomeFirstResponder());
+    form->pStockPrice->insertText(c.typed);
+    screen.driver.settle();
+    EXPECT_EQ(form->pStockPrice->text(), c.kept) << c.before << " + " << c.typed;
+    form->pStockPrice->resignFirstResponder();
+  }
+}
+
+TEST_F(OrderFormTest, TheMoneyTipLeavesTheQuantityFieldInSight) {
+  open(12310);
+  chain("600001");
+  ASSERT_TRUE(form->labelMoneyTips);
+  std::string price = form->pStockPrice->text();
+  ASSERT_FALSE(price.empty());
+  form->pStockAmount->setText("100");
+  form->kvxUIBaseView_textchange(*form->pStockAmount, "100");
+  screen.driver.settle();
+  ASSERT_FALSE(form->labelMoneyTips->isHidden());
+  // The tip shows price × quantity of the simulator's offered price.
+  EXPECT_EQ(form->labelMoneyTips->text(), kvxOrderNumber(price).times(kvxOrderNumber("100")).text(2) + "  不含手续费");
+  cg::Rect tip = form->labelMoneyTips->frame(), quantity = form->pStockAmount->frame();
+  EXPECT_LE(tip.maxY(), quantity.minY()) << "the tip covers the quantity field";
+  png("order_money_tip");
 }
 
 }  // namespace
