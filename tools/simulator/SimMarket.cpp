@@ -232,10 +232,21 @@ int32_t Instrument::tick() const {
 
 Market::Market(uint64_t seed) : seed_(seed), instruments_(demoInstruments()) {}
 
+namespace {
+bool& simMarketDemoOnWallClock() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
+void Market::demoOnTheWallClock() { simMarketDemoOnWallClock() = true; }
+
 Market& Market::demo() {
-  // The demo chain's contracts are quoted like any security (detail screens, lists).
+  // The demo chain's contracts are quoted like any security (detail screens, lists); their
+  // months are those of the clock's date when the market is made.
   static Market& m = [] () -> Market& {
     static Market base;
+    if (simMarketDemoOnWallClock()) base.followWallClock();
     OptionChain(base).listIn(base);
     return base;
   }();
@@ -407,6 +418,18 @@ std::vector<int32_t> Market::tradingDays(int32_t last, int count) {
 }
 
 Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
+  Quote q = ownQuoteAt(i, t);
+  // The twin's price from its own quote at the same moment: both strips and both detail
+  // screens then show the price the other side quotes.
+  if (!i.twin.empty())
+    if (const Instrument* twin = find(i.twin)) {
+      Quote tq = ownQuoteAt(*twin, t);
+      q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
+    }
+  return q;
+}
+
+Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   if (const Derived* d = derivedOf(i)) return derivedQuoteAt(i, *d, t);
   Quote q;
   q.instrument = &i;

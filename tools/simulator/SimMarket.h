@@ -114,6 +114,8 @@ struct Quote {
   int32_t openInterest = 0, openInterestChange = 0, settlement = 0;
   // Hong Kong connect quotas (units of 10000), remaining part of the day's.
   int32_t quotaLeft = 0;
+  // The A/H twin's latest price (its previous close before it trades), scaled; 0 without one.
+  int32_t twinLast = 0;
 
   int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
 };
@@ -123,6 +125,9 @@ class Market {
   explicit Market(uint64_t seed = 20170322);
   // The market kvxsim answers from.
   static Market& demo();
+  // The demo market follows the wall clock from its making (kvxsim), so the option chain's
+  // months are today's; call before the first demo().
+  static void demoOnTheWallClock();
 
   const std::vector<Instrument>& instruments() const { return instruments_; }
   const Instrument* find(std::string_view code) const;
@@ -157,6 +162,7 @@ class Market {
     DerivedLast last;
     DerivedPrevClose prevClose;
   };
+  Quote ownQuoteAt(const Instrument& i, MarketTime t) const;  // without the twin's price
   const Derived* derivedOf(const Instrument& i) const;
   Quote derivedQuoteAt(const Instrument& i, const Derived& d, MarketTime t) const;
   void refreshDerived(int32_t date);

@@ -140,3 +140,33 @@ TEST(SimMarket, EncodedTextsHaveTheirShape) {
   }
   EXPECT_EQ(kvxsim::simBase64(reinterpret_cast<const uint8_t*>("ab"), 2), "YWI=");
 }
+
+namespace {
+int32_t simMarketTestI32(const ns::Data& d, size_t at) {
+  uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(d[at + k]) << (8 * k);
+  return static_cast<int32_t>(v);
+}
+}  // namespace
+
+TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
+  Market m;
+  struct Case {
+    const char* code;
+    const char* twin;
+  } cases[] = {{"600001", "01601"}, {"01601", "600001"}};
+  for (const MarketTime& t : {MarketTime{20170322, 8, 0}, MarketTime{20170322, 10, 45}, MarketTime{20170322, 15, 30}})
+    for (const auto& c : cases) {
+      const kvxsim::Instrument* twin = m.find(c.twin);
+      ASSERT_TRUE(twin);
+      auto own = m.quoteAt(*m.find(c.code), t);
+      auto other = m.quoteAt(*twin, t);
+      int32_t expected = other.trading ? other.last : twin->prevClose;
+      EXPECT_EQ(own.twinLast, expected) << c.code << " " << t.hour;
+      auto record = kvxsim::priceRecord(own);
+      EXPECT_EQ(simMarketTestI32(record, 289), expected) << c.code;
+    }
+  // At 10:45 the twin has moved off its previous close: the old derived price would differ.
+  auto h = m.quoteAt(*m.find("01601"), {20170322, 10, 45});
+  EXPECT_NE(h.last, m.find("600001")->prevClose / 2);
+}

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SimBodyCodec.h"
 #include "SimServer.h"
@@ -11,10 +14,9 @@ namespace kvxsim {
 namespace {
 
 struct ChainMonth {
-  const char* code;
-  int32_t expiry;
+  std::string code;  // "YYMM" + "M"
+  int32_t expiry;    // yyyymmdd
 };
-constexpr ChainMonth kChainMonths[] = {{"1712M", 20171227}, {"1801M", 20180124}, {"1803M", 20180328}, {"1806M", 20180627}};
 constexpr int32_t kChainStrikeStep = 500;  // 0.05 in ten-thousandths
 constexpr uint8_t kChainUp = 0xE0, kChainDown = 0x1C;
 
@@ -39,6 +41,38 @@ int64_t chainDayNumber(int32_t ymd) {
   int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
+}
+
+// The fourth Wednesday of a month, the contracts' expiry day.
+int32_t chainExpiryOf(int year, int month) {
+  int32_t first = year * 10000 + month * 100 + 1;
+  int64_t weekday = (chainDayNumber(first) + 4) % 7;  // 1970-01-01 was a Thursday; 0 Sunday
+  int day = 1 + int((3 - weekday + 7) % 7) + 21;
+  return first - 1 + day;
+}
+
+// The months listed on a date: this month (the next once its expiry has passed), the month
+// after it and the two quarter months after that, as the demo market's clock has the date.
+std::vector<ChainMonth> chainMonthsOn(int32_t date) {
+  int year = date / 10000, month = date / 100 % 100;
+  auto next = [&] {
+    if (++month > 12) month = 1, ++year;
+  };
+  if (date > chainExpiryOf(year, month)) next();
+  std::vector<ChainMonth> out;
+  auto take = [&] {
+    char code[8];
+    std::snprintf(code, sizeof code, "%02d%02dM", year % 100, month);
+    out.push_back({code, chainExpiryOf(year, month)});
+  };
+  take();
+  next();
+  take();
+  while (out.size() < 4) {
+    next();
+    if (month % 3 == 0) take();
+  }
+  return out;
 }
 
 std::string chainFixed(int64_t value, int32_t divisor, int decimals) {
@@ -78,13 +112,14 @@ const OptionChain& OptionChain::demo() {
 
 OptionChain::OptionChain(const Market& market) {
   underlyings_ = {"510001", "159001"};
+  for (const auto& m : chainMonthsOn(market.now().date)) months_.emplace_back(m.code, m.expiry);
   for (size_t u = 0; u < underlyings_.size(); ++u) {
     const Instrument* inst = market.find(underlyings_[u]);
     if (!inst) continue;
     int32_t prev = chainUnderlyingPrice(market, *inst, true, {});
     int32_t centre = (prev + kChainStrikeStep / 2) / kChainStrikeStep * kChainStrikeStep;
-    for (size_t m = 0; m < std::size(kChainMonths); ++m) {
-      const ChainMonth& month = kChainMonths[m];
+    for (size_t m = 0; m < months_.size(); ++m) {
+      const ChainMonth month{months_[m].first, months_[m].second};
       int monthNumber = month.expiry / 100 % 100;
       for (int s = 0; s < 9; ++s) {
         int32_t strike = centre + (s - 4) * kChainStrikeStep;
@@ -196,10 +231,10 @@ Answer OptionChain::answer(const Request& req) const {
   if (req.action == 20411) {
     std::string code = req.field("StockCode"), grid;
     if (std::find(underlyings_.begin(), underlyings_.end(), code) != underlyings_.end())
-      for (const auto& m : kChainMonths) {
-        int64_t days = std::max<int64_t>(0, chainDayNumber(m.expiry) - chainDayNumber(market.now().date));
+      for (const auto& [code, expiry] : months_) {
+        int64_t days = std::max<int64_t>(0, chainDayNumber(expiry) - chainDayNumber(market.now().date));
         if (!grid.empty()) grid += "\r\n";
-        grid += std::string(m.code) + "|" + std::to_string(m.expiry) + "|" + std::to_string(days);
+        grid += code + "|" + std::to_string(expiry) + "|" + std::to_string(days);
       }
     return Answer::reply({{"Grid", grid}});
   }

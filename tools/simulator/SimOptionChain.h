@@ -1,6 +1,7 @@
 #pragma once
 // The demo stock-option chain: two ETF underlyings (the market's 510001 and 159001), four
-// expiry months each and nine strikes around the underlying's previous close, a call and a
+// expiry months each (on the market clock's date when the chain is made: this month, the
+// next, the two quarter months after; each expires on its fourth Wednesday) and nine strikes around the underlying's previous close, a call and a
 // put per strike. Contract prices follow the underlying's moving quote (intrinsic value and
 // a time value that shrinks away from the money), so the board changes on every tick.
 //
@@ -23,6 +24,7 @@
 // looks codes up in the market answers for them with the board's prices.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimMarket.h"
@@ -37,7 +39,7 @@ struct OptionContract {
   char kind = 'C';          // 'C' call, 'P' put
   int32_t strike = 0;       // ten-thousandths
   int32_t expiry = 0;       // yyyymmdd
-  std::string month;        // the month code, "1712M"
+  std::string month;        // the month code, "1703M"
 };
 
 // The kind code of every chain contract (0x6100).
@@ -65,6 +67,7 @@ class OptionChain {
  private:
   static int32_t price(const OptionContract& c, int32_t underlyingPrice, int32_t divisor, int32_t daysLeft);
   std::vector<std::string> underlyings_;
+  std::vector<std::pair<std::string, int32_t>> months_;  // month code, expiry
   std::vector<OptionContract> contracts_;
 };
 

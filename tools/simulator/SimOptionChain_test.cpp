@@ -2,10 +2,14 @@
 // colour streams with the theme's neutral colour), the underlying of a contract and the
 // list rows of contracts sorted as asked.
 #include "SimOptionChain.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kvxBase64.h"
+#include "SimMarket.h"
 #include "SimQuoteViews.h"
 #include "SimServer.h"
 #include "foundation/Text.h"
@@ -35,10 +39,12 @@ TEST(SimOptionChain, UnderlyingsMonthsAndContracts) {
 
   auto months = chainLines(chain.answer(kvxsim::simRequest(20411, {{"StockCode", "159001"}})));
   ASSERT_EQ(months.size(), 4u);
-  EXPECT_EQ(months[0].rfind("1712M|20171227|", 0), 0u);
+  // The months on the demo market's date (2017-03-22, the day March's contracts expire).
+  EXPECT_EQ(months[0], "1703M|20170322|0");
+  EXPECT_EQ(months[1], "1704M|20170426|35");
   EXPECT_EQ(chain.answer(kvxsim::simRequest(20411, {{"StockCode", "600001"}})).fields.get("Grid").text(), "");
 
-  auto board = chain.answer(kvxsim::simRequest(20412, {{"StockCode", "510001"}, {"ContactID", "1801M"}, {"Direction", "1"}}));
+  auto board = chain.answer(kvxsim::simRequest(20412, {{"StockCode", "510001"}, {"ContactID", "1704M"}, {"Direction", "1"}}));
   auto calls = chainLines(board), puts = chainLines(board, "Grid2"), strikes = chainLines(board, "BUYSELL");
   ASSERT_EQ(calls.size(), 10u);
   ASSERT_EQ(puts.size(), 10u);
@@ -141,6 +147,39 @@ TEST(SimOptionChain, TheDemoMarketQuotesContractsAsTheBoard) {
     kvxsim::Quote qa = market.quote(a), qb = plain.quote(b);
     EXPECT_EQ(qa.last, qb.last) << a.code;
     EXPECT_EQ(qa.volume, qb.volume) << a.code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimOptionChain, TheMonthsAreThoseOfTheMarketClocksDate) {
+  struct Case {
+    int32_t date;
+    const char* months[4];
+    int32_t expiries[4];
+  } cases[] = {
+      {20170322, {"1703M", "1704M", "1706M", "1709M"}, {20170322, 20170426, 20170628, 20170927}},
+      {20170323, {"1704M", "1705M", "1706M", "1709M"}, {20170426, 20170524, 20170628, 20170927}},
+      {20171201, {"1712M", "1801M", "1803M", "1806M"}, {20171227, 20180124, 20180328, 20180627}},
+      {20261218, {"2612M", "2701M", "2703M", "2706M"}, {20261223, 20270127, 20270324, 20270623}},
+  };
+  for (const auto& c : cases) {
+    kvxsim::Market market;
+    market.setTime({c.date, 10, 0});
+    kvxsim::OptionChain chain(market);
+    ASSERT_EQ(chain.contracts().size(), 2u * 4 * 9 * 2) << c.date;
+    for (int m = 0; m < 4; ++m) {
+      // Contract codes carry the month's position; names its month number.
+      std::string code = "1000" + std::to_string(1) + std::to_string(m + 1) + "1" + "0";
+      const kvxsim::OptionContract* k = chain.find(code);
+      ASSERT_TRUE(k) << code;
+      EXPECT_EQ(k->month, c.months[m]) << c.date;
+      EXPECT_EQ(k->expiry, c.expiries[m]) << c.date;
+      EXPECT_NE(k->name.find("购" + std::to_string(c.expiries[m] / 100 % 100) + "月"), std::string::npos) << k->name;
+      EXPECT_GE(k->expiry, c.date);
+    }
   }
 }
 

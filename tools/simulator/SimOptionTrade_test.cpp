@@ -31,11 +31,11 @@ struct OptionAccount : ::testing::Test {
 TEST_F(OptionAccount, ContractInformationByKindAndByCode) {
   EXPECT_NE(kvxsim::simField(ask(5402, {{"type", "1"}}), "Grid2").find("510001"), std::string::npos);
   auto dates = ask(5402, {{"type", "2"}, {"StockCode", "510001"}});
-  EXPECT_NE(kvxsim::simField(dates, "Grid2").find("20171227"), std::string::npos);
-  auto strikes = ask(5402, {{"type", "3"}, {"StockCode", "510001"}, {"ExerciseDate", "20171227"}, {"optiontype", "C"}});
+  EXPECT_NE(kvxsim::simField(dates, "Grid2").find("20170426"), std::string::npos);
+  auto strikes = ask(5402, {{"type", "3"}, {"StockCode", "510001"}, {"ExerciseDate", "20170426"}, {"optiontype", "C"}});
   auto rows = ns::componentsSeparatedByString(kvxsim::simField(strikes, "Grid2"), "\r\n");
   EXPECT_EQ(rows.size(), 11u);  // header, nine strikes, the empty tail
-  auto contract = ask(5402, {{"type", "4"}, {"StockCode", "510001"}, {"ExerciseDate", "20171227"},
+  auto contract = ask(5402, {{"type", "4"}, {"StockCode", "510001"}, {"ExerciseDate", "20170426"},
                              {"ExercisePrice", rows[1]}, {"optiontype", "P"}});
   EXPECT_NE(kvxsim::simField(contract, "Grid").find("SHACCOUNT"), std::string::npos);
   auto byCode = ask(5402, {{"optionCode", "10002111"}});

@@ -1,5 +1,6 @@
 // Functions 43 and 37 of the demo market, answered directly.
 #include "SimPricePanel.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 

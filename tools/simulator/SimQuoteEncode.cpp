@@ -204,13 +204,17 @@ Image baseImage(const Quote& q) {
   r.bytes(283, t.twinCode, 6);
   if (!i.twin.empty()) {
     bool hkSide = i.cls == Class::HongKong;
-    // The twin's price in thousandths; premium of the A side over the H side at 0.88 a dollar.
-    int32_t twinPrice = hkSide ? i.prevClose * 2 : i.prevClose / 2;
+    // The twin's price in thousandths as its own quote has it; premium of the A side over the
+    // H side at 0.88 a dollar, both at their latest prices.
+    int32_t own = q.trading && q.last > 0 ? q.last : i.prevClose;
+    int32_t twinPrice = q.twinLast;
     r.i32(289, twinPrice);
-    int32_t a = hkSide ? twinPrice : i.prevClose, h = hkSide ? i.prevClose : twinPrice;
-    r.i32(293, static_cast<int32_t>((a - h * 0.88) * 10000 / (h * 0.88)));
+    int32_t a = hkSide ? twinPrice : own, h = hkSide ? own : twinPrice;
+    if (a > 0 && h > 0) {
+      r.i32(293, static_cast<int32_t>((a - h * 0.88) * 10000 / (h * 0.88)));
+      r.i32(305, static_cast<int32_t>(h * 0.88 * 10000 / a));
+    }
     r.bytes(297, hhmmss(q.time), 8);
-    r.i32(305, static_cast<int32_t>(h * 0.88 * 10000 / a));
   }
   r.bytes(309, t.optionCode, 10);
   r.i32(319, static_cast<int32_t>(std::min<size_t>(t.optionCode.size(), 14)));

@@ -1,5 +1,6 @@
 // Functions 44 and 35 of the demo market, answered directly.
 #include "SimQuoteViews.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 

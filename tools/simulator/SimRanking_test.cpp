@@ -1,5 +1,6 @@
 // The ranking lists of the demo market (20401) and the list form of function 60.
 #include "SimRanking.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 

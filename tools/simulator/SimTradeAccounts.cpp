@@ -5,8 +5,10 @@
 #include "SimTradeHK.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kvxsim {
 namespace {
@@ -71,7 +73,39 @@ TradeLevels tradeLevels(const SimSecurity& s) {
 
 std::string tradeAccountType(const std::string& market) { return market + "ACCOUNT"; }
 
+// The market's instrument of an exchange share priced in hundredths; null for any other.
+const Instrument* tradeMarketShare(const Market* m, const SimSecurity& s) {
+  if (!m) return nullptr;
+  const Instrument* i = m->find(s.code);
+  if (!i || i->cls != Class::Share || i->divisor != 1000 || i->tick() != 10) return nullptr;
+  int32_t exchange = i->kind & 0xFF00;
+  if ((s.market == "SH" && exchange != 0x1100) || (s.market == "SZ" && exchange != 0x1200)) return nullptr;
+  return i;
+}
+
+int64_t tradeHundredths(int32_t thousandths) { return (thousandths + 5) / 10; }
+
+void tradeTakeQuote(SimSecurity& s, const Instrument& i, const Quote& q) {
+  s.name = i.name;
+  s.prevClose = tradeHundredths(i.prevClose);
+  s.last = q.trading && q.last > 0 ? tradeHundredths(q.last) : s.prevClose;
+}
+
 }  // namespace
+
+std::string simSideText(const std::string& side) {
+  if (side == "B") return "买入";
+  if (side == "S") return "卖出";
+  return side;
+}
+
+std::string simAccountName(const std::string& market) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}};
+  for (const auto& [m, name] : names)
+    if (market == m) return name;
+  return market;
+}
 
 const char* TradeAccounts::kHelp =
     "trade: 100/104/105 logins (ordinary 880001, credit 880101, options 880801, password 111111; 100 \"KHBH\" "
@@ -227,9 +261,14 @@ Answer TradeAccounts::login(const Request& req) {
 std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) const {
   std::vector<SimSecurity> out;
   for (const auto& s : securities_)
-    if (s.code == code) out.push_back(s);
+    if (s.code == code) {
+      out.push_back(s);
+      if (const Instrument* i = tradeMarketShare(market_, s)) tradeTakeQuote(out.back(), *i, market_->quote(*i));
+    }
   return out;
 }
+
+void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
 
 void TradeAccounts::addSecurity(SimSecurity s) {
   std::lock_guard<std::mutex> l(mu_);
@@ -364,10 +403,27 @@ Answer TradeAccounts::quote(const Request& req) const {
       break;
     }
   if (!s) return Answer::error(-1, "证券代码不存在");
-  TradeLevels l = tradeLevels(*s);
-  std::string v = std::to_string(s->last * 123456) + "|" + tradePrice(l.bid[0]) + "|" + std::to_string(l.bidVolume[0]) +
+  SimSecurity priced = *s;
+  TradeLevels l = tradeLevels(priced);
+  std::string amount = std::to_string(s->last * 123456);
+  int64_t limitUp = tradeLimit(s->prevClose, 10), limitDown = tradeLimit(s->prevClose, -10);
+  if (const Instrument* i = tradeMarketShare(market_, *s)) {
+    // One quote of the market for every value of the answer, levels and limits included.
+    Quote q = market_->quote(*i);
+    tradeTakeQuote(priced, *i, q);
+    l = tradeLevels(priced);
+    for (int k = 0; k < 5; ++k) {
+      if (q.bid[k].price > 0) l.bid[k] = tradeHundredths(q.bid[k].price), l.bidVolume[k] = q.bid[k].volume;
+      if (q.ask[k].price > 0) l.ask[k] = tradeHundredths(q.ask[k].price), l.askVolume[k] = q.ask[k].volume;
+    }
+    limitUp = tradeHundredths(q.limitUp);
+    limitDown = tradeHundredths(q.limitDown);
+    amount = std::to_string(std::llround(q.amount));
+  }
+  s = &priced;
+  std::string v = amount + "|" + tradePrice(l.bid[0]) + "|" + std::to_string(l.bidVolume[0]) +
                   "|" + tradePrice(l.ask[0]) + "|" + std::to_string(l.askVolume[0]) + "|" + tradePrice(s->prevClose) + "|" +
-                  tradePrice(tradeLimit(s->prevClose, 10)) + "|" + tradePrice(tradeLimit(s->prevClose, -10));
+                  tradePrice(limitUp) + "|" + tradePrice(limitDown);
   for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.bid[i]) + "|" + std::to_string(l.bidVolume[i]);
   for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.ask[i]) + "|" + std::to_string(l.askVolume[i]);
   bool sell = req.field("BuySell") == "1";

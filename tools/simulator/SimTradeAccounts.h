@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "SimMarket.h"
 #include "SimServer.h"
 
 namespace kvxsim {
@@ -69,6 +70,11 @@ struct SimSecurity {
   std::string notice;  // a notice that must be confirmed before ordering (delisting)
   std::string kind;    // "StockKind" of the maximum answer
 };
+
+// What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",
+// "HK", "HKSZ", "NEEQ"): the words a customer reads; the codes travel in hidden columns.
+std::string simSideText(const std::string& side);
+std::string simAccountName(const std::string& market);
 
 struct SimCustomer {
   std::string fundAccount, password, branch, userCode, userName;
@@ -104,8 +110,12 @@ class TradeAccounts {
   // the session-end answer without a live session.
   Answer withCustomer(const Request& req, const std::function<Answer(SimCustomer&)>& fn);
 
-  // The securities (a code may be listed in both markets).
+  // The securities (a code may be listed in both markets). A Shanghai or Shenzhen share the
+  // market given to priceFrom quotes takes its name, last price and previous close from
+  // there, as the quote answer (33) its levels and limits: one price on every screen.
   std::vector<SimSecurity> securities(const std::string& code) const;
+  // The market the order functions price from; none (the default): the fixed table above.
+  void priceFrom(const Market* market);
   // Adds a security the order functions then know (other markets' servers add theirs).
   void addSecurity(SimSecurity s);
   // The next request of that function closes the connection after it was read, with its
@@ -137,6 +147,7 @@ class TradeAccounts {
   uint64_t nextToken_ = 1;
   uint64_t nextOrder_ = 1001;
   std::vector<SimSecurity> securities_;
+  const Market* market_ = nullptr;
   std::map<int, bool> drops_;  // function -> apply the change
   HandlerSet handlers_{server_};  // last: removed before the rest goes
 };

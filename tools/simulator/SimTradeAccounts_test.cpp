@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "SimMarket.h"
+#include "foundation/Text.h"
+
 namespace {
 
 TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
@@ -54,6 +60,55 @@ TEST(SimTradeAccounts, LoginsByKindAndTheSessionToken) {
   EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(200, {{"Token", accounts.tokenOf(kvxsim::kSimPtAccount)}})),
                     "ErrorNo"),
             "-204009");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts(sim, false);
+  kvxsim::Market market;
+  accounts.priceFrom(&market);
+  accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount}, {"password", kvxsim::kSimTradePassword},
+                                           {"accounttype", "ZJACCOUNT"}}));
+  const std::string token = accounts.tokenOf(kvxsim::kSimPtAccount);
+  auto cents = [](int32_t thousandths) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%d.%02d", thousandths / 1000, thousandths % 1000 / 10);
+    return std::string(b);
+  };
+  for (const kvxsim::MarketTime& t : {kvxsim::MarketTime{20170322, 8, 0}, kvxsim::MarketTime{20170322, 10, 45},
+                                      kvxsim::MarketTime{20170322, 15, 30}})
+    for (const char* code : {"600001", "000002", "300001"}) {
+      market.setTime(t);
+      const kvxsim::Instrument* i = market.find(code);
+      ASSERT_TRUE(i) << code;
+      kvxsim::Quote q = market.quote(*i);
+      std::string last = cents(q.trading ? q.last : i->prevClose);
+      auto a = accounts.answer(kvxsim::simRequest(33, {{"StockCode", code}}));
+      EXPECT_EQ(kvxsim::simField(a, "Price"), last) << code << " " << t.hour;
+      EXPECT_EQ(kvxsim::simField(a, "Title"), i->name) << code;
+      auto v = ns::componentsSeparatedByString(kvxsim::simField(a, "buysell"), "|");
+      ASSERT_EQ(v.size(), 24u);
+      EXPECT_EQ(v[5], cents(i->prevClose));
+      EXPECT_EQ(v[6], cents(q.limitUp));
+      EXPECT_EQ(v[7], cents(q.limitDown));
+      if (q.trading) {
+        EXPECT_EQ(v[1], cents(q.bid[0].price)) << code;
+        EXPECT_EQ(v[2], std::to_string(q.bid[0].volume));
+        EXPECT_EQ(v[3], cents(q.ask[0].price)) << code;
+        EXPECT_EQ(v[14], cents(q.bid[4].price));
+        EXPECT_EQ(v[22], cents(q.ask[4].price));
+      }
+      auto info = accounts.answer(kvxsim::simRequest(5061, {{"StockCode", code}, {"Token", token}}));
+      EXPECT_NE(kvxsim::simField(info, "Grid").find(std::string(code) + "|" + i->name + "|"), std::string::npos);
+      EXPECT_NE(kvxsim::simField(info, "Grid").find("|" + last + "|"), std::string::npos) << code;
+    }
+  // A code the market does not quote keeps the fixed table's price.
+  auto fixed = accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600000"}}));
+  EXPECT_EQ(kvxsim::simField(fixed, "Price"), "10.00");
 }
 
 }  // namespace

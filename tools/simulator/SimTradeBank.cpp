@@ -139,11 +139,13 @@ Answer TradeBank::answer(const Request& req) {
                               {"ZJKYINDEX", "2"}});
       }
       case 404: {
-        std::string grid = bankJoin({"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号"});
+        // The side in words; its code follows, hidden.
+        std::string grid = bankJoin({"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"});
         for (const auto& o : c.orders)
-          if (o.status != "已撤") grid += bankJoin({o.id, o.code, o.side, o.price, o.amount, o.status, o.shareholder});
+          if (o.status != "已撤")
+            grid += bankJoin({o.id, o.code, simSideText(o.side), o.price, o.amount, o.status, o.shareholder, o.side});
         return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
-                              {"DirectionIndex", "2"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}});
+                              {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}, {"HideSegmentIndex", "7"}});
       }
       case 413: {
         std::string grid = bankJoin({"委托编号", "股东账号", "证券代码", "划转数量", "状态"});

@@ -34,7 +34,7 @@ std::string marginAccountType(const std::string& market) { return market + "ACCO
 
 const char* TradeMargin::kHelp =
     "margin: 428/429 credit maximum by CREDITTYPE, 400/466/422 credit orders and returns, 417/471 financing and "
-    "418/473 lending contracts, 403 collateral, 408 securities debts";
+    "418/473 lending contracts, 408 securities debts";
 
 TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   if (auto c = accounts.customer(kSimCreditAccount)) {
@@ -48,7 +48,7 @@ TradeMargin::TradeMargin(Server& server, TradeAccounts& accounts) : accounts_(ac
                                   {"L2002", "600000", c->shareholders["SH"], false, 200},
                                   {"L2003", "000002", c->shareholders["SZ"], false, 100}};
   }
-  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 403, 408})
+  for (int action : {428, 429, 400, 422, 466, 417, 418, 471, 473, 408})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -71,7 +71,6 @@ Answer TradeMargin::answer(const Request& req) {
       case 400: case 422: case 466: return order(req, c);
       case 417: case 471: return contractList(req, c, true);
       case 418: case 473: return contractList(req, c, false);
-      case 403: return holdings(c);
       case 408: return debts(req, c);
       default: return Answer::ignore();
     }
@@ -237,12 +236,6 @@ Answer TradeMargin::contractList(const Request&, SimCustomer& c, bool financing)
                         {"STOCKCODEINDEX", "1"},
                         {"STOCKNAMEINDEX", "2"},
                         {"STOCKNUMINDEX", "3"}});
-}
-
-Answer TradeMargin::holdings(SimCustomer& c) {
-  std::string grid;
-  for (const auto& h : c.holdings) grid += marginRow({h.code, nameOf(h.code), std::to_string(h.quantity), h.shareholder});
-  return Answer::reply({{"Grid", grid}, {"StockCodeIndex", "0"}, {"StockNameIndex", "1"}});
 }
 
 Answer TradeMargin::debts(const Request& req, SimCustomer& c) {

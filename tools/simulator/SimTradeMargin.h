@@ -12,8 +12,10 @@
 //                    ("CONTACTID" one contract, empty: in order);
 //   417 / 471        open financing contracts, 418 / 473 open lending contracts (no title row;
 //                    "CONTACTINDEX", "STOCKCODEINDEX", "STOCKNAMEINDEX", "STOCKNUMINDEX");
-//   403              collateral holdings (no title row); 408 securities debts (a title row,
-//                    "debitamountindex", "contactidindex"; "StockCode" filters).
+//   408              securities debts (a title row, "debitamountindex", "contactidindex";
+//                    "StockCode" filters). The collateral holdings (403) are TradeQueries'
+//                    positions list: one shape, with its title row, for the query screen
+//                    and the return forms' code lists alike.
 // The credit customer starts with collateral, two financing and three lending contracts.
 // Thread-safe (its own lock inside TradeAccounts' customer lock).
 //
@@ -48,7 +50,6 @@ class TradeMargin {
   Answer maximum(const Request& req, SimCustomer& c);
   Answer order(const Request& req, SimCustomer& c);
   Answer contractList(const Request& req, SimCustomer& c, bool financing);
-  Answer holdings(SimCustomer& c);
   Answer debts(const Request& req, SimCustomer& c);
   std::string nameOf(const std::string& code) const;
 

@@ -85,17 +85,21 @@ Answer TradeQueries::answer(const Request& req) {
     switch (req.action) {
       case 113:
       case 152: {
-        QueryRow header{"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号", "账户类型"};
+        // Words in the shown columns; the side and account type codes the withdraw and the
+        // order form's lookup send back follow, hidden.
+        QueryRow header{"合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "可撤", "股东账号", "账户类型",
+                        "买卖标志", "市场"};
         std::vector<QueryRow> rows;
         for (const auto& o : c.orders) {
           if (o.status == "已撤" || (req.action == 152 && !queryOpen(o))) continue;
-          rows.push_back({o.id, o.code, nameOf(o.code), o.side, o.price, o.amount, o.status, queryOpen(o) ? "1" : "0",
-                          o.shareholder, queryAccountType(queryMarketOf(c, o.shareholder))});
+          std::string market = queryMarketOf(c, o.shareholder);
+          rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.status,
+                          queryOpen(o) ? "1" : "0", o.shareholder, simAccountName(market), o.side, queryAccountType(market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         for (auto [k, v] : {std::pair{"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"StockNameIndex", "2"},
-                            {"DirectionIndex", "3"}, {"VolumeIndex", "5"}, {"DrawIndex", "7"}, {"AccountIndex", "8"},
-                            {"MARKETINDEX", "9"}})
+                            {"DirectionIndex", "10"}, {"VolumeIndex", "5"}, {"DrawIndex", "7"}, {"AccountIndex", "8"},
+                            {"MARKETINDEX", "11"}, {"HideSegmentIndex", "10"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }
@@ -103,7 +107,8 @@ Answer TradeQueries::answer(const Request& req) {
       case 115: {
         QueryRow header{"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
         std::vector<QueryRow> rows;
-        for (const auto& o : c.fills) rows.push_back({o.id, o.code, nameOf(o.code), o.side, o.price, o.amount, o.shareholder});
+        for (const auto& o : c.fills)
+          rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.shareholder});
         ns::Dictionary f = queryWindow(req, header, rows);
         f.set("StockCodeIndex", "1");
         f.set("StockNameIndex", "2");

@@ -1,5 +1,6 @@
 // Functions 20109 and 20118 of the demo market, answered directly.
 #include "SimTrend.h"
+#include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
   // The demo market runs on Beijing time.
-  kvxsim::Market::demo().followWallClock();
+  kvxsim::Market::demoOnTheWallClock();
+  kvxsim::Market::demo();
   kvxsim::Server server(options);
   kvxsim::QuoteViews quoteViews(server, kvxsim::Market::demo());
   kvxsim::PricePanel pricePanel(server, kvxsim::Market::demo());
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   kvxsim::MoneyFlow moneyFlow(server, kvxsim::Market::demo());
   kvxsim::Trend trend(server, kvxsim::Market::demo());
   kvxsim::TradeAccounts tradeAccounts(server);
+  tradeAccounts.priceFrom(&kvxsim::Market::demo());  // the order forms quote what the quote screens do
   kvxsim::TradeQueries tradeQueries(server, tradeAccounts);
   kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
   kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);

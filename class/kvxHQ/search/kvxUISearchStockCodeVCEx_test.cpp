@@ -138,6 +138,34 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   ASSERT_TRUE(until([&] { return kvxLoadArrayPlist(kvxHisStockPlist).value_or(ns::Array{}).size() == 1; }));
 }
 
+TEST_F(SearchScreenTest, ASearchWithoutResultSaysSo) {
+  connect();
+  auto vc = open(12057);
+  auto v = vc->pSearchStockView;
+  ASSERT_TRUE(v && v->pNoResultLabel);
+  EXPECT_TRUE(v->pNoResultLabel->isHidden());  // nothing searched yet
+  struct Case {
+    const char* text;
+    bool found;
+  } cases[] = {{"999999", false}, {"600001", true}, {"QQQZZ", false}, {"海岳", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    size_t asked = sim.requests(32).size();
+    vc->pTextField->setText("");
+    type(*vc, c.text);
+    ASSERT_TRUE(sim.waitForRequests(asked + 1, 5s, 32));
+    // What the simulator's demo search answers for the text decides the screen.
+    ASSERT_TRUE(until([&] { return v->pNoResultLabel->isHidden() == c.found && v->pStockArray.empty() != c.found; }));
+    if (!c.found) {
+      EXPECT_EQ(v->pNoResultLabel->text(), "无匹配结果");
+      png("search_no_result");
+    }
+  }
+  // Emptying the text shows the lists again without the words.
+  v->RequestStock("");
+  EXPECT_TRUE(v->pNoResultLabel->isHidden());
+}
+
 TEST_F(SearchScreenTest, HistoryIsNewestFirstUniqueAndAtMostTwenty) {
   auto v = kvxHqBaseView::create<kvxUISearchStockViewEx>(cg::Rect(0, 0, 375, 600));
   auto stock = [](const std::string& code, int type = 4353) {

@@ -190,6 +190,15 @@ void kvxUISearchStockViewEx::initdata() {
   pContentView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   pContentView->rowHeight = 40;
   addSubview(pContentView);
+  // A search that finds nothing says so; the list alone would stay blank.
+  pNoResultLabel = std::make_shared<ui::Label>();
+  pNoResultLabel->setText(std::string(kNoResultText));
+  pNoResultLabel->setTextAlignment(cg::TextAlignment::Center);
+  pNoResultLabel->setFont(cg::Font::systemFont(15));
+  pNoResultLabel->setBackgroundColor(cg::Color::clear());
+  pNoResultLabel->setUserInteractionEnabled(false);
+  pNoResultLabel->setHidden(true);
+  addSubview(pNoResultLabel);
   pContentView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(
       std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this())));
   pContentView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(
@@ -225,6 +234,10 @@ void kvxUISearchStockViewEx::layoutList(bool) {
   cg::Rect b = bounds();
   double top = showsTabs() && !bHidenSwitch ? kSearchTabHeight : 0;
   pContentView->setFrame(cg::Rect(0, top, b.size.width, std::max(0.0, b.size.height - top)));
+  if (pNoResultLabel) {
+    pNoResultLabel->setFrame(cg::Rect(0, top + 20, b.size.width, 30));
+    pNoResultLabel->setTextColor(kvxThemeTextColorLabel(nShowScheme));
+  }
 }
 
 void kvxUISearchStockViewEx::setFrame(const cg::Rect& f) {
@@ -340,6 +353,7 @@ void kvxUISearchStockViewEx::OnGetHisStock() {
 
 void kvxUISearchStockViewEx::refreshUI(const std::optional<std::vector<kvxStockInfoPtr>>& stocks) {
   pStockArray = stocks.value_or(std::vector<kvxStockInfoPtr>{});
+  if (pNoResultLabel) pNoResultLabel->setHidden(true);
   if (!colours_) colours_ = kvxSearchRowColours::of(nShowScheme);
   watchListRead_ = false;
   pContentView->reloadData();
@@ -416,6 +430,10 @@ std::optional<uint64_t> kvxUISearchStockViewEx::OnCommNotify(const std::shared_p
   if (action == 32) {
     refreshUI(StocksOfSearchAnswer(*answer, true));
     ShowOrHiddenSwitchBtn(!pStockArray.empty());
+    if (pStockArray.empty() && pNoResultLabel) {
+      pNoResultLabel->setHidden(false);
+      bringSubviewToFront(pNoResultLabel.get());
+    }
     return 1;
   }
   if (action == 20191) {

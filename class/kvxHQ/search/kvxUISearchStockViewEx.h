@@ -120,6 +120,9 @@ class kvxUISearchStockViewEx : public kvxHqBaseView, public ui::TableViewDataSou
   std::shared_ptr<kvxUISwitch> pBtnHotSearch, pBtnHisSearch;
   bool bHidenSwitch = false;
   std::shared_ptr<ui::TableView> pContentView;
+  // Shown over the list while the last search answer had no result.
+  static constexpr const char* kNoResultText = "无匹配结果";
+  std::shared_ptr<ui::Label> pNoResultLabel;
   std::vector<kvxStockInfoPtr> pStockArray;
   std::vector<kvxStockInfoPtr> pStockInfoData;
   // The owner's scroll hook (not retained).

@@ -1,5 +1,9 @@
 #include "kvxBaseTradeView.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "KVXAppObj.h"
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
@@ -148,15 +152,22 @@ bool kvxBaseTradeView::OnGridPreStock(KVXUIReportGridView& grid) {
 
 ns::Dictionary kvxBaseTradeView::DetailScreenParams(const KVXUIReportGridView& grid, const ns::Array& titles,
                                                     const std::optional<ns::Dictionary>& dictIndex) const {
+  // Columns from the grid's limit on are carried for requests, not shown: the detail leaves
+  // them out as the grid does.
+  const size_t keep = grid.nMaxColNum > 0 ? static_cast<size_t>(grid.nMaxColNum) : SIZE_MAX;
   ns::Array rows;
   if (grid.ayData())
     for (const auto& row : *grid.ayData()) {
       ns::Array cells;
-      for (const auto& cell : row) cells.push_back(cell ? ns::Value(ns::ObjectRef(cell)) : ns::Value());
+      for (const auto& cell : row) {
+        if (cells.size() >= keep) break;
+        cells.push_back(cell ? ns::Value(ns::ObjectRef(cell)) : ns::Value());
+      }
       rows.push_back(ns::Value(std::move(cells)));
     }
+  ns::Array shownTitles(titles.begin(), titles.begin() + static_cast<std::ptrdiff_t>(std::min(keep, titles.size())));
   ns::Dictionary d{{"GridDATA", ns::Value(std::move(rows))},
-                   {"TitleData", ns::Value(titles)},
+                   {"TitleData", ns::Value(std::move(shownTitles))},
                    {"CurIndex", std::to_string(grid.curIndexRow())},
                    {"MaxColNum", std::to_string(grid.nMaxColNum)},
                    {"kvxMsgType", std::to_string(nMsgType)}};

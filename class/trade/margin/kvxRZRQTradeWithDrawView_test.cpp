@@ -7,11 +7,16 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIReportGridView.h"
 #include "SimTradeBank.h"
+#include "SimTradeMargin.h"
+#include "SimTradeQueries.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxRouterSupport.h"
 #include "kvxRZRQChangePWView.h"
@@ -120,6 +125,43 @@ TEST_F(MarginTest, FundsAndSecuritiesTurnIntoEachOther) {
   EXPECT_EQ(vc->pSearchView()->nMsgType, 3932);
   EXPECT_EQ(vc->ToolEntries(), (std::vector<std::string>{"详细|6808", "刷新|6802", "股票|3933"}));
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 402));
+}
+
+TEST_F(MarginTest, CreditPositionsShowTheColumnTitlesAboveEveryHolding) {
+  // The margin server answers beside the queries, as in kvxsim.
+  auto margin = std::make_unique<kvxsim::TradeMargin>(sim, *accounts);
+  kvxsim::TradeQueries::seedCreditHoldings(*accounts);
+  loginCredit();
+  auto vc = push<kvxUIRZRQSearchViewController>(3933);
+  ASSERT_TRUE(vc);
+  auto list = vc->pSearchView();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 403));
+  ASSERT_TRUE(until([&] { return !list->ayTitle.empty() && rows(*list) > 0; }));
+  screen.driver.settle();
+  std::vector<std::string> titles;
+  for (const auto& t : list->ayTitle) titles.push_back(t->text());
+  ASSERT_GE(titles.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 4),
+            (std::vector<std::string>{"证券代码", "证券名称", "股票余额", "可卖数量"}));
+  auto credit = accounts->customer(kvxsim::kSimCreditAccount);
+  ASSERT_TRUE(credit);
+  const auto& data = *list->pGridView->ayData();
+  ASSERT_EQ(data.size(), credit->holdings.size());  // every holding a row, none taken as titles
+  for (size_t i = 0; i < data.size(); ++i) {
+    const auto& h = credit->holdings[i];
+    auto securities = accounts->securities(h.code);
+    ASSERT_FALSE(securities.empty()) << h.code;
+    struct Cell {
+      size_t column;
+      std::string text;
+    } cells[] = {{0, h.code}, {1, securities[0].name}, {2, std::to_string(h.quantity)}, {7, h.shareholder}};
+    for (const auto& c : cells) {
+      ASSERT_LT(c.column, data[i].size());
+      EXPECT_EQ(data[i][c.column]->text(), c.text) << h.code << " column " << c.column;
+    }
+  }
+  png("credit_positions_3933");
 }
 
 TEST_F(MarginTest, CreditPasswordChangeEndsTheCreditLogin) {

@@ -50,9 +50,9 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   // Months: every row a month, the first chosen, the drop-down titled by its month.
   ASSERT_EQ(board->ayDates.size(), 4u);
   auto title = [&](size_t i) { return board->ayDates[i].ifDictionary()->find(kvxPopMenuTitle)->stringValue(); };
-  EXPECT_EQ(title(0), "2017年12月27日");
+  EXPECT_EQ(title(0), "2017年03月22日");
   ASSERT_NE(board->btnDate, nullptr);
-  EXPECT_EQ(board->btnDate->currentTitle(), "12月 ▾");
+  EXPECT_EQ(board->btnDate->currentTitle(), "03月 ▾");
   auto months = seen(20411);
   ASSERT_FALSE(months.empty());
   EXPECT_EQ(field(months.back(), "NewMarketNo"), "6100");
@@ -62,7 +62,7 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   auto boards = seen(20412);
   ASSERT_FALSE(boards.empty());
   const auto& req = boards.back();
-  EXPECT_EQ(field(req, "ContactID"), "1712M");
+  EXPECT_EQ(field(req, "ContactID"), "1703M");
   EXPECT_EQ(field(req, "Direction"), "0");
   EXPECT_EQ(field(req, "DeviceType"), board->nsBackColor);
   EXPECT_EQ(field(req, "AccountIndex"), "9");
@@ -78,8 +78,8 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   EXPECT_EQ(board->ayDataCenter[0][0][0]->text(), "2.300");
   EXPECT_EQ(board->ayDataCenter[0][0][0]->textColor(), cg::Color::orange());
   ASSERT_EQ(board->ayLeftContactName.size(), 9u);
-  EXPECT_EQ(board->ayLeftContactName[0], "50ETF购12月2300");
-  EXPECT_EQ(board->ayRightContactName[8], "50ETF沽12月2700");
+  EXPECT_EQ(board->ayLeftContactName[0], "50ETF购3月2300");
+  EXPECT_EQ(board->ayRightContactName[8], "50ETF沽3月2700");
   EXPECT_EQ(board->ayMarketLeft[0], std::to_string(kvxsim::kSimOptionKind));
   EXPECT_EQ(board->ayTitleLeft.size(), 8u);
   EXPECT_EQ(board->ayTitleCenter[0]->text(), "行权价格");
@@ -104,7 +104,7 @@ TEST_F(OptionBoard, MonthsThenContractsFromTheSimulator) {
   size_t before = seen(20412).size();
   board->onRefreshTick();
   ASSERT_TRUE(waitFor(20412, before + 1));
-  EXPECT_EQ(field(seen(20412).back(), "ContactID"), "1712M");
+  EXPECT_EQ(field(seen(20412).back(), "ContactID"), "1703M");
 
   // The white theme asks for its own colours.
   kvxSetCurrentThemeIndex(1);
@@ -346,7 +346,7 @@ TEST_F(OptionBoard, TapsReportTheDrawnRowButNotOnStrikesOrTitles) {
   screen.driver.advance(1);
   auto* menu = shownMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->nsTitle, "50ETF购12月2350");
+  EXPECT_EQ(menu->nsTitle, "50ETF购3月2350");
   auto stock = menu->ayData[0].ifDictionary()->find("kvxOptionTableSectionCode")->objectAs<kvxStockInfo>();
   ASSERT_TRUE(stock);
   EXPECT_EQ(stock->stockCode(), "10001120");
@@ -363,10 +363,10 @@ TEST_F(OptionBoard, MonthChoiceEmptiesAndRequestsThatMonth) {
   EXPECT_TRUE(board->ayDataLeft.empty());
   EXPECT_TRUE(board->ayTitleLeft.empty());
   ASSERT_TRUE(waitFor(20412, before + 1));
-  EXPECT_EQ(field(seen(20412).back(), "ContactID"), "1803M");
+  EXPECT_EQ(field(seen(20412).back(), "ContactID"), "1706M");
   ASSERT_TRUE(loaded());
-  EXPECT_EQ(board->btnDate->currentTitle(), "03月 ▾");
-  EXPECT_EQ(board->ayLeftContactName[0], "创业ETF购3月1600");
+  EXPECT_EQ(board->btnDate->currentTitle(), "06月 ▾");
+  EXPECT_EQ(board->ayLeftContactName[0], "创业ETF购6月1600");
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(OptionForm, ChainFromUnderlyingToContractQuoteQuantityAndOrder) {
   EXPECT_EQ(dates[0].field("NewMarketNo"), "6100");
   EXPECT_EQ(dates[0].field("tokentype"), "8");
   ASSERT_TRUE(until([&] { return f.pDateListView->ayData() && !f.pDateListView->ayData()->empty(); }));
-  EXPECT_EQ(f.pDateListView->ayValue()->at(0), "2017年12月27日");
+  EXPECT_EQ(f.pDateListView->ayValue()->at(0), "2017年03月22日");
   // The same code again asks again without clearing.
   f.kvxUIBaseView_textchange(*code, "510001");
   ASSERT_TRUE(waitFor(5402, 2));
@@ -250,7 +250,7 @@ TEST_F(OptionForm, ChainFromUnderlyingToContractQuoteQuantityAndOrder) {
   ASSERT_TRUE(until([&] { return f.pXQPriceListView->ayData() && f.pXQPriceListView->ayData()->size() == 9; }));
   auto strikes = infoOfType("3");
   ASSERT_EQ(strikes.size(), 1u);
-  EXPECT_EQ(strikes[0].field("ExerciseDate"), "20171227");
+  EXPECT_EQ(strikes[0].field("ExerciseDate"), "20170322");
   EXPECT_EQ(strikes[0].field("optiontype"), "C");
   f.pXQPriceListView->setSelectindex(4);
   f.kvxDroplistView_didSelectIndex(*f.pXQPriceListView, 4);
@@ -312,15 +312,15 @@ TEST_F(OptionForm, StartValuesAskForTheContractAtOnceAndLookupByCodeFillsTheChai
   loginOptions();
   make(17612);
   auto& f = *form;
-  f.dictOption = ns::Dictionary{{"stockcode", "510001"}, {"optiontype", "P"}, {"exercisedate", "20171227"},
+  f.dictOption = ns::Dictionary{{"stockcode", "510001"}, {"optiontype", "P"}, {"exercisedate", "20170322"},
                                 {"exerciseprice", "2.450"}};
   f.setStockCode("510001");
   ASSERT_TRUE(waitFor(5402, 1));
   auto first = seen(5402).at(0);
   EXPECT_EQ(first.field("type"), "4");
   EXPECT_EQ(first.field("optiontype"), "P");
-  EXPECT_EQ(first.field("ExerciseDate"), "20171227");
-  EXPECT_EQ(f.pDateListView->text(), "2017年12月27日");
+  EXPECT_EQ(first.field("ExerciseDate"), "20170322");
+  EXPECT_EQ(f.pDateListView->text(), "2017年03月22日");
   EXPECT_EQ(f.pGroupType->selectedIndex, 1);
 
   // By contract code: the row names underlying, expiry, strike and put or call.
@@ -328,7 +328,7 @@ TEST_F(OptionForm, StartValuesAskForTheContractAtOnceAndLookupByCodeFillsTheChai
   f.setStockCode("");
   ASSERT_TRUE(until([&] { return f.CurContactID == "10001151" && !f.CurStockCode.empty(); }));
   EXPECT_EQ(f.CurStockCode, "510001");
-  EXPECT_EQ(f.pDateListView->text(), "2017年12月27日");
+  EXPECT_EQ(f.pDateListView->text(), "2017年03月22日");
   EXPECT_EQ(f.pGroupType->selectedIndex, 1);
   EXPECT_FALSE(f.pXQPriceListView->text().empty());
   ASSERT_TRUE(waitFor(5406, 1));
@@ -533,7 +533,7 @@ TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   f.pContactAmount->setText("2", std::nullopt, false);
   // Limit without an account.
   f.OnSendBuySellData();
-  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购12月2300\r\n委托方式:限价GFD\r\n委托价格:0.1200\r\n"
+  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购3月2300\r\n委托方式:限价GFD\r\n委托价格:0.1200\r\n"
                        "委托数量:2\r\n\r\n临近到期\r\n\r\n确认进行该委托？");
   // Cancel sends nothing.
   int32_t orders = f.nOrderReqNo;
@@ -546,7 +546,7 @@ TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   f.kvxDroplistView_didSelectIndex(*f.pWTTypeListView, 1);
   f.nsRemindMsg.clear();
   f.OnSendBuySellData();
-  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购12月2300\r\n委托方式:市价IOC剩余即撤\r\n委托数量:2\r\n\r\n"
+  EXPECT_EQ(lastBox(), "合约代码:10001110\r\n合约名称:50ETF购3月2300\r\n委托方式:市价IOC剩余即撤\r\n委托数量:2\r\n\r\n"
                        "确认进行该委托？");
   closeBoxes();
   EXPECT_EQ(f.confirmationText("O1", "0.1", "2", true).rfind("委托账号:O1\r\n合约代码:", 0), 0u);

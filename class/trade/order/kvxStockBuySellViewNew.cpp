@@ -1,7 +1,9 @@
 #include "kvxStockBuySellViewNew.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
@@ -34,6 +36,26 @@
 #include "ui/Window.h"
 
 namespace {
+
+// The longest beginning of a typed price that is a number with one point at most and at
+// most `decimals` places (none when below 1).
+std::string orderFormPricePrefix(const std::string& text, int64_t decimals) {
+  std::string out;
+  bool point = false;
+  int64_t places = 0;
+  for (char c : text) {
+    if (c == '.') {
+      if (point || decimals < 1) break;
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (point && ++places > decimals) break;
+    } else {
+      break;
+    }
+    out += c;
+  }
+  return out;
+}
 
 const cg::Color kOrderUp = cg::Color::rgb255(228, 57, 60);
 const cg::Color kOrderDown = cg::Color::rgb255(28, 160, 80);
@@ -424,7 +446,8 @@ void kvxStockBuySellViewNew::layoutControls() {
   pMaxPrice->setFrame(cg::Rect(x + 34, y, w / 2 - 34, 20));
   pLabelDT->setFrame(cg::Rect(x + w / 2, y, 34, 20));
   pMinPrice->setFrame(cg::Rect(x + w / 2 + 34, y, w / 2 - 34, 20));
-  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20 + h));
+  // Over the limit-price row only: the quantity being typed stays in sight.
+  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20));
   y += 20 + gap;
   stepRow(*pAmountDel, *pStockAmount, *pAmountAdd, *pLabelAmountDel, *pLabelAmountAdd);
   y += h + gap;
@@ -471,13 +494,20 @@ void kvxStockBuySellViewNew::setPanelValue(int64_t tag, const std::string& text,
   // maximum instead of the panel, and the other quote values as well as the panel.
   bool trend = orderWithTrend();
   bool columnOnly = !trend && (tag == 4998 || tag == 5000 || tag == 5001);
+  ui::Button* column = !trend && kvxTradeView ? kvxTradeView->viewWithTagAs<ui::Button>(tag) : nullptr;
+  // A column without a latest-price cell would lose the price, and the panel's "最新" row would
+  // show only the amount beside it; funds and maximum have the column's label and placeholder.
+  if (columnOnly && tag == 4998 && !column) {
+    columnOnly = false;
+    if (auto* p = panelButton(tag)) p->setHidden(false);
+  }
   auto write = [&](ui::Button* b) {
     if (!b) return;
     b->setTitle(text, ui::ControlStateNormal);
     b->setTitleColor(colour, ui::ControlStateNormal);
   };
   if (!columnOnly) write(panelButton(tag));
-  if (!trend && kvxTradeView) write(kvxTradeView->viewWithTagAs<ui::Button>(tag));
+  write(column);
 }
 
 void kvxStockBuySellViewNew::resetPanel() {
@@ -723,6 +753,12 @@ void kvxStockBuySellViewNew::kvxUIBaseView_textchange(ui::View& control, const s
     return;
   }
   if (&control == pStockPrice.get()) {
+    // A hardware keyboard types past the custom keyboard's rules: "10.01" + "9.95" would be
+    // taken as a price. Keep the valid beginning, at the instrument's decimals.
+    if (pStockPrice->isEnabled() && !isMarketType()) {
+      std::string kept = orderFormPricePrefix(text, pStockPrice->kvxdotvalue);
+      if (kept != text) pStockPrice->setText(kept);
+    }
     setTipsShow(pStockAmount ? pStockAmount->text() : "");
     return;
   }

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
+#include "KVXCSystermConfig.h"
+#include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
+#include "SimMarket.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
@@ -452,6 +456,97 @@ TEST_F(OrderFormTest, ADelistingNoticeBlocksTheOrderButton) {
   ASSERT_EQ(numbers(), (std::vector<int64_t>{10061}));
   EXPECT_TRUE(form->CurStockCode.empty());
   EXPECT_EQ(sim.requestCount(110), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The price text of the simulator's order quote for a code: its first security's last price.
+std::string orderFormTestLast(const kvxsim::TradeAccounts& accounts, const std::string& code) {
+  auto list = accounts.securities(code);
+  if (list.empty()) return "";
+  return kvxOrderDecimal::parse(std::to_string(list[0].last))->times(kvxOrderNumber("0.01")).text(2);
+}
+
+TEST_F(OrderFormTest, TheLatestRowShowsTheLatestPriceOfTheQuoteWithoutTheTrendPage) {
+  KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(false);
+  accounts->priceFrom(&kvxsim::Market::demo());  // as kvxsim prices the order quote
+  struct Case {
+    const char* code;
+    bool quotedByTheMarket;
+  } cases[] = {{"600000", false}, {"600001", true}, {"000002", true}};
+  for (const auto& c : cases) {
+    if (form) form->removeFromSuperview();
+    open(12310);
+    chain(c.code);
+    std::string last = orderFormTestLast(*accounts, c.code);
+    ASSERT_FALSE(last.empty()) << c.code;
+    if (c.quotedByTheMarket) {
+      const kvxsim::Instrument* i = kvxsim::Market::demo().find(c.code);
+      ASSERT_TRUE(i);
+      auto q = kvxsim::Market::demo().quote(*i);
+      EXPECT_EQ(last, kvxOrderNumber(std::to_string(q.last)).times(kvxOrderNumber("0.001")).text(2)) << c.code;
+    }
+    // The row's price cell shows the latest price; the amount stays beside it.
+    EXPECT_EQ(form->panelTitle(4998), last) << c.code;
+    EXPECT_FALSE(form->panelButton(4998)->isHidden()) << c.code;
+    EXPECT_NE(form->panelTitle(4999), "--") << c.code;
+    EXPECT_NE(form->panelTitle(4999), last) << c.code;
+    // The five levels lie around that price: the best bid is the latest price.
+    EXPECT_EQ(form->panelTitle(5009), last) << c.code;
+    if (std::string(c.code) == "600001") png("order_latest_price_600001");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrderFormTest, ThePriceFieldKeepsOnePointAndTheInstrumentsDecimals) {
+  open(12310);
+  chain("600001");
+  // The simulator's step for the code gives its decimals.
+  auto s = accounts->securities("600001");
+  ASSERT_FALSE(s.empty());
+  ASSERT_EQ(s[0].priceStep, "0.01");
+  ASSERT_EQ(form->pStockPrice->kvxdotvalue, 2);
+  struct Case {
+    const char* before;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"10.01", "9.95", "10.01"},  // typed behind the offered price: a second point
+      {"", "10.019.95", "10.01"},  // a whole run at once
+      {"", "9.955", "9.95"},       // one decimal too many
+      {"", "9.9", "9.9"},
+      {"", "10", "10"},
+  };
+  for (const auto& c : cases) {
+    form->pStockPrice->setText(c.before);
+    ASSERT_TRUE(form->pStockPrice->becomeFirstResponder());
+    form->pStockPrice->insertText(c.typed);
+    screen.driver.settle();
+    EXPECT_EQ(form->pStockPrice->text(), c.kept) << c.before << " + " << c.typed;
+    form->pStockPrice->resignFirstResponder();
+  }
+}
+
+TEST_F(OrderFormTest, TheMoneyTipLeavesTheQuantityFieldInSight) {
+  open(12310);
+  chain("600001");
+  ASSERT_TRUE(form->labelMoneyTips);
+  std::string price = form->pStockPrice->text();
+  ASSERT_FALSE(price.empty());
+  form->pStockAmount->setText("100");
+  form->kvxUIBaseView_textchange(*form->pStockAmount, "100");
+  screen.driver.settle();
+  ASSERT_FALSE(form->labelMoneyTips->isHidden());
+  // The tip shows price × quantity of the simulator's offered price.
+  EXPECT_EQ(form->labelMoneyTips->text(), kvxOrderNumber(price).times(kvxOrderNumber("100")).text(2) + "  不含手续费");
+  cg::Rect tip = form->labelMoneyTips->frame(), quantity = form->pStockAmount->frame();
+  EXPECT_LE(tip.maxY(), quantity.minY()) << "the tip covers the quantity field";
+  png("order_money_tip");
 }
 
 }  // namespace

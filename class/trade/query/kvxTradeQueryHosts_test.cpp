@@ -7,13 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIReportGridView.h"
+#include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
+#include "graphics/Context.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
@@ -204,6 +212,43 @@ TEST_F(QueryHostsTest, RepoAndDepositoryScreensComeThroughTheRouterAndQuery) {
   EXPECT_EQ(sim.requests(343)[0].field("MONEYTYPE"), "");
   ASSERT_TRUE(until([&] { return lastBox() == "操作成功"; }));
   closeBoxes();
+}
+
+TEST_F(QueryHostsTest, FundCollectionCellsKeepAGapBetweenColumns) {
+  loginOrdinary();
+  auto collect = route<kvxUIDFCGSearchViewController>(3844);
+  ASSERT_TRUE(collect);
+  auto list = collect->hostedList();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 194));
+  ASSERT_TRUE(until([&] { return rows(*list) > 0; }));
+  screen.driver.settle();
+  auto* centre = list->pGridView->inCenterView().get();
+  ASSERT_TRUE(centre);
+  cg::BitmapContext ctx(centre->bounds().size, 1);
+  ctx.setRecording(true);
+  cg::pushContext(&ctx);
+  centre->drawRect(centre->bounds());
+  cg::popContext();
+  // The texts of each drawn row, left to right.
+  std::map<long, std::vector<cg::DrawRecord>> byRow;
+  for (const auto& r : ctx.recordsOf("text")) byRow[std::lround(r.bounds.y() / centre->cellHeight)].push_back(r);
+  ASSERT_FALSE(byRow.empty());
+  auto customer = accounts->customer(kvxsim::kSimPtAccount);
+  ASSERT_TRUE(customer);
+  char funds[32];
+  std::snprintf(funds, sizeof funds, "%.2f", customer->available);
+  bool sawFunds = false;
+  for (auto& [row, texts] : byRow) {
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.bounds.x() < b.bounds.x(); });
+    for (size_t i = 1; i < texts.size(); ++i)
+      EXPECT_GE(texts[i].bounds.x() - texts[i - 1].bounds.maxX(), 4.0)
+          << "row " << row << ": \"" << texts[i - 1].text << "\" runs into \"" << texts[i].text << "\"";
+    for (size_t i = 1; i < texts.size(); ++i)
+      if (texts[i - 1].text == "人民币" && texts[i].text == funds) sawFunds = true;
+  }
+  EXPECT_TRUE(sawFunds) << funds;  // the currency, then the account's available funds
+  png("trade_query_fund_collection");
 }
 
 TEST_F(QueryHostsTest, CreditFundsAndPositionsListsFromTheDemoCreditAccount) {

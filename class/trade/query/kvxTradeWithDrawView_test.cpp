@@ -8,6 +8,8 @@
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
+#include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
 #include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -110,7 +112,9 @@ TEST_F(TradeQueryTest, FirstWindowHeaderThenPagingAndPendingShifts) {
   EXPECT_EQ(first.field("StartPos"), "0");
   EXPECT_EQ(first.field("MaxCount"), "10");
   EXPECT_EQ(first.field("tokentype"), "0");
-  ASSERT_EQ(l->ayTitle.size(), 10u);
+  // Ten shown columns; the side and market codes follow, carried for requests, not shown.
+  ASSERT_EQ(l->ayTitle.size(), 12u);
+  EXPECT_EQ(l->pGridView->nMaxColNum, 10);
   EXPECT_EQ(l->ayTitle[0]->text(), "合同号");
   ASSERT_EQ(rows(*l), 10u);
   EXPECT_EQ(l->valuecount, 25);
@@ -133,7 +137,7 @@ TEST_F(TradeQueryTest, FirstWindowHeaderThenPagingAndPendingShifts) {
   ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 113));
   for (const auto& r : sim.requests(113)) EXPECT_EQ(r.field("StartPos"), "11");
   ASSERT_TRUE(until([&] { return l->reqchange == 0; }));
-  EXPECT_EQ(l->ayTitle.size(), 10u);
+  EXPECT_EQ(l->ayTitle.size(), 12u);  // the first window's titles stay
   EXPECT_EQ(kvxTradeSearchView::CellText(l->pGridView->ayData()->front(), 0), "5011");
 
   // Next is limited to the last window (25 − 10 + 1 = 16); at the end nothing more.
@@ -200,6 +204,46 @@ struct WithdrawTest : TradeQueryTest {
     return boxes.empty() ? nullptr : boxes.back();
   }
 };
+
+TEST_F(WithdrawTest, OrdersShowTheSideInWordsAndTheMarketsAccountNameAndWithdrawWithItsCode) {
+  kvxsim::TradeQueries::seedOpenOrders(*accounts);  // a buy on Shanghai, a sell on Shenzhen
+  loginOrdinary();
+  auto l = std::static_pointer_cast<kvxTradeWithDrawView>(open());
+  auto customer = accounts->customer(kvxsim::kSimPtAccount);
+  ASSERT_TRUE(customer);
+  ASSERT_EQ(rows(*l), customer->orders.size());
+  EXPECT_EQ(l->pGridView->nMaxColNum, 10);  // the codes' columns are carried, not shown
+  struct Case {
+    const char* side;
+    const char* market;
+    const char* sideText;
+    const char* accountName;
+    const char* accountType;
+  } cases[] = {{"B", "SH", "买入", "沪A", "SHACCOUNT"}, {"S", "SZ", "卖出", "深A", "SZACCOUNT"}};
+  const auto& data = *l->pGridView->ayData();
+  for (size_t i = 0; i < data.size(); ++i) {
+    const auto& o = customer->orders[i];
+    const Case* c = nullptr;
+    for (const auto& k : cases)
+      if (o.side == k.side && o.shareholder == customer->shareholders.at(k.market)) c = &k;
+    ASSERT_TRUE(c) << o.id;
+    EXPECT_EQ(kvxTradeSearchView::CellText(data[i], 3), c->sideText) << o.id;
+    EXPECT_EQ(kvxTradeSearchView::CellText(data[i], 3), kvxsim::simSideText(o.side));
+    EXPECT_EQ(kvxTradeSearchView::CellText(data[i], 9), c->accountName) << o.id;
+    EXPECT_EQ(kvxTradeSearchView::CellText(data[i], 9), kvxsim::simAccountName(c->market));
+    ASSERT_LT(i, l->marketArray.size());
+    EXPECT_EQ(l->marketArray[i], c->accountType) << o.id;
+  }
+  png("trade_withdraw_words");
+  // The withdraw of the Shenzhen sell sends its account type code.
+  for (size_t i = 0; i < data.size(); ++i)
+    if (customer->orders[i].side == "S") select(*l, static_cast<int64_t>(i));
+  EXPECT_TRUE(l->OnToolbarMenuClick(6807));
+  ASSERT_TRUE(box());
+  l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
+  EXPECT_EQ(sim.requests(120)[0].field("WTACCOUNTTYPE"), "SZACCOUNT");
+}
 
 TEST_F(WithdrawTest, AConfirmedWithdrawSendsTheBoxOrderOnceAndTheMoneyComesBack) {
   loginOrdinary();

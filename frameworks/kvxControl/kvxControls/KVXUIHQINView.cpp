@@ -138,7 +138,10 @@ void KVXUIHQINCenterView::drawRect(const cg::Rect&) {
         text = " " + text;
         align = cg::TextAlignment::Left;
       }
-      cg::Rect box(x, rowY + pad, cellWidth - 2, cellHeight - 2 * pad);
+      // A right-aligned text keeps a gap from the column before: shrunk to fit, it would
+      // otherwise start where the neighbour's right-aligned text ends.
+      const double lead = align == cg::TextAlignment::Right ? std::min(6.0, cellWidth / 8) : 0;
+      cg::Rect box(x + lead, rowY + pad, std::max(0.0, cellWidth - 2 - lead), cellHeight - 2 * pad);
       cg::Font font = base;
       double textW = cg::sizeWithFont(text, font).width;
       if (textW > box.width() && textW > 0) {
