@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/Utf8.h"
 #include "graphics/Context.h"
 #include "graphics/Font.h"
 #include "graphics/Text.h"
@@ -44,25 +45,6 @@ HeadlessBlock::Kind headlessKindOf(std::string_view tag) {
   if (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6') return HeadlessBlock::Kind::Heading;
   if (headlessOneOf(tag, {"li", "dt", "dd", "tr", "button"})) return HeadlessBlock::Kind::Item;
   return HeadlessBlock::Kind::Paragraph;
-}
-
-void headlessAppendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Text with its character references decoded; an unknown or broken one stays as written.
@@ -108,7 +90,8 @@ std::string headlessDecode(std::string_view s) {
       out += '&';
       continue;
     }
-    headlessAppendUtf8(out, *cp);
+    // A reference to NUL stands for the replacement character, as in a browser.
+    ns::appendUtf8(out, *cp == 0 ? 0xFFFD : *cp);
     i = semi;
   }
   return out;
