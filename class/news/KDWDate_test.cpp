@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "dispatch/Clock.h"
 #include "foundation/Date.h"
 

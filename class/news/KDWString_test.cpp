@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "ZNewsModel.h"
 #include "dispatch/Clock.h"
 #include "foundation/AppHome.h"

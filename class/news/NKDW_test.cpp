@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "dispatch/Clock.h"
 #include "foundation/AppHome.h"
 

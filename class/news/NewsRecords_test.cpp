@@ -8,7 +8,7 @@
 
 #include "JQKeyedArchiver.h"
 #include "KORDWEN.h"
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "ZNewsModel.h"
 #include "foundation/AppHome.h"
 #include "foundation/Json.h"

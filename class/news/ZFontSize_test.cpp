@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 
 namespace {
 

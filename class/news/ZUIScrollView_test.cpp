@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "NewsTestSupport.h"
+#include "NewsTestSupport_test.h"
 #include "dispatch/Clock.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
