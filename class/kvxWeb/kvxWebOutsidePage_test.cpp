@@ -267,6 +267,11 @@ TEST_F(OutsidePage, NavigationsLeakNothingAndOpenNoLocalPage) {
         << c.target;
     if (c.reachesOutside) {
       EXPECT_TRUE(web::WebView::waitFor([&] { return collected() > collectedBefore; }, 20)) << c.target;
+      // Let the outside page land first: a navigation started while it is still arriving can be
+      // dropped by the engine when the arriving page replaces the document.
+      EXPECT_TRUE(web::WebView::waitFor(
+          [&] { return top()->URL().find("/collect") != std::string::npos && !top()->isLoading(); }, 20))
+          << c.target;
       // The page never shows as a local page: no bridge in it.
       EXPECT_EQ(js("typeof MyWebView"), "undefined") << top()->URL();
     }

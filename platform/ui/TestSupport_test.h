@@ -22,9 +22,10 @@ inline const bool kResetUi = kvx::testing::registerReset("ui", [] {
 });
 
 // For EXPECT_PRED_FORMAT2: frames computed in floating point differ in their last bits
-// between optimisation levels, so they are compared within a millionth of a point.
+// between optimisation levels, so they are compared within a tolerance.
 inline ::testing::AssertionResult RectsNear(const char* ea, const char* eb, const cg::Rect& a, const cg::Rect& b) {
-  const double eps = 1e-6;
+  // A thousandth of a point: far below a pixel, above what float layout arithmetic leaves.
+  const double eps = 1e-3;
   if (std::fabs(a.origin.x - b.origin.x) <= eps && std::fabs(a.origin.y - b.origin.y) <= eps &&
       std::fabs(a.size.width - b.size.width) <= eps && std::fabs(a.size.height - b.size.height) <= eps) {
     return ::testing::AssertionSuccess();

@@ -53,9 +53,9 @@ TEST(kvxSM4, StandardExampleVector) {
   EXPECT_EQ(Bytes(back, back + 16), key);
 }
 
-// A million encryptions of the example block under the same key. Quick enough to run, but
-// kept out of the default set with the other long-haul vectors; the benchmark runs it too.
-TEST(kvxSM4, DISABLED_StandardMillionIterations) {
+// A million encryptions of the example block under the same key: under two seconds even in
+// the sanitized build, so it runs with the rest.
+TEST(kvxSM4, StandardMillionIterations) {
   Bytes key = hex(kStdKey);
   kvxSM4Context ctx;
   kvxSM4SetEncryptKey(&ctx, key.data());
