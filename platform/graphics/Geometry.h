@@ -8,13 +8,19 @@
 
 namespace cg {
 
+// Constructors rather than aggregates, so `Point(x, y)` compiles on compilers without C++20's
+// parenthesised aggregate initialisation.
 struct Point {
   double x = 0, y = 0;
+  constexpr Point() = default;
+  constexpr Point(double px, double py) : x(px), y(py) {}
   friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct Size {
   double width = 0, height = 0;
+  constexpr Size() = default;
+  constexpr Size(double w, double h) : width(w), height(h) {}
   friend bool operator==(const Size&, const Size&) = default;
 };
 
@@ -70,6 +76,8 @@ inline bool rectEqualToRect(const Rect& a, const Rect& b) {
 // Edge insets (top, left, bottom, right) as the view layer keeps them.
 struct EdgeInsets {
   double top = 0, left = 0, bottom = 0, right = 0;
+  constexpr EdgeInsets() = default;
+  constexpr EdgeInsets(double t, double l, double b, double r) : top(t), left(l), bottom(b), right(r) {}
   friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
 };
 // The rectangle with the insets removed.
