@@ -8,11 +8,13 @@
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxMainViewController.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
+#include "kvxToolbarMoreView.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 
@@ -83,7 +85,10 @@ void KVXUIBaseTabBarViewController::viewDidAppear(bool animated) {
 
 void KVXUIBaseTabBarViewController::viewDidLayoutSubviews() {
   ui::TabBarController::viewDidLayoutSubviews();
-  LayoutTabBarItem();
+  // Only a bar that moved or grew lays the tool bar out again: its layout marks the selected
+  // tab as the one open, which would forget the open tab while the more panel is shown.
+  ui::TabBar* bar = tabBar();
+  if (!toolBar_ || !bar || toolBar_->superview().get() != bar || toolBar_->frame() != bar->bounds()) LayoutTabBarItem();
 }
 
 std::optional<bool> KVXUIBaseTabBarViewController::didSelectItemAtIndex(int64_t i, const ns::Value& options) {
@@ -146,6 +151,8 @@ std::optional<bool> KVXUIBaseTabBarViewController::didSelectItemAtIndex(int64_t 
     }
   }
 
+  // Another tab closes the more panel (the tool bar marks the new tab after this).
+  if (auto* more = dynamic_cast<kvxToolbarMoreView*>(shownMorePanel())) more->hideMoreBar();
   if (nav) kvxSetCurrentNavController(nav);
   if (static_cast<size_t>(i) != selectedIndex()) setSelectedIndex(static_cast<size_t>(i));
   CurrentVC = tabScreen();
@@ -186,6 +193,45 @@ void KVXUIBaseTabBarViewController::didSelectItemByIndex(int64_t index, const ns
 void KVXUIBaseTabBarViewController::OnSelectDefault() {
   ensureToolBar();
   toolBar_->OnDealToolBarAtIndex(0, ns::Value());
+}
+
+ui::View* KVXUIBaseTabBarViewController::shownMorePanel() {
+  if (!isViewLoaded()) return nullptr;
+  for (const auto& v : view()->subviews())
+    if (v->tag() == kvxToolbarMoreView::kTag && dynamic_cast<kvxToolbarMoreView*>(v.get())) return v.get();
+  return nullptr;
+}
+
+void KVXUIBaseTabBarViewController::didSelectMoreView() {
+  if (auto* shown = dynamic_cast<kvxToolbarMoreView*>(shownMorePanel())) {
+    shown->hideMoreBar();
+    return;
+  }
+  std::vector<std::string> entries;
+  if (auto cfg = KVXCSystermConfig::currentShareClass(); cfg && cfg->pDict())
+    if (const ns::Value* v = cfg->pDict()->find("KVXToolbarMoreDefault"); v && v->isArray())
+      for (const auto& e : v->array()) entries.push_back(e.stringValue());
+  if (entries.empty()) {
+    // Nothing to offer: the tool bar marks the tab that was open again.
+    ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_HiddenMoreView, ns::Value());
+    return;
+  }
+  const ui::ViewPtr& host = view();
+  ui::TabBar* bar = tabBar();
+  double bottom = bar && !bar->isHidden() ? bar->frame().origin.y : host->bounds().size.height;
+  auto more = std::make_shared<kvxToolbarMoreView>(cg::Rect(0, 0, host->bounds().size.width, bottom));
+  more->setTag(kvxToolbarMoreView::kTag);
+  more->nPosition = 1;  // on the tab bar
+  more->nsTitle = "更多";
+  more->bgColor = cg::Color::white();  // the grid writes its titles in black
+  more->SetAyGridCell(entries);
+  more->setPDelegate(std::dynamic_pointer_cast<KVXUIBaseViewDelegate>(shared_from_this()));
+  if (bar) host->insertSubviewBelow(more, bar);
+  else host->addSubview(more);
+}
+
+void KVXUIBaseTabBarViewController::kvxNineGridView_clickCellData(kvxUINineGridView*, const kvxNineCellDataPtr& data) {
+  if (data && data->cmdid > 0) send(data->cmdid, ns::Value(0), ns::Value(0));
 }
 
 ui::ViewControllerPtr KVXUIBaseTabBarViewController::GetTopViewController() const {

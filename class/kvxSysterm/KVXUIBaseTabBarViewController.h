@@ -15,15 +15,19 @@
 #include <optional>
 #include <string>
 
+#include "KVXUIBaseView.h"
 #include "KVXUIToolBarView.h"
 #include "foundation/Value.h"
+#include "kvxUINineGridView.h"
 #include "ui/SideMenu.h"
 #include "ui/ViewController.h"
 
 class KVXUIBaseTabBarViewController : public ui::TabBarController,
                                       public ui::TabBarControllerDelegate,
                                       public KVXUIToolBarViewDelegate,
-                                      public ui::SideMenuContainerDelegate {
+                                      public ui::SideMenuContainerDelegate,
+                                      public KVXUIBaseViewDelegate,
+                                      public kvxNineGridViewDelegate {
  public:
   KVXUIBaseTabBarViewController();
   std::string className() const override { return "KVXUIBaseTabBarViewController"; }
@@ -41,6 +45,15 @@ class KVXUIBaseTabBarViewController : public ui::TabBarController,
   void didSelectItemByPageType(int64_t pageType, const ns::Value& options);
   void didSelectItemByIndex(int64_t index, const ns::Value& options);
   void OnSelectDefault();
+
+  // The tool bar's more entry: the more panel (the system settings' "KVXToolbarMoreDefault"
+  // as a grid) over the screen above the tab bar; a second tap, a tap beside the grid or
+  // another tab closes it. A chosen cell goes to the router with its function number.
+  bool respondsToDidSelectMoreView() const override { return true; }
+  void didSelectMoreView() override;
+  void kvxNineGridView_clickCellData(kvxUINineGridView* grid, const kvxNineCellDataPtr& data) override;
+  // The panel while it is shown (nullptr otherwise).
+  ui::View* shownMorePanel();
   ui::ViewControllerPtr GetTopViewController() const;
 
   bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override { return false; }

@@ -3,7 +3,12 @@
 #include <filesystem>
 
 #include "kvxAppObjTestSupport_test.h"
+#include "foundation/Text.h"
+#include "kvxToolbarMoreView.h"
+#include "kvxUIImagePrivate.h"
+#include "kvxUISwitch.h"
 #include "kvxUIFuctionListViewController.h"
+#include "kvxUINineGridView.h"
 #include "kvxUIViewControllerPrivate.h"
 
 namespace {
@@ -139,6 +144,109 @@ TEST_F(TabBarTest, SettingsSelectTheMinePage) {
 
 TEST_F(TabBarTest, ThePlatformBarNeverSwitchesByItself) {
   EXPECT_FALSE(tabs->shouldSelectViewController(*tabs, *nav(0)));
+}
+
+// The shipped profile, settings and pictures: the last tab is the more entry.
+struct MoreTabTest : AppFixture {
+  std::shared_ptr<KVXUIBaseTabBarViewController> tabs;
+  std::vector<std::string> entries;
+
+  void SetUp() override {
+    AppFixture::SetUp();
+    auto ship = [&](const std::string& f) {
+      std::filesystem::create_directories((bundle.root() / "kvx.bundle" / f).parent_path());
+      std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle" / f, bundle.root() / "kvx.bundle" / f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    };
+    for (const char* f : {"plist/kvxTabBarProfile.plist", "plist/kvxSystermSetting.plist",
+                          "plist/kvxUIStockTradeListSetting.plist"})
+      ship(f);
+    for (const auto& e : std::filesystem::directory_iterator(kvx::testing::sourceDir() / "resources/kvx.bundle/image")) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("kvxtab_", 0) == 0 || name.rfind("kvxmore_", 0) == 0) ship("image/" + name);
+    }
+    kvxResetResourceCachesForTests();
+    KVXCSystermConfig::initShareClass();
+    for (const auto& v : KVXCSystermConfig::currentShareClass()->pDict()->get("KVXToolbarMoreDefault").array())
+      entries.push_back(v.stringValue());
+    KVXAppObj::getShareInstance();
+    KVXTabBarProfile::shareInstance()->LoadTabBarItem();
+    tabs = KVXAppObj::getShareInstance()->frameworkTabBar();
+    tabs->setViewControllers(kvxMainViewController::makeTabBarViewController());
+    ui::setRootViewController(*screen.window, tabs);
+    screen.driver.settle();
+    tabs->didSelectItemByIndex(1, ns::Value());  // the quotes tab
+    screen.driver.settle();
+    routed.clear();
+  }
+  ui::View* button(int64_t i) { return tabs->m_pToolBarView()->viewWithTag(KVXUIToolBarView::kTagButton + i); }
+  bool checked(int64_t i) {
+    auto* b = dynamic_cast<kvxUISwitch*>(button(i));
+    return b && b->checked;
+  }
+  void tapMore() {
+    screen.driver.tap(button(5));
+    screen.driver.advance(0.3);  // the grid slides in
+  }
+  kvxToolbarMoreView* panel() { return dynamic_cast<kvxToolbarMoreView*>(tabs->shownMorePanel()); }
+};
+
+TEST_F(MoreTabTest, TheMoreEntryOpensTheFunctionsOverTheScreenAboveTheTabBar) {
+  ASSERT_EQ(KVXTabBarProfile::currentInstance()->ayTabBarItem.at(5)->nPageID, KVXUIToolBarView::kPageMore);
+  ASSERT_EQ(entries.size(), 9u);
+  tapMore();
+  auto* more = panel();
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->tag(), kvxToolbarMoreView::kTag);
+  EXPECT_EQ(more->ayGridCell(), entries);
+  // Over the screen, not over the tab bar: the bar stays in reach.
+  EXPECT_NEAR(more->frame().maxY(), tabs->tabBar()->frame().origin.y, 0.5);
+  ASSERT_TRUE(more->pNineGridView());
+  EXPECT_NEAR(more->pNineGridView()->frame().maxY(), more->bounds().maxY(), 0.5);
+  // Every entry a cell with its picture and its title.
+  for (const auto& e : entries) {
+    auto f = ns::componentsSeparatedByString(e, "|");
+    ASSERT_EQ(f.size(), 3u) << e;
+    EXPECT_TRUE(screen.driver.findByText(f[1], more)) << f[1];
+    EXPECT_TRUE(imageKvxNamed(f[0])) << f[0];
+  }
+  EXPECT_TRUE(checked(5));
+  EXPECT_FALSE(checked(1));
+  png("tabbar_more_panel");
+}
+
+TEST_F(MoreTabTest, ACellOpensItsFunctionAndTheOpenTabIsMarkedAgain) {
+  tapMore();
+  ASSERT_TRUE(panel());
+  screen.driver.tap(screen.driver.findByText("查询资金", panel()));
+  screen.driver.advance(0.3);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{12360}));
+  EXPECT_FALSE(panel());
+  EXPECT_TRUE(checked(1));
+  EXPECT_FALSE(checked(5));
+}
+
+TEST_F(MoreTabTest, ASecondTapATapBesideTheGridOrAnotherTabClosesIt) {
+  tapMore();
+  ASSERT_TRUE(panel());
+  tapMore();
+  EXPECT_FALSE(panel());
+  EXPECT_TRUE(checked(1));
+  tapMore();
+  ASSERT_TRUE(panel());
+  screen.driver.tapAt({187, 100});  // the dimmed screen above the grid
+  screen.driver.advance(0.3);
+  EXPECT_FALSE(panel());
+  EXPECT_TRUE(checked(1));
+  tapMore();
+  ASSERT_TRUE(panel());
+  screen.driver.tap(button(3));  // 资讯
+  screen.driver.advance(0.3);
+  EXPECT_FALSE(panel());
+  EXPECT_EQ(tabs->selectedIndex(), 3u);
+  EXPECT_TRUE(checked(3));
+  EXPECT_FALSE(checked(5));
+  EXPECT_TRUE(numbers().empty());
 }
 
 }  // namespace

@@ -147,6 +147,37 @@ TEST_F(LaunchViewTest, TheSkipCountDownIsReportedOnce) {
   EXPECT_EQ(d->skipped, 0);
 }
 
+// The phone's own launch picture is shipped at its pixels: it fills the screen unscaled, and
+// the risk line at its foot stays clear of the tip drawn over it.
+TEST_F(LaunchViewTest, TheShippedPhonePictureFillsTheScreen) {
+  std::filesystem::create_directories(bundle.root() / "kvx.bundle/image");
+  std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/image/Default6@2x.png",
+                             bundle.root() / "kvx.bundle/image/Default6@2x.png");
+  kvxResetResourceCachesForTests();
+  auto holder = std::make_shared<ui::ViewController>();
+  ui::setRootViewController(*screen.window, holder);
+  auto view = std::make_shared<kvxInitView>(screen.window->bounds());
+  holder->view()->addSubview(view);
+  view->setTipText("正在连接服务器...");
+  screen.driver.settle();
+  ASSERT_EQ(view->picture().picture, "Default6@2x.png");
+  auto image = view->pictureView()->image();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), cg::Size(375, 667));
+  EXPECT_DOUBLE_EQ(image->scale(), 2);
+  // Light rows of the picture's own text near the foot, and none where the tip stands.
+  auto light = [&](int y0, int y1) {
+    int rows = 0;
+    for (int y = y0 * 2; y < y1 * 2; ++y)
+      for (int x = 0; x < image->pixelWidth(); ++x)
+        if (image->pixelAt(x, y).r > 100) { ++rows; break; }
+    return rows;
+  };
+  EXPECT_GT(light(667 - 36, 667), 10);
+  EXPECT_EQ(light(667 - 60, 667 - 36), 0);
+  png("launch_picture");
+}
+
 TEST_F(LaunchViewTest, TheAdvertisementAddressIsFilledNeverFormatted) {
   KVXCSystermConfig::getShareClass()->setKvxiniturl("http://%@:%d/ad/%@?x=%s%n");
   std::string a = kvxInitView::advertisementAddress("203");

@@ -789,16 +789,60 @@ void SegmentedControl::drawRect(const Rect&) {
 
 // --- page control ----------------------------------------------------------------
 
-PageControl::PageControl(const Rect& frame) : Control(frame) { setOpaque(false); }
+namespace {
+
+// The dots stand centred on the control and, as on the platform, beyond its edges when the
+// control is narrower than they are: a view of their own reaching past both sides.
+constexpr double kPageDotsOverhang = 200;
+
+class PageDotsView : public View {
+ public:
+  explicit PageDotsView(const Rect& frame) : View(frame) {
+    setOpaque(false);
+    setUserInteractionEnabled(false);
+    setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+  }
+  std::string className() const override { return "_UIPageDots"; }
+  void drawRect(const Rect&) override {
+    auto* owner = dynamic_cast<PageControl*>(superview().get());
+    cg::Context* c = cur();
+    if (!owner || !c) return;
+    const int64_t pages = owner->numberOfPages();
+    if (pages == 0 || (owner->hidesForSinglePage && pages == 1)) return;
+    Rect b = bounds();
+    double total = static_cast<double>(pages) * 16.0 - 9;
+    double x = b.midX() - total / 2;
+    for (int64_t i = 0; i < pages; ++i) {
+      c->setFillColor(i == owner->currentPage() ? owner->currentPageIndicatorTintColor : owner->pageIndicatorTintColor);
+      c->fillEllipseInRect(Rect(x + static_cast<double>(i) * 16.0, b.midY() - 3.5, 7, 7));
+    }
+  }
+};
+
+void redrawPageDots(View& control) {
+  for (const auto& s : control.subviews())
+    if (dynamic_cast<PageDotsView*>(s.get())) s->setNeedsDisplay();
+}
+
+}  // namespace
+
+PageControl::PageControl(const Rect& frame) : Control(frame) {
+  setOpaque(false);
+  Rect b = bounds();
+  addSubview(std::make_shared<PageDotsView>(
+      Rect(-kPageDotsOverhang, 0, b.width() + 2 * kPageDotsOverhang, b.height())));
+}
 
 void PageControl::setNumberOfPages(int64_t n) {
   pages_ = std::max<int64_t>(0, n);
   current_ = std::clamp<int64_t>(current_, 0, std::max<int64_t>(0, pages_ - 1));
   setNeedsDisplay();
+  redrawPageDots(*this);
 }
 void PageControl::setCurrentPage(int64_t p) {
   current_ = std::clamp<int64_t>(p, 0, std::max<int64_t>(0, pages_ - 1));
   setNeedsDisplay();
+  redrawPageDots(*this);
 }
 Size PageControl::sizeForNumberOfPages(int64_t n) const { return {n > 0 ? n * 16.0 - 9 + 16 : 0, 37}; }
 
@@ -810,17 +854,9 @@ void PageControl::endTracking(Touch* t, const Event*) {
   if (current_ != old) sendActionsForControlEvents(ControlEventValueChanged);
 }
 
-void PageControl::drawRect(const Rect&) {
-  cg::Context* c = cur();
-  if (!c || pages_ == 0 || (hidesForSinglePage && pages_ == 1)) return;
-  Rect b = bounds();
-  double total = pages_ * 16.0 - 9;
-  double x = b.midX() - total / 2;
-  for (int64_t i = 0; i < pages_; ++i) {
-    c->setFillColor(i == current_ ? currentPageIndicatorTintColor : pageIndicatorTintColor);
-    c->fillEllipseInRect(Rect(x + i * 16.0, b.midY() - 3.5, 7, 7));
-  }
-}
+// The dots are drawn by their own view (above); whatever redraws the control (a tint set
+// directly, say) redraws them.
+void PageControl::drawRect(const Rect&) { redrawPageDots(*this); }
 
 // --- activity indicator and progress ---------------------------------------------
 

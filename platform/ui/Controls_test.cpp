@@ -266,3 +266,30 @@ TEST(Window, KeyWindowLevelsStatusBarAndScreen) {
   EXPECT_EQ(Application::shared().applicationIconBadgeNumber(), 0);
   EXPECT_EQ(rectFromString(stringFromRect(Rect(0, 451, 375, 216))), Rect(0, 451, 375, 216));
 }
+
+// Five dots are wider than a 40-point control: they stay centred on it and are all drawn,
+// past its edges, in the current and the other pages' tints; a tint set later shows too.
+TEST(PageControl, DotsWiderThanTheControlAreDrawnWhole) {
+  uitest::Screen s;
+  auto pc = std::make_shared<PageControl>(Rect(140, 300, 40, 10));
+  pc->pageIndicatorTintColor = cg::Color(0, 0, 1, 1);
+  pc->currentPageIndicatorTintColor = cg::Color(1, 0, 0, 1);
+  pc->setNumberOfPages(5);
+  pc->setCurrentPage(4);
+  s.window->addSubview(pc);
+  auto bmp = s.driver.renderScreen(1);
+  const double first = 160 - (5 * 16.0 - 9) / 2 + 3.5;  // the first dot's centre
+  auto at = [&](double x) { return bmp->pixelAt(static_cast<int>(x), 305); };
+  for (int i = 0; i < 4; ++i) {
+    cg::Pixel p = at(first + i * 16);
+    EXPECT_TRUE(p.b > 200 && p.r < 60) << "dot " << i;
+  }
+  cg::Pixel last = at(first + 4 * 16);
+  EXPECT_TRUE(last.r > 200 && last.b < 60);
+  EXPECT_TRUE(at(first + 8).r > 200 && at(first + 8).b > 200);  // white between the dots
+  pc->pageIndicatorTintColor = cg::Color(0, 0.5, 0, 1);
+  pc->setNeedsDisplay();
+  bmp = s.driver.renderScreen(1);
+  cg::Pixel p = at(first);
+  EXPECT_TRUE(p.g > 100 && p.r < 60 && p.b < 60);
+}

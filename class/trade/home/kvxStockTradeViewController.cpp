@@ -54,15 +54,16 @@ kvxStockTradeViewController::~kvxStockTradeViewController() {
   ayData.clear();
 }
 
+// The withdraw, position and query tabs are the native lists of those numbers (the hybrid
+// site has no pages for them).
 std::vector<std::string> kvxStockTradeViewController::OrdinaryTabs() {
-  return {"买入|12310|kvxStockBuySellViewNew", "卖出|12311|kvxStockBuySellViewNew",
-          "撤单|12340|kvxWebView|kvxurl_pt_withdraw_detail", "持仓|12342|kvxWebView|kvxurl_pt_chicang_detail",
-          "查询|12303|kvxWebView|kvxurl_pt_more"};
+  return {"买入|12310|kvxStockBuySellViewNew", "卖出|12311|kvxStockBuySellViewNew", "撤单|12340|kvxTradeTabListView",
+          "持仓|12342|kvxTradeTabListView", "查询|12303|kvxTradeTabListView"};
 }
 
 std::vector<std::string> kvxStockTradeViewController::CreditTabs() {
   return {"买入|15010|kvxStockBuySellViewNewRZRQ", "卖出|15011|kvxStockBuySellViewNewRZRQ",
-          "撤单|15120|kvxWebView|kvxurl_xy_withdraw_detail", "持仓|15001|kvxWebView|kvxurl_xy_chicang_detail"};
+          "撤单|15120|kvxTradeTabListView", "持仓|15001|kvxTradeTabListView"};
 }
 
 std::optional<int64_t> kvxStockTradeViewController::SwapPartner(int64_t n) {

@@ -148,9 +148,12 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   EXPECT_FALSE(sell->bBuyFlag);
   EXPECT_FALSE(buy->isHidden());
   EXPECT_TRUE(sell->isHidden());
-  auto* withdraw = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
-  ASSERT_TRUE(withdraw);
-  EXPECT_TRUE(withdraw->swipes);
+  // The withdraw, position and query tabs are the native lists (made by the query layer).
+  for (int64_t m : {12340, 12342, 12303}) {
+    ui::View* t = tab(*vc, m);
+    ASSERT_TRUE(t) << m;
+    EXPECT_EQ(t->className(), "kvxTradeTabListView") << m;
+  }
   std::string user = ns::UserDefaults::standardUserDefaults()->stringForKey("strUserInfo").value_or("");
   EXPECT_FALSE(user.empty());
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n" + user);
@@ -307,12 +310,18 @@ TEST_F(TradeHomeTest, CreditFunctionForcesTheCreditListAndSwapsTheSellForm) {
   vc->LoadLayoutView();
   EXPECT_EQ(vc->ayData, kvxStockTradeViewController::CreditTabs());
   for (int64_t m : {15010, 15011, 15120, 15001}) EXPECT_TRUE(tab(*vc, m)) << m;
+  for (int64_t m : {15120, 15001}) {
+    ui::View* t = tab(*vc, m);
+    ASSERT_TRUE(t) << m;
+    EXPECT_EQ(t->className(), "kvxTradeTabListView") << m;
+  }
 }
 
 TEST_F(TradeHomeTest, WebTabsLoadTheirPageThenRunTheGoBackScript) {
   bundle.table("kvxapphttp", "\"kvxurl_pt_withdraw_detail\" = \"/trade/pt/withdraw_detail.html\";\n");
   kvxResetResourceCachesForTests();
-  auto vc = open(12310);
+  auto vc = open(12310, {"买入|12310|HomeProbeTab", "卖出|12311|HomeProbeTab",
+                         "撤单|12340|kvxWebView|kvxurl_pt_withdraw_detail"});
   auto* web = dynamic_cast<HomeProbeWeb*>(tab(*vc, 12340));
   ASSERT_TRUE(web);
   EXPECT_TRUE(web->nsURL.empty());  // loaded when first shown

@@ -6,6 +6,7 @@
 #include "kvxTradeHisSearchViewController.h"
 #include "kvxTradeQueryHosts.h"
 #include "kvxTradeQueryVariants.h"
+#include "kvxTradeTabListView.h"
 #include "kvxTradeWithDrawView.h"
 #include "kvxWebTradeWithDrawViewController.h"
 
@@ -116,6 +117,7 @@ void kvxRegisterTradeQueryScreens() {
   kvxRegisterTradeQueryHosts();
   kvxRegisterWebTradeWithDrawScreen();
   kvxRegisterListDetailScreen();
+  kvxRegisterTradeTabListView();
   kvxRegisterClass("kvxTradeSearchView", "kvxBaseTradeView", [] { return kvxTradeSearchView::make(); });
   kvxRegisterClass("kvxTradeWithDrawView", "kvxTradeSearchView", [] { return kvxTradeWithDrawView::make(); });
   kvxRegisterClass("kvxSBTradeWithDrawView", "kvxTradeWithDrawView", [] { return kvxSBTradeWithDrawView::make(); });

@@ -242,6 +242,8 @@ void KVXUIToolBarView::OnPageInfoItem(ui::Control& button) {
       auto d = toolDelegate();
       if (d && d->respondsToDidSelectMoreView()) {
         setChecked(nPreSelectd_, false);
+        // The more button stands chosen while its panel is open (the panel's close undoes it).
+        setChecked(k, true);
         nSelected_ = k;
         d->didSelectMoreView();
       }

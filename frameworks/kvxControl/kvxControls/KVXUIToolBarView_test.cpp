@@ -88,7 +88,8 @@ TEST_F(ToolBarTest, MoreEntryOpensThePanelAndClosingRestoresTheTab) {
   EXPECT_EQ(root->more, 1);
   EXPECT_EQ(bar->nPreSelectd(), 0);
   EXPECT_EQ(bar->nSelected(), 1);
-  bar->buttonAt(1)->setChecked(true);
+  EXPECT_TRUE(checked(1));  // chosen while the panel is open
+  EXPECT_FALSE(checked(0));
   auto p = std::make_shared<kvxToolbarMoreView>(cg::Rect(0, 0, 375, 667));
   screen.window->addSubview(p);
   p->hideMoreBar();  // posts the notification

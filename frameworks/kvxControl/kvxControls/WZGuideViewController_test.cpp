@@ -52,6 +52,61 @@ TEST_F(GuideTest, PagesForTheScreenAndStartButton) {
   EXPECT_EQ(guide->nPreIndex(), 0);
 }
 
+// The shipped pictures fill the phone screen at twice its pixels; the last page's agreement line
+// stands right of the check box and the start button carries its words; all six dots show,
+// the outer ones overhanging the 80-point dots control.
+TEST_F(GuideTest, ShippedPicturesTextsAndDots) {
+  showGuide();
+  for (int64_t i = 0; i < 6; ++i) {
+    auto* page = dynamic_cast<ui::ImageView*>(guide->view()->viewWithTag(WZGuideViewController::kPageTagBase + i));
+    ASSERT_TRUE(page && page->image()) << i;
+    EXPECT_EQ(page->image()->size(), cg::Size(375, 667)) << i;
+    EXPECT_DOUBLE_EQ(page->image()->scale(), 2) << i;
+  }
+  auto ink = [](const cg::Pixel& p) { return p.r < 160 && p.g < 160; };  // grey, navy or blue text
+  auto bmp = screen.driver.renderScreen(2);
+  auto at = [&](double x, double y) { return bmp->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
+  const double firstDot = 375.0 / 2 - (6 * 16.0 - 9) / 2 + 3.5, dotsY = 667 - 30 + 5;
+  EXPECT_LT(firstDot, guide->pagecontroll()->frame().minX() + 1);
+  for (int i = 0; i < 6; ++i) {
+    cg::Pixel dot = at(firstDot + i * 16 - 2, dotsY), above = at(firstDot + i * 16 - 2, dotsY - 8);
+    EXPECT_GT(std::abs(int(dot.r) - int(above.r)) + std::abs(int(dot.g) - int(above.g)), 60) << "dot " << i;
+  }
+
+  scrollTo(5);
+  screen.driver.settle();
+  auto* last = guide->view()->viewWithTag(WZGuideViewController::kPageTagBase + 5);
+  ui::Button* check = nullptr;
+  for (const auto& v : last->subviews())
+    if (auto* b = dynamic_cast<ui::Button*>(v.get()); b && b != guide->enterButton().get()) check = b;
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->frame(), cg::Rect(80, 355, 15, 15));
+  ASSERT_TRUE(check->imageForState(ui::ControlStateNormal) && check->imageForState(ui::ControlStateSelected));
+  EXPECT_EQ(check->imageForState(ui::ControlStateSelected)->size(), cg::Size(15, 15));
+  bmp = screen.driver.renderScreen(2);
+  int textColumns = 0, textLeft = 10000, textRight = 0;
+  for (double x = 80; x < 375; x += 0.5) {
+    bool any = false;
+    for (double y = 356; y < 370 && !any; y += 0.5) any = ink(at(x, y));
+    if (any && x >= 96) { ++textColumns; textLeft = std::min(textLeft, int(x)); textRight = std::max(textRight, int(x)); }
+  }
+  EXPECT_GT(textColumns, 200);  // a line of about fifteen characters
+  EXPECT_GE(textLeft, 98);      // clear of the check box
+  EXPECT_LE(textRight, 300);
+  cg::Pixel box = at(82.5, 357.5);
+  EXPECT_TRUE(box.r > 180 && box.g < 120) << "the ticked box is red";
+  auto button = guide->enterButton()->frame();
+  cg::Pixel face = at(button.minX() + 12, button.midY());
+  EXPECT_TRUE(face.r > 180 && face.g < 120);
+  int white = 0;
+  for (double x = button.minX() + 20; x < button.maxX() - 20; x += 1) {
+    cg::Pixel p = at(x, button.midY());
+    if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
+  }
+  EXPECT_GT(white, 10) << "the button's words";
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/guide_last_page.png");
+}
+
 TEST_F(GuideTest, StartButtonFinishesAndRecordsVersion) {
   showGuide();
   scrollTo(5);
