@@ -1,11 +1,11 @@
 #pragma once
 // The brokerage layer's settings and its diagnostics. The settings come from the shipped
-// file "PLWASettings.plist" of the main bundle (service addresses, the banner service's
-// app id and token, the analytics app key and host), so no id, token or key is written in
-// the code. Diagnostics go to the system log without the framework's flag word; whole
-// addresses and answers are written only while the debug setting "PLWADebugLog" is on
-// (a user default of that name, else the file's entry), with tokens, ids, keys, codes,
-// passwords and the configured secrets masked. Main thread.
+// file "PLWASettings.plist" of the main bundle (the banner service's app id and token,
+// the analytics app key and host), so no id, token or key is written in the code.
+// Diagnostics go to the system log without the framework's flag word; whole addresses and
+// answers are written only while the debug setting "PLWADebugLog" is on (a user default of
+// that name, else the file's entry), with tokens, ids, keys, codes, passwords and the
+// configured secrets masked. Main thread.
 //
 //   std::string appId = PLWASettings::stringValue("PLWABannerAppId");
 //   PLWADebugLog("请求串 = " + PLWAMaskedURL(url));   // nothing unless debugging
