@@ -1,5 +1,6 @@
 #include "foundation/Value.h"
 
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -285,9 +286,24 @@ const Value& Value::operator[](std::string_view key) const {
   return d ? d->get(key) : null();
 }
 
+namespace {
+std::atomic<ArrayReadGuard> gArrayReadGuard{nullptr};
+thread_local bool tlInArrayReadGuard = false;
+}  // namespace
+
+void setArrayReadGuard(ArrayReadGuard guard) { gArrayReadGuard.store(guard); }
+ArrayReadGuard arrayReadGuard() { return gArrayReadGuard.load(); }
+
 const Value& Value::at(size_t i) const {
   const auto* a = std::get_if<Array>(&v_);
-  return a && i < a->size() ? (*a)[i] : null();
+  if (!a) return null();
+  if (i < a->size()) return (*a)[i];
+  if (ArrayReadGuard guard = gArrayReadGuard.load(std::memory_order_relaxed); guard && !tlInArrayReadGuard) {
+    tlInArrayReadGuard = true;
+    guard(i, a->size());
+    tlInArrayReadGuard = false;
+  }
+  return null();
 }
 
 size_t Value::count() const {

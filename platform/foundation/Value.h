@@ -164,7 +164,8 @@ class Value {
 
   // Dictionary convenience; a null when not a dictionary or when absent.
   const Value& operator[](std::string_view key) const;
-  // Array convenience; a null when out of range or not an array.
+  // Array convenience; a null when out of range or not an array. An out-of-range read of an
+  // array is also told to the array read guard, when one is installed.
   const Value& at(size_t i) const;
   size_t count() const;
 
@@ -184,6 +185,13 @@ inline Dictionary::const_iterator Dictionary::begin() const { return entries_.be
 inline Dictionary::const_iterator Dictionary::end() const { return entries_.end(); }
 inline Dictionary::iterator Dictionary::begin() { return entries_.begin(); }
 inline Dictionary::iterator Dictionary::end() { return entries_.end(); }
+
+// The array read guard: told of every indexed read of an array value (Value::at) at or past
+// its end, on the reading thread, before the read gives a null. One process-wide handler;
+// null removes it. The handler must not block; reads it makes itself are not reported again.
+using ArrayReadGuard = void (*)(size_t index, size_t count);
+void setArrayReadGuard(ArrayReadGuard guard);
+ArrayReadGuard arrayReadGuard();
 
 // Lenient text-to-number rules of the platform's string class.
 int32_t textIntValue(std::string_view s);

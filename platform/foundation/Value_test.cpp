@@ -162,3 +162,30 @@ TEST(Dictionary, LookupAcrossTheIndexThreshold) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<size_t, size_t>> gValueGuardHeard;
+void valueTestGuard(size_t index, size_t count) {
+  gValueGuardHeard.emplace_back(index, count);
+  // A read inside the guard is not reported again.
+  (void)ns::Value(ns::Array{}).at(0);
+}
+
+// Only reads of an array at or past its end reach the guard; other values and reads in
+// range do not, and the read still gives a null.
+TEST(ArrayReadGuard, HearsOutOfRangeReadsOfArraysOnly) {
+  gValueGuardHeard.clear();
+  ns::setArrayReadGuard(&valueTestGuard);
+  ns::Value three(ns::Array{1, 2, 3});
+  EXPECT_EQ(three.at(2).intValue(), 3);
+  EXPECT_TRUE(three.at(3).isNull());
+  EXPECT_TRUE(ns::Value(ns::Array{}).at(0).isNull());
+  EXPECT_TRUE(ns::Value("text").at(5).isNull());
+  EXPECT_TRUE(ns::Value().at(0).isNull());
+  ns::setArrayReadGuard(nullptr);
+  EXPECT_TRUE(three.at(9).isNull());
+  EXPECT_EQ(gValueGuardHeard, (std::vector<std::pair<size_t, size_t>>{{3, 3}, {0, 0}}));
+}
+
+}  // namespace

@@ -112,6 +112,30 @@ TEST(Animation, BeginCommitFormTellsItsDelegate) {
   EXPECT_EQ(d->stopped, (std::vector<std::string>{"hideSelectionView:yes"}));
 }
 
+// Repeat count and auto-reverse of the begin/commit form: three swings there and back,
+// then the delegate hears the stop and the model value stays.
+TEST(Animation, BeginCommitFormRepeatsAndReverses) {
+  uitest::Screen s;
+  auto v = View::make(Rect(0, 0, 100, 100));
+  s.window->addSubview(v);
+  auto d = std::make_shared<StopDelegate>();
+  View::beginAnimations("fade");
+  View::setAnimationDuration(0.1);
+  View::setAnimationRepeatAutoreverses(true);
+  View::setAnimationRepeatCount(3);
+  View::setAnimationDelegate(d);
+  v->setAlpha(0);
+  View::commitAnimations();
+  s.driver.advance(0.1);
+  EXPECT_NEAR(v->layer()->presentationDouble("opacity"), 0, 0.05);  // at the far end
+  s.driver.advance(0.1);
+  EXPECT_NEAR(v->layer()->presentationDouble("opacity"), 1, 0.05);  // reversed back
+  EXPECT_TRUE(d->stopped.empty());
+  s.driver.advance(0.41);
+  EXPECT_EQ(d->stopped, (std::vector<std::string>{"fade:yes"}));
+  EXPECT_DOUBLE_EQ(v->alpha(), 0);
+}
+
 TEST(Animation, LayerAnimationsGivePresentationValuesWhileRunning) {
   uitest::Screen s;
   auto v = View::make(Rect(0, 0, 100, 100));

@@ -583,6 +583,9 @@ void View::setAnimationCurve(AnimationCurve c) {
 void View::setAnimationRepeatCount(double n) {
   if (!tlBeginCommit.empty()) tlBeginCommit.back()->ac.repeatCount = n;
 }
+void View::setAnimationRepeatAutoreverses(bool b) {
+  if (!tlBeginCommit.empty()) tlBeginCommit.back()->ac.autoreverses = b;
+}
 void View::setAnimationBeginsFromCurrentState(bool b) {
   if (!tlBeginCommit.empty()) tlBeginCommit.back()->ac.beginFromCurrentState = b;
 }

@@ -252,6 +252,7 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   static void setAnimationDelay(double d);
   static void setAnimationCurve(AnimationCurve c);
   static void setAnimationRepeatCount(double n);
+  static void setAnimationRepeatAutoreverses(bool b);
   static void setAnimationBeginsFromCurrentState(bool b);
   static void setAnimationDelegate(std::weak_ptr<ViewAnimationDelegate> d);
   static void commitAnimations();

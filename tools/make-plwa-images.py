@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Draws the brokerage layer's pictures into resources/image: header and tab-bar icons,
+the mine and discover entries, the function-grid icons, the home banners, the input
+backgrounds and the fallback picture "white_yjfk". Plain shapes only, so the pictures
+come out the same on every machine; run it again after changing a shape.
+
+    python3 tools/make-plwa-images.py [resources/image]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "image")
+
+WHITE = (255, 255, 255)
+GREY = (136, 136, 136)
+RED = (200, 37, 44)
+GOLD = (212, 175, 55)
+
+
+def png(path, w, h, pixels):
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        for x in range(w):
+            raw.extend(pixels[y * w + x])
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# Shapes in unit coordinates (0..1 across the picture); each answers whether a point is inside.
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r, w):
+    return lambda x, y: (r - w / 2) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= (r + w / 2) ** 2
+
+
+def rect(x0, y0, x1, y1, rad=0.0):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        qx = max(x0 + rad - x, 0, x - (x1 - rad))
+        qy = max(y0 + rad - y, 0, y - (y1 - rad))
+        return qx * qx + qy * qy <= rad * rad
+    return inside
+
+
+def frame(x0, y0, x1, y1, w, rad=0.0):
+    outer, inner = rect(x0, y0, x1, y1, rad), rect(x0 + w, y0 + w, x1 - w, y1 - w, max(rad - w, 0))
+    return lambda x, y: outer(x, y) and not inner(x, y)
+
+
+def line(x0, y0, x1, y1, w):
+    dx, dy = x1 - x0, y1 - y0
+    n = dx * dx + dy * dy or 1e-9
+
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / n))
+        px, py = x0 + t * dx - x, y0 + t * dy - y
+        return px * px + py * py <= (w / 2) ** 2
+    return inside
+
+
+def polyline(points, w):
+    parts = [line(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
+    return lambda x, y: any(p(x, y) for p in parts)
+
+
+def polygon(points):
+    def inside(x, y):
+        c = False
+        for i in range(len(points)):
+            (ax, ay), (bx, by) = points[i], points[i - 1]
+            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
+                c = not c
+        return c
+    return inside
+
+
+def draw(path, w, h, layers, background=None, samples=4):
+    """layers: (shape, rgb) from the bottom up; background: rgb(a) filling the picture."""
+    pixels = []
+    for py in range(h):
+        for px in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    x, y = (px + (sx + 0.5) / samples) / w, (py + (sy + 0.5) / samples) / h
+                    col = None
+                    for shape, rgb in layers:
+                        if shape(x, y):
+                            col = rgb
+                    if col is None and background is not None:
+                        col = background(x, y) if callable(background) else background
+                    if col is not None:
+                        a = col[3] / 255.0 if len(col) > 3 else 1.0
+                        for i in range(3):
+                            acc[i] += col[i] * a
+                        acc[3] += a
+            n = samples * samples
+            a = acc[3] / n
+            if a <= 0:
+                pixels.append((0, 0, 0, 0))
+            else:
+                pixels.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(a * 255)),))
+    png(path, w, h, pixels)
+
+
+# --- the glyphs, each a list of shapes in one colour ---------------------------------------
+
+def g_back():
+    return [polyline([(0.62, 0.22), (0.36, 0.5), (0.62, 0.78)], 0.09)]
+
+
+def g_search():
+    return [ring(0.44, 0.44, 0.22, 0.08), line(0.6, 0.6, 0.78, 0.78, 0.1)]
+
+
+def g_msg():
+    return [frame(0.18, 0.26, 0.82, 0.74, 0.07, 0.06), polyline([(0.22, 0.32), (0.5, 0.54), (0.78, 0.32)], 0.07)]
+
+
+def g_setting():
+    teeth = [line(0.5 + 0.2 * math.cos(a), 0.5 + 0.2 * math.sin(a), 0.5 + 0.33 * math.cos(a), 0.5 + 0.33 * math.sin(a), 0.12)
+             for a in [i * math.pi / 4 for i in range(8)]]
+    return teeth + [ring(0.5, 0.5, 0.2, 0.1)]
+
+
+def g_home():
+    return [polygon([(0.5, 0.16), (0.86, 0.48), (0.14, 0.48)]), rect(0.24, 0.46, 0.76, 0.84, 0.02)]
+
+
+def g_chart():
+    return [frame(0.14, 0.16, 0.86, 0.84, 0.06, 0.06), polyline([(0.24, 0.66), (0.42, 0.46), (0.56, 0.58), (0.76, 0.32)], 0.07)]
+
+
+def g_trade():
+    return [polyline([(0.2, 0.36), (0.8, 0.36)], 0.08), polyline([(0.66, 0.22), (0.8, 0.36)], 0.08),
+            polyline([(0.2, 0.64), (0.8, 0.64)], 0.08), polyline([(0.34, 0.78), (0.2, 0.64)], 0.08)]
+
+
+def g_find():
+    return [ring(0.5, 0.5, 0.32, 0.08), polygon([(0.64, 0.36), (0.56, 0.56), (0.36, 0.64), (0.44, 0.44)])]
+
+
+def g_me():
+    return [circle(0.5, 0.36, 0.16), polygon([(0.18, 0.84), (0.26, 0.62), (0.5, 0.56), (0.74, 0.62), (0.82, 0.84)])]
+
+
+def g_coin():
+    return [ring(0.5, 0.5, 0.3, 0.08), polyline([(0.38, 0.34), (0.5, 0.48), (0.62, 0.34)], 0.07),
+            line(0.5, 0.48, 0.5, 0.72, 0.07), line(0.38, 0.54, 0.62, 0.54, 0.06)]
+
+
+def g_card():
+    return [frame(0.16, 0.26, 0.84, 0.74, 0.07, 0.06), line(0.16, 0.4, 0.84, 0.4, 0.07), line(0.26, 0.6, 0.46, 0.6, 0.06)]
+
+
+def g_phone():
+    return [frame(0.3, 0.14, 0.7, 0.86, 0.07, 0.08), line(0.44, 0.76, 0.56, 0.76, 0.06)]
+
+
+def g_pen():
+    return [line(0.28, 0.72, 0.7, 0.3, 0.12), polygon([(0.2, 0.8), (0.24, 0.66), (0.34, 0.76)])]
+
+
+def g_globe():
+    return [ring(0.5, 0.5, 0.32, 0.07), line(0.18, 0.5, 0.82, 0.5, 0.06), frame(0.38, 0.18, 0.62, 0.82, 0.06, 0.12)]
+
+
+def g_doc():
+    return [frame(0.24, 0.14, 0.76, 0.86, 0.07, 0.05), line(0.34, 0.36, 0.66, 0.36, 0.06), line(0.34, 0.52, 0.66, 0.52, 0.06),
+            line(0.34, 0.68, 0.56, 0.68, 0.06)]
+
+
+def g_swap():
+    return g_trade()
+
+
+def g_lock():
+    return [frame(0.22, 0.44, 0.78, 0.84, 0.07, 0.06), ring(0.5, 0.4, 0.16, 0.07), circle(0.5, 0.63, 0.06)]
+
+
+def g_bars():
+    return [rect(0.2, 0.56, 0.32, 0.82), rect(0.44, 0.38, 0.56, 0.82), rect(0.68, 0.2, 0.8, 0.82)]
+
+
+def g_news():
+    return [frame(0.16, 0.2, 0.84, 0.8, 0.06, 0.05), rect(0.26, 0.3, 0.46, 0.5), line(0.54, 0.34, 0.74, 0.34, 0.06),
+            line(0.54, 0.46, 0.74, 0.46, 0.06), line(0.26, 0.64, 0.74, 0.64, 0.06)]
+
+
+def g_flag():
+    return [line(0.28, 0.18, 0.28, 0.84, 0.07), polygon([(0.3, 0.2), (0.78, 0.32), (0.3, 0.48)])]
+
+
+def g_bull():
+    return [polyline([(0.16, 0.72), (0.4, 0.5), (0.54, 0.62), (0.84, 0.28)], 0.09), polygon([(0.86, 0.2), (0.86, 0.4), (0.68, 0.26)])]
+
+
+def g_star():
+    pts = []
+    for i in range(10):
+        r = 0.34 if i % 2 == 0 else 0.15
+        a = -math.pi / 2 + i * math.pi / 5
+        pts.append((0.5 + r * math.cos(a), 0.52 + r * math.sin(a)))
+    return [polygon(pts)]
+
+
+def g_more():
+    return [circle(0.28, 0.5, 0.07), circle(0.5, 0.5, 0.07), circle(0.72, 0.5, 0.07)]
+
+
+def g_dragon():
+    return [rect(0.18, 0.46, 0.34, 0.82, 0.02), rect(0.42, 0.3, 0.58, 0.82, 0.02), rect(0.66, 0.14, 0.82, 0.82, 0.02)]
+
+
+def g_mic():
+    return [rect(0.4, 0.16, 0.6, 0.56, 0.1), polyline([(0.3, 0.46), (0.3, 0.54), (0.5, 0.7), (0.7, 0.54), (0.7, 0.46)], 0.06),
+            line(0.5, 0.7, 0.5, 0.84, 0.06)]
+
+
+def g_plus():
+    return [line(0.5, 0.26, 0.5, 0.74, 0.09), line(0.26, 0.5, 0.74, 0.5, 0.09)]
+
+
+def scaled(shape, cx, cy, sx, sy):
+    """The shape drawn around (cx, cy), shrunk by the factors."""
+    return lambda x, y: shape(0.5 + (x - cx) * sx, 0.5 + (y - cy) * sy)
+
+
+def icon(name, glyph, colour, size=44):
+    draw(os.path.join(OUT, name + "@2x.png"), size, size, [(s, colour) for s in glyph])
+
+
+def tile(name, glyph, colour, size=88):
+    """A function-grid icon: the glyph in white on a rounded tile of the colour."""
+    shapes = [(rect(0.04, 0.04, 0.96, 0.96, 0.24), colour)]
+    shapes += [(scaled(s, 0.5, 0.5, 1 / 0.62, 1 / 0.62), WHITE) for s in glyph]
+    draw(os.path.join(OUT, name + "@2x.png"), size, size, shapes)
+
+
+def banner(name, top, bottom, glyph):
+    w, h = 375, 160
+
+    def gradient(x, y):
+        return tuple(int(top[i] + (bottom[i] - top[i]) * (x * 0.6 + y * 0.4)) for i in range(3))
+
+    shapes = [(circle(0.86, 0.2, 0.36), tuple(min(255, c + 26) for c in top)),
+              (circle(0.08, 1.0, 0.3), tuple(min(255, c + 18) for c in bottom))]
+    shapes += [(scaled(s, 0.74, 0.55, 2.2, 1.0), (255, 255, 255, 230)) for s in glyph]
+    shapes += [(rect(0.08, 0.34, 0.5, 0.42, 0.02), (255, 255, 255, 235)), (rect(0.08, 0.52, 0.38, 0.58, 0.02), (255, 255, 255, 170))]
+    draw(os.path.join(OUT, name + "@2x.png"), w * 2, h * 2, shapes, background=gradient, samples=1)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, glyph in [("plwa_back", g_back), ("plwa_search", g_search), ("plwa_msg", g_msg), ("plwa_setting", g_setting)]:
+        icon(name, glyph(), WHITE)
+    for name, glyph in [("finacing", g_home), ("quotation", g_chart), ("trade", g_trade), ("find", g_find), ("me", g_me)]:
+        icon("plwa_tab_" + name, glyph(), GREY, 50)
+        icon("plwa_tab_" + name + "_sel", glyph(), RED, 50)
+        icon("plwa_tab_" + name + "_gold", glyph(), GOLD, 50)
+    entries = [("plwa_me_asset", g_coin, (232, 96, 58)), ("plwa_me_openaccount", g_card, (58, 132, 232)),
+               ("plwa_me_contact", g_phone, (38, 176, 120)), ("plwa_me_opinion", g_pen, (240, 160, 40)),
+               ("plwa_me_openggt", g_globe, (120, 90, 220)), ("plwa_me_contract", g_doc, (58, 132, 232)),
+               ("plwa_me_cybsign", g_flag, (232, 96, 58)), ("plwa_me_modifypwd", g_lock, (110, 118, 130)),
+               ("plwa_find_ytg", g_star, (232, 96, 58)), ("plwa_find_mrbb", g_news, (58, 132, 232)),
+               ("plwa_find_gpc", g_bars, (240, 160, 40)), ("plwa_find_zx", g_doc, (38, 176, 120)),
+               ("plwa_find_mnjy", g_bull, (200, 37, 44)), ("plwa_find_ggt", g_globe, (120, 90, 220)),
+               ("plwa_find_tzzjy", g_card, (58, 132, 232)), ("plwa_find_ttkx", g_msg, (232, 96, 58))]
+    for name, glyph, colour in entries:
+        tile(name, glyph(), colour, 60)
+    funcs = [("plwa_func_news", g_news, (58, 132, 232)), ("plwa_func_dragon", g_dragon, (200, 37, 44)),
+             ("plwa_func_search", g_search, (240, 160, 40)), ("plwa_func_quote", g_chart, (232, 96, 58)),
+             ("plwa_func_trade", g_trade, (38, 176, 120)), ("plwa_func_position", g_coin, (120, 90, 220)),
+             ("plwa_func_transfer", g_swap, (58, 132, 232)), ("plwa_func_options", g_bull, (200, 37, 44)),
+             ("plwa_func_repo", g_card, (240, 160, 40)), ("plwa_func_setting", g_setting, (110, 118, 130)),
+             ("plwa_func_ranking", g_bars, (232, 96, 58)), ("plwa_func_audio", g_mic, (38, 176, 120)),
+             ("plwa_func_more", g_more, (110, 118, 130)), ("plwa_func_add", g_plus, (212, 175, 55))]
+    for name, glyph, colour in funcs:
+        tile(name, glyph(), colour)
+    banner("plwa_banner_market", (196, 36, 44), (232, 110, 60), g_bull())
+    banner("plwa_banner_news", (40, 96, 200), (70, 160, 230), g_news())
+    banner("plwa_banner_trade", (150, 110, 30), (212, 175, 55), g_coin())
+    # Fallback picture: a light rounded tile with a question-like dot.
+    draw(os.path.join(OUT, "white_yjfk@2x.png"), 44, 44,
+         [(rect(0.06, 0.06, 0.94, 0.94, 0.2), (236, 236, 240)), (ring(0.5, 0.42, 0.16, 0.07), GREY), (circle(0.5, 0.74, 0.06), GREY)])
+    # Input backgrounds: a white (grey) field with a line along the bottom, stretched by the
+    # middle (left 10, right 9 and bottom 3 points stay).
+    for name, fill in [("bg_Input_White", (255, 255, 255)), ("bg_Input_Gray", (242, 242, 245))]:
+        draw(os.path.join(OUT, name + "@2x.png"), 40, 16,
+             [(rect(0, 0, 1, 1), fill), (rect(0, 0.82, 1, 1), (210, 210, 215))], samples=1)
+
+
+if __name__ == "__main__":
+    main()
