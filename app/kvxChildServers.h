@@ -2,7 +2,8 @@
 // The demo servers the program runs as its children: the market simulator, the scripted
 // messaging servers (XMPP and HTTP, python3) and a local MQTT broker. Each child is told by
 // the kernel to end when this program ends, however it ends (PR_SET_PDEATHSIG, set between
-// fork and exec), and stop() ends it at once; none outlives the program.
+// fork and exec), and stop() ends it at once; none outlives the program. The signal follows
+// the thread that forked: start children from the main thread.
 #include <sys/types.h>
 
 #include <cstdint>
