@@ -26,7 +26,7 @@ bool childServersAlive(pid_t pid) {
 TEST(kvxChildServer, ReadsTheFirstLineAndStops) {
   kvxChildServer child("echo");
   const std::string log = (kvx::testing::appHome() / "child.log").string();
-  ASSERT_TRUE(child.start({"sh", "-c", "echo \"$KVX_CHILD_WORD\"; echo to-the-log >&2; exec sleep 30"}, log,
+  ASSERT_TRUE(child.start({"sh", "-c", "echo to-the-log >&2; echo \"$KVX_CHILD_WORD\"; exec sleep 30"}, log,
                           {"KVX_CHILD_WORD=4711"}));
   EXPECT_EQ(child.readFirstLine(10000), "4711");
   EXPECT_TRUE(child.running());

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Dismisses the first launch's disclaimer; then the messaging root is on screen.
-const std::vector<std::string> kAppOpenMessages = {"--msg", "5813", "--tap", "187,400", "--wait", "4"};
+// Dismisses the first launch's disclaimer; then the messaging root is on screen, the binding
+// and the login done (with room for a loaded machine).
+const std::vector<std::string> kAppOpenMessages = {"--msg", "5813", "--tap", "187,400", "--wait", "6"};
 
 bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
