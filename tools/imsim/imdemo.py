@@ -6,6 +6,7 @@ demo TLS files.
 """
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -129,6 +130,8 @@ def tls_files(folder, domain):
     with the openssl program at the first start (nothing of them is shipped): the paths
     (ca.pem, server.pem, server.key). The folder and the keys are readable by the owner
     only."""
+    if not re.fullmatch(r"[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?", domain or ""):
+        raise ValueError("not a domain name: %r" % domain)
     os.makedirs(folder, mode=0o700, exist_ok=True)
     os.chmod(folder, 0o700)
     ca_key, ca_pem = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")

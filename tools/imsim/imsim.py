@@ -429,7 +429,7 @@ class DemoServer:
         self.password = imdemo.password()
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
-        except (OSError, subprocess.CalledProcessError) as e:
+        except (OSError, ValueError, subprocess.CalledProcessError) as e:
             imdemo.fail("imsim", "cannot make the demo TLS certificate under %s (%s)" % (args.tls_dir, e))
         self.ca = ca
         self.ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
