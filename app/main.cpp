@@ -4,25 +4,25 @@
 // input as text for the first responder. By default the market simulator (the kvxsim
 // program built beside this one; the program never links the test peer) runs as a child
 // on a free loopback port and every channel (load balancing too) is pointed at it;
-// --server HOST:PORT takes that server instead. --screenshot FILE waits for the main
-// interface (at most 15 s) before the taps and the shot; with --headless no display is used.
+// --server HOST:PORT takes that server instead. The messaging demo servers (kvxIMDemo) run
+// as children too unless --im-server / --im-http name others. --screenshot FILE waits for
+// the main interface (at most 15 s) before the taps and the shot; with --headless no
+// display is used. No child outlives the program (kvxChildServer).
 #include <cairo.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "JQIMHttpEngineServices.h"
 #include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
@@ -42,6 +42,11 @@
 #include "KVXUserStockDetailViewController.h"
 #include "kvxQuoteSidePanels.h"
 #include "kvxTextFieldEx.h"
+#include "kvxChildServers.h"
+#include "kvxIMDemo.h"
+#include "JQIMChatScreens.h"
+#include "JQIMScreens.h"
+#include "ui/Controls.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
@@ -63,6 +68,10 @@ struct Options {
   std::vector<cg::Point> taps;  // headless: tapped in order before the screenshot
   std::string server;           // HOST:PORT; empty: the in-process simulator
   bool guideSeen = false;       // this version's first-launch guide counts as seen
+  std::string imServer;         // HOST:PORT of another XMPP server; empty: the demo server
+  std::string imHttp;           // base URL of another messaging HTTP server; empty: the demo's
+  std::string imAppType;        // "customer" or "service"; empty: the setting "kvxIMAppType"
+  std::string dumpText;         // headless: the texts on screen at the end go to this file
   std::vector<std::pair<int64_t, std::string>> messages;  // headless: router messages sent before the taps
 };
 
@@ -100,6 +109,26 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.messages.emplace_back(number, colon == std::string::npos ? std::string() : m.substr(colon + 1));
+    } else if (a == "--im-server" && i + 1 < argc) {
+      o.imServer = argv[++i];
+      if (o.imServer.find(':') == std::string::npos) {
+        std::fprintf(stderr, "kvxapp: --im-server needs HOST:PORT\n");
+        return false;
+      }
+    } else if (a == "--im-http" && i + 1 < argc) {
+      o.imHttp = argv[++i];
+      if (o.imHttp.rfind("http://", 0) != 0 && o.imHttp.rfind("https://", 0) != 0) {
+        std::fprintf(stderr, "kvxapp: --im-http needs an http:// or https:// URL\n");
+        return false;
+      }
+    } else if (a == "--im-app-type" && i + 1 < argc) {
+      o.imAppType = argv[++i];
+      if (o.imAppType != "customer" && o.imAppType != "service") {
+        std::fprintf(stderr, "kvxapp: --im-app-type is customer or service\n");
+        return false;
+      }
+    } else if (a == "--dump-text" && i + 1 < argc) {
+      o.dumpText = argv[++i];
     } else if (a == "--guide-seen") {
       o.guideSeen = true;
     } else if (a == "--quit-after" && i + 1 < argc) {
@@ -114,6 +143,10 @@ bool parse(int argc, char** argv, Options& o) {
                    "  --type TEXT                   headless: type into the focused field (after the taps before it)\n"
                    "  --wait SECONDS                headless: run that long (answers arrive) before the next step\n"
                    "  --server HOST:PORT            every channel at that server (default: the built-in simulator)\n"
+                   "  --im-server HOST:PORT         the messaging (XMPP) server (default: the demo server)\n"
+                   "  --im-http URL                 the messaging HTTP server, functions at URL/fn (default: the demo's)\n"
+                   "  --im-app-type customer|service  the messaging app type (default: the setting kvxIMAppType)\n"
+                   "  --dump-text FILE              headless: write the texts on screen at the end to FILE\n"
                    "  --guide-seen                  skip this version's first-launch guide\n"
                    "  --msg NUMBER[:PARAMETERS]     headless: send the router this message before the taps\n");
       return false;
@@ -126,17 +159,10 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// The demo server: kvxsim on a free port, stopped when this program ends.
+// The demo server: kvxsim on a free port, ended with this program.
 class ChildSimulator {
  public:
-  ~ChildSimulator() { stop(); }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-  }
+  void stop() { child_.stop(); }
   // The program: $KVX_SIM_PROGRAM, else tools/simulator/kvxsim of this build.
   static std::string program() {
     if (const char* p = std::getenv("KVX_SIM_PROGRAM"); p && *p) return p;
@@ -146,38 +172,19 @@ class ChildSimulator {
   }
   // Starts it and reads the address it listens on; empty on failure (said on stderr).
   std::string start() {
-    std::string prog = program();
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const std::string prog = program();
     // The hybrid site shipped in the bundle is what the demo deployment delivers.
-    std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
-    char arg0[] = "kvxsim", arg1[] = "0", arg2[] = "--site";
-    char* args[] = {arg0, arg1, arg2, site.data(), nullptr};
-    int rc = posix_spawn(&pid_, prog.c_str(), &fa, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    if (rc != 0) {
-      pid_ = 0;
-      ::close(out[0]);
-      std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), std::strerror(rc));
+    const std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
+    if (!child_.start({prog, "0", "--site", site})) {
+      std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(),
+                   child_.error().c_str());
       return {};
     }
     // "kvxsim listening on 127.0.0.1:PORT"
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0) {
-      char buf[256];
-      ssize_t n = ::read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
+    const std::string line = child_.readFirstLine(5000);
     auto at = line.find("listening on ");
     if (at == std::string::npos) {
+      child_.stop();
       std::fprintf(stderr, "kvxapp: the simulator did not start\n");
       return {};
     }
@@ -187,8 +194,31 @@ class ChildSimulator {
   }
 
  private:
-  pid_t pid_ = 0;
+  kvxChildServer child_{"kvxsim"};
 };
+
+// The texts of the views on screen, one a line, in the order of the view tree (labels,
+// buttons' titles, text fields, text views); hidden views and what they hold are left out.
+bool writeScreenTexts(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  std::function<void(ui::View*)> walk = [&](ui::View* v) {
+    if (v->isHidden() || v->alpha() <= 0) return;
+    std::string text;
+    if (auto* b = dynamic_cast<ui::Button*>(v)) {
+      out << (b->currentTitle().empty() ? "" : b->currentTitle() + "\n");
+      return;  // its title label is the title
+    }
+    if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
+    else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
+    else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
+    if (!text.empty()) out << text << "\n";
+    for (const auto& s : v->subviews()) walk(s.get());
+  };
+  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw);
+  auto windows = ui::Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get());
+  return static_cast<bool>(out);
+}
 
 // Runs what the main queue holds and the layout pass; true when anything ran.
 bool settle() {
@@ -356,13 +386,22 @@ int runWindow(const Options& o, const std::shared_ptr<ui::Window>& window) {
 
 }  // namespace
 
-int run(const Options& o, ChildSimulator& sim) {
+int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
   // The demo server, unless another server was named; its load balancing points back at it.
   std::string address = o.server;
   if (address.empty()) {
     address = sim.start();
     if (address.empty()) return 1;
     std::printf("kvxapp: simulator on %s\n", address.c_str());
+  }
+  // The messaging servers, before anything reads the engine's configuration.
+  im.start(o.imServer, o.imHttp);
+  if (!o.imAppType.empty()) {
+    // This run's app type over the shipped setting.
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    d.set("kvxIMAppType", o.imAppType);
+    config->setPDict(d);
   }
   if (o.guideSeen)
     ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Bundle::mainBundle()->shortVersionString()),
@@ -372,6 +411,9 @@ int run(const Options& o, ChildSimulator& sim) {
   window->setBackgroundColor(cg::Color::white());
   // The messaging engine's uploads, profile, token and server history go over HTTP.
   JQIMInstallHttpServices();
+  // The messaging screens the router and the application delegate make by name.
+  JQIMRegisterChatScreens();
+  JQIMRegisterScreens();
   auto delegate = kvxMobileAppAppDelegate::make(window);
   // The quotes tab: the quote home, whose setting keeps the watch list as its first page.
   kvxRegisterQuoteHomeScreens();
@@ -435,6 +477,8 @@ int run(const Options& o, ChildSimulator& sim) {
       gcd::runMainLoopFor(std::chrono::milliseconds(600));
       settle();
     }
+    if (!o.dumpText.empty() && !writeScreenTexts(o.dumpText))
+      std::fprintf(stderr, "kvxapp: could not write %s\n", o.dumpText.c_str());
     return writeScreenshot(o.screenshot) ? 0 : 1;
   }
 #ifdef KVX_HAVE_SDL
@@ -449,10 +493,12 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return 2;
   ChildSimulator sim;
-  int rc = run(o, sim);
+  kvxIMDemo im;
+  int rc = run(o, sim, im);
   // The channels' sockets and threads are process-wide: the process ends here, without
   // running the static destructors under live socket threads.
   kvxMoblieStockComm::freeAllInstanceSocket();
+  im.stop();
   sim.stop();
   std::fflush(stdout);
   std::fflush(stderr);

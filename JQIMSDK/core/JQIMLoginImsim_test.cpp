@@ -3,6 +3,7 @@
 // drop). The stream runs without TLS here, so the policy allows the password in clear.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,18 @@ class JQIMLoginImsimTest : public ::testing::Test {
                "<?xml version='1.0'?><config><item key='xmppUrl' value='127.0.0.1:" + std::to_string(port) +
                    "'/><item key='xmppDomain' value='im.kvx.test'/><item key='xmppRequireTLS' value='0'/>"
                    "<item key='xmppAllowPasswordInClear' value='" + (allowClear ? "1" : "0") +
+                   "'/><item key='isNeedDB' value='0'/></config>");
+    JQIMSDKConfig::resetForTests();
+    login = JQIMLoginManagerImpl::initWithDelegate(rec);
+    login->activate(stream);
+  }
+  // The demo server's stream: TLS required, the password only under it, the CA given by
+  // absolute path.
+  void configureTls(uint16_t port, const std::string& caPath) {
+    bundle.put("JQIMSDKConfiguration.xml",
+               "<?xml version='1.0'?><config><item key='xmppUrl' value='127.0.0.1:" + std::to_string(port) +
+                   "'/><item key='xmppDomain' value='im.kvx.test'/><item key='xmppRequireTLS' value='1'/>"
+                   "<item key='xmppAllowPasswordInClear' value='0'/><item key='xmppCACertificate' value='" + caPath +
                    "'/><item key='isNeedDB' value='0'/></config>");
     JQIMSDKConfig::resetForTests();
     login = JQIMLoginManagerImpl::initWithDelegate(rec);
@@ -125,6 +138,44 @@ TEST_F(JQIMLoginImsimTest, SilenceTimesOutAndADropIsReported) {
   ASSERT_TRUE(waitFor([&] { return rec->got.size() >= 2; }));
   EXPECT_EQ(rec->got[0].first, 0);
   EXPECT_EQ(rec->got[1], std::make_pair(100, std::string("服务器连接异常")));
+}
+
+TEST_F(JQIMLoginImsimTest, DemoServerOverStartTlsWithTheCAItMade) {
+  // The demo user's password comes from the environment, as the app hands it over.
+  ::setenv("KVX_IM_DEMO_PASSWORD", "demo-test-pw", 1);
+  const std::string tls = (kvx::testing::appHome() / "tls").string(), other = (kvx::testing::appHome() / "other").string();
+  {
+    // A CA of another run: the server's certificate does not chain to it.
+    Imsim made({"--mode", "demo", "--tls-dir", other});
+    ASSERT_NE(made.port(), 0);
+  }
+  Imsim sim({"--mode", "demo", "--tls-dir", tls});
+  ASSERT_NE(sim.port(), 0);
+  struct Case {
+    std::string ca;
+    const char* password;
+    bool loggedIn;
+  };
+  const std::vector<Case> cases = {
+      {tls + "/ca.pem", "demo-test-pw", true},
+      {tls + "/ca.pem", "wrong", false},
+      {other + "/ca.pem", "demo-test-pw", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    rec->got.clear();
+    stream = xmpp::XMPPStream::create();
+    configureTls(sim.port(), cases[i].ca);
+    login->loginWithUserName("kvxdemo", cases[i].password);
+    ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); })) << i;
+    EXPECT_EQ(rec->got[0].first == 0, cases[i].loggedIn) << i << " " << rec->got[0].second;
+    if (cases[i].loggedIn) EXPECT_TRUE(stream->isSecure()) << i;
+    login->disConnect();
+  }
+  // The key stays with its owner.
+  struct stat st {};
+  ASSERT_EQ(::stat((tls + "/server.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  ::unsetenv("KVX_IM_DEMO_PASSWORD");
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ void JQIMLoginManagerImpl::configureStream(const xmpp::XMPPStreamPtr& stream) {
   policy.requireTLS = config->xmppRequireTLS();
   policy.allowPasswordInClear = config->xmppAllowPasswordInClear();
   if (auto ca = config->xmppCACertificate()) {
-    auto path = ns::Bundle::mainBundle()->pathForResource(*ca, "");
+    // An absolute path names a file of the installation (a CA made on this machine);
+    // anything else is a file of the bundle.
+    std::optional<std::string> path =
+        !ca->empty() && ca->front() == '/' ? std::optional<std::string>(*ca) : ns::Bundle::mainBundle()->pathForResource(*ca, "");
     if (auto bytes = path ? ns::FileManager::contentsAtPath(*path) : std::nullopt)
       policy.anchorCertificates.push_back(net::Bytes(bytes->begin(), bytes->end()));
     else

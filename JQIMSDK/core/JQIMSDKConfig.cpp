@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_configMutex;
 std::shared_ptr<JQIMSDKConfig> g_config;
+ns::Dictionary g_itemsOverFile;
 
 [[maybe_unused]] const bool kConfigReset = gcd::registerTestReset("JQIMSDKConfig", [] { JQIMSDKConfig::resetForTests(); });
 
@@ -56,13 +57,32 @@ ns::Dictionary JQIMSDKLoadConfiguration() {
 
 std::shared_ptr<JQIMSDKConfig> JQIMSDKConfig::shareInstance() {
   std::lock_guard<std::mutex> l(g_configMutex);
-  if (!g_config) g_config = std::make_shared<JQIMSDKConfig>(JQIMSDKLoadConfiguration());
+  if (!g_config) {
+    g_config = std::make_shared<JQIMSDKConfig>(JQIMSDKLoadConfiguration());
+    g_config->mergeItems(g_itemsOverFile);
+  }
   return g_config;
 }
 
 void JQIMSDKConfig::resetForTests() {
   std::lock_guard<std::mutex> l(g_configMutex);
   g_config.reset();
+  g_itemsOverFile = ns::Dictionary();
+}
+
+void JQIMSDKConfig::setItemsOverFile(const ns::Dictionary& items) {
+  std::lock_guard<std::mutex> l(g_configMutex);
+  for (const auto& [key, value] : items) g_itemsOverFile.set(key, value);
+  if (g_config) g_config->mergeItems(items);
+}
+
+void JQIMSDKConfig::mergeItems(const ns::Dictionary& items) {
+  if (items.empty()) return;
+  std::lock_guard<std::mutex> l(mu_);
+  for (const auto& [key, value] : items) sets_.set(key, value);
+  xmppHostName_ = xmppDomain_ = mqttHostName_ = fileUpDownUrl_ = generalUrl_ = httpPushUrl_ = pushAppKey_ =
+      pushAppSecret_ = std::nullopt;
+  xmppPort_ = mqttPort_ = 0;
 }
 
 JQIMSDKConfig::JQIMSDKConfig(ns::Dictionary sets) : sets_(std::move(sets)) {}

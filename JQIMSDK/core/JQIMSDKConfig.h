@@ -10,6 +10,7 @@
 //   c->getUserType("room");            // the file's table, else 103
 //   c->applyToStorageAndModel();       // domain, tables and switches for the layers below
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,11 @@ class JQIMSDKConfig : public ns::Object {
   std::string className() const override { return "JQIMSDKConfig"; }
   static std::shared_ptr<JQIMSDKConfig> shareInstance();
   static void resetForTests();
+  // Items that take the place of the file's (the program's own settings, such as the
+  // addresses of the servers it started): kept for every configuration read later, and
+  // merged into the one already read, whose derived values are then derived afresh. Call
+  // it before the engine runs; resetForTests forgets them.
+  static void setItemsOverFile(const ns::Dictionary& items);
 
   const ns::Dictionary& sets() const { return sets_; }
   // The raw text of the key; nothing for an empty ("", "null") key or an absent one.
@@ -66,8 +72,8 @@ class JQIMSDKConfig : public ns::Object {
   bool isUploadDeviceToken() const { return boolKey("isUploadDeviceToken", true); }
 
   // The stream's security: TLS required (default on), the password itself only under TLS
-  // unless allowed, and the CA certificate (a bundle file name) the server must chain to;
-  // none: the system's trust store.
+  // unless allowed, and the CA certificate the server must chain to (a bundle file name,
+  // or an absolute path); none: the system's trust store.
   bool xmppRequireTLS() const { return boolKey("xmppRequireTLS", true); }
   bool xmppAllowPasswordInClear() const { return boolKey("xmppAllowPasswordInClear", false); }
   Text xmppCACertificate() const { return getConfigByKey("xmppCACertificate"); }
@@ -86,6 +92,7 @@ class JQIMSDKConfig : public ns::Object {
 
  private:
   bool boolKey(std::string_view key, bool absent) const;
+  void mergeItems(const ns::Dictionary& items);
   Text cachedText(Text& slot, const std::function<Text()>& derive);
   int64_t cachedPort(int64_t& slot, std::string_view urlKey);
 

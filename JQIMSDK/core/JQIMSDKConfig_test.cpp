@@ -131,3 +131,23 @@ TEST(JQIMSDKConfig, ShippedFileIsTheLoopbackOne) {
 }
 
 }  // namespace
+
+TEST(JQIMSDKConfig, ItemsOverTheFile) {
+  JQTestBundle bundle({{"JQIMSDKConfiguration.xml", configXml({{"appkey", "base"}, {"xmppUrl", "file.host:5222"}})}});
+  // Given before the first read: the file's item gives way, the others stay.
+  JQIMSDKConfig::setItemsOverFile(ns::Dictionary{{"xmppUrl", "127.0.0.1:6001"}});
+  auto c = JQIMSDKConfig::shareInstance();
+  EXPECT_EQ(c->xmppHostName(), "127.0.0.1");
+  EXPECT_EQ(c->xmppPort(), 6001);
+  EXPECT_EQ(c->appkey(), "base");
+  // Given after it: merged into the configuration read, whose derived values follow.
+  JQIMSDKConfig::setItemsOverFile(ns::Dictionary{{"xmppUrl", "127.0.0.2:6002"}, {"generalUrl", "http://127.0.0.1:7/fn"}});
+  EXPECT_EQ(c->xmppHostName(), "127.0.0.2");
+  EXPECT_EQ(c->xmppPort(), 6002);
+  EXPECT_EQ(c->getConfigByKey("generalUrl"), "http://127.0.0.1:7/fn");
+  // A reset forgets them: the file's items come back.
+  bundle.put("JQIMSDKConfiguration.xml", configXml({{"appkey", "again"}, {"xmppUrl", "file.host:5222"}}));
+  JQIMSDKConfig::resetForTests();
+  EXPECT_EQ(JQIMSDKConfig::shareInstance()->xmppHostName(), "file.host");
+  EXPECT_EQ(JQIMSDKConfig::shareInstance()->appkey(), "again");
+}

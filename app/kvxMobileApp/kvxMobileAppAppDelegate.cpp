@@ -6,6 +6,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMMessage.h"
 #include "JQIMSDKManager.h"
+#include "JQIMSDKConfig.h"
 #include "JQMqttManager.h"
 #include "JQThemeManager.h"
 #include "KVXAppObj.h"
@@ -153,6 +154,15 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
                                                          a.size() > 1 ? a[1] : ns::Value());
     return ns::Value();
   });
+  // The page router asks for the messaging screen by name, and keeps the one it made.
+  kvxRegisterSelector("kvxMobileAppAppDelegate", "contr", [](ns::Object& self, const ns::Array&) {
+    const auto& c = static_cast<kvxMobileAppAppDelegate&>(self).contr;
+    return c ? ns::Value(std::static_pointer_cast<ns::Object>(c)) : ns::Value();
+  });
+  kvxRegisterSelector("kvxMobileAppAppDelegate", "setContr:", [](ns::Object& self, const ns::Array& a) {
+    static_cast<kvxMobileAppAppDelegate&>(self).contr = a.empty() ? nullptr : a[0].objectAs<ui::ViewController>();
+    return ns::Value();
+  });
   auto d = std::make_shared<kvxMobileAppAppDelegate>();
   d->window = std::move(w);
   return d;
@@ -165,6 +175,8 @@ kvxMobileAppAppDelegate::~kvxMobileAppAppDelegate() {
 }
 
 std::string kvxMobileAppAppDelegate::pushAppKey() { return setting("kvxPushAppKey", kPushAppKeyDefault); }
+
+int64_t kvxMobileAppAppDelegate::imAppType() { return setting("kvxIMAppType", "customer") == "service" ? 0 : 1; }
 
 int64_t kvxMobileAppAppDelegate::unreadTotal() {
   if (g_unread) return g_unread();
@@ -187,7 +199,9 @@ bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app
   kits::CrashReporter::shared().startWithModules({"crashReporter"});
   registerIM();
   createBDISDK();
-  contr = kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController");
+  // The messaging module's screen the router opens: the stand-alone main screen for the
+  // "service" app type, the root screen (conversation list) for the shipped customer type.
+  contr = kvxCreateObjectAs<ui::ViewController>(imAppType() == 0 ? "JQIMMainViewController" : "JQIMRootViewController");
   navCtr = std::make_shared<kvxUINavigationController>();
   kits::ChatKit::shared(kits::ChatKit::Which::WeChat).registerApp(setting("kvxWeChatAppId", kWeChatIdDefault));
   app.setStatusBarStyle(ui::StatusBarStyle::LightContent);
@@ -242,7 +256,7 @@ void kvxMobileAppAppDelegate::registerIM() {
   JQIMSDKConfig::shareInstance()->setDataDecoder(decoder);
   std::weak_ptr<kvxMobileAppAppDelegate> weak = std::static_pointer_cast<kvxMobileAppAppDelegate>(shared_from_this());
   const std::string key = pushAppKey();
-  JQIMSDKManager::start(key, 1, [weak, key, previous](int64_t result, const std::string&) {
+  JQIMSDKManager::start(key, imAppType(), [weak, key, previous](int64_t result, const std::string&) {
     if (result != 0) return;
     auto defaults = ns::UserDefaults::standardUserDefaults();
     JQIMSDKManager::bindingUser(key, defaults->stringForKey(kPushUserKey), [weak, key, previous](int64_t r, const std::string&) {
@@ -266,6 +280,12 @@ void kvxMobileAppAppDelegate::registerIM() {
 
 void kvxMobileAppAppDelegate::bindSucceeded(const std::optional<std::string>& previous) {
   JQIMSDKManager::loadConversationsWithCountFromServer(nullptr);
+  // The push channel, when the configuration turns it on; a broker that does not answer
+  // leaves it off (logged only).
+  if (JQIMSDKConfig::shareInstance()->openMqtt())
+    JQMqttManager::shareInstance()->loginWithClientId("kvx-" + JQIMSDKManager::imUDID(), [](const mqtt::ErrorRef& e) {
+      if (e) ns::logLine("push channel not connected: " + e->description);
+    });
   // Preferences go up only for a user that changed during this launch.
   if (JQIMSDKManager::getLoginUserPuid() == previous) return;
   auto set = JQIMSDKUserSet::shareInstance();

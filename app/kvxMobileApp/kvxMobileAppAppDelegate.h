@@ -49,6 +49,9 @@ class kvxMobileAppAppDelegate : public ns::Object,
 
   // The push platform's application key (setting "kvxPushAppKey").
   static std::string pushAppKey();
+  // The messaging app type of the setting "kvxIMAppType": 0 for "service" (the stand-alone
+  // main screen), 1 for "customer" (the shipped type, and any other text).
+  static int64_t imAppType();
   // The messaging unread total (the messaging store; tests may set their own).
   static int64_t unreadTotal();
   static void setUnreadTotalProvider(std::function<int64_t()> provider);

@@ -17,6 +17,7 @@
 #include "dispatch/Clock.h"
 #include "kvxInitTestSupport_test.h"
 #include "kvxResourcePath.h"
+#include "kvxSelector.h"
 #include "kvxStockInfo.h"
 #include "kvxlocalHTTPServer.h"
 #include "kvxPushDataObj.h"
@@ -483,6 +484,34 @@ TEST_F(DelegateTest, ThePushChannelComesBackInTheBackgroundAndWhenTheAppIsActive
   until([&] { return out; });
 }
 
+TEST_F(DelegateTest, AfterTheBindingThePushChannelConnectsWhenTheConfigurationSaysSo) {
+  auto* broker = mqtt::MosquittoTestServer::shared();
+  if (!broker->running()) broker->start();
+  if (!broker->running()) GTEST_SKIP() << broker->lastError();
+  for (const char* open : {"0", "1"}) {
+    JQIMCallLog::resetForTests();
+    JQIMSDKManager::resetForTests();
+    JQMqttManager::resetForTests();
+    bundle.write("JQIMSDKConfiguration.xml", "<?xml version='1.0'?><config><item key='mqttUrl' value='127.0.0.1:" +
+                                                 std::to_string(broker->port()) + "'/><item key='openMqtt' value='" +
+                                                 open + "'/></config>");
+    JQIMSDKConfig::resetForTests();
+    JQIMCallLog::script("bindingUser", 0);
+    d->registerIM();
+    for (int i = 0; i < 4; ++i) pump();
+    auto channel = JQMqttManager::shareInstance();
+    if (std::string(open) == "1") {
+      EXPECT_TRUE(until([&] { return channel->state() == 203; }));
+      bool out = false;
+      channel->loginOut([&](const mqtt::ErrorRef&) { out = true; });
+      until([&] { return out; });
+    } else {
+      gcd::runMainLoopFor(std::chrono::milliseconds(200));
+      EXPECT_NE(channel->state(), 203);
+    }
+  }
+}
+
 TEST_F(DelegateTest, OrientationsAndExtensions) {
   EXPECT_EQ(ui::AppEvents::shared().supportedInterfaceOrientationsForWindow(screen.window.get()),
             ui::InterfaceOrientationMaskPortrait);
@@ -507,6 +536,48 @@ TEST_F(DelegateTest, TokensAndLocalNotifications) {
   d->didReceiveServerStatus(0);
   EXPECT_EQ(JQIMCallLog::last("loadConversationsWithCountFromServer")->args.at(0),
             ns::Value(ns::Dictionary{{"role", "customer"}}));
+}
+
+TEST_F(DelegateTest, TheMessagingAppTypeChoosesTheScreenAndThePlatformStart) {
+  struct Case {
+    const char* setting;  // kvxIMAppType, or none
+    const char* screen;   // the class the delegate keeps for the router
+    int64_t appType;      // what the platform starts with
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "JQIMRootViewController", 1},
+      {"customer", "JQIMRootViewController", 1},
+      {"service", "JQIMMainViewController", 0},
+  };
+  for (const char* name : {"JQIMRootViewController", "JQIMMainViewController"}) {
+    const std::string cls = name;
+    kvxRegisterClass(cls, "UIViewController", [cls] {
+      struct StandIn : ui::ViewController {
+        std::string name;
+        std::string className() const override { return name; }
+      };
+      auto vc = std::make_shared<StandIn>();
+      vc->name = cls;
+      return vc;
+    });
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    settings(cases[i].setting ? std::string("<key>kvxIMAppType</key><string>") + cases[i].setting + "</string>" : "");
+    d = kvxMobileAppAppDelegate::make(screen.window);
+    ui::AppEvents::shared().setDelegate(d);
+    ASSERT_TRUE(launch()) << i;
+    EXPECT_EQ(kvxMobileAppAppDelegate::imAppType(), cases[i].appType) << i;
+    EXPECT_EQ(JQIMCallLog::last("start")->args.at(1), ns::Value(cases[i].appType)) << i;
+    // The router reads and replaces the kept screen by name.
+    auto kept = kvxperformSelectorWithArguments(d.get(), "contr", {});
+    ASSERT_TRUE(kept) << i;
+    auto vc = kept->objectAs<ui::ViewController>();
+    ASSERT_TRUE(vc) << i;
+    EXPECT_EQ(vc->className(), cases[i].screen) << i;
+    kvxperformSelectorWithArguments(d.get(), "setContr:", {ns::Value()});
+    EXPECT_FALSE(d->contr) << i;
+  }
+  for (const char* name : {"JQIMRootViewController", "JQIMMainViewController"}) kvxUnregisterClass(name);
 }
 
 }  // namespace

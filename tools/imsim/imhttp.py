@@ -29,6 +29,12 @@ Routes:
       html      an HTML page with status 200 and no length on HEAD
       close     announces n bytes, sends half and closes
       headfail  HEAD closes without an answer; the body as "len"
+
+With --demo it is kvxapp's demo server: the push platform and the messaging functions
+answer from the demo content of imdemo.py (the guest binding logs in the demo user; its
+conversations, their history, friend groups, the service account and its menu, the group
+and its members), anything else as above; nothing is logged unless --log is given. It
+listens on --port (0: a free one) and ends with its parent.
 """
 import argparse
 import json
@@ -39,6 +45,8 @@ import sys
 import threading
 import time
 from urllib.parse import unquote_plus
+
+import imdemo
 
 LOCK = threading.Lock()
 
@@ -134,6 +142,91 @@ def file_bytes(n):
     return bytes(i % 251 for i in range(n))
 
 
+def demo_ok(rows):
+    return {"json": {"error_no": "0", "error_info": "", "results": rows}}
+
+
+def demo_history_rows(partner):
+    for who, kind, _, rows in imdemo.history():
+        if who == partner:
+            return [imdemo.row_of(mid, frm, nick, to, parts, ext, when, kind, i + 1)
+                    for i, (mid, frm, nick, to, parts, ext, when) in enumerate(rows)]
+    return []
+
+
+def demo_reply(func, fields):
+    """The demo content's answer to a function number; None for the canned answers."""
+    user, nick = imdemo.USER, imdemo.USER_NICK
+    if func == "1102899":
+        return demo_ok([{"uid": user, "pwd": imdemo.password(), "puid": "P-" + user, "nick_name": nick,
+                         "invoke_ofserver": "0"}])
+    if func in ("1102893", "1102894", "1102827", "1102412", "1003004", "1003046", "1003051", "1003052"):
+        return demo_ok([])
+    if func == "1102857":
+        return demo_ok([])
+    if func == "1102160":
+        return demo_ok([{"kefu_phone": "95500"}])
+    if func == "1003027":
+        return demo_ok([{"username": user, "nickname": nick, "thumbpic": "", "originalpic": "",
+                         "notification_detail": "1", "notification_sound": "1", "notification_preferences": "0"}])
+    if func == "1003047":
+        rows = []
+        for partner, kind, unread, _ in imdemo.history():
+            rows.append({"mtype": kind, "number": unread,
+                         "messages": json.dumps(demo_history_rows(partner), ensure_ascii=False)})
+        return demo_ok(rows)
+    if func == "1003040":
+        return demo_ok([])
+    if func == "1003041":
+        try:
+            query = json.loads(fields.get("params", "[]"))
+            query = query[0] if isinstance(query, list) and query else {}
+        except ValueError:
+            query = {}
+        if not isinstance(query, dict):
+            query = {}
+        partner = query.get("G") or query.get("A") or ""
+        rows = demo_history_rows(partner)
+        try:
+            start, end = int(query.get("S", 1) or 1), int(query.get("E", len(rows)) or len(rows))
+        except (TypeError, ValueError):
+            return {"json": {"error_no": "-1", "error_info": "bad range", "results": []}}
+        return demo_ok([r for r in rows if start <= int(r["refid"]) <= end])
+    if func in ("1003001", "1003002"):
+        return demo_ok([])
+    if func == "1003011":
+        uid, name = imdemo.OFFICIAL
+        return demo_ok([{"username": uid, "name": name, "description": "每日市场资讯与公告", "thumbpic": "",
+                         "accept": "1"}])
+    if func == "1003013":
+        menus = [
+            {"menu_id": "m1", "menu_name": "今日资讯", "type": "click", "key": "news"},
+            {"menu_id": "m2", "menu_name": "新股日历", "type": "click", "key": "ipo"},
+            {"menu_id": "m3", "menu_name": "服务", "type": "", "key": "", "sub_menus": [
+                {"menu_id": "m31", "menu_name": "联系客服", "type": "click", "key": "kefu"},
+                {"menu_id": "m32", "menu_name": "营业网点", "type": "view", "key": "https://news.kvx.test/branches"}]},
+        ]
+        return demo_ok([{"username": imdemo.OFFICIAL[0], "menus": json.dumps(menus, ensure_ascii=False)}])
+    if func in ("1003025", "1003026"):
+        gid, gname = imdemo.FRIEND_GROUP
+        row = {"id": gid, "groupname": gname, "canmodify": "1", "candelete": "0", "rank": "0"}
+        if func == "1003026":
+            row["friends"] = [{"friendname": uid, "nickname": name, "name": name, "remark": "",
+                               "description": "", "thumbpic": ""} for uid, name in imdemo.FRIENDS]
+        return demo_ok([row])
+    if func == "1003039":
+        gid, name = imdemo.GROUP
+        return demo_ok([{"id": gid, "name": name, "owner": imdemo.ADVISER[0], "gag": "0", "avatar": ""}])
+    if func == "1003036":
+        members = [{"username": uid, "nickname": name, "thumbpic": ""} for uid, name in imdemo.GROUP_MEMBERS]
+        return demo_ok([{"data": members}])
+    if func == "1003019":
+        gid, name = imdemo.GROUP
+        return demo_ok([{"id": gid, "name": name, "owner": imdemo.ADVISER[0], "desc": "交流价值投资心得",
+                         "count": str(len(imdemo.GROUP_MEMBERS))}])
+    return None
+
+
 class Server:
     def __init__(self, args):
         self.args = args
@@ -181,8 +274,11 @@ class Server:
             c.send(status, json.dumps(reply.get("json"), ensure_ascii=False).encode())
 
     def function(self, c, body):
-        func = form_fields(body).get("funcNo", "")
+        fields = form_fields(body)
+        func = fields.get("funcNo", "")
         reply = self.scripted(func)
+        if reply is None and self.args.demo:
+            reply = demo_reply(func, fields)
         if reply is None:
             canned = dict(CANNED.get(func, {"results": []}))
             canned = {"error_no": "0", "error_info": "", **canned}
@@ -300,10 +396,10 @@ class Server:
                 pass
 
 
-def listen():
+def listen(port=0):
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
+    s.bind(("127.0.0.1", port))
     s.listen(16)
     return s
 
@@ -333,9 +429,13 @@ def main():
     p.add_argument("--script", default="")
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
+    p.add_argument("--demo", action="store_true")
+    p.add_argument("--port", type=int, default=0)
     args = p.parse_args()
+    if args.demo:
+        imdemo.watch_parent()
     server = Server(args)
-    plain = listen()
+    plain = listen(args.port)
     tls_port = 0
     if args.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

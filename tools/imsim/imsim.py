@@ -23,13 +23,31 @@ Modes:
              answers each client stanza that contains the text before the tab of a line
              of --answers with the text after it ({id}: the stanza's id); prints each
              stanza the client sends, one a line, to stderr
+  demo       kvxapp's demo server (imdemo.py): many clients, one thread each; STARTTLS
+             required, with the CA and certificate made under --tls-dir at the first
+             start; PLAIN for the demo user with $KVX_IM_DEMO_PASSWORD; the roster with a
+             friend group, friend requests on the first presence, a customer-service
+             account that answers at once, an adviser and a friend who answer after a
+             second, a service account that answers with cards, and a group (a
+             multi-user chat room with three members and history). Ends with its parent.
+             Prints the port, and stanzas only with --verbose (to stderr).
 """
 import argparse
 import base64
 import hashlib
+import hmac
+import itertools
+import json
 import re
 import socket
+import ssl
+import subprocess
 import sys
+import threading
+import time
+from xml.sax.saxutils import escape, quoteattr, unescape
+
+import imdemo
 
 HEADER = ("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
           "xmlns:stream='http://etherx.jabber.org/streams' id='{sid}' from='{domain}' version='1.0'>")
@@ -197,6 +215,285 @@ def serve(c, args):
     c.read_until(rb"\0never")
 
 
+# ---- the demo mode ----
+
+TLS_NS = "urn:ietf:params:xml:ns:xmpp-tls"
+MUC_USER = "http://jabber.org/protocol/muc#user"
+XML_ENTITIES = {"&quot;": '"', "&apos;": "'"}
+
+
+def xml_text(text):
+    return unescape(text, XML_ENTITIES)
+
+
+def attr(stanza, name):
+    m = re.search(r"\s%s=([\"'])(.*?)\1" % name, stanza, re.S)
+    return xml_text(m.group(2)) if m else None
+
+
+def element_text(stanza, name):
+    m = re.search(r"<%s\b[^>]*>(.*?)</%s>" % (name, name), stanza, re.S)
+    return xml_text(m.group(1)) if m else None
+
+
+class DemoSession:
+    """One client of the demo server after its login."""
+
+    ids = itertools.count(1)
+    refs = itertools.count(100)
+
+    def __init__(self, client, server, resource):
+        self.c = client
+        self.server = server
+        self.domain = server.domain
+        self.me = "%s@%s/%s" % (imdemo.USER, self.domain, resource)
+        self.conference = "conference." + self.domain
+        self.room_nick = imdemo.USER
+        self.lock = threading.Lock()
+        self.alive = True
+        self.presented = False
+
+    def send(self, text):
+        if self.server.verbose:
+            print("S: " + text, file=sys.stderr, flush=True)
+        with self.lock:
+            if self.alive:
+                try:
+                    self.c.send(text)
+                except OSError:
+                    self.alive = False
+
+    def later(self, seconds, fn):
+        t = threading.Timer(seconds, fn)
+        t.daemon = True
+        t.start()
+
+    def message(self, frm_user, nick, parts, ext=None, stamp_ms=None, mid=None):
+        """A chat message from a demo account to the user."""
+        mid = mid or "demo-%d" % next(self.ids)
+        text = imdemo.body(frm_user, imdemo.USER, nick, parts, ext)
+        delay = ""
+        if stamp_ms is not None:
+            delay = "<delay xmlns='urn:xmpp:delay' stamp='%s'/>" % time.strftime(
+                "%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(stamp_ms / 1000))
+        self.send("<message type='chat' id=%s from='%s@%s/demo' to=%s><body>%s</body>%s</message>"
+                  % (quoteattr(mid), frm_user, self.domain, quoteattr(self.me), escape(text), delay))
+
+    def room_message(self, frm_user, nick, text, stamp_ms=None, mid=None):
+        room = imdemo.GROUP[0]
+        mid = mid or "demo-%d" % next(self.ids)
+        delay = ""
+        if stamp_ms is not None:
+            delay = "<delay xmlns='urn:xmpp:delay' stamp='%s' from='%s@%s'/>" % (
+                time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(stamp_ms / 1000)), room, self.conference)
+        content = imdemo.body(frm_user, room, nick, [imdemo.txt(text)])
+        self.send("<message type='groupchat' id=%s from='%s@%s/%s' to=%s><body>%s</body>%s</message>"
+                  % (quoteattr(mid), room, self.conference, frm_user, quoteattr(self.me), escape(content), delay))
+
+    def result(self, iq_id, inner="", frm=None):
+        frm_attr = " from=%s" % quoteattr(frm) if frm else ""
+        self.send("<iq type='result' id=%s to=%s%s>%s</iq>" % (quoteattr(iq_id or ""), quoteattr(self.me), frm_attr,
+                                                               inner))
+
+    # -- stanzas of the client --
+
+    def handle(self, stanza):
+        if self.server.verbose:
+            print("C: " + stanza, file=sys.stderr, flush=True)
+        if stanza.startswith("<iq"):
+            self.iq(stanza)
+        elif stanza.startswith("<presence"):
+            self.presence(stanza)
+        elif stanza.startswith("<message"):
+            self.chat(stanza)
+
+    def iq(self, stanza):
+        iq_id = attr(stanza, "id")
+        kind = attr(stanza, "type")
+        to = attr(stanza, "to") or ""
+        if kind in ("result", "error"):
+            return
+        if "jabber:iq:roster" in stanza and kind == "get":
+            items = "".join(
+                "<item jid='%s@%s' name=%s subscription='both'><group>%s</group></item>"
+                % (uid, self.domain, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1])) for uid, nick in imdemo.FRIENDS)
+            self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
+        elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
+            room, name = imdemo.GROUP
+            self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'><item jid='%s@%s' name=%s/>"
+                        "</query>" % (room, self.conference, quoteattr(name)), frm=self.conference)
+        elif "jabber:iq:expand:user:auth" in stanza:
+            answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
+            self.result(iq_id, "<query xmlns='jabber:iq:expand:user:auth'><body>%s</body></query>" % escape(answer),
+                        frm=self.domain)
+        elif "vcard-temp" in stanza and kind == "get":
+            self.result(iq_id, "<vCard xmlns='vcard-temp'/>", frm=to or None)
+        else:
+            # Pings, session, and what the demo does not model: an empty success.
+            self.result(iq_id, frm=to or None)
+
+    def presence(self, stanza):
+        to = attr(stanza, "to") or ""
+        kind = attr(stanza, "type")
+        room_jid = "%s@%s" % (imdemo.GROUP[0], self.conference)
+        if to.startswith(room_jid + "/") and kind is None:
+            self.room_nick = to.split("/", 1)[1] or imdemo.USER
+            self.join_room(room_jid)
+            return
+        if to.startswith(room_jid):
+            return
+        if kind == "subscribed":
+            # A friend request accepted: the requester is a friend from now on.
+            who = to.split("@", 1)[0]
+            self.send("<presence from='%s@%s/demo' to=%s/>" % (who, self.domain, quoteattr(self.me)))
+            return
+        if kind in ("subscribe", "unsubscribe", "unsubscribed", "unavailable", "probe"):
+            return
+        if to:
+            return
+        if self.presented:
+            return
+        self.presented = True
+        for uid, _ in imdemo.FRIENDS + [imdemo.KEFU]:
+            self.send("<presence from='%s@%s/demo' to=%s/>" % (uid, self.domain, quoteattr(self.me)))
+        for uid, nick, text in imdemo.REQUESTS:
+            self.send("<presence type='subscribe' from='%s@%s' to=%s><nick xmlns='http://jabber.org/protocol/nick'>"
+                      "%s</nick><status>%s</status></presence>"
+                      % (uid, self.domain, quoteattr(self.me), escape(nick), escape(text)))
+
+    def join_room(self, room_jid):
+        for uid, nick in imdemo.GROUP_MEMBERS:
+            if uid == imdemo.USER:
+                continue
+            self.send("<presence from='%s/%s' to=%s><x xmlns='%s'><item affiliation='%s' role='participant' "
+                      "jid='%s@%s/demo'/></x></presence>"
+                      % (room_jid, uid, quoteattr(self.me), MUC_USER,
+                         "owner" if uid == imdemo.ADVISER[0] else "member", uid, self.domain))
+        self.send("<presence from=%s to=%s><x xmlns='%s'><item affiliation='member' role='participant' jid=%s/>"
+                  "<status code='110'/></x></presence>"
+                  % (quoteattr(room_jid + "/" + self.room_nick), quoteattr(self.me), MUC_USER, quoteattr(self.me)))
+        for partner, _, _, rows in imdemo.history():
+            if partner != imdemo.GROUP[0]:
+                continue
+            for mid, frm, nick, _, parts, _, when in rows:
+                self.room_message(frm, nick, parts[0]["msg"], stamp_ms=when, mid=mid)
+        self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
+                  % (room_jid, quoteattr(self.me), escape(imdemo.GROUP[1])))
+
+    def chat(self, stanza):
+        mid = attr(stanza, "id")
+        to = attr(stanza, "to") or ""
+        kind = attr(stanza, "type") or "normal"
+        raw = element_text(stanza, "body")
+        if raw is None or not mid:
+            return
+        try:
+            content = json.loads(raw)
+            parts = content.get("bodies") or [{}]
+            text = parts[0].get("msg") if parts[0].get("type", "txt") == "txt" else "[%s]" % parts[0].get("type")
+        except (ValueError, AttributeError, IndexError):
+            return
+        if not isinstance(text, str):
+            text = ""
+        partner = to.split("@", 1)[0]
+        if kind == "groupchat":
+            # The room hands the message back to its sender (every occupant gets it), then the
+            # adviser joins in.
+            self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body></message>"
+                      % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick), quoteattr(self.me),
+                         escape(raw)))
+            self.later(1.0, lambda: self.room_message(imdemo.ADVISER[0], imdemo.ADVISER[1],
+                                                      "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text))))
+            return
+        # The server's delivery receipt: the sequence number and the server's time.
+        self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
+                  "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), next(self.refs),
+                                  int(time.time() * 1000)))
+        if partner == imdemo.KEFU[0]:
+            self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
+        elif partner == imdemo.ADVISER[0]:
+            self.later(1.0, lambda: self.message(imdemo.ADVISER[0], imdemo.ADVISER[1],
+                                                 [imdemo.txt(imdemo.adviser_answer(text))]))
+        elif partner == imdemo.FRIEND[0]:
+            self.later(1.0, lambda: self.message(imdemo.FRIEND[0], imdemo.FRIEND[1],
+                                                 [imdemo.txt("[自动回复] 我在开会，稍后回复你。")]))
+        elif partner == imdemo.OFFICIAL[0]:
+            self.message(imdemo.OFFICIAL[0], imdemo.OFFICIAL[1], [imdemo.cards(imdemo.OFFICIAL_CARDS[:1])],
+                         {"channel": "push"})
+
+
+class DemoServer:
+    def __init__(self, args):
+        self.domain = args.domain
+        self.verbose = args.verbose
+        self.password = imdemo.password()
+        try:
+            ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
+        except (OSError, ValueError, subprocess.CalledProcessError) as e:
+            imdemo.fail("imsim", "cannot make the demo TLS certificate under %s (%s)" % (args.tls_dir, e))
+        self.ca = ca
+        self.ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+        self.ctx.load_cert_chain(cert, key)
+
+    def serve(self, conn):
+        c = Client(conn)
+        try:
+            sid = "demo%d" % next(DemoSession.ids)
+            c.open_stream(sid, self.domain, "<starttls xmlns='%s'><required/></starttls>" % TLS_NS)
+            c.read_until(rb"<starttls\b[^>]*?(/>|>\s*</starttls>)")
+            c.send("<proceed xmlns='%s'/>" % TLS_NS)
+            c.conn = self.ctx.wrap_socket(conn, server_side=True)
+            c.buf = b""
+            c.open_stream(sid + "t", self.domain,
+                          "<mechanisms xmlns='%s'><mechanism>PLAIN</mechanism></mechanisms>" % SASL)
+            m = c.read_until(rb"<auth[^>]*mechanism=[\"']PLAIN[\"'][^>]*>([^<]*)</auth>")
+            fields = base64.b64decode(m.group(1)).split(b"\0")
+            # authzid NUL user NUL password, or the brokerage's form with a login type first.
+            user = fields[-2].decode("utf-8", "replace").lower() if len(fields) >= 3 else ""
+            pw = fields[-1].decode("utf-8", "replace") if len(fields) >= 3 else ""
+            if user != imdemo.USER or not hmac.compare_digest(pw.encode(), self.password.encode()):
+                c.send("<failure xmlns='%s'><not-authorized/></failure>" % SASL)
+                return
+            c.send("<success xmlns='%s'/>" % SASL)
+            c.open_stream(sid + "b", self.domain, "<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"
+                          "<session xmlns='urn:ietf:params:xml:ns:xmpp-session'/>")
+            m = c.read_until(rb"<iq[^>]*id=[\"']([^\"']+)[\"'][^>]*>.*?</iq>")
+            resource = re.search(rb"<resource>([^<]*)</resource>", m.group(0))
+            resource = resource.group(1).decode() if resource else "mobile"
+            session = DemoSession(c, self, resource)
+            c.send("<iq type='result' id='%s'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>%s</jid></bind></iq>"
+                   % (m.group(1).decode(), session.me))
+            while True:
+                stanza = next_stanza(c)
+                session.handle(stanza)
+                if "</stream:stream>" in c.buf.decode("utf-8", "ignore"):
+                    break
+        except (EOFError, OSError, ssl.SSLError, ValueError, UnicodeDecodeError) as e:
+            if self.verbose:
+                print("imsim: client gone (%s)" % e, file=sys.stderr, flush=True)
+        finally:
+            try:
+                c.conn.close()
+            except OSError:
+                pass
+
+
+def demo(args):
+    imdemo.watch_parent()
+    if not args.tls_dir:
+        imdemo.fail("imsim", "--mode demo needs --tls-dir DIR")
+    server = DemoServer(args)
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", args.port))
+    srv.listen(16)
+    print(srv.getsockname()[1], flush=True)
+    while True:
+        conn, _ = srv.accept()
+        threading.Thread(target=server.serve, args=(conn,), daemon=True).start()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--mode", required=True)
@@ -211,7 +508,12 @@ def main():
     p.add_argument("--answers", default="")
     p.add_argument("--session-key-body", default='{"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "sk-1"}]}')
     p.add_argument("--session-key-spoofers", default="")
+    p.add_argument("--tls-dir", default="")
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--verbose", action="store_true")
     args = p.parse_args()
+    if args.mode == "demo":
+        return demo(args)
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))

@@ -1,0 +1,134 @@
+#pragma once
+// The program's tests: processes found by a mark in their environment (what a child
+// inherits from the test or from the app the test started), and kvxapp run headless as a
+// child with a fresh home and that mark.
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvx_testing.h"
+
+// The live processes (zombies left out) whose environment holds "KVX_TEST_MARK=<mark>",
+// this one excepted.
+inline std::vector<pid_t> kvxMarkedProcesses(const std::string& mark) {
+  std::vector<pid_t> out;
+  const std::string wanted = "KVX_TEST_MARK=" + mark;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == ::getpid()) continue;
+    std::ifstream env(entry.path() / "environ", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+    bool marked = false;
+    for (size_t at = 0; at < text.size() && !marked;) {
+      const size_t end = text.find('\0', at);
+      marked = text.compare(at, (end == std::string::npos ? text.size() : end) - at, wanted) == 0;
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (!marked) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string statText;
+    std::getline(stat, statText);
+    const size_t paren = statText.rfind(')');
+    if (paren != std::string::npos && paren + 2 < statText.size() && statText[paren + 2] == 'Z') continue;
+    out.push_back(pid);
+  }
+  return out;
+}
+
+// Polls until the condition holds or the seconds have passed.
+inline bool kvxPollUntil(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// kvxapp of this build, headless, in its own home under the test's, its output in
+// <home>/kvxapp.out; the mark tells its processes apart from any other run's.
+class kvxAppRun {
+ public:
+  kvxAppRun() : home_(kvx::testing::appHome() / "kvxapp-home") {
+    std::filesystem::create_directories(home_);
+    mark_ = std::to_string(::getpid()) + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  ~kvxAppRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  kvxAppRun(const kvxAppRun&) = delete;
+  kvxAppRun& operator=(const kvxAppRun&) = delete;
+
+  static std::string program() {
+    std::error_code ec;
+    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kvxapp").string();
+  }
+  bool start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program(), "--headless", "--guide-seen"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::vector<std::string> env{
+        "KVX_APP_HOME=" + home_.string(), "KVX_BUNDLE_DIR=" + (kvx::testing::sourceDir() / "resources").string(),
+        "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string out = (home_ / "kvxapp.out").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+      ::unsetenv("DISPLAY");
+      std::FILE* f = std::fopen(out.c_str(), "w");
+      if (f) {
+        ::dup2(::fileno(f), 1);
+        ::dup2(::fileno(f), 2);
+      }
+      std::vector<char*> a;
+      for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+      a.push_back(nullptr);
+      ::execv(a[0], a.data());
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+  // The exit status once the app has ended (-1 when it did not within the seconds).
+  int wait(double seconds) {
+    int status = 0;
+    const bool ended = kvxPollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) return -1;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  void kill(int sig) { ::kill(pid_, sig); }
+  pid_t pid() const { return pid_; }
+  const std::string& mark() const { return mark_; }
+  const std::filesystem::path& home() const { return home_; }
+  std::string output() const { return read(home_ / "kvxapp.out"); }
+  static std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Where a screenshot goes: $KVX_PNG_DIR/<name>.png when that is set, else the home.
+  std::string png(const std::string& name) const {
+    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir) return std::string(dir) + "/" + name + ".png";
+    return (home_ / (name + ".png")).string();
+  }
+
+ private:
+  std::filesystem::path home_;
+  std::string mark_;
+  pid_t pid_ = 0;
+};

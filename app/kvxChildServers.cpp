@@ -1,0 +1,176 @@
+#include "kvxChildServers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+bool kvxChildServer::start(const std::vector<std::string>& argv, const std::string& logFile,
+                           const std::vector<std::string>& env) {
+  if (argv.empty()) {
+    error_ = "no program";
+    return false;
+  }
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  // Everything the child needs is built before the fork: after it, in a threaded program,
+  // the child may only make system calls.
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    const auto name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& mine : env) replaced = replaced || std::string_view(mine).substr(0, name.size()) == name;
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+  const std::string sbin = argv[0].find('/') == std::string::npos ? "/usr/sbin/" + argv[0] : std::string();
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int log = logFile.empty() ? -1 : ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The parent may have ended between the fork and the line above.
+    if (::getppid() != parent) ::_exit(1);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    if (log >= 0) ::dup2(log, 2);
+    ::execvpe(args[0], args.data(), envp.data());
+    if (!sbin.empty()) ::execve(sbin.c_str(), args.data(), envp.data());
+    ::_exit(127);
+  }
+  const int forkErrno = errno;
+  if (null >= 0) ::close(null);
+  if (log >= 0) ::close(log);
+  ::close(out[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    error_ = std::strerror(forkErrno);
+    return false;
+  }
+  pid_ = pid;
+  out_ = out[0];
+  return true;
+}
+
+std::string kvxChildServer::readFirstLine(int timeoutMs) {
+  std::string line;
+  if (out_ < 0) return line;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  // The children say what they have to say on stderr after this line.
+  ::close(out_);
+  out_ = -1;
+  const auto nl = line.find('\n');
+  if (nl == std::string::npos) return {};
+  line.erase(nl);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+bool kvxChildServer::running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = 0;
+    return false;
+  }
+  return true;
+}
+
+bool kvxChildServer::waitForPort(uint16_t port, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!running()) return false;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void kvxChildServer::stop() {
+  if (out_ >= 0) {
+    ::close(out_);
+    out_ = -1;
+  }
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  pid_ = 0;
+}
+
+uint16_t kvxFreeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  uint16_t port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool kvxProgramInstalled(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin";
+  size_t pos = 0;
+  while (pos <= dirs.size()) {
+    size_t end = dirs.find(':', pos);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(pos, end - pos);
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    pos = end + 1;
+  }
+  return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The demo servers the program runs as its children: the market simulator, the scripted
+// messaging servers (XMPP and HTTP, python3) and a local MQTT broker. Each child is told by
+// the kernel to end when this program ends, however it ends (PR_SET_PDEATHSIG, set between
+// fork and exec), and stop() ends it at once; none outlives the program. The signal follows
+// the thread that forked: start children from the main thread.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class kvxChildServer {
+ public:
+  explicit kvxChildServer(std::string name) : name_(std::move(name)) {}
+  ~kvxChildServer() { stop(); }
+  kvxChildServer(const kvxChildServer&) = delete;
+  kvxChildServer& operator=(const kvxChildServer&) = delete;
+
+  // Starts argv (argv[0] looked up on the PATH, then in /usr/sbin) with stdin on /dev/null,
+  // stdout on a pipe (readFirstLine reads it), stderr on logFile (empty: inherited) and
+  // this program's environment plus env ("NAME=value" entries, which win). False when it
+  // could not start; the reason is in error().
+  bool start(const std::vector<std::string>& argv, const std::string& logFile = "",
+             const std::vector<std::string>& env = {});
+  // The first line the child writes on stdout, without its line end; empty when none came
+  // within the time or the child ended first.
+  std::string readFirstLine(int timeoutMs);
+  // Waits until the child accepts on 127.0.0.1:port; false at the limit or when it ended.
+  bool waitForPort(uint16_t port, int timeoutMs);
+  bool running();
+  // SIGTERM, then SIGKILL after a second; reaps the child.
+  void stop();
+  pid_t pid() const { return pid_; }
+  const std::string& name() const { return name_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string name_, error_;
+  pid_t pid_ = 0;
+  int out_ = -1;
+};
+
+// A port nothing listens on now on the loopback interface (0 when none could be had).
+uint16_t kvxFreeLoopbackPort();
+// Whether the program is on the PATH or in /usr/sbin.
+bool kvxProgramInstalled(const std::string& name);

@@ -1,0 +1,95 @@
+#include "kvxChildServers.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "kvxAppTestSupport_test.h"
+#include "kvx_testing.h"
+
+namespace {
+
+bool childServersAlive(pid_t pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t paren = text.rfind(')');
+  return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] != 'Z';
+}
+
+TEST(kvxChildServer, ReadsTheFirstLineAndStops) {
+  kvxChildServer child("echo");
+  const std::string log = (kvx::testing::appHome() / "child.log").string();
+  ASSERT_TRUE(child.start({"sh", "-c", "echo to-the-log >&2; echo \"$KVX_CHILD_WORD\"; exec sleep 30"}, log,
+                          {"KVX_CHILD_WORD=4711"}));
+  EXPECT_EQ(child.readFirstLine(10000), "4711");
+  EXPECT_TRUE(child.running());
+  const pid_t pid = child.pid();
+  child.stop();
+  EXPECT_FALSE(child.running());
+  EXPECT_FALSE(childServersAlive(pid));
+  EXPECT_NE(kvxAppRun::read(log).find("to-the-log"), std::string::npos);
+}
+
+TEST(kvxChildServer, AChildThatFailsSaysNothingOnItsLine) {
+  struct Case {
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases = {
+      {{"kvx-no-such-program"}},
+      {{"sh", "-c", "exit 3"}},
+      {{"sh", "-c", "printf 'no line end'"}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    kvxChildServer child("bad");
+    child.start(cases[i].argv);
+    EXPECT_EQ(child.readFirstLine(10000), "") << i;
+    EXPECT_TRUE(kvxPollUntil([&] { return !child.running(); }, 10)) << i;
+  }
+  kvxChildServer none("none");
+  EXPECT_FALSE(none.start({}));
+}
+
+// The parent ends without stopping its child (as a crash would): the kernel ends the child.
+TEST(kvxChildServer, EndsWithItsParent) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t parent = ::fork();
+  if (parent == 0) {
+    ::close(fds[0]);
+    auto* child = new kvxChildServer("sleeper");  // never stopped
+    const pid_t pid = child->start({"sleep", "60"}) ? child->pid() : 0;
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], &pid, sizeof pid);
+    ::raise(SIGKILL);
+  }
+  ::close(fds[1]);
+  pid_t child = 0;
+  ASSERT_EQ(::read(fds[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ::close(fds[0]);
+  ::waitpid(parent, nullptr, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(kvxPollUntil([&] { return !childServersAlive(child); }, 10));
+}
+
+TEST(kvxChildServer, PortsAndPrograms) {
+  const uint16_t port = kvxFreeLoopbackPort();
+  EXPECT_GT(port, 0);
+  kvxChildServer server("listener");
+  ASSERT_TRUE(server.start({"python3", "-c",
+                            "import socket,sys\ns=socket.socket()\ns.bind(('127.0.0.1'," + std::to_string(port) +
+                                "))\ns.listen(1)\nprint('up',flush=True)\ns.accept()"}));
+  EXPECT_EQ(server.readFirstLine(10000), "up");
+  EXPECT_TRUE(server.waitForPort(port, 10000));
+  server.stop();
+  EXPECT_TRUE(kvxProgramInstalled("sh"));
+  EXPECT_FALSE(kvxProgramInstalled("kvx-no-such-program"));
+  EXPECT_FALSE(kvxProgramInstalled(""));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "kvxIMDemo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "JQIMSDKConfig.h"
+#include "foundation/AppHome.h"
+
+namespace {
+
+// A fresh password for the demo user of this run, handed to both servers.
+std::string imDemoPassword() {
+  unsigned char bytes[12] = {};
+  std::ifstream random("/dev/urandom", std::ios::binary);
+  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+void imDemoOffline(const std::string& what, const std::string& log) {
+  std::fprintf(stderr, "kvxapp: %s did not start (see %s); messaging is offline\n", what.c_str(), log.c_str());
+}
+
+std::string imDemoTrimSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+}  // namespace
+
+std::string kvxIMDemo::folder() { return ns::homeDirectory() + "/imdemo"; }
+
+std::string kvxIMDemo::scriptFolder() {
+  if (const char* d = std::getenv("KVX_IMSIM_DIR"); d && *d) return d;
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path().parent_path() / "tools" / "imsim").string();
+}
+
+void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServer) {
+  const std::string dir = folder();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  ::chmod(dir.c_str(), 0700);
+  const std::string scripts = scriptFolder();
+  const std::string password = "KVX_IM_DEMO_PASSWORD=" + imDemoPassword();
+  const std::string domain = JQIMSDKConfig::shareInstance()->xmppDomain().value_or("im.kvx.test");
+
+  if (xmppServer.empty()) {
+    const std::string log = dir + "/imsim.log";
+    std::string port;
+    if (xmpp_.start({"python3", scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls"},
+                    log, {password}))
+      port = xmpp_.readFirstLine(15000);
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
+      xmpp_.stop();
+      imDemoOffline("the messaging demo server (imsim.py)", log);
+      // Nothing listens there: the engine reports the connection failure and stays offline.
+      items_.set("xmppUrl", "127.0.0.1:" + std::to_string(kvxFreeLoopbackPort()));
+    } else {
+      items_.set("xmppUrl", "127.0.0.1:" + port);
+      items_.set("xmppCACertificate", dir + "/tls/ca.pem");
+    }
+  } else {
+    items_.set("xmppUrl", xmppServer);
+  }
+
+  std::string http = imDemoTrimSlash(httpServer);
+  if (http.empty()) {
+    const std::string log = dir + "/imhttp.log";
+    std::string line;
+    if (http_.start({"python3", scripts + "/imhttp.py", "--demo"}, log, {password})) line = http_.readFirstLine(15000);
+    const std::string port = line.substr(0, line.find(' '));
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
+      http_.stop();
+      imDemoOffline("the messaging demo HTTP server (imhttp.py)", log);
+      http = "http://127.0.0.1:" + std::to_string(kvxFreeLoopbackPort());
+    } else {
+      http = "http://127.0.0.1:" + port;
+    }
+  }
+  // The messaging functions, the file server and the push platform share the one server.
+  items_.set("generalUrl", http + "/fn");
+  items_.set("fileUpDownUrl", http);
+  items_.set("sj1generalUrl", http + "/fn");
+  items_.set("ofHttpUrl", http + "/fn");
+  items_.set("httpPushUrl", http + "/fn");
+
+  // The push channel's broker: a local mosquitto beside the demo servers; without one the
+  // channel stays off and nothing is said.
+  items_.set("openMqtt", "0");
+  if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
+    const uint16_t port = kvxFreeLoopbackPort();
+    const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
+    std::ofstream out(conf, std::ios::trunc);
+    // Run as root the broker would change to its own account and lose the folder.
+    if (::geteuid() == 0) out << "user root\n";
+    out << "persistence false\n"
+        << "log_dest file " << log << "\n"
+        << "listener " << port << " 127.0.0.1\n"
+        << "allow_anonymous true\n";
+    out.close();
+    if (port && mqtt_.start({"mosquitto", "-c", conf}, log) && mqtt_.waitForPort(port, 5000)) {
+      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(port));
+      items_.set("openMqtt", "1");
+    } else {
+      mqtt_.stop();
+      std::fprintf(stderr, "kvxapp: mosquitto did not start (see %s); push is off\n", log.c_str());
+    }
+  }
+  JQIMSDKConfig::setItemsOverFile(items_);
+}
+
+void kvxIMDemo::stop() {
+  mqtt_.stop();
+  http_.stop();
+  xmpp_.stop();
+}

@@ -1,0 +1,76 @@
+// kvxapp itself, headless against the demo servers it starts: the messaging entry of the
+// page router (5813), a chat and its answer, the stand-alone messaging app type, and the
+// children ending with the app however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+// Dismisses the first launch's disclaimer; then the messaging root is on screen, the binding
+// and the login done (with room for a loaded machine).
+const std::vector<std::string> kAppOpenMessages = {"--msg", "5813", "--tap", "187,400", "--wait", "6"};
+
+bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  // The adviser's row (the third), the input line, the text, 发送, and a little over the
+  // adviser's second.
+  args.insert(args.end(), {"--tap", "187,234", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗", "--tap",
+                           "337,642", "--wait", "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text",
+                           texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  EXPECT_TRUE(appHas(shown, "投资顾问王明")) << shown;
+  EXPECT_TRUE(appHas(shown, "今天适合加仓吗")) << shown;
+  EXPECT_TRUE(appHas(shown, "收到“今天适合加仓吗”。我是投资顾问王明")) << shown;
+  EXPECT_FALSE(appHas(app.output(), "messaging is offline")) << app.output();
+  // No child is left once the app has ended.
+  EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 10));
+}
+
+TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--screenshot", app.png("kvxapp-messaging-list"), "--dump-text", texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* row : {"消息中心", "在线客服", "投资顾问王明", "财富资讯", "价值投资交流群", "今日早报：三大指数集体高开"})
+    EXPECT_TRUE(appHas(shown, row)) << row << "\n" << shown;
+}
+
+TEST(kvxapp, TheServiceAppTypeHasContactsWithRequestsAndAFriendGroup) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args{"--im-app-type", "service"};
+  args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
+  args.insert(args.end(), {"--tap", "187,645", "--wait", "2", "--screenshot", app.png("kvxapp-messaging-contacts"),
+                           "--dump-text", texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"消息", "联系人", "设置", "新的朋友", "lisi", "我是李四，想加您为好友", "我的好友（2）", "张三",
+                           "投资顾问王明"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+TEST(kvxapp, ChildrenEndWhenTheAppIsKilled) {
+  kvxAppRun app;
+  ASSERT_TRUE(app.start({"--wait", "60", "--screenshot", app.png("kvxapp-killed")}));
+  // The market simulator, the two messaging servers (and the broker, when installed).
+  ASSERT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).size() >= 4; }, 60)) << app.output();
+  app.kill(SIGKILL);
+  app.wait(10);
+  EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 10));
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#pragma once
+// The conversations, contacts and profile screens of the messaging client, made by name.
+
+// Registers "JQIMMainViewController".
+void JQIMRegisterScreens();

@@ -1,0 +1,131 @@
+#include "JQIMScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQIMChatScreens.h"
+#include "JQIMConverseViewController.h"
+#include "JQIMMainViewController.h"
+#include "dispatch/Clock.h"
+#include "kvxSelector.h"
+#include "ui/TestDriver.h"
+#include "ui/Window.h"
+
+namespace {
+
+class JQIMScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    JQIMRegisterChatScreens();
+    JQIMRegisterScreens();
+    holder = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+    ui::setRootViewController(*window, holder);
+    window->makeKeyAndVisible();
+    driver.settle();
+  }
+  std::shared_ptr<JQIMMainViewController> pushMain() {
+    auto main = std::dynamic_pointer_cast<JQIMMainViewController>(kvxCreateObjectAs<ui::ViewController>("JQIMMainViewController"));
+    if (!main) return nullptr;
+    holder->pushViewController(main, false);
+    driver.advance(1);
+    return main;
+  }
+  static JQIMStatusRef status(int32_t code) {
+    auto s = std::make_shared<JQIMStatus>();
+    s->setStatusCode(code);
+    s->setStatusInfo(std::string("状态") + std::to_string(code));
+    return s;
+  }
+
+  gcd::TestClockScope clock;
+  ui::TestDriver driver;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::NavigationController> holder;
+};
+
+TEST_F(JQIMScreensTest, TheMainScreenHasThreeTabsAndHidesTheHoldingBar) {
+  auto main = pushMain();
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(holder->isNavigationBarHidden());
+  const auto& tabs = main->tabBarCtl()->viewControllers();
+  ASSERT_EQ(tabs.size(), 3u);
+  std::vector<std::string> titles;
+  for (const auto& t : tabs) titles.push_back(t->tabBarItem()->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"消息", "联系人", "设置"}));
+  // The first tab is the conversation list.
+  EXPECT_TRUE(driver.findByText("消息中心"));
+  // The stand-ins of the other tabs.
+  main->tabBarCtl()->setSelectedIndex(1);
+  driver.advance(1);
+  EXPECT_TRUE(driver.findByText("新的朋友"));
+  EXPECT_TRUE(driver.findByText("暂无新的好友请求"));
+  main->tabBarCtl()->setSelectedIndex(2);
+  driver.advance(1);
+  EXPECT_TRUE(driver.findByText("当前账号"));
+  EXPECT_TRUE(driver.findByText("连接状态"));
+  holder->popViewControllerAnimated(false);
+  driver.advance(1);
+  EXPECT_FALSE(holder->isNavigationBarHidden());
+}
+
+TEST_F(JQIMScreensTest, ConnectionFailuresAskWhatToDo) {
+  auto main = pushMain();
+  ASSERT_TRUE(main);
+  // The automatic login on loading has no server here: its failure is answered first.
+  driver.advance(15);
+  if (main->alert()) driver.tap(driver.findByText("退出"));
+  driver.advance(1);
+  ASSERT_FALSE(main->alert());
+  struct Case {
+    int32_t code;
+    const char* button;  // the second button, or none: no alert
+  };
+  const std::vector<Case> cases = {
+      {100, "重新连接"}, {101, "重新验证"}, {102, "重新连接"}, {103, "重新连接"}, {107, "重新登录"},
+      {108, "重新连接"}, {111, "重新连接"}, {104, nullptr},   {0, nullptr},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    main->didReceiveServerStatus(status(cases[i].code));
+    driver.advance(1);
+    if (!cases[i].button) {
+      EXPECT_FALSE(main->alert()) << i;
+      continue;
+    }
+    ASSERT_TRUE(main->alert()) << i;
+    ASSERT_EQ(main->alert()->actions().size(), 2u) << i;
+    EXPECT_EQ(main->alert()->actions()[0]->title, "退出") << i;
+    EXPECT_EQ(main->alert()->actions()[1]->title, cases[i].button) << i;
+    // One alert at a time: a second failure while it is up adds none.
+    auto shown = main->alert();
+    main->didReceiveServerStatus(status(cases[i].code));
+    EXPECT_EQ(main->alert(), shown) << i;
+    // 退出 (the retry would connect again).
+    driver.tap(driver.findByText("退出"));
+    driver.advance(1);
+    EXPECT_FALSE(main->alert()) << i;
+  }
+}
+
+TEST(JQIMScreens, NotificationPreviews) {
+  struct Case {
+    int64_t type;
+    const char* text;
+    const char* preview;
+  };
+  const std::vector<Case> cases = {
+      {0, "你好", "你好"}, {1, "", "[图片]"}, {2, "", "[视频]"}, {3, "", "[语音]"},
+      {4, "", "[位置]"},   {5, "", "[文件]"}, {6, "卡片|说明", "卡片|说明"},
+  };
+  for (const auto& c : cases) {
+    JQIMMessage m;
+    m.setType(c.type);
+    m.setText(std::string(c.text));
+    EXPECT_EQ(JQIMMainViewController::previewText(m), c.preview) << c.type;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The chat screens of the messaging client, made by name (the application delegate keeps a
+// "JQIMRootViewController", the page router pushes it for 5813), and what they share: the
+// look of their navigation bars, the show name of a user, a message's time on a row.
+#include <memory>
+#include <string>
+
+#include "JQIMMessage.h"
+#include "JQIMRecords.h"
+#include "graphics/Color.h"
+#include "ui/ViewController.h"
+
+// Registers "JQIMRootViewController", "JQIMConverseViewController" and "JQIMChatViewController".
+void JQIMRegisterChatScreens();
+
+// The messaging screens' bar: opaque, in the messaging colour, white items, titles in bold 18.
+void JQIMSetNavStyle(ui::NavigationController& nav);
+cg::Color JQIMThemeColor();
+// A bar button in the messaging bar's look.
+ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action);
+// A pushed messaging screen's "返回", which pops it.
+void JQIMSetBackItem(ui::ViewController& vc);
+
+// The remark, else the nickname, else the user name, else the id.
+std::string JQIMShowName(const JQIMUser& user);

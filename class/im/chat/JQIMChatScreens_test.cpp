@@ -1,0 +1,282 @@
+#include "JQIMChatScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQIMCacheHelper.h"
+#include "JQIMChatViewController.h"
+#include "JQIMConverseViewController.h"
+#include "JQIMRootViewController.h"
+#include "JQIMRouterEvent.h"
+#include "JQIMSDKManager.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxSelector.h"
+#include "dispatch/Clock.h"
+#include "ui/TestDriver.h"
+#include "ui/Window.h"
+
+namespace {
+
+// A screen a test registers under a name the conversation list makes by name; it keeps
+// what it was given.
+class ChatScreensStandIn : public ui::ViewController {
+ public:
+  explicit ChatScreensStandIn(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+  ns::Array userArgs, stateArgs;
+
+ private:
+  std::string name_;
+};
+
+// The screens on a window inside a holding navigation controller, as the page router
+// pushes them; the names a test registers are dropped again.
+class JQIMChatScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    JQIMRegisterChatScreens();
+    holderRoot = std::make_shared<ui::ViewController>();
+    holder = std::make_shared<ui::NavigationController>(holderRoot);
+    window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+    ui::setRootViewController(*window, holder);
+    window->makeKeyAndVisible();
+    driver.settle();
+  }
+  void TearDown() override {
+    for (const auto& name : registered) {
+      kvxUnregisterSelector(name, "setUser:");
+      kvxUnregisterSelector(name, "setIsNeedSetState:");
+      kvxUnregisterClass(name);
+    }
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+  }
+  // Registers a stand-in under the name; the last one made is kept in made.
+  void registerStandIn(const std::string& name) {
+    registered.push_back(name);
+    kvxRegisterClass(name, "UIViewController", [this, name] {
+      made = std::make_shared<ChatScreensStandIn>(name);
+      return made;
+    });
+    kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
+      static_cast<ChatScreensStandIn&>(self).userArgs = a;
+      return ns::Value();
+    });
+    kvxRegisterSelector(name, "setIsNeedSetState:", [](ns::Object& self, const ns::Array& a) {
+      static_cast<ChatScreensStandIn&>(self).stateArgs = a;
+      return ns::Value();
+    });
+  }
+  int countPosts(const std::string& name) {
+    auto count = std::make_shared<int>(0);
+    counters.push_back(count);
+    ns::NotificationCenter::defaultCenter().addObserver(this, [count](const ns::Notification&) { ++*count; }, name);
+    return static_cast<int>(counters.size()) - 1;
+  }
+  // The conversation list pushed on the holder (not through the root, which hides the bar).
+  std::shared_ptr<JQIMConverseViewController> pushList() {
+    auto list = std::make_shared<JQIMConverseViewController>();
+    holder->pushViewController(list, false);
+    driver.settle();
+    return list;
+  }
+  static JQIMConverseRef row(const std::string& target, const std::string& name, int64_t channel, int64_t kind = 100,
+                             int64_t unread = 1) {
+    auto r = std::make_shared<JQIMConverseMessage>();
+    r->setTargetUser(target);
+    r->setTargetUserName(name);
+    r->setChannel(channel);
+    r->setChatUserType(kind);
+    r->setMsgCount(unread);
+    r->setText(std::string("文本"));
+    return r;
+  }
+
+  gcd::TestClockScope clock;
+  ui::TestDriver driver;
+  std::shared_ptr<ui::Window> window;
+  ui::ViewControllerPtr holderRoot;
+  std::shared_ptr<ui::NavigationController> holder;
+  std::vector<std::string> registered;
+  std::vector<std::shared_ptr<int>> counters;
+  std::shared_ptr<ChatScreensStandIn> made;
+};
+
+TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
+  auto root = std::dynamic_pointer_cast<JQIMRootViewController>(kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController"));
+  ASSERT_TRUE(root);
+  root->setViewDataInfo(ns::Dictionary{{"stateActionType", "none"}});
+  holder->pushViewController(root, false);
+  driver.settle();
+  EXPECT_TRUE(holder->isNavigationBarHidden());
+  EXPECT_EQ(root->currentCtl(), root->mainNav());
+  // The view data went on to the list, once.
+  ASSERT_TRUE(root->main()->viewDataInfo());
+  EXPECT_EQ(root->main()->viewDataInfo()->get("stateActionType").stringValue(), "none");
+  EXPECT_FALSE(root->viewDataInfo());
+  EXPECT_TRUE(driver.findByText("消息中心"));
+  EXPECT_TRUE(driver.findByText("暂无会话"));
+  // Events raised inside end at the root, known or not.
+  EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "JQIMLoginSucEvent"));
+  EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "SomethingElse"));
+  EXPECT_FALSE(JQIMRouterEvent(*holderRoot->view(), "JQIMLoginSucEvent"));
+  holder->popViewControllerAnimated(false);
+  driver.settle();
+  EXPECT_FALSE(holder->isNavigationBarHidden());
+}
+
+TEST_F(JQIMChatScreensTest, TheListDropsHiddenPartnersAndShowsPreviews) {
+  auto list = pushList();
+  JQIMCacheHelper::setValue(ns::Value(ns::Array{"hiddenpush"}), "SDK_PUSHITEMNOSHOWDATALISTJID");
+  JQIMCacheHelper::setValue(ns::Value(ns::Array{"hiddencs"}), "SDK_CUSTOMERITEMNOSHOWDATALISTJID");
+  auto card = row("news", "资讯号", 2);
+  card->setText(std::string("标题一|说明"));
+  auto picture = row("friend", "朋友", 1);
+  picture->setType(1);
+  // (The stored rows, none here, have been shown by now.)
+  driver.advance(1);
+  list->didReceiveConverse({row("hiddenpush", "甲", 2), card, row("hiddencs", "乙", 1), picture, nullptr});
+  ASSERT_EQ(list->rows().size(), 2u);
+  window->layoutIfNeeded();
+  EXPECT_EQ(list->rows()[0]->targetUser(), "news");
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+  EXPECT_TRUE(driver.findByText("标题一"));
+  EXPECT_TRUE(driver.findByText("[图片]"));
+  EXPECT_FALSE(driver.findByText("甲"));
+  auto* empty = driver.findByText("暂无会话");
+  EXPECT_TRUE(!empty || empty->isHidden());
+}
+
+TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {
+  auto list = pushList();
+  struct Case {
+    JQIMConverseRef row;
+    const char* serviceScreen;  // registered as the service chat, or none
+    std::string opened;         // class of the screen on top afterwards
+    bool keFu;
+  };
+  auto other = row("zhang3", "张三", 1);
+  other->setIsNeedOtherManage(true);
+  const std::vector<Case> cases = {
+      {row("kvxnews", "财富资讯", 2), "JQIMSMSChatViewController", "JQIMSMSChatViewController", false},
+      {row("kvxnews", "财富资讯", 2), nullptr, "JQIMChatViewController", false},
+      {row("kefu01", "在线客服", 1), nullptr, "JQIMChatViewController", true},
+      {row("friend", "朋友", 0), nullptr, "JQIMChatViewController", false},
+      {other, nullptr, "JQIMConverseViewController", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].serviceScreen) registerStandIn(cases[i].serviceScreen);
+    made.reset();
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID(*cases[i].row->targetUser());
+    user->setNickName(*cases[i].row->targetUserName());  // as a tap on the row gives it
+    list->toChat(user, cases[i].row);
+    driver.advance(1);
+    auto top = holder->topViewController();
+    EXPECT_EQ(top->className(), cases[i].opened) << i;
+    if (auto chat = std::dynamic_pointer_cast<JQIMChatViewController>(top)) {
+      EXPECT_EQ(chat->isKeFu(), cases[i].keFu) << i;
+      EXPECT_EQ(chat->conversationId(), *cases[i].row->targetUser()) << i;
+      // The row's name: the title, and for customer service also the user's remark.
+      EXPECT_EQ(chat->title(), *cases[i].row->targetUserName()) << i;
+      if (cases[i].keFu) EXPECT_EQ(chat->user()->remark(), "在线客服") << i;
+    }
+    if (made) {
+      ASSERT_EQ(made->userArgs.size(), 1u) << i;
+      ASSERT_EQ(made->stateArgs.size(), 1u) << i;
+      EXPECT_TRUE(made->stateArgs[0].boolValue()) << i;  // the row had an unread message
+    }
+    if (top != list) holder->popToViewController(list, false);
+    driver.advance(1);
+    for (const auto& name : registered) kvxUnregisterClass(name);
+    registered.clear();
+  }
+}
+
+TEST_F(JQIMChatScreensTest, AGroupNeedsTheLogin) {
+  auto list = pushList();
+  const int posts = countPosts("JQIMNotLoginNotification");
+  auto room = std::make_shared<JQIMRoom>();
+  room->setRoomId("g1001");
+  list->toGroup(room);
+  driver.settle();
+  EXPECT_EQ(*counters[static_cast<size_t>(posts)], 1);
+  EXPECT_EQ(holder->topViewController(), list);
+}
+
+TEST_F(JQIMChatScreensTest, BackLeavesTheModule) {
+  auto list = pushList();
+  const int posts = countPosts("JQIMSDK_BACK_ACTION");
+  driver.tap(driver.findByText("返回"));
+  driver.settle();
+  EXPECT_EQ(*counters[static_cast<size_t>(posts)], 1);
+}
+
+TEST_F(JQIMChatScreensTest, APushActionOpensTheRemindSettings) {
+  auto list = pushList();
+  registerStandIn("JQFriendListSetViewController");
+  list->setViewDataInfo(ns::Dictionary{{"stateActionType", "app"}, {"stateActionValue", "{\"ios\":\"settingList\"}"}});
+  driver.advance(1);
+  EXPECT_EQ(holder->topViewController()->className(), "JQFriendListSetViewController");
+  // An action without a value opens nothing.
+  holder->popToViewController(list, false);
+  driver.advance(1);
+  list->setViewDataInfo(ns::Dictionary{{"stateActionType", "app"}});
+  driver.advance(1);
+  EXPECT_EQ(holder->topViewController(), list);
+}
+
+TEST_F(JQIMChatScreensTest, SendingWithoutTheLoginSaysSo) {
+  auto chat = std::make_shared<JQIMChatViewController>();
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID("adviser01");
+  user->setNickName("投资顾问王明");
+  chat->setUser(user);
+  holder->pushViewController(chat, false);
+  driver.settle();
+  EXPECT_TRUE(driver.findByText("投资顾问王明"));
+  EXPECT_FALSE(chat->sendText("   "));
+  EXPECT_FALSE(driver.findByText("消息服务未连接，请稍后再试"));
+  driver.type(chat->inputField(), "你好");
+  driver.tap(chat->sendButton());
+  driver.settle();
+  EXPECT_TRUE(driver.findByText("消息服务未连接，请稍后再试"));
+  EXPECT_EQ(chat->inputField()->text(), "你好");  // kept for a later try
+  EXPECT_TRUE(chat->messages().empty());
+}
+
+TEST(JQIMChatScreens, CustomerServiceFieldsOfASentMessage) {
+  JQIMMessage msg;
+  JQIMChatViewController::keFuSendMsgExt(msg);
+  EXPECT_EQ(msg.channel(), 1);
+  const ns::Dictionary ext = msg.ext();
+  EXPECT_EQ(ext.get("source").stringValue(), "customer");
+  EXPECT_EQ(ext.get("funcNo").stringValue(), "1102000");
+  EXPECT_EQ(ext.get("type").stringValue(), "");
+  EXPECT_EQ(ext.get("interactType").stringValue(), "single_window");
+  EXPECT_EQ(ext.get("channel").stringValue(), "kefu");
+  EXPECT_EQ(ext.get("onlinecs_channel_type").stringValue(), "app");
+  // No session yet: no agent to address; no tourist account: no "puid".
+  EXPECT_EQ(ext.get("to_target_user").stringValue(), "");
+  EXPECT_TRUE(ext.find("to_target_user"));
+  EXPECT_FALSE(ext.find("puid"));
+  EXPECT_FALSE(ext.find("messageType"));
+}
+
+TEST(JQIMChatScreens, ShowNames) {
+  JQIMUser u;
+  u.setUserID("id1");
+  EXPECT_EQ(JQIMShowName(u), "id1");
+  u.setUserName("null");
+  EXPECT_EQ(JQIMShowName(u), "id1");
+  u.setUserName("name");
+  EXPECT_EQ(JQIMShowName(u), "name");
+  u.setNickName("nick");
+  EXPECT_EQ(JQIMShowName(u), "nick");
+  u.setRemark("remark");
+  EXPECT_EQ(JQIMShowName(u), "remark");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "JQIMRootViewController.h"
+
+#include <utility>
+
+#include "JQIMChatScreens.h"
+#include "JQIMConverseViewController.h"
+#include "JQIMManager.h"
+#include "dispatch/Queue.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxSelector.h"
+#include "ui/Alert.h"
+
+JQIMRootViewController::JQIMRootViewController() = default;
+
+JQIMRootViewController::~JQIMRootViewController() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void JQIMRootViewController::loadView() {
+  ui::ViewController::loadView();
+  edgesForExtendedLayout = ui::RectEdgeNone;
+  view()->setBackgroundColor(cg::Color::white());
+  main_ = std::make_shared<JQIMConverseViewController>();
+  mainNav_ = std::make_shared<ui::NavigationController>(main_);
+  JQIMSetNavStyle(*mainNav_);
+  // The login screen belongs to the contacts screens; without it the main branch is all.
+  login_ = kvxCreateObjectAs<ui::ViewController>("JQIMLoginViewController");
+  if (login_) {
+    loginNav_ = std::make_shared<ui::NavigationController>(login_);
+    JQIMSetNavStyle(*loginNav_);
+  }
+  for (const auto& nav : {mainNav_, loginNav_}) {
+    if (!nav) continue;
+    addChildViewController(nav);
+    nav->didMoveToParentViewController(this);
+  }
+  const auto& first = loginNav_ ? loginNav_ : mainNav_;
+  first->view()->setFrame(view()->bounds());
+  first->view()->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  view()->addSubview(first->view());
+  currentCtl_ = first;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this, [this](const ns::Notification& n) { goH5(n.userInfo); }, "JQIMSDK_GO_H5");
+}
+
+void JQIMRootViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto* holder = navigationController()) holder->setNavigationBarHidden(true, animated);
+  view();  // the branches exist from here on
+  // The view data goes to the list once.
+  main_->setViewDataInfo(std::exchange(viewDataInfo_, std::nullopt));
+  switchToCtl(mainNav_);
+}
+
+void JQIMRootViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  if (auto* holder = navigationController()) holder->setNavigationBarHidden(false, animated);
+}
+
+void JQIMRootViewController::setViewDataInfo(std::optional<ns::Dictionary> info) {
+  viewDataInfo_ = std::move(info);
+  if (main_) main_->setViewDataInfo(viewDataInfo_);
+}
+
+void JQIMRootViewController::goH5(const ns::Dictionary& userInfo) {
+  viewDataInfo_ = userInfo;
+  if (main_) main_->setViewDataInfo(viewDataInfo_);
+}
+
+void JQIMRootViewController::switchToCtl(const ui::ViewControllerPtr& target) {
+  if (!target || target == currentCtl_) return;
+  bool child = false;
+  for (const auto& c : childViewControllers()) child = child || c == target;
+  if (!child) addChildViewController(target);
+  target->view()->setFrame(view()->bounds());
+  target->view()->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  auto from = currentCtl_;
+  // The swap is instant: the shown branch's view goes (it is built afresh when it comes back).
+  const bool onScreen = isViewVisible();
+  if (onScreen) {
+    from->beginAppearanceTransition(false, false);
+    target->beginAppearanceTransition(true, false);
+  }
+  view()->addSubview(target->view());
+  from->view()->removeFromSuperview();
+  if (onScreen) {
+    from->endAppearanceTransition();
+    target->endAppearanceTransition();
+  }
+  from->setView(nullptr);
+  from->willMoveToParentViewController(nullptr);
+  from->removeFromParentViewController();
+  currentCtl_ = target;
+}
+
+bool JQIMRootViewController::routerEventWithName(const std::string& name, const ns::Value&) {
+  if (name == "JQIMLoginOutEvent") {
+    std::weak_ptr<JQIMRootViewController> weak =
+        std::static_pointer_cast<JQIMRootViewController>(shared_from_this());
+    JQIMManager::shareInstance()->loginOut([weak](const JQIMResultVoRef& r) {
+      const bool failed = !r || r->errorNo != 0;
+      gcd::async(gcd::mainQueue(), [weak, failed] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (failed) {
+          auto alert = ui::AlertController::alertControllerWithTitle("", "退出失败", ui::AlertControllerStyle::Alert);
+          alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
+          self->presentViewController(alert, true);
+        } else if (self->loginNav_) {
+          self->switchToCtl(self->loginNav_);
+        }
+      });
+    });
+  } else if (name == "JQIMLoginSucEvent") {
+    switchToCtl(mainNav_);
+  }
+  // Every event ends here.
+  return true;
+}

@@ -1,0 +1,174 @@
+"""The demo content both messaging servers of kvxapp's demo serve (imsim.py --mode demo,
+imhttp.py --demo): the demo user, its contacts, a service account, a group, and the history
+of their conversations, with times counted back from the server's start. Also the
+supervision of the parent (a demo server ends with the program that started it) and the
+demo TLS files.
+"""
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+DOMAIN = "im.kvx.test"
+USER = "kvxdemo"
+USER_NICK = "演示用户"
+# The password of the demo user: the program that starts both servers hands the same one
+# to each (KVX_IM_DEMO_PASSWORD); run by hand, this one.
+DEFAULT_PASSWORD = "kvxdemo-pw"
+
+KEFU = ("kefu01", "在线客服")
+ADVISER = ("adviser01", "投资顾问王明")
+FRIEND = ("zhang3", "张三")
+OFFICIAL = ("kvxnews", "财富资讯")
+GROUP = ("g1001", "价值投资交流群")
+GROUP_MEMBERS = [(USER, USER_NICK), ADVISER, FRIEND]
+FRIEND_GROUP = ("fg1", "我的好友")
+FRIENDS = [ADVISER, FRIEND]
+REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", "王五", "一起交流投资心得吧")]
+
+START_MS = int(time.time() * 1000)
+
+
+def password():
+    return os.environ.get("KVX_IM_DEMO_PASSWORD") or DEFAULT_PASSWORD
+
+
+def minutes_ago(n):
+    return START_MS - n * 60 * 1000
+
+
+def body(frm, to, nick, parts, ext=None):
+    """The JSON text of a message body as the engine reads it."""
+    return json.dumps({"from": frm, "to": to, "nickname": nick, "bodies": parts, "ext": ext or {}},
+                      ensure_ascii=False)
+
+
+def txt(text):
+    return {"type": "txt", "msg": text}
+
+
+def cards(items):
+    return {"type": "richtxt", "msg": items}
+
+
+def card(title, description, url):
+    return {"title": title, "description": description, "url": url, "picUrl": "", "action": {"url": url}}
+
+
+KEFU_WELCOME = "您好，欢迎咨询在线客服，请问有什么可以帮您？"
+OFFICIAL_CARDS = [
+    card("今日早报：三大指数集体高开", "券商、半导体领涨，北向资金净流入超50亿元。", "https://news.kvx.test/morning"),
+    card("本周新股申购一览", "共4只新股，周三申购2只。", "https://news.kvx.test/ipo"),
+]
+
+
+def kefu_answer(text):
+    return "您好，我是在线客服。已收到您的问题：“%s”，正在为您查询，请稍候。" % text
+
+
+def adviser_answer(text):
+    return "收到“%s”。我是投资顾问王明：近期市场震荡，建议控制仓位，关注业绩确定的板块。" % text
+
+
+def history():
+    """The stored conversations: (partner id, stanza type, unread count, rows), each row a
+    (message id, sender, nickname, receiver, parts, ext, time in ms)."""
+    me = USER
+    g = GROUP[0]
+    return [
+        (KEFU[0], "chat", 1, [
+            ("h-kefu-1", KEFU[0], KEFU[1], me, [txt(KEFU_WELCOME)], {"channel": "chat"}, minutes_ago(50)),
+        ]),
+        (ADVISER[0], "chat", 1, [
+            ("h-adv-1", me, USER_NICK, ADVISER[0], [txt("王老师好，最近券商股怎么看？")], {}, minutes_ago(40)),
+            ("h-adv-2", ADVISER[0], ADVISER[1], me, [txt("成交放量，券商有行情，注意节奏。")], {}, minutes_ago(38)),
+        ]),
+        (OFFICIAL[0], "chat", 2, [
+            ("h-off-1", OFFICIAL[0], OFFICIAL[1], me, [txt("【公告】本周六凌晨系统升级，期间暂停服务。")],
+             {"channel": "push"}, minutes_ago(30)),
+            ("h-off-2", OFFICIAL[0], OFFICIAL[1], me, [cards(OFFICIAL_CARDS)], {"channel": "push"}, minutes_ago(20)),
+        ]),
+        (g, "groupchat", 3, [
+            ("h-g-1", FRIEND[0], FRIEND[1], g, [txt("大家好，今天的成交量很大。")], {}, minutes_ago(15)),
+            ("h-g-2", ADVISER[0], ADVISER[1], g, [txt("量能配合，短线可以关注。")], {}, minutes_ago(12)),
+            ("h-g-3", FRIEND[0], FRIEND[1], g, [txt("谢谢王老师！")], {}, minutes_ago(10)),
+        ]),
+    ]
+
+
+def row_of(mid, frm, nick, to, parts, ext, when, stanza_type, refid):
+    return {"mid": mid, "mtype": stanza_type, "refid": str(refid), "timestamp": when,
+            "content": body(frm, to, nick, parts, ext)}
+
+
+def watch_parent():
+    """Ends this process when the program that started it is gone (its parent changes),
+    on top of the kernel's death signal the program asks for."""
+    parent = os.getppid()
+    try:
+        import ctypes
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() != parent:
+        os._exit(0)
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def tls_files(folder, domain):
+    """The demo CA and the server's key and certificate for the domain under folder, made
+    with the openssl program at the first start (nothing of them is shipped): the paths
+    (ca.pem, server.pem, server.key). The folder and the keys are readable by the owner
+    only."""
+    if not re.fullmatch(r"[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?", domain or ""):
+        raise ValueError("not a domain name: %r" % domain)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    os.chmod(folder, 0o700)
+    ca_key, ca_pem = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, pem = os.path.join(folder, "server.key"), os.path.join(folder, "server.pem")
+    stamp = os.path.join(folder, "server.domain")
+    made_for = ""
+    if os.path.exists(stamp):
+        with open(stamp, encoding="utf-8") as f:
+            made_for = f.read().strip()
+    if all(os.path.exists(p) for p in (ca_key, ca_pem, key, pem)) and made_for == domain:
+        return ca_pem, pem, key
+    old = os.umask(0o077)
+    try:
+        run = lambda *args: subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE)
+        if not (os.path.exists(ca_key) and os.path.exists(ca_pem)):
+            run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650",
+                "-subj", "/CN=kvx messaging demo CA", "-keyout", ca_key, "-out", ca_pem,
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        csr = os.path.join(folder, "server.csr")
+        ext = os.path.join(folder, "server.ext")
+        run("req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-subj", "/CN=" + domain,
+            "-keyout", key, "-out", csr)
+        with open(ext, "w", encoding="utf-8") as f:
+            f.write("subjectAltName=DNS:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % domain)
+        run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-days", "825",
+            "-sha256", "-extfile", ext, "-out", pem)
+        for p in (csr, ext):
+            os.remove(p)
+        with open(stamp, "w", encoding="utf-8") as f:
+            f.write(domain)
+    finally:
+        os.umask(old)
+    return ca_pem, pem, key
+
+
+def fail(program, message):
+    """One line on stderr, then the end (the program that started it says messaging is off)."""
+    print("%s: %s" % (program, message), file=sys.stderr, flush=True)
+    sys.exit(1)
