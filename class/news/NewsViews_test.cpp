@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "KDWString.h"
 #include "KDWView.h"
 #include "KORDWEN.h"
 #include "NewsTestSupport_test.h"
