@@ -29,13 +29,18 @@ struct ZRLModelTest : NewsNetFixture {
   std::shared_ptr<ZRLModel> model() {
     const size_t before = sim.httpRoutes().requestCount(kvxsim::kSimNewsQueryPath);
     auto m = ZRLModel::shareZRLModel();
-    if (sim.httpRoutes().requestCount(kvxsim::kSimNewsQueryPath) == before) settle(before + 1);
+    settle(before + 1);
     return m;
   }
-  // Waits for the record to hold n list requests and for their replies to be applied.
+  // Waits for the record to hold n list requests and for every reply to be applied: the
+  // client's transfers are done (their completions ran on the main queue) and the blocks
+  // those queued have run.
   void settle(size_t queries) {
-    EXPECT_TRUE(until([&] { return sim.httpRoutes().requestCount(kvxsim::kSimNewsQueryPath) >= queries; }));
-    gcd::runMainLoopFor(100ms);
+    EXPECT_TRUE(until([&] {
+      return sim.httpRoutes().requestCount(kvxsim::kSimNewsQueryPath) >= queries &&
+             net::HttpClient::shared().runningCount() == 0;
+    }));
+    for (int i = 0; i < 3; ++i) gcd::drainMainQueue();
   }
   size_t count(const char* path) { return sim.httpRoutes().requestCount(path); }
 };
