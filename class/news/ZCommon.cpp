@@ -25,13 +25,13 @@ float zcWidth(std::string_view text, double height, double fontSize) {
 
 // One label of a block: its frame and text, and which kind it is.
 enum class ZcKind { Content, Author, Tag };
-struct ZcPiece {
+struct ZcItem {
   cg::Rect frame;
   std::string text;
   ZcKind kind;
 };
 struct ZcLayout {
-  std::vector<ZcPiece> pieces;
+  std::vector<ZcItem> items;
   double height = 0;
 };
 
@@ -42,8 +42,8 @@ ZcLayout zcBlock1(std::string_view content, std::string_view author, double w, d
   const bool hasAuthor = !author.empty();
   const double aw = hasAuthor ? zcWidth(author, f, fa) + p : 0;
   if (w >= (hasAuthor ? g : 0) + tw + aw) {
-    out.pieces.push_back({cg::Rect(0, 0, w, f), std::string(content), ZcKind::Content});
-    if (hasAuthor) out.pieces.push_back({cg::Rect(tw + g, 0, aw, f + 0.5), std::string(author), ZcKind::Author});
+    out.items.push_back({cg::Rect(0, 0, w, f), std::string(content), ZcKind::Content});
+    if (hasAuthor) out.items.push_back({cg::Rect(tw + g, 0, aw, f + 0.5), std::string(author), ZcKind::Author});
     out.height = f;
     return out;
   }
@@ -52,17 +52,17 @@ ZcLayout zcBlock1(std::string_view content, std::string_view author, double w, d
   double y = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     y = static_cast<double>(k) * (f + s);
-    out.pieces.push_back({cg::Rect(0, y, w, f),
+    out.items.push_back({cg::Rect(0, y, w, f),
                           std::string(content.substr(lines[k].begin, lines[k].end - lines[k].begin)),
                           ZcKind::Content});
   }
   if (hasAuthor) {
     const double lw = lines.back().width;
     if (w >= g + aw + lw) {
-      out.pieces.push_back({cg::Rect(g + lw, y, aw, f + 0.5), std::string(author), ZcKind::Author});
+      out.items.push_back({cg::Rect(g + lw, y, aw, f + 0.5), std::string(author), ZcKind::Author});
     } else {
       y += f + s;
-      out.pieces.push_back({cg::Rect(0, y, aw, f + 0.5), std::string(author), ZcKind::Author});
+      out.items.push_back({cg::Rect(0, y, aw, f + 0.5), std::string(author), ZcKind::Author});
     }
   }
   out.height = y + f + 0.5;
@@ -83,12 +83,12 @@ ZcLayout zcBlock2(double w, std::string_view xt, std::string_view content, doubl
     boxes.push_back(std::max(p + zcWidth(a, f, fs), f));
     all += boxes.back() + g;
   }
-  if (hasTag) out.pieces.push_back({cg::Rect(0, 0, tagW, f), std::string(xt), ZcKind::Tag});
+  if (hasTag) out.items.push_back({cg::Rect(0, 0, tagW, f), std::string(xt), ZcKind::Tag});
   if (w >= o + tw + all) {
-    out.pieces.push_back({cg::Rect(o, 0, tw, f), std::string(content), ZcKind::Content});
+    out.items.push_back({cg::Rect(o, 0, tw, f), std::string(content), ZcKind::Content});
     double x = o + tw + g;
     for (size_t i = 0; i < authors.size(); ++i) {
-      out.pieces.push_back({cg::Rect(x, 0, boxes[i], f), authors[i], ZcKind::Author});
+      out.items.push_back({cg::Rect(x, 0, boxes[i], f), authors[i], ZcKind::Author});
       x += boxes[i] + g;
     }
     out.height = f;
@@ -100,7 +100,7 @@ ZcLayout zcBlock2(double w, std::string_view xt, std::string_view content, doubl
   for (size_t k = 0; k < lines.size(); ++k) {
     start = k == 0 ? o : 0;
     y = static_cast<double>(k) * (f + s);
-    out.pieces.push_back({cg::Rect(start, y, lines[k].width, f),
+    out.items.push_back({cg::Rect(start, y, lines[k].width, f),
                           std::string(content.substr(lines[k].begin, lines[k].end - lines[k].begin)),
                           ZcKind::Content});
   }
@@ -110,7 +110,7 @@ ZcLayout zcBlock2(double w, std::string_view xt, std::string_view content, doubl
       x = 0;
       y += f + s;
     }
-    out.pieces.push_back({cg::Rect(x, y, boxes[i], f), authors[i], ZcKind::Author});
+    out.items.push_back({cg::Rect(x, y, boxes[i], f), authors[i], ZcKind::Author});
     x += boxes[i] + g;
   }
   out.height = y + f + 0.5;
@@ -195,14 +195,14 @@ std::shared_ptr<ui::View> ZCommon::GetView_Content(std::string_view content, std
   auto view = std::make_shared<ui::View>(cg::Rect(0, 0, width, width));
   view->setBackgroundColor(cg::Color::clear());
   ZcLayout layout = zcBlock1(content, author, width, f, contentLineSpace);
-  for (const auto& piece : layout.pieces) {
-    if (piece.kind == ZcKind::Author) {
-      view->addSubview(zcOutlined(piece.frame, piece.text, f - zcS(4), authorTextColor));
+  for (const auto& item : layout.items) {
+    if (item.kind == ZcKind::Author) {
+      view->addSubview(zcOutlined(item.frame, item.text, f - zcS(4), authorTextColor));
       continue;
     }
-    auto l = KORDWEN::GetUILabel_X(piece.frame.x(), piece.frame.y(), piece.frame.width(), piece.frame.height(), f,
+    auto l = KORDWEN::GetUILabel_X(item.frame.x(), item.frame.y(), item.frame.width(), item.frame.height(), f,
                                    contentTextColor, 0, cg::Color::clear(), 0, 1);
-    l->setText(piece.text);
+    l->setText(item.text);
     view->addSubview(l);
   }
   view->setFrame(cg::Rect(0, 0, width, layout.height + zcS(20)));
@@ -225,21 +225,21 @@ std::shared_ptr<ui::View> ZCommon::GetView_Width(double width, std::string_view 
   ZcLayout layout = zcBlock2(width, xt, content, f, contentLineSpace, authors);
   auto view = std::make_shared<ui::View>(cg::Rect(0, 0, width, layout.height));
   view->setBackgroundColor(cg::Color::clear());
-  for (const auto& piece : layout.pieces) {
-    const cg::Rect& r = piece.frame;
-    switch (piece.kind) {
+  for (const auto& item : layout.items) {
+    const cg::Rect& r = item.frame;
+    switch (item.kind) {
       case ZcKind::Tag: {
         auto l = KORDWEN::GetUILabel_X(r.x(), r.y(), r.width(), r.height(), fs, ColorWithHexString("ffffff"), 1,
                                        xtBGColor, 1, 1);
-        l->setText(piece.text);
+        l->setText(item.text);
         view->addSubview(l);
         break;
       }
-      case ZcKind::Author: view->addSubview(zcOutlined(r, piece.text, fs, authorTextColor)); break;
+      case ZcKind::Author: view->addSubview(zcOutlined(r, item.text, fs, authorTextColor)); break;
       case ZcKind::Content: {
         auto l = KORDWEN::GetUILabel_X(r.x(), r.y(), r.width(), r.height(), f, contentTextColor, 0,
                                        cg::Color::clear(), 0, 1);
-        l->setText(piece.text);
+        l->setText(item.text);
         view->addSubview(l);
         break;
       }
