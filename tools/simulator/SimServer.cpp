@@ -98,6 +98,7 @@ struct Server::Impl {
   std::optional<LoadBalancing> lb;
   WatchLists watch;
   HomeData home;
+  HttpRoutes routes;
   std::optional<StartImage> startImage;
   std::optional<Bytes> sessionToken;
   ConnectionPolicy policy = ConnectionPolicy::Accept;
@@ -174,8 +175,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
   tcp::socket socket;
   uint64_t id;
   std::array<uint8_t, 16384> buf{};
-  enum class Mode { Unknown, Binary, Http } mode = Mode::Unknown;
+  enum class Mode { Unknown, Binary, Http, Routes } mode = Mode::Unknown;
   FrameReader reader;
+  HttpRequestReader routeReader;
   Bytes pending;  // bytes before the mode is known, and the HTTP stream
   bool continueSent = false;
   std::deque<Bytes> queue;
@@ -219,7 +221,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         mode = Mode::Binary;
       } else if (pending.size() >= 5) {
         std::string_view start(reinterpret_cast<const char*>(pending.data()), 5);
-        mode = start == "POST " ? Mode::Http : Mode::Binary;
+        mode = start == "POST " ? Mode::Http : startsHttpRouteRequest(start) ? Mode::Routes : Mode::Binary;
       } else {
         return;
       }
@@ -227,6 +229,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
       pending.clear();
       if (mode == Mode::Binary) {
         binary(first.data(), first.size());
+      } else if (mode == Mode::Routes) {
+        routed(first.data(), first.size());
       } else {
         http(first.data(), first.size());
       }
@@ -234,8 +238,34 @@ struct Conn : std::enable_shared_from_this<Conn> {
     }
     if (mode == Mode::Binary) {
       binary(p, n);
+    } else if (mode == Mode::Routes) {
+      routed(p, n);
     } else {
       http(p, n);
+    }
+  }
+
+  // The plain HTTP services (SimHttpRoutes.h): each request answered by its route.
+  void routed(const uint8_t* p, size_t n) {
+    routeReader.append(p, n);
+    for (;;) {
+      HttpRequest r;
+      std::string error;
+      auto st = routeReader.next(r, &error);
+      if (st == HttpRequestReader::Status::NeedMore) return;
+      if (st == HttpRequestReader::Status::Error) {
+        srv->noteError("connection " + std::to_string(id) + ": " + error);
+        HttpRequest none;
+        bool ignored = false;
+        send(renderHttpReply(HttpReply::text(400, error), none, ignored), true, std::chrono::milliseconds(0));
+        return;
+      }
+      r.connection = id;
+      HttpReply reply = srv->routes.answer(r);
+      bool closeAfter = false;
+      Bytes out = renderHttpReply(reply, r, closeAfter);
+      if (!out.empty() || closeAfter) send(std::move(out), closeAfter, reply.delay);
+      if (closed) return;
     }
   }
 
@@ -845,6 +875,8 @@ void Server::removeFunction(int action) {
   // Handlers run on the server thread: a round trip there outlasts a call under way.
   if (impl_->running) impl_->runAndWait([] {});
 }
+
+HttpRoutes& Server::httpRoutes() { return impl_->routes; }
 
 void Server::setLoadBalancing(LoadBalancing lb) {
   std::lock_guard<std::mutex> l(impl_->mu);

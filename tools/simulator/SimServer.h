@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "SimFrame.h"
+#include "SimHttpRoutes.h"
 #include "SimSm2.h"
 #include "SimHomeData.h"
 #include "SimWatchList.h"
@@ -193,6 +194,8 @@ class Server {
   WatchLists& watchLists();
   // The start-up data of functions 28001, 44001, 41081, 117, 41323 and 32.
   HomeData& homeData();
+  // The plain HTTP services on the same port: GET and HEAD requests go to these routes.
+  HttpRoutes& httpRoutes();
   // A token the server gives with every answer (2013 head, 2016 "IntactToServer").
   void setSessionToken(std::optional<Bytes> token);
 

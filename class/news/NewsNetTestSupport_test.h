@@ -1,0 +1,100 @@
+#pragma once
+// The news tests that talk to the simulator's news data service over loopback: the
+// simulator with the service on the demo market, the client's settings pointed at it, and
+// a runner that starts a request, records where and when its block ran, and serves the
+// main loop until it did.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KVXCSystermConfig.h"
+#include "NewsTestSupport_test.h"
+#include "SimMarket.h"
+#include "SimNewsData.h"
+#include "SimServer.h"
+#include "ZNetwork.h"
+#include "ZRLModel.h"
+#include "dispatch/Queue.h"
+#include "foundation/Log.h"
+#include "kvx_testing.h"
+#include "net/HttpClient.h"
+
+inline const bool kNewsNetResetRegistered = kvx::testing::registerReset("news-net", [] {
+  ZNetwork::setSettings(std::nullopt);
+  ZRLModel::resetForTests();
+  KVXCSystermConfig::resetForTests();
+  net::HttpClient::resetForTesting();
+  ns::resetLogForTests();
+});
+
+// What one request ended with.
+struct NewsNetOutcome {
+  int calls = 0;  // blocks run (exactly one expected)
+  bool success = false;
+  bool flag = false;  // the boolean the block got
+  ns::Dictionary reply;
+  std::string message;
+  bool ranInsideCall = false;
+  bool ranOnMain = false;
+};
+
+struct NewsNetFixture : ::testing::Test {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::NewsData news{sim, market};
+
+  void SetUp() override {
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    ZNetwork::setSettings(settingsFor(sim));
+  }
+  static ZNetworkSettings settingsFor(const kvxsim::Server& server) {
+    ZNetworkSettings s;
+    s.baseURL = "http://" + server.address() + "/";
+    s.user = kvxsim::kSimNewsUser;
+    s.key = kvxsim::kSimNewsKey;
+    s.timeoutSeconds = 10;
+    return s;
+  }
+  std::string base() const { return "http://" + sim.address() + "/"; }
+
+  // Starts the request with blocks that record their call, then serves the main loop until
+  // one ran (and a moment more, so a second call would be seen).
+  static NewsNetOutcome run(const std::function<void(ZNetSuccessBlock, ZNetFailureBlock)>& start,
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto o = std::make_shared<NewsNetOutcome>();
+    auto inside = std::make_shared<bool>(true);
+    start(
+        [o, inside](bool flag, const ns::Dictionary& reply) {
+          ++o->calls;
+          o->success = true;
+          o->flag = flag;
+          o->reply = reply;
+          o->ranInsideCall = *inside;
+          o->ranOnMain = gcd::isMainThread();
+        },
+        [o, inside](bool flag, const std::string& message) {
+          ++o->calls;
+          o->success = false;
+          o->flag = flag;
+          o->message = message;
+          o->ranInsideCall = *inside;
+          o->ranOnMain = gcd::isMainThread();
+        });
+    *inside = false;
+    gcd::runMainLoopUntil([o] { return o->calls > 0; }, limit);
+    gcd::runMainLoopFor(std::chrono::milliseconds(20));
+    return *o;
+  }
+  static NewsNetOutcome get(const std::string& url) {
+    return run([&](ZNetSuccessBlock s, ZNetFailureBlock f) { ZNetwork::GetDataWithURL(url, s, f); });
+  }
+  // The names of a recorded request's query, in order.
+  static std::vector<std::string> names(const kvxsim::HttpRequest& r) {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : r.query) out.push_back(k);
+    return out;
+  }
+};

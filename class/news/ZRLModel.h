@@ -1,0 +1,71 @@
+#pragma once
+// The user's topic subscriptions: one shared list of topic items (`DYArray`, newest local
+// subscription first, otherwise the server's order) and the news data service's
+// subscription calls. A subscribe or unsubscribe changes the list at once and tells the
+// server in the background; when the server refuses it or cannot be reached, the list is
+// refreshed from the server (and, when that fails too, the local change is undone), so it
+// never keeps a change the server did not store.
+//
+// The user is the text stored under "ZK_SaveUIDKey" (the module's screens store it when a
+// host hands it in). Without one nothing is sent: the blocks get (false, "no user").
+//
+// Main thread only; every block runs on the main queue, never inside the call. The list
+// object is replaced on every refresh that brings topics: read it through DYArray() again
+// rather than keep it.
+//
+//   ZRLModel::GetTopicIDsFromNetwork_succ(
+//       [](bool, const ns::Dictionary& reply) { ids = KORDWEN::GetValueWithDict(reply, "topicIds"); },
+//       [](bool, const std::string&) { ids = ZRLModel::shareZRLModel()->getDYIDs(); });
+//   bool nowSubscribed = ZRLModel::AddDelDY(topic) && topic->isAdd();
+#include <memory>
+#include <string>
+
+#include "ZNetwork.h"
+#include "ZNewsModel.h"
+
+class ZRLModel : public ns::Object {
+ public:
+  std::string className() const override { return "ZRLModel"; }
+
+  // The shared model; the first call makes it and starts a refresh.
+  static std::shared_ptr<ZRLModel> shareZRLModel();
+  // Tests: the next shareZRLModel() makes a new model.
+  static void resetForTests();
+
+  const std::shared_ptr<ZNewsModelArray>& DYArray() const { return DYArray_; }
+  void setDYArray(std::shared_ptr<ZNewsModelArray> array) { DYArray_ = std::move(array); }
+
+  // Replaces the list with the topics of a non-empty "data" array, then calls succ with
+  // the whole reply; a reply without topics keeps the list.
+  void updateDYArray_succ(ZNetSuccessBlock succ, ZNetFailureBlock failue);
+  // The ids of the list in order, joined by ","; "" for an empty list.
+  std::string getDYIDs() const;
+
+  // Whether the shared list holds an item of the same ID; the item's isAdd becomes that.
+  static bool IsAdd(const std::shared_ptr<ZNewsModel>& item);
+  // Subscribes an unsubscribed item, unsubscribes a subscribed one (the server is told
+  // first); the answer of the local change.
+  static bool AddDelDY(const std::shared_ptr<ZNewsModel>& item);
+  // Local subscribe: the item goes first unless its ID is listed; always true.
+  static bool AddDY(const std::shared_ptr<ZNewsModel>& item);
+  // Local unsubscribe: false, and nothing changed, when its ID is not listed.
+  static bool DelDY(const std::shared_ptr<ZNewsModel>& item);
+  // Tells the server; no answer is awaited.
+  static void AddDelDYWithServers(const std::shared_ptr<ZNewsModel>& item, bool isAdd);
+  // Refreshes the shared list and asks for the id list ("needExistSub=true"); the blocks
+  // answer the id request, whose reply holds "topicIds".
+  static void GetTopicIDsFromNetwork_succ(ZNetSuccessBlock succ, ZNetFailureBlock failue);
+
+  // The topic item of one reply entry ("businessType" 22: a strategy).
+  static std::shared_ptr<ZNewsModel> TopicFromEntry(const ns::Dictionary& entry);
+  // The stored user id; "" when none.
+  static std::string StoredUserID();
+
+ private:
+  // authoritative: an array "data" replaces the list even when empty (after a refused
+  // change, the server's word is all that counts).
+  void refresh(bool authoritative, ZNetSuccessBlock succ, ZNetFailureBlock failue);
+  void repairAfterFailedChange(const std::shared_ptr<ZNewsModel>& item, bool isAdd);
+
+  std::shared_ptr<ZNewsModelArray> DYArray_ = std::make_shared<ZNewsModelArray>();
+};

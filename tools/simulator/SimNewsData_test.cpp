@@ -1,0 +1,171 @@
+#include "SimNewsData.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "foundation/Json.h"
+
+namespace {
+
+struct SimNewsDataFixture : ::testing::Test {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::NewsData news{sim, market, false};
+
+  kvxsim::HttpReply call(const std::string& path, std::vector<std::pair<std::string, std::string>> query,
+                         bool credentials = true) {
+    kvxsim::HttpRequest r;
+    r.method = "GET";
+    r.path = path;
+    if (credentials) {
+      query.insert(query.begin(), {"key", kvxsim::kSimNewsKey});
+      query.insert(query.begin(), {"user", kvxsim::kSimNewsUser});
+    }
+    r.query = std::move(query);
+    return news.answer(r);
+  }
+  static ns::Value json(const kvxsim::HttpReply& reply) {
+    auto v = ns::parseJson(reply.body);
+    return v ? *v.value : ns::Value();
+  }
+  static std::string ids(const ns::Value& reply) {
+    std::string out;
+    for (const auto& e : reply["data"].array()) {
+      if (!out.empty()) out += ",";
+      out += e["businessType"].integerValue() == 22 ? e["strategyId"].stringValue() : e["topicId"].stringValue();
+    }
+    return out;
+  }
+};
+
+TEST_F(SimNewsDataFixture, ThirtyTopicsAndStrategiesOnDemoShares) {
+  const auto& all = kvxsim::NewsData::topics();
+  EXPECT_EQ(all.size(), 30u);
+  std::set<std::string> seen;
+  size_t strategies = 0, threeStocks = 0;
+  for (const auto& t : all) {
+    EXPECT_TRUE(seen.insert(t.id).second) << t.id;
+    strategies += t.businessType == 22;
+    threeStocks += t.hotStocks.size() == 3;
+    EXPECT_LE(t.hotStocks.size(), 3u);
+    for (const auto& code : t.hotStocks) {
+      const kvxsim::Instrument* i = market.find(code.substr(0, 6));
+      ASSERT_NE(i, nullptr) << code;
+      EXPECT_EQ(kvxsim::NewsData::windCode(*i), code);
+    }
+  }
+  EXPECT_GE(strategies, 5u);
+  EXPECT_GE(threeStocks, 5u);
+  EXPECT_EQ(kvxsim::NewsData::topic("nope"), nullptr);
+}
+
+TEST_F(SimNewsDataFixture, CredentialsAndUserAreChecked) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> query;
+    int64_t respCode, e;
+    std::string message;  // "m" when e is set, else "respMsg"
+  } cases[] = {
+      {{{"user", "mwrp"}, {"key", "0123"}, {"userId", "u1"}}, 0, 1, "key无效"},
+      {{{"user", "mwrp"}, {"userId", "u1"}}, 0, 1, "key无效"},
+      {{{"user", "other"}, {"key", kvxsim::kSimNewsKey}, {"userId", "u1"}}, 0, 1, "user无效"},
+      {{{"user", "mwrp"}, {"key", kvxsim::kSimNewsKey}}, 1, 0, "缺少userId"},
+      {{{"user", "mwrp"}, {"key", kvxsim::kSimNewsKey}, {"userId", ""}}, 1, 0, "缺少userId"},
+  };
+  for (const auto& c : cases) {
+    auto ro = json(call(kvxsim::kSimNewsQueryPath, c.query, false))["ro"];
+    EXPECT_EQ(ro["respCode"].integerValue(), c.respCode);
+    EXPECT_EQ(ro["e"].integerValue(), c.e);
+    EXPECT_EQ(ro[c.e ? "m" : "respMsg"].stringValue(), c.message);
+  }
+}
+
+TEST_F(SimNewsDataFixture, SubscriptionsAddAtTheFrontAndDelete) {
+  EXPECT_EQ(ids(json(call(kvxsim::kSimNewsQueryPath, {{"userId", "u1"}}))), "");
+  EXPECT_EQ(json(call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103"}}))["ro"]["e"].integerValue(), 0);
+  call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "2201,105"}});
+  call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103"}});  // already there
+  auto reply = json(call(kvxsim::kSimNewsQueryPath, {{"userId", "u1"}}));
+  EXPECT_EQ(ids(reply), "2201,105,103");
+  EXPECT_FALSE(reply.dictionary().contains("topicIds"));
+  // The strategy's own fields, its three hot stocks named from the market.
+  const ns::Value& strategy = reply["data"].at(0);
+  EXPECT_EQ(strategy["strategyName"].stringValue(), "龙头战法");
+  ASSERT_EQ(strategy["hotStock"].count(), 3u);
+  EXPECT_EQ(strategy["hotStock"].at(0)["windStockCode"].stringValue(), "600008.SH");
+  EXPECT_EQ(strategy["hotStock"].at(0)["stockCnName"].stringValue(), market.find("600008")->name);
+  EXPECT_TRUE(reply["data"].at(1)["topicId"].isInteger());
+
+  // An unknown id adds nothing, the known one beside it neither.
+  auto refused = json(call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "101,999"}}));
+  EXPECT_EQ(refused["ro"]["e"].integerValue(), 1);
+  EXPECT_EQ(refused["ro"]["m"].stringValue(), "主题不存在:999");
+  call(kvxsim::kSimNewsDelPath, {{"userId", "u1"}, {"topicIds", "105,777"}});
+  auto ids2 = json(call(kvxsim::kSimNewsQueryPath, {{"userId", "u1"}, {"needExistSub", "true"}}));
+  EXPECT_EQ(ids2["topicIds"].stringValue(), "2201,103");
+  EXPECT_EQ(ids(ids2), "2201,103");
+  // Another user's list is apart.
+  EXPECT_EQ(news.subscriptions("u2").size(), 0u);
+}
+
+TEST_F(SimNewsDataFixture, StockListPricesComeFromTheMarket) {
+  market.setTime({20170322, 10, 30});
+  auto reply = json(call(kvxsim::kSimNewsStockListPath, {{"codeStr", "600001.SH,000001.SZ,600001.SZ,nope,300002.SZ"}}));
+  const auto& rows = reply["data"].array();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["code"].stringValue(), "600001.SH");
+  EXPECT_EQ(rows[2]["code"].stringValue(), "300002.SZ");
+  const kvxsim::Instrument* bank = market.find("600001");
+  kvxsim::Quote q = market.quote(*bank);
+  char last[32], change[32];
+  std::snprintf(last, sizeof last, "%.2f", q.last / 1000.0);
+  std::snprintf(change, sizeof change, "%.2f", (q.last - bank->prevClose) * 100.0 / bank->prevClose);
+  EXPECT_EQ(rows[0]["zxj"].stringValue(), last);
+  EXPECT_EQ(rows[0]["zdf"].stringValue(), change);
+  EXPECT_EQ(rows[0]["name"].stringValue(), bank->name);
+}
+
+TEST_F(SimNewsDataFixture, ScriptedFaultsPerPath) {
+  news.setSubscriptions("u1", {"101"});
+  struct Case {
+    kvxsim::NewsFault fault;
+    int status;
+    const char* bodyStart;
+    bool stored;  // whether the add took effect
+  } cases[] = {
+      {kvxsim::NewsFault::NotJson, 200, "<html>", false},
+      {kvxsim::NewsFault::TopLevelArray, 200, "[", false},
+      {kvxsim::NewsFault::NoEnvelope, 200, "{", true},
+      {kvxsim::NewsFault::RespCodeAsText, 200, "{\"ro\":{\"respCode\":\"0\"", true},
+      {kvxsim::NewsFault::Status500, 500, "internal", false},
+  };
+  for (const auto& c : cases) {
+    news.setSubscriptions("u1", {"101"});
+    news.script(kvxsim::kSimNewsAddPath, c.fault);
+    auto reply = call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "102"}});
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body.rfind(c.bodyStart, 0), 0u) << reply.body;
+    EXPECT_EQ(news.subscriptions("u1").size(), c.stored ? 2u : 1u) << reply.body;
+    // The other paths answer as usual.
+    EXPECT_EQ(json(call(kvxsim::kSimNewsQueryPath, {{"userId", "u1"}}))["ro"]["respCode"].integerValue(), 0);
+  }
+  news.script(kvxsim::kSimNewsAddPath, kvxsim::NewsFault::Silent);
+  EXPECT_EQ(call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103"}}).kind,
+            kvxsim::HttpReply::Kind::Silent);
+  news.script(kvxsim::kSimNewsQueryPath, kvxsim::NewsFault::TopLevelArray);
+  EXPECT_EQ(json(call(kvxsim::kSimNewsQueryPath, {{"userId", "u1"}})).count(), 1u);
+  news.script(kvxsim::kSimNewsAddPath, kvxsim::NewsFault::None);
+  EXPECT_EQ(json(call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103"}}))["ro"]["e"].integerValue(), 0);
+}
+
+TEST(SimNewsDataLoopback, ServedOnTheServersPort) {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::NewsData news(sim, market);
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  EXPECT_TRUE(sim.httpRoutes().handles(kvxsim::kSimNewsAddPath));
+  EXPECT_FALSE(sim.httpRoutes().handles("/zrlnews/v1/other"));
+}
+
+}  // namespace
