@@ -80,7 +80,7 @@ TEST(kvxUIImagePrivate, ImageOfAColour) {
 
 namespace {
 
-TEST(kvxUIImagePrivate, ShippedPlaceholderPictures) {
+TEST(kvxUIImagePrivate, ShippedPictures) {
   ::setenv("KVX_BUNDLE_DIR", (std::string(KVX_SOURCE_DIR) + "/resources").c_str(), 1);
   ns::Bundle::resetForTests();
   kvxResetResourceCachesForTests();
@@ -91,7 +91,7 @@ TEST(kvxUIImagePrivate, ShippedPlaceholderPictures) {
   kvxResetResourceCachesForTests();
   ASSERT_NE(start, nullptr);
   ASSERT_NE(home, nullptr);
-  EXPECT_EQ(start->size(), (cg::Size{40, 60}));
+  EXPECT_EQ(start->size(), (cg::Size{320, 480}));  // the launch picture, full screen
   EXPECT_EQ(home->size(), (cg::Size{64, 32}));
 }
 
