@@ -53,6 +53,10 @@ class SearchBar : public View, public TextFieldDelegate {
   bool showsCancelButton = false;
   KeyboardType keyboardType = KeyboardType::Default;
   TextField* textField();
+  // The bar's background behind its field (the platform keeps it as a view of its own;
+  // here it is the bar's fill): grey by default, nullopt removes it and the bar is clear.
+  std::optional<cg::Color> barBackgroundColor() const { return backgroundColor(); }
+  void setBarBackgroundColor(std::optional<cg::Color> c) { setBackgroundColor(std::move(c)); }
   void pressCancel();
   void layoutSubviews() override;
   bool becomeFirstResponder() override;

@@ -555,7 +555,8 @@ void TableView::buildSectionIndex() {
   double top = (bounds().height() - h * static_cast<double>(titles.size())) / 2;
   for (size_t i = 0; i < titles.size(); ++i) {
     auto b = std::make_shared<Button>(Rect(0, top + h * static_cast<double>(i), 20, h));
-    b->setTitle(titles[i], ControlStateNormal);
+    // The search symbol is drawn as a magnifier (the font's nearest sign).
+    b->setTitle(titles[i] == TableViewIndexSearch ? std::string("\u2315") : titles[i], ControlStateNormal);
     b->setTitleColor(cg::Color::rgb255(0, 122, 255), ControlStateNormal);
     b->titleLabel()->setFont(cg::Font::systemFont(11));
     std::string t = titles[i];

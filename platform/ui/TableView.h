@@ -36,6 +36,9 @@ enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle,
 
 class TableView;
 
+// The index title that the platform draws as a magnifier and that scrolls to the top.
+inline constexpr const char* TableViewIndexSearch = "{search}";
+
 class TableViewCell : public View {
  public:
   explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = "");
