@@ -50,6 +50,7 @@ class SearchBar : public View, public TextFieldDelegate {
   std::string placeholder() const;
   void setPlaceholder(const std::string& p);
   void setDelegate(std::weak_ptr<SearchBarDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
   bool showsCancelButton = false;
   KeyboardType keyboardType = KeyboardType::Default;
   TextField* textField();
