@@ -175,8 +175,10 @@ JQIMHelper::Group JQIMHelper::getFriensAddItems() {
 
 std::vector<JQIMHelper::Group> JQIMHelper::getSetGroups() {
   std::string version;
-  if (auto bundle = ns::Bundle::mainBundle())
-    if (const std::string* v = bundle->objectForInfoDictionaryKey("CFBundleShortVersionString").ifText()) version = *v;
+  if (auto bundle = ns::Bundle::mainBundle()) {
+    const ns::Value shortVersion = bundle->objectForInfoDictionaryKey("CFBundleShortVersionString");
+    if (const std::string* v = shortVersion.ifText()) version = *v;
+  }
   std::string user = JQIMSDKHelper::getLoginUserName().value_or("");
   return {jqimGroup({Item::initWithTitle("自动登录", JQIMSettingItemTypeSwitch), Item::initWithTitle("清空会话"),
                      Item::initWithTitle("消息通知"), Item::initWithTitle("切换皮肤")}),

@@ -12,22 +12,31 @@
 #include <vector>
 
 #include "JQIMSourceHelper.h"
+#include "device/Device.h"
 #include "foundation/Bundle.h"
 #include "graphics/Image.h"
 #include "kits/WebImage.h"
 #include "kvx_testing.h"
 #include "net/TestPeerProcess.h"
+#include "ui/Pasteboard.h"
 #include "ui/TestSupport_test.h"
 
 namespace jqimsb {
 
+inline const bool kResets = kvx::testing::registerReset("JQIMScreenBase", [] {
+  ui::URLOpener::resetForTests();
+  dev::resetForTests();
+  kits::WebImage::resetForTesting();
+});
+
 // The main bundle for one test: the repository's resources, or a folder of fixtures.
+using Assets = std::vector<std::pair<std::string, std::string>>;
 class Bundle {
  public:
   // The shipped resources.
   Bundle() { use((kvx::testing::sourceDir() / "resources").string()); }
   // A fresh folder whose "JQIMSDKAssets.bundle" holds the given files.
-  explicit Bundle(const std::vector<std::pair<std::string, std::string>>& assets) {
+  explicit Bundle(const Assets& assets) {
     dir_ = kvx::testing::appHome() / "Fixture.app";
     std::filesystem::create_directories(dir_ / "JQIMSDKAssets.bundle");
     for (const auto& [name, text] : assets) put(name, text);
@@ -38,6 +47,10 @@ class Bundle {
     reset();
   }
   std::filesystem::path assets() const { return dir_ / "JQIMSDKAssets.bundle"; }
+  // A file beside the messaging bundle (Info.plist, say).
+  void putRoot(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(assets() / name, std::ios::binary | std::ios::trunc) << bytes;
   }
