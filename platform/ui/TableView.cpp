@@ -121,6 +121,11 @@ void TableViewCell::setEditing(bool e, bool) {
 }
 
 void TableViewCell::layoutSubviews() {
+  // The arrow or tick is drawn by the cell: a changed type is drawn again.
+  if (accessoryType != drawnAccessoryType_) {
+    drawnAccessoryType_ = accessoryType;
+    setNeedsDisplay();
+  }
   Rect b = bounds();
   if (background_) background_->setFrame(b);
   if (selectedBackground_) selectedBackground_->setFrame(b);
@@ -160,9 +165,9 @@ void TableViewCell::layoutSubviews() {
 }
 
 void TableViewCell::drawRect(const Rect& r) {
-  View::drawRect(r);
   auto* ctx = cg::currentContext();
-  if (!ctx || accessoryView) return;
+  // The base's drawRect marks the cell as drawing nothing: only then is it called.
+  if (!ctx || accessoryView || accessoryType == TableViewCellAccessoryType::None) return View::drawRect(r);
   Rect b = bounds();
   ctx->setStrokeColor(cg::Color::white(0.6));
   ctx->setLineWidth(2);

@@ -71,6 +71,7 @@ class TableViewCell : public View {
   void drawRect(const cg::Rect& r) override;
 
  private:
+  TableViewCellAccessoryType drawnAccessoryType_ = TableViewCellAccessoryType::None;
   friend class TableView;
   void ensureContent();
   TableViewCellStyle style_;
