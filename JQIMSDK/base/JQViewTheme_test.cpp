@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "JQTestBundle.h"
+#include "JQUIHelper.h"
 #include "dispatch/Queue.h"
 #include "graphics/Image.h"
 #include "ui/Controls.h"
