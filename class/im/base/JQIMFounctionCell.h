@@ -1,6 +1,6 @@
 #pragma once
-// The general settings row: shows a JQIMSettingItem laid out by its type (Part of the row
-// models in JQIMSettingItem.h): a plain row with optional pictures and subtitle, a picture
+// The general settings row: shows a JQIMSettingItem laid out by its type (the types are
+// listed in JQIMSettingItem.h): a plain row with optional pictures and subtitle, a picture
 // strip, a button row, a rounded picture row, a centred title, a switch row. Every setItem
 // shows or hides every part, drops the previous strip pictures, stops a pending web picture
 // of the previous item and resets the background, so a reused cell shows only its new item.
