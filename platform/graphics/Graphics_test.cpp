@@ -305,6 +305,43 @@ TEST(Text, AttributedRunsAndInvalidInput) {
   EXPECT_GT(dark, 20);
 }
 
+TEST(Text, AttachmentsTakeTheirPlaceAndDrawTheirPicture) {
+  Font f("HelveticaNeue", 15);
+  auto red = Image::withColor(Color(1, 0, 0), {25, 25});
+  AttributedString a("ab");
+  auto att = std::make_shared<TextAttachment>();
+  att->image = red;
+  att->bounds = Rect(0, -6, 25, 25);
+  att->accessibilityIdentifier = "3.gif";
+  a.appendAttachment(att);
+  a.append("cd");
+  EXPECT_EQ(a.string(), "ab\xEF\xBF\xBC" "cd");
+  ASSERT_EQ(a.attachments().size(), 1u);
+  EXPECT_EQ(a.attachments()[0].first, 2u);
+  EXPECT_EQ(a.attachments()[0].second->accessibilityIdentifier, "3.gif");
+  EXPECT_EQ(a.attributesAt(2).attachment, att);
+  EXPECT_FALSE(a.attributesAt(3).attachment);
+  // The place is as wide as the bounds, and as high as the picture reaches.
+  AttributedString plain("abcd");
+  Size with = boundingSize(a, f, {0, 0});
+  Size without = boundingSize(plain, f, {0, 0});
+  EXPECT_NEAR(with.width - without.width, 25, 1.5);
+  EXPECT_GE(with.height, 25 - 0.5);
+  // The picture is drawn from 19 above the baseline to 6 below it.
+  BitmapContext ctx({200, 60}, 1);
+  TextLayout l(a, f);
+  double baseline = l.baseline();
+  l.draw(ctx, Point{0, 10}, Color::black());
+  int redAtMiddle = 0;
+  for (int x = 0; x < 200; ++x) {
+    Pixel p = ctx.pixelAt(x, static_cast<int>(10 + baseline));
+    redAtMiddle += p.r > 200 && p.g < 50 && p.a > 200;
+  }
+  EXPECT_NEAR(redAtMiddle, 25, 2);
+  EXPECT_GT(ctx.pixelAt(static_cast<int>(without.width / 2 + 12), static_cast<int>(10 + baseline + 4)).r, 200);
+  EXPECT_EQ(ctx.pixelAt(static_cast<int>(without.width / 2 + 12), static_cast<int>(10 + baseline + 8)).a, 0);
+}
+
 TEST(Drawing, ImageContextsNest) {
   EXPECT_EQ(currentContext(), nullptr);
   beginImageContext({10, 10}, false, 1);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Context.h"
+#include "Image.h"
 #include "TextInternal.h"
 
 namespace cg {
@@ -81,6 +82,20 @@ void AttributedString::append(const std::string& text, const TextAttributes& att
   if (len) runs_.push_back({start, len, attrs});
 }
 
+void AttributedString::appendAttachment(std::shared_ptr<const TextAttachment> attachment) {
+  TextAttributes a;
+  a.attachment = std::move(attachment);
+  append("\xEF\xBF\xBC", a);
+}
+
+std::vector<std::pair<size_t, std::shared_ptr<const TextAttachment>>> AttributedString::attachments() const {
+  std::vector<std::pair<size_t, std::shared_ptr<const TextAttachment>>> out;
+  for (auto& r : runs_)
+    if (r.attributes.attachment) out.emplace_back(r.location, r.attributes.attachment);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
 void AttributedString::addAttributes(const TextAttributes& attrs, size_t location, size_t len) {
   size_t total = length();
   if (location >= total) return;
@@ -100,6 +115,7 @@ TextAttributes AttributedString::attributesAt(size_t index) const {
     if (a.kern) out.kern = a.kern;
     if (a.underline) out.underline = a.underline;
     if (a.strikethrough) out.strikethrough = a.strikethrough;
+    if (a.attachment) out.attachment = a.attachment;
   }
   return out;
 }
@@ -150,6 +166,20 @@ TextLayout::TextLayout(const AttributedString& text, const Font& defaultFont)
     if (a.kern) add(pango_attr_letter_spacing_new(static_cast<int>(*a.kern * kPango)));
     if (a.underline) add(pango_attr_underline_new(*a.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE));
     if (a.strikethrough) add(pango_attr_strikethrough_new(*a.strikethrough));
+    if (a.attachment) {
+      // The attachment's place: a shape of its bounds (pango's y grows downwards from the
+      // baseline), carrying the attachment for the drawing.
+      const Rect& b = a.attachment->bounds;
+      PangoRectangle r{0, static_cast<int>(-(b.origin.y + b.size.height) * kPango),
+                       static_cast<int>(b.size.width * kPango), static_cast<int>(b.size.height * kPango)};
+      auto* keep = new std::shared_ptr<const TextAttachment>(a.attachment);
+      add(pango_attr_shape_new_with_data(
+          &r, &r, keep,
+          [](gconstpointer p) -> gpointer {
+            return new std::shared_ptr<const TextAttachment>(*static_cast<const std::shared_ptr<const TextAttachment>*>(p));
+          },
+          [](gpointer p) { delete static_cast<std::shared_ptr<const TextAttachment>*>(p); }));
+    }
   }
   pango_layout_set_attributes(layout_, list);
   pango_attr_list_unref(list);
@@ -278,6 +308,31 @@ double TextLayout::baseline() {
   return pango_layout_get_baseline(layout_) / kPango;
 }
 
+void TextLayout::drawAttachments(Context& ctx, PangoLayoutLine* line, double x, double baseline) {
+  double runX = x;
+  for (GSList* l = line->runs; l; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    PangoRectangle logical;
+    pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
+    for (GSList* e = run->item->analysis.extra_attrs; e; e = e->next) {
+      auto* attr = static_cast<PangoAttribute*>(e->data);
+      if (attr->klass->type != PANGO_ATTR_SHAPE) continue;
+      auto* shape = reinterpret_cast<PangoAttrShape*>(attr);
+      auto* keep = static_cast<const std::shared_ptr<const TextAttachment>*>(shape->data);
+      if (!keep || !*keep || !(*keep)->image) continue;
+      const Rect& b = (*keep)->bounds;
+      // One picture a replacement character: the run holds one glyph per character.
+      for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+        double gx = runX;
+        for (int k = 0; k < g; ++k) gx += run->glyphs->glyphs[k].geometry.width / kPango;
+        ctx.drawImage(*(*keep)->image, Rect(gx + b.origin.x, baseline - b.origin.y - b.size.height, b.size.width,
+                                            b.size.height));
+      }
+    }
+    runX += logical.width / kPango;
+  }
+}
+
 void TextLayout::draw(Context& ctx, Point p, const Color& c) {
   apply();
   cairo_t* cr = ctx.cairo();
@@ -300,6 +355,7 @@ void TextLayout::draw(Context& ctx, Point p, const Color& c) {
     pango_layout_iter_get_line_extents(it, nullptr, &logical);
     cairo_move_to(cr, x + logical.x / kPango, p.y + baseline / kPango);
     pango_cairo_show_layout_line(cr, line);
+    drawAttachments(ctx, line, x + logical.x / kPango, p.y + baseline / kPango);
     ++n;
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);

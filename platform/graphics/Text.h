@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Color.h"
@@ -12,6 +13,7 @@
 #include "Geometry.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLayoutLine PangoLayoutLine;
 
 namespace cg {
 
@@ -31,6 +33,18 @@ struct ParagraphStyle {
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
+class Image;
+
+// A picture inline with the text (the platform's text attachment): it takes the place of
+// one object replacement character (U+FFFC). Its bounds are in points relative to the
+// baseline, y up, as the platform measures them: (0, -6, 25, 25) reaches 6 below the
+// baseline. The identifier is the caller's own tag for the picture.
+struct TextAttachment {
+  std::shared_ptr<Image> image;  // nullptr: the place stays empty
+  Rect bounds;
+  std::string accessibilityIdentifier;
+};
+
 // Attributes of a run; unset ones take the defaults of the whole text.
 struct TextAttributes {
   std::optional<Font> font;
@@ -40,6 +54,7 @@ struct TextAttributes {
   std::optional<double> kern;
   std::optional<bool> underline;
   std::optional<bool> strikethrough;
+  std::shared_ptr<const TextAttachment> attachment;
 };
 
 // Text with runs of attributes over UTF-16 ranges (as the platform counts).
@@ -56,6 +71,10 @@ class AttributedString {
   const std::string& string() const { return text_; }
   size_t length() const;  // UTF-16 units
   void append(const std::string& text, const TextAttributes& attrs = {});
+  // Appends U+FFFC carrying the attachment.
+  void appendAttachment(std::shared_ptr<const TextAttachment> attachment);
+  // The attachments in text order, each with its UTF-16 index.
+  std::vector<std::pair<size_t, std::shared_ptr<const TextAttachment>>> attachments() const;
   void addAttributes(const TextAttributes& attrs, size_t location, size_t length);
   void setParagraphStyle(const ParagraphStyle& p) { paragraph_ = p; }
   const ParagraphStyle& paragraphStyle() const { return paragraph_; }
@@ -102,6 +121,7 @@ class TextLayout {
 
  private:
   void apply();
+  void drawAttachments(Context& ctx, PangoLayoutLine* line, double x, double baseline);
   PangoLayout* layout_;
   double width_ = 0, height_ = 0;
   int maxLines_ = 0;

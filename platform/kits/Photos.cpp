@@ -17,6 +17,8 @@ struct PhotosState {
   std::optional<std::vector<std::string>> presets;
   ExportStatus outcome = ExportStatus::Completed;
   std::map<std::string, std::shared_ptr<cg::Image>> frames;
+  PhotoAuthorizationStatus authorization = PhotoAuthorizationStatus::NotDetermined;
+  bool cameraAvailable = false;
 };
 
 PhotosState& photosState() {
@@ -27,9 +29,32 @@ PhotosState& photosState() {
 const bool kPhotosRegistered = gcd::registerTestReset("kits.media", [] {
   PhotoLibrary::removeAllAssetsForTesting();
   MediaAsset::resetForTesting();
+  std::lock_guard lock(photosState().mu);
+  photosState().authorization = PhotoAuthorizationStatus::NotDetermined;
+  photosState().cameraAvailable = false;
 });
 
 }  // namespace
+
+PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() {
+  std::lock_guard lock(photosState().mu);
+  return photosState().authorization;
+}
+
+void PhotoLibrary::setAuthorizationStatusForTesting(PhotoAuthorizationStatus status) {
+  std::lock_guard lock(photosState().mu);
+  photosState().authorization = status;
+}
+
+bool Camera::isAvailable() {
+  std::lock_guard lock(photosState().mu);
+  return photosState().cameraAvailable;
+}
+
+void Camera::setAvailableForTesting(bool available) {
+  std::lock_guard lock(photosState().mu);
+  photosState().cameraAvailable = available;
+}
 
 std::optional<Bytes> PhotoLibrary::assetForURL(const std::string& url, AssetError* error) {
   std::lock_guard lock(photosState().mu);

@@ -24,13 +24,26 @@ struct AssetError {
   std::string description;
 };
 
+// Numbered as the platform numbers them.
+enum class PhotoAuthorizationStatus : int32_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+
 // Photo-library assets by their address ("assets-library://...").
 class PhotoLibrary {
  public:
+  // The user's answer on the library; nobody asked yet unless a test set one.
+  static PhotoAuthorizationStatus authorizationStatus();
+  static void setAuthorizationStatusForTesting(PhotoAuthorizationStatus status);
   // The asset's bytes, or the library's error for an unknown address.
   static std::optional<Bytes> assetForURL(const std::string& url, AssetError* error = nullptr);
   static void addAssetForTesting(const std::string& url, Bytes data);
   static void removeAllAssetsForTesting();
+};
+
+// The camera as a picture source: the desktop has none unless a test says so.
+class Camera {
+ public:
+  static bool isAvailable();
+  static void setAvailableForTesting(bool available);
 };
 
 inline constexpr const char* kExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";

@@ -50,9 +50,14 @@ class SearchBar : public View, public TextFieldDelegate {
   std::string placeholder() const;
   void setPlaceholder(const std::string& p);
   void setDelegate(std::weak_ptr<SearchBarDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
   bool showsCancelButton = false;
   KeyboardType keyboardType = KeyboardType::Default;
   TextField* textField();
+  // The bar's background behind its field (the platform keeps it as a view of its own;
+  // here it is the bar's fill): grey by default, nullopt removes it and the bar is clear.
+  std::optional<cg::Color> barBackgroundColor() const { return backgroundColor(); }
+  void setBarBackgroundColor(std::optional<cg::Color> c) { setBackgroundColor(std::move(c)); }
   void pressCancel();
   void layoutSubviews() override;
   bool becomeFirstResponder() override;

@@ -46,4 +46,21 @@ TEST(SearchBar, TypingReachesTheDelegate) {
   EXPECT_EQ(spy->calls, (std::vector<std::string>{"text 6", "text 60", "search"}));
 }
 
+TEST(SearchBar, BarBackgroundIsAPropertyThatCanBeRemoved) {
+  uitest::Screen screen;
+  auto bar = std::make_shared<ui::SearchBar>(cg::Rect(0, 64, 375, 44));
+  screen.window->addSubview(bar);
+  screen.driver.settle();
+  ASSERT_TRUE(bar->barBackgroundColor());
+  auto bmp = screen.driver.renderScreen(1);
+  cg::Pixel edge = bmp->pixelAt(3, 64 + 22);
+  EXPECT_LT(edge.r, 230);  // the grey background shows around the field
+  bar->setBarBackgroundColor(std::nullopt);
+  EXPECT_FALSE(bar->barBackgroundColor());
+  bmp = screen.driver.renderScreen(1);
+  edge = bmp->pixelAt(3, 64 + 22);
+  EXPECT_GT(edge.r, 250);  // the white window shows through
+  EXPECT_GT(edge.g, 250);
+}
+
 }  // namespace

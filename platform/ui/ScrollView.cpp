@@ -39,7 +39,12 @@ void ScrollView::setContentSize(Size s) {
 
 void ScrollView::setContentInset(const cg::EdgeInsets& in) {
   inset_ = in;
-  if (!dragging_ && !decelerating_) setContentOffset(clamp(contentOffset()));
+  if (!dragging_ && !decelerating_) {
+    setContentOffset(clamp(contentOffset()));
+  } else if (decelerating_ && clamp(motionTarget_) != motionTarget_) {
+    // A glide aimed at a resting place the new inset no longer allows: aimed again.
+    animateOffset(clamp(motionTarget_), 0.3, false, 0);
+  }
 }
 
 void ScrollView::setScrollEnabled(bool e) {
@@ -128,6 +133,7 @@ void ScrollView::stopMotion() {
 
 // kind: 0 deceleration after a drag, 1 animated offset.
 void ScrollView::animateOffset(Point target, double duration, bool decelerate, int kind) {
+  motionTarget_ = target;
   Point start = contentOffset();
   double t0 = gcd::monotonicNow();
   double k = -std::log(std::clamp(decelerationRate, 0.5, 0.99999)) * 1000;  // per second

@@ -138,6 +138,7 @@ class ScrollView : public View {
   int lockAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
   double zoomScale_ = 1, zoomStart_ = 1;
   gcd::TimerSource motion_;
+  cg::Point motionTarget_;  // where the running motion comes to rest
 };
 using ScrollViewPtr = std::shared_ptr<ScrollView>;
 

@@ -145,3 +145,42 @@ TEST(ScrollView, ContentOffsetObserversGetOldAndNewValues) {
   sv->setContentOffset(Point(10, 0));
   EXPECT_EQ(seen.size(), 2u);
 }
+
+// An inset that changes while the content glides back from a pull comes to rest where the
+// new inset allows, not where the glide first aimed.
+TEST(ScrollView, AGlideAimsAgainWhenTheInsetChanges) {
+  uitest::Screen s;
+  auto sv = std::make_shared<ScrollView>(Rect(0, 64, 375, 500));
+  sv->setContentSize({375, 1500});
+  s.window->addSubview(sv);
+  auto rec = std::make_shared<Recorder>();
+  sv->setDelegate(rec);
+  const Point c = TestDriver::screenCenter(sv.get());
+  auto finger = s.driver.touchDown(c);
+  for (int i = 1; i <= 60; ++i) {
+    s.driver.advance(0.01);
+    s.driver.touchMove(finger, {c.x, c.y + 2 * i});
+  }
+  sv->setContentInset({40, 0, 0, 0});  // held open while the finger is down
+  ASSERT_LT(sv->contentOffset().y, -40);
+  s.driver.touchUp(finger);
+  ASSERT_TRUE(sv->isDecelerating());
+  s.driver.advance(0.2);
+  ASSERT_TRUE(sv->isDecelerating());
+  sv->setContentInset({0, 0, 0, 0});
+  s.driver.advance(3);
+  EXPECT_FALSE(sv->isDecelerating());
+  EXPECT_EQ(sv->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "didEndDecelerating"), 1);
+  // A change that leaves the resting place allowed changes nothing of the glide.
+  finger = s.driver.touchDown(c);
+  for (int i = 1; i <= 20; ++i) {
+    s.driver.advance(0.01);
+    s.driver.touchMove(finger, {c.x, c.y - 5 * i});
+  }
+  s.driver.touchUp(finger);
+  ASSERT_TRUE(sv->isDecelerating());
+  sv->setContentInset({10, 0, 0, 0});
+  s.driver.advance(5);
+  EXPECT_GT(sv->contentOffset().y, 100);
+}

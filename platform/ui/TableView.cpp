@@ -121,6 +121,11 @@ void TableViewCell::setEditing(bool e, bool) {
 }
 
 void TableViewCell::layoutSubviews() {
+  // The arrow or tick is drawn by the cell: a changed type is drawn again.
+  if (accessoryType != drawnAccessoryType_) {
+    drawnAccessoryType_ = accessoryType;
+    setNeedsDisplay();
+  }
   Rect b = bounds();
   if (background_) background_->setFrame(b);
   if (selectedBackground_) selectedBackground_->setFrame(b);
@@ -160,9 +165,9 @@ void TableViewCell::layoutSubviews() {
 }
 
 void TableViewCell::drawRect(const Rect& r) {
-  View::drawRect(r);
   auto* ctx = cg::currentContext();
-  if (!ctx || accessoryView) return;
+  // The base's drawRect marks the cell as drawing nothing: only then is it called.
+  if (!ctx || accessoryView || accessoryType == TableViewCellAccessoryType::None) return View::drawRect(r);
   Rect b = bounds();
   ctx->setStrokeColor(cg::Color::white(0.6));
   ctx->setLineWidth(2);
@@ -555,7 +560,8 @@ void TableView::buildSectionIndex() {
   double top = (bounds().height() - h * static_cast<double>(titles.size())) / 2;
   for (size_t i = 0; i < titles.size(); ++i) {
     auto b = std::make_shared<Button>(Rect(0, top + h * static_cast<double>(i), 20, h));
-    b->setTitle(titles[i], ControlStateNormal);
+    // The search symbol is drawn as a magnifier (the font's nearest sign).
+    b->setTitle(titles[i] == TableViewIndexSearch ? std::string("\u2315") : titles[i], ControlStateNormal);
     b->setTitleColor(cg::Color::rgb255(0, 122, 255), ControlStateNormal);
     b->titleLabel()->setFont(cg::Font::systemFont(11));
     std::string t = titles[i];

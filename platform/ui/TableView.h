@@ -36,6 +36,9 @@ enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle,
 
 class TableView;
 
+// The index title that the platform draws as a magnifier and that scrolls to the top.
+inline constexpr const char* TableViewIndexSearch = "{search}";
+
 class TableViewCell : public View {
  public:
   explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = "");
@@ -68,6 +71,7 @@ class TableViewCell : public View {
   void drawRect(const cg::Rect& r) override;
 
  private:
+  TableViewCellAccessoryType drawnAccessoryType_ = TableViewCellAccessoryType::None;
   friend class TableView;
   void ensureContent();
   TableViewCellStyle style_;

@@ -185,4 +185,41 @@ TEST_F(TableFixture, TapWithSeveralHeadersLeavesTheMainQueueIdle) {
   }
 }
 
+// The cell draws its own arrow and tick, and draws them again when the type changes.
+TEST(TableViewCellAccessory, ArrowAndTickAreDrawnAndFollowTheType) {
+  uitest::Screen screen;
+  auto cell = std::make_shared<ui::TableViewCell>();
+  cell->setFrame(cg::Rect(0, 100, 375, 44));
+  screen.window->addSubview(cell);
+  // Ink in the accessory's place: the arrow is grey, the tick blue.
+  auto ink = [&] {
+    auto bmp = screen.driver.renderScreen(1);
+    int grey = 0, blue = 0;
+    for (int y = 100; y < 144; ++y)
+      for (int x = 340; x < 375; ++x) {
+        cg::Pixel p = bmp->pixelAt(x, y);
+        if (p.r < 230 && p.r == p.g && p.g == p.b) ++grey;
+        if (p.b > 200 && p.r < 150) ++blue;
+      }
+    return std::make_pair(grey, blue);
+  };
+  struct Case {
+    ui::TableViewCellAccessoryType type;
+    bool grey, blue;
+  };
+  const Case cases[] = {{ui::TableViewCellAccessoryType::None, false, false},
+                        {ui::TableViewCellAccessoryType::DisclosureIndicator, true, false},
+                        {ui::TableViewCellAccessoryType::Checkmark, false, true},
+                        {ui::TableViewCellAccessoryType::None, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    cell->accessoryType = c.type;
+    cell->setNeedsLayout();
+    screen.driver.settle();
+    auto [grey, blue] = ink();
+    EXPECT_EQ(grey > 0, c.grey);
+    EXPECT_EQ(blue > 0, c.blue);
+  }
+}
+
 }  // namespace

@@ -97,7 +97,7 @@ bool TextField::becomeFirstResponder() {
 bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return Control::resignFirstResponder();
   auto keep = weak_from_this().lock();
-  if (auto d = delegate_.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
+  if (auto d = delegate_.lock(); d && !isForcingEndEditing() && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
   editing_ = false;
   setNeedsLayout();
@@ -317,7 +317,7 @@ bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return ScrollView::resignFirstResponder();
   auto keep = weak_from_this().lock();
   auto d = tvDelegate_.lock();
-  if (d && !d->textViewShouldEndEditing(*this)) return false;
+  if (d && !isForcingEndEditing() && !d->textViewShouldEndEditing(*this)) return false;
   if (!ScrollView::resignFirstResponder()) return false;
   editing_ = false;
   if (d) d->textViewDidEndEditing(*this);

@@ -105,3 +105,42 @@ TEST(TextView, DrawsAttributedRunsInTheirColourAndPlainTextOrEditingDropsThem) {
   tv->setText("plain");
   EXPECT_FALSE(tv->attributedText());
 }
+
+namespace {
+struct TvtRefusingDelegate : ui::TextFieldDelegate {
+  int asked = 0;
+  bool textFieldShouldEndEditing(ui::TextField&) override {
+    ++asked;
+    return false;
+  }
+};
+}  // namespace
+
+TEST(EndEditing, ResignsInsideTheViewOnlyAndForceSkipsTheDelegate) {
+  uitest::Screen screen;
+  auto form = std::make_shared<ui::View>(cg::Rect(0, 64, 375, 200));
+  auto other = std::make_shared<ui::View>(cg::Rect(0, 300, 375, 100));
+  screen.window->addSubview(form);
+  screen.window->addSubview(other);
+  auto field = std::make_shared<ui::TextField>(cg::Rect(10, 10, 200, 30));
+  form->addSubview(field);
+  auto refusing = std::make_shared<TvtRefusingDelegate>();
+  field->setDelegate(refusing);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(ui::Application::shared().isKeyboardVisible());
+
+  // Another view's end of editing leaves the field alone.
+  EXPECT_TRUE(other->endEditing(true));
+  EXPECT_TRUE(field->isFirstResponder());
+  // Without force the delegate may keep the field editing.
+  EXPECT_FALSE(form->endEditing(false));
+  EXPECT_EQ(refusing->asked, 1);
+  EXPECT_TRUE(field->isFirstResponder());
+  // With force it is not asked, and the keyboard goes.
+  EXPECT_TRUE(form->endEditing(true));
+  EXPECT_EQ(refusing->asked, 1);
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_FALSE(ui::Application::shared().isKeyboardVisible());
+  EXPECT_FALSE(ui::View::isForcingEndEditing());
+}

@@ -255,6 +255,24 @@ void View::resizeSubviews(Size old) {
   }
 }
 
+namespace {
+int gForcingEndEditing = 0;
+}  // namespace
+
+bool View::isForcingEndEditing() { return gForcingEndEditing > 0; }
+
+bool View::endEditing(bool force) {
+  Window* w = window();
+  Responder* fr = w ? w->firstResponder() : nullptr;
+  auto* fv = dynamic_cast<View*>(fr);
+  if (!fv || (fv != this && !fv->isDescendantOfView(this))) return true;
+  auto keep = fv->weak_from_this().lock();
+  if (force) ++gForcingEndEditing;
+  bool done = fv->resignFirstResponder();
+  if (force) --gForcingEndEditing;
+  return done;
+}
+
 void View::setHidden(bool h) {
   if (h == isHidden()) return;
   layer_->setHidden(h);

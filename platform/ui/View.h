@@ -208,6 +208,14 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   virtual cg::Size sizeThatFits(cg::Size size) const { return bounds().size.width > 0 ? bounds().size : size; }
   virtual void sizeToFit();
 
+  // --- editing ---
+  // Makes the first responder give up the keyboard when it is this view or lies inside it;
+  // with force, text inputs do not ask their delegates whether they may end editing.
+  // True when nothing inside the view is editing afterwards.
+  bool endEditing(bool force);
+  // True while an endEditing with force runs (text inputs read it).
+  static bool isForcingEndEditing();
+
   // --- coordinates ---
   cg::Point convertPointToView(cg::Point p, const View* other) const;
   cg::Point convertPointFromView(cg::Point p, const View* other) const;

@@ -383,6 +383,8 @@ class Server:
                     c.send(200, json.dumps({"file_url": "/h/head.jpg", "thumb_url": "/h/head_t.jpg", "secret": "hs"}).encode())
                 elif path.startswith("/files/"):
                     self.files(c, method, path)
+                elif path == "/cityjson":
+                    c.send(*ip_lookup_answer(query))
                 else:
                     c.send(404, b"{}")
                 if headers.get("connection", "").lower() == "close":
@@ -394,6 +396,32 @@ class Server:
                 sock.close()
             except OSError:
                 pass
+
+
+def ip_lookup_answer(query):
+    """The public-address lookup (GET /cityjson?case=<case>): (status, body, content type,
+    length, extra headers) for Conn.send. good: a script line holding {"cip", "cid",
+    "cname"}; nobrace: no object; html: an HTML page; status500: the good object with status
+    500; reversed: "}" before "{"; nofield: an object without the fields; long: a cip of
+    300 characters; big: the good line after 20000 spaces; redirect: 302 to the good case."""
+    fields = dict(kv.partition("=")[::2] for kv in query.split("&") if kv)
+    case = fields.get("case", "good")
+    good = 'var returnCitySN = {"cip": "203.0.113.7", "cid": "110000", "cname": "北京市"};'
+    js = "application/javascript;charset=utf-8"
+    answers = {
+        "good": (200, good),
+        "nobrace": (200, "var returnCitySN = null;"),
+        "html": (200, "<html><body>busy</body></html>"),
+        "status500": (500, good),
+        "reversed": (200, 'x} {"cip": "203.0.113.7"'),
+        "nofield": (200, 'var returnCitySN = {"other": "1"};'),
+        "long": (200, 'var returnCitySN = {"cip": "%s", "cname": "%s"};' % ("1" * 300, "长" * 100)),
+        "big": (200, " " * 20000 + good),
+    }
+    if case == "redirect":
+        return 302, b"", js, None, (("Location", "/cityjson?case=good"),)
+    status, text = answers.get(case, (404, "{}"))
+    return status, text.encode(), ("text/html" if case == "html" else js), None, ()
 
 
 def listen(port=0):

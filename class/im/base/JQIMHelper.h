@@ -1,0 +1,101 @@
+#pragma once
+// Class operations the messaging screens share: the fixed setting lists, a friend list in
+// lettered sections with its index, emoji tokens turned into their names or inline
+// pictures, the name shown for a user, the photo and camera permission check, and the
+// device's public IP address and city from the IP-lookup service. No state of its own; the
+// list, section and emoji operations run on any thread (they read only their arguments and
+// the bundle's files), the permission check on the main thread.
+//
+//   auto groups = JQIMHelper::getSetGroups();                 // the settings screen's rows
+//   auto sections = JQIMHelper::getFriendListDataBy(friends);  // on the list's own queue
+//   auto index = JQIMHelper::getFriendListSectionBy(sections);
+//   label->setText(JQIMHelper::filterMessage(msg->text()));   // "[@emoji_1.gif]" -> "[微笑]"
+//   JQIMHelper::getIpAddress([](std::optional<std::string> ip) { ... });  // main queue, nullopt on failure
+//
+// Emoji tables, in the messaging bundle "JQIMSDKAssets": "JQIMToolBar.plist" (XML or binary)
+// whose "emotion" holds the parallel arrays "values" (codes such as "1.gif") and "keys"
+// (names), and "JQIMEmotion.json" whose "emotion" maps a token ("[@emoji_1.gif]") to its
+// picture file ("1.gif").
+//
+// The IP lookup asks the address of the engine configuration's "ipLookupUrl" (the service
+// answers a text holding one JSON object with "cip" and "cname"). There is no default
+// address: the device's public address is sent to nobody unless a deployment names the
+// service, and only over https (plain http only to a loopback address, for tests).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JQIMSettingItem.h"
+#include "foundation/Value.h"
+#include "graphics/Geometry.h"
+#include "graphics/Text.h"
+
+class JQIMUser;
+
+inline constexpr const char* kJQIMEmojiTokenPattern = "\\[@emoji_\\d+\\.(gif|png)\\]";
+inline constexpr const char* kJQIMIpLookupUrlKey = "ipLookupUrl";
+
+class JQIMHelper {
+ public:
+  using Group = JQIMSettingGroup::Ptr;
+  using Users = std::vector<std::shared_ptr<JQIMUser>>;
+
+  // --- fixed setting lists (new objects on every call) ---
+  static Group getFriensListItemsGroup();
+  static Group getFriensAddItems();
+  static std::vector<Group> getSetGroups();
+  static std::vector<Group> getNotifySetGroups();
+  static Group getGroupListItemsGroup();
+  static std::vector<Group> getGroupSettingGroups();
+  static Group getOfficialSettingItems();
+
+  // --- friend sections ---
+  // Lettered sections (A to Z, by the upper-cased pinyin of the remark), each letter once and
+  // in order, then one section of the others (a remark that starts with no letter); within a
+  // section the users keep the order of that key, ties in the order of the nickname's.
+  static std::vector<Users> getFriendListDataBy(const Users& users);
+  // The table's index: the search symbol, then one title per section (its letter, or "#").
+  static std::vector<std::string> getFriendListSectionBy(const std::vector<Users>& sections);
+  // The grouping key of a user: the upper-cased pinyin of the remark.
+  static std::string sectionKeyOf(const JQIMUser& user);
+
+  // --- emoji ---
+  // Every known token replaced by its name; the text as it is when the table is missing.
+  static std::string filterMessage(const std::string& text);
+  // Font 15, pictures at (0, -6, 25, 25).
+  static std::optional<cg::AttributedString> filterTxtMessage(const ns::Value& text);
+  // nullopt when the text is missing or no text. Each known token becomes an inline picture
+  // (the bundle's animated picture of its file's base name; the file name is the picture's
+  // identifier, from which the input bar rebuilds the token); a token the picture table
+  // lacks stays as text. The link flag is accepted and changes nothing.
+  static std::optional<cg::AttributedString> filterTxtMessage(const ns::Value& text, double fontSize,
+                                                              const cg::Rect& imageBounds, bool isDetectLinks);
+
+  // --- names ---
+  // The remark, else the nickname, else the user id.
+  static std::string getShowNameWithUser(const JQIMUser& user);
+  // Without the first character when longer than two characters (counted as characters).
+  static std::optional<std::string> formatHeadName(const std::optional<std::string>& name);
+
+  // --- permission ---
+  // True when the photo library is not refused and a camera exists; otherwise shows the
+  // alert ("设置" opens the app's page of the system settings from 8.0 on, "知道了" before)
+  // and answers false.
+  static bool AVAuthorizationStatus();
+  static constexpr const char* kOpenSettingsURL = "app-settings:";
+
+  // --- IP lookup (the completion always runs later, on the main queue) ---
+  using LookupCompletion = std::function<void(std::optional<std::string>)>;
+  static void getIpAddress(LookupCompletion completion);
+  static void getAddress(LookupCompletion completion);
+  static constexpr size_t kMaxLookupAnswerBytes = 16 * 1024;
+  static constexpr size_t kMaxLookupValueBytes = 256;
+  static constexpr double kLookupTimeoutSeconds = 15;
+  // The lookup may ask this address: https, or http to a loopback host.
+  static bool isAllowedLookupURL(const std::string& url);
+  // The field of the first brace-delimited object in the answer; nullopt when there is none,
+  // it does not parse, lacks the field, or the field is no short text.
+  static std::optional<std::string> lookupField(const std::string& answer, const std::string& field);
+};

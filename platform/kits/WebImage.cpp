@@ -1,0 +1,290 @@
+#include "WebImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "dispatch/Queue.h"
+#include "dispatch/TestReset.h"
+#include "foundation/Bundle.h"
+#include "foundation/Text.h"
+#include "foundation/URL.h"
+#include "net/HttpClient.h"
+#include "ui/Controls.h"
+
+namespace kits {
+namespace {
+
+struct WebImageWaiter {
+  std::weak_ptr<ui::ImageView> view;
+  std::string url;
+  uint64_t generation = 0;
+};
+
+struct WebImageState {
+  std::mutex mu;
+  // Memory cache, oldest first.
+  std::deque<std::pair<std::string, cg::ImagePtr>> cache;
+  // Fetches running, with the completions that wait for them.
+  std::map<std::string, std::vector<WebImage::Completion>> inFlight;
+  std::map<std::string, cg::ImagePtr> named;
+  // Main queue only: the address each view waits for.
+  std::map<const ui::ImageView*, WebImageWaiter> waiting;
+  uint64_t generation = 0;
+  // Bumped by a reset: fetches started before it deliver nothing.
+  uint64_t epoch = 0;
+};
+
+WebImageState& webImageState() {
+  static WebImageState s;
+  return s;
+}
+
+[[maybe_unused]] const bool kWebImageReset = gcd::registerTestReset("kits web image", [] { WebImage::resetForTesting(); });
+
+void webImageFinish(const std::string& url, uint64_t epoch, cg::ImagePtr image, const std::string& error) {
+  gcd::async(gcd::mainQueue(), [url, epoch, image, error] {
+    std::vector<WebImage::Completion> waiting;
+    {
+      auto& s = webImageState();
+      std::lock_guard lock(s.mu);
+      if (epoch != s.epoch) return;
+      auto it = s.inFlight.find(url);
+      if (it != s.inFlight.end()) {
+        waiting = std::move(it->second);
+        s.inFlight.erase(it);
+      }
+    }
+    if (image) WebImage::storeImage(image, url);
+    for (auto& done : waiting)
+      if (done) done(image, error);
+  });
+}
+
+// One fetch: ended once, by its completion or by giving up on a body that is too large
+// (the transfer is then cancelled, so a peer that keeps sending costs nothing more).
+struct WebImageFetch {
+  std::atomic<net::HttpTaskId> id{0};
+  std::atomic<bool> ended{false};
+  std::atomic<bool> tooLarge{false};
+  size_t received = 0;  // touched only on the delivery queue's turns, one at a time
+  std::mutex mu;
+};
+
+void webImageGiveUp(const std::shared_ptr<WebImageFetch>& f, const std::string& url, uint64_t epoch) {
+  f->tooLarge = true;
+  if (f->ended.exchange(true)) return;
+  if (auto id = f->id.load()) net::HttpClient::shared().cancel(id);
+  webImageFinish(url, epoch, nullptr, "the picture is too large");
+}
+
+void webImageFetch(const std::string& url, uint64_t epoch) {
+  net::HttpClientRequest req;
+  req.url = url;
+  req.timeoutSeconds = WebImage::kTimeoutSeconds;
+  req.useCookies = false;
+  auto f = std::make_shared<WebImageFetch>();
+  net::HttpCallbacks cb;
+  cb.onResponse = [f, url, epoch](const net::HttpClientResponse& r) {
+    if (r.expectedContentLength > static_cast<int64_t>(WebImage::kMaxImageBytes)) webImageGiveUp(f, url, epoch);
+  };
+  cb.onData = [f, url, epoch](const net::Bytes& chunk) {
+    bool over;
+    {
+      std::lock_guard lock(f->mu);
+      f->received += chunk.size();
+      over = f->received > WebImage::kMaxImageBytes;
+    }
+    if (over) webImageGiveUp(f, url, epoch);
+  };
+  cb.onComplete = [f, url, epoch](const net::HttpResult& r) {
+    if (f->ended.exchange(true)) return;
+    if (!r.ok()) return webImageFinish(url, epoch, nullptr, r.error->description);
+    if (r.response.status < 200 || r.response.status > 299)
+      return webImageFinish(url, epoch, nullptr, "HTTP status " + std::to_string(r.response.status));
+    if (r.response.body.size() > WebImage::kMaxImageBytes)
+      return webImageFinish(url, epoch, nullptr, "the picture is too large");
+    // "@2x" names carry twice the pixels per point, as bundle files do.
+    double scale = url.find("@2x.") != std::string::npos ? 2 : 1;
+    auto image = cg::Image::fromData(r.response.body, scale);
+    webImageFinish(url, epoch, image, image ? std::string() : "the answer is no picture");
+  };
+  // Decoding happens where the completion runs: off the main thread.
+  f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::globalQueue());
+  // Too large before the id was known: cancel now.
+  if (f->tooLarge) net::HttpClient::shared().cancel(f->id);
+}
+
+std::optional<std::string> webImageFindGif(const std::string& root, const std::string& base) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const std::string& file : {base + "@2x.gif", base + ".gif"})
+    if (fs::is_regular_file(fs::path(root) / file, ec)) return (fs::path(root) / file).string();
+  std::vector<std::string> hits;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory(ec) || it->path().extension() != ".bundle") continue;
+    for (fs::recursive_directory_iterator r(it->path(), ec), rend; !ec && r != rend; r.increment(ec)) {
+      std::string name = r->path().filename().string();
+      if (name == base + "@2x.gif" || name == base + ".gif") hits.push_back(r->path().string());
+    }
+  }
+  if (hits.empty()) return std::nullopt;
+  // "@2x" sorts after the plain name; prefer it as the bundle lookup does.
+  std::sort(hits.begin(), hits.end());
+  for (const auto& h : hits)
+    if (h.ends_with("@2x.gif")) return h;
+  return hits.front();
+}
+
+}  // namespace
+
+bool WebImage::isLoadableURL(std::string_view url) {
+  auto u = ns::URL::parse(url);
+  if (!u || u->host.empty()) return false;
+  return ns::equalsIgnoreCase(u->scheme, "http") || ns::equalsIgnoreCase(u->scheme, "https");
+}
+
+void WebImage::loadImage(const std::string& url, Completion completion) {
+  if (!isLoadableURL(url)) {
+    gcd::async(gcd::mainQueue(), [completion] {
+      if (completion) completion(nullptr, "not a web address");
+    });
+    return;
+  }
+  if (auto hit = cachedImage(url)) {
+    gcd::async(gcd::mainQueue(), [completion, hit] {
+      if (completion) completion(hit, "");
+    });
+    return;
+  }
+  uint64_t epoch;
+  bool start;
+  {
+    auto& s = webImageState();
+    std::lock_guard lock(s.mu);
+    epoch = s.epoch;
+    auto& waiting = s.inFlight[url];
+    start = waiting.empty();
+    waiting.push_back(std::move(completion));
+  }
+  if (start) webImageFetch(url, epoch);
+}
+
+void WebImage::setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
+                               cg::ImagePtr placeholder, Completion completion) {
+  if (!view) return;
+  uint64_t generation;
+  {
+    auto& s = webImageState();
+    std::lock_guard lock(s.mu);
+    generation = ++s.generation;
+    s.waiting[view.get()] = WebImageWaiter{view, url, generation};
+  }
+  if (auto hit = isLoadableURL(url) ? cachedImage(url) : nullptr) {
+    cancelImageLoad(*view);
+    view->setImage(hit);
+    gcd::async(gcd::mainQueue(), [completion, hit] {
+      if (completion) completion(hit, "");
+    });
+    return;
+  }
+  view->setImage(std::move(placeholder));
+  std::weak_ptr<ui::ImageView> weak = view;
+  const ui::ImageView* key = view.get();
+  loadImage(url, [weak, key, generation, completion](cg::ImagePtr image, const std::string& error) {
+    auto v = weak.lock();
+    {
+      auto& s = webImageState();
+      std::lock_guard lock(s.mu);
+      auto it = s.waiting.find(key);
+      // Another load of the view (or a new view at the same address) took over.
+      if (it == s.waiting.end() || it->second.generation != generation) return;
+      s.waiting.erase(it);
+    }
+    if (!v) return;
+    if (image) v->setImage(image);
+    if (completion) completion(image, error);
+  });
+}
+
+void WebImage::cancelImageLoad(const ui::ImageView& view) {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  s.waiting.erase(&view);
+}
+
+std::string WebImage::pendingURL(const ui::ImageView& view) {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  auto it = s.waiting.find(&view);
+  if (it == s.waiting.end() || it->second.view.expired()) return {};
+  return it->second.url;
+}
+
+cg::ImagePtr WebImage::cachedImage(const std::string& url) {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  for (auto it = s.cache.begin(); it != s.cache.end(); ++it) {
+    if (it->first != url) continue;
+    auto hit = *it;
+    // Most recently used last.
+    s.cache.erase(it);
+    s.cache.push_back(hit);
+    return hit.second;
+  }
+  return nullptr;
+}
+
+void WebImage::storeImage(const cg::ImagePtr& image, const std::string& url) {
+  if (!image || url.empty()) return;
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  std::erase_if(s.cache, [&](const auto& e) { return e.first == url; });
+  s.cache.emplace_back(url, image);
+  while (s.cache.size() > kMemoryCacheCount) s.cache.pop_front();
+}
+
+void WebImage::clearMemoryCache() {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  s.cache.clear();
+  s.named.clear();
+}
+
+cg::ImagePtr WebImage::animatedImageNamed(std::string_view name) {
+  std::string base(name);
+  if (base.empty() || base.find('/') != std::string::npos || base.find("..") != std::string::npos) return nullptr;
+  auto& s = webImageState();
+  {
+    std::lock_guard lock(s.mu);
+    auto it = s.named.find(base);
+    if (it != s.named.end()) return it->second;
+  }
+  cg::ImagePtr image;
+  if (auto bundle = ns::Bundle::mainBundle()) {
+    if (auto path = webImageFindGif(bundle->resourcePath(), base)) image = cg::Image::fromFile(*path);
+  }
+  if (!image) image = cg::Image::named(base);
+  if (image) {
+    std::lock_guard lock(s.mu);
+    s.named[base] = image;
+  }
+  return image;
+}
+
+void WebImage::resetForTesting() {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  s.cache.clear();
+  s.inFlight.clear();
+  s.named.clear();
+  s.waiting.clear();
+  ++s.epoch;
+}
+
+}  // namespace kits

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Photos.h"
+#include "WebImage.h"
+#include "dispatch/Queue.h"
+#include "foundation/Bundle.h"
+#include "graphics/Image.h"
+#include "kvx_testing.h"
+#include "net/TestServers.h"
+#include "testing/kvx_test_images.h"
+#include "ui/Controls.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A picture server on loopback: a red PNG, a slow blue one, a missing one, a text page and
+// an answer that announces more bytes than a picture may have.
+class WitPictureServer {
+ public:
+  WitPictureServer()
+      : red_(cg::Image::withColor(cg::Color(1, 0, 0), {4, 4})->pngData()),
+        blue_(cg::Image::withColor(cg::Color(0, 0, 1), {4, 4})->pngData()),
+        server_([this](int fd) { serve(fd); }) {}
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
+  int hits(const std::string& path) {
+    std::lock_guard lock(mu_);
+    return hits_[path];
+  }
+
+ private:
+  void serve(int fd) {
+    std::string head;
+    char c;
+    while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+    auto sp = head.find(' ');
+    std::string path = head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
+    {
+      std::lock_guard lock(mu_);
+      ++hits_[path];
+    }
+    auto answer = [fd](const std::string& status, const std::string& type, const std::string& body) {
+      net::testing::sendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    if (path == "/red.png" || path == "/red@2x.png") {
+      answer("200 OK", "image/png", std::string(red_.begin(), red_.end()));
+    } else if (path == "/slow.png") {
+      std::this_thread::sleep_for(300ms);
+      answer("200 OK", "image/png", std::string(blue_.begin(), blue_.end()));
+    } else if (path == "/page") {
+      answer("200 OK", "text/html", "<html>not a picture</html>");
+    } else if (path == "/huge.png") {
+      // The first bytes of a body far too large, then nothing: the client must give up.
+      net::testing::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 999999999\r\n\r\n"
+                                "\x89PNG\r\n\x1a\n");
+    } else {
+      answer("404 Not Found", "image/png", std::string(red_.begin(), red_.end()));
+    }
+  }
+  std::vector<uint8_t> red_, blue_;
+  std::mutex mu_;
+  std::map<std::string, int> hits_;
+  net::testing::LoopbackServer server_;
+};
+
+bool witWait(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 10s); }
+
+cg::Pixel witPixel(const cg::ImagePtr& image) { return image ? image->pixelAt(0, 0) : cg::Pixel{}; }
+
+}  // namespace
+
+TEST(KitsWebImage, LoadsDecodesCachesAndSharesOneFetch) {
+  WitPictureServer server;
+  int done = 0;
+  cg::ImagePtr first, second;
+  bool onMain = true;
+  kits::WebImage::loadImage(server.url("/red.png"), [&](cg::ImagePtr image, const std::string&) {
+    onMain = onMain && gcd::isMainThread();
+    first = image;
+    ++done;
+  });
+  kits::WebImage::loadImage(server.url("/red.png"), [&](cg::ImagePtr image, const std::string&) {
+    second = image;
+    ++done;
+  });
+  ASSERT_TRUE(witWait([&] { return done == 2; }));
+  EXPECT_TRUE(onMain);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  EXPECT_GT(witPixel(first).r, 250);
+  EXPECT_EQ(server.hits("/red.png"), 1);
+  // Cached: no second fetch, still answered later on the main queue.
+  EXPECT_EQ(kits::WebImage::cachedImage(server.url("/red.png")), first);
+  bool again = false;
+  kits::WebImage::loadImage(server.url("/red.png"), [&](cg::ImagePtr image, const std::string&) { again = image == first; });
+  EXPECT_FALSE(again);
+  ASSERT_TRUE(witWait([&] { return again; }));
+  EXPECT_EQ(server.hits("/red.png"), 1);
+  // "@2x" addresses carry two pixels a point.
+  cg::ImagePtr retina;
+  kits::WebImage::loadImage(server.url("/red@2x.png"), [&](cg::ImagePtr image, const std::string&) { retina = image; });
+  ASSERT_TRUE(witWait([&] { return retina != nullptr; }));
+  EXPECT_DOUBLE_EQ(retina->scale(), 2);
+  EXPECT_DOUBLE_EQ(retina->size().width, 2);
+}
+
+TEST(KitsWebImage, FailuresGiveNoPictureAndOtherSchemesAreNotFetched) {
+  WitPictureServer server;
+  struct Case {
+    std::string url;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {server.url("/missing.png"), true},  // 404 with picture bytes
+      {server.url("/page"), true},         // a page, not a picture
+      {server.url("/huge.png"), true},     // announces more than a picture may have
+      {"file:///etc/hostname", false},
+      {"ftp://127.0.0.1/a.png", false},
+      {"data:image/png;base64,AAAA", false},
+      {"", false},
+      {"http://", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    bool called = false;
+    cg::ImagePtr got = cg::Image::withColor(cg::Color(0, 1, 0));
+    std::string error;
+    kits::WebImage::loadImage(c.url, [&](cg::ImagePtr image, const std::string& e) {
+      called = true;
+      got = image;
+      error = e;
+    });
+    ASSERT_TRUE(witWait([&] { return called; }));
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(kits::WebImage::isLoadableURL(c.url), c.fetched);
+  }
+  EXPECT_EQ(server.hits("/missing.png"), 1);
+}
+
+TEST(KitsWebImage, AViewShowsThePlaceholderUntilItsOwnPictureArrives) {
+  WitPictureServer server;
+  auto placeholder = cg::Image::withColor(cg::Color(0, 1, 0), {4, 4});
+  auto view = std::make_shared<ui::ImageView>(cg::Rect(0, 0, 40, 40));
+  // Reused for another address before the slow answer came: the slow picture never shows.
+  kits::WebImage::setImageWithURL(view, server.url("/slow.png"), placeholder);
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_EQ(kits::WebImage::pendingURL(*view), server.url("/slow.png"));
+  int done = 0;
+  kits::WebImage::setImageWithURL(view, server.url("/red.png"), placeholder,
+                                  [&](cg::ImagePtr image, const std::string&) { done += image ? 1 : 0; });
+  ASSERT_TRUE(witWait([&] { return done == 1; }));
+  EXPECT_GT(witPixel(view->image()).r, 250);
+  ASSERT_TRUE(witWait([&] { return server.hits("/slow.png") == 1 && kits::WebImage::cachedImage(server.url("/slow.png")); }));
+  gcd::runMainLoopFor(50ms);
+  EXPECT_GT(witPixel(view->image()).r, 250);
+  EXPECT_EQ(kits::WebImage::pendingURL(*view), "");
+  // A cached picture shows at once; a failed load keeps the placeholder.
+  auto other = std::make_shared<ui::ImageView>();
+  kits::WebImage::setImageWithURL(other, server.url("/slow.png"), placeholder);
+  EXPECT_GT(witPixel(other->image()).b, 250);
+  bool failed = false;
+  kits::WebImage::setImageWithURL(other, server.url("/missing.png"), placeholder,
+                                  [&](cg::ImagePtr image, const std::string&) { failed = !image; });
+  ASSERT_TRUE(witWait([&] { return failed; }));
+  EXPECT_EQ(other->image(), placeholder);
+  // A view that goes while waiting is not touched, and its completion is dropped.
+  bool late = false;
+  {
+    auto gone = std::make_shared<ui::ImageView>();
+    kits::WebImage::setImageWithURL(gone, server.url("/red@2x.png"), placeholder,
+                                    [&](cg::ImagePtr, const std::string&) { late = true; });
+  }
+  ASSERT_TRUE(witWait([&] { return kits::WebImage::cachedImage(server.url("/red@2x.png")) != nullptr; }));
+  gcd::runMainLoopFor(50ms);
+  EXPECT_FALSE(late);
+}
+
+TEST(KitsWebImage, AnimatedPicturesByNameFromTheBundleAndItsBundles) {
+  namespace fs = std::filesystem;
+  fs::path dir = kvx::testing::appHome() / "Bundle.app";
+  fs::create_directories(dir / "Faces.bundle/emotion");
+  auto write = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(dir / "Faces.bundle/emotion/7.gif", kvx::testing::makeGif(2, 2, {{0, 0, 0, 0}, {1, 1, 1, 1}}, {10, 20}));
+  write(dir / "top.gif", kvx::testing::makeGif(2, 2, {{2, 2, 2, 2}}, {10}));
+  write(dir / "still.png", cg::Image::withColor(cg::Color(0, 0, 1), {3, 3})->pngData());
+  ::setenv("KVX_BUNDLE_DIR", dir.c_str(), 1);
+  ns::Bundle::resetForTests();
+  cg::Image::resetCache();
+
+  auto seven = kits::WebImage::animatedImageNamed("7");
+  ASSERT_TRUE(seven);
+  EXPECT_EQ(seven->frames().size(), 2u);
+  EXPECT_EQ(kits::WebImage::animatedImageNamed("7"), seven);  // cached by name
+  auto top = kits::WebImage::animatedImageNamed("top");
+  ASSERT_TRUE(top);
+  EXPECT_GT(top->pixelAt(0, 0).b, 250);
+  auto still = kits::WebImage::animatedImageNamed("still");
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->frames().empty());
+  for (const char* bad : {"", "missing", "../Bundle.app/top", "emotion/7"}) EXPECT_FALSE(kits::WebImage::animatedImageNamed(bad)) << bad;
+
+  ::unsetenv("KVX_BUNDLE_DIR");
+  ns::Bundle::resetForTests();
+  cg::Image::resetCache();
+}
+
+TEST(KitsPhotos, AuthorizationAndCameraAreWhatTestsSay) {
+  EXPECT_EQ(kits::PhotoLibrary::authorizationStatus(), kits::PhotoAuthorizationStatus::NotDetermined);
+  EXPECT_FALSE(kits::Camera::isAvailable());
+  kits::PhotoLibrary::setAuthorizationStatusForTesting(kits::PhotoAuthorizationStatus::Denied);
+  kits::Camera::setAvailableForTesting(true);
+  EXPECT_EQ(kits::PhotoLibrary::authorizationStatus(), kits::PhotoAuthorizationStatus::Denied);
+  EXPECT_TRUE(kits::Camera::isAvailable());
+}
