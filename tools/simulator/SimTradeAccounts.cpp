@@ -265,6 +265,19 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
       out.push_back(s);
       if (const Instrument* i = tradeMarketShare(market_, s)) tradeTakeQuote(out.back(), *i, market_->quote(*i));
     }
+  // Any other exchange share the demo market quotes can be ordered too (a detail screen's
+  // 买入 names whatever it shows).
+  if (out.empty() && market_)
+    if (const Instrument* i = market_->find(code)) {
+      SimSecurity s;
+      s.code = code;
+      s.market = (i->kind & 0xFF00) == 0x1200 ? "SZ" : "SH";
+      s.kind = s.market;
+      if (tradeMarketShare(market_, s) == i) {
+        tradeTakeQuote(s, *i, market_->quote(*i));
+        out.push_back(std::move(s));
+      }
+    }
   return out;
 }
 

@@ -81,7 +81,8 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
   };
   for (const kvxsim::MarketTime& t : {kvxsim::MarketTime{20170322, 8, 0}, kvxsim::MarketTime{20170322, 10, 45},
                                       kvxsim::MarketTime{20170322, 15, 30}})
-    for (const char* code : {"600001", "000002", "300001"}) {
+    // 600005 is none of the fixed table's: a share the market quotes is known all the same.
+    for (const char* code : {"600001", "000002", "300001", "600000", "600005"}) {
       market.setTime(t);
       const kvxsim::Instrument* i = market.find(code);
       ASSERT_TRUE(i) << code;
@@ -106,9 +107,13 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
       EXPECT_NE(kvxsim::simField(info, "Grid").find(std::string(code) + "|" + i->name + "|"), std::string::npos);
       EXPECT_NE(kvxsim::simField(info, "Grid").find("|" + last + "|"), std::string::npos) << code;
     }
-  // A code the market does not quote keeps the fixed table's price.
-  auto fixed = accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600000"}}));
-  EXPECT_EQ(kvxsim::simField(fixed, "Price"), "10.00");
+  // A code the market does not quote keeps the fixed table's price; one neither knows has none.
+  auto fixed = accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600999"}}));
+  EXPECT_EQ(kvxsim::simField(fixed, "Price"), "2.00");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600998"}})), "ErrorNo"), "-1");
+  // Shares only: an index the market quotes is no order code.
+  EXPECT_TRUE(accounts.securities("1A0001").empty());
+  EXPECT_EQ(accounts.securities("000001").at(0).market, "SZ");
 }
 
 }  // namespace
