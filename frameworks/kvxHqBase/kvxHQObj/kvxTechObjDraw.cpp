@@ -439,9 +439,7 @@ void kvxTechObjBase::onDrawDDXStyle(cg::Context& ctx, const cg::Rect& R, const k
 }
 
 void kvxTechObjBase::onDrawParamLines(cg::Context& ctx, double alpha) {
-  size_t from = KLineZhibiao_ == 1902 ? 1 : 0, to = ayParamsValue.size();
-  if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
-    to = std::min<size_t>(to, static_cast<size_t>(std::max(0, kvxTechSetting::getInstance()->getTechParamSettingMAnum())));
+  size_t from = KLineZhibiao_ == 1902 ? 1 : 0, to = drawnLineCount();
   for (size_t i = from; i < to; ++i) onDrawLinesStyle(ctx, static_cast<int64_t>(i), alpha);
 }
 
