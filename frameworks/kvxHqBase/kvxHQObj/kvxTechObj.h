@@ -100,6 +100,8 @@ class kvxTechObjBase : public kvxHqBaseView {
   int64_t KLineCycleStyle = 0;
   ns::Array ayTimeAndRect;
   double fLeftMarginOfParam = 0;
+  // Room the parameter line leaves at its right end for a button over it.
+  double fRightMarginOfParam = 0;
 
   int64_t KLineZhibiao() const { return KLineZhibiao_; }
   void setKLineZhibiao(int64_t number);

@@ -639,7 +639,7 @@ void kvxTechObjBase::onDrawParams(cg::Context& ctx) {
   // The items as drawn, each with its space, from where the line starts.
   double width = 0;
   for (const ParamItem& it : items) width += cg::sizeWithFont(it.text.empty() ? it.text : it.text + " ", font).width;
-  double room = strip.maxX() - x;
+  double room = strip.maxX() - fRightMarginOfParam - x;
   if (width > room && width > 0 && room > 0) {
     double ratio = room / width;
     double size = font.pointSize() > 0 ? font.pointSize() : 15;
