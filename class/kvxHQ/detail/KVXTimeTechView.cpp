@@ -231,16 +231,19 @@ void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) 
 }
 
 void KVXTimeTechView::showMinuteMenu() {
+  // Entries as the list draws them: a title and the item's command as its value.
   ns::Array items;
-  for (const auto& c : minuteCycles()) items.push_back(ns::Value(std::string(c.title)));
+  for (const auto& c : minuteCycles())
+    items.push_back(ns::Value(ns::Dictionary{{kvxPopMenuTitle, ns::Value(std::string(c.title))},
+                                             {"kvxValue", ns::Value(std::to_string(c.command))}}));
   cg::Rect anchor = bounds();
   if (segmentView) {
     const double w = bounds().size.width / static_cast<double>(tabTitles(bFiveDays).size());
-    anchor = segmentView->convertRectToView(cg::Rect(w * static_cast<double>(minuteTab()), 0, w, kTabHeight), nullptr);
+    anchor = segmentView->convertRectToView(cg::Rect(w * static_cast<double>(minuteTab()), 2, w, kTabHeight), nullptr);
   }
   bMenuChosen = false;
   auto menu = kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, std::weak_ptr<ns::Object>(selfPtr()), items,
-                                                                 nPopSelectIndex);
+                                                                 nPopSelectIndex, 120, 44, 15);
   // A second tap closed the menu shown before: nothing chosen.
   if (!menu && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
 }
