@@ -18,6 +18,7 @@
 #include "SimMoneyFlow.h"
 #include "SimNews.h"
 #include "SimPageSite.h"
+#include "SimPriceAlert.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimRanking.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeSuitability tradeSuitability(server, tradeAccounts);
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
+  kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
