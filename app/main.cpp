@@ -455,6 +455,9 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
     ui::TestDriver input;
     for (const auto& [kind, arg] : o.steps) {
       if (kind == 't') {
+        // What a user taps has been drawn: charts that place their buttons while drawing
+        // (the K-line chart's zoom, rights and indicator buttons) have them in place.
+        ui::Application::shared().renderScreen();
         input.tapAt(o.taps[static_cast<size_t>(std::atoi(arg.c_str()))]);
       } else if (kind == 'w') {
         gcd::runMainLoopUntil(

@@ -455,7 +455,9 @@ void ownRankingList(const ns::Value& w, const ns::Value& l) {
     kvxSetScreenMsgType(vc, 1193046);
     kvxTell(vc, "setNsReqAction:", {ns::Value(get("Action"))});
     std::string param = stock && !stock->stockCode().empty() ? stock->stockCode() : get("StockCode");
-    if (!param.empty()) kvxTell(vc, "setNsReqParam:", {ns::Value(param)});
+    // Always given: a list without a code (a home section's whole-market ranking) asks
+    // with an empty one rather than not at all.
+    kvxTell(vc, "setNsReqParam:", {ns::Value(param)});
     if (!get("Lead").empty()) kvxTell(vc, "setNsLead:", {ns::Value(get("Lead"))});
     kvxSetScreenTitle(vc, get("Name"));
     kvxTell(vc, "setNsOrdered:", {ns::Value(std::to_string(2 * ns::textIntegerValue(get("AccountIndex"))))});

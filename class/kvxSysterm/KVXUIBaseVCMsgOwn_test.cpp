@@ -511,12 +511,12 @@ TEST_F(OwnTableTest, RankingAndFundFlowLists) {
     EXPECT_FALSE(r->told("setNsLead:"));
     EXPECT_EQ(r->nsTitle(), "榜");
   }
-  // An empty dictionary: every value empty.
+  // An empty dictionary: every value empty, the parameter too (given, so the list asks).
   made().clear();
   send(1193046, ns::Value(), ns::Value(ns::Dictionary{}));
   settle();
   ASSERT_TRUE(lastMade("kvxUIReportViewController_iphone"));
-  EXPECT_FALSE(lastMade("kvxUIReportViewController_iphone")->told("setNsReqParam:"));
+  EXPECT_EQ(lastMade("kvxUIReportViewController_iphone")->arg("setNsReqParam:"), ns::Value(""));
 }
 
 TEST_F(OwnTableTest, ValidityQueryIsReusedAndRowDetailLaysOutAgain) {

@@ -4,10 +4,14 @@
 // tests need a display (ctest runs the program under xvfb-run) and skip without one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "KVXUserInfoDeal.h"
+#include "SimMarket.h"
 #include "SimNews.h"
+#include "SimPriceAlert.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
 #include "kvxHTTPDataExten.h"
@@ -135,6 +139,96 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
   EXPECT_EQ(sim.requests(kvxsim::kSimNewsArticle).back().field("id"), item->id);
   EXPECT_GT(darkPixels(box("#zx-article h1")), 20);
   png("site_zx_article");
+}
+
+// The detail screen's 预警 page over a demo market at 10:31: the security's quote as the
+// market has it, an alert saved and cleared on the demo server, a wrong one refused.
+class AlertPageEngine : public SitePagesEngine {
+ protected:
+  void SetUp() override {
+    SitePagesEngine::SetUp();
+    if (IsSkipped()) return;
+    market.setTime({20170322, 10, 31});
+    alerts = std::make_unique<kvxsim::PriceAlerts>(sim, market);
+  }
+  void TearDown() override {
+    alerts.reset();
+    SitePagesEngine::TearDown();
+  }
+  std::string fixed(int32_t v, const kvxsim::Instrument& i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", i.decimals, v / static_cast<double>(i.divisor));
+    return buf;
+  }
+  std::string text(const char* id) { return js(std::string("document.getElementById('") + id + "').textContent"); }
+  void fill(const char* id, const std::string& value) {
+    js(std::string("document.getElementById('") + id + "').value='" + value + "'");
+  }
+  kvxsim::Market market;
+  std::unique_ptr<kvxsim::PriceAlerts> alerts;
+};
+
+TEST_F(AlertPageEngine, TheQuoteOfTheSecurityAndItsAlertSavedAndCleared) {
+  const kvxsim::Instrument* i = market.find("600005");
+  ASSERT_TRUE(i);
+  const kvxsim::Quote q = market.quote(*i);
+  ASSERT_TRUE(q.trading);
+  ASSERT_TRUE(open("/hq/hq_warning_set.html?stockcode=600005"));
+  ASSERT_TRUE(filled("alert-note", "loaded")) << text("alert-note");
+  EXPECT_EQ(owner->titles.back(), "股价提醒");
+  EXPECT_EQ(text("alert-name"), i->name);
+  EXPECT_EQ(text("alert-code"), "600005");
+  EXPECT_EQ(text("alert-price"), fixed(q.last, *i));
+  EXPECT_EQ(text("alert-change"), (q.change() > 0 ? "+" : "") + fixed(q.change(), *i));
+  EXPECT_EQ(text("alert-note"), "尚未设置提醒");
+  EXPECT_EQ(sim.requests(kvxsim::kSimPriceAlert).back().field("code"), "600005");
+  EXPECT_GT(darkPixels(box("#alert-name")), 20);
+
+  // Above and below the price: kept by the demo server, shown again when the page reloads.
+  const std::string up = fixed(q.last + 50, *i), down = fixed(q.last - 50, *i);
+  fill("alert-up", up);
+  fill("alert-down", down);
+  fill("alert-rise", "5");
+  tapOn("#alert-save");
+  ASSERT_TRUE(filled("alert-note", "saved")) << text("alert-note");
+  EXPECT_EQ(text("alert-note"), "提醒已保存");
+  kvxsim::SimAlert kept = alerts->alertOf("600005");
+  EXPECT_EQ(kept.up, up);
+  EXPECT_EQ(kept.down, down);
+  EXPECT_EQ(kept.rise, "5");
+  fill("alert-up", "");
+  js("GoBackOnLoad()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return text("alert-note") == "已设置提醒"; }, 10)) << text("alert-note");
+  EXPECT_EQ(js("document.getElementById('alert-up').value"), up);
+  // The picture waits for a snapshot of the changed page.
+  const uint64_t shots = top()->snapshotCount();
+  top()->takeSnapshot();
+  ASSERT_TRUE(web::WebView::waitFor([&] { return top()->snapshotCount() > shots; }));
+  screen.driver.settle();
+  png("site_price_alert");
+
+  // "涨到" at the price is refused on the page; the server is not asked.
+  const size_t asked = sim.requests(kvxsim::kSimPriceAlert).size();
+  fill("alert-up", fixed(q.last, *i));
+  tapOn("#alert-save");
+  ASSERT_TRUE(filled("alert-note", "error"));
+  EXPECT_EQ(text("alert-note"), "涨到的价格应高于最新价");
+  EXPECT_EQ(sim.requests(kvxsim::kSimPriceAlert).size(), asked);
+  EXPECT_EQ(alerts->alertOf("600005").up, up);
+
+  tapOn("#alert-clear");
+  ASSERT_TRUE(filled("alert-note", "cleared")) << text("alert-note");
+  EXPECT_TRUE(alerts->alertOf("600005").up.empty());
+  EXPECT_EQ(js("document.getElementById('alert-up').value"), "");
+}
+
+TEST_F(AlertPageEngine, AnUnknownSecuritySaysSo) {
+  ASSERT_TRUE(open("/hq/hq_warning_set.html?stockcode=999999"));
+  ASSERT_TRUE(filled("alert-note", "error"));
+  EXPECT_EQ(text("alert-note"), "没有这个证券: 999999");
+  ASSERT_TRUE(open("/hq/hq_warning_set.html"));
+  ASSERT_TRUE(filled("alert-note", "error"));
+  EXPECT_EQ(text("alert-note"), "没有指定证券");
 }
 
 TEST_F(SitePagesEngine, AnArticleThatIsNotThereSaysSo) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "SimNews.h"
+#include "SimPriceAlert.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
@@ -95,7 +96,7 @@ std::string sitePagesWhyNot(const SitePagesLink& l) {
   if (lower.rfind("/reqxml", 0) == 0) {
     auto q = sitePagesQuery(t);
     int64_t n = ns::textIntegerValue(q["Action"]);
-    if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle) return "a function the demo server does not answer";
+    if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle && n != kvxsim::kSimPriceAlert) return "a function the demo server does not answer";
     return "";
   }
   if (lower.rfind("/req", 0) == 0)
@@ -116,8 +117,16 @@ TEST(SitePages, EveryLinkGoesSomewhere) {
   }
   // The walk saw the pages the tabs open and the scripts they load.
   for (const char* f : {"index.html", "set_index.html", "zx_jrtt.html", "zx_ssgd.html", "zx_zxg.html", "zx_gsyj.html",
-                        "zx_article.html", "zx.js"})
+                        "zx_article.html", "zx.js", "hq_warning_set.html"})
     EXPECT_TRUE(files.count(f)) << f;
+}
+
+// The detail screen's 预警 opens the page the app's addresses name: a page of the site.
+TEST(SitePages, TheAlertPageTheAddressesNameIsShipped) {
+  std::string table = ns::readFileText((kvx::testing::sourceDir() / "resources/kvx.bundle/kvxapphttp.strings").string()).value_or("");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(table, m, std::regex(R"re("kvxurl_hq_warning_set"\s*=\s*"([^"]*)")re")));
+  EXPECT_TRUE(sitePagesFileExists(sitePagesRoot() / "index.html", m[1].str())) << m[1].str();
 }
 
 TEST(SitePages, TheWalkerRefusesLinksThatGoNowhere) {

@@ -193,6 +193,15 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(hk("00802", "维港地产", 0x2101, 28.350, 500, true));
   v.push_back(hk("00803", "九龙电讯", 0x2101, 12.080, 2000, false));
   v.push_back(hk("08001", "创新动力", 0x2301, 0.850, 4000, false));
+  // Added after the others, whose schedules go by their place in this list. The demo's
+  // trade example and default watch-list stock:
+  v.push_back(share("600000", "示范银行", 0x1101, 9.90, "银行", "BK0475", 1960000, 1880000, 5.80, 12.30));
+  v.back().margin = true;
+  // A member for every sector, and sectors enough for the leading-sector tiles (six).
+  v.push_back(share("600010", "金岭有色", 0x1101, 6.48, "有色金属", "BK0478", 540000, 520000, 24.60, 4.20));
+  v.push_back(index("BK0447", "电子信息", 0x4664, 1876.54, 30, Class::Sector));
+  v.push_back(index("BK0479", "钢铁板块", 0x4665, 1123.45, 35, Class::Sector));
+  v.push_back(index("BK0473", "证券板块", 0x4666, 1567.89, 45, Class::Sector));
   return v;
 }
 

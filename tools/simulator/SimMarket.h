@@ -1,5 +1,5 @@
 #pragma once
-// The simulator's demo market: about fifty instruments of every kind the quote screens show
+// The simulator's demo market: about sixty instruments of every kind the quote screens show
 // (Shanghai and Shenzhen shares, the growth board, indexes and sectors, funds with a money-
 // market fund, repos and a bond, a preferred share, stock options, a share-count kind,
 // domestic and outer futures, forex, Hong Kong shares with one outside the connect), each

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "SimKLine.h"
 #include "SimQuoteEncode.h"
+#include "SimStockSearch.h"
+#include "SimTestRequest.h"
 
 using kvxsim::Class;
 using kvxsim::Market;
@@ -169,4 +173,32 @@ TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
   // At 10:45 the twin has moved off its previous close: the old derived price would differ.
   auto h = m.quoteAt(*m.find("01601"), {20170322, 10, 45});
   EXPECT_NE(h.last, m.find("600001")->prevClose / 2);
+}
+
+// The settings' default watch-list stock and the demo's trade example: quoted, charted and
+// found like any other share of the demo.
+TEST(SimMarket, TheDefaultWatchListStockIsQuotedChartedAndFound) {
+  Market m;
+  m.setTime({20170322, 10, 45});
+  const auto* i = m.find("600000");
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->name, "示范银行");
+  EXPECT_EQ(i->kind, 0x1101);
+  auto q = m.quote(*i);
+  EXPECT_TRUE(q.trading);
+  EXPECT_GT(q.last, 0);
+  EXPECT_GT(q.bid[4].price, 0);
+  EXPECT_GT(q.ask[4].price, q.bid[0].price);
+  kvxsim::Server server;
+  kvxsim::KLine kline(server, m, false);
+  // Enough days for the longest moving average of the daily chart.
+  EXPECT_GT(kline.bars(*i, 0, 0, 0).size(), 120u);
+  kvxsim::StockSearch search(server);
+  auto hit = search.answer(kvxsim::simRequest(32, {{"StockCode", "600000"}}));
+  EXPECT_EQ(kvxsim::simField(hit, "BinData"), "600000|示范银行");
+  EXPECT_EQ(kvxsim::simField(hit, "NewMarketNo"), "4353");
+  auto rows = kvxsim::StockSearch::codeTableRows();
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& r) { return r.rfind("4353|600000|示范银行|", 0) == 0; }),
+            rows.end());
 }

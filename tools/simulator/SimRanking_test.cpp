@@ -44,18 +44,18 @@ class SimRankingTest : public ::testing::Test {
 
 TEST_F(SimRankingTest, APagedListSortedByTheColumnAndDirection) {
   auto all = rankings.sorted(0, true);
-  ASSERT_EQ(all.size(), 16u);
+  ASSERT_EQ(all.size(), 18u);
   for (size_t i = 1; i < all.size(); ++i)
     EXPECT_GE(market.quote(*all[i - 1]).change() * 1.0 / all[i - 1]->prevClose,
               market.quote(*all[i]).change() * 1.0 / all[i]->prevClose - 1e-12);
   auto a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "3"}, {"MaxCount", "4"}, {"AccountIndex", "0"}, {"Direction", "1"}}));
-  EXPECT_EQ(a.fields.get("MaxCount").text(), "16");
+  EXPECT_EQ(a.fields.get("MaxCount").text(), "18");
   EXPECT_EQ(rankCodes(a), all[2]->code + "," + all[3]->code + "," + all[4]->code + "," + all[5]->code);
   auto rising = rankings.sorted(0, false);
   a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "1"}, {"MaxCount", "1"}, {"AccountIndex", "0"}, {"Direction", "0"}}));
   EXPECT_EQ(rankCodes(a), rising[0]->code);
   // The end of the list and the first position 0.
-  a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "15"}, {"MaxCount", "5"}}));
+  a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "17"}, {"MaxCount", "5"}}));
   EXPECT_EQ(rankLines(a).size(), 3u);
   a = rankings.answer(kvxsim::simRequest(20401, {{"StartPos", "0"}, {"MaxCount", "2"}, {"AccountIndex", "9"}, {"Direction", "0"}}));
   EXPECT_EQ(rankCodes(a), "600001,600002");
@@ -91,10 +91,11 @@ TEST_F(SimRankingTest, CodesInGridAndASectorsMembers) {
   EXPECT_EQ(codes.substr(0, 7), "BK0475,");
   EXPECT_NE(codes.find("600001"), std::string::npos);
   EXPECT_NE(codes.find("000001"), std::string::npos);
-  EXPECT_EQ(a.fields.get("MaxCount").text(), "2");
+  EXPECT_NE(codes.find("600000"), std::string::npos);
+  EXPECT_EQ(a.fields.get("MaxCount").text(), "3");
   int members = std::stoi(a.fields.get("Price").text()) + std::stoi(a.fields.get("Volume").text()) +
                 std::stoi(a.fields.get("ContactID").text());
-  EXPECT_EQ(members, 2);
+  EXPECT_EQ(members, 3);
   EXPECT_EQ(rankings.answer(kvxsim::simRequest(20401, {{"StockCode", "600001"}})).fields.get("ErrorNo").text(), "-1");
 }
 
@@ -118,7 +119,11 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormCarriesThePriceColumns) {
 
 TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
   auto a = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "1"}, {"MaxCount", "2"}, {"Direction", "1"}}));
-  EXPECT_EQ(a.fields.get("MaxCount").text(), "3");
+  size_t sectors = 0;
+  for (const auto& i : market.instruments()) sectors += i.cls == kvxsim::Class::Sector;
+  // Enough for the six leading-sector tiles of the market page.
+  EXPECT_GE(sectors, 6u);
+  EXPECT_EQ(a.fields.get("MaxCount").text(), std::to_string(sectors));
   auto codes = ns::componentsSeparatedByString(rankCodes(a), ",");
   ASSERT_EQ(codes.size(), 2u);
   auto names = ns::componentsSeparatedByString(a.fields.get("LeadStockName").text(), "|");
@@ -141,11 +146,12 @@ TEST_F(SimRankingTest, SectorListWithLeadingMembers) {
   EXPECT_EQ(ns::componentsSeparatedByString(lines[1], "|").at(nameAt), names[0]);
   EXPECT_EQ(ns::componentsSeparatedByString(lines[2], "|").at(rangeAt), ranges[1]);
   // Rising order reverses the list; past the end nothing.
-  auto rising = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "1"}, {"MaxCount", "3"}, {"Direction", "0"}}));
+  auto rising = rankings.sectorAnswer(kvxsim::simRequest(
+      20196, {{"StartPos", "1"}, {"MaxCount", std::to_string(sectors)}, {"Direction", "0"}}));
   auto up = ns::componentsSeparatedByString(rankCodes(rising), ",");
-  ASSERT_EQ(up.size(), 3u);
-  EXPECT_EQ(up[2], codes[0]);
-  auto past = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "9"}, {"MaxCount", "3"}}));
+  ASSERT_EQ(up.size(), sectors);
+  EXPECT_EQ(up.back(), codes[0]);
+  auto past = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "99"}, {"MaxCount", "3"}}));
   EXPECT_EQ(rankLines(past).size(), 1u);
   EXPECT_EQ(past.fields.get("LeadStockName").text(), "");
 }
@@ -156,7 +162,8 @@ TEST_F(SimRankingTest, SectorsSortByColumnAndMembersOfASectorByColumnDirectionAn
   auto byRise = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"AccountIndex", "9"}, {"Direction", "8"}, {"MaxCount", "10"}}));
   auto rising = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"AccountIndex", "0"}, {"Direction", "1"}, {"MaxCount", "10"}}));
   EXPECT_EQ(rankCodes(byRise), rankCodes(rising));  // any other column is the change ratio
-  EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(byAmount), ",").size(), 3u);
+  EXPECT_EQ(ns::componentsSeparatedByString(rankCodes(byAmount), ",").size(),
+            ns::componentsSeparatedByString(rankCodes(byRise), ",").size());
   const std::string sector = ns::componentsSeparatedByString(rankCodes(rising), ",").at(0);
   auto members = rankings.sorted(0, true, sector);
   ASSERT_FALSE(members.empty());
@@ -195,5 +202,17 @@ TEST_F(SimRankingTest, FunctionSixtyInListFormSortsAndWindowsTheWatchList) {
     auto part = w.answer(kvxsim::simRequest(60, {{"Grid", grid}, {"StockIndex", "1"}, {"StartPos", c.start}, {"MaxCount", c.max}}));
     EXPECT_EQ(rankCodes(part), c.codes) << c.start;
     EXPECT_EQ(part.fields.get("MaxCount").text(), "5") << c.start;
+  }
+}
+
+TEST_F(SimRankingTest, EverySectorHasAMemberToLeadIt) {
+  auto a = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"StartPos", "1"}, {"MaxCount", "6"}, {"Direction", "1"}}));
+  auto names = ns::componentsSeparatedByString(a.fields.get("LeadStockName").text(), "|");
+  auto ranges = ns::componentsSeparatedByString(a.fields.get("LeadRange").text(), "|");
+  ASSERT_EQ(names.size(), 6u);
+  ASSERT_EQ(ranges.size(), 6u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(names[i], "--") << i;
+    EXPECT_NE(ranges[i], "--") << i;
   }
 }

@@ -265,6 +265,19 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
       out.push_back(s);
       if (const Instrument* i = tradeMarketShare(market_, s)) tradeTakeQuote(out.back(), *i, market_->quote(*i));
     }
+  // Any other exchange share the demo market quotes can be ordered too (a detail screen's
+  // 买入 names whatever it shows).
+  if (out.empty() && market_)
+    if (const Instrument* i = market_->find(code)) {
+      SimSecurity s;
+      s.code = code;
+      s.market = (i->kind & 0xFF00) == 0x1200 ? "SZ" : "SH";
+      s.kind = s.market;
+      if (tradeMarketShare(market_, s) == i) {
+        tradeTakeQuote(s, *i, market_->quote(*i));
+        out.push_back(std::move(s));
+      }
+    }
   return out;
 }
 
@@ -405,6 +418,15 @@ Answer TradeAccounts::quote(const Request& req) const {
   if (!s) return Answer::error(-1, "证券代码不存在");
   SimSecurity priced = *s;
   TradeLevels l = tradeLevels(priced);
+  // Each level's price and volume as the answer gives them ("--" for a level the book lacks).
+  std::string bidP[5], bidV[5], askP[5], askV[5];
+  auto fromLevels = [&] {
+    for (int k = 0; k < 5; ++k) {
+      bidP[k] = tradePrice(l.bid[k]), bidV[k] = std::to_string(l.bidVolume[k]);
+      askP[k] = tradePrice(l.ask[k]), askV[k] = std::to_string(l.askVolume[k]);
+    }
+  };
+  fromLevels();
   std::string amount = std::to_string(s->last * 123456);
   int64_t limitUp = tradeLimit(s->prevClose, 10), limitDown = tradeLimit(s->prevClose, -10);
   if (const Instrument* i = tradeMarketShare(market_, *s)) {
@@ -412,25 +434,33 @@ Answer TradeAccounts::quote(const Request& req) const {
     Quote q = market_->quote(*i);
     tradeTakeQuote(priced, *i, q);
     l = tradeLevels(priced);
-    for (int k = 0; k < 5; ++k) {
-      if (q.bid[k].price > 0) l.bid[k] = tradeHundredths(q.bid[k].price), l.bidVolume[k] = q.bid[k].volume;
-      if (q.ask[k].price > 0) l.ask[k] = tradeHundredths(q.ask[k].price), l.askVolume[k] = q.ask[k].volume;
+    fromLevels();
+    if (q.trading) {
+      // The market's book alone: at a limit one side has no levels.
+      for (int k = 0; k < 5; ++k) {
+        const bool bid = q.bid[k].price > 0, ask = q.ask[k].price > 0;
+        bidP[k] = bid ? tradePrice(tradeHundredths(q.bid[k].price)) : "--";
+        bidV[k] = bid ? std::to_string(q.bid[k].volume) : "--";
+        askP[k] = ask ? tradePrice(tradeHundredths(q.ask[k].price)) : "--";
+        askV[k] = ask ? std::to_string(q.ask[k].volume) : "--";
+      }
     }
     limitUp = tradeHundredths(q.limitUp);
     limitDown = tradeHundredths(q.limitDown);
     amount = std::to_string(std::llround(q.amount));
   }
   s = &priced;
-  std::string v = amount + "|" + tradePrice(l.bid[0]) + "|" + std::to_string(l.bidVolume[0]) +
-                  "|" + tradePrice(l.ask[0]) + "|" + std::to_string(l.askVolume[0]) + "|" + tradePrice(s->prevClose) + "|" +
-                  tradePrice(limitUp) + "|" + tradePrice(limitDown);
-  for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.bid[i]) + "|" + std::to_string(l.bidVolume[i]);
-  for (int i = 1; i < 5; ++i) v += "|" + tradePrice(l.ask[i]) + "|" + std::to_string(l.askVolume[i]);
+  std::string v = amount + "|" + bidP[0] + "|" + bidV[0] + "|" + askP[0] + "|" + askV[0] + "|" + tradePrice(s->prevClose) +
+                  "|" + tradePrice(limitUp) + "|" + tradePrice(limitDown);
+  for (int i = 1; i < 5; ++i) v += "|" + bidP[i] + "|" + bidV[i];
+  for (int i = 1; i < 5; ++i) v += "|" + askP[i] + "|" + askV[i];
   bool sell = req.field("BuySell") == "1";
+  // The price offered: the best level on the other side, the last price when it has none.
+  const std::string& best = sell ? bidP[0] : askP[0];
   return Answer::reply({{"StockCode", s->code},
                         {"Title", s->name},
                         {"Price", tradePrice(s->last)},
-                        {"ContactID", tradePrice(sell ? l.bid[0] : l.ask[0])},
+                        {"ContactID", best == "--" ? tradePrice(s->last) : best},
                         {"Volume", "2"},
                         {"NewMarketNO", s->market == "SH" ? "1" : "2"},
                         {"buysell", v}});

@@ -112,7 +112,8 @@ class TradeAccounts {
 
   // The securities (a code may be listed in both markets). A Shanghai or Shenzhen share the
   // market given to priceFrom quotes takes its name, last price and previous close from
-  // there, as the quote answer (33) its levels and limits: one price on every screen.
+  // there, as the quote answer (33) its levels and limits: one price on every screen. A code
+  // the table lacks is such a share of that market when the market quotes one.
   std::vector<SimSecurity> securities(const std::string& code) const;
   // The market the order functions price from; none (the default): the fixed table above.
   void priceFrom(const Market* market);

@@ -81,7 +81,8 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
   };
   for (const kvxsim::MarketTime& t : {kvxsim::MarketTime{20170322, 8, 0}, kvxsim::MarketTime{20170322, 10, 45},
                                       kvxsim::MarketTime{20170322, 15, 30}})
-    for (const char* code : {"600001", "000002", "300001"}) {
+    // 600005 is none of the fixed table's: a share the market quotes is known all the same.
+    for (const char* code : {"600001", "000002", "300001", "600000", "600005"}) {
       market.setTime(t);
       const kvxsim::Instrument* i = market.find(code);
       ASSERT_TRUE(i) << code;
@@ -106,9 +107,42 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
       EXPECT_NE(kvxsim::simField(info, "Grid").find(std::string(code) + "|" + i->name + "|"), std::string::npos);
       EXPECT_NE(kvxsim::simField(info, "Grid").find("|" + last + "|"), std::string::npos) << code;
     }
-  // A code the market does not quote keeps the fixed table's price.
-  auto fixed = accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600000"}}));
-  EXPECT_EQ(kvxsim::simField(fixed, "Price"), "10.00");
+  // At a limit the book has no levels beyond it: the order quote gives none ("--") and
+  // offers the last price, never one outside the limits.
+  market.setTime({20170322, 10, 45});
+  bool atLimit = false;
+  for (int32_t date : {20170322, 20170323, 20170324, 20170327, 20170328, 20170329, 20170330, 20170331})
+    for (int minute = 9 * 60 + 31; minute <= 15 * 60 && !atLimit; minute += 7)
+      for (const char* code : {"600005", "600010", "600004", "300002", "000004"}) {
+        market.setTime({date, minute / 60, minute % 60});
+        const kvxsim::Instrument* i = market.find(code);
+        kvxsim::Quote q = market.quote(*i);
+        if (!q.trading || (q.last != q.limitUp && q.last != q.limitDown)) continue;
+        atLimit = true;
+        const bool up = q.last == q.limitUp;
+        for (const char* side : {"0", "1"}) {
+          auto a = accounts.answer(kvxsim::simRequest(33, {{"StockCode", code}, {"BuySell", side}}));
+          auto v = ns::componentsSeparatedByString(kvxsim::simField(a, "buysell"), "|");
+          ASSERT_EQ(v.size(), 24u);
+          EXPECT_EQ(v[up ? 3 : 1], "--") << code << " " << date << " " << minute;
+          EXPECT_EQ(v[up ? 4 : 2], "--");
+          EXPECT_EQ(v[up ? 22 : 14], "--");
+          const std::string offered = kvxsim::simField(a, "ContactID");
+          const bool againstTheEmptySide = (side == std::string("0")) == up;
+          if (againstTheEmptySide) EXPECT_EQ(offered, cents(q.last)) << code << " side " << side;
+          EXPECT_LE(std::stod(offered), std::stod(cents(q.limitUp)));
+          EXPECT_GE(std::stod(offered), std::stod(cents(q.limitDown)));
+        }
+        break;
+      }
+  EXPECT_TRUE(atLimit) << "no demo share reached a limit on these days";
+  // A code the market does not quote keeps the fixed table's price; one neither knows has none.
+  auto fixed = accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600999"}}));
+  EXPECT_EQ(kvxsim::simField(fixed, "Price"), "2.00");
+  EXPECT_EQ(kvxsim::simField(accounts.answer(kvxsim::simRequest(33, {{"StockCode", "600998"}})), "ErrorNo"), "-1");
+  // Shares only: an index the market quotes is no order code.
+  EXPECT_TRUE(accounts.securities("1A0001").empty());
+  EXPECT_EQ(accounts.securities("000001").at(0).market, "SZ");
 }
 
 }  // namespace

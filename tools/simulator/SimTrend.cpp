@@ -86,7 +86,9 @@ std::vector<TrendMinute> Trend::minutes(const Instrument& i, MarketTime t) const
     m.average = open ? q.open : q.average;
     m.volume = open ? 0 : static_cast<int32_t>(std::min<uint64_t>(q.volume - lastVolume, INT32_MAX));
     if (!open) lastVolume = q.volume;
-    lead = std::clamp<int32_t>(lead + static_cast<int32_t>(simTrendMix(salt + out.size()) % 21) - 10, -100, 100);
+    // A slow walk back towards 0 within a few points: the bars stand beside the price line
+    // from the pane's middle (100 would reach an edge), not over it.
+    lead = std::clamp<int32_t>(lead - lead / 8 + static_cast<int32_t>(simTrendMix(salt + out.size()) % 5) - 2, -15, 15);
     m.lead = lead;
     m.openInterest = q.openInterest;
     m.minuteOfDay = minuteOfDay;

@@ -30,7 +30,7 @@ namespace kvxsim {
 struct TrendMinute {
   int32_t price = 0, average = 0;
   int32_t volume = 0;
-  int32_t lead = 0;          // indexes: -100 .. 100
+  int32_t lead = 0;          // indexes: -15 .. 15
   int32_t openInterest = 0;  // futures
   int minuteOfDay = 0;       // the clock time of the position
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "SimQuoteEncode.h"
 
 TEST(SimTrend, MinutesUpToTheClock) {
@@ -116,4 +118,20 @@ TEST(SimTrend, FiveDaysPastDaysAndCodesAlone) {
   auto overlay = trend.minutesAnswer(kvxsim::simRequest(20109, {{"StockCode", "2A01"}, {"NewMarketNo", "0"}}));
   EXPECT_EQ(overlay.fields.get("NewMarketNo").text(), std::to_string(0x1200));
   EXPECT_TRUE(overlay.fields.contains("Lead"));
+}
+
+TEST(SimTrend, AnIndexsLeadStaysNearNought) {
+  kvxsim::Market market;
+  kvxsim::Server server;
+  kvxsim::Trend trend(server, market, false);
+  for (const char* code : {"1A0001", "2A01", "BK0475"}) {
+    auto minutes = trend.minutes(*market.find(code), {20170322, 15, 30});
+    ASSERT_EQ(minutes.size(), 241u) << code;
+    bool moves = false;
+    for (const auto& m : minutes) {
+      EXPECT_LE(std::abs(m.lead), 15) << code;
+      moves |= m.lead != 0;
+    }
+    EXPECT_TRUE(moves) << code;
+  }
 }

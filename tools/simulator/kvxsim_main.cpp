@@ -19,6 +19,7 @@
 #include "SimNews.h"
 #include "SimNewsData.h"
 #include "SimPageSite.h"
+#include "SimPriceAlert.h"
 #include "SimPricePanel.h"
 #include "SimQuoteViews.h"
 #include "SimRanking.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
+  kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

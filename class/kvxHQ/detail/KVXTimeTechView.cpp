@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
@@ -64,9 +65,20 @@ void KVXTimeTechView::initdata() {
   tipsView = std::make_shared<kvxTipsView>(cg::Rect(0, 0, 375, kTabHeight));
   tipsView->setAlpha(0);
   tipsView->setUserInteractionEnabled(false);
-  pTrend = kvxHqBaseView::create<kvxTrendView>();
-  pTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
-  addSubview(pTrend);
+  // Portrait: the price scale inside on the left with the extremes marked, the time axis
+  // shown; a tall phone's side panel 20 points wider.
+  pHoriTrend = kvxHqBaseView::create<kvxHoriTrendView>();
+  pHoriTrend->bHoriShow = false;
+  pHoriTrend->kvxPriceStyle = 0;
+  pHoriTrend->bShowLeftPriceInSide = true;
+  pHoriTrend->bShowMaxMinPrice = true;
+  pHoriTrend->bHiddenTime = false;
+  const auto screen = dev::facts().screenSize;
+  if ((screen.width == 375 && screen.height == 667) || (screen.width == 414 && screen.height == 736))
+    pHoriTrend->fDetailWidth += 20;
+  pHoriTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  pTrend = pHoriTrend->pTrendView;
+  addSubview(pHoriTrend);
   addSubview(tipsView);
   bWuDangBelow = kvxFuctionListObj::getShareInstance()->nWuDangPosition() == 1;
   if (bWuDangBelow) {
@@ -116,7 +128,7 @@ void KVXTimeTechView::layoutSubviews() {
     // Over the charts made later; reordering marks the layout again, so only when needed.
     if (subviews().empty() || subviews().back().get() != tipsView.get()) bringSubviewToFront(tipsView.get());
   }
-  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pHoriTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->setFrame(chartRect());
   if (bWuDangBelow) {
@@ -131,20 +143,20 @@ void KVXTimeTechView::layoutSubviews() {
 
 kvxHqBaseView* KVXTimeTechView::visibleChart() const {
   const int64_t cycle = tabCycle(bFiveDays, nPreSelectIndex);
-  if (cycle == -1) return bFiveDays && nPreSelectIndex == 1 ? static_cast<kvxHqBaseView*>(pFiveTrend.get()) : pTrend.get();
+  if (cycle == -1) return bFiveDays && nPreSelectIndex == 1 ? static_cast<kvxHqBaseView*>(pFiveTrend.get()) : pHoriTrend.get();
   return pTech.get();
 }
 
 const TNewPriceData* KVXTimeTechView::GetNewPriceData() const {
   kvxHqBaseView* shown = visibleChart();
-  if (pTrend && shown == pTrend.get()) return pTrend->GetNewPriceData();
+  if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceData();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceData();
   return nullptr;
 }
 
 const TNewPriceDataEx* KVXTimeTechView::GetNewPriceDataEx() const {
   kvxHqBaseView* shown = visibleChart();
-  if (pTrend && shown == pTrend.get()) return pTrend->GetNewPriceDataEx();
+  if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceDataEx();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceDataEx();
   return nullptr;
 }
@@ -160,10 +172,27 @@ void KVXTimeTechView::showSelected(bool request) {
   if (cycle != -1 && !pTech) {
     pTech = kvxHqBaseView::create<kvxTechView>(chartRect());
     pTech->setKvxdelegate(self);
+    // The panel's K-line: the indicator button left of its parameters and the rights button
+    // at the indicator pane's right, value labels inside with the extremes marked, the time
+    // axis under the lower pane, the cursor data in the panel's tips strip. The zoom buttons
+    // sit at the price pane's lower right, clear of the parameter lines; no pinch.
+    pTech->setFLeftMarginOfParam(50);
+    pTech->setBShowChuQuan(true);
+    pTech->bSupportScale = false;
+    pTech->bZoomInPricePane = true;
+    pTech->bTouchParams = true;
+    pTech->bShowTechParams = true;
+    pTech->bShowLeftInSide = true;
+    pTech->bShowMaxMin = true;
+    pTech->PKLineAxisStyle = 3;
+    pTech->ObjAxisStyle = 2;
+    pTech->bTechMoved = false;
+    pTech->setTipsShow(false);
+    pTech->setHisBtnShow(false);
     addSubview(pTech);
   }
   kvxHqBaseView* shown = visibleChart();
-  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pHoriTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())}) {
     if (!chart) continue;
     chart->setHidden(chart != shown);
@@ -194,14 +223,14 @@ void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
 
 void KVXTimeTechView::setPStockInfo(const kvxStockInfoPtr& stock) {
   pStockInfo = stock;
-  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pHoriTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->pStockInfo = stock;
 }
 
 void KVXTimeTechView::onSetViewRequest(bool request) {
   bRequest = request;
-  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
+  for (kvxHqBaseView* chart : {static_cast<kvxHqBaseView*>(pHoriTrend.get()), static_cast<kvxHqBaseView*>(pFiveTrend.get()),
                                static_cast<kvxHqBaseView*>(pTech.get())})
     if (chart) chart->onSetViewRequest(request && chart == visibleChart());
   if (kvxVerticalGroupView) kvxVerticalGroupView->onSetViewRequest(request);
@@ -231,16 +260,19 @@ void KVXTimeTechView::kvxSegmentView_didSelectAtIndex(ui::View&, int64_t index) 
 }
 
 void KVXTimeTechView::showMinuteMenu() {
+  // Entries as the list draws them: a title and the item's command as its value.
   ns::Array items;
-  for (const auto& c : minuteCycles()) items.push_back(ns::Value(std::string(c.title)));
+  for (const auto& c : minuteCycles())
+    items.push_back(ns::Value(ns::Dictionary{{kvxPopMenuTitle, ns::Value(std::string(c.title))},
+                                             {"kvxValue", ns::Value(std::to_string(c.command))}}));
   cg::Rect anchor = bounds();
   if (segmentView) {
     const double w = bounds().size.width / static_cast<double>(tabTitles(bFiveDays).size());
-    anchor = segmentView->convertRectToView(cg::Rect(w * static_cast<double>(minuteTab()), 0, w, kTabHeight), nullptr);
+    anchor = segmentView->convertRectToView(cg::Rect(w * static_cast<double>(minuteTab()), 2, w, kTabHeight), nullptr);
   }
   bMenuChosen = false;
   auto menu = kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, std::weak_ptr<ns::Object>(selfPtr()), items,
-                                                                 nPopSelectIndex);
+                                                                 nPopSelectIndex, 120, 44, 15);
   // A second tap closed the menu shown before: nothing chosen.
   if (!menu && nPopSelectIndex < 0) setSegment(nTabBeforeMenu);
 }
@@ -421,7 +453,7 @@ ns::Array KVXTimeTechView::cursorTipRows(int64_t showType, const ns::Dictionary&
 std::optional<bool> KVXTimeTechView::kvxHqView_SetCursorData(ui::View& view, const ns::Dictionary& values) {
   if (!tipsView) return true;
   int64_t type = -1;
-  if (&view == pTrend.get()) type = 0;
+  if (&view == pHoriTrend.get() || &view == pTrend.get()) type = 0;
   else if (pFiveTrend && &view == pFiveTrend.get()) type = 2;
   else if (pTech && &view == pTech.get()) type = 1;
   if (type != nShowType) tipsView->clearViews();
@@ -517,7 +549,7 @@ void KVXTimeTechView::kvxHoriViewClosedAtIndex(int64_t i) {
 }
 
 void KVXTimeTechView::setOverlayStockInfo(const kvxStockInfoPtr& stock) {
-  if (pTrend) pTrend->pOverlayStockInfo = stock;
+  if (pHoriTrend) pHoriTrend->setPStockInfoOverlay(stock);
 }
 
 void KVXTimeTechView::kvxChangeStockInfo(bool next) {
@@ -573,9 +605,11 @@ void KVXTimeTechView::onRequestDataAutoPush(const std::vector<std::string>& item
 
 std::optional<bool> KVXTimeTechView::UpdateData(ui::View& view) {
   if (view.isHidden()) return true;
-  if (kvxVerticalGroupView && &view != kvxVerticalGroupView.get())
-    kvxperformSelector(kvxVerticalGroupView.get(), ns::Value("UpdateData:"), ns::Value(view.shared_from_this()));
-  if (auto d = kvxdelegate()) d->UpdateData(view);
+  // Today's trend speaks through its frame; the order books read the chart's records.
+  ui::View& source = pHoriTrend && pTrend && &view == pHoriTrend.get() ? static_cast<ui::View&>(*pTrend) : view;
+  if (kvxVerticalGroupView && &source != kvxVerticalGroupView.get())
+    kvxperformSelector(kvxVerticalGroupView.get(), ns::Value("UpdateData:"), ns::Value(source.shared_from_this()));
+  if (auto d = kvxdelegate()) d->UpdateData(source);
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "KVXSegmentView.h"
 #include "kvxFiveTrendView.h"
+#include "kvxHoriTrendView.h"
 #include "kvxPopMenuListView.h"
 #include "kvxHqBaseView.h"
 #include "kvxLineDrawView.h"
@@ -61,6 +62,9 @@ class KVXTimeTechView : public kvxHqBaseView,
 
   bool bFiveDays = true;
   std::shared_ptr<KVXSegSectionView> segmentView;
+  // Today's trend with its side panel (five-level book, ticks) for the kinds that have one;
+  // pTrend is its chart.
+  std::shared_ptr<kvxHoriTrendView> pHoriTrend;
   std::shared_ptr<kvxTrendView> pTrend;
   std::shared_ptr<kvxFiveTrendView> pFiveTrend;
   std::shared_ptr<kvxTechView> pTech;

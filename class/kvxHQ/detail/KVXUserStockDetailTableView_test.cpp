@@ -334,9 +334,9 @@ TEST_F(DetailBodyTest, ASectorDropsItsOwnRowAndAnEmptyGridClears) {
   auto p = page(detailStock("BK0475", 0x4661, "银行板块"));
   ASSERT_TRUE(until([&] { return !p->dataArray.empty(); }));
   for (const auto& r : p->dataArray) EXPECT_NE(r.dictionary().get("Code").dictionary().get("value").stringValue(), "BK0475");
-  // A list that has no rows empties the table.
-  p->setStockInfo(detailStock("BK0478", 0x4662), true);
-  ASSERT_TRUE(until([&] { return sim.requests(20191).back().field("StockCode") == "BK0478"; }));
+  // A list that has no rows (a sector the demo does not know) empties the table.
+  p->setStockInfo(detailStock("BK0999", 0x4662), true);
+  ASSERT_TRUE(until([&] { return sim.requests(20191).back().field("StockCode") == "BK0999"; }));
   screen.driver.settle();
   EXPECT_TRUE(p->dataArray.empty());
 }

@@ -193,7 +193,7 @@ TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
   ASSERT_TRUE(panel->pTech);
   ASSERT_TRUE(until([&] { return !panel->pTech->ayTechValue.empty(); }));
   EXPECT_EQ(sim.requests(64).back().fields.get("StockIndex").text(), "0");
-  EXPECT_TRUE(panel->pTrend->isHidden());
+  EXPECT_TRUE(panel->pHoriTrend->isHidden());
   EXPECT_FALSE(panel->pTech->isHidden());
   png("stock_detail_dayk");
   // The hidden minute chart stays silent.
@@ -205,7 +205,7 @@ TEST_F(StockDetailScreenTest, DayTabShowsTheKLineAndOnlyTheVisibleChartAsks) {
   ASSERT_TRUE(until([&] { return sim.requests(64).back().fields.get("StockIndex").text() == "1"; }));
   // Back to the minute chart: it asks again.
   panel->setSegment(0);
-  EXPECT_FALSE(panel->pTrend->isHidden());
+  EXPECT_FALSE(panel->pHoriTrend->isHidden());
   EXPECT_TRUE(panel->pTech->isHidden());
   screen.driver.advance(12);
   ASSERT_TRUE(until([&] { return sim.requestCount(20109) > minutes; }));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KVXInitReportMarketMenu.h"
 #include "kvxUISwitch.h"
 #include "SimMarketMenu.h"
@@ -68,6 +70,12 @@ class BlockTableTest : public qvtest::SimTest {
     return qvtest::answer(fields);
   }
 
+  // The demo's sectors (all on one page of ten).
+  size_t sectors() const {
+    size_t n = 0;
+    for (const auto& i : market.instruments()) n += i.cls == kvxsim::Class::Sector;
+    return std::min<size_t>(n, 10);
+  }
   kvxsim::Rankings rankings{sim, market};
   kvxsim::HandlerSet menuHandlers{sim};
   std::shared_ptr<KVXBlockTableView> page;
@@ -88,11 +96,11 @@ TEST_F(BlockTableTest, TheBarReportsItsFirstEntryWhichRequestsAtOnceWithTheFixed
   for (const auto& [k, v] : expected) EXPECT_EQ(f.get(k).stringValue(), v) << k;
   EXPECT_EQ(kvxReqnoNumber(sent[0].reqno), 1025);
   EXPECT_EQ(kvxReqnoCallerKey(sent[0].reqno), page->kvxReceiverKey());
-  EXPECT_EQ(page->ayBlockData.size(), 3u);  // the demo's three sectors
+  EXPECT_EQ(page->ayBlockData.size(), sectors());
   EXPECT_EQ(page->strTitle, "行业涨幅");
   ASSERT_NE(page->headerForSection(0), nullptr);
   EXPECT_EQ(page->headerForSection(0)->groupName(), "涨幅榜");
-  EXPECT_EQ(page->dicType.get("RangType").array().size(), 3u);
+  EXPECT_EQ(page->dicType.get("RangType").array().size(), sectors());
   qvtest::writePng(screen.driver, "block_table_sector_ranking");
 }
 
@@ -112,7 +120,7 @@ TEST_F(BlockTableTest, SortCodesGiveColumnAndRawLastDigitAsDirection) {
     EXPECT_EQ(f.get("Direction").stringValue(), c.direction) << c.code;
   }
   // The simulator reads "0" as rising: the falling list puts the rising sectors last.
-  ASSERT_TRUE(until([&] { return page->ayBlockData.size() == 3; }));
+  ASSERT_TRUE(until([&] { return page->ayBlockData.size() == sectors(); }));
 }
 
 TEST_F(BlockTableTest, TheCounterWrapsTo1024AndOnlyTheLatestAnswerIsShown) {
@@ -216,7 +224,7 @@ TEST_F(BlockTableTest, RowTapOpensTheDetailWithTheRowsAndSwipeButtonsRouteTheRow
   screen.driver.tap(cell.get());
   ASSERT_EQ(routed.size(), 1u);
   EXPECT_EQ(routed[0].msg, 12051);
-  EXPECT_EQ(routed[0].l.array().size(), 3u);
+  EXPECT_EQ(routed[0].l.array().size(), sectors());
   auto stock = routed[0].w.objectAs<kvxStockInfo>();
   ASSERT_TRUE(stock);
   EXPECT_EQ(stock->stockCode(), page->ayBlockData[1].dictionary().get("Code").dictionary().get("value").stringValue());

@@ -215,10 +215,15 @@ TEST_F(IndustrySimTest, TilesOfTheDemoSectorsInBothGenerationsWithAndWithoutGrid
   auto* cell = dynamic_cast<KVXIndustryCell*>(page->pIndustryView.get());
   ASSERT_NE(cell, nullptr);
   const ns::Array rows = page->tableConfig.ayData[0]->ayContent;
-  ASSERT_EQ(rows.size(), 3u);  // three demo sectors: tiles 3 to 5 stay "--"
-  EXPECT_EQ(cell->tile(0)->lbIndustry->text(), rows[0].dictionary().get("Name").dictionary().get("value").stringValue());
-  EXPECT_FALSE(cell->tile(0)->lbName->text().empty());  // the leading stock from its column
-  EXPECT_EQ(cell->tile(4)->lbIndustry->text(), "--");
+  // The demo has a sector for every tile: none is left at "--".
+  ASSERT_EQ(rows.size(), 6u);
+  for (size_t k = 0; k < 6; ++k) {
+    const auto* tile = cell->tile(static_cast<int64_t>(k));
+    EXPECT_EQ(tile->lbIndustry->text(), rows[k].dictionary().get("Name").dictionary().get("value").stringValue()) << k;
+    EXPECT_NE(tile->lbRate->text(), "--") << k;
+    EXPECT_FALSE(tile->lbName->text().empty()) << k;  // the leading stock from its column
+    EXPECT_NE(tile->lbName->text(), "--") << k;
+  }
   qvtest::writePng(screen.driver, "industry_tiles_first_grid_lines");
   page->removeFromSuperview();
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "KVXAppObj.h"
@@ -13,6 +15,9 @@
 #include "KVXIndexViewController.h"
 #include "KVXInitReportMarketMenu.h"
 #include "KVXPriceData.h"
+#include "KVXUIHQINView.h"
+#include "KVXUIReportGridView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "SimMarketMenu.h"
 #include "SimRanking.h"
 #include "kvxAppRoutes.h"
@@ -507,6 +512,56 @@ TEST_F(ReportTabTest, SectorRowsOpenTheirMembersInANestedScreen) {
     quote->popToRootViewControllerAnimated(false);
     screen.driver.advance(1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The home section's "• • •" as the section sends it: the whole market's risers.
+TEST_F(ReportScreenTest, TheGainersMoreOpensTheWholeMarketsRankingFilled) {
+  auto root = std::make_shared<KVXUIBaseViewController>();
+  auto nav = kvxUINavigationController::make(root);
+  ui::setRootViewController(*screen.window, nav);
+  kvxSetCurrentNavController(nav);
+  screen.driver.settle();
+  ns::Dictionary params{{"HQMenuID", ns::Value("7")}, {"Market", ns::Value("HS")}, {"Name", ns::Value("涨幅榜")},
+                        {"Action", ns::Value("20401")}, {"AccountIndex", ns::Value("0")}, {"Direction", ns::Value("1")}};
+  KVXUIBaseVCMsg::OnMsg(1193046, ns::Value(std::static_pointer_cast<ns::Object>(std::make_shared<kvxStockInfo>())),
+                        ns::Value(params));
+  screen.driver.advance(1);
+  auto list = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(nav->topViewController());
+  ASSERT_TRUE(list);
+  vc = list;
+  auto r = lastRequest(20401);
+  EXPECT_EQ(r.field("StockCode"), "");
+  EXPECT_EQ(r.field("AccountIndex"), "0");
+  EXPECT_EQ(r.field("Direction"), "1");
+  ASSERT_TRUE(until([&] { return rowsShown(); }));
+  screen.driver.settle();
+  // The rows shown are the simulator's risers in order, each at the market's price.
+  auto risers = rankings.sorted(0, true);
+  ASSERT_GE(risers.size(), 5u);
+  ASSERT_TRUE(list->pReportGrid->reportView);
+  auto& center = *list->pReportGrid->reportView->inCenterView();
+  auto cells = qvtest::drawRecorded(center);
+  double lastY = -1;
+  for (size_t k = 0; k < 5; ++k) {
+    const kvxsim::Instrument* i = risers[k];
+    ui::View* name = screen.driver.findByText(i->name, list->pReportGrid.get());
+    ASSERT_TRUE(name) << i->code;
+    const double y = name->convertPointToView({0, name->bounds().height() / 2}, &center).y;
+    EXPECT_GT(y, lastY) << i->code;
+    lastY = y;
+    // The price drawn on the name's row.
+    char last[32];
+    std::snprintf(last, sizeof last, "%.*f", i->decimals, market.quote(*i).last / static_cast<double>(i->divisor));
+    const cg::DrawRecord* price = qvtest::recordedText(*cells, last);
+    ASSERT_TRUE(price) << i->code << " " << last;
+    EXPECT_LT(std::abs(price->bounds.midY() - y), center.cellHeight / 2) << i->code;
+  }
+  qvtest::writePng(screen.driver, "ranking_gainers_full");
+  kvxSetCurrentNavController(nullptr);
 }
 
 }  // namespace

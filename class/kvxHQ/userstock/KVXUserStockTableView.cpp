@@ -1,6 +1,7 @@
 #include "KVXUserStockTableView.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "KVXCSystermConfig.h"
@@ -27,6 +28,31 @@ std::string watchAfterDot(const std::string& s) {
 }
 
 ns::Value watchEntryValue(const std::string& text) { return ns::Value(ns::Dictionary{{"value", ns::Value(text)}}); }
+
+// Saved entries without a name of their own (a default given as a bare code keeps its code
+// there) take the name the quote answer gives, so the editor lists names. Saved without a
+// change notice: the rows shown are the same.
+void watchLearnNames(const ns::Array& rows) {
+  std::optional<ns::Array> stored = kvxUserStock::GetUserStockArray(true);
+  if (!stored) return;
+  bool changed = false;
+  for (const ns::Value& r : rows) {
+    const ns::Dictionary* row = r.ifDictionary();
+    if (!row) continue;
+    const std::string code = watchAfterDot(kvxRowValue(*row, "Code"));
+    const std::string name = watchAfterDot(kvxRowValue(*row, "Name"));
+    if (code.empty() || name.empty() || name == code || name == "--") continue;
+    for (ns::Value& e : *stored) {
+      if (!e.isDictionary()) continue;
+      ns::Dictionary& d = e.mutableDictionary();
+      const std::string own = d.get("Name").stringValue();
+      if (d.get("Code").stringValue() != code || (!own.empty() && own != code)) continue;
+      d.set("Name", name);
+      changed = true;
+    }
+  }
+  if (changed) kvxUserStock::SaveUserStockArray(*stored, false);
+}
 
 }  // namespace
 
@@ -194,6 +220,7 @@ std::optional<uint64_t> KVXUserStockTableView::OnCommNotify(const std::shared_pt
       ayStockType.push_back(kind);
     }
   }
+  watchLearnNames(rows);
   if (pTableView) pTableView->reloadData();
   setTitleShow();
   return 1;

@@ -3,10 +3,13 @@
 // user line, the logout; the buy tab's real form against the simulator; a PNG.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
 #include "PLWAStockTradeViewController.h"
+#include "SimMarket.h"
 #include "SimTradeAccounts.h"
 #include "dispatch/Queue.h"
 #include "foundation/UserDefaults.h"
@@ -15,6 +18,7 @@
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxResourcePath.h"
+#include "kvxStockInfo.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxTradeLoginView.h"
@@ -225,6 +229,50 @@ TEST_F(TradeHomeTest, TheChannelsTickRefreshesTheShownFormOnly) {
   EXPECT_EQ(quiet(), 2u);
   EXPECT_EQ(sim.requestCount(150), maxima + 1);  // quiet quotes ask no maximum
   trade->removeObj(probe);
+}
+
+// 买入 on a security's detail screen: the router's trade step for 12310 with the security
+// opens the trade home, its buy form filled with the code, the name and the prices of the market's quote.
+TEST_F(TradeHomeTest, ABuyFromTheDetailScreenFillsTheFormFromTheMarketsQuote) {
+  kvxsim::Market market;
+  market.setTime({20170322, 10, 45});
+  accounts->priceFrom(&market);
+  loginOrdinary();
+  const kvxsim::Instrument* i = market.find("600005");
+  ASSERT_TRUE(i);
+  const kvxsim::Quote q = market.quote(*i);
+  ASSERT_TRUE(q.trading);
+  auto cents = [](int32_t thousandths) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%d.%02d", thousandths / 1000, thousandths % 1000 / 10);
+    return std::string(b);
+  };
+  auto stock = std::make_shared<kvxStockInfo>();
+  stock->setStockCode("600005");
+  stock->setStockName(i->name);
+  stock->setStockType(i->kind);
+  KVXUIBaseVCMsg::OnTradeMsg(12310, ns::Value(std::static_pointer_cast<ns::Object>(stock)), ns::Value());
+  screen.driver.advance(1);  // the push is animated
+  auto vc = std::dynamic_pointer_cast<kvxStockTradeViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  auto* buy = dynamic_cast<kvxStockBuySellViewNew*>(tab(*vc, 12310));
+  ASSERT_TRUE(buy);
+  ASSERT_TRUE(until([&] { return !buy->ayAccount.empty() && buy->bRequestStockHQ; }));
+  screen.driver.settle();
+  EXPECT_FALSE(buy->isHidden());
+  EXPECT_EQ(buy->pStockCode->text(), "600005(" + i->name + ")");
+  // The latest price and the book are the market's; a buy is offered the best ask.
+  EXPECT_EQ(buy->panelTitle(4998), cents(q.last));
+  EXPECT_EQ(buy->panelTitle(5009), cents(q.bid[0].price));
+  if (q.ask[0].price > 0) {
+    EXPECT_EQ(buy->panelTitle(5008), cents(q.ask[0].price));
+    EXPECT_EQ(buy->pStockPrice->text(), cents(q.ask[0].price));
+  } else {
+    EXPECT_EQ(buy->panelTitle(5008), "--");
+    EXPECT_EQ(buy->pStockPrice->text(), cents(q.last));
+  }
+  EXPECT_EQ(buy->pMaxPrice->titleForState(ui::ControlStateNormal).value_or(""), cents(q.limitUp));
+  png("trade_buy_from_detail");
 }
 
 // The brokerage's reverse-repo screen through the router: one tab, the ordinary form in its

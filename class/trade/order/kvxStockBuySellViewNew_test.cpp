@@ -475,7 +475,7 @@ TEST_F(OrderFormTest, TheLatestRowShowsTheLatestPriceOfTheQuoteWithoutTheTrendPa
   struct Case {
     const char* code;
     bool quotedByTheMarket;
-  } cases[] = {{"600000", false}, {"600001", true}, {"000002", true}};
+  } cases[] = {{"600000", true}, {"600001", true}, {"000002", true}, {"600999", false}};
   for (const auto& c : cases) {
     if (form) form->removeFromSuperview();
     open(12310);

@@ -214,10 +214,27 @@ void kvxTechObjBase::runIndicator() {
   kvxTechReleaseLines(ayParamsValue);
 }
 
+namespace {
+// The moving averages the legend names: every name with a period, the drawn lines among
+// them (a phone draws three of five, the legend reads all five).
+size_t techObjNamedAverages(const kvxtechParamSet& set) {
+  return std::max(static_cast<size_t>(std::max(set.valueNums, 0)), std::min(set.ayNames.size(), set.ayParams.size()));
+}
+}  // namespace
+
 void kvxTechObjBase::CalculateMAParamValues() {
   kvxTechReleaseLines(ayParamsValue);
   if (!techParamSet) return;
-  kvxTechMA(series(), *techParamSet, KLineZhibiao_ == 1901, ayParamsValue);
+  kvxtechParamSet named = *techParamSet;
+  named.valueNums = static_cast<int32_t>(techObjNamedAverages(named));
+  kvxTechMA(series(), named, KLineZhibiao_ == 1901, ayParamsValue);
+}
+
+size_t kvxTechObjBase::drawnLineCount() const {
+  size_t n = ayParamsValue.size();
+  if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
+    n = std::min<size_t>(n, static_cast<size_t>(std::max(0, kvxTechSetting::getInstance()->getTechParamSettingMAnum())));
+  return n;
 }
 
 #define KVX_TECHOBJ_CALC(Name, call)                          \
@@ -323,7 +340,10 @@ void kvxTechObjBase::CalculateParamMaxMinValue() {
   // The minimum starts at the marker, meaning none yet: values above it (beyond 32 bits)
   // must still give the pane its lower end.
   bool noMin = MinValue == kvxTechNoValue;
-  for (const auto& line : ayParamsValue) {
+  // Averages computed for the legend alone leave the scale to the drawn ones.
+  const size_t lines = drawnLineCount();
+  for (size_t l = 0; l < lines; ++l) {
+    const kvxTechLine& line = ayParamsValue[l];
     size_t first, end;
     visibleRange(line.size(), first, end);
     for (size_t i = first; i < end; ++i) {
@@ -351,6 +371,9 @@ int32_t kvxTechObjBase::getNeedNumber() {
   int64_t a = 0;
   if (techParamSet) {
     size_t k = std::min(static_cast<size_t>(std::max(techParamSet->valueNums, 0)), techParamSet->ayParams.size());
+    // The averages' legend reads every named period: its bars too.
+    if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
+      k = std::min(techObjNamedAverages(*techParamSet), techParamSet->ayParams.size());
     for (size_t i = 0; i < k; ++i) a = std::max(a, techParamSet->ayParams[i]);
   }
   int64_t b = 0;

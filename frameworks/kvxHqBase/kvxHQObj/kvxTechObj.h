@@ -100,6 +100,8 @@ class kvxTechObjBase : public kvxHqBaseView {
   int64_t KLineCycleStyle = 0;
   ns::Array ayTimeAndRect;
   double fLeftMarginOfParam = 0;
+  // Room the parameter line leaves at its right end for a button over it.
+  double fRightMarginOfParam = 0;
 
   int64_t KLineZhibiao() const { return KLineZhibiao_; }
   void setKLineZhibiao(int64_t number);
@@ -119,6 +121,9 @@ class kvxTechObjBase : public kvxHqBaseView {
   void CalculatePriceMaxMinValue();
   void CalculateVolMaxMinValue();
   void CalculateParamMaxMinValue();
+  // The value lines drawn (and scanned for the range): the averages up to the number set
+  // to be shown, every line of the other indicators.
+  size_t drawnLineCount() const;
   static double EMA(double x, double n, double previous) { return kvxTechEMA(x, n, previous); }
   static float SMA(float x, float n, float m, float previous) { return kvxTechSMA(x, n, m, previous); }
   int32_t getNeedNumber();

@@ -439,9 +439,7 @@ void kvxTechObjBase::onDrawDDXStyle(cg::Context& ctx, const cg::Rect& R, const k
 }
 
 void kvxTechObjBase::onDrawParamLines(cg::Context& ctx, double alpha) {
-  size_t from = KLineZhibiao_ == 1902 ? 1 : 0, to = ayParamsValue.size();
-  if (KLineZhibiao_ == 1900 || KLineZhibiao_ == 1901)
-    to = std::min<size_t>(to, static_cast<size_t>(std::max(0, kvxTechSetting::getInstance()->getTechParamSettingMAnum())));
+  size_t from = KLineZhibiao_ == 1902 ? 1 : 0, to = drawnLineCount();
   for (size_t i = from; i < to; ++i) onDrawLinesStyle(ctx, static_cast<int64_t>(i), alpha);
 }
 
@@ -641,7 +639,7 @@ void kvxTechObjBase::onDrawParams(cg::Context& ctx) {
   // The items as drawn, each with its space, from where the line starts.
   double width = 0;
   for (const ParamItem& it : items) width += cg::sizeWithFont(it.text.empty() ? it.text : it.text + " ", font).width;
-  double room = strip.maxX() - x;
+  double room = strip.maxX() - fRightMarginOfParam - x;
   if (width > room && width > 0 && room > 0) {
     double ratio = room / width;
     double size = font.pointSize() > 0 ? font.pointSize() : 15;

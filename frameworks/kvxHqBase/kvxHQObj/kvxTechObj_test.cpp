@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "device/Device.h"
 #include "graphics/Context.h"
 #include "kvxTechSetting.h"
@@ -211,12 +214,31 @@ TEST_F(TechObjTest, MovingAverageHeadsAndTheVolumeRange) {
   for (kvxTechObjBase* p : panes()) {
     p->setKLineZhibiao(1900);
     showLast(*p, 60);
-    ASSERT_EQ(p->ayParamsValue.size(), 3u);
-    size_t heads[] = {4, 9, 19};
-    for (size_t l = 0; l < 3; ++l) {
+    // Three drawn (the phone's count), all five the legend names computed.
+    ASSERT_EQ(kvxTechSetting::getInstance()->getTechParamSettingMAnum(), 3);
+    ASSERT_EQ(p->ayParamsValue.size(), 5u);
+    EXPECT_EQ(p->drawnLineCount(), 3u);
+    size_t heads[] = {4, 9, 19, 59, 119};
+    for (size_t l = 0; l < 5; ++l) {
       EXPECT_EQ(p->ayParamsValue[l][heads[l] - 1], kNo);
       EXPECT_NE(p->ayParamsValue[l][heads[l]], kNo);
     }
+    double sum = 0;
+    for (size_t i = 180; i < 300; ++i) sum += owner->bars[i]->nClosePrice;
+    EXPECT_DOUBLE_EQ(p->ayParamsValue[4][299], sum / 120);
+    // The range is the candles' and the drawn averages'.
+    double hi = -1e18, lo = 1e18;
+    for (size_t i = 240; i < 300; ++i) {
+      hi = std::max(hi, static_cast<double>(owner->bars[i]->nHighPrice));
+      lo = std::min(lo, static_cast<double>(owner->bars[i]->nLowPrice));
+      for (size_t l = 0; l < 3; ++l) hi = std::max(hi, p->ayParamsValue[l][i]), lo = std::min(lo, p->ayParamsValue[l][i]);
+    }
+    EXPECT_EQ(p->MaxValue, hi);
+    EXPECT_EQ(p->MinValue, lo);
+    std::string legend;
+    p->paramItems(&legend);
+    EXPECT_EQ(legend.find("MA60: -"), std::string::npos) << legend;
+    EXPECT_NE(legend.find("MA120: " + p->getValueString(p->ayParamsValue[4][299])), std::string::npos) << legend;
     p->setKLineZhibiao(1901);
     showLast(*p, 60);
     EXPECT_EQ(p->MinValue, 0);
@@ -328,7 +350,7 @@ TEST_F(TechObjTest, BarsNeeded) {
   older->setKLineZhibiao(1900);
   older->KLineDrawRect = cg::Rect(0, 0, 300, 100);
   older->setKLineCellWidth(2.5);
-  EXPECT_EQ(older->getNeedNumber(), 20 + 120);
+  EXPECT_EQ(older->getNeedNumber(), 120 + 120);  // the legend's MA120 with three drawn
   older->setKLineZhibiao(1920);
   EXPECT_EQ(older->getNeedNumber(), 62 + 120);
   older->setKLineZhibiao(1908);

@@ -198,6 +198,9 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   bool bShowHisBtn = true, bSupportHisTrend = true, bShowTips = true;
   bool bSupportTechCursor = true, bSupportScale = true, bTechMoved = false, bIgnorTouch = false;
   bool bTouchParams = true, needPickerView = false;
+  // The zoom buttons at the price pane's lower right (as with bIgnorTouch) rather than over
+  // the indicator pane's parameter line.
+  bool bZoomInPricePane = false;
   std::shared_ptr<ui::PinchGestureRecognizer> pinchGestureRecognizer;
 
   // Window and touch.

@@ -162,6 +162,16 @@ std::shared_ptr<ui::Button> kvxTechView::makeButton(const std::string& title,
   return b;
 }
 
+namespace {
+// Frames are set while drawing: the title and image inside are laid out at once, before
+// the button itself is drawn (else it shows empty until something lays it out again).
+void techViewPlace(ui::Button* b, const cg::Rect& frame) {
+  if (!b) return;
+  b->setFrame(frame);
+  b->layoutIfNeeded();
+}
+}  // namespace
+
 void kvxTechView::setButtonTitle(ui::Button& b, const std::string& title) {
   b.setTitle(title, ui::ControlStateNormal);
   b.setAttributedTitle(techViewButtonTitle(title), ui::ControlStateNormal);
@@ -313,6 +323,13 @@ void kvxTechView::drawRect(const cg::Rect& r) {
       TechObjVol->drawKLine(1, ctx);
   }
 
+  // Rights button at the right of the indicator band (left of the view without one).
+  int64_t mode = static_cast<int64_t>(kvxTechSetting::getInstance()->nKLineChuQuan());
+  std::string rights = mode == 1 ? "前复权 ▾" : mode == 2 ? "后复权 ▾" : "不复权 ▾";
+  double rw = cg::sizeWithFont(rights, techViewButtonFont()).width;
+  // The indicator pane's parameter line stops short of it.
+  if (lower) lower->fRightMarginOfParam = bShowChuQuan && btnChuQuan ? rw + 4 : 0;
+
   double objX = 0, objY = 0, objW = 0;
   if (lower) {
     kvxTechObj& p = *lower;
@@ -333,7 +350,7 @@ void kvxTechView::drawRect(const cg::Rect& r) {
     objY = objRect_.origin.y;
     objW = objRect_.size.width;
     if (btnZhiBiao) {
-      btnZhiBiao->setFrame(cg::Rect(objX, objY + 2, fLeftMarginOfParam, 22));
+      techViewPlace(btnZhiBiao.get(), cg::Rect(objX, objY + 2, fLeftMarginOfParam, 22));
       rcObjEx = techViewTapRect(btnZhiBiao->frame());
       btnZhiBiao->setHidden(bHiddenObj || bShowObj);
     }
@@ -341,21 +358,17 @@ void kvxTechView::drawRect(const cg::Rect& r) {
     btnZhiBiao->setHidden(bHiddenObj || bShowObj || isFund());
   }
 
-  // Rights button at the right of the indicator band (left of the view without one).
-  int64_t mode = static_cast<int64_t>(kvxTechSetting::getInstance()->nKLineChuQuan());
-  std::string rights = mode == 1 ? "前复权 ▾" : mode == 2 ? "后复权 ▾" : "不复权 ▾";
-  double rw = cg::sizeWithFont(rights, techViewButtonFont()).width;
   double rx = lower ? objRect_.origin.x + objW - rw : -rw - 200;
   double ry = lower ? objY + 2 : -200;
   if (btnChuQuan) {
     setButtonTitle(*btnChuQuan, rights);
-    btnChuQuan->setFrame(cg::Rect(rx, ry, rw, 22));
+    techViewPlace(btnChuQuan.get(), cg::Rect(rx, ry, rw, 22));
   }
   rcChuQuanEx = techViewTapRect(cg::Rect(rx, ry, rw, 22));
-  if (!bIgnorTouch) {
+  if (!bIgnorTouch && !bZoomInPricePane) {
     cg::Rect in(rx - 85, ry - 4, 30, 30);
-    if (btnZoomIn) btnZoomIn->setFrame(in);
-    if (btnZoomOut) btnZoomOut->setFrame(cg::Rect(in.origin.x + 40, in.origin.y, 30, 30));
+    techViewPlace(btnZoomIn.get(), in);
+    techViewPlace(btnZoomOut.get(), cg::Rect(in.origin.x + 40, in.origin.y, 30, 30));
     rcZoomIn = in.insetBy(-10, -10);
     rcZoomOut = cg::Rect(in.origin.x + 40, in.origin.y, 30, 30).insetBy(-10, -10);
   }
@@ -368,6 +381,10 @@ void kvxTechView::drawRect(const cg::Rect& r) {
     p.bSupportHisTxt = !bIgnorTouch;
     p.bShowObj = techViewSwitch(&kvxFuctionListObj::bShowChiCangLine) && bShowPriceBtn;
     if (PKLineAxisStyle != -1) p.KLineAxisStyle = PKLineAxisStyle;
+    // Its parameter line stops short of the settings (and draw-line) buttons at its right.
+    const bool settings = !bHiddenCycle && !isFund();
+    const bool drawLine = btnDrawLine && techViewSwitch(&kvxFuctionListObj::bTechDrawLine);
+    p.fRightMarginOfParam = drawLine ? 88 + 2 : settings ? 49 + 2 : 0;
     p.drawBackGround(priceRect_, 1, ctx);
     if (p.setDrawcursor(TechCursorDraw, TechCursorPoint, TechCurIndex, TechStartIndex, TechEndIndex)) {
       p.KLineCycleStyle = KLineCycleStyle;
@@ -411,26 +428,30 @@ void kvxTechView::drawRect(const cg::Rect& r) {
 }
 
 void kvxTechView::setBtnFrame(const cg::Rect& p) {
-  if (bIgnorTouch) {
-    cg::Rect in(p.origin.x + p.size.width - 80, p.origin.y + p.size.height - 30, 30, 30);
-    if (btnZoomIn) btnZoomIn->setFrame(in);
+  if (bIgnorTouch || bZoomInPricePane) {
+    // Above the price pane's time labels when it carries them.
+    double bottom = p.origin.y + p.size.height;
+    if (bZoomInPricePane && TechObjPKLine && (TechObjPKLine->KLineAxisStyle & 1))
+      bottom = std::min(bottom, TechObjPKLine->KLineDrawRect.maxY() - 2);
+    cg::Rect in(p.origin.x + p.size.width - 80, bottom - 30, 30, 30);
+    techViewPlace(btnZoomIn.get(), in);
     cg::Rect out(in.origin.x + 40, in.origin.y, 30, 30);
-    if (btnZoomOut) btnZoomOut->setFrame(out);
+    techViewPlace(btnZoomOut.get(), out);
     rcZoomIn = in.insetBy(-10, -10);
     rcZoomOut = out.insetBy(-10, -10);
   }
   cg::Rect set(p.maxX() - 49, p.origin.y, 49, 22);
-  if (btnCycle) btnCycle->setFrame(set);
+  techViewPlace(btnCycle.get(), set);
   rcSetting = cg::Rect(set.origin.x - 10, p.origin.y - 10, 69, 42);
   cg::Rect line(p.maxX() - 88, p.origin.y, 38, 22);
   if (btnDrawLine) {
-    btnDrawLine->setFrame(line);
+    techViewPlace(btnDrawLine.get(), line);
     btnDrawLine->setHidden(!techViewSwitch(&kvxFuctionListObj::bTechDrawLine));
   }
   rcDrawLine = cg::Rect(line.origin.x - 10, p.origin.y - 10, 58, 42);
   cg::Rect cost(p.origin.x + YAxisWidth, p.origin.y, 49, 22);
   if (btnSetUserPrice) {
-    btnSetUserPrice->setFrame(cost);
+    techViewPlace(btnSetUserPrice.get(), cost);
     btnSetUserPrice->setHidden(!(techViewSwitch(&kvxFuctionListObj::bShowChiCangLine) && bShowPriceBtn));
   }
   rcUserPrice = cg::Rect(cost.origin.x - 10, p.origin.y - 10, 69, 42);

@@ -424,27 +424,37 @@ TEST_F(TechWindowTest, ZoomLevelsButtonsAndPinch) {
   EXPECT_FALSE(v->onSetTechZoom(5));  // bar 3, cell 5 both times
   EXPECT_EQ(v->KLineCellWidth, 5);
 
+  // The narrowest level dims zoom-out, the widest zoom-in.
   kvxSetTechZoomLevel(1);
   v->OnZoom(true);
   v->OnZoom(true);
   EXPECT_EQ(kvxTechZoomLevel(), 0);
-  EXPECT_DOUBLE_EQ(v->btnZoomIn->alpha(), 0.5);
-  EXPECT_FALSE(v->btnZoomIn->isEnabled());
-  v->OnZoom(false);
+  EXPECT_DOUBLE_EQ(v->btnZoomOut->alpha(), 0.5);
+  EXPECT_FALSE(v->btnZoomOut->isEnabled());
   EXPECT_TRUE(v->btnZoomIn->isEnabled());
+  v->OnZoom(false);
+  EXPECT_TRUE(v->btnZoomOut->isEnabled());
   kvxSetTechZoomLevel(298);
   v->OnZoom(false);
   v->OnZoom(false);
   EXPECT_EQ(kvxTechZoomLevel(), 299);
-  EXPECT_FALSE(v->btnZoomOut->isEnabled());
+  EXPECT_FALSE(v->btnZoomIn->isEnabled());
+  EXPECT_TRUE(v->btnZoomOut->isEnabled());
   EXPECT_EQ(v->KLineCellWidth, 299 / 4 + 4);
 
+  // Zoom-in widens the bars (fewer shown), zoom-out narrows them; from the start level
+  // zoom-in changes the width.
   kvxSetTechZoomLevel(20);
   v->onSetTechZoom(20);
   v->onClickZoom(v->btnZoomIn.get());
-  EXPECT_EQ(kvxTechZoomLevel(), 16);
+  EXPECT_EQ(kvxTechZoomLevel(), 24);
   v->onClickZoom(v->btnZoomOut.get());
   EXPECT_EQ(kvxTechZoomLevel(), 20);
+  kvxSetTechZoomLevel(3);
+  v->onSetTechZoom(3);
+  const double start = v->KLineCellWidth;
+  v->onClickZoom(v->btnZoomIn.get());
+  EXPECT_GT(v->KLineCellWidth, start);
   // A zoom near the newest bars keeps them in view.
   v->zoomMiddlePoint = 370;
   v->TechCount = 0;

@@ -88,21 +88,23 @@ bool kvxTechView::onSetTechZoom(int64_t level) {
 }
 
 void kvxTechView::OnZoom(bool narrower) {
+  // The zoom-in button widens the bars, the zoom-out button narrows them: each is dimmed at
+  // its end of the levels.
   int64_t level = kvxTechZoomLevel();
   if (narrower) {
     level -= 1;
     if (level < 1) {
       level = 0;
-      if (btnZoomIn) btnZoomIn->setAlpha(0.5), btnZoomIn->setEnabled(false);
+      if (btnZoomOut) btnZoomOut->setAlpha(0.5), btnZoomOut->setEnabled(false);
     }
-    if (btnZoomOut) btnZoomOut->setAlpha(1), btnZoomOut->setEnabled(true);
+    if (btnZoomIn) btnZoomIn->setAlpha(1), btnZoomIn->setEnabled(true);
   } else {
     level += 1;
     if (level >= kvxTechZoomBound - 1) {
       level = kvxTechZoomBound - 1;
-      if (btnZoomOut) btnZoomOut->setAlpha(0.5), btnZoomOut->setEnabled(false);
+      if (btnZoomIn) btnZoomIn->setAlpha(0.5), btnZoomIn->setEnabled(false);
     }
-    if (btnZoomIn) btnZoomIn->setAlpha(1), btnZoomIn->setEnabled(true);
+    if (btnZoomOut) btnZoomOut->setAlpha(1), btnZoomOut->setEnabled(true);
   }
   kvxSetTechZoomLevel(static_cast<int16_t>(level));
   if (onSetTechZoom(level)) setNeedsDisplay();
@@ -114,10 +116,11 @@ void kvxTechView::OnZoomAction(bool narrower) {
 
 void kvxTechView::onClickZoom(ui::Control* sender) {
   TechCursorDraw = false;
+  // Zooming in magnifies: wider bars, fewer of them.
   if (sender && sender == btnZoomIn.get())
-    OnZoomAction(true);
-  else if (sender && sender == btnZoomOut.get())
     OnZoomAction(false);
+  else if (sender && sender == btnZoomOut.get())
+    OnZoomAction(true);
 }
 
 bool kvxTechView::isInZoomButton(cg::Point p) const {

@@ -170,6 +170,8 @@ void kvxTrendOverlayView::setOverlayStockInfo(const kvxStockInfoPtr& stock) {
 void kvxTrendOverlayView::UpDateContent(ui::View& view) {
   auto* chart = dynamic_cast<kvxTrendView*>(&view);
   if (!chart || !chart->pStockInfo) return;
+  // Never laid out with a size (a host giving the bar no room): no line to fill.
+  if (!lbInfo) return;
   if (pStockInfo && !pStockInfo->stockCode().empty() &&
       !ns::equalsIgnoreCase(chart->pStockInfo->stockCode(), pStockInfo->stockCode()))
     return;

@@ -267,3 +267,24 @@ TEST_F(OverlayTest, AnIndexPickedByCodeIsAnsweredWithItsMinutes) {
   screen.driver.settle();
   writePng(screen.driver, "trend_overlay_index");
 }
+
+namespace {
+
+TEST_F(OverlayTest, ABarNeverGivenASizeIgnoresTheChartsUpdates) {
+  // A host may give the bar no height (a portrait chart of a kind without it).
+  Head h;
+  h.prevClose = 10000;
+  h.high = 10200;
+  h.low = 9900;
+  auto v = chartOf("600001", 0x1101, h);
+  auto unsized = std::make_shared<kvxTrendOverlayView>(cg::Rect());
+  unsized->pStockInfo = v->pStockInfo;
+  unsized->UpDateContent(*v);
+  EXPECT_FALSE(unsized->lbInfo);
+  unsized->setFrame(cg::Rect(0, 0, 375, 20));
+  unsized->UpDateContent(*v);
+  ASSERT_TRUE(unsized->lbInfo);
+  EXPECT_NE(unsized->lbInfo->text().find("现手"), std::string::npos) << unsized->lbInfo->text();
+}
+
+}  // namespace

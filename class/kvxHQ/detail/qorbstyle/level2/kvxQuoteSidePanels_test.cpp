@@ -82,7 +82,9 @@ TEST_F(SidePanelsTest, VerticalPanelUnderTheChartOnlyWithTheSwitch) {
 
   auto* v = open(detailStock("600001", 0x1101));
   ASSERT_NE(v, nullptr);
-  const cg::Rect chart = pageView->pTimeTechView->pTrend->frame();
+  // The trend where the panel lies (the chart sits inside the today's-trend pane).
+  const auto& trend = pageView->pTimeTechView->pTrend;
+  const cg::Rect chart = trend->convertRectToView(trend->bounds(), v->superview().get());
   const cg::Rect panel = v->frame();
   EXPECT_DOUBLE_EQ(panel.origin.y, chart.origin.y + chart.size.height);
   EXPECT_DOUBLE_EQ(panel.size.height, KVXUserStockDetailTableView::kDefaultVerticalPriceHeight);
