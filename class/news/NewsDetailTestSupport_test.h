@@ -19,6 +19,7 @@
 #include "NewsNetTestSupport_test.h"
 #include "SimNewsPages.h"
 #include "ZHomeDetailsController.h"
+#include "ZRLModel.h"
 #include "ZWebDetailController.h"
 #include "dispatch/Clock.h"
 #include "graphics/Context.h"
@@ -74,6 +75,7 @@ class NewsDetailFixture : public ::testing::Test {
     d.set("ZRLNewsSiteURL", ns::Value(siteBase()));
     config->setPDict(d);
     KORDWEN::NSUserDefaults_SetObject_WithObject(ns::Value("u1"), "ZK_SaveUIDKey");
+    ZRLModel::resetForTests();  // the subscription list comes from this test's server
     clock = std::make_unique<gcd::TestClockScope>();
     driver = std::make_unique<ui::TestDriver>();
     root = std::make_shared<ui::ViewController>();
@@ -91,6 +93,7 @@ class NewsDetailFixture : public ::testing::Test {
     root.reset();
     driver.reset();
     clock.reset();
+    ZRLModel::resetForTests();
   }
 
   std::string serverBase() const { return "http://" + pageServer.address() + "/"; }
@@ -103,6 +106,7 @@ class NewsDetailFixture : public ::testing::Test {
       // A screen of its own on the stack, so the page's "back" has something to pop.
       holder = std::make_shared<ui::ViewController>();
       nav->pushViewController(holder, false);
+      nav->setNavigationBarHidden(true);  // as the detail screen has it
       driver->settle();
     }
     holder->addChildViewController(page);

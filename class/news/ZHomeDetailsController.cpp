@@ -146,7 +146,10 @@ void ZHomeDetailsController::SetAddButton_Type(int32_t type) {
 
 void ZHomeDetailsController::setAddButtonWith(const std::shared_ptr<searchModel>& model, ZWebDetailController& WebVC) {
   if (!addButton_) return;
-  if (centerWeb_ && WebVC.ID() == centerWeb_->ID() && model && isEffective(model->ID())) {
+  // A side page's report leaves the button alone: the far neighbour loaded on a move
+  // finishes after the centre page answered and would hide the centre page's button.
+  if (!centerWeb_ || &WebVC != centerWeb_.get()) return;
+  if (model && isEffective(model->ID())) {
     addButton_->setHidden(false);
     addButton_->setSelected(model->isAdd());
   } else {

@@ -5,7 +5,8 @@
 // items and a start index it pages sideways from item to item on a paging scroll view,
 // keeping three pages (the current one and its neighbours) and loading only the new far
 // neighbour on each move. The follow button shows only for a subject the centre page
-// reports; it is hidden at the start and after every move until then. The screen owns the
+// reports; it is hidden at the start and after every move until then, and a side page's
+// report does not change it. The screen owns the
 // module's four class tests on banner types.
 //
 // The creator sets the properties, then pushes the screen (the bottom bar hides); the pages

@@ -231,6 +231,9 @@ void ZWebDetailController::build() {
 
   scrollView_ = KORDWEN::GetScrollView_X(0, h, W, H - h, ColorWithHexString("ffffff"), 0, 0, {}, true, false, false,
                                          true, false, false);
+  // Its content never moves (no content size, no bounce); a pan of its own would still take
+  // the detail screen's sideways swipes here, where the platform lets them through.
+  scrollView_->setScrollEnabled(false);
   WebView_ = std::make_shared<web::WebView>(cg::Rect(0, 0, W, H - h));
   WebView_->setBackgroundColor(ColorWithHexString("ffffff"));
   WebView_->setDelegate(weak);
@@ -267,6 +270,7 @@ void ZWebDetailController::SetUI_Comment_IsComment(bool isComment) {
 
 void ZWebDetailController::SetContent_ID(const std::string& ID, int32_t BannerType, bool IsHuiCe,
                                          const std::string& Title, const std::string& URL, int32_t SubType) {
+  ++contentGeneration_;  // answers of the page shown so far no longer count
   if (IsRefresh_) {
     IsRefresh_ = false;
     addModel_ = zwdEmptyModel();
@@ -312,9 +316,10 @@ void ZWebDetailController::Share() { evaluateJavaScript("getContentInfo();"); }
 void ZWebDetailController::SetWebView() {
   if (!WebView_) return;
   std::weak_ptr<ZWebDetailController> weak = self();
-  WebView_->evaluateJavaScript("setInfoIdType();", [weak](const std::optional<ns::Value>& r, const auto&) {
+  const uint64_t generation = contentGeneration_;
+  WebView_->evaluateJavaScript("setInfoIdType();", [weak, generation](const std::optional<ns::Value>& r, const auto&) {
     auto s = weak.lock();
-    if (!s) return;
+    if (!s || s->contentGeneration_ != generation) return;
     std::vector<std::string> parts = ns::componentsSeparatedByString(zwdAnswerText(r), "&");
     if (parts.size() < 2) return;
     s->ID_ = ns::replaceOccurrences(parts[0], "infoId=", "");
@@ -326,12 +331,13 @@ void ZWebDetailController::SetWebView() {
       if (auto d = s->delegate()) d->Count();
     }
   });
-  WebView_->evaluateJavaScript("setAddBTN();", [weak](const std::optional<ns::Value>& r, const auto&) {
-    if (auto s = weak.lock()) s->handleAddButtonAnswer(zwdAnswerText(r));
-  });
-  WebView_->evaluateJavaScript("hiddenComment();", [weak](const std::optional<ns::Value>& r, const auto&) {
+  WebView_->evaluateJavaScript("setAddBTN();", [weak, generation](const std::optional<ns::Value>& r, const auto&) {
     auto s = weak.lock();
-    if (!s) return;
+    if (s && s->contentGeneration_ == generation) s->handleAddButtonAnswer(zwdAnswerText(r));
+  });
+  WebView_->evaluateJavaScript("hiddenComment();", [weak, generation](const std::optional<ns::Value>& r, const auto&) {
+    auto s = weak.lock();
+    if (!s || s->contentGeneration_ != generation) return;
     const std::string text = zwdAnswerText(r);
     if (!isEffective(text)) return;
     const bool isComment = text == "true" || text == "1";
@@ -374,8 +380,10 @@ void ZWebDetailController::AddZXDY() {
   if (!isEffective(addModel_->ID())) {
     if (!WebView_) return;
     std::weak_ptr<ZWebDetailController> weak = self();
-    WebView_->evaluateJavaScript("setAddBTN();", [weak](const std::optional<ns::Value>& r, const auto&) {
-      if (auto s = weak.lock()) s->handleAddButtonAnswer(zwdAnswerText(r));
+    const uint64_t generation = contentGeneration_;
+    WebView_->evaluateJavaScript("setAddBTN();", [weak, generation](const std::optional<ns::Value>& r, const auto&) {
+      auto s = weak.lock();
+      if (s && s->contentGeneration_ == generation) s->handleAddButtonAnswer(zwdAnswerText(r));
     });
     return;
   }

@@ -18,7 +18,8 @@
 // origins. What comes from it: a link's values are decoded and, where they go into another
 // address (the time machine), encoded again as query components.
 //
-// Main thread. Script answers arrive later, in the order the page answers; actions of the
+// Main thread. Script answers arrive later, in the order the page answers (an answer of the
+// page shown before the last SetContent_ID is dropped); actions of the
 // page's links run on the main queue after the navigation was cancelled. The pull-to-refresh
 // header ends when the new page commits or after 5 seconds of the dispatch clock.
 //
@@ -188,5 +189,6 @@ class ZWebDetailController : public ui::ViewController, public web::WebViewDeleg
   std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::shared_ptr<ui::RefreshHeader> refreshHeader_;
   uint64_t refreshGeneration_ = 0;
+  uint64_t contentGeneration_ = 0;  // one per content shown; script answers carry theirs
   bool built_ = false;
 };

@@ -265,6 +265,37 @@ TEST_F(NewsDetailHeadlessFixture, ThePageAnswersChangeItsIdentityAndLayout) {
   EXPECT_EQ(page->titleLabel()->text(), "");
 }
 
+TEST_F(NewsDetailHeadlessFixture, AnswersOfThePageShownBeforeNewContentAreDropped) {
+  auto page = standAlonePage();
+  std::map<std::string, ns::Value> answers = {{"setInfoIdType();", ns::Value("infoId=9001&infoType=1")},
+                                              {"setAddBTN();", ns::Value("id=117&name=人工智能&type=2")},
+                                              {"hiddenComment();", ns::Value("true")}};
+  page->WebView()->setScriptAnswerer([&](const std::string& s) -> std::optional<ns::Value> {
+    auto it = answers.find(s);
+    if (it == answers.end()) return std::nullopt;
+    return it->second;
+  });
+  page->SetContent_ID("9001", 1, false, "要闻", "", 0);
+  ASSERT_TRUE(loaded(*page));
+  driver->settle();
+  // The old page is asked again, and new content comes before its answers.
+  answers["setInfoIdType();"] = ns::Value("infoId=OLD&infoType=41&subType=2");
+  page->SetWebView();
+  answers = {{"setInfoIdType();", ns::Value("infoId=9002&infoType=1")}, {"setAddBTN();", ns::Value("")},
+             {"hiddenComment();", ns::Value("false")}};
+  pageHost->calls.clear();
+  pageHost->models.clear();
+  page->SetContent_ID("9002", 1, false, "要闻", "", 0);
+  ASSERT_TRUE(loaded(*page));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return pageHost->calls.size() >= 2; }, 5));
+  driver->settle();
+  EXPECT_EQ(pageHost->calls, (std::vector<std::string>{"setShareButton", "setCommentView no"}));
+  EXPECT_TRUE(pageHost->models.empty());  // the old topic is not offered for the new page
+  EXPECT_EQ(page->ID(), "9002");
+  EXPECT_EQ(page->bannerType(), 1);
+  EXPECT_EQ(page->subType(), 0);
+}
+
 TEST_F(NewsDetailHeadlessFixture, TheFollowSubjectAndTheFollowButtonThroughTheSubscriptionModel) {
   auto page = standAlonePage();
   std::string addAnswer;
