@@ -56,7 +56,10 @@ constexpr const char* kWorldScript = R"JS((function () {
       if (u.hash && u.href.split('#')[0] === location.href.split('#')[0]) return;  // within the page
     } catch (_) {}
     e.preventDefault();
-    post({ kind: 'link', text: hasScheme(raw) ? raw : url, url: url, type: 'link' }).then((ok) => {
+    // A target of its own asks for a new window; the answer says whether it opens here.
+    const t = (a.getAttribute('target') || '').trim().toLowerCase();
+    const own = t !== '' && t !== '_self' && t !== '_top' && t !== '_parent' && t !== window.name.toLowerCase();
+    post({ kind: 'link', text: hasScheme(raw) ? raw : url, url: url, type: own ? 'window' : 'link' }).then((ok) => {
       if (ok) location.href = url;
     }, () => {});
   }, true);
@@ -413,9 +416,11 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // A page's new window opens in this view, once the delegate agrees.
+    // A page's new window opens where the delegate says (in this view unless it has a view
+    // of its own for it), once it agrees.
     webkit_policy_decision_ignore(decision);
-    if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+    NavigationType t = navigationType(webkit_navigation_action_get_navigation_type(action));
+    if (d->owner->askDelegate(r, t) && d->owner->openNewWindow(r, t)) {
       page.approve(r.url);
       webkit_web_view_load_uri(d->view, r.url.c_str());
     }
@@ -437,6 +442,8 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     ++d->loadSeq;
     owner->loading_ = true;
     if (auto del = d->delegate()) del->webViewDidStartLoad(*owner);
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    owner->commit();
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (d->loadFailed) return;
     uint64_t seq = d->loadSeq;
@@ -451,7 +458,7 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   }
 }
 
-gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
   auto* d = static_cast<Impl*>(data);
   d->loadFailed = true;
   WebError e;
@@ -459,7 +466,8 @@ gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*
   e.code = cancelled ? kWebErrorCancelled : (error ? -std::abs(static_cast<int64_t>(error->code)) - 1000 : -1);
   e.description = error ? error->message : "load failed";
   e.url = uri ? uri : "";
-  d->owner->fail(e);
+  // Before the commit the old page still shows: the navigation failed provisionally.
+  d->owner->fail(e, event != WEBKIT_LOAD_COMMITTED);
   return TRUE;  // no engine error page
 }
 
@@ -474,7 +482,7 @@ void Impl::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
   d->loadFailed = true;
   d->crashed = true;
   ns::logLine("web: " + e.description + " (" + e.url + ")");
-  d->owner->fail(e);
+  d->owner->fail(e, false);
 }
 
 namespace {
@@ -507,6 +515,35 @@ void Impl::onResourceStarted(WebKitWebView*, WebKitWebResource* res, WebKitURIRe
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+namespace {
+// The page waits until a confirm or prompt box is closed, and the delegate may answer at
+// once (inside the signal) or later. The returned function takes the answer once (a set
+// of the dialog's value) and, called with nullptr when the delegate returns, ends the
+// signal's part: a box answered later is closed then; one answered inside is not, since
+// the engine closes it itself when the signal returns.
+std::function<void(std::function<void()>)> dialogAnswer(WebKitScriptDialog* dialog) {
+  struct State {
+    bool inside = true, done = false;
+  };
+  auto st = std::make_shared<State>();
+  webkit_script_dialog_ref(dialog);
+  return [dialog, st](std::function<void()> set) {
+    if (!set) {
+      st->inside = false;
+      if (st->done) webkit_script_dialog_unref(dialog);
+      return;
+    }
+    if (st->done) return;
+    st->done = true;
+    set();
+    if (!st->inside) {
+      webkit_script_dialog_close(dialog);
+      webkit_script_dialog_unref(dialog);
+    }
+  };
+}
+}  // namespace
+
 gboolean Impl::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* d = static_cast<Impl*>(data);
   std::string message = webkit_script_dialog_get_message(dialog);
@@ -520,20 +557,27 @@ gboolean Impl::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpoint
         webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
         return TRUE;
       }
-      // The page waits until the dialog is closed; the answer may come later.
-      webkit_script_dialog_ref(dialog);
-      auto once = std::make_shared<bool>(false);
-      del->runJavaScriptConfirm(*d->owner, message, [dialog, once](bool yes) {
-        if (*once) return;
-        *once = true;
-        webkit_script_dialog_confirm_set_confirmed(dialog, yes);
-        webkit_script_dialog_close(dialog);
-        webkit_script_dialog_unref(dialog);
+      auto answered = dialogAnswer(dialog);
+      del->runJavaScriptConfirm(*d->owner, message, [dialog, answered](bool yes) {
+        answered([dialog, yes] { webkit_script_dialog_confirm_set_confirmed(dialog, yes); });
       });
+      answered(nullptr);
+      return TRUE;
+    }
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+      if (!del) return TRUE;  // dismissed: null
+      const char* def = webkit_script_dialog_prompt_get_default_text(dialog);
+      auto answered = dialogAnswer(dialog);
+      del->runJavaScriptTextInputPanel(*d->owner, message, def ? def : "", [dialog, answered](std::optional<std::string> text) {
+        answered([dialog, text] {
+          if (text) webkit_script_dialog_prompt_set_text(dialog, text->c_str());
+        });
+      });
+      answered(nullptr);
       return TRUE;
     }
     default:
-      return TRUE;  // prompts and leave-page questions: dismissed
+      return TRUE;  // leave-page questions: dismissed
   }
 }
 
@@ -566,10 +610,17 @@ gboolean Impl::onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKi
     r.method = jsString(value, "method");
     if (r.method.empty()) r.method = "GET";
     r.body = jsString(value, "body");
-    NavigationType t = jsString(value, "type") == "form" ? NavigationType::FormSubmitted : NavigationType::LinkClicked;
+    std::string type = jsString(value, "type");
+    NavigationType t = type == "form" ? NavigationType::FormSubmitted : NavigationType::LinkClicked;
     std::shared_ptr<bool> alive = d->alive;
     bool ok = owner->askDelegate(r, t);
     if (!*alive) return TRUE;
+    if (ok && type == "window") {
+      URLRequest w;
+      w.url = jsString(value, "url");
+      ok = owner->openNewWindow(w, t);
+      if (!*alive) return TRUE;
+    }
     if (ok) owner->page_->approve(jsString(value, "url"));
     answer(jsc_value_new_boolean(ctx, ok));
     return TRUE;

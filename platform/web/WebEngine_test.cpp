@@ -2,6 +2,8 @@
 // display (ctest runs this program under xvfb-run when none is set) and skips without one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "WebTestPages.h"
@@ -9,6 +11,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "net/TestServers.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -276,6 +279,106 @@ async function run() {
   EXPECT_EQ(spy->confirmMessage, "确定?");
   spy->pendingConfirm(true);
   EXPECT_TRUE(waitJs("String(window.answer)", "true"));
+}
+
+// The hooks a page's detail screen answers: prompts, new windows, the commit and the
+// failure before it.
+struct HookSpy : Spy {
+  std::vector<std::string> prompts;  // "message|default"
+  std::optional<std::string> promptAnswer;
+  enum class Windows { NotHandled, Nothing, Hidden } windows = Windows::NotHandled;
+  std::vector<std::string> windowRequests;
+  std::shared_ptr<web::WebView> hidden;
+  int commits = 0;
+  std::vector<web::WebError> provisional;
+  void runJavaScriptTextInputPanel(web::WebView&, const std::string& m, const std::string& d,
+                                   std::function<void(std::optional<std::string>)> answer) override {
+    prompts.push_back(m + "|" + d);
+    answer(promptAnswer);
+  }
+  std::optional<std::shared_ptr<web::WebView>> createWebViewWithConfiguration(web::WebView&, const web::URLRequest& r,
+                                                                              web::NavigationType) override {
+    windowRequests.push_back(r.url);
+    if (windows == Windows::NotHandled) return std::nullopt;
+    if (windows == Windows::Nothing) return std::shared_ptr<web::WebView>();
+    hidden = std::make_shared<web::WebView>(cg::Rect{0, 0, 10, 10});
+    return hidden;
+  }
+  void runJavaScriptConfirm(web::WebView&, const std::string& m, std::function<void(bool)> answer) override {
+    confirmMessage = m;
+    answer(true);  // at once, inside the engine's signal
+  }
+  void webViewDidCommitLoad(web::WebView&) override {
+    ++commits;
+    calls.push_back("commit");
+  }
+  void didFailProvisionalLoadWithError(web::WebView&, const web::WebError& e) override {
+    calls.push_back("provisional");
+    provisional.push_back(e);
+  }
+};
+
+TEST_F(WebEngine, PromptsNewWindowsCommitAndProvisionalFailures) {
+  auto hooks = std::make_shared<HookSpy>();
+  view->setDelegate(hooks);
+  server.page("/hooks.html", R"(<html><head><title>hooks</title></head><body>
+<a id="win" href="/opened.html" target="_blank">new window</a>
+<a id="self" href="/opened.html?self" target="_self">same window</a>
+</body></html>)");
+  server.page("/opened.html", "<html><head><title>opened</title></head><body>opened</body></html>");
+  size_t before = hooks->finishes();
+  view->loadRequest({server.url("/hooks.html")});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return hooks->finishes() > before && !view->isLoading(); }));
+  EXPECT_EQ(hooks->calls, (std::vector<std::string>{"start", "commit", "finish"}));
+
+  // A prompt gets the delegate's text, or null when it dismisses the box.
+  hooks->promptAnswer = "http";
+  EXPECT_EQ(js("prompt('地址?', 'x')"), "http");
+  hooks->promptAnswer.reset();
+  EXPECT_EQ(js("String(prompt('again'))"), "null");
+  EXPECT_EQ(hooks->prompts, (std::vector<std::string>{"地址?|x", "again|"}));
+  EXPECT_EQ(js("String(confirm('确定?'))"), "true");  // answered inside the signal
+
+  // A link with a target asks for a new window: nothing opens, or the delegate's own view
+  // loads it while this page stays; not handled, it opens here as before.
+  auto seen = [&](const std::string& path) {
+    size_t n = 0;
+    for (auto& r : server.seen()) n += r.path == path;
+    return n;
+  };
+  hooks->windows = HookSpy::Windows::Nothing;
+  js("document.getElementById('win').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return hooks->windowRequests.size() == 1; }));
+  EXPECT_EQ(hooks->windowRequests[0], server.url("/opened.html"));
+  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(view->URL(), server.url("/hooks.html"));
+  EXPECT_EQ(seen("/opened.html"), 0u);
+  hooks->windows = HookSpy::Windows::Hidden;
+  js("document.getElementById('win').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return hooks->hidden && hooks->hidden->title() == "opened"; }));
+  EXPECT_EQ(view->URL(), server.url("/hooks.html"));
+  EXPECT_EQ(hooks->hidden->superviewPtr(), nullptr);
+  js("document.getElementById('self').click()");  // a plain target is no new window
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->URL() == server.url("/opened.html?self") && !view->isLoading(); }));
+  EXPECT_EQ(hooks->windowRequests.size(), 2u);
+  hooks->windows = HookSpy::Windows::NotHandled;
+  before = hooks->finishes();
+  view->loadRequest({server.url("/hooks.html")});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return hooks->finishes() > before && !view->isLoading(); }));
+  js("document.getElementById('win').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->URL() == server.url("/opened.html") && !view->isLoading(); }));
+  EXPECT_EQ(hooks->windowRequests.size(), 3u);
+
+  // No server: the load fails before it commits; the page shown stays.
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);
+  hooks->calls.clear();
+  view->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !hooks->provisional.empty(); }));
+  EXPECT_EQ(hooks->calls, (std::vector<std::string>{"start", "provisional"}));
+  EXPECT_FALSE(view->isLoading());
+  EXPECT_EQ(js("document.title"), "opened");
 }
 
 TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {

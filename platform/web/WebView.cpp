@@ -179,7 +179,7 @@ void WebView::stopLoading() {
   task_ = 0;
   pendingLocal_ = false;
   ++generation_;
-  if (wasLoading) fail(WebError{kWebErrorCancelled, "cancelled", URL()});
+  if (wasLoading) fail(WebError{kWebErrorCancelled, "cancelled", URL()}, true);
 }
 
 void WebView::reload() {
@@ -250,6 +250,7 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
       auto s = weak.lock();
       if (!s || s->generation_ != gen) return;
       s->pendingLocal_ = false;
+      s->commit();
       s->finish(html, url);
     });
     return;
@@ -269,10 +270,11 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     if (!s || s->generation_ != gen) return;
     s->task_ = 0;
     if (!r.ok()) {
-      s->fail(WebError{r.error->code, r.error->description, s->URL()});
+      s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
     } else if (r.response.status >= 400) {
-      s->fail(WebError{r.response.status, "HTTP status " + std::to_string(r.response.status), s->URL()});
+      s->fail(WebError{r.response.status, "HTTP status " + std::to_string(r.response.status), s->URL()}, true);
     } else {
+      s->commit();
       s->finish(std::string(r.response.body.begin(), r.response.body.end()), r.response.url);
     }
   };
@@ -289,9 +291,28 @@ void WebView::finish(const std::string& html, const std::string& url) {
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
-void WebView::fail(const WebError& e) {
+void WebView::commit() {
+  if (auto d = delegate_.lock()) d->webViewDidCommitLoad(*this);
+}
+
+void WebView::fail(const WebError& e, bool provisional) {
   loading_ = false;
-  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, e);
+  auto d = delegate_.lock();
+  if (!d) return;
+  if (provisional) d->didFailProvisionalLoadWithError(*this, e);
+  else d->didFailLoadWithError(*this, e);
+}
+
+bool WebView::openNewWindow(const URLRequest& r, NavigationType t) {
+  auto d = delegate_.lock();
+  if (!d) return true;
+  std::optional<std::shared_ptr<WebView>> other = d->createWebViewWithConfiguration(*this, r, t);
+  if (!other) return true;
+  if (*other && other->get() != this) {
+    newWindows_.push_back(*other);
+    (*other)->loadRequest(r);
+  }
+  return false;
 }
 
 void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {

@@ -82,6 +82,26 @@ class WebViewDelegate {
   virtual void runJavaScriptConfirm(WebView&, const std::string& /*message*/, std::function<void(bool)> answer) {
     answer(false);
   }
+  // The page's prompt(): the page waits until answer is called (at once or later, once);
+  // nullopt is the dismissed box, which the page sees as null.
+  virtual void runJavaScriptTextInputPanel(WebView&, const std::string& /*message*/, const std::string& /*defaultText*/,
+                                           std::function<void(std::optional<std::string>)> answer) {
+    answer(std::nullopt);
+  }
+  // The first answer of a navigation arrived: the new page replaces the old one from here
+  // (before its finish).
+  virtual void webViewDidCommitLoad(WebView&) {}
+  // A load that ended before its page committed (no server, an error status without the
+  // engine, a cancel); by default told as any other failure.
+  virtual void didFailProvisionalLoadWithError(WebView& view, const WebError& e) { didFailLoadWithError(view, e); }
+  // A new window the page asks for (a link with a target of its own, window.open) after
+  // shouldStartLoadWithRequest allowed it. nullopt (the default, not handled): it loads in
+  // this view. A view: the request loads in that one instead, which this view keeps while
+  // it lives; nullptr: nothing opens.
+  virtual std::optional<std::shared_ptr<WebView>> createWebViewWithConfiguration(WebView&, const URLRequest&,
+                                                                                 NavigationType) {
+    return std::nullopt;
+  }
 };
 
 struct ScriptMessage {
@@ -224,8 +244,11 @@ class WebView : public ui::View {
     std::optional<std::string> html;  // loaded from a string
   };
   void start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo);
+  void commit();
   void finish(const std::string& html, const std::string& url);
-  void fail(const WebError& e);
+  void fail(const WebError& e, bool provisional);
+  // A new window the delegate allowed: true when it is to load in this view.
+  bool openNewWindow(const URLRequest& r, NavigationType t);
   bool askDelegate(const URLRequest& r, NavigationType t);
   Page* page();  // created on first use when the engine runs
   std::optional<std::string> callNative(const ScriptCall& c);
@@ -255,6 +278,7 @@ class WebView : public ui::View {
   bool pageFieldFocused_ = false;
   cg::ImagePtr snapshot_;
   uint64_t snapshotCount_ = 0;
+  std::vector<std::shared_ptr<WebView>> newWindows_;  // views the delegate gave for new windows
 };
 
 }  // namespace web

@@ -120,4 +120,34 @@ TEST(WebView, ScriptsAreRecordedAndAnsweredMessagesReachHandlers) {
   EXPECT_EQ(got, (std::vector<std::string>{"kvxBridge:open"}));
 }
 
+// Without the engine: the commit comes before the finish, and a fetch that fails is a
+// failure before the commit (told as any failure to a delegate without that hook).
+struct WebViewCommitSpy : WebViewSpy {
+  void webViewDidCommitLoad(web::WebView&) override { calls.push_back("commit"); }
+  void didFailProvisionalLoadWithError(web::WebView&, const web::WebError& e) override {
+    calls.push_back("provisional " + std::to_string(e.code));
+  }
+};
+
+TEST(WebView, HeadlessCommitBeforeFinishAndProvisionalFailures) {
+  PageServer page;
+  auto spy = std::make_shared<WebViewCommitSpy>();
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  w->setDelegate(spy);
+  w->loadRequest({page.url("/a.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  w->loadHTMLString("<title>本地</title>", "file:///bundle/");
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 1s));
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);
+  w->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  ASSERT_EQ(spy->calls.size(), 8u);
+  EXPECT_EQ((std::vector<std::string>(spy->calls.begin(), spy->calls.begin() + 7)),
+            (std::vector<std::string>{"start", "commit", "finish", "start", "commit", "finish", "start"}));
+  EXPECT_EQ(spy->calls[7].rfind("provisional ", 0), 0u) << spy->calls[7];
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "SimMoneyFlow.h"
 #include "SimNews.h"
 #include "SimNewsData.h"
+#include "SimNewsPages.h"
 #include "SimPageSite.h"
 #include "SimPriceAlert.h"
 #include "SimPricePanel.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
+  kvxsim::NewsPages newsPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

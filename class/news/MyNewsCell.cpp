@@ -1,0 +1,180 @@
+#include "MyNewsCell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "KDWString.h"
+#include "KDWView.h"
+#include "KORDWEN.h"
+#include "ZFontSize.h"
+#include "foundation/Text.h"
+#include "ui/Gesture.h"
+#include "ui/Window.h"
+
+namespace {
+
+double mncS(double n) { return ZFontSize::shareZFontSize()->autoScaleW(n); }
+double mncScreenWidth() { return ui::Screen::mainScreen().bounds().width(); }
+double mncTextWidth() { return mncScreenWidth() - 2 * mncS(12); }
+double mncNumber(const std::optional<std::string>& text) { return text ? std::strtod(text->c_str(), nullptr) : 0; }
+int64_t mncLength(const std::optional<std::string>& text) {
+  return text ? static_cast<int64_t>(ns::utf16Length(*text)) : 0;
+}
+
+std::string mncChipValue(double price, double change) {
+  char buf[96];
+  if (change > 0) std::snprintf(buf, sizeof buf, "%.2f(+%.2f%%)", price, change * 100);
+  else std::snprintf(buf, sizeof buf, "%.2f(%.2f%%)", price, change * 100);
+  return buf;
+}
+
+}  // namespace
+
+MyNewsCell::MyNewsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  build();
+}
+
+void MyNewsCell::SetCellHeight(const std::shared_ptr<ZNewsModel>& model) {
+  if (!model) return;
+  const double TW = mncTextWidth();
+  double extra = mncS(88);
+  if (model->Arr() && !model->Arr()->empty()) extra += mncS(56);
+  const double one = GetTextHeight_Width("我们", TW, mncS(15), mncS(6));
+  double th = GetTextHeight_Width(model->title().value_or(""), TW, mncS(15), mncS(6));
+  const std::string content = model->content().value_or("");
+  const std::vector<std::string> rows = GetTextHeight_Width(content, TW, mncS(14), mncS(6), 3);
+  const double ch = std::strtod(rows[0].c_str(), nullptr);
+  const int32_t num = static_cast<int32_t>(std::strtol(rows[2].c_str(), nullptr, 10));
+  if (num < mncLength(model->content())) extra -= mncS(3);
+  if (th < one + 5) th = mncS(15) + 2;
+  model->setTitle_H(th);
+  model->setContent_H(ch);
+  model->setNum(num);
+  model->setCell_H(th + ch + extra);
+}
+
+void MyNewsCell::build() {
+  const double S = mncScreenWidth();
+  const double TW = mncTextWidth();
+  ui::View* cv = contentView();
+  cv->setBackgroundColor(cg::Color::white());
+  cv->setClipsToBounds(true);
+
+  sup_ = KORDWEN::GetUIView_X(mncS(12), mncS(18), TW, TW, cg::Color::clear(), 0);
+  cv->addSubview(sup_);
+  title_ = KORDWEN::GetUILabel_X(0, 0, TW, mncS(15), mncS(15), ColorWithHexString("333333"), 0, std::nullopt, 0, 0);
+  sup_->addSubview(title_);
+  content_ = KORDWEN::GetUILabel_X(0, mncS(15), TW, mncS(14), mncS(14), ColorWithHexString("808080"), 0, std::nullopt,
+                                   0, 0);
+  sup_->addSubview(content_);
+  stockSup_ = KORDWEN::GetUIView_X(0, mncS(15) + mncS(14), TW, mncS(41), cg::Color::clear(), 0);
+  sup_->addSubview(stockSup_);
+  const double below = mncS(15) + mncS(14) + mncS(41);
+  topic_ = KORDWEN::GetUILabel_X(0, below, TW * 0.75, mncS(42), mncS(12), ColorWithHexString("a6a6a6"), 0, std::nullopt,
+                                 0, 1);
+  topic_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
+    if (auto d = delegate()) d->MyNewsCellDelegate_TopicClick(*this);
+  }));
+  sup_->addSubview(topic_);
+  deleteBtn_ = KORDWEN::GetUIButton_X(sup_->frame().width() - mncS(24), below, mncS(24), mncS(42));
+  deleteBtn_->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "删除"), ui::ControlStateNormal);
+  deleteBtn_->setHidden(true);
+  deleteBtn_->addTarget(
+      this, [this](ui::Control&, const ui::Event*) {
+        if (auto d = delegate()) d->MyNewsCellDelegate_DeleteClick(*this);
+      },
+      ui::ControlEventTouchUpInside);
+  sup_->addSubview(deleteBtn_);
+  line_ = KORDWEN::GetUIView_X(0, below, S, mncS(10), ColorWithHexString("f5f5f5"), 0);
+  cv->addSubview(line_);
+}
+
+void MyNewsCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model) {
+  if (!model) return;
+  const double cellH = model->cell_H();
+  // 1. The container ends where the separator band begins.
+  cg::Rect f = sup_->frame();
+  f.size.height = cellH - mncS(28);
+  sup_->setFrame(f);
+
+  // 2. The title: one line, or any number with a line spacing.
+  title_->setText(model->title().value_or(""));
+  f = title_->frame();
+  f.size.height = model->title_H();
+  title_->setFrame(f);
+  if (model->title_H() < mncS(15) + mncS(5)) {
+    title_->setNumberOfLines(1);
+    SetJustified_LineSpacing(*title_, 0.0f, false);
+  } else {
+    title_->setNumberOfLines(0);
+    SetJustified_LineSpacing(*title_, static_cast<float>(mncS(6)), false);
+  }
+
+  // 3. The abstract below it.
+  content_->setText(model->content().value_or(""));
+  f = content_->frame();
+  f.origin.y = title_->frame().y() + model->title_H() + mncS(15);
+  f.size.height = model->content_H();
+  content_->setFrame(f);
+  SetJustified_LineSpacing(*content_, static_cast<float>(mncS(6)), false);
+
+  // 4. and 5. The chip strip, emptied.
+  const bool stocks = model->Arr() && !model->Arr()->empty();
+  double y = title_->frame().y() + model->title_H() + mncS(15) + model->content_H();
+  double h = 0;
+  if (stocks) {
+    h = mncS(41);
+    y += mncS(15);
+  }
+  if (model->num() < mncLength(model->content())) y -= mncS(3);
+  f = stockSup_->frame();
+  f.origin.y = y;
+  f.size.height = h;
+  stockSup_->setFrame(f);
+  std::vector<ui::ViewPtr> old = stockSup_->subviews();
+  for (auto& v : old) v->removeFromSuperview();
+
+  // 6. At most three chips.
+  const size_t n = stocks ? std::min<size_t>(model->Arr()->size(), 3) : 0;
+  const double w = (n == 1 || n == 2) ? mncS(110) : (stockSup_->frame().width() - 2 * mncS(15)) / 3;
+  const cg::Color white = ColorWithHexString("ffffff");
+  for (size_t i = 0; i < n; ++i) {
+    const auto& stock = (*model->Arr())[i];
+    if (!stock) continue;
+    const double v = mncNumber(stock->winRate());
+    auto chip = KORDWEN::GetUIView_X(static_cast<double>(i) * (w + mncS(15)), 0, w, h,
+                                     ColorWithHexString(v > 0 ? "de4332" : "46a32d"), 0);
+    chip->setTag(static_cast<int64_t>(i));
+    const int64_t index = static_cast<int64_t>(i);
+    chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, index](ui::GestureRecognizer&) {
+      if (auto d = delegate()) d->MyNewsCellDelegate_StockClick(*this, index);
+    }));
+    auto name = KORDWEN::GetUILabel_X(0, 0, w, mncS(25), mncS(15), white, 1, std::nullopt, 0, 1);
+    name->setText(stock->stockName().value_or(""));
+    chip->addSubview(name);
+    auto value = KORDWEN::GetUILabel_X(0, name->frame().height(), w, mncS(12), mncS(12), white, 1, std::nullopt, 0, 1);
+    value->setText(mncChipValue(mncNumber(stock->wuriValue()), v));
+    chip->addSubview(value);
+    stockSup_->addSubview(chip);
+  }
+
+  // 7. The topic and the time, the topic's name in blue.
+  f = topic_->frame();
+  f.origin.y = stockSup_->frame().y() + h;
+  topic_->setFrame(f);
+  const std::string tag = model->tag().value_or("");
+  topic_->setText(tag + "    " + model->time().value_or(""));
+  SetTextMColor_BaseColor(*topic_, ColorWithHexString("a6a6a6"), 0,
+                          ns::Array{ns::Array{0, static_cast<int64_t>(ns::utf16Length(tag))}},
+                          {ColorWithHexString("2a86d7")});
+
+  // 8. The delete button beside it, still hidden; 9. the band at the bottom.
+  f = deleteBtn_->frame();
+  f.origin.y = topic_->frame().y();
+  deleteBtn_->setFrame(f);
+  f = line_->frame();
+  f.origin.y = cellH - f.height();
+  line_->setFrame(f);
+}
