@@ -80,6 +80,15 @@ bool sitePagesFileExists(const fs::path& from, std::string path) {
   return p.string().rfind(root, 0) == 0 && fs::is_regular_file(p);
 }
 
+// The demo server's trade functions the trade pages ask: lists (113 and 152 the day's and
+// the open orders, 116 and 402 funds, 117 and 403 positions, 404 credit orders, 5106 connect
+// holdings) and the withdraws (120, 401). The engine test asks each of them.
+bool sitePagesTradeFunction(int64_t n) {
+  for (int64_t f : {113, 116, 117, 120, 152, 401, 402, 403, 404, 5106})
+    if (n == f) return true;
+  return false;
+}
+
 // "" when the link goes somewhere, else why not.
 std::string sitePagesWhyNot(const SitePagesLink& l) {
   const std::string& t = l.target;
@@ -89,14 +98,17 @@ std::string sitePagesWhyNot(const SitePagesLink& l) {
     if (!q.count("action")) return "no action number";
     int64_t n = ns::textIntegerValue(q["action"]);
     if (kvxOutsideAccessOf(n) != kvxOutsideAccess::Screen) return "router number pages may not open: " + q["action"];
-    // The page screen's page must be there too.
+    // The page screen's page must be there too, as must a site page another screen is to show.
     if (n == 10061 && !sitePagesFileExists(l.file, q["url"])) return "page screen of a missing page: " + q["url"];
+    if (q["url"].rfind("/", 0) == 0 && !sitePagesFileExists(l.file, q["url"])) return "screen of a missing page: " + q["url"];
     return "";
   }
   if (lower.rfind("/reqxml", 0) == 0) {
     auto q = sitePagesQuery(t);
     int64_t n = ns::textIntegerValue(q["Action"]);
-    if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle && n != kvxsim::kSimPriceAlert) return "a function the demo server does not answer";
+    if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle && n != kvxsim::kSimPriceAlert &&
+        !sitePagesTradeFunction(n))
+      return "a function the demo server does not answer";
     return "";
   }
   if (lower.rfind("/req", 0) == 0)
@@ -117,7 +129,8 @@ TEST(SitePages, EveryLinkGoesSomewhere) {
   }
   // The walk saw the pages the tabs open and the scripts they load.
   for (const char* f : {"index.html", "set_index.html", "zx_jrtt.html", "zx_ssgd.html", "zx_zxg.html", "zx_gsyj.html",
-                        "zx_article.html", "zx.js", "hq_warning_set.html"})
+                        "zx_article.html", "zx.js", "hq_warning_set.html", "chicang.html", "chicang_detail.html",
+                        "withdraw.html", "withdraw_detail.html", "trade.js"})
     EXPECT_TRUE(files.count(f)) << f;
 }
 
@@ -146,6 +159,10 @@ TEST(SitePages, TheWalkerRefusesLinksThatGoNowhere) {
       {"/reqaction", false},
       {"/reqxml?Action=34101", true},
       {"/reqxml?Action=34999", false},
+      {"/reqxml?Action=117&tokentype=0", true},
+      {"/reqxml?Action=118&tokentype=0", false},
+      {"/reqaction?action=12341&url=/trade/pt/withdraw_detail.html", true},
+      {"/reqaction?action=12341&url=/trade/pt/none.html", false},
       {"/reqlocal?jyloginflag=", true},
       {"/reqnothing", false},
       {"zx_none.html", false},
@@ -158,6 +175,31 @@ TEST(SitePages, TheWalkerRefusesLinksThatGoNowhere) {
       {"tel:95555", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sitePagesWhyNot({page, c.target}).empty(), c.ok) << c.target;
+}
+
+// The trade screens open the pages the strings table names: each must be in the site.
+TEST(SitePages, EveryTradePageTheStringsTableNamesIsThere) {
+  std::string table = ns::readFileText((kvx::testing::sourceDir() / "resources/kvx.bundle/kvxapphttp.strings").string())
+                          .value_or("");
+  static const std::regex entry(R"re("(kvxurl_(?:pt|fjjj|xy|hk|ggqq)_[a-z_]+)"\s*=\s*"([^"]*)")re");
+  // Pages of those screens that the demo does not have yet.
+  const std::set<std::string> notYet = {"kvxurl_pt_more", "kvxurl_hk_open"};
+  std::set<std::string> seen;
+  for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it) {
+    const std::string key = (*it)[1].str();
+    std::string path = (*it)[2].str();
+    seen.insert(key);
+    if (notYet.count(key)) continue;
+    // "10061/?...&&url=PATH" opens a page screen of PATH.
+    if (size_t u = path.find("url="); u != std::string::npos) path = path.substr(u + 4);
+    path = path.substr(0, path.find_first_of("?%"));
+    EXPECT_TRUE(fs::is_regular_file(sitePagesRoot() / path.substr(1))) << key << ": " << path;
+  }
+  for (const char* key : {"kvxurl_pt_chicang", "kvxurl_pt_chicang_detail", "kvxurl_pt_withdraw", "kvxurl_pt_withdraw_detail",
+                          "kvxurl_pt_tszl_sh", "kvxurl_fjjj_chicang", "kvxurl_fjjj_withdraw", "kvxurl_xy_chicang",
+                          "kvxurl_xy_chicang_detail", "kvxurl_xy_withdraw", "kvxurl_xy_withdraw_detail", "kvxurl_hk_chicang",
+                          "kvxurl_hk_withdraw", "kvxurl_ggqq_chicang", "kvxurl_ggqq_withdraw"})
+    EXPECT_TRUE(seen.count(key)) << key;
 }
 
 TEST(SitePages, TheMinePageNamesItsEntries) {

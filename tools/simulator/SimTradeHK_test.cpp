@@ -8,6 +8,7 @@
 
 #include "SimPricePanel.h"
 #include "SimQuoteEncode.h"
+#include "SimTradeQueries.h"
 #include "SimTradeRepo.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct SimTradeHKTest : ::testing::Test {
   kvxsim::TradeAccounts accounts{sim, false};
   kvxsim::TradeHK hk{sim, accounts, market};
   kvxsim::TradeRepo repo{sim, accounts};
+  kvxsim::TradeQueries queries{sim, accounts};
   std::string token;
   void SetUp() override {
     market.setTime({20170322, 9, 20});
@@ -34,7 +36,8 @@ struct SimTradeHKTest : ::testing::Test {
     r.action = action;
     f.set("Token", token);
     r.fields = std::move(f);
-    return action >= 380 && action <= 382 ? repo.answer(r) : hk.answer(r);
+    if (action >= 380 && action <= 382) return repo.answer(r);
+    return action >= 5100 ? hk.answer(r) : queries.answer(r);
   }
 };
 
@@ -57,6 +60,29 @@ TEST_F(SimTradeHKTest, InformationOrdersAndHoldings) {
   EXPECT_EQ(kvxsim::simField(ask(5102, order), "ErrorNo"), "-3");  // another channel's account
   auto holdings = ask(5106, {});
   EXPECT_NE(kvxsim::simField(holdings, "Grid").find("00802|维港地产|500|"), std::string::npos);
+}
+
+TEST_F(SimTradeHKTest, ConnectOrdersListUnderTheirAccountAndAWithdrawReturnsWhatTheyHeld) {
+  const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+  struct Case {
+    const char* type;
+    const char* account;
+  } cases[] = {{"HKACCOUNT", "H880001003"}, {"HKSZACCOUNT", "S880001003"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto placed = ask(5102, {{"StockCode", "00801"}, {"WTAccountType", c.type}, {"WTACCOUNT", c.account},
+                             {"price", "230"}, {"Volume", "100"}, {"Direction", "B"}});
+    std::string id = kvxsim::simField(placed, "answerno");
+    ASSERT_FALSE(id.empty());
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 230 * 100 * 0.88, 0.005);
+    // The open orders list it under its connect account type.
+    std::string grid = kvxsim::simField(ask(152, {}), "Grid");
+    EXPECT_NE(grid.find(id + "|00801||买入|230|100|已报|1|" + c.account + "|"), std::string::npos) << grid;
+    EXPECT_NE(grid.find(std::string("|B|") + c.type + "\r\n"), std::string::npos) << grid;
+    auto withdrawn = ask(120, {{"CommBatchEntrustInfo", std::string(",") + c.account + "," + id + ";"}});
+    EXPECT_EQ(kvxsim::simField(withdrawn, "ErrorNo"), "");
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before, 0.005);
+  }
 }
 
 TEST_F(SimTradeHKTest, CoolingOffMarkAndTimesInTheRecord) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SimTradeHK.h"
+
 namespace kvxsim {
 namespace {
 
@@ -41,6 +43,8 @@ std::string queryAccountType(const std::string& market) { return market + "ACCOU
 std::string queryMarketOf(const SimCustomer& c, const std::string& shareholder) {
   for (const auto& [market, account] : c.shareholders)
     if (account == shareholder) return market;
+  // The Shenzhen connect account is derived from the Hong Kong one, not kept.
+  if (!shareholder.empty() && shareholder == TradeHK::accountOf(c, "HKSZACCOUNT")) return "HKSZ";
   return "";
 }
 
@@ -164,8 +168,11 @@ Answer TradeQueries::answer(const Request& req) {
         if (!queryOpen(*o)) return Answer::error(-1, "该委托不可撤");
         o->status = "已撤";
         if (o->side == "B") {
-          double price = std::atof(o->price.c_str());
-          c.available += price * std::atof(o->amount.c_str());
+          // What the buy held back: a connect buy was held in renminbi at the buy rate.
+          double held = std::atof(o->price.c_str()) * std::atof(o->amount.c_str());
+          std::string market = queryMarketOf(c, o->shareholder);
+          if (market == "HK" || market == "HKSZ") held *= std::strtod(TradeHK::kBuyRate, nullptr);
+          c.available += held;
         }
         return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
       }

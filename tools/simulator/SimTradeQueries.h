@@ -33,8 +33,9 @@ class TradeQueries {
   // Two holdings of the credit account, one in profit and one in loss, for its positions list.
   static void seedCreditHoldings(TradeAccounts& accounts);
 
- private:
   Answer answer(const Request& req);
+
+ private:
 
   TradeAccounts& accounts_;
   HandlerSet handlers_;

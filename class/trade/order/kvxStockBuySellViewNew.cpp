@@ -241,8 +241,12 @@ void kvxStockBuySellViewNew::onSetViewRequest(bool request) {
 void kvxStockBuySellViewNew::setFrame(const cg::Rect& f) {
   if (f.size.width <= 0 || f.size.height <= 0) return;
   kvxBaseTradeView::setFrame(f);
-  if (!kvxTradeView) build();
+  const bool first = !kvxTradeView;
+  if (first) build();
   layoutControls();
+  // The positions page loads at once unless the form is hidden: the trade home shows its
+  // first tab without a request, so it would otherwise stay empty until the tab changes.
+  if (first && !isHidden()) kvxMutilPageViewDidAppear(currentPage_);
 }
 
 void kvxStockBuySellViewNew::build() {

@@ -96,6 +96,41 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   EXPECT_FALSE(form->panelButton(4998)->isHidden());
 }
 
+// As the trade home builds its tabs: a frame and no request. A form that shows at once
+// loads its positions page then (the trade home's first tab gets no request); a hidden one
+// waits until it is asked; the withdraw page waits until it is shown.
+TEST_F(OrderVariantTest, AShownFormLoadsItsPositionsPageAtOnceAHiddenOneWhenAsked) {
+  for (bool trend : {false, true}) {
+    KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(trend);
+    const size_t positions = trend ? 1 : 0;
+    for (int64_t msg : {12310, 12311}) {
+      SCOPED_TRACE(std::to_string(msg) + (trend ? " with the trend" : ""));
+      auto shown = kvxStockBuySellViewNew::make();
+      shown->setNMsgType(msg);
+      screen.window->addSubview(shown);
+      shown->setFrame(cg::Rect(0, 64, 375, 560));
+      ASSERT_EQ(shown->pageURLs().size(), trend ? 3u : 1u);
+      const std::string url = shown->pageURLs()[positions];
+      EXPECT_NE(url.find("chicang"), std::string::npos) << url;
+      EXPECT_EQ(url.back(), msg == 12310 ? '0' : '1');
+      if (trend) EXPECT_TRUE(shown->pageURLs()[2].empty());
+      shown->removeFromSuperview();
+
+      auto hidden = kvxStockBuySellViewNew::make();
+      hidden->setNMsgType(msg);
+      hidden->setHidden(true);
+      screen.window->addSubview(hidden);
+      hidden->setFrame(cg::Rect(0, 64, 375, 560));
+      for (const auto& u : hidden->pageURLs()) EXPECT_TRUE(u.empty()) << u;
+      hidden->setHidden(false);
+      hidden->onSetViewRequest(true);
+      EXPECT_EQ(hidden->pageURLs()[positions].back(), msg == 12310 ? '0' : '1');
+      hidden->onSetViewRequest(false);
+      hidden->removeFromSuperview();
+    }
+  }
+}
+
 TEST_F(OrderVariantTest, TheReverseRepoFormLooksItsOwn) {
   KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(true);
   open(13311, 13311);
