@@ -1,7 +1,8 @@
 // The paired K-line view over 10,000 demo bars: one scroll step of the pair (the offset moved
-// by one bar, both hosts' windows and value passes; goal: under 1 ms) and the redraw of both
-// hosts into a 568 x 300 bitmap (goal: under 8 ms). Anchor: filling the same bitmap once
-// with the background colour.
+// by one bar, both hosts' windows and value passes; goal: under 1 ms), the redraw of both
+// hosts into a 568 x 300 bitmap (goal: under 8 ms) and a new answer drawn (a refresh answer
+// of the two newest bars, the newest one changed, into both hosts and drawn; goal: under
+// 4 ms). Anchor: filling the same bitmap once with the background colour.
 #include <benchmark/benchmark.h>
 
 #include "KVXCSystermConfig.h"
@@ -64,6 +65,20 @@ void KLinePairRedraw(benchmark::State& state) {
   for (auto _ : state) klineScrollBenchDraw(*v, bmp);
 }
 BENCHMARK(KLinePairRedraw)->Unit(benchmark::kMillisecond);
+
+void KLinePairNewAnswer(benchmark::State& state) {
+  auto v = klineScrollBenchPair();
+  cg::BitmapContext bmp(cg::Size(568, 300), 1);
+  klineScrollBenchDraw(*v, bmp);
+  const kvxTechValues held = v->ayTechValue;
+  uint32_t k = 0;
+  for (auto _ : state) {
+    v->dealParse(kvxBenchKLineRefreshAnswer(held, ++k), true);
+    klineScrollBenchDraw(*v, bmp);
+  }
+  state.counters["bars"] = static_cast<double>(v->klineVolScroolView->ayTechValue.size());
+}
+BENCHMARK(KLinePairNewAnswer)->Unit(benchmark::kMillisecond);
 
 void KLinePairAnchorFill(benchmark::State& state) {
   cg::BitmapContext bmp(cg::Size(568, 300), 1);

@@ -1,7 +1,9 @@
 // The K-line chart view: one frame (candles, three moving averages, a volume and an
 // indicator pane, 120 visible of 10,000 demo bars) into a 375-point bitmap (goal: under
-// 8 ms), and one zoom or scroll step (the window and value pass, goal: under 1 ms). Anchor:
-// filling the same 375 x 300 bitmap once with the background colour.
+// 8 ms), one zoom or scroll step (the window and value pass, goal: under 1 ms), and a new
+// answer drawn (a refresh answer of the two newest bars, the newest one changed: parsed,
+// merged, every shown pane's values passed again and the frame drawn; goal: under 4 ms).
+// Anchor: filling the same 375 x 300 bitmap once with the background colour.
 #include <benchmark/benchmark.h>
 
 #include "KVXCSystermConfig.h"
@@ -78,6 +80,21 @@ void KLineViewScrollStep(benchmark::State& state) {
   }
 }
 BENCHMARK(KLineViewScrollStep)->Unit(benchmark::kMicrosecond);
+
+void KLineViewNewAnswer(benchmark::State& state) {
+  auto v = klineViewBenchDrawn();
+  const kvxTechValues held = v->ayTechValue;
+  cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  int32_t step = 0;
+  for (auto _ : state) {
+    v->dealParse(kvxBenchKLineRefreshAnswer(held, ++step), true);
+    cg::pushContext(&bmp);
+    v->drawRect(cg::Rect(0, 0, 375, 300));
+    cg::popContext();
+  }
+  state.counters["bars"] = static_cast<double>(v->ayTechValue.size());
+}
+BENCHMARK(KLineViewNewAnswer)->Unit(benchmark::kMillisecond);
 
 void KLineViewAnchorFill(benchmark::State& state) {
   cg::BitmapContext bmp(cg::Size(375, 300), 1);

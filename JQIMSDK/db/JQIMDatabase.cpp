@@ -63,8 +63,12 @@ JQIMDatabase::~JQIMDatabase() {
 }
 
 sqlite3_stmt* JQIMDatabase::prepared(std::string_view sql) {
+  if (lastStatement_ && *lastText_ == sql) return lastStatement_;
   auto it = statements_.find(sql);
-  if (it != statements_.end()) return it->second;
+  if (it != statements_.end()) {
+    lastText_ = &it->first, lastStatement_ = it->second;
+    return it->second;
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
@@ -75,7 +79,8 @@ sqlite3_stmt* JQIMDatabase::prepared(std::string_view sql) {
     for (auto& [text, old] : statements_) sqlite3_finalize(old);
     statements_.clear();
   }
-  statements_.emplace(std::string(sql), stmt);
+  auto added = statements_.emplace(std::string(sql), stmt).first;
+  lastText_ = &added->first, lastStatement_ = stmt;
   return stmt;
 }
 
@@ -135,6 +140,22 @@ bool JQIMDatabase::executeUpdateNamed(std::string_view sql, const ns::Dictionary
     const ns::Value* v = (name && name[0] == ':') ? args.find(name + 1) : nullptr;
     ok = v && bindValue(st, i, *v);
   }
+  if (ok) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    ok = rc == SQLITE_DONE;
+  }
+  release(st);
+  return ok;
+}
+
+bool JQIMDatabase::executeUpdateInOrder(std::string_view sql, const ns::Dictionary& args) {
+  sqlite3_stmt* st = prepared(sql);
+  if (!st) return false;
+  bool ok = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
+  int i = 0;
+  for (auto it = args.begin(); ok && it != args.end(); ++it) ok = bindValue(st, ++i, it->second);
   if (ok) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

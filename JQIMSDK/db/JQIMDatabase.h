@@ -46,6 +46,8 @@ class JQIMDatabase {
   bool executeUpdate(std::string_view sql, const ns::Array& args = {});
   // One statement with named parameters (":name" bound to the dictionary's "name").
   bool executeUpdateNamed(std::string_view sql, const ns::Dictionary& args);
+  // One statement with positional parameters, bound to the dictionary's values in order.
+  bool executeUpdateInOrder(std::string_view sql, const ns::Dictionary& args);
   // Several statements without parameters (migration files, table creation).
   bool executeStatements(std::string_view sql);
   // Rows by column name; empty on failure (*ok tells failure from no rows).
@@ -67,6 +69,9 @@ class JQIMDatabase {
   void release(sqlite3_stmt* stmt);
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  // The statement used last: a run of rows uses one statement over and over.
+  const std::string* lastText_ = nullptr;
+  sqlite3_stmt* lastStatement_ = nullptr;
   std::string path_;
 };
 

@@ -293,15 +293,34 @@ void JQIMMsgDB::insertMsgs(const JQIMMessageList& msgs, JQIMDatabase& db) {
     }
     for (auto& row : rows) stored.insert(JQIMRowText(row, "messageId"));
   }
+  // The insert of the last new message's columns: messages of one kind share it.
+  std::vector<std::string> columns;
+  std::string insert;
+  bool known = false;
   for (auto& m : msgs) {
     if (!m) continue;
     // A stored message takes the upsert's update; a new one its insert, without the update
     // that would find nothing.
     if (stored.count(m->messageId())) {
       insertMsg(m, db);
-    } else if (insertOrReplace(rowValues(*m), db, kTable)) {
-      stored.insert(m->messageId());
+      continue;
     }
+    ns::Dictionary values = rowValues(*m);
+    bool same = values.size() == columns.size();
+    size_t i = 0;
+    for (auto it = values.begin(); same && it != values.end(); ++it, ++i) same = it->first == columns[i];
+    if (!same) {
+      columns = values.keys();
+      known = !columns.empty();
+      std::string names, marks;
+      for (const auto& c : columns) {
+        known = known && JQIMIsKnownColumn(kTable, c);
+        names += (names.empty() ? "" : ",") + c;
+        marks += marks.empty() ? "?" : ",?";
+      }
+      insert = std::string("insert or replace into ") + kTable + " (" + names + ") values (" + marks + ")";
+    }
+    if (known && db.executeUpdateInOrder(insert, values)) stored.insert(m->messageId());
   }
 }
 

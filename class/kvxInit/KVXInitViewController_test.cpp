@@ -63,7 +63,9 @@ TEST_F(StepTest, BalancesConnectsAndFinishesThenHandsOverWhenTheCountDownEnds) {
   png("startup_finished");
   // The hand-over waits for the advertisement's count-down.
   EXPECT_FALSE(KVXAppObj::getShareInstance()->bInitFinished());
-  screen.driver.advance(3);
+  screen.driver.advance(0.9);
+  EXPECT_FALSE(KVXAppObj::getShareInstance()->bInitFinished());
+  screen.driver.advance(0.2);  // the one-second count-down ends
   EXPECT_TRUE(KVXAppObj::getShareInstance()->bInitFinished());
   EXPECT_EQ(vc->finishCount(), 2);  // the count-down's end finishes once more
   EXPECT_EQ(count("token:FinishInit"), 2u);
@@ -213,9 +215,9 @@ TEST_F(StepTest, TheStartScreenShowsThePictureTipAndCountDown) {
   vc->OpenInit(true);
   screen.driver.settle();
   auto* jump = vc->pInitView()->jumpButton();
-  EXPECT_EQ(jump->currentTitle(), "跳过 3");
-  screen.driver.advance(1);
-  EXPECT_EQ(jump->currentTitle(), "跳过 2");
+  // One second, as its text says.
+  EXPECT_EQ(jump->currentTitle(), "跳过 1");
+  EXPECT_FALSE(jump->isHidden());
   EXPECT_EQ(vc->pInitView()->frame(), vc->view()->bounds());
   EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
   auto bmp = screen.driver.renderScreen();

@@ -80,7 +80,7 @@ class kvxInitView : public ui::View {
   gcd::TimerSource initTimer_;
   bool initTimerRunning_ = false;
   gcd::TimerSource jumpTimer_;
-  int jumpSeconds_ = 3;
+  int jumpSeconds_ = 1;
   int left_ = 0;
   bool counting_ = false;
   std::string adAddress_;

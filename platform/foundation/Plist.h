@@ -1,5 +1,8 @@
 #pragma once
-// Property lists, XML and binary, to and from ns::Value (through libplist).
+// Property lists, XML and binary, to and from ns::Value. XML is read through libplist and
+// written here in the very layout libplist writes; binary lists are read and written here,
+// straight between the bytes and the values (libplist's tree in between cost twice its own
+// parse, and its writer a hundred milliseconds a megabyte).
 // Containers read from a file are plain values, so they are mutable by construction.
 // Null and object references have no property-list form: writing them fails.
 #include <optional>

@@ -1,7 +1,9 @@
 #include "foundation/Plist.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +215,163 @@ TEST(Plist, PlistlibReadsWhatWeWrite) {
     EXPECT_EQ(r["data"]["data"].text(), "AAEC/v9rdng=");
     EXPECT_EQ(r["nested"]["level1"]["level2"]["count"].intValue(), 3);
   }
+}
+
+// libplist's own tree of a value, as a peer to compare the files with.
+plist_t plistTestTree(const ns::Value& v) {
+  switch (v.type()) {
+    case ns::Value::Type::Bool: return plist_new_bool(v.boolValue() ? 1 : 0);
+    case ns::Value::Type::Integer: return plist_new_uint(static_cast<uint64_t>(v.integerValue()));
+    case ns::Value::Type::Double: return plist_new_real(v.doubleValue());
+    case ns::Value::Type::Text: return plist_new_string(v.text().c_str());
+    case ns::Value::Type::Data:
+      return plist_new_data(reinterpret_cast<const char*>(v.data().data()), v.data().size());
+    case ns::Value::Type::Date: {
+      const double t = v.date().secondsSince1970 - ns::kReferenceDateOffset, whole = std::trunc(t);
+      return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>(std::llround((t - whole) * 1e6)));
+    }
+    case ns::Value::Type::Array: {
+      plist_t a = plist_new_array();
+      for (const auto& item : v.array()) plist_array_append_item(a, plistTestTree(item));
+      return a;
+    }
+    case ns::Value::Type::Dictionary: {
+      plist_t d = plist_new_dict();
+      for (const auto& [k, item] : v.dictionary()) plist_dict_set_item(d, k.c_str(), plistTestTree(item));
+      return d;
+    }
+    default: return nullptr;
+  }
+}
+std::string plistTestXml(plist_t p) {
+  char* xml = nullptr;
+  uint32_t len = 0;
+  plist_to_xml(p, &xml, &len);
+  std::string out(xml ? xml : "", len);
+  plist_to_xml_free(xml);
+  return out;
+}
+
+// Values at the edges of the XML layout: reals, blocks of data at every depth, dates on
+// both sides of the reference date, texts that need escaping, empty containers, keys cut
+// at a NUL that meet.
+ns::Value plistTestEdges() {
+  ns::Array reals{0.1, 10.01, -1.5e-10, 3.0, 1e300, 0.0, -0.0, INFINITY, -INFINITY, NAN, 123456789012345678.0, 5e-324};
+  ns::Value nested = ns::Array{};
+  ns::Data block;
+  for (int i = 0; i < 200; ++i) block.push_back(static_cast<uint8_t>(i * 7));
+  for (int depth = 0; depth < 11; ++depth) {
+    ns::Data part(block.begin(), block.begin() + depth * 17 % 200);
+    nested = ns::Array{part, nested, ns::Data{}};
+  }
+  ns::Dictionary cut;
+  cut.set(std::string("k\0one", 5), 1);
+  cut.set("other", 2);
+  cut.set(std::string("k\0two", 5), 3);
+  return ns::Dictionary{
+      {"reals", reals},
+      {"ints", ns::Array{0, 255, 256, 65535, 65536, int64_t{4294967295}, int64_t{4294967296}, -1, INT64_MIN, INT64_MAX}},
+      {"data", nested},
+      {"dates", ns::Array{ns::Date{1506672307.25}, ns::Date{-1.5}, ns::Date{978307200.0 - 0.25}, ns::Date{978307200.0}}},
+      {"texts", ns::Array{"a<b>&\"c' \t\x01z", "", "行情 😀", std::string("cut\0here", 8), "]]>"}},
+      {"empty", ns::Array{ns::Array{}, ns::Dictionary{}}},
+      {"cut", cut},
+      {"a<&>", true},
+  };
+}
+
+TEST(Plist, XmlIsWrittenAsLibplistWritesIt) {
+  auto sample = ns::readPlistFile(fixture("sample.xml.plist"));
+  ASSERT_TRUE(sample);
+  for (const ns::Value& v : {*sample, plistTestEdges(), ns::Value(ns::Data(100, 1)), ns::Value("top")}) {
+    plist_t tree = plistTestTree(v);
+    ASSERT_NE(tree, nullptr);
+    auto ours = ns::plistToXml(v);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(*ours, plistTestXml(tree));
+    plist_free(tree);
+  }
+}
+
+// Each side reads the other's binary lists: libplist's reading of ours writes the same XML
+// as we do, and ours of libplist's gives the values back.
+TEST(Plist, BinaryListsReadTheSameByLibplistAndUs) {
+  auto sample = ns::readPlistFile(fixture("sample.xml.plist"));
+  ASSERT_TRUE(sample);
+  for (const ns::Value& v : {*sample, plistTestEdges()}) {
+    auto ours = ns::plistToBinary(v);
+    ASSERT_TRUE(ours);
+    plist_t read = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(ours->data()), static_cast<uint32_t>(ours->size()), &read);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(plistTestXml(read), *ns::plistToXml(v));
+    plist_free(read);
+
+    plist_t tree = plistTestTree(v);
+    char* bin = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(tree, &bin, &len);
+    plist_free(tree);
+    ASSERT_NE(bin, nullptr);
+    auto back = ns::plistFromBytes(std::string_view(bin, len));
+    plist_to_bin_free(bin);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*ns::plistToXml(*back), *ns::plistToXml(v));
+  }
+  expectSameKinds(*ns::plistFromBytes(*ns::plistToBinary(*sample)), expectedSample(), "binary");
+}
+
+// A moment in the second before the reference date reads back as written (not mirrored
+// after it), and microseconds stay.
+TEST(Plist, DatesJustBeforeTheReferenceDateReadAsWritten) {
+  ns::Value v = ns::Array{ns::Date{978307200.0 - 0.25}, ns::Date{978307200.0 + 12.000001}};
+  auto back = ns::plistFromBytes(*ns::plistToBinary(v));
+  ASSERT_TRUE(back);
+  EXPECT_DOUBLE_EQ(back->at(0).date().secondsSince1970, 978307200.0 - 0.25);
+  EXPECT_NEAR(back->at(1).date().secondsSince1970, 978307200.0 + 12.000001, 1e-7);
+}
+
+// Binary lists made by hand: objects, an offset table of one-byte offsets and the trailer.
+std::string plistTestBinary(const std::vector<std::string>& objects, uint8_t top = 0) {
+  std::string b = "bplist00";
+  std::vector<uint8_t> offsets;
+  for (const auto& o : objects) {
+    offsets.push_back(static_cast<uint8_t>(b.size()));
+    b += o;
+  }
+  const size_t table = b.size();
+  for (uint8_t o : offsets) b += static_cast<char>(o);
+  b.append(6, '\0');
+  b += '\x01';  // offset size
+  b += '\x01';  // reference size
+  b.append(7, '\0');
+  b += static_cast<char>(objects.size());
+  b.append(7, '\0');
+  b += static_cast<char>(top);
+  b.append(7, '\0');
+  b += static_cast<char>(table);
+  return b;
+}
+
+TEST(Plist, BinaryListsThatNeverEndOrExplodeAreNoValue) {
+  // An array holding itself, and a dictionary holding itself under a key.
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string("\xA1\x00", 2)})));
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string("\xD1\x01\x00", 3), "\x51k"})));
+  // Forty arrays, each holding the next one twice: 2^40 arrays once expanded.
+  std::vector<std::string> chain;
+  for (int i = 0; i < 40; ++i) chain.push_back(std::string("\xA2") + static_cast<char>(i + 1) + static_cast<char>(i + 1));
+  chain.push_back("\x10\x07");
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary(chain)));
+  // Sharing that stays small is fine.
+  auto shared = ns::plistFromBytes(plistTestBinary({"\xA3\x01\x01\x01", "\xA1\x02", "\x10\x07"}));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, ns::Value(ns::Array{ns::Array{7}, ns::Array{7}, ns::Array{7}}));
+  // A reference past the objects, a length past the end, a key that is no string.
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({"\xA1\x05"})));
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string("\x5F") + "abc"})));
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({"\xD1\x01\x01", "\x10\x07"})));
+  // Null has no value here.
+  EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string(1, '\0')})));
 }
 
 }  // namespace

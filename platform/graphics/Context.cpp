@@ -286,6 +286,20 @@ Gradient Gradient::make(const std::vector<Color>& colors, const std::vector<doub
 Context::Context(cairo_t* cr) : cr_(cairo_reference(cr)) { stack_.push_back({}); }
 Context::~Context() { cairo_destroy(cr_); }
 
+void Context::restart(cairo_t* cr) {
+  cairo_t* old = cr_;
+  cr_ = cairo_reference(cr);
+  cairo_destroy(old);
+  stack_.assign(1, GState{});
+  records_.clear();
+}
+
+bool Context::hasPlainState() const {
+  const GState& g = gs();
+  return g.alpha == 1 && g.blend == BlendMode::Normal && g.antialias && g.dashes.empty() && !g.shadow &&
+         !recording_;
+}
+
 void Context::saveGState() {
   cairo_save(cr_);
   stack_.push_back(stack_.back());
@@ -850,6 +864,17 @@ BitmapContext::BitmapContext(cairo_surface_t* s, Size size, double scale)
 }
 
 BitmapContext::~BitmapContext() { cairo_surface_destroy(surface_); }
+
+void BitmapContext::reset() {
+  cairo_t* cr = makeCairo(surface_, scale_);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  restart(cr);
+  cairo_destroy(cr);
+}
 
 std::shared_ptr<Image> BitmapContext::makeImage() const {
   cairo_surface_flush(surface_);

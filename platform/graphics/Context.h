@@ -216,6 +216,13 @@ class Context {
   // The operator and alpha of the state, for drawing helpers outside this class.
   void beginDrawing();
   void endDrawing();
+  // The state a fresh context starts with: full alpha, normal blending, antialiasing, no
+  // dashes, no shadow, nothing recorded.
+  bool hasPlainState() const;
+
+ protected:
+  // Starts over on a new cairo context (a reference is taken): one state, no records.
+  void restart(cairo_t* cr);
 
  private:
   struct GState {
@@ -261,6 +268,9 @@ class BitmapContext : public Context {
   std::vector<uint8_t> pngData() const;
   std::vector<uint8_t> jpegData(double quality) const;
   cairo_surface_t* surface() const { return surface_; }
+  // Clears the pixels and starts the drawing state over (the scale's transform only), so
+  // the same pixels serve a new drawing.
+  void reset();
 
  private:
   BitmapContext(cairo_surface_t* s, Size size, double scale);

@@ -129,16 +129,16 @@ Label::Label(const Rect& frame) : View(frame) {
 void Label::setText(const std::string& t) {
   text_ = t;
   attributed_.reset();
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setAttributedText(std::optional<cg::AttributedString> a) {
   attributed_ = std::move(a);
   text_ = attributed_ ? attributed_->string() : std::string();
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setFont(const cg::Font& f) {
   font_ = f;
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setTextColor(const Color& c) {
   textColor_ = c;
@@ -154,27 +154,27 @@ void Label::setEnabled(bool e) {
 }
 void Label::setTextAlignment(cg::TextAlignment a) {
   alignment_ = a;
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setNumberOfLines(int n) {
   lines_ = std::max(0, n);
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setLineBreakMode(cg::LineBreakMode m) {
   mode_ = m;
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setAdjustsFontSizeToFitWidth(bool a) {
   adjusts_ = a;
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setMinimumScaleFactor(double s) {
   minScale_ = std::clamp(s, 0.0, 1.0);
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setMinimumFontSize(double s) {
   minFontSize_ = std::max(0.0, s);
-  setNeedsDisplay();
+  textLayoutChanged();
 }
 void Label::setShadowColor(std::optional<Color> c) {
   shadowColor_ = std::move(c);
@@ -183,6 +183,21 @@ void Label::setShadowColor(std::optional<Color> c) {
 void Label::setShadowOffset(Size s) {
   shadowOffset_ = s;
   setNeedsDisplay();
+}
+
+void Label::textLayoutChanged() {
+  for (auto& k : kept_) k = KeptLayout{};
+  keptFit_.reset();
+  setNeedsDisplay();
+}
+
+cg::TextLayout& Label::layoutFor(double fontSize, double width, double height) const {
+  for (auto& k : kept_)
+    if (k.layout && k.fontSize == fontSize && k.width == width && k.height == height) return *k.layout;
+  // The older of the two goes.
+  kept_[1] = std::move(kept_[0]);
+  kept_[0] = KeptLayout{fontSize, width, height, makeLayout(font_.withSize(fontSize), width, height)};
+  return *kept_[0].layout;
 }
 
 std::unique_ptr<cg::TextLayout> Label::makeLayout(const cg::Font& f, double width, double height) const {
@@ -208,6 +223,7 @@ std::unique_ptr<cg::TextLayout> Label::makeLayout(const cg::Font& f, double widt
 Label::Fit Label::fit(const Rect& b) const {
   Fit r{font_.pointSize(), {0, 0}, 0, false};
   if (text_.empty()) return r;
+  if (keptFit_ && keptFit_->first == b.size) return keptFit_->second;
   double size = font_.pointSize();
   if (adjusts_ && lines_ == 1 && b.width() > 0) {
     double minimum = minScale_ > 0 ? size * minScale_ : (minFontSize_ > 0 ? minFontSize_ : 4);
@@ -220,11 +236,12 @@ Label::Fit Label::fit(const Rect& b) const {
       }
     }
   }
-  auto l = makeLayout(font_.withSize(size), b.width(), b.height());
+  cg::TextLayout& l = layoutFor(size, b.width(), b.height());
   r.fontSize = size;
-  r.size = l->size();
-  r.lines = l->lineCount();
-  r.truncated = l->isTruncated();
+  r.size = l.size();
+  r.lines = l.lineCount();
+  r.truncated = l.isTruncated();
+  keptFit_.emplace(b.size, r);
   return r;
 }
 
@@ -248,7 +265,7 @@ void Label::drawTextInRect(const Rect& r) {
   if (!c || text_.empty()) return;
   Fit f = fit(r);
   cg::Font font = font_.withSize(f.fontSize);
-  auto l = makeLayout(font, r.width(), r.height());
+  cg::TextLayout& l = layoutFor(f.fontSize, r.width(), r.height());
   double y = r.y() + (r.height() - f.size.height) / 2;
   if (f.size.height > r.height()) y = r.y();
   // A shrunk single line keeps the baseline of the original font when asked to.
@@ -258,8 +275,8 @@ void Label::drawTextInRect(const Rect& r) {
   }
   Color color = highlighted_ && highlightedTextColor ? *highlightedTextColor : textColor_;
   if (!enabled_) color = color.withAlpha(color.a * 0.5);
-  if (shadowColor_) l->draw(*c, {r.x() + shadowOffset_.width, y + shadowOffset_.height}, *shadowColor_);
-  l->draw(*c, {r.x(), y}, color);
+  if (shadowColor_) l.draw(*c, {r.x() + shadowOffset_.width, y + shadowOffset_.height}, *shadowColor_);
+  l.draw(*c, {r.x(), y}, color);
 }
 
 void Label::drawRect(const Rect&) { drawTextInRect(bounds()); }
@@ -268,8 +285,7 @@ Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return {0, 0};
   double w = size.width > 0 ? size.width : 0;
   if (lines_ == 1) w = 0;
-  auto l = makeLayout(font_, w, 0);
-  Size s = l->size();
+  Size s = layoutFor(font_.pointSize(), w, 0).size();
   return {std::ceil(s.width), std::ceil(s.height)};
 }
 

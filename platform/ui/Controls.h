@@ -147,6 +147,17 @@ class Label : public View {
   };
   Fit fit(const cg::Rect& bounds) const;
   std::unique_ptr<cg::TextLayout> makeLayout(const cg::Font& f, double width, double height) const;
+  // The layout of the text at a font size in a box, kept until the text or a setting of
+  // its layout changes (colours and states only redraw it).
+  cg::TextLayout& layoutFor(double fontSize, double width, double height) const;
+  // Forgets the kept layouts and fit, and redraws.
+  void textLayoutChanged();
+  struct KeptLayout {
+    double fontSize = 0, width = 0, height = 0;
+    std::shared_ptr<cg::TextLayout> layout;
+  };
+  mutable KeptLayout kept_[2];  // the drawing's and the last other one (sizing)
+  mutable std::optional<std::pair<cg::Size, Fit>> keptFit_;
   std::string text_;
   std::optional<cg::AttributedString> attributed_;
   cg::Font font_ = cg::Font::systemFont(17);

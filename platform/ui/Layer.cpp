@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "dispatch/Clock.h"
@@ -147,12 +148,31 @@ std::optional<AnimValue> KeyframeAnimation::valueAt(double p, const AnimValue& m
 namespace {
 thread_local std::vector<Layer::ActionContext*> tlActions;
 thread_local int tlActionsDisabled = 0;
+// Changes to anything any layer shows; relaxed: layers belong to the main thread, the
+// counter only has to move.
+std::atomic<uint64_t> gLayerVisualChanges{1};
+// How deep the current render is: only the outermost render of a tree keeps a frame.
+thread_local int tlRenderDepth = 0;
 
 Rect roundedClipRect(const Rect& b) { return b; }
 }  // namespace
 
-Layer::Layer() = default;
+void Layer::noteVisualChange() { gLayerVisualChanges.fetch_add(1, std::memory_order_relaxed); }
+uint64_t Layer::visualChangeCount() { return gLayerVisualChanges.load(std::memory_order_relaxed); }
+
+// The last frame of a tree rendered on its own: the target's pixels it covered, drawn on
+// a clear bitmap of the target's size with the target's transform.
+struct Layer::KeptFrame {
+  uint64_t changes = 0;  // the counter at the last render
+  cairo_matrix_t matrix{};
+  int width = 0, height = 0;
+  std::shared_ptr<cg::BitmapContext> pixels;
+  bool valid = false;
+};
+
+Layer::Layer() { noteVisualChange(); }
 Layer::~Layer() {
+  noteVisualChange();
   for (auto& s : sublayers_) s->superlayer_ = nullptr;
   // A layer that goes while it animates ends its animations as interrupted, so whoever waits
   // for their end (an animation block's completion) is told; later, off the destructor.
@@ -197,18 +217,24 @@ void Layer::setBounds(const Rect& b) {
   willChange("bounds", bounds_);
   bool resized = b.size != bounds_.size;
   bounds_ = b;
+  noteVisualChange();
   if (resized && needsDisplayOnBoundsChange) setNeedsDisplay();
 }
 void Layer::setPosition(Point p) {
   if (p == position_) return;
   willChange("position", position_);
   position_ = p;
+  noteVisualChange();
 }
-void Layer::setAnchorPoint(Point a) { anchor_ = a; }
+void Layer::setAnchorPoint(Point a) {
+  anchor_ = a;
+  noteVisualChange();
+}
 void Layer::setAffineTransform(const AffineTransform& t) {
   if (t == transform_) return;
   willChange("transform", transform_);
   transform_ = t;
+  noteVisualChange();
 }
 Rect Layer::frame() const {
   Rect local(-anchor_.x * bounds_.width(), -anchor_.y * bounds_.height(), bounds_.width(), bounds_.height());
@@ -223,47 +249,81 @@ void Layer::setFrame(const Rect& f0) {
   }
   setPosition({f.x() + anchor_.x * f.width(), f.y() + anchor_.y * f.height()});
 }
-void Layer::setZPosition(double z) { zPosition_ = z; }
-void Layer::setHidden(bool h) { hidden_ = h; }
+void Layer::setZPosition(double z) {
+  zPosition_ = z;
+  noteVisualChange();
+}
+void Layer::setHidden(bool h) {
+  hidden_ = h;
+  noteVisualChange();
+}
 void Layer::setOpacity(double o) {
   o = std::clamp(o, 0.0, 1.0);
   if (o == opacity_) return;
   willChange("opacity", opacity_);
   opacity_ = o;
+  noteVisualChange();
 }
 void Layer::setBackgroundColor(std::optional<Color> c) {
   willChange("backgroundColor", background_.value_or(Color::clear()));
   background_ = std::move(c);
+  noteVisualChange();
 }
 void Layer::setCornerRadius(double r) {
   if (r == cornerRadius_) return;
   willChange("cornerRadius", cornerRadius_);
   cornerRadius_ = std::max(0.0, r);
+  noteVisualChange();
 }
 void Layer::setBorderWidth(double w) {
   if (w == borderWidth_) return;
   willChange("borderWidth", borderWidth_);
   borderWidth_ = std::max(0.0, w);
+  noteVisualChange();
 }
 void Layer::setBorderColor(const Color& c) {
   willChange("borderColor", borderColor_);
   borderColor_ = c;
+  noteVisualChange();
 }
-void Layer::setMasksToBounds(bool m) { masksToBounds_ = m; }
-void Layer::setShadowColor(std::optional<Color> c) { shadowColor_ = std::move(c); }
+void Layer::setMasksToBounds(bool m) {
+  masksToBounds_ = m;
+  noteVisualChange();
+}
+void Layer::setShadowColor(std::optional<Color> c) {
+  shadowColor_ = std::move(c);
+  noteVisualChange();
+}
 void Layer::setShadowOpacity(double o) {
   willChange("shadowOpacity", shadowOpacity_);
   shadowOpacity_ = std::clamp(o, 0.0, 1.0);
+  noteVisualChange();
 }
-void Layer::setShadowOffset(Size s) { shadowOffset_ = s; }
-void Layer::setShadowRadius(double r) { shadowRadius_ = std::max(0.0, r); }
-void Layer::setShadowPath(std::optional<cg::Path> p) { shadowPath_ = std::move(p); }
+void Layer::setShadowOffset(Size s) {
+  shadowOffset_ = s;
+  noteVisualChange();
+}
+void Layer::setShadowRadius(double r) {
+  shadowRadius_ = std::max(0.0, r);
+  noteVisualChange();
+}
+void Layer::setShadowPath(std::optional<cg::Path> p) {
+  shadowPath_ = std::move(p);
+  noteVisualChange();
+}
 void Layer::setMask(std::shared_ptr<Layer> m) {
   if (m.get() == this) return;
   mask_ = std::move(m);
+  noteVisualChange();
 }
-void Layer::setContents(cg::ImagePtr img) { contents_ = std::move(img); }
-void Layer::setContentsGravity(ContentsGravity g) { gravity_ = g; }
+void Layer::setContents(cg::ImagePtr img) {
+  contents_ = std::move(img);
+  noteVisualChange();
+}
+void Layer::setContentsGravity(ContentsGravity g) {
+  gravity_ = g;
+  noteVisualChange();
+}
 
 void Layer::addSublayer(std::shared_ptr<Layer> l) { insertSublayer(std::move(l), sublayers_.size()); }
 
@@ -284,6 +344,7 @@ void Layer::insertSublayer(std::shared_ptr<Layer> l, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->superlayer_ = this;
+  noteVisualChange();
 }
 
 void Layer::insertSublayerBelow(std::shared_ptr<Layer> l, const Layer* sibling) {
@@ -303,11 +364,13 @@ void Layer::removeFromSuperlayer() {
   auto& v = s->sublayers_;
   v.erase(std::remove(v.begin(), v.end(), self), v.end());
   superlayer_ = nullptr;
+  noteVisualChange();
 }
 
 void Layer::setNeedsDisplay() {
   needsDisplay_ = true;
   drawsContent_ = true;
+  noteVisualChange();
 }
 
 bool Layer::drawInContext(cg::Context& ctx) {
@@ -384,6 +447,7 @@ void Layer::addAnimation(AnimationPtr anim0, const std::string& key) {
   removeAnimation(key);
   uint64_t serial = nextSerial_++;
   animations_.push_back({key, anim, false, serial});
+  noteVisualChange();
   std::weak_ptr<Layer> weak = std::static_pointer_cast<Layer>(weak_from_this().lock());
   gcd::async(gcd::mainQueue(), [anim] {
     if (auto d = anim->delegate.lock()) d->animationDidStart(*anim);
@@ -404,6 +468,7 @@ void Layer::finishAnimation(uint64_t serial) {
     animations_.erase(it);
   else
     it->finished = true;
+  noteVisualChange();
   if (auto d = anim->delegate.lock()) d->animationDidStop(*anim, true);
   if (anim->onStop) anim->onStop(true);
 }
@@ -413,6 +478,7 @@ void Layer::removeAnimation(const std::string& key) {
   if (it == animations_.end()) return;
   Attached a = *it;
   animations_.erase(it);
+  noteVisualChange();
   if (a.finished) return;
   if (auto d = a.anim->delegate.lock()) d->animationDidStop(*a.anim, false);
   if (a.anim->onStop) a.anim->onStop(false);
@@ -421,6 +487,7 @@ void Layer::removeAnimation(const std::string& key) {
 void Layer::removeAllAnimations() {
   auto all = std::move(animations_);
   animations_.clear();
+  noteVisualChange();
   for (auto& a : all) {
     if (a.finished) continue;
     if (auto d = a.anim->delegate.lock()) d->animationDidStop(*a.anim, false);
@@ -564,8 +631,99 @@ bool Layer::transitionOffset(Point& offset, double& alpha) const {
   return any;
 }
 
+namespace {
+struct RenderDepth {
+  RenderDepth() { ++tlRenderDepth; }
+  ~RenderDepth() { --tlRenderDepth; }
+  RenderDepth(const RenderDepth&) = delete;
+  RenderDepth& operator=(const RenderDepth&) = delete;
+};
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+  return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+}  // namespace
+
 void Layer::renderInContext(cg::Context& ctx) {
   if (hidden_) return;
+  if (tlRenderDepth == 0 && renderFromKeptFrame(ctx)) return;
+  RenderDepth depth;
+  renderTree(ctx);
+}
+
+bool Layer::treeIsStill() const {
+  if (hidden_) return true;
+  for (auto& a : animations_)
+    if (!a.finished) return false;
+  // Never drawn while transparent (and nothing in it animates the opacity back).
+  if (opacity_ <= 0) return true;
+  if (dynamicContentChanged()) return false;
+  if (mask_ && !mask_->treeIsStill()) return false;
+  for (auto& s : sublayers_)
+    if (!s->treeIsStill()) return false;
+  return true;
+}
+
+bool Layer::renderFromKeptFrame(cg::Context& ctx) {
+  cairo_t* cr = ctx.cairo();
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double ox = 0, oy = 0;
+  if (target) cairo_surface_get_device_offset(target, &ox, &oy);
+  // Only a plain image target in a plain state: there the kept frame laid over it gives
+  // what drawing the tree gives.
+  const bool plain = target && target == cairo_get_target(cr) &&
+                     cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE && ox == 0 && oy == 0 &&
+                     ctx.hasPlainState() && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+                     cairo_get_dash_count(cr) == 0;
+  if (!plain) {
+    if (keptFrame_) keptFrame_->valid = false, keptFrame_->changes = 0;
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  if (!keptFrame_) keptFrame_.p = std::make_shared<KeptFrame>();
+  KeptFrame& k = *keptFrame_;
+  const bool still = k.changes == visualChangeCount() && k.width == w && k.height == h && sameMatrix(k.matrix, m) &&
+                     treeIsStill();
+  if (!still) {
+    // Drawn as it is; the counter after the drawing (which may itself change layers).
+    {
+      RenderDepth depth;
+      renderTree(ctx);
+    }
+    k.changes = visualChangeCount();
+    k.matrix = m;
+    k.width = w;
+    k.height = h;
+    k.valid = false;
+    return true;
+  }
+  if (!k.valid) {
+    // The second render with nothing changed draws the tree once more, into pixels of its
+    // own; later ones only lay them over the target.
+    if (!k.pixels || cairo_image_surface_get_width(k.pixels->surface()) != w ||
+        cairo_image_surface_get_height(k.pixels->surface()) != h)
+      k.pixels = std::make_shared<cg::BitmapContext>(Size(w, h), 1);
+    else
+      k.pixels->reset();
+    cairo_set_matrix(k.pixels->cairo(), &m);
+    {
+      RenderDepth depth;
+      renderTree(*k.pixels);
+    }
+    cairo_surface_flush(k.pixels->surface());
+    k.valid = k.changes == visualChangeCount();
+    k.changes = visualChangeCount();
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, k.pixels->surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+void Layer::renderTree(cg::Context& ctx) {
   double op = presentationDouble("opacity");
   Point toff{0, 0};
   transitionOffset(toff, op);
@@ -659,6 +817,7 @@ void Layer::renderBody(cg::Context& ctx, double) {
   if (contents_) drawContents(ctx, b);
   paintBacking(ctx, b);
   renderDynamicContent(ctx);
+  dynamicContentDrawn();
   if (!sublayers_.empty()) {
     auto subs = sublayers_;
     std::stable_sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x->zPosition_ < y->zPosition_; });
@@ -685,7 +844,14 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale;
   if (stale) {
     needsDisplay_ = false;
-    auto bmp = std::make_shared<cg::BitmapContext>(b.size, scale);
+    // The same pixels take the new drawing while the size and scale stay.
+    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == b.size) {
+      backingContext_->reset();
+    } else {
+      backingContext_.p = std::make_shared<cg::BitmapContext>(b.size, scale);
+      backing_.reset();
+    }
+    auto bmp = backingContext_.p;
     bmp->translateCTM(-b.x(), -b.y());
     cg::pushContext(bmp.get());
     bool drew = drawInContext(*bmp);
@@ -693,9 +859,11 @@ void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
     if (!drew) {
       drawsContent_ = false;
       backing_.reset();
+      backingContext_.p.reset();
       return;
     }
-    backing_ = bmp->makeImage();
+    cairo_surface_flush(bmp->surface());
+    if (!backing_) backing_ = std::make_shared<cg::Image>(bmp->surface(), scale);
   }
   if (backing_) ctx.drawImage(*backing_, b);
 }
@@ -764,6 +932,36 @@ void ShapeLayer::setValueForKey(const std::string& k, const AnimValue& v) {
     if (k == "strokeColor") return void(strokeColor = *c);
   }
   Layer::setValueForKey(k, v);
+}
+
+namespace {
+bool samePath(const std::optional<cg::Path>& a, const std::optional<cg::Path>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  const auto &x = a->elements(), &y = b->elements();
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i].op != y[i].op) return false;
+    for (int j = 0; j < 3; ++j)
+      if (!(x[i].p[j] == y[i].p[j])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool ShapeLayer::dynamicContentChanged() const {
+  if (!drawn_) return true;
+  const Drawn& d = *drawn_;
+  return !(d.fillColor == fillColor && d.strokeColor == strokeColor && d.lineWidth == lineWidth &&
+           d.lineDashPhase == lineDashPhase && d.strokeStart == strokeStart && d.strokeEnd == strokeEnd &&
+           d.lineDashPattern == lineDashPattern && d.lineCap == lineCap && d.lineJoin == lineJoin &&
+           d.evenOddFill == evenOddFill && samePath(d.path, path));
+}
+
+void ShapeLayer::dynamicContentDrawn() {
+  if (!dynamicContentChanged()) return;
+  drawn_ = Drawn{path, fillColor, strokeColor, lineWidth, lineDashPhase, strokeStart, strokeEnd, lineDashPattern,
+                 lineCap, lineJoin, evenOddFill};
 }
 
 void ShapeLayer::renderDynamicContent(cg::Context& ctx) {
@@ -857,6 +1055,15 @@ void GradientLayer::setValueForKey(const std::string& k, const AnimValue& v) {
     if (k == "endPoint") return void(endPoint = *p);
   }
   Layer::setValueForKey(k, v);
+}
+
+bool GradientLayer::dynamicContentChanged() const {
+  return !drawn_ || !(drawn_->colors == colors && drawn_->locations == locations && drawn_->startPoint == startPoint &&
+                      drawn_->endPoint == endPoint);
+}
+
+void GradientLayer::dynamicContentDrawn() {
+  if (dynamicContentChanged()) drawn_ = Drawn{colors, locations, startPoint, endPoint};
 }
 
 void GradientLayer::renderDynamicContent(cg::Context& ctx) {

@@ -187,7 +187,10 @@ class Layer : public ns::Object {
   ContentsGravity contentsGravity() const { return gravity_; }
   void setContentsGravity(ContentsGravity g);
   double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double s) { contentsScale_ = s > 0 ? s : 1; }
+  void setContentsScale(double s) {
+    contentsScale_ = s > 0 ? s : 1;
+    noteVisualChange();
+  }
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
 
@@ -200,7 +203,10 @@ class Layer : public ns::Object {
   void insertSublayerAbove(std::shared_ptr<Layer> l, const Layer* sibling);
   void removeFromSuperlayer();
 
-  void setDelegate(LayerDelegate* d) { delegate_ = d; }
+  void setDelegate(LayerDelegate* d) {
+    delegate_ = d;
+    noteVisualChange();
+  }
   LayerDelegate* delegate() const { return delegate_; }
 
   // --- content ---
@@ -213,9 +219,22 @@ class Layer : public ns::Object {
   virtual bool drawInContext(cg::Context& ctx);
   // Drawing that follows presentation values every frame (shape and gradient layers).
   virtual void renderDynamicContent(cg::Context&) {}
+  // True when what renderDynamicContent draws may differ from what it drew last (its
+  // public fields changed since): a kept frame of the tree is then drawn afresh.
+  virtual bool dynamicContentChanged() const { return false; }
+  // Called after each renderDynamicContent: remembers what was drawn.
+  virtual void dynamicContentDrawn() {}
+
+  // Every change to what a layer shows (geometry, appearance, content, tree, animations)
+  // moves one counter; a kept frame is good while the counter stands.
+  static void noteVisualChange();
+  static uint64_t visualChangeCount();
 
   // Renders the layer and its sublayers (as the platform's renderInContext:), at the
   // context's current transform, which maps the superlayer's bounds coordinates.
+  // A tree rendered again, at the same place of the same kind of target, after nothing in
+  // any layer changed and with nothing animating in it, is not drawn again: its last
+  // frame, kept from the second such render on, is laid over the target instead.
   void renderInContext(cg::Context& ctx);
   // Renders this layer alone into a new bitmap of its bounds size.
   std::shared_ptr<cg::BitmapContext> renderToBitmap(double scale);
@@ -276,6 +295,10 @@ class Layer : public ns::Object {
     uint64_t serial = 0;
   };
   void finishAnimation(uint64_t serial);
+  void renderTree(cg::Context& ctx);
+  bool renderFromKeptFrame(cg::Context& ctx);
+  // Nothing under this layer animates or draws differently from its last frame.
+  bool treeIsStill() const;
   void renderBody(cg::Context& ctx, double opacity);
   void paintBacking(cg::Context& ctx, const cg::Rect& b);
   void drawContents(cg::Context& ctx, const cg::Rect& b);
@@ -310,7 +333,22 @@ class Layer : public ns::Object {
 
   bool needsDisplay_ = true;
   bool drawsContent_ = true;  // false once drawInContext reported that it draws nothing
+  // Held by one layer only: a copy (a presentation layer) starts without.
+  template <class T>
+  struct Own {
+    std::shared_ptr<T> p;
+    Own() = default;
+    Own(const Own&) {}
+    Own& operator=(const Own&) { return *this; }
+    T* operator->() const { return p.get(); }
+    T& operator*() const { return *p; }
+    explicit operator bool() const { return p != nullptr; }
+  };
+  // The drawn content: its pixels are redrawn in place while the size and scale stay.
+  Own<cg::BitmapContext> backingContext_;
   std::shared_ptr<cg::Image> backing_;
+  struct KeptFrame;
+  Own<KeptFrame> keptFrame_;
   std::vector<Attached> animations_;
   uint64_t nextSerial_ = 1;
 };
@@ -338,8 +376,24 @@ class ShapeLayer : public Layer {
   bool evenOddFill = false;
   double strokeStart = 0, strokeEnd = 1;
 
+  bool dynamicContentChanged() const override;
+  void dynamicContentDrawn() override;
+
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<ShapeLayer>(*this); }
+
+ private:
+  // The fields as the last frame drew them.
+  struct Drawn {
+    std::optional<cg::Path> path;
+    std::optional<cg::Color> fillColor, strokeColor;
+    double lineWidth = 0, lineDashPhase = 0, strokeStart = 0, strokeEnd = 0;
+    std::vector<double> lineDashPattern;
+    cg::LineCap lineCap = cg::LineCap::Butt;
+    cg::LineJoin lineJoin = cg::LineJoin::Miter;
+    bool evenOddFill = false;
+  };
+  std::optional<Drawn> drawn_;
 };
 
 enum class TextAlignmentMode { Natural, Left, Right, Center, Justified };
@@ -409,8 +463,19 @@ class GradientLayer : public Layer {
   cg::Point startPoint{0.5, 0};  // unit coordinates of the bounds
   cg::Point endPoint{0.5, 1};
 
+  bool dynamicContentChanged() const override;
+  void dynamicContentDrawn() override;
+
  protected:
   std::shared_ptr<Layer> makeEmptyCopy() const override { return std::make_shared<GradientLayer>(*this); }
+
+ private:
+  struct Drawn {
+    std::vector<cg::Color> colors;
+    std::vector<double> locations;
+    cg::Point startPoint, endPoint;
+  };
+  std::optional<Drawn> drawn_;
 };
 
 // The clock animations run on: the dispatch clock's monotonic seconds.

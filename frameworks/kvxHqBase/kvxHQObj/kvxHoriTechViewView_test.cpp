@@ -19,6 +19,11 @@ using qvtest::until;
 
 struct PairOwnerLog : kvxHqBaseViewDelegate, kvxTrendOwnerDelegate, kvxTechOwnerDelegate {
   std::vector<ns::Dictionary> data;
+  int updates = 0;
+  std::optional<bool> UpdateData(ui::View&) override {
+    ++updates;
+    return true;
+  }
   std::optional<bool> kvxHqView_SetCursorData(ui::View&, const ns::Dictionary& d) override {
     data.push_back(d);
     return true;
@@ -259,6 +264,37 @@ TEST_F(KlinePairTest, ACycleChangeResetsBothHostsAndTheIndicatorReachesTheLowerO
   kvxUserSaveDataObj::getShareInstance()->setUserDataValue(std::string("1914"), "kvxTechLastZhiBiao");
   ns::NotificationCenter::defaultCenter().postNotificationName("kvxTechZhiBiaoChangeNoti");
   EXPECT_EQ(low.KLineZhibiao(), 1914);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KlinePairTest, AnAnswerIsComputedOnceByEachHostAndNotByTheChartViewsHiddenPanes) {
+  auto v = pair();
+  std::vector<kvxTechObj*> own;
+  for (auto* p : {v->TechObjPKLine.get(), v->TechObjVol.get(), v->TechObjMACD.get()})
+    if (p) own.push_back(p);
+  ASSERT_FALSE(own.empty());
+  std::vector<uint64_t> ownBefore;
+  for (auto* p : own) {
+    EXPECT_TRUE(p->isHidden());
+    ownBefore.push_back(p->indicatorPasses());
+  }
+  kvxTechObjNew& up = *v->klineScroolView->TechObjMACD;
+  kvxTechObjNew& low = *v->klineVolScroolView->TechObjMACD;
+  const uint64_t upBefore = up.indicatorPasses(), lowBefore = low.indicatorPasses();
+  const int updates = log->updates;
+  v->onRequestData(false);  // the refresh
+  ASSERT_TRUE(until([&] { return log->updates > updates; }));
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i]->indicatorPasses(), ownBefore[i]);
+  // The hosts compute when they draw: their one indicator each, once.
+  EXPECT_EQ(up.indicatorPasses(), upBefore);
+  EXPECT_EQ(low.indicatorPasses(), lowBefore);
+  draw(*v);
+  EXPECT_EQ(up.indicatorPasses(), upBefore + 1);
+  EXPECT_EQ(low.indicatorPasses(), lowBefore + 1);
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i]->indicatorPasses(), ownBefore[i]);
 }
 
 }  // namespace

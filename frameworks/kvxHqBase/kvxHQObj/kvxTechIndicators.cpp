@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "kvxUtility.h"
 
@@ -31,8 +33,39 @@ double indTruncWide(double v) {
   return t == kvxTechNoValue ? kvxTechNoValue - 1 : t;
 }
 
+// std::lround of a float, without the library call: the float plus or minus a half is exact
+// in doubles, and truncation then rounds half away from zero.
+double indRound(float x) {
+  const double d = x;
+  if (!(d > -4e18 && d < 4e18)) return static_cast<double>(std::lround(x));
+  return static_cast<double>(d >= 0 ? static_cast<int64_t>(d + 0.5) : -static_cast<int64_t>(0.5 - d));
+}
+
+// The smoothing steps and the rounding of kvxUtility, here where the loops can inline them.
+inline double indEMA(double x, double n, double p) { return (2 * x + (n - 1) * p) / (n + 1); }
+inline float indSMA(float x, float n, float m, float p) { return (x * m + (n - m) * p) / n; }
+inline int64_t indRoundToLong(double x) {
+  double r = x > 0 ? x + 0.5 : x - 0.5;
+  if (!(r > -9.2233720368547758e18 && r < 9.2233720368547758e18)) return r > 0 ? INT64_MAX : INT64_MIN;
+  return static_cast<int64_t>(r);
+}
+
 // 32-bit wrap of an integer result (the formulas were written in 32-bit arithmetic).
 int32_t indWrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// a / b truncated, as integer division gives it (b != 0). While |a| < 2^52 the quotient of
+// the two doubles, correctly rounded, cannot reach the next whole number (its distance to
+// it is at least 1 / |b|, more than half a unit there), so truncating it gives the same
+// integer, and the division of doubles overlaps with its neighbours where the integer one
+// does not.
+constexpr int64_t kIndDoubleWhole = int64_t{1} << 53;
+// Below 2^51 a quotient by a double reciprocal is within one of the true one.
+constexpr int64_t kIndReciprocalExact = int64_t{1} << 51;
+inline int64_t indDiv(int64_t a, int64_t b) {
+  constexpr int64_t kExact = int64_t{1} << 52;
+  if (a > -kExact && a < kExact) return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+  return a / b;
+}
 
 // Lines and working arrays are kept for the next pass instead of being freed: a pass over
 // thousands of bars would otherwise hand its memory back to the system and fault it in
@@ -64,36 +97,89 @@ kvxTechLines& indLines(kvxTechLines& out, size_t n, size_t reserve) {
 
 // A working array of n copies of fill, from slot `slot` of this type's kept arrays.
 template <class T>
-std::vector<T>& indScratch(size_t slot, size_t n, T fill) {
-  thread_local std::vector<T> kept[4];
-  kept[slot].assign(n, fill);
+std::vector<T>& indKept(size_t slot) {
+  thread_local std::vector<T> kept[8];
   return kept[slot];
+}
+template <class T>
+std::vector<T>& indScratch(size_t slot, size_t n, T fill) {
+  std::vector<T>& v = indKept<T>(slot);
+  v.assign(n, fill);
+  return v;
+}
+// The same, for arrays the caller writes whole: no fill.
+template <class T>
+std::vector<T>& indScratchUnfilled(size_t slot, size_t n) {
+  std::vector<T>& v = indKept<T>(slot);
+  v.resize(n);
+  return v;
 }
 
 // A float sum of whole numbers added one by one is exact while every partial sum stays below
 // 2^24 in magnitude; then a running integer sum gives the very same value.
 constexpr int64_t kIndFloatExact = 16777216;
 
-// r[i] = the greatest (or least) of v[i - N + 1 .. i] (from 0 while i < N - 1), in one pass
-// with a monotonic queue of indices.
+// r[i] = the greatest (or least) of v[i - N + 1 .. i] (from 0 while i < N - 1). In blocks of
+// N bars: the running extreme from each block's start and the one towards its end; a window
+// spans the end of one block and the start of the next, so its extreme is the better of the
+// two. Three branch-free passes, whatever the prices do.
 template <class Better>
 std::vector<int32_t>& indRolling(const std::vector<int32_t>& v, size_t N, size_t slot, Better better) {
-  std::vector<int32_t>& r = indScratch<int32_t>(slot, v.size(), 0);
-  std::vector<size_t>& q = indScratch<size_t>(0, v.size(), 0);
-  size_t head = 0, tail = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    while (tail > head && !better(v[q[tail - 1]], v[i])) --tail;
-    q[tail++] = i;
-    if (q[head] + N <= i) ++head;
-    r[i] = v[q[head]];
+  const size_t n = v.size();
+  std::vector<int32_t>& r = indScratchUnfilled<int32_t>(slot, n);
+  if (N <= 1) {
+    std::copy(v.begin(), v.end(), r.begin());
+    return r;
   }
+  std::vector<int32_t>& tail = indScratchUnfilled<int32_t>(2, n);
+  for (size_t b = 0; b < n; b += N) {
+    const size_t e = std::min(b + N, n);
+    int32_t run = v[b];
+    for (size_t i = b; i < e; ++i) r[i] = run = better(run, v[i]);
+    run = v[e - 1];
+    for (size_t i = e; i-- > b;) tail[i] = run = better(run, v[i]);
+  }
+  // r holds the running extremes from the block starts: the first N - 1 windows start at 0.
+  for (size_t i = n; i-- >= N;) r[i] = better(tail[i + 1 - N], r[i]);
   return r;
 }
 std::vector<int32_t>& indRollingMax(const std::vector<int32_t>& v, size_t N) {
-  return indRolling(v, N, 0, [](int32_t kept, int32_t x) { return kept > x; });
+  return indRolling(v, N, 0, [](int32_t a, int32_t b) { return std::max(a, b); });
 }
 std::vector<int32_t>& indRollingMin(const std::vector<int32_t>& v, size_t N) {
-  return indRolling(v, N, 1, [](int32_t kept, int32_t x) { return kept < x; });
+  return indRolling(v, N, 1, [](int32_t a, int32_t b) { return std::min(a, b); });
+}
+
+// For every window of N terms ending at j >= N - 1: the terms added left to right, as one
+// loop per window adds them (the same roundings). Sixteen windows at a time, two to a vector:
+// each lane is one window's own chain of additions, and the chains overlap.
+void indWindowSums(const std::vector<double>& t, size_t N, std::vector<double>& sums) {
+  typedef double indPair __attribute__((vector_size(16)));
+  constexpr size_t kLanes = 16;
+  const size_t n = t.size();
+  sums.resize(n);
+  if (N == 0 || n < N) return;
+  size_t j = N - 1;
+  for (; j + kLanes <= n; j += kLanes) {
+    indPair a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+    const double* p = t.data() + (j + 1 - N);
+    auto at = [](const double* q) {
+      indPair v;
+      std::memcpy(&v, q, sizeof v);
+      return v;
+    };
+    for (size_t k = 0; k < N; ++k, ++p) {
+      a0 += at(p), a1 += at(p + 2), a2 += at(p + 4), a3 += at(p + 6);
+      a4 += at(p + 8), a5 += at(p + 10), a6 += at(p + 12), a7 += at(p + 14);
+    }
+    const indPair all[kLanes / 2] = {a0, a1, a2, a3, a4, a5, a6, a7};
+    std::memcpy(sums.data() + j, all, sizeof all);
+  }
+  for (; j < n; ++j) {
+    double a = 0;
+    for (size_t k = j + 1 - N; k <= j; ++k) a += t[k];
+    sums[j] = a;
+  }
 }
 
 }  // namespace
@@ -111,8 +197,8 @@ kvxTechSeries::kvxTechSeries(const kvxTechValues& bars) {
   }
 }
 
-double kvxTechEMA(double x, double n, double p) { return (2 * x + (n - 1) * p) / (n + 1); }
-float kvxTechSMA(float x, float n, float m, float p) { return (x * m + (n - m) * p) / n; }
+double kvxTechEMA(double x, double n, double p) { return indEMA(x, n, p); }
+float kvxTechSMA(float x, float n, float m, float p) { return indSMA(x, n, m, p); }
 
 // --- moving averages ----------------------------------------------------------------------
 
@@ -154,14 +240,14 @@ void kvxTechMACD(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
     double c = s.close[i];
     if (i == 0) {
       es = el = c;
-      dea = kvxTechEMA(0, m, 0);
+      dea = indEMA(0, m, 0);
     } else {
-      es = kvxTechEMA(c, sp, es);
-      el = kvxTechEMA(c, lp, el);
-      dea = kvxTechEMA(es - el, m, dea);
+      es = indEMA(c, sp, es);
+      el = indEMA(c, lp, el);
+      dea = indEMA(es - el, m, dea);
     }
-    double difv = static_cast<double>(kvxRoundToLong(es - el));
-    double deav = static_cast<double>(kvxRoundToLong(dea));
+    double difv = static_cast<double>(indRoundToLong(es - el));
+    double deav = static_cast<double>(indRoundToLong(dea));
     out[0].push_back(2 * (difv - deav));
     out[1].push_back(difv);
     out[2].push_back(deav);
@@ -243,18 +329,33 @@ void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
   size_t N = static_cast<size_t>(set.ayParams[0]);
   double k = static_cast<double>(set.ayParams[1]);
   int64_t sum = 0;
+  // The window's sum of squares as whole numbers: sum (c - mid)^2 = sum c^2 - 2 mid sum c +
+  // N mid^2. While every square and every partial sum of them is below 2^53 the loop over the
+  // window adds exact values in doubles, so the exact total is the very same number.
+  __int128 squares = 0;
+  constexpr int64_t kExact = int64_t{1} << 53;
+  const __int128 wN = static_cast<__int128>(N);
   for (size_t i = 0; i < n; ++i) {
     sum += s.close[i];
-    if (i >= N) sum -= s.close[i - N];
+    squares += static_cast<__int128>(s.close[i]) * s.close[i];
+    if (i >= N) {
+      sum -= s.close[i - N];
+      squares -= static_cast<__int128>(s.close[i - N]) * s.close[i - N];
+    }
     if (i + 1 < N) {
       for (int l = 0; l < 3; ++l) out[l].push_back(kIndNo);
       continue;
     }
     int64_t mid = sum / static_cast<int64_t>(N);
+    const __int128 exact = squares - 2 * static_cast<__int128>(mid) * sum + wN * mid * mid;
     double v = 0;
-    for (size_t j = i + 1 - N; j <= i; ++j) {
-      double d = static_cast<double>(s.close[j] - mid);
-      v += d * d;
+    if (exact >= 0 && exact < kExact) {
+      v = static_cast<double>(static_cast<int64_t>(exact));
+    } else {
+      for (size_t j = i + 1 - N; j <= i; ++j) {
+        double d = static_cast<double>(s.close[j] - mid);
+        v += d * d;
+      }
     }
     double w = std::trunc(k * std::sqrt(v / static_cast<double>(N)));
     out[0].push_back(static_cast<double>(mid));
@@ -333,12 +434,12 @@ void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     float rsv = hh == ll ? 0.0f
                          : static_cast<float>(static_cast<int64_t>(s.close[i]) - ll) * 10000.0f /
                                static_cast<float>(static_cast<int64_t>(hh) - ll);
-    K = kvxTechSMA(rsv, m1, 1, K);
-    D = kvxTechSMA(K, m2, 1, D);
+    K = indSMA(rsv, m1, 1, K);
+    D = indSMA(K, m2, 1, D);
     float J = 3 * K - 2 * D;
-    out[0].push_back(static_cast<double>(std::lround(K)));
-    out[1].push_back(static_cast<double>(std::lround(D)));
-    out[2].push_back(static_cast<double>(std::lround(J)));
+    out[0].push_back(indRound(K));
+    out[1].push_back(indRound(D));
+    out[2].push_back(indRound(J));
   }
 }
 
@@ -361,34 +462,85 @@ void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   if (!kvxTechParamSetUsable(1912, set)) return;
   const size_t n = s.size();
   size_t lines = indPeriodLines(set, out, n);
+  // The lines advance together, bar by bar: each is its own chain of divisions, and the
+  // chains overlap instead of waiting on each other. Every line computes as alone.
+  struct Line {
+    size_t N = 0;
+    double dn = 0, up = 0, down = 0, au = 0, ad = 0;
+  };
+  std::vector<Line> ls(lines);
+  size_t longest = 0;
   for (size_t line = 0; line < lines; ++line) {
-    size_t N = static_cast<size_t>(set.ayParams[line]);
-    double dn = static_cast<double>(N);
-    auto& o = out[line];
-    double up = 0, down = 0, au = 0, ad = 0;
-    for (size_t j = 0; j < n; ++j) {
+    ls[line].N = static_cast<size_t>(set.ayParams[line]);
+    ls[line].dn = static_cast<double>(ls[line].N);
+    longest = std::max(longest, ls[line].N);
+    out[line].resize(n);
+  }
+  auto change = [&](size_t j) { return j == 0 ? 0 : static_cast<int64_t>(s.close[j]) - s.close[j - 1]; };
+  // Until the longest line has its first value: line by line.
+  const size_t warm = std::min(n, longest + 1);
+  for (size_t j = 0; j < warm; ++j) {
+    const int64_t ch = change(j);
+    const double g = ch > 0 ? static_cast<double>(indWrap32(10 * ch)) : 0;
+    const double f = ch < 0 ? static_cast<double>(indWrap32(-10 * ch)) : 0;
+    for (size_t line = 0; line < lines; ++line) {
+      Line& L = ls[line];
+      double& o = out[line][j];
       if (j == 0) {
-        o.push_back(kIndNo);
+        o = kIndNo;
         continue;
       }
-      int64_t ch = static_cast<int64_t>(s.close[j]) - s.close[j - 1];
-      if (j <= N) {
-        if (ch > 0) up += static_cast<double>(ch);
-        if (ch < 0) down += static_cast<double>(-ch);
-        if (j < N) {
-          o.push_back(kIndNo);
+      if (j <= L.N) {
+        if (ch > 0) L.up += static_cast<double>(ch);
+        if (ch < 0) L.down += static_cast<double>(-ch);
+        if (j < L.N) {
+          o = kIndNo;
           continue;
         }
-        au = up * 10 / dn;
-        ad = down * 10 / dn;
-        o.push_back(au + ad == 0 ? 0 : std::trunc((up * 100000 / (up + down) + 5) / 10));
+        L.au = L.up * 10 / L.dn;
+        L.ad = L.down * 10 / L.dn;
+        o = L.au + L.ad == 0 ? 0 : std::trunc((L.up * 100000 / (L.up + L.down) + 5) / 10);
         continue;
       }
-      double g = ch > 0 ? static_cast<double>(indWrap32(10 * ch)) : 0;
-      double f = ch < 0 ? static_cast<double>(indWrap32(-10 * ch)) : 0;
-      au = (au * (dn - 1) + g) / dn;
-      ad = (ad * (dn - 1) + f) / dn;
-      o.push_back(au + ad == 0 ? 0 : std::trunc((au * 100000 / (au + ad) + 5) / 10));
+      L.au = (L.au * (L.dn - 1) + g) / L.dn;
+      L.ad = (L.ad * (L.dn - 1) + f) / L.dn;
+      o = L.au + L.ad == 0 ? 0 : std::trunc((L.au * 100000 / (L.au + L.ad) + 5) / 10);
+    }
+  }
+  // Then every line is smoothing: the same operations, a line's two averages side by side in
+  // one vector and two lines' values side by side (each lane rounds as the scalar would),
+  // four lines to a pass so that their chains overlap.
+  typedef double indPair __attribute__((vector_size(16)));
+  for (size_t first = 0; first < lines; first += 4) {
+    const size_t count = std::min<size_t>(4, lines - first);
+    Line* L[4];
+    double* o[4];
+    for (size_t q = 0; q < 4; ++q) {
+      const size_t line = first + std::min(q, count - 1);  // a missing line repeats the last
+      L[q] = &ls[line];
+      o[q] = out[line].data();
+    }
+    indPair a[4], dn[4], dm[4];
+    for (size_t q = 0; q < 4; ++q) {
+      a[q] = indPair{L[q]->au, L[q]->ad};
+      dn[q] = indPair{L[q]->dn, L[q]->dn};
+      dm[q] = dn[q] - 1;
+    }
+    for (size_t j = warm; j < n; ++j) {
+      const int64_t ch = change(j);
+      const indPair gf = {ch > 0 ? static_cast<double>(indWrap32(10 * ch)) : 0,
+                          ch < 0 ? static_cast<double>(indWrap32(-10 * ch)) : 0};
+      a[0] = (a[0] * dm[0] + gf) / dn[0];
+      a[1] = (a[1] * dm[1] + gf) / dn[1];
+      a[2] = (a[2] * dm[2] + gf) / dn[2];
+      a[3] = (a[3] * dm[3] + gf) / dn[3];
+      const indPair s01 = {a[0][0] + a[0][1], a[1][0] + a[1][1]}, u01 = {a[0][0], a[1][0]};
+      const indPair s23 = {a[2][0] + a[2][1], a[3][0] + a[3][1]}, u23 = {a[2][0], a[3][0]};
+      const indPair v01 = (u01 * 100000 / s01 + 5) / 10, v23 = (u23 * 100000 / s23 + 5) / 10;
+      o[0][j] = s01[0] == 0 ? 0 : std::trunc(v01[0]);
+      if (count > 1) o[1][j] = s01[1] == 0 ? 0 : std::trunc(v01[1]);
+      if (count > 2) o[2][j] = s23[0] == 0 ? 0 : std::trunc(v23[0]);
+      if (count > 3) o[3][j] = s23[1] == 0 ? 0 : std::trunc(v23[1]);
     }
   }
 }
@@ -423,19 +575,46 @@ void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto four = [&](size_t k) {
     return static_cast<int64_t>(s.close[k]) + s.open[k] + s.high[k] + s.low[k];
   };
+  // Each bar's typical price once (a quarter of a whole number: exact in doubles).
+  std::vector<double>& tp = indScratchUnfilled<double>(0, n);
+  for (size_t k = 0; k < n; ++k) tp[k] = static_cast<double>(four(k)) * 0.25;
+  // The windows' means, then their deviations (whole numbers, summed in any order) four
+  // windows at a time.
+  std::vector<double>& mean = indScratchUnfilled<double>(1, n);
+  std::vector<int64_t>& devs = indScratchUnfilled<int64_t>(0, n);
   int64_t tpSum = 0;
   for (size_t i = 0; i < n; ++i) {
     tpSum += four(i) / 4;
     if (i >= N) tpSum -= four(i - N) / 4;
+    mean[i] = static_cast<double>(tpSum) / static_cast<double>(N);
+  }
+  size_t w = N - 1;
+  for (; w + 3 < n; w += 4) {
+    int64_t a = 0, b = 0, c = 0, d = 0;
+    const double ma = mean[w], mb = mean[w + 1], mc = mean[w + 2], md = mean[w + 3];
+    const double* p = tp.data() + (w + 1 - N);
+    for (size_t k = 0; k < N; ++k) {
+      a += static_cast<int64_t>(std::fabs(p[k] - ma));
+      b += static_cast<int64_t>(std::fabs(p[k + 1] - mb));
+      c += static_cast<int64_t>(std::fabs(p[k + 2] - mc));
+      d += static_cast<int64_t>(std::fabs(p[k + 3] - md));
+    }
+    devs[w] = a, devs[w + 1] = b, devs[w + 2] = c, devs[w + 3] = d;
+  }
+  for (; w < n; ++w) {
+    int64_t a = 0;
+    for (size_t k = w + 1 - N; k <= w; ++k) a += static_cast<int64_t>(std::fabs(tp[k] - mean[w]));
+    devs[w] = a;
+  }
+  for (size_t i = 0; i < n; ++i) {
     if (i + 1 < N) {
       out[0].push_back(kIndNo);
       continue;
     }
-    double ma = static_cast<double>(tpSum) / static_cast<double>(N);
-    int64_t dev = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k) dev += static_cast<int64_t>(std::fabs(static_cast<double>(four(k)) * 0.25 - ma));
+    double ma = mean[i];
+    int64_t dev = devs[i];
     double md = static_cast<double>(dev) / static_cast<double>(N);
-    double tpr = static_cast<double>(four(i)) * 0.25;
+    double tpr = tp[i];
     out[0].push_back(md > 0 ? indTruncWide((tpr - ma) * 100000 / (md * 15)) : 0);
   }
 }
@@ -483,10 +662,12 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& mdi = out[1];
   auto& adx = out[2];
   auto& adxr = out[3];
+  pdi.resize(n), mdi.resize(n), adx.resize(n), adxr.resize(n);
   // Whole-number sums: running sums give the same totals.
-  std::vector<int64_t>& trk = indScratch<int64_t>(0, n, 0);
-  std::vector<int64_t>& dpk = indScratch<int64_t>(1, n, 0);
-  std::vector<int64_t>& dmk = indScratch<int64_t>(2, n, 0);
+  std::vector<int64_t>& trk = indScratchUnfilled<int64_t>(0, n);
+  std::vector<int64_t>& dpk = indScratchUnfilled<int64_t>(1, n);
+  std::vector<int64_t>& dmk = indScratchUnfilled<int64_t>(2, n);
+  if (n > 0) trk[0] = dpk[0] = dmk[0] = 0;
   for (size_t k = 1; k < n; ++k) {
     int64_t h = s.high[k], l = s.low[k], pc = s.close[k - 1];
     trk[k] = std::max({std::llabs(h - l), std::llabs(h - pc), std::llabs(l - pc)});
@@ -494,35 +675,52 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     dpk[k] = hd > ld ? hd : 0;
     dmk[k] = ld > hd ? ld : 0;
   }
+  // The whole values of the two lines, for the DX terms.
+  std::vector<int64_t>& dxk = indScratchUnfilled<int64_t>(3, n);
   int64_t tr = 0, dp = 0, dm = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
     if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
     if (i < N) {
-      pdi.push_back(kIndNo), mdi.push_back(kIndNo);
+      pdi[i] = mdi[i] = kIndNo;
+      dxk[i] = 0;
       continue;
     }
-    pdi.push_back(tr == 0 ? 0 : static_cast<double>(dp * 10000 / tr));
-    mdi.push_back(tr == 0 ? 0 : static_cast<double>(dm * 10000 / tr));
+    const int64_t p = tr == 0 ? 0 : indDiv(dp * 10000, tr), m = tr == 0 ? 0 : indDiv(dm * 10000, tr);
+    pdi[i] = static_cast<double>(p);
+    mdi[i] = static_cast<double>(m);
+    // The DX term reads the lines' values back as whole numbers.
+    const int64_t pv = static_cast<int64_t>(pdi[i]), mv = static_cast<int64_t>(mdi[i]);
+    const int64_t sum = std::llabs(pv + mv);
+    dxk[i] = sum == 0 ? 0 : indDiv(std::llabs(pv - mv) * 10000, sum);
   }
-  auto dx = [&](size_t k) -> int64_t {
-    int64_t p = static_cast<int64_t>(pdi[k]), m = static_cast<int64_t>(mdi[k]);
-    int64_t sum = std::llabs(p + m);
-    return sum == 0 ? 0 : std::llabs(p - m) * 10000 / sum;
-  };
+  int64_t prev = 0;
+  const double inverse = 1.0 / static_cast<double>(sN);
   for (size_t i = 0; i < n; ++i) {
     if (i < 2 * N) {
-      adx.push_back(kIndNo);
+      adx[i] = kIndNo;
     } else if (i == 2 * N) {
       int64_t sum = 0;
-      for (size_t k = N + 1; k <= 2 * N; ++k) sum += dx(k);
-      adx.push_back(static_cast<double>(sum / sN));
+      for (size_t k = N + 1; k <= 2 * N; ++k) sum += dxk[k];
+      adx[i] = static_cast<double>(sum / sN);
+      prev = static_cast<int64_t>(adx[i]);
     } else {
-      adx.push_back(static_cast<double>(((sN - 1) * static_cast<int64_t>(adx[i - 1]) + dx(i)) / sN));
+      const int64_t x = (sN - 1) * prev + dxk[i];
+      int64_t q;
+      if (x >= 0 && x < kIndReciprocalExact) {
+        // x / sN by the reciprocal: off by at most one, which the remainder mends.
+        q = static_cast<int64_t>(static_cast<double>(x) * inverse);
+        const int64_t r = x - q * sN;
+        q += r < 0 ? -1 : r >= sN ? 1 : 0;
+      } else {
+        q = x / sN;
+      }
+      adx[i] = static_cast<double>(q);
+      // The value read back as a whole number is q itself below 2^53.
+      prev = q > -kIndDoubleWhole && q < kIndDoubleWhole ? q : static_cast<int64_t>(adx[i]);
     }
   }
-  for (size_t i = 0; i < n; ++i)
-    adxr.push_back(i < 3 * N ? kIndNo : std::trunc((adx[i] + adx[i - N]) * 0.5));
+  for (size_t i = 0; i < n; ++i) adxr[i] = i < 3 * N ? kIndNo : std::trunc((adx[i] + adx[i - N]) * 0.5);
 }
 
 void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
@@ -622,7 +820,6 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& emva = out[1];
   // Each bar's term once; the window adds them in the same order as before.
   std::vector<double>& term = indScratch<double>(0, n, 0.0);
-  std::vector<char>& counts = indScratch<char>(0, n, 0);
   for (size_t k = 1; k < n; ++k) {
     int64_t h = s.high[k], l = s.low[k];
     if (h == l || std::trunc(s.vol[k]) < 1) continue;
@@ -631,17 +828,16 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     if (br == 0) continue;
     int64_t move = (h + l) / 2 - (static_cast<int64_t>(s.high[k - 1]) + s.low[k - 1]) / 2;
     term[k] = static_cast<double>(move) * 1000000000.0 / br;
-    counts[k] = 1;
   }
+  // The bars without a term add 0.0, which leaves every sum as it was.
+  std::vector<double>& sums = indKept<double>(1);
+  indWindowSums(term, N, sums);
   for (size_t j = 0; j < n; ++j) {
     if (j < N) {
       emv.push_back(kIndNo);
       continue;
     }
-    double sum = 0;
-    for (size_t k = j + 1 - N; k <= j; ++k)
-      if (counts[k]) sum += term[k];
-    emv.push_back(indTruncWide(sum / static_cast<double>(N)));
+    emv.push_back(indTruncWide(sums[j] / static_cast<double>(N)));
   }
   int64_t sum = 0;
   for (size_t j = 0; j < n; ++j) {
@@ -686,22 +882,29 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t N = static_cast<size_t>(set.ayParams[0]);
-  std::vector<int64_t>& mid = indScratch<int64_t>(0, n, 0);
-  for (size_t k = 0; k < n; ++k) mid[k] = (static_cast<int64_t>(s.high[k]) + s.low[k] + s.close[k]) / 3;
+  // Each bar's terms once, against the previous bar's middle price.
+  std::vector<int64_t>& upOf = indScratchUnfilled<int64_t>(0, n);
+  std::vector<int64_t>& downOf = indScratchUnfilled<int64_t>(2, n);
+  for (size_t l = 0; l + 1 < n; ++l) {
+    const int64_t mid = (static_cast<int64_t>(s.high[l]) + s.low[l] + s.close[l]) / 3;
+    upOf[l] = std::max<int64_t>(s.high[l + 1] - mid, 0);
+    downOf[l] = std::max<int64_t>(mid - s.low[l + 1], 0);
+  }
   auto& cr = out[0];
   // Whole-number sums: running sums give the same totals.
-  auto upOf = [&](size_t l) { return std::max<int64_t>(s.high[l + 1] - mid[l], 0); };
-  auto downOf = [&](size_t l) { return std::max<int64_t>(mid[l] - s.low[l + 1], 0); };
   int64_t up = 0, down = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (k >= 1) up += upOf(k - 1), down += downOf(k - 1);
-    if (k > N) up -= upOf(k - 1 - N), down -= downOf(k - 1 - N);
+    if (k >= 1) up += upOf[k - 1], down += downOf[k - 1];
+    if (k > N) up -= upOf[k - 1 - N], down -= downOf[k - 1 - N];
     if (k < N) {
       cr.push_back(kIndNo);
       continue;
     }
     cr.push_back(down == 0 ? 0 : indTrunc32(static_cast<double>(up) / static_cast<double>(down) * 10000));
   }
+  // The line's values as whole numbers, once for all the averages.
+  std::vector<int64_t>& whole = indScratchUnfilled<int64_t>(1, n);
+  for (size_t k = 0; k < n; ++k) whole[k] = static_cast<int64_t>(cr[k]);
   for (size_t j = 1; j < out.size(); ++j) {
     auto& o = out[j];
     int64_t Mj = set.ayParams[j];
@@ -711,13 +914,17 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
     }
     size_t m = static_cast<size_t>(Mj);
     size_t first = N + m - 1;
-    std::vector<double>& ma = indScratch<double>(0, n, kIndNo);
+    // The average of bar k shows at bar k + shift; bars before the first shown have none.
+    size_t shift = static_cast<size_t>(static_cast<double>(Mj) / 2.5 + 1);
+    o.assign(n, kIndNo);
+    double* w = o.data();
     int64_t run = 0, runAbs = 0;
-    for (size_t k = N; k < n; ++k) {
-      int64_t v = static_cast<int64_t>(cr[k]);
+    const float fm = static_cast<float>(Mj);
+    for (size_t k = N; k + shift < n; ++k) {
+      const int64_t v = whole[k];
       run += v, runAbs += std::llabs(v);
       if (k >= N + m) {
-        int64_t old = static_cast<int64_t>(cr[k - m]);
+        const int64_t old = whole[k - m];
         run -= old, runAbs -= std::llabs(old);
       }
       if (k < first) continue;
@@ -727,10 +934,8 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
       } else {
         for (size_t q = k + 1 - m; q <= k; ++q) sum += static_cast<float>(cr[q]);
       }
-      ma[k] = std::trunc(sum / static_cast<float>(Mj));
+      w[k + shift] = std::trunc(sum / fm);
     }
-    size_t shift = static_cast<size_t>(static_cast<double>(Mj) / 2.5 + 1);
-    for (size_t k = 0; k < n; ++k) o.push_back(k < shift || k - shift < first ? kIndNo : ma[k - shift]);
   }
 }
 
@@ -753,18 +958,17 @@ void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv,
     else
       flatv[k] = v;
   }
+  // Adding 0.0 for the bars of the other kinds leaves each sum as it was.
+  std::vector<double>&ups = indKept<double>(3), &downs = indKept<double>(4), &flats = indKept<double>(5);
+  indWindowSums(upv, N, ups);
+  indWindowSums(downv, N, downs);
+  indWindowSums(flatv, N, flats);
   for (size_t i = 0; i < n; ++i) {
     if (i < N) {
       out[0].push_back(kIndNo);
       continue;
     }
-    // Adding 0.0 for the bars of the other kinds leaves each sum as it was.
-    double up = 0, down = 0, flat = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k) {
-      up += upv[k];
-      down += downv[k];
-      flat += flatv[k];
-    }
+    double up = ups[i], down = downs[i], flat = flats[i];
     double d = down + flat / 2;
     out[0].push_back(d == 0 ? 0 : indTrunc32((up + flat / 2) * 10000 / d));
   }
@@ -796,23 +1000,21 @@ void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDi
   double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
   // Each bar's term once; the window adds them in the same order.
   std::vector<double>& term = indScratch<double>(0, n, 0.0);
-  std::vector<char>& counts = indScratch<char>(0, n, 0);
   for (size_t k = 0; k < n; ++k) {
     double v = s.vol[k] / div;
     if (s.high[k] == s.low[k] || !(v > 0)) continue;
     term[k] = static_cast<double>(static_cast<int64_t>(s.close[k]) - s.open[k]) * v /
               static_cast<double>(static_cast<int64_t>(s.high[k]) - s.low[k]);
-    counts[k] = 1;
   }
+  // The bars without a term add 0.0, which leaves every sum as it was.
+  std::vector<double>& sums = indKept<double>(1);
+  indWindowSums(term, N, sums);
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 < N) {
       out[0].push_back(kIndNo);
       continue;
     }
-    double sum = 0;
-    for (size_t k = i + 1 - N; k <= i; ++k)
-      if (counts[k]) sum += term[k];
-    out[0].push_back(indTruncWide(sum * 100 / static_cast<double>(N)));
+    out[0].push_back(indTruncWide(sums[i] * 100 / static_cast<double>(N)));
   }
 }
 
@@ -820,10 +1022,10 @@ namespace {
 void indBigOrderLines(const kvxTechSeries& s, kvxTechLines& out, int32_t kvxDDXValueObj::*const fields[4]) {
   indLines(out, 4, s.size());
   for (auto& l : out) l.assign(s.size(), kIndNo);
-  for (size_t l = 0; l < 4; ++l)
-    for (size_t i = 0; i < s.size(); ++i)
-      // A bar without a record keeps its place with no value, so the lines stay by bar index.
-      if (s.ddx[i]) out[l][i] = static_cast<double>(s.ddx[i]->*fields[l]);
+  for (size_t i = 0; i < s.size(); ++i)
+    // A bar without a record keeps its place with no value, so the lines stay by bar index.
+    if (const kvxDDXValueObj* r = s.ddx[i])
+      for (size_t l = 0; l < 4; ++l) out[l][i] = static_cast<double>(r->*fields[l]);
 }
 }  // namespace
 

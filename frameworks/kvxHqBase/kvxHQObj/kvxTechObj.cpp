@@ -174,6 +174,7 @@ void kvxTechObjBase::CalculateValue() {
 void kvxTechObjBase::CalculateParamValues() { runIndicator(); }
 
 void kvxTechObjBase::runIndicator() {
+  ++indicatorPasses_;
   switch (KLineZhibiao_) {
     case 1900: case 1901: CalculateMAParamValues(); return;
     case 1902: CalculateMACDValues(); return;

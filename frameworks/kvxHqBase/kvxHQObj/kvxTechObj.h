@@ -128,6 +128,9 @@ class kvxTechObjBase : public kvxHqBaseView {
   static float SMA(float x, float n, float m, float previous) { return kvxTechSMA(x, n, m, previous); }
   int32_t getNeedNumber();
   bool isNewerPane() const { return newer_; }
+  // How many indicator passes over the bars this pane has made (each CalculateValue of a
+  // pane with an indicator and no fund display).
+  uint64_t indicatorPasses() const { return indicatorPasses_; }
 
   // The indicators (each empties and refills ayParamsValue).
   void CalculateMACDValues();
@@ -229,6 +232,7 @@ class kvxTechObjBase : public kvxHqBaseView {
   int64_t KLineZhibiao_ = 1900;
   double KLineCellWidth_ = 0;
   bool newer_;
+  uint64_t indicatorPasses_ = 0;
   kvxTechSeries ownSeries_;
 };
 

@@ -418,3 +418,24 @@ TEST_F(KLineTest, TheIntervalKeyRestartsTheChannelsAndThePlainSetterDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KLineTest, AnAnswerComputesTheShownPanesOnceAndAHiddenOneNot) {
+  auto v = chart(stock("600001", 0x1101));
+  ASSERT_TRUE(until([&] { return !v->ayTechValue.empty(); }));
+  v->setTechMapNum(7);
+  v->setTechMapNum(5);  // the volume pane made, then out of sight
+  ASSERT_TRUE(v->TechObjVol && v->TechObjVol->isHidden());
+  ASSERT_TRUE(v->TechObjPKLine && v->TechObjMACD);
+  const uint64_t price = v->TechObjPKLine->indicatorPasses(), volume = v->TechObjVol->indicatorPasses(),
+                 indicator = v->TechObjMACD->indicatorPasses();
+  const int updates = owner->updates;
+  v->onRequestData(false);  // the refresh
+  ASSERT_TRUE(until([&] { return owner->updates > updates; }));
+  EXPECT_EQ(v->TechObjPKLine->indicatorPasses(), price + 1);
+  EXPECT_EQ(v->TechObjMACD->indicatorPasses(), indicator + 1);
+  EXPECT_EQ(v->TechObjVol->indicatorPasses(), volume);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "KvxBig.h"
 #include "KvxEcPoint.h"
 #include "KvxSM2Curve.h"
+#include "KvxSM2Point.h"
 #include "KvxSM3.h"
 #include "kvxAES.h"
 #include "kvxSM2Settings.h"
@@ -106,6 +107,13 @@ class Session {
 namespace kvxsm2 {
 
 Curve sm2Curve() { return Curve{kvxSM2CurveHex, kvxSM2CurveTable}; }
+
+bool isSM2Curve(const Curve& curve) {
+  if (curve.hex == kvxSM2CurveHex) return true;
+  for (int i = 0; i < 6; ++i)
+    if (!curve.hex || !curve.hex[i] || std::strcmp(curve.hex[i], kvxSM2CurveHex[i]) != 0) return false;
+  return true;
+}
 
 bool sealBlocks(const uint8_t* key, uint8_t* buf, size_t len, bool seal) {
   if (!key || (len % 16) != 0 || (len && !buf)) return false;
@@ -241,6 +249,7 @@ int keyExchange(const Curve& curve, const uint8_t* sealKey, const uint8_t* x1, i
 bool multiply(const Curve& curve, const uint8_t* k, const uint8_t* px, const uint8_t* py,
               uint8_t* outX, uint8_t* outY) {
   if (!k || !outX || !outY) return false;
+  if (isSM2Curve(curve)) return multiplyOnSM2Curve(k, px, py, outX, outY);
   std::lock_guard<std::mutex> lock(g_sm2Lock);
   Session s(curve);
   KvxEcPoint* P = px ? s.pointFrom(px, 32, py, 32) : s.point();

@@ -32,6 +32,8 @@ struct Curve {
   const uint8_t* table;    // a, b, Gx, Gy as 32 bytes each
 };
 Curve sm2Curve();
+// The curve's values are those of the SM2 recommended curve (its own arithmetic serves it).
+bool isSM2Curve(const Curve& curve);
 
 // Seals (or unseals) len bytes, a multiple of 16, in place under the 16-byte key.
 bool sealBlocks(const uint8_t* key, uint8_t* buf, size_t len, bool seal);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/obj_mac.h>
 #include <openssl/rand.h>
 
 #include <cstring>
@@ -460,4 +462,105 @@ TEST(KvxSM2Settings, DefaultsOverridesAndBadShapes) {
   EXPECT_EQ(kvxCurrentSM2Settings()->sealingKey, kvxSM2SettingsDefaults().sealingKey);
 }
 
+// [k]P by OpenSSL's arithmetic on the SM2 curve (P = G when px is empty).
+struct KvxSM2OpenSSL {
+  EC_GROUP* g = EC_GROUP_new_by_curve_name(NID_sm2);
+  BN_CTX* ctx = BN_CTX_new();
+  ~KvxSM2OpenSSL() {
+    BN_CTX_free(ctx);
+    EC_GROUP_free(g);
+  }
+  void multiply(const Bytes& k, const Bytes& px, const Bytes& py, Bytes& x, Bytes& y) {
+    BIGNUM* kb = BN_bin2bn(k.data(), static_cast<int>(k.size()), nullptr);
+    EC_POINT* P = EC_POINT_new(g);
+    EC_POINT* R = EC_POINT_new(g);
+    BIGNUM *bx = BN_new(), *by = BN_new();
+    if (px.empty()) {
+      EC_POINT_mul(g, R, kb, nullptr, nullptr, ctx);
+    } else {
+      BN_bin2bn(px.data(), 32, bx);
+      BN_bin2bn(py.data(), 32, by);
+      EC_POINT_set_affine_coordinates(g, P, bx, by, ctx);
+      EC_POINT_mul(g, R, nullptr, P, kb, ctx);
+    }
+    EC_POINT_get_affine_coordinates(g, R, bx, by, ctx);
+    x.assign(32, 0);
+    y.assign(32, 0);
+    BN_bn2binpad(bx, x.data(), 32);
+    BN_bn2binpad(by, y.data(), 32);
+    BN_free(bx);
+    BN_free(by);
+    BN_free(kb);
+    EC_POINT_free(P);
+    EC_POINT_free(R);
+  }
+};
+
+// Scalars at the edges of the windows and of the order, and random ones, times G and times
+// random points.
+TEST(KvxSM2, ScalarMultiplesOnTheSM2CurveAgreeWithOpenSSL) {
+  const Bytes n = unhex(kvxSM2CurveHex[3]);
+  auto minus = [&](unsigned v) {
+    Bytes k = n;
+    for (int i = 31; i >= 0 && v; --i) {
+      unsigned d = k[i];
+      k[i] = static_cast<uint8_t>(d - (v & 0xFF));
+      v = (v >> 8) + (d < (v & 0xFF) ? 1 : 0);
+    }
+    return k;
+  };
+  auto small = [](unsigned v) {
+    Bytes k(32, 0);
+    for (int i = 31; i >= 28; --i, v >>= 8) k[i] = static_cast<uint8_t>(v);
+    return k;
+  };
+  std::vector<Bytes> scalars = {small(1), small(2), small(3), small(15), small(16), small(17), small(255),
+                                small(256), small(0x10000), minus(1), minus(2), minus(16), minus(17)};
+  Bytes high(32, 0);
+  high[0] = 0x80;
+  scalars.push_back(high);
+  scalars.push_back(Bytes(32, 0x0F));
+  scalars.push_back(Bytes(32, 0x11));
+  for (int i = 0; i < 40; ++i) scalars.push_back(randomParty("k").d);
+  std::vector<std::pair<Bytes, Bytes>> points = {{Bytes(), Bytes()}};
+  for (int i = 0; i < 3; ++i) {
+    Party P = randomParty("p");
+    points.emplace_back(P.x, P.y);
+  }
+  KvxSM2OpenSSL ossl;
+  for (const auto& [px, py] : points) {
+    for (const Bytes& k : scalars) {
+      uint8_t x[32], y[32];
+      ASSERT_TRUE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), px.empty() ? nullptr : px.data(),
+                                   py.empty() ? nullptr : py.data(), x, y))
+          << tohex(k);
+      Bytes ex, ey;
+      ossl.multiply(k, px, py, ex, ey);
+      EXPECT_EQ(tohex(x, 32), tohex(ex)) << tohex(k);
+      EXPECT_EQ(tohex(y, 32), tohex(ey)) << tohex(k);
+    }
+  }
+}
+
+TEST(KvxSM2, ScalarMultiplicationOnTheSM2CurveRefusesWhatIsOutOfRange) {
+  const Bytes n = unhex(kvxSM2CurveHex[3]), p = unhex(kvxSM2CurveHex[0]);
+  Bytes nPlus = n;
+  nPlus[31] += 1;
+  Party P = randomParty("p");
+  uint8_t x[32], y[32];
+  for (const Bytes& k : {Bytes(32, 0), n, nPlus, Bytes(32, 0xFF)}) {
+    std::memset(x, 7, 32);
+    EXPECT_FALSE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), nullptr, nullptr, x, y)) << tohex(k);
+    EXPECT_EQ(tohex(x, 32), std::string(64, '0'));
+  }
+  const Bytes k = randomParty("k").d;
+  Bytes offY = P.y;
+  offY[31] ^= 1;
+  EXPECT_FALSE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), P.x.data(), offY.data(), x, y));
+  EXPECT_FALSE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), p.data(), P.y.data(), x, y));
+  EXPECT_FALSE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), P.x.data(), nullptr, x, y));
+  EXPECT_TRUE(kvxsm2::multiply(kvxsm2::sm2Curve(), k.data(), P.x.data(), P.y.data(), x, y));
+}
+
 }  // namespace
+

@@ -152,8 +152,6 @@ size_t maxBodyBytes() {
   return size_t(mib > 0 ? mib : 32) << 20;
 }
 
-std::atomic<uint32_t> g_fileQueueNumber{0};
-
 // Answer fields are kept as the bytes received: as text in the JSON (bytes that are no
 // UTF-8 text are left out).
 std::optional<ns::Value> jsonReady(const ns::Value& v) {
@@ -659,29 +657,30 @@ bool kvxHTTPConnection::sendChannelFields(ns::Dictionary fields, int32_t channel
 
 bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view name) {
   auto store = kvxHTTPFile::getShareInstance(channelBit);
-  if (!store) return false;
-  ns::Dictionary table = store->kvxFileCrc();
-  const ns::Value* list = table.find(kvxSessionKey(channelBit));
-  return list && list->isDictionary() && list->dictionary().contains(name);
+  return store && store->crcEntry(kvxSessionKey(channelBit), name).has_value();
 }
 
 bool kvxHTTPConnection::checkFileInCRCList(int32_t channelBit, std::string_view name, const std::string& storeFile) {
+  return vouchedStoreFile(channelBit, name, storeFile).has_value();
+}
+
+std::optional<ns::Data> kvxHTTPConnection::vouchedStoreFile(int32_t channelBit, std::string_view name,
+                                                            const std::string& storeFile) {
   auto store = kvxHTTPFile::getShareInstance(channelBit);
-  if (!store) return false;
-  ns::Dictionary table = store->kvxFileCrc();
-  const ns::Value* list = table.find(kvxSessionKey(channelBit));
-  if (!list || !list->isDictionary()) return false;
-  const ns::Value* entry = list->dictionary().find(name);
-  if (!entry) return false;
-  if (kvxHttpPathHasLink(kvxHttpfilepath("", kvxSessionKey(channelBit)), storeFile)) return false;
+  if (!store) return std::nullopt;
+  const std::string key = kvxSessionKey(channelBit);
+  auto entry = store->crcEntry(key, name);
+  if (!entry) return std::nullopt;
+  if (kvxHttpPathHasLink(kvxHttpfilepath("", key), storeFile)) return std::nullopt;
   auto data = kvxHttpReadNoFollow(storeFile);
-  if (!data || data->size() < 4) return false;
+  if (!data || data->size() < 4) return std::nullopt;
   const ns::Data& d = *data;
   size_t n = d.size();
   uint32_t tail = uint32_t(d[n - 4]) | uint32_t(d[n - 3]) << 8 | uint32_t(d[n - 2]) << 16 | uint32_t(d[n - 1]) << 24;
   std::string listed = entry->stringValue();
   // Written as the signed value by the store; the resource check sends it unsigned.
-  return listed == std::to_string(static_cast<int32_t>(tail)) || listed == std::to_string(tail);
+  if (listed == std::to_string(static_cast<int32_t>(tail)) || listed == std::to_string(tail)) return data;
+  return std::nullopt;
 }
 
 void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t channelBit,
@@ -700,9 +699,17 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
   std::string urlPath = kvxHttpSkinPath(*safe);
   bool enc = (flags & kvxHttpFlagStoreFile) ? kvxhttpfileIsEnc(urlPath) : false;
   std::string type = kvxhttpfileExptype(urlPath);
+  // A stored file that checks is served at once, from the bytes the check read.
+  if (!(flags & kvxHttpFlagFetch) && ns::FileManager::fileExists(store)) {
+    if (auto data = vouchedStoreFile(channelBit, urlPath + kvxHttpFileSuffix, store)) {
+      dataForReturn(std::move(data), type, store, urlPath, enc, false, flags, -1, channelBit, h);
+      return;
+    }
+  }
   auto self = std::static_pointer_cast<kvxHTTPConnection>(shared_from_this());
-  auto queue = gcd::createSerialQueue("downloadfile" + std::to_string(++g_fileQueueNumber));
-  gcd::async(queue, [self, urlPath, store, flags, channelBit, h, enc, type, mayFetch] {
+  // The rest may ask the server: one block on the shared pool (a queue of its own would be a
+  // thread of its own, started for every request).
+  gcd::async(gcd::globalQueue(), [self, urlPath, store, flags, channelBit, h, enc, type, mayFetch] {
     std::string name = urlPath + kvxHttpFileSuffix;
     bool exists = ns::FileManager::fileExists(store);
     bool fetch = (flags & kvxHttpFlagFetch) || (exists && !checkFileInCRCList(channelBit, name, store));

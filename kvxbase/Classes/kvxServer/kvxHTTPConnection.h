@@ -157,6 +157,9 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   // And the stored file's bytes agree with the entry (their CRC tail is the listed one) and
   // are reached without a link: a file put there by other means is not served.
   static bool checkFileInCRCList(int32_t channelBit, std::string_view name, const std::string& storeFile);
+  // The stored file's bytes when they check as above; nullopt otherwise.
+  static std::optional<ns::Data> vouchedStoreFile(int32_t channelBit, std::string_view name,
+                                                  const std::string& storeFile);
   void dataForReturn(std::optional<ns::Data> data, std::string contentType, const std::string& storeFile,
                      const std::string& urlPath, bool enciphered, bool fetched, int32_t flags, int32_t status,
                      int32_t channelBit, const ns::Dictionary& headers);

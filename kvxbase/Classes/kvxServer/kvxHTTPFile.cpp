@@ -315,6 +315,15 @@ ns::Dictionary kvxHTTPFile::kvxFileCrc() const {
   return kvxFileCrc_;
 }
 
+std::optional<ns::Value> kvxHTTPFile::crcEntry(const std::string& channelKey, std::string_view name) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  const ns::Value* list = kvxFileCrc_.find(channelKey);
+  if (!list || !list->isDictionary()) return std::nullopt;
+  const ns::Value* entry = list->dictionary().find(name);
+  if (!entry) return std::nullopt;
+  return *entry;
+}
+
 void kvxHTTPFile::setKvxFileCrc(ns::Dictionary table) {
   std::lock_guard<std::mutex> lock(lock_);
   kvxFileCrc_ = std::move(table);

@@ -81,6 +81,8 @@ class kvxHTTPFile : public ns::Object {
 
   // A copy of the CRC table (channel key -> list).
   ns::Dictionary kvxFileCrc() const;
+  // The listed CRC of one file of a channel's list, as stored; nullopt when unlisted.
+  std::optional<ns::Value> crcEntry(const std::string& channelKey, std::string_view name) const;
   void setKvxFileCrc(ns::Dictionary table);
   int32_t nSession() const { return nSession_; }
   int32_t nSessionMaxIndex() const { return nSessionMaxIndex_; }

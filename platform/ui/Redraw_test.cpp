@@ -1,0 +1,253 @@
+// What a frame redraws: a tree rendered again unchanged gives the same pixels without
+// drawing anything again, and every kind of change shows in the next frame.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "Controls.h"
+#include "TestSupport_test.h"
+#include "View.h"
+
+using namespace ui;
+using cg::Color;
+using cg::Rect;
+
+namespace {
+
+// A shape layer that counts its drawing.
+class RedrawCountingShape : public ShapeLayer {
+ public:
+  void renderDynamicContent(cg::Context& ctx) override {
+    ++drawn;
+    ShapeLayer::renderDynamicContent(ctx);
+  }
+  int drawn = 0;
+};
+
+// A view that counts its drawing.
+class RedrawCountingView : public View {
+ public:
+  using View::View;
+  void drawRect(const Rect&) override {
+    ++drawn;
+    if (auto* c = cg::currentContext()) {
+      c->setFillColor(Color::rgb255(20, 120, 220));
+      c->fillRect(Rect(2, 2, 20, 10));
+    }
+  }
+  int drawn = 0;
+};
+
+struct RedrawState {
+  std::string text = "浦发银行 600000";
+  Rect labelFrame = Rect(10.25, 20.5, 140, 18);
+  Color background = Color::rgb255(240, 240, 240);
+  double pathTop = 40;
+  Color stroke = Color::blue();
+  std::vector<Color> gradient = {Color::yellow(), Color::red()};
+  bool badgeShown = true;
+};
+
+struct RedrawTree {
+  std::shared_ptr<View> root;
+  LabelPtr label;
+  std::shared_ptr<RedrawCountingView> badge;
+  std::shared_ptr<RedrawCountingShape> shape;
+  std::shared_ptr<GradientLayer> band;
+
+  explicit RedrawTree(const RedrawState& s) {
+    root = View::make(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(s.background);
+    label = std::make_shared<Label>(s.labelFrame);
+    label->setFont(cg::Font("HelveticaNeue", 13));
+    label->setText(s.text);
+    label->setTextColor(Color::rgb255(255, 54, 49));
+    root->addSubview(label);
+    badge = std::make_shared<RedrawCountingView>(Rect(150.5, 5, 40, 16));
+    badge->layer()->setCornerRadius(4);
+    badge->setHidden(!s.badgeShown);
+    root->addSubview(badge);
+    shape = std::make_shared<RedrawCountingShape>();
+    shape->setFrame(root->bounds());
+    cg::Path p;
+    p.moveTo({0, s.pathTop + 30});
+    for (int i = 1; i <= 20; ++i) p.lineTo({i * 10.0, s.pathTop + (i % 3) * 15});
+    shape->path = p;
+    shape->fillColor.reset();
+    shape->strokeColor = s.stroke;
+    shape->lineWidth = 1.5;
+    root->layer()->addSublayer(shape);
+    band = GradientLayer::layer();
+    band->setFrame(Rect(0, 100, 200, 20));
+    band->colors = s.gradient;
+    band->startPoint = {0, 0.5};
+    band->endPoint = {1, 0.5};
+    root->layer()->addSublayer(band);
+  }
+};
+
+// A frame of the tree onto fresh pixels at scale 2.
+std::shared_ptr<cg::BitmapContext> redrawFrame(View& root) {
+  auto bmp = std::make_shared<cg::BitmapContext>(cg::Size(200, 120), 2);
+  root.layer()->renderInContext(*bmp);
+  return bmp;
+}
+
+bool redrawSamePixels(const cg::BitmapContext& a, const cg::BitmapContext& b) {
+  cairo_surface_flush(a.surface());
+  cairo_surface_flush(b.surface());
+  const int h = cairo_image_surface_get_height(a.surface()), stride = cairo_image_surface_get_stride(a.surface());
+  if (h != cairo_image_surface_get_height(b.surface()) || stride != cairo_image_surface_get_stride(b.surface()))
+    return false;
+  return std::memcmp(cairo_image_surface_get_data(a.surface()), cairo_image_surface_get_data(b.surface()),
+                     static_cast<size_t>(h) * static_cast<size_t>(stride)) == 0;
+}
+
+}  // namespace
+
+TEST(Redraw, AStillTreeIsNotDrawnAgainAndLooksTheSame) {
+  uitest::Screen screen;
+  RedrawTree t{RedrawState{}};
+  auto first = redrawFrame(*t.root);
+  EXPECT_EQ(t.badge->drawn, 1);
+  EXPECT_EQ(t.shape->drawn, 1);
+  auto second = redrawFrame(*t.root);  // keeps this frame
+  const int kept = t.shape->drawn;
+  for (int i = 0; i < 3; ++i) {
+    auto again = redrawFrame(*t.root);
+    EXPECT_TRUE(redrawSamePixels(*first, *again)) << "frame " << i;
+  }
+  EXPECT_TRUE(redrawSamePixels(*first, *second));
+  EXPECT_EQ(t.shape->drawn, kept);  // the shape was not stroked again
+  EXPECT_EQ(t.badge->drawn, 1);     // the view's content was kept all along
+}
+
+TEST(Redraw, EveryKindOfChangeShowsInTheNextFrame) {
+  uitest::Screen screen;
+  struct Case {
+    const char* what;
+    std::function<void(RedrawTree&)> change;
+    std::function<void(RedrawState&)> expected;
+  };
+  const Case cases[] = {
+      {"label text", [](RedrawTree& t) { t.label->setText("中国平安 601318"); },
+       [](RedrawState& s) { s.text = "中国平安 601318"; }},
+      {"label moved", [](RedrawTree& t) { t.label->setFrame(Rect(30.75, 60, 140, 18)); },
+       [](RedrawState& s) { s.labelFrame = Rect(30.75, 60, 140, 18); }},
+      {"background", [](RedrawTree& t) { t.root->setBackgroundColor(Color::rgb255(10, 10, 40)); },
+       [](RedrawState& s) { s.background = Color::rgb255(10, 10, 40); }},
+      {"shape path field",
+       [](RedrawTree& t) {
+         cg::Path p;
+         p.moveTo({0, 85});
+         for (int i = 1; i <= 20; ++i) p.lineTo({i * 10.0, 55 + (i % 3) * 15});
+         t.shape->path = p;
+       },
+       [](RedrawState& s) { s.pathTop = 55; }},
+      {"shape colour field", [](RedrawTree& t) { t.shape->strokeColor = Color::green(); },
+       [](RedrawState& s) { s.stroke = Color::green(); }},
+      {"gradient colours field", [](RedrawTree& t) { t.band->colors = {Color::blue(), Color::white()}; },
+       [](RedrawState& s) { s.gradient = {Color::blue(), Color::white()}; }},
+      {"view hidden", [](RedrawTree& t) { t.badge->setHidden(true); }, [](RedrawState& s) { s.badgeShown = false; }},
+  };
+  for (const auto& c : cases) {
+    RedrawTree t{RedrawState{}};
+    for (int i = 0; i < 3; ++i) redrawFrame(*t.root);  // a kept frame
+    c.change(t);
+    auto after = redrawFrame(*t.root);
+    RedrawState s;
+    c.expected(s);
+    RedrawTree fresh{s};
+    EXPECT_TRUE(redrawSamePixels(*after, *redrawFrame(*fresh.root))) << c.what;
+    // And the frame after that, kept again, still shows it.
+    redrawFrame(*t.root);
+    EXPECT_TRUE(redrawSamePixels(*after, *redrawFrame(*t.root))) << c.what;
+  }
+}
+
+TEST(Redraw, AnAnimatingTreeIsDrawnEveryFrame) {
+  uitest::Screen screen;
+  RedrawTree t{RedrawState{}};
+  for (int i = 0; i < 3; ++i) redrawFrame(*t.root);
+  auto fade = std::make_shared<BasicAnimation>("opacity");
+  fade->fromValue = 1.0;
+  fade->toValue = 0.0;
+  fade->duration = 1;
+  t.label->layer()->addAnimation(fade, "fade");
+  auto early = redrawFrame(*t.root);
+  screen.driver.advance(0.5);
+  auto middle = redrawFrame(*t.root);
+  EXPECT_FALSE(redrawSamePixels(*early, *middle));
+  screen.driver.advance(0.6);  // ended and removed: the label is back at full opacity
+  auto ended = redrawFrame(*t.root);
+  RedrawTree fresh{RedrawState{}};
+  EXPECT_TRUE(redrawSamePixels(*ended, *redrawFrame(*fresh.root)));
+}
+
+TEST(Redraw, AFrameInAnotherPlaceOrStateIsDrawn) {
+  uitest::Screen screen;
+  RedrawTree t{RedrawState{}};
+  for (int i = 0; i < 3; ++i) redrawFrame(*t.root);
+  const int kept = t.shape->drawn;
+  // Shifted: drawn again, at the new place.
+  cg::BitmapContext shifted(cg::Size(200, 120), 2);
+  shifted.translateCTM(5, 5);
+  t.root->layer()->renderInContext(shifted);
+  EXPECT_EQ(t.shape->drawn, kept + 1);
+  // A recording context sees every primitive (the layers' kept content among them).
+  cg::BitmapContext recorded(cg::Size(200, 120), 2);
+  recorded.setRecording(true);
+  t.root->layer()->renderInContext(recorded);
+  EXPECT_FALSE(recorded.recordsOf("image").empty());
+  // Half transparent: drawn through the state's alpha.
+  cg::BitmapContext faint(cg::Size(200, 120), 2);
+  faint.setAlpha(0.5);
+  const int before = t.shape->drawn;
+  t.root->layer()->renderInContext(faint);
+  EXPECT_EQ(t.shape->drawn, before + 1);
+}
+
+TEST(Redraw, ALabelRedrawnInPlaceShowsOnlyItsNewText) {
+  uitest::Screen screen;
+  auto l = std::make_shared<Label>(Rect(0, 0, 120, 20));
+  l->setFont(cg::Font("HelveticaNeue", 14));
+  l->setTextColor(Color::black());
+  l->setText("WWWWWWWWWW");
+  auto before = std::make_shared<cg::BitmapContext>(cg::Size(120, 20), 2);
+  l->layer()->renderInContext(*before);
+  l->setText("i");
+  cg::BitmapContext after(cg::Size(120, 20), 2);
+  l->layer()->renderInContext(after);
+  // The right half held ink before and is clear now: the kept pixels were cleared.
+  int inkBefore = 0, inkAfter = 0;
+  for (int x = 120; x < 240; ++x)
+    for (int y = 0; y < 40; ++y) {
+      inkBefore += before->pixelAt(x, y).a > 0;
+      inkAfter += after.pixelAt(x, y).a > 0;
+    }
+  EXPECT_GT(inkBefore, 50);
+  EXPECT_EQ(inkAfter, 0);
+}
+
+TEST(Redraw, ALabelsLayoutFollowsItsTextFontAndWidth) {
+  auto l = std::make_shared<Label>(Rect(0, 0, 200, 20));
+  l->setFont(cg::Font("HelveticaNeue", 14));
+  l->setText("600000");
+  const double narrow = l->textSize().width;
+  l->setText("600000 浦发银行");
+  const double wide = l->textSize().width;
+  EXPECT_GT(wide, narrow);
+  EXPECT_FALSE(l->isTruncated());
+  l->setFont(cg::Font("HelveticaNeue", 28));
+  EXPECT_GT(l->textSize().width, wide);
+  l->setFrame(Rect(0, 0, 40, 20));
+  EXPECT_TRUE(l->isTruncated());
+  EXPECT_LE(l->textSize().width, 40 + 1e-6);
+  l->setFrame(Rect(0, 0, 400, 40));
+  EXPECT_FALSE(l->isTruncated());
+  l->setNumberOfLines(0);
+  l->setFrame(Rect(0, 0, 60, 200));
+  EXPECT_GT(l->displayedLineCount(), 1);
+}
