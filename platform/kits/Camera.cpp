@@ -183,6 +183,7 @@ void CaptureSession::startRunning() {
     // Without an input there is no picture to read.
     if (running_ || inputs_.empty()) return;
     running_ = true;
+    hasRun_ = true;
   }
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -206,6 +207,11 @@ void CaptureSession::stopRunning() {
 bool CaptureSession::isRunning() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return running_;
+}
+
+bool CaptureSession::hasRun() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hasRun_;
 }
 
 size_t CaptureSession::deliverCodesForTesting(const std::vector<MetadataObject>& objects) {
@@ -248,13 +254,18 @@ size_t CaptureSession::runningSessionCount() {
 // --- preview ---
 
 void CaptureVideoPreviewLayer::renderDynamicContent(cg::Context& ctx) {
-  auto session = session_.lock();
-  if (!session || !session->isRunning()) return;
+  if (!session_ || !session_->hasRun()) return;
+  // Running: what the camera sees now; stopped: the picture it saw last.
+  const bool running = session_->isRunning();
+  if (running || !haveFrozen_) {
+    frozen_ = CaptureDevice::frameForTesting();
+    haveFrozen_ = true;
+  }
   const cg::Rect b = bounds();
   ctx.saveGState();
   ctx.setFillColor(cg::Color::rgb255(24, 26, 30));
   ctx.fillRect(b);
-  if (auto frame = CaptureDevice::frameForTesting()) {
+  if (const auto& frame = frozen_) {
     const cg::Size s = frame->size();
     if (s.width > 0 && s.height > 0) {
       // Aspect fill: the picture covers the layer, cut at the longer side.

@@ -5,7 +5,8 @@
 // demo) puts one in, an input from no camera (or with access refused) fails with an error,
 // and what the camera "sees" is what a test hands deliverCodesForTesting: each running
 // session's metadata outputs get the codes of the types they asked for, on the queue their
-// owner chose. The preview draws the test's frame picture, or a dark picture while running.
+// owner chose. The preview draws the test's frame picture, or a dark picture, once its
+// session has run; after a stop the last picture stays (frozen).
 //
 // Promises: a stopped session delivers nothing more (a delivery already on its way to the
 // queue still arrives); sessions are thread-safe to start and stop from any queue; the
@@ -134,6 +135,8 @@ class CaptureSession : public ns::Object {
   void startRunning();
   void stopRunning();
   bool isRunning() const;
+  // Whether it ever ran (its preview then shows a picture).
+  bool hasRun() const;
 
   // Tests: the camera sees these codes in one picture; every running session's outputs get
   // those of their types. Returns how many outputs were told.
@@ -146,22 +149,24 @@ class CaptureSession : public ns::Object {
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<CaptureDeviceInput>> inputs_;
   std::vector<std::shared_ptr<CaptureMetadataOutput>> outputs_;
-  bool running_ = false;
+  bool running_ = false, hasRun_ = false;
 };
 
-// The session's picture: the test frame (aspect fill) or a dark picture while it runs,
-// nothing once it stopped.
+// The session's picture: the test frame (aspect fill) or a dark picture once the session
+// ran, frozen after it stopped; nothing before it first ran. It keeps its session.
 class CaptureVideoPreviewLayer : public ui::Layer {
  public:
   std::string className() const override { return "AVCaptureVideoPreviewLayer"; }
   explicit CaptureVideoPreviewLayer(std::shared_ptr<CaptureSession> session) : session_(std::move(session)) {}
-  std::shared_ptr<CaptureSession> session() const { return session_.lock(); }
+  const std::shared_ptr<CaptureSession>& session() const { return session_; }
   std::string videoGravity = kLayerVideoGravityResizeAspectFill;
   bool drawInContext(cg::Context&) override { return false; }
   void renderDynamicContent(cg::Context& ctx) override;
 
  private:
-  std::weak_ptr<CaptureSession> session_;
+  std::shared_ptr<CaptureSession> session_;
+  cg::ImagePtr frozen_;  // the picture shown when the session stopped
+  bool haveFrozen_ = false;
 };
 
 }  // namespace kits

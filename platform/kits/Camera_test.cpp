@@ -96,7 +96,7 @@ TEST(KitsCamera, RunningSessionsGetTheCodesOfTheirTypesOnTheirQueue) {
   EXPECT_EQ(kits::CaptureSession::deliverQRCodesForTesting({"after"}), 0u);
 }
 
-TEST(KitsCamera, ThePreviewShowsThePictureOnlyWhileRunning) {
+TEST(KitsCamera, ThePreviewShowsThePictureOnceRunAndFreezesItWhenStopped) {
   kits::CaptureDevice::setCameraForTesting(true);
   auto session = std::make_shared<kits::CaptureSession>();
   session->addInput(kits::CaptureDeviceInput::deviceInputWithDevice(
@@ -115,7 +115,10 @@ TEST(KitsCamera, ThePreviewShowsThePictureOnlyWhileRunning) {
   EXPECT_GT(green.g, 150);
   EXPECT_LT(green.r, 50);
   session->stopRunning();
-  EXPECT_EQ(preview->renderToBitmap(1)->pixelAt(20, 10).a, 0);
+  kits::CaptureDevice::setFrameForTesting(cg::Image::withColor(cg::Color::rgb255(200, 0, 0), {10, 10}));
+  auto frozen = preview->renderToBitmap(1)->pixelAt(2, 2);
+  EXPECT_GT(frozen.g, 150);  // the last picture, not the camera's new one
+  EXPECT_LT(frozen.r, 50);
 }
 
 }  // namespace
