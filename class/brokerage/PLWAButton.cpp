@@ -80,7 +80,8 @@ void PLWAButton::layoutSubviews() {
   const cg::Rect content = bounds();
   imageView()->setFrame(imageRectForContentRect(content));
   titleLabel()->setFrame(titleRectForContentRect(content));
-  if (stateBtn_) bringSubviewToFront(stateBtn_.get());
+  // Raising a view asks its parent for another layout, so only when the badge is not on top.
+  if (stateBtn_ && !subviews().empty() && subviews().back() != stateBtn_) bringSubviewToFront(stateBtn_.get());
 }
 
 void PLWAButton::setShowClickedColor(bool on) {

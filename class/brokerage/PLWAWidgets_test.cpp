@@ -226,6 +226,24 @@ TEST(PLWAButton, TheBadgePerScreenHeightAndItsTwoMarks) {
   EXPECT_EQ(b->layer()->shadowColor(), cg::Color::lightGray());
 }
 
+TEST(PLWAButton, ALayoutPassLeavesTheButtonLaidOut) {
+  // Keeping the badge on top must not ask for another layout each time: a laid-out button
+  // stays laid out, so the screen settles.
+  plwatest::Screen screen;
+  auto b = PLWAButton::buttonWithPLWAType(1, cg::Rect(0, 0, 38, 38), cg::Font::systemFont(12));
+  b->setFrame(cg::Rect(10, 100, 75, 90));
+  PLWAButtonSetting::setNormalTitle(*b, "资讯");
+  b->addSubview(std::make_shared<ui::View>(cg::Rect(0, 0, 4, 4)));  // above the badge for now
+  screen.window->addSubview(b);
+  ui::runLayoutPass();  // raises the badge, which asks for one more layout
+  EXPECT_EQ(b->subviews().back(), b->stateBtn());
+  ui::runLayoutPass();
+  EXPECT_FALSE(b->needsLayout());
+  ui::runLayoutPass();
+  EXPECT_FALSE(b->needsLayout());
+  EXPECT_FALSE(screen.window->needsLayout());
+}
+
 TEST(PLWAButtonSetting, RemembersWhatWasSetLast) {
   auto b = PLWAButtonSetting::buttonWithType(ui::ButtonType::Custom, cg::Rect(1, 2, 3, 4));
   EXPECT_EQ(b->frame(), cg::Rect(1, 2, 3, 4));
