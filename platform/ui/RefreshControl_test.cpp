@@ -40,6 +40,9 @@ TEST_F(RefreshTest, APullPastTheHeaderRefreshesOnceUntilEnded) {
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(header->stateLabel()->text(), "正在刷新数据中...");
   EXPECT_DOUBLE_EQ(scroll->contentInset().top, ui::RefreshComponent::kHeaderHeight);
+  // The content comes to rest below the header, which stays in view while refreshing.
+  screen.driver.advance(2);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, -ui::RefreshComponent::kHeaderHeight);
   // While refreshing another pull does not start it again.
   pull(300);
   EXPECT_EQ(pulls, 1);
@@ -61,6 +64,8 @@ TEST_F(RefreshTest, APullUpPastTheEndLoadsMore) {
   ASSERT_TRUE(footer->isRefreshing());
   EXPECT_EQ(mores, 1);
   EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, ui::RefreshComponent::kFooterHeight);
+  screen.driver.advance(2);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 300 + ui::RefreshComponent::kFooterHeight);  // the footer in view
   footer->endRefreshing();
   EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
 }
