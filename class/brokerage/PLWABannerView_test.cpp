@@ -44,6 +44,7 @@ struct PLWABannerTest : ::testing::Test {
 
   void open(const plwatest::ScreenSize& size = plwatest::kScreenSizes[1]) {
     plwatest::useScreenSize(size);
+    screen.reset();  // first: the old screen's clock scope, ending, would end the new one's test clock
     screen = std::make_unique<plwatest::Screen>();
   }
   std::shared_ptr<PLWABannerView> banner(const ns::Array& rows) {

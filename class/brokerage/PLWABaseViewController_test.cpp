@@ -32,6 +32,7 @@ struct PLWABaseScreenTest : ::testing::Test {
 
   void show(const plwatest::ScreenSize& size) {
     plwatest::useScreenSize(size);
+    screen.reset();  // first: the old screen's clock scope, ending, would end the new one's test clock
     screen = std::make_unique<plwatest::Screen>();
     nav = std::make_shared<ui::NavigationController>(root);
     nav->setNavigationBarHidden(true, false);

@@ -41,6 +41,7 @@ struct PLWARefreshTableTest : ::testing::Test {
 
   void make(const plwatest::ScreenSize& size = plwatest::kScreenSizes[1]) {
     plwatest::useScreenSize(size);
+    screen.reset();  // first: the old screen's clock scope, ending, would end the new one's test clock
     screen = std::make_unique<plwatest::Screen>();
     table = PLWARefreshTableView::initWithFrame(cg::Rect(0, 64, size.width, size.height - 64), [this](int64_t down) {
       pulls.push_back(down);
