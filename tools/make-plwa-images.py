@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the brokerage layer's pictures into resources/image: header and tab-bar icons,
 the mine and discover entries, the function-grid icons, the home banners, the input
-backgrounds and the fallback picture "white_yjfk". Plain shapes only, so the pictures
+backgrounds, the grid button's delete and add marks, the scanner's back button and the
+fallback picture "white_yjfk". Plain shapes only, so the pictures
 come out the same on every machine; run it again after changing a shape.
 
     python3 tools/make-plwa-images.py [resources/image]
@@ -297,6 +298,16 @@ def main():
     # Fallback picture: a light rounded tile with a question-like dot.
     draw(os.path.join(OUT, "white_yjfk@2x.png"), 44, 44,
          [(rect(0.06, 0.06, 0.94, 0.94, 0.2), (236, 236, 240)), (ring(0.5, 0.42, 0.16, 0.07), GREY), (circle(0.5, 0.74, 0.06), GREY)])
+    # The grid button's badge: a red disc with a minus (delete), a green one with a plus (add).
+    draw(os.path.join(OUT, "h_sc_btn@2x.png"), 28, 28,
+         [(circle(0.5, 0.5, 0.46), RED), (line(0.28, 0.5, 0.72, 0.5, 0.12), WHITE)])
+    draw(os.path.join(OUT, "h_tj_btn@2x.png"), 28, 28,
+         [(circle(0.5, 0.5, 0.46), (38, 176, 120)), (line(0.28, 0.5, 0.72, 0.5, 0.12), WHITE),
+          (line(0.5, 0.28, 0.5, 0.72, 0.12), WHITE)])
+    # The scanner's back button: a white arrow on a dark translucent disc (40 x 35 points).
+    draw(os.path.join(OUT, "ErWeiMaBack@2x.png"), 80, 70,
+         [(scaled(circle(0.5, 0.5, 0.4), 0.5, 0.5, 80 / 70, 1), (0, 0, 0, 110)),
+          (scaled(polyline([(0.58, 0.3), (0.4, 0.5), (0.58, 0.7)], 0.08), 0.5, 0.5, 80 / 70, 1), WHITE)])
     # Input backgrounds: a white (grey) field with a line along the bottom, stretched by the
     # middle (left 10, right 9 and bottom 3 points stay).
     for name, fill in [("bg_Input_White", (255, 255, 255)), ("bg_Input_Gray", (242, 242, 245))]:

@@ -49,6 +49,7 @@
 #include "kvxResourcePath.h"
 #include "kvxSettingInstall.h"
 #include "kvxShareInstall.h"
+#include "PLWAErWeiMaViewController.h"
 #include "PLWAGraphicsView.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
@@ -129,6 +130,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The share entry point, the document viewer and the share card the router uses by name.
   kvxShareInstall();
   PLWAGraphicsView::registerByName();
+  // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
+  PLWAErWeiMaViewController::install();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

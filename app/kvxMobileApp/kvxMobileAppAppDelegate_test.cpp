@@ -521,6 +521,20 @@ TEST_F(DelegateTest, OrientationsAndExtensions) {
   EXPECT_FALSE(d->shouldAllowExtensionPointIdentifier(ui::Application::shared(), "com.apple.keyboard-service"));
 }
 
+TEST_F(DelegateTest, TheScanButtonOfFrameworkScreensOpensTheBrokerageScanner) {
+  auto root = std::make_shared<KVXUIBaseViewController>();
+  auto nav = std::make_shared<ui::NavigationController>(root);
+  nav->setNavigationBarHidden(true, false);
+  ui::setRootViewController(*screen.window, nav);
+  screen.driver.settle();
+  auto scan = std::make_shared<ui::Button>(cg::Rect(0, 0, 40, 40));
+  scan->setTag(2304);
+  root->OnToolbarMenuClick(*scan);
+  screen.driver.advance(0.1);
+  ASSERT_TRUE(nav->topViewController());
+  EXPECT_EQ(nav->topViewController()->className(), "PLWAErWeiMaViewController");
+}
+
 TEST_F(DelegateTest, TokensAndLocalNotifications) {
   launch();
   ui::Application::shared().setApplicationIconBadgeNumber(5);

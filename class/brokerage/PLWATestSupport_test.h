@@ -1,18 +1,23 @@
 #pragma once
 // Shared by the brokerage tests: a main bundle of the test's own (strings tables, files,
-// pictures), a key window on the test clock, and a recording HTTP peer on loopback that
-// answers every request with a scripted reply and keeps what it was sent.
+// pictures), a key window on the test clock (on a screen of a given size), the four screen
+// sizes the brokerage screens are drawn for, PNGs for a person, and a recording HTTP peer on
+// loopback that answers every request with a scripted reply and keeps what it was sent.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "PLWASettings.h"
+#include "device/Device.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "graphics/Image.h"
@@ -22,6 +27,35 @@
 #include "ui/Window.h"
 
 namespace plwatest {
+
+inline const bool kPLWADeviceReset = kvx::testing::registerReset("plwa device", [] { dev::resetForTests(); });
+
+// The screens the brokerage layout is drawn for.
+struct ScreenSize {
+  double width, height;
+  const char* name;
+};
+inline constexpr ScreenSize kScreenSizes[] = {
+    {320, 568, "320x568"}, {375, 667, "375x667"}, {375, 812, "375x812"}, {414, 896, "414x896"}};
+
+// The main screen's size from now on (before the window is made).
+inline void useScreenSize(const ScreenSize& s) {
+  dev::modifyFacts([&](dev::DeviceFacts& f) { f.screenSize = {s.width, s.height}; });
+}
+
+// Frames computed in floating point are compared within a thousandth of a point.
+inline ::testing::AssertionResult RectsNear(const char* ea, const char* eb, const cg::Rect& a, const cg::Rect& b) {
+  const double eps = 1e-3;
+  if (std::fabs(a.origin.x - b.origin.x) <= eps && std::fabs(a.origin.y - b.origin.y) <= eps &&
+      std::fabs(a.size.width - b.size.width) <= eps && std::fabs(a.size.height - b.size.height) <= eps) {
+    return ::testing::AssertionSuccess();
+  }
+  auto text = [](const cg::Rect& r) {
+    return "{" + std::to_string(r.origin.x) + ", " + std::to_string(r.origin.y) + ", " +
+           std::to_string(r.size.width) + ", " + std::to_string(r.size.height) + "}";
+  };
+  return ::testing::AssertionFailure() << ea << " is " << text(a) << ", " << eb << " is " << text(b);
+}
 
 // A bundle made in the app home; pictures and settings are looked up in it until it goes.
 struct Bundle : kvx::testing::TestBundle {
@@ -42,6 +76,10 @@ struct Screen {
     window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
     window->setBackgroundColor(cg::Color::white());
     window->makeKeyAndVisible();
+  }
+  // The screen to KVX_PNG_DIR/<name>.png, when that is set.
+  void png(const std::string& name) {
+    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
   }
 };
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "PLWASettings.h"
 #include "dispatch/Queue.h"
@@ -89,6 +91,63 @@ std::optional<ns::Data> PLWAUtils::dataWithContentsOfURL(std::string_view url) {
   std::unique_lock<std::mutex> lock(wait->m);
   wait->cv.wait(lock, [&] { return wait->done; });
   return wait->data;
+}
+
+namespace {
+
+struct PLWAImgFetches {
+  uint64_t next = 1;
+  std::map<uint64_t, net::HttpTaskId> http;   // our id to the client's, while running
+  std::set<uint64_t> files;                   // reads of files and failures not delivered yet
+};
+
+PLWAImgFetches& plwaImgFetches() {
+  static auto* f = new PLWAImgFetches();
+  return *f;
+}
+
+}  // namespace
+
+uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::function<void(cg::ImagePtr)> done) {
+  auto& f = plwaImgFetches();
+  const uint64_t id = f.next++;
+  const std::string address(url);
+  const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+  if (!web) {
+    // A file is read on the next turn of the main queue; anything else fails there.
+    f.files.insert(id);
+    gcd::async(gcd::mainQueue(), [id, address, done = std::move(done)] {
+      if (!plwaImgFetches().files.erase(id)) return;
+      cg::ImagePtr image;
+      if (address.rfind("file://", 0) == 0)
+        if (auto data = dataWithContentsOfURL(address)) image = cg::Image::fromData(*data);
+      if (done) done(image);
+    });
+    return id;
+  }
+  net::HttpClientRequest req;
+  req.url = address;
+  req.timeoutSeconds = 60;
+  net::HttpCallbacks cb;
+  cb.onComplete = [id, done = std::move(done)](const net::HttpResult& r) {
+    plwaImgFetches().http.erase(id);
+    cg::ImagePtr image;
+    if (r.ok() && r.response.status < 400 && !r.response.body.empty()) image = cg::Image::fromData(r.response.body);
+    if (done) done(image);
+  };
+  f.http[id] = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
+  return id;
+}
+
+void PLWAUtils::cancelImgFetch(uint64_t fetchId) {
+  auto& f = plwaImgFetches();
+  auto it = f.http.find(fetchId);
+  if (it != f.http.end()) {
+    net::HttpClient::shared().cancel(it->second);
+    f.http.erase(it);
+    return;
+  }
+  f.files.erase(fetchId);
 }
 
 cg::ImagePtr PLWAUtils::getImgFromWebURL(std::string_view url) {

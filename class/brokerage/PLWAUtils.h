@@ -1,17 +1,19 @@
 #pragma once
 // The brokerage layer's small stateless helpers: bundle and document files, synchronous
-// picture downloads, JSON text, text measurement, money text with the units 万 and 亿,
+// and asynchronous picture downloads, JSON text, text measurement, money text with the units 万 and 亿,
 // market codes, coloured and spaced text, SHA-1 and MD5 in hexadecimal, date-time text and
 // a daily time window, number and Chinese-character tests, cutting a marked span out of a
 // text; the validating patterns of PLWARegularExpression; and the one-button alert.
-// All are class operations without state. Times are read from the dispatch clock in the
-// device time zone, so tests set the hour on the test clock. The synchronous downloads block
-// the calling thread until the fetch ends (at most 60 seconds).
+// All are class operations; only the asynchronous downloads keep state (the fetches in
+// flight, main queue only). Times are read from the dispatch clock in the device time zone,
+// so tests set the hour on the test clock. The synchronous downloads block the calling
+// thread until the fetch ends (at most 60 seconds): screens use the asynchronous ones.
 //
 //   PLWAUtils::doubleToMoney(123456789, 2);                                   // "1.23亿"
 //   PLWAUtils::checkCurrentTimeIn_OutSetTimeWithStartTime("08:58:00", "15:05:00");
 //   auto config = PLWAUtils::jsonToObject(*ns::FileManager::contentsAtPath(path));
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,12 @@ class PLWAUtils {
   // The bytes of the address, nullopt when the fetch fails (a transport error or an HTTP
   // status of 400 or above).
   static std::optional<ns::Data> dataWithContentsOfURL(std::string_view url);
+  // The picture of the address fetched without waiting: done runs later on the main queue
+  // with it, or with nullptr when the fetch fails or the bytes are no picture (an address
+  // that is not http, https or file fails so too). The id stops the fetch: after
+  // cancelImgFetch nothing is delivered.
+  static uint64_t getImgFromWebURLAsync(std::string_view url, std::function<void(cg::ImagePtr)> done);
+  static void cancelImgFetch(uint64_t fetchId);
 
   // Pretty-printed JSON of a dictionary or array; nullopt for anything without a JSON form.
   static std::optional<std::string> objectToJson(const ns::Value& object);

@@ -236,6 +236,45 @@ TEST(PLWAUtils, PicturesFromTheWebGoOnlyIntoTheDocumentsFolder) {
   EXPECT_FALSE(ns::FileManager::fileExists(ns::documentsDirectory() + "/2.png"));
 }
 
+TEST(PLWAUtils, PicturesFetchedWithoutWaitingComeOnTheMainQueue) {
+  plwatest::RecordingPeer peer;
+  peer.reply(200, plwaUtilsPNG(), "image/png");
+  std::vector<cg::ImagePtr> got;
+  std::vector<bool> onMain;
+  auto keep = [&](cg::ImagePtr image) {
+    got.push_back(std::move(image));
+    onMain.push_back(gcd::isMainThread());
+  };
+  PLWAUtils::getImgFromWebURLAsync(peer.url("/a.png"), keep);
+  EXPECT_TRUE(got.empty());  // never at once
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 1; }));
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0]->size(), cg::Size(3, 2));
+  EXPECT_TRUE(onMain[0]);
+  // Failures: a 404, bytes that are no picture, an address of another kind.
+  peer.reply(404, "missing", "text/plain");
+  PLWAUtils::getImgFromWebURLAsync(peer.url("/gone.png"), keep);
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 2; }));
+  peer.reply(200, "not a picture", "image/png");
+  PLWAUtils::getImgFromWebURLAsync(peer.url("/text.png"), keep);
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 3; }));
+  PLWAUtils::getImgFromWebURLAsync("ftp://127.0.0.1/x.png", keep);
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 4; }));
+  for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(got[i]) << i;
+  // A file address, and a stopped fetch that delivers nothing.
+  const std::string file = ns::documentsDirectory() + "/f.png";
+  ns::FileManager::createDirectory(ns::documentsDirectory());
+  const std::string png = plwaUtilsPNG();
+  ASSERT_TRUE(ns::writeFile(file, ns::Data(png.begin(), png.end()), true));
+  PLWAUtils::getImgFromWebURLAsync("file://" + file, keep);
+  const uint64_t stopped = PLWAUtils::getImgFromWebURLAsync(peer.url("/later.png"), keep);
+  PLWAUtils::cancelImgFetch(stopped);
+  ASSERT_TRUE(plwatest::until([&] { return got.size() == 5; }));
+  EXPECT_TRUE(got[4]);
+  gcd::runMainLoopFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(got.size(), 5u);
+}
+
 TEST(PLWAUtils, TheAlertHasATitleAndOneButton) {
   plwatest::Screen screen;
   PLWAShowAlert("", "网络异常");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "foundation/Date.h"
 
 namespace ui {
 
@@ -18,11 +20,38 @@ RefreshComponent::RefreshComponent(double height, Action action)
 
 void RefreshComponent::setup(ScrollView& scroll) {
   scroll_ = std::static_pointer_cast<ScrollView>(scroll.shared_from_this());
-  addSubview(stateLabel_);
+  if (stateLabel_->superviewPtr() != this) addSubview(stateLabel_);
   scroll.addSubview(std::static_pointer_cast<View>(shared_from_this()));
   place(scroll);
   setState(RefreshState::Idle);
+  updateAlpha(&scroll);
 }
+
+void RefreshComponent::detach() {
+  auto scroll = scroll_.lock();
+  if (isRefreshing()) endRefreshing();
+  if (scroll && superviewPtr() == scroll.get()) removeFromSuperview();
+  scroll_.reset();
+}
+
+void RefreshComponent::setAutomaticallyChangeAlpha(bool on) {
+  autoAlpha_ = on;
+  auto scroll = scroll_.lock();
+  if (on) updateAlpha(scroll.get());
+  else setAlpha(1);
+}
+
+void RefreshComponent::updateAlpha(const ScrollView* s) {
+  if (!autoAlpha_) return;
+  if (isRefreshing()) {
+    setAlpha(1);
+    return;
+  }
+  const double pulled = s ? pulledDistance(*s) : 0;
+  setAlpha(std::clamp(pulled / height_, 0.0, 1.0));
+}
+
+void RefreshComponent::layoutLabels() { stateLabel_->setFrame(cg::Rect(0, 0, bounds().size.width, height_)); }
 
 void RefreshComponent::setState(RefreshState s) {
   state_ = s;
@@ -33,6 +62,7 @@ void RefreshComponent::beginRefreshing() {
   auto scroll = scroll_.lock();
   if (!scroll || isRefreshing()) return;
   setState(RefreshState::Refreshing);
+  updateAlpha(scroll.get());
   insetTaken_ = height_;
   takeInset(*scroll, insetTaken_);
   std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
@@ -49,10 +79,13 @@ void RefreshComponent::endRefreshing() {
   if (scroll && insetTaken_ != 0) takeInset(*scroll, -insetTaken_);
   insetTaken_ = 0;
   if (scroll) place(*scroll);
+  refreshEnded();
+  updateAlpha(scroll.get());
 }
 
 void RefreshComponent::scrollViewDidScrollAttached(ScrollView& s) {
   place(s);
+  updateAlpha(&s);
   if (isRefreshing() || !s.isDragging()) return;
   setState(pulledDistance(s) >= height_ ? RefreshState::Pulling : RefreshState::Idle);
 }
@@ -69,6 +102,53 @@ RefreshHeader::RefreshHeader(Action action) : RefreshComponent(kHeaderHeight, st
   idleText = "下拉可以刷新";
   pullingText = "松开立即刷新";
   refreshingText = "正在刷新数据中...";
+  timeLabel_ = std::make_shared<Label>();
+  timeLabel_->setTextAlignment(cg::TextAlignment::Center);
+  timeLabel_->setFont(cg::Font::systemFont(12));
+  timeLabel_->setTextColor(cg::Color::rgb255(0x80, 0x80, 0x80));
+  timeLabel_->setBackgroundColor(cg::Color::clear());
+  timeLabel_->setHidden(true);
+  addSubview(timeLabel_);
+  showTime();
+}
+
+std::shared_ptr<RefreshHeader> RefreshHeader::attach(ScrollView& scroll, const std::shared_ptr<RefreshHeader>& header) {
+  if (!header) return nullptr;
+  if (auto old = of(scroll); old && old != header) old->removeFromSuperview();
+  if (auto* other = header->scrollView(); other && other != &scroll) header->detach();
+  header->setup(scroll);
+  return header;
+}
+
+void RefreshHeader::setLastUpdatedTimeLabelHidden(bool hidden) {
+  timeLabel_->setHidden(hidden);
+  layoutLabels();
+}
+
+void RefreshHeader::layoutLabels() {
+  const double w = bounds().size.width;
+  if (timeLabel_->isHidden()) {
+    stateLabel_->setFrame(cg::Rect(0, 0, w, height_));
+    return;
+  }
+  // The state over the time, each half the height.
+  stateLabel_->setFrame(cg::Rect(0, 0, w, height_ / 2));
+  timeLabel_->setFrame(cg::Rect(0, height_ / 2, w, height_ / 2));
+}
+
+void RefreshHeader::refreshEnded() {
+  lastUpdated_ = gcd::now();
+  showTime();
+}
+
+void RefreshHeader::showTime() {
+  if (lastUpdated_ <= 0) {
+    timeLabel_->setText("最后更新：无记录");
+    return;
+  }
+  const ns::Date then{lastUpdated_};
+  const bool today = ns::formatDate(then, "yyyy-MM-dd") == ns::formatDate(ns::Date{gcd::now()}, "yyyy-MM-dd");
+  timeLabel_->setText("最后更新：" + (today ? "今天 " + ns::formatDate(then, "HH:mm") : ns::formatDate(then, "MM-dd HH:mm")));
 }
 
 std::shared_ptr<RefreshHeader> RefreshHeader::attach(ScrollView& scroll, Action action) {
@@ -89,9 +169,8 @@ double RefreshHeader::pulledDistance(const ScrollView& s) const {
 }
 
 void RefreshHeader::place(ScrollView& s) {
-  const cg::Rect f(0, -height_, s.bounds().size.width, height_);
-  setFrame(f);
-  stateLabel_->setFrame(cg::Rect(0, 0, f.size.width, f.size.height));
+  setFrame(cg::Rect(0, -height_, s.bounds().size.width, height_));
+  layoutLabels();
 }
 
 void RefreshHeader::takeInset(ScrollView& s, double amount) {
@@ -109,6 +188,14 @@ RefreshFooter::RefreshFooter(Action action) : RefreshComponent(kFooterHeight, st
   idleText = "点击或上拉加载更多";
   pullingText = "松开立即加载更多";
   refreshingText = "正在加载更多的数据...";
+}
+
+std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scroll, const std::shared_ptr<RefreshFooter>& footer) {
+  if (!footer) return nullptr;
+  if (auto old = of(scroll); old && old != footer) old->removeFromSuperview();
+  if (auto* other = footer->scrollView(); other && other != &scroll) footer->detach();
+  footer->setup(scroll);
+  return footer;
 }
 
 std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scroll, Action action) {
@@ -133,9 +220,8 @@ double RefreshFooter::pulledDistance(const ScrollView& s) const {
 
 void RefreshFooter::place(ScrollView& s) {
   const double y = std::max(s.contentSize().height, s.bounds().size.height - s.contentInset().top);
-  const cg::Rect f(0, y, s.bounds().size.width, height_);
-  setFrame(f);
-  stateLabel_->setFrame(cg::Rect(0, 0, f.size.width, f.size.height));
+  setFrame(cg::Rect(0, y, s.bounds().size.width, height_));
+  layoutLabels();
 }
 
 void RefreshFooter::takeInset(ScrollView& s, double amount) {

@@ -4,7 +4,11 @@
 // does the same when the content is pulled up past its end (load more). Each shows its state
 // in a label; the owner ends the refreshing when the work is done (the inset it took is
 // given back). The action runs on the main queue after the drag that started it, never
-// inside it; a refreshing control does not start again.
+// inside it; a refreshing control does not start again. With automaticallyChangeAlpha the
+// control fades in as it is pulled (fully shown while refreshing). The header can show the
+// time of its last finished refresh under its state ("最后更新：今天 09:30"); that line is
+// hidden unless asked for. A control made once can be detached and attached again (the
+// same control, its texts kept).
 //
 // Promises: main queue only; the control holds its scroll view weakly and its action as
 // given (an action that captures its owner should capture it weakly).
@@ -41,11 +45,18 @@ class RefreshComponent : public View, public ScrollViewAttachment {
   // The texts of the states (idle, pulled far enough, refreshing).
   std::string idleText, pullingText, refreshingText;
   ScrollView* scrollView() const { return scroll_.lock().get(); }
+  // Takes the control off its scroll view (ending a refresh and giving back its inset).
+  void detach();
+  // The alpha follows the pull: 0 at rest, 1 once pulled its whole height and while refreshing.
+  bool automaticallyChangeAlpha() const { return autoAlpha_; }
+  void setAutomaticallyChangeAlpha(bool on);
 
  protected:
   RefreshComponent(double height, Action action);
   void setup(ScrollView& scroll);
   void setState(RefreshState s);
+  void updateAlpha(const ScrollView* s);
+  virtual void layoutLabels();
   // How far the content is pulled past this control's edge (positive when pulled).
   virtual double pulledDistance(const ScrollView& s) const = 0;
   virtual void place(ScrollView& s) = 0;
@@ -53,6 +64,8 @@ class RefreshComponent : public View, public ScrollViewAttachment {
   virtual void takeInset(ScrollView& s, double amount) = 0;
   void scrollViewDidScrollAttached(ScrollView& s) override;
   void scrollViewDidEndDraggingAttached(ScrollView& s) override;
+  // A refresh just ended (the header notes the time).
+  virtual void refreshEnded() {}
 
   double height_;
   Action action_;
@@ -60,6 +73,7 @@ class RefreshComponent : public View, public ScrollViewAttachment {
   std::shared_ptr<Label> stateLabel_;
   RefreshState state_ = RefreshState::Idle;
   double insetTaken_ = 0;
+  bool autoAlpha_ = false;
 };
 
 class RefreshHeader : public RefreshComponent {
@@ -68,12 +82,28 @@ class RefreshHeader : public RefreshComponent {
   std::string className() const override { return "RefreshHeader"; }
   // A header on the scroll view (one a scroll view: an earlier one is replaced).
   static std::shared_ptr<RefreshHeader> attach(ScrollView& scroll, Action action);
+  // The given header (made before, perhaps detached since) on the scroll view.
+  static std::shared_ptr<RefreshHeader> attach(ScrollView& scroll, const std::shared_ptr<RefreshHeader>& header);
   static std::shared_ptr<RefreshHeader> of(const ScrollView& scroll);
+
+  // The line with the time of the last finished refresh ("最后更新：无记录" before any).
+  const std::shared_ptr<Label>& lastUpdatedTimeLabel() const { return timeLabel_; }
+  bool isLastUpdatedTimeLabelHidden() const { return timeLabel_->isHidden(); }
+  void setLastUpdatedTimeLabelHidden(bool hidden);
+  // Seconds since 1970 of the last finished refresh; 0 before any.
+  double lastUpdatedTime() const { return lastUpdated_; }
 
  protected:
   double pulledDistance(const ScrollView& s) const override;
   void place(ScrollView& s) override;
   void takeInset(ScrollView& s, double amount) override;
+  void layoutLabels() override;
+  void refreshEnded() override;
+
+ private:
+  void showTime();
+  std::shared_ptr<Label> timeLabel_;
+  double lastUpdated_ = 0;
 };
 
 class RefreshFooter : public RefreshComponent {
@@ -81,6 +111,7 @@ class RefreshFooter : public RefreshComponent {
   explicit RefreshFooter(Action action);
   std::string className() const override { return "RefreshFooter"; }
   static std::shared_ptr<RefreshFooter> attach(ScrollView& scroll, Action action);
+  static std::shared_ptr<RefreshFooter> attach(ScrollView& scroll, const std::shared_ptr<RefreshFooter>& footer);
   static std::shared_ptr<RefreshFooter> of(const ScrollView& scroll);
 
  protected:

@@ -40,6 +40,9 @@ TEST_F(RefreshTest, APullPastTheHeaderRefreshesOnceUntilEnded) {
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(header->stateLabel()->text(), "正在刷新数据中...");
   EXPECT_DOUBLE_EQ(scroll->contentInset().top, ui::RefreshComponent::kHeaderHeight);
+  // The content comes to rest below the header, which stays in view while refreshing.
+  screen.driver.advance(2);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, -ui::RefreshComponent::kHeaderHeight);
   // While refreshing another pull does not start it again.
   pull(300);
   EXPECT_EQ(pulls, 1);
@@ -61,8 +64,103 @@ TEST_F(RefreshTest, APullUpPastTheEndLoadsMore) {
   ASSERT_TRUE(footer->isRefreshing());
   EXPECT_EQ(mores, 1);
   EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, ui::RefreshComponent::kFooterHeight);
+  screen.driver.advance(2);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 300 + ui::RefreshComponent::kFooterHeight);  // the footer in view
   footer->endRefreshing();
   EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pull held: the finger down, dragged, not lifted yet.
+struct HeldPull {
+  ui::TestDriver& driver;
+  ui::TouchPtr touch;
+  HeldPull(ui::TestDriver& d, ui::ScrollView& s, double dy) : driver(d) {
+    const cg::Point c = ui::TestDriver::screenCenter(&s);
+    touch = driver.touchDown(c);
+    for (int i = 1; i <= 20; ++i) {
+      driver.advance(0.02);
+      driver.touchMove(touch, cg::Point(c.x, c.y + dy * i / 20));
+    }
+  }
+  void lift() {
+    driver.touchUp(touch);
+    driver.settle();
+    driver.advance(1);
+  }
+};
+
+TEST_F(RefreshTest, TheAlphaFollowsThePullWhenAskedAndIsWholeWhileRefreshing) {
+  auto header = ui::RefreshHeader::attach(*scroll, [this] { ++pulls; });
+  EXPECT_DOUBLE_EQ(header->alpha(), 1);  // off by default
+  header->setAutomaticallyChangeAlpha(true);
+  EXPECT_DOUBLE_EQ(header->alpha(), 0);
+  {
+    HeldPull held(screen.driver, *scroll, 60);
+    const double pulled = -scroll->contentOffset().y;
+    ASSERT_GT(pulled, 0);
+    ASSERT_LT(pulled, ui::RefreshComponent::kHeaderHeight);
+    EXPECT_NEAR(header->alpha(), pulled / ui::RefreshComponent::kHeaderHeight, 1e-6);
+    held.lift();
+  }
+  EXPECT_FALSE(header->isRefreshing());
+  screen.driver.advance(2);  // bounced back
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+  EXPECT_NEAR(header->alpha(), 0, 1e-6);
+  pull(300);
+  ASSERT_TRUE(header->isRefreshing());
+  EXPECT_DOUBLE_EQ(header->alpha(), 1);
+  header->endRefreshing();
+  EXPECT_NEAR(header->alpha(), 0, 1e-6);
+  header->setAutomaticallyChangeAlpha(false);
+  EXPECT_DOUBLE_EQ(header->alpha(), 1);
+}
+
+TEST_F(RefreshTest, TheTimeLineIsHiddenUnlessAskedAndTellsTheLastRefresh) {
+  screen.clock->setNow(1704090600);  // 2024-01-01 06:30 UTC
+  auto header = ui::RefreshHeader::attach(*scroll, [this] { ++pulls; });
+  ASSERT_TRUE(header->lastUpdatedTimeLabel());
+  EXPECT_TRUE(header->isLastUpdatedTimeLabelHidden());
+  EXPECT_DOUBLE_EQ(header->stateLabel()->frame().size.height, ui::RefreshComponent::kHeaderHeight);
+  EXPECT_EQ(header->lastUpdatedTimeLabel()->text(), "最后更新：无记录");
+  header->setLastUpdatedTimeLabelHidden(false);
+  EXPECT_DOUBLE_EQ(header->stateLabel()->frame().size.height, ui::RefreshComponent::kHeaderHeight / 2);
+  EXPECT_DOUBLE_EQ(header->lastUpdatedTimeLabel()->frame().origin.y, ui::RefreshComponent::kHeaderHeight / 2);
+  pull(300);
+  ASSERT_TRUE(header->isRefreshing());
+  header->endRefreshing();
+  EXPECT_NEAR(header->lastUpdatedTime(), screen.clock->now(), 2);
+  const std::string text = header->lastUpdatedTimeLabel()->text();
+  EXPECT_EQ(text.rfind("最后更新：今天 ", 0), 0u) << text;
+  EXPECT_EQ(text.size(), std::string("最后更新：今天 ").size() + 5) << text;  // "HH:mm"
+}
+
+TEST_F(RefreshTest, ADetachedControlComesBackAsItWas) {
+  auto header = ui::RefreshHeader::attach(*scroll, [this] { ++pulls; });
+  header->idleText = "下拉刷新数据";
+  header->detach();
+  EXPECT_FALSE(ui::RefreshHeader::of(*scroll));
+  EXPECT_FALSE(header->superview());
+  EXPECT_EQ(header->scrollView(), nullptr);
+  pull(300);  // nothing hangs on the scroll view
+  EXPECT_EQ(pulls, 0);
+  EXPECT_EQ(ui::RefreshHeader::attach(*scroll, header), header);
+  EXPECT_EQ(ui::RefreshHeader::of(*scroll), header);
+  EXPECT_EQ(header->stateLabel()->text(), "下拉刷新数据");
+  pull(300);
+  EXPECT_EQ(pulls, 1);
+  // A refreshing footer detached ends its refresh and gives its inset back.
+  auto footer = ui::RefreshFooter::attach(*scroll, [this] { ++mores; });
+  footer->beginRefreshing();
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, ui::RefreshComponent::kFooterHeight);
+  footer->detach();
+  EXPECT_FALSE(footer->isRefreshing());
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
+  EXPECT_EQ(ui::RefreshFooter::attach(*scroll, footer), footer);
+  EXPECT_EQ(ui::RefreshFooter::of(*scroll), footer);
 }
 
 }  // namespace

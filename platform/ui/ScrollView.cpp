@@ -234,8 +234,16 @@ void ScrollView::handlePan(PanGestureRecognizer& g) {
       if (auto d = delegate_.lock()) d->scrollViewWillEndDragging(*this, sv, &target);
       bool willDecelerate = target != o;
       if (auto d = delegate_.lock()) d->scrollViewDidEndDragging(*this, willDecelerate);
+      const bool wasBeyondEdge = clamp(o) != o;
+      const cg::EdgeInsets insetBefore = inset_;
       tellAttachments(true);
-      if (willDecelerate) {
+      if (inset_ != insetBefore) {
+        // An attachment took (or gave back) an inset as the drag ended, a refresh control
+        // starting: content pulled past an edge comes to rest at the new edge, so what the
+        // control showed stays in view.
+        target = wasBeyondEdge ? clamp(contentOffset()) : clamp(target);
+      }
+      if (willDecelerate || target != contentOffset()) {
         decelerating_ = true;
         if (auto d = delegate_.lock()) d->scrollViewWillBeginDecelerating(*this);
         animateOffset(target, duration, decel, 0);
