@@ -85,6 +85,8 @@ class AttributedString {
   const std::string& string() const { return text_; }
   size_t length() const;  // UTF-16 units
   void append(const std::string& text, const TextAttributes& attrs = {});
+  // Appends the text with its own runs.
+  void append(const AttributedString& s) { replaceCharacters(length(), 0, s); }
   // Appends U+FFFC carrying the attachment.
   void appendAttachment(std::shared_ptr<const TextAttachment> attachment);
   // The attachments in text order, each with its UTF-16 index.
