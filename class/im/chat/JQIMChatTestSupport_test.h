@@ -79,10 +79,11 @@ class BubbleScreen : public ::testing::Test {
     screen.driver.settle();
   }
   ui::TestDriver& driver() { return screen.driver; }
-  // Shows the bubble in the host at the given height, laid out and drawn.
+  // Shows the bubble in the host at the given height, made as high as a cell makes it (its
+  // row less 20; 60 when no row is given), laid out and drawn.
   template <class T>
-  std::shared_ptr<T> show(const JQIMMessageRef& msg, double y = 20) {
-    auto bubble = JQIMBaseMsgView::create<T>(cg::Rect(0, y, ui::Screen::mainScreen().bounds().width(), 60), msg);
+  std::shared_ptr<T> show(const JQIMMessageRef& msg, double y = 20, double row = 80) {
+    auto bubble = JQIMBaseMsgView::create<T>(cg::Rect(0, y, ui::Screen::mainScreen().bounds().width(), row - 20), msg);
     host->addSubview(bubble);
     driver().settle();
     return bubble;
