@@ -5,6 +5,13 @@ resource bundle (resources/JQIMSDKAssets.bundle):
   im_icon_*@2x.png        the head placeholder and the entry-row icons the style classes name
   im_emotion_delete@2x.png, im_icon_voice_record@2x.png   the emoji panel's delete key, the voice key
   1.gif .. 20.gif         the emoji, small animated pictures (a blink or a pulse)
+  1@2x.png .. 20@2x.png   the same emoji at 46 pixels for the chat texts' 23-point pictures,
+                          kept as GIF data under the ".png" names the emoticon loader asks for
+  im_bg_chat_sendMsg@2x.png, im_bg_chat_reciveMsg@2x.png   the stretchable chat bubbles (own:
+                          orange, tail right; received: white, tail left)
+  im_icon_loading0..3@2x.png, im_icon_fail@2x.png, im_icon_playVideo@2x.png   the bubble's
+                          sending frames, its failure mark and the video's play button
+  ../image/icon_checked@2x.png, ../image/icon_uncheck@2x.png   the application's tick boxes
   JQIMToolBar.plist       the input bar's tables: "emotion" and "voice", each with the parallel
                           arrays "keys" (names) and "values" (picture names)
   JQIMEmotion.json        {"emotion": {"[@emoji_<code>]": "<code>"}}: each token's picture file
@@ -176,8 +183,67 @@ def save_gif(frames, path):
     colours = [tuple(palette[i:i + 3]) for i in range(0, len(palette), 3)]
     index = min(range(len(colours)), key=lambda i: sum((a - b) ** 2 for a, b in zip(colours[i], key)))
     out = [f.quantize(palette=shared, dither=Image.Dither.NONE) for f in flats]
-    out[0].save(path, save_all=True, append_images=out[1:], duration=[1600, 220], loop=0,
+    out[0].save(path, format="GIF", save_all=True, append_images=out[1:], duration=[1600, 220], loop=0,
                 transparency=index, disposal=2, optimize=False)
+
+
+def bubble(own, w=40, h=36, scale=2):
+    """A chat bubble of w x h points: a rounded body and a tail at the side of its sender
+    near the top (within the 70 % the stretching keeps), drawn at scale."""
+    W, H = w * scale, h * scale
+    im = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
+    tail = 6 * scale
+    fill = (255, 138, 61) if own else (255, 255, 255)
+    rim = (226, 110, 40) if own else (212, 212, 216)
+    body = [0, 0, W - tail - 1, H - 1] if own else [tail, 0, W - 1, H - 1]
+    d.rounded_rectangle(body, radius=8 * scale, fill=fill, outline=rim, width=scale)
+    ty = 12 * scale
+    if own:
+        pts = [(W - tail - 2 * scale, ty), (W - 1, ty + 4 * scale), (W - tail - 2 * scale, ty + 8 * scale)]
+    else:
+        pts = [(tail + 2 * scale, ty), (0, ty + 4 * scale), (tail + 2 * scale, ty + 8 * scale)]
+    d.polygon(pts, fill=fill)
+    d.line([pts[0], pts[1], pts[2]], fill=rim, width=scale)
+    return im
+
+
+def loading(step, px=60):
+    """One of four frames of the sending mark: eight dots, the bright one moving on."""
+    im, d = canvas(px)
+    for i in range(8):
+        a = math.pi * 2 * i / 8 - math.pi / 2
+        x, y = px / 2 + math.cos(a) * px * 0.3, px / 2 + math.sin(a) * px * 0.3
+        r = px * 0.06
+        lit = (i - step * 2) % 8
+        shade = 90 + lit * 20
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(shade, shade, shade, 255))
+    return im
+
+
+def fail_mark(px=60):
+    im, d = canvas(px)
+    d.ellipse([px * 0.2, px * 0.2, px * 0.8, px * 0.8], fill=(232, 60, 50))
+    d.rectangle([px * 0.46, px * 0.3, px * 0.54, px * 0.56], fill=W)
+    d.ellipse([px * 0.45, px * 0.62, px * 0.55, px * 0.72], fill=W)
+    return im
+
+
+def play_button(px=100):
+    im, d = canvas(px)
+    d.ellipse([2, 2, px - 3, px - 3], fill=(0, 0, 0, 90), outline=W, width=max(2, px // 25))
+    d.polygon([(px * 0.40, px * 0.30), (px * 0.72, px * 0.50), (px * 0.40, px * 0.70)], fill=W)
+    return im
+
+
+def tick_box(checked, px=44):
+    im, d = canvas(px)
+    if checked:
+        d.ellipse([1, 1, px - 2, px - 2], fill=(232, 72, 60))
+        d.line([(px * 0.26, px * 0.52), (px * 0.44, px * 0.70), (px * 0.76, px * 0.34)], fill=W, width=max(3, px // 10))
+    else:
+        d.ellipse([1, 1, px - 2, px - 2], fill=(255, 255, 255), outline=(180, 180, 186), width=max(2, px // 20))
+    return im
 
 
 def canvas(px):
@@ -288,12 +354,23 @@ def main():
     for name, (colour, draw) in icons.items():
         tile(colour, draw).save(os.path.join(out, name + "@2x.png"))
     mic().save(os.path.join(out, "im_icon_voice_record@2x.png"))
+    bubble(True).save(os.path.join(out, "im_bg_chat_sendMsg@2x.png"))
+    bubble(False).save(os.path.join(out, "im_bg_chat_reciveMsg@2x.png"))
+    for step in range(4):
+        loading(step).save(os.path.join(out, "im_icon_loading%d@2x.png" % step))
+    fail_mark().save(os.path.join(out, "im_icon_fail@2x.png"))
+    play_button().save(os.path.join(out, "im_icon_playVideo@2x.png"))
+    app_images = os.path.join(out, "..", "image")
+    if os.path.isdir(app_images):
+        tick_box(True).save(os.path.join(app_images, "icon_checked@2x.png"))
+        tick_box(False).save(os.path.join(app_images, "icon_uncheck@2x.png"))
     backspace().save(os.path.join(out, "im_emotion_delete@2x.png"))
 
     codes, names, table = [], [], {}
     for i, (name, kind) in enumerate(EMOJI, 1):
         code = "%d.gif" % i
         save_gif(emoji_frames(kind), os.path.join(out, code))
+        save_gif(emoji_frames(kind, 46), os.path.join(out, "%d@2x.png" % i))
         codes.append(code)
         names.append(name)
         table["[@emoji_%s]" % code] = code

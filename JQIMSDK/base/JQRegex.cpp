@@ -2,8 +2,10 @@
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+#include <unicode/utypes.h>
 
 #include <memory>
+#include <string>
 
 namespace JQRegex {
 namespace {
@@ -27,6 +29,16 @@ std::string toUtf8(const icu::UnicodeString& s) {
 }  // namespace
 
 bool compiles(std::string_view pattern, bool caseInsensitive) { return compile(pattern, caseInsensitive) != nullptr; }
+
+std::string compileError(std::string_view pattern, bool caseInsensitive) {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError pe;
+  std::unique_ptr<icu::RegexPattern> p(
+      icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), pattern.size())),
+                                 caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, pe, status));
+  if (U_SUCCESS(status)) return {};
+  return std::string(u_errorName(status)) + " at offset " + std::to_string(pe.offset);
+}
 
 std::optional<std::vector<Match>> findAll(std::string_view text, std::string_view pattern, bool caseInsensitive) {
   auto p = compile(pattern, caseInsensitive);

@@ -23,5 +23,7 @@ std::optional<std::vector<Match>> findAll(std::string_view text, std::string_vie
 std::optional<std::string> replaceAll(std::string_view text, std::string_view pattern, std::string_view replacement,
                                       bool caseInsensitive);
 bool compiles(std::string_view pattern, bool caseInsensitive);
+// Why the pattern does not compile ("U_REGEX_RULE_SYNTAX at offset 3"); empty when it does.
+std::string compileError(std::string_view pattern, bool caseInsensitive);
 
 }  // namespace JQRegex

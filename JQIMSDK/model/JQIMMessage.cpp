@@ -155,6 +155,28 @@ ns::Value JQIMMessage::extValue(const std::string& key) const {
   return v ? *v : ns::Value();
 }
 
+std::shared_ptr<const cg::AttributedString> JQIMMessage::attrText() const {
+  Lock l(mu_);
+  return attrText_;
+}
+void JQIMMessage::setAttrText(std::shared_ptr<const cg::AttributedString> text) {
+  Lock l(mu_);
+  attrText_ = std::move(text);
+}
+cg::Size JQIMMessage::size() const {
+  Lock l(mu_);
+  return size_;
+}
+void JQIMMessage::setSize(cg::Size s) {
+  Lock l(mu_);
+  size_ = s;
+}
+bool JQIMMessage::voiceIsListen() const {
+  const ns::Value v = extValue("voiceIsListen");
+  return v.isNull() ? false : v.boolValue();
+}
+void JQIMMessage::setVoiceIsListen(bool listened) { setExtValue("voiceIsListen", ns::Value(listened)); }
+
 void JQIMMessage::copyInto(JQIMMessage& d) const {
   Lock l(mu_);
   d.setMessageId(messageId());

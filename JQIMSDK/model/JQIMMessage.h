@@ -13,9 +13,11 @@
 
 #include "JQKeyedArchiver.h"
 #include "foundation/Value.h"
+#include "graphics/Geometry.h"
 
 namespace cg {
 class Image;
+class AttributedString;
 }
 using JQIMImageRef = std::shared_ptr<cg::Image>;
 
@@ -112,6 +114,16 @@ class JQIMMessage : public ns::Object {
   void removeExtValue(const std::string& key);
   ns::Value extValue(const std::string& key) const;
 
+  // Display state the chat screens attach to the record in memory: the rich text built for
+  // it and the laid-out size of its bubble (0 x 0 until laid out); neither is stored nor
+  // copied. Whether a voice message was listened to lives in ext ("voiceIsListen").
+  std::shared_ptr<const cg::AttributedString> attrText() const;
+  void setAttrText(std::shared_ptr<const cg::AttributedString> text);
+  cg::Size size() const;
+  void setSize(cg::Size s);
+  bool voiceIsListen() const;
+  void setVoiceIsListen(bool listened);
+
  protected:
   // Copies the base fields into a record made by the subclass's own constructor.
   void copyInto(JQIMMessage& dst) const;
@@ -128,6 +140,8 @@ class JQIMMessage : public ns::Object {
  private:
   mutable OptText messageId_, time_, fromJid_, toJid_, targetId_;
   OptText senderName_, targetName_;
+  std::shared_ptr<const cg::AttributedString> attrText_;
+  cg::Size size_;
 };
 
 // A peer's file name reduced to a base name: no folders ("/" or "\\"), no control

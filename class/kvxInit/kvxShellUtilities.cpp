@@ -84,10 +84,3 @@ void layoutstatusbar(ui::ViewController& vc) {
   view->setFrame(f);
 }
 
-void routerEventWithName(const ui::Responder& from, const std::string& name, const ns::Value& userInfo) {
-  for (ui::Responder* r = from.nextResponder(); r; r = r->nextResponder())
-    if (auto* handler = dynamic_cast<kvxRouterEventResponder*>(r)) {
-      handler->routerEventWithName(name, userInfo);
-      return;
-    }
-}

@@ -8,6 +8,7 @@
 #include "foundation/Value.h"
 #include "graphics/Color.h"
 #include "kvxHqBaseView.h"
+#include "kvxRouterEvent.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -54,14 +55,8 @@ class kvxScrollInfoView : public kvxHqBaseView {
 // bar (and shortened when it filled the screen).
 void layoutstatusbar(ui::ViewController& vc);
 
-// A responder that handles named events; others hand them up the chain.
-class kvxRouterEventResponder {
- public:
-  virtual ~kvxRouterEventResponder() = default;
-  virtual void routerEventWithName(const std::string& name, const ns::Value& userInfo) = 0;
-};
-// Hands the event to the first responder after `from` that handles named events.
-void routerEventWithName(const ui::Responder& from, const std::string& name, const ns::Value& userInfo);
+// Named events handed up the responder chain: kvxRouterEventResponder and
+// routerEventWithName of kvxRouterEvent.h.
 
 // The platform's web view has no internal layer delegate to patch here.
 inline void kvxWebViewClassPatch() {}

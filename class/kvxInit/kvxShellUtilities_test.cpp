@@ -96,8 +96,9 @@ TEST(ShellStatusBar, AViewAtTheTopMovesBelowTheBarAndAFullOneShortens) {
 
 struct ShellEventView : ui::View, kvxRouterEventResponder {
   std::vector<std::string> heard;
-  void routerEventWithName(const std::string& name, const ns::Value& info) override {
+  bool routerEventWithName(const std::string& name, const ns::Value& info) override {
     heard.push_back(name + ":" + info.stringValue());
+    return true;
   }
 };
 

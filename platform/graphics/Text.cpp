@@ -65,6 +65,16 @@ size_t utf16ToByteOffset(const std::string& text, size_t index16) {
   return std::min(i, text.size());
 }
 
+size_t byteOffsetToUtf16(const std::string& text, size_t byteOffset) {
+  size_t n = 0, i = 0;
+  while (i < text.size() && i < byteOffset) {
+    size_t l = utf8SeqLen(static_cast<unsigned char>(text[i]));
+    n += l == 4 ? 2 : 1;
+    i += l;
+  }
+  return n;
+}
+
 // --- AttributedString ------------------------------------------------------------
 
 AttributedString::AttributedString(std::string text, TextAttributes whole, ParagraphStyle p)
@@ -116,8 +126,82 @@ TextAttributes AttributedString::attributesAt(size_t index) const {
     if (a.underline) out.underline = a.underline;
     if (a.strikethrough) out.strikethrough = a.strikethrough;
     if (a.attachment) out.attachment = a.attachment;
+    for (const auto& [name, value] : a.custom) out.custom[name] = value;
   }
   return out;
+}
+
+const std::any* AttributedString::customAttributeAt(const std::string& name, size_t index) const {
+  const std::any* found = nullptr;
+  for (auto& r : runs_) {
+    if (index < r.location || index >= r.location + r.length) continue;
+    if (auto it = r.attributes.custom.find(name); it != r.attributes.custom.end()) found = &it->second;
+  }
+  return found;
+}
+
+void AttributedString::addCustomAttribute(const std::string& name, std::any value, size_t location, size_t len) {
+  TextAttributes a;
+  a.custom[name] = std::move(value);
+  addAttributes(a, location, len);
+}
+
+std::string AttributedString::substring(size_t location, size_t len) const {
+  size_t total = length();
+  location = std::min(location, total);
+  len = std::min(len, total - location);
+  size_t b = utf16ToByteOffset(text_, location);
+  size_t e = utf16ToByteOffset(text_, location + len);
+  return text_.substr(b, e - b);
+}
+
+AttributedString AttributedString::attributedSubstring(size_t location, size_t len) const {
+  size_t total = length();
+  location = std::min(location, total);
+  len = std::min(len, total - location);
+  AttributedString out;
+  out.text_ = substring(location, len);
+  out.paragraph_ = paragraph_;
+  for (const auto& r : runs_) {
+    size_t s = std::max(r.location, location), e = std::min(r.location + r.length, location + len);
+    if (s < e) out.runs_.push_back({s - location, e - s, r.attributes});
+  }
+  return out;
+}
+
+void AttributedString::replaceCharacters(size_t location, size_t len, const AttributedString& with) {
+  size_t total = length();
+  location = std::min(location, total);
+  len = std::min(len, total - location);
+  const size_t end = location + len;
+  const size_t added = with.length();
+  size_t b = utf16ToByteOffset(text_, location);
+  size_t e = utf16ToByteOffset(text_, end);
+  text_.replace(b, e - b, with.text_);
+  std::vector<Run> runs;
+  runs.reserve(runs_.size() + with.runs_.size());
+  for (auto& r : runs_) {
+    const size_t rEnd = r.location + r.length;
+    // The part before the range, and the part after it moved by the change of length.
+    if (r.location < location) runs.push_back({r.location, std::min(rEnd, location) - r.location, r.attributes});
+    if (rEnd > end) {
+      size_t s = std::max(r.location, end);
+      runs.push_back({s - len + added, rEnd - s, r.attributes});
+    }
+  }
+  for (const auto& r : with.runs_) runs.push_back({r.location + location, r.length, r.attributes});
+  runs_ = std::move(runs);
+}
+
+Rect attachmentBoundsAlignedToFont(Size size, const Font& font, TextVerticalAlignment alignment) {
+  const double ascender = font.ascender(), descender = font.descender();
+  double y = 0;
+  switch (alignment) {
+    case TextVerticalAlignment::Top: y = ascender - size.height; break;
+    case TextVerticalAlignment::Center: y = (ascender + descender) / 2 - size.height / 2; break;
+    case TextVerticalAlignment::Bottom: y = descender; break;
+  }
+  return Rect(0, y, size.width, size.height);
 }
 
 // --- TextLayout ------------------------------------------------------------------
@@ -363,6 +447,124 @@ void TextLayout::draw(Context& ctx, Point p, const Color& c) {
   cairo_restore(cr);
   Size s = size();
   ctx.recordText(pango_layout_get_text(layout_), Rect(p, s), c);
+}
+
+std::vector<TextLayout::Line> TextLayout::lines() {
+  apply();
+  std::vector<Line> out;
+  const char* text = pango_layout_get_text(layout_);
+  const std::string t = text ? text : "";
+  int n = 0;
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  do {
+    if (n >= keptLines_) break;
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    const double baseline = pango_layout_iter_get_baseline(it) / kPango;
+    Line l;
+    l.origin = Point(headIndent_ + logical.x / kPango, baseline);
+    l.width = logical.width / kPango;
+    l.ascent = baseline - logical.y / kPango;
+    l.descent = (logical.y + logical.height) / kPango - baseline;
+    l.location = byteOffsetToUtf16(t, static_cast<size_t>(line->start_index));
+    l.length = byteOffsetToUtf16(t, static_cast<size_t>(line->start_index + line->length)) - l.location;
+    out.push_back(l);
+    ++n;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+std::optional<size_t> TextLayout::characterIndexAtPoint(Point p) {
+  auto all = lines();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Rect r = all[i].rect();
+    if (p.y < r.minY() || p.y >= r.maxY() || p.x < r.minX() || p.x >= r.maxX()) continue;
+    return characterIndexInLine(i, p.x - r.minX());
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> TextLayout::characterIndexInLine(size_t lineIndex, double x) {
+  apply();
+  if (lineIndex >= static_cast<size_t>(keptLines_)) return std::nullopt;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, static_cast<int>(lineIndex));
+  if (!line) return std::nullopt;
+  int index = 0, trailing = 0;
+  // Pango measures from the line's own start (its alignment offset excluded).
+  pango_layout_line_x_to_index(line, static_cast<int>(std::max(0.0, x) * kPango), &index, &trailing);
+  const char* text = pango_layout_get_text(layout_);
+  const std::string t = text ? text : "";
+  const size_t end = static_cast<size_t>(line->start_index + line->length);
+  size_t at = std::min(static_cast<size_t>(std::max(index, line->start_index)), end);
+  // A line's last position past its end belongs to the line's last character.
+  if (at == end && end > static_cast<size_t>(line->start_index)) {
+    const char* prev = g_utf8_find_prev_char(t.c_str() + line->start_index, t.c_str() + end);
+    if (prev) at = static_cast<size_t>(prev - t.c_str());
+  }
+  return byteOffsetToUtf16(t, at);
+}
+
+std::vector<Rect> TextLayout::rectsForRange(size_t location, size_t len) {
+  std::vector<Rect> out;
+  if (len == 0) return out;
+  const char* text = pango_layout_get_text(layout_);
+  const std::string t = text ? text : "";
+  const int b = static_cast<int>(utf16ToByteOffset(t, location));
+  const int e = static_cast<int>(utf16ToByteOffset(t, location + len));
+  auto all = lines();
+  for (size_t i = 0; i < all.size(); ++i) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, static_cast<int>(i));
+    const int s = std::max(b, line->start_index), f = std::min(e, line->start_index + line->length);
+    if (s >= f) continue;
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(line, s, f, &ranges, &count);
+    const Rect lr = all[i].rect();
+    double minX = 0, maxX = 0;
+    for (int k = 0; k < count; ++k) {
+      double x0 = ranges[2 * k] / kPango, x1 = ranges[2 * k + 1] / kPango;
+      minX = k == 0 ? x0 : std::min(minX, x0);
+      maxX = k == 0 ? x1 : std::max(maxX, x1);
+    }
+    g_free(ranges);
+    // x ranges are measured from the layout's left edge.
+    if (count > 0) out.emplace_back(headIndent_ + minX, lr.minY(), maxX - minX, lr.height());
+  }
+  return out;
+}
+
+std::vector<std::pair<size_t, Rect>> TextLayout::attachmentRects() {
+  std::vector<std::pair<size_t, Rect>> out;
+  auto all = lines();
+  const char* text = pango_layout_get_text(layout_);
+  const std::string t = text ? text : "";
+  for (size_t i = 0; i < all.size(); ++i) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, static_cast<int>(i));
+    for (GSList* l = line->runs; l; l = l->next) {
+      auto* run = static_cast<PangoGlyphItem*>(l->data);
+      for (GSList* e = run->item->analysis.extra_attrs; e; e = e->next) {
+        auto* attr = static_cast<PangoAttribute*>(e->data);
+        if (attr->klass->type != PANGO_ATTR_SHAPE) continue;
+        auto* keep = static_cast<const std::shared_ptr<const TextAttachment>*>(reinterpret_cast<PangoAttrShape*>(attr)->data);
+        if (!keep || !*keep) continue;
+        const Rect& bounds = (*keep)->bounds;
+        // One replacement character a glyph.
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+          const int byte = run->item->offset + run->glyphs->log_clusters[g];
+          int x = 0;
+          pango_layout_line_index_to_x(line, byte, false, &x);
+          const double gx = all[i].origin.x + x / kPango;  // line-relative offsets
+          out.emplace_back(byteOffsetToUtf16(t, static_cast<size_t>(byte)),
+                           Rect(gx + bounds.origin.x, all[i].origin.y - bounds.origin.y - bounds.size.height,
+                                bounds.size.width, bounds.size.height));
+        }
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
 }
 
 // --- functions -------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // Text measurement, layout and drawing with pango: one-line sizes, bounding sizes within a
 // box (wrapping by words or characters, truncation at the head, middle or tail), attributed
 // text, and shrink-to-fit. Results depend only on the installed fonts.
+#include <any>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +45,16 @@ struct TextAttachment {
   std::shared_ptr<Image> image;  // nullptr: the place stays empty
   Rect bounds;
   std::string accessibilityIdentifier;
+  // The caller's own object for the place (a view a label puts there); the layout only
+  // keeps the place for it (TextLayout::attachmentRects says where).
+  std::any content;
 };
+
+enum class TextVerticalAlignment { Top = 0, Center = 1, Bottom = 2 };
+// Bounds (relative to the baseline, y up) of an inline object of that size in a line of the
+// font: its top at the font's ascender, its middle at the middle of ascender and descender,
+// or its bottom at the descender.
+Rect attachmentBoundsAlignedToFont(Size size, const Font& font, TextVerticalAlignment alignment);
 
 // Attributes of a run; unset ones take the defaults of the whole text.
 struct TextAttributes {
@@ -55,6 +66,9 @@ struct TextAttributes {
   std::optional<bool> underline;
   std::optional<bool> strikethrough;
   std::shared_ptr<const TextAttachment> attachment;
+  // The caller's own attributes by name (the platform's custom attribute keys), any value;
+  // the layout ignores them. Later runs win per name.
+  std::map<std::string, std::any> custom;
 };
 
 // Text with runs of attributes over UTF-16 ranges (as the platform counts).
@@ -71,6 +85,8 @@ class AttributedString {
   const std::string& string() const { return text_; }
   size_t length() const;  // UTF-16 units
   void append(const std::string& text, const TextAttributes& attrs = {});
+  // Appends the text with its own runs.
+  void append(const AttributedString& s) { replaceCharacters(length(), 0, s); }
   // Appends U+FFFC carrying the attachment.
   void appendAttachment(std::shared_ptr<const TextAttachment> attachment);
   // The attachments in text order, each with its UTF-16 index.
@@ -81,6 +97,17 @@ class AttributedString {
   const std::vector<Run>& runs() const { return runs_; }
   // The attributes in effect at a UTF-16 index (later runs win).
   TextAttributes attributesAt(size_t index) const;
+  // The value of a custom attribute at a UTF-16 index, nullptr when unset there.
+  const std::any* customAttributeAt(const std::string& name, size_t index) const;
+  void addCustomAttribute(const std::string& name, std::any value, size_t location, size_t length);
+
+  // The text of a UTF-16 range (clamped to the text).
+  std::string substring(size_t location, size_t length) const;
+  AttributedString attributedSubstring(size_t location, size_t length) const;
+  // Replaces a UTF-16 range (clamped) by the given text, whose characters carry only its
+  // own attributes; runs after the range move by the change of length.
+  void replaceCharacters(size_t location, size_t length, const AttributedString& with);
+  void insert(size_t index, const AttributedString& s) { replaceCharacters(index, 0, s); }
 
  private:
   std::string text_;
@@ -116,6 +143,28 @@ class TextLayout {
   double baseline();
   // Draws with the top-left of the layout box at p, in colour c (run colours win).
   void draw(Context& ctx, Point p, const Color& c);
+
+  // One laid-out line, in layout coordinates (top-left of the layout box, y down).
+  struct Line {
+    Point origin;         // where the line starts, on its baseline
+    double width = 0;     // typographic width
+    double ascent = 0;    // above the baseline
+    double descent = 0;   // below the baseline, positive
+    size_t location = 0;  // its characters, UTF-16
+    size_t length = 0;
+    Rect rect() const { return Rect(origin.x, origin.y - ascent, width, ascent + descent); }
+  };
+  // The lines kept (after the height and line limits).
+  std::vector<Line> lines();
+  // The UTF-16 index of the character under the point; nullopt beside or between lines.
+  std::optional<size_t> characterIndexAtPoint(Point p);
+  // The UTF-16 index of the character of a kept line at an offset from the line's start
+  // (clamped into the line); nullopt for a line that does not exist.
+  std::optional<size_t> characterIndexInLine(size_t line, double x);
+  // The rectangles a UTF-16 range covers, one a line it touches.
+  std::vector<Rect> rectsForRange(size_t location, size_t length);
+  // Where each attachment of the kept lines lies: its UTF-16 index and its rectangle.
+  std::vector<std::pair<size_t, Rect>> attachmentRects();
 
   PangoLayout* pangoLayout() { return layout_; }
 
@@ -156,5 +205,7 @@ Size drawTextFitting(Context& ctx, const std::string& text, Point p, double widt
 
 // UTF-16 index to a byte offset in UTF-8 text (clamped to the end).
 size_t utf16ToByteOffset(const std::string& text, size_t index16);
+// Byte offset in UTF-8 text to its UTF-16 index (clamped to the end).
+size_t byteOffsetToUtf16(const std::string& text, size_t byteOffset);
 
 }  // namespace cg

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,16 +27,38 @@ struct WebImageWaiter {
   uint64_t generation = 0;
 };
 
+// One caller of a fetch.
+struct WebImageCaller {
+  WebImage::LoadToken token = 0;
+  WebImage::Completion completion;
+  WebImage::Progress progress;
+};
+
+// One fetch: ended once, by its completion or by giving up on a body that is too large
+// (the transfer is then cancelled, so a peer that keeps sending costs nothing more).
+struct WebImageFetch {
+  std::atomic<net::HttpTaskId> id{0};
+  std::atomic<bool> ended{false};
+  std::atomic<bool> tooLarge{false};
+  std::atomic<bool> abandoned{false};
+  std::atomic<int64_t> expected{-1};
+  size_t received = 0;  // touched only on the delivery queue's turns, one at a time
+  std::mutex mu;
+};
+
 struct WebImageState {
   std::mutex mu;
   // Memory cache, oldest first.
   std::deque<std::pair<std::string, cg::ImagePtr>> cache;
-  // Fetches running, with the completions that wait for them.
-  std::map<std::string, std::vector<WebImage::Completion>> inFlight;
+  // Fetches running, with the callers that wait for them.
+  std::map<std::string, std::vector<WebImageCaller>> inFlight;
+  std::map<std::string, std::shared_ptr<WebImageFetch>> fetches;
+  std::set<std::string> failed;
   std::map<std::string, cg::ImagePtr> named;
   // Main queue only: the address each view waits for.
   std::map<const ui::ImageView*, WebImageWaiter> waiting;
   uint64_t generation = 0;
+  WebImage::LoadToken nextToken = 0;
   // Bumped by a reset: fetches started before it deliver nothing.
   uint64_t epoch = 0;
 };
@@ -47,40 +70,53 @@ WebImageState& webImageState() {
 
 [[maybe_unused]] const bool kWebImageReset = gcd::registerTestReset("kits web image", [] { WebImage::resetForTesting(); });
 
-void webImageFinish(const std::string& url, uint64_t epoch, cg::ImagePtr image, const std::string& error) {
-  gcd::async(gcd::mainQueue(), [url, epoch, image, error] {
-    std::vector<WebImage::Completion> waiting;
+// permanent: the address gave an answer that is no picture (remembered as failed).
+void webImageFinish(const std::shared_ptr<WebImageFetch>& f, const std::string& url, uint64_t epoch, cg::ImagePtr image,
+                    const std::string& error, bool permanent) {
+  gcd::async(gcd::mainQueue(), [f, url, epoch, image, error, permanent] {
+    std::vector<WebImageCaller> waiting;
     {
       auto& s = webImageState();
       std::lock_guard lock(s.mu);
       if (epoch != s.epoch) return;
+      // A fetch every caller gave up: a later fetch of the address may be running.
+      if (auto cur = s.fetches.find(url); cur == s.fetches.end() || cur->second != f) return;
       auto it = s.inFlight.find(url);
       if (it != s.inFlight.end()) {
         waiting = std::move(it->second);
         s.inFlight.erase(it);
       }
+      s.fetches.erase(url);
+      if (!image && permanent) s.failed.insert(url);
+      if (image) s.failed.erase(url);
     }
     if (image) WebImage::storeImage(image, url);
-    for (auto& done : waiting)
-      if (done) done(image, error);
+    for (auto& w : waiting)
+      if (w.completion) w.completion(image, error);
   });
 }
 
-// One fetch: ended once, by its completion or by giving up on a body that is too large
-// (the transfer is then cancelled, so a peer that keeps sending costs nothing more).
-struct WebImageFetch {
-  std::atomic<net::HttpTaskId> id{0};
-  std::atomic<bool> ended{false};
-  std::atomic<bool> tooLarge{false};
-  size_t received = 0;  // touched only on the delivery queue's turns, one at a time
-  std::mutex mu;
-};
+void webImageProgress(const std::string& url, uint64_t epoch, int64_t received, int64_t expected) {
+  gcd::async(gcd::mainQueue(), [url, epoch, received, expected] {
+    std::vector<WebImage::Progress> reports;
+    {
+      auto& s = webImageState();
+      std::lock_guard lock(s.mu);
+      if (epoch != s.epoch) return;
+      auto it = s.inFlight.find(url);
+      if (it == s.inFlight.end()) return;
+      for (const auto& w : it->second)
+        if (w.progress) reports.push_back(w.progress);
+    }
+    for (const auto& p : reports) p(received, expected);
+  });
+}
 
 void webImageGiveUp(const std::shared_ptr<WebImageFetch>& f, const std::string& url, uint64_t epoch) {
   f->tooLarge = true;
   if (f->ended.exchange(true)) return;
   if (auto id = f->id.load()) net::HttpClient::shared().cancel(id);
-  webImageFinish(url, epoch, nullptr, "the picture is too large");
+  webImageFinish(f, url, epoch, nullptr, "the picture is too large", true);
 }
 
 void webImageFetch(const std::string& url, uint64_t epoch) {
@@ -89,35 +125,46 @@ void webImageFetch(const std::string& url, uint64_t epoch) {
   req.timeoutSeconds = WebImage::kTimeoutSeconds;
   req.useCookies = false;
   auto f = std::make_shared<WebImageFetch>();
+  {
+    auto& s = webImageState();
+    std::lock_guard lock(s.mu);
+    s.fetches[url] = f;
+  }
   net::HttpCallbacks cb;
   cb.onResponse = [f, url, epoch](const net::HttpClientResponse& r) {
+    f->expected = r.expectedContentLength >= 0 ? r.expectedContentLength : -1;
     if (r.expectedContentLength > static_cast<int64_t>(WebImage::kMaxImageBytes)) webImageGiveUp(f, url, epoch);
   };
   cb.onData = [f, url, epoch](const net::Bytes& chunk) {
     bool over;
+    size_t received;
     {
       std::lock_guard lock(f->mu);
       f->received += chunk.size();
+      received = f->received;
       over = f->received > WebImage::kMaxImageBytes;
     }
-    if (over) webImageGiveUp(f, url, epoch);
+    if (over) return webImageGiveUp(f, url, epoch);
+    webImageProgress(url, epoch, static_cast<int64_t>(received), f->expected.load());
   };
   cb.onComplete = [f, url, epoch](const net::HttpResult& r) {
     if (f->ended.exchange(true)) return;
-    if (!r.ok()) return webImageFinish(url, epoch, nullptr, r.error->description);
+    // Nobody waits any more (every load was cancelled): nothing to deliver or remember.
+    if (f->abandoned) return;
+    if (!r.ok()) return webImageFinish(f, url, epoch, nullptr, r.error->description, false);
     if (r.response.status < 200 || r.response.status > 299)
-      return webImageFinish(url, epoch, nullptr, "HTTP status " + std::to_string(r.response.status));
+      return webImageFinish(f, url, epoch, nullptr, "HTTP status " + std::to_string(r.response.status), true);
     if (r.response.body.size() > WebImage::kMaxImageBytes)
-      return webImageFinish(url, epoch, nullptr, "the picture is too large");
+      return webImageFinish(f, url, epoch, nullptr, "the picture is too large", true);
     // "@2x" names carry twice the pixels per point, as bundle files do.
     double scale = url.find("@2x.") != std::string::npos ? 2 : 1;
     auto image = cg::Image::fromData(r.response.body, scale);
-    webImageFinish(url, epoch, image, image ? std::string() : "the answer is no picture");
+    webImageFinish(f, url, epoch, image, image ? std::string() : "the answer is no picture", !image);
   };
   // Decoding happens where the completion runs: off the main thread.
   f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::globalQueue());
   // Too large before the id was known: cancel now.
-  if (f->tooLarge) net::HttpClient::shared().cancel(f->id);
+  if (f->tooLarge || f->abandoned) net::HttpClient::shared().cancel(f->id);
 }
 
 std::optional<std::string> webImageFindGif(const std::string& root, const std::string& base) {
@@ -149,34 +196,62 @@ bool WebImage::isLoadableURL(std::string_view url) {
   return ns::equalsIgnoreCase(u->scheme, "http") || ns::equalsIgnoreCase(u->scheme, "https");
 }
 
-void WebImage::loadImage(const std::string& url, Completion completion) {
-  if (!isLoadableURL(url)) {
-    gcd::async(gcd::mainQueue(), [completion] {
-      if (completion) completion(nullptr, "not a web address");
-    });
-    return;
+WebImage::LoadToken WebImage::loadImage(const std::string& url, Completion completion, Progress progress,
+                                        unsigned options) {
+  auto& s = webImageState();
+  LoadToken token;
+  {
+    std::lock_guard lock(s.mu);
+    token = ++s.nextToken;
   }
-  if (auto hit = cachedImage(url)) {
-    gcd::async(gcd::mainQueue(), [completion, hit] {
-      if (completion) completion(hit, "");
+  auto answerNow = [&](cg::ImagePtr image, std::string error) {
+    gcd::async(gcd::mainQueue(), [completion, image, error] {
+      if (completion) completion(image, error);
     });
-    return;
-  }
+    return token;
+  };
+  if (!isLoadableURL(url)) return answerNow(nullptr, "not a web address");
+  if (auto hit = cachedImage(url)) return answerNow(hit, "");
+  if (!(options & kRetryFailed) && isFailedURL(url)) return answerNow(nullptr, "the address failed before");
   uint64_t epoch;
   bool start;
   {
-    auto& s = webImageState();
     std::lock_guard lock(s.mu);
     epoch = s.epoch;
     auto& waiting = s.inFlight[url];
-    start = waiting.empty();
-    waiting.push_back(std::move(completion));
+    start = waiting.empty() && !s.fetches.count(url);
+    waiting.push_back(WebImageCaller{token, std::move(completion), std::move(progress)});
   }
   if (start) webImageFetch(url, epoch);
+  return token;
+}
+
+void WebImage::cancelLoad(LoadToken token) {
+  if (!token) return;
+  auto& s = webImageState();
+  std::shared_ptr<WebImageFetch> stop;
+  {
+    std::lock_guard lock(s.mu);
+    for (auto it = s.inFlight.begin(); it != s.inFlight.end(); ++it) {
+      auto& callers = it->second;
+      auto c = std::find_if(callers.begin(), callers.end(), [&](const WebImageCaller& w) { return w.token == token; });
+      if (c == callers.end()) continue;
+      callers.erase(c);
+      if (callers.empty()) {
+        if (auto f = s.fetches.find(it->first); f != s.fetches.end()) stop = f->second;
+        s.fetches.erase(it->first);
+        s.inFlight.erase(it);
+      }
+      break;
+    }
+  }
+  if (!stop) return;
+  stop->abandoned = true;
+  if (auto id = stop->id.load()) net::HttpClient::shared().cancel(id);
 }
 
 void WebImage::setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
-                               cg::ImagePtr placeholder, Completion completion) {
+                               cg::ImagePtr placeholder, Completion completion, Progress progress, unsigned options) {
   if (!view) return;
   uint64_t generation;
   {
@@ -196,26 +271,43 @@ void WebImage::setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const
   view->setImage(std::move(placeholder));
   std::weak_ptr<ui::ImageView> weak = view;
   const ui::ImageView* key = view.get();
-  loadImage(url, [weak, key, generation, completion](cg::ImagePtr image, const std::string& error) {
-    auto v = weak.lock();
-    {
-      auto& s = webImageState();
-      std::lock_guard lock(s.mu);
-      auto it = s.waiting.find(key);
-      // Another load of the view (or a new view at the same address) took over.
-      if (it == s.waiting.end() || it->second.generation != generation) return;
-      s.waiting.erase(it);
-    }
-    if (!v) return;
-    if (image) v->setImage(image);
-    if (completion) completion(image, error);
-  });
+  loadImage(
+      url,
+      [weak, key, generation, completion](cg::ImagePtr image, const std::string& error) {
+        auto v = weak.lock();
+        {
+          auto& s = webImageState();
+          std::lock_guard lock(s.mu);
+          auto it = s.waiting.find(key);
+          // Another load of the view (or a new view at the same address) took over.
+          if (it == s.waiting.end() || it->second.generation != generation) return;
+          s.waiting.erase(it);
+        }
+        if (!v) return;
+        if (image) v->setImage(image);
+        if (completion) completion(image, error);
+      },
+      std::move(progress), options);
 }
 
 void WebImage::cancelImageLoad(const ui::ImageView& view) {
+  // The fetch goes on for the cache (the next row may want the same picture); only the
+  // view's completion is dropped.
   auto& s = webImageState();
   std::lock_guard lock(s.mu);
   s.waiting.erase(&view);
+}
+
+bool WebImage::isFailedURL(const std::string& url) {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  return s.failed.count(url) > 0;
+}
+
+void WebImage::clearFailedURLs() {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  s.failed.clear();
 }
 
 std::string WebImage::pendingURL(const ui::ImageView& view) {
@@ -282,6 +374,8 @@ void WebImage::resetForTesting() {
   std::lock_guard lock(s.mu);
   s.cache.clear();
   s.inFlight.clear();
+  s.fetches.clear();
+  s.failed.clear();
   s.named.clear();
   s.waiting.clear();
   ++s.epoch;

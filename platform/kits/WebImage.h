@@ -9,13 +9,20 @@
 // while it still waits for that address, so a reused table cell never shows the picture of
 // its previous row; other schemes (file, ftp, data, ...) are refused without a fetch; an
 // answer other than 2xx, a body over kMaxImageBytes or one that does not decode gives no
-// picture. Requests for one address share one fetch.
+// picture, and the address is remembered as failed: later loads of it give no picture
+// without a fetch unless they ask kRetryFailed (a transport failure, such as a refused
+// connection or a time-out, is not remembered). Requests for one address share one fetch;
+// progress reports (bytes received, bytes announced or -1) come on the main queue while it
+// runs; a cancelled load is not completed, and a fetch nobody waits for any more stops.
 //
 //   kits::WebImage::setImageWithURL(headView, user->thumbPhotoUrl(),
 //                                   JQIMSourceHelper::getImage("im_icon_userDefault"));
-//   kits::WebImage::loadImage(url, [](cg::ImagePtr image, const std::string& error) { ... });
+//   auto token = kits::WebImage::loadImage(url, [](cg::ImagePtr image, const std::string& error) { ... },
+//                                          [](int64_t got, int64_t expected) { ... }, kits::WebImage::kRetryFailed);
+//   kits::WebImage::cancelLoad(token);
 //   auto face = kits::WebImage::animatedImageNamed("3");  // 3.gif of the bundle
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,14 +43,27 @@ class WebImage {
   static constexpr size_t kMaxImageBytes = 20u << 20;
   static constexpr size_t kMemoryCacheCount = 128;
   static constexpr double kTimeoutSeconds = 30;
+  // Bytes received so far and the length the answer announced (-1 when it announced none).
+  using Progress = std::function<void(int64_t received, int64_t expected)>;
+  // Options: fetch an address that failed before.
+  static constexpr unsigned kRetryFailed = 1;
+  // Names one load for cancelLoad; 0 is never a load.
+  using LoadToken = uint64_t;
 
-  static void loadImage(const std::string& url, Completion completion);
+  static LoadToken loadImage(const std::string& url, Completion completion, Progress progress = nullptr,
+                             unsigned options = 0);
+  // The load is not completed and gets no more progress; 0 or an ended load: nothing.
+  static void cancelLoad(LoadToken token);
   // Shows the cached picture at once, else the placeholder until the picture came (a failed
   // load leaves the placeholder). An empty or refused address shows the placeholder only.
   static void setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
-                              cg::ImagePtr placeholder, Completion completion = nullptr);
+                              cg::ImagePtr placeholder, Completion completion = nullptr, Progress progress = nullptr,
+                              unsigned options = 0);
   // The view stops waiting (its pending completion is dropped).
   static void cancelImageLoad(const ui::ImageView& view);
+  // Addresses remembered as failed.
+  static bool isFailedURL(const std::string& url);
+  static void clearFailedURLs();
   // The address the view waits for, empty when none.
   static std::string pendingURL(const ui::ImageView& view);
 

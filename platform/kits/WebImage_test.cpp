@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,13 @@ class WitPictureServer {
     };
     if (path == "/red.png" || path == "/red@2x.png") {
       answer("200 OK", "image/png", std::string(red_.begin(), red_.end()));
+    } else if (path == "/chunks.png") {
+      // Announced, then sent in two parts with a pause: progress between them.
+      std::string body(red_.begin(), red_.end());
+      net::testing::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body.substr(0, 20));
+      std::this_thread::sleep_for(200ms);
+      net::testing::sendAll(fd, body.substr(20));
     } else if (path == "/slow.png") {
       std::this_thread::sleep_for(300ms);
       answer("200 OK", "image/png", std::string(blue_.begin(), blue_.end()));
@@ -184,6 +192,90 @@ TEST(KitsWebImage, AViewShowsThePlaceholderUntilItsOwnPictureArrives) {
   ASSERT_TRUE(witWait([&] { return kits::WebImage::cachedImage(server.url("/red@2x.png")) != nullptr; }));
   gcd::runMainLoopFor(50ms);
   EXPECT_FALSE(late);
+}
+
+TEST(KitsWebImage, ProgressComesOnTheMainQueueWithTheAnnouncedLength) {
+  WitPictureServer server;
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  bool onMain = true;
+  cg::ImagePtr got;
+  kits::WebImage::loadImage(
+      server.url("/chunks.png"), [&](cg::ImagePtr image, const std::string&) { got = image; },
+      [&](int64_t received, int64_t expected) {
+        onMain = onMain && gcd::isMainThread();
+        reports.emplace_back(received, expected);
+      });
+  ASSERT_TRUE(witWait([&] { return got != nullptr; }));
+  EXPECT_TRUE(onMain);
+  ASSERT_GE(reports.size(), 2u);
+  const int64_t size = static_cast<int64_t>(cg::Image::withColor(cg::Color(1, 0, 0), {4, 4})->pngData().size());
+  EXPECT_EQ(reports.front(), std::make_pair(int64_t{20}, size));
+  EXPECT_EQ(reports.back(), std::make_pair(size, size));
+}
+
+TEST(KitsWebImage, AFailedAddressIsNotFetchedAgainUnlessAskedToRetry) {
+  WitPictureServer server;
+  auto load = [](const std::string& url, unsigned options) {
+    std::optional<std::string> error;
+    kits::WebImage::loadImage(url, [&](cg::ImagePtr, const std::string& e) { error = e; }, nullptr, options);
+    EXPECT_TRUE(witWait([&] { return error.has_value(); }));
+    return error.value_or("");
+  };
+  for (const std::string path : {"/missing.png", "/page"}) {
+    SCOPED_TRACE(path);
+    const std::string url = server.url(path);
+    load(url, 0);
+    EXPECT_TRUE(kits::WebImage::isFailedURL(url));
+    EXPECT_EQ(load(url, 0), "the address failed before");
+    EXPECT_EQ(server.hits(path), 1);
+    load(url, kits::WebImage::kRetryFailed);
+    EXPECT_EQ(server.hits(path), 2);
+  }
+  // A view given a failed address keeps its placeholder without a fetch.
+  auto placeholder = cg::Image::withColor(cg::Color(0, 1, 0), {4, 4});
+  auto view = std::make_shared<ui::ImageView>();
+  bool done = false;
+  kits::WebImage::setImageWithURL(view, server.url("/page"), placeholder, [&](cg::ImagePtr, const std::string&) { done = true; });
+  ASSERT_TRUE(witWait([&] { return done; }));
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_EQ(server.hits("/page"), 2);
+  // No answer at all (nothing listens) is no reason to give the address up.
+  std::string refused;
+  {
+    net::testing::LoopbackServer closed([](int) {});
+    refused = "http://127.0.0.1:" + std::to_string(closed.port()) + "/x.png";
+  }
+  load(refused, 0);
+  EXPECT_FALSE(kits::WebImage::isFailedURL(refused));
+  kits::WebImage::clearFailedURLs();
+  EXPECT_FALSE(kits::WebImage::isFailedURL(server.url("/page")));
+}
+
+TEST(KitsWebImage, ACancelledLoadIsNotCompletedAndAFetchNobodyWaitsForStops) {
+  WitPictureServer server;
+  bool cancelledCalled = false, otherDone = false;
+  auto a = kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr, const std::string&) { cancelledCalled = true; });
+  kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr image, const std::string&) { otherDone = image != nullptr; });
+  EXPECT_NE(a, 0u);
+  kits::WebImage::cancelLoad(a);
+  ASSERT_TRUE(witWait([&] { return otherDone; }));
+  gcd::runMainLoopFor(50ms);
+  EXPECT_FALSE(cancelledCalled);
+  EXPECT_EQ(server.hits("/slow.png"), 1);
+  // The only caller gone: nothing is delivered or cached, and a later load fetches anew.
+  kits::WebImage::clearMemoryCache();
+  bool lone = false;
+  auto b = kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr, const std::string&) { lone = true; });
+  kits::WebImage::cancelLoad(b);
+  gcd::runMainLoopFor(500ms);
+  EXPECT_FALSE(lone);
+  EXPECT_FALSE(kits::WebImage::cachedImage(server.url("/slow.png")));
+  EXPECT_FALSE(kits::WebImage::isFailedURL(server.url("/slow.png")));
+  bool again = false;
+  kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr image, const std::string&) { again = image != nullptr; });
+  ASSERT_TRUE(witWait([&] { return again; }));
+  kits::WebImage::cancelLoad(0);  // nothing
+  kits::WebImage::cancelLoad(b);  // ended: nothing
 }
 
 TEST(KitsWebImage, AnimatedPicturesByNameFromTheBundleAndItsBundles) {

@@ -34,7 +34,25 @@ bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& g) {
 }
 
 void ScrollView::setContentSize(Size s) {
+  const Size old = contentSize_;
   contentSize_ = {std::max(0.0, s.width), std::max(0.0, s.height)};
+  if (sizeObservers_.empty() || (old.width == contentSize_.width && old.height == contentSize_.height)) return;
+  // A copy: observers may add or remove observers while they are told.
+  auto observers = sizeObservers_;
+  for (const auto& [token, fn] : observers) {
+    bool still = std::any_of(sizeObservers_.begin(), sizeObservers_.end(), [t = token](const auto& o) { return o.first == t; });
+    if (still && *fn) (*fn)(*this, old, contentSize_);
+  }
+}
+
+int64_t ScrollView::addContentSizeObserver(ContentSizeObserver fn) {
+  int64_t token = nextObserverToken_++;
+  sizeObservers_.emplace_back(token, std::make_shared<ContentSizeObserver>(std::move(fn)));
+  return token;
+}
+
+void ScrollView::removeContentSizeObserver(int64_t token) {
+  std::erase_if(sizeObservers_, [token](const auto& o) { return o.first == token; });
 }
 
 void ScrollView::setContentInset(const cg::EdgeInsets& in) {

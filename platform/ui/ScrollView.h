@@ -90,6 +90,11 @@ class ScrollView : public View {
   int64_t addContentOffsetObserver(ContentOffsetObserver fn);
   void removeContentOffsetObserver(int64_t token);
   size_t contentOffsetObserverCount() const { return offsetObservers_.size(); }
+  // The same for the content size: told the old and the new size after a change.
+  using ContentSizeObserver = std::function<void(ScrollView&, cg::Size oldSize, cg::Size newSize)>;
+  int64_t addContentSizeObserver(ContentSizeObserver fn);
+  void removeContentSizeObserver(int64_t token);
+  size_t contentSizeObserverCount() const { return sizeObservers_.size(); }
 
   bool isTracking() const { return tracking_; }
   bool isDragging() const { return dragging_; }
@@ -130,6 +135,7 @@ class ScrollView : public View {
   bool scrollEnabled_ = true;
   std::weak_ptr<ScrollViewDelegate> delegate_;
   std::vector<std::pair<int64_t, std::shared_ptr<ContentOffsetObserver>>> offsetObservers_;
+  std::vector<std::pair<int64_t, std::shared_ptr<ContentSizeObserver>>> sizeObservers_;
   int64_t nextObserverToken_ = 1;
   std::shared_ptr<PanGestureRecognizer> pan_;
   std::shared_ptr<PinchGestureRecognizer> pinch_;

@@ -206,11 +206,11 @@ class TableView : public ScrollView {
   std::vector<IndexPath> indexPathsForVisibleRows() const;
   View* headerViewForSection(int64_t s) const;
   View* footerViewForSection(int64_t s) const;
-  void scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition pos, bool animated);
+  virtual void scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition pos, bool animated);
   bool isValid(const IndexPath& ip) const;
 
   // Reloads and updates.
-  void reloadData();
+  virtual void reloadData();
   void reloadSections(const std::set<int64_t>& sections, TableViewRowAnimation a = TableViewRowAnimation::None);
   void reloadRowsAtIndexPaths(const std::vector<IndexPath>& ips, TableViewRowAnimation a = TableViewRowAnimation::None);
   void beginUpdates();

@@ -29,6 +29,9 @@ Routes:
       html      an HTML page with status 200 and no length on HEAD
       close     announces n bytes, sends half and closes
       headfail  HEAD closes without an answer; the body as "len"
+      video     the same as "len" for the secret "vs-<name>" in the query ("?secret="), as
+                the file server gives a video only to who knows its secret; any other or no
+                secret answers 403 with an HTML page
 
 With --demo it is kvxapp's demo server: the push platform and the messaging functions
 answer from the demo content of imdemo.py (the guest binding logs in the demo user; its
@@ -120,7 +123,7 @@ class Conn:
         return self.read_exact(n)
 
     def send(self, status, body=b"", ctype="application/json;charset=utf-8", length=None, extra=()):
-        reason = {200: "OK", 500: "Internal Server Error", 404: "Not Found"}.get(status, "X")
+        reason = {200: "OK", 403: "Forbidden", 500: "Internal Server Error", 404: "Not Found"}.get(status, "X")
         head = "HTTP/1.1 %d %s\r\n" % (status, reason)
         head += "Content-Type: %s\r\n" % ctype
         head += "Content-Length: %d\r\n" % (len(body) if length is None else length)
@@ -320,7 +323,7 @@ class Server:
             reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
         c.send(200, json.dumps(reply).encode())
 
-    def files(self, c, method, path):
+    def files(self, c, method, path, query=""):
         parts = path.split("/", 4)  # "", files, kind, n, name
         if len(parts) < 5:
             c.send(404, b"{}")
@@ -328,6 +331,13 @@ class Server:
         kind, n = parts[2], int(parts[3])
         data = file_bytes(n)
         head = method == "HEAD"
+        if kind == "video":
+            q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+            if unquote_plus(q.get("secret", "")) != "vs-" + unquote_plus(parts[4]):
+                page = b"<html>forbidden</html>"
+                c.send(403, b"" if head else page, "text/html", length=len(page) if head else None)
+                return
+            kind = "len"
         if kind == "len":
             c.send(200, b"" if head else data, "application/octet-stream", length=n)
         elif kind == "headfail":
@@ -382,7 +392,7 @@ class Server:
                 elif path == "/HeadFile":
                     c.send(200, json.dumps({"file_url": "/h/head.jpg", "thumb_url": "/h/head_t.jpg", "secret": "hs"}).encode())
                 elif path.startswith("/files/"):
-                    self.files(c, method, path)
+                    self.files(c, method, path, query)
                 elif path == "/cityjson":
                     c.send(*ip_lookup_answer(query))
                 else:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "JQIMRecords.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMScreenBaseTestSupport_test.h"
@@ -315,4 +320,27 @@ TEST(JQIMHelperPermission, AllowedOrTheAlertWithTheButtonsOfTheSystem) {
   ASSERT_TRUE(settings);
   s.driver.tap(settings);
   EXPECT_EQ(ui::URLOpener::shared().openedURLs(), std::vector<std::string>{JQIMHelper::kOpenSettingsURL});
+}
+
+TEST(JQIMSourceHelperMain, PicturesAtTheRootOfTheMainBundle) {
+  jqimsb::Bundle bundle(jqimsb::Assets{});
+  std::ifstream in(kvx::testing::sourceDir() / "resources/image/icon_checked@2x.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  bundle.putRoot("tick@2x.png", png);
+  bundle.put("inner.png", png);
+  struct Case {
+    std::string name;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"tick", true}, {"tick.png", true}, {"tick@2x.png", true}, {"inner", false},
+      {"../tick", false}, {"JQIMSDKAssets.bundle/inner", false}, {"", false}, {"none", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JQIMSourceHelper::getImage2(c.name) != nullptr, c.found) << c.name;
+  // The messaging bundle's lookup is apart: the root picture is not among its files.
+  EXPECT_FALSE(JQIMSourceHelper::getImage("tick"));
+  EXPECT_TRUE(JQIMSourceHelper::getImage("inner"));
+  // Kept: the same picture both times.
+  EXPECT_EQ(JQIMSourceHelper::getImage2("tick"), JQIMSourceHelper::getImage2("tick"));
 }

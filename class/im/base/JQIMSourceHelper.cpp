@@ -1,5 +1,6 @@
 #include "JQIMSourceHelper.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -25,11 +26,16 @@ std::optional<std::string> JQIMSourceHelper::pathForResource(const std::string& 
   return assets->pathForResource(fileName, "");
 }
 
-cg::ImagePtr JQIMSourceHelper::getImage(const std::string& name) {
+namespace {
+
+// The picture of the name from the folder: "<base>@2x.<ext>" first, then "<base>.<ext>"
+// (".png" when the name has no extension), kept by key.
+cg::ImagePtr sourceImage(const std::string& key, const std::string& name,
+                         const std::function<std::optional<std::string>(const std::string&)>& find) {
   if (name.empty()) return nullptr;
   {
     std::lock_guard lock(gSourceMutex);
-    if (auto it = gSourceImages.find(name); it != gSourceImages.end()) return it->second;
+    if (auto it = gSourceImages.find(key); it != gSourceImages.end()) return it->second;
   }
   std::string base = name, ext = "png";
   if (auto slash = name.rfind('/'), dot = name.rfind('.'); dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
@@ -38,14 +44,26 @@ cg::ImagePtr JQIMSourceHelper::getImage(const std::string& name) {
   }
   cg::ImagePtr image;
   for (const std::string& file : {base + "@2x." + ext, base + "." + ext}) {
-    if (auto path = pathForResource(file)) image = cg::Image::fromFile(*path);
+    if (auto path = find(file)) image = cg::Image::fromFile(*path);
     if (image) break;
   }
   if (image) {
     std::lock_guard lock(gSourceMutex);
-    gSourceImages[name] = image;
+    gSourceImages[key] = image;
   }
   return image;
+}
+
+}  // namespace
+
+cg::ImagePtr JQIMSourceHelper::getImage(const std::string& name) { return sourceImage(name, name, pathForResource); }
+
+cg::ImagePtr JQIMSourceHelper::getImage2(const std::string& name) {
+  return sourceImage("main:" + name, name, [](const std::string& file) -> std::optional<std::string> {
+    auto main = ns::Bundle::mainBundle();
+    if (!main || file.find("..") != std::string::npos || file.find('/') != std::string::npos) return std::nullopt;
+    return main->pathForResource(file, "");
+  });
 }
 
 void JQIMSourceHelper::resetForTests() {

@@ -7,15 +7,21 @@
 #include <vector>
 
 #include "JQIMCacheHelper.h"
+#include "JQIMChatTestSupport_test.h"
+#include "JQIMChatViewCell.h"
 #include "JQIMChatViewController.h"
 #include "JQIMConverseViewController.h"
+#include "JQIMQXTxtMsgView.h"
 #include "JQIMRootViewController.h"
 #include "JQIMRouterEvent.h"
 #include "JQIMSDKManager.h"
+#include "JQIMTxtMsgView.h"
+#include "JQIMVideoMsgView.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
 #include "dispatch/Clock.h"
 #include "ui/TestDriver.h"
+#include "ui/Pasteboard.h"
 #include "ui/Window.h"
 
 namespace {
@@ -245,6 +251,93 @@ TEST_F(JQIMChatScreensTest, SendingWithoutTheLoginSaysSo) {
   EXPECT_TRUE(driver.findByText("消息服务未连接，请稍后再试"));
   EXPECT_EQ(chat->inputField()->text(), "你好");  // kept for a later try
   EXPECT_TRUE(chat->messages().empty());
+}
+
+TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
+  jqimsb::Bundle bundle;
+  auto chat = std::make_shared<JQIMChatViewController>();
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID("adviser01");
+  user->setNickName("投资顾问王明");
+  chat->setUser(user);
+  holder->pushViewController(chat, false);
+  driver.settle();
+  auto received = jqimct::textMessage("您好，行情请看 www.kvx.test [@emoji_1.gif] 电话 13812345678", false);
+  auto video = std::make_shared<JQIMVideoMessage>();
+  video->setMessageId("v-1");
+  video->setFromUser(std::string("adviser01"));
+  video->setToUser(std::string("me"));
+  video->setRemoteUrl(std::string("/files/video/4096/demo.mp4"));
+  auto picture = std::make_shared<JQIMImageMessage>();
+  picture->setMessageId("p-1");
+  picture->setFromUser(std::string("adviser01"));
+  picture->setToUser(std::string("me"));
+  picture->setText(std::string(""));
+  auto own = jqimct::textMessage("收到[@emoji_3.gif]", true, JQIMMsgStateFailed);
+  own->setToUser(std::string("adviser01"));
+  for (const JQIMMessageRef& m : std::vector<JQIMMessageRef>{received, video, picture, own}) chat->didReceiveMessage(m);
+  ASSERT_EQ(chat->messages().size(), 4u);
+  driver.advance(1);
+  jqimsb::writePng(driver, "chat_window_bubbles");
+  struct Case {
+    size_t row;
+    std::string bubble;
+  };
+  const std::vector<Case> cases = {
+      {0, "JQIMTxtMsgView"}, {1, "JQIMVideoMsgView"}, {2, "JQIMTxtMsgView"}, {3, "JQIMTxtMsgView"}};
+  auto* table = dynamic_cast<ui::TableView*>(driver.findByClass("JQIMTableView"));
+  ASSERT_TRUE(table);
+  for (const auto& c : cases) {
+    auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, static_cast<int64_t>(c.row)}));
+    ASSERT_TRUE(cell) << c.row;
+    ASSERT_TRUE(cell->bubble()) << c.row;
+    EXPECT_EQ(cell->bubble()->className(), c.bubble) << c.row;
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, static_cast<int64_t>(c.row)}).height(),
+              JQIMChatViewCell::heightForRow(*chat->messages()[c.row])) << c.row;
+  }
+  // A picture without its own bubble yet says what it is.
+  auto pictureCell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 2}));
+  EXPECT_EQ(pictureCell->shown()->text().value_or(""), "[图片]");
+  // A tapped link opens in the browser with its scheme; a number offers the call.
+  auto first = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 0}));
+  auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(first->bubble())->label();
+  const auto& text = label.textLayout()->text();
+  driver.tapAt(jqimct::centre(jqimct::screenRectOf(label, jqimct::utf16Find(text, "www.kvx.test"), 12)));
+  driver.settle();
+  driver.tapAt(jqimct::centre(jqimct::screenRectOf(label, jqimct::utf16Find(text, "13812345678"), 11)));
+  driver.settle();
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"http://www.kvx.test", "tel:13812345678"}));
+  // The own failed message shows its mark.
+  auto last = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 3}));
+  EXPECT_TRUE(last->bubble()->msgSateView()->image());
+}
+
+TEST(JQIMChatScreens, TheBubbleClassOfEachKind) {
+  auto sms = std::make_shared<JQIMSrvRichMessage>();
+  sms->setMsgType(14);
+  sms->setChannel(2);
+  auto card = std::make_shared<JQIMSrvRichMessage>();
+  card->setChannel(2);
+  auto serviceText = std::make_shared<JQIMMessage>();
+  serviceText->setChannel(2);
+  auto video = std::make_shared<JQIMVideoMessage>();
+  auto text = std::make_shared<JQIMMessage>();
+  auto voice = std::make_shared<JQIMAudioMessage>();
+  struct Case {
+    JQIMMessageRef msg;
+    std::string bubble;
+    double row;  // 0: the text's own
+  };
+  const std::vector<Case> cases = {
+      {sms, "JQIMQxSMSMsgView", 111}, {video, "JQIMVideoMsgView", 160}, {serviceText, "JQIMQXTxtMsgView", 0},
+      {card, "JQIMQXTxtMsgView", 0},  {text, "JQIMTxtMsgView", 0},      {voice, "JQIMTxtMsgView", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JQIMChatViewCell::bubbleClassFor(*c.msg), c.bubble) << c.bubble;
+    if (c.row > 0) EXPECT_EQ(JQIMChatViewCell::heightForRow(*c.msg), c.row) << c.bubble;
+  }
+  EXPECT_EQ(JQIMChatViewCell::heightForRow(*text), JQIMTxtMsgView::heightForRow(*text) + 20);
+  EXPECT_EQ(JQIMChatViewCell::heightForRow(*serviceText), JQIMQXTxtMsgView::heightForRow(*serviceText) + 20);
 }
 
 TEST(JQIMChatScreens, CustomerServiceFieldsOfASentMessage) {

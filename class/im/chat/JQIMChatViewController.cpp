@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JQHttpService.h"
+#include "JQIMChatViewCell.h"
 #include "JQIMChatScreens.h"
 #include "JQIMInterfaceHelper.h"
 #include "JQIMManager.h"
@@ -10,129 +11,14 @@
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
 #include "dispatch/Queue.h"
+#include "ui/Pasteboard.h"
 
 namespace {
 
-constexpr const char* kChatBubbleCell = "JQIMChatBubble";
-constexpr double kChatBubbleMaxText = 220;
 constexpr double kChatBarHeight = 50;
-
-cg::Font chatTextFont() { return cg::Font::systemFont(16); }
-
-// What a message shows as text: its own text, else the mark of its kind.
-std::string chatShownText(const JQIMMessage& m) {
-  std::string t = m.text().value_or("");
-  if (!t.empty()) return t;
-  switch (m.type()) {
-    case 1: return "[图片]";
-    case 2: return "[视频]";
-    case 3: return "[语音]";
-    case 4: return "[位置]";
-    case 5: return "[文件]";
-    default: return "";
-  }
-}
-
-// A service card message: each card's title and description on lines of their own.
-std::string chatCardText(const JQIMMessage& m) {
-  std::vector<JQIMSrvRichItemRef> cards;
-  if (const auto* rich = dynamic_cast<const JQIMSrvRichMessage*>(&m)) {
-    if (auto items = rich->items()) cards = *items;
-  } else if (const auto* tmpl = dynamic_cast<const JQIMSrvTmplMessage*>(&m)) {
-    if (auto item = tmpl->item()) cards.push_back(item);
-  }
-  if (cards.empty()) return chatShownText(m);
-  std::string out;
-  for (const auto& card : cards) {
-    if (!card) continue;
-    if (!out.empty()) out += "\n\n";
-    out += "【" + card->title.value_or("") + "】";
-    if (card->contentDescription && !card->contentDescription->empty()) out += "\n" + *card->contentDescription;
-  }
-  return out;
-}
 
 // Service menu commands and command messages travel but are not shown.
 bool chatShown(const JQIMMessage& m) { return !m.isOrder() && m.type() != 13; }
-
-cg::Size chatTextSize(const std::string& text) {
-  ui::Label probe;
-  probe.setFont(chatTextFont());
-  probe.setNumberOfLines(0);
-  probe.setText(text.empty() ? " " : text);
-  cg::Size s = probe.sizeThatFits({kChatBubbleMaxText, 10000});
-  return {std::min(std::max(s.width, 16.0), kChatBubbleMaxText), std::max(s.height, 20.0)};
-}
-
-class JQIMChatBubbleCell : public ui::TableViewCell {
- public:
-  explicit JQIMChatBubbleCell(const std::string& id) : ui::TableViewCell(ui::TableViewCellStyle::Default, id) {
-    selectionStyle = ui::TableViewCellSelectionStyle::None;
-    setBackgroundColor(cg::Color::clear());
-    name_ = std::make_shared<ui::Label>();
-    name_->setFont(cg::Font::systemFont(12));
-    name_->setTextColor(cg::Color::rgb255(0x88, 0x88, 0x88));
-    head_ = std::make_shared<ui::Label>();
-    head_->setFont(cg::Font::boldSystemFont(16));
-    head_->setTextColor(cg::Color::white());
-    head_->setTextAlignment(cg::TextAlignment::Center);
-    head_->layer()->setCornerRadius(18);
-    head_->setClipsToBounds(true);
-    bubble_ = std::make_shared<ui::View>();
-    bubble_->layer()->setCornerRadius(8);
-    text_ = std::make_shared<ui::Label>();
-    text_->setFont(chatTextFont());
-    text_->setNumberOfLines(0);
-    text_->setTextColor(cg::Color::rgb255(0x22, 0x22, 0x22));
-    state_ = std::make_shared<ui::Label>();
-    state_->setFont(cg::Font::systemFont(12));
-    state_->setTextAlignment(cg::TextAlignment::Right);
-    bubble_->addSubview(text_);
-    for (const auto& v : std::vector<ui::ViewPtr>{name_, head_, bubble_, state_}) contentView()->addSubview(v);
-  }
-  void setMessage(const JQIMMessage& m, bool showName) {
-    mine_ = m.isSender();
-    const std::string sender = m.senderName().value_or(m.fromUser().value_or(""));
-    name_->setText(showName && !mine_ ? sender : "");
-    std::string initial = mine_ ? "我" : sender.substr(0, std::min<size_t>(sender.size(), 3));
-    head_->setText(initial.empty() ? "?" : initial);
-    head_->setBackgroundColor(mine_ ? cg::Color::rgb255(0x5a, 0x9b, 0xe6) : cg::Color::rgb255(0xf0, 0x9a, 0x37));
-    const std::string shown = chatCardText(m);
-    text_->setText(shown);
-    size_ = chatTextSize(shown);
-    bubble_->setBackgroundColor(mine_ ? cg::Color::rgb255(0xa8, 0xe0, 0x6f) : cg::Color::white());
-    const int64_t s = m.state();
-    state_->setText(!mine_ ? "" : s == JQIMMsgStateSending ? "发送中" : s == JQIMMsgStateFailed ? "发送失败" : "");
-    state_->setTextColor(s == JQIMMsgStateFailed ? cg::Color::rgb255(0xe0, 0x3c, 0x3c) : cg::Color::rgb255(0x99, 0x99, 0x99));
-    setNeedsLayout();
-  }
-  static double heightFor(const JQIMMessage& m, bool showName) {
-    return chatTextSize(chatCardText(m)).height + 20 + 16 + (showName && !m.isSender() ? 16 : 0);
-  }
-  void layoutSubviews() override {
-    ui::TableViewCell::layoutSubviews();
-    const double w = contentView()->bounds().width();
-    const double top = name_->text().empty() ? 8 : 24;
-    const double bw = size_.width + 24, bh = size_.height + 20;
-    if (mine_) {
-      head_->setFrame({w - 48, 8, 36, 36});
-      bubble_->setFrame({w - 56 - bw, top, bw, bh});
-      state_->setFrame({w - 56 - bw - 70, top + bh / 2 - 9, 64, 18});
-    } else {
-      head_->setFrame({12, 8, 36, 36});
-      name_->setFrame({58, 6, w - 120, 16});
-      bubble_->setFrame({56, top, bw, bh});
-      state_->setFrame({0, 0, 0, 0});
-    }
-    text_->setFrame({12, 10, size_.width, size_.height});
-  }
-
- private:
-  std::shared_ptr<ui::Label> name_, head_, text_, state_;
-  std::shared_ptr<ui::View> bubble_;
-  cg::Size size_;
-  bool mine_ = false;
-};
 
 }  // namespace
 
@@ -161,10 +47,10 @@ void JQIMChatViewController::loadView() {
   view()->setBackgroundColor(cg::Color::rgb255(0xeb, 0xeb, 0xeb));
   navigationItem()->title = title();
   JQIMSetBackItem(*this);
-  table_ = std::make_shared<ui::TableView>();
+  table_ = std::make_shared<JQIMTableView>();
   table_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   table_->setBackgroundColor(cg::Color::clear());
-  table_->registerClass(kChatBubbleCell, [](const std::string& id) { return std::make_shared<JQIMChatBubbleCell>(id); });
+  JQIMChatViewCell::registerOn(*table_);
   bar_ = std::make_shared<ui::View>();
   bar_->setBackgroundColor(cg::Color::rgb255(0xf7, 0xf7, 0xf7));
   input_ = std::make_shared<ui::TextField>();
@@ -208,7 +94,7 @@ void JQIMChatViewController::viewWillAppear(bool animated) {
   auto self = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
   if (!table_->dataSource()) {
     table_->setDataSource(self);
-    table_->setTableDelegate(self);
+    table_->setDelegate(self);
     input_->setDelegate(self);
   }
   auto im = JQIMManager::shareInstance();
@@ -346,13 +232,22 @@ int64_t JQIMChatViewController::numberOfRowsInSection(ui::TableView&, int64_t) {
 }
 
 ui::TableViewCellPtr JQIMChatViewController::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  auto cell = std::dynamic_pointer_cast<JQIMChatBubbleCell>(t.dequeueReusableCellWithIdentifier(kChatBubbleCell, ip));
-  if (cell && ip.row < static_cast<int64_t>(messages_.size()))
-    cell->setMessage(*messages_[static_cast<size_t>(ip.row)], isRoom());
-  return cell;
+  if (ip.row < 0 || ip.row >= static_cast<int64_t>(messages_.size())) return nullptr;
+  return JQIMChatViewCell::dequeue(t, ip, messages_[static_cast<size_t>(ip.row)]);
 }
 
 std::optional<double> JQIMChatViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  if (ip.row >= static_cast<int64_t>(messages_.size())) return 44;
-  return JQIMChatBubbleCell::heightFor(*messages_[static_cast<size_t>(ip.row)], isRoom());
+  if (ip.row < 0 || ip.row >= static_cast<int64_t>(messages_.size())) return 44;
+  return JQIMChatViewCell::heightForRow(*messages_[static_cast<size_t>(ip.row)]);
+}
+
+bool JQIMChatViewController::routerEventWithName(const std::string& name, const ns::Value& userInfo) {
+  if (name == "JQIMLinkOnClick") {
+    // A link as the text shows it: "www." ones get their scheme.
+    std::string link = userInfo.stringValue();
+    if (link.find("://") == std::string::npos) link = "http://" + link;
+    ui::URLOpener::shared().openURL(link);
+    return true;
+  }
+  return ::routerEventWithName(*this, name, userInfo);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The least chat window of the messaging client: the stored messages of one conversation
-// (a user, or a group or chat room) as bubbles, oldest first, and an input line that sends
-// a text. Incoming messages of the conversation are appended as they come; the sent ones
-// show their state (sending, failed). The open conversation's unread count goes to 0.
+// (a user, or a group or chat room) as bubbles (JQIMChatViewCell), oldest first, and an
+// input line that sends a text. Incoming messages of the conversation are appended as they
+// come; the sent ones show their state (sending, failed). The open conversation's unread
+// count goes to 0. A tapped link of a bubble ("JQIMLinkOnClick") is opened.
 // The one-to-one chat, service and room chat screens of later work take its place; the
 // conversation list opens this one for what the app has no other screen for.
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "JQIMManagerDelegate.h"
 #include "JQIMMessage.h"
+#include "JQIMRouterEvent.h"
+#include "JQIMTableView.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
 #include "ui/TextInput.h"
@@ -19,8 +22,9 @@
 class JQIMChatViewController : public ui::ViewController,
                                public JQIMManagerDelegate,
                                public ui::TableViewDataSource,
-                               public ui::TableViewDelegate,
-                               public ui::TextFieldDelegate {
+                               public JQIMTableViewDelegate,
+                               public ui::TextFieldDelegate,
+                               public JQIMRouterEventResponder {
  public:
   JQIMChatViewController();
   ~JQIMChatViewController() override;
@@ -66,6 +70,7 @@ class JQIMChatViewController : public ui::ViewController,
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
   bool shouldHighlightRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return false; }
   bool textFieldShouldReturn(ui::TextField& field) override;
+  bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
 
  private:
   bool isRoom() const { return room_ != nullptr; }
@@ -78,7 +83,7 @@ class JQIMChatViewController : public ui::ViewController,
   bool isKeFu_ = false;
   std::optional<int64_t> channel_;
   JQIMMessageList messages_;
-  std::shared_ptr<ui::TableView> table_;
+  std::shared_ptr<JQIMTableView> table_;
   std::shared_ptr<ui::View> bar_;
   std::shared_ptr<ui::TextField> input_;
   std::shared_ptr<ui::Button> send_;

@@ -1,26 +1,24 @@
 #pragma once
-// Named events on the responder chain: a view that wants something done raises a name
-// with an optional data object, and the event climbs from the view through its superviews,
-// the controller that owns them and further up until a responder that knows the name
-// takes it. A responder takes part by deriving from JQIMRouterEventResponder; the others
-// pass every event on. Main thread only; synchronous.
+// UIResponder(JQIMImageRouter): the messaging views' named events on the responder chain,
+// the same operation as the shell's (kvxRouterEvent.h): a view raises a name with an
+// optional data object at itself and it climbs through its superviews and controllers
+// until a responder that knows the name takes it; a responder that takes part hands the
+// names it does not know on itself. Main thread only; synchronous.
 //
 //   JQIMRouterEvent(*button, "JQIMLoginOutEvent");          // from inside a screen
-//   bool routerEventWithName(const std::string& name, const ns::Value&) override {
+//   bool routerEventWithName(const std::string& name, const ns::Value& info) override {
 //     if (name == "JQIMLoginSucEvent") { show(); return true; }
-//     return false;                                             // climbs further
+//     return ::routerEventWithName(*this, name, info);         // climbs further
 //   }
 #include <string>
 
 #include "foundation/Value.h"
+#include "kvxRouterEvent.h"
 #include "ui/View.h"
 
-class JQIMRouterEventResponder {
- public:
-  virtual ~JQIMRouterEventResponder() = default;
-  // True when the event was taken here (it climbs no further).
-  virtual bool routerEventWithName(const std::string& name, const ns::Value& userInfo) = 0;
-};
+using JQIMRouterEventResponder = kvxRouterEventResponder;
 
 // Raises the event at the responder itself; false when no responder on the chain took it.
-bool JQIMRouterEvent(ui::Responder& from, const std::string& name, const ns::Value& userInfo = ns::Value());
+inline bool JQIMRouterEvent(ui::Responder& from, const std::string& name, const ns::Value& userInfo = ns::Value()) {
+  return kvxRaiseRouterEvent(from, name, userInfo);
+}

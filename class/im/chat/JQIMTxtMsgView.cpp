@@ -1,0 +1,64 @@
+#include "JQIMTxtMsgView.h"
+
+#include <limits>
+
+#include "JQIMRouterEvent.h"
+#include "ui/Pasteboard.h"
+#include "ui/Window.h"
+
+kits::RichTextContainer JQIMTxtMsgView::textContainer() {
+  kits::RichTextContainer c;
+  c.size = cg::Size(0.65 * ui::Screen::mainScreen().bounds().width(), std::numeric_limits<float>::max());
+  return c;
+}
+
+const std::shared_ptr<kits::RichTextLabel>& JQIMTxtMsgView::label() {
+  if (!label_) {
+    label_ = std::make_shared<kits::RichTextLabel>();
+    label_->setUserInteractionEnabled(true);
+    label_->setNumberOfLines(0);
+    label_->setFont(cg::Font::systemFont(15));
+    label_->setTextColor(cg::Color::black());
+    label_->setLineBreakMode(cg::LineBreakMode::CharWrap);
+    label_->displaysAsynchronously = true;
+    label_->setTextVerticalAlignment(cg::TextVerticalAlignment::Top);
+    label_->setBackgroundColor(cg::Color::clear());
+  }
+  return label_;
+}
+
+void JQIMTxtMsgView::drawView() {
+  JQIMBaseMsgView::drawView();
+  backgroundImageView()->addSubview(label());
+}
+
+void JQIMTxtMsgView::setMessage(const JQIMMessageRef& msg) {
+  JQIMBaseMsgView::setMessage(msg);
+  if (!msg) return;
+  JQIMTextStyle style;
+  style.attributes.font = cg::Font::systemFont(15);
+  style.attributes.foregroundColor = msg->isSender() ? cg::Color::white() : cg::Color::black();
+  style.paragraph.lineSpacing = 4;
+  auto helper = JQIMRichTextHelper::shareInstance();
+  auto text = helper->processCommentContent(msg->text().value_or(""), style);
+  helper->setDelegate(std::static_pointer_cast<JQIMTxtMsgView>(shared_from_this()));
+  auto layout = kits::RichTextLayout::layoutWithContainer(textContainer(), *text);
+  label()->setTextLayout(layout);
+  label()->setFrame(getMsgFrame(msg, layout->textBoundingSize()));
+}
+
+double JQIMTxtMsgView::heightForRow(const JQIMMessage& msg) {
+  auto text = JQIMRichTextHelper::shareInstance()->processCommentContent(msg.text().value_or(""), std::nullopt);
+  return kits::RichTextLayout::layoutWithContainer(textContainer(), *text)->textBoundingSize().height + 16 + 28;
+}
+
+void JQIMTxtMsgView::clickedOnLink(const std::string& text, int64_t clickType) {
+  if (clickType == 1) {
+    JQIMRouterEvent(*this, "JQIMLinkOnClick", ns::Value(text));
+    return;
+  }
+  // The system offers the call for a telephone address.
+  ui::URLOpener::shared().openURL("tel:" + text);
+}
+
+void JQIMTxtMsgView::clickedOnLink(const std::string& text) { JQIMRouterEvent(*this, "JQIMLinkOnClick", ns::Value(text)); }
