@@ -142,7 +142,7 @@ TEST(Redraw, EveryKindOfChangeShowsInTheNextFrame) {
        [](RedrawTree& t) {
          cg::Path p;
          p.moveTo({0, 85});
-         for (int i = 1; i <= 20; ++i) p.lineTo({i * 10.0, 55 + (i % 3) * 15});
+         for (int i = 1; i <= 20; ++i) p.lineTo({i * 10.0, 55.0 + (i % 3) * 15});
          t.shape->path = p;
        },
        [](RedrawState& s) { s.pathTop = 55; }},
