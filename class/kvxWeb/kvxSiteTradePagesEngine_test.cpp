@@ -18,6 +18,7 @@
 #include "SimTradeBank.h"
 #include "SimTradeHK.h"
 #include "SimTradeQueries.h"
+#include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
 #include "kvxHTTPDataExten.h"
