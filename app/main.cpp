@@ -31,6 +31,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
+#include "kits/RichText.h"
 #include "kvxInitStockCode.h"
 #include "kvxMainViewController.h"
 #include "kvxMoblieStockComm.h"
@@ -211,6 +212,7 @@ bool writeScreenTexts(const std::string& path) {
     if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
     else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
+    else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
     if (!text.empty()) out << text << "\n";
     for (const auto& s : v->subviews()) walk(s.get());
   };

@@ -51,6 +51,12 @@ def txt(text):
     return {"type": "txt", "msg": text}
 
 
+def video(name, length):
+    """A video on the file server (imhttp.py serves it only with the secret "vs-<name>")."""
+    return {"type": "video", "url": "/files/video/%d/%s" % (length, name), "secret": "vs-" + name,
+            "file_length": length, "filename": name}
+
+
 def cards(items):
     return {"type": "richtxt", "msg": items}
 
@@ -59,6 +65,9 @@ def card(title, description, url):
     return {"title": title, "description": description, "url": url, "picUrl": "", "action": {"url": url}}
 
 
+# The adviser's text with a link, a mobile number and emoji codes of JQIMEmotion.json.
+ADVISER_LINKS = "今日解读见 www.kvx.test/daily [@emoji_1.gif]，有问题可致电 13812345678 [@emoji_7.gif]"
+DEMO_VIDEO = "demo.mp4"
 KEFU_WELCOME = "您好，欢迎咨询在线客服，请问有什么可以帮您？"
 OFFICIAL_CARDS = [
     card("今日早报：三大指数集体高开", "券商、半导体领涨，北向资金净流入超50亿元。", "https://news.kvx.test/morning"),
@@ -86,6 +95,9 @@ def history():
         (ADVISER[0], "chat", 1, [
             ("h-adv-1", me, USER_NICK, ADVISER[0], [txt("王老师好，最近券商股怎么看？")], {}, minutes_ago(40)),
             ("h-adv-2", ADVISER[0], ADVISER[1], me, [txt("成交放量，券商有行情，注意节奏。")], {}, minutes_ago(38)),
+            ("h-adv-3", ADVISER[0], ADVISER[1], me, [txt(ADVISER_LINKS)], {}, minutes_ago(37)),
+            ("h-adv-4", ADVISER[0], ADVISER[1], me, [video(DEMO_VIDEO, 65536)], {}, minutes_ago(36)),
+            ("h-adv-5", me, USER_NICK, ADVISER[0], [txt("好的，谢谢王老师！")], {}, minutes_ago(35)),
         ]),
         (OFFICIAL[0], "chat", 2, [
             ("h-off-1", OFFICIAL[0], OFFICIAL[1], me, [txt("【公告】本周六凌晨系统升级，期间暂停服务。")],
