@@ -253,6 +253,20 @@ size_t CaptureSession::runningSessionCount() {
 
 // --- preview ---
 
+CaptureVideoPreviewLayer::Shown CaptureVideoPreviewLayer::shownNow() const {
+  if (!session_ || !session_->hasRun()) return {};
+  const bool running = session_->isRunning();
+  return {true, running || !haveFrozen_ ? CaptureDevice::frameForTesting() : frozen_};
+}
+
+bool CaptureVideoPreviewLayer::dynamicContentChanged() const {
+  if (!drawn_) return true;
+  const Shown now = shownNow();
+  return now.any != drawn_->any || now.frame != drawn_->frame;
+}
+
+void CaptureVideoPreviewLayer::dynamicContentDrawn() { drawn_ = shownNow(); }
+
 void CaptureVideoPreviewLayer::renderDynamicContent(cg::Context& ctx) {
   if (!session_ || !session_->hasRun()) return;
   // Running: what the camera sees now; stopped: the picture it saw last.

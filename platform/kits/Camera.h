@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,11 +163,21 @@ class CaptureVideoPreviewLayer : public ui::Layer {
   std::string videoGravity = kLayerVideoGravityResizeAspectFill;
   bool drawInContext(cg::Context&) override { return false; }
   void renderDynamicContent(cg::Context& ctx) override;
+  // The picture changes with the session and the camera, not through the layer: a kept
+  // frame of the screen is drawn afresh when it would differ from the one drawn last.
+  bool dynamicContentChanged() const override;
+  void dynamicContentDrawn() override;
 
  private:
+  struct Shown {
+    bool any = false;  // the session ran: a picture (perhaps the dark one)
+    cg::ImagePtr frame;
+  };
+  Shown shownNow() const;
   std::shared_ptr<CaptureSession> session_;
   cg::ImagePtr frozen_;  // the picture shown when the session stopped
   bool haveFrozen_ = false;
+  std::optional<Shown> drawn_;
 };
 
 }  // namespace kits
