@@ -128,6 +128,9 @@ TEST_F(HomeDetails, ThreePagesRotateOnSwipesLoadingOnlyTheNewFarNeighbour) {
   const std::vector<size_t> start = {0, 1, 1, 1, 0};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loads(newsPath("900" + std::to_string(i + 1))), start[i]) << i;
 
+  // A page reports by fetch, which a reload of its view cancels: each report has arrived
+  // before the swipe that reloads the view.
+  ASSERT_TRUE(reported(serverPages, "getOptionalCodes", 3));
   // On: the right page comes to the centre, the old left one is loaded with item 4.
   swipe(*d, ui::TestDriver::Direction::Left);
   ASSERT_EQ(d->currentNum(), 3);
@@ -141,6 +144,7 @@ TEST_F(HomeDetails, ThreePagesRotateOnSwipesLoadingOnlyTheNewFarNeighbour) {
   EXPECT_EQ(left->ID(), "9005");
   const std::vector<size_t> on = {0, 1, 1, 1, 1};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loads(newsPath("900" + std::to_string(i + 1))), on[i]) << i;
+  ASSERT_TRUE(reported(serverPages, "getOptionalCodes", 4));
 
   // Back: the old left page comes to the centre, the old right one gets item 1 again.
   swipe(*d, ui::TestDriver::Direction::Right);
