@@ -15,6 +15,7 @@
 #include "KVXUIBaseViewController.h"
 #include "KVXUserInfoDeal.h"
 #include "device/Device.h"
+#include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
@@ -248,7 +249,11 @@ bool kvxMobileAppAppDelegate::didFinishLaunchingWithOptions(ui::Application& app
     if (options && options->contains(ui::LaunchOptionsShortcutItemKey)) return false;
   }
   center.addObserver(this, [this](const ns::Notification& n) { imOpenWebView(n); }, "MESSAGE_ITEM_CLICK");
-  center.addObserver(this, [this](const ns::Notification& n) { zhuanfa(&n); }, "SDK_MSGCOUNT_CHANGE");
+  // The messaging engine posts its count on its own queue; what it updates is on screen.
+  center.addObserver(this, [this](const ns::Notification& n) {
+    if (gcd::isMainThread()) return zhuanfa(&n);
+    gcd::async(gcd::mainQueue(), [this, n] { zhuanfa(&n); });
+  }, "SDK_MSGCOUNT_CHANGE");
   return true;
 }
 
