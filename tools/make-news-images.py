@@ -9,9 +9,9 @@ same on every machine; run it again after changing a shape.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from plainshapes import circle, line, png, polygon, polyline, ring
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources",
                                                          "ZRLImageBundle.bundle")
@@ -24,59 +24,7 @@ SILVER = (160, 170, 182)
 BRONZE = (196, 120, 58)
 
 
-def png(path, w, h, pixels):
-    raw = bytearray()
-    for y in range(h):
-        raw.append(0)
-        for x in range(w):
-            raw.extend(pixels[y * w + x])
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-# Shapes in the picture's points; each answers whether a point is inside.
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r, w):
-    return lambda x, y: (r - w / 2) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= (r + w / 2) ** 2
-
-
-def line(x0, y0, x1, y1, w):
-    dx, dy = x1 - x0, y1 - y0
-    n = dx * dx + dy * dy or 1e-9
-
-    def inside(x, y):
-        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / n))
-        px, py = x0 + t * dx - x, y0 + t * dy - y
-        return px * px + py * py <= (w / 2) ** 2
-    return inside
-
-
-def polyline(points, w):
-    parts = [line(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
-    return lambda x, y: any(p(x, y) for p in parts)
-
-
-def polygon(points):
-    def inside(x, y):
-        c = False
-        for i in range(len(points)):
-            (ax, ay), (bx, by) = points[i], points[i - 1]
-            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                c = not c
-        return c
-    return inside
-
-
+# Shapes here are in the picture's points.
 def arc(cx, cy, r, a0, a1, w, steps=16):
     pts = [(cx + r * math.cos(a0 + (a1 - a0) * i / steps), cy + r * math.sin(a0 + (a1 - a0) * i / steps))
            for i in range(steps + 1)]

@@ -9,9 +9,9 @@ come out the same on every machine; run it again after changing a shape.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from plainshapes import circle, line, png, polygon, polyline, ring
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "image")
 
@@ -21,32 +21,7 @@ RED = (200, 37, 44)
 GOLD = (212, 175, 55)
 
 
-def png(path, w, h, pixels):
-    raw = bytearray()
-    for y in range(h):
-        raw.append(0)
-        for x in range(w):
-            raw.extend(pixels[y * w + x])
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-# Shapes in unit coordinates (0..1 across the picture); each answers whether a point is inside.
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r, w):
-    return lambda x, y: (r - w / 2) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= (r + w / 2) ** 2
-
-
+# Shapes here are in unit coordinates (0..1 across the picture).
 def rect(x0, y0, x1, y1, rad=0.0):
     def inside(x, y):
         if not (x0 <= x <= x1 and y0 <= y <= y1):
@@ -60,33 +35,6 @@ def rect(x0, y0, x1, y1, rad=0.0):
 def frame(x0, y0, x1, y1, w, rad=0.0):
     outer, inner = rect(x0, y0, x1, y1, rad), rect(x0 + w, y0 + w, x1 - w, y1 - w, max(rad - w, 0))
     return lambda x, y: outer(x, y) and not inner(x, y)
-
-
-def line(x0, y0, x1, y1, w):
-    dx, dy = x1 - x0, y1 - y0
-    n = dx * dx + dy * dy or 1e-9
-
-    def inside(x, y):
-        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / n))
-        px, py = x0 + t * dx - x, y0 + t * dy - y
-        return px * px + py * py <= (w / 2) ** 2
-    return inside
-
-
-def polyline(points, w):
-    parts = [line(*points[i], *points[i + 1], w) for i in range(len(points) - 1)]
-    return lambda x, y: any(p(x, y) for p in parts)
-
-
-def polygon(points):
-    def inside(x, y):
-        c = False
-        for i in range(len(points)):
-            (ax, ay), (bx, by) = points[i], points[i - 1]
-            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                c = not c
-        return c
-    return inside
 
 
 def draw(path, w, h, layers, background=None, samples=4):
