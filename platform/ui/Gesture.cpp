@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Window.h"
 #include "dispatch/Clock.h"
@@ -57,10 +58,14 @@ void GestureRecognizer::trackTouch(const TouchPtr& t) {
   if (std::find(touches_.begin(), touches_.end(), t) == touches_.end()) touches_.push_back(t);
 }
 
-Point GestureRecognizer::locationInView(const View* v) const {
+TouchSet GestureRecognizer::liveTouches() const {
   TouchSet live;
-  for (auto& t : touches_)
-    if (touchLive(t)) live.push_back(t);
+  std::copy_if(touches_.begin(), touches_.end(), std::back_inserter(live), touchLive);
+  return live;
+}
+
+Point GestureRecognizer::locationInView(const View* v) const {
+  const TouchSet live = liveTouches();
   return windowToView(centroid(live.empty() ? touches_ : live), v);
 }
 
@@ -416,9 +421,7 @@ Point SwipeGestureRecognizer::locationInView(const View* v) const { return windo
 // --- pinch -----------------------------------------------------------------------
 
 double PinchGestureRecognizer::distance() const {
-  TouchSet live;
-  for (auto& t : trackedTouches())
-    if (touchLive(t)) live.push_back(t);
+  const TouchSet live = liveTouches();
   if (live.size() < 2) return 0;
   return dist(live[0]->windowLocation, live[1]->windowLocation);
 }

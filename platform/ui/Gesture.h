@@ -65,6 +65,8 @@ class GestureRecognizer : public ns::Object {
   void attachTo(View* v) { view_ = v; }
   void trackTouch(const TouchPtr& t);
   const TouchSet& trackedTouches() const { return touches_; }
+  // The tracked touches still down, in the order they came.
+  TouchSet liveTouches() const;
   bool isActive() const {
     return state_ == GestureState::Possible || state_ == GestureState::Began || state_ == GestureState::Changed;
   }

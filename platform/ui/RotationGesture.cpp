@@ -19,19 +19,10 @@ double rotgWrap(double a) {
 }  // namespace
 
 bool RotationGestureRecognizer::angle(double& out) const {
-  const Touch* first = nullptr;
-  const Touch* second = nullptr;
-  for (const auto& t : trackedTouches()) {
-    if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled) continue;
-    if (!first) {
-      first = t.get();
-    } else if (!second) {
-      second = t.get();
-    }
-  }
-  if (!second) return false;
-  out = std::atan2(second->windowLocation.y - first->windowLocation.y,
-                   second->windowLocation.x - first->windowLocation.x);
+  const TouchSet live = liveTouches();
+  if (live.size() < 2) return false;
+  out = std::atan2(live[1]->windowLocation.y - live[0]->windowLocation.y,
+                   live[1]->windowLocation.x - live[0]->windowLocation.x);
   return true;
 }
 

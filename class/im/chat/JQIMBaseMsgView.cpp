@@ -20,6 +20,19 @@ cg::Size baseMsgBubbleSize(int64_t type, cg::Size content) {
 
 double JQIMBaseMsgView::screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 
+std::shared_ptr<kits::RichTextLabel> JQIMBaseMsgView::makeTextLabel(const cg::Color& background) {
+  auto label = std::make_shared<kits::RichTextLabel>();
+  label->setUserInteractionEnabled(true);
+  label->setNumberOfLines(0);
+  label->setFont(cg::Font::systemFont(15));
+  label->setTextColor(cg::Color::black());
+  label->setLineBreakMode(cg::LineBreakMode::CharWrap);
+  label->displaysAsynchronously = true;
+  label->setTextVerticalAlignment(cg::TextVerticalAlignment::Top);
+  label->setBackgroundColor(background);
+  return label;
+}
+
 void JQIMBaseMsgView::initWithFrame(const cg::Rect& frame, const JQIMMessageRef& msg) {
   setFrame(frame);
   setUserInteractionEnabled(true);

@@ -21,7 +21,9 @@
 #include <string>
 
 #include "JQIMMessage.h"
+#include "graphics/Color.h"
 #include "graphics/Image.h"
+#include "kits/RichText.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
 #include "ui/View.h"
@@ -71,6 +73,9 @@ class JQIMBaseMsgView : public ui::View {
 
  protected:
   static double screenWidth();
+  // The message text's label as the text bubbles show it: wrapped by character from the top,
+  // drawn off the main queue, tappable.
+  static std::shared_ptr<kits::RichTextLabel> makeTextLabel(const cg::Color& background);
   JQIMMessageRef message_;
 
  private:

@@ -34,15 +34,7 @@ const std::shared_ptr<ui::View>& JQIMQXTxtMsgView::bgview() {
 
 const std::shared_ptr<kits::RichTextLabel>& JQIMQXTxtMsgView::label() {
   if (!label_) {
-    label_ = std::make_shared<kits::RichTextLabel>();
-    label_->setUserInteractionEnabled(true);
-    label_->setNumberOfLines(0);
-    label_->setFont(cg::Font::systemFont(15));
-    label_->setTextColor(cg::Color::black());
-    label_->setLineBreakMode(cg::LineBreakMode::CharWrap);
-    label_->displaysAsynchronously = true;
-    label_->setTextVerticalAlignment(cg::TextVerticalAlignment::Top);
-    label_->setBackgroundColor(cg::Color::white());
+    label_ = makeTextLabel(cg::Color::white());
   }
   return label_;
 }

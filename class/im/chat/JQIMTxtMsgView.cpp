@@ -14,15 +14,7 @@ kits::RichTextContainer JQIMTxtMsgView::textContainer() {
 
 const std::shared_ptr<kits::RichTextLabel>& JQIMTxtMsgView::label() {
   if (!label_) {
-    label_ = std::make_shared<kits::RichTextLabel>();
-    label_->setUserInteractionEnabled(true);
-    label_->setNumberOfLines(0);
-    label_->setFont(cg::Font::systemFont(15));
-    label_->setTextColor(cg::Color::black());
-    label_->setLineBreakMode(cg::LineBreakMode::CharWrap);
-    label_->displaysAsynchronously = true;
-    label_->setTextVerticalAlignment(cg::TextVerticalAlignment::Top);
-    label_->setBackgroundColor(cg::Color::clear());
+    label_ = makeTextLabel(cg::Color::clear());
   }
   return label_;
 }
