@@ -55,7 +55,7 @@ void kvxMobileInitParams::setG_nsBundlename(const std::string& name) {
   kvxSetResourceBundleName(name);
   setG_nkvxProtocol(static_cast<int16_t>(kvxSocketTableInt("kvxappsys", "kvxapp_protocol", 2013)));
   g_Http_MAX_AGE_ = static_cast<int32_t>(kvxSocketTableInt("kvxapphttp", "kvxapp_http_maxage", 1800));
-  g_nsJhAction_ = kvxSocketTableString("kvxappsys", "kvxapp_jhaction", "2");
+  setG_nsJhAction(kvxSocketTableString("kvxappsys", "kvxapp_jhaction", "2"));
   bShowProgress_ = kvxSocketTableInt("kvxapphttp", "kvxapp_showprogress", 0) > 0;
 }
 

@@ -39,10 +39,24 @@ class kvxMobileInitParams : public ns::Object, public kvxHTTPSendDataDelegate {
   void setG_nkvxProtocol(int16_t v);
   bool g_bkvxEncode() const { return g_bkvxEncode_; }
   void setG_bkvxEncode(bool v);
-  const std::string& g_nsJhAction() const { return g_nsJhAction_; }
-  void setG_nsJhAction(std::string v) { g_nsJhAction_ = std::move(v); }
-  const std::string& g_nsOnLineAction() const { return g_nsOnLineAction_; }
-  void setG_nsOnLineAction(std::string v) { g_nsOnLineAction_ = std::move(v); }
+  // The two function numbers are read on the channels' socket queues while the main queue
+  // may set them (from the bundle or a test), so they are copied out under a lock.
+  std::string g_nsJhAction() const {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    return g_nsJhAction_;
+  }
+  void setG_nsJhAction(std::string v) {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    g_nsJhAction_ = std::move(v);
+  }
+  std::string g_nsOnLineAction() const {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    return g_nsOnLineAction_;
+  }
+  void setG_nsOnLineAction(std::string v) {
+    std::lock_guard<std::mutex> lock(actionMutex_);
+    g_nsOnLineAction_ = std::move(v);
+  }
   const std::string& g_nsUpVersion() const { return g_nsUpVersion_; }
   void setG_nsUpVersion(std::string v) { g_nsUpVersion_ = std::move(v); }
   const std::string& g_nsVersionSuffix() const { return g_nsVersionSuffix_; }
@@ -82,6 +96,7 @@ class kvxMobileInitParams : public ns::Object, public kvxHTTPSendDataDelegate {
   std::string g_nsBundlename_ = "kvx_iphone";
   int16_t g_nkvxProtocol_ = 2013;
   bool g_bkvxEncode_ = true;
+  mutable std::mutex actionMutex_;
   std::string g_nsJhAction_ = "2";
   std::string g_nsOnLineAction_;
   std::string g_nsUpVersion_;
