@@ -74,6 +74,10 @@ void PLWAFinacingGGLDCell::createTheUI() {
 void PLWAFinacingGGLDCell::setGGLCValueWithInfoData(const ns::Dictionary& info, const ns::Array& stockDataArray) {
   const std::string code = info.get("stockcode").description();
   const double W = PLWAScreenWidth();
+  // A reused row shows no other stock's name or change while its own quote has not come.
+  hqDict_ = ns::Dictionary();
+  PLWAButtonSetting::setNormalTitle(*nameBtn_, "");
+  zdfLabel_->setText("");
   for (const auto& q : stockDataArray) {
     const auto* quote = q.ifDictionary();
     if (!quote || quote->get("code").description() != code) continue;

@@ -6,8 +6,9 @@
 // "stockcode" wins. A tap on the name opens that stock's quote page (router 12051). The
 // radar list switches the change off (isShowZdf); the home shows it.
 //
-// Promises: main queue only. The cell keeps the matched quote for the tap; before any quote
-// matched, a tap on the name does nothing.
+// Promises: main queue only. The cell keeps the matched quote for the tap; a fill without a
+// matching quote clears the name, the change and the kept quote (a reused row never shows
+// another stock's), and a tap on the name then does nothing.
 //
 //   auto cell = std::make_shared<PLWAFinacingGGLDCell>(ui::TableViewCellStyle::Default, "Cell");
 //   cell->setIsShowZdf(false);

@@ -227,7 +227,7 @@ void PLWAFinacingHomeViewModel::requestRXLCData() {
 void PLWAFinacingHomeViewModel::requestGGLDDataWithPage(int64_t page, int64_t size) {
   std::string codes;
   bool first = true;
-  for (const auto& entry : kvxUserStock::GetUserStockArray()) {
+  for (const auto& entry : kvxUserStock::GetUserStockArray(true).value_or(ns::Array())) {
     const auto* d = entry.ifDictionary();
     const ns::Value* code = d ? kvxObjectForKey(*d, "Code") : nullptr;
     if (!first) codes += ",";

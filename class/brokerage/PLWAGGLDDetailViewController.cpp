@@ -94,6 +94,7 @@ void PLWAGGLDDetailViewController::createTheUI() {
   const double y = authorLb_->frame().maxY() + PLWAScaledHeight(25, 30);
   myTextView_ = std::make_shared<ui::TextView>(cg::Rect(0, y, W, std::max(0.0, content->bounds().size.height - y)));
   myTextView_->setFont(cg::Font::systemFont(W * 17 / 375));
+  myTextView_->setBackgroundColor(cg::Color::clear());
   myTextView_->editable = false;
   myTextView_->showsVerticalScrollIndicator = false;
   content->addSubview(myTextView_);

@@ -44,7 +44,7 @@ void PLWAGGLDDetailViewModel::requestStockCodeWithCodes(std::vector<std::string>
 
 std::string PLWAGGLDDetailViewModel::gridForCodes(const std::vector<std::string>& codes) {
   std::string grid;
-  for (const auto& entry : kvxUserStock::GetUserStockArray()) {
+  for (const auto& entry : kvxUserStock::GetUserStockArray(true).value_or(ns::Array())) {
     const auto* d = entry.ifDictionary();
     if (!d || d->empty()) continue;
     const ns::Value* code = kvxObjectForKey(*d, "Code");
