@@ -10,6 +10,7 @@
 #include "PLWAGGLDViewController.h"
 #include "PLWAHomeTestSupport_test.h"
 #include "PLWATheme.h"
+#include "PLWAUtils.h"
 #include "kvxBase64.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
