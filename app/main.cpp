@@ -26,6 +26,7 @@
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
+#include "PLWASettings.h"
 #include "kvxSelector.h"
 #include "WZGuideViewController.h"
 #include "dispatch/Queue.h"
@@ -396,6 +397,10 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
     if (address.empty()) return 1;
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
+  // The brokerage home's configuration, information and stock radar services are the demo
+  // server's HTTP routes too.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + address));
   // The messaging servers, before anything reads the engine's configuration.
   im.start(o.imServer, o.imHttp);
   if (!o.imAppType.empty()) {

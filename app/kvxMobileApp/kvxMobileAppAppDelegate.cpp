@@ -51,6 +51,7 @@
 #include "kvxSettingInstall.h"
 #include "kvxShareInstall.h"
 #include "PLWAErWeiMaViewController.h"
+#include "PLWAGGLDViewController.h"
 #include "PLWAGraphicsView.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
@@ -131,6 +132,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The share entry point, the document viewer and the share card the router uses by name.
   kvxShareInstall();
   PLWAGraphicsView::registerByName();
+  // The stock radar list and item pages the home screen and the router open by name.
+  PLWAGGLDViewController::registerByName();
   // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
   PLWAErWeiMaViewController::install();
   // The application object starts with the start-up parameters, then the page store's

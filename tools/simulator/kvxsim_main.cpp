@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimBrokerageData.h"
 #include "SimStockSearch.h"
 #include "SimFollowTrade.h"
 #include "SimSettings.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
+  kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
