@@ -25,8 +25,8 @@ std::string simLhFixed(double v, int decimals) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
 }
-// "" for nothing, as the service sends an amount a branch did not trade.
-std::string simLhAmount(double v) { return v > 0 ? simLhFixed(v, 2) : std::string(); }
+// Whole units of 10,000 yuan; "" for nothing, as the service sends an amount a branch did not trade.
+std::string simLhAmount(double v) { return v > 0 ? simLhFixed(v, 0) : std::string(); }
 std::string simLhShare(double v, double turnover) {
   return v > 0 && turnover > 0 ? simLhFixed(v / turnover * 100, 2) + "%" : std::string();
 }
@@ -330,13 +330,13 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
       const double bb = simLhSum(r.buy, true), bs = simLhSum(r.buy, false);
       const double ss = simLhSum(r.sale, false), sb = simLhSum(r.sale, true);
       shopData.push_back(ns::Value(ns::Dictionary{{"upReason", ns::Value(r.upReason)},
-                                                  {"buySumBuy", ns::Value(simLhFixed(bb, 2))},
+                                                  {"buySumBuy", ns::Value(simLhFixed(bb, 0))},
                                                   {"buySumBuyRate", ns::Value(simLhShare(bb, turnover))},
-                                                  {"buySumSale", ns::Value(simLhFixed(bs, 2))},
+                                                  {"buySumSale", ns::Value(simLhFixed(bs, 0))},
                                                   {"buySumSaleRate", ns::Value(simLhShare(bs, turnover))},
-                                                  {"saleSumSale", ns::Value(simLhFixed(ss, 2))},
+                                                  {"saleSumSale", ns::Value(simLhFixed(ss, 0))},
                                                   {"saleSumSaleRate", ns::Value(simLhShare(ss, turnover))},
-                                                  {"saleSumBuy", ns::Value(simLhFixed(sb, 2))},
+                                                  {"saleSumBuy", ns::Value(simLhFixed(sb, 0))},
                                                   {"saleSumBuyRate", ns::Value(simLhShare(sb, turnover))},
                                                   {"buy", ns::Value(buy)},
                                                   {"sale", ns::Value(sale)}}));
