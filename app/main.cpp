@@ -29,6 +29,7 @@
 #include "PLWASettings.h"
 #include "kvxSelector.h"
 #include "WZGuideViewController.h"
+#include "ZRLWinnersScreens.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
@@ -410,6 +411,14 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
     d.set("kvxIMAppType", o.imAppType);
     config->setPDict(d);
   }
+  if (o.server.empty()) {
+    // The news data service of the demo server, with the demo deployment's key.
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    if (!d.find("ZRLNewsBaseURL")) d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    if (!d.find("ZRLNewsAPIKey")) d.set("ZRLNewsAPIKey", "9f2c4e7a1b8d3065c4a7e19b2d5f8c30");
+    config->setPDict(d);
+  }
   if (o.guideSeen)
     ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Bundle::mainBundle()->shortVersionString()),
                                                         "lanuchedVersion");
@@ -430,6 +439,8 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
   kvxRegisterQuoteSidePanels();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
+  // The dragon-tiger list (router 10000) and the screens it opens by name.
+  ZRLWinnersRegisterScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.
