@@ -161,8 +161,10 @@ void webImageFetch(const std::string& url, uint64_t epoch) {
     auto image = cg::Image::fromData(r.response.body, scale);
     webImageFinish(f, url, epoch, image, image ? std::string() : "the answer is no picture", !image);
   };
-  // Decoding happens where the completion runs: off the main thread.
-  f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::globalQueue());
+  // Decoding happens where the completion runs: off the main thread. A serial queue of the
+  // fetch's own, so the head comes before the body's chunks (a concurrent queue may swap them
+  // and report the length as unknown).
+  f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::createSerialQueue("kvx.webimage.fetch"));
   // Too large before the id was known: cancel now.
   if (f->tooLarge || f->abandoned) net::HttpClient::shared().cancel(f->id);
 }
