@@ -1,6 +1,6 @@
 #include "CardViewController.h"
 
-#include <cfloat>
+#include <limits>
 
 #include "ISIDReaderResultViewController.h"
 #include "dispatch/Queue.h"
@@ -40,7 +40,8 @@ void CardViewController::scananimation() {
   scanNetAnimation = std::make_shared<ui::BasicAnimation>("transform.translation.y");
   scanNetAnimation->byValue = ui::AnimValue(g.height() - 241);
   scanNetAnimation->duration = 1;
-  scanNetAnimation->repeatCount = FLT_MAX;
+  // Without end (the stand-in's layers take an infinite count for that).
+  scanNetAnimation->repeatCount = std::numeric_limits<double>::infinity();
   scanNetImageView->layer()->addAnimation(scanNetAnimation, "");
   keepGeometry();
 }

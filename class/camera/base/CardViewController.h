@@ -39,6 +39,7 @@ class CardViewController : public kvxIDCardCaptureViewController, public kits::C
   void addOutputs(kits::CaptureSession& session) override;
   void restartOnAppear() override { scananimation(); }
   void willSetUp() override;
+  void afterScanMarks() override { scananimation(); }
   void afterBackButton() override {}
 
  private:

@@ -52,6 +52,8 @@ std::string removeSpaces(std::string s) {
 std::shared_ptr<ISIDReaderResultViewController> ISIDReaderResultViewController::initWithDictionary(
     const kits::IDCardResult& result) {
   auto vc = std::make_shared<ISIDReaderResultViewController>();
+  // The form starts under the navigation bar, as the platform's inset adjustment puts it.
+  vc->edgesForExtendedLayout = ui::RectEdgeNone;
   vc->originImage = result.image;
   vc->infoDic = result.items;
   return vc;
@@ -187,7 +189,11 @@ void ISIDReaderResultViewController::layOutBelowAddress() {
 }
 
 double ISIDReaderResultViewController::heightForString(ui::TextView& textView, double width) const {
-  return textView.sizeThatFits(cg::Size(width, 1e7)).height;
+  // The text's height at that width, with room to grow without limit.
+  cg::Rect f = textView.frame();
+  f.size.width = width;
+  textView.setFrame(f);
+  return textView.textHeight();
 }
 
 void ISIDReaderResultViewController::textViewChange(ui::TextView& textView) {

@@ -68,10 +68,10 @@ struct Screen {
   void png(const std::string& name) {
     if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
   }
-  // Runs the main loop (real time) until pred holds, settling the test clock between.
+  // Runs the main loop (real time) until pred holds, moving the test clock on a little between.
   bool until(const std::function<bool()>& pred, double seconds = 10) {
     return gcd::runMainLoopUntil([&] {
-      driver.settle();
+      driver.advance(0.05);
       return pred();
     }, std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
   }

@@ -230,6 +230,7 @@ void kvxIDCardCaptureViewController::setupScanView() {
     mark->setImage(cg::Image::named(m.name));
     borderView->addSubview(mark);
   }
+  afterScanMarks();
 }
 
 void kvxIDCardCaptureViewController::drawShapeLayer() {

@@ -105,6 +105,8 @@ class kvxIDCardCaptureViewController : public ui::ViewController {
   virtual void restartOnAppear() {}
   // A fresh set-up begins (the old overlay is gone).
   virtual void willSetUp() {}
+  // After the corner marks are in the guide view.
+  virtual void afterScanMarks() {}
   void startSessionInBackground();
   static gcd::QueuePtr sessionQueue();
   // The session as the frame queue sees it (the same object, under a lock).
