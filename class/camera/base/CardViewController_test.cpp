@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ISIDReaderResultViewController.h"
+#include "ui/ProgressOverlay.h"
+#include "foundation/Log.h"
 #include "kvxCameraTestSupport_test.h"
 
 namespace {
@@ -251,6 +253,37 @@ TEST_F(ScanTest, WithoutACameraThePreviewStaysBlackAndNothingArrives) {
   screen->driver.tap(scan->backButton.get());
   screen->driver.settle();
   EXPECT_EQ(screen->nav->topViewController(), screen->root);
+}
+
+TEST_F(ScanTest, TheDemoReadsBothSidesAndNoPersonalDataReachesTheLogOrTheAppHome) {
+  std::vector<std::string> logged;
+  ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  kvxIDCardDemo::install(3600);
+  for (const std::string side : {"0", "1"}) {
+    SCOPED_TRACE(side);
+    kits::CaptureDevice::setScenesForTesting({kvxIDCardDemo::scene(side == "1")}, 3600, 15);
+    show(320, 568, side);
+    // The frames flow on the camera's clock; the demo kit finds the card, then reads it.
+    ASSERT_TRUE(screen->until([&] { return std::dynamic_pointer_cast<ISIDReaderResultViewController>(
+                                               screen->nav->topViewController()) != nullptr; }, 20));
+    auto editor = std::dynamic_pointer_cast<ISIDReaderResultViewController>(screen->nav->topViewController());
+    screen->driver.advance(1);
+    EXPECT_FALSE(ui::ProgressOverlay::isVisible());  // the side asked for was read
+    screen->driver.tap(editor->comfiBtn.get());
+    screen->driver.advance(1);
+    EXPECT_EQ(screen->nav->topViewController(), screen->root);
+  }
+  ASSERT_EQ(page->scripts.size(), 2u);
+  EXPECT_NE(page->scripts[0].find("990101200001010011"), std::string::npos);
+  EXPECT_NE(page->scripts[1].find("2020.01.01-2040.01.01"), std::string::npos);
+  ns::setLogSink(nullptr);
+  const std::string home = camtest::allFilesText(kvx::testing::appHome());
+  for (bool emblem : {false, true})
+    for (const auto& [key, value] : kvxIDCardDemo::items(emblem)) {
+      if (value.size() < 6) continue;  // sex, ethnic group: too short to search for
+      for (const auto& line : logged) EXPECT_EQ(line.find(value), std::string::npos) << key << ": " << line;
+      EXPECT_EQ(home.find(value), std::string::npos) << key;
+    }
 }
 
 }  // namespace
