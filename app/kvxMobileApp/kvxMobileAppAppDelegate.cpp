@@ -30,6 +30,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
+#include "kvxIDCardDemo.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxChangePWView.h"
@@ -136,6 +137,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   PLWAGGLDViewController::registerByName();
   // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
   PLWAErWeiMaViewController::install();
+  // The camera shows the made-up demo card and the recognition kit reads it.
+  kvxIDCardDemo::install();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {
