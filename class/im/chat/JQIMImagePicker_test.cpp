@@ -68,7 +68,7 @@ class JQIMImagePickerTest : public jqimpt::PictureScreen {
   bool pump(const std::function<bool()>& pred, int steps = 400) {
     for (int i = 0; i < steps; ++i) {
       if (pred()) return true;
-      waitFor([] { return false; }, 0.005);
+      if (waitFor(pred, 0.005)) return true;  // checked after each main-queue task
       driver().advance(0.05);
     }
     return pred();
