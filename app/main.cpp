@@ -397,9 +397,9 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
     if (address.empty()) return 1;
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
-  // The brokerage home's configuration, information and stock radar services are the demo
-  // server's HTTP routes too.
-  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+  // The brokerage home's configuration, information and stock radar services and the
+  // wealth site are the demo server's HTTP routes too.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://" + address));
   // The messaging servers, before anything reads the engine's configuration.
   im.start(o.imServer, o.imHttp);

@@ -31,15 +31,12 @@
 #include "PLWAFinacingCells.h"
 #include "PLWAFinacingHomeViewModel.h"
 #include "PLWAGGLDDetailViewModel.h"
+#include "PLWASettings.h"
 #include "ZNewsModel.h"
 #include "ZRLDelegate.h"
 #include "dispatch/Timer.h"
 #include "foundation/Value.h"
 #include "ui/TableView.h"
-
-// The wealth site's base address (no trailing "/"), whose fund detail page opens kind-2
-// products.
-inline constexpr const char* kPLWAWealthSiteURL = "PLWAWealthSiteURL";
 
 class PLWAFinacingViewController : public PLWABaseViewController,
                                    public ui::TableViewDataSource,
