@@ -98,7 +98,8 @@ class PLWAFinacingItemsEditViewController : public PLWABaseViewController,
                                             public ui::TableViewDelegate,
                                             public PLWAMyItemCellDelegate {
  public:
-  PLWAFinacingItemsEditViewController() = default;
+  // The bottom bar is hidden while it is shown.
+  PLWAFinacingItemsEditViewController() { hidesBottomBarWhenPushed = true; }
   std::string className() const override { return "PLWAFinacingItemsEditViewController"; }
 
   void viewDidLoad() override;
