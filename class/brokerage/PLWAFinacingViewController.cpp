@@ -21,6 +21,7 @@
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
+#include "kvxWebViewController.h"
 #include "ui/Bars.h"
 #include "ui/Window.h"
 
@@ -436,12 +437,11 @@ void PLWAFinacingViewController::didSelectRowAtIndexPath(ui::TableView& table, c
       const std::string url = productPageURL(product);
       // A product of another kind has no page: an empty web screen would only confuse.
       if (url.empty()) return;
-      auto page = kvxMakeScreen("kvxWebViewController");
-      if (!page) return;
-      kvxTell(page, "setNHasToolbar:", {ns::Value(int64_t{0})});
-      kvxSetScreenTitle(page, plwaText(product, "product_name"));
-      kvxSetScreenMsgType(page, 65537);
-      kvxTell(page, "setWebURL:", {ns::Value(url)});
+      auto page = std::make_shared<kvxWebViewController>();
+      page->nHasToolbar = 0;
+      page->setTitle(plwaText(product, "product_name"));
+      page->setNMsgType(65537);
+      page->setWebURL(url);
       page->hidesBottomBarWhenPushed = true;
       pushOnOwnNav(page);
       return;
