@@ -103,7 +103,9 @@ struct HomeScreenTest : plwahome::HomeSim {
       const auto& m = *home->homeViewModel();
       return m.isBannerRequestFinish() && m.isNewsRequestFinish() && m.isRXLCRequestFinish() &&
              m.InfomationRespond() && m.InfomationRespond()->size() == 2 && m.ggldRespond() && !m.ggldRespond()->empty() &&
-             !home->myStockDataArray().empty();
+             !home->myStockDataArray().empty() &&
+             // the news rows show once their prices came
+             home->myTableView()->numberOfRowsInSection(sectionOf(14)) == 3;
     });
   }
   int64_t sectionOf(int64_t kind) const {
