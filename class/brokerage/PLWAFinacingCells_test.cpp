@@ -14,6 +14,7 @@
 #include "PLWASettings.h"
 #include "PLWATestSupport_test.h"
 #include "PLWATheme.h"
+#include "kvxSelector.h"
 #include "kvx_testing.h"
 #include "ui/Layer.h"
 

@@ -18,6 +18,7 @@
 #include "PLWATheme.h"
 #include "PLWAUtils.h"
 #include "ZHomeDetailsController.h"
+#include "foundation/Date.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
