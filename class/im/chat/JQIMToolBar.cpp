@@ -1,6 +1,7 @@
 #include "JQIMToolBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "JQIMColorHelper.h"
 #include "JQIMManager.h"
@@ -445,7 +446,10 @@ void JQIMToolBar::textDidChange() {
   else
     y = std::min(y, 0.15 * ui::Screen::mainScreen().bounds().height());
   const double prev = previousRect_.minY();
-  if (y > caret.height() || (y != prev && prev != 0)) {
+  // Less than half a point comes from font fallback (a CJK line is a little higher than a
+  // Latin one), not from a new line: the bar keeps its height then.
+  const bool moved = std::abs(y - prev) >= 0.5;
+  if ((y > caret.height() && moved) || (moved && prev != 0)) {
     const double delta = y - prev;
     toolBarHeight_ += delta;
     cg::Rect f = frame();
