@@ -124,6 +124,8 @@ void JQIMToolBar::layoutSubviews() {
   if (!input_) return;
   const double w = bounds().width();
   switchBar_->setFrame(tooBarType_ != 0 ? cg::Rect(0, 0, 50, 50) : cg::Rect());
+  // An empty button would still draw its picture at its own size.
+  switchBar_->setHidden(tooBarType_ == 0);
   separator_->setHidden(tooBarType_ != 1);
   separator_->setFrame(cg::Rect(switchBar_->frame().maxX(), 0, lineWidth_, toolBarHeight_ - 6));
   const double left = switchBar_->frame().maxX() > 0 ? switchBar_->frame().maxX() : 3;
