@@ -12,8 +12,9 @@ resource bundle (resources/JQIMSDKAssets.bundle):
   im_icon_loading0..3@2x.png, im_icon_fail@2x.png, im_icon_playVideo@2x.png   the bubble's
                           sending frames, its failure mark and the video's play button
   ../image/icon_checked@2x.png, ../image/icon_uncheck@2x.png   the application's tick boxes
-  JQIMToolBar.plist       the input bar's tables: "emotion" and "voice", each with the parallel
-                          arrays "keys" (names) and "values" (picture names)
+  JQIMToolBar.plist       the input bar's tables: "emotion", "voice" and "tool", each with the
+                          parallel arrays "keys" (names) and "values" (picture names; the tool
+                          icons are drawn by tools/draw-im-inputbar.py)
   JQIMEmotion.json        {"emotion": {"[@emoji_<code>]": "<code>"}}: each token's picture file
 
 The output is checked in; run this again after changing it (needs Debian's python3-pil):
@@ -378,6 +379,9 @@ def main():
     toolbar = {
         "emotion": {"keys": names + ["delete"], "values": codes + ["im_emotion_delete"]},
         "voice": {"keys": ["按住 说话"], "values": ["im_icon_voice_record"]},
+        # The more-tools panel acts by position: album, camera photo, location, camera video.
+        "tool": {"keys": ["照片", "拍照", "位置", "视频"],
+                 "values": ["im_tool_album", "im_tool_camera", "im_tool_location", "im_tool_video"]},
     }
     with open(os.path.join(out, "JQIMToolBar.plist"), "wb") as f:
         plistlib.dump(toolbar, f, fmt=plistlib.FMT_XML)

@@ -1,0 +1,319 @@
+#include "RichTextView.h"
+
+#include <pango/pango.h>
+
+#include <algorithm>
+
+#include "Window.h"
+#include "foundation/NotificationCenter.h"
+#include "graphics/Context.h"
+
+namespace ui {
+
+using cg::Rect;
+
+namespace {
+
+void richTextPost(const char* name, ns::Object* sender) {
+  ns::NotificationCenter::defaultCenter().postNotificationName(
+      name, ns::Value(std::static_pointer_cast<ns::Object>(sender->shared_from_this())));
+}
+
+// The UTF-16 range of the code point that ends at the index.
+ns::Range codePointBefore(const std::string& s, size_t index16) {
+  if (index16 == 0) return {0, 0};
+  size_t byte = cg::utf16ToByteOffset(s, index16);
+  size_t i = byte;
+  while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) --i;
+  if (i > 0) --i;
+  size_t len = ns::utf16Length(std::string_view(s).substr(i, byte - i));
+  len = std::max<size_t>(1, std::min(len, index16));
+  return {index16 - len, len};
+}
+
+}  // namespace
+
+// Draws the text, the selection behind it and the caret while editing.
+class RichTextView::Content : public View {
+ public:
+  explicit Content(RichTextView* owner) : owner_(owner) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+  }
+  void drawRect(const Rect&) override {
+    cg::Context* c = cg::currentContext();
+    if (!c) return;
+    const ns::Range sel = owner_->selection_;
+    if (owner_->editing_ && sel.length > 0) {
+      auto layout = owner_->makeLayout();
+      const cg::Point o = owner_->textOrigin();
+      c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
+      for (Rect r : layout->rectsForRange(sel.location, sel.length)) c->fillRect(r.offsetBy(o.x, o.y));
+    }
+    if (owner_->text_.length() > 0) {
+      auto layout = owner_->makeLayout();
+      layout->draw(*c, owner_->textOrigin(), owner_->textColor_);
+    }
+    if (owner_->editing_ && owner_->editable && sel.length == 0) {
+      c->setFillColor(cg::Color(0.0, 0.48, 1.0, 1));
+      c->fillRect(owner_->caretRectForPosition(sel.location));
+    }
+  }
+
+ private:
+  RichTextView* owner_;
+};
+
+RichTextView::RichTextView(const Rect& frame) : ScrollView(frame) {
+  content_ = std::make_shared<Content>(this);
+  addSubview(content_);
+  setBackgroundColor(cg::Color::white());
+  showsHorizontalScrollIndicator = false;
+}
+
+cg::TextAttributes RichTextView::typingAttributes() const {
+  cg::TextAttributes a;
+  a.font = font_;
+  a.foregroundColor = textColor_;
+  return a;
+}
+
+void RichTextView::setAttributedText(const cg::AttributedString& a) {
+  const ns::Range old = selection_;
+  text_ = a;
+  selection_ = {text_.length(), 0};
+  textChanged();
+  selectionChanged(old);
+}
+
+void RichTextView::setText(const std::string& t) { setAttributedText(cg::AttributedString(t, typingAttributes())); }
+
+void RichTextView::setFont(const cg::Font& f) {
+  font_ = f;
+  cg::TextAttributes a;
+  a.font = f;
+  if (text_.length() > 0) text_.addAttributes(a, 0, text_.length());
+  textChanged();
+}
+
+void RichTextView::setTextColor(const cg::Color& c) {
+  textColor_ = c;
+  cg::TextAttributes a;
+  a.foregroundColor = c;
+  if (text_.length() > 0) text_.addAttributes(a, 0, text_.length());
+  textChanged();
+}
+
+ns::Range RichTextView::clampRange(ns::Range r) const {
+  const size_t len = text_.length();
+  r.location = std::min(r.location, len);
+  r.length = std::min(r.length, len - r.location);
+  return r;
+}
+
+void RichTextView::setSelectedRange(ns::Range r) {
+  const ns::Range old = selection_;
+  selection_ = clampRange(r);
+  content_->setNeedsDisplay();
+  selectionChanged(old);
+}
+
+void RichTextView::selectionChanged(ns::Range old) {
+  if (old == selection_) return;
+  content_->setNeedsDisplay();
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock()) d->textViewDidChangeSelection(*this);
+}
+
+void RichTextView::textChanged() {
+  content_->setNeedsDisplay();
+  setNeedsLayout();
+}
+
+std::unique_ptr<cg::TextLayout> RichTextView::makeLayout() const {
+  cg::AttributedString a = text_;
+  // An empty text still lays out one line of the view's font (the caret's line).
+  auto layout = std::make_unique<cg::TextLayout>(a, font_);
+  double w = bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
+  layout->setWidth(std::max(1.0, w));
+  layout->setLineBreakMode(cg::LineBreakMode::WordWrap);
+  return layout;
+}
+
+cg::Point RichTextView::textOrigin() const {
+  return cg::Point(textContainerInset.left + lineFragmentPadding, textContainerInset.top);
+}
+
+Rect RichTextView::caretRectForPosition(size_t index) const {
+  index = std::min(index, text_.length());
+  auto layout = makeLayout();
+  layout->size();  // applies the width before pango is asked
+  PangoRectangle strong{};
+  const int byte = static_cast<int>(cg::utf16ToByteOffset(text_.string(), index));
+  pango_layout_get_cursor_pos(layout->pangoLayout(), byte, &strong, nullptr);
+  const cg::Point o = textOrigin();
+  const double scale = PANGO_SCALE;
+  double h = strong.height / scale;
+  if (h <= 0) h = font_.lineHeight();
+  return Rect(o.x + strong.x / scale, o.y + strong.y / scale, 2, h);
+}
+
+size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
+  auto layout = makeLayout();
+  const cg::Point o = textOrigin();
+  cg::Point q(p.x - o.x, p.y - o.y);
+  auto lines = layout->lines();
+  if (lines.empty()) return 0;
+  size_t li = lines.size() - 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (q.y < lines[i].rect().maxY()) {
+      li = i;
+      break;
+    }
+  }
+  const auto& line = lines[li];
+  if (q.x >= line.rect().maxX()) {
+    // Past a line's end: before its break, or the text's end on the last line.
+    size_t end = line.location + line.length;
+    if (end > line.location && text_.substring(end - 1, 1) == "\n") --end;
+    return std::min(end, text_.length());
+  }
+  auto at = layout->characterIndexInLine(li, q.x - line.origin.x);
+  if (!at) return text_.length();
+  // The nearer edge of the character under the point.
+  auto rects = layout->rectsForRange(*at, 1);
+  if (!rects.empty() && q.x > rects.front().midX()) return std::min(*at + 1, text_.length());
+  return *at;
+}
+
+bool RichTextView::replaceRange(ns::Range r, const std::string& s) {
+  if (!editable) return false;
+  const size_t len = text_.length();
+  if (r.location > len) return false;
+  r.length = std::min(r.length, len - r.location);
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock(); d && !d->textViewShouldChangeText(*this, r, s)) return false;
+  applyUserEdit(r, cg::AttributedString(s, typingAttributes()));
+  return true;
+}
+
+void RichTextView::applyUserEdit(ns::Range r, const cg::AttributedString& with) {
+  const ns::Range old = selection_;
+  r = clampRange(r);
+  text_.replaceCharacters(r.location, r.length, with);
+  selection_ = {r.location + with.length(), 0};
+  textChanged();
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock()) d->textViewDidChange(*this);
+  richTextPost(TextViewTextDidChangeNotification, this);
+  selectionChanged(old);
+}
+
+void RichTextView::insertText(const std::string& s) { replaceRange(selection_, s); }
+
+void RichTextView::deleteBackward() {
+  if (selection_.length > 0) {
+    replaceRange(selection_, "");
+    return;
+  }
+  if (selection_.location == 0) return;
+  replaceRange(codePointBefore(text_.string(), selection_.location), "");
+}
+
+void RichTextView::paste() {
+  auto s = Pasteboard::generalPasteboard().string();
+  if (s && !s->empty()) replaceRange(selection_, *s);
+}
+
+void RichTextView::replaceCharacters(ns::Range r, const cg::AttributedString& with) {
+  r = clampRange(r);
+  const ns::Range old = selection_;
+  text_.replaceCharacters(r.location, r.length, with);
+  // The selection keeps its place before the edit and moves with the text after it.
+  ns::Range sel = selection_;
+  if (sel.location >= r.location + r.length) {
+    sel.location = sel.location - r.length + with.length();
+  } else if (sel.location > r.location) {
+    sel = {r.location + with.length(), 0};
+  }
+  selection_ = clampRange(sel);
+  textChanged();
+  selectionChanged(old);
+}
+
+void RichTextView::addCustomAttribute(const std::string& name, std::any value, ns::Range r) {
+  r = clampRange(r);
+  if (r.length == 0) return;
+  text_.addCustomAttribute(name, std::move(value), r.location, r.length);
+}
+
+void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
+  r = clampRange(r);
+  if (r.length == 0) return;
+  text_.addAttributes(attrs, r.location, r.length);
+  textChanged();
+}
+
+double RichTextView::textHeight() const {
+  auto layout = makeLayout();
+  double h = text_.length() == 0 ? font_.lineHeight() : layout->size().height;
+  return h + textContainerInset.top + textContainerInset.bottom;
+}
+
+void RichTextView::layoutSubviews() {
+  const double needed = textHeight();
+  Rect f(0, 0, bounds().width(), std::max(bounds().height(), needed));
+  if (content_->frame() != f) content_->setFrame(f);
+  content_->setNeedsDisplay();
+  setContentSize({bounds().width(), needed});
+}
+
+bool RichTextView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  auto keep = weak_from_this().lock();
+  auto d = delegate_.lock();
+  if (d && !d->textViewShouldBeginEditing(*this)) return false;
+  if (!ScrollView::becomeFirstResponder()) return false;
+  editing_ = editable;
+  content_->setNeedsDisplay();
+  if (d) d->textViewDidBeginEditing(*this);
+  richTextPost(TextViewTextDidBeginEditingNotification, this);
+  return true;
+}
+
+bool RichTextView::resignFirstResponder() {
+  if (!isFirstResponder()) return ScrollView::resignFirstResponder();
+  auto keep = weak_from_this().lock();
+  auto d = delegate_.lock();
+  if (d && !isForcingEndEditing() && !d->textViewShouldEndEditing(*this)) return false;
+  if (!ScrollView::resignFirstResponder()) return false;
+  editing_ = false;
+  content_->setNeedsDisplay();
+  if (d) d->textViewDidEndEditing(*this);
+  richTextPost(TextViewTextDidEndEditingNotification, this);
+  return true;
+}
+
+bool RichTextView::canPerformAction(EditAction a) const {
+  if (a == EditAction::Paste) {
+    auto s = Pasteboard::generalPasteboard().string();
+    return editable && s && !s->empty();
+  }
+  return false;
+}
+
+void RichTextView::performAction(EditAction a) {
+  if (a == EditAction::Paste) paste();
+}
+
+void RichTextView::touchesEnded(const TouchSet& t, const Event& e) {
+  ScrollView::touchesEnded(t, e);
+  if (t.empty()) return;
+  const cg::Point p = t.front()->locationInView(this);
+  if (!bounds().contains(p)) return;
+  if (!becomeFirstResponder()) return;
+  // The point in content coordinates is the point in bounds coordinates.
+  setSelectedRange({characterIndexAtPoint(p), 0});
+}
+
+}  // namespace ui

@@ -1,0 +1,196 @@
+// The rich text view: runs, attachments and custom attributes kept through typing and the
+// program's edits, the delegate's check and reports, the caret's rectangle as lines grow,
+// taps that place the caret, paste, and the drawn text and pictures.
+#include "RichTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Pasteboard.h"
+#include "TestSupport_test.h"
+#include "graphics/Image.h"
+
+using namespace ui;
+using cg::Rect;
+
+namespace {
+
+struct RichTextRecorder : RichTextViewDelegate {
+  std::vector<std::pair<ns::Range, std::string>> asked;
+  int changes = 0, selections = 0;
+  bool refuseAt = false;
+  bool textViewShouldChangeText(RichTextView&, ns::Range r, const std::string& s) override {
+    asked.emplace_back(r, s);
+    return !(refuseAt && s == "@");
+  }
+  void textViewDidChange(RichTextView&) override { ++changes; }
+  void textViewDidChangeSelection(RichTextView&) override { ++selections; }
+};
+
+std::shared_ptr<cg::TextAttachment> richPicture(const std::string& id, const cg::Color& colour) {
+  auto a = std::make_shared<cg::TextAttachment>();
+  a->image = cg::Image::withColor(colour, {20, 20});
+  a->bounds = Rect(0, -4, 18, 18);
+  a->accessibilityIdentifier = id;
+  return a;
+}
+
+struct RichTextFixture {
+  uitest::Screen s;
+  std::shared_ptr<RichTextView> view = std::make_shared<RichTextView>(Rect(20, 100, 220, 34));
+  std::shared_ptr<RichTextRecorder> d = std::make_shared<RichTextRecorder>();
+  RichTextFixture() {
+    view->setFont(cg::Font::systemFont(15));
+    view->setDelegate(d);
+    s.window->addSubview(view);
+    s.driver.settle();
+  }
+};
+
+}  // namespace
+
+TEST(RichTextView, TypesAtTheCaretAskingTheDelegateAndKeepsPicturesAndCustomAttributes) {
+  RichTextFixture f;
+  f.view->becomeFirstResponder();
+  EXPECT_TRUE(f.view->isEditing());
+  EXPECT_TRUE(Application::shared().isKeyboardVisible());
+  for (const char* ch : {"a", "b", "c"}) f.view->insertText(ch);
+  EXPECT_EQ(f.view->text(), "abc");
+  EXPECT_EQ(f.d->changes, 3);
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{3, 0}));
+
+  // The program puts a picture in the middle and marks a run; typing goes on at the caret.
+  cg::AttributedString pic;
+  pic.appendAttachment(richPicture("7.gif", cg::Color::red()));
+  f.view->replaceCharacters({1, 0}, pic);
+  EXPECT_EQ(f.view->length(), 4u);
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{4, 0})) << "the caret after the edit moves with its text";
+  f.view->addCustomAttribute("Mark", std::any(42), {0, 2});
+  f.view->setSelectedRange({2, 0});
+  f.view->insertText("x");
+  const auto& a = f.view->attributedText();
+  EXPECT_EQ(a.string(), "a\xEF\xBF\xBCxbc");
+  ASSERT_EQ(a.attachments().size(), 1u);
+  EXPECT_EQ(a.attachments()[0].first, 1u);
+  EXPECT_EQ(a.attachments()[0].second->accessibilityIdentifier, "7.gif");
+  ASSERT_NE(a.customAttributeAt("Mark", 0), nullptr);
+  EXPECT_EQ(std::any_cast<int>(*a.customAttributeAt("Mark", 1)), 42);
+  EXPECT_EQ(a.customAttributeAt("Mark", 2), nullptr) << "typed text takes no custom attribute";
+  EXPECT_EQ(a.attributesAt(2).attachment, nullptr);
+
+  // The delegate saw each user edit with its range and replacement, and may refuse one.
+  EXPECT_EQ(f.d->asked.back(), (std::pair<ns::Range, std::string>{{2, 0}, "x"}));
+  f.d->refuseAt = true;
+  f.view->insertText("@");
+  EXPECT_EQ(f.view->length(), 5u);
+
+  // Backspace takes a picture as one character, then a whole code point.
+  f.view->setSelectedRange({3, 0});
+  f.view->deleteBackward();
+  EXPECT_EQ(f.view->attributedText().attachments().size(), 1u);
+  EXPECT_EQ(f.view->length(), 4u);
+  f.view->deleteBackward();
+  EXPECT_TRUE(f.view->attributedText().attachments().empty());
+  EXPECT_EQ(f.view->text(), "abc");
+  f.view->setSelectedRange({0, 0});
+  f.view->deleteBackward();
+  EXPECT_EQ(f.view->text(), "abc") << "nothing before the caret";
+  f.view->setText("a😀");
+  f.view->deleteBackward();
+  EXPECT_EQ(f.view->text(), "a");
+}
+
+TEST(RichTextView, ReportsEverySelectionChangeAndClampsIt) {
+  RichTextFixture f;
+  f.view->setText("hello");
+  int before = f.d->selections;
+  f.view->setSelectedRange({2, 0});
+  f.view->setSelectedRange({2, 0});
+  f.view->setSelectedRange({9, 4});
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{5, 0}));
+  EXPECT_EQ(f.d->selections - before, 2);
+  // A selection is replaced by what is typed.
+  f.view->setSelectedRange({1, 3});
+  f.view->insertText("EY");
+  EXPECT_EQ(f.view->text(), "hEYo");
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{3, 0}));
+}
+
+TEST(RichTextView, CaretRectangleFollowsLinesAndTapsPlaceTheCaret) {
+  RichTextFixture f;
+  const Rect first = f.view->caretRectForPosition(0);
+  EXPECT_NEAR(first.minY(), 8, 0.01) << "the first line starts at the container's top inset";
+  EXPECT_NEAR(first.minX(), 5, 0.01);
+  EXPECT_GT(first.height(), 10);
+  f.view->setText("一二三");
+  const Rect end = f.view->caretRectForPosition(3);
+  EXPECT_GT(end.minX(), first.minX());
+  EXPECT_NEAR(end.minY(), first.minY(), 0.01);
+  f.view->setText("一二三\n");
+  const Rect second = f.view->caretRectForPosition(4);
+  EXPECT_GT(second.minY(), first.maxY() - 1) << "after a break the caret is on the next line";
+  EXPECT_NEAR(second.minX(), first.minX(), 0.01);
+  // Long text wraps and the text needs more height.
+  f.view->setText(std::string(60, 'w'));
+  EXPECT_GT(f.view->caretRectForPosition(60).minY(), first.minY() + first.height() - 1);
+  EXPECT_GT(f.view->textHeight(), 40);
+
+  // A tap near the right of the second character puts the caret after it.
+  f.view->setText("一二三");
+  f.s.driver.settle();
+  const Rect c2 = f.view->caretRectForPosition(2);
+  const cg::Point p = f.view->convertPointToView(cg::Point(c2.minX() - 3, c2.midY()), nullptr);
+  f.s.driver.tapAt(p);
+  EXPECT_TRUE(f.view->isFirstResponder());
+  EXPECT_EQ(f.view->selectedRange(), (ns::Range{2, 0}));
+}
+
+TEST(RichTextView, PasteInsertsThePasteboardTextAtTheSelection) {
+  RichTextFixture f;
+  f.view->setText("ab");
+  f.view->setSelectedRange({1, 0});
+  Pasteboard::generalPasteboard().setString(std::string("XY\nZ"));
+  EXPECT_TRUE(f.view->canPerformAction(EditAction::Paste));
+  f.view->performAction(EditAction::Paste);
+  EXPECT_EQ(f.view->text(), "aXY\nZb");
+  EXPECT_EQ(f.d->changes, 1);
+  Pasteboard::generalPasteboard().setString(std::string());
+  EXPECT_FALSE(f.view->canPerformAction(EditAction::Paste));
+  Pasteboard::resetForTests();
+}
+
+TEST(RichTextView, DrawsTextPicturesAndTheCaret) {
+  RichTextFixture f;
+  f.view->becomeFirstResponder();
+  cg::AttributedString a("ab", f.view->typingAttributes());
+  a.appendAttachment(richPicture("1.gif", cg::Color::red()));
+  f.view->setAttributedText(a);
+  f.s.driver.settle();
+  auto bmp = f.s.driver.renderScreen(1);
+  // The picture is drawn red after the text; the caret (blue) after the picture.
+  int red = 0, blue = 0, dark = 0;
+  for (int y = 100; y < 134; ++y)
+    for (int x = 20; x < 240; ++x) {
+      cg::Pixel px = bmp->pixelAt(x, y);
+      red += px.r > 200 && px.g < 60 && px.b < 60;
+      blue += px.b > 200 && px.r < 60 && px.g < 160;
+      dark += px.r < 80 && px.g < 80 && px.b < 80;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 10);
+  EXPECT_GT(dark, 10);
+  f.view->resignFirstResponder();
+  f.s.driver.settle();
+  bmp = f.s.driver.renderScreen(1);
+  blue = 0;
+  for (int y = 100; y < 134; ++y)
+    for (int x = 20; x < 240; ++x) {
+      cg::Pixel px = bmp->pixelAt(x, y);
+      blue += px.b > 200 && px.r < 60 && px.g < 160;
+    }
+  EXPECT_EQ(blue, 0) << "no caret once editing ended";
+}
