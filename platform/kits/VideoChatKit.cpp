@@ -297,7 +297,7 @@ void VideoChatKit::Connect(const std::string& address, int32_t port) {
   }
   if (old) old->disconnect();
   net::SocketError err;
-  if (port <= 0 || port > 65535 || !s->connectToHost(address, static_cast<uint16_t>(port), 10, &err)) {
+  if (port <= 0 || port > 65535 || !s->connectToHost(address, static_cast<uint16_t>(port), kConnectTimeoutSeconds, &err)) {
     {
       std::lock_guard<std::mutex> lock(impl->mutex);
       if (impl->socket == s) {

@@ -159,6 +159,8 @@ class VideoChatKit : public ns::Object {
   void Logout();
 
   static constexpr int32_t kNotConnected = 100;
+  // A connect that has not completed by then fails (on the dispatch clock).
+  static constexpr double kConnectTimeoutSeconds = 30;
   static constexpr const char* kTestCaptureName = "kvx Test Capture";
   // The agent's picture.
   static cg::ImagePtr testPattern();

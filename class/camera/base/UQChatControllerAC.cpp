@@ -1,6 +1,8 @@
 #include "UQChatControllerAC.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "UQChatSettings.h"
 #include "UQGLRecord.h"
@@ -680,6 +682,33 @@ void UQChatControllerAC::endVideo() {
 int UQChatControllerAC::pendingTeardownsForTesting() { return uqPendingTeardowns().load(); }
 
 void UQChatControllerAC::drainTeardownsForTesting() { gcd::sync(uqTeardownQueue(), [] {}); }
+
+namespace {
+struct TeardownHold {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+};
+TeardownHold& uqTeardownHold() {
+  static auto* h = new TeardownHold();
+  return *h;
+}
+}  // namespace
+
+void UQChatControllerAC::holdTeardownsForTesting(bool hold) {
+  auto& h = uqTeardownHold();
+  {
+    std::lock_guard<std::mutex> lock(h.m);
+    h.held = hold;
+  }
+  h.cv.notify_all();
+  if (!hold) return;
+  gcd::async(uqTeardownQueue(), [] {
+    auto& hh = uqTeardownHold();
+    std::unique_lock<std::mutex> lock(hh.m);
+    hh.cv.wait(lock, [&] { return !hh.held; });
+  });
+}
 
 // --- by name ---
 

@@ -164,6 +164,8 @@ class UQChatControllerAC : public ui::ViewController,
   static int pendingTeardownsForTesting();
   // Tests: waits until every queued teardown has finished.
   static void drainTeardownsForTesting();
+  // Tests: teardowns queued from now on wait until released (a slow kit).
+  static void holdTeardownsForTesting(bool hold);
 
  private:
   void setUpKit();

@@ -20,6 +20,8 @@ std::string loginPassword();
 std::string roomPassword();
 std::string netCheckHost();
 std::string serviceBaseURL();
+// The queue server when the system settings name none (the demo's server); reset by tests.
+void setServiceBaseURL(std::string url);
 // A request URL as sent: a path alone is taken on the queue server setting (unchanged
 // without one).
 std::string requestURL(const std::string& url);
