@@ -31,6 +31,8 @@
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxIDCardDemo.h"
+#include "kvxVideoWitnessDemo.h"
+#include "PLWASettings.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxChangePWView.h"
@@ -142,6 +144,9 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   PLWAErWeiMaViewController::install();
   // The camera shows the made-up demo card and the recognition kit reads it.
   kvxIDCardDemo::install();
+  // The video witness queues at the demo server (the brokerage services' address) and meets
+  // a scripted agent.
+  kvxVideoWitnessDemo::install(PLWASettings::stringValue(kPLWAConfigServiceURL));
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

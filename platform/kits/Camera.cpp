@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 
 #include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
+#include "foundation/FileManager.h"
 #include "graphics/Context.h"
 
 namespace kits {
@@ -47,6 +49,10 @@ gcd::QueuePtr frameQueue() {
 }
 gcd::QueuePtr stillQueue() {
   static gcd::QueuePtr q = gcd::createSerialQueue("com.kvx.camera.still");
+  return q;
+}
+gcd::QueuePtr movieQueue() {
+  static gcd::QueuePtr q = gcd::createSerialQueue("com.kvx.camera.movie");
   return q;
 }
 
@@ -473,6 +479,81 @@ std::vector<uint8_t> CaptureStillImageOutput::jpegStillImageNSDataRepresentation
   return sampleBuffer.jpeg;
 }
 
+// --- movie output ---
+
+namespace {
+std::string moviePath(const std::string& url) {
+  constexpr std::string_view scheme = "file://";
+  return url.rfind(scheme, 0) == 0 ? url.substr(scheme.size()) : url;
+}
+}  // namespace
+
+void CaptureMovieFileOutput::startRecordingToOutputFileURL(const std::string& fileURL,
+                                                           std::shared_ptr<CaptureFileOutputRecordingDelegate> delegate) {
+  auto self = std::static_pointer_cast<CaptureMovieFileOutput>(shared_from_this());
+  auto s = session();
+  if (!s || !s->isRunning() || fileURL.empty()) {
+    gcd::async(movieQueue(), [self, delegate, fileURL] {
+      const CaptureError error = makeError(-11803, "Cannot Record: the session is not running");
+      if (delegate) delegate->captureOutput_didFinishRecordingToOutputFileAtURL(*self, fileURL, &error);
+    });
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_) return;
+    recording_ = true;
+    url_ = fileURL;
+    delegate_ = delegate;
+    startedAt_ = gcd::monotonicNow();
+  }
+  gcd::async(movieQueue(), [self, delegate, fileURL] {
+    if (delegate) delegate->captureOutput_didStartRecordingToOutputFileAtURL(*self, fileURL);
+  });
+}
+
+void CaptureMovieFileOutput::stopRecording() {
+  std::shared_ptr<CaptureFileOutputRecordingDelegate> delegate;
+  std::string url;
+  double seconds = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!recording_) return;
+    recording_ = false;
+    delegate = std::move(delegate_);
+    url = url_;
+    seconds = std::max(0.0, gcd::monotonicNow() - startedAt_);
+  }
+  auto self = std::static_pointer_cast<CaptureMovieFileOutput>(shared_from_this());
+  gcd::async(movieQueue(), [self, delegate, url, seconds] {
+    char body[160];
+    std::snprintf(body, sizeof body, "%s\nseconds=%.3f\nframes=%ld\n", kPlaceholderHeader, seconds,
+                  std::lround(seconds * 30));
+    const std::string path = moviePath(url);
+    std::optional<CaptureError> error;
+    if (!ns::writeFile(path, std::string_view(body), true))
+      error = makeError(-11823, "Cannot Save: the movie file could not be written");
+    if (delegate) delegate->captureOutput_didFinishRecordingToOutputFileAtURL(*self, url, error ? &*error : nullptr);
+  });
+}
+
+bool CaptureMovieFileOutput::isRecording() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recording_;
+}
+
+std::string CaptureMovieFileOutput::outputFileURL() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return url_;
+}
+
+double CaptureMovieFileOutput::recordedDurationSeconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recording_ ? std::max(0.0, gcd::monotonicNow() - startedAt_) : 0;
+}
+
+void CaptureMovieFileOutput::drainMovieQueueForTesting() { gcd::sync(movieQueue(), [] {}); }
+
 // --- session ---
 
 CaptureSession::~CaptureSession() = default;
@@ -582,6 +663,9 @@ void CaptureSession::stopRunning() {
     clock = std::move(frameClock_);
   }
   clock.cancel();
+  // A recording ends with its session.
+  for (const auto& o : outputs())
+    if (auto movie = std::dynamic_pointer_cast<CaptureMovieFileOutput>(o)) movie->stopRecording();
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::erase_if(s.sessions, [this](const std::weak_ptr<CaptureSession>& w) {

@@ -314,6 +314,50 @@ class CaptureStillImageOutput : public CaptureOutput {
   std::shared_ptr<std::atomic<int>> capturing_ = std::make_shared<std::atomic<int>>(0);
 };
 
+// Movie recording. The desktop camera records no picture: a recording writes a small
+// placeholder file (a text that says so, with the recording's length and frame count) at
+// the output URL when it ends. The recording events run on the camera's movie queue
+// ("com.kvx.camera.movie"), a capture thread of its own; the delegate is held from the start
+// of a recording until its finish event has run, as the platform holds it.
+class CaptureMovieFileOutput;
+class CaptureFileOutputRecordingDelegate {
+ public:
+  virtual ~CaptureFileOutputRecordingDelegate() = default;
+  virtual void captureOutput_didStartRecordingToOutputFileAtURL(CaptureMovieFileOutput& /*output*/,
+                                                                const std::string& /*fileURL*/) {}
+  // error set: the recording failed (no running session, a file that cannot be written).
+  virtual void captureOutput_didFinishRecordingToOutputFileAtURL(CaptureMovieFileOutput& output,
+                                                                 const std::string& fileURL,
+                                                                 const CaptureError* error) = 0;
+};
+
+class CaptureMovieFileOutput : public CaptureOutput {
+ public:
+  std::string className() const override { return "AVCaptureMovieFileOutput"; }
+  // The first line of every placeholder movie.
+  static constexpr const char* kPlaceholderHeader = "kvx placeholder movie: no camera picture was recorded";
+  // fileURL: a "file://" URL or a plain path. One recording at a time: a second start while
+  // recording is ignored. Without a running session the recording finishes at once with an
+  // error (no file written).
+  void startRecordingToOutputFileURL(const std::string& fileURL,
+                                     std::shared_ptr<CaptureFileOutputRecordingDelegate> delegate);
+  // Ends the recording: the placeholder is written and the finish event follows on the movie
+  // queue. Nothing while not recording. A stopped session ends its outputs' recordings too.
+  void stopRecording();
+  bool isRecording() const;
+  std::string outputFileURL() const;
+  // Seconds on the dispatch clock since the recording started (0 while not recording).
+  double recordedDurationSeconds() const;
+  // Tests: waits until every recording event posted so far has run.
+  static void drainMovieQueueForTesting();
+
+ private:
+  std::string url_;
+  std::shared_ptr<CaptureFileOutputRecordingDelegate> delegate_;
+  double startedAt_ = 0;
+  bool recording_ = false;
+};
+
 class CaptureSession : public ns::Object {
  public:
   std::string className() const override { return "AVCaptureSession"; }

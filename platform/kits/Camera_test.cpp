@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -403,4 +405,75 @@ TEST(KitsCamera, FocusChangesOnlyUnderTheLock) {
   kits::CaptureError error;
   EXPECT_FALSE(same->lockForConfiguration(&error));
   EXPECT_NE(error.code, 0);
+}
+
+namespace {
+struct MovieEvents : kits::CaptureFileOutputRecordingDelegate {
+  std::mutex m;
+  std::vector<std::string> events;  // "start URL", "finish URL", "error URL"; each with its queue
+  void captureOutput_didStartRecordingToOutputFileAtURL(kits::CaptureMovieFileOutput&, const std::string& url) override {
+    std::lock_guard<std::mutex> lock(m);
+    events.push_back("start " + url + " @" + gcd::currentQueueLabel());
+  }
+  void captureOutput_didFinishRecordingToOutputFileAtURL(kits::CaptureMovieFileOutput&, const std::string& url,
+                                                         const kits::CaptureError* error) override {
+    std::lock_guard<std::mutex> lock(m);
+    events.push_back(std::string(error ? "error " : "finish ") + url + " @" + gcd::currentQueueLabel());
+  }
+  std::vector<std::string> seen() {
+    kits::CaptureMovieFileOutput::drainMovieQueueForTesting();
+    std::lock_guard<std::mutex> lock(m);
+    return events;
+  }
+};
+}  // namespace
+
+TEST(KitsCamera, MovieRecordingWritesAPlaceholderAndFinishesOnTheMovieQueue) {
+  gcd::TestClockScope clock;
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::BackAndFront);
+  const std::string dir = ::testing::TempDir() + "kvx_movie_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/TEMP_FILE.MOV";
+  std::filesystem::remove(path);
+  auto session = std::make_shared<kits::CaptureSession>();
+  auto movie = std::make_shared<kits::CaptureMovieFileOutput>();
+  session->addInput(inputAt(kits::CaptureDevicePosition::Front));
+  session->addOutput(movie);
+  auto events = std::make_shared<MovieEvents>();
+
+  // Not running: an error at once, no file.
+  movie->startRecordingToOutputFileURL("file://" + path, events);
+  EXPECT_FALSE(movie->isRecording());
+  EXPECT_EQ(events->seen(), std::vector<std::string>{"error file://" + path + " @com.kvx.camera.movie"});
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  session->startRunning();
+  movie->startRecordingToOutputFileURL("file://" + path, events);
+  movie->startRecordingToOutputFileURL("file://" + dir + "/other.mov", events);  // one at a time
+  EXPECT_TRUE(movie->isRecording());
+  EXPECT_EQ(movie->outputFileURL(), "file://" + path);
+  clock.advance(gcd::seconds(2));
+  EXPECT_NEAR(movie->recordedDurationSeconds(), 2, 1e-6);
+  movie->stopRecording();
+  movie->stopRecording();  // nothing more
+  EXPECT_FALSE(movie->isRecording());
+  auto seen = events->seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1], "start file://" + path + " @com.kvx.camera.movie");
+  EXPECT_EQ(seen[2], "finish file://" + path + " @com.kvx.camera.movie");
+  std::ifstream in(path);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, kits::CaptureMovieFileOutput::kPlaceholderHeader);
+  EXPECT_EQ(second, "seconds=2.000");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/other.mov"));
+
+  // A stopped session ends the recording; a folder that is not there fails the finish.
+  movie->startRecordingToOutputFileURL(dir + "/missing/x.mov", events);
+  session->stopRunning();
+  seen = events->seen();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[4], "error " + dir + "/missing/x.mov @com.kvx.camera.movie");
+  std::filesystem::remove_all(dir);
 }

@@ -36,6 +36,7 @@
 #include "SimTradeSuitability.h"
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
+#include "SimWitnessQueue.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server);
+  kvxsim::WitnessQueue witnessQueue(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
