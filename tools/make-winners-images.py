@@ -4,7 +4,9 @@ the card icons "winnersList_icon1" (listed stocks), "winnersList_icon2" (T-tradi
 branches) and "winnersList_icon3" (active hot money), the cards' arrow "right", the date
 box "winnersList_riqi" (a calendar at its right end), the T mark "1.8_winnersListHomeT" and
 the no-data picture "1.8_NotWinners.jpg" (a JPEG: the PPM goes through cjpeg, from
-Debian's libjpeg-turbo-progs). Plain shapes only; run it again after changing a shape.
+Debian's libjpeg-turbo-progs); the listed-stock tabs' underline "zixuan_icon4"; the branch
+profile's icon "winnersList_icon4" and its question mark "question". Plain shapes only; run
+it again after changing a shape.
 
     python3 tools/make-winners-images.py [resources/ZRLImageBundle.bundle]
 """
@@ -103,6 +105,18 @@ def main():
     # The T mark after a name, 14.5 x 14.5: a white "T" on red.
     draw("1.8_winnersListHomeT", 14.5, 14.5, [(rounded(0.5, 0.5, 14, 14, 2), RED),
                                              (rect(3.5, 3.3, 11, 5.2), WHITE), (rect(6.3, 3.3, 8.2, 11.3), WHITE)])
+    # The selected tab's underline, 60 x 2 (shown aspect fit under a half-screen title).
+    draw("zixuan_icon4", 60, 2, [(rounded(0, 0, 60, 2, 1), (204, 139, 32))])
+    # A branch's profile, 30 x 30: a badge with a hall (roof, three columns, base).
+    draw("winnersList_icon4", 30, 30, [(circle(15, 15, 14), (59, 58, 62)),
+                                       (polygon([(7, 12), (15, 7), (23, 12)]), YELLOW),
+                                       (rect(9, 13.5, 11, 20), YELLOW), (rect(14, 13.5, 16, 20), YELLOW),
+                                       (rect(19, 13.5, 21, 20), YELLOW), (rect(7, 21, 23, 23), YELLOW)])
+    # The question mark at the card's corner, 16 x 16 (shown centred, unscaled).
+    draw("question", 16, 16, [(circle(8, 8, 7.5), GREY),
+                              (polyline([(5.6, 6.2), (6.2, 4.6), (8, 3.9), (9.8, 4.6), (10.4, 6.2), (9.6, 7.6),
+                                         (8, 8.6), (8, 10)], 1.6), WHITE),
+                              (circle(8, 12.2, 1), WHITE)])
     # The no-data picture, 184.5 x 136.5 (shown at that size): an empty list on a tray.
     board = [(rounded(52, 20, 132, 110, 6), (236, 236, 240)),
              (rounded(56, 24, 128, 106, 4), WHITE)]

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace kvxsim {
@@ -115,6 +116,18 @@ double simLhSum(const std::vector<WinnersSeat>& seats, bool buy) {
   return s;
 }
 
+// The branch calls' envelope: a top-level "code" and "m" beside the data.
+HttpReply simLhCode(int code, const std::string& m, const ns::Value& data = ns::Value()) {
+  ns::Dictionary d{{"code", ns::Value(int64_t{code})}, {"m", ns::Value(m)}};
+  if (!data.isNull()) d.set("data", data);
+  return HttpReply::json(ns::Value(std::move(d)));
+}
+
+// The lists' display names include "" and "(null)"; a profile names the branch properly.
+bool isEffectiveName(const std::string& name) { return !name.empty() && name != "(null)"; }
+
+std::string simLhPercent(double fraction) { return simLhFixed(fraction * 100, 2) + "%"; }
+
 }  // namespace
 
 WinnersData::WinnersData(Server& server, const Market& market, bool install) : server_(server), market_(market) {
@@ -122,7 +135,8 @@ WinnersData::WinnersData(Server& server, const Market& market, bool install) : s
 }
 
 void WinnersData::install() {
-  for (const char* path : {kSimWinnersNumPath, kSimWinnersListPath, kSimWinnersDetailPath})
+  for (const char* path : {kSimWinnersNumPath, kSimWinnersListPath, kSimWinnersDetailPath, kSimWinnersAccountPath,
+                           kSimWinnersRecordPath, kSimWinnersHistoryPath, kSimWinnersXtPath})
     routes_.add(path, [this](const HttpRequest& r) { return answer(r); });
 }
 
@@ -346,6 +360,271 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
   return out;
 }
 
+const WinnersBranch* WinnersData::branchNamed(const std::string& name) {
+  for (const auto& b : branches())
+    if (b.storeName == name) return &b;
+  return nullptr;
+}
+
+WinnersProfile WinnersData::profileOf(const WinnersBranch& b) {
+  WinnersProfile p;
+  const auto& all = branches();
+  const size_t n = static_cast<size_t>(&b - all.data()) + 1;
+  if (n == all.size()) return p;  // the institutions' seat: nothing but its name
+  const char* more[] = {"江南一叶", "北岸老刘", "西山散人", "南巷阿明", "城东小马", "湖畔老王"};
+  if (!b.leader.empty()) {
+    p.leader = b.leader;
+    // The first branch has a whole crowd of traders: its tags need a second line.
+    const size_t extra = n == 1 ? 6 : n % 3 == 0 ? 1 : 0;
+    for (size_t k = 0; k < extra; ++k) p.leader += std::string(",") + more[(n + k) % 6];
+  }
+  p.fundSize = b.fundSize;
+  const char* rates[] = {"高频", "中频", "低频", ""};
+  p.opRate = rates[n % 4];
+  const char* methods[] = {"打板", "低吸", "追涨", "波段", "隔日超短"};
+  if (n % 11 != 0) p.normalMethod = methods[n % 5];
+  const char* shapes[] = {"首板", "突破", "反包", "趋势"};
+  if (n % 9 != 0) p.goodAtShape = shapes[n % 4];
+  if (n % 10 != 6) {
+    std::vector<std::string> names;
+    for (const auto& t : NewsData::topics())
+      if (t.businessType != 22) names.push_back(t.name);
+    const size_t count = names.empty() ? 0 : 2 + n % 4;
+    for (size_t k = 0; k < count; ++k) {
+      if (k) p.hotTopic += ",";
+      p.hotTopic += names[(n * 7 + k * 5) % names.size()];
+    }
+  }
+  if (n % 3 != 2)
+    p.greatBattle = "2017年2月连续三日买入龙头个股，首日即封涨停，次日高开后分批卖出，三个交易日获利约" +
+                    std::to_string(12 + n % 17) + "%；" +
+                    (n % 2 ? "同年3月低吸次新股，一周内获利离场。" : "此后多次在题材发酵初期介入。");
+  return p;
+}
+
+size_t WinnersData::shareOf(const std::string& winCode) const {
+  const auto list = shares();
+  for (size_t s = 0; s < list.size(); ++s)
+    if (NewsData::windCode(*list[s]) == winCode) return s;
+  return list.size();
+}
+
+std::vector<WinnersOperation> WinnersData::history(const std::string& name, int tradingDays) const {
+  std::vector<WinnersOperation> out;
+  const WinnersBranch* b = branchNamed(name);
+  if (!b || tradingDays <= 0) return out;
+  const auto list = shares();
+  const auto dates = Market::tradingDays(market_.now().date, tradingDays);
+  for (auto it = dates.rbegin(); it != dates.rend(); ++it) {
+    for (size_t s = 0; s < list.size(); ++s) {
+      if (!isListed(*it, s)) continue;
+      for (const auto& r : reasonsOf(*it, s))
+        for (bool buy : {true, false})
+          for (const auto& seat : buy ? r.buy : r.sale) {
+            if (seat.branch != b) continue;
+            out.push_back({simLhDayText(*it), NewsData::windCode(*list[s]), list[s]->name, changeOf(*it, s), buy,
+                           buy ? seat.buy : seat.sale});
+          }
+    }
+  }
+  return out;
+}
+
+std::vector<WinnersSynergy> WinnersData::synergy(const std::string& name) const {
+  std::vector<WinnersSynergy> out;
+  const WinnersBranch* b = branchNamed(name);
+  if (!b) return out;
+  const auto& all = branches();
+  const auto list = shares();
+  std::map<const WinnersBranch*, WinnersSynergy> mates;
+  const auto dates = Market::tradingDays(market_.now().date, 60);
+  for (auto it = dates.rbegin(); it != dates.rend(); ++it)
+    for (size_t s = 0; s < list.size(); ++s) {
+      if (!isListed(*it, s)) continue;
+      for (const auto& r : reasonsOf(*it, s))
+        for (const auto* side : {&r.buy, &r.sale}) {
+          // Together means among the side's first two seats: the branches that led it.
+          const size_t lead = std::min<size_t>(2, side->size());
+          bool in = false;
+          for (size_t k = 0; k < lead; ++k) in = in || (*side)[k].branch == b;
+          if (!in) continue;
+          for (size_t k = 0; k < lead; ++k) {
+            const WinnersBranch* other = (*side)[k].branch;
+            if (other == b || other == &all.back()) continue;
+            auto& m = mates[other];
+            m.branch = other;
+            ++m.times;
+            const std::string code = NewsData::windCode(*list[s]);
+            if (std::find(m.winCodes.begin(), m.winCodes.end(), code) == m.winCodes.end()) m.winCodes.push_back(code);
+          }
+        }
+    }
+  for (auto& [branch, m] : mates)
+    if (m.times > kSimWinnersSynergyTimes) out.push_back(std::move(m));
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+    return x.times != y.times ? x.times > y.times : x.branch->id < y.branch->id;
+  });
+  return out;
+}
+
+std::vector<int32_t> WinnersData::rangeDays(size_t share, const std::string& start, const std::string& end) const {
+  std::vector<int32_t> out;
+  for (const auto& d : dayList())
+    if (d.text >= start && d.text <= end && isListed(d.date, share)) out.push_back(d.date);
+  return out;
+}
+
+std::vector<std::string> WinnersData::rangeReasons(const std::string& winCode, const std::string& start,
+                                                   const std::string& end) const {
+  std::vector<std::string> out;
+  const size_t share = shareOf(winCode);
+  if (share == shares().size()) return out;
+  for (int32_t day : rangeDays(share, start, end))
+    for (const auto& r : reasonsOf(day, share))
+      if (std::find(out.begin(), out.end(), r.upReason) == out.end()) out.push_back(r.upReason);
+  return out;
+}
+
+std::vector<WinnersRangeSeat> WinnersData::rangeSeats(const std::string& winCode, const std::string& start,
+                                                      const std::string& end) const {
+  std::vector<WinnersRangeSeat> out;
+  const size_t share = shareOf(winCode);
+  if (share == shares().size()) return out;
+  for (int32_t day : rangeDays(share, start, end))
+    for (const auto& r : reasonsOf(day, share)) {
+      // A T-trading branch stands on both lists of its reason with one buying and selling.
+      std::set<const WinnersBranch*> seen;
+      for (const auto* side : {&r.buy, &r.sale})
+        for (const auto& seat : *side) {
+          if (!seen.insert(seat.branch).second) continue;
+          auto it = std::find_if(out.begin(), out.end(), [&](const auto& x) { return x.branch == seat.branch; });
+          if (it == out.end()) it = out.insert(out.end(), WinnersRangeSeat{seat.branch, 0, 0, false});
+          it->buy += seat.buy;
+          it->sale += seat.sale;
+          it->isT = it->isT || seat.isT;
+        }
+    }
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.buy + x.sale > y.buy + y.sale; });
+  if (out.size() > 20) out.resize(20);
+  return out;
+}
+
+ns::Dictionary WinnersData::account(const std::string& winCode, std::string start, std::string end) const {
+  const size_t share = shareOf(winCode);
+  if (share == shares().size()) return {};
+  ns::Array listDate;
+  for (const auto& d : dayList())
+    if (isListed(d.date, share)) listDate.push_back(ns::Value(d.text));
+  const std::string latest = listDate.empty() ? dayList().front().text : listDate.front().stringValue();
+  if (start.empty()) start = latest;
+  if (end.empty()) end = latest;
+
+  ns::Array ydData;
+  size_t k = 0;
+  // The service's texts come with blanks and line ends around some of them.
+  for (const auto& text : rangeReasons(winCode, start, end))
+    ydData.push_back(ns::Value(k++ % 2 ? text : "  " + text + "\n"));
+  ns::Array listShop;
+  uint64_t n = 0;
+  for (const auto& seat : rangeSeats(winCode, start, end)) {
+    const WinnersBranch& b = *seat.branch;
+    listShop.push_back(ns::Value(ns::Dictionary{{"name", ns::Value(b.storeName)},
+                                                {"showName", ns::Value(b.showName)},
+                                                {"leader", ns::Value(b.leader)},
+                                                {"buy", ns::Value(simLhFixed(seat.buy, 0))},
+                                                {"sale", ns::Value(simLhFixed(seat.sale, 0))},
+                                                {"clear", ns::Value(simLhFixed(seat.buy - seat.sale, 0))},
+                                                {"fundSize", ns::Value(b.fundSize)},
+                                                {"optionTimes", ns::Value(b.optionTimes)},
+                                                {"isT", ns::Value(simLhFlag(seat.isT, ++n))},
+                                                {"isXt", ns::Value(b.isXt)},
+                                                {"xtBGColor", ns::Value(b.xtBGColor)}}));
+  }
+  return ns::Dictionary{{"range", ns::Value(start + " \n至\r\n " + end)},
+                        {"listDate", ns::Value(listDate)},
+                        {"ydData", ns::Value(ydData)},
+                        {"listShop", ns::Value(listShop)}};
+}
+
+HttpReply WinnersData::branchAnswer(const HttpRequest& r, NewsFault fault) {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (auto it = refusals_.find(r.path); it != refusals_.end()) return simLhCode(1, it->second);
+  }
+  if (r.value("user") != kSimNewsUser) return simLhCode(1, "user无效");
+  if (r.value("key") != kSimNewsKey) return simLhCode(1, "key无效");
+  const WinnersBranch* b = branchNamed(r.value("name"));
+  if (!b) return simLhCode(1, "没有该营业部的数据");
+
+  ns::Dictionary data;
+  if (r.path == kSimWinnersRecordPath) {
+    const WinnersProfile p = profileOf(*b);
+    data.set("name", ns::Value(b->storeName));
+    if (b != &branches().back()) {
+      data.set("showName", ns::Value(isEffectiveName(b->showName) ? b->showName : b->storeName));
+      for (const auto& [key, value] : std::vector<std::pair<const char*, const std::string*>>{
+               {"leader", &p.leader}, {"fundSize", &p.fundSize}, {"opRate", &p.opRate},
+               {"normalMethod", &p.normalMethod}, {"goodAtShape", &p.goodAtShape}, {"hotTopic", &p.hotTopic},
+               {"greatBattle", &p.greatBattle}})
+        data.set(key, ns::Value(*value));
+      data.set("xtNum", ns::Value(static_cast<int64_t>(synergy(b->storeName).size())));
+    }
+  } else if (r.path == kSimWinnersHistoryPath) {
+    const int64_t type = r.value("dateType").empty() ? 0 : std::atoll(r.value("dateType").c_str());
+    const int days = type == 1 ? 20 : type == 2 ? 60 : type == 3 ? 120 : 1;
+    const auto rows = history(b->storeName, days);
+    int64_t pageNo = std::max<int64_t>(1, std::atoll(r.value("pageNo").c_str()));
+    int64_t pageSize = std::atoll(r.value("pageSize").c_str());
+    if (pageSize <= 0 || pageSize > 100) pageSize = 15;
+    double sumBuy = 0;
+    for (const auto& o : rows) sumBuy += o.buy ? o.amount : 0;
+    ns::Array list;
+    const uint64_t first = static_cast<uint64_t>((pageNo - 1) * pageSize);
+    for (uint64_t k = first; k < rows.size() && k < first + static_cast<uint64_t>(pageSize); ++k) {
+      const auto& o = rows[k];
+      list.push_back(ns::Value(ns::Dictionary{{"date", ns::Value(o.date)},
+                                              {"name", ns::Value(o.stockName)},
+                                              {"winCode", ns::Value(o.winCode)},
+                                              {"zdf", ns::Value(simLhPercent(o.change))},
+                                              {"buyOrSale", ns::Value(o.buy ? "买入" : "卖出")},
+                                              {"money", ns::Value(simLhFixed(o.amount, 0))}}));
+    }
+    data.set("sumBuy", ns::Value(simLhFixed(sumBuy / 10000, 2)));
+    data.set("optTimes", ns::Value(static_cast<int64_t>(rows.size())));
+    data.set("list", ns::Value(list));
+  } else {
+    const auto list = shares();
+    ns::Array rows;
+    for (const auto& m : synergy(b->storeName)) {
+      ns::Array stock;
+      for (const auto& code : m.winCodes)
+        for (const auto* i : list)
+          if (NewsData::windCode(*i) == code)
+            stock.push_back(ns::Value(ns::Dictionary{{"name", ns::Value(i->name)}, {"winCode", ns::Value(code)}}));
+      rows.push_back(ns::Value(ns::Dictionary{{"name", ns::Value(m.branch->storeName)},
+                                              {"showName", ns::Value(m.branch->showName)},
+                                              {"times", ns::Value(std::to_string(m.times))},
+                                              {"leader", ns::Value(m.branch->leader)},
+                                              {"stock", ns::Value(stock)}}));
+    }
+    data.set("list", ns::Value(rows));
+  }
+  ns::Dictionary reply{{"code", ns::Value(int64_t{0})}, {"m", ns::Value("")}, {"data", ns::Value(data)}};
+  if (fault == NewsFault::RespCodeAsText) reply.set("code", ns::Value("0"));
+  if (fault == NewsFault::NoEnvelope) reply.remove("code");
+  if (fault == NewsFault::TopLevelArray) return HttpReply::text(200, "[]");
+  return HttpReply::json(ns::Value(std::move(reply)));
+}
+
+void WinnersData::refuse(const std::string& path, const std::string& m) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (m.empty()) {
+    refusals_.erase(path);
+  } else {
+    refusals_[path] = m;
+  }
+}
+
 void WinnersData::script(const std::string& path, NewsFault fault) {
   std::lock_guard<std::mutex> l(mu_);
   if (fault == NewsFault::None) {
@@ -368,6 +647,8 @@ HttpReply WinnersData::answer(const HttpRequest& r) {
     case NewsFault::Silent: return HttpReply::silent();
     default: break;
   }
+  if (r.path == kSimWinnersRecordPath || r.path == kSimWinnersHistoryPath || r.path == kSimWinnersXtPath)
+    return branchAnswer(r, fault);
   if (r.value("user") != kSimNewsUser) return simLhRefused("user无效");
   if (r.value("key") != kSimNewsKey) return simLhRefused("key无效");
 
@@ -401,6 +682,8 @@ HttpReply WinnersData::answer(const HttpRequest& r) {
           if (NewsData::windCode(*list[s]) == code) rows.push_back(ns::Value(row(days, k, s)));
     }
     reply.set("data", ns::Value(ns::Dictionary{{"date", ns::Value(date)}, {"data", ns::Value(rows)}}));
+  } else if (r.path == kSimWinnersAccountPath) {
+    reply.set("data", ns::Value(account(r.value("winCode"), r.value("startDate"), r.value("endDate"))));
   } else {
     reply.set("data", ns::Value(detail(days, r.value("date"), r.value("winCode"))));
   }

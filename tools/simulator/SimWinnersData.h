@@ -22,11 +22,40 @@
 //                               and "sale" of five branches each}]}; an empty date gives the
 //                               stock's latest listing day, a day it was not listed has no
 //                               "shopData" rows, an unknown code an empty "data"
-// Tests script a fault per path (script(), the news data service's kinds). Thread-safe.
+//   morv/v7/queryLhDetailAccount  "winCode", "startDate", "endDate" (empty: the stock's latest
+//                               listing day): "data" {"range" ("a 至 b" with blanks and line
+//                               breaks around "至"), "listDate" (as above), "ydData" (the
+//                               reasons of the listing days in the range, each once, newest
+//                               first, some with blanks around), "listShop" (the branches of
+//                               those days, most active first: "name", "showName", "leader",
+//                               "buy", "sale", "clear" (net) in 10,000 yuan, "fundSize",
+//                               "optionTimes", "isT", "isXt", "xtBGColor")}; an unknown code an
+//                               empty "data"
+// The three branch calls answer in their own envelope, a top-level "code" (0, or 1 with "m"
+// for a refusal: the credentials, an unknown "name") beside "data"; the branch is the
+// "name" of the lists ("storeName" of the day's seats):
+//   morv/v7/queryRecordByShop   "name": the profile {"name", "showName", "leader" and
+//                               "hotTopic" (comma lists), "fundSize", "opRate",
+//                               "normalMethod", "goodAtShape", "greatBattle", "xtNum"}; the
+//                               institutions' seat has nothing but its name
+//   morv/v7/queryHistoryByShop  "name", "pageNo" (from 1), "pageSize", "dateType" (0 the latest
+//                               day, 1 one month, 2 three months, 3 half a year: 1, 20, 60 and
+//                               120 trading days): {"sumBuy" (100 million yuan, "%.2f"),
+//                               "optTimes" (rows of the period), "list": the page, newest
+//                               first, rows "date", "name", "winCode", "zdf", "buyOrSale"
+//                               ("买入"/"卖出"), "money"}
+//   morv/v7/queryXtShop         "name": {"list": the synergy branches (on one side of one
+//                               reason together more than kSimWinnersSynergyTimes times in 60
+//                               trading days), most frequent first: "name", "showName",
+//                               "times", "leader", "stock" [{"name", "winCode"}]}
+// Tests script a fault per path (script(), the news data service's kinds; on the branch calls
+// RespCodeAsText sends "code" as the text "0") or a refusal with its "m" (refuse()).
+// Thread-safe.
 //
 //   kvxsim::WinnersData winners(sim, kvxsim::Market::demo());
 //   auto days = winners.days();          // newest first
 //   auto codes = winners.listed(days[0]);  // "600001.SH", ...
+//   auto mates = winners.synergy(kvxsim::WinnersData::branches()[0].storeName);
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -43,6 +72,11 @@ namespace kvxsim {
 inline constexpr const char* kSimWinnersNumPath = "/zrlnews/v1/morv/v7/queryLhStockNum";
 inline constexpr const char* kSimWinnersListPath = "/zrlnews/v1/morv/v7/queryAllLhStock";
 inline constexpr const char* kSimWinnersDetailPath = "/zrlnews/v1/morv/v7/queryLhStockDetail";
+inline constexpr const char* kSimWinnersAccountPath = "/zrlnews/v1/morv/v7/queryLhDetailAccount";
+inline constexpr const char* kSimWinnersRecordPath = "/zrlnews/v1/morv/v7/queryRecordByShop";
+inline constexpr const char* kSimWinnersHistoryPath = "/zrlnews/v1/morv/v7/queryHistoryByShop";
+inline constexpr const char* kSimWinnersXtPath = "/zrlnews/v1/morv/v7/queryXtShop";
+inline constexpr int kSimWinnersSynergyTimes = 5;
 
 struct WinnersBranch {
   std::string id;           // "B001"
@@ -67,6 +101,37 @@ struct WinnersReason {
   std::vector<WinnersSeat> buy, sale;  // five each
 };
 
+// What the service says of a branch beyond the lists; "" where it says nothing.
+struct WinnersProfile {
+  std::string leader;       // "东湖居士,江南一叶"
+  std::string fundSize, opRate, normalMethod, goodAtShape;
+  std::string hotTopic;     // topic names, comma-separated
+  std::string greatBattle;  // a paragraph
+};
+
+// A branch on one side of a listed stock's reason.
+struct WinnersOperation {
+  std::string date;  // yyyy-MM-dd
+  std::string winCode, stockName;
+  double change = 0;  // the stock's change that day, a fraction
+  bool buy = true;    // the buying side
+  double amount = 0;  // 10,000 yuan: its buying on the buying side, its selling on the other
+};
+
+// A branch often on one side together with another, and the stocks they shared.
+struct WinnersSynergy {
+  const WinnersBranch* branch = nullptr;
+  int times = 0;
+  std::vector<std::string> winCodes;  // newest first, each once
+};
+
+// A branch over a range of listing days of one stock.
+struct WinnersRangeSeat {
+  const WinnersBranch* branch = nullptr;
+  double buy = 0, sale = 0;
+  bool isT = false;
+};
+
 class WinnersData {
  public:
   WinnersData(Server& server, const Market& market, bool install = true);
@@ -80,7 +145,23 @@ class WinnersData {
   // The reasons of a listed stock's day; none when it was not listed.
   std::vector<WinnersReason> reasons(const std::string& day, const std::string& winCode) const;
 
+  // A branch by the name the lists give it; nullptr for another name.
+  static const WinnersBranch* branchNamed(const std::string& name);
+  static WinnersProfile profileOf(const WinnersBranch& branch);
+  // The branch's appearances in the last `tradingDays` days, newest first (within a day in
+  // list order, the buying side of a reason before its selling side).
+  std::vector<WinnersOperation> history(const std::string& name, int tradingDays) const;
+  std::vector<WinnersSynergy> synergy(const std::string& name) const;
+  // The listing reasons (each once) and the branches of a stock's listing days from start
+  // to end (both "yyyy-MM-dd", included), newest first.
+  std::vector<std::string> rangeReasons(const std::string& winCode, const std::string& start,
+                                        const std::string& end) const;
+  std::vector<WinnersRangeSeat> rangeSeats(const std::string& winCode, const std::string& start,
+                                           const std::string& end) const;
+
   void script(const std::string& path, NewsFault fault);
+  // The branch calls' refusal on that path: "code" 1 with the message; "" ends it.
+  void refuse(const std::string& path, const std::string& m);
   HttpReply answer(const HttpRequest& request);
 
  private:
@@ -97,11 +178,17 @@ class WinnersData {
   ns::Dictionary detail(const std::vector<Day>& days, const std::string& date, const std::string& winCode) const;
   std::vector<WinnersReason> reasonsOf(int32_t date, size_t share) const;
   double changeOf(int32_t date, size_t share) const;  // a fraction
+  // The stock's listing days from start to end among the 20, newest first.
+  std::vector<int32_t> rangeDays(size_t share, const std::string& start, const std::string& end) const;
+  size_t shareOf(const std::string& winCode) const;  // shares().size() when unknown
+  ns::Dictionary account(const std::string& winCode, std::string start, std::string end) const;
+  HttpReply branchAnswer(const HttpRequest& request, NewsFault fault);
 
   Server& server_;
   const Market& market_;
   mutable std::mutex mu_;
   std::map<std::string, NewsFault> faults_;
+  std::map<std::string, std::string> refusals_;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes
 };
 

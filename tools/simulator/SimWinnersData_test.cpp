@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -183,6 +185,208 @@ TEST_F(SimWinnersFixture, CredentialsAndScriptedFaults) {
   EXPECT_EQ(call(kvxsim::kSimWinnersDetailPath, {}).kind, kvxsim::HttpReply::Kind::Silent);
   winners.script(kvxsim::kSimWinnersDetailPath, kvxsim::NewsFault::None);
   EXPECT_EQ(json(call(kvxsim::kSimWinnersDetailPath, {}))["ro"]["e"].integerValue(), 0);
+}
+
+TEST_F(SimWinnersFixture, TheStatisticsOfADateRange) {
+  const auto days = winners.days();
+  std::string code;
+  ns::Array listDate;
+  for (const auto& c : winners.listed(days[0])) {
+    auto d = detail(days[0], c)["data"]["listDate"].array();
+    if (d.size() >= 3) {
+      code = c;
+      listDate = d;
+      break;
+    }
+  }
+  ASSERT_FALSE(code.empty());
+  const std::string start = listDate.back().stringValue(), end = listDate.front().stringValue();
+  auto reply = json(call(kvxsim::kSimWinnersAccountPath, {{"winCode", code}, {"startDate", start}, {"endDate", end}}));
+  EXPECT_EQ(reply["ro"]["respCode"].integerValue(), 0);
+  const auto& d = reply["data"];
+  // Blanks and line breaks stand around "至".
+  std::string range = d["range"].stringValue();
+  EXPECT_NE(range.find('\n'), std::string::npos);
+  EXPECT_NE(range.find(' '), std::string::npos);
+  range.erase(std::remove_if(range.begin(), range.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r'; }),
+              range.end());
+  EXPECT_EQ(range, start + "至" + end);
+  EXPECT_EQ(d["listDate"].array().size(), listDate.size());
+  // The reasons of the range, each once, some with blanks around.
+  const auto reasons = winners.rangeReasons(code, start, end);
+  const auto& yd = d["ydData"].array();
+  ASSERT_EQ(yd.size(), reasons.size());
+  ASSERT_FALSE(yd.empty());
+  EXPECT_NE(yd[0].stringValue(), reasons[0]);
+  for (size_t k = 0; k < yd.size(); ++k) EXPECT_NE(yd[k].stringValue().find(reasons[k]), std::string::npos);
+  const auto& shops = d["listShop"].array();
+  ASSERT_GE(shops.size(), 9u);
+  ASSERT_LE(shops.size(), 20u);
+  std::set<std::string> names, flags;
+  for (const auto& shop : shops) {
+    for (const char* key : {"name", "showName", "leader", "buy", "sale", "clear", "fundSize", "optionTimes", "isT", "isXt",
+                            "xtBGColor"})
+      EXPECT_TRUE(shop[key].isText()) << key;
+    EXPECT_TRUE(names.insert(shop["name"].stringValue()).second);
+    EXPECT_NE(kvxsim::WinnersData::branchNamed(shop["name"].stringValue()), nullptr);
+    EXPECT_EQ(std::stod(shop["clear"].stringValue()),
+              std::stod(shop["buy"].stringValue()) - std::stod(shop["sale"].stringValue()));
+    flags.insert(shop["isT"].stringValue());
+  }
+  // One day alone: that day's reasons; no dates: the stock's latest listing day.
+  auto one = json(call(kvxsim::kSimWinnersAccountPath, {{"winCode", code}, {"startDate", end}, {"endDate", end}}))["data"];
+  EXPECT_EQ(one["ydData"].array().size(), winners.reasons(end, code).size());
+  auto none = json(call(kvxsim::kSimWinnersAccountPath, {{"winCode", code}}))["data"];
+  EXPECT_EQ(none["ydData"].array().size(), one["ydData"].array().size());
+  EXPECT_EQ(none["listShop"].array().size(), one["listShop"].array().size());
+  // A range without listing days has empty lists; an unknown code an empty "data".
+  auto empty = json(call(kvxsim::kSimWinnersAccountPath, {{"winCode", code}, {"startDate", "2016-01-04"},
+                                                          {"endDate", "2016-01-05"}}))["data"];
+  EXPECT_TRUE(empty["ydData"].array().empty());
+  EXPECT_TRUE(empty["listShop"].array().empty());
+  EXPECT_TRUE(json(call(kvxsim::kSimWinnersAccountPath, {{"winCode", "999999.SH"}}))["data"].dictionary().empty());
+}
+
+TEST_F(SimWinnersFixture, TheProfileOfABranch) {
+  const auto& all = kvxsim::WinnersData::branches();
+  auto reply = json(call(kvxsim::kSimWinnersRecordPath, {{"name", all[0].storeName}}));
+  EXPECT_EQ(reply["code"].integerValue(), 0);
+  EXPECT_TRUE(reply["code"].isNumber());
+  const auto& p = reply["data"];
+  EXPECT_EQ(p["name"].stringValue(), all[0].storeName);
+  EXPECT_EQ(p["showName"].stringValue(), all[0].showName);
+  // A crowd of traders, several topics, a battle, and the count of the synergy list.
+  const std::string leader = p["leader"].stringValue();
+  EXPECT_EQ(std::count(leader.begin(), leader.end(), ','), 6);
+  EXPECT_EQ(leader.substr(0, all[0].leader.size()), all[0].leader);
+  const std::string topics = p["hotTopic"].stringValue();
+  EXPECT_GE(std::count(topics.begin(), topics.end(), ','), 1);
+  EXPECT_FALSE(p["greatBattle"].stringValue().empty());
+  EXPECT_EQ(p["xtNum"].integerValue(), static_cast<int64_t>(winners.synergy(all[0].storeName).size()));
+  for (const char* key : {"fundSize", "opRate", "normalMethod", "goodAtShape"}) EXPECT_TRUE(p[key].isText()) << key;
+  // The lists' blank display names are proper names here.
+  for (const auto& b : all) {
+    if (!b.showName.empty() && b.showName != "(null)") continue;
+    if (&b == &all.back()) continue;
+    EXPECT_EQ(json(call(kvxsim::kSimWinnersRecordPath, {{"name", b.storeName}}))["data"]["showName"].stringValue(),
+              b.storeName);
+  }
+  // Empty parts of the profile occur; the institutions' seat has nothing but its name.
+  size_t noTopic = 0, noBattle = 0;
+  for (const auto& b : all) {
+    const auto profile = kvxsim::WinnersData::profileOf(b);
+    noTopic += profile.hotTopic.empty();
+    noBattle += profile.greatBattle.empty();
+  }
+  EXPECT_GE(noTopic, 2u);
+  EXPECT_GE(noBattle, 5u);
+  auto institution = json(call(kvxsim::kSimWinnersRecordPath, {{"name", "机构专用"}}))["data"].dictionary();
+  EXPECT_EQ(institution.size(), 1u);
+  EXPECT_EQ(institution.get("name").stringValue(), "机构专用");
+}
+
+TEST_F(SimWinnersFixture, TheHistoryOfABranchInPagesOf15) {
+  const std::string name = kvxsim::WinnersData::branches()[1].storeName;
+  const auto month = winners.history(name, 20);
+  ASSERT_GT(month.size(), 30u);
+  for (size_t k = 1; k < month.size(); ++k) EXPECT_GE(month[k - 1].date, month[k].date);
+  auto page = [&](int64_t no, int type) {
+    return json(call(kvxsim::kSimWinnersHistoryPath, {{"pageNo", std::to_string(no)}, {"pageSize", "15"},
+                                                      {"dateType", std::to_string(type)}, {"name", name}}));
+  };
+  auto first = page(1, 1);
+  EXPECT_EQ(first["code"].integerValue(), 0);
+  const auto& d = first["data"];
+  EXPECT_EQ(d["optTimes"].integerValue(), static_cast<int64_t>(month.size()));
+  double buy = 0;
+  for (const auto& o : month) buy += o.buy ? o.amount : 0;
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%.2f", buy / 10000);
+  EXPECT_EQ(d["sumBuy"].stringValue(), sum);
+  // The pages one after the other are the whole period.
+  std::vector<std::string> seen;
+  for (int64_t no = 1;; ++no) {
+    const auto list = page(no, 1)["data"]["list"].array();
+    if (list.empty()) break;
+    EXPECT_EQ(list.size(), std::min<size_t>(15, month.size() - seen.size()));
+    for (const auto& row : list) {
+      for (const char* key : {"date", "name", "winCode", "zdf", "buyOrSale", "money"}) EXPECT_TRUE(row[key].isText()) << key;
+      EXPECT_TRUE(row["buyOrSale"].stringValue() == "买入" || row["buyOrSale"].stringValue() == "卖出");
+      seen.push_back(row["date"].stringValue() + row["winCode"].stringValue());
+    }
+  }
+  ASSERT_EQ(seen.size(), month.size());
+  for (size_t k = 0; k < month.size(); ++k) EXPECT_EQ(seen[k], month[k].date + month[k].winCode);
+  // The four periods: one day, 20, 60 and 120 trading days.
+  EXPECT_EQ(page(1, 0)["data"]["optTimes"].integerValue(), static_cast<int64_t>(winners.history(name, 1).size()));
+  EXPECT_EQ(page(1, 2)["data"]["optTimes"].integerValue(), static_cast<int64_t>(winners.history(name, 60).size()));
+  EXPECT_EQ(page(1, 3)["data"]["optTimes"].integerValue(), static_cast<int64_t>(winners.history(name, 120).size()));
+  EXPECT_GT(winners.history(name, 120).size(), winners.history(name, 60).size());
+  // A branch without a row on the latest day exists (the profile screen falls back to a month).
+  size_t idle = 0;
+  for (const auto& b : kvxsim::WinnersData::branches()) idle += winners.history(b.storeName, 1).empty();
+  EXPECT_GE(idle, 1u);
+}
+
+TEST_F(SimWinnersFixture, TheSynergyBranches) {
+  size_t withMates = 0;
+  for (const auto& b : kvxsim::WinnersData::branches()) {
+    const auto mates = winners.synergy(b.storeName);
+    withMates += !mates.empty();
+    for (size_t k = 0; k < mates.size(); ++k) {
+      EXPECT_GT(mates[k].times, kvxsim::kSimWinnersSynergyTimes);
+      EXPECT_NE(mates[k].branch, &b);
+      EXPECT_FALSE(mates[k].winCodes.empty());
+      if (k) {
+        EXPECT_GE(mates[k - 1].times, mates[k].times);
+      }
+    }
+  }
+  EXPECT_GE(withMates, 30u);
+  const std::string name = kvxsim::WinnersData::branches()[1].storeName;
+  auto reply = json(call(kvxsim::kSimWinnersXtPath, {{"name", name}}));
+  EXPECT_EQ(reply["code"].integerValue(), 0);
+  const auto& list = reply["data"]["list"].array();
+  const auto mates = winners.synergy(name);
+  ASSERT_EQ(list.size(), mates.size());
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0]["name"].stringValue(), mates[0].branch->storeName);
+  EXPECT_EQ(list[0]["times"].stringValue(), std::to_string(mates[0].times));
+  ASSERT_EQ(list[0]["stock"].array().size(), mates[0].winCodes.size());
+  const ns::Value stock = list[0]["stock"].array().front();
+  EXPECT_EQ(stock["winCode"].stringValue(), mates[0].winCodes[0]);
+  EXPECT_EQ(stock["name"].stringValue(), market.find(mates[0].winCodes[0].substr(0, 6))->name);
+}
+
+TEST_F(SimWinnersFixture, TheBranchCallsEnvelopeAndTheirScriptedFaults) {
+  const std::string name = kvxsim::WinnersData::branches()[2].storeName;
+  for (const char* path : {kvxsim::kSimWinnersRecordPath, kvxsim::kSimWinnersHistoryPath, kvxsim::kSimWinnersXtPath}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(json(call(path, {{"name", name}}))["code"].integerValue(), 0);
+    auto wrongKey = json(call(path, {{"name", name}}, "wrong"));
+    EXPECT_EQ(wrongKey["code"].integerValue(), 1);
+    EXPECT_EQ(wrongKey["m"].stringValue(), "key无效");
+    EXPECT_EQ(json(call(path, {{"name", "没有这个营业部"}}))["code"].integerValue(), 1);
+    winners.refuse(path, "服务维护中");
+    auto refused = json(call(path, {{"name", name}}));
+    EXPECT_EQ(refused["code"].integerValue(), 1);
+    EXPECT_EQ(refused["m"].stringValue(), "服务维护中");
+    EXPECT_TRUE(refused["data"].isNull());
+    winners.refuse(path, "");
+    winners.script(path, kvxsim::NewsFault::RespCodeAsText);
+    auto text = json(call(path, {{"name", name}}));
+    EXPECT_TRUE(text["code"].isText());
+    EXPECT_EQ(text["code"].stringValue(), "0");
+    EXPECT_TRUE(text["data"].isDictionary());
+    winners.script(path, kvxsim::NewsFault::NotJson);
+    EXPECT_TRUE(json(call(path, {{"name", name}})).isNull());
+    winners.script(path, kvxsim::NewsFault::Silent);
+    EXPECT_EQ(call(path, {{"name", name}}).kind, kvxsim::HttpReply::Kind::Silent);
+    winners.script(path, kvxsim::NewsFault::None);
+  }
+  // A refusal stays on its path.
+  winners.refuse(kvxsim::kSimWinnersXtPath, "x");
+  EXPECT_EQ(json(call(kvxsim::kSimWinnersRecordPath, {{"name", name}}))["code"].integerValue(), 0);
 }
 
 }  // namespace

@@ -372,7 +372,9 @@ TEST_F(DayDetails, RowsAndChipsOpenTheirScreens) {
 
 TEST_F(DayDetails, TheLeastContainerHandsTheWheelAndTheTitle) {
   ZRLWinnersRegisterScreens();
-  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})));
+  // The reply a moment late, so the title is seen before the name arrives.
+  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})),
+        std::chrono::milliseconds(300));
   auto detail = WinnersDetailsController::shareVCWithZRLDelegate(host);
   detail->setStockWinCode("600001.SH");
   detail->setDateStr("2017-03-22");

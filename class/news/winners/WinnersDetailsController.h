@@ -1,13 +1,20 @@
 #pragma once
 // One stock of the dragon-tiger list for one list date: under the module's bar, titled
-// "name(code)", the stock's trade details of the day (CJMXController) and the date wheel
-// they share (the list form of DateSelectView): the details ask for the wheel with their
-// listing days and get every confirmed day back. The trade statistics tab, the tab bar
-// and the "查看详情" bar come with the statistics screen.
+// "name(code)", the tabs "成交明细" (the day's trade details, CJMXController) and "成交统计"
+// (the statistics over a date range, CJTJController) as two pages side by side, selected by
+// a tap on a title or by a swipe that settles on a page (the selected title "cc8b20", the
+// underline moving in 0.1 s), and the bar "查看详情" that asks the host for the stock's quote
+// page (type 1: "Name", "Code" the code without its market suffix, "StockType" the suffix;
+// a code of three characters or fewer whole under both).
 //
-// Every appearance builds the page anew with the current date, name and code, so a return
-// from a screen it opened starts the details afresh. The host delegate is not owned; it is
-// handed to the details.
+// The container owns the one date wheel (the list form of DateSelectView) that both tabs
+// use: a tab asks for it with its own dates, and every confirmed day goes to the statistics
+// tab first, then to the details tab; each takes it only when it asked. The details tab may
+// supply the name once, when the opener gave none.
+//
+// Every appearance builds the page anew with the first tab selected and two new tabs that
+// load with the current date, name and code, so a return from a screen it opened starts
+// afresh. The host delegate is not owned; it is handed to both tabs.
 //
 //   auto detail = WinnersDetailsController::shareVCWithZRLDelegate(host);
 //   detail->setStockName("海岳银行");
@@ -18,12 +25,20 @@
 #include <string>
 
 #include "CJMXController.h"
+#include "CJTJController.h"
 #include "DateSelectView.h"
 #include "ZRLDelegate.h"
+#include "ZUIScrollView.h"
 #include "ui/Controls.h"
+#include "ui/Gesture.h"
+#include "ui/ScrollView.h"
 #include "ui/ViewController.h"
 
-class WinnersDetailsController : public ui::ViewController, public DateSelectViewDelegate, public CJMXControllerDelegate {
+class WinnersDetailsController : public ui::ViewController,
+                                 public DateSelectViewDelegate,
+                                 public CJMXControllerDelegate,
+                                 public CJTJControllerDelegate,
+                                 public ui::ScrollViewDelegate {
  public:
   std::string className() const override { return "WinnersDetailsController"; }
   static std::shared_ptr<WinnersDetailsController> shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate);
@@ -35,10 +50,16 @@ class WinnersDetailsController : public ui::ViewController, public DateSelectVie
   const std::string& dateStr() const { return dateStr_; }
   void setDateStr(std::string v) { dateStr_ = std::move(v); }
   std::shared_ptr<ZRLDelegate> zrlDelegate() const { return zrlDelegate_.lock(); }
+  double left() const { return left_; }
 
   void ConfirmSelect(const std::string& date) override;
   void CJMX_DateClick() override;
   void CJMX_SetTitle(const std::string& name) override;
+  void CJTJ_DateClick_start() override;
+  void CJTJ_DateClick_end() override;
+  void itemClick(ui::GestureRecognizer& g);
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+  void bottomClick(ui::GestureRecognizer& g);
   void back(ui::Control& sender);
 
   void viewDidLoad() override;
@@ -47,16 +68,29 @@ class WinnersDetailsController : public ui::ViewController, public DateSelectVie
 
   // The current build (nullptr before the first appearance).
   const std::shared_ptr<CJMXController>& cjmx() const { return cjmx_; }
+  const std::shared_ptr<CJTJController>& cjtj() const { return cjtj_; }
   DateSelectView* dateSelectView() const { return dateSelectView_.get(); }
   ui::Label* titleLabel() const { return titleLabel_.get(); }
+  ui::Label* cjmxLabel() const { return cjmxLabel_.get(); }
+  ui::Label* cjtjLabel() const { return cjtjLabel_.get(); }
+  ui::ImageView* lineImage() const { return lineImage_.get(); }
+  ui::Label* ckxqLabel() const { return ckxqLabel_.get(); }
+  ZUIScrollView* contentScroll() const { return contentScroll_.get(); }
 
  private:
   void build();
   std::string titleText() const;
+  std::shared_ptr<WinnersDetailsController> self();
+  void moveLine(double x);
 
   std::weak_ptr<ZRLDelegate> zrlDelegate_;
   std::string stockName_, stockWinCode_, dateStr_;
+  double left_ = 0;
   std::shared_ptr<CJMXController> cjmx_;
+  std::shared_ptr<CJTJController> cjtj_;
   std::shared_ptr<DateSelectView> dateSelectView_;
-  std::shared_ptr<ui::Label> titleLabel_;
+  std::shared_ptr<ui::Label> titleLabel_, cjmxLabel_, cjtjLabel_, ckxqLabel_;
+  std::shared_ptr<ui::ImageView> lineImage_;
+  std::shared_ptr<ZUIScrollView> contentScroll_;
+  std::shared_ptr<ui::GestureRecognizerDelegate> tablePan_, pagesPan_;
 };

@@ -1,6 +1,7 @@
 #include "ZRLWinnersScreens.h"
 
 #include "WinnersDetailsController.h"
+#include "ZRLBusinessHallVController.h"
 #include "ZRLWinnersHomeController.h"
 #include "ZRLWinnersSupport.h"
 #include "kvxSelector.h"
@@ -45,6 +46,29 @@ void ZRLWinnersRegisterScreens() {
   });
   kvxRegisterSelector("WinnersDetailsController", "setDateStr:", [details](ns::Object& o, const ns::Array& a) {
     details(o).setDateStr(zwsText(a, 0));
+    return ns::Value();
+  });
+
+  kvxRegisterClass("ZRLBusinessHallVController", "UIViewController", [] {
+    auto vc = std::make_shared<ZRLBusinessHallVController>();
+    vc->hidesBottomBarWhenPushed = true;
+    return std::static_pointer_cast<ns::Object>(vc);
+  });
+  kvxRegisterClassSelector("ZRLBusinessHallVController", "shareVCWithZRLDelegate:", [](const ns::Array& a) {
+    auto vc =
+        ZRLBusinessHallVController::shareVCWithZRLDelegate(ZRLWinnersDelegateFrom(a.empty() ? ns::Value() : a[0]));
+    return ns::Value(std::static_pointer_cast<ns::Object>(vc));
+  });
+  auto profile = [](ns::Object& o) -> ZRLBusinessHallVController& {
+    return static_cast<ZRLBusinessHallVController&>(o);
+  };
+  kvxRegisterSelector("ZRLBusinessHallVController", "setBusinessName:", [profile](ns::Object& o, const ns::Array& a) {
+    profile(o).setBusinessName(zwsText(a, 0));
+    return ns::Value();
+  });
+  kvxRegisterSelector("ZRLBusinessHallVController", "setBsckVC:", [profile](ns::Object& o, const ns::Array& a) {
+    profile(o).setBsckVC(
+        !a.empty() && a[0].isObject() ? std::dynamic_pointer_cast<WinnersDetailsController>(a[0].object()) : nullptr);
     return ns::Value();
   });
 }

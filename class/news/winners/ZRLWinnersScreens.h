@@ -5,6 +5,8 @@
 //   "ZRLWinnersHomeController"  "shareVCWithZRLDelegate:UserID:" [host, user id text]
 //   "WinnersDetailsController"  "shareVCWithZRLDelegate:" [host]; "setStockName:",
 //                               "setStockWinCode:", "setDateStr:" (texts)
+//   "ZRLBusinessHallVController" "shareVCWithZRLDelegate:" [host]; "setBusinessName:" (text),
+//                               "setBsckVC:" (the WinnersDetailsController it came from)
 // The host argument is a value of ZRLWinnersDelegateValue (null for none). Idempotent.
 //
 //   ZRLWinnersRegisterScreens();
