@@ -355,11 +355,13 @@ TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
   };
   for (const auto& p : products) {
     SCOPED_TRACE(p.title);
-    select(16, p.row);
+    home->didSelectRowAtIndexPath(*home->myTableView(), ui::IndexPath{sectionOf(16), p.row});
     auto page = std::dynamic_pointer_cast<kvxWebViewController>(nav->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->nsURL, p.url);
+    // The title the home gives, read before a loaded page's own title can replace it.
     EXPECT_EQ(page->nsTitle(), p.title);
+    finishSlide();
+    EXPECT_EQ(page->nsURL, p.url);
     EXPECT_EQ(page->nMsgType(), 65537);
     EXPECT_EQ(page->nHasToolbar, 0);
     EXPECT_TRUE(page->hidesBottomBarWhenPushed);
@@ -474,6 +476,8 @@ TEST_F(HomeScreenTest, StockChipsTopicsAndTheNewsModulesCalls) {
 
 TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
   open();
+  // Every section in first: a late answer reloads the table and makes its cells anew.
+  ASSERT_TRUE(filled());
   screen->driver.settle();
   // The customise item opens the editor and nothing else; the others their links.
   auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
