@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "dispatch/Clock.h"
@@ -61,15 +60,6 @@ WindowHost::~WindowHost() { close(); }
 
 bool WindowHost::isOpen() const { return sdl_ && sdl_->window; }
 
-double WindowHost::scaleFromEnvironment() {
-  const char* s = std::getenv("KVX_SCALE");
-  if (!s || !*s) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (end == s || *end || !(v >= 1 && v <= 4)) return 0;
-  return v;
-}
-
 bool WindowHost::open(const WindowOptions& options) {
   if (isOpen()) return true;
   error_.clear();
@@ -84,7 +74,7 @@ bool WindowHost::open(const WindowOptions& options) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   auto sdl = std::make_unique<Sdl>();
   points_ = ui::Screen::mainScreen().bounds().size;
-  const double wanted = options.scale > 0 ? options.scale : scaleFromEnvironment();
+  const double wanted = options.scale > 0 ? options.scale : 0;
   // A display with a scale of its own (a HiDPI backend) gives a drawable larger than the
   // window; elsewhere the window is made as many pixels larger as the scale asks.
   const int w = static_cast<int>(std::lround(points_.width * (wanted > 0 ? wanted : 1)));

@@ -10,8 +10,8 @@
 // come within one frame, and the main queue and the layout pass run after each event, as a
 // phone's run loop turns between touches. The screen is drawn again whenever an event, a
 // main-queue block, a layer change or a running animation may have changed it, at the
-// host's scale (KVX_SCALE, else the display's own: the drawable's pixels per window unit),
-// so nothing is resampled on the way to the window.
+// host's scale (the one asked for, else the display's own: the drawable's pixels per
+// window unit), so nothing is resampled on the way to the window.
 //
 //   desktop::WindowHost host;
 //   if (!host.open()) return fail(host.error());
@@ -35,7 +35,8 @@ namespace desktop {
 
 struct WindowOptions {
   std::string title = "kvxapp";
-  // Pixels per point; 0: KVX_SCALE when set, else what the display gives.
+  // Pixels per point (the window is made that many times the screen's size); 0: what the
+  // display gives a window of the screen's size.
   double scale = 0;
 };
 
@@ -53,8 +54,6 @@ class WindowHost {
   const std::string& error() const { return error_; }
   // Pixels per point of what the window shows.
   double scale() const { return scale_; }
-  // The scale KVX_SCALE asks for (1 to 4), or 0 when it is unset or not a number.
-  static double scaleFromEnvironment();
 
   // Waits up to waitSeconds for an event, handles every event queued, runs the main queue
   // and draws the screen when it may have changed. False once the window was closed.

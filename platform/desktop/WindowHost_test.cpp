@@ -146,19 +146,6 @@ TEST(WindowHost, TheWindowShowsWhatTheScreenRendersAtItsScale) {
   }
 }
 
-TEST(WindowHost, KvxScaleNamesTheScale) {
-  struct Case {
-    const char* value;
-    double scale;
-  };
-  for (const Case& c : {Case{"2", 2}, Case{"1.5", 1.5}, Case{"", 0}, Case{"0", 0}, Case{"9", 0}, Case{"2x", 0}}) {
-    ::setenv("KVX_SCALE", c.value, 1);
-    EXPECT_DOUBLE_EQ(desktop::WindowHost::scaleFromEnvironment(), c.scale) << c.value;
-  }
-  ::unsetenv("KVX_SCALE");
-  EXPECT_DOUBLE_EQ(desktop::WindowHost::scaleFromEnvironment(), 0);
-}
-
 TEST(WindowHost, ClosingTheWindowEndsThePump) {
   HostScreen s;
   desktop::WindowHost host;
