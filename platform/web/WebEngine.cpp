@@ -875,9 +875,11 @@ void WebView::Page::snapshot() {
         d.snapshotPending = false;
         if (s) {
           cg::ImagePtr img;
-          // At the display's scale: as many pixels a point as the surface says.
-          double sx = 1, sy = 1;
-          cairo_surface_get_device_scale(s, &sx, &sy);
+          // At the display's scale: the view's pixels a point, which an image surface shows
+          // in its width.
+          double sx = gtk_widget_get_scale_factor(GTK_WIDGET(d.view));
+          if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE && d.width > 0)
+            sx = static_cast<double>(cairo_image_surface_get_width(s)) / d.width;
           if (!(sx >= 1)) sx = 1;
           // The image keeps the scale; its pixels are drawn as pixels.
           cairo_surface_set_device_scale(s, 1, 1);
