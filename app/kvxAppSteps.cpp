@@ -134,23 +134,30 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
 
 bool kvxWriteScreenTexts(const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
-  std::function<void(ui::View*)> walk = [&](ui::View* v) {
+  // visible: the part of the window the view's clipping ancestors let through.
+  std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
     if (v->isHidden() || v->alpha() <= 0) return;
+    const cg::Rect at = v->convertRectToView(v->bounds(), nullptr);
+    // A view wholly outside what is shown (the neighbours of a paging strip) is not on screen.
+    const bool shown = at.intersects(visible);
+    if (v->clipsToBounds() && !shown) return;
+    const cg::Rect inner = v->clipsToBounds() ? visible.intersection(at) : visible;
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
-      out << (b->currentTitle().empty() ? "" : b->currentTitle() + "\n");
+      if (shown && !b->currentTitle().empty()) out << b->currentTitle() << "\n";
       return;  // its title label is the title
     }
     if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
     else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
-    if (!text.empty()) out << text << "\n";
-    for (const auto& s : v->subviews()) walk(s.get());
+    if (shown && !text.empty()) out << text << "\n";
+    for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
-  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw);
+  auto windowRect = [](ui::Window* w) { return w->bounds(); };
+  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw, windowRect(kw));
   auto windows = ui::Application::shared().windows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get());
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get(), windowRect(it->get()));
   return static_cast<bool>(out);
 }
 
