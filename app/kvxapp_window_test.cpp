@@ -3,7 +3,8 @@
 // through the order form and the order to its withdrawal against the embedded simulator,
 // each screen's texts checked; and the same screens drawn both ways, the window's pixels
 // (read back from its renderer) against the headless rendering at the same scale: the same
-// texts present, ink where the other has it, the same colours at probed points.
+// texts present, ink where the other has it, the same colours at probed points; and at
+// scale 2 a page as sharp as the window's own texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,33 @@ std::vector<std::string> staticTextsMissing(const std::string& from, const std::
   return missing;
 }
 
+// How sharp the area's edges are: of the steps between horizontal neighbours that show an
+// edge (a tenth of the area's contrast), the share that cross half of it in one pixel. A
+// picture drawn at half the scale and enlarged has none.
+double edgeSharpness(const cg::Image& img, const cg::Rect& area) {
+  // A PNG read back is one pixel a point: the scale is in its width.
+  const double s = img.pixelWidth() / 375.0;
+  const int x0 = static_cast<int>(area.minX() * s), x1 = std::min(img.pixelWidth(), static_cast<int>(area.maxX() * s));
+  const int y0 = static_cast<int>(area.minY() * s), y1 = std::min(img.pixelHeight(), static_cast<int>(area.maxY() * s));
+  auto luma = [&](int x, int y) {
+    const cg::Pixel p = img.pixelAt(x, y);
+    return (p.r * 30 + p.g * 59 + p.b * 11) / 100;
+  };
+  int lo = 255, hi = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) lo = std::min(lo, luma(x, y)), hi = std::max(hi, luma(x, y));
+  const int contrast = hi - lo;
+  int edges = 0, sharp = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x + 1 < x1; ++x) {
+      const int step = std::abs(luma(x + 1, y) - luma(x, y));
+      if (step * 10 <= contrast) continue;
+      ++edges;
+      sharp += step * 2 > contrast;
+    }
+  return edges ? static_cast<double>(sharp) / edges : 0;
+}
+
 struct Region {
   const char* what;
   cg::Rect area;
@@ -299,4 +327,27 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
                    {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},
                     {"settings", cg::Rect(12, 348, 60, 24)}},
                    {{187, 110}, {187, 500}, {360, 40}});
+}
+
+TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRun app{"window-home-2"};
+  Checkpoints c{app, "window-2"};
+  kvxAppRunMode mode;
+  mode.window = true;
+  mode.env = {"KVX_SCALE=2"};
+  std::vector<std::string> route{"--tap", "187,400", "--wait", "1", "--tap", "279,645", "--wait", "6"};
+  const auto out = c.at("hybrid-mine");
+  route.insert(route.end(), out.begin(), out.end());
+  ASSERT_TRUE(app.start(route, mode));
+  ASSERT_EQ(app.wait(300), 0) << app.output();
+  auto img = c.image("hybrid-mine");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->pixelWidth(), 750);
+  EXPECT_EQ(img->pixelHeight(), 1334);
+  // The page's rows (the engine's pixels) against the navigation bar's title (drawn here).
+  const double page = edgeSharpness(*img, cg::Rect(12, 180, 90, 30));
+  const double title = edgeSharpness(*img, cg::Rect(165, 30, 45, 25));
+  EXPECT_GT(title, 0.2);
+  EXPECT_GT(page, title / 2) << page << " against " << title;
 }
