@@ -13,7 +13,9 @@
 #include "KVXServerListDeal.h"
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUserStockDetailViewController.h"
+#include "PLWASettings.h"
 #include "WZGuideViewController.h"
+#include "ZRLWinnersScreens.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
@@ -78,6 +80,10 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
   started_ = true;
+  // The brokerage home's configuration, information and stock radar services are the demo
+  // server's HTTP routes too.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+    PLWASettings::setValue(key, ns::Value("http://" + address));
   // The messaging servers, before anything reads the engine's configuration.
   im_.start(o.imServer, o.imHttp);
   if (!o.imAppType.empty()) {
@@ -85,6 +91,14 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     auto config = KVXCSystermConfig::getShareClass();
     ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
     d.set("kvxIMAppType", o.imAppType);
+    config->setPDict(d);
+  }
+  if (o.server.empty()) {
+    // The news data service of the demo server, with the demo deployment's key.
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    if (!d.find("ZRLNewsBaseURL")) d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    if (!d.find("ZRLNewsAPIKey")) d.set("ZRLNewsAPIKey", "9f2c4e7a1b8d3065c4a7e19b2d5f8c30");
     config->setPDict(d);
   }
   if (o.guideSeen)
@@ -107,6 +121,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   kvxRegisterQuoteSidePanels();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
+  // The dragon-tiger list (router 10000) and the screens it opens by name.
+  ZRLWinnersRegisterScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.

@@ -119,7 +119,7 @@ function(kvx_test_program name label)
     # a process, more than most tests: the program runs once, whole, as one ctest test.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
-      ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the brokerage layer's pictures into resources/image: header and tab-bar icons,
-the mine and discover entries, the function-grid icons, the home banners, the input
+the mine and discover entries, the function-grid icons, the home banners, the stock radar
+card, the input
 backgrounds, the grid button's delete and add marks, the scanner's back button and the
 fallback picture "white_yjfk". Plain shapes only, so the pictures
 come out the same on every machine; run it again after changing a shape.
@@ -256,6 +257,12 @@ def main():
     draw(os.path.join(OUT, "ErWeiMaBack@2x.png"), 80, 70,
          [(scaled(circle(0.5, 0.5, 0.4), 0.5, 0.5, 80 / 70, 1), (0, 0, 0, 110)),
           (scaled(polyline([(0.58, 0.3), (0.4, 0.5), (0.58, 0.7)], 0.08), 0.5, 0.5, 80 / 70, 1), WHITE)])
+    # The stock radar card (365 x 113 points): a white card with a light frame and a soft
+    # shadow under it; and the home grid's customise item.
+    draw(os.path.join(OUT, "hp_yy_bg@2x.png"), 730, 226,
+         [(rect(0.006, 0.05, 0.994, 1.0, 0.02), (0, 0, 0, 22)), (rect(0.002, 0.0, 0.998, 0.96, 0.02), (226, 226, 232)),
+          (rect(0.004, 0.007, 0.996, 0.952, 0.018), WHITE)], samples=2)
+    tile("hp_dz_icon", g_setting(), (212, 175, 55))
     # Input backgrounds: a white (grey) field with a line along the bottom, stretched by the
     # middle (left 10, right 9 and bottom 3 points stay).
     for name, fill in [("bg_Input_White", (255, 255, 255)), ("bg_Input_Gray", (242, 242, 245))]:

@@ -168,7 +168,7 @@ TEST_F(JQIMLoginImsimTest, DemoServerOverStartTlsWithTheCAItMade) {
     login->loginWithUserName("kvxdemo", cases[i].password);
     ASSERT_TRUE(waitFor([&] { return !rec->got.empty(); })) << i;
     EXPECT_EQ(rec->got[0].first == 0, cases[i].loggedIn) << i << " " << rec->got[0].second;
-    if (cases[i].loggedIn) EXPECT_TRUE(stream->isSecure()) << i;
+    if (cases[i].loggedIn) { EXPECT_TRUE(stream->isSecure()) << i; }
     login->disConnect();
   }
   // The key stays with its owner.

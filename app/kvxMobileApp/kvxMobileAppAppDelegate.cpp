@@ -30,6 +30,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
+#include "kvxIDCardDemo.h"
 #include "kvxStockTradeViewController.h"
 #include "kvxUITradeWithDrawViewController.h"
 #include "kvxChangePWView.h"
@@ -51,6 +52,7 @@
 #include "kvxSettingInstall.h"
 #include "kvxShareInstall.h"
 #include "PLWAErWeiMaViewController.h"
+#include "PLWAGGLDViewController.h"
 #include "PLWAGraphicsView.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
@@ -131,8 +133,12 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The share entry point, the document viewer and the share card the router uses by name.
   kvxShareInstall();
   PLWAGraphicsView::registerByName();
+  // The stock radar list and item pages the home screen and the router open by name.
+  PLWAGGLDViewController::registerByName();
   // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
   PLWAErWeiMaViewController::install();
+  // The camera shows the made-up demo card and the recognition kit reads it.
+  kvxIDCardDemo::install();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

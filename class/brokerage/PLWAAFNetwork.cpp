@@ -17,6 +17,11 @@ PLWAAFNetwork*& plwaSharedNetwork() {
   return shared;
 }
 
+PLWAAFNetwork*& plwaConfigServiceNetwork() {
+  static PLWAAFNetwork* shared = nullptr;
+  return shared;
+}
+
 [[maybe_unused]] const bool kPLWAAFNetworkReset =
     gcd::registerTestReset("PLWAAFNetwork", [] { PLWAAFNetwork::resetForTests(); });
 
@@ -94,11 +99,19 @@ PLWAAFNetwork& PLWAAFNetwork::defaultAFNetwork() {
   return *shared;
 }
 
+PLWAAFNetwork& PLWAAFNetwork::configServiceAFNetwork() {
+  auto*& shared = plwaConfigServiceNetwork();
+  if (!shared) shared = new PLWAAFNetwork();
+  return *shared;
+}
+
 void PLWAAFNetwork::resetForTests() {
-  auto*& shared = plwaSharedNetwork();
-  if (shared && shared->monitorToken_) ns::NotificationCenter::defaultCenter().removeObserver(shared->monitorToken_);
-  delete shared;
-  shared = nullptr;
+  for (auto* which : {&plwaSharedNetwork(), &plwaConfigServiceNetwork()}) {
+    auto*& shared = *which;
+    if (shared && shared->monitorToken_) ns::NotificationCenter::defaultCenter().removeObserver(shared->monitorToken_);
+    delete shared;
+    shared = nullptr;
+  }
 }
 
 void PLWAAFNetwork::setHeaderValue(std::string_view value, std::string_view key) {

@@ -75,7 +75,10 @@ struct PLWAURLSessionConfiguration {
 class PLWAAFNetwork {
  public:
   static PLWAAFNetwork& defaultAFNetwork();
-  // Tests: a fresh wrapper (no header fields, not connected, no monitor).
+  // The configuration service's own wrapper: the credentials set on it ("appid",
+  // "apptoken") go with its requests only, never to the other hosts the shared one calls.
+  static PLWAAFNetwork& configServiceAFNetwork();
+  // Tests: fresh wrappers (no header fields, not connected, no monitor).
   static void resetForTests();
 
   // A header field of every later request through the request manager.

@@ -16,6 +16,7 @@ namespace {
 
 std::mutex gPLWASettingsMutex;
 std::optional<ns::Dictionary> gPLWASettings;
+ns::Dictionary gPLWAOverrides;
 
 [[maybe_unused]] const bool kPLWASettingsReset = gcd::registerTestReset("PLWASettings", [] { PLWASettings::resetForTests(); });
 
@@ -53,6 +54,10 @@ std::string plwaMaskConfigured(std::string text) {
 }  // namespace
 
 ns::Value PLWASettings::value(std::string_view key) {
+  {
+    std::lock_guard<std::mutex> lock(gPLWASettingsMutex);
+    if (const ns::Value* v = gPLWAOverrides.find(key)) return *v;
+  }
   auto d = plwaSettingsFile();
   const ns::Value* v = d.find(key);
   return v ? *v : ns::Value();
@@ -67,9 +72,19 @@ bool PLWASettings::debugLog() {
   return value("PLWADebugLog").boolValue();
 }
 
+void PLWASettings::setValue(std::string_view key, const ns::Value& value) {
+  std::lock_guard<std::mutex> lock(gPLWASettingsMutex);
+  if (value.isNull()) {
+    gPLWAOverrides.remove(key);
+  } else {
+    gPLWAOverrides.set(key, value);
+  }
+}
+
 void PLWASettings::resetForTests() {
   std::lock_guard<std::mutex> lock(gPLWASettingsMutex);
   gPLWASettings.reset();
+  gPLWAOverrides = ns::Dictionary();
 }
 
 bool PLWAIsSecretName(std::string_view name) {

@@ -1,7 +1,9 @@
 #pragma once
 // The brokerage layer's settings and its diagnostics. The settings come from the shipped
 // file "PLWASettings.plist" of the main bundle (the banner service's app id and token,
-// the analytics app key and host), so no id, token or key is written in the code.
+// the analytics app key and host, the home page's service addresses), so no id, token,
+// key or address is written in the code; a host (the demo run, a test) may set a value
+// over the file's for the rest of the process (setValue).
 // Diagnostics go to the system log without the framework's flag word; whole addresses and
 // answers are written only while the debug setting "PLWADebugLog" is on (a user default of
 // that name, else the file's entry), with tokens, ids, keys, codes, passwords and the
@@ -20,9 +22,18 @@ class PLWASettings {
   static std::string stringValue(std::string_view key);
   static ns::Value value(std::string_view key);
   static bool debugLog();
+  // A value over the file's (null: the file's again); tests' resets drop them.
+  static void setValue(std::string_view key, const ns::Value& value);
   // Tests: the file is read again on the next lookup.
   static void resetForTests();
 };
+
+// The keys of the home page's services: base addresses without a trailing "/".
+inline constexpr const char* kPLWAConfigServiceURL = "PLWAConfigServiceURL";        // banners, pictures, token
+inline constexpr const char* kPLWAInfoServiceURL = "PLWAInfoServiceURL";            // "/servlet/json"
+inline constexpr const char* kPLWAStockInfoServiceURL = "PLWAStockInfoServiceURL";  // the stock radar
+// The security the radar quotes ask for when no row stock is in the watch list ("code|kind").
+inline constexpr const char* kPLWARadarDefaultGrid = "PLWARadarDefaultGrid";
 
 // Whether a field or query name holds something not to be logged: tokens, ids, keys,
 // codes (but not an answer's own "code"), user names, phone numbers, passwords.

@@ -139,6 +139,45 @@ uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::function<vo
   return id;
 }
 
+uint64_t PLWAUtils::getImgFromWebURLAsync(std::string_view url, std::string_view pictureName,
+                                          std::function<void(cg::ImagePtr)> done) {
+  if (!plwaSafeDocumentName(pictureName)) {
+    PLWALog("getImgFromWebURL: refused picture name");
+    auto& f = plwaImgFetches();
+    const uint64_t id = f.next++;
+    f.files.insert(id);
+    gcd::async(gcd::mainQueue(), [id, done = std::move(done)] {
+      if (plwaImgFetches().files.erase(id) && done) done(nullptr);
+    });
+    return id;
+  }
+  auto& f = plwaImgFetches();
+  const uint64_t id = f.next++;
+  net::HttpClientRequest req;
+  req.url = std::string(url);
+  req.timeoutSeconds = 60;
+  const bool web = req.url.rfind("http://", 0) == 0 || req.url.rfind("https://", 0) == 0;
+  if (!web) {
+    f.files.insert(id);
+    gcd::async(gcd::mainQueue(), [id, done = std::move(done)] {
+      if (plwaImgFetches().files.erase(id) && done) done(nullptr);
+    });
+    return id;
+  }
+  net::HttpCallbacks cb;
+  cb.onComplete = [id, path = getDocumentFilePath(pictureName), done = std::move(done)](const net::HttpResult& r) {
+    plwaImgFetches().http.erase(id);
+    cg::ImagePtr image;
+    if (r.ok() && r.response.status < 400 && !r.response.body.empty()) {
+      ns::writeFile(path, r.response.body, true);
+      image = cg::Image::fromData(r.response.body);
+    }
+    if (done) done(image);
+  };
+  f.http[id] = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
+  return id;
+}
+
 void PLWAUtils::cancelImgFetch(uint64_t fetchId) {
   auto& f = plwaImgFetches();
   auto it = f.http.find(fetchId);

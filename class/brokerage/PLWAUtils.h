@@ -51,6 +51,10 @@ class PLWAUtils {
   // that is not http, https or file fails so too). The id stops the fetch: after
   // cancelImgFetch nothing is delivered.
   static uint64_t getImgFromWebURLAsync(std::string_view url, std::function<void(cg::ImagePtr)> done);
+  // The same, writing the fetched bytes atomically to that file of the documents folder
+  // before done runs; a name refused as for getImgFromWebURL fetches nothing and fails.
+  static uint64_t getImgFromWebURLAsync(std::string_view url, std::string_view pictureName,
+                                        std::function<void(cg::ImagePtr)> done);
   static void cancelImgFetch(uint64_t fetchId);
 
   // Pretty-printed JSON of a dictionary or array; nullopt for anything without a JSON form.

@@ -13,6 +13,7 @@
 #include "dispatch/TestReset.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
+#include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
@@ -262,6 +263,26 @@ int64_t quoteHome() {
   return 1;
 }
 
+// The dragon-tiger list (the home grid's item 10000): its host screen when the app has
+// one, else the list home by itself. 0 when neither is registered.
+int64_t winnersHome() {
+  ui::ViewControllerPtr vc;
+  if (auto made = kvxperformClassSelector("ZRLWinners", "shareVC"); made && made->isObject())
+    vc = std::dynamic_pointer_cast<ui::ViewController>(made->object());
+  if (!vc) vc = kvxMakeScreen("ZRLWinners");
+  if (!vc) {
+    // The user id the news screens keep stays as it is.
+    const ns::Value uid = ns::UserDefaults::standardUserDefaults()->objectForKey("ZK_SaveUIDKey");
+    auto made = kvxperformClassSelector("ZRLWinnersHomeController", "shareVCWithZRLDelegate:UserID:",
+                                        {ns::Value(), ns::Value(uid.isText() ? uid.stringValue() : std::string())});
+    if (made && made->isObject()) vc = std::dynamic_pointer_cast<ui::ViewController>(made->object());
+  }
+  if (!vc) return 0;
+  SetHidesBottomBarWhenPushed(*vc, true);
+  push(vc);
+  return 1;
+}
+
 }  // namespace
 
 std::shared_ptr<kvxUIBaseVCOtherMsg> kvxUIBaseVCOtherMsg::getShareInstance() {
@@ -320,6 +341,8 @@ int64_t kvxUIBaseVCOtherMsg::OnMsg(int64_t n, const ns::Value& a, const ns::Valu
       return loadingAnimation(a);
     case 8810:
       return accountOpeningPage(a);
+    case 10000:
+      return winnersHome();
     case 10020:
       return textMessage(a);
     case 10048:

@@ -14,6 +14,7 @@
 #include "kvxUserinfoEnv.h"
 #include "kvxZJAccountInfo.h"
 #include "foundation/FileManager.h"
+#include "foundation/UserDefaults.h"
 #include "kvxFuctionListObj.h"
 #include "kvxMoblieStockComm.h"
 
@@ -241,6 +242,34 @@ TEST_F(HookTest, QuoteHomeAndUnknownNumbers) {
   EXPECT_EQ(index->arg("setNTitleType:"), ns::Value(257));
   EXPECT_TRUE(index->hidesBottomBarWhenPushed);
   EXPECT_EQ(madeCount("KVXIndexViewController"), 2u);
+}
+
+TEST_F(HookTest, DragonTigerListHostElseItsHomeAlone) {
+  // Nothing registered: the number is left to the router.
+  EXPECT_EQ(hook(10000), 0);
+  // The list home alone, made for no host and the user id the news screens keep.
+  ns::UserDefaults::standardUserDefaults()->setObject(ns::Value("uid-9"), "ZK_SaveUIDKey");
+  ns::Array args;
+  registerScreen("ZRLWinnersHomeController", "UIViewController");
+  kvxRegisterClassSelector("ZRLWinnersHomeController", "shareVCWithZRLDelegate:UserID:", [&](const ns::Array& a) {
+    args = a;
+    return ns::Value(kvxCreateObject("ZRLWinnersHomeController"));
+  });
+  EXPECT_EQ(hook(10000), 1);
+  settle();
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_TRUE(args[0].isNull());
+  EXPECT_EQ(args[1], ns::Value("uid-9"));
+  auto alone = lastMade("ZRLWinnersHomeController");
+  ASSERT_TRUE(alone);
+  EXPECT_TRUE(alone->hidesBottomBarWhenPushed);
+  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,ZRLWinnersHomeController");
+  // The host screen when the app has one.
+  registerScreen("ZRLWinners", "UIViewController");
+  EXPECT_EQ(hook(10000), 1);
+  settle();
+  EXPECT_EQ(names(home->viewControllers()), "HomeRoot,ZRLWinnersHomeController,ZRLWinners");
+  EXPECT_EQ(madeCount("ZRLWinnersHomeController"), 1u);
 }
 
 TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {

@@ -1,5 +1,6 @@
 #include "kvxCameraViewController.h"
 
+#include "kvxIDCardRegister.h"
 #include "kvxSelector.h"
 
 void kvxCameraViewController::viewDidLoad() {
@@ -61,4 +62,6 @@ void kvxRegisterCameraViewController() {
     as(o).nPicType = a.empty() ? 1 : a[0].integerValue();
     return ns::Value();
   });
+  // The account-opening container reaches the scan, still shot and editor through 10051 too.
+  kvxRegisterIDCardScreens();
 }

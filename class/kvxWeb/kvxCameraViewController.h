@@ -26,5 +26,6 @@ class kvxCameraViewController : public kvxkhBaseUIViewController, public kvxCame
   std::weak_ptr<ns::Object> kvxDelegate;
 };
 
-// Registers "kvxCameraViewController" with the setters the router calls.
+// Registers "kvxCameraViewController" with the setters the router calls, and the ID-card
+// capture screens.
 void kvxRegisterCameraViewController();

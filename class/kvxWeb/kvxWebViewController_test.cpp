@@ -415,6 +415,12 @@ TEST_F(WebScreenTest, ThePhotoScreenOfAPageStoresThePictureAndThePagePreviewsIt)
   png("photo_screen");
 
   kvxCameraView::setCaptureSource([](int64_t) { return webTestPicture(2000, 1000); });
+  // 拍照 takes the picture and shows it for review; 确定 hands it on.
+  screen.driver.tap(camera->pCameraView->btnShutter.get());
+  screen.driver.settle();
+  screen.driver.advance(1);
+  EXPECT_EQ(camera->pCameraView->nType, 1);
+  EXPECT_EQ(camera->pCameraView->btnShutter->currentTitle(), "确定");
   screen.driver.tap(camera->pCameraView->btnShutter.get());
   screen.driver.settle();
   screen.driver.advance(1);

@@ -158,9 +158,10 @@ cg::ImagePtr KORDWEN::Bundle_GetImage_BundleName(std::string_view bundleName, st
   auto bundle = Bundle_GetXIBBundle_BundleName(bundleName);
   if (!bundle || imageName.empty()) return nullptr;
   std::string name(imageName);
-  if (!ns::pathExtension(name).empty()) {
-    auto path = bundle->pathForResource(name, "");
-    return path ? cg::Image::fromFile(*path) : nullptr;
+  if (const std::string ext = ns::pathExtension(name); !ext.empty()) {
+    if (auto path = bundle->pathForResource(name, "")) return cg::Image::fromFile(*path);
+    // A dot that begins no picture ending ("1.8_winnersListHomeT") is part of the name.
+    if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif") return nullptr;
   }
   for (const char* type : {"png", "jpg", "jpeg"})
     for (const std::string& candidate : {name + "@2x", name, name + "@3x"})

@@ -78,6 +78,7 @@ class KORDWEN {
   // --- resources and sandbox folders ---
   // The picture of that name in "<bundleName>.bundle" of the app bundle; a name without an
   // extension finds its ".png" (then ".jpg", ".jpeg"), the "@2x" and "@3x" files included.
+  // A name whose dot begins no picture ending ("1.8_x") is searched as one without.
   static cg::ImagePtr Bundle_GetImage_BundleName(std::string_view bundleName, std::string_view imageName);
   static std::shared_ptr<ns::Bundle> Bundle_GetXIBBundle_BundleName(std::string_view bundleName);
   // 1 library, 2 caches, 3 temporary, 4 home, any other the documents folder.

@@ -140,6 +140,7 @@ TEST(KORDWEN, ImagesFromTheModuleBundleByName) {
       {"ZRLImageBundle.bundle/zixuan_icon4.png", kordwenPng(cg::Color::blue(), {8, 8}, 1)},
       {"ZRLImageBundle.bundle/返回.png", kordwenPng(cg::Color::white(), {12, 12}, 1)},
       {"ZRLImageBundle.bundle/broken.png", "not a picture"},
+      {"ZRLImageBundle.bundle/1.8_mark@2x.png", kordwenPng(cg::Color::green(), {14, 14}, 2)},
       {"secret.png", kordwenPng(cg::Color::black(), {4, 4}, 1)},
   });
   struct Case {
@@ -152,6 +153,8 @@ TEST(KORDWEN, ImagesFromTheModuleBundleByName) {
       {"ZRLImageBundle", "noBangData", true, 20},
       {"ZRLImageBundle", "zixuan_icon4", true, 8},
       {"ZRLImageBundle", "zixuan_icon4.png", true, 8},
+      {"ZRLImageBundle", "zixuan_icon4.jpg", false, 0},  // a picture ending is taken as written
+      {"ZRLImageBundle", "1.8_mark", true, 14},          // the dot begins no ending
       {"ZRLImageBundle", "返回", true, 12},
       {"ZRLImageBundle", "missing", false, 0},
       {"ZRLImageBundle", "broken", false, 0},

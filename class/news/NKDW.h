@@ -28,6 +28,9 @@
 #include "ui/View.h"
 
 // --- frame shortcuts: each setter changes only its own component ---
+// In their own namespace: the messaging screens' view helpers define the same names, and
+// both libraries link into one program.
+namespace nkdw {
 double x(const ui::View& view);
 void setX(ui::View& view, double v);
 double y(const ui::View& view);
@@ -40,6 +43,9 @@ double centerX(const ui::View& view);
 void setCenterX(ui::View& view, double v);
 double centerY(const ui::View& view);
 void setCenterY(ui::View& view, double v);
+}  // namespace nkdw
+using nkdw::centerX, nkdw::centerY, nkdw::height, nkdw::setCenterX, nkdw::setCenterY, nkdw::setHeight, nkdw::setWidth,
+    nkdw::setX, nkdw::setY, nkdw::width, nkdw::x, nkdw::y;
 
 // --- factories ---
 std::shared_ptr<ui::View> creatViewBackgroundColor(std::optional<cg::Color> color);

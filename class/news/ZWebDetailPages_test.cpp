@@ -197,6 +197,17 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
       {"back", true},
   };
   ASSERT_EQ(std::size(words), kvxsim::NewsPages::actionLinks("9001").size());
+  // A loaded page may still be reporting to its hosts (a busy machine delays the scripts):
+  // start once nothing has changed for the span the silent links are given.
+  auto same = [](const Seen& a, const Seen& b) {
+    return a.host == b.host && a.pageHost == b.pageHost && a.stack == b.stack && a.subs == b.subs;
+  };
+  for (int i = 0; i < 20; ++i) {
+    const Seen s = now();
+    web::WebView::waitFor([] { return false; }, 0.3);
+    driver->settle();
+    if (same(s, now())) break;
+  }
   for (const auto& w : words) {
     const Seen before = now();
     click(*page, "act-" + w.word);

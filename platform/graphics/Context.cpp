@@ -746,13 +746,41 @@ void blit(cairo_t* cr, cairo_surface_t* s, Rect src, Rect dst, double alpha, boo
 }
 }  // namespace
 
+namespace {
+// Maps the stored picture, drawn into (0, 0, stored width, stored height), onto the shown
+// rectangle (0, 0, w, h) as the orientation tag turns it.
+cairo_matrix_t orientationMatrix(ImageOrientation o, double w, double h) {
+  cairo_matrix_t m;
+  switch (o) {
+    case ImageOrientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+    case ImageOrientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+    case ImageOrientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+    case ImageOrientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+    case ImageOrientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, w, 0); break;
+    case ImageOrientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, h); break;
+    case ImageOrientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+    case ImageOrientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, w, h); break;
+  }
+  return m;
+}
+}  // namespace
+
 void Context::drawImage(const Image& img, const Rect& r0, BlendMode mode, double alpha) {
-  Rect r = r0.standardized();
-  if (r.isEmpty() || !img.surface()) return;
+  const Rect shown = r0.standardized();
+  if (shown.isEmpty() || !img.surface()) return;
   const Image* src = &img;
   if (!img.frames().empty()) src = img.frames().front().get();
   cairo_save(cr_);
   cairo_set_operator(cr_, toCairo(mode == BlendMode::Normal ? gs().blend : mode));
+  // A tagged picture: the stored pixels are drawn into a rectangle of their own sides, turned.
+  Rect r = shown;
+  if (img.imageOrientation() != ImageOrientation::Up) {
+    cairo_translate(cr_, shown.x(), shown.y());
+    cairo_matrix_t m = orientationMatrix(img.imageOrientation(), shown.width(), shown.height());
+    cairo_transform(cr_, &m);
+    r = orientationSwapsSides(img.imageOrientation()) ? Rect(0, 0, shown.height(), shown.width())
+                                                      : Rect(0, 0, shown.width(), shown.height());
+  }
   double a = alpha * gs().alpha;
   double sc = src->scale();
   double pw = src->pixelWidth(), ph = src->pixelHeight();
@@ -790,7 +818,7 @@ void Context::drawImage(const Image& img, const Rect& r0, BlendMode mode, double
     records_.push_back({});
     auto& rec = records_.back();
     rec.op = "image";
-    rec.bounds = userToDevice(cr_, r.x(), r.y(), r.maxX(), r.maxY());
+    rec.bounds = userToDevice(cr_, shown.x(), shown.y(), shown.maxX(), shown.maxY());
     rec.alpha = alpha * gs().alpha;
     rec.blend = mode;
   }

@@ -266,7 +266,15 @@ std::shared_ptr<Image> Image::withColor(const Color& c, Size size, double scale)
 
 int Image::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
 int Image::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
-Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+bool orientationSwapsSides(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+
+Size Image::size() const {
+  const Size stored{pixelWidth() / scale_, pixelHeight() / scale_};
+  return orientationSwapsSides(orientation_) ? Size{stored.height, stored.width} : stored;
+}
 
 Pixel Image::pixelAt(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
@@ -289,6 +297,7 @@ std::shared_ptr<Image> Image::copyShared() const {
   img->resizable_ = resizable_;
   img->resizingMode_ = resizingMode_;
   img->renderingMode_ = renderingMode_;
+  img->orientation_ = orientation_;
   img->frames_ = frames_;
   img->duration_ = duration_;
   img->delays_ = delays_;
@@ -316,6 +325,13 @@ std::shared_ptr<Image> Image::stretchableImage(int leftCap, int topCap) const {
 std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode m) const {
   auto img = copyShared();
   img->renderingMode_ = m;
+  return img;
+}
+
+std::shared_ptr<Image> Image::withOrientation(ImageOrientation o, double scale) const {
+  auto img = copyShared();
+  img->scale_ = scale > 0 ? scale : 1;
+  img->orientation_ = o;
   return img;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Images: decoded pixels (premultiplied ARGB, as cairo keeps them) with a scale (2 for a
-// "@2x" file), cap insets for stretching, and optional animation frames. Bad input from a
-// file or the network gives nullptr, never a crash.
+// "@2x" file), cap insets for stretching, optional animation frames and an orientation tag
+// (how the stored pixels are turned for showing: a re-tagged copy shares the pixels, its size
+// in points is the shown one, and drawing honours it; pixelAt, pngData and jpegData keep the
+// stored pixels). Bad input from a file or the network gives nullptr, never a crash.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +20,14 @@ namespace cg {
 
 enum class ImageResizingMode { Tile, Stretch };
 enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+// Numbered as the platform numbers them. Right: shown turned a quarter turn clockwise (a
+// portrait photo of a phone's back camera); Left: a quarter turn anticlockwise; Down: half a
+// turn; the mirrored ones are those flipped left to right after the turn.
+enum class ImageOrientation : int32_t {
+  Up = 0, Down = 1, Left = 2, Right = 3, UpMirrored = 4, DownMirrored = 5, LeftMirrored = 6, RightMirrored = 7
+};
+// Whether the tag turns the picture a quarter turn (its shown width is the stored height).
+bool orientationSwapsSides(ImageOrientation o);
 
 // An RGBA pixel with straight (not premultiplied) components, 0 to 255.
 struct Pixel {
@@ -46,7 +56,7 @@ class Image {
   // A plain image of a colour.
   static std::shared_ptr<Image> withColor(const Color& c, Size size = {1, 1}, double scale = 1);
 
-  // Size in points: pixels divided by the scale.
+  // Size in points as shown: pixels divided by the scale, the sides swapped for a quarter turn.
   Size size() const;
   double scale() const { return scale_; }
   int pixelWidth() const;
@@ -63,6 +73,9 @@ class Image {
   ImageResizingMode resizingMode() const { return resizingMode_; }
   std::shared_ptr<Image> withRenderingMode(ImageRenderingMode m) const;
   ImageRenderingMode renderingMode() const { return renderingMode_; }
+  // The same pixels (shared, not copied) with another scale and orientation tag.
+  std::shared_ptr<Image> withOrientation(ImageOrientation o, double scale = 1) const;
+  ImageOrientation imageOrientation() const { return orientation_; }
 
   // An animated image: its frames and the whole duration.
   static std::shared_ptr<Image> animated(std::vector<std::shared_ptr<Image>> frames, double duration);
@@ -86,6 +99,7 @@ class Image {
   bool resizable_ = false;
   ImageResizingMode resizingMode_ = ImageResizingMode::Stretch;
   ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+  ImageOrientation orientation_ = ImageOrientation::Up;
   std::vector<std::shared_ptr<Image>> frames_;
   double duration_ = 0;
   std::vector<double> delays_;

@@ -1,7 +1,12 @@
 #include "kits/Camera.h"
 
-#include <algorithm>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
 #include "graphics/Context.h"
 
@@ -9,12 +14,23 @@ namespace kits {
 
 namespace {
 
+struct Focus {
+  cg::Point point{0.5, 0.5};
+  CaptureFocusMode mode = CaptureFocusMode::AutoFocus;
+  int changes = 0;
+};
+
 struct CameraState {
   std::mutex mutex;
-  bool present = false;
+  CameraSet cameras = CameraSet::None;
   CameraAuthorization authorization = CameraAuthorization::Authorized;
+  bool inputFailure = false, lockFailure = false;
   cg::ImagePtr frame;
   std::vector<std::weak_ptr<CaptureSession>> sessions;  // the running ones
+  std::vector<CameraScene> scenes;
+  double secondsPerScene = 3600, framesPerSecond = 0, scenesFrom = 0;
+  std::deque<StillOutcome> stills;
+  Focus focus[3];
 };
 
 CameraState& cameraState() {
@@ -24,15 +40,132 @@ CameraState& cameraState() {
 
 [[maybe_unused]] const bool kCameraReset = gcd::registerTestReset("kits camera", [] { CaptureDevice::resetForTesting(); });
 
+// The camera's own queues: the frame clock and the still completions.
+gcd::QueuePtr frameQueue() {
+  static gcd::QueuePtr q = gcd::createSerialQueue("com.kvx.camera.frames");
+  return q;
+}
+gcd::QueuePtr stillQueue() {
+  static gcd::QueuePtr q = gcd::createSerialQueue("com.kvx.camera.still");
+  return q;
+}
+
+// Under the state's lock.
+std::optional<CameraScene> sceneNowLocked(const CameraState& s) {
+  if (s.scenes.empty()) return std::nullopt;
+  const double elapsed = std::max(0.0, gcd::monotonicNow() - s.scenesFrom);
+  const double per = s.secondsPerScene > 0 ? s.secondsPerScene : 3600;
+  const auto index = static_cast<size_t>(std::floor(elapsed / per)) % s.scenes.size();
+  return s.scenes[index];
+}
+
+uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+CaptureError makeError(int64_t code, const char* text) { return CaptureError{code, text}; }
+
 }  // namespace
+
+// --- pixel buffer ---
+
+PixelBuffer::PixelBuffer(int width, int height, std::vector<uint8_t> data)
+    : width_(width), height_(height), data_(std::move(data)) {}
+
+std::shared_ptr<const PixelBuffer> PixelBuffer::fromNV12(int width, int height, std::vector<uint8_t> data) {
+  if (width <= 0 || height <= 0 || width % 2 || height % 2 || width > 8192 || height > 8192) return nullptr;
+  if (data.size() != static_cast<size_t>(width) * height * 3 / 2) return nullptr;
+  return std::make_shared<PixelBuffer>(width, height, std::move(data));
+}
+
+std::shared_ptr<const PixelBuffer> PixelBuffer::fromImage(const cg::Image& image, int width, int height) {
+  if (width <= 0 || height <= 0 || width % 2 || height % 2 || width > 8192 || height > 8192) return nullptr;
+  cg::BitmapContext ctx(cg::Size(width, height), 1, true);
+  ctx.setFillColor(cg::Color::black());
+  ctx.fillRect(cg::Rect(0, 0, width, height));
+  ctx.drawImage(image, cg::Rect(0, 0, width, height));
+  auto rgb = ctx.makeImage();
+  if (!rgb || !rgb->surface()) return nullptr;
+  cairo_surface_t* s = rgb->surface();
+  cairo_surface_flush(s);
+  const unsigned char* base = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  auto at = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride)[x]; };
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+  std::vector<uint8_t> out(w * h * 3 / 2);
+  // Full-range BT.601, as the camera's "420f" frames carry it.
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) {
+      const uint32_t p = at(static_cast<int>(x), static_cast<int>(y));
+      const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      out[y * w + x] = clampByte(0.299 * r + 0.587 * g + 0.114 * b);
+    }
+  uint8_t* uv = out.data() + w * h;
+  for (size_t y = 0; y < h; y += 2)
+    for (size_t x = 0; x < w; x += 2) {
+      double r = 0, g = 0, b = 0;
+      for (size_t dy = 0; dy < 2; ++dy)
+        for (size_t dx = 0; dx < 2; ++dx) {
+          const uint32_t p = at(static_cast<int>(x + dx), static_cast<int>(y + dy));
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      r /= 4, g /= 4, b /= 4;
+      uv[(y / 2) * w + x] = clampByte(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+      uv[(y / 2) * w + x + 1] = clampByte(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+    }
+  return std::make_shared<PixelBuffer>(width, height, std::move(out));
+}
+
+const uint8_t* PixelBuffer::baseAddressOfPlane(int plane) const {
+  if (data_.empty()) return nullptr;
+  return plane == 0 ? data_.data() : data_.data() + static_cast<size_t>(width_) * height_;
+}
+
+cg::ImagePtr PixelBuffer::image() const {
+  std::call_once(imageOnce_, [this] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return;
+    }
+    unsigned char* base = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const size_t w = static_cast<size_t>(width_);
+    const uint8_t* luma = data_.data();
+    const uint8_t* uv = data_.data() + w * static_cast<size_t>(height_);
+    for (int y = 0; y < height_; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride);
+      for (int x = 0; x < width_; ++x) {
+        const double Y = luma[static_cast<size_t>(y) * w + x];
+        const size_t c = static_cast<size_t>(y / 2) * w + static_cast<size_t>(x / 2) * 2;
+        const double cb = uv[c] - 128.0, cr = uv[c + 1] - 128.0;
+        row[x] = 0xFF000000u | (uint32_t(clampByte(Y + 1.402 * cr)) << 16) |
+                 (uint32_t(clampByte(Y - 0.344136 * cb - 0.714136 * cr)) << 8) | clampByte(Y + 1.772 * cb);
+      }
+    }
+    cairo_surface_mark_dirty(s);
+    image_ = std::make_shared<cg::Image>(s, 1);
+    cairo_surface_destroy(s);
+  });
+  return image_;
+}
 
 // --- device ---
 
-std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(const std::string& mediaType) {
+std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(const std::string& mediaType) {
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.present || mediaType != kMediaTypeVideo) return nullptr;
-  return std::make_shared<CaptureDevice>("com.kvx.camera.back", "Back Camera");
+  std::vector<std::shared_ptr<CaptureDevice>> out;
+  if (mediaType != kMediaTypeVideo || s.cameras == CameraSet::None) return out;
+  out.push_back(std::make_shared<CaptureDevice>("com.kvx.camera.back", "Back Camera", CaptureDevicePosition::Back));
+  if (s.cameras == CameraSet::BackAndFront)
+    out.push_back(std::make_shared<CaptureDevice>("com.kvx.camera.front", "Front Camera", CaptureDevicePosition::Front));
+  return out;
+}
+
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(const std::string& mediaType) {
+  auto all = devicesWithMediaType(mediaType);
+  return all.empty() ? nullptr : all.front();
 }
 
 CameraAuthorization CaptureDevice::authorizationStatusForMediaType(const std::string&) {
@@ -41,16 +174,81 @@ CameraAuthorization CaptureDevice::authorizationStatusForMediaType(const std::st
   return s.authorization;
 }
 
-void CaptureDevice::setCameraForTesting(bool present) {
+bool CaptureDevice::lockForConfiguration(CaptureError* error) {
+  {
+    auto& s = cameraState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lockFailure) {
+      if (error) *error = makeError(-11817, "Cannot lock the camera for configuration");
+      return false;
+    }
+  }
+  locked_.store(true);
+  return true;
+}
+
+void CaptureDevice::unlockForConfiguration() { locked_.store(false); }
+
+void CaptureDevice::setFocusPointOfInterest(cg::Point p) {
+  if (!locked_.load()) return;
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.present = present;
+  auto& f = s.focus[static_cast<int>(position_)];
+  f.point = p;
+  ++f.changes;
+}
+
+void CaptureDevice::setFocusMode(CaptureFocusMode mode) {
+  if (!locked_.load()) return;
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& f = s.focus[static_cast<int>(position_)];
+  f.mode = mode;
+  ++f.changes;
+}
+
+cg::Point CaptureDevice::focusPointOfInterest() const {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.focus[static_cast<int>(position_)].point;
+}
+
+CaptureFocusMode CaptureDevice::focusMode() const {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.focus[static_cast<int>(position_)].mode;
+}
+
+int CaptureDevice::focusChangesForTesting(CaptureDevicePosition position) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.focus[static_cast<int>(position)].changes;
+}
+
+void CaptureDevice::setCameraForTesting(bool present) { setCamerasForTesting(present ? CameraSet::Back : CameraSet::None); }
+
+void CaptureDevice::setCamerasForTesting(CameraSet cameras) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.cameras = cameras;
 }
 
 void CaptureDevice::setAuthorizationForTesting(CameraAuthorization status) {
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.authorization = status;
+}
+
+void CaptureDevice::setInputFailureForTesting(bool fail) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.inputFailure = fail;
+}
+
+void CaptureDevice::setLockFailureForTesting(bool fail) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.lockFailure = fail;
 }
 
 void CaptureDevice::setFrameForTesting(cg::ImagePtr frame) {
@@ -65,13 +263,41 @@ cg::ImagePtr CaptureDevice::frameForTesting() {
   return s.frame;
 }
 
+void CaptureDevice::setScenesForTesting(std::vector<CameraScene> scenes, double secondsPerScene, double framesPerSecond) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::erase_if(scenes, [](const CameraScene& c) { return !c.frame; });
+  s.scenes = std::move(scenes);
+  s.secondsPerScene = secondsPerScene;
+  s.framesPerSecond = framesPerSecond;
+  s.scenesFrom = gcd::monotonicNow();
+}
+
+std::optional<CameraScene> CaptureDevice::currentSceneForTesting() {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return sceneNowLocked(s);
+}
+
+void CaptureDevice::scriptStillsForTesting(std::vector<StillOutcome> outcomes) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.stills.assign(outcomes.begin(), outcomes.end());
+}
+
 void CaptureDevice::resetForTesting() {
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.present = false;
+  s.cameras = CameraSet::None;
   s.authorization = CameraAuthorization::Authorized;
+  s.inputFailure = s.lockFailure = false;
   s.frame = nullptr;
   s.sessions.clear();
+  s.scenes.clear();
+  s.secondsPerScene = 3600;
+  s.framesPerSecond = 0;
+  s.stills.clear();
+  for (auto& f : s.focus) f = Focus{};
 }
 
 // --- input ---
@@ -86,10 +312,26 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::deviceInputWithDevice(co
   const auto status = CaptureDevice::authorizationStatusForMediaType(kMediaTypeVideo);
   if (status == CameraAuthorization::Denied || status == CameraAuthorization::Restricted)
     return fail(-11852, "Cannot use Back Camera: this app is not authorized to use the camera");
+  {
+    auto& s = cameraState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.inputFailure) return fail(-11800, "Cannot Open Camera: the camera is in use");
+  }
   return std::make_shared<CaptureDeviceInput>(device);
 }
 
-// --- metadata output ---
+// --- outputs ---
+
+std::shared_ptr<CaptureSession> CaptureOutput::session() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return session_.lock();
+}
+
+std::shared_ptr<CaptureConnection> CaptureOutput::connectionWithMediaType(const std::string& mediaType) const {
+  auto s = session();
+  if (!s || !s->hasInput() || mediaType != kMediaTypeVideo) return nullptr;
+  return connection_;
+}
 
 void CaptureMetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<CaptureMetadataOutputObjectsDelegate> delegate,
                                                        gcd::QueuePtr queue) {
@@ -99,12 +341,8 @@ void CaptureMetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<CaptureMeta
 }
 
 std::vector<std::string> CaptureMetadataOutput::availableMetadataObjectTypes() const {
-  std::shared_ptr<CaptureSession> session;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    session = session_.lock();
-  }
-  if (!session || !session->hasInput()) return {};
+  auto s = session();
+  if (!s || !s->hasInput()) return {};
   return {kMetadataObjectTypeQRCode, kMetadataObjectTypeEAN13Code};
 }
 
@@ -142,6 +380,99 @@ bool CaptureMetadataOutput::deliver(const std::vector<MetadataObject>& objects) 
   return true;
 }
 
+void CaptureVideoDataOutput::setSampleBufferDelegate(std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate,
+                                                     gcd::QueuePtr queue) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  delegate_ = std::move(delegate);
+  queue_ = queue ? std::move(queue) : gcd::mainQueue();
+}
+
+gcd::QueuePtr CaptureVideoDataOutput::sampleBufferCallbackQueue() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_;
+}
+
+bool CaptureVideoDataOutput::deliver(const PixelBufferPtr& frame, double seconds) {
+  std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate;
+  gcd::QueuePtr queue;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (delegate_.expired() || !queue_ || !frame) return false;
+    delegate = delegate_;
+    queue = queue_;
+  }
+  if (!connection_->isEnabled()) return false;
+  // The delegate still holds the frame before: a late frame is dropped.
+  if (busy_->exchange(true) && alwaysDiscardsLateVideoFrames) {
+    dropped_.fetch_add(1);
+    return false;
+  }
+  auto self = std::static_pointer_cast<CaptureVideoDataOutput>(shared_from_this());
+  auto busy = busy_;
+  auto connection = connection_;
+  gcd::async(queue, [self, delegate, frame, seconds, busy, connection] {
+    if (auto d = delegate.lock()) {
+      SampleBuffer sample;
+      sample.imageBuffer = frame;
+      sample.presentationSeconds = seconds;
+      d->captureOutput_didOutputSampleBuffer(*self, sample, *connection);
+    }
+    busy->store(false);
+  });
+  return true;
+}
+
+void CaptureStillImageOutput::captureStillImageAsynchronouslyFromConnection(
+    const std::shared_ptr<CaptureConnection>& connection, StillHandler handler) {
+  if (!handler) return;
+  capturing_->fetch_add(1);
+  auto session = this->session();
+  std::optional<CaptureError> error;
+  SampleBuffer sample;
+  if (!connection || connection != connectionWithMediaType(kMediaTypeVideo) || !connection->isEnabled()) {
+    error = makeError(-11800, "The operation could not be completed: no active and enabled video connection");
+  } else if (!session || !session->isRunning()) {
+    error = makeError(-11803, "Cannot Record: the session is not running");
+  } else {
+    StillOutcome outcome = StillOutcome::Picture;
+    std::optional<CameraScene> scene;
+    cg::ImagePtr picture;
+    {
+      auto& s = cameraState();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (!s.stills.empty()) {
+        outcome = s.stills.front();
+        s.stills.pop_front();
+      }
+      scene = sceneNowLocked(s);
+      picture = s.frame;
+    }
+    if (outcome == StillOutcome::Error) {
+      error = makeError(-11800, "The operation could not be completed");
+    } else if (outcome == StillOutcome::InvalidBuffer) {
+      sample.valid = false;
+    } else if (scene && !scene->still.empty()) {
+      sample.jpeg = scene->still;
+    } else if (scene && scene->frame) {
+      if (auto img = scene->frame->image()) sample.jpeg = img->jpegData(0.9);
+    } else {
+      // A camera that sees nothing in particular: the test picture, or a dark one.
+      if (!picture) picture = cg::Image::withColor(cg::Color::rgb255(24, 26, 30), cg::Size(1280, 720));
+      sample.jpeg = picture->jpegData(0.9);
+    }
+  }
+  auto capturing = capturing_;
+  gcd::after(gcd::seconds(kStillSeconds), stillQueue(), [handler = std::move(handler), error, sample, capturing] {
+    handler(error ? nullptr : &sample, error ? &*error : nullptr);
+    capturing->fetch_sub(1);
+  });
+}
+
+std::vector<uint8_t> CaptureStillImageOutput::jpegStillImageNSDataRepresentation(const SampleBuffer& sampleBuffer) {
+  if (!sampleBuffer.valid) return {};
+  return sampleBuffer.jpeg;
+}
+
 // --- session ---
 
 CaptureSession::~CaptureSession() = default;
@@ -157,12 +488,22 @@ void CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) 
   inputs_.push_back(input);
 }
 
-bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureMetadataOutput>& output) const {
+void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase(inputs_, input);
+}
+
+std::vector<std::shared_ptr<CaptureDeviceInput>> CaptureSession::inputs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inputs_;
+}
+
+bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return output && std::find(outputs_.begin(), outputs_.end(), output) == outputs_.end();
 }
 
-void CaptureSession::addOutput(const std::shared_ptr<CaptureMetadataOutput>& output) {
+void CaptureSession::addOutput(const std::shared_ptr<CaptureOutput>& output) {
   if (!canAddOutput(output)) return;
   {
     std::lock_guard<std::mutex> lock(output->mutex_);
@@ -172,30 +513,75 @@ void CaptureSession::addOutput(const std::shared_ptr<CaptureMetadataOutput>& out
   outputs_.push_back(output);
 }
 
+std::vector<std::shared_ptr<CaptureOutput>> CaptureSession::outputs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outputs_;
+}
+
 bool CaptureSession::hasInput() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return !inputs_.empty();
 }
 
+void CaptureSession::beginConfiguration() {}
+void CaptureSession::commitConfiguration() {}
+
+bool CaptureSession::canSetSessionPreset(const std::string& preset) const {
+  return preset == kSessionPresetHigh || preset == kSessionPresetPhoto || preset == kSessionPreset1280x720 ||
+         preset == kSessionPreset352x288;
+}
+
+void CaptureSession::setSessionPreset(const std::string& preset) {
+  if (!canSetSessionPreset(preset)) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  preset_ = preset;
+}
+
+std::string CaptureSession::sessionPreset() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return preset_;
+}
+
 void CaptureSession::startRunning() {
+  bool hasVideo = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // Without an input there is no picture to read.
     if (running_ || inputs_.empty()) return;
     running_ = true;
     hasRun_ = true;
+    for (const auto& o : outputs_) hasVideo = hasVideo || std::dynamic_pointer_cast<CaptureVideoDataOutput>(o) != nullptr;
   }
-  auto& s = cameraState();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.sessions.push_back(std::static_pointer_cast<CaptureSession>(shared_from_this()));
+  double fps = 0;
+  {
+    auto& s = cameraState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sessions.push_back(std::static_pointer_cast<CaptureSession>(shared_from_this()));
+    if (!s.scenes.empty()) fps = s.framesPerSecond;
+  }
+  if (hasVideo && fps > 0) {
+    std::weak_ptr<CaptureSession> weak = std::static_pointer_cast<CaptureSession>(shared_from_this());
+    const gcd::Duration interval = gcd::seconds(1 / fps);
+    gcd::TimerSource clock(frameQueue(), interval, interval, [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      std::optional<CameraScene> scene = CaptureDevice::currentSceneForTesting();
+      if (scene && scene->frame) self->deliverFrame(scene->frame, gcd::monotonicNow(), nullptr);
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) frameClock_ = std::move(clock);
+  }
 }
 
 void CaptureSession::stopRunning() {
+  gcd::TimerSource clock;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) return;
     running_ = false;
+    clock = std::move(frameClock_);
   }
+  clock.cancel();
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::erase_if(s.sessions, [this](const std::weak_ptr<CaptureSession>& w) {
@@ -214,24 +600,41 @@ bool CaptureSession::hasRun() const {
   return hasRun_;
 }
 
-size_t CaptureSession::deliverCodesForTesting(const std::vector<MetadataObject>& objects) {
-  std::vector<std::shared_ptr<CaptureSession>> running;
+void CaptureSession::deliverFrame(const PixelBufferPtr& frame, double seconds, size_t* taken) {
+  std::vector<std::shared_ptr<CaptureOutput>> outputs;
   {
-    auto& s = cameraState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    for (const auto& w : s.sessions)
-      if (auto p = w.lock()) running.push_back(p);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return;
+    outputs = outputs_;
   }
+  for (const auto& o : outputs)
+    if (auto video = std::dynamic_pointer_cast<CaptureVideoDataOutput>(o))
+      if (video->deliver(frame, seconds) && taken) ++*taken;
+}
+
+namespace {
+std::vector<std::shared_ptr<CaptureSession>> runningSessions() {
+  std::vector<std::shared_ptr<CaptureSession>> running;
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const auto& w : s.sessions)
+    if (auto p = w.lock()) running.push_back(p);
+  return running;
+}
+}  // namespace
+
+size_t CaptureSession::deliverCodesForTesting(const std::vector<MetadataObject>& objects) {
   size_t told = 0;
-  for (const auto& session : running) {
-    std::vector<std::shared_ptr<CaptureMetadataOutput>> outputs;
+  for (const auto& session : runningSessions()) {
+    std::vector<std::shared_ptr<CaptureOutput>> outputs;
     {
       std::lock_guard<std::mutex> lock(session->mutex_);
       if (!session->running_) continue;
       outputs = session->outputs_;
     }
     for (const auto& o : outputs)
-      if (o->deliver(objects)) ++told;
+      if (auto meta = std::dynamic_pointer_cast<CaptureMetadataOutput>(o))
+        if (meta->deliver(objects)) ++told;
   }
   return told;
 }
@@ -240,6 +643,14 @@ size_t CaptureSession::deliverQRCodesForTesting(const std::vector<std::string>& 
   std::vector<MetadataObject> objects;
   for (const auto& t : texts) objects.push_back({kMetadataObjectTypeQRCode, t});
   return deliverCodesForTesting(objects);
+}
+
+size_t CaptureSession::deliverVideoFrameForTesting() {
+  std::optional<CameraScene> scene = CaptureDevice::currentSceneForTesting();
+  if (!scene || !scene->frame) return 0;
+  size_t taken = 0;
+  for (const auto& session : runningSessions()) session->deliverFrame(scene->frame, gcd::monotonicNow(), &taken);
+  return taken;
 }
 
 size_t CaptureSession::runningSessionCount() {
@@ -253,16 +664,33 @@ size_t CaptureSession::runningSessionCount() {
 
 // --- preview ---
 
+namespace {
+// How a frame of the landscape sensor is turned for a connection's orientation.
+cg::ImageOrientation tagFor(CaptureVideoOrientation o) {
+  switch (o) {
+    case CaptureVideoOrientation::Portrait: return cg::ImageOrientation::Right;
+    case CaptureVideoOrientation::PortraitUpsideDown: return cg::ImageOrientation::Left;
+    case CaptureVideoOrientation::LandscapeRight: return cg::ImageOrientation::Up;
+    case CaptureVideoOrientation::LandscapeLeft: return cg::ImageOrientation::Down;
+  }
+  return cg::ImageOrientation::Right;
+}
+}  // namespace
+
 CaptureVideoPreviewLayer::Shown CaptureVideoPreviewLayer::shownNow() const {
   if (!session_ || !session_->hasRun()) return {};
-  const bool running = session_->isRunning();
-  return {true, running || !haveFrozen_ ? CaptureDevice::frameForTesting() : frozen_};
+  const auto orientation = connection_->videoOrientation();
+  if (session_->isRunning() || !haveFrozen_) {
+    if (auto scene = CaptureDevice::currentSceneForTesting()) return {true, scene->frame->image(), orientation};
+    return {true, CaptureDevice::frameForTesting(), orientation};
+  }
+  return {true, frozen_, frozenIsFrame_ ? orientation : CaptureVideoOrientation::LandscapeRight};
 }
 
 bool CaptureVideoPreviewLayer::dynamicContentChanged() const {
   if (!drawn_) return true;
   const Shown now = shownNow();
-  return now.any != drawn_->any || now.frame != drawn_->frame;
+  return now.any != drawn_->any || now.frame != drawn_->frame || now.orientation != drawn_->orientation;
 }
 
 void CaptureVideoPreviewLayer::dynamicContentDrawn() { drawn_ = shownNow(); }
@@ -272,21 +700,31 @@ void CaptureVideoPreviewLayer::renderDynamicContent(cg::Context& ctx) {
   // Running: what the camera sees now; stopped: the picture it saw last.
   const bool running = session_->isRunning();
   if (running || !haveFrozen_) {
-    frozen_ = CaptureDevice::frameForTesting();
+    if (auto scene = CaptureDevice::currentSceneForTesting()) {
+      frozen_ = scene->frame->image();
+      frozenIsFrame_ = true;
+    } else {
+      frozen_ = CaptureDevice::frameForTesting();
+      frozenIsFrame_ = false;
+    }
     haveFrozen_ = true;
   }
   const cg::Rect b = bounds();
   ctx.saveGState();
-  ctx.setFillColor(cg::Color::rgb255(24, 26, 30));
+  ctx.setFillColor(backgroundColor().value_or(cg::Color::rgb255(24, 26, 30)));
   ctx.fillRect(b);
-  if (const auto& frame = frozen_) {
-    const cg::Size s = frame->size();
+  cg::ImagePtr shown = frozen_;
+  // Camera frames are landscape: the connection turns them for a portrait screen.
+  if (shown && frozenIsFrame_) shown = shown->withOrientation(tagFor(connection_->videoOrientation()));
+  if (shown) {
+    const cg::Size s = shown->size();
     if (s.width > 0 && s.height > 0) {
-      // Aspect fill: the picture covers the layer, cut at the longer side.
-      const double k = std::max(b.size.width / s.width, b.size.height / s.height);
+      // Aspect fill covers the layer, cut at the longer side; aspect fit shows all of it.
+      const double kx = b.size.width / s.width, ky = b.size.height / s.height;
+      const double k = videoGravity == kLayerVideoGravityResizeAspect ? std::min(kx, ky) : std::max(kx, ky);
       const cg::Size d{s.width * k, s.height * k};
       ctx.clipToRect(b);
-      ctx.drawImage(*frame, cg::Rect(b.midX() - d.width / 2, b.midY() - d.height / 2, d.width, d.height));
+      ctx.drawImage(*shown, cg::Rect(b.midX() - d.width / 2, b.midY() - d.height / 2, d.width, d.height));
     }
   }
   ctx.restoreGState();

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "graphics/Context.h"
 
@@ -122,3 +126,281 @@ TEST(KitsCamera, ThePreviewShowsThePictureOnceRunAndFreezesItWhenStopped) {
 }
 
 }  // namespace
+
+// The ID-card capture's parts of the camera: cameras at both positions, inputs that fail,
+// presets, NV12 frames for video-data outputs on their own queue (late ones dropped), JPEG
+// stills with scripted failures, the preview of the frame, and focus.
+
+namespace {
+
+// A landscape picture: the left half red, the right half blue, a white band at the top.
+cg::ImagePtr halves(int w, int h) {
+  cg::BitmapContext ctx(cg::Size(w, h), 1, true);
+  ctx.setFillColor(cg::Color::rgb255(220, 30, 30));
+  ctx.fillRect(cg::Rect(0, 0, w / 2.0, h));
+  ctx.setFillColor(cg::Color::rgb255(30, 30, 220));
+  ctx.fillRect(cg::Rect(w / 2.0, 0, w / 2.0, h));
+  ctx.setFillColor(cg::Color::white());
+  ctx.fillRect(cg::Rect(0, 0, w, h / 4.0));
+  return ctx.makeImage();
+}
+
+bool nearColour(cg::Pixel p, int r, int g, int b) {
+  return std::abs(p.r - r) < 30 && std::abs(p.g - g) < 30 && std::abs(p.b - b) < 30;
+}
+
+std::shared_ptr<kits::CaptureDeviceInput> inputAt(kits::CaptureDevicePosition position) {
+  for (const auto& d : kits::CaptureDevice::devicesWithMediaType(kits::kMediaTypeVideo))
+    if (d->position() == position) return kits::CaptureDeviceInput::deviceInputWithDevice(d, nullptr);
+  return nullptr;
+}
+
+struct FrameCounter : kits::CaptureVideoDataOutputSampleBufferDelegate {
+  std::mutex m;
+  std::vector<std::string> queues;
+  std::vector<int> widths;
+  std::atomic<bool> hold{false};
+  void captureOutput_didOutputSampleBuffer(kits::CaptureVideoDataOutput&, const kits::SampleBuffer& sample,
+                                           kits::CaptureConnection&) override {
+    while (hold.load()) std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(m);
+    queues.push_back(gcd::currentQueueLabel());
+    widths.push_back(sample.imageBuffer ? sample.imageBuffer->width() : 0);
+  }
+  size_t count() {
+    std::lock_guard<std::mutex> lock(m);
+    return queues.size();
+  }
+};
+
+}  // namespace
+
+TEST(KitsCamera, CamerasAtBothPositionsAndInputsThatFail) {
+  EXPECT_TRUE(kits::CaptureDevice::devicesWithMediaType(kits::kMediaTypeVideo).empty());
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  ASSERT_EQ(kits::CaptureDevice::devicesWithMediaType(kits::kMediaTypeVideo).size(), 1u);
+  EXPECT_FALSE(inputAt(kits::CaptureDevicePosition::Front));
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::BackAndFront);
+  auto all = kits::CaptureDevice::devicesWithMediaType(kits::kMediaTypeVideo);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->position(), kits::CaptureDevicePosition::Back);
+  EXPECT_EQ(all[1]->position(), kits::CaptureDevicePosition::Front);
+  EXPECT_EQ(kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo)->position(),
+            kits::CaptureDevicePosition::Back);
+  EXPECT_TRUE(all[1]->hasMediaType(kits::kMediaTypeVideo));
+
+  kits::CaptureDevice::setInputFailureForTesting(true);
+  kits::CaptureError error;
+  EXPECT_FALSE(kits::CaptureDeviceInput::deviceInputWithDevice(all[0], &error));
+  EXPECT_NE(error.code, 0);
+  kits::CaptureDevice::setInputFailureForTesting(false);
+
+  // One camera at a time: switching takes the input out first.
+  auto session = std::make_shared<kits::CaptureSession>();
+  auto back = inputAt(kits::CaptureDevicePosition::Back), front = inputAt(kits::CaptureDevicePosition::Front);
+  session->addInput(back);
+  EXPECT_FALSE(session->canAddInput(front));
+  session->beginConfiguration();
+  session->removeInput(back);
+  session->addInput(front);
+  session->commitConfiguration();
+  ASSERT_EQ(session->inputs().size(), 1u);
+  EXPECT_EQ(session->inputs()[0]->device()->position(), kits::CaptureDevicePosition::Front);
+
+  for (const char* preset : {kits::kSessionPresetPhoto, kits::kSessionPreset1280x720, kits::kSessionPreset352x288}) {
+    EXPECT_TRUE(session->canSetSessionPreset(preset));
+    session->setSessionPreset(preset);
+    EXPECT_EQ(session->sessionPreset(), preset);
+  }
+  EXPECT_FALSE(session->canSetSessionPreset("AVCaptureSessionPreset8K"));
+  session->setSessionPreset("AVCaptureSessionPreset8K");
+  EXPECT_EQ(session->sessionPreset(), kits::kSessionPreset352x288);
+}
+
+TEST(KitsCamera, NV12FramesKeepThePictureAndRefuseBadSizes) {
+  auto picture = halves(64, 36);
+  auto frame = kits::PixelBuffer::fromImage(*picture, 64, 36);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->pixelFormatType(), 875704422u);
+  ASSERT_EQ(frame->nv12Data().size(), 64u * 36 * 3 / 2);
+  EXPECT_EQ(frame->bytesPerRowOfPlane(1), 64u);
+  auto again = kits::PixelBuffer::fromNV12(64, 36, frame->nv12Data());
+  ASSERT_TRUE(again);
+  auto rgb = again->image();
+  ASSERT_TRUE(rgb);
+  EXPECT_EQ(rgb->pixelWidth(), 64);
+  EXPECT_TRUE(nearColour(rgb->pixelAt(10, 30), 220, 30, 30));
+  EXPECT_TRUE(nearColour(rgb->pixelAt(50, 30), 30, 30, 220));
+  EXPECT_TRUE(nearColour(rgb->pixelAt(30, 2), 255, 255, 255));
+  EXPECT_FALSE(kits::PixelBuffer::fromNV12(64, 36, std::vector<uint8_t>(100)));
+  EXPECT_FALSE(kits::PixelBuffer::fromNV12(63, 36, std::vector<uint8_t>(63 * 36 * 3 / 2)));
+  EXPECT_FALSE(kits::PixelBuffer::fromImage(*picture, 0, 36));
+}
+
+TEST(KitsCamera, VideoDataOutputsGetTheFrameOnTheirQueueAndLateFramesAreDropped) {
+  gcd::TestClockScope clock;
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*halves(128, 72), 128, 72), {}}});
+  auto session = std::make_shared<kits::CaptureSession>();
+  session->addInput(inputAt(kits::CaptureDevicePosition::Back));
+  auto output = std::make_shared<kits::CaptureVideoDataOutput>();
+  auto counter = std::make_shared<FrameCounter>();
+  auto queue = gcd::createSerialQueue("VideoDataOutputQueue");
+  output->setSampleBufferDelegate(counter, queue);
+  session->addOutput(output);
+  EXPECT_EQ(output->pixelFormatType(), kits::kPixelFormat420YpCbCr8BiPlanarFullRange);
+  EXPECT_TRUE(output->connectionWithMediaType(kits::kMediaTypeVideo));
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 0u);  // not running
+  session->startRunning();
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 1u);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return counter->count() == 1; }, 5s));
+  {
+    std::lock_guard<std::mutex> lock(counter->m);
+    EXPECT_EQ(counter->queues[0], "VideoDataOutputQueue");
+    EXPECT_EQ(counter->widths[0], 128);
+  }
+  gcd::sync(queue, [] {});  // the delivery has ended
+  // The delegate still holds a frame: the next ones are dropped.
+  counter->hold = true;
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 1u);
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 0u);
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 0u);
+  EXPECT_EQ(output->droppedFrameCount(), 2u);
+  counter->hold = false;
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return counter->count() == 2; }, 5s));
+  gcd::sync(queue, [] {});
+  // A disabled connection takes nothing; a stopped session delivers nothing.
+  output->connectionWithMediaType(kits::kMediaTypeVideo)->setEnabled(false);
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 0u);
+  output->connectionWithMediaType(kits::kMediaTypeVideo)->setEnabled(true);
+  session->stopRunning();
+  EXPECT_EQ(kits::CaptureSession::deliverVideoFrameForTesting(), 0u);
+}
+
+TEST(KitsCamera, TheFrameClockHandsFramesOnTheDispatchClock) {
+  gcd::TestClockScope clock;
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*halves(64, 36), 64, 36), {}}}, 3600, 10);
+  auto session = std::make_shared<kits::CaptureSession>();
+  session->addInput(inputAt(kits::CaptureDevicePosition::Back));
+  auto output = std::make_shared<kits::CaptureVideoDataOutput>();
+  auto counter = std::make_shared<FrameCounter>();
+  output->setSampleBufferDelegate(counter, gcd::createSerialQueue("VideoDataOutputQueue"));
+  session->addOutput(output);
+  session->startRunning();
+  for (int i = 0; i < 5; ++i) clock.advance(100ms);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return counter->count() == 5; }, 5s));
+  session->stopRunning();
+  clock.advance(1s);
+  gcd::runMainLoopFor(20ms);
+  EXPECT_EQ(counter->count(), 5u);
+}
+
+TEST(KitsCamera, StillsAreTheScenesJpegOrFailAsScripted) {
+  gcd::TestClockScope clock;
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  const auto still = halves(160, 90)->jpegData(0.9);
+  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*halves(64, 36), 64, 36), still}});
+  auto session = std::make_shared<kits::CaptureSession>();
+  auto output = std::make_shared<kits::CaptureStillImageOutput>();
+  EXPECT_EQ(output->outputSettings.at(kits::kVideoCodecKey), kits::kVideoCodecJPEG);
+  session->addOutput(output);
+  EXPECT_FALSE(output->connectionWithMediaType(kits::kMediaTypeVideo));  // no input yet
+  session->addInput(inputAt(kits::CaptureDevicePosition::Back));
+  auto connection = output->connectionWithMediaType(kits::kMediaTypeVideo);
+  ASSERT_TRUE(connection);
+
+  struct Got {
+    std::mutex m;
+    std::vector<std::string> outcomes, queues;
+    std::vector<std::vector<uint8_t>> data;
+  };
+  auto got = std::make_shared<Got>();
+  auto take = [&] {
+    output->captureStillImageAsynchronouslyFromConnection(connection, [got](const kits::SampleBuffer* sample,
+                                                                            const kits::CaptureError* error) {
+      std::lock_guard<std::mutex> lock(got->m);
+      got->queues.push_back(gcd::currentQueueLabel());
+      if (error) {
+        got->outcomes.push_back("error");
+      } else if (!sample || !sample->isValid()) {
+        got->outcomes.push_back("invalid");
+      } else {
+        got->outcomes.push_back("picture");
+        got->data.push_back(kits::CaptureStillImageOutput::jpegStillImageNSDataRepresentation(*sample));
+      }
+    });
+  };
+  auto count = [&] {
+    std::lock_guard<std::mutex> lock(got->m);
+    return got->outcomes.size();
+  };
+  take();  // not running
+  EXPECT_TRUE(output->isCapturingStillImage());
+  clock.advance(gcd::seconds(kits::CaptureStillImageOutput::kStillSeconds));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count() == 1; }, 5s));
+  session->startRunning();
+  kits::CaptureDevice::scriptStillsForTesting({kits::StillOutcome::Error, kits::StillOutcome::InvalidBuffer});
+  for (int i = 0; i < 3; ++i) {
+    take();
+    clock.advance(gcd::seconds(kits::CaptureStillImageOutput::kStillSeconds));
+  }
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return count() == 4 && !output->isCapturingStillImage(); }, 5s));
+  std::lock_guard<std::mutex> lock(got->m);
+  EXPECT_EQ(got->outcomes, (std::vector<std::string>{"error", "error", "invalid", "picture"}));
+  EXPECT_EQ(got->queues.back(), "com.kvx.camera.still");
+  ASSERT_EQ(got->data.size(), 1u);
+  EXPECT_EQ(got->data[0], still);
+  // Another output's connection is refused.
+  auto other = std::make_shared<kits::CaptureStillImageOutput>();
+  bool refused = false;
+  other->captureStillImageAsynchronouslyFromConnection(connection, [&](const kits::SampleBuffer*, const kits::CaptureError* e) {
+    refused = e != nullptr;
+  });
+  clock.advance(1s);
+  EXPECT_TRUE(gcd::runMainLoopUntil([&] { return refused; }, 5s));
+}
+
+TEST(KitsCamera, ThePreviewShowsTheFrameTurnedForAPortraitConnection) {
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  // Landscape 64 x 36: white band along the top, red left, blue right.
+  kits::CaptureDevice::setScenesForTesting({{kits::PixelBuffer::fromImage(*halves(64, 36), 64, 36), {}}});
+  auto session = std::make_shared<kits::CaptureSession>();
+  session->addInput(inputAt(kits::CaptureDevicePosition::Back));
+  auto preview = std::make_shared<kits::CaptureVideoPreviewLayer>(session);
+  preview->videoGravity = kits::kLayerVideoGravityResizeAspect;
+  preview->setFrame(cg::Rect(0, 0, 36, 64));
+  session->startRunning();
+  // A quarter turn clockwise: the top band runs down the right side, red is on top.
+  auto shot = preview->renderToBitmap(1);
+  EXPECT_TRUE(nearColour(shot->pixelAt(33, 32), 255, 255, 255));
+  EXPECT_TRUE(nearColour(shot->pixelAt(10, 10), 220, 30, 30));
+  EXPECT_TRUE(nearColour(shot->pixelAt(10, 54), 30, 30, 220));
+  preview->connection()->setVideoOrientation(kits::CaptureVideoOrientation::LandscapeRight);
+  EXPECT_TRUE(preview->dynamicContentChanged());
+  auto flat = preview->renderToBitmap(1);
+  // Unturned and fitted: a band of picture across the middle, dark above it.
+  EXPECT_TRUE(nearColour(flat->pixelAt(5, 26), 255, 255, 255));
+  EXPECT_LT(flat->pixelAt(5, 5).r, 40);
+}
+
+TEST(KitsCamera, FocusChangesOnlyUnderTheLock) {
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::Back);
+  auto camera = kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo);
+  ASSERT_TRUE(camera->isFocusPointOfInterestSupported());
+  ASSERT_TRUE(camera->isFocusModeSupported(kits::CaptureFocusMode::ContinuousAutoFocus));
+  camera->setFocusMode(kits::CaptureFocusMode::Locked);  // not locked: ignored
+  EXPECT_EQ(kits::CaptureDevice::focusChangesForTesting(kits::CaptureDevicePosition::Back), 0);
+  ASSERT_TRUE(camera->lockForConfiguration(nullptr));
+  camera->setFocusPointOfInterest({0.5, 0.5});
+  camera->setFocusMode(kits::CaptureFocusMode::ContinuousAutoFocus);
+  camera->unlockForConfiguration();
+  EXPECT_EQ(kits::CaptureDevice::focusChangesForTesting(kits::CaptureDevicePosition::Back), 2);
+  // Another object of the same camera sees the settings.
+  auto same = kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo);
+  EXPECT_EQ(same->focusMode(), kits::CaptureFocusMode::ContinuousAutoFocus);
+  kits::CaptureDevice::setLockFailureForTesting(true);
+  kits::CaptureError error;
+  EXPECT_FALSE(same->lockForConfiguration(&error));
+  EXPECT_NE(error.code, 0);
+}

@@ -6,6 +6,8 @@
 
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "graphics/Context.h"
+#include "graphics/Text.h"
 
 namespace kits {
 namespace {
@@ -211,21 +213,89 @@ void Geocoder::resetForTesting() {
   state().held.clear();
 }
 
-void MapView::setShowsUserLocation(bool on) { showsUser_ = on; }
+void MapView::setShowsUserLocation(bool on) {
+  showsUser_ = on;
+  setNeedsDisplay();
+}
 
-void MapView::setRegion(const Region& r, bool) { region_ = r; }
+void MapView::setRegion(const Region& r, bool) {
+  region_ = r;
+  setNeedsDisplay();
+}
 
 void MapView::addAnnotation(AnnotationPtr a) {
   if (a) annotations_.push_back(std::move(a));
+  setNeedsDisplay();
 }
 
 void MapView::removeAnnotation(const AnnotationPtr& a) {
   std::erase(annotations_, a);
   if (selected_ == a) selected_.reset();
+  setNeedsDisplay();
 }
 
 void MapView::selectAnnotation(const AnnotationPtr& a, bool) {
   if (std::find(annotations_.begin(), annotations_.end(), a) != annotations_.end()) selected_ = a;
+  setNeedsDisplay();
+}
+
+std::optional<cg::Point> MapView::pointForCoordinate(Coordinate c) const {
+  if (!region_ || region_->latitudinalMeters <= 0 || region_->longitudinalMeters <= 0) return std::nullopt;
+  constexpr double kMetersPerDegree = 111320;
+  const cg::Rect b = bounds();
+  const double dx = (c.longitude - region_->center.longitude) * kMetersPerDegree *
+                    std::cos(region_->center.latitude * M_PI / 180);
+  const double dy = (c.latitude - region_->center.latitude) * kMetersPerDegree;
+  // The region's shorter span fills the view's shorter side, as the platform fits it.
+  const double perPoint = std::max(region_->longitudinalMeters / b.width(), region_->latitudinalMeters / b.height());
+  return cg::Point(b.midX() + dx / perPoint, b.midY() - dy / perPoint);
+}
+
+void MapView::drawRect(const cg::Rect&) {
+  auto* ctx = cg::currentContext();
+  if (!ctx) return;
+  const cg::Rect b = bounds();
+  ctx->setFillColor(cg::Color::rgb255(0xf2, 0xef, 0xe6));
+  ctx->fillRect(b);
+  // Streets every 60 points, a park between two of them, a wider road across.
+  ctx->setStrokeColor(cg::Color::white());
+  ctx->setLineWidth(6);
+  for (double x = 30; x < b.width(); x += 60) ctx->strokeLineSegments({{x, 0}, {x, b.height()}});
+  for (double y = 30; y < b.height(); y += 60) ctx->strokeLineSegments({{0, y}, {b.width(), y}});
+  ctx->setFillColor(cg::Color::rgb255(0xc8, 0xe6, 0xb4));
+  ctx->fillRect(cg::Rect(b.width() * 0.62, b.height() * 0.14, b.width() * 0.22, b.height() * 0.16));
+  ctx->setStrokeColor(cg::Color::rgb255(0xf7, 0xd5, 0x8b));
+  ctx->setLineWidth(12);
+  ctx->strokeLineSegments({{0, b.height() * 0.45}, {b.width(), b.height() * 0.55}});
+  if (showsUser_ && userLocation_) {
+    if (auto p = pointForCoordinate(*userLocation_)) {
+      ctx->setFillColor(cg::Color::white());
+      ctx->fillEllipseInRect(cg::Rect(p->x - 9, p->y - 9, 18, 18));
+      ctx->setFillColor(cg::Color::rgb255(0x1e, 0x7c, 0xf0));
+      ctx->fillEllipseInRect(cg::Rect(p->x - 6, p->y - 6, 12, 12));
+    }
+  }
+  for (const auto& a : annotations_) {
+    auto p = pointForCoordinate(a->coordinate());
+    if (!p) continue;
+    // A red pin whose point is the place.
+    ctx->setStrokeColor(cg::Color::rgb255(0x55, 0x55, 0x55));
+    ctx->setLineWidth(2);
+    ctx->strokeLineSegments({{p->x, p->y}, {p->x, p->y - 18}});
+    ctx->setFillColor(cg::Color::rgb255(0xe8, 0x3b, 0x30));
+    ctx->fillEllipseInRect(cg::Rect(p->x - 8, p->y - 32, 16, 16));
+    if (a != selected_ || !a->title() || a->title()->empty()) continue;
+    const cg::Font font = cg::Font::systemFont(13);
+    const cg::Size size = cg::sizeWithFont(*a->title(), font);
+    const double w = std::min(size.width + 16, b.width() - 10);
+    cg::Rect box(std::clamp(p->x - w / 2, 5.0, std::max(5.0, b.width() - w - 5)), p->y - 70, w, 30);
+    cg::Path bubble;
+    bubble.addRoundedRect(box, 6);
+    ctx->setFillColor(cg::Color::white());
+    ctx->addPath(bubble);
+    ctx->fillPath();
+    cg::drawText(*ctx, *a->title(), box.insetBy(8, 7), font, cg::Color::black(), cg::LineBreakMode::TruncateTail);
+  }
 }
 
 void MapView::deliverUserLocationForTesting(Coordinate c) {
@@ -233,6 +303,8 @@ void MapView::deliverUserLocationForTesting(Coordinate c) {
   auto self = std::static_pointer_cast<MapView>(shared_from_this());
   gcd::async(gcd::mainQueue(), [self, c] {
     if (!self->showsUser_) return;
+    self->userLocation_ = c;
+    self->setNeedsDisplay();
     if (auto d = self->delegate_.lock()) d->mapViewDidUpdateUserLocation(*self, c);
   });
 }

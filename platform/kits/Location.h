@@ -1,8 +1,10 @@
 #pragma once
 // Location services, geocoder and map view. There is no positioning hardware and no map
 // service behind them: a fix is what a test (or the demo) delivers, addresses come from a
-// table the test fills, and the map view draws nothing but keeps its region, annotations
-// and selection. Reports come on the main queue.
+// table the test fills, and the map view keeps its region, annotations and selection and
+// draws a plain street grid with a pin for each annotation inside the region (the selected
+// one with its title) and a blue dot at the user's position while it is shown. Reports
+// come on the main queue.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,11 +151,16 @@ class MapView : public ui::View {
   void deliverUserLocationForTesting(Coordinate c);
   void failToLocateUserForTesting(const LocationError& e);
 
+  // Where a coordinate lies in the view's bounds for the region shown; nullopt without one.
+  std::optional<cg::Point> pointForCoordinate(Coordinate c) const;
+  void drawRect(const cg::Rect& rect) override;
+
  private:
   std::weak_ptr<MapViewDelegate> delegate_;
   int64_t mapType_ = 0;
   bool showsUser_ = false;
   std::optional<Region> region_;
+  std::optional<Coordinate> userLocation_;
   std::vector<AnnotationPtr> annotations_;
   AnnotationPtr selected_;
 };

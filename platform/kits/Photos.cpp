@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "AssetsLibrary.h"
 #include "dispatch/TestReset.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
@@ -57,13 +58,18 @@ void Camera::setAvailableForTesting(bool available) {
 }
 
 std::optional<Bytes> PhotoLibrary::assetForURL(const std::string& url, AssetError* error) {
-  std::lock_guard lock(photosState().mu);
-  auto it = photosState().assets.find(url);
-  if (it == photosState().assets.end()) {
-    if (error) *error = AssetError{-3304, "The asset is not in the photo library: " + url};
-    return std::nullopt;
+  {
+    std::lock_guard lock(photosState().mu);
+    auto it = photosState().assets.find(url);
+    if (it != photosState().assets.end()) return it->second;
   }
-  return it->second;
+  if (auto path = AssetsLibrary::pathForURL(url)) {
+    auto attrs = ns::FileManager::attributesOfItem(*path);
+    if (attrs && attrs->size <= kMaxAssetBytes)
+      if (auto bytes = ns::FileManager::contentsAtPath(*path)) return Bytes(bytes->begin(), bytes->end());
+  }
+  if (error) *error = AssetError{-3304, "The asset is not in the photo library: " + url};
+  return std::nullopt;
 }
 
 void PhotoLibrary::addAssetForTesting(const std::string& url, Bytes data) {

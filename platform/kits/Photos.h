@@ -27,7 +27,8 @@ struct AssetError {
 // Numbered as the platform numbers them.
 enum class PhotoAuthorizationStatus : int32_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
-// Photo-library assets by their address ("assets-library://...").
+// Photo-library assets by their address ("assets-library://..."): those a test put in, then
+// the files of the folder library (AssetsLibrary.h).
 class PhotoLibrary {
  public:
   // The user's answer on the library; nobody asked yet unless a test set one.

@@ -96,13 +96,18 @@ void webImageFinish(const std::shared_ptr<WebImageFetch>& f, const std::string& 
   });
 }
 
-void webImageProgress(const std::string& url, uint64_t epoch, int64_t received, int64_t expected) {
-  gcd::async(gcd::mainQueue(), [url, epoch, received, expected] {
+void webImageProgress(const std::shared_ptr<WebImageFetch>& f, const std::string& url, uint64_t epoch, int64_t received,
+                      int64_t expected) {
+  std::weak_ptr<WebImageFetch> weak = f;
+  gcd::async(gcd::mainQueue(), [weak, url, epoch, received, expected] {
     std::vector<WebImage::Progress> reports;
     {
       auto& s = webImageState();
       std::lock_guard lock(s.mu);
       if (epoch != s.epoch) return;
+      // A fetch every caller gave up on reports to nobody, not to a later load of the address.
+      auto fetch = s.fetches.find(url);
+      if (fetch == s.fetches.end() || fetch->second != weak.lock()) return;
       auto it = s.inFlight.find(url);
       if (it == s.inFlight.end()) return;
       for (const auto& w : it->second)
@@ -145,7 +150,7 @@ void webImageFetch(const std::string& url, uint64_t epoch) {
       over = f->received > WebImage::kMaxImageBytes;
     }
     if (over) return webImageGiveUp(f, url, epoch);
-    webImageProgress(url, epoch, static_cast<int64_t>(received), f->expected.load());
+    webImageProgress(f, url, epoch, static_cast<int64_t>(received), f->expected.load());
   };
   cb.onComplete = [f, url, epoch](const net::HttpResult& r) {
     if (f->ended.exchange(true)) return;
@@ -161,8 +166,10 @@ void webImageFetch(const std::string& url, uint64_t epoch) {
     auto image = cg::Image::fromData(r.response.body, scale);
     webImageFinish(f, url, epoch, image, image ? std::string() : "the answer is no picture", !image);
   };
-  // Decoding happens where the completion runs: off the main thread.
-  f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::globalQueue());
+  // Decoding happens where the completion runs: off the main thread. A serial queue of the
+  // fetch's own, so the head comes before the body's chunks (a concurrent queue may swap them
+  // and report the length as unknown).
+  f->id = net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::createSerialQueue("kvx.webimage.fetch"));
   // Too large before the id was known: cancel now.
   if (f->tooLarge || f->abandoned) net::HttpClient::shared().cancel(f->id);
 }

@@ -44,6 +44,7 @@ Rect CollectionView::frameForItemAtIndexPath(const IndexPath& ip) const {
 }
 
 void CollectionView::computeLayout() {
+  if (layout_.scrollDirection == CollectionViewScrollDirection::Horizontal) return computeHorizontalLayout();
   auto ds = dataSource_.lock();
   auto d = delegate_.lock();
   frames_.clear();
@@ -89,6 +90,53 @@ void CollectionView::computeLayout() {
     supplementary_.emplace_back(header, footer);
   }
   setContentSize({width, y});
+}
+
+void CollectionView::computeHorizontalLayout() {
+  auto ds = dataSource_.lock();
+  auto d = delegate_.lock();
+  frames_.clear();
+  supplementary_.clear();
+  double height = bounds().height();
+  double x = 0;
+  int64_t n = ds ? std::max<int64_t>(0, ds->numberOfSectionsInCollectionView(*this)) : 0;
+  for (int64_t s = 0; s < n; ++s) {
+    cg::EdgeInsets in = layout_.sectionInset;
+    if (d)
+      if (auto v = d->insetForSectionAtIndex(*this, s)) in = *v;
+    cg::Size hs = layout_.headerReferenceSize, fs = layout_.footerReferenceSize;
+    if (d) {
+      if (auto v = d->referenceSizeForHeaderInSection(*this, s)) hs = *v;
+      if (auto v = d->referenceSizeForFooterInSection(*this, s)) fs = *v;
+    }
+    Rect header(x, 0, hs.width, height);
+    x += hs.width + in.left;
+    int64_t items = std::max<int64_t>(0, ds->numberOfItemsInSection(*this, s));
+    std::vector<Rect> out;
+    double y = in.top, columnWidth = 0;
+    double bottom = height - in.bottom;
+    for (int64_t i = 0; i < items; ++i) {
+      cg::Size sz = layout_.itemSize;
+      if (d)
+        if (auto v = d->sizeForItemAtIndexPath(*this, {s, i})) sz = *v;
+      // Items flow top to bottom and start a new column when the next does not fit.
+      if (y > in.top && y + sz.height > bottom + 0.001) {
+        x += columnWidth + layout_.minimumLineSpacing;
+        y = in.top;
+        columnWidth = 0;
+      }
+      out.emplace_back(x, y, sz.width, sz.height);
+      y += sz.height + layout_.minimumInteritemSpacing;
+      columnWidth = std::max(columnWidth, sz.width);
+    }
+    if (items > 0) x += columnWidth;
+    x += in.right;
+    Rect footer(x, 0, fs.width, height);
+    x += fs.width;
+    frames_.push_back(std::move(out));
+    supplementary_.emplace_back(header, footer);
+  }
+  setContentSize({x, height});
 }
 
 void CollectionView::enqueue(CollectionViewCellPtr c) {
@@ -164,7 +212,7 @@ void CollectionView::tile() {
     for (int k = 0; k < 2; ++k) {
       Rect r = k == 0 ? supplementary_[s].first : supplementary_[s].second;
       auto key = std::make_pair(k, static_cast<int64_t>(s));
-      bool show = r.height() > 0 && r.intersects(vis);
+      bool show = r.width() > 0 && r.height() > 0 && r.intersects(vis);
       auto it = supViews_.find(key);
       if (!show) {
         if (it != supViews_.end()) {
@@ -303,6 +351,11 @@ void CollectionView::deselectItemAtIndexPath(const IndexPath& ip) {
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& ip, bool animated) {
   Rect r = frameForItemAtIndexPath(ip);
   if (r.isEmpty()) return;
+  if (layout_.scrollDirection == CollectionViewScrollDirection::Horizontal) {
+    double x = std::clamp(r.minX(), minimumContentOffset().x, std::max(minimumContentOffset().x, maximumContentOffset().x));
+    setContentOffset({x, contentOffset().y}, animated);
+    return;
+  }
   double y = std::clamp(r.minY(), minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
   setContentOffset({contentOffset().x, y}, animated);
 }

@@ -62,8 +62,13 @@ class CollectionViewDelegateFlowLayout : public ScrollViewDelegate {
   virtual void didDeselectItemAtIndexPath(CollectionView&, const IndexPath&) {}
 };
 
+// Vertical: items flow left to right in lines and the view scrolls down; horizontal: they
+// flow top to bottom in columns and the view scrolls sideways (a pager of whole-size items).
+enum class CollectionViewScrollDirection { Vertical, Horizontal };
+
 class CollectionViewFlowLayout {
  public:
+  CollectionViewScrollDirection scrollDirection = CollectionViewScrollDirection::Vertical;
   cg::Size itemSize{50, 50};
   double minimumLineSpacing = 10, minimumInteritemSpacing = 10;
   cg::EdgeInsets sectionInset;
@@ -118,6 +123,7 @@ class CollectionView : public ScrollView {
 
  private:
   void computeLayout();
+  void computeHorizontalLayout();
   void tile();
   void enqueue(CollectionViewCellPtr c);
   bool checkUpdates();

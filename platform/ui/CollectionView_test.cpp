@@ -79,4 +79,47 @@ TEST_F(CollectionFixture, ReloadOfOneItemKeepsTheOthersAndTapSelects) {
   EXPECT_TRUE(view->cellForItemAtIndexPath({0, 4})->isSelected());
 }
 
+// A sideways pager: items flow down a column and wrap to the next column; whole-size items
+// give one a page, and paging comes to rest on a page.
+TEST(CollectionHorizontal, ItemsFlowInColumnsAndPageSideways) {
+  uitest::Screen screen;
+  auto items = std::make_shared<Items>();
+  items->counts = {5};
+  ui::CollectionViewFlowLayout layout;
+  layout.scrollDirection = ui::CollectionViewScrollDirection::Horizontal;
+  layout.itemSize = {320, 480};
+  layout.minimumLineSpacing = 0;
+  layout.minimumInteritemSpacing = 0;
+  auto pager = std::make_shared<ui::CollectionView>(cg::Rect(0, 0, 320, 480), layout);
+  pager->registerClass("item", [] { return std::make_shared<ui::CollectionViewCell>(); });
+  pager->pagingEnabled = true;
+  screen.window->addSubview(pager);
+  pager->setDataSource(items);
+  screen.driver.settle();
+  EXPECT_EQ(pager->frameForItemAtIndexPath({0, 0}), cg::Rect(0, 0, 320, 480));
+  EXPECT_EQ(pager->frameForItemAtIndexPath({0, 3}), cg::Rect(960, 0, 320, 480));
+  EXPECT_EQ(pager->contentSize(), cg::Size(1600, 480));
+  EXPECT_EQ(pager->visibleCells().size(), 1u);
+  screen.driver.swipe(pager.get(), ui::TestDriver::Direction::Left, 200);
+  screen.driver.advance(1);
+  EXPECT_EQ(pager->contentOffset(), cg::Point(320, 0));
+  pager->scrollToItemAtIndexPath({0, 4}, false);
+  EXPECT_EQ(pager->contentOffset().x, 1280);
+  ASSERT_TRUE(pager->cellForItemAtIndexPath({0, 4}));
+
+  // Small items: two a column with spacing, the next column after the line spacing.
+  layout.itemSize = {100, 200};
+  layout.minimumInteritemSpacing = 10;
+  layout.minimumLineSpacing = 20;
+  layout.sectionInset = {5, 7, 5, 7};
+  auto grid = std::make_shared<ui::CollectionView>(cg::Rect(0, 0, 320, 480), layout);
+  grid->registerClass("item", [] { return std::make_shared<ui::CollectionViewCell>(); });
+  screen.window->addSubview(grid);
+  grid->setDataSource(items);
+  screen.driver.settle();
+  EXPECT_EQ(grid->frameForItemAtIndexPath({0, 1}), cg::Rect(7, 215, 100, 200));
+  EXPECT_EQ(grid->frameForItemAtIndexPath({0, 2}), cg::Rect(127, 5, 100, 200));
+  EXPECT_EQ(grid->contentSize(), cg::Size(7 + 3 * 100 + 2 * 20 + 7, 480));
+}
+
 }  // namespace

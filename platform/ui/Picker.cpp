@@ -47,8 +47,8 @@ void DatePicker::userPickDate(double d) {
   if (date_ != before) sendActionsForControlEvents(ControlEventValueChanged);
 }
 
-void DatePicker::drawRect(const Rect& r) {
-  View::drawRect(r);
+// Not the base drawRect: that marks the view as drawing nothing, and the layer would stay empty.
+void DatePicker::drawRect(const Rect&) {
   auto* ctx = cg::currentContext();
   if (!ctx) return;
   std::time_t t = static_cast<std::time_t>(date_);
@@ -63,11 +63,15 @@ void DatePicker::drawRect(const Rect& r) {
   Rect b = bounds();
   ctx->setFillColor(cg::Color::white(0.93));
   ctx->fillRect(Rect(0, b.height() / 2 - 18, b.width(), 36));
-  Label l(Rect(0, b.height() / 2 - 18, b.width(), 36));
+  Label l(Rect(0, 0, b.width(), 36));
   l.setText(buf);
   l.setTextAlignment(cg::TextAlignment::Center);
   l.setFont(cg::Font::systemFont(21));
+  // The label draws at its own origin: move it into the selection band.
+  ctx->saveGState();
+  ctx->translateCTM(0, b.height() / 2 - 18);
   l.drawRect(l.bounds());
+  ctx->restoreGState();
 }
 
 PickerView::PickerView(const Rect& frame) : View(frame) { setBackgroundColor(cg::Color::white()); }
@@ -110,8 +114,7 @@ void PickerView::userSelectRow(int64_t row, int64_t c) {
     if (selectedRowInComponent(c) >= 0) d->didSelectRow(*this, selectedRowInComponent(c), c);
 }
 
-void PickerView::drawRect(const Rect& r) {
-  View::drawRect(r);
+void PickerView::drawRect(const Rect&) {
   auto* ctx = cg::currentContext();
   auto d = delegate_.lock();
   if (!ctx || !d || selected_.empty()) return;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "TestSupport_test.h"
 
 namespace {
@@ -54,6 +56,39 @@ TEST(PickerView, RowsHeldInRangeAndSelectionReported) {
   p->userSelectRow(1, 1);  // an empty wheel selects nothing
   EXPECT_EQ(w->picked, (std::vector<std::pair<int64_t, int64_t>>{{1, 0}}));
   EXPECT_EQ(p->selectedRowInComponent(7), -1);
+}
+
+// Dark pixels (text) per band of rows: above the selection band, in it, below it.
+std::array<int, 3> inkByBand(ui::View& v) {
+  auto bmp = v.renderToBitmap(1);
+  std::array<int, 3> ink{};
+  const int h = static_cast<int>(bmp->size().height), width = static_cast<int>(bmp->size().width);
+  const int band = h / 2 - 18;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < width; ++x) {
+      auto px = bmp->pixelAt(x, y);
+      if (px.a > 200 && px.r < 90 && px.g < 90 && px.b < 90) ++ink[y < band ? 0 : y < band + 36 ? 1 : 2];
+    }
+  return ink;
+}
+
+TEST(Pickers, TheChosenValueIsDrawnInTheSelectionBand) {
+  uitest::Screen screen;
+  auto date = std::make_shared<ui::DatePicker>(cg::Rect(0, 0, 320, 216));
+  date->datePickerMode = ui::DatePickerMode::Date;
+  date->setDate(1.7e9);
+  auto ink = inkByBand(*date);
+  EXPECT_GT(ink[1], 50);
+  EXPECT_EQ(ink[0] + ink[2], 0);
+
+  auto w = std::make_shared<Wheels>();
+  auto wheel = std::make_shared<ui::PickerView>(cg::Rect(0, 0, 320, 216));
+  wheel->setDataSource(w);
+  wheel->setPickerDelegate(w);
+  wheel->reloadAllComponents();
+  wheel->selectRow(0, 0);
+  ink = inkByBand(*wheel);
+  EXPECT_GT(ink[1], 10);  // row 0 in black; rows 1 and 2 below it in grey
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ Routes:
       video     the same as "len" for the secret "vs-<name>" in the query ("?secret="), as
                 the file server gives a video only to who knows its secret; any other or no
                 secret answers 403 with an HTML page
+  GET /files/picture/<w>x<h>/<name>       a PNG of w x h pixels in the name's colour ("red...",
+                                          "green...", "blue...", else grey) with its length, for
+                                          the secret "ps-<name>" (else 403, as for videos)
+  GET /files/slowpicture/<w>x<h>/<name>   the same, but only the first half of the body at
+                                          once and the rest after a pause of 1.5 s
+  any other kind (such as "missing")      404
 
 With --demo it is kvxapp's demo server: the push platform and the messaging functions
 answer from the demo content of imdemo.py (the guest binding logs in the demo user; its
@@ -143,6 +149,19 @@ def form_fields(body):
 
 def file_bytes(n):
     return bytes(i % 251 for i in range(n))
+
+
+def picture_png(w, h, name):
+    """A plain PNG of one colour, chosen by the name's start."""
+    import struct
+    import zlib
+    colours = {"red": (220, 40, 40), "green": (40, 180, 80), "blue": (40, 80, 220)}
+    rgb = next((c for k, c in colours.items() if name.startswith(k)), (128, 128, 128))
+    row = b"\x00" + bytes(rgb) * w
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(row * h, 9)) + chunk(b"IEND", b""))
 
 
 def demo_ok(rows):
@@ -328,9 +347,13 @@ class Server:
         if len(parts) < 5:
             c.send(404, b"{}")
             return
-        kind, n = parts[2], int(parts[3])
-        data = file_bytes(n)
+        kind = parts[2]
         head = method == "HEAD"
+        if kind in ("picture", "slowpicture"):
+            self.picture(c, kind, parts[3], unquote_plus(parts[4]), query, head)
+            return
+        n = int(parts[3])
+        data = file_bytes(n)
         if kind == "video":
             q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
             if unquote_plus(q.get("secret", "")) != "vs-" + unquote_plus(parts[4]):
@@ -374,6 +397,23 @@ class Server:
             c.sock.sendall(b"0\r\n\r\n")
         else:
             c.send(404, b"{}")
+
+    def picture(self, c, kind, size, name, query, head):
+        q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+        if unquote_plus(q.get("secret", "")) != "ps-" + name:
+            page = b"<html>forbidden</html>"
+            c.send(403, b"" if head else page, "text/html", length=len(page) if head else None)
+            return
+        w, _, h = size.partition("x")
+        body = picture_png(max(1, min(int(w), 4000)), max(1, min(int(h), 4000)), name)
+        if head or kind == "picture":
+            c.send(200, b"" if head else body, "image/png", length=len(body))
+            return
+        half = len(body) // 2
+        c.sock.sendall(("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: %d\r\n\r\n"
+                        % len(body)).encode() + body[:half])
+        time.sleep(1.5)
+        c.sock.sendall(body[half:])
 
     def serve(self, sock):
         c = Conn(sock)

@@ -129,7 +129,7 @@ TEST(SimTradeAccounts, PricedFromTheMarketTheOrderQuoteIsTheMarketsQuote) {
           EXPECT_EQ(v[up ? 22 : 14], "--");
           const std::string offered = kvxsim::simField(a, "ContactID");
           const bool againstTheEmptySide = (side == std::string("0")) == up;
-          if (againstTheEmptySide) EXPECT_EQ(offered, cents(q.last)) << code << " side " << side;
+          if (againstTheEmptySide) { EXPECT_EQ(offered, cents(q.last)) << code << " side " << side; }
           EXPECT_LE(std::stod(offered), std::stod(cents(q.limitUp)));
           EXPECT_GE(std::stod(offered), std::stod(cents(q.limitDown)));
         }

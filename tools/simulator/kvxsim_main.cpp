@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SimAppServices.h"
+#include "SimBrokerageData.h"
 #include "SimStockSearch.h"
 #include "SimFollowTrade.h"
 #include "SimSettings.h"
@@ -19,6 +20,7 @@
 #include "SimNews.h"
 #include "SimNewsData.h"
 #include "SimNewsPages.h"
+#include "SimWinnersData.h"
 #include "SimPageSite.h"
 #include "SimPriceAlert.h"
 #include "SimPricePanel.h"
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
   kvxsim::StockSearch stockSearch(server);
   kvxsim::News news(server);
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
+  kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
+  kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));

@@ -29,6 +29,8 @@ bool containsSubView(const ui::View& view, const ui::View* subView) {
   return false;
 }
 
+namespace jqim {
+
 double left(const ui::View& v) { return v.frame().origin.x; }
 double top(const ui::View& v) { return v.frame().origin.y; }
 double right(const ui::View& v) { return v.frame().origin.x + v.frame().size.width; }
@@ -90,3 +92,5 @@ void setSize(ui::View& v, cg::Size s) {
   f.size = s;
   v.setFrame(f);
 }
+
+}  // namespace jqim

@@ -5,8 +5,8 @@
 // with these). Main thread.
 //
 //   setupForDismissKeyboard(loginView);   // a tap on the form closes the keyboard
-//   setLeft(*label, right(*icon) + 10);
-//   setBottom(*bar, height(*view));
+//   jqim::setLeft(*label, jqim::right(*icon) + 10);
+//   jqim::setBottom(*bar, jqim::height(*view));
 #include <memory>
 #include <typeinfo>
 
@@ -31,6 +31,8 @@ bool containsSubViewOfClassType(const ui::View& view) {
   return false;
 }
 
+// In their own namespace: other view helpers in the program name the same shortcuts.
+namespace jqim {
 double left(const ui::View& v);
 double top(const ui::View& v);
 double right(const ui::View& v);
@@ -55,3 +57,4 @@ void setCenterX(ui::View& v, double x);
 void setCenterY(ui::View& v, double y);
 void setOrigin(ui::View& v, cg::Point p);
 void setSize(ui::View& v, cg::Size s);
+}  // namespace jqim

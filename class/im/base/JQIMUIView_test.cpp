@@ -109,6 +109,7 @@ TEST(JQIMUIView, DirectSubViewsOnlyAndTheExactClass) {
 }
 
 TEST(JQIMUIView, FrameComponentsOneAtATime) {
+  using namespace jqim;
   struct Case {
     const char* name;
     std::function<void(ui::View&)> change;

@@ -96,12 +96,12 @@ TEST_F(JQIMBubbleTest, TheSendStateMarkOfOwnMessagesOnly) {
     driver().settle();
     auto& mark = bubble->msgSateView();
     EXPECT_EQ(mark->isAnimating(), c.animating) << i;
-    if (c.animating) EXPECT_EQ(mark->animationImages.size(), 4u) << i;
+    if (c.animating) { EXPECT_EQ(mark->animationImages.size(), 4u) << i; }
     EXPECT_EQ(mark->image() == fail, c.failed) << i;
-    if (!c.failed && !c.animating) EXPECT_FALSE(mark->image()) << i;
+    if (!c.failed && !c.animating) { EXPECT_FALSE(mark->image()) << i; }
     // Left of an own bubble, vertically centred.
     const cg::Rect b = bubble->backgroundImageView()->frame();
-    if (c.own) EXPECT_TRUE(rectNear(mark->frame(), cg::Rect(-33, (b.height() - 30) / 2, 30, 30))) << i;
+    if (c.own) { EXPECT_TRUE(rectNear(mark->frame(), cg::Rect(-33, (b.height() - 30) / 2, 30, 30))) << i; }
   }
 }
 

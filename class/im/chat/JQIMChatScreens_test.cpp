@@ -187,7 +187,7 @@ TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {
       EXPECT_EQ(chat->conversationId(), *cases[i].row->targetUser()) << i;
       // The row's name: the title, and for customer service also the user's remark.
       EXPECT_EQ(chat->title(), *cases[i].row->targetUserName()) << i;
-      if (cases[i].keFu) EXPECT_EQ(chat->user()->remark(), "在线客服") << i;
+      if (cases[i].keFu) { EXPECT_EQ(chat->user()->remark(), "在线客服") << i; }
     }
     if (made) {
       ASSERT_EQ(made->userArgs.size(), 1u) << i;
@@ -334,7 +334,7 @@ TEST(JQIMChatScreens, TheBubbleClassOfEachKind) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JQIMChatViewCell::bubbleClassFor(*c.msg), c.bubble) << c.bubble;
-    if (c.row > 0) EXPECT_EQ(JQIMChatViewCell::heightForRow(*c.msg), c.row) << c.bubble;
+    if (c.row > 0) { EXPECT_EQ(JQIMChatViewCell::heightForRow(*c.msg), c.row) << c.bubble; }
   }
   EXPECT_EQ(JQIMChatViewCell::heightForRow(*text), JQIMTxtMsgView::heightForRow(*text) + 20);
   EXPECT_EQ(JQIMChatViewCell::heightForRow(*serviceText), JQIMQXTxtMsgView::heightForRow(*serviceText) + 20);

@@ -100,9 +100,9 @@ TEST_F(JQIMLayerTest, TipsByPositionAndTime) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->superview(), root->view());
     const double y = t->convertRectToView(t->bounds(), nullptr).midY();
-    if (c.where == 0) EXPECT_LT(y, h / 3);
-    if (c.where == 1) EXPECT_NEAR(y, h / 2, 40);
-    if (c.where == 2) EXPECT_GT(y, 2 * h / 3);
+    if (c.where == 0) { EXPECT_LT(y, h / 3); }
+    if (c.where == 1) { EXPECT_NEAR(y, h / 2, 40); }
+    if (c.where == 2) { EXPECT_GT(y, 2 * h / 3); }
     if (c.position == 5) jqimsb::writePng(driver(), "chat_tip_bottom");
     const double time = c.seconds > 0 ? c.seconds : 2;
     driver().advance(time - 0.3);

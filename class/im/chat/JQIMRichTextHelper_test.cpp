@@ -352,7 +352,7 @@ TEST(JQIMEmoticonPictures, LookupOrderByScreenScaleThenTheNamedLookup) {
     ASSERT_EQ(image != nullptr, c.found) << c.name << " @" << c.screenScale;
     if (!image) continue;
     EXPECT_EQ(image->frames().size() > 1 ? image->frames().size() : 0u, c.frames) << c.name << " @" << c.screenScale;
-    if (c.scale > 0) EXPECT_EQ(image->scale(), c.scale) << c.name << " @" << c.screenScale;
+    if (c.scale > 0) { EXPECT_EQ(image->scale(), c.scale) << c.name << " @" << c.screenScale; }
   }
 }
 

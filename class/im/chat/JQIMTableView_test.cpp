@@ -93,7 +93,7 @@ TEST_F(JQIMTableViewTest, ReloadsInOneTurnGiveOnePair) {
     driver().settle();
     EXPECT_EQ(rows->calls, c.later) << i;
     EXPECT_FALSE(table->reloadPending()) << i;
-    if (c.did) EXPECT_EQ(rows->laidOut, 5u) << i;
+    if (c.did) { EXPECT_EQ(rows->laidOut, 5u) << i; }
     // The next turn's reload is a pair of its own.
     rows->calls.clear();
     table->reloadData();

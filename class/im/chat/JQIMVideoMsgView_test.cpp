@@ -89,10 +89,11 @@ class JQIMVideoBubbleTest : public ::testing::Test {
     m->setState(JQIMMsgStateAcked);
     return m;
   }
-  std::shared_ptr<JQIMVideoMsgView> show(const JQIMMessageRef& msg) {
+  // Without settling, the main queue keeps what it holds (a download's end among it).
+  std::shared_ptr<JQIMVideoMsgView> show(const JQIMMessageRef& msg, bool settle = true) {
     auto bubble = JQIMBaseMsgView::create<JQIMVideoMsgView>(cg::Rect(0, 80, 375, 140), msg);
     root->view()->addSubview(bubble);
-    screen.driver.settle();
+    if (settle) screen.driver.settle();
     return bubble;
   }
   bool overlayShown() {
@@ -197,8 +198,9 @@ TEST_F(JQIMVideoBubbleTest, TheDownloadStateLivesOnTheMessage) {
   auto first = show(msg);
   screen.driver.tap(first->playButton().get());
   ASSERT_TRUE(msg->isDownloading());
-  // Another bubble given the same message does nothing either.
-  auto second = show(msg);
+  // Another bubble given the same message does nothing either (shown without draining the
+  // main queue, where a quick download's end may already wait).
+  auto second = show(msg, false);
   second->playVideo();
   EXPECT_FALSE(second->progressView()->superview());
   ASSERT_TRUE(downloaded(msg));

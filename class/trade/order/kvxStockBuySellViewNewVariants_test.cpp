@@ -113,7 +113,7 @@ TEST_F(OrderVariantTest, AShownFormLoadsItsPositionsPageAtOnceAHiddenOneWhenAske
       const std::string url = shown->pageURLs()[positions];
       EXPECT_NE(url.find("chicang"), std::string::npos) << url;
       EXPECT_EQ(url.back(), msg == 12310 ? '0' : '1');
-      if (trend) EXPECT_TRUE(shown->pageURLs()[2].empty());
+      if (trend) { EXPECT_TRUE(shown->pageURLs()[2].empty()); }
       shown->removeFromSuperview();
 
       auto hidden = kvxStockBuySellViewNew::make();

@@ -1,0 +1,149 @@
+// The still shot: guide frames on four screens (and the scan's on the same screen), the
+// shutter under the frame, one still handed to the page as getImage('<Base64>','<side>')
+// (a 702 x 540 JPEG, no line breaks) before the screen pops; a side text with quotes stays
+// inside its literal; no connection logs "take photo failed!"; a failed still changes nothing.
+#include "CameraController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CardViewController.h"
+#include "foundation/Log.h"
+#include "kvxBase64.h"
+#include "kvxCameraTestSupport_test.h"
+
+namespace {
+
+using camtest::Screen;
+
+struct StillTest : ::testing::Test {
+  camtest::Bundle bundle;
+  std::unique_ptr<Screen> screen;
+  std::shared_ptr<CameraController> still;
+  std::shared_ptr<web::WebView> page;
+  std::vector<std::string> logged;
+
+  void SetUp() override { ns::setLogSink([this](std::string_view line) { logged.emplace_back(line); }); }
+  void TearDown() override { ns::setLogSink(nullptr); }
+  void show(double w, double h, const std::string& side = "1") {
+    camtest::useScreenSize(w, h);
+    screen.reset();
+    screen = std::make_unique<Screen>();
+    page = std::make_shared<web::WebView>(cg::Rect(0, 0, w, h));
+    page->setHeadless(true);
+    still = std::make_shared<CameraController>();
+    still->setPositivePic(side);
+    still->setWebView(page);
+    screen->nav->pushViewController(still, false);
+    screen->driver.settle();
+  }
+  bool ready() {
+    return screen->until([&] {
+      auto s = still->captureSession();
+      return s && s->isRunning() && still->shutterButton;
+    });
+  }
+};
+
+TEST_F(StillTest, GuideFramesDifferFromTheScansOnlyWhereTheyShould) {
+  camtest::useDemoCamera();
+  struct Case {
+    double w, h;
+    cg::Rect guide;
+  } cases[] = {
+      {320, 480, cg::Rect(30, 70, 270, 351)},
+      {320, 568, cg::Rect(30, 80, 260, 416)},
+      {375, 667, cg::Rect(30 * 375 / 320.0, 93.75, 260 * 375 / 320.0, 416 * 375 / 320.0)},
+      {375, 812, cg::Rect(30 * 375 / 320.0, 114.375, 260 * 375 / 320.0, 416 * 375 / 320.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    show(c.w, c.h);
+    ASSERT_TRUE(ready());
+    EXPECT_NEAR(still->sRect.minY(), c.guide.minY(), 1e-9);
+    EXPECT_NEAR(still->sRect.minX(), c.guide.minX(), 1e-9);
+    EXPECT_NEAR(still->sRect.width(), c.guide.width(), 1e-9);
+    EXPECT_NEAR(still->sRect.height(), c.guide.height(), 1e-9);
+    const cg::Rect G = still->sRect;
+    EXPECT_EQ(still->shutterButton->frame(), cg::Rect(G.minX() + G.width() / 2 - 25, G.maxY() + 10, 50, 50));
+    EXPECT_EQ(still->stillImageOutput->outputSettings.at(kits::kVideoCodecKey), kits::kVideoCodecJPEG);
+    // No frames and no scan line on this road.
+    EXPECT_EQ(still->borderView->subviews().size(), 4u);
+  }
+  // The scan on the same 812-point screen puts the frame higher.
+  auto scan = std::make_shared<CardViewController>();
+  screen->nav->pushViewController(scan, false);
+  ASSERT_TRUE(screen->until([&] { return scan->borderView != nullptr; }));
+  EXPECT_NEAR(scan->sRect.minY(), 93.75, 1e-9);
+}
+
+TEST_F(StillTest, TheShutterHandsTheStillToThePageAndPops) {
+  camtest::useDemoCamera(true);
+  show(320, 568, "1");
+  ASSERT_TRUE(ready());
+  screen->png("idcard_still_shot");
+  screen->driver.tap(still->shutterButton.get());
+  ASSERT_TRUE(screen->until([&] { return !page->evaluatedScripts().empty(); }));
+  const std::string script = page->evaluatedScripts().back();
+  ASSERT_EQ(script.rfind("getImage('", 0), 0u) << script.substr(0, 40);
+  const std::string tail = "','1')";
+  ASSERT_GT(script.size(), tail.size() + 10);
+  EXPECT_EQ(script.substr(script.size() - tail.size()), tail);
+  const std::string base64 = script.substr(10, script.size() - 10 - tail.size());
+  EXPECT_EQ(base64.find('\n'), std::string::npos);
+  EXPECT_EQ(base64.find('\r'), std::string::npos);
+  auto jpeg = kvxdataFromBase64String(base64);
+  ASSERT_TRUE(jpeg);
+  auto picture = cg::Image::fromData(*jpeg);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), 702);
+  EXPECT_EQ(picture->pixelHeight(), 540);
+  screen->driver.settle();
+  EXPECT_EQ(screen->nav->topViewController(), screen->root);
+}
+
+TEST_F(StillTest, TheSideTextStaysInsideItsLiteral) {
+  struct Case {
+    std::string side, literal;
+  } cases[] = {{"0", "'0'"}, {"1", "'1'"}, {"a'b", "'a\\'b'"}, {"x\\", "'x\\\\'"}, {"');alert(1);//", "'\\');alert(1);//'"},
+               {"两\n行", "'两\\n行'"}};
+  for (const auto& c : cases) EXPECT_EQ(CameraController::pageScript("QUJD", c.side), "getImage('QUJD'," + c.literal + ")");
+}
+
+TEST_F(StillTest, WithoutAConnectionItLogsAndStays) {
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::None);
+  show(320, 568);
+  ASSERT_TRUE(screen->until([&] { return still->shutterButton != nullptr; }));
+  screen->driver.tap(still->shutterButton.get());
+  screen->driver.advance(1);
+  EXPECT_NE(std::find_if(logged.begin(), logged.end(), [](const std::string& l) {
+              return l.find("take photo failed!") != std::string::npos;
+            }), logged.end());
+  EXPECT_TRUE(page->evaluatedScripts().empty());
+  EXPECT_EQ(screen->nav->topViewController(), still);
+}
+
+TEST_F(StillTest, AStillWithoutAPictureChangesNothing) {
+  camtest::useDemoCamera();
+  show(320, 568);
+  ASSERT_TRUE(ready());
+  kits::CaptureDevice::scriptStillsForTesting({kits::StillOutcome::Error, kits::StillOutcome::InvalidBuffer});
+  for (int i = 0; i < 2; ++i) {
+    screen->driver.tap(still->shutterButton.get());
+    screen->driver.advance(1);
+    gcd::runMainLoopFor(std::chrono::milliseconds(20));
+    screen->driver.settle();
+  }
+  EXPECT_TRUE(page->evaluatedScripts().empty());
+  EXPECT_EQ(screen->nav->topViewController(), still);
+  // The next press delivers.
+  screen->driver.tap(still->shutterButton.get());
+  ASSERT_TRUE(screen->until([&] { return !page->evaluatedScripts().empty(); }));
+}
+
+}  // namespace

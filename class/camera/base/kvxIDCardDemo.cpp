@@ -1,0 +1,102 @@
+#include "kvxIDCardDemo.h"
+
+#include <mutex>
+
+#include "graphics/Context.h"
+
+namespace kvxIDCardDemo {
+
+namespace {
+struct Built {
+  cg::ImagePtr picture;
+  kits::PixelBufferPtr frame;
+  std::vector<uint8_t> still;
+};
+
+Built build(bool emblem) {
+  Built b;
+  auto card = cg::Image::named(emblem ? "kvxDemoIDCardBack" : "kvxDemoIDCardFront");
+  if (!card) return b;
+  cg::BitmapContext ctx(cg::Size(kFrameWidth, kFrameHeight), 1, true);
+  // A wooden desk: two browns and a few grain bands.
+  ctx.setFillColor(cg::Color::rgb255(122, 92, 66));
+  ctx.fillRect(cg::Rect(0, 0, kFrameWidth, kFrameHeight));
+  ctx.setFillColor(cg::Color::rgb255(134, 102, 74));
+  for (int y = 20; y < kFrameHeight; y += 70) ctx.fillRect(cg::Rect(0, y, kFrameWidth, 18));
+  // A soft shadow under the card, then the card.
+  const cg::Rect r = cardRect();
+  ctx.setFillColor(cg::Color::rgb255(70, 52, 38).withAlpha(0.6));
+  ctx.fillRect(r.offsetBy(8, 10));
+  ctx.drawImage(*card, r);
+  b.picture = ctx.makeImage();
+  auto frame = kits::PixelBuffer::fromImage(*b.picture, kFrameWidth, kFrameHeight);
+  if (frame) {
+    auto tagged = std::make_shared<kits::PixelBuffer>(frame->width(), frame->height(), frame->nv12Data());
+    tagged->attachments[kSideAttachment] = emblem ? "emblem" : "portrait";
+    b.frame = tagged;
+  }
+  b.still = b.picture->jpegData(0.9);
+  return b;
+}
+
+const Built& built(bool emblem) {
+  static std::once_flag once[2];
+  static Built faces[2];
+  std::call_once(once[emblem ? 1 : 0], [emblem] { faces[emblem ? 1 : 0] = build(emblem); });
+  return faces[emblem ? 1 : 0];
+}
+}  // namespace
+
+cg::Rect cardRect() { return cg::Rect(232, 90, 856, 540); }
+
+std::vector<cg::Point> cardCorners() {
+  const cg::Rect r = cardRect();
+  return {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+}
+
+cg::ImagePtr picture(bool emblemSide) { return built(emblemSide).picture; }
+kits::PixelBufferPtr frame(bool emblemSide) { return built(emblemSide).frame; }
+std::vector<uint8_t> still(bool emblemSide) { return built(emblemSide).still; }
+kits::CameraScene scene(bool emblemSide) { return {frame(emblemSide), still(emblemSide)}; }
+
+std::map<std::string, std::string> items(bool emblemSide) {
+  if (emblemSide) return {{"kCardItem7", "2020.01.01-2040.01.01"}, {"kCardItem15", "示范市公安局演示分局"}};
+  return {{"kCardItem0", "990101200001010011"}, {"kCardItem1", "样例"},     {"kCardItem2", "男"},
+          {"kCardItem3", "汉"},                 {"kCardItem4", "20000101"}, {"kCardItem5", "示范省演示市样例路1号"}};
+}
+
+void install(double secondsPerFace) {
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::BackAndFront);
+  std::vector<kits::CameraScene> scenes;
+  for (bool emblem : {false, true})
+    if (frame(emblem)) scenes.push_back(scene(emblem));
+  kits::CaptureDevice::setScenesForTesting(std::move(scenes), secondsPerFace, 15);
+  struct Seen {
+    std::mutex mutex;
+    std::string side;
+    int frames = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  kits::IDCardKit::setScriptForTesting([seen](const kits::SampleBuffer& sample, size_t) {
+    kits::IDCardAnswer answer;
+    auto it = sample.imageBuffer->attachments.find(kSideAttachment);
+    if (it == sample.imageBuffer->attachments.end()) return answer;
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    if (it->second != seen->side) {
+      seen->side = it->second;
+      seen->frames = 0;
+    }
+    ++seen->frames;
+    if (seen->frames < 5) return answer;
+    answer.code = 1;
+    answer.points = cardCorners();
+    if (seen->frames >= 15) {
+      answer.recognised = true;
+      answer.items = items(it->second == "emblem");
+      seen->frames = 0;  // a rescan reads the card again
+    }
+    return answer;
+  });
+}
+
+}  // namespace kvxIDCardDemo

@@ -1,0 +1,39 @@
+#pragma once
+// What the camera stand-in shows of the made-up demo card (resources/image
+// "kvxDemoIDCardFront.png" and "kvxDemoIDCardBack.png", drawn by tools/make-idcard-images.py):
+// the card lying upright on a desk in a 1280 x 720 landscape frame, as NV12 frames and JPEG
+// stills, with its corners in frame pixels; and the demo that kvxapp installs: both cameras,
+// the two faces in turn, and the recognition kit reading the face it has seen for a while.
+// The demo card's items are made up (a region code no real number has).
+//
+// Promises: the pictures are built once per process and shared; thread-safe.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/Geometry.h"
+#include "graphics/Image.h"
+#include "kits/Camera.h"
+#include "kits/IDCardKit.h"
+
+namespace kvxIDCardDemo {
+
+inline constexpr int kFrameWidth = 1280, kFrameHeight = 720;
+inline constexpr const char* kSideAttachment = "kvxIDCardSide";  // "emblem" or "portrait"
+
+// The card's rectangle in the frame, and its corners clockwise from the top left.
+cg::Rect cardRect();
+std::vector<cg::Point> cardCorners();
+// The scene of one face (nullptr when the bundle lacks the card's picture).
+cg::ImagePtr picture(bool emblemSide);
+kits::PixelBufferPtr frame(bool emblemSide);
+std::vector<uint8_t> still(bool emblemSide);
+kits::CameraScene scene(bool emblemSide);
+// The made-up items the kit reads from a face.
+std::map<std::string, std::string> items(bool emblemSide);
+// kvxapp: back and front cameras, the portrait face then the emblem face for
+// secondsPerFace each, 15 frames a second; the kit finds the card after 5 frames of a face
+// and reads it after 15.
+void install(double secondsPerFace = 8);
+
+}  // namespace kvxIDCardDemo

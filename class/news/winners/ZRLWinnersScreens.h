@@ -1,0 +1,12 @@
+#pragma once
+// Registers the dragon-tiger screens by class name (kvxSelector.h), for the module's host
+// screen and the page router (10000, the home grid's dragon-tiger item), which reach them
+// only that way:
+//   "ZRLWinnersHomeController"  "shareVCWithZRLDelegate:UserID:" [host, user id text]
+//   "WinnersDetailsController"  "shareVCWithZRLDelegate:" [host]; "setStockName:",
+//                               "setStockWinCode:", "setDateStr:" (texts)
+// The host argument is a value of ZRLWinnersDelegateValue (null for none). Idempotent.
+//
+//   ZRLWinnersRegisterScreens();
+//   KVXUIBaseVCMsg::OnMsg(10000, ns::Value(), ns::Value());
+void ZRLWinnersRegisterScreens();

@@ -1,0 +1,111 @@
+// Orientation tags: a re-tagged copy shares the pixels, its size is the shown one, and
+// drawing turns (and mirrors) the stored pixels as each of the eight tags says.
+#include "Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Context.h"
+
+using namespace cg;
+
+namespace {
+
+// A 3 x 2 picture with a distinct colour in each pixel, stored rows:
+//   A B C
+//   D E F
+const Color kA = Color::rgb255(255, 0, 0), kB = Color::rgb255(0, 255, 0), kC = Color::rgb255(0, 0, 255),
+            kD = Color::rgb255(255, 255, 0), kE = Color::rgb255(0, 255, 255), kF = Color::rgb255(255, 0, 255);
+
+ImagePtr sixPixels() {
+  BitmapContext ctx(Size(3, 2), 1, true);
+  const Color colours[2][3] = {{kA, kB, kC}, {kD, kE, kF}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      ctx.setFillColor(colours[y][x]);
+      ctx.fillRect(Rect(x, y, 1, 1));
+    }
+  return ctx.makeImage();
+}
+
+Pixel px(const Color& c) {
+  return {static_cast<uint8_t>(c.r * 255 + 0.5), static_cast<uint8_t>(c.g * 255 + 0.5), static_cast<uint8_t>(c.b * 255 + 0.5),
+          255};
+}
+
+// Drawing enlarged filters the edges a little: the middle of a shown pixel is near its colour.
+::testing::AssertionResult Near(const char*, const char*, const Pixel& a, const Pixel& b) {
+  auto close = [](int x, int y) { return std::abs(x - y) <= 40; };
+  if (close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ") is not near (" << int(b.r)
+                                       << "," << int(b.g) << "," << int(b.b) << ")";
+}
+
+}  // namespace
+
+TEST(ImageOrientation, RetaggingSharesThePixelsAndSwapsTheShownSides) {
+  auto up = sixPixels();
+  EXPECT_EQ(up->imageOrientation(), ImageOrientation::Up);
+  auto right = up->withOrientation(ImageOrientation::Right);
+  EXPECT_EQ(right->surface(), up->surface());
+  EXPECT_EQ(right->imageOrientation(), ImageOrientation::Right);
+  EXPECT_EQ(right->size(), Size(2, 3));
+  EXPECT_EQ(right->pixelWidth(), 3);  // stored pixels
+  EXPECT_EQ(right->pixelAt(0, 0), px(kA));
+  auto down2x = up->withOrientation(ImageOrientation::Down, 2);
+  EXPECT_EQ(down2x->size(), Size(1.5, 1));
+  // Back to up: the original again.
+  EXPECT_EQ(right->withOrientation(ImageOrientation::Up)->size(), Size(3, 2));
+  EXPECT_EQ(static_cast<int>(ImageOrientation::RightMirrored), 7);
+}
+
+TEST(ImageOrientation, DrawingHonoursEachTag) {
+  auto up = sixPixels();
+  // The shown picture, row by row, for each tag.
+  struct Case {
+    ImageOrientation tag;
+    int w, h;
+    std::vector<std::vector<Color>> rows;
+  } cases[] = {
+      {ImageOrientation::Up, 3, 2, {{kA, kB, kC}, {kD, kE, kF}}},
+      {ImageOrientation::UpMirrored, 3, 2, {{kC, kB, kA}, {kF, kE, kD}}},
+      {ImageOrientation::Down, 3, 2, {{kF, kE, kD}, {kC, kB, kA}}},
+      {ImageOrientation::DownMirrored, 3, 2, {{kD, kE, kF}, {kA, kB, kC}}},
+      // A quarter turn clockwise: the left column, read bottom up, becomes the top row.
+      {ImageOrientation::Right, 2, 3, {{kD, kA}, {kE, kB}, {kF, kC}}},
+      {ImageOrientation::Left, 2, 3, {{kC, kF}, {kB, kE}, {kA, kD}}},
+      {ImageOrientation::LeftMirrored, 2, 3, {{kA, kD}, {kB, kE}, {kC, kF}}},
+      {ImageOrientation::RightMirrored, 2, 3, {{kF, kC}, {kE, kB}, {kD, kA}}},
+  };
+  for (const auto& c : cases) {
+    auto tagged = up->withOrientation(c.tag);
+    ASSERT_EQ(tagged->size(), Size(c.w, c.h)) << static_cast<int>(c.tag);
+    // Drawn ten times as large, so each shown pixel is probed in its middle.
+    BitmapContext ctx(Size(c.w * 10, c.h * 10), 1, true);
+    ctx.drawImage(*tagged, Rect(0, 0, c.w * 10, c.h * 10));
+    auto shot = ctx.makeImage();
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        EXPECT_PRED_FORMAT2(Near, shot->pixelAt(x * 10 + 5, y * 10 + 5), px(c.rows[y][x]))
+            << "tag " << static_cast<int>(c.tag) << " at " << x << "," << y;
+  }
+}
+
+TEST(ImageOrientation, ATaggedPictureDrawnOffTheOriginStaysInItsRectangle) {
+  auto right = sixPixels()->withOrientation(ImageOrientation::Right);
+  BitmapContext ctx(Size(60, 60), 1, true);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 60, 60));
+  ctx.setRecording(true);
+  ctx.drawImage(*right, Rect(20, 10, 20, 30));
+  auto shot = ctx.makeImage();
+  EXPECT_PRED_FORMAT2(Near, shot->pixelAt(25, 15), px(kD));
+  EXPECT_PRED_FORMAT2(Near, shot->pixelAt(35, 35), px(kC));
+  EXPECT_EQ(shot->pixelAt(15, 20), px(Color::white()));
+  EXPECT_EQ(shot->pixelAt(45, 20), px(Color::white()));
+  auto recs = ctx.recordsOf("image");
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].bounds, Rect(20, 10, 20, 30));
+}

@@ -1,0 +1,418 @@
+#include "SimWinnersData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace kvxsim {
+
+namespace {
+
+// splitmix64 of the parts: the lists' source of numbers.
+uint64_t simLhMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+uint64_t simLhHash(int32_t date, uint64_t a, uint64_t salt) {
+  return simLhMix(simLhMix(static_cast<uint64_t>(date) * 1000003ULL + a) ^ (salt * 0x9E3779B97F4A7C15ULL));
+}
+
+std::string simLhFixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+// Whole units of 10,000 yuan; "" for nothing, as the service sends an amount a branch did not trade.
+std::string simLhAmount(double v) { return v > 0 ? simLhFixed(v, 0) : std::string(); }
+std::string simLhShare(double v, double turnover) {
+  return v > 0 && turnover > 0 ? simLhFixed(v / turnover * 100, 2) + "%" : std::string();
+}
+std::string simLhDayText(int32_t date) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
+  return buf;
+}
+// The service writes its flags in both of its forms.
+std::string simLhFlag(bool on, uint64_t h) {
+  if (on) return h % 2 ? "true" : "1";
+  return h % 2 ? "false" : "0";
+}
+
+std::vector<WinnersBranch> simLhMakeBranches() {
+  const char* brokers[] = {"海岳证券", "东江证券", "华晟证券", "长风证券", "南粤证券"};
+  const char* places[] = {"上海世纪大道", "深圳益田路", "杭州庆春路", "北京金融大街",
+                          "成都人民南路", "宁波解放南路", "厦门厦禾路", "南京太平南路"};
+  const char* leaders[] = {"东湖居士", "江南一叶", "北岸老刘", "西山散人", "南巷阿明"};
+  const char* colours[] = {"f29200", "77aa3c", "#cfda4c", "e2666d", ""};
+  std::vector<WinnersBranch> out;
+  int n = 0;
+  for (const char* broker : brokers)
+    for (const char* place : places) {
+      ++n;
+      WinnersBranch b;
+      char id[16];
+      std::snprintf(id, sizeof id, "B%03d", n);
+      b.id = id;
+      b.storeName = std::string(broker) + "股份有限公司" + place + "证券营业部";
+      b.showName = std::string(broker) + place;
+      if (n % 13 == 0) b.showName = "";
+      if (n == 7) b.showName = "(null)";
+      if (n % 4 == 1) b.leader = leaders[(n / 4) % 5];
+      b.fundSize = n % 3 == 0 ? "亿元级" : n % 3 == 1 ? "千万级" : "";
+      if (n % 5 != 2) b.optionTimes = std::to_string(20 + (n * 37) % 180) + "次";
+      const bool xt = n % 5 == 0 || n % 7 == 3;
+      b.isXt = simLhFlag(xt, static_cast<uint64_t>(n));
+      b.xtBGColor = xt ? colours[(n / 5) % 5] : "";
+      out.push_back(std::move(b));
+    }
+  // The institutions' seat stands on many lists.
+  out[39].storeName = out[39].showName = "机构专用";
+  out[39].leader = out[39].fundSize = out[39].optionTimes = "";
+  return out;
+}
+
+ns::Dictionary simLhEnvelope(int respCode, const std::string& respMsg, int e, const std::string& m) {
+  return ns::Dictionary{{"respCode", ns::Value(int64_t{respCode})},
+                        {"respMsg", ns::Value(respMsg)},
+                        {"e", ns::Value(int64_t{e})},
+                        {"m", ns::Value(m)}};
+}
+
+HttpReply simLhRefused(const std::string& m) {
+  ns::Dictionary d;
+  d.set("ro", ns::Value(simLhEnvelope(0, "", 1, m)));
+  return HttpReply::json(ns::Value(std::move(d)));
+}
+
+ns::Dictionary simLhSeat(const WinnersSeat& s, double turnover, uint64_t h) {
+  const WinnersBranch& b = *s.branch;
+  return ns::Dictionary{{"id", ns::Value(b.id)},
+                        {"storeName", ns::Value(b.storeName)},
+                        {"showName", ns::Value(b.showName)},
+                        {"leader", ns::Value(b.leader)},
+                        {"fundSize", ns::Value(b.fundSize)},
+                        {"optionTimes", ns::Value(b.optionTimes)},
+                        {"isT", ns::Value(simLhFlag(s.isT, h))},
+                        {"isXt", ns::Value(b.isXt)},
+                        {"xtBGColor", ns::Value(b.xtBGColor)},
+                        {"buy", ns::Value(simLhAmount(s.buy))},
+                        {"buyRate", ns::Value(simLhShare(s.buy, turnover))},
+                        {"sale", ns::Value(simLhAmount(s.sale))},
+                        {"saleRate", ns::Value(simLhShare(s.sale, turnover))}};
+}
+
+// The day's turnover of a stock in 10,000 yuan.
+double simLhTurnover(int32_t date, size_t share) {
+  return 20000 + static_cast<double>(simLhHash(date, share, 7) % 90000);
+}
+
+double simLhSum(const std::vector<WinnersSeat>& seats, bool buy) {
+  double s = 0;
+  for (const auto& seat : seats) s += buy ? seat.buy : seat.sale;
+  return s;
+}
+
+}  // namespace
+
+WinnersData::WinnersData(Server& server, const Market& market, bool install) : server_(server), market_(market) {
+  if (install) this->install();
+}
+
+void WinnersData::install() {
+  for (const char* path : {kSimWinnersNumPath, kSimWinnersListPath, kSimWinnersDetailPath})
+    routes_.add(path, [this](const HttpRequest& r) { return answer(r); });
+}
+
+const std::vector<WinnersBranch>& WinnersData::branches() {
+  static const std::vector<WinnersBranch> all = simLhMakeBranches();
+  return all;
+}
+
+std::vector<WinnersData::Day> WinnersData::dayList() const {
+  std::vector<Day> out;
+  auto dates = Market::tradingDays(market_.now().date, 20);
+  for (auto it = dates.rbegin(); it != dates.rend(); ++it) out.push_back({*it, simLhDayText(*it)});
+  return out;
+}
+
+std::vector<std::string> WinnersData::days() const {
+  std::vector<std::string> out;
+  for (const auto& d : dayList()) out.push_back(d.text);
+  return out;
+}
+
+std::vector<const Instrument*> WinnersData::shares() const {
+  std::vector<const Instrument*> out;
+  for (const auto& i : market_.instruments())
+    if (!NewsData::windCode(i).empty()) out.push_back(&i);
+  return out;
+}
+
+bool WinnersData::isListed(int32_t date, size_t share) const { return simLhHash(date, share, 1) % 100 < 78; }
+
+double WinnersData::changeOf(int32_t date, size_t share) const {
+  const uint64_t h = simLhHash(date, share, 2);
+  if (h % 23 == 0) return 0;
+  if (h % 9 == 0) return 0.1001;  // a limit-up day
+  return (static_cast<double>(h % 1801) - 900) / 10000;
+}
+
+int WinnersData::upTimes(const std::vector<Day>& days, size_t dayIndex, size_t share) const {
+  int n = 0;
+  for (size_t k = dayIndex; k < days.size(); ++k) n += isListed(days[k].date, share);
+  return n;
+}
+
+std::vector<WinnersReason> WinnersData::reasonsOf(int32_t date, size_t share) const {
+  const auto& all = branches();
+  const double change = changeOf(date, share);
+  const double turnover = simLhTurnover(date, share);
+  std::vector<std::string> texts;
+  if (change >= 0.07) texts.push_back("日涨幅偏离值达7%的证券");
+  else if (change <= -0.07) texts.push_back("日跌幅偏离值达7%的证券");
+  else texts.push_back(simLhHash(date, share, 3) % 2 ? "日振幅值达15%的证券" : "日换手率达20%的证券");
+  if (simLhHash(date, share, 4) % 10 < 4)
+    texts.push_back(change >= 0 ? "连续三个交易日内，涨幅偏离值累计达20%的证券"
+                                : "连续三个交易日内，跌幅偏离值累计达20%的证券");
+  std::vector<WinnersReason> out;
+  for (size_t r = 0; r < texts.size(); ++r) {
+    WinnersReason reason;
+    reason.upReason = texts[r];
+    std::set<size_t> used;
+    auto pick = [&](uint64_t salt) {
+      uint64_t h = simLhHash(date, share * 10 + r, salt);
+      size_t b = static_cast<size_t>(h % all.size());
+      while (used.count(b)) b = (b + 1) % all.size();
+      used.insert(b);
+      return &all[b];
+    };
+    for (int k = 0; k < 5; ++k) {
+      WinnersSeat s;
+      s.branch = pick(10 + static_cast<uint64_t>(k));
+      const uint64_t h = simLhHash(date, share * 10 + r, 30 + static_cast<uint64_t>(k));
+      s.buy = std::round(turnover * (0.09 - 0.012 * k) * (0.8 + static_cast<double>(h % 40) / 100));
+      s.sale = h % 2 ? std::round(turnover * static_cast<double>(h % 70) / 10000) : 0;
+      reason.buy.push_back(s);
+    }
+    std::sort(reason.buy.begin(), reason.buy.end(), [](const auto& a, const auto& b) { return a.buy > b.buy; });
+    // A branch on both lists of the reason is a T-trading branch.
+    const bool t = simLhHash(date, share * 10 + r, 5) % 10 < 3;
+    for (int k = 0; k < 5; ++k) {
+      WinnersSeat s;
+      const uint64_t h = simLhHash(date, share * 10 + r, 50 + static_cast<uint64_t>(k));
+      if (t && k == 4) {
+        s = reason.buy.front();
+        s.isT = true;
+        reason.buy.front().isT = true;
+      } else {
+        s.branch = pick(20 + static_cast<uint64_t>(k));
+        s.buy = h % 3 == 0 ? std::round(turnover * static_cast<double>(h % 50) / 10000) : 0;
+      }
+      s.sale = std::round(turnover * (0.08 - 0.011 * k) * (0.8 + static_cast<double>(h % 40) / 100));
+      reason.sale.push_back(s);
+    }
+    std::sort(reason.sale.begin(), reason.sale.end(), [](const auto& a, const auto& b) { return a.sale > b.sale; });
+    out.push_back(std::move(reason));
+  }
+  return out;
+}
+
+std::vector<WinnersReason> WinnersData::reasons(const std::string& day, const std::string& winCode) const {
+  const auto list = shares();
+  for (const auto& d : dayList()) {
+    if (d.text != day) continue;
+    for (size_t s = 0; s < list.size(); ++s)
+      if (NewsData::windCode(*list[s]) == winCode && isListed(d.date, s)) return reasonsOf(d.date, s);
+  }
+  return {};
+}
+
+std::vector<std::string> WinnersData::listed(const std::string& day) const {
+  std::vector<std::string> out;
+  const auto days = dayList();
+  const auto list = shares();
+  for (size_t k = 0; k < days.size(); ++k) {
+    if (days[k].text != day) continue;
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t s = 0; s < list.size(); ++s)
+      if (isListed(days[k].date, s)) order.emplace_back(std::fabs(changeOf(days[k].date, s)), s);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [change, s] : order) out.push_back(NewsData::windCode(*list[s]));
+  }
+  return out;
+}
+
+ns::Dictionary WinnersData::row(const std::vector<Day>& days, size_t dayIndex, size_t share) const {
+  const Instrument& i = *shares()[share];
+  const int32_t date = days[dayIndex].date;
+  const std::string code = NewsData::windCode(i);
+  const auto reasons = reasonsOf(date, share);
+  std::string leader;
+  for (const auto& seat : reasons.front().buy)
+    if (!seat.branch->leader.empty()) {
+      leader = seat.branch->leader;
+      break;
+    }
+  bool t = false;
+  for (const auto& r : reasons) t = t || r.buy.front().isT;
+  std::string topic;
+  for (const auto& tp : NewsData::topics())
+    if (tp.businessType != 22 && std::find(tp.hotStocks.begin(), tp.hotStocks.end(), code) != tp.hotStocks.end()) {
+      topic = tp.name;
+      break;
+    }
+  const double clear = simLhSum(reasons.front().buy, true) - simLhSum(reasons.front().sale, false);
+  return ns::Dictionary{{"id", ns::Value("lh" + std::to_string(date) + i.code)},
+                        {"stockName", ns::Value(i.name)},
+                        {"winCode", ns::Value(code)},
+                        {"leader", ns::Value(leader)},
+                        {"zdf", ns::Value(simLhFixed(changeOf(date, share) * 100, 2) + "%")},
+                        {"clear", ns::Value(simLhFixed(clear, 2))},
+                        {"upTimes", ns::Value(std::to_string(upTimes(days, dayIndex, share)))},
+                        {"topicName", ns::Value(topic)},
+                        {"date", ns::Value(days[dayIndex].text)},
+                        {"isT", ns::Value(simLhFlag(t, simLhHash(date, share, 6)))}};
+}
+
+ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::string& date,
+                                   const std::string& winCode) const {
+  const auto list = shares();
+  size_t share = list.size();
+  for (size_t s = 0; s < list.size(); ++s)
+    if (NewsData::windCode(*list[s]) == winCode) share = s;
+  if (share == list.size()) return {};
+  const Instrument& i = *list[share];
+
+  ns::Array listDate;
+  for (const auto& d : days)
+    if (isListed(d.date, share)) listDate.push_back(ns::Value(d.text));
+  // The day asked for; an empty one is the stock's latest listing day.
+  int32_t day = 0;
+  std::string dayText = date;
+  if (dayText.empty()) dayText = listDate.empty() ? days.front().text : listDate.front().stringValue();
+  for (const auto& d : days)
+    if (d.text == dayText) day = d.date;
+
+  ns::Dictionary out{{"bondName", ns::Value(i.name)},
+                     {"upTimes", ns::Value(std::to_string(listDate.size()))},
+                     {"listDate", ns::Value(listDate)}};
+  if (day != 0) {
+    const double change = changeOf(day, share);
+    const double divisor = i.divisor > 0 ? i.divisor : 1000;
+    const uint64_t h = simLhHash(day, share, 8);
+    out.set("stock", ns::Value(ns::Dictionary{
+                         {"zxj", ns::Value(simLhFixed(i.prevClose / divisor * (1 + change), i.decimals))},
+                         {"zdf", ns::Value(simLhFixed(change, 4))},
+                         {"zf", ns::Value(simLhFixed(std::fabs(change) + static_cast<double>(h % 500) / 10000, 4))},
+                         {"cjl", ns::Value(simLhFixed(static_cast<double>(h % 9000 + 100) / 10, 2) + "万")},
+                         {"hsl", ns::Value(simLhFixed(static_cast<double>(h % 3000 + 100) / 100000, 4))},
+                         {"syl", ns::Value(simLhFixed(i.pe / 1000.0, 2))}}));
+  }
+  ns::Array topics;
+  for (const auto& tp : NewsData::topics())
+    if (tp.businessType != 22 && std::find(tp.hotStocks.begin(), tp.hotStocks.end(), winCode) != tp.hotStocks.end() &&
+        topics.size() < 3)
+      topics.push_back(ns::Value(ns::Dictionary{{"topicId", ns::Value(static_cast<int64_t>(std::stoll(tp.id)))},
+                                                {"topicName", ns::Value(tp.name)}}));
+  out.set("topics", ns::Value(topics));
+
+  ns::Array shopData;
+  if (day != 0 && isListed(day, share)) {
+    const double turnover = simLhTurnover(day, share);
+    uint64_t n = 0;
+    for (const auto& r : reasonsOf(day, share)) {
+      ns::Array buy, sale;
+      for (const auto& s : r.buy) buy.push_back(ns::Value(simLhSeat(s, turnover, ++n)));
+      for (const auto& s : r.sale) sale.push_back(ns::Value(simLhSeat(s, turnover, ++n)));
+      const double bb = simLhSum(r.buy, true), bs = simLhSum(r.buy, false);
+      const double ss = simLhSum(r.sale, false), sb = simLhSum(r.sale, true);
+      shopData.push_back(ns::Value(ns::Dictionary{{"upReason", ns::Value(r.upReason)},
+                                                  {"buySumBuy", ns::Value(simLhFixed(bb, 0))},
+                                                  {"buySumBuyRate", ns::Value(simLhShare(bb, turnover))},
+                                                  {"buySumSale", ns::Value(simLhFixed(bs, 0))},
+                                                  {"buySumSaleRate", ns::Value(simLhShare(bs, turnover))},
+                                                  {"saleSumSale", ns::Value(simLhFixed(ss, 0))},
+                                                  {"saleSumSaleRate", ns::Value(simLhShare(ss, turnover))},
+                                                  {"saleSumBuy", ns::Value(simLhFixed(sb, 0))},
+                                                  {"saleSumBuyRate", ns::Value(simLhShare(sb, turnover))},
+                                                  {"buy", ns::Value(buy)},
+                                                  {"sale", ns::Value(sale)}}));
+    }
+  }
+  out.set("shopData", ns::Value(shopData));
+  return out;
+}
+
+void WinnersData::script(const std::string& path, NewsFault fault) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (fault == NewsFault::None) {
+    faults_.erase(path);
+  } else {
+    faults_[path] = fault;
+  }
+}
+
+HttpReply WinnersData::answer(const HttpRequest& r) {
+  NewsFault fault = NewsFault::None;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (auto it = faults_.find(r.path); it != faults_.end()) fault = it->second;
+  }
+  switch (fault) {
+    case NewsFault::NotJson:
+      return HttpReply::text(200, "<html><body>服务繁忙</body></html>", "text/html; charset=utf-8");
+    case NewsFault::Status500: return HttpReply::text(500, "internal error");
+    case NewsFault::Silent: return HttpReply::silent();
+    default: break;
+  }
+  if (r.value("user") != kSimNewsUser) return simLhRefused("user无效");
+  if (r.value("key") != kSimNewsKey) return simLhRefused("key无效");
+
+  const auto days = dayList();
+  const auto list = shares();
+  ns::Dictionary reply;
+  reply.set("ro", ns::Value(simLhEnvelope(0, "成功", 0, "")));
+  if (r.path == kSimWinnersNumPath) {
+    // The latest day's T-trading branches and the buying of the traders' branches.
+    int tNum = 0;
+    double sumBuy = 0;
+    for (size_t s = 0; s < list.size(); ++s) {
+      if (!isListed(days.front().date, s)) continue;
+      for (const auto& reason : reasonsOf(days.front().date, s)) {
+        tNum += reason.buy.front().isT;
+        for (const auto& seat : reason.buy)
+          if (!seat.branch->leader.empty()) sumBuy += seat.buy;
+      }
+    }
+    reply.set("data", ns::Value(ns::Dictionary{{"date", ns::Value(days.front().text)},
+                                               {"tNum", ns::Value(int64_t{tNum})},
+                                               {"sumBuy", ns::Value(simLhFixed(sumBuy / 10000, 2))}}));
+  } else if (r.path == kSimWinnersListPath) {
+    std::string date = r.value("date");
+    if (date.empty()) date = days.front().text;
+    ns::Array rows;
+    for (size_t k = 0; k < days.size(); ++k) {
+      if (days[k].text != date) continue;
+      for (const auto& code : listed(date))
+        for (size_t s = 0; s < list.size(); ++s)
+          if (NewsData::windCode(*list[s]) == code) rows.push_back(ns::Value(row(days, k, s)));
+    }
+    reply.set("data", ns::Value(ns::Dictionary{{"date", ns::Value(date)}, {"data", ns::Value(rows)}}));
+  } else {
+    reply.set("data", ns::Value(detail(days, r.value("date"), r.value("winCode"))));
+  }
+
+  if (fault == NewsFault::NoEnvelope) reply.remove("ro");
+  if (fault == NewsFault::RespCodeAsText)
+    reply.set("ro", ns::Value(ns::Dictionary{{"respCode", ns::Value("0")},
+                                             {"respMsg", ns::Value("成功")},
+                                             {"e", ns::Value("0")},
+                                             {"m", ns::Value("")}}));
+  if (fault == NewsFault::TopLevelArray) return HttpReply::text(200, "[]");
+  return HttpReply::json(ns::Value(std::move(reply)));
+}
+
+}  // namespace kvxsim
