@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Gesture.h"
+#include "ScrollView.h"
 #include "TestSupport_test.h"
 
 using namespace ui;
