@@ -80,10 +80,17 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
   started_ = true;
-  // The brokerage home's configuration, information and stock radar services are the demo
-  // server's HTTP routes too.
-  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL})
+  // The brokerage home's configuration, information and stock radar services and the
+  // wealth site are the demo server's HTTP routes too.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://" + address));
+  // So is the news data service (the API user and key are the shipped settings).
+  {
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    config->setPDict(d);
+  }
   // The messaging servers, before anything reads the engine's configuration.
   im_.start(o.imServer, o.imHttp);
   if (!o.imAppType.empty()) {

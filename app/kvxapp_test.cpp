@@ -1,6 +1,7 @@
-// kvxapp itself, headless against the demo servers it starts: the messaging entry of the
-// page router (5813), a chat and its answer, the stand-alone messaging app type, drags on
-// the stock detail, the side panels, and the children ending with the app however it ends.
+// kvxapp itself, headless against the demo servers it starts: the home tab filled from the
+// demo server and its customisation screen, the messaging entry of the page router (5813),
+// a chat and its answer, the stand-alone messaging app type, drags on the stock detail, the
+// side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,6 +17,30 @@ namespace {
 const std::vector<std::string> kAppOpenMessages = {"--msg", "5813", "--tap", "187,400", "--wait", "6"};
 
 bool appHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(kvxapp, TheHomeTabIsFilledFromTheDemoServer) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--screenshot", app.png("kvxapp-home"), "--dump-text", texts}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  // The main functions, the morning meeting, the chosen functions and the first news.
+  for (const char* part : {"龙虎榜", "综合排名", "晨会音频", "晨会纪要：稳增长政策加码，关注基建与消费龙头", "买入", "银证转账", "定制",
+                           "我的资讯", "新能源汽车板块异动，资金抢筹龙头"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  // 定制 is the grid's last item, on its second line; the header's 定制 starts editing.
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "187,487", "--wait", "2", "--tap", "343,42", "--wait",
+                         "1", "--screenshot", app.png("kvxapp-home-customise"), "--dump-text", texts}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"我要定制", "我的定制", "最多可添加9个", "完成", "更多服务", "买入", "今日头条", "国债逆回购"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
 
 TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   kvxAppRun app;

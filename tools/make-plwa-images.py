@@ -263,6 +263,41 @@ def main():
          [(rect(0.006, 0.05, 0.994, 1.0, 0.02), (0, 0, 0, 22)), (rect(0.002, 0.0, 0.998, 0.96, 0.02), (226, 226, 232)),
           (rect(0.004, 0.007, 0.996, 0.952, 0.018), WHITE)], samples=2)
     tile("hp_dz_icon", g_setting(), (212, 175, 55))
+    # The home page's rows: the main functions' gold corner mark with a star (30 points);
+    # the morning-meeting icon, a blue headset (21 x 18); the activity strip's gift on the
+    # left (65 x 70) and coin on the right (47); the product state marks in the top-right
+    # corner (70): a red open one with a tick, a grey upcoming one with a clock hand.
+    star = [(x * 0.5 + 0.25, y * 0.5) for x, y in [(0.5, 0.12), (0.61, 0.4), (0.9, 0.4), (0.66, 0.58), (0.75, 0.88),
+                                                 (0.5, 0.7), (0.25, 0.88), (0.34, 0.58), (0.1, 0.4), (0.39, 0.4)]]
+    draw(os.path.join(OUT, "icon_z@2x.png"), 60, 60,
+         [(polygon([(0, 0), (1, 0), (0, 1)]), GOLD), (scaled(polygon(star), 0.32, 0.3, 1.6, 1.6), WHITE)])
+    blue = (68, 142, 229)
+    draw(os.path.join(OUT, "hq_chyp_icon@2x.png"), 42, 36,
+         [(ring(0.5, 0.56, 0.38, 0.1), blue), (rect(0, 0.56, 1, 1), (0, 0, 0, 0)),
+          (rect(0.06, 0.52, 0.3, 0.94, 0.06), blue), (rect(0.7, 0.52, 0.94, 0.94, 0.06), blue)])
+    draw(os.path.join(OUT, "activeLeft@2x.png"), 130, 140,
+         [(rect(0.16, 0.4, 0.84, 0.86, 0.04), (232, 96, 58)), (rect(0.1, 0.3, 0.9, 0.44, 0.03), (200, 37, 44)),
+          (rect(0.44, 0.3, 0.56, 0.86), GOLD), (ring(0.4, 0.22, 0.09, 0.05), GOLD), (ring(0.6, 0.22, 0.09, 0.05), GOLD)],
+         background=(255, 244, 230))
+    coin = [(s_, WHITE) for s_ in g_coin()]
+    draw(os.path.join(OUT, "activeRight@2x.png"), 94, 94, [(circle(0.5, 0.5, 0.46), (240, 160, 40))] + coin)
+    corner = polygon([(0.3, 0), (1, 0), (1, 0.7)])
+    draw(os.path.join(OUT, "icon_klq@2x.png"), 140, 140,
+         [(corner, RED), (polyline([(0.62, 0.22), (0.72, 0.32), (0.88, 0.14)], 0.05), WHITE)])
+    draw(os.path.join(OUT, "icon_jjfs@2x.png"), 140, 140,
+         [(corner, (150, 150, 158)), (ring(0.76, 0.24, 0.11, 0.035), WHITE), (line(0.76, 0.24, 0.76, 0.16, 0.035), WHITE),
+          (line(0.76, 0.24, 0.82, 0.27, 0.035), WHITE)])
+    # The first-run introduction (320 x 568 points): the brand's red over a light ground,
+    # a round emblem and two bars where a welcome would be written.
+    def intro_ground(x, y):
+        t = min(1.0, y * 1.2)
+        return tuple(int(a + (b - a) * t) for a, b in zip((200, 37, 44), (255, 250, 246)))
+    draw(os.path.join(OUT, "jieshao1-568@2x.png"), 640, 1136,
+         [(circle(0.5, 0.34, 0.2), (255, 255, 255, 235)), (scaled(polygon([(0.5, 0.16), (0.86, 0.48), (0.14, 0.48)]), 0.5, 0.32, 3.2, 5.6), RED),
+          (scaled(rect(0.24, 0.46, 0.76, 0.84, 0.02), 0.5, 0.37, 3.2, 5.6), RED),
+          (rect(0.2, 0.62, 0.8, 0.66, 0.02), (200, 37, 44)), (rect(0.3, 0.7, 0.7, 0.73, 0.02), (230, 140, 120)),
+          (rect(0.32, 0.84, 0.68, 0.89, 0.03), (200, 37, 44))],
+         background=intro_ground, samples=1)
     # Input backgrounds: a white (grey) field with a line along the bottom, stretched by the
     # middle (left 10, right 9 and bottom 3 points stay).
     for name, fill in [("bg_Input_White", (255, 255, 255)), ("bg_Input_Gray", (242, 242, 245))]:

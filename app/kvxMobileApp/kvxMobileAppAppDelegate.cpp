@@ -52,6 +52,7 @@
 #include "kvxSettingInstall.h"
 #include "kvxShareInstall.h"
 #include "PLWAErWeiMaViewController.h"
+#include "PLWAFinacingViewController.h"
 #include "PLWAGGLDViewController.h"
 #include "PLWAGraphicsView.h"
 #include "kvxSelector.h"
@@ -135,6 +136,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   PLWAGraphicsView::registerByName();
   // The stock radar list and item pages the home screen and the router open by name.
   PLWAGGLDViewController::registerByName();
+  // The first tab's screen, which the tab builder makes by name.
+  PLWAFinacingViewController::registerByName();
   // The framework screens' "扫一扫" and the stock search's QR button open the brokerage scanner.
   PLWAErWeiMaViewController::install();
   // The camera shows the made-up demo card and the recognition kit reads it.

@@ -32,6 +32,7 @@ class PLWASettings {
 inline constexpr const char* kPLWAConfigServiceURL = "PLWAConfigServiceURL";        // banners, pictures, token
 inline constexpr const char* kPLWAInfoServiceURL = "PLWAInfoServiceURL";            // "/servlet/json"
 inline constexpr const char* kPLWAStockInfoServiceURL = "PLWAStockInfoServiceURL";  // the stock radar
+inline constexpr const char* kPLWAWealthSiteURL = "PLWAWealthSiteURL";              // fund detail pages
 // The security the radar quotes ask for when no row stock is in the watch list ("code|kind").
 inline constexpr const char* kPLWARadarDefaultGrid = "PLWARadarDefaultGrid";
 

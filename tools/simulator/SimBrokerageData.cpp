@@ -156,13 +156,18 @@ BrokerageData::BrokerageData(Server& server, const Market& market, bool install)
 
 void BrokerageData::install() {
   for (const char* path : {kSimBannerPath, kSimBannerPicturePath, kSimTokenPath, kSimServletPath, kSimRadarListPath,
-                           kSimRadarItemPath, kSimTopicNewsPath})
+                           kSimRadarItemPath, kSimTopicNewsPath, kSimWealthSitePath})
     routes_.add(path, [this](const HttpRequest& r) { return answer(r); });
 }
 
 void BrokerageData::setBanners(std::vector<BannerRow> rows) {
   std::lock_guard<std::mutex> l(mu_);
   banners_ = std::move(rows);
+}
+
+void BrokerageData::setNewcomerTopics(std::vector<std::string> ids) {
+  std::lock_guard<std::mutex> l(mu_);
+  newcomerTopics_ = std::move(ids);
 }
 
 void BrokerageData::scriptOnce(const std::string& path, int status, std::string body) {
@@ -206,7 +211,23 @@ HttpReply BrokerageData::answer(const HttpRequest& r) {
   if (r.path == kSimRadarListPath) return radarList(r);
   if (r.path.rfind(kSimRadarItemPath, 0) == 0) return radarItem(r);
   if (r.path == kSimTopicNewsPath) return topicNews(r);
+  if (r.path == kSimWealthSitePath) return HttpReply::text(200, wealthSitePage(), "text/html; charset=utf-8");
   return HttpReply::notFound();
+}
+
+std::string BrokerageData::wealthSitePage() {
+  // The fund pages route by the fragment ("#/fundmarket/detail?secucode=..."); the page
+  // shows the route and its query as it got them, decoded.
+  return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>基金详情</title>"
+         "<style>body{margin:0;background:#f2f3f5;font:16px/1.5 sans-serif;color:#222}"
+         "h1{margin:0;padding:16px;background:#c8252c;color:#fff;font-size:18px}"
+         "p{margin:12px 16px;word-break:break-all}</style></head><body><h1>基金详情</h1>"
+         "<p>页面：<span id=\"route\"></span></p><p>查询：<span id=\"query\"></span></p>"
+         "<script>var h=decodeURIComponent(location.hash.replace(/^#/,''));var q=h.indexOf('?');"
+         "document.getElementById('route').textContent=q<0?h:h.substring(0,q);"
+         "document.getElementById('query').textContent=(q<0?decodeURIComponent(location.search.replace(/^\\?/,'')):"
+         "h.substring(q+1));</script></body></html>";
 }
 
 HttpReply BrokerageData::banners(const HttpRequest& r) const {
@@ -253,9 +274,11 @@ HttpReply BrokerageData::servlet(const HttpRequest& r) const {
       const char* risk;
     };
     const Product products[] = {
+        // One of each kind first: the home shows the first three.
         {"1", "示范稳健增利1号", "P10001", "1", "98", "4.85", "10000", "2"},
-        {"1", "示范现金宝", "P10002", "1", "98", "3.62", "1000", "1"},
         {"2", "示范成长精选混合", "F20001", "2", "F1", "12.40", "100", "3"},
+        {"3", "示范收益凭证1号", "B30001", "1", "BK", "5.678", "50000", "4"},
+        {"1", "示范现金宝", "P10002", "1", "98", "3.62", "1000", "1"},
         {"2", "示范红利指数增强", "F20002", "0", "F1", "-1.35", "100", "4"},
     };
     for (const auto& p : products)
@@ -333,7 +356,12 @@ HttpReply BrokerageData::topicNews(const HttpRequest& r) const {
   std::vector<Row> rows;
   const int64_t now = simBrkEpoch(market_.now());
   int n = 0;
-  for (const auto& id : simBrkSplit(r.value("topicIds"))) {
+  std::vector<std::string> ids = simBrkSplit(r.value("topicIds"));
+  if (ids.empty()) {
+    std::lock_guard<std::mutex> l(mu_);
+    ids = newcomerTopics_;
+  }
+  for (const auto& id : ids) {
     const NewsTopic* t = NewsData::topic(id);
     if (!t) continue;
     for (int k = 0; k < 2; ++k, ++n) {

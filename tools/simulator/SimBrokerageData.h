@@ -19,9 +19,13 @@
 //                                               "time", "media"
 //     /stkinfoservice/stockInfo/getAstockInfo/ID one radar item with its "content" (markup:
 //                                               underline and link tags); "code" 404 without one
+//   wealth site
+//     /financial/index.html               the fund detail page: it shows the route and query
+//                                         of its fragment ("#/fundmarket/detail?secucode=")
 //   news data service (beside NewsData's routes, the same "ro" envelope, "user" and "key")
 //     /zrlnews/v1/mwrp/hotTopic/news      "topicIds", "pageNum", "pageSize", "releaseTime":
-//                                         news rows of those topics, newest first, with their
+//                                         news rows of those topics (none given: of the
+//                                         newcomer topics, when set), newest first, with their
 //                                         "stockList" of demo shares; "releasedTime" in
 //                                         milliseconds, a few minutes apart before the
 //                                         market's now
@@ -52,6 +56,7 @@ inline constexpr const char* kSimServletPath = "/servlet/json";
 inline constexpr const char* kSimRadarListPath = "/stkinfoservice/stockInfo/getAstock";
 inline constexpr const char* kSimRadarItemPath = "/stkinfoservice/stockInfo/getAstockInfo/";
 inline constexpr const char* kSimTopicNewsPath = "/zrlnews/v1/mwrp/hotTopic/news";
+inline constexpr const char* kSimWealthSitePath = "/financial/index.html";
 
 struct RadarItem {
   std::string id, stockcode, infotitle, dates, time, media, content;
@@ -74,6 +79,11 @@ class BrokerageData {
   void scriptOnce(const std::string& path, int status, std::string body);
   // The PNG bytes of a banner picture name; empty for an unknown one.
   static std::string bannerPicture(const std::string& name);
+  // The topics whose news a request without topic ids gets (a newcomer who follows none
+  // sees the house's picks); none by default, so such a request gets no news.
+  void setNewcomerTopics(std::vector<std::string> ids);
+  // The wealth site's fund detail page.
+  static std::string wealthSitePage();
 
   HttpReply answer(const HttpRequest& request);
 
@@ -89,6 +99,7 @@ class BrokerageData {
   std::vector<RadarItem> radar_;
   mutable std::mutex mu_;
   std::vector<BannerRow> banners_;
+  std::vector<std::string> newcomerTopics_;
   std::map<std::string, std::pair<int, std::string>> once_;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes
 };

@@ -148,6 +148,37 @@ TEST_F(SimBrokerageFixture, TopicNewsNewestFirstWithStocks) {
   EXPECT_EQ(news("101,103", "2")["data"].array().size(), 2u);
 }
 
+TEST_F(SimBrokerageFixture, ANewcomerWithoutTopicsGetsThePicksWhenSet) {
+  auto news = [&](const std::string& topics) {
+    return json(call(kvxsim::kSimTopicNewsPath, {{"user", kvxsim::kSimNewsUser}, {"key", kvxsim::kSimNewsKey},
+                                                 {"topicIds", topics}, {"pageNum", "1"}, {"pageSize", "2"},
+                                                 {"releaseTime", ""}}))["data"].array();
+  };
+  data.setNewcomerTopics({"101", "102"});
+  const ns::Array picks = news("");
+  ASSERT_EQ(picks.size(), 2u);
+  for (const auto& row : picks) EXPECT_TRUE(row["topicId"].stringValue() == "101" || row["topicId"].stringValue() == "102");
+  // Topics asked for win over the picks.
+  for (const auto& row : news("103")) EXPECT_EQ(row["topicId"].stringValue(), "103");
+}
+
+TEST_F(SimBrokerageFixture, TheFirstThreeProductsAreOneOfEachKind) {
+  ns::Value products = json(call(kvxsim::kSimServletPath, {{"funcNo", "6000000"}, {"op_source", "1"}}));
+  const auto& rows = products["results"].array();
+  ASSERT_GT(rows.size(), 3u);
+  std::set<std::string> kinds;
+  for (size_t i = 0; i < 3; ++i) kinds.insert(rows[i]["product_type_home"].stringValue());
+  EXPECT_EQ(kinds, (std::set<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(SimBrokerageFixture, TheWealthSitesFundPageShowsItsRouteAndQuery) {
+  auto page = call(kvxsim::kSimWealthSitePath);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
+  for (const char* part : {"location.hash", "decodeURIComponent", "id=\"query\"", "基金详情"})
+    EXPECT_NE(page.body.find(part), std::string::npos) << part;
+}
+
 TEST_F(SimBrokerageFixture, AScriptedAnswerComesOnce) {
   data.scriptOnce(kvxsim::kSimRadarListPath, 500, "busy");
   EXPECT_EQ(call(kvxsim::kSimRadarListPath).status, 500);

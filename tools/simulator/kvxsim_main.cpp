@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
   kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
+  brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));

@@ -131,10 +131,11 @@ TEST_F(JQIMImageBrowserTest, TheAddressIsTheFullPicturesThenTheThumbnailsAndNull
                         {"null", "null", ""},      {"", "", ""},          {"green", "", "green"}};
   int n = 0;
   for (const auto& c : cases) {
-    // A name of its own each time, so no picture comes from the cache without the ring.
+    // A name of its own each time, so no picture comes from the cache without the ring; the
+    // slow kind, so the load still runs when the growth has ended.
     const std::string tag = std::to_string(++n) + ".png";
     auto pick = [&](const std::string& w) {
-      return w == "green" || w == "red" ? pictureUrl("picture", "30x30", w + tag) : w;
+      return w == "green" || w == "red" ? pictureUrl("slowpicture", "30x30", w + tag) : w;
     };
     auto b = browser();
     b->setOrgImagUrl(pick(c.org));

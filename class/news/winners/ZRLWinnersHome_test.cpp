@@ -33,9 +33,10 @@ TEST_F(WinnersHome, FirstLoadWithAnEmptyDateThenTheFirstItemsDate) {
   EXPECT_TRUE(home->hidesBottomBarWhenPushed);
   EXPECT_EQ(KORDWEN::NSUserDefaults_GetObject_ForKey("ZK_SaveUIDKey").stringValue(), "uid-42");
   nav->pushViewController(home, false);
-  driver->settle();
+  // Before the main queue runs again: a quick loopback answer may already wait there.
   EXPECT_EQ(home->stockDesc()->text(), "当日上榜: --");
   EXPECT_FALSE(home->load()->isHidden());
+  driver->settle();
   ASSERT_TRUE(until([&] { return !home->stockArray().empty() && !home->activeNewsLabel()->text().empty(); }));
   EXPECT_TRUE(nav->isNavigationBarHidden());
   EXPECT_NE(driver->findByText("龙虎榜"), nullptr);
