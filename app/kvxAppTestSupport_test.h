@@ -59,11 +59,20 @@ inline bool kvxPollUntil(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
+// How kvxapp runs: headless without a display (the default), headless with the display
+// (web views run the engine), or in its window on the display; with more environment.
+struct kvxAppRunMode {
+  bool window = false;
+  bool display = false;
+  std::vector<std::string> env;  // "NAME=value"
+};
+
 // kvxapp of this build, headless, in its own home under the test's, its output in
 // <home>/kvxapp.out; the mark tells its processes apart from any other run's.
 class kvxAppRun {
  public:
-  kvxAppRun() : home_(kvx::testing::appHome() / "kvxapp-home") {
+  // Runs in one test need homes of their own (a fresh home is a first start).
+  explicit kvxAppRun(const std::string& homeName = "kvxapp-home") : home_(kvx::testing::appHome() / homeName) {
     std::filesystem::create_directories(home_);
     mark_ = std::to_string(::getpid()) + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   }
@@ -80,17 +89,24 @@ class kvxAppRun {
     std::error_code ec;
     return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kvxapp").string();
   }
-  bool start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program(), "--headless", "--guide-seen"};
+  bool start(const std::vector<std::string>& args, const kvxAppRunMode& mode = {}) {
+    // A window run ends once its outputs are written (or at the limit).
+    std::vector<std::string> argv{program()};
+    if (mode.window)
+      argv.insert(argv.end(), {"--guide-seen", "--quit-after", "300"});
+    else
+      argv.insert(argv.end(), {"--headless", "--guide-seen"});
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::vector<std::string> env{
+    std::vector<std::string> env{
         "KVX_APP_HOME=" + home_.string(), "KVX_BUNDLE_DIR=" + (kvx::testing::sourceDir() / "resources").string(),
         "KVX_TEST_MARK=" + mark_, "ASAN_OPTIONS=detect_leaks=0"};
+    env.insert(env.end(), mode.env.begin(), mode.env.end());
+    const bool keepDisplay = mode.window || mode.display;
     const std::string out = (home_ / "kvxapp.out").string();
     pid_ = ::fork();
     if (pid_ == 0) {
       for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-      ::unsetenv("DISPLAY");
+      if (!keepDisplay) ::unsetenv("DISPLAY");
       std::FILE* f = std::fopen(out.c_str(), "w");
       if (f) {
         ::dup2(::fileno(f), 1);

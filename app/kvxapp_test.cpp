@@ -1,11 +1,12 @@
 // kvxapp itself, headless against the demo servers it starts: the home tab filled from the
 // demo server and its customisation screen, the messaging entry of the page router (5813),
-// a chat and its answer, the stand-alone messaging app type, and the children ending with
-// the app however it ends.
+// a chat and its answer, the stand-alone messaging app type, drags on the stock detail, the
+// side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "kvxAppTestSupport_test.h"
 
@@ -86,6 +87,50 @@ TEST(kvxapp, TheServiceAppTypeHasContactsWithRequestsAndAFriendGroup) {
   for (const char* part : {"消息", "联系人", "设置", "新的朋友", "lisi", "我是李四，想加您为好友", "我的好友（2）", "张三",
                            "投资顾问王明"})
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+std::vector<std::string> appLines(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+TEST(kvxapp, ASidewaysDragOnTheChartKeepsTheStockAndOneOnTheHeaderPagesOn) {
+  kvxAppRun app;
+  const std::string onChart = (app.home() / "chart.txt").string(), onHeader = (app.home() / "header.txt").string();
+  // The watch list (行情, 自选), its first row 示范银行, its day K-line; then a drag on the
+  // chart and one on the price header.
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
+                         "--wait", "2", "--tap", "100,220", "--wait", "3", "--tap", "155,250", "--wait", "2",
+                         "--drag", "300,360,80,360", "--wait", "1", "--dump-text", onChart, "--drag",
+                         "300,120,60,120", "--wait", "2", "--dump-text", onHeader, "--screenshot",
+                         app.png("kvxapp-detail-paged")}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const auto chart = appLines(kvxAppRun::read(onChart)), header = appLines(kvxAppRun::read(onHeader));
+  ASSERT_GE(chart.size(), 2u) << app.output();
+  EXPECT_EQ(chart[0], "示范银行");
+  EXPECT_EQ(chart[1], "600000");
+  ASSERT_GE(header.size(), 2u);
+  EXPECT_EQ(header[0], "海岳银行");
+  EXPECT_EQ(header[1], "600001");
+}
+
+TEST(kvxapp, WithTheSidePanelsOnTheMainInterfaceIsFoundAtOnce) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  kvxAppRunMode mode;
+  mode.env = {"KVX_SIDE_PANELS=both"};
+  // 行情 of the tab bar, the side menu's centre, opens the quote home.
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--dump-text", texts,
+                         "--screenshot", app.png("kvxapp-side-panels")},
+                        mode));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  EXPECT_FALSE(appHas(app.output(), "did not appear")) << app.output();
+  EXPECT_TRUE(appHas(kvxAppRun::read(texts), "自选")) << kvxAppRun::read(texts);
 }
 
 TEST(kvxapp, ChildrenEndWhenTheAppIsKilled) {

@@ -78,13 +78,15 @@ function(kvx_folder_library target)
       list(TRANSFORM ARG_SANITIZE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
     endif()
   endif()
-  # Programs that link the web engine run under a virtual display when none is set, so the
-  # engine's tests run (under AddressSanitizer too). Not in the thread sanitizer build, which
-  # has no engine test.
+  # Programs that link the web engine or the desktop window run under a virtual display when
+  # none is set, so their tests run (under AddressSanitizer too). Not in the thread sanitizer
+  # build, which has neither's tests.
   set(kvx_test_launcher "")
-  if(NOT KVX_SANITIZER STREQUAL "thread" AND (target STREQUAL "kvx_web" OR "kvx_web" IN_LIST ARG_DEPS OR "kvx_web" IN_LIST ARG_TEST_DEPS))
-    set(kvx_test_launcher ${CMAKE_SOURCE_DIR}/cmake/kvx_display_launcher.sh)
-  endif()
+  foreach(displayed kvx_web kvx_desktop)
+    if(NOT KVX_SANITIZER STREQUAL "thread" AND (target STREQUAL displayed OR displayed IN_LIST ARG_DEPS OR displayed IN_LIST ARG_TEST_DEPS))
+      set(kvx_test_launcher ${CMAKE_SOURCE_DIR}/cmake/kvx_display_launcher.sh)
+    endif()
+  endforeach()
   if(tests)
     kvx_test_program(${target}_tests ${target} ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS})

@@ -90,6 +90,16 @@ void GestureRecognizer::failOrCancel() {
     setState(GestureState::Cancelled);
 }
 
+bool GestureRecognizer::dragAxisOwnedBelow(bool horizontal) const {
+  const unsigned axis = horizontal ? View::DragAxisHorizontal : View::DragAxisVertical;
+  for (const auto& t : touches_) {
+    auto v = t->view.lock();
+    for (const View* p = v.get(); p && p != view_; p = p->superviewPtr())
+      if (p->ownedDragAxes() & axis) return true;
+  }
+  return false;
+}
+
 void GestureRecognizer::callTargets() {
   auto keep = weak_from_this().lock();
   auto targets = targets_;
@@ -363,7 +373,10 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event& e) {
   lastTime_ = e.timestamp;
   if (state() == GestureState::Possible) {
     if (numberOfTouches() < minimumNumberOfTouches) return;
-    if (dist(c, origin_) >= hysteresis) setState(GestureState::Began);
+    if (dist(c, origin_) < hysteresis) return;
+    // A drag along an axis a view under the finger keeps is that view's.
+    if (dragAxisOwnedBelow(std::fabs(c.x - origin_.x) >= std::fabs(c.y - origin_.y))) return fail();
+    setState(GestureState::Began);
   } else if (state() == GestureState::Began || state() == GestureState::Changed) {
     setState(GestureState::Changed);
   }
@@ -404,7 +417,7 @@ void SwipeGestureRecognizer::check(bool ended) {
   double main = horiz ? std::fabs(dx) : std::fabs(dy), off = horiz ? std::fabs(dy) : std::fabs(dx);
   unsigned dir = horiz ? (dx > 0 ? SwipeRight : SwipeLeft) : (dy > 0 ? SwipeDown : SwipeUp);
   if (main >= minimumDistance) {
-    if (!allowed(dir) || off > main * 0.5 || elapsed > maximumDuration) return fail();
+    if (!allowed(dir) || off > main * 0.5 || elapsed > maximumDuration || dragAxisOwnedBelow(horiz)) return fail();
     if (static_cast<int>(trackedTouches().size()) < numberOfTouchesRequired) return fail();
     setState(GestureState::Ended);
     return;

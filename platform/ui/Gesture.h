@@ -79,6 +79,9 @@ class GestureRecognizer : public ns::Object {
   void fail() { setState(GestureState::Failed); }
   // A cancelled touch: a gesture not yet begun fails, one under way is cancelled.
   void failOrCancel();
+  // A view between a tracked touch's view and this recogniser's view (that one excluded)
+  // keeps drags along the axis for itself (View::ownDragAxes).
+  bool dragAxisOwnedBelow(bool horizontal) const;
   double now() const;
   std::weak_ptr<GestureRecognizer> weakSelf() {
     return std::static_pointer_cast<GestureRecognizer>(shared_from_this());

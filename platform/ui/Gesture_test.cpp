@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Gesture.h"
+#include "ScrollView.h"
 #include "TestSupport_test.h"
 
 using namespace ui;
@@ -233,4 +234,47 @@ TEST(Controls, ButtonKeepsItsTapFromAncestorRecognisers) {
   b->setEnabled(false);
   s.driver.tap(b.get());
   EXPECT_EQ(presses, 1);
+}
+
+// A chart in a strip that pages between stocks: a drag along the axis the chart keeps
+// scrolls the chart, one that starts beside it pages the strip, and the strip's other axis
+// (and any axis a view does not keep) still goes to the ancestors' recognisers.
+TEST(Gestures, ADragAlongAnAxisAViewKeepsIsLeftToThatView) {
+  uitest::Screen s;
+  auto strip = std::make_shared<ScrollView>(Rect(0, 0, 375, 600));
+  strip->pagingEnabled = true;
+  strip->bounces = false;
+  strip->setContentSize({375 * 3, 1200});
+  s.window->addSubview(strip);
+  auto page = View::make(Rect(375, 0, 375, 600));
+  strip->addSubview(page);
+  auto chart = std::make_shared<TouchLog>(Rect(0, 200, 375, 200));
+  chart->ownDragAxes(View::DragAxisHorizontal);
+  page->addSubview(chart);
+  Log swipes;
+  auto swipe = std::make_shared<SwipeGestureRecognizer>(swipes.fn());
+  swipe->direction = SwipeLeft;
+  s.window->addGestureRecognizer(swipe);
+  strip->setContentOffset({375, 0});
+
+  s.driver.drag({300, 300}, {60, 305}, 0.3, 12);  // on the chart, sideways
+  s.driver.advance(1);
+  EXPECT_EQ(strip->contentOffset(), (Point{375, 0}));
+  EXPECT_TRUE(swipes.states.empty());
+  ASSERT_GE(chart->events.size(), 3u);
+  EXPECT_EQ(chart->events.front(), "began");
+  EXPECT_EQ(chart->events.back(), "ended1");  // never cancelled
+
+  s.driver.drag({300, 500}, {60, 505}, 0.3, 12);  // beside the chart: the strip pages
+  s.driver.advance(1);
+  EXPECT_EQ(strip->contentOffset(), (Point{750, 0}));
+
+  strip->setContentOffset({375, 0});
+  chart->events.clear();
+  s.driver.drag({200, 380}, {205, 250}, 0.3, 12);  // on the chart, up: not the chart's axis
+  s.driver.advance(1);
+  EXPECT_EQ(strip->contentOffset().x, 375);
+  EXPECT_GT(strip->contentOffset().y, 50);
+  ASSERT_FALSE(chart->events.empty());
+  EXPECT_EQ(chart->events.back(), "cancelled");
 }

@@ -840,19 +840,23 @@ void Layer::renderBody(cg::Context& ctx, double) {
 
 void Layer::paintBacking(cg::Context& ctx, const Rect& b) {
   if (!drawsContent_ || b.isEmpty()) return;
+  // The content is drawn at the model size, where the layer ends up, and shown over the
+  // bounds of the moment while they animate: drawn at a passing size (a screen's first
+  // layout inside a transition grows its labels from nothing) it would stay clipped.
+  const Rect& m = bounds_;
   double scale = deviceScale(ctx);
   bool stale = needsDisplay_ || !backing_ || backing_->scale() != scale;
-  if (stale) {
+  if (stale && !m.isEmpty()) {
     needsDisplay_ = false;
     // The same pixels take the new drawing while the size and scale stay.
-    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == b.size) {
+    if (backingContext_ && backingContext_->scale() == scale && backingContext_->size() == m.size) {
       backingContext_->reset();
     } else {
-      backingContext_.p = std::make_shared<cg::BitmapContext>(b.size, scale);
+      backingContext_.p = std::make_shared<cg::BitmapContext>(m.size, scale);
       backing_.reset();
     }
     auto bmp = backingContext_.p;
-    bmp->translateCTM(-b.x(), -b.y());
+    bmp->translateCTM(-m.x(), -m.y());
     cg::pushContext(bmp.get());
     bool drew = drawInContext(*bmp);
     cg::popContext();

@@ -236,6 +236,9 @@ class Layer : public ns::Object {
   // any layer changed and with nothing animating in it, is not drawn again: its last
   // frame, kept from the second such render on, is laid over the target instead.
   void renderInContext(cg::Context& ctx);
+  // Nothing under this layer animates or draws differently from its last frame (hidden
+  // layers left out): a host that drew the tree may keep showing that frame.
+  bool treeIsStill() const;
   // Renders this layer alone into a new bitmap of its bounds size.
   std::shared_ptr<cg::BitmapContext> renderToBitmap(double scale);
 
@@ -297,8 +300,6 @@ class Layer : public ns::Object {
   void finishAnimation(uint64_t serial);
   void renderTree(cg::Context& ctx);
   bool renderFromKeptFrame(cg::Context& ctx);
-  // Nothing under this layer animates or draws differently from its last frame.
-  bool treeIsStill() const;
   void renderBody(cg::Context& ctx, double opacity);
   void paintBacking(cg::Context& ctx, const cg::Rect& b);
   void drawContents(cg::Context& ctx, const cg::Rect& b);

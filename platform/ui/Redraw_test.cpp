@@ -251,3 +251,30 @@ TEST(Redraw, ALabelsLayoutFollowsItsTextFontAndWidth) {
   l->setFrame(Rect(0, 0, 60, 200));
   EXPECT_GT(l->displayedLineCount(), 1);
 }
+
+// A screen laid out inside an animation block (a pushed screen's first layout) grows its
+// labels from nothing: frames shown on the way must not become the label's content.
+TEST(Redraw, AViewDrawnWhileItsSizeAnimatesShowsItsWholeContentAtTheEnd) {
+  uitest::Screen screen;
+  RedrawState plain;
+  RedrawTree reference{plain};
+  auto expected = redrawFrame(*reference.root);
+  struct Case {
+    const char* what;
+    Rect from;
+  };
+  for (const Case& c : {Case{"from nothing", Rect()}, Case{"from a sliver", Rect(10, 20, 6, 3)},
+                        Case{"from larger", Rect(0, 0, 190, 60)}}) {
+    RedrawTree t{plain};
+    t.label->setFrame(c.from);
+    redrawFrame(*t.root);
+    View::animate(0.3, [&] { t.label->setFrame(plain.labelFrame); });
+    // The frames a window shows on the way.
+    for (int i = 0; i < 6; ++i) {
+      redrawFrame(*t.root);
+      screen.driver.advance(0.05);
+    }
+    screen.driver.advance(0.1);
+    EXPECT_TRUE(redrawSamePixels(*redrawFrame(*t.root), *expected)) << c.what;
+  }
+}

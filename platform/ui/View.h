@@ -236,6 +236,13 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
   // Controls keep their taps: tap recognisers of their ancestors do not see them.
   virtual bool keepsTapsFromAncestors() const { return false; }
+  // The axes along which a drag that starts on this view (or inside it) is its own: pan
+  // and swipe recognisers of its ancestors (a paging scroll view's among them) do not take
+  // such a drag, so the touches keep coming to the view (a chart scrolling its bars, under
+  // a strip that pages between stocks); a drag along another axis still goes to them.
+  enum DragAxis : unsigned { DragAxisNone = 0, DragAxisHorizontal = 1, DragAxisVertical = 2 };
+  void ownDragAxes(unsigned axes) { ownedDragAxes_ = axes; }
+  unsigned ownedDragAxes() const { return ownedDragAxes_; }
 
   // --- responder ---
   Responder* nextResponder() const override;
@@ -303,6 +310,7 @@ class View : public Responder, public LayerDelegate, public AnimationDelegate {
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   bool needsLayout_ = true;
   bool baseDrawRectCalled_ = false;
+  unsigned ownedDragAxes_ = DragAxisNone;
 };
 
 // Schedules the layout and display pass of every window on the main queue (coalesced).

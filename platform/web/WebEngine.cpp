@@ -290,6 +290,11 @@ bool WebView::Page::start() {
     ns::logLine("web: no display; web views fetch pages headless, without scripts");
     return false;
   }
+  // The display's scale is what the engine draws at: pages at the screen's scale. One a
+  // user set for the session stays.
+  const char* userScale = std::getenv("GDK_SCALE");
+  if (WebView::snapshotScale() > 1 && (!userScale || !*userScale))
+    g_setenv("GDK_SCALE", std::to_string(static_cast<int>(std::ceil(WebView::snapshotScale() - 1e-9))).c_str(), TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     ns::logLine("web: the display could not be opened; web views fetch pages headless, without scripts");
     return false;
@@ -870,16 +875,25 @@ void WebView::Page::snapshot() {
         d.snapshotPending = false;
         if (s) {
           cg::ImagePtr img;
+          // At the display's scale: the view's pixels a point, which an image surface shows
+          // in its width.
+          double sx = gtk_widget_get_scale_factor(GTK_WIDGET(d.view));
+          if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE && d.width > 0)
+            sx = static_cast<double>(cairo_image_surface_get_width(s)) / d.width;
+          if (!(sx >= 1)) sx = 1;
+          // The image keeps the scale; its pixels are drawn as pixels.
+          cairo_surface_set_device_scale(s, 1, 1);
           if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
-            img = std::make_shared<cg::Image>(s, 1.0);
+            img = std::make_shared<cg::Image>(s, sx);
           } else {
             // Copied into an image surface, which the layer draws.
-            cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height);
+            cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(d.width * sx),
+                                                               static_cast<int>(d.height * sx));
             cairo_t* cr = cairo_create(copy);
             cairo_set_source_surface(cr, s, 0, 0);
             cairo_paint(cr);
             cairo_destroy(cr);
-            img = std::make_shared<cg::Image>(copy, 1.0);
+            img = std::make_shared<cg::Image>(copy, sx);
             cairo_surface_destroy(copy);
           }
           cairo_surface_destroy(s);

@@ -96,6 +96,11 @@ std::string WebView::engineUserAgent() {
 
 double WebView::syncScriptTimeout() { return gSyncScriptTimeout; }
 void WebView::setSyncScriptTimeout(double seconds) { gSyncScriptTimeout = seconds > 0 ? seconds : 5; }
+namespace {
+double gSnapshotScale = 1;
+}  // namespace
+double WebView::snapshotScale() { return gSnapshotScale; }
+void WebView::setSnapshotScale(double scale) { gSnapshotScale = scale >= 1 && scale <= 4 ? scale : 1; }
 
 bool WebView::waitFor(const std::function<bool()>& pred, double seconds) {
   return gcd::runMainLoopUntil(pred, gcd::seconds(seconds));

@@ -179,6 +179,12 @@ class WebView : public ui::View {
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
   static double syncScriptTimeout();
   static void setSyncScriptTimeout(double seconds);  // default 5
+  // The pixels per point the engine draws pages at, so a screen drawn at that scale shows
+  // them sharp (the display draws whole multiples: a fraction is rounded up, and the page
+  // is shrunk to fit). The engine reads it once, when it starts: set it before the first
+  // view loads. Default 1.
+  static void setSnapshotScale(double scale);
+  static double snapshotScale();
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   // Answers scripts in place of the engine; nothing set: the engine answers, or (headless)
   // scripts answer an error.

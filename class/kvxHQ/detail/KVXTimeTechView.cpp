@@ -77,6 +77,9 @@ void KVXTimeTechView::initdata() {
   if ((screen.width == 375 && screen.height == 667) || (screen.width == 414 && screen.height == 736))
     pHoriTrend->fDetailWidth += 20;
   pHoriTrend->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
+  // A sideways drag on a chart moves its cursor or its bars; the detail screen pages
+  // between stocks only from outside the charts.
+  pHoriTrend->ownDragAxes(ui::View::DragAxisHorizontal);
   pTrend = pHoriTrend->pTrendView;
   addSubview(pHoriTrend);
   addSubview(tipsView);
@@ -167,11 +170,13 @@ void KVXTimeTechView::showSelected(bool request) {
   if (bFiveDays && nPreSelectIndex == 1 && !pFiveTrend) {
     pFiveTrend = kvxHqBaseView::create<kvxFiveTrendView>(chartRect());
     pFiveTrend->setKvxdelegate(self);
+    pFiveTrend->ownDragAxes(ui::View::DragAxisHorizontal);
     addSubview(pFiveTrend);
   }
   if (cycle != -1 && !pTech) {
     pTech = kvxHqBaseView::create<kvxTechView>(chartRect());
     pTech->setKvxdelegate(self);
+    pTech->ownDragAxes(ui::View::DragAxisHorizontal);
     // The panel's K-line: the indicator button left of its parameters and the rights button
     // at the indicator pane's right, value labels inside with the extremes marked, the time
     // axis under the lower pane, the cursor data in the panel's tips strip. The zoom buttons

@@ -284,3 +284,41 @@ TEST_F(StockDetailScreenTest, LegendLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sideways drag on a chart is the chart's: its touches keep coming (the K-line's cursor
+// index follows the finger) and the security stays; the same drag on the header pages.
+TEST_F(StockDetailScreenTest, ASidewaysDragOnAChartStaysWithItAndOnTheHeaderPages) {
+  ns::Array rows{listRow("600000", 0x1101, "A"), listRow("600001", 0x1101, "B"), listRow("600036", 0x1101, "C")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto panel = vc->currentPage()->pTimeTechView;
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(until([&] { return !panel->pTrend->ayTrendValues.empty(); }));
+  cg::Point minute = ui::TestDriver::screenCenter(panel->pHoriTrend.get());
+  screen.driver.drag(minute, {minute.x - 150, minute.y + 4}, 0.3, 12);
+  screen.driver.advance(1);
+  EXPECT_EQ(code(vc->currentStock()), "600001");
+  panel->setSegment(panel->bFiveDays ? 2 : 1);
+  ASSERT_TRUE(panel->pTech);
+  ASSERT_TRUE(until([&] { return !panel->pTech->ayTechValue.empty(); }));
+  screen.driver.renderScreen();
+  const cg::Rect pane = panel->pTech->TechObjPKLine->getDrawRect();
+  const cg::Point c = panel->pTech->convertPointToView({pane.midX(), pane.midY()}, nullptr);
+  auto t = screen.driver.touchDown({c.x - 100, c.y});
+  for (int i = 1; i <= 10; ++i) {
+    screen.driver.advance(0.03);
+    screen.driver.touchMove(t, {c.x - 100 + 20 * i, c.y + 0.5 * i});
+  }
+  EXPECT_TRUE(panel->pTech->bMoved);  // the chart has the moves, nobody cancelled them
+  screen.driver.touchUp(t);
+  screen.driver.advance(1);
+  EXPECT_EQ(code(vc->currentStock()), "600001");
+  cg::Point h = ui::TestDriver::screenCenter(vc->currentPage()->pHeaderView.get());
+  screen.driver.drag({h.x + 120, h.y}, {h.x - 120, h.y + 5}, 0.3, 12);
+  screen.driver.advance(1);
+  EXPECT_EQ(code(vc->currentStock()), "600036");
+}
+
+}  // namespace

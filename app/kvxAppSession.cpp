@@ -1,0 +1,177 @@
+#include "kvxAppSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "JQIMChatScreens.h"
+#include "JQIMHttpEngineServices.h"
+#include "JQIMScreens.h"
+#include "KVXAppObj.h"
+#include "KVXCSystermConfig.h"
+#include "KVXIndexViewController.h"
+#include "KVXServerListDeal.h"
+#include "KVXUIBaseTabBarViewController.h"
+#include "KVXUserStockDetailViewController.h"
+#include "PLWASettings.h"
+#include "WZGuideViewController.h"
+#include "ZRLWinnersScreens.h"
+#include "dispatch/Queue.h"
+#include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
+#include "kvxInitStockCode.h"
+#include "kvxMainViewController.h"
+#include "kvxMineViewController.h"
+#include "kvxMobileAppAppDelegate.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxQuoteSidePanels.h"
+#include "kvxTextFieldEx.h"
+#include "kvxZXWebViewController.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/SideMenu.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+std::string kvxAppSession::simulatorProgram() {
+  if (const char* p = std::getenv("KVX_SIM_PROGRAM"); p && *p) return p;
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path().parent_path() / "tools" / "simulator" / "kvxsim").string();
+}
+
+double kvxAppSession::renderScale() {
+  if (const char* s = std::getenv("KVX_SCALE"); s && *s) {
+    char* end = nullptr;
+    const double v = std::strtod(s, &end);
+    if (end != s && !*end && v >= 1 && v <= 4) return v;
+    std::fprintf(stderr, "kvxapp: KVX_SCALE is a number from 1 to 4; drawing at the screen's scale\n");
+  }
+  return ui::Screen::mainScreen().scale();
+}
+
+// The address kvxsim listens on; empty on failure (said on stderr).
+std::string kvxAppSession::startSimulator() {
+  const std::string prog = simulatorProgram();
+  // The hybrid site shipped in the bundle is what the demo deployment delivers.
+  const std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
+  if (!sim_.start({prog, "0", "--site", site})) {
+    std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
+    return {};
+  }
+  // "kvxsim listening on 127.0.0.1:PORT"
+  const std::string line = sim_.readFirstLine(5000);
+  auto at = line.find("listening on ");
+  if (at == std::string::npos) {
+    sim_.stop();
+    std::fprintf(stderr, "kvxapp: the simulator did not start\n");
+    return {};
+  }
+  std::string address = line.substr(at + 13);
+  address.erase(address.find_last_not_of("\r\n ") + 1);
+  return address;
+}
+
+bool kvxAppSession::start(const kvxAppSettings& o) {
+  // The demo server, unless another server was named; its load balancing points back at it.
+  std::string address = o.server;
+  if (address.empty()) {
+    address = startSimulator();
+    if (address.empty()) return false;
+    std::printf("kvxapp: simulator on %s\n", address.c_str());
+  }
+  started_ = true;
+  // The brokerage home's configuration, information and stock radar services and the
+  // wealth site are the demo server's HTTP routes too.
+  for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
+    PLWASettings::setValue(key, ns::Value("http://" + address));
+  // So is the news data service (the API user and key are the shipped settings).
+  {
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    config->setPDict(d);
+  }
+  // The messaging servers, before anything reads the engine's configuration.
+  im_.start(o.imServer, o.imHttp);
+  if (!o.imAppType.empty()) {
+    // This run's app type over the shipped setting.
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    d.set("kvxIMAppType", o.imAppType);
+    config->setPDict(d);
+  }
+  if (o.server.empty()) {
+    // The news data service of the demo server, with the demo deployment's key.
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    if (!d.find("ZRLNewsBaseURL")) d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    if (!d.find("ZRLNewsAPIKey")) d.set("ZRLNewsAPIKey", "9f2c4e7a1b8d3065c4a7e19b2d5f8c30");
+    config->setPDict(d);
+  }
+  if (o.guideSeen)
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Bundle::mainBundle()->shortVersionString()),
+                                                        "lanuchedVersion");
+
+  window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+  window_->setBackgroundColor(cg::Color::white());
+  // The messaging engine's uploads, profile, token and server history go over HTTP.
+  JQIMInstallHttpServices();
+  // The messaging screens the router and the application delegate make by name.
+  JQIMRegisterChatScreens();
+  JQIMRegisterScreens();
+  delegate_ = kvxMobileAppAppDelegate::make(window_);
+  // The quotes tab: the quote home, whose setting keeps the watch list as its first page.
+  kvxRegisterQuoteHomeScreens();
+  // The stock detail screen a quote row opens (router 12051).
+  kvxRegisterStockDetailScreens();
+  // The side panels under and over its chart ("WuDangPosition" 1).
+  kvxRegisterQuoteSidePanels();
+  // The web page screens, the mine tab among them.
+  kvxRegisterWebScreens();
+  // The dragon-tiger list (router 10000) and the screens it opens by name.
+  ZRLWinnersRegisterScreens();
+  // The information tab: the tab profile's page 0x10009, which no page builder makes.
+  kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
+  // Command words in text fields, only while the developer setting is on.
+  kvxInstallTextFieldCommands();
+  // The application object runs the start-up parameters when it is made; the channels'
+  // addresses are set after that, over any list saved by an earlier run.
+  auto app = KVXAppObj::getShareInstance();
+  // The side panels stay off as the start-up leaves them, unless KVX_SIDE_PANELS names
+  // "left", "right" or "both"; pages open them with 10430/10431.
+  if (const char* sides = std::getenv("KVX_SIDE_PANELS"); sides && *sides) {
+    const std::string s = sides;
+    app->bLeftPanelEnabled = s == "left" || s == "both";
+    app->bRightPanelEnabled = s == "right" || s == "both";
+  }
+  auto servers = KVXServerListDeal::getShareClass();
+  for (int32_t bit : {1, 2, 4, 16, 32}) servers->setAddressList(ns::Array{ns::Value(address)}, bit);
+  servers->SetAllAddress(address);
+  servers->SetJHAddress(address);
+  ui::AppEvents::shared().setDelegate(delegate_);
+  ui::AppEvents::shared().launch(std::nullopt);
+  gcd::drainMainQueue();
+  ui::runLayoutPass();
+  // The local stock-code table: downloaded once, then kept current by its changes.
+  stockCodes_ = kvxInitStockCode::create();
+  return true;
+}
+
+void kvxAppSession::stop() {
+  if (!started_) return;
+  started_ = false;
+  // The channels' sockets and threads are process-wide.
+  kvxMoblieStockComm::freeAllInstanceSocket();
+  im_.stop();
+  sim_.stop();
+}
+
+bool kvxAppSession::mainInterfaceUp() const {
+  if (!window_) return false;
+  auto root = ui::rootViewController(window_.get());
+  // With side panels on, the tab bar is the centre of the side menu.
+  if (auto menu = std::dynamic_pointer_cast<ui::SideMenuContainer>(root)) root = menu->centerViewController();
+  if (std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(root)) return true;
+  auto guide = WZGuideViewController::sharedGuide();
+  return guide && guide->isViewLoaded() && guide->view()->window();
+}

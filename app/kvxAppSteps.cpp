@@ -1,0 +1,217 @@
+#include "kvxAppSteps.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "dispatch/Queue.h"
+#include "kits/RichText.h"
+#include "ui/Controls.h"
+#include "ui/TestDriver.h"
+#include "ui/TextInput.h"
+#include "ui/Window.h"
+
+namespace {
+
+// "X,Y" in points; false for anything else.
+bool parsePoints(const char* text, std::vector<double>& out, size_t count) {
+  out.clear();
+  const char* p = text;
+  for (size_t i = 0; i < count; ++i) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) return false;
+    out.push_back(v);
+    p = end;
+    if (i + 1 < count) {
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  return *p == '\0';
+}
+
+// The main loop runs that long, with the layout pass.
+void runFor(double seconds) {
+  gcd::runMainLoopUntil(
+      [] {
+        ui::runLayoutPass();
+        return false;
+      },
+      std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+}
+
+void settle() {
+  gcd::drainMainQueue();
+  ui::runLayoutPass();
+}
+
+}  // namespace
+
+bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps, std::string& error) {
+  const std::string a = argv[i];
+  using K = kvxAppStep::Kind;
+  struct Form {
+    const char* name;
+    K kind;
+    size_t numbers;  // 0: the argument is text
+  };
+  static const Form forms[] = {{"--tap", K::Tap, 2},          {"--type", K::Type, 0},
+                               {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
+                               {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
+                               {"--dump-text", K::DumpText, 0}};
+  const Form* form = nullptr;
+  for (const auto& f : forms)
+    if (a == f.name) form = &f;
+  if (!form) return false;
+  if (i + 1 >= argc) {
+    error = a + " needs an argument";
+    return true;
+  }
+  const char* arg = argv[++i];
+  kvxAppStep s;
+  s.kind = form->kind;
+  if (form->numbers == 0) {
+    s.text = arg;
+    if (s.text.empty() && s.kind != K::Type) error = a + " needs a file";
+  } else {
+    std::vector<double> v;
+    if (!parsePoints(arg, v, form->numbers)) {
+      error = form->numbers == 1 ? a + " needs SECONDS" : form->numbers == 2 ? a + " needs X,Y in points"
+                                                                             : a + " needs X1,Y1,X2,Y2 in points";
+      return true;
+    }
+    switch (s.kind) {
+      case K::Wait: s.seconds = v[0]; break;
+      case K::Drag:
+        s.at = {v[0], v[1]};
+        s.to = {v[2], v[3]};
+        s.seconds = 0.3;
+        break;
+      case K::LongPress:
+        s.at = {v[0], v[1]};
+        s.seconds = 1.0;
+        break;
+      default: s.at = {v[0], v[1]}; break;
+    }
+    if (s.kind == K::Wait && !(s.seconds >= 0)) error = a + " needs SECONDS";
+  }
+  steps.push_back(s);
+  return true;
+}
+
+bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool messagesSent) {
+  using K = kvxAppStep::Kind;
+  bool ok = true, touched = messagesSent;
+  for (const auto& s : steps) {
+    if (!p.alive()) break;
+    switch (s.kind) {
+      case K::Tap: p.tap(s.at); break;
+      case K::Drag: p.drag(s.at, s.to, s.seconds); break;
+      case K::LongPress: p.longPress(s.at, s.seconds); break;
+      case K::Type: p.type(s.text); break;
+      case K::Wait: p.wait(s.seconds); break;
+      case K::Screenshot:
+      case K::DumpText: {
+        // Lets what the touches started (fades, bounces) run their course first.
+        if (touched) p.wait(0.6);
+        const bool written = s.kind == K::Screenshot ? p.screenshot(s.text) : kvxWriteScreenTexts(s.text);
+        if (!written) std::fprintf(stderr, "kvxapp: could not write %s\n", s.text.c_str());
+        if (written && s.kind == K::Screenshot) std::printf("kvxapp: screenshot written to %s\n", s.text.c_str());
+        ok = ok && written;
+        break;
+      }
+    }
+    if (s.kind == K::Screenshot || s.kind == K::DumpText)
+      touched = false;
+    else if (s.kind != K::Wait)
+      touched = true;
+  }
+  return ok;
+}
+
+bool kvxWriteScreenTexts(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  // visible: the part of the window the view's clipping ancestors let through.
+  std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
+    if (v->isHidden() || v->alpha() <= 0) return;
+    const cg::Rect at = v->convertRectToView(v->bounds(), nullptr);
+    // A view wholly outside what is shown (the neighbours of a paging strip) is not on screen.
+    const bool shown = at.intersects(visible);
+    if (v->clipsToBounds() && !shown) return;
+    const cg::Rect inner = v->clipsToBounds() ? visible.intersection(at) : visible;
+    std::string text;
+    if (auto* b = dynamic_cast<ui::Button*>(v)) {
+      if (shown && !b->currentTitle().empty()) out << b->currentTitle() << "\n";
+      return;  // its title label is the title
+    }
+    if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
+    else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
+    else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
+    else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
+    if (shown && !text.empty()) out << text << "\n";
+    for (const auto& s : v->subviews()) walk(s.get(), inner);
+  };
+  auto windowRect = [](ui::Window* w) { return w->bounds(); };
+  if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw, windowRect(kw));
+  auto windows = ui::Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get(), windowRect(it->get()));
+  return static_cast<bool>(out);
+}
+
+// --- headless ---------------------------------------------------------------------------
+
+void kvxHeadlessPerformer::tap(cg::Point p) {
+  // What a user taps has been drawn: charts that place their buttons while drawing (the
+  // K-line chart's zoom, rights and indicator buttons) have them in place.
+  ui::Application::shared().renderScreen();
+  ui::TestDriver().tapAt(p);
+  settle();
+}
+
+void kvxHeadlessPerformer::drag(cg::Point from, cg::Point to, double seconds) {
+  ui::Application::shared().renderScreen();
+  ui::TestDriver input;
+  constexpr int kSteps = 10;
+  auto t = input.touchDown(from);
+  for (int i = 1; i <= kSteps; ++i) {
+    // Real time passes between the moves, so the drag has the speed a finger gives it.
+    runFor(seconds / kSteps);
+    const double f = static_cast<double>(i) / kSteps;
+    input.touchMove(t, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  input.touchUp(t);
+  settle();
+}
+
+void kvxHeadlessPerformer::longPress(cg::Point p, double seconds) {
+  ui::Application::shared().renderScreen();
+  ui::TestDriver input;
+  auto t = input.touchDown(p);
+  runFor(seconds);
+  input.touchUp(t);
+  settle();
+}
+
+void kvxHeadlessPerformer::type(const std::string& text) {
+  ui::TestDriver input;
+  ui::View* focused = nullptr;
+  input.forEachView(window_.get(), [&](ui::View* v) {
+    if (!focused && v->isFirstResponder()) focused = v;
+  });
+  if (focused) input.type(focused, text);
+  settle();
+}
+
+void kvxHeadlessPerformer::wait(double seconds) {
+  runFor(seconds);
+  settle();
+}
+
+bool kvxHeadlessPerformer::screenshot(const std::string& path) {
+  settle();
+  auto bmp = ui::Application::shared().renderScreen(scale_);
+  return bmp && bmp->writePNG(path);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The program's scripted run: taps, drags, long presses, typing, waits and the outputs (a
+// screenshot, the texts on screen) given on the command line, done in order by a
+// performer: the headless one, or the desktop window through its SDL events. Both take
+// the same steps and write the same outputs, so a route can be checked either way.
+//
+// An output among the steps is written at its place; when touches, typing or router
+// messages came since the last output, what they started (fades, bounces, pushes) runs
+// 0.6 s more first.
+//
+//   std::vector<kvxAppStep> steps;
+//   for (int i = 1; i < argc; ++i) kvxParseStep(argc, argv, i, steps, error);
+//   kvxHeadlessPerformer headless(*window);
+//   bool ok = kvxRunSteps(steps, headless);
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Geometry.h"
+
+namespace ui {
+class Window;
+}
+
+struct kvxAppStep {
+  enum class Kind { Tap, Type, Wait, Drag, LongPress, Screenshot, DumpText };
+  Kind kind = Kind::Wait;
+  cg::Point at, to;      // points of the 375 x 667 screen
+  double seconds = 0;    // a wait, a drag's or a long press's duration
+  std::string text;      // typed text, or the output file
+};
+
+// When argv[i] is a step option, appends the step, moves i past its argument and returns
+// true; a step option with a bad or missing argument sets error (and returns true).
+bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps, std::string& error);
+
+class kvxStepPerformer {
+ public:
+  virtual ~kvxStepPerformer() = default;
+  virtual void tap(cg::Point p) = 0;
+  virtual void drag(cg::Point from, cg::Point to, double seconds) = 0;
+  virtual void longPress(cg::Point p, double seconds) = 0;
+  // Into the focused field, as typed on a keyboard.
+  virtual void type(const std::string& text) = 0;
+  // Runs the app that long (answers arrive, animations run).
+  virtual void wait(double seconds) = 0;
+  virtual bool screenshot(const std::string& path) = 0;
+  // False once the performer cannot go on (its window was closed).
+  virtual bool alive() { return true; }
+};
+
+// Does the steps in order (messagesSent: router messages went before them); false when an
+// output could not be written (said on stderr).
+bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& performer, bool messagesSent = false);
+
+// The texts of the views on screen, one a line, in the order of the view tree (labels,
+// buttons' titles, text fields, text views, rich labels); hidden views and views wholly
+// outside what their clipping ancestors show (a paging strip's neighbours) are left out.
+bool kvxWriteScreenTexts(const std::string& path);
+
+// Headless: touches through the ui test driver, time on the real clock.
+class kvxHeadlessPerformer : public kvxStepPerformer {
+ public:
+  explicit kvxHeadlessPerformer(std::shared_ptr<ui::Window> window, double scale)
+      : window_(std::move(window)), scale_(scale) {}
+  void tap(cg::Point p) override;
+  void drag(cg::Point from, cg::Point to, double seconds) override;
+  void longPress(cg::Point p, double seconds) override;
+  void type(const std::string& text) override;
+  void wait(double seconds) override;
+  bool screenshot(const std::string& path) override;
+
+ private:
+  std::shared_ptr<ui::Window> window_;
+  double scale_;
+};

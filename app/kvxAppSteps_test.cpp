@@ -1,0 +1,121 @@
+// The command line's steps: each option's form, its errors, and the order the steps and
+// their outputs run in.
+#include "kvxAppSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvx_testing.h"
+
+namespace {
+
+struct Parsed {
+  std::vector<kvxAppStep> steps;
+  std::string error;
+  bool taken = false;
+};
+
+Parsed parseOne(std::vector<std::string> args) {
+  args.insert(args.begin(), "kvxapp");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  Parsed p;
+  int i = 1;
+  p.taken = kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, p.steps, p.error);
+  return p;
+}
+
+// Records what a performer is asked, in order.
+struct Recorder : kvxStepPerformer {
+  std::vector<std::string> done;
+  void tap(cg::Point p) override { done.push_back("tap " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); }
+  void drag(cg::Point a, cg::Point b, double s) override {
+    done.push_back("drag " + std::to_string(int(a.x)) + "," + std::to_string(int(b.x)) + " " + std::to_string(s));
+  }
+  void longPress(cg::Point, double s) override { done.push_back("long " + std::to_string(s)); }
+  void type(const std::string& t) override { done.push_back("type " + t); }
+  void wait(double s) override { done.push_back("wait " + std::to_string(s)); }
+  bool screenshot(const std::string& path) override {
+    done.push_back("shot " + path);
+    return path != "bad";
+  }
+};
+
+}  // namespace
+
+TEST(kvxAppSteps, EachOptionTakesItsArgument) {
+  using K = kvxAppStep::Kind;
+  struct Case {
+    std::vector<std::string> args;
+    bool taken;
+    std::string error;
+    K kind;
+  };
+  const Case cases[] = {
+      {{"--tap", "187,400"}, true, "", K::Tap},
+      {{"--tap", "187.5,400.25"}, true, "", K::Tap},
+      {{"--tap", "187"}, true, "--tap needs X,Y in points", K::Tap},
+      {{"--tap", "187,400,3"}, true, "--tap needs X,Y in points", K::Tap},
+      {{"--tap"}, true, "--tap needs an argument", K::Tap},
+      {{"--drag", "300,350,100,350"}, true, "", K::Drag},
+      {{"--drag", "300,350"}, true, "--drag needs X1,Y1,X2,Y2 in points", K::Drag},
+      {{"--long-press", "300,145"}, true, "", K::LongPress},
+      {{"--long-press", "x,y"}, true, "--long-press needs X,Y in points", K::LongPress},
+      {{"--wait", "2.5"}, true, "", K::Wait},
+      {{"--wait", "-1"}, true, "--wait needs SECONDS", K::Wait},
+      {{"--wait", "soon"}, true, "--wait needs SECONDS", K::Wait},
+      {{"--type", "今天适合加仓吗"}, true, "", K::Type},
+      {{"--screenshot", "a.png"}, true, "", K::Screenshot},
+      {{"--dump-text", ""}, true, "--dump-text needs a file", K::DumpText},
+      {{"--server", "h:1"}, false, "", K::Wait},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Parsed p = parseOne(c.args);
+    EXPECT_EQ(p.taken, c.taken);
+    EXPECT_EQ(p.error, c.error);
+    if (c.taken && c.error.empty()) {
+      ASSERT_EQ(p.steps.size(), 1u);
+      EXPECT_EQ(p.steps[0].kind, c.kind);
+    }
+  }
+  const Parsed drag = parseOne({"--drag", "300,350,100,340"});
+  EXPECT_EQ(drag.steps[0].at, (cg::Point{300, 350}));
+  EXPECT_EQ(drag.steps[0].to, (cg::Point{100, 340}));
+  EXPECT_DOUBLE_EQ(drag.steps[0].seconds, 0.3);
+  EXPECT_DOUBLE_EQ(parseOne({"--long-press", "1,2"}).steps[0].seconds, 1.0);
+}
+
+TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
+  const std::string texts = (kvx::testing::appHome() / "texts.txt").string();
+  std::vector<kvxAppStep> steps;
+  auto add = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "kvxapp");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::string error;
+    for (int i = 1; i < static_cast<int>(argv.size()); ++i)
+      ASSERT_TRUE(kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error));
+    ASSERT_EQ(error, "");
+  };
+  add({"--screenshot", "first.png", "--tap", "10,20", "--type", "A", "--wait", "2", "--screenshot", "mid.png",
+       "--dump-text", texts, "--drag", "1,2,3,4", "--long-press", "5,6", "--screenshot", "end.png"});
+  Recorder r;
+  EXPECT_TRUE(kvxRunSteps(steps, r));
+  EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000",
+                                              "wait 0.600000", "shot mid.png", "drag 1,3 0.300000",
+                                              "long 1.000000", "wait 0.600000", "shot end.png"}));
+  // Router messages before the steps count as touches; a failed output fails the run.
+  Recorder m;
+  std::vector<kvxAppStep> bad;
+  std::string error;
+  std::vector<std::string> args{"kvxapp", "--screenshot", "bad"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  int i = 1;
+  kvxParseStep(3, argv.data(), i, bad, error);
+  EXPECT_FALSE(kvxRunSteps(bad, m, true));
+  EXPECT_EQ(m.done, (std::vector<std::string>{"wait 0.600000", "shot bad"}));
+}

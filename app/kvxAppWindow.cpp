@@ -1,0 +1,33 @@
+#include "kvxAppWindow.h"
+
+#include <chrono>
+
+bool kvxWindowPerformer::alive() {
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return !host_.closeRequested() && (deadline_ <= 0 || now < deadline_);
+}
+
+// Each step's events are handled before the next step, as the window would get them.
+void kvxWindowPerformer::tap(cg::Point p) {
+  host_.pushTap(p);
+  host_.pump(0);
+}
+
+void kvxWindowPerformer::drag(cg::Point from, cg::Point to, double seconds) {
+  host_.pushDrag(from, to, seconds);
+  host_.pump(0);
+}
+
+void kvxWindowPerformer::longPress(cg::Point p, double seconds) {
+  host_.pushLongPress(p, seconds);
+  host_.pump(0);
+}
+
+void kvxWindowPerformer::type(const std::string& text) {
+  host_.pushText(text);
+  host_.pump(0);
+}
+
+void kvxWindowPerformer::wait(double seconds) { host_.runFor(seconds); }
+
+bool kvxWindowPerformer::screenshot(const std::string& path) { return host_.writePNG(path); }

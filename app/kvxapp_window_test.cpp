@@ -1,0 +1,353 @@
+// kvxapp in its real window on the test's display (xvfb-run when there is none), driven
+// through the window's own SDL event queue by the program's steps: a trade from the login
+// through the order form and the order to its withdrawal against the embedded simulator,
+// each screen's texts checked; and the same screens drawn both ways, the window's pixels
+// (read back from its renderer) against the headless rendering at the same scale: the same
+// texts present, ink where the other has it, the same colours at probed points; and at
+// scale 2 a page as sharp as the window's own texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Where a route's outputs go: <name>-<mode>.png and .txt.
+struct Checkpoints {
+  const kvxAppRun& app;
+  std::string mode;
+  std::string png(const std::string& name) const { return app.png("window-test-" + name + "-" + mode); }
+  std::string texts(const std::string& name) const {
+    return (app.home() / ("window-test-" + name + "-" + mode + ".txt")).string();
+  }
+  // The steps that write both outputs of a checkpoint.
+  std::vector<std::string> at(const std::string& name) const {
+    return {"--screenshot", png(name), "--dump-text", texts(name)};
+  }
+  std::string read(const std::string& name) const { return kvxAppRun::read(texts(name)); }
+  std::shared_ptr<cg::Image> image(const std::string& name) const { return cg::Image::fromFile(png(name)); }
+};
+
+// The route from the first start to a trade and its withdrawal (points of the screen):
+// the disclaimer, 交易, 买入, the login; the code; the price stepped down six times at
+// once; the quantity; 立即买入 and its confirmation; 撤单, the new order's row, 撤单 and its
+// confirmation.
+std::vector<std::string> tradeRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "155,645", "--wait", "1", "--tap", "56,86",
+                             "--wait", "2"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(c.at("login"));
+  add({"--tap", "150,103", "--type", "880001", "--tap", "150,150", "--type", "111111", "--tap", "187,236", "--wait",
+       "4"});
+  add(c.at("order-form"));
+  add({"--tap", "120,127", "--type", "600000", "--wait", "2"});
+  add(c.at("order-code"));
+  for (int i = 0; i < 6; ++i) add({"--tap", "22,245"});
+  add({"--tap", "120,309", "--type", "100", "--wait", "0.5"});
+  add(c.at("order-stepped"));
+  add({"--tap", "120,390", "--wait", "1"});
+  add(c.at("order-confirm"));
+  add({"--tap", "107,424", "--wait", "2"});
+  add(c.at("order-placed"));
+  add({"--tap", "187,370", "--wait", "0.5", "--tap", "187,85", "--wait", "2"});
+  add(c.at("withdraw-list"));
+  add({"--tap", "60,260", "--wait", "0.5", "--tap", "312,645", "--wait", "1"});
+  add(c.at("withdraw-confirm"));
+  add({"--tap", "107,370", "--wait", "2"});
+  add(c.at("withdrawn"));
+  return r;
+}
+
+// The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
+// the day K-line, one on the header, back to the tabs and the mine tab's page (a hybrid page).
+std::vector<std::string> detailRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
+                             "--wait", "2", "--tap", "100,220", "--wait", "3"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(c.at("detail"));
+  add({"--drag", "300,330,100,330", "--wait", "1"});
+  add(c.at("detail-chart-dragged"));
+  add({"--tap", "155,250", "--wait", "2"});
+  add(c.at("detail-dayK"));
+  add({"--drag", "300,360,80,360", "--wait", "1"});
+  add(c.at("detail-dayK-dragged"));
+  add({"--drag", "300,120,60,120", "--wait", "2"});
+  add(c.at("detail-paged"));
+  add({"--tap", "22,42", "--wait", "1", "--tap", "279,645", "--wait", "6"});
+  add(c.at("hybrid-mine"));
+  return r;
+}
+
+// The price field's text: the line after the code field's "600000(示范银行)".
+double shownPrice(const std::string& texts) {
+  auto ls = lines(texts);
+  for (size_t i = 0; i + 1 < ls.size(); ++i)
+    if (ls[i] == "600000(示范银行)") return std::atof(ls[i + 1].c_str());
+  return -1;
+}
+
+// --- pixels ---------------------------------------------------------------------------
+
+int channelDistance(const cg::Pixel& a, const cg::Pixel& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// Pixels of the area (points) that stand out from its commonest colour: text, lines, marks.
+int inkIn(const cg::Image& img, const cg::Rect& area) {
+  const double s = img.scale();
+  const int x0 = static_cast<int>(area.minX() * s), x1 = std::min(img.pixelWidth(), static_cast<int>(area.maxX() * s));
+  const int y0 = static_cast<int>(area.minY() * s), y1 = std::min(img.pixelHeight(), static_cast<int>(area.maxY() * s));
+  std::map<uint32_t, int> counts;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const cg::Pixel p = img.pixelAt(x, y);
+      ++counts[(p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3)];
+    }
+  if (counts.empty()) return 0;
+  const uint32_t common =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const cg::Pixel bg{static_cast<uint8_t>((common >> 10) << 3), static_cast<uint8_t>(((common >> 5) & 31) << 3),
+                     static_cast<uint8_t>((common & 31) << 3), 255};
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ink += channelDistance(img.pixelAt(x, y), bg) > 90;
+  return ink;
+}
+
+// The share of 25-point cells where both pictures agree on holding ink or not.
+double inkAgreement(const cg::Image& a, const cg::Image& b, std::string& where) {
+  int same = 0, all = 0;
+  for (double y = 0; y + 25 <= 667; y += 25)
+    for (double x = 0; x + 25 <= 375; x += 25) {
+      const cg::Rect cell(x, y, 25, 25);
+      const bool inkA = inkIn(a, cell) >= 6, inkB = inkIn(b, cell) >= 6;
+      ++all;
+      if (inkA == inkB)
+        ++same;
+      else
+        where += "(" + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
+                 (inkA ? " window" : " headless") + ") ";
+    }
+  return all ? static_cast<double>(same) / all : 0;
+}
+
+// Texts without digits (prices and times move between runs) of one dump missing in the other.
+std::vector<std::string> staticTextsMissing(const std::string& from, const std::string& in) {
+  std::vector<std::string> missing;
+  const auto there = lines(in);
+  for (const auto& l : lines(from)) {
+    if (l.empty() || std::any_of(l.begin(), l.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (std::find(there.begin(), there.end(), l) == there.end()) missing.push_back(l);
+  }
+  return missing;
+}
+
+// How sharp the area's edges are: of the steps between horizontal neighbours that show an
+// edge (a tenth of the area's contrast), the share that cross half of it in one pixel. A
+// picture drawn at half the scale and enlarged has none.
+double edgeSharpness(const cg::Image& img, const cg::Rect& area) {
+  // A PNG read back is one pixel a point: the scale is in its width.
+  const double s = img.pixelWidth() / 375.0;
+  const int x0 = static_cast<int>(area.minX() * s), x1 = std::min(img.pixelWidth(), static_cast<int>(area.maxX() * s));
+  const int y0 = static_cast<int>(area.minY() * s), y1 = std::min(img.pixelHeight(), static_cast<int>(area.maxY() * s));
+  auto luma = [&](int x, int y) {
+    const cg::Pixel p = img.pixelAt(x, y);
+    return (p.r * 30 + p.g * 59 + p.b * 11) / 100;
+  };
+  int lo = 255, hi = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) lo = std::min(lo, luma(x, y)), hi = std::max(hi, luma(x, y));
+  const int contrast = hi - lo;
+  int edges = 0, sharp = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x + 1 < x1; ++x) {
+      const int step = std::abs(luma(x + 1, y) - luma(x, y));
+      if (step * 10 <= contrast) continue;
+      ++edges;
+      sharp += step * 2 > contrast;
+    }
+  return edges ? static_cast<double>(sharp) / edges : 0;
+}
+
+struct Region {
+  const char* what;
+  cg::Rect area;
+};
+
+// The window's picture of a screen against the headless one: the same texts present, ink
+// in the named regions of both, most cells alike, the same colours at the probes.
+void expectSameScreen(const Checkpoints& window, const Checkpoints& headless, const std::string& name,
+                      const std::vector<Region>& regions, const std::vector<cg::Point>& probes) {
+  SCOPED_TRACE(name);
+  const std::string wt = window.read(name), ht = headless.read(name);
+  ASSERT_FALSE(wt.empty());
+  ASSERT_FALSE(ht.empty());
+  EXPECT_TRUE(staticTextsMissing(ht, wt).empty()) << ::testing::PrintToString(staticTextsMissing(ht, wt));
+  EXPECT_TRUE(staticTextsMissing(wt, ht).empty()) << ::testing::PrintToString(staticTextsMissing(wt, ht));
+  auto w = window.image(name), h = headless.image(name);
+  ASSERT_TRUE(w && h);
+  ASSERT_EQ(w->pixelWidth(), h->pixelWidth());
+  ASSERT_EQ(w->pixelHeight(), h->pixelHeight());
+  for (const auto& r : regions) {
+    EXPECT_GE(inkIn(*h, r.area), 15) << r.what << " (headless)";
+    EXPECT_GE(inkIn(*w, r.area), 15) << r.what << " (window)";
+  }
+  std::string where;
+  EXPECT_GE(inkAgreement(*w, *h, where), 0.95) << where;
+  for (const auto& p : probes) {
+    const cg::Pixel a = w->pixelAt(static_cast<int>(p.x * w->scale()), static_cast<int>(p.y * w->scale()));
+    const cg::Pixel b = h->pixelAt(static_cast<int>(p.x * h->scale()), static_cast<int>(p.y * h->scale()));
+    EXPECT_LE(channelDistance(a, b), 12) << "at " << p.x << "," << p.y;
+  }
+}
+
+// One run of a route in the window and one headless at the window's scale, with the display
+// (web views run the engine both ways).
+struct BothWays {
+  kvxAppRun windowRun{"window-home"}, headlessRun{"headless-home"};
+  Checkpoints window{windowRun, "window"}, headless{headlessRun, "headless"};
+  void run(const std::function<std::vector<std::string>(const Checkpoints&)>& route) {
+    kvxAppRunMode w;
+    w.window = true;
+    w.env = {"KVX_SCALE=1"};
+    kvxAppRunMode h;
+    h.display = true;
+    h.env = {"KVX_SCALE=1"};
+    ASSERT_TRUE(windowRun.start(route(window), w));
+    ASSERT_TRUE(headlessRun.start(route(headless), h));
+    ASSERT_EQ(windowRun.wait(300), 0) << windowRun.output();
+    ASSERT_EQ(headlessRun.wait(300), 0) << headlessRun.output();
+  }
+};
+
+bool haveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+}  // namespace
+
+TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(tradeRoute);
+  const Checkpoints& w = both.window;
+  // The trade login: its title and button (the placeholders are checked in its pixels).
+  const std::string login = w.read("login");
+  for (const char* t : {"交易登录", "登 录"})
+    EXPECT_TRUE(has(login, t)) << t << "\n" << login;
+  // The order form, its title and account line, the book's labels, the steps.
+  const std::string form = w.read("order-form");
+  for (const char* t : {"委托交易", "资金账号:C8***01", "退出登录", "卖五", "买五", "涨停:", "跌停:", "0.01", "100"})
+    EXPECT_TRUE(has(form, t)) << t << "\n" << form;
+  // The code fills the form; six quick taps on "−0.01" step the price six times.
+  const std::string code = w.read("order-code");
+  EXPECT_TRUE(has(code, "600000(示范银行)")) << code;
+  EXPECT_TRUE(has(code, "A880001001 股东账户")) << code;
+  const double before = shownPrice(code), after = shownPrice(w.read("order-stepped"));
+  ASSERT_GT(before, 1);
+  EXPECT_NEAR(before - after, 0.06, 1e-6) << before << " -> " << after;
+  const std::string confirm = w.read("order-confirm");
+  EXPECT_TRUE(has(confirm, "确认买入该证券?")) << confirm;
+  EXPECT_TRUE(has(confirm, "委托数量: 100")) << confirm;
+  // The demo server takes the order (1001, after its two open orders 901 and 902).
+  const std::string placed = w.read("order-placed");
+  EXPECT_TRUE(has(placed, "委托成功,合同号:1001")) << placed;
+  const auto list = lines(w.read("withdraw-list"));
+  for (const char* t : {"合同号", "901", "902", "1001", "撤单"})
+    EXPECT_NE(std::find_if(list.begin(), list.end(), [&](const std::string& l) { return has(l, t); }), list.end()) << t;
+  EXPECT_TRUE(has(w.read("withdraw-confirm"), "确定要对该委托进行撤单处理么?"));
+  const std::string withdrawn = w.read("withdrawn");
+  EXPECT_TRUE(has(withdrawn, "撤单成功,合同号:1001")) << withdrawn;
+  const auto left = lines(withdrawn);
+  EXPECT_EQ(std::find(left.begin(), left.end(), "1001"), left.end()) << withdrawn;
+
+  // The window draws what the headless rendering draws.
+  expectSameScreen(w, both.headless, "login",
+                   {{"title", cg::Rect(130, 30, 115, 26)}, {"back arrow", cg::Rect(8, 30, 25, 26)},
+                    {"account placeholder", cg::Rect(18, 94, 140, 20)},
+                    {"password placeholder", cg::Rect(18, 140, 110, 20)}},
+                   {{300, 300}, {100, 236}, {300, 90}, {187, 10}});
+  expectSameScreen(w, both.headless, "order-form",
+                   {{"title", cg::Rect(140, 26, 95, 24)}, {"account line", cg::Rect(120, 48, 140, 14)},
+                    {"sell labels", cg::Rect(238, 136, 28, 110)}, {"buy labels", cg::Rect(238, 268, 28, 116)},
+                    {"limit labels", cg::Rect(4, 262, 34, 18)}, {"step labels", cg::Rect(4, 250, 34, 14)},
+                    {"code placeholder", cg::Rect(60, 116, 120, 22)}},
+                   {{120, 390}, {20, 240}, {187, 15}});
+  expectSameScreen(w, both.headless, "withdraw-list",
+                   {{"codes", cg::Rect(112, 150, 75, 24)}, {"names", cg::Rect(204, 150, 80, 24)},
+                    {"directions", cg::Rect(330, 150, 45, 24)}, {"column titles", cg::Rect(0, 110, 375, 20)}},
+                   {{187, 500}, {60, 645}, {187, 15}});
+}
+
+TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(detailRoute);
+  const Checkpoints& w = both.window;
+  // A sideways drag on the chart keeps the stock; the same drag on the header pages on.
+  for (const char* name : {"detail", "detail-chart-dragged", "detail-dayK", "detail-dayK-dragged"}) {
+    const auto ls = lines(w.read(name));
+    ASSERT_GE(ls.size(), 2u) << name;
+    EXPECT_EQ(ls[0], "示范银行") << name;
+    EXPECT_EQ(ls[1], "600000") << name;
+  }
+  const auto paged = lines(w.read("detail-paged"));
+  ASSERT_GE(paged.size(), 2u);
+  EXPECT_EQ(paged[0], "海岳银行");
+  expectSameScreen(w, both.headless, "detail",
+                   {{"title", cg::Rect(140, 26, 95, 24)}, {"tiles", cg::Rect(0, 150, 375, 80)},
+                    {"chart tabs", cg::Rect(0, 238, 375, 24)}, {"bar", cg::Rect(0, 630, 375, 30)}},
+                   {{187, 15}, {187, 575}});
+  expectSameScreen(w, both.headless, "detail-dayK",
+                   {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
+                    {"averages", cg::Rect(60, 270, 300, 18)}},
+                   {{187, 15}, {187, 245}});
+  // The mine tab's page is drawn by the web engine, as sharp in the window as headless.
+  expectSameScreen(w, both.headless, "hybrid-mine",
+                   {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},
+                    {"settings", cg::Rect(12, 348, 60, 24)}},
+                   {{187, 110}, {187, 500}, {360, 40}});
+}
+
+TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRun app{"window-home-2"};
+  Checkpoints c{app, "window-2"};
+  kvxAppRunMode mode;
+  mode.window = true;
+  mode.env = {"KVX_SCALE=2"};
+  std::vector<std::string> route{"--tap", "187,400", "--wait", "1", "--tap", "279,645", "--wait", "6"};
+  const auto out = c.at("hybrid-mine");
+  route.insert(route.end(), out.begin(), out.end());
+  ASSERT_TRUE(app.start(route, mode));
+  ASSERT_EQ(app.wait(300), 0) << app.output();
+  auto img = c.image("hybrid-mine");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->pixelWidth(), 750);
+  EXPECT_EQ(img->pixelHeight(), 1334);
+  // The page's rows (the engine's pixels) against the navigation bar's title (drawn here).
+  const double page = edgeSharpness(*img, cg::Rect(12, 180, 90, 30));
+  const double title = edgeSharpness(*img, cg::Rect(165, 30, 45, 25));
+  EXPECT_GT(title, 0.2);
+  EXPECT_GT(page, title / 2) << page << " against " << title;
+}

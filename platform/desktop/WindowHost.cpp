@@ -1,0 +1,417 @@
+#include "WindowHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "ui/Layer.h"
+#include "ui/TextInput.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+
+namespace desktop {
+
+using cg::Point;
+
+namespace {
+
+// Two presses this close in place and time count as repeated taps, as on the phone.
+constexpr double kRepeatTapDistance = 40;
+constexpr double kRepeatTapInterval = 0.35;
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The windows that draw the screen, lowest first, the keyboard's last.
+std::vector<ui::WindowPtr> screenWindows() {
+  auto ws = ui::Application::shared().windows();
+  if (ui::Window* kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden())
+    ws.push_back(std::static_pointer_cast<ui::Window>(kw->shared_from_this()));
+  return ws;
+}
+
+// The length of the UTF-8 sequence that starts with this byte.
+size_t utf8Length(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4; }
+
+}  // namespace
+
+struct WindowHost::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  int windowWidth = 1, windowHeight = 1;
+  Uint32 windowId = 0;
+  Uint32 wakeEvent = static_cast<Uint32>(-1);
+  // Set while a wake event is queued: blocks posted meanwhile need no event of their own.
+  std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
+};
+
+WindowHost::WindowHost() = default;
+WindowHost::~WindowHost() { close(); }
+
+bool WindowHost::isOpen() const { return sdl_ && sdl_->window; }
+
+bool WindowHost::open(const WindowOptions& options) {
+  if (isOpen()) return true;
+  error_.clear();
+  // Started once and kept for the process: the X libraries SDL loads leave their buffers
+  // behind when it unloads them, which the leak checker would count against each test.
+  static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!started || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    error_ = started ? "the video subsystem is down" : SDL_GetError();
+    return false;
+  }
+  // Nothing meant for an earlier window reaches this one.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  auto sdl = std::make_unique<Sdl>();
+  points_ = ui::Screen::mainScreen().bounds().size;
+  const double wanted = options.scale > 0 ? options.scale : 0;
+  // A display with a scale of its own (a HiDPI backend) gives a drawable larger than the
+  // window; elsewhere the window is made as many pixels larger as the scale asks.
+  const int w = static_cast<int>(std::lround(points_.width * (wanted > 0 ? wanted : 1)));
+  const int h = static_cast<int>(std::lround(points_.height * (wanted > 0 ? wanted : 1)));
+  sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (sdl->window) {
+    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
+    if (!sdl->renderer) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  int ow = 0, oh = 0;
+  if (!sdl->renderer || SDL_GetRendererOutputSize(sdl->renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+    error_ = SDL_GetError();
+    if (sdl->renderer) SDL_DestroyRenderer(sdl->renderer);
+    if (sdl->window) SDL_DestroyWindow(sdl->window);
+    return false;
+  }
+  SDL_GetWindowSize(sdl->window, &sdl->windowWidth, &sdl->windowHeight);
+  sdl->windowId = SDL_GetWindowID(sdl->window);
+  scale_ = ow / points_.width;
+  sdl->wakeEvent = SDL_RegisterEvents(1);
+  if (sdl->wakeEvent != static_cast<Uint32>(-1)) {
+    // Work posted to the main queue from other threads (answers, timers) wakes the wait.
+    gcd::setMainQueueWakeHandler([type = sdl->wakeEvent, pending = sdl->wakePending] {
+      if (pending->exchange(true)) return;
+      SDL_Event e{};
+      e.type = type;
+      SDL_PushEvent(&e);
+    });
+  }
+  SDL_StartTextInput();
+  sdl_ = std::move(sdl);
+  closeRequested_ = false;
+  dirty_ = true;
+  return true;
+}
+
+void WindowHost::close() {
+  if (!sdl_) return;
+  gcd::setMainQueueWakeHandler(nullptr);
+  SDL_StopTextInput();
+  if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+  if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+  sdl_.reset();
+  touch_.reset();
+}
+
+Point WindowHost::screenPoint(int x, int y) const {
+  return {x * points_.width / sdl_->windowWidth, y * points_.height / sdl_->windowHeight};
+}
+
+Point WindowHost::windowPoint(Point p) const {
+  if (!sdl_) return p;
+  return {p.x * sdl_->windowWidth / points_.width, p.y * sdl_->windowHeight / points_.height};
+}
+
+// --- events ---------------------------------------------------------------------------
+
+void WindowHost::settle() {
+  // Blocks may post more: a few rounds, as the run loop would turn.
+  for (int i = 0; i < 10 && gcd::drainMainQueue() > 0; ++i) dirty_ = true;
+  ui::runLayoutPass();
+}
+
+void WindowHost::sendTouch() {
+  ui::Event e;
+  e.timestamp = gcd::monotonicNow();
+  touch_->timestamp = e.timestamp;
+  e.allTouches = {touch_};
+  // The touch may end the last reference to the views it touched: keep it alive.
+  auto keep = touch_;
+  ui::Application::shared().sendEvent(e);
+}
+
+void WindowHost::touchBegan(Point p) {
+  // A press while one is down (its release went elsewhere): that one ends first.
+  if (touch_) touchEnded(touch_->windowLocation);
+  touch_ = std::make_shared<ui::Touch>();
+  touch_->phase = ui::TouchPhase::Began;
+  const double now = gcd::monotonicNow();
+  const bool near = std::hypot(p.x - lastTapPoint_.x, p.y - lastTapPoint_.y) < kRepeatTapDistance;
+  tapCount_ = near && now - lastTapTime_ < kRepeatTapInterval ? tapCount_ + 1 : 1;
+  touch_->tapCount = tapCount_;
+  touch_->windowLocation = touch_->previousWindowLocation = p;
+  sendTouch();
+}
+
+void WindowHost::touchMoved(Point p) {
+  if (!touch_) return;
+  Point origin{0, 0};
+  if (auto w = touch_->window.lock()) origin = w->frame().origin;
+  const Point local{p.x - origin.x, p.y - origin.y};
+  if (local == touch_->windowLocation) return;
+  touch_->previousWindowLocation = touch_->windowLocation;
+  touch_->windowLocation = local;
+  touch_->phase = ui::TouchPhase::Moved;
+  sendTouch();
+}
+
+void WindowHost::touchEnded(Point p) {
+  if (!touch_) return;
+  touchMoved(p);
+  Point origin{0, 0};
+  if (auto w = touch_->window.lock()) origin = w->frame().origin;
+  touch_->previousWindowLocation = touch_->windowLocation;
+  touch_->phase = ui::TouchPhase::Ended;
+  lastTapPoint_ = {touch_->windowLocation.x + origin.x, touch_->windowLocation.y + origin.y};
+  lastTapTime_ = gcd::monotonicNow();
+  sendTouch();
+  touch_.reset();
+}
+
+void WindowHost::handle(const void* event) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+  switch (e.type) {
+    case SDL_QUIT: closeRequested_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+      dirty_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) touchBegan(screenPoint(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (touch_ && (e.motion.state & SDL_BUTTON_LMASK)) touchMoved(screenPoint(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) touchEnded(screenPoint(e.button.x, e.button.y));
+      break;
+    case SDL_TEXTINPUT: {
+      ui::Responder* r = ui::Responder::currentFirstResponder();
+      if (auto* f = dynamic_cast<ui::TextField*>(r))
+        f->insertText(e.text.text);
+      else if (auto* t = dynamic_cast<ui::TextView*>(r))
+        t->insertText(e.text.text);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      ui::Responder* r = ui::Responder::currentFirstResponder();
+      auto* f = dynamic_cast<ui::TextField*>(r);
+      auto* t = dynamic_cast<ui::TextView*>(r);
+      if (e.key.keysym.sym == SDLK_BACKSPACE) {
+        if (f) f->deleteBackward();
+        if (t) t->deleteBackward();
+      } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+        if (f) f->pressReturn();
+        if (t) t->insertText("\n");
+      }
+      break;
+    }
+    default:
+      if (e.type == sdl_->wakeEvent) {
+        sdl_->wakePending->store(false);
+        return settle();
+      }
+      return;  // nothing of the screen's
+  }
+  dirty_ = true;
+  // What the event started runs before the next event, as between touches on the phone.
+  settle();
+}
+
+bool WindowHost::pump(double waitSeconds) {
+  if (!isOpen()) return false;
+  SDL_Event e;
+  const int ms = std::max(0, static_cast<int>(waitSeconds * 1000));
+  if (SDL_WaitEventTimeout(&e, ms) != 0) {
+    handle(&e);
+    while (isOpen() && SDL_PollEvent(&e) != 0) handle(&e);
+  }
+  settle();
+  if (screenMayHaveChanged()) draw();
+  return !closeRequested_;
+}
+
+bool WindowHost::runFor(double seconds) {
+  const double end = secondsNow() + seconds;
+  for (double now = secondsNow(); now < end; now = secondsNow())
+    if (!pump(std::min(0.016, end - now))) return false;
+  return !closeRequested_;
+}
+
+bool WindowHost::runUntil(const std::function<bool()>& done, double seconds) {
+  const double end = secondsNow() + seconds;
+  while (!done()) {
+    const double now = secondsNow();
+    if (now >= end || !pump(std::min(0.016, end - now))) return done();
+  }
+  return true;
+}
+
+// --- pushed input ---------------------------------------------------------------------
+
+namespace {
+void pushButton(Uint32 window, Uint32 type, Point at) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = window;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<Sint32>(std::lround(at.x));
+  e.button.y = static_cast<Sint32>(std::lround(at.y));
+  SDL_PushEvent(&e);
+}
+void pushMotion(Uint32 window, Point at, Point from) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window;
+  e.motion.state = SDL_BUTTON_LMASK;
+  e.motion.x = static_cast<Sint32>(std::lround(at.x));
+  e.motion.y = static_cast<Sint32>(std::lround(at.y));
+  e.motion.xrel = e.motion.x - static_cast<Sint32>(std::lround(from.x));
+  e.motion.yrel = e.motion.y - static_cast<Sint32>(std::lround(from.y));
+  SDL_PushEvent(&e);
+}
+void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code) {
+  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  }
+}
+}  // namespace
+
+void WindowHost::pushTap(Point p) {
+  if (!isOpen()) return;
+  const Point w = windowPoint(p);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w);
+}
+
+void WindowHost::pushDrag(Point from, Point to, double seconds, int steps) {
+  if (!isOpen()) return;
+  steps = std::max(1, steps);
+  Point last = windowPoint(from);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, last);
+  for (int i = 1; i <= steps; ++i) {
+    runFor(seconds / steps);
+    const double f = static_cast<double>(i) / steps;
+    const Point at = windowPoint({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    pushMotion(sdl_->windowId, at, last);
+    last = at;
+  }
+  pump(0);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, last);
+}
+
+void WindowHost::pushLongPress(Point p, double seconds) {
+  if (!isOpen()) return;
+  const Point w = windowPoint(p);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w);
+  runFor(seconds);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w);
+}
+
+void WindowHost::pushText(const std::string& text) {
+  if (!isOpen()) return;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = sdl_->windowId;
+    std::memcpy(e.text.text, text.data() + i, n);
+    SDL_PushEvent(&e);
+    i += n;
+  }
+}
+
+void WindowHost::pushBackspace() {
+  if (isOpen()) pushKey(sdl_->windowId, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+}
+void WindowHost::pushReturn() {
+  if (isOpen()) pushKey(sdl_->windowId, SDLK_RETURN, SDL_SCANCODE_RETURN);
+}
+
+// --- drawing --------------------------------------------------------------------------
+
+bool WindowHost::screenMayHaveChanged() {
+  if (dirty_ || ui::Layer::visualChangeCount() != drawnChanges_) return true;
+  for (auto& w : screenWindows())
+    if (!w->layer()->treeIsStill()) return true;
+  return false;
+}
+
+void WindowHost::draw() {
+  auto bmp = ui::Application::shared().renderScreen(scale_);
+  // What rendering changed (a layer drawing its content) belongs to this frame.
+  drawnChanges_ = ui::Layer::visualChangeCount();
+  dirty_ = false;
+  cairo_surface_t* s = bmp ? bmp->surface() : nullptr;
+  if (!s) return;
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (!sdl_->texture || sdl_->textureWidth != w || sdl_->textureHeight != h) {
+    if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+    sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    sdl_->textureWidth = w;
+    sdl_->textureHeight = h;
+    if (!sdl_->texture) return;
+  }
+  SDL_UpdateTexture(sdl_->texture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+  SDL_RenderClear(sdl_->renderer);
+  SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+  SDL_RenderPresent(sdl_->renderer);
+  ++frames_;
+}
+
+std::shared_ptr<cg::BitmapContext> WindowHost::readPixels() {
+  if (!isOpen()) return nullptr;
+  settle();
+  if (screenMayHaveChanged() || !sdl_->texture) draw();
+  int w = 0, h = 0;
+  if (!sdl_->texture || SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  // A presented back buffer may be gone: the frame is laid down again and read before it
+  // is shown, so the pixels are those of the window's last frame.
+  SDL_RenderClear(sdl_->renderer);
+  SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+  auto out = std::make_shared<cg::BitmapContext>(cg::Size(w / scale_, h / scale_), scale_, true);
+  cairo_surface_t* s = out->surface();
+  cairo_surface_flush(s);
+  if (cairo_image_surface_get_width(s) < w || cairo_image_surface_get_height(s) < h) return nullptr;
+  const bool ok = SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)) == 0;
+  cairo_surface_mark_dirty(s);
+  SDL_RenderPresent(sdl_->renderer);
+  return ok ? out : nullptr;
+}
+
+bool WindowHost::writePNG(const std::string& path) {
+  auto px = readPixels();
+  return px && px->writePNG(path);
+}
+
+}  // namespace desktop

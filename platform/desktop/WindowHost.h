@@ -1,0 +1,112 @@
+#pragma once
+// The desktop host of the phone screen: an SDL2 window the size of the main screen that
+// shows what the visible windows of ui::Application render, takes mouse presses and drags
+// as touches and typed text, Backspace and Return as keyboard input for the first
+// responder, and reads back the pixels it shows.
+//
+// Promises: main thread only; one host open at a time (SDL's video subsystem, once
+// started, stays up for the process). Events are handled one by one in the order SDL queues them, whether a person or
+// pushTap made them: every press and release pair is a touch of its own, even when several
+// come within one frame, and the main queue and the layout pass run after each event, as a
+// phone's run loop turns between touches. The screen is drawn again whenever an event, a
+// main-queue block, a layer change or a running animation may have changed it, at the
+// host's scale (the one asked for, else the display's own: the drawable's pixels per
+// window unit), so nothing is resampled on the way to the window.
+//
+//   desktop::WindowHost host;
+//   if (!host.open()) return fail(host.error());
+//   host.runUntil([&] { return screenIsUp(); }, 15);
+//   host.pushTap({187, 400});          // a press and a release, as SDL events
+//   host.runFor(0.5);
+//   host.writePNG("shot.png");         // what the window shows
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/Context.h"
+#include "graphics/Geometry.h"
+
+namespace ui {
+class Touch;
+}
+
+namespace desktop {
+
+struct WindowOptions {
+  std::string title = "kvxapp";
+  // Pixels per point (the window is made that many times the screen's size); 0: what the
+  // display gives a window of the screen's size.
+  double scale = 0;
+};
+
+class WindowHost {
+ public:
+  WindowHost();
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Opens the window; false without a display or a renderer (error() says why).
+  bool open(const WindowOptions& options = {});
+  void close();
+  bool isOpen() const;
+  const std::string& error() const { return error_; }
+  // Pixels per point of what the window shows.
+  double scale() const { return scale_; }
+
+  // Waits up to waitSeconds for an event, handles every event queued, runs the main queue
+  // and draws the screen when it may have changed. False once the window was closed.
+  bool pump(double waitSeconds = 0.016);
+  // Pumps for that long (real time); false when the window was closed meanwhile.
+  bool runFor(double seconds);
+  // Pumps until done() holds or the seconds have passed; returns done().
+  bool runUntil(const std::function<bool()>& done, double seconds);
+  bool closeRequested() const { return closeRequested_; }
+
+  // Input as SDL events on the window's queue, points in the screen's coordinates. A tap
+  // is a press and a release; a drag moves in steps over the seconds, pumping between
+  // them; a long press holds for the seconds. Text goes one character an event.
+  void pushTap(cg::Point p);
+  void pushDrag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10);
+  void pushLongPress(cg::Point p, double seconds = 1.0);
+  void pushText(const std::string& utf8);
+  void pushBackspace();
+  void pushReturn();
+  // Where a point of the screen lies in the window's coordinates (SDL's mouse units).
+  cg::Point windowPoint(cg::Point p) const;
+
+  // The pixels the window shows now (drawn first when anything changed), read back from
+  // the renderer; nullptr when closed.
+  std::shared_ptr<cg::BitmapContext> readPixels();
+  bool writePNG(const std::string& path);
+  // How many times the screen was drawn into the window.
+  uint64_t framesDrawn() const { return frames_; }
+
+ private:
+  struct Sdl;
+  void handle(const void* sdlEvent);
+  void touchBegan(cg::Point p);
+  void touchMoved(cg::Point p);
+  void touchEnded(cg::Point p);
+  void sendTouch();
+  cg::Point screenPoint(int x, int y) const;
+  bool screenMayHaveChanged();
+  void draw();
+  void settle();
+
+  std::unique_ptr<Sdl> sdl_;
+  std::string error_;
+  double scale_ = 1;
+  cg::Size points_;
+  bool closeRequested_ = false;
+  bool dirty_ = true;
+  uint64_t drawnChanges_ = 0;
+  uint64_t frames_ = 0;
+  std::shared_ptr<ui::Touch> touch_;
+  cg::Point lastTapPoint_{-1e9, -1e9};
+  double lastTapTime_ = -1e9;
+  int tapCount_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,159 @@
+// The desktop window under a (virtual) display: SDL events become touches and text one by
+// one, however fast they come; the window shows what the screen renders, at the host's
+// scale, and reads it back.
+#include "WindowHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kvx_testing.h"
+#include "ui/Controls.h"
+#include "ui/Gesture.h"
+#include "ui/TextInput.h"
+#include "ui/Window.h"
+
+namespace {
+
+[[maybe_unused]] const bool kResetUi = kvx::testing::registerReset("ui", [] { ui::Application::resetForTests(); });
+
+// A key window with a button that counts its taps, a field and a panned area.
+struct HostScreen {
+  std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+  std::shared_ptr<ui::Button> button = std::make_shared<ui::Button>(cg::Rect(20, 100, 100, 44));
+  std::shared_ptr<ui::TextField> field = std::make_shared<ui::TextField>(cg::Rect(20, 200, 300, 36));
+  std::shared_ptr<ui::View> pad = ui::View::make(cg::Rect(0, 300, 375, 200));
+  std::shared_ptr<ui::PanGestureRecognizer> pan;
+  int taps = 0;
+  cg::Point panned;
+  bool panEnded = false;
+
+  HostScreen() {
+    window->setBackgroundColor(cg::Color::white());
+    button->setBackgroundColor(cg::Color::rgb255(230, 60, 50));
+    button->setTitle("卖出", ui::ControlStateNormal);
+    button->addTarget(this, [this](ui::Control&, const ui::Event*) { ++taps; }, ui::ControlEventTouchUpInside);
+    window->addSubview(button);
+    field->setFont(cg::Font("HelveticaNeue", 16));
+    window->addSubview(field);
+    pad->setBackgroundColor(cg::Color::rgb255(40, 90, 200));
+    pan = std::make_shared<ui::PanGestureRecognizer>([this](ui::GestureRecognizer& g) {
+      panned = static_cast<ui::PanGestureRecognizer&>(g).translationInView(nullptr);
+      panEnded = g.state() == ui::GestureState::Ended;
+    });
+    pad->addGestureRecognizer(pan);
+    window->addSubview(pad);
+    window->makeKeyAndVisible();
+  }
+};
+
+int differingPixels(const cg::BitmapContext& a, const cg::BitmapContext& b, int& compared) {
+  int differ = 0;
+  compared = 0;
+  const int w = static_cast<int>(a.size().width * a.scale()), h = static_cast<int>(a.size().height * a.scale());
+  for (int y = 0; y < h; y += 3)
+    for (int x = 0; x < w; x += 3) {
+      const cg::Pixel p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+      ++compared;
+      differ += std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2;
+    }
+  return differ;
+}
+
+}  // namespace
+
+TEST(WindowHost, EveryPressAndReleaseIsATapEvenWithinOneFrame) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  host.runFor(0.1);
+  // Six quick taps, all queued before the host looks: six taps.
+  for (int i = 0; i < 6; ++i) host.pushTap({70, 122});
+  host.pump(0);
+  EXPECT_EQ(s.taps, 6);
+  // And spread over frames as a person taps.
+  for (int i = 0; i < 4; ++i) {
+    host.pushTap({70, 122});
+    host.runFor(0.05);
+  }
+  EXPECT_EQ(s.taps, 10);
+  // A press outside the button is no tap of it.
+  host.pushTap({300, 122});
+  host.pump(0);
+  EXPECT_EQ(s.taps, 10);
+}
+
+TEST(WindowHost, ADragIsOneTouchThatMovesAndALongPressHolds) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  host.pushDrag({300, 400}, {100, 410}, 0.2, 8);
+  ASSERT_TRUE(host.runUntil([&] { return s.panEnded; }, 5));
+  EXPECT_NEAR(s.panned.x, -200, 2);
+  EXPECT_NEAR(s.panned.y, 10, 2);
+  bool held = false;
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>([&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::Began) held = true;
+  });
+  s.button->addGestureRecognizer(press);
+  host.pushLongPress({70, 122}, 0.8);
+  EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
+}
+
+TEST(WindowHost, TypedTextGoesToTheFirstResponderInOrder) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  host.pushTap({170, 218});
+  host.pump(0);
+  ASSERT_TRUE(s.field->isFirstResponder());
+  host.pushText("880001浦发");
+  host.pushBackspace();
+  host.pushText("x");
+  host.pump(0);
+  EXPECT_EQ(s.field->text(), "880001浦x");
+}
+
+TEST(WindowHost, TheWindowShowsWhatTheScreenRendersAtItsScale) {
+  for (double scale : {1.0, 2.0}) {
+    HostScreen s;
+    desktop::WindowHost host;
+    desktop::WindowOptions o;
+    o.scale = scale;
+    ASSERT_TRUE(host.open(o)) << host.error();
+    EXPECT_DOUBLE_EQ(host.scale(), scale);
+    s.field->setText("600000 浦发银行");
+    host.runFor(0.1);
+    auto shown = host.readPixels();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(cairo_image_surface_get_width(shown->surface()), static_cast<int>(375 * scale));
+    EXPECT_EQ(cairo_image_surface_get_height(shown->surface()), static_cast<int>(667 * scale));
+    // Pixel for pixel what the screen renders at that scale: nothing was resampled.
+    auto rendered = ui::Application::shared().renderScreen(scale);
+    int compared = 0;
+    EXPECT_EQ(differingPixels(*shown, *rendered, compared), 0) << "scale " << scale;
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(shown->pixelAtPoint(70, 110), (cg::Pixel{230, 60, 50, 255}));
+    EXPECT_EQ(shown->pixelAtPoint(200, 450), (cg::Pixel{40, 90, 200, 255}));
+    const std::string png = (kvx::testing::appHome() / "window.png").string();
+    EXPECT_TRUE(host.writePNG(png));
+    if (const char* dir = std::getenv("KVX_PNG_DIR"); dir && *dir)
+      host.writePNG(std::string(dir) + "/desktop-window-scale" + std::to_string(static_cast<int>(scale)) + ".png");
+  }
+}
+
+TEST(WindowHost, ClosingTheWindowEndsThePump) {
+  HostScreen s;
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  EXPECT_TRUE(host.pump(0));
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(host.pump(0));
+  EXPECT_TRUE(host.closeRequested());
+}
