@@ -39,6 +39,10 @@ Routes:
                                           once and the rest after a pause of 1.5 s
   any other kind (such as "missing")      404
 
+Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
+and refused with error_no "-3" and "会话已结束，评价失败" for a "sessionid" that starts with
+"closed".
+
 With --demo it is kvxapp's demo server: the push platform and the messaging functions
 answer from the demo content of imdemo.py (the guest binding logs in the demo user; its
 conversations, their history, friend groups, the service account and its menu, the group
@@ -162,6 +166,13 @@ def picture_png(w, h, name):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(row * h, 9)) + chunk(b"IEND", b""))
+
+
+def satisfaction_reply(fields):
+    """The customer-service rating: a session that has ended refuses it."""
+    if fields.get("sessionid", "").startswith("closed"):
+        return {"json": {"error_no": "-3", "error_info": "会话已结束，评价失败", "results": []}}
+    return {"json": {"error_no": "0", "error_info": "评价成功", "results": []}}
 
 
 def demo_ok(rows):
@@ -301,6 +312,8 @@ class Server:
         reply = self.scripted(func)
         if reply is None and self.args.demo:
             reply = demo_reply(func, fields)
+        if reply is None and func == "1102242":
+            reply = satisfaction_reply(fields)
         if reply is None:
             canned = dict(CANNED.get(func, {"results": []}))
             canned = {"error_no": "0", "error_info": "", **canned}

@@ -284,7 +284,7 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
     std::string bubble;
   };
   const std::vector<Case> cases = {
-      {0, "JQIMTxtMsgView"}, {1, "JQIMVideoMsgView"}, {2, "JQIMTxtMsgView"}, {3, "JQIMTxtMsgView"}};
+      {0, "JQIMTxtMsgView"}, {1, "JQIMVideoMsgView"}, {2, "JQIMImageMsgView"}, {3, "JQIMTxtMsgView"}};
   auto* table = dynamic_cast<ui::TableView*>(driver.findByClass("JQIMTableView"));
   ASSERT_TRUE(table);
   for (const auto& c : cases) {
@@ -295,9 +295,9 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
     EXPECT_EQ(table->rectForRowAtIndexPath({0, static_cast<int64_t>(c.row)}).height(),
               JQIMChatViewCell::heightForRow(*chat->messages()[c.row])) << c.row;
   }
-  // A picture without its own bubble yet says what it is.
+  // The picture is shown in its own bubble.
   auto pictureCell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 2}));
-  EXPECT_EQ(pictureCell->shown()->text().value_or(""), "[图片]");
+  EXPECT_EQ(pictureCell->shown(), picture);
   // A tapped link opens in the browser with its scheme; a number offers the call.
   auto first = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 0}));
   auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(first->bubble())->label();
@@ -330,7 +330,7 @@ TEST(JQIMChatScreens, TheBubbleClassOfEachKind) {
   };
   const std::vector<Case> cases = {
       {sms, "JQIMQxSMSMsgView", 111}, {video, "JQIMVideoMsgView", 160}, {serviceText, "JQIMQXTxtMsgView", 0},
-      {card, "JQIMQXTxtMsgView", 0},  {text, "JQIMTxtMsgView", 0},      {voice, "JQIMTxtMsgView", 0},
+      {card, "JQIMSrvRichMsgView", 161}, {text, "JQIMTxtMsgView", 0},   {voice, "JQIMAudioMsgView", 85},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JQIMChatViewCell::bubbleClassFor(*c.msg), c.bubble) << c.bubble;
