@@ -268,11 +268,12 @@ ns::Value NewsData::stockRows(const std::string& codeStr) const {
     const double divisor = i->divisor > 0 ? i->divisor : 1000;
     const double prev = i->prevClose / divisor;
     const double last = (q.trading && q.last > 0 ? q.last : i->prevClose) / divisor;
-    const double change = prev > 0 ? (last - prev) / prev * 100 : 0;
+    // A fraction, as the client's cells show it times 100 (0.0154 is +1.54%).
+    const double change = prev > 0 ? (last - prev) / prev : 0;
     rows.push_back(ns::Value(ns::Dictionary{{"code", ns::Value(code)},
                                             {"name", ns::Value(i->name)},
                                             {"zxj", ns::Value(simNewsFixed(last, i->decimals))},
-                                            {"zdf", ns::Value(simNewsFixed(change, 2))}}));
+                                            {"zdf", ns::Value(simNewsFixed(change, 4))}}));
   }
   return ns::Value(std::move(rows));
 }

@@ -13,7 +13,8 @@
 //                                    and answers "e" 1
 //   mwrp/hotTopic/delSubscription    "userId", "topicIds": removed (absent ones ignored)
 //   zrl/queryStockList               "codeStr" (codes joined by ","): "data" rows "code",
-//                                    "name", "zxj" (last price), "zdf" (change in percent)
+//                                    "name", "zxj" (last price), "zdf" (change as a fraction,
+//                                    four places: "0.0154" for 1.54 %)
 // Every call checks "user" and "key": a wrong one answers "e" 1 with "m"; on the
 // subscription paths an empty "userId" answers "respCode" 1 with "respMsg". The routes' record keeps each request's
 // path and decoded query. Tests script a fault per path (script()). Thread-safe.

@@ -121,7 +121,7 @@ TEST_F(SimNewsDataFixture, StockListPricesComeFromTheMarket) {
   kvxsim::Quote q = market.quote(*bank);
   char last[32], change[32];
   std::snprintf(last, sizeof last, "%.2f", q.last / 1000.0);
-  std::snprintf(change, sizeof change, "%.2f", (q.last - bank->prevClose) * 100.0 / bank->prevClose);
+  std::snprintf(change, sizeof change, "%.4f", static_cast<double>(q.last - bank->prevClose) / bank->prevClose);
   EXPECT_EQ(rows[0]["zxj"].stringValue(), last);
   EXPECT_EQ(rows[0]["zdf"].stringValue(), change);
   EXPECT_EQ(rows[0]["name"].stringValue(), bank->name);
