@@ -74,6 +74,8 @@ std::optional<ns::Date> nkdwNoon(ns::Date d) {
 
 // --- frame shortcuts ---------------------------------------------------------------------
 
+namespace nkdw {
+
 double x(const ui::View& view) { return view.frame().origin.x; }
 void setX(ui::View& view, double v) {
   cg::Rect f = view.frame();
@@ -110,6 +112,8 @@ void setCenterY(ui::View& view, double v) {
   c.y = v;
   view.setCenter(c);
 }
+
+}  // namespace nkdw
 
 // --- factories ---------------------------------------------------------------------------
 

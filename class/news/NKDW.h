@@ -28,6 +28,9 @@
 #include "ui/View.h"
 
 // --- frame shortcuts: each setter changes only its own component ---
+// In their own namespace, as the messaging screens' view helpers have functions of the
+// same names and kinds; the using-declarations below let callers write width(view).
+namespace nkdw {
 double x(const ui::View& view);
 void setX(ui::View& view, double v);
 double y(const ui::View& view);
@@ -40,6 +43,19 @@ double centerX(const ui::View& view);
 void setCenterX(ui::View& view, double v);
 double centerY(const ui::View& view);
 void setCenterY(ui::View& view, double v);
+}  // namespace nkdw
+using nkdw::x;
+using nkdw::setX;
+using nkdw::y;
+using nkdw::setY;
+using nkdw::width;
+using nkdw::setWidth;
+using nkdw::height;
+using nkdw::setHeight;
+using nkdw::centerX;
+using nkdw::setCenterX;
+using nkdw::centerY;
+using nkdw::setCenterY;
 
 // --- factories ---
 std::shared_ptr<ui::View> creatViewBackgroundColor(std::optional<cg::Color> color);
