@@ -162,13 +162,18 @@ void ZRLNews::dingyue(ui::Control&) {
 
 void ZRLNews::viewWillAppear(bool) {
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
-  const bool wasChecking = isCheckRegist_;
+  subscribeOnAppear_ = isCheckRegist_ && HasMobileNumber();
   isCheckRegist_ = false;
-  if (wasChecking && HasMobileNumber()) pushSubscribe();
 }
 
 void ZRLNews::viewDidAppear(bool) {
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+  // Pushed once the root has appeared: a push amid its appearance would leave the pages
+  // counted as shown, and they would miss their next appearance.
+  if (subscribeOnAppear_) {
+    subscribeOnAppear_ = false;
+    pushSubscribe();
+  }
 }
 
 ns::Dictionary ZRLNews::ZRLDelegate_OperateType(int32_t type, const ns::Dictionary& info) {

@@ -9,7 +9,8 @@
 // A tab tap scrolls to its page; a drag selects the tab only when it comes to rest on a
 // whole page. "订阅" opens the subscription host (ZRLSubscribe) for a user with a stored
 // mobile number of 11 characters or more, else the phone login (show kind 65543, message
-// 10301), and the subscription host once the user comes back with a number.
+// 10301), and the subscription host once the user is back with a number and the root has
+// appeared.
 //
 // Main thread. The bottom bar hides when it is pushed; it keeps the navigation bar hidden
 // while shown.
@@ -75,6 +76,7 @@ class ZRLNews : public ui::ViewController, public ZRLDelegate, public ui::Scroll
   std::vector<std::shared_ptr<ui::Button>> itemBtnArr_;
   std::shared_ptr<ui::ScrollView> ScrollView_;
   bool isCheckRegist_ = false;
+  bool subscribeOnAppear_ = false;
   int64_t selectedIndex_ = 0;
   std::shared_ptr<ui::View> itemSup_;
   std::shared_ptr<ZRLMyNewsController> myNewsPage_;

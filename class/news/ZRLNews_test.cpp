@@ -161,6 +161,35 @@ TEST_F(NewsRoot, SubscribeWithoutANumberAsksForThePhoneLoginFirst) {
   EXPECT_EQ(nav->topViewController(), vc);
 }
 
+// A new user's way: no number, the phone login, the subscription screen, two topics, back
+// on the root: the feed of those topics.
+TEST_F(NewsRoot, ANewUsersTopicsFillTheFeedOnTheWayBack) {
+  auto vc = open("");
+  EXPECT_FALSE(vc->myNewsPage()->noView()->isHidden());
+  driver.tap(driver.findByText("订阅", vc->view().get()));
+  rest();
+  kvxUserData::getShareClass()->setNsMobileCode("13800138000");
+  nav->popViewControllerAnimated(true);
+  rest();
+  auto host = std::dynamic_pointer_cast<ZRLSubscribe>(nav->topViewController());
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(answered(kvxsim::kSimNewsHotTopicPath, 1));
+  auto* list = host->subscribeController()->ZhuTiList().get();
+  ZRLModel::AddDelDY(list->array()[0]);
+  ZRLModel::AddDelDY(list->array()[1]);
+  ASSERT_TRUE(answered(kvxsim::kSimNewsAddPath, 2));
+  const std::string uid = ZRLHostUserID("13800138000", ZRLHostAppID());
+  EXPECT_EQ(news.subscriptions(uid).size(), 2u);
+  const size_t feeds = count(kvxsim::kSimNewsTopicNewsPath);
+  driver.tapAt(cg::Point(22, 42));
+  rest();
+  ASSERT_EQ(nav->topViewController(), vc);
+  ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, feeds + 1));
+  EXPECT_EQ(requests(kvxsim::kSimNewsTopicNewsPath).back().value("topicIds"), ZRLModel::shareZRLModel()->getDYIDs());
+  EXPECT_EQ(vc->myNewsPage()->array().size(), 20u);
+  EXPECT_TRUE(vc->myNewsPage()->noView()->isHidden());
+}
+
 TEST_F(NewsRoot, EveryHostAnswersDetailsAndOpensStocksThroughTheRouter) {
   kvxUserData::getShareClass()->setNsMobileCode("13800138000");
   auto newsRoot = ZRLNews::shareVC();
