@@ -39,7 +39,7 @@ struct HookTest : RouterFixture {
     for (const char* n : {"kvxUIChaoGenKlineViewController", "kvxUIFuctionListViewController", "JQIMRootViewController",
                           "QuvelWebViewController", "kvxCameraViewController", "KVXIndexViewController",
                           "kvxUISysLoginViewController", "kvxUITradeLogindViewController", "UQChatControllerAC",
-                          "kvxWebViewController", "kvx_qorb_pemu_LeftViewController"})
+                          "kvxWebViewController", "kvx_qorb_pemu_LeftViewController", "ZRLNews"})
       registerScreen(n);
     kvxRegisterClass("QuvelWebViewNavigationViewController", "UINavigationController",
                      [] { return std::make_shared<FakeNav>("QuvelWebViewNavigationViewController"); });
@@ -241,6 +241,16 @@ TEST_F(HookTest, QuoteHomeAndUnknownNumbers) {
   EXPECT_EQ(index->arg("setNTitleType:"), ns::Value(257));
   EXPECT_TRUE(index->hidesBottomBarWhenPushed);
   EXPECT_EQ(madeCount("KVXIndexViewController"), 2u);
+}
+
+TEST_F(HookTest, TheNewsRootOnTheCurrentPageWhenTheAppHasIt) {
+  EXPECT_EQ(hook(10005), 1);
+  settle();
+  auto news = lastMade("ZRLNews");
+  ASSERT_TRUE(news);
+  EXPECT_EQ(home->topViewController(), news);
+  kvxUnregisterClass("ZRLNews");
+  EXPECT_EQ(hook(10005), 0);
 }
 
 TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {
