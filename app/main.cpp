@@ -28,6 +28,7 @@
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSelector.h"
 #include "WZGuideViewController.h"
+#include "ZRLNews.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
@@ -398,11 +399,15 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
   }
   // The messaging servers, before anything reads the engine's configuration.
   im.start(o.imServer, o.imHttp);
-  if (!o.imAppType.empty()) {
-    // This run's app type over the shipped setting.
+  {
     auto config = KVXCSystermConfig::getShareClass();
     ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
-    d.set("kvxIMAppType", o.imAppType);
+    // This run's app type over the shipped setting.
+    if (!o.imAppType.empty()) d.set("kvxIMAppType", o.imAppType);
+    // The news module's data service, detail pages and web site are the server's, unless
+    // the settings name others (its API key is a setting too).
+    for (const char* key : {"ZRLNewsBaseURL", "ZRLNewsPageServerURL", "ZRLNewsSiteURL"})
+      if (const ns::Value* v = d.find(key); !v || !v->isText() || v->text().empty()) d.set(key, "http://" + address + "/");
     config->setPDict(d);
   }
   if (o.guideSeen)
@@ -425,6 +430,8 @@ int run(const Options& o, ChildSimulator& sim, kvxIMDemo& im) {
   kvxRegisterQuoteSidePanels();
   // The web page screens, the mine tab among them.
   kvxRegisterWebScreens();
+  // The news module's root and hosts (router 10005 opens the root).
+  ZRLRegisterScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.
