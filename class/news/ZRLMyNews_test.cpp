@@ -16,6 +16,7 @@
 #include "ZHomeDetailsController.h"
 #include "ZRLSubscribeController.h"
 #include "ZhuTiListController.h"
+#include "foundation/Json.h"
 
 namespace {
 
