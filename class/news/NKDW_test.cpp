@@ -103,7 +103,10 @@ TEST(NKDW, AttributedTextAndItsSize) {
   EXPECT_EQ(getText("", f, 200, cg::Color::black(), 4), cg::Size(0, 0));
   EXPECT_EQ(getText("<null>", f, 200, cg::Color::black(), 4), cg::Size(0, 0));
   cg::Size one = getText("龙虎榜", f, 200, cg::Color::black(), 4);
-  cg::AttributedString same("龙虎榜", cg::TextAttributes{f, cg::Color::black(), {}, {}, {}, {}, {}},
+  cg::TextAttributes black;
+  black.font = f;
+  black.foregroundColor = cg::Color::black();
+  cg::AttributedString same("龙虎榜", black,
                             cg::ParagraphStyle{cg::TextAlignment::Natural, cg::LineBreakMode::TruncateTail, 0, 0, 4, 0});
   cg::Size measured = cg::boundingSize(same, f, {200, 999});
   EXPECT_GT(one.width, 0);
