@@ -15,6 +15,7 @@
 #include "KVXUserStockDetailViewController.h"
 #include "PLWASettings.h"
 #include "WZGuideViewController.h"
+#include "ZRLNews.h"
 #include "ZRLWinnersScreens.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
@@ -84,11 +85,13 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   // wealth site are the demo server's HTTP routes too.
   for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://" + address));
-  // So is the news data service (the API user and key are the shipped settings).
+  // So are the news module's data service, detail pages and web site, unless the settings
+  // name others (the API user and key are shipped settings).
   {
     auto config = KVXCSystermConfig::getShareClass();
     ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
-    d.set("ZRLNewsBaseURL", "http://" + address + "/");
+    for (const char* key : {"ZRLNewsBaseURL", "ZRLNewsPageServerURL", "ZRLNewsSiteURL"})
+      if (const ns::Value* v = d.find(key); !v || !v->isText() || v->text().empty()) d.set(key, "http://" + address + "/");
     config->setPDict(d);
   }
   // The messaging servers, before anything reads the engine's configuration.
@@ -98,14 +101,6 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
     auto config = KVXCSystermConfig::getShareClass();
     ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
     d.set("kvxIMAppType", o.imAppType);
-    config->setPDict(d);
-  }
-  if (o.server.empty()) {
-    // The news data service of the demo server, with the demo deployment's key.
-    auto config = KVXCSystermConfig::getShareClass();
-    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
-    if (!d.find("ZRLNewsBaseURL")) d.set("ZRLNewsBaseURL", "http://" + address + "/");
-    if (!d.find("ZRLNewsAPIKey")) d.set("ZRLNewsAPIKey", "9f2c4e7a1b8d3065c4a7e19b2d5f8c30");
     config->setPDict(d);
   }
   if (o.guideSeen)
@@ -130,6 +125,8 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   kvxRegisterWebScreens();
   // The dragon-tiger list (router 10000) and the screens it opens by name.
   ZRLWinnersRegisterScreens();
+  // The news module (router 10005) and its hosts, made by name.
+  ZRLRegisterScreens();
   // The information tab: the tab profile's page 0x10009, which no page builder makes.
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.

@@ -2,7 +2,9 @@
 """Draws the news module's pictures into resources/ZRLImageBundle.bundle (at @2x): the
 topic card's shadow "阴影", the follow buttons "关注" / "取消" of a topic row and "关注2" /
 "取消2" of the detail bar, the rank badges "第一名" "第二名" "第三名", the delete button
-"删除" and the bar's back arrow "返回". Plain shapes only, so the pictures come out the
+"删除", the bar's back arrow "返回", the root's tab backgrounds "clear" and "white", the
+subscription tabs' indicator "zixuan_icon4", and the empty states' illustrations "背景"
+(the feed without news) and "bj_zx" (no subscribed topic). Plain shapes only, so the pictures come out the
 same on every machine; run it again after changing a shape.
 
     python3 tools/make-news-images.py [resources/ZRLImageBundle.bundle]
@@ -33,7 +35,7 @@ def arc(cx, cy, r, a0, a1, w, steps=16):
 
 def draw(name, w, h, layers, scale=2, samples=4):
     """layers: (shape, rgba) from the bottom up, in points; the picture is w x h points."""
-    pw, ph = w * scale, h * scale
+    pw, ph = int(round(w * scale)), int(round(h * scale))
     pixels = []
     for py in range(ph):
         for px in range(pw):
@@ -78,6 +80,34 @@ def shadow(name, w, h, blur=5.0, corner=4.0, scale=2):
     png(os.path.join(OUT, name + "@2x.png"), pw, ph, pixels)
 
 
+def rrect(x0, y0, x1, y1, r):
+    """A rounded rectangle."""
+    def inside(x, y):
+        if x < x0 or x > x1 or y < y0 or y > y1:
+            return False
+        qx = max(x0 + r - x, 0, x - (x1 - r))
+        qy = max(y0 + r - y, 0, y - (y1 - r))
+        return qx * qx + qy * qy <= r * r
+    return inside
+
+
+def newspaper(ox, oy, k):
+    """A folded news sheet with a headline, a picture and text lines, k points a unit."""
+    def p(x, y):
+        return ox + x * k, oy + y * k
+    sheet = rrect(*p(0, 0), *p(100, 120), 6 * k)
+    layers = [(rrect(*p(6, 6), *p(106, 126), 6 * k), (214, 206, 190)), (sheet, WHITE),
+              (rrect(*p(10, 12), *p(90, 24), 3 * k), (203, 165, 117)),
+              (rrect(*p(10, 32), *p(46, 64), 3 * k), (236, 222, 200))]
+    for i in range(4):
+        y = 34 + i * 8
+        layers.append((rrect(*p(52, y), *p(90 if i < 3 else 76, y + 3.5), 1.75 * k), (214, 214, 214)))
+    for i in range(5):
+        y = 74 + i * 8.5
+        layers.append((rrect(*p(10, y), *p(90 if i < 4 else 60, y + 3.5), 1.75 * k), (224, 224, 224)))
+    return layers
+
+
 # --- digits as strokes in a box of the given centre and height ----------------------------
 
 def digit(n, cx, cy, hgt, w):
@@ -120,6 +150,21 @@ def main():
     draw("删除", 24, 42, [(line(7, 16, 17, 26, 1.8), GREY), (line(17, 16, 7, 26, 1.8), GREY)])
     # The bar's back arrow, 44 x 44, white.
     draw("返回", 44, 44, [(polyline([(26, 12), (16, 22), (26, 32)], 2.6), WHITE)])
+    # The root's tab backgrounds, stretched over a tab: nothing, and white.
+    draw("clear", 4, 4, [], samples=1)
+    draw("white", 4, 4, [(lambda x, y: True, WHITE)], samples=1)
+    # The subscription tabs' indicator, a gold bar drawn centred under the selected tab.
+    draw("zixuan_icon4", 64, 2, [(lambda x, y: True, (204, 139, 32))], samples=1)
+    # The feed without news, 195.5 x 178.5: a news sheet with a bell on a soft disc.
+    gold = (203, 165, 117)
+    feed = [(circle(97.75, 92, 84), (238, 232, 222))] + newspaper(44, 30, 0.92)
+    feed += [(circle(150, 46, 20), gold), (polygon([(140, 52), (143, 38), (150, 33), (157, 38), (160, 52)]), WHITE),
+             (circle(150, 55, 3), WHITE)]
+    draw("背景", 195.5, 178.5, feed, samples=2)
+    # No subscribed topic, 275.5 x 251.5: the sheet with a gold plus, the way to the topics.
+    empty = [(circle(137.75, 128, 112), (238, 232, 222))] + newspaper(76, 50, 1.1)
+    empty += [(circle(202, 70, 26), gold), (line(188, 70, 216, 70, 5), WHITE), (line(202, 56, 202, 84, 5), WHITE)]
+    draw("bj_zx", 275.5, 251.5, empty, samples=2)
 
 
 if __name__ == "__main__":

@@ -257,6 +257,14 @@ int64_t logOut(const ns::Value& l) {
   return 1;
 }
 
+// The news module's root, when the app has it.
+int64_t newsHome() {
+  auto vc = kvxMakeScreen("ZRLNews");
+  if (!vc) return 0;
+  push(vc);
+  return 1;
+}
+
 int64_t quoteHome() {
   auto vc = kvxMakeScreen("KVXIndexViewController");
   if (!vc) return 1;
@@ -346,6 +354,8 @@ int64_t kvxUIBaseVCOtherMsg::OnMsg(int64_t n, const ns::Value& a, const ns::Valu
       return accountOpeningPage(a);
     case 10000:
       return winnersHome();
+    case 10005:
+      return newsHome();
     case 10020:
       return textMessage(a);
     case 10048:

@@ -1,6 +1,6 @@
 #pragma once
 // This application's hook into the framework's page router, login gates and tab pages. The
-// framework asks it first, by name: the router its OnMsg (messaging, the account-opening
+// framework asks it first, by name: the router its OnMsg (messaging, the news root, the account-opening
 // video witness and photo pages, the dragon-tiger list, text messages, watch-list
 // synchronisation behind both logins, trade function lists, logout), the gates its login
 // handlers, the tab bar its page builders. It also logs the current account out, supplies

@@ -40,7 +40,7 @@ struct HookTest : RouterFixture {
     for (const char* n : {"kvxUIChaoGenKlineViewController", "kvxUIFuctionListViewController", "JQIMRootViewController",
                           "QuvelWebViewController", "kvxCameraViewController", "KVXIndexViewController",
                           "kvxUISysLoginViewController", "kvxUITradeLogindViewController", "UQChatControllerAC",
-                          "kvxWebViewController", "kvx_qorb_pemu_LeftViewController"})
+                          "kvxWebViewController", "kvx_qorb_pemu_LeftViewController", "ZRLNews"})
       registerScreen(n);
     kvxRegisterClass("QuvelWebViewNavigationViewController", "UINavigationController",
                      [] { return std::make_shared<FakeNav>("QuvelWebViewNavigationViewController"); });
@@ -270,6 +270,16 @@ TEST_F(HookTest, DragonTigerListHostElseItsHomeAlone) {
   settle();
   EXPECT_EQ(names(home->viewControllers()), "HomeRoot,ZRLWinnersHomeController,ZRLWinners");
   EXPECT_EQ(madeCount("ZRLWinnersHomeController"), 1u);
+}
+
+TEST_F(HookTest, TheNewsRootOnTheCurrentPageWhenTheAppHasIt) {
+  EXPECT_EQ(hook(10005), 1);
+  settle();
+  auto news = lastMade("ZRLNews");
+  ASSERT_TRUE(news);
+  EXPECT_EQ(home->topViewController(), news);
+  kvxUnregisterClass("ZRLNews");
+  EXPECT_EQ(hook(10005), 0);
 }
 
 TEST_F(HookTest, LogoutAsksFirstUnlessTheSenderSaysOne) {

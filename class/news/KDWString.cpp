@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "foundation/Text.h"
 #include "graphics/Color.h"
@@ -76,6 +79,47 @@ cg::Size kdwMeasured(std::string_view text, double width, double fontSize, doubl
   p.lineSpacing = std::isfinite(lineSpace) && lineSpace > 0 ? lineSpace : 0;
   p.lineBreakMode = cg::LineBreakMode::TruncateTail;
   return kdwBounding(text, cg::Font::systemFont(fontSize), width, kKDWUnlimited, &p);
+}
+
+// The height of one line ("我们") of the GetTextHeight family: the same for every text of a
+// width, size and spacing, so it is measured once a thread.
+double kdwLineHeight(double width, double fontSize, double lineSpace) {
+  thread_local std::map<std::tuple<double, double, double>, double> measured;
+  const auto key = std::make_tuple(width, fontSize, lineSpace);
+  if (auto it = measured.find(key); it != measured.end()) return it->second;
+  const double h = kdwMeasured("我们", width, fontSize, lineSpace).height;
+  if (measured.size() < 64) measured.emplace(key, h);
+  return h;
+}
+
+// Characters whose pieces measure alone as far apart as their ends lie on one line of the
+// whole text: no controls, breaks, tabs, joiners, marks, right-to-left or complex scripts.
+bool kdwPlainCharacter(char32_t c) {
+  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x370 && c <= 0x52F) ||
+         (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20CF) ||
+         (c >= 0x2100 && c <= 0x23FF) || (c >= 0x2460 && c <= 0x27BF) || (c >= 0x2E80 && c <= 0x2FDF) ||
+         (c >= 0x3000 && c <= 0x312F) || (c >= 0x3190 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Pairs a font may kern (the distance of two ends then differs from the piece alone by the
+// kerning of the last character with the next): the non-CJK ones.
+bool kdwMayKern(char16_t c) { return c < 0x2E80; }
+
+// Where each UTF-16 boundary of the text lies on one line of it in the system font of the
+// size, from one layout; empty when the text has a character outside the plain set, so
+// that each piece is measured alone.
+std::vector<double> kdwPieceOffsets(const std::u16string& units, std::string_view text, double fontSize) {
+  for (char16_t c : units)
+    if (!kdwPlainCharacter(c)) return {};
+  cg::TextAttributes a;
+  a.font = cg::Font::systemFont(fontSize);
+  cg::TextLayout layout(cg::AttributedString(std::string(text), a, cg::ParagraphStyle{}), *a.font);
+  if (layout.lineCount() != 1) return {};
+  std::vector<double> x = layout.caretOffsets(0);
+  if (x.size() != units.size() + 1) return {};
+  return x;
 }
 
 }  // namespace
@@ -320,7 +364,7 @@ std::vector<std::string> GetTextHeight_Width(std::string_view text, double width
   // A limit below 1 would never be reached by the row count below.
   const int32_t rows = maxRow < 1 ? 1 : maxRow;
   const double whole = kdwMeasured(text, width, fontSize, lineSpace).height;
-  const double line = kdwMeasured("我们", width, fontSize, lineSpace).height;
+  const double line = kdwLineHeight(width, fontSize, lineSpace);
   const std::u16string units = ns::utf8ToUtf16(text);
   const int64_t length = static_cast<int64_t>(units.size());
   if (!(line > 0) || static_cast<float>(whole) / static_cast<float>(line) < static_cast<float>(rows)) {
@@ -333,10 +377,21 @@ std::vector<std::string> GetTextHeight_Width(std::string_view text, double width
     int64_t start = 0, end = 1;
     int32_t full = 0;
     const float rowHeight = static_cast<float>(fontSize + lineSpace);
+    // The pieces' widths from one layout of the whole text where its characters allow it;
+    // a piece whose end could kern with the next character, near the limit, is measured.
+    const std::vector<double> x = kdwPieceOffsets(units, text, fontSize);
+    auto pieceWidth = [&](int64_t from, int64_t to) {
+      const auto f = static_cast<size_t>(from), t = static_cast<size_t>(to);
+      if (!x.empty()) {
+        const auto w = static_cast<float>(x[t] - x[f]);
+        const bool kerns = t < units.size() && kdwMayKern(units[t - 1]) && kdwMayKern(units[t]);
+        if (!kerns || std::fabs(w - width) >= 2) return w;
+      }
+      const std::string piece = ns::utf16ToUtf8(std::u16string_view(units).substr(f, t - f));
+      return GetWidth_WithHeight(piece, rowHeight, static_cast<float>(fontSize));
+    };
     for (;;) {
-      std::string piece = ns::utf16ToUtf8(std::u16string_view(units).substr(static_cast<size_t>(start),
-                                                                            static_cast<size_t>(end - start)));
-      if (GetWidth_WithHeight(piece, rowHeight, static_cast<float>(fontSize)) >= width) {
+      if (pieceWidth(start, end) >= width) {
         ++full;
         --end;
         start = end;

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "NewsTestSupport_test.h"
+#include "foundation/Text.h"
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 
@@ -270,6 +272,51 @@ TEST(KDWString, CutToMaximumRows) {
   const double cjk = GetTextHeight_Width("我", width, font, space);
   ASSERT_NEAR(cjk, line, 0.01);
   EXPECT_EQ(GetTextHeight_Width("我", width, font, space, 1), (std::vector<std::string>{f(line), f(cjk), "0"}));
+}
+
+// The cut index is the one of measuring each piece alone, whatever the text: CJK with
+// digits and punctuation, kerning pairs, widths around the limit, an emoji (measured alone).
+TEST(KDWString, CutIndicesAreThoseOfPiecesMeasuredAlone) {
+  const double font = 14, space = 6;
+  const float row = static_cast<float>(font + space);
+  auto reference = [&](const std::string& text, double width, int32_t rows) {
+    const std::u16string u = ns::utf8ToUtf16(text);
+    const auto n = static_cast<int64_t>(u.size());
+    int64_t start = 0, end = 1, cut = 0;
+    int32_t full = 0;
+    for (;;) {
+      const std::string piece = ns::utf16ToUtf8(std::u16string_view(u).substr(static_cast<size_t>(start),
+                                                                               static_cast<size_t>(end - start)));
+      if (GetWidth_WithHeight(piece, row, static_cast<float>(font)) >= width) {
+        ++full;
+        --end;
+        start = end;
+        if (full == rows) {
+          cut = start;
+          break;
+        }
+      }
+      ++end;
+      if (end >= n) break;
+    }
+    return std::to_string(cut);
+  };
+  const std::vector<std::string> texts = {
+      "今日板块成交额较昨日明显放大，资金关注度提升。相关指数年内表现居前，估值仍处历史中枢附近。盘中人工智能方向快速拉升",
+      "2024年第3季度营收同比增长12.5%，净利润1.2亿元，环比改善；机构评级“买入”，目标价45.32元，较现价有20%空间",
+      "AVAVAVAV To Yo Te Wa LT AVAVAVAV WAVE TAVA Fy Pa AVAVAVAV To Yo Te Wa LT AVAVAVAV WAVE TAVA Fy Pa AVAVAVAV",
+      "龙头公司ETF份额AI芯片Tesla订单饱满AVA资金抢筹龙头AVAVA龙头公司ETF份额AI芯片Tesla订单饱满AVA资金抢筹",
+      "表情😀在文中😀测量😀每一段😀表情😀在文中😀测量😀每一段😀表情😀在文中😀测量😀每一段😀表情😀在文中",
+  };
+  for (const auto& text : texts)
+    for (double width : {100.0, 200.0, 333.0, 343.5})
+      for (int32_t rows : {1, 2, 3}) {
+        SCOPED_TRACE(text.substr(0, 12) + " / " + std::to_string(width) + " / " + std::to_string(rows));
+        const auto got = GetTextHeight_Width(text, width, font, space, rows);
+        if (GetTextHeight_Width(text, width, font, space) / GetTextHeight_Width("我们", width, font, space) < rows)
+          continue;  // fits: no cut
+        EXPECT_EQ(got[2], reference(text, width, rows));
+      }
 }
 
 }  // namespace

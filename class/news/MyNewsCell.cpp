@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "KDWString.h"
 #include "KDWView.h"
@@ -41,7 +42,10 @@ void MyNewsCell::SetCellHeight(const std::shared_ptr<ZNewsModel>& model) {
   const double TW = mncTextWidth();
   double extra = mncS(88);
   if (model->Arr() && !model->Arr()->empty()) extra += mncS(56);
-  const double one = GetTextHeight_Width("我们", TW, mncS(15), mncS(6));
+  // One title line: the same for every item of a screen width.
+  thread_local std::pair<double, double> oneLine{-1, 0};
+  if (oneLine.first != TW) oneLine = {TW, GetTextHeight_Width("我们", TW, mncS(15), mncS(6))};
+  const double one = oneLine.second;
   double th = GetTextHeight_Width(model->title().value_or(""), TW, mncS(15), mncS(6));
   const std::string content = model->content().value_or("");
   const std::vector<std::string> rows = GetTextHeight_Width(content, TW, mncS(14), mncS(6), 3);

@@ -535,6 +535,31 @@ std::vector<Rect> TextLayout::rectsForRange(size_t location, size_t len) {
   return out;
 }
 
+std::vector<double> TextLayout::caretOffsets(size_t lineIndex) {
+  apply();
+  std::vector<double> out;
+  if (lineIndex >= static_cast<size_t>(keptLines_)) return out;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, static_cast<int>(lineIndex));
+  const char* text = pango_layout_get_text(layout_);
+  if (!line || !text) return out;
+  const char* p = text + line->start_index;
+  const char* end = p + line->length;
+  auto at = [&](const char* c, bool trailing) {
+    int x = 0;
+    pango_layout_line_index_to_x(line, static_cast<int>(c - text), trailing ? 1 : 0, &x);
+    return x / kPango;
+  };
+  const char* last = nullptr;
+  for (; p < end; p = g_utf8_next_char(p)) {
+    const double x = at(p, false);
+    out.push_back(x);
+    if (g_utf8_get_char(p) > 0xFFFF) out.push_back(x);
+    last = p;
+  }
+  out.push_back(last ? at(last, true) : 0.0);
+  return out;
+}
+
 std::vector<std::pair<size_t, Rect>> TextLayout::attachmentRects() {
   std::vector<std::pair<size_t, Rect>> out;
   auto all = lines();

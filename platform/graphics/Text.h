@@ -163,6 +163,12 @@ class TextLayout {
   std::optional<size_t> characterIndexInLine(size_t line, double x);
   // The rectangles a UTF-16 range covers, one a line it touches.
   std::vector<Rect> rectsForRange(size_t location, size_t length);
+  // Where each UTF-16 boundary of a kept line lies, from the line's own start (its
+  // alignment offset excluded): line length + 1 offsets, the first before its first
+  // character, the last after its last (a surrogate pair's inner boundary at the pair's
+  // start); empty for a line that does not exist. One layout answers every piece's width:
+  // offsets[end] - offsets[start].
+  std::vector<double> caretOffsets(size_t line);
   // Where each attachment of the kept lines lies: its UTF-16 index and its rectangle.
   std::vector<std::pair<size_t, Rect>> attachmentRects();
 

@@ -10,6 +10,7 @@
 #include "Font.h"
 #include "Geometry.h"
 #include "Text.h"
+#include "foundation/Text.h"
 
 using namespace cg;
 
@@ -109,6 +110,33 @@ TEST(TextRuns, LineMetricsAndTheCharacterUnderAPoint) {
   EXPECT_NEAR(rects[1].minX(), 0, 0.5);
   EXPECT_NEAR(rects[1].width(), sizeWithFont("cd", f).width, 0.5);
   EXPECT_NEAR(rects[1].minY(), second.minY(), 1e-6);
+}
+
+// Every boundary of a line from one layout: a piece's width is the distance of its ends, as
+// the piece measures alone (CJK, digits, an emoji's two units).
+TEST(TextRuns, CaretOffsetsGiveEveryPiecesWidthFromOneLayout) {
+  Font f = Font::systemFont(14);
+  const std::string text = "盘中人工智能方向快速拉升，2024年涨幅居前";
+  TextLayout l(text, f);
+  auto x = l.caretOffsets(0);
+  const std::u16string units = u"盘中人工智能方向快速拉升，2024年涨幅居前";
+  ASSERT_EQ(x.size(), units.size() + 1);
+  EXPECT_EQ(x.front(), 0);
+  EXPECT_NEAR(x.back(), l.size().width, 0.01);
+  for (size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]) << i;
+  for (size_t start : {size_t{0}, size_t{3}, size_t{12}})
+    for (size_t end = start + 1; end <= units.size(); end += 4) {
+      const std::string piece = ns::utf16ToUtf8(std::u16string_view(units).substr(start, end - start));
+      EXPECT_NEAR(x[end] - x[start], sizeWithFont(piece, f).width, 0.01) << start << "-" << end;
+    }
+  // A pair of UTF-16 units: its inner boundary is where the pair starts.
+  TextLayout emoji("a\U0001F600b", f);
+  auto e = emoji.caretOffsets(0);
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[1], e[2]);
+  EXPECT_GT(e[3], e[2]);
+  // No such line.
+  EXPECT_TRUE(l.caretOffsets(1).empty());
 }
 
 TEST(TextRuns, AttachmentsAlignToAFontAndSayWhereTheyLie) {

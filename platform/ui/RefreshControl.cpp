@@ -5,6 +5,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "foundation/Date.h"
+#include "ui/Gesture.h"
 
 namespace ui {
 
@@ -55,7 +56,12 @@ void RefreshComponent::layoutLabels() { stateLabel_->setFrame(cg::Rect(0, 0, bou
 
 void RefreshComponent::setState(RefreshState s) {
   state_ = s;
-  stateLabel_->setText(s == RefreshState::Idle ? idleText : s == RefreshState::Pulling ? pullingText : refreshingText);
+  switch (s) {
+    case RefreshState::Idle: stateLabel_->setText(idleText); break;
+    case RefreshState::Pulling: stateLabel_->setText(pullingText); break;
+    case RefreshState::Refreshing: stateLabel_->setText(refreshingText); break;
+    case RefreshState::NoMoreData: stateLabel_->setText(noMoreDataText); break;
+  }
 }
 
 void RefreshComponent::beginRefreshing() {
@@ -192,14 +198,15 @@ RefreshFooter::RefreshFooter(Action action) : RefreshComponent(kFooterHeight, st
 
 std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scroll, const std::shared_ptr<RefreshFooter>& footer) {
   if (!footer) return nullptr;
-  if (auto old = of(scroll); old && old != footer) old->removeFromSuperview();
+  // Detached, not only removed: an automatic footer gives its inset back.
+  if (auto old = of(scroll); old && old != footer) old->detach();
   if (auto* other = footer->scrollView(); other && other != &scroll) footer->detach();
   footer->setup(scroll);
   return footer;
 }
 
 std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scroll, Action action) {
-  if (auto old = of(scroll)) old->removeFromSuperview();
+  if (auto old = of(scroll)) old->detach();
   auto f = std::make_shared<RefreshFooter>(std::move(action));
   f->setup(scroll);
   return f;
@@ -228,6 +235,90 @@ void RefreshFooter::takeInset(ScrollView& s, double amount) {
   cg::EdgeInsets in = s.contentInset();
   in.bottom += amount;
   s.setContentInset(in);
+}
+
+// --- automatic footer ---
+
+RefreshAutoFooter::RefreshAutoFooter(Action action) : RefreshFooter(std::move(action)) {
+  noMoreDataText = "已经全部加载完毕";
+  auto tap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) {
+    if (g.state() == GestureState::Ended) tapped();
+  });
+  addGestureRecognizer(tap);
+}
+
+std::shared_ptr<RefreshAutoFooter> RefreshAutoFooter::attach(ScrollView& scroll, Action action) {
+  if (auto old = RefreshFooter::of(scroll)) old->detach();
+  auto f = std::make_shared<RefreshAutoFooter>(std::move(action));
+  f->setup(scroll);
+  f->holdInset(scroll, !f->isHidden());
+  // The footer follows the content's end as rows come and go.
+  std::weak_ptr<View> weak = std::static_pointer_cast<View>(f);
+  f->sizeObserver_ = scroll.addContentSizeObserver([weak](ScrollView& s, cg::Size, cg::Size) {
+    if (auto self = std::dynamic_pointer_cast<RefreshAutoFooter>(weak.lock())) self->place(s);
+  });
+  return f;
+}
+
+std::shared_ptr<RefreshAutoFooter> RefreshAutoFooter::of(const ScrollView& scroll) {
+  return std::dynamic_pointer_cast<RefreshAutoFooter>(RefreshFooter::of(scroll));
+}
+
+void RefreshAutoFooter::holdInset(ScrollView& s, bool hold) {
+  if (hold == insetHeld_) return;
+  insetHeld_ = hold;
+  cg::EdgeInsets in = s.contentInset();
+  in.bottom += hold ? height_ : -height_;
+  s.setContentInset(in);
+}
+
+void RefreshAutoFooter::detach() {
+  auto scroll = scroll_.lock();
+  if (scroll) {
+    holdInset(*scroll, false);
+    if (sizeObserver_) scroll->removeContentSizeObserver(sizeObserver_);
+  }
+  sizeObserver_ = 0;
+  if (isNoMoreData()) setState(RefreshState::Idle);
+  RefreshFooter::detach();
+}
+
+void RefreshAutoFooter::setHidden(bool hidden) {
+  RefreshFooter::setHidden(hidden);
+  if (auto scroll = scroll_.lock()) holdInset(*scroll, !hidden);
+}
+
+void RefreshAutoFooter::endRefreshingWithNoMoreData() {
+  if (isRefreshing()) endRefreshing();
+  if (scroll_.lock()) setState(RefreshState::NoMoreData);
+}
+
+void RefreshAutoFooter::resetNoMoreData() {
+  if (isNoMoreData()) setState(RefreshState::Idle);
+}
+
+void RefreshAutoFooter::place(ScrollView& s) {
+  setFrame(cg::Rect(0, s.contentSize().height, s.bounds().size.width, height_));
+  layoutLabels();
+}
+
+void RefreshAutoFooter::tapped() {
+  if (state() == RefreshState::Idle && !isHidden()) beginRefreshing();
+}
+
+void RefreshAutoFooter::scrollViewDidScrollAttached(ScrollView& s) {
+  place(s);
+  if (state() != RefreshState::Idle || isHidden()) return;
+  const double visible = s.bounds().size.height;
+  // Only a content taller than the view starts by scrolling; a shorter one by a pull.
+  if (s.contentInset().top + s.contentSize().height <= visible) return;
+  if (s.contentOffset().y + visible >= s.contentSize().height + s.contentInset().bottom) beginRefreshing();
+}
+
+void RefreshAutoFooter::scrollViewDidEndDraggingAttached(ScrollView& s) {
+  if (state() != RefreshState::Idle || isHidden()) return;
+  if (s.contentInset().top + s.contentSize().height > s.bounds().size.height) return;
+  if (s.contentOffset().y > -s.contentInset().top) beginRefreshing();
 }
 
 }  // namespace ui

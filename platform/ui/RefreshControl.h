@@ -10,6 +10,13 @@
 // hidden unless asked for. A control made once can be detached and attached again (the
 // same control, its texts kept).
 //
+// The automatic footer (RefreshAutoFooter) loads more by itself: it sits right under the
+// content, the scroll view keeps its height as bottom inset while it is shown, and it
+// starts when the content is taller than the view and is scrolled to show the whole
+// footer, when a drag ends pulling a shorter content up, or on a tap. After a load that
+// found nothing more it shows "已经全部加载完毕" and starts no more until reset; hidden, it
+// takes no inset and starts nothing.
+//
 // Promises: main queue only; the control holds its scroll view weakly and its action as
 // given (an action that captures its owner should capture it weakly).
 //
@@ -19,6 +26,11 @@
 //   ...                                   // the user pulls: header->isRefreshing()
 //   header->stateLabel()->setText(text);  // a result text shown while refreshing
 //   header->endRefreshing();
+//
+//   auto footer = ui::RefreshAutoFooter::attach(table, [weak] { if (auto s = weak.lock()) s->nextPage(); });
+//   ...                                   // the page came: footer->endRefreshing();
+//   ...                                   // an empty page: footer->endRefreshingWithNoMoreData();
+//   footer->resetNoMoreData();            // a new first page
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +40,7 @@
 
 namespace ui {
 
-enum class RefreshState { Idle, Pulling, Refreshing };
+enum class RefreshState { Idle, Pulling, Refreshing, NoMoreData };
 
 class RefreshComponent : public View, public ScrollViewAttachment {
  public:
@@ -42,11 +54,11 @@ class RefreshComponent : public View, public ScrollViewAttachment {
   void beginRefreshing();
   void endRefreshing();
   const std::shared_ptr<Label>& stateLabel() const { return stateLabel_; }
-  // The texts of the states (idle, pulled far enough, refreshing).
-  std::string idleText, pullingText, refreshingText;
+  // The texts of the states (idle, pulled far enough, refreshing, nothing more to load).
+  std::string idleText, pullingText, refreshingText, noMoreDataText;
   ScrollView* scrollView() const { return scroll_.lock().get(); }
   // Takes the control off its scroll view (ending a refresh and giving back its inset).
-  void detach();
+  virtual void detach();
   // The alpha follows the pull: 0 at rest, 1 once pulled its whole height and while refreshing.
   bool automaticallyChangeAlpha() const { return autoAlpha_; }
   void setAutomaticallyChangeAlpha(bool on);
@@ -118,6 +130,37 @@ class RefreshFooter : public RefreshComponent {
   double pulledDistance(const ScrollView& s) const override;
   void place(ScrollView& s) override;
   void takeInset(ScrollView& s, double amount) override;
+};
+
+class RefreshAutoFooter : public RefreshFooter {
+ public:
+  explicit RefreshAutoFooter(Action action);
+  std::string className() const override { return "RefreshAutoFooter"; }
+  // A new automatic footer on the scroll view (an earlier footer of either kind goes).
+  static std::shared_ptr<RefreshAutoFooter> attach(ScrollView& scroll, Action action);
+  static std::shared_ptr<RefreshAutoFooter> of(const ScrollView& scroll);
+
+  bool isNoMoreData() const { return state() == RefreshState::NoMoreData; }
+  // Ends a load (or, idle, just marks it) with nothing more to load.
+  void endRefreshingWithNoMoreData();
+  // From nothing more to load back to idle.
+  void resetNoMoreData();
+  // Hidden: the inset is given back and nothing starts; shown again, both come back.
+  void setHidden(bool hidden) override;
+  void detach() override;
+
+ protected:
+  void place(ScrollView& s) override;
+  // The inset is held while the footer is shown, not while it refreshes.
+  void takeInset(ScrollView&, double) override {}
+  void scrollViewDidScrollAttached(ScrollView& s) override;
+  void scrollViewDidEndDraggingAttached(ScrollView& s) override;
+
+ private:
+  void holdInset(ScrollView& s, bool hold);
+  void tapped();
+  bool insetHeld_ = false;
+  int64_t sizeObserver_ = 0;
 };
 
 }  // namespace ui

@@ -164,3 +164,93 @@ TEST_F(RefreshTest, ADetachedControlComesBackAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RefreshTest, TheAutomaticFooterLoadsWhenItsWholeHeightScrollsIntoView) {
+  const double F = ui::RefreshComponent::kFooterHeight;
+  auto footer = ui::RefreshAutoFooter::attach(*scroll, [this] { ++mores; });
+  EXPECT_EQ(ui::RefreshAutoFooter::of(*scroll), footer);
+  EXPECT_EQ(footer->stateLabel()->text(), "点击或上拉加载更多");
+  // Right under the content, its height kept as inset.
+  EXPECT_DOUBLE_EQ(footer->frame().origin.y, 800);
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, F);
+  // The end of the content in view, not yet the whole footer: nothing.
+  scroll->setContentOffset(cg::Point(0, 300 + F - 1));
+  screen.driver.settle();
+  EXPECT_EQ(mores, 0);
+  scroll->setContentOffset(cg::Point(0, 300 + F));
+  screen.driver.settle();
+  ASSERT_TRUE(footer->isRefreshing());
+  EXPECT_EQ(mores, 1);
+  EXPECT_EQ(footer->stateLabel()->text(), "正在加载更多的数据...");
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, F);  // no second inset while loading
+  scroll->setContentOffset(cg::Point(0, 300));
+  scroll->setContentOffset(cg::Point(0, 300 + F));
+  screen.driver.settle();
+  EXPECT_EQ(mores, 1);  // once until ended
+  // More rows: the footer moves down with the content.
+  scroll->setContentSize(cg::Size(375, 1200));
+  EXPECT_DOUBLE_EQ(footer->frame().origin.y, 1200);
+  footer->endRefreshing();
+  EXPECT_EQ(footer->state(), ui::RefreshState::Idle);
+  scroll->setContentOffset(cg::Point(0, 700 + F));
+  screen.driver.settle();
+  EXPECT_EQ(mores, 2);
+  // Nothing more: the text says so and no scroll or tap starts it; reset, it starts again.
+  footer->endRefreshingWithNoMoreData();
+  EXPECT_TRUE(footer->isNoMoreData());
+  EXPECT_FALSE(footer->isRefreshing());
+  EXPECT_EQ(footer->stateLabel()->text(), "已经全部加载完毕");
+  scroll->setContentOffset(cg::Point(0, 600));
+  scroll->setContentOffset(cg::Point(0, 700 + F));
+  screen.driver.tap(footer.get());
+  screen.driver.settle();
+  EXPECT_EQ(mores, 2);
+  footer->resetNoMoreData();
+  EXPECT_EQ(footer->state(), ui::RefreshState::Idle);
+  EXPECT_EQ(footer->stateLabel()->text(), "点击或上拉加载更多");
+  screen.driver.tap(footer.get());
+  screen.driver.settle();
+  EXPECT_EQ(mores, 3);
+}
+
+TEST_F(RefreshTest, TheAutomaticFooterHiddenTakesNoInsetAndStartsNothing) {
+  const double F = ui::RefreshComponent::kFooterHeight;
+  auto footer = ui::RefreshAutoFooter::attach(*scroll, [this] { ++mores; });
+  footer->setHidden(true);
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
+  scroll->setContentOffset(cg::Point(0, 300 + F));
+  screen.driver.settle();
+  EXPECT_EQ(mores, 0);
+  footer->setHidden(true);  // twice: still one inset's worth when shown
+  footer->setHidden(false);
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, F);
+  scroll->setContentOffset(cg::Point(0, 300));
+  scroll->setContentOffset(cg::Point(0, 300 + F));
+  screen.driver.settle();
+  EXPECT_EQ(mores, 1);
+  // Replaced by another footer, it gives its inset back.
+  footer->endRefreshing();
+  auto again = ui::RefreshAutoFooter::attach(*scroll, [this] { ++mores; });
+  EXPECT_FALSE(footer->superview());
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, F);
+  again->detach();
+  EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
+  scroll->setContentSize(cg::Size(375, 900));  // a detached footer follows nothing
+  EXPECT_DOUBLE_EQ(again->frame().origin.y, 800);
+}
+
+TEST_F(RefreshTest, TheAutomaticFooterUnderAShortContentStartsOnAPullUp) {
+  scroll->setContentSize(cg::Size(375, 200));
+  auto footer = ui::RefreshAutoFooter::attach(*scroll, [this] { ++mores; });
+  EXPECT_DOUBLE_EQ(footer->frame().origin.y, 200);  // in view at once, but idle
+  screen.driver.settle();
+  EXPECT_EQ(mores, 0);
+  pull(100);  // down: nothing
+  EXPECT_EQ(mores, 0);
+  pull(-100);
+  EXPECT_EQ(mores, 1);
+}
+
+}  // namespace

@@ -601,6 +601,12 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
 }
 
 bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& g) {
+  // The row swipe only over a row that has swipe buttons: elsewhere the swipe is left to
+  // the views around (a paging scroll view the table is a page of).
+  if (swipe_ && &g == swipe_.get()) {
+    auto ip = indexPathForRowAtPoint(g.locationInView(this));
+    return ip && canSwipeRow(*ip);
+  }
   // A sideways drag on a table that cannot scroll sideways is left to the row swipe.
   if (&g == panGestureRecognizer()) {
     cg::Point t = panGestureRecognizer()->translationInView(this);
@@ -848,7 +854,7 @@ void TableView::setEditing(bool e, bool animated) {
   for (auto& [ip, c] : visible_) c->setEditing(e, animated);
 }
 
-bool TableView::showSwipeActions(const IndexPath& ip) {
+bool TableView::canSwipeRow(const IndexPath& ip) {
   auto ds = dataSource();
   if (!ds || !isValid(ip) || editing_) return false;
   if (!ds->canEditRowAtIndexPath(*this, ip).value_or(true)) return false;
@@ -856,6 +862,11 @@ bool TableView::showSwipeActions(const IndexPath& ip) {
   auto actions = d ? d->editActionsForRowAtIndexPath(*this, ip) : std::vector<TableViewRowActionPtr>{};
   if (actions.empty() && !ds->implementsCommitEditingStyle()) return false;
   if (d && actions.empty() && d->editingStyleForRowAtIndexPath(*this, ip) != TableViewCellEditingStyle::Delete) return false;
+  return true;
+}
+
+bool TableView::showSwipeActions(const IndexPath& ip) {
+  if (!canSwipeRow(ip)) return false;
   hideSwipeActions();
   auto cell = cellForRowAtIndexPath(ip);
   if (!cell) return false;

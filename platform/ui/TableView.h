@@ -258,6 +258,8 @@ class TableView : public ScrollView {
   void contentOffsetChanged() override;
 
  private:
+  // Whether a swipe to the left would show buttons on the row.
+  bool canSwipeRow(const IndexPath& ip);
   struct Section {
     double top = 0, headerHeight = 0, footerHeight = 0;
     std::vector<double> rowTops;  // relative to the section's rows start; one extra at the end

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScrollView.h"
 #include "TestSupport_test.h"
 
 namespace {
@@ -135,6 +136,33 @@ TEST_F(TableFixture, SwipeToDeleteCommitsTheRightRow) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 4);
   EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->textLabel()->text(), "0/3");
   EXPECT_TRUE(rows->selected.empty());
+}
+
+// A table of rows without swipe buttons as a page of a horizontal pager: a swipe to the
+// left pages, over a row as over the empty area under the rows.
+TEST_F(TableFixture, ALeftSwipeOverRowsWithoutButtonsPagesTheViewAround) {
+  struct ReadOnlyRows : Rows {
+    bool implementsCommitEditingStyle() const override { return false; }
+  };
+  rows = std::make_shared<ReadOnlyRows>();
+  rows->data = {{"a", "b"}};
+  auto pager = std::make_shared<ui::ScrollView>(cg::Rect(0, 0, 375, 667));
+  pager->pagingEnabled = true;
+  pager->setContentSize({750, 667});
+  screen.window->addSubview(pager);
+  table = std::make_shared<ui::TableView>(cg::Rect(0, 0, 375, 667));
+  table->registerClass<MyCell>("row");
+  pager->addSubview(table);
+  table->setDataSource(rows);
+  table->setTableDelegate(rows);
+  screen.driver.settle();
+  for (double y : {20.0, 400.0}) {
+    pager->setContentOffset({0, 0}, false);
+    screen.driver.drag({345, y}, {30, y}, 0.15);
+    screen.driver.advance(1);
+    EXPECT_EQ(pager->contentOffset().x, 375) << y;
+    EXPECT_FALSE(table->swipedRow()) << y;
+  }
 }
 
 TEST_F(TableFixture, TapSelectsTheRow) {

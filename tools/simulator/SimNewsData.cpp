@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+#include <set>
 
 namespace kvxsim {
 
@@ -26,7 +30,7 @@ std::vector<NewsTopic> simNewsMakeTopics() {
   std::vector<NewsTopic> v;
   int i = 0;
   auto topic = [&](const char* id, const char* name, std::vector<std::string> stocks) {
-    v.push_back(simNewsTopic(id, name, 1, ++i, std::move(stocks)));
+    v.push_back(simNewsTopic(id, name, 39, ++i, std::move(stocks)));
   };
   auto strategy = [&](const char* id, const char* name, std::vector<std::string> stocks) {
     v.push_back(simNewsTopic(id, name, 22, ++i, std::move(stocks)));
@@ -110,6 +114,57 @@ HttpReply simNewsRefused(int respCode, const std::string& respMsg, int e, const 
   return HttpReply::json(ns::Value(std::move(d)));
 }
 
+// A whole number of a query value; the fallback for an empty or broken one.
+int64_t simNewsNumber(const std::string& text, int64_t fallback) {
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  return end && *end == '\0' ? static_cast<int64_t>(v) : fallback;
+}
+
+// Each topic publishes on a schedule of its own: every two to five hours, at a phase of
+// its own, so a moment's news never changes and later moments only add to the top.
+int64_t simNewsPeriod(size_t j) { return 3600 * (2 + static_cast<int64_t>(j % 3)) + 600 * static_cast<int64_t>(j % 5); }
+int64_t simNewsPhase(size_t j) { return static_cast<int64_t>(j * 1237) % simNewsPeriod(j); }
+
+const char* const kSimNewsTitles[] = {
+    "%s板块异动，资金抢筹龙头",
+    "%s产业链跟踪：景气度持续回升，龙头公司订单饱满",
+    "机构密集调研%s方向",
+    "%s政策利好频出，多家公司披露进展",
+    "%s午后拉升，成交额较昨日明显放大",
+    "券商研报：%s进入布局期，关注业绩兑现节奏与估值切换",
+    "%s概念股盘点",
+    "北向资金连续加仓%s",
+};
+const char* const kSimNewsSentences[] = {
+    "盘中%s方向快速拉升，多只成分股涨幅居前。",
+    "机构认为行业需求稳步增长，龙头公司有望率先受益。",
+    "今日板块成交额较昨日明显放大，资金关注度提升。",
+    "多家公司发布公告，披露在手订单与产能规划。",
+    "分析人士指出，短期波动不改中长期向好趋势。",
+    "相关指数年内表现居前，估值仍处历史中枢附近。",
+    "产业链上游价格企稳，中游企业盈利预期改善。",
+    "建议关注具备技术壁垒和渠道优势的细分龙头。",
+};
+
+std::string simNewsFill(const char* format, const std::string& name) {
+  std::string s = format;
+  if (size_t at = s.find("%s"); at != std::string::npos) s.replace(at, 2, name);
+  return s;
+}
+
+// Seconds since 1970 of a Beijing moment.
+int64_t simNewsEpoch(const MarketTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.date / 10000 - 1900;
+  tm.tm_mon = t.date / 100 % 100 - 1;
+  tm.tm_mday = t.date % 100;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  return static_cast<int64_t>(timegm(&tm)) - 8 * 3600;
+}
+
 }  // namespace
 
 NewsData::NewsData(Server& server, const Market& market, bool install) : server_(server), market_(market) {
@@ -117,13 +172,26 @@ NewsData::NewsData(Server& server, const Market& market, bool install) : server_
 }
 
 void NewsData::install() {
-  for (const char* path : {kSimNewsQueryPath, kSimNewsAddPath, kSimNewsDelPath, kSimNewsStockListPath})
+  for (const char* path : {kSimNewsQueryPath, kSimNewsAddPath, kSimNewsDelPath, kSimNewsStockListPath,
+                           kSimNewsHotTopicPath, kSimNewsTopicNewsPath})
     routes_.add(path, [this](const HttpRequest& r) { return answer(r); });
 }
 
 const std::vector<NewsTopic>& NewsData::topics() {
   static const std::vector<NewsTopic> all = simNewsMakeTopics();
   return all;
+}
+
+const std::vector<const NewsTopic*>& NewsData::hotTopics() {
+  static const std::vector<const NewsTopic*> ranking = [] {
+    std::vector<const NewsTopic*> all;
+    for (const auto& t : topics()) all.push_back(&t);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const NewsTopic* a, const NewsTopic* b) { return a->avgRiseTotal > b->avgRiseTotal; });
+    all.resize(std::min(all.size(), kSimNewsHotTopicCount));
+    return all;
+  }();
+  return ranking;
 }
 
 const NewsTopic* NewsData::topic(const std::string& id) {
@@ -200,13 +268,92 @@ ns::Value NewsData::stockRows(const std::string& codeStr) const {
     const double divisor = i->divisor > 0 ? i->divisor : 1000;
     const double prev = i->prevClose / divisor;
     const double last = (q.trading && q.last > 0 ? q.last : i->prevClose) / divisor;
-    const double change = prev > 0 ? (last - prev) / prev * 100 : 0;
+    // A fraction, as the client's cells show it times 100 (0.0154 is +1.54%).
+    const double change = prev > 0 ? (last - prev) / prev : 0;
     rows.push_back(ns::Value(ns::Dictionary{{"code", ns::Value(code)},
                                             {"name", ns::Value(i->name)},
                                             {"zxj", ns::Value(simNewsFixed(last, i->decimals))},
-                                            {"zdf", ns::Value(simNewsFixed(change, 2))}}));
+                                            {"zdf", ns::Value(simNewsFixed(change, 4))}}));
   }
   return ns::Value(std::move(rows));
+}
+
+int64_t NewsData::nowSeconds() const { return simNewsEpoch(market_.now()); }
+
+std::vector<TopicNewsItem> NewsData::news(const std::vector<std::string>& topicIds, int64_t upTo) const {
+  // The demo shares a news item may name beside its topic's hot stocks.
+  std::vector<std::string> shares;
+  for (const auto& i : market_.instruments())
+    if (std::string w = windCode(i); !w.empty()) shares.push_back(w);
+  std::vector<TopicNewsItem> out;
+  std::set<std::string> seen;
+  const auto& all = topics();
+  for (const auto& id : topicIds) {
+    if (!seen.insert(id).second) continue;
+    auto it = std::find_if(all.begin(), all.end(), [&](const NewsTopic& t) { return t.id == id; });
+    if (it == all.end()) continue;
+    const size_t j = static_cast<size_t>(it - all.begin());
+    const int64_t period = simNewsPeriod(j), phase = simNewsPhase(j);
+    // The last release at or before the moment: phase + n x period.
+    int64_t n = upTo >= phase ? (upTo - phase) / period : -1;
+    for (size_t k = 0; k < kSimNewsItemsPerTopic && n >= 0; ++k, --n) {
+      TopicNewsItem item;
+      item.topic = &*it;
+      item.released = phase + n * period;
+      const size_t u = static_cast<size_t>(n) + j;
+      item.id = std::to_string(std::stoll(it->id) * 1000000 + n % 1000000);
+      item.title = simNewsFill(kSimNewsTitles[u % std::size(kSimNewsTitles)], it->name);
+      const size_t sentences = 1 + (static_cast<size_t>(n) * 3 + j) % 5;
+      for (size_t s = 0; s < sentences; ++s)
+        item.abstract += simNewsFill(kSimNewsSentences[(u + s * 3) % std::size(kSimNewsSentences)], it->name);
+      const size_t stocks = (static_cast<size_t>(n) + j * 2) % 6;
+      for (const auto& code : it->hotStocks)
+        if (item.stocks.size() < stocks) item.stocks.push_back(code);
+      for (size_t s = 0; item.stocks.size() < stocks && s < shares.size(); ++s) {
+        const std::string& code = shares[(u * 5 + s) % shares.size()];
+        if (std::find(item.stocks.begin(), item.stocks.end(), code) == item.stocks.end()) item.stocks.push_back(code);
+      }
+      out.push_back(std::move(item));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TopicNewsItem& a, const TopicNewsItem& b) { return a.released > b.released; });
+  return out;
+}
+
+ns::Dictionary NewsData::newsEntry(const TopicNewsItem& item) const {
+  ns::Array stocks;
+  for (const auto& code : item.stocks) {
+    const std::string plain = code.substr(0, code.find('.'));
+    const Instrument* i = market_.find(plain);
+    stocks.push_back(ns::Value(ns::Dictionary{{"stockCode", ns::Value(plain)},
+                                              {"stockWindCode", ns::Value(code)},
+                                              {"stockName", ns::Value(i ? i->name : plain)}}));
+  }
+  return ns::Dictionary{{"id", ns::Value(item.id)},
+                        {"title", ns::Value(item.title)},
+                        {"abstract", ns::Value(item.abstract)},
+                        {"releasedTime", ns::Value(std::to_string(item.released * 1000))},
+                        {"topicId", ns::Value(item.topic->id)},
+                        {"topicName", ns::Value(item.topic->name)},
+                        {"topicType", ns::Value(std::to_string(item.topic->businessType))},
+                        {"infoType", ns::Value("1")},
+                        {"stockList", ns::Value(std::move(stocks))}};
+}
+
+ns::Dictionary NewsData::feedReply(const std::string& topicIds, int64_t pageNum, int64_t pageSize,
+                                   const std::string& releaseTime) const {
+  pageNum = std::max<int64_t>(pageNum, 1);
+  pageSize = std::clamp<int64_t>(pageSize, 1, kSimNewsMaxPageSize);
+  int64_t upTo = nowSeconds();
+  // Milliseconds (a client may also send seconds); a later moment than now changes nothing.
+  if (int64_t t = simNewsNumber(releaseTime, -1); t >= 0) upTo = std::min(upTo, t >= 100000000000 ? t / 1000 : t);
+  const std::vector<TopicNewsItem> items = news(simNewsSplit(topicIds), upTo);
+  ns::Array data;
+  for (int64_t i = (pageNum - 1) * pageSize; i < static_cast<int64_t>(items.size()) && i < pageNum * pageSize; ++i)
+    data.push_back(ns::Value(newsEntry(items[static_cast<size_t>(i)])));
+  ns::Dictionary reply = simNewsOk();
+  reply.set("data", ns::Value(std::move(data)));
+  return reply;
 }
 
 HttpReply NewsData::answer(const HttpRequest& r) {
@@ -229,6 +376,17 @@ HttpReply NewsData::answer(const HttpRequest& r) {
   ns::Dictionary reply = simNewsOk();
   if (r.path == kSimNewsStockListPath) {
     reply.set("data", stockRows(r.value("codeStr")));
+  } else if (r.path == kSimNewsHotTopicPath) {
+    const auto& ranking = hotTopics();
+    const int64_t offset = std::max<int64_t>(simNewsNumber(r.value("offset"), 0), 0);
+    const int64_t count = std::clamp<int64_t>(simNewsNumber(r.value("hotNum"), 20), 0, kSimNewsMaxPageSize);
+    ns::Array data;
+    for (int64_t i = offset; i < static_cast<int64_t>(ranking.size()) && i < offset + count; ++i)
+      data.push_back(ns::Value(topicEntry(*ranking[static_cast<size_t>(i)])));
+    reply.set("data", ns::Value(std::move(data)));
+  } else if (r.path == kSimNewsTopicNewsPath) {
+    reply = feedReply(r.value("topicIds"), simNewsNumber(r.value("pageNum"), 1), simNewsNumber(r.value("pageSize"), 20),
+                      r.value("releaseTime"));
   } else {
     const std::string userId = r.value("userId");
     if (userId.empty()) return simNewsRefused(1, "缺少userId", 0, "");

@@ -13,9 +13,10 @@
 //                                    and answers "e" 1
 //   mwrp/hotTopic/delSubscription    "userId", "topicIds": removed (absent ones ignored)
 //   zrl/queryStockList               "codeStr" (codes joined by ","): "data" rows "code",
-//                                    "name", "zxj" (last price), "zdf" (change in percent)
-// Every call checks "user" and "key": a wrong one answers "e" 1 with "m"; an empty
-// "userId" answers "respCode" 1 with "respMsg". The routes' record keeps each request's
+//                                    "name", "zxj" (last price), "zdf" (change as a fraction,
+//                                    four places: "0.0154" for 1.54 %)
+// Every call checks "user" and "key": a wrong one answers "e" 1 with "m"; on the
+// subscription paths an empty "userId" answers "respCode" 1 with "respMsg". The routes' record keeps each request's
 // path and decoded query. Tests script a fault per path (script()). Thread-safe.
 //
 //   kvxsim::Server sim;
@@ -23,6 +24,8 @@
 //   sim.start();
 //   // base address "http://" + sim.address() + "/", user kSimNewsUser, key kSimNewsKey
 //   news.script(kvxsim::kSimNewsAddPath, kvxsim::NewsFault::Status500);
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,15 +44,28 @@ inline constexpr const char* kSimNewsQueryPath = "/zrlnews/v1/mwrp/hotTopic/quer
 inline constexpr const char* kSimNewsAddPath = "/zrlnews/v1/mwrp/hotTopic/addSubscription";
 inline constexpr const char* kSimNewsDelPath = "/zrlnews/v1/mwrp/hotTopic/delSubscription";
 inline constexpr const char* kSimNewsStockListPath = "/zrlnews/v1/zrl/queryStockList";
+inline constexpr const char* kSimNewsHotTopicPath = "/zrlnews/v1/mwrp/hotTopic";
+inline constexpr const char* kSimNewsTopicNewsPath = "/zrlnews/v1/mwrp/hotTopic/news";
+inline constexpr size_t kSimNewsHotTopicCount = 27;
+inline constexpr size_t kSimNewsItemsPerTopic = 36;
+inline constexpr int64_t kSimNewsMaxPageSize = 1000;
 
 struct NewsTopic {
   std::string id;           // "topicId" (a JSON number) or, for strategies, "strategyId" (text)
   std::string name;
-  int businessType = 0;     // 22: a strategy
+  int businessType = 0;     // 22: a strategy, 39: a topic
   double avgRiseTotal = 0;  // average rise, a fraction
   double winPercent = 0;    // win rate, a fraction
   int ranking = 0;          // change of ranking
   std::vector<std::string> hotStocks;  // "600001.SH"
+};
+
+// One news item of a topic.
+struct TopicNewsItem {
+  std::string id, title, abstract;
+  int64_t released = 0;  // seconds since 1970
+  const NewsTopic* topic = nullptr;
+  std::vector<std::string> stocks;  // "600001.SH"
 };
 
 // A scripted reply of one path, until cleared. The 500, the silence, the text that is no
@@ -75,6 +91,17 @@ class NewsData {
   static const NewsTopic* topic(const std::string& id);
   // "600001.SH" of a demo share; "" for instruments outside the two exchanges' shares.
   static std::string windCode(const Instrument& instrument);
+  // The hot-topic ranking: the 27 topics and strategies of the highest five-day rise.
+  static const std::vector<const NewsTopic*>& hotTopics();
+
+  // The news of the topics (unknown ids skipped, repeats once) released at or before the
+  // moment (seconds since 1970), newest first (a tie in the order of the ids).
+  std::vector<TopicNewsItem> news(const std::vector<std::string>& topicIds, int64_t upTo) const;
+  // The reply of one feed page as the route answers it ("ro" and "data").
+  ns::Dictionary feedReply(const std::string& topicIds, int64_t pageNum, int64_t pageSize,
+                           const std::string& releaseTime) const;
+  // The market clock's now in seconds since 1970 (the clock is Beijing time).
+  int64_t nowSeconds() const;
 
   std::vector<std::string> subscriptions(const std::string& userId) const;
   void setSubscriptions(const std::string& userId, std::vector<std::string> ids);
@@ -85,6 +112,7 @@ class NewsData {
  private:
   ns::Dictionary topicEntry(const NewsTopic& t) const;
   ns::Value stockRows(const std::string& codeStr) const;
+  ns::Dictionary newsEntry(const TopicNewsItem& item) const;
 
   Server& server_;
   const Market& market_;

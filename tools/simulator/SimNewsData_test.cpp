@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -120,7 +121,7 @@ TEST_F(SimNewsDataFixture, StockListPricesComeFromTheMarket) {
   kvxsim::Quote q = market.quote(*bank);
   char last[32], change[32];
   std::snprintf(last, sizeof last, "%.2f", q.last / 1000.0);
-  std::snprintf(change, sizeof change, "%.2f", (q.last - bank->prevClose) * 100.0 / bank->prevClose);
+  std::snprintf(change, sizeof change, "%.4f", static_cast<double>(q.last - bank->prevClose) / bank->prevClose);
   EXPECT_EQ(rows[0]["zxj"].stringValue(), last);
   EXPECT_EQ(rows[0]["zdf"].stringValue(), change);
   EXPECT_EQ(rows[0]["name"].stringValue(), bank->name);
@@ -159,12 +160,123 @@ TEST_F(SimNewsDataFixture, ScriptedFaultsPerPath) {
   EXPECT_EQ(json(call(kvxsim::kSimNewsAddPath, {{"userId", "u1"}, {"topicIds", "103"}}))["ro"]["e"].integerValue(), 0);
 }
 
+TEST_F(SimNewsDataFixture, HotTopicRankingInPages) {
+  // 20, then the last 7, then nothing; the order is the ranking's, by five-day rise.
+  auto page = [&](const char* offset) {
+    return json(call(kvxsim::kSimNewsHotTopicPath, {{"offset", offset}, {"hotNum", "20"}}));
+  };
+  auto first = page("0"), second = page("20"), third = page("40");
+  ASSERT_EQ(first["data"].count(), 20u);
+  ASSERT_EQ(second["data"].count(), 7u);
+  EXPECT_EQ(third["data"].count(), 0u);
+  EXPECT_EQ(third["ro"]["respCode"].integerValue(), 0);
+  const auto& ranking = kvxsim::NewsData::hotTopics();
+  ASSERT_EQ(ranking.size(), kvxsim::kSimNewsHotTopicCount);
+  std::string want;
+  for (const auto* t : ranking) want += (want.empty() ? "" : ",") + t->id;
+  EXPECT_EQ(ids(first) + "," + ids(second), want);
+  for (size_t i = 1; i < ranking.size(); ++i) EXPECT_GE(ranking[i - 1]->avgRiseTotal, ranking[i]->avgRiseTotal);
+  // Strategies and topics both in the first page; a topic without hot stocks too.
+  size_t strategies = 0, bare = 0;
+  for (const auto& e : first["data"].array()) {
+    strategies += e["businessType"].integerValue() == 22;
+    EXPECT_TRUE(e["businessType"].integerValue() == 22 || e["businessType"].integerValue() == 39);
+    bare += e["hotStock"].count() == 0;
+  }
+  EXPECT_GE(strategies, 2u);
+  EXPECT_GE(bare, 1u);
+  // hotNum absent: 20; no user id needed.
+  EXPECT_EQ(json(call(kvxsim::kSimNewsHotTopicPath, {}))["data"].count(), 20u);
+  EXPECT_EQ(json(call(kvxsim::kSimNewsHotTopicPath, {{"offset", "25"}, {"hotNum", "5"}}))["data"].count(), 2u);
+  EXPECT_EQ(json(call(kvxsim::kSimNewsHotTopicPath, {}, false))["ro"]["e"].integerValue(), 1);
+}
+
+TEST_F(SimNewsDataFixture, TopicNewsPagesRelativeToTheReleaseTime) {
+  market.setTime({20170322, 10, 30});
+  const int64_t now = news.nowSeconds();
+  EXPECT_EQ(now, 1490149800);  // 2017-03-22 10:30 Beijing time
+  auto page = [&](const char* pageNum, const std::string& releaseTime, const char* topics = "101,2201,117") {
+    return json(call(kvxsim::kSimNewsTopicNewsPath, {{"topicIds", topics},
+                                                      {"pageNum", pageNum},
+                                                      {"pageSize", "20"},
+                                                      {"releaseTime", releaseTime}}));
+  };
+  auto first = page("1", "");
+  ASSERT_EQ(first["data"].count(), 20u);
+  const ns::Value& top = first["data"].at(0);
+  const std::string release = top["releasedTime"].stringValue();
+  ASSERT_EQ(release.size(), 13u);
+  EXPECT_LE(std::stoll(release) / 1000, now);
+  // Newest first; every entry of one of the topics, with the fields the feed reads.
+  int64_t last = INT64_MAX;
+  std::set<std::string> newsIds;
+  for (const auto& e : first["data"].array()) {
+    const int64_t t = std::stoll(e["releasedTime"].stringValue());
+    EXPECT_LE(t, last);
+    last = t;
+    EXPECT_TRUE(newsIds.insert(e["id"].stringValue()).second);
+    const std::string topic = e["topicId"].stringValue();
+    EXPECT_TRUE(topic == "101" || topic == "2201" || topic == "117") << topic;
+    EXPECT_EQ(e["topicType"].stringValue(), topic == "2201" ? "22" : "39");
+    EXPECT_EQ(e["topicName"].stringValue(), kvxsim::NewsData::topic(topic)->name);
+    EXPECT_FALSE(e["title"].stringValue().empty());
+    EXPECT_FALSE(e["abstract"].stringValue().empty());
+    EXPECT_EQ(e["infoType"].stringValue(), "1");
+    EXPECT_LE(e["stockList"].count(), 5u);
+    for (const auto& st : e["stockList"].array()) {
+      const std::string wind = st["stockWindCode"].stringValue();
+      EXPECT_EQ(wind.substr(0, 6), st["stockCode"].stringValue());
+      EXPECT_EQ(st["stockName"].stringValue(), market.find(wind.substr(0, 6))->name);
+    }
+  }
+  // Pages relative to the first page's newest item do not move when time passes: three
+  // topics of 36 items are 108, so pages 2 to 5 hold 20, 20, 20, 8, page 6 none.
+  market.setTime({20170322, 14, 55});
+  EXPECT_NE(page("1", "")["data"].at(0)["id"].stringValue(), top["id"].stringValue());
+  size_t total = first["data"].count();
+  for (const char* n : {"2", "3", "4", "5", "6"}) {
+    auto p = page(n, release);
+    for (const auto& e : p["data"].array()) {
+      EXPECT_TRUE(newsIds.insert(e["id"].stringValue()).second) << n;
+      EXPECT_LE(std::stoll(e["releasedTime"].stringValue()), last);
+      last = std::stoll(e["releasedTime"].stringValue());
+    }
+    total += p["data"].count();
+  }
+  EXPECT_EQ(total, 3 * kvxsim::kSimNewsItemsPerTopic);
+  // Abstracts of one to five sentences, none to five stocks, over the whole feed.
+  std::set<size_t> sentences, stocks;
+  for (const auto& item : news.news({"101", "2201", "117"}, now)) {
+    size_t n = 0;
+    for (size_t at = 0; (at = item.abstract.find("。", at)) != std::string::npos; at += 3) ++n;
+    sentences.insert(n);
+    stocks.insert(item.stocks.size());
+  }
+  EXPECT_EQ(sentences, (std::set<size_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(stocks, (std::set<size_t>{0, 1, 2, 3, 4, 5}));
+  // No topics, unknown topics: an empty list; a repeated id counts once.
+  EXPECT_EQ(page("1", "", "")["data"].count(), 0u);
+  EXPECT_EQ(page("1", "", "999,nope")["data"].count(), 0u);
+  EXPECT_EQ(news.news({"101", "101"}, now).size(), kvxsim::kSimNewsItemsPerTopic);
+  EXPECT_EQ(page("1", "", "101")["data"].count(), 20u);
+}
+
+TEST_F(SimNewsDataFixture, AThousandItemFeed) {
+  std::string all;
+  for (const auto& t : kvxsim::NewsData::topics()) all += (all.empty() ? "" : ",") + t.id;
+  auto reply = news.feedReply(all, 1, 1000, "");
+  EXPECT_EQ(reply.get("data").count(), 1000u);
+  EXPECT_EQ(news.feedReply(all, 1, 5000, "").get("data").count(), 1000u);  // at most 1000 a page
+}
+
 TEST(SimNewsDataLoopback, ServedOnTheServersPort) {
   kvxsim::Server sim;
   kvxsim::Market market;
   kvxsim::NewsData news(sim, market);
   ASSERT_TRUE(sim.start()) << sim.lastError();
   EXPECT_TRUE(sim.httpRoutes().handles(kvxsim::kSimNewsAddPath));
+  EXPECT_TRUE(sim.httpRoutes().handles(kvxsim::kSimNewsHotTopicPath));
+  EXPECT_TRUE(sim.httpRoutes().handles(kvxsim::kSimNewsTopicNewsPath));
   EXPECT_FALSE(sim.httpRoutes().handles("/zrlnews/v1/other"));
 }
 
