@@ -15,6 +15,8 @@
 #include "kvxHttpStringExt.h"
 #include "kvxKeyboardView.h"
 #include "kvxLogFile.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxSocketDataDelegate.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
@@ -85,8 +87,22 @@ void KVXUIBaseViewController::setThemeApplier(std::function<void(int32_t)> apply
 
 KVXUIBaseViewController::KVXUIBaseViewController() = default;
 
+namespace {
+void collectReceivers(const ui::ViewPtr& v, std::vector<std::shared_ptr<kvxSocketDataDelegate>>& out) {
+  if (auto r = std::dynamic_pointer_cast<kvxSocketDataDelegate>(v)) out.push_back(std::move(r));
+  for (const auto& s : v->subviews()) collectReceivers(s, out);
+}
+}  // namespace
+
 KVXUIBaseViewController::~KVXUIBaseViewController() {
   ns::NotificationCenter::defaultCenter().removeObserver(this);
+  // The screen's views leave the channels they joined: a channel holds its receivers, so a
+  // view left on one would keep the closed screen's page alive and refreshing.
+  std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers;
+  if (isViewLoaded()) collectReceivers(view(), receivers);
+  if (kvxBaseView_ && !(isViewLoaded() && kvxBaseView_->isDescendantOfView(view().get())))
+    collectReceivers(kvxBaseView_, receivers);
+  kvxMoblieStockComm::removeObjFromAll(receivers);
   if (kvxBaseView_) kvxBaseView_->removeFromSuperview();
 }
 
