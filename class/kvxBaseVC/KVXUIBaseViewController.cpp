@@ -208,6 +208,13 @@ void KVXUIBaseViewController::viewDidAppear(bool animated) {
 void KVXUIBaseViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
   BDIUtilities::shareInstance().viewBDIAppear(*this, 1);
+  // Taken off its stack, the screen leaves the queue of opened screens, which holds it: a
+  // pop that waited for a transition still running (a back tapped while the screen slid in)
+  // came back empty-handed, and the navigation controller's own bookkeeping missed it.
+  if (isMovingFromParentViewController()) {
+    const ui::ViewController* self = this;
+    std::erase_if(g_ayOpenedVC, [self](const ui::ViewControllerPtr& vc) { return vc.get() == self; });
+  }
 }
 
 void KVXUIBaseViewController::viewWillLayoutSubviews() {

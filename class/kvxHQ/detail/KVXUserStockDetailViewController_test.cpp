@@ -157,6 +157,29 @@ TEST_F(StockDetailScreenTest, ClosingTheScreenTakesItsViewsOffEveryChannelAndFre
   }
 }
 
+TEST_F(StockDetailScreenTest, BackTappedWhileTheScreenSlidesInStillFreesIt) {
+  ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁")};
+  kvxLevel2RightManager::getShareInstance();
+  kvxAutoPushObj::getShareInstance();
+  const auto start = channelReceivers();
+  std::weak_ptr<KVXUserStockDetailViewController> weakScreen;
+  {
+    KVXUIBaseVCMsg::OnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(detailtest::detailStock("600001", 0x1101))),
+                          ns::Value(rows));
+    auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController());
+    ASSERT_TRUE(vc);
+    weakScreen = vc;
+    // The push is still sliding in: the pop waits for it.
+    auto* back = screen.driver.findByTag(KVXUIBaseTitleView::kTagBack, vc->view().get());
+    ASSERT_TRUE(back);
+    screen.driver.tap(back);
+  }
+  screen.driver.advance(1);
+  EXPECT_EQ(quoteNav->viewControllers().size(), 1u);
+  EXPECT_TRUE(until([&] { return weakScreen.expired(); }));
+  EXPECT_EQ(channelReceivers(), start);
+}
+
 TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {
   struct Case {
     const char* what;
