@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JQIMChatScreens.h"
 #include "JQIMHttpEngineServices.h"
@@ -133,6 +134,9 @@ class UserFeltApp {
   std::shared_ptr<ui::Window> window;
   ui::TestDriver driver;
   double baseMB = 0, tabBarMB = 0, tabBarHeapMB = 0;
+  // From the application's launch to the tab bar on the window (the start-up screen and its
+  // count-down, the start-up requests), the servers already up.
+  double launchSeconds = 0;
   std::string error;
 
   std::shared_ptr<ui::TabBarController> tabs() const {
@@ -205,17 +209,28 @@ class UserFeltApp {
     return drawn;
   }
 
-  // The back button; true once the screen is gone (freed).
+  // The back button; true once the quote home is back on top and the screen has slid out.
   bool closeDetail() {
-    std::weak_ptr<KVXUserStockDetailViewController> weak = detail();
-    if (weak.expired()) return true;
-    if (auto d = weak.lock()) {
-      ui::View* back = driver.findByTag(KVXUIBaseTitleView::kTagBack, d->view().get());
-      if (!back) return false;
-      ui::Application::shared().renderScreen();
-      driver.tap(back);
-    }
-    return pumpUntil([&] { return weak.expired(); });
+    auto d = detail();
+    if (!d) return true;
+    opened_.push_back(d);
+    ui::View* back = driver.findByTag(KVXUIBaseTitleView::kTagBack, d->view().get());
+    if (!back) return false;
+    d.reset();
+    ui::Application::shared().renderScreen();
+    driver.tap(back);
+    return pumpUntil([&] {
+      auto nav = quoteNav();
+      return nav && nav->viewControllers().size() == 1 && !nav->isTransitioning() && rankingRowPoint(ignored_);
+    });
+  }
+  // The detail screens closed so far that are still alive once the main loop has run a
+  // little (a closed screen is freed when its slide-out ends).
+  size_t closedScreensAlive() {
+    pumpUntil([] { return false; }, 1000ms);
+    size_t alive = 0;
+    for (const auto& w : opened_) alive += !w.expired();
+    return alive;
   }
 
  private:
@@ -276,6 +291,8 @@ class UserFeltApp {
   kvxIMDemo im_;
   std::shared_ptr<kvxMobileAppAppDelegate> delegate_;
   std::shared_ptr<kvxInitStockCode> stockCodes_;
+  std::vector<std::weak_ptr<KVXUserStockDetailViewController>> opened_;
+  cg::Point ignored_;
 
   bool start() {
     auto home = std::filesystem::temp_directory_path() / ("kvx-userfelt-bench-" + std::to_string(::getpid()));
@@ -310,11 +327,13 @@ class UserFeltApp {
     servers->SetAllAddress(address);
     servers->SetJHAddress(address);
     ui::AppEvents::shared().setDelegate(delegate_);
+    const auto launched = Clock::now();
     ui::AppEvents::shared().launch(std::nullopt);
     ui::runLayoutPass();
     stockCodes_ = kvxInitStockCode::create();
     if (!pumpUntil([&] { return std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(tabs()) != nullptr; }, 15s))
       return fail("the tab bar did not come within 15 s");
+    launchSeconds = std::chrono::duration<double>(Clock::now() - launched).count();
     // The tab bar drawn and what its first page asked for answered.
     gcd::runMainLoopFor(1000ms);
     ui::Application::shared().renderScreen();
@@ -339,9 +358,10 @@ void BM_TapRankingRowToDrawnMinuteChart(benchmark::State& state) {
     double seconds = 0;
     if (!app->openDetailFromRow(row, &seconds)) return state.SkipWithError("the minute chart was not drawn");
     state.SetIterationTime(seconds);
-    if (!app->closeDetail()) return state.SkipWithError("the detail screen was not freed");
-    if (!pumpUntil([&] { return app->rankingRowPoint(row); })) return state.SkipWithError("the ranking row went away");
+    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+    if (!app->rankingRowPoint(row)) return state.SkipWithError("the ranking row went away");
   }
+  state.counters["closed_screens_alive"] = static_cast<double>(app->closedScreensAlive());
 }
 
 // Anchor: the minute chart alone, for the same security, asking the same server and drawn
@@ -353,7 +373,7 @@ void BM_AnchorMinuteChartAloneAskedAndDrawn(benchmark::State& state) {
   if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
   if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
   auto stock = app->detail()->currentStock();
-  if (!app->closeDetail()) return state.SkipWithError("the detail screen was not freed");
+  if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
   auto own = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 290));
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -387,23 +407,25 @@ void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
     state.counters["open_MB"] = residentMB();
     state.counters["tabbar_MB"] = app->tabBarMB;
     state.counters["before_app_MB"] = app->baseMB;
+    state.counters["launch_to_tabbar_s"] = app->launchSeconds;
     state.counters["open_heap_MB"] = heapInUseMB();
     state.counters["tabbar_heap_MB"] = app->tabBarHeapMB;
     panel.reset();
-    if (!app->closeDetail()) return state.SkipWithError("the detail screen was not freed");
+    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
 
     // One cycle first: the process-wide objects a detail screen makes are made by then.
     if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
+    const size_t aliveBefore = app->closedScreensAlive();
     auto quote = kvxMoblieStockComm::gethqInstance();
     const size_t receivers = quote ? quote->receiverCount() : 0;
     const double rss = residentMB(), heap = heapInUseMB();
     constexpr int kCycles = 20;
-    for (int i = 0; i < kCycles; ++i) {
-      if (!pumpUntil([&] { return app->rankingRowPoint(row); })) return state.SkipWithError("the ranking row went away");
+    for (int i = 0; i < kCycles; ++i)
       if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
-    }
+    const size_t aliveAfter = app->closedScreensAlive();
     state.counters["cycle_rss_MB"] = (residentMB() - rss) / kCycles;
     state.counters["cycle_heap_MB"] = (heapInUseMB() - heap) / kCycles;
+    state.counters["closed_screens_alive_gained"] = static_cast<double>(aliveAfter) - static_cast<double>(aliveBefore);
     state.counters["quote_receivers_gained"] =
         static_cast<double>(quote ? quote->receiverCount() : 0) - static_cast<double>(receivers);
   }
