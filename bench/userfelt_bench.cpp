@@ -8,7 +8,8 @@
 // - the resident memory with the quote home, a detail screen showing its day K-line and
 //   the trade home open, beside the tab bar alone (and the process before the app, the
 //   server included); and what one detail screen opened and closed leaves behind
-//   (resident and heap growth, the quote channel's receivers).
+//   (resident and heap growth, the quote channel's receivers, screens still alive);
+// - the launch to the tab bar in this process, the servers already up.
 // The app is process-wide (its objects and channels are singletons): it starts once, at
 // the first benchmark, and the tab bar's figure is read then.
 #include <benchmark/benchmark.h>
