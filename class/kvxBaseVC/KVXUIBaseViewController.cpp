@@ -15,6 +15,8 @@
 #include "kvxHttpStringExt.h"
 #include "kvxKeyboardView.h"
 #include "kvxLogFile.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxSocketDataDelegate.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
 #include "kvxUIImagePrivate.h"
@@ -85,8 +87,22 @@ void KVXUIBaseViewController::setThemeApplier(std::function<void(int32_t)> apply
 
 KVXUIBaseViewController::KVXUIBaseViewController() = default;
 
+namespace {
+void collectReceivers(const ui::ViewPtr& v, std::vector<std::shared_ptr<kvxSocketDataDelegate>>& out) {
+  if (auto r = std::dynamic_pointer_cast<kvxSocketDataDelegate>(v)) out.push_back(std::move(r));
+  for (const auto& s : v->subviews()) collectReceivers(s, out);
+}
+}  // namespace
+
 KVXUIBaseViewController::~KVXUIBaseViewController() {
   ns::NotificationCenter::defaultCenter().removeObserver(this);
+  // The screen's views leave the channels they joined: a channel holds its receivers, so a
+  // view left on one would keep the closed screen's page alive and refreshing.
+  std::vector<std::shared_ptr<kvxSocketDataDelegate>> receivers;
+  if (isViewLoaded()) collectReceivers(view(), receivers);
+  if (kvxBaseView_ && !(isViewLoaded() && kvxBaseView_->isDescendantOfView(view().get())))
+    collectReceivers(kvxBaseView_, receivers);
+  kvxMoblieStockComm::removeObjFromAll(receivers);
   if (kvxBaseView_) kvxBaseView_->removeFromSuperview();
 }
 
@@ -192,6 +208,13 @@ void KVXUIBaseViewController::viewDidAppear(bool animated) {
 void KVXUIBaseViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
   BDIUtilities::shareInstance().viewBDIAppear(*this, 1);
+  // Taken off its stack, the screen leaves the queue of opened screens, which holds it: a
+  // pop that waited for a transition still running (a back tapped while the screen slid in)
+  // came back empty-handed, and the navigation controller's own bookkeeping missed it.
+  if (isMovingFromParentViewController()) {
+    const ui::ViewController* self = this;
+    std::erase_if(g_ayOpenedVC, [self](const ui::ViewControllerPtr& vc) { return vc.get() == self; });
+  }
 }
 
 void KVXUIBaseViewController::viewWillLayoutSubviews() {

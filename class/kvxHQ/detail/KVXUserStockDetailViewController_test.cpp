@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "BDIUtilities.h"
 #include "KVXAppObj.h"
@@ -18,6 +20,8 @@
 #include "kvxTechSetting.h"
 #include "kvxSelector.h"
 #include "kvxDetailTestSupport_test.h"
+#include "kvxLevel2RightManager.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxUINavigationController.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "ui/ViewController.h"
@@ -101,6 +105,79 @@ TEST_F(StockDetailScreenTest, RouterOpensTheScreenWithHeaderAndMinuteChart) {
   size_t details = 0;
   for (const auto& s : quoteNav->viewControllers()) details += s->className() == "KVXUserStockDetailViewController";
   EXPECT_EQ(details, 1u);
+}
+
+// The receivers of each channel (0 for a channel not made yet).
+std::array<size_t, 6> channelReceivers() {
+  std::array<size_t, 6> out{};
+  const int32_t bits[] = {1, 2, 4, 8, 0x10, 0x20};
+  for (size_t i = 0; i < out.size(); ++i)
+    if (auto ch = kvxMoblieStockComm::getInstance(bits[i])) out[i] = ch->receiverCount();
+  return out;
+}
+
+TEST_F(StockDetailScreenTest, ClosingTheScreenTakesItsViewsOffEveryChannelAndFreesIt) {
+  ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁"),
+                 listRow("600036", 0x1101, "招商银行")};
+  // The process-wide receivers a detail screen brings up stay registered: made beforehand.
+  kvxLevel2RightManager::getShareInstance();
+  kvxAutoPushObj::getShareInstance();
+  const auto start = channelReceivers();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::weak_ptr<KVXUserStockDetailViewController> weakScreen;
+    std::vector<std::weak_ptr<ui::View>> weakViews;
+    {
+      auto vc = open(detailtest::detailStock("600001", 0x1101, "邯郸钢铁"), ns::Value(rows));
+      ASSERT_TRUE(vc);
+      auto panel = vc->currentPage()->pTimeTechView;
+      ASSERT_TRUE(panel);
+      ASSERT_TRUE(until([&] { return !panel->pTrend->ayTrendValues.empty(); }));
+      // The last round also opens the day K-line.
+      if (round == 2) {
+        panel->setSegment(panel->bFiveDays ? 2 : 1);
+        ASSERT_TRUE(panel->pTech);
+        ASSERT_TRUE(until([&] { return !panel->pTech->ayTechValue.empty(); }));
+        weakViews.push_back(panel->pTech);
+      }
+      EXPECT_GT(channelReceivers()[0], start[0]);
+      weakScreen = vc;
+      for (const auto& p : vc->pages()) weakViews.push_back(p);
+      weakViews.push_back(panel);
+      weakViews.push_back(panel->pTrend);
+      auto* back = screen.driver.findByTag(KVXUIBaseTitleView::kTagBack, vc->view().get());
+      ASSERT_TRUE(back);
+      screen.driver.tap(back);
+    }
+    screen.driver.advance(1);
+    EXPECT_EQ(quoteNav->viewControllers().size(), 1u);
+    EXPECT_TRUE(until([&] { return weakScreen.expired(); }));
+    for (size_t i = 0; i < weakViews.size(); ++i) EXPECT_TRUE(weakViews[i].expired()) << i;
+    EXPECT_EQ(channelReceivers(), start);
+  }
+}
+
+TEST_F(StockDetailScreenTest, BackTappedWhileTheScreenSlidesInStillFreesIt) {
+  ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁")};
+  kvxLevel2RightManager::getShareInstance();
+  kvxAutoPushObj::getShareInstance();
+  const auto start = channelReceivers();
+  std::weak_ptr<KVXUserStockDetailViewController> weakScreen;
+  {
+    KVXUIBaseVCMsg::OnMsg(12051, ns::Value(std::static_pointer_cast<ns::Object>(detailtest::detailStock("600001", 0x1101))),
+                          ns::Value(rows));
+    auto vc = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(quoteNav->topViewController());
+    ASSERT_TRUE(vc);
+    weakScreen = vc;
+    // The push is still sliding in: the pop waits for it.
+    auto* back = screen.driver.findByTag(KVXUIBaseTitleView::kTagBack, vc->view().get());
+    ASSERT_TRUE(back);
+    screen.driver.tap(back);
+  }
+  screen.driver.advance(1);
+  EXPECT_EQ(quoteNav->viewControllers().size(), 1u);
+  EXPECT_TRUE(until([&] { return weakScreen.expired(); }));
+  EXPECT_EQ(channelReceivers(), start);
 }
 
 TEST_F(StockDetailScreenTest, ListSizesGivePagesAndNeighbours) {

@@ -47,7 +47,11 @@ void kvxHqBaseView::registerOnQuoteChannel() {
 }
 
 void kvxHqBaseView::unregisterFromQuoteChannel() {
-  if (auto ch = kvxMoblieStockComm::gethqInstance()) ch->removeObj(selfPtr());
+  // A view being destroyed has no owner left, and no channel holds it either (a destructor
+  // that unregisters would otherwise throw on the missing owner).
+  auto self = std::static_pointer_cast<kvxHqBaseView>(weak_from_this().lock());
+  if (!self) return;
+  if (auto ch = kvxMoblieStockComm::gethqInstance()) ch->removeObj(self);
 }
 
 void kvxHqBaseView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {

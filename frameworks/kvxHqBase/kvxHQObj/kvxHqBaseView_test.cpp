@@ -281,6 +281,25 @@ TEST_F(SimTest, RefreshesOnTheChannelTickUnlessPushed) {
   EXPECT_TRUE(until([&] { return sim.requestCount(35) > before; }));
 }
 
+// Views that leave the channel in their destructor, as the watch list does.
+struct UnregistersWhenDestroyed : kvxHqBaseView {
+  using kvxHqBaseView::kvxHqBaseView;
+  ~UnregistersWhenDestroyed() override { unregisterFromQuoteChannel(); }
+};
+
+TEST_F(SimTest, AViewUnregisteringInItsDestructorIsFreedQuietly) {
+  auto ch = kvxMoblieStockComm::getSharehqInstance();
+  auto v = kvxHqBaseView::create<UnregistersWhenDestroyed>(cg::Rect(0, 0, 100, 100));
+  v->onSetViewRequest(true);
+  ASSERT_TRUE(ch->hasReceiver(v->kvxReceiverKey()));
+  // Closing its screen takes it off the channel; then its last owner lets go.
+  kvxMoblieStockComm::removeObjFromAll({v});
+  std::weak_ptr<kvxHqBaseView> weak = v;
+  EXPECT_NO_THROW(v.reset());
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(ch->receiverCount(), 0u);
+}
+
 TEST_F(SimTest, SwipesGoToTheOwnerAndRemovalUnregisters) {
   auto owner = std::make_shared<Owner>();
   auto v = show<kvxHqBaseView>(cg::Rect(0, 0, 300, 300));

@@ -29,17 +29,25 @@ std::shared_ptr<kvxTechValue> kvxTechValue::initwithdata(const uint8_t* record, 
 
 void kvxMergeTechValues(kvxTechValues& bars) {
   std::erase(bars, nullptr);
-  std::stable_sort(bars.begin(), bars.end(), [](const kvxTechValuePtr& a, const kvxTechValuePtr& b) {
+  const auto earlier = [](const kvxTechValuePtr& a, const kvxTechValuePtr& b) {
     if (a->uYear != b->uYear) return a->uYear < b->uYear;
     if (a->ulTime != b->ulTime) return a->ulTime < b->ulTime;
     return a->ulTotal_h < b->ulTotal_h;
-  });
-  kvxTechValues kept;
-  kept.reserve(bars.size());
+  };
+  // The held bars are in order and an answer adds a few at the end: only those are sorted
+  // and merged in, as a stable sort of the whole would order them (every refresh sorted
+  // ten thousand bars again).
+  const auto inOrder = std::is_sorted_until(bars.begin(), bars.end(), earlier);
+  if (inOrder != bars.end()) {
+    std::stable_sort(inOrder, bars.end(), earlier);
+    std::inplace_merge(bars.begin(), inOrder, bars.end(), earlier);
+  }
+  size_t kept = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     // Of a pair with equal time the earlier (smaller volume) goes.
     if (i + 1 < bars.size() && bars[i]->ulTime == bars[i + 1]->ulTime) continue;
-    kept.push_back(std::move(bars[i]));
+    if (kept != i) bars[kept] = std::move(bars[i]);
+    ++kept;
   }
-  bars = std::move(kept);
+  bars.resize(kept);
 }

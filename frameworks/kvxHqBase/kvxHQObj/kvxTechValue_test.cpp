@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "kvxTechTestSupport_test.h"
 
 namespace {
@@ -46,6 +51,71 @@ TEST(kvxTechValue, MergeKeepsTheLargerVolumeAndOrdersByYearThenTime) {
   EXPECT_EQ(bars[1]->ulTime, 300u);
   EXPECT_EQ(bars[1]->ulTotal_h, 1000);
   EXPECT_EQ(bars[2]->ulTime, 200u);  // the next year
+}
+
+// The merge as a stable sort of every bar and then the pass that drops the earlier of two
+// equal times: what the merge must give, bar for bar.
+kvxTechValues mergedByWholeSort(kvxTechValues bars) {
+  std::erase(bars, nullptr);
+  std::stable_sort(bars.begin(), bars.end(), [](const kvxTechValuePtr& a, const kvxTechValuePtr& b) {
+    if (a->uYear != b->uYear) return a->uYear < b->uYear;
+    if (a->ulTime != b->ulTime) return a->ulTime < b->ulTime;
+    return a->ulTotal_h < b->ulTotal_h;
+  });
+  kvxTechValues kept;
+  for (size_t i = 0; i < bars.size(); ++i)
+    if (i + 1 >= bars.size() || bars[i]->ulTime != bars[i + 1]->ulTime) kept.push_back(bars[i]);
+  return kept;
+}
+
+TEST(kvxTechValue, MergeGivesWhatAStableSortOfEveryBarGives) {
+  using techtest::bar;
+  auto run = [](int first, int count, int year = 125) {
+    kvxTechValues out;
+    for (int t = first; t < first + count; ++t) {
+      out.push_back(bar(1, 1, 1, 1, 100 + t, static_cast<uint32_t>(t)));
+      out.back()->uYear = year;
+    }
+    return out;
+  };
+  auto joined = [](std::initializer_list<kvxTechValues> parts) {
+    kvxTechValues out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  std::mt19937 random(7);
+  kvxTechValues shuffled = joined({run(1, 40), run(30, 20), run(5, 3, 126)});
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  // Two bars alike in year, time and volume: the one later in the list stays.
+  kvxTechValues twins = run(1, 5);
+  twins.push_back(bar(1, 1, 1, 1, 103, 3));
+  twins[5]->uYear = 125;
+  twins.insert(twins.begin() + 2, bar(1, 1, 1, 1, 103, 3));
+  twins[2]->uYear = 125;
+  struct Case {
+    std::string what;
+    kvxTechValues bars;
+  } cases[] = {
+      {"empty", {}},
+      {"only gaps", {nullptr, nullptr}},
+      {"in order", run(1, 50)},
+      {"refresh of the growing last bar", joined({run(1, 50), {bar(1, 1, 1, 1, 500, 50)}})},
+      {"refresh with a smaller volume", joined({run(1, 50), {bar(1, 1, 1, 1, 1, 50)}})},
+      {"new bars at the end", joined({run(1, 50), run(50, 3)})},
+      {"an older page behind", joined({run(100, 50), run(60, 45)})},
+      {"an older page overlapping", joined({run(100, 50), run(80, 30)})},
+      {"a gap in the middle", joined({run(1, 20), {nullptr}, run(21, 20)})},
+      {"the next year at the end", joined({run(1, 20), run(1, 5, 126)})},
+      {"shuffled", shuffled},
+      {"twins", twins},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const kvxTechValues expected = mergedByWholeSort(c.bars);
+    kvxTechValues merged = c.bars;
+    kvxMergeTechValues(merged);
+    EXPECT_EQ(merged, expected);  // the same bar objects in the same order
+  }
 }
 
 }  // namespace

@@ -100,6 +100,14 @@ std::string cachedTableString(std::optional<std::string> TableSettings::*slot, c
   return v;
 }
 
+std::vector<std::shared_ptr<kvxMoblieStockComm>> liveChannels() {
+  std::vector<std::shared_ptr<kvxMoblieStockComm>> all;
+  std::lock_guard<std::mutex> lock(g_allMutex);
+  for (auto& w : g_all)
+    if (auto c = w.lock()) all.push_back(std::move(c));
+  return all;
+}
+
 const bool kMoblieStockCommReset = gcd::registerTestReset("kvxMoblieStockComm", [] { kvxMoblieStockComm::resetForTests(); });
 
 const bool kProvider = (installProvider(), true);
@@ -110,13 +118,8 @@ int32_t kvxRefreshSetting() { return g_refreshSetting.load(); }
 
 void kvxSetRefreshSetting(int32_t seconds) {
   g_refreshSetting.store(seconds);
-  std::vector<std::shared_ptr<kvxMoblieStockComm>> all;
-  {
-    std::lock_guard<std::mutex> lock(g_allMutex);
-    for (auto& w : g_all)
-      if (auto c = w.lock()) all.push_back(std::move(c));
-  }
-  for (auto& c : all) {
+  const auto all = liveChannels();
+  for (const auto& c : all) {
     c->endsendTimer();
     c->setupsendTimerWithTime(g_nRequestTimer.load());
   }
@@ -419,6 +422,13 @@ void kvxMoblieStockComm::removeObj(const std::shared_ptr<kvxSocketDataDelegate>&
       dictObjs_.erase(it);
       break;
     }
+}
+
+void kvxMoblieStockComm::removeObjFromAll(const std::vector<std::shared_ptr<kvxSocketDataDelegate>>& receivers) {
+  if (receivers.empty()) return;
+  const auto all = liveChannels();
+  for (const auto& c : all)
+    for (const auto& r : receivers) c->removeObj(r);
 }
 
 size_t kvxMoblieStockComm::receiverCount() const {

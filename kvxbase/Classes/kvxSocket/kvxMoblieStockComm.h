@@ -110,6 +110,9 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void removeObj(const std::shared_ptr<kvxSocketDataDelegate>& receiver) override;
   size_t receiverCount() const;
   bool hasReceiver(int64_t key) const;
+  // Takes the receivers off every live channel (a closed screen's views: a channel holds
+  // its receivers, so one left registered keeps its whole screen alive).
+  static void removeObjFromAll(const std::vector<std::shared_ptr<kvxSocketDataDelegate>>& receivers);
 
   // The send path; the result is the socket's write tag, 0 when nothing was written.
   uint64_t onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) override;

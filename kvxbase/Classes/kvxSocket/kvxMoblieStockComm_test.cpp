@@ -168,6 +168,30 @@ TEST_F(ChannelTest, RegistryKeepsOneEntryAndWorksFromTheChannelQueue) {
   EXPECT_FALSE(ch->hasReceiver(r->kvxReceiverKey()));
 }
 
+TEST_F(ChannelTest, RemoveFromAllTakesReceiversOffEveryChannelAndReleasesThem) {
+  auto hq = kvxMoblieStockComm::getSharehqInstance();
+  auto jy = kvxMoblieStockComm::getShareInstance();
+  auto own = kvxMoblieStockComm::create(4);  // a channel outside the shared table
+  auto a = std::make_shared<Receiver>(), b = std::make_shared<Receiver>(), stays = std::make_shared<Receiver>();
+  for (auto& ch : {hq, jy, own}) {
+    ch->addObj(a);
+    ch->addObj(stays);
+  }
+  hq->addObj(b);
+  std::weak_ptr<Receiver> weakA = a, weakB = b;
+  kvxMoblieStockComm::removeObjFromAll({a, b});
+  kvxMoblieStockComm::removeObjFromAll({});
+  a.reset();
+  b.reset();
+  EXPECT_TRUE(weakA.expired());
+  EXPECT_TRUE(weakB.expired());
+  for (auto& ch : {hq, jy, own}) {
+    EXPECT_EQ(ch->receiverCount(), 1u);
+    EXPECT_TRUE(ch->hasReceiver(stays->kvxReceiverKey()));
+  }
+  own->freeSocketComm();
+}
+
 TEST_F(ChannelTest, TradeRequestCarriesActionCommonAndTradeHeadAndItsAnswerReturns) {
   sim.answer(300, {{"Name", "ok"}, {"Token", "NEWTOKEN"}});
   Session session;

@@ -1,0 +1,450 @@
+// What a user feels, in the app as kvxapp starts it, against the demo server embedded in
+// this process (kvxsim's functions on loopback, its market held at 14:30 of a trading day so
+// that the minute chart has a day of points; every channel pointed at it) and the
+// messaging demo servers as children when python3 has them:
+// - a tap on a row of a quote home ranking to the detail screen with its minute chart
+//   drawn (the answer shown in a rendered frame), beside the anchor of the same minute
+//   chart alone, asking the same server in an empty window and drawn;
+// - the resident memory with the quote home, a detail screen showing its day K-line and
+//   the trade home open, beside the tab bar alone (and the process before the app, the
+//   server included); and what one detail screen opened and closed leaves behind
+//   (resident and heap growth, the quote channel's receivers, screens still alive);
+// - the launch to the tab bar in this process, the servers already up.
+// The app is process-wide (its objects and channels are singletons): it starts once, at
+// the first benchmark, and the tab bar's figure is read then.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQIMChatScreens.h"
+#include "JQIMHttpEngineServices.h"
+#include "JQIMScreens.h"
+#include "KVXAppObj.h"
+#include "KVXHSStockTableView.h"
+#include "KVXIndexViewController.h"
+#include "KVXServerListDeal.h"
+#include "KVXTimeTechView.h"
+#include "KVXUIBaseTabBarViewController.h"
+#include "KVXUIBaseTitleView.h"
+#include "KVXUserStockDetailViewController.h"
+#include "SimAppServices.h"
+#include "SimFollowTrade.h"
+#include "SimKLine.h"
+#include "SimMarket.h"
+#include "SimMoneyFlow.h"
+#include "SimNews.h"
+#include "SimNewsData.h"
+#include "SimNewsPages.h"
+#include "SimPageSite.h"
+#include "SimPriceAlert.h"
+#include "SimPricePanel.h"
+#include "SimQuoteViews.h"
+#include "SimRanking.h"
+#include "SimServer.h"
+#include "SimSettings.h"
+#include "SimStockSearch.h"
+#include "SimTradeAccounts.h"
+#include "SimTradeBank.h"
+#include "SimTradeHK.h"
+#include "SimTradeMargin.h"
+#include "SimTradeQueries.h"
+#include "SimTradeRepo.h"
+#include "SimTradeSpecial.h"
+#include "SimTradeSuitability.h"
+#include "SimTrend.h"
+#include "dispatch/Queue.h"
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "kvxIMDemo.h"
+#include "kvxInitStockCode.h"
+#include "kvxMainViewController.h"
+#include "kvxMineViewController.h"
+#include "kvxMobileAppAppDelegate.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxQuoteSidePanels.h"
+#include "kvxResourcePath.h"
+#include "kvxTechView.h"
+#include "kvxTextFieldEx.h"
+#include "kvxTrendView.h"
+#include "kvxZXWebViewController.h"
+#include "ui/TestDriver.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The tab bar's items (points; the bar's centre line).
+constexpr cg::Point kQuoteTab{93, 645}, kTradeTab{155, 645};
+
+double residentMB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double heapInUseMB() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// Runs the main loop, with the layout pass, until the condition holds or the limit passes.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  return gcd::runMainLoopUntil(
+      [&] {
+        ui::runLayoutPass();
+        return done();
+      },
+      limit);
+}
+
+// The app as kvxapp's start makes it, once for the process.
+class UserFeltApp {
+ public:
+  static UserFeltApp* get(benchmark::State& state) {
+    UserFeltApp*& app = instance();
+    if (!app) {
+      app = new UserFeltApp;  // lives to the process's end, as the app's singletons do
+      if (!app->start()) std::fprintf(stderr, "userfelt_bench: %s\n", app->error.c_str());
+    }
+    if (!app->error.empty()) {
+      state.SkipWithError(app->error.c_str());
+      return nullptr;
+    }
+    return app;
+  }
+
+  // The channels' sockets and the messaging children end; the process ends after this
+  // without static destructors (kvxapp's way: they would run under live socket threads).
+  static void finish() {
+    kvxMoblieStockComm::freeAllInstanceSocket();
+    if (UserFeltApp* app = instance()) app->im_.stop();
+  }
+
+  std::shared_ptr<ui::Window> window;
+  ui::TestDriver driver;
+  double baseMB = 0, tabBarMB = 0, tabBarHeapMB = 0;
+  // From the application's launch to the tab bar on the window (the start-up screen and its
+  // count-down, the start-up requests), the servers already up.
+  double launchSeconds = 0;
+  std::string error;
+
+  std::shared_ptr<ui::TabBarController> tabs() const {
+    return std::dynamic_pointer_cast<ui::TabBarController>(ui::rootViewController(window.get()));
+  }
+  std::shared_ptr<ui::NavigationController> quoteNav() const {
+    auto t = tabs();
+    if (!t) return nullptr;
+    for (const auto& c : t->viewControllers())
+      if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(c))
+        if (!nav->viewControllers().empty() &&
+            std::dynamic_pointer_cast<KVXIndexViewController>(nav->viewControllers().front()))
+          return nav;
+    return nullptr;
+  }
+  std::shared_ptr<KVXUserStockDetailViewController> detail() const {
+    auto nav = quoteNav();
+    return nav ? std::dynamic_pointer_cast<KVXUserStockDetailViewController>(nav->topViewController()) : nullptr;
+  }
+  void tap(cg::Point p) {
+    // What a user taps has been drawn (as kvxapp's headless taps do).
+    ui::Application::shared().renderScreen();
+    driver.tapAt(p);
+  }
+
+  // The first ranking row of the shown market page on screen: its centre, once the page
+  // shows rows.
+  bool rankingRowPoint(cg::Point& at) {
+    bool found = false;
+    driver.forEachView(window.get(), [&](ui::View* v) {
+      auto* page = dynamic_cast<KVXHSStockTableView*>(v);
+      if (found || !page || !page->window() || page->isHidden() || !page->pTableView) return;
+      auto& table = *page->pTableView;
+      for (int64_t s = 0; s < table.numberOfSections() && !found; ++s) {
+        if (table.numberOfRowsInSection(s) == 0) continue;
+        // A section of quote rows answered by a ranking.
+        auto rec = page->tableConfig.dictionaryAtIndex(s);
+        if (!rec || rec->nSectionType != 0 || rec->ayContent.empty() || rec->requestField("Action") != "20401") continue;
+        const cg::Rect r = table.rectForRowAtIndexPath({s, 0});
+        const cg::Point p = table.convertPointToView(cg::Point(r.midX(), r.midY()), nullptr);
+        if (p.y > 64 && p.y < 600) {
+          at = p;
+          found = true;
+        }
+      }
+    });
+    return found;
+  }
+
+  // The quote tab shown with a ranking row on screen.
+  bool showQuoteHome(cg::Point& row) {
+    tap(kQuoteTab);
+    return pumpUntil([&] { return rankingRowPoint(row); }, 15s);
+  }
+
+  // Taps the row (the screen drawn before); true once the detail screen's minute chart
+  // holds its answer and a frame has been drawn with it. The tap to the drawn frame is
+  // timed into *seconds.
+  bool openDetailFromRow(cg::Point row, double* seconds = nullptr) {
+    ui::Application::shared().renderScreen();
+    const auto t0 = Clock::now();
+    driver.tapAt(row);
+    const bool drawn = pumpUntil([&] {
+      auto d = detail();
+      auto page = d ? d->currentPage() : nullptr;
+      return page && page->pTrendView && !page->pTrendView->ayTrendValues.empty();
+    });
+    ui::Application::shared().renderScreen();
+    if (seconds) *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return drawn;
+  }
+
+  // The back button; true once the quote home is back on top and the screen has slid out.
+  bool closeDetail() {
+    auto d = detail();
+    if (!d) return true;
+    opened_.push_back(d);
+    ui::View* back = driver.findByTag(KVXUIBaseTitleView::kTagBack, d->view().get());
+    if (!back) return false;
+    d.reset();
+    ui::Application::shared().renderScreen();
+    driver.tap(back);
+    return pumpUntil([&] {
+      auto nav = quoteNav();
+      return nav && nav->viewControllers().size() == 1 && !nav->isTransitioning() && rankingRowPoint(ignored_);
+    });
+  }
+  // The detail screens closed so far that are still alive once the main loop has run a
+  // little (a closed screen is freed when its slide-out ends).
+  size_t closedScreensAlive() {
+    pumpUntil([] { return false; }, 1000ms);
+    size_t alive = 0;
+    for (const auto& w : opened_) alive += !w.expired();
+    return alive;
+  }
+
+ private:
+  static UserFeltApp*& instance() {
+    static UserFeltApp* app = nullptr;
+    return app;
+  }
+
+  // kvxsim's set of functions, on a market of its own at a fixed time.
+  struct DemoServer {
+    kvxsim::Market market;
+    kvxsim::Server server;
+    kvxsim::QuoteViews quoteViews{server, market};
+    kvxsim::PricePanel pricePanel{server, market};
+    kvxsim::AppServices appServices{server};
+    kvxsim::Settings settings{server};
+    kvxsim::KLine kline{server, market};
+    kvxsim::FollowTrade followTrade{server, market, kline};
+    kvxsim::Rankings rankings{server, market};
+    kvxsim::MoneyFlow moneyFlow{server, market};
+    kvxsim::Trend trend{server, market};
+    kvxsim::TradeAccounts tradeAccounts{server};
+    kvxsim::TradeQueries tradeQueries{server, tradeAccounts};
+    kvxsim::TradeBank tradeBank{server, tradeAccounts};
+    kvxsim::TradeHK tradeHK{server, tradeAccounts, market};
+    kvxsim::TradeRepo tradeRepo{server, tradeAccounts};
+    kvxsim::TradeMargin tradeMargin{server, tradeAccounts};
+    kvxsim::TradeSpecial tradeSpecial{server, tradeAccounts};
+    kvxsim::TradeSuitability tradeSuitability{server, tradeAccounts};
+    kvxsim::StockSearch stockSearch{server};
+    kvxsim::News news{server};
+    kvxsim::NewsData newsData{server, market};
+    kvxsim::PriceAlerts priceAlerts{server, market};
+    kvxsim::NewsPages newsPages{server};
+    explicit DemoServer(const std::string& site) {
+      market.setTime({20170322, 14, 30});
+      tradeAccounts.priceFrom(&market);
+      kvxsim::TradeQueries::seedOpenOrders(tradeAccounts);
+      kvxsim::TradeQueries::seedCreditHoldings(tradeAccounts);
+      kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
+      kvxsim::TradeHK::seedHoldings(tradeAccounts);
+      server.onFunction(255, kvxsim::pageSiteHandler(site));
+      // The record of requests would grow by every request of the run.
+      server.setRecording(false);
+    }
+    bool start() {
+      if (!server.start()) return false;
+      kvxsim::LoadBalancing lb;
+      lb.server = lb.serverMr = server.address();
+      lb.serverName = "Demo";
+      lb.beginDate = "20161208";
+      lb.updateSign = "0";
+      server.setLoadBalancing(lb);
+      return true;
+    }
+  };
+  std::unique_ptr<DemoServer> sim_;
+  kvxIMDemo im_;
+  std::shared_ptr<kvxMobileAppAppDelegate> delegate_;
+  std::shared_ptr<kvxInitStockCode> stockCodes_;
+  std::vector<std::weak_ptr<KVXUserStockDetailViewController>> opened_;
+  cg::Point ignored_;
+
+  bool start() {
+    auto home = std::filesystem::temp_directory_path() / ("kvx-userfelt-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("KVX_APP_HOME", home.c_str(), 1);
+    ns::setLogFlags(0);
+    sim_ = std::make_unique<DemoServer>(ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site");
+    if (!sim_->start()) return fail("the demo server did not start: " + sim_->server.lastError());
+    const std::string address = sim_->server.address();
+    im_.start("", "");
+    // A user past the first launch: the guide seen and the disclaimer read.
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(ns::Bundle::mainBundle()->shortVersionString()),
+                                                        "lanuchedVersion");
+    kvxSaveDictionaryPlist(ns::Dictionary{{"NeedMZTKFlag", "1"}}, "MZTKFlag");
+
+    baseMB = residentMB();
+    window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+    window->setBackgroundColor(cg::Color::white());
+    JQIMInstallHttpServices();
+    JQIMRegisterChatScreens();
+    JQIMRegisterScreens();
+    delegate_ = kvxMobileAppAppDelegate::make(window);
+    kvxRegisterQuoteHomeScreens();
+    kvxRegisterStockDetailScreens();
+    kvxRegisterQuoteSidePanels();
+    kvxRegisterWebScreens();
+    kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
+    kvxInstallTextFieldCommands();
+    KVXAppObj::getShareInstance();
+    auto servers = KVXServerListDeal::getShareClass();
+    for (int32_t bit : {1, 2, 4, 16, 32}) servers->setAddressList(ns::Array{ns::Value(address)}, bit);
+    servers->SetAllAddress(address);
+    servers->SetJHAddress(address);
+    ui::AppEvents::shared().setDelegate(delegate_);
+    const auto launched = Clock::now();
+    ui::AppEvents::shared().launch(std::nullopt);
+    ui::runLayoutPass();
+    stockCodes_ = kvxInitStockCode::create();
+    if (!pumpUntil([&] { return std::dynamic_pointer_cast<KVXUIBaseTabBarViewController>(tabs()) != nullptr; }, 15s))
+      return fail("the tab bar did not come within 15 s");
+    launchSeconds = std::chrono::duration<double>(Clock::now() - launched).count();
+    // The tab bar drawn and what its first page asked for answered.
+    gcd::runMainLoopFor(1000ms);
+    ui::Application::shared().renderScreen();
+    tabBarMB = residentMB();
+    tabBarHeapMB = heapInUseMB();
+    return true;
+  }
+  bool fail(const std::string& why) {
+    error = why;
+    return false;
+  }
+};
+
+// A tap on a ranking row to the detail screen's minute chart drawn; the screen is closed
+// (untimed) after each.
+void BM_TapRankingRowToDrawnMinuteChart(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  if (!app) return;
+  cg::Point row;
+  if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!app->openDetailFromRow(row, &seconds)) return state.SkipWithError("the minute chart was not drawn");
+    state.SetIterationTime(seconds);
+    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+    if (!app->rankingRowPoint(row)) return state.SkipWithError("the ranking row went away");
+  }
+  state.counters["closed_screens_alive"] = static_cast<double>(app->closedScreensAlive());
+}
+
+// Anchor: the minute chart alone, for the same security, asking the same server and drawn
+// in a window of its own.
+void BM_AnchorMinuteChartAloneAskedAndDrawn(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  if (!app) return;
+  cg::Point row;
+  if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+  if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+  auto stock = app->detail()->currentStock();
+  if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+  auto own = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 290));
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto chart = kvxHqBaseView::create<kvxTrendView>(own->bounds());
+    own->addSubview(chart);
+    chart->onSetViewRequest(true);
+    chart->setStockInfo(stock, true);
+    if (!pumpUntil([&] { return !chart->ayTrendValues.empty(); })) return state.SkipWithError("no minute answer");
+    own->renderToBitmap(ui::Screen::mainScreen().scale());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    chart->removeFromSuperview();
+  }
+}
+
+// The resident memory with the quote home, a detail screen on its day K-line and the trade
+// home open, beside the tab bar alone; then what 20 detail screens opened and closed leave.
+void BM_ResidentMemoryQuoteDetailKLineTrade(benchmark::State& state) {
+  auto* app = UserFeltApp::get(state);
+  if (!app) return;
+  for (auto _ : state) {
+    app->tap(kTradeTab);
+    pumpUntil([] { return false; }, 1500ms);
+    cg::Point row;
+    if (!app->showQuoteHome(row)) return state.SkipWithError("no ranking row on the quote home");
+    if (!app->openDetailFromRow(row)) return state.SkipWithError("the minute chart was not drawn");
+    auto panel = app->detail()->currentPage()->pTimeTechView;
+    panel->setSegment(panel->bFiveDays ? 2 : 1);
+    if (!pumpUntil([&] { return panel->pTech && !panel->pTech->ayTechValue.empty(); }))
+      return state.SkipWithError("the day K-line did not come");
+    ui::Application::shared().renderScreen();
+    state.counters["open_MB"] = residentMB();
+    state.counters["tabbar_MB"] = app->tabBarMB;
+    state.counters["before_app_MB"] = app->baseMB;
+    state.counters["launch_to_tabbar_s"] = app->launchSeconds;
+    state.counters["open_heap_MB"] = heapInUseMB();
+    state.counters["tabbar_heap_MB"] = app->tabBarHeapMB;
+    panel.reset();
+    if (!app->closeDetail()) return state.SkipWithError("the detail screen did not close");
+
+    // One cycle first: the process-wide objects a detail screen makes are made by then.
+    if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
+    const size_t aliveBefore = app->closedScreensAlive();
+    auto quote = kvxMoblieStockComm::gethqInstance();
+    const size_t receivers = quote ? quote->receiverCount() : 0;
+    const double rss = residentMB(), heap = heapInUseMB();
+    constexpr int kCycles = 20;
+    for (int i = 0; i < kCycles; ++i)
+      if (!app->openDetailFromRow(row) || !app->closeDetail()) return state.SkipWithError("open and close failed");
+    const size_t aliveAfter = app->closedScreensAlive();
+    state.counters["cycle_rss_MB"] = (residentMB() - rss) / kCycles;
+    state.counters["cycle_heap_MB"] = (heapInUseMB() - heap) / kCycles;
+    state.counters["closed_screens_alive_gained"] = static_cast<double>(aliveAfter) - static_cast<double>(aliveBefore);
+    state.counters["quote_receivers_gained"] =
+        static_cast<double>(quote ? quote->receiverCount() : 0) - static_cast<double>(receivers);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ResidentMemoryQuoteDetailKLineTrade)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapRankingRowToDrawnMinuteChart)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorMinuteChartAloneAskedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  UserFeltApp::finish();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
