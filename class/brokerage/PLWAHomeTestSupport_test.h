@@ -125,8 +125,10 @@ class HomeSim : public ::testing::Test {
   plwatest::Bundle bundle;
   kvxsim::Market market;
   kvxsim::Server sim;
-  kvxsim::BrokerageData brokerage{sim, market};
+  // In the demo server's order: the brokerage data's topic news (newcomer topics included)
+  // takes the path over from the news data's.
   kvxsim::NewsData news{sim, market};
+  kvxsim::BrokerageData brokerage{sim, market};
   std::vector<Routed> routed;
 };
 
