@@ -26,10 +26,11 @@ constexpr int64_t kPLWASimilarKLineId = 10010;
 constexpr int64_t kPLWAEscapedLinkId = 90000;
 constexpr int64_t kPLWAConfiguredPageType = 65537;
 
-// The application object's navigation controller: the host's, else the current tab's.
+// The navigation controller on screen: the current tab's, else the application object's
+// (the host's one is not in the window while the tab bar shows).
 std::shared_ptr<ui::NavigationController> plwaRootNav() {
-  if (auto nav = kvxHostNavController()) return nav;
-  return kvxCurrentNavController();
+  if (auto nav = kvxCurrentNavController()) return nav;
+  return kvxHostNavController();
 }
 
 bool plwaStartsWithCI(const std::string& text, std::string_view prefix) {
