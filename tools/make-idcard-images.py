@@ -12,7 +12,7 @@ import math
 import os
 import sys
 
-from plainshapes import circle, line, png, polygon, polyline, ring
+from plainshapes import circle, frame, line, png, polygon, polyline, rect, ring
 
 RES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
 APP = os.path.join(RES, "image")
@@ -20,21 +20,6 @@ FRAMEWORK = os.path.join(RES, "kvx.bundle", "image")
 
 WHITE = (255, 255, 255)
 SCAN = (0, 174, 255)
-
-
-def rect(x0, y0, x1, y1, rad=0.0):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        qx = max(x0 + rad - x, 0, x - (x1 - rad))
-        qy = max(y0 + rad - y, 0, y - (y1 - rad))
-        return qx * qx + qy * qy <= rad * rad
-    return inside
-
-
-def frame(x0, y0, x1, y1, w, rad=0.0):
-    outer, inner = rect(x0, y0, x1, y1, rad), rect(x0 + w, y0 + w, x1 - w, y1 - w, max(rad - w, 0))
-    return lambda x, y: outer(x, y) and not inner(x, y)
 
 
 def star(cx, cy, r):

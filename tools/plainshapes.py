@@ -56,3 +56,19 @@ def polygon(points):
                 c = not c
         return c
     return inside
+
+
+# A rectangle with corners rounded by rad, and a frame of width w inside one.
+def rect(x0, y0, x1, y1, rad=0.0):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        qx = max(x0 + rad - x, 0, x - (x1 - rad))
+        qy = max(y0 + rad - y, 0, y - (y1 - rad))
+        return qx * qx + qy * qy <= rad * rad
+    return inside
+
+
+def frame(x0, y0, x1, y1, w, rad=0.0):
+    outer, inner = rect(x0, y0, x1, y1, rad), rect(x0 + w, y0 + w, x1 - w, y1 - w, max(rad - w, 0))
+    return lambda x, y: outer(x, y) and not inner(x, y)
