@@ -4,7 +4,6 @@
 #include "KORDWEN.h"
 #include "ZFontSize.h"
 #include "ZHomeDetailsController.h"
-#include "ZRLHostSupport.h"
 #include "ZRLSubscribeController.h"
 #include "ui/Gesture.h"
 #include "ui/Window.h"
@@ -81,11 +80,7 @@ void MySubscribeController::DYZhuTiClick() {
 }
 
 void MySubscribeController::DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model) {
-  auto detail = ZHomeDetailsController::shareVCWithZRLDelegate(zrlDelegate_);
-  detail->setBannerType(type);
-  detail->setID(model->ID().value_or(""));
-  detail->setTitleStr(model->title().value_or(""));
-  if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+  if (model) ZHomeDetailsController::pushForModel(*this, zrlDelegate_, type, *model);
 }
 
 void MySubscribeController::back() {
@@ -162,19 +157,14 @@ void MySubscribeController::didSelectRowAtIndexPath(ui::TableView& table, const 
 // --- the cells ---
 
 std::shared_ptr<ZNewsModel> MySubscribeController::topicOf(const ZhuTiCell& cell) const {
-  if (!tableView_) return nullptr;
-  auto ip = tableView_->indexPathForCell(&cell);
-  const auto& list = topics();
-  if (!ip || ip->row < 0 || ip->row >= static_cast<int64_t>(list.size())) return nullptr;
-  return list[static_cast<size_t>(ip->row)];
+  return ZhuTiCellModel(tableView_.get(), cell, topics());
 }
 
 void MySubscribeController::stockClick(ZhuTiCell& cell, bool second) {
   auto topic = topicOf(cell);
   auto host = zrlDelegate();
   if (!topic || !host) return;
-  host->ZRLDelegate_OperateType(1, second ? ZRLStockEntry(topic->lihaoName2(), topic->lihaoID2())
-                                          : ZRLStockEntry(topic->lihaoName(), topic->lihaoID()));
+  host->ZRLDelegate_OperateType(1, ZhuTiCellStockEntry(*topic, second));
 }
 
 void MySubscribeController::stock1Click(ZhuTiCell& cell) { stockClick(cell, false); }

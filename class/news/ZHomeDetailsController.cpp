@@ -21,6 +21,15 @@ std::shared_ptr<ZHomeDetailsController> ZHomeDetailsController::shareVCWithZRLDe
   return vc;
 }
 
+void ZHomeDetailsController::pushForModel(ui::ViewController& from, std::weak_ptr<ZRLDelegate> zrlDelegate, int32_t type,
+                                          const ZNewsModel& model) {
+  auto detail = shareVCWithZRLDelegate(std::move(zrlDelegate));
+  detail->setBannerType(type);
+  detail->setID(model.ID().value_or(""));
+  detail->setTitleStr(model.title().value_or(""));
+  if (auto* nav = from.navigationController()) nav->pushViewController(detail, true);
+}
+
 bool ZHomeDetailsController::IsBlackHead_Type(int32_t type) {
   switch (type) {
     case 20: case 22: case 31: case 38: case 39: case 41: case 49: return true;

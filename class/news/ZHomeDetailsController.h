@@ -32,6 +32,10 @@ class ZHomeDetailsController : public ui::ViewController, public ZWebDetailVCDel
  public:
   std::string className() const override { return "ZHomeDetailsController"; }
   static std::shared_ptr<ZHomeDetailsController> shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate);
+  // What a list's row opens: the detail of the model's id and title in that banner type,
+  // pushed on `from`'s navigation controller.
+  static void pushForModel(ui::ViewController& from, std::weak_ptr<ZRLDelegate> zrlDelegate, int32_t type,
+                           const ZNewsModel& model);
 
   // The class tests on banner types.
   static bool IsBlackHead_Type(int32_t type);

@@ -267,11 +267,7 @@ void ZRLMyNewsController::DYZhuTiClick() {
 }
 
 void ZRLMyNewsController::DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model) {
-  auto detail = ZHomeDetailsController::shareVCWithZRLDelegate(zrlDelegate_);
-  detail->setBannerType(type);
-  detail->setID(model->ID().value_or(""));
-  detail->setTitleStr(model->title().value_or(""));
-  if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+  if (model) ZHomeDetailsController::pushForModel(*this, zrlDelegate_, type, *model);
 }
 
 void ZRLMyNewsController::back() {

@@ -8,6 +8,7 @@
 #include "KDWView.h"
 #include "KORDWEN.h"
 #include "ZFontSize.h"
+#include "ZRLHostSupport.h"
 #include "foundation/Text.h"
 #include "ui/Gesture.h"
 #include "ui/Window.h"
@@ -175,4 +176,16 @@ void ZhuTiCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model, bool 
 
   // 8. The follow button.
   addBTN_->setSelected(model->isAdd());
+}
+
+std::shared_ptr<ZNewsModel> ZhuTiCellModel(const ui::TableView* table, const ZhuTiCell& cell,
+                                           const ZNewsModelArray& list) {
+  if (!table) return nullptr;
+  auto ip = table->indexPathForCell(&cell);
+  if (!ip || ip->row < 0 || ip->row >= static_cast<int64_t>(list.size())) return nullptr;
+  return list[static_cast<size_t>(ip->row)];
+}
+
+ns::Dictionary ZhuTiCellStockEntry(const ZNewsModel& topic, bool second) {
+  return second ? ZRLStockEntry(topic.lihaoName2(), topic.lihaoID2()) : ZRLStockEntry(topic.lihaoName(), topic.lihaoID());
 }

@@ -20,6 +20,13 @@
 
 class ZhuTiCell;
 
+// The model of the row `cell` shows in `table`, from the list the table shows; nullptr when
+// the cell is not a row of it.
+std::shared_ptr<ZNewsModel> ZhuTiCellModel(const ui::TableView* table, const ZhuTiCell& cell,
+                                           const ZNewsModelArray& list);
+// The stock entry a host gets for a topic's first or second stock.
+ns::Dictionary ZhuTiCellStockEntry(const ZNewsModel& topic, bool second);
+
 class ZhuTiCell_Delegate {
  public:
   virtual ~ZhuTiCell_Delegate() = default;

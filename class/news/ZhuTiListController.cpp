@@ -8,7 +8,6 @@
 #include "ZHomeDetailsController.h"
 #include "ZNetwork.h"
 #include "ZRLHeader.h"
-#include "ZRLHostSupport.h"
 #include "foundation/Text.h"
 #include "ui/Window.h"
 
@@ -184,11 +183,7 @@ void ZhuTiListController::ReloadData() {
 }
 
 void ZhuTiListController::DetailsWeb_Type(int32_t type, const std::shared_ptr<ZNewsModel>& model) {
-  auto detail = ZHomeDetailsController::shareVCWithZRLDelegate(zrlDelegate_);
-  detail->setBannerType(type);
-  detail->setID(model->ID().value_or(""));
-  detail->setTitleStr(model->title().value_or(""));
-  if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+  if (model) ZHomeDetailsController::pushForModel(*this, zrlDelegate_, type, *model);
 }
 
 void ZhuTiListController::back() {
@@ -258,18 +253,14 @@ void ZhuTiListController::didSelectRowAtIndexPath(ui::TableView& table, const ui
 // --- the cells ---
 
 std::shared_ptr<ZNewsModel> ZhuTiListController::topicOf(const ZhuTiCell& cell) const {
-  if (!tableView_) return nullptr;
-  auto ip = tableView_->indexPathForCell(&cell);
-  if (!ip || ip->row < 0 || ip->row >= static_cast<int64_t>(array_.size())) return nullptr;
-  return array_[static_cast<size_t>(ip->row)];
+  return ZhuTiCellModel(tableView_.get(), cell, array_);
 }
 
 void ZhuTiListController::stockClick(ZhuTiCell& cell, bool second) {
   auto item = topicOf(cell);
   auto host = zrlDelegate();
   if (!item || !host) return;
-  host->ZRLDelegate_OperateType(1, second ? ZRLStockEntry(item->lihaoName2(), item->lihaoID2())
-                                          : ZRLStockEntry(item->lihaoName(), item->lihaoID()));
+  host->ZRLDelegate_OperateType(1, ZhuTiCellStockEntry(*item, second));
 }
 
 void ZhuTiListController::stock1Click(ZhuTiCell& cell) { stockClick(cell, false); }
