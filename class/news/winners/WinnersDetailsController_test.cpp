@@ -24,13 +24,14 @@ class DetailContainer : public WinnersFixture {
     day = winners.days()[0];
     code = winners.listed(day).front();
   }
-  std::shared_ptr<WinnersDetailsController> open(const std::string& name = "") {
+  // Without settling, the main queue keeps what it holds (a quick answer among it).
+  std::shared_ptr<WinnersDetailsController> open(const std::string& name = "", bool settle = true) {
     auto detail = WinnersDetailsController::shareVCWithZRLDelegate(host);
     detail->setStockName(name);
     detail->setStockWinCode(code);
     detail->setDateStr(day);
     nav->pushViewController(detail, false);
-    driver->settle();
+    if (settle) driver->settle();
     return detail;
   }
   bool loaded(WinnersDetailsController& d, size_t detailRequests, size_t accountRequests) {
@@ -48,8 +49,10 @@ class DetailContainer : public WinnersFixture {
 };
 
 TEST_F(DetailContainer, TheLayoutAndTheTitle) {
-  auto d = open();
+  // The title before the details' answer can name the stock.
+  auto d = open("", false);
   EXPECT_EQ(d->titleLabel()->text(), "(" + code + ")");
+  driver->settle();
   ASSERT_TRUE(loaded(*d, 1, 1));
   const std::string name = market.find(code.substr(0, 6))->name;
   EXPECT_EQ(d->titleLabel()->text(), name + "(" + code + ")");
