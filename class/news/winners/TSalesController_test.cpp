@@ -12,6 +12,7 @@
 #include "KDWString.h"
 #include "TSalesCell.h"
 #include "WinnersTestSupport_test.h"
+#include "foundation/Json.h"
 
 namespace {
 
