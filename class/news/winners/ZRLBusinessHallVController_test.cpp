@@ -45,7 +45,6 @@ class BranchProfile : public WinnersFixture {
   }
   void serve(std::shared_ptr<HistoryScript> script) {
     sim.httpRoutes().on(kvxsim::kSimWinnersHistoryPath, [script](const kvxsim::HttpRequest& r) {
-      if (script->fail) return kvxsim::HttpReply::text(500, "internal error");
       const int type = std::atoi(r.value("dateType").c_str()), page = std::atoi(r.value("pageNo").c_str());
       ns::Array list;
       if (type == 0 && page == 1)
@@ -59,8 +58,9 @@ class BranchProfile : public WinnersFixture {
       ns::Dictionary data{{"list", ns::Value(list)}};
       if (auto s = script->sumBuy.find(type); s != script->sumBuy.end()) data.set("sumBuy", ns::Value(s->second));
       data.set("optTimes", ns::Value(int64_t{script->optTimes.count(type) ? script->optTimes[type] : 0}));
-      auto reply = kvxsim::HttpReply::json(
-          ns::Value(ns::Dictionary{{"code", ns::Value(int64_t{0})}, {"m", ns::Value("")}, {"data", ns::Value(data)}}));
+      auto reply = script->fail ? kvxsim::HttpReply::text(500, "internal error")
+                                : kvxsim::HttpReply::json(ns::Value(ns::Dictionary{
+                                      {"code", ns::Value(int64_t{0})}, {"m", ns::Value("")}, {"data", ns::Value(data)}}));
       if (auto d = script->delayMs.find(type); d != script->delayMs.end()) reply.delay = std::chrono::milliseconds(d->second);
       return reply;
     });
