@@ -5,6 +5,9 @@
 #include "JQViewTheme.h"
 #include "foundation/Log.h"
 
+// The title before the bar first shows the screen.
+JQFriendListSetViewController::JQFriendListSetViewController() { navigationItem()->title = "消息设置"; }
+
 void JQFriendListSetViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
@@ -17,7 +20,6 @@ void JQFriendListSetViewController::loadView() {
 
 void JQFriendListSetViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  navigationItem()->title = "消息设置";
   addCssClass(view(), ".IMBground");
   std::weak_ptr<JQFriendListSetViewController> weak =
       std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf());

@@ -14,6 +14,7 @@
 
 class JQFriendListSetViewController : public ui::ViewController, public ui::TableViewDataSource {
  public:
+  JQFriendListSetViewController();
   std::string className() const override { return "JQFriendListSetViewController"; }
   void loadView() override;
   void viewDidLoad() override;

@@ -6,7 +6,10 @@
 #include "JQIMRecords.h"
 
 JQIMAccountDeatilViewController::JQIMAccountDeatilViewController(ui::TableViewStyle style)
-    : style_(style), setGroups_(getMineDetailVCItems()) {}
+    : style_(style), setGroups_(getMineDetailVCItems()) {
+  // The title before the bar first shows the screen.
+  navigationItem()->title = "个人信息";
+}
 
 std::vector<JQIMSettingGroup::Ptr> JQIMAccountDeatilViewController::getMineDetailVCItems() {
   auto user = JQIMManager::shareInstance()->loginUser();
@@ -25,7 +28,6 @@ std::vector<JQIMSettingGroup::Ptr> JQIMAccountDeatilViewController::getMineDetai
 void JQIMAccountDeatilViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "个人信息";
   // Screens pushed from here show a back button without a title.
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);

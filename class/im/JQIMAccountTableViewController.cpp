@@ -9,10 +9,12 @@
 #include "JQIMRecords.h"
 #include "JQUIHelper.h"
 
+// The title before the bar first shows the screen.
+JQIMAccountTableViewController::JQIMAccountTableViewController() { navigationItem()->title = "设置"; }
+
 void JQIMAccountTableViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "设置";
   tableView()->setTableFooterView(std::make_shared<ui::View>());
   data();
 }

@@ -15,6 +15,7 @@ class JQIMAccountTableViewController : public ui::ViewController,
                                        public ui::TableViewDataSource,
                                        public ui::TableViewDelegate {
  public:
+  JQIMAccountTableViewController();
   std::string className() const override { return "JQIMAccountTableViewController"; }
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

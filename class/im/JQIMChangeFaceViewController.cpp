@@ -6,12 +6,14 @@
 #include "JQUIHelper.h"
 #include "ui/Window.h"
 
+// The title before the bar first shows the screen.
+JQIMChangeFaceViewController::JQIMChangeFaceViewController() { navigationItem()->title = "更换头像"; }
+
 JQIMChangeFaceViewController::~JQIMChangeFaceViewController() = default;
 
 void JQIMChangeFaceViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "更换头像";
   buildUI();
   buildData();
   tableView_->reloadData();

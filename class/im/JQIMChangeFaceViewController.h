@@ -19,6 +19,7 @@ class JQIMChangeFaceViewController : public ui::ViewController,
                                      public ui::TableViewDelegate {
  public:
   std::string className() const override { return "JQIMChangeFaceViewController"; }
+  JQIMChangeFaceViewController();
   ~JQIMChangeFaceViewController() override;
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;

@@ -42,7 +42,13 @@ void JQIMModifyNameController::viewDidLoad() {
     oldName_ = user->nickName().empty() ? user->userID() : user->nickName();
   textField()->setText(oldName_);
   setSaveEnabled(false);
-  textField()->becomeFirstResponder();
+  // Off screen the input cannot take the keyboard yet: it does once the screen shows.
+  focusPending_ = !textField()->becomeFirstResponder();
+}
+
+void JQIMModifyNameController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (focusPending_) focusPending_ = !textField()->becomeFirstResponder();
 }
 
 void JQIMModifyNameController::setSaveEnabled(bool enabled) {

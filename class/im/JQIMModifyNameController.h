@@ -26,6 +26,7 @@ class JQIMModifyNameController : public ui::ViewController {
   ~JQIMModifyNameController() override;
   std::string className() const override { return "JQIMModifyNameController"; }
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
   void setModifyNameSuccessBlock(SuccessBlock block) { successBlock_ = std::move(block); }
   std::shared_ptr<ui::TextField> textField();
@@ -39,6 +40,7 @@ class JQIMModifyNameController : public ui::ViewController {
  private:
   void setSaveEnabled(bool enabled);
   std::string oldName_;
+  bool focusPending_ = false;
   std::weak_ptr<ui::TextField> textField_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;
   SuccessBlock successBlock_;

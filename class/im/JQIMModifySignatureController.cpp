@@ -5,6 +5,13 @@
 #include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
 
+// The title and button before the bar first shows the screen.
+JQIMModifySignatureController::JQIMModifySignatureController() {
+  navigationItem()->title = "个性签名";
+  navigationItem()->setRightBarButtonItem(
+      ui::BarButtonItem::withTitle("完成", [this](ui::BarButtonItem&) { finishModify(); }, ui::BarButtonItemStyle::Plain));
+}
+
 JQIMModifySignatureController::~JQIMModifySignatureController() {
   ns::NotificationCenter::defaultCenter().removeObserver(this);
 }
@@ -12,9 +19,6 @@ JQIMModifySignatureController::~JQIMModifySignatureController() {
 void JQIMModifySignatureController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "个性签名";
-  navigationItem()->setRightBarButtonItem(
-      ui::BarButtonItem::withTitle("完成", [this](ui::BarButtonItem&) { finishModify(); }, ui::BarButtonItemStyle::Plain));
   addCssClass(view(), ".IMBground");
 }
 
@@ -41,7 +45,13 @@ void JQIMModifySignatureController::viewDidLoad() {
   if (auto user = JQIMManager::shareInstance()->loginUser()) oldDes_ = user->userDescription();
   textView()->setText(oldDes_);
   setDoneEnabled(false);
-  textView()->becomeFirstResponder();
+  // Off screen the text view cannot take the keyboard yet: it does once the screen shows.
+  focusPending_ = !textView()->becomeFirstResponder();
+}
+
+void JQIMModifySignatureController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (focusPending_) focusPending_ = !textView()->becomeFirstResponder();
 }
 
 void JQIMModifySignatureController::touchesEnded(const ui::TouchSet&, const ui::Event&) { view()->endEditing(true); }

@@ -13,10 +13,12 @@
 
 class JQIMModifySignatureController : public ui::ViewController {
  public:
+  JQIMModifySignatureController();
   ~JQIMModifySignatureController() override;
   std::string className() const override { return "JQIMModifySignatureController"; }
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
   const std::shared_ptr<JQIMTextView>& textView();
   const std::shared_ptr<JQIMLayerUtils>& layerUtils();
@@ -31,6 +33,7 @@ class JQIMModifySignatureController : public ui::ViewController {
  private:
   void setDoneEnabled(bool enabled);
   std::string oldDes_;
+  bool focusPending_ = false;
   std::shared_ptr<JQIMTextView> textView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;
 };

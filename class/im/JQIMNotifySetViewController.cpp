@@ -6,14 +6,16 @@
 #include "JQIMSDKUserSet.h"
 
 JQIMNotifySetViewController::JQIMNotifySetViewController(ui::TableViewStyle style)
-    : style_(style), setGroups_(JQIMHelper::getNotifySetGroups()) {}
+    : style_(style), setGroups_(JQIMHelper::getNotifySetGroups()) {
+  // The title before the bar first shows the screen.
+  navigationItem()->title = "消息通知";
+}
 
 JQIMNotifySetViewController::~JQIMNotifySetViewController() = default;
 
 void JQIMNotifySetViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "消息通知";
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);
   tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   view()->addSubview(tableView_);

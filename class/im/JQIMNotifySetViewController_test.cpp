@@ -81,7 +81,7 @@ TEST_F(JQIMNotifySetTest, EachSwitchIsReadFromAndWrittenAtOnceToTheSettingsFile)
   auto set = openSettings();
   ASSERT_TRUE(set);
   ASSERT_EQ(set->tableView()->numberOfSections(), 2);
-  EXPECT_TRUE(showsText("已开启"));
+  EXPECT_EQ(cellAt(*set, 0, 0)->subTitleLabel()->text(), "已开启");
   const char* titles[] = {"声音", "通知显示消息内容", "夜间防骚扰模式"};
   for (int64_t row = 0; row < 3; ++row) EXPECT_EQ(cellAt(*set, 1, row)->titleLabel()->text(), titles[row]);
   EXPECT_TRUE(cellAt(*set, 1, 0)->cSwitch()->isOn());
