@@ -88,6 +88,10 @@ class AccountScreenTest : public ::testing::Test {
     const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     fs::copy(kvx::testing::sourceDir() / "resources/JQIMSDKAssets.bundle", fixture.assets(), opts);
     fs::copy(kvx::testing::sourceDir() / "resources/image", fixture.assets().parent_path() / "image", opts);
+    fs::copy(kvx::testing::sourceDir() / "resources/JQTheme", fixture.assets().parent_path() / "JQTheme", opts);
+    // The messaging styles: the system configuration names the theme's sheets.
+    fs::copy_file(kvx::testing::sourceDir() / "resources/Configuration.xml",
+                  fixture.assets().parent_path() / "Configuration.xml", fs::copy_options::overwrite_existing);
     auto ca = server->caCertificate();
     fixture.putRoot("test-ca.pem", std::string(ca.begin(), ca.end()));
     fixture.putRoot("JQIMSDKConfiguration.xml",
