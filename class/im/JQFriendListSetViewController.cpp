@@ -1,12 +1,16 @@
 #include "JQFriendListSetViewController.h"
 
 #include "JQHttpService.h"
+#include "JQIMChatScreens.h"
 #include "JQIMSDKManager.h"
 #include "JQViewTheme.h"
 #include "foundation/Log.h"
 
 // The title before the bar first shows the screen.
-JQFriendListSetViewController::JQFriendListSetViewController() { navigationItem()->title = "消息设置"; }
+JQFriendListSetViewController::JQFriendListSetViewController() {
+  navigationItem()->title = "消息设置";
+  JQIMSetBackItem(*this);
+}
 
 void JQFriendListSetViewController::loadView() {
   ui::ViewController::loadView();
@@ -14,6 +18,8 @@ void JQFriendListSetViewController::loadView() {
   const cg::Rect b = view()->bounds();
   friendlistsetview_ = std::make_shared<ui::TableView>(cg::Rect(0, 0, b.width(), b.height() - 64), ui::TableViewStyle::Grouped);
   friendlistsetview_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  friendlistsetview_->setBackgroundColor(cg::Color::clear());
+  friendlistsetview_->sectionHeaderHeight = 36;
   view()->addSubview(friendlistsetview_);
   friendlistsetview_->setDataSource(std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf()));
 }

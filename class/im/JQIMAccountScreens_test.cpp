@@ -123,8 +123,11 @@ TEST_F(JQIMAccountCellTest, StyleTwoShowsItsIconAndTitleWithTheArrow) {
   EXPECT_EQ(cell->accessoryType, ui::TableViewCellAccessoryType::DisclosureIndicator);
   EXPECT_PRED_FORMAT2(uitest::RectsNear, cell->ico()->frame(), cg::Rect(10, 7, 30, 30));
   EXPECT_PRED_FORMAT2(uitest::RectsNear, cell->name()->frame(), cg::Rect(50, 0, 315, 44));
-  // A missing picture leaves the red icon.
+  // The message-switch row's picture is the app's.
   row->leftimagename = "a.png";
+  EXPECT_TRUE(shown<JQIMAccountStyle2TableViewCell>(row)->ico()->image());
+  // A missing picture leaves the red icon.
+  row->leftimagename = "none.png";
   auto other = shown<JQIMAccountStyle2TableViewCell>(row);
   EXPECT_EQ(other->ico()->image(), nullptr);
   EXPECT_EQ(other->ico()->backgroundColor(), cg::Color::red());
@@ -514,6 +517,58 @@ TEST_F(JQIMChangeFaceTest, AFailedUploadKeepsThePhotoForAnotherTry) {
   sim->script("");
   driver().tap(driver().findByText("确认"));
   ASSERT_TRUE(waitFor([&] { return showsText("上传成功"); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JQFriendListSetViewController, APlatformRowBecomesAUserWithItsReminderState) {
+  struct Case {
+    ns::Dictionary row;
+    const char* id;
+    const char* name;
+    const char* head;
+    bool on;
+  };
+  const std::vector<Case> cases = {
+      {ns::Dictionary{{"subBztype", "adviser01"}, {"cnick_name", "王明"}, {"headImageUrl", "/h/w.jpg"}, {"state", "0"}, {"id", "7"}},
+       "adviser01", "王明", "/h/w.jpg", true},
+      {ns::Dictionary{{"subBztype", "news"}, {"cnick_name", "资讯"}, {"state", "1"}, {"id", 8}}, "news", "资讯", "", false},
+      {ns::Dictionary{{"subBztype", "x"}, {"state", 0}}, "x", "", "", false},
+      {ns::Dictionary{{"subBztype", "y"}}, "y", "", "", false},
+  };
+  for (const auto& c : cases) {
+    auto u = JQFriendListSetViewController::userOfRow(c.row);
+    EXPECT_EQ(u->userID(), c.id);
+    EXPECT_EQ(u->userName(), c.name) << c.id;
+    EXPECT_EQ(u->remark(), c.name) << c.id;
+    EXPECT_EQ(u->thumbPhotoUrl(), c.head) << c.id;
+    EXPECT_EQ(u->isAcceptPush(), c.on) << c.id;
+    EXPECT_EQ(u->userExt().get("msgtypeid"), c.row.get("id")) << c.id;
+  }
+}
+
+TEST(JQFriendListSetViewController, AFailedRequestShowsTheHeadingWithoutRows) {
+  jqimsb::Bundle bundle;
+  uitest::Screen screen;
+  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  ui::setRootViewController(*screen.window, nav);
+  JQIMRegisterScreens();
+  auto set = std::dynamic_pointer_cast<JQFriendListSetViewController>(
+      kvxCreateObjectAs<ui::ViewController>("JQFriendListSetViewController"));
+  ASSERT_TRUE(set);
+  nav->pushViewController(set, false);
+  ASSERT_TRUE(gcd::runMainLoopUntil(
+      [&] {
+        screen.driver.settle();
+        return screen.driver.findByText("消息提醒设置") != nullptr;
+      },
+      std::chrono::seconds(5)));
+  screen.driver.advance(1);
+  EXPECT_EQ(set->navigationItem()->title, "消息设置");
+  EXPECT_TRUE(set->userData().empty());
+  EXPECT_EQ(set->friendlistsetview()->numberOfRowsInSection(0), 0);
 }
 
 }  // namespace
