@@ -24,8 +24,11 @@ std::shared_ptr<JQIMAccountStyle2TableViewCell> JQIMAccountStyle2TableViewCell::
 void JQIMAccountStyle2TableViewCell::setDatamodle(const JQIMAccountModelRef& model) {
   datamodle_ = model;
   if (!model) return;
-  if (!model->leftimagename.empty())
+  if (!model->leftimagename.empty()) {
     kits::WebImage::setImageWithURL(ico_, model->leftimagename, cg::Image::named(model->leftimagename));
+    // Red only until a picture arrives: it would show round a picture's clear corners.
+    if (ico_->image()) ico_->setBackgroundColor(cg::Color::clear());
+  }
   name_->setText(model->lefttitle);
 }
 
