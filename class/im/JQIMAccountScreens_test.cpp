@@ -17,6 +17,7 @@
 #include "JQIMChangeFaceViewController.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMModifyNameController.h"
+#include "kits/AssetsLibrary.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using jqimat::AccountScreenTest;
 using jqimat::pictureURL;
 using jqimat::plainPhoto;
+namespace fs = std::filesystem;
 
 TEST(JQIMAccountModel, TheHeadAddressFallsBackOnlyForAnUnsetThumbnail) {
   using O = std::optional<std::string>;
@@ -499,6 +501,38 @@ TEST_F(JQIMChangeFaceTest, KeepsThePickUntilConfirmedAndUploadsOnEveryConfirm) {
   ASSERT_TRUE(waitFor([&] { return showsText("上传成功"); }));
   EXPECT_EQ(sim->requests("/HeadFile").size(), 2u);
   EXPECT_EQ(calls("1003002").size(), 2u);
+}
+
+TEST_F(JQIMChangeFaceTest, TheAlbumPickerListsTheLibraryAndItsCropGivesTheSquare) {
+  login("小艾", "");
+  // The folder library: a wide orange photo in the saved photos, a blue one in an album.
+  const fs::path library = kits::AssetsLibrary::libraryFolder();
+  for (const auto& [album, colour] : {std::pair{std::string(kits::kSavedPhotosAlbumName), cg::Color(1, 0.55, 0, 1)},
+                                      std::pair{std::string("旅行"), cg::Color::blue()}}) {
+    fs::create_directories(library / album);
+    ASSERT_TRUE(plainPhoto(colour, 400, 200)->writePNG((library / album / "1.png").string()));
+  }
+  auto f = openFace();
+  ASSERT_TRUE(f);
+  driver().tap(driver().findByText("头像"));
+  driver().advance(1);
+  f->photoSource()->sheet()->pressButtonAtIndex(1);
+  driver().advance(1);
+  auto picker = f->photoSource()->currentPicker();
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->photoButtons().size(), 2u);
+  writePng("change-face-album");
+  driver().tap(picker->photoButtons()[0].get());
+  ASSERT_TRUE(picker->isEditingPhoto());
+  writePng("change-face-crop");
+  driver().tap(driver().findByText("选取"));
+  driver().advance(1);
+  ASSERT_TRUE(f->seleteimage());
+  EXPECT_EQ(f->seleteimage()->pixelWidth(), 200);
+  EXPECT_EQ(f->seleteimage()->pixelHeight(), 200);
+  EXPECT_GT(f->seleteimage()->pixelAt(100, 100).r, 200);
+  EXPECT_FALSE(nav->presentedViewController());
+  EXPECT_EQ(headCell(*f)->rightImage()->image(), f->seleteimage());
 }
 
 TEST_F(JQIMChangeFaceTest, AFailedUploadKeepsThePhotoForAnotherTry) {

@@ -156,7 +156,7 @@ cg::ImagePtr ImagePickerController::middleSquare(const cg::ImagePtr& picture) {
 void ImagePickerController::pickLibraryPhoto(size_t index) {
   if (answered_ || index >= photos_.size() || editing_) return;
   cg::ImagePtr picture = photos_[index].picture ? photos_[index].picture() : nullptr;
-  if (!picture) return;
+  if (!picture || picture->pixelWidth() <= 0 || picture->pixelHeight() <= 0) return;
   if (!allowsEditing) {
     ImagePickerMediaInfo info;
     info.mediaType = kImagePickerMediaTypeImage;
@@ -173,9 +173,12 @@ void ImagePickerController::pickLibraryPhoto(size_t index) {
   shown->setContentMode(ContentMode::ScaleAspectFit);
   shown->setImage(picture);
   editing_->addSubview(shown);
-  const double frameSide = std::min(b.width(), b.height() - 144);
-  auto frame = std::make_shared<View>(cg::Rect((b.width() - frameSide) / 2, 64 + (b.height() - 144 - frameSide) / 2,
-                                               frameSide, frameSide));
+  // The frame marks the middle square of the photo as fitted, which is what is chosen.
+  const cg::Rect area = shown->frame();
+  const double w = picture->pixelWidth(), h = picture->pixelHeight();
+  const double fit = std::min(area.width() / w, area.height() / h);
+  const double frameSide = std::min(w, h) * fit;
+  auto frame = std::make_shared<View>(cg::Rect(area.midX() - frameSide / 2, area.midY() - frameSide / 2, frameSide, frameSide));
   frame->setBackgroundColor(cg::Color::clear());
   frame->layer()->setBorderWidth(1);
   frame->layer()->setBorderColor(cg::Color::white());
