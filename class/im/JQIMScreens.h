@@ -1,5 +1,8 @@
 #pragma once
 // The conversations, contacts and profile screens of the messaging client, made by name.
 
-// Registers "JQIMMainViewController".
+// Registers "JQIMMainViewController", the account screens ("JQIMAccountTableViewController",
+// "JQIMAccountDeatilViewController" in the plain style, "JQIMChangeFaceViewController"), the
+// editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
+// settings ("JQIMNotifySetViewController", grouped) and "JQFriendListSetViewController".
 void JQIMRegisterScreens();
