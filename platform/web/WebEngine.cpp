@@ -315,6 +315,12 @@ bool WebView::Page::start() {
 
 std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
 
+void WebView::Page::clearCache(bool noCache) {
+  webkit_web_context_clear_cache(engine().context);
+  webkit_web_context_set_cache_model(engine().context,
+                                     noCache ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER : WEBKIT_CACHE_MODEL_WEB_BROWSER);
+}
+
 namespace {
 WebKitCookieManager* cookieManager() {
   WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(engine().context);
