@@ -95,6 +95,16 @@ std::string text(const ns::Dictionary& d, const char* key) {
 
 // --- the navigation controller ---
 
+void QuvelWebViewNavigationViewController::loadView() {
+  ui::NavigationController::loadView();
+  // Before the root's bar items are made: they take the bar's tint.
+  if (auto* bar = navigationBar()) {
+    bar->barTintColor = cg::Color(63 / 255.0, 63 / 255.0, 63 / 255.0);
+    bar->titleColor = cg::Color::white();
+    bar->setTintColor(cg::Color::white());
+  }
+}
+
 void QuvelWebViewNavigationViewController::viewDidLoad() {
   view()->setBackgroundColor(cg::Color::white());
   if (auto* bar = navigationBar()) {
@@ -107,7 +117,10 @@ void QuvelWebViewNavigationViewController::viewDidLoad() {
 
 // --- the screen ---
 
-QuvelWebViewController::QuvelWebViewController() = default;
+QuvelWebViewController::QuvelWebViewController() {
+  // The page starts under the navigation bar (the progress bar hangs below it).
+  edgesForExtendedLayout = ui::RectEdgeNone;
+}
 
 QuvelWebViewController::~QuvelWebViewController() {
   if (progress_) progress_->removeFromSuperview();
@@ -247,12 +260,19 @@ void QuvelWebViewController::dropViewDidBeginRefreshing() {
 
 // --- bar items ---
 
+cg::Color QuvelWebViewController::barTint() const {
+  // The container's own navigation controller tints its bar white (the items may be made
+  // before it has dressed the bar); another bar's tint as it is.
+  auto* nav = navigationController();
+  if (!nav || dynamic_cast<QuvelWebViewNavigationViewController*>(nav)) return cg::Color::white();
+  return nav->navigationBar()->tintColor().value_or(cg::Color::white());
+}
+
 const ui::BarButtonItemPtr& QuvelWebViewController::customBackBarItem() {
   if (!back_) {
     auto b = std::make_shared<ui::Button>();
     b->setTitle("返回", ui::ControlStateNormal);
-    auto* bar = navigationController() ? navigationController()->navigationBar() : nullptr;
-    cg::Color tint = bar && bar->tintColor() ? *bar->tintColor() : cg::Color::white();
+    const cg::Color tint = barTint();
     b->setTitleColor(tint, ui::ControlStateNormal);
     b->setTitleColor(tint.withAlpha(0.5), ui::ControlStateHighlighted);
     if (auto img = cg::Image::named("backItemImage")) b->setImage(img->withRenderingMode(cg::ImageRenderingMode::AlwaysTemplate), ui::ControlStateNormal);
@@ -283,8 +303,7 @@ const ui::BarButtonItemPtr& QuvelWebViewController::connectButtonItem() {
   if (!connect_) {
     auto b = std::make_shared<ui::Button>();
     b->setTitle("联系客服", ui::ControlStateNormal);
-    auto* bar = navigationController() ? navigationController()->navigationBar() : nullptr;
-    cg::Color tint = bar && bar->tintColor() ? *bar->tintColor() : cg::Color::white();
+    const cg::Color tint = barTint();
     b->setTitleColor(tint, ui::ControlStateNormal);
     b->setTitleColor(tint.withAlpha(0.5), ui::ControlStateHighlighted);
     if (auto img = cg::Image::named("backItemImage-hl")) b->setImage(img, ui::ControlStateHighlighted);
@@ -604,11 +623,13 @@ void QuvelWebViewController::captureChoice(int64_t index) {
 void QuvelWebViewController::webViewDidStartLoad(web::WebView&) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
   resourcesStarted_ = resourcesDone_ = 0;
+  loading_ = true;
   if (progress_) progress_->setProgress(0.1, false);
 }
 
 void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  loading_ = false;
   updateNavigationItems();
   setTitle(shortTitle(view.title()));
   navigationItem()->title = title();
@@ -618,18 +639,22 @@ void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
 
 void QuvelWebViewController::didFailLoadWithError(web::WebView&, const web::WebError& e) {
   if (e.code == web::kWebErrorCancelled) return;
+  loading_ = false;
   kits::makeToast(*view(), kQuvelNetworkError, 2, kits::ToastPosition::Center);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   if (progress_) progress_->setProgress(1, false);
 }
 
+// The page's own requests after its load (reports, pictures) move the bar no more.
 void QuvelWebViewController::webViewDidStartResource(web::WebView&, uint64_t, const std::string&) {
+  if (!loading_) return;
   ++resourcesStarted_;
   if (progress_ && resourcesStarted_ > 0)
     progress_->setProgress(0.1 + 0.8 * static_cast<double>(resourcesDone_) / static_cast<double>(resourcesStarted_), false);
 }
 
 void QuvelWebViewController::webViewDidFinishResource(web::WebView&, uint64_t, bool) {
+  if (!loading_) return;
   ++resourcesDone_;
   if (progress_ && resourcesStarted_ > 0)
     progress_->setProgress(0.1 + 0.8 * static_cast<double>(resourcesDone_) / static_cast<double>(resourcesStarted_), false);

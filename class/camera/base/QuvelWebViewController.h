@@ -17,7 +17,7 @@
 // scripts only as string literals; one action per link, chosen by the link's number.
 //
 //   auto page = std::make_shared<QuvelWebViewController>();
-//   page->initWithUrl("/khweb/index.htm");             // a path: on the site setting
+//   page->initWithUrl("/khweb/index.htm?channel=app");   // a path: on the site setting
 //   auto nav = std::make_shared<QuvelWebViewNavigationViewController>();
 //   nav->initWithRootViewController(page);
 //   top->presentViewController(nav, false);
@@ -53,7 +53,7 @@ inline constexpr const char* kQuvelSiteURLDefault = "https://kh.kvxmobile.exampl
 inline constexpr const char* kQuvelRewardSiteDefault = "https://www.kvxmobile.example";
 inline constexpr const char* kQuvelRewardPath = "/m/wx/#!/dorvaniSkip/receiveAward.html";
 // The page a container made without an address opens, on the site.
-inline constexpr const char* kQuvelDefaultPagePath = "/khweb/index.htm";
+inline constexpr const char* kQuvelDefaultPagePath = "/khweb/index.htm?channel=app";
 inline constexpr const char* kQuvelAppVersion = "2.1.007";
 inline constexpr const char* kQuvelNetworkError = "网络异常,请检查您的网络";
 
@@ -68,6 +68,7 @@ class QuvelWebViewControllerProtocol {
 class QuvelWebViewNavigationViewController : public ui::NavigationController {
  public:
   std::string className() const override { return "QuvelWebViewNavigationViewController"; }
+  void loadView() override;
   void viewDidLoad() override;
 };
 
@@ -168,6 +169,7 @@ class QuvelWebViewController : public ui::ViewController,
  private:
   bool actionLink(web::WebView& view, const std::string& link);
   void closeScreen();
+  cg::Color barTint() const;
   void runScript(const std::string& script);
   cg::ImagePtr snapshotImage();
   std::shared_ptr<QuvelWebViewController> self();
@@ -177,6 +179,7 @@ class QuvelWebViewController : public ui::ViewController,
   std::shared_ptr<ui::ProgressView> progress_;
   std::string pendingCaptureParams_;
   bool started_ = false;  // the start address is built
+  bool loading_ = false;
   uint64_t resourcesStarted_ = 0, resourcesDone_ = 0;
 };
 
