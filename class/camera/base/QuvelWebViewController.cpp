@@ -135,9 +135,18 @@ void QuvelWebViewController::initWithUrl(const std::string& address) {
   progressViewColor = cg::Color(24 / 255.0, 112 / 255.0, 210 / 255.0);
 }
 
+namespace {
+bool g_headlessPages = false;
+}  // namespace
+
+void QuvelWebViewController::setHeadlessPagesForTesting(bool headless) { g_headlessPages = headless; }
+
 const std::shared_ptr<web::WebView>& QuvelWebViewController::webView() {
+  // The view first: its loading makes the web view (view loading adds it).
+  const ui::ViewPtr& root = view();
   if (!webView_) {
-    webView_ = std::make_shared<web::WebView>(view()->bounds());
+    webView_ = std::make_shared<web::WebView>(root->bounds());
+    if (g_headlessPages) webView_->setHeadless(true);
     webView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     webView_->setBackgroundColor(cg::Color::white());
     webView_->setDelegate(std::static_pointer_cast<web::WebViewDelegate>(self()));
@@ -295,6 +304,7 @@ const ui::BarButtonItemPtr& QuvelWebViewController::closeButtonItem() {
     close_ = ui::BarButtonItem::withTitle("关闭", [weak](ui::BarButtonItem&) {
       if (auto s = weak.lock()) s->closeItemClicked();
     });
+    close_->tintColor = barTint();
   }
   return close_;
 }

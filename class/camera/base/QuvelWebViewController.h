@@ -126,6 +126,10 @@ class QuvelWebViewController : public ui::ViewController,
   void popSnapShotViewWithPanGestureDistance(double distance);
   void endPopSnapShotView();
   void swipePanGestureHandler(ui::PanGestureRecognizer& g);
+  // The swipe runs beside the page's own scrolling.
+  bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+    return true;
+  }
   // The sheet's choice: 0 automatic scan, 1 still shot, 2 album.
   void captureChoice(int64_t index);
 
@@ -163,6 +167,8 @@ class QuvelWebViewController : public ui::ViewController,
   void jqChatDelegateResult(const std::string& result, const std::string& userId, bool isDone,
                             const std::string& statusCode) override;
 
+  // Tests: the pages of containers made from now on load headless.
+  static void setHeadlessPagesForTesting(bool headless);
   // The capture screen the sheet pushed last, the call screen presented last (tests).
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
 
