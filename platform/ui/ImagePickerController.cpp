@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 #include "Window.h"
 #include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
 #include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "graphics/Context.h"
 
@@ -92,10 +94,56 @@ void ImagePickerController::loadView() {
   } else {
     notice_->setTextColor(cg::Color::gray());
     notice_->setText("照片");
+    addLibraryGrid(*v);
   }
   v->addSubview(notice_);
   v->addSubview(cancel_);
   setView(v);
+}
+
+std::vector<std::string> ImagePickerController::libraryPhotoPaths() {
+  // The library the desktop shows: the bundle's demo album, in name order.
+  std::vector<std::string> paths;
+  auto bundle = ns::Bundle::mainBundle();
+  if (!bundle) return paths;
+  std::error_code ec;
+  const std::filesystem::path album = std::filesystem::path(bundle->resourcePath()) / "DemoPhotos" / "相机胶卷";
+  for (auto it = std::filesystem::directory_iterator(album, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if (it->is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".jpeg")) paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+void ImagePickerController::addLibraryGrid(View& root) {
+  libraryButtons_.clear();
+  const double side = (root.bounds().width() - 5 * 6) / 4;
+  size_t n = 0;
+  for (const auto& path : libraryPhotoPaths()) {
+    if (n == 8) break;  // two rows above the notice
+    auto image = cg::Image::fromFile(path);
+    if (!image) continue;
+    auto b = std::make_shared<Button>(cg::Rect(6 + (n % 4) * (side + 6), 40 + (n / 4) * (side + 6), side, side));
+    b->setBackgroundImage(image, ControlStateNormal);
+    b->setClipsToBounds(true);
+    b->addTarget(this, [this, image](Control&, const Event*) {
+      ImagePickerMediaInfo info;
+      info.mediaType = kImagePickerMediaTypeImage;
+      info.originalImage = image;
+      if (allowsEditing) info.editedImage = image;
+      answer(&info);
+    }, ControlEventTouchUpInside);
+    root.addSubview(b);
+    libraryButtons_.push_back(b);
+    ++n;
+  }
+}
+
+void ImagePickerController::viewWillAppear(bool) {
+  // Each presentation is a picking of its own (a picker made once serves again).
+  answered_ = false;
 }
 
 void ImagePickerController::shutterPressed() {

@@ -97,6 +97,12 @@ class ImagePickerController : public ViewController {
   static void resetForTests();
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
+
+  // The photo library's pictures on the desktop: the bundle's "DemoPhotos/相机胶卷" files in
+  // name order; the library shows the first eight, a tap picks one.
+  static std::vector<std::string> libraryPhotoPaths();
+  const std::vector<std::shared_ptr<Button>>& libraryButtons() const { return libraryButtons_; }
 
   // The views of the camera screen, for tests.
   const std::shared_ptr<Button>& shutterButton() const { return shutter_; }
@@ -107,6 +113,8 @@ class ImagePickerController : public ViewController {
   bool isMovieMode() const;
   void answer(const ImagePickerMediaInfo* info);
   void shutterPressed();
+  void addLibraryGrid(View& root);
+  std::vector<std::shared_ptr<Button>> libraryButtons_;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
   std::shared_ptr<Button> shutter_, cancel_;
   std::shared_ptr<Label> notice_;

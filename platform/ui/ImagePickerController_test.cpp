@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "TestSupport_test.h"
 #include "ViewController.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
+#include "kvx_testing.h"
 
 using namespace ui;
 
@@ -116,4 +119,32 @@ TEST_F(PickerFixture, ATestAnswersAsTheUserWould) {
   EXPECT_EQ(answers->cancelled, 0);
   EXPECT_TRUE(p->hasAnswered());
   EXPECT_EQ(answers->last.mediaURL, std::optional<std::string>("/tmp/x.mov"));
+}
+
+// The library shows the bundle's demo album; a tap picks that picture, and a picker shown
+// again answers again.
+TEST_F(PickerFixture, TheLibraryShowsTheDemoAlbumAndATapPicksAPicture) {
+  ::setenv("KVX_BUNDLE_DIR", (kvx::testing::sourceDir() / "resources").c_str(), 1);
+  ns::Bundle::resetForTests();
+  auto p = std::make_shared<ImagePickerController>();
+  p->sourceType = ImagePickerSourceType::PhotoLibrary;
+  p->allowsEditing = true;
+  p->setDelegate(answers);
+  root->presentViewController(p, true);
+  s.driver.advance(1);
+  const auto paths = ImagePickerController::libraryPhotoPaths();
+  ASSERT_FALSE(paths.empty());
+  ASSERT_EQ(p->libraryButtons().size(), std::min<size_t>(paths.size(), 8));
+  s.driver.tap(p->libraryButtons()[1].get());
+  EXPECT_EQ(answers->finished, 1);
+  ASSERT_TRUE(answers->last.originalImage);
+  EXPECT_EQ(answers->last.editedImage, answers->last.originalImage);
+  EXPECT_EQ(answers->last.originalImage->size(), cg::Image::fromFile(paths[1])->size());
+  root->dismissViewControllerAnimated(false);
+  root->presentViewController(p, false);
+  s.driver.tap(p->libraryButtons()[0].get());
+  EXPECT_EQ(answers->finished, 2);
+  root->dismissViewControllerAnimated(false);
+  ::unsetenv("KVX_BUNDLE_DIR");
+  ns::Bundle::resetForTests();
 }
