@@ -8,6 +8,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
 #include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "graphics/Context.h"
 
@@ -211,6 +212,13 @@ void ImagePickerController::cancelEditing() {
   editing_->removeFromSuperview();
   editing_.reset();
   editingPicture_.reset();
+}
+
+void ImagePickerController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  // Each presentation is a picking of its own (a picker made once serves again).
+  answered_ = false;
+  cancelEditing();
 }
 
 void ImagePickerController::shutterPressed() {

@@ -121,6 +121,7 @@ class ImagePickerController : public ViewController {
   static void resetForTests();
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
 
   // The views of the camera screen, for tests.
   const std::shared_ptr<Button>& shutterButton() const { return shutter_; }

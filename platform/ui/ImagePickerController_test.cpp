@@ -12,8 +12,10 @@
 
 #include "TestSupport_test.h"
 #include "ViewController.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
+#include "kvx_testing.h"
 
 using namespace ui;
 
@@ -201,4 +203,19 @@ TEST_F(LibraryFixture, ARefusedOrEmptyLibrarySaysSo) {
   // Cancel still answers.
   s.driver.tap(empty->cancelButton().get());
   EXPECT_EQ(answers->cancelled, 1);
+}
+
+// A picker made once and presented again answers again.
+TEST_F(LibraryFixture, APickerPresentedAgainAnswersAgain) {
+  ImagePickerController::setPhotoLibrarySource(
+      [] { return std::optional(plainLibrary({cg::Color::red(), cg::Color::green()}, 40, 20)); });
+  auto p = presentLibrary(false);
+  s.driver.tap(p->photoButtons()[1].get());
+  EXPECT_EQ(answers->finished, 1);
+  root->dismissViewControllerAnimated(false);
+  root->presentViewController(p, false);
+  s.driver.tap(p->photoButtons()[0].get());
+  EXPECT_EQ(answers->finished, 2);
+  EXPECT_GT(answers->last.originalImage->pixelAt(5, 5).r, 200);
+  root->dismissViewControllerAnimated(false);
 }
