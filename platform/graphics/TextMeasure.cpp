@@ -35,7 +35,8 @@ bool plainCharacter(char32_t c) {
 // Space separators choose no face of their own: they take the face before them.
 bool spaceCharacter(char32_t c) { return c == 0x20 || c == 0xA0 || c == 0x3000; }
 
-// Wide characters: ideographs, kana and fullwidth forms, which no face here kerns; pairs of the others are shaped together once to learn their kerning.
+// Wide characters: ideographs, kana and fullwidth forms, which no face here kerns; pairs
+// of the others are shaped together once to learn their kerning.
 bool wideCharacter(char32_t c) { return c >= 0x2E80; }
 
 // The script a run of the character is shaped with: letters keep theirs, the rest take
@@ -86,6 +87,8 @@ struct FontCache {
 };
 
 FontCache& cacheFor(const Font& font) {
+  // The context first: made before the caches, it outlives their fonts at thread exit.
+  PangoContext* ctx = pangoContext();
   static thread_local std::unordered_map<std::string, std::unique_ptr<FontCache>> caches;
   std::string key = font.fontName();
   key += '\0';
@@ -93,9 +96,9 @@ FontCache& cacheFor(const Font& font) {
   auto it = caches.find(key);
   if (it != caches.end()) return *it->second;
   auto cache = std::make_unique<FontCache>();
-  PangoContext* ctx = pangoContext();
   PangoFontDescription* d = describe(font);
-  cache->fontset = pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, d, pango_context_get_language(ctx));
+  cache->fontset =
+      pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, d, pango_context_get_language(ctx));
   // An empty paragraph's line takes the height of the font's own metrics.
   PangoLayout* empty = pango_layout_new(ctx);
   pango_layout_set_font_description(empty, d);
@@ -110,7 +113,7 @@ FontCache& cacheFor(const Font& font) {
   return *caches.emplace(std::move(key), std::move(cache)).first->second;
 }
 
-// Shapes one or two characters in a face: the glyphs' widths, nullopt-like false when the
+// Shapes one or two characters in a face into their glyphs and widths; false when the
 // shaping does not give one glyph a character.
 bool shapeInFace(PangoFont* face, Script script, const char* text, int length, int expected, int32_t* widths,
                  PangoGlyph* glyphs) {
@@ -252,6 +255,7 @@ struct Char {
   char32_t c = 0;
   uint8_t face = 0;
   Script script = kCommon;
+  Script strong = kCommon;  // its own script, kCommon for a neutral character
   bool space = false;
   bool white = false;
   bool breakBefore = false;
@@ -280,6 +284,10 @@ bool prepare(FontCache& fc, std::string_view para, std::vector<Char>& chars, boo
     Char ch;
     ch.c = c;
     ch.space = spaceCharacter(c);
+    // Ideographs and ASCII need no script lookup.
+    ch.strong = c < 0x80 ? (g_ascii_isalpha(static_cast<gchar>(c)) ? kLatin : kCommon)
+                : (c >= 0x4E00 && c <= 0x9FFF) ? kHan
+                                               : strongScript(c);
     hasSpace = hasSpace || ch.space;
     chars.push_back(ch);
     p = g_utf8_next_char(p);
@@ -297,17 +305,16 @@ bool prepare(FontCache& fc, std::string_view para, std::vector<Char>& chars, boo
   // Scripts: neutral characters take the script before them, leading ones the first after.
   Script script = kCommon;
   for (auto& ch : chars) {
-    const Script s = strongScript(ch.c);
-    if (s != kCommon) script = s;
-    ch.script = s != kCommon ? s : script;
+    if (ch.strong != kCommon) script = ch.strong;
+    ch.script = ch.strong != kCommon ? ch.strong : script;
   }
   Script next = kCommon;
   for (size_t i = 0; i < n; ++i) {
-    if (strongScript(chars[i].c) != kCommon) break;
+    if (chars[i].strong != kCommon) break;
     if (next == kCommon)
       for (size_t j = i; j < n; ++j)
-        if (Script s = strongScript(chars[j].c); s != kCommon) {
-          next = s;
+        if (chars[j].strong != kCommon) {
+          next = chars[j].strong;
           break;
         }
     chars[i].script = next;
@@ -316,7 +323,7 @@ bool prepare(FontCache& fc, std::string_view para, std::vector<Char>& chars, boo
   // a quote paired with one far away) otherwise than the neighbours do.
   bool mixed = false;
   for (size_t i = 1; i < n && !mixed; ++i)
-    mixed = strongScript(chars[i].c) != kCommon && chars[i].script != chars[0].script;
+    mixed = chars[i].strong != kCommon && chars[i].script != chars[0].script;
   // Spaces take the face before them, or the one after them when that comes first in the
   // font's list and the run of the script goes on; leading ones the first face after them.
   for (size_t i = 0; i < n;) {
@@ -354,7 +361,7 @@ bool prepare(FontCache& fc, std::string_view para, std::vector<Char>& chars, boo
     const GlyphInfo* gb = glyphOf(fc, b.face, b.script, b.c);
     const int32_t k = kernOf(fc, a.face, a.script, a.c, b.c, *ga, *gb);
     if (k == kUnsafe) return false;
-    if (k != 0 && mixed && (strongScript(a.c) == kCommon || strongScript(b.c) == kCommon)) return false;
+    if (k != 0 && mixed && (a.strong == kCommon || b.strong == kCommon)) return false;
     a.kern = k;
     maxKern = std::max(maxKern, std::abs(k));
   }
@@ -482,7 +489,8 @@ std::optional<QuickResult> quickMeasure(std::string_view text, const Font& font,
   size_t start = 0;
   for (;;) {
     const size_t nl = text.find('\n', start);
-    const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (para.empty()) {
       lines.push_back({0, fc.emptyLineHeight});
     } else {
