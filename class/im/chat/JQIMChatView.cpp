@@ -155,6 +155,7 @@ void JQIMChatView::reloadList(const std::optional<JQIMMessageList>& msgs, bool) 
   if (!msgs || msgs->empty()) {
     submit(nullptr, [](JQIMChatView& self) {
       self.dataSource_.clear();
+      self.heights_.clear();
       self.tableView_->reloadData();
       auto d = self.delegate();
       if (!d) return;
@@ -178,6 +179,7 @@ void JQIMChatView::reloadList(const std::optional<JQIMMessageList>& msgs, bool) 
   submit([rows, tag, list] { *rows = buildRows(list, *tag); },
          [rows](JQIMChatView& self) {
            self.dataSource_ = std::move(*rows);
+           self.heights_.clear();
            self.tableView_->reloadData();
            if (!self.dataSource_.empty()) {
              self.isNeedGoBootom_ = true;
@@ -197,6 +199,7 @@ void JQIMChatView::reloadHistoryList(const JQIMMessageList& msgs) {
            const double h0 = table.contentSize().height;
            const cg::Point before = table.contentOffset();
            self.dataSource_ = std::move(*rows);
+           self.heights_.clear();
            table.reloadData();
            table.layoutIfNeeded();
            // The rows that were on screen stay where they were; the older ones lie above.
@@ -345,6 +348,10 @@ void JQIMChatView::updateMsg(const JQIMMessageRef& msg) {
       if (row.isTime() || row.msg->messageId() != msg->messageId()) continue;
       if (row.msg != msg) {
         msg->setSize(row.msg->size());
+        if (auto h = self.heights_.find(row.msg.get()); h != self.heights_.end()) {
+          self.heights_[msg.get()] = h->second;
+          self.heights_.erase(h);
+        }
         row.msg = msg;
       }
       self.reloadRow(static_cast<int64_t>(i));
@@ -364,6 +371,7 @@ void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
           break;
         }
     if (row < 0) return;
+    self.heights_.erase(self.dataSource_[static_cast<size_t>(row)].msg.get());
     self.dataSource_.erase(self.dataSource_.begin() + row);
     self.tableView_->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
   });
@@ -426,6 +434,7 @@ void JQIMChatView::reSend() {
   // The bubble shows the sending state before the engine answers; a row no longer listed
   // is not touched.
   reloadRow(rowOf(msg.get()));
+  tableView_->layoutIfNeeded();
   JQIMManager::shareInstance()->resendMessage(msg);
 }
 
@@ -512,9 +521,10 @@ std::optional<double> JQIMChatView::heightForRowAtIndexPath(ui::TableView&, cons
   const JQIMChatRow& row = dataSource_[static_cast<size_t>(ip.row)];
   if (row.isTime()) return kTimeRowHeight;
   // A score's height follows its state; others keep the measured one.
-  const double cached = row.msg->size().height;
-  if (row.msg->type() == JQIMMsgTypeScore || cached <= 0) return JQIMChatViewCell::heightForRow(*row.msg);
-  return cached;
+  if (row.msg->type() == JQIMMsgTypeScore) return JQIMChatViewCell::heightForRow(*row.msg);
+  auto [it, made] = heights_.try_emplace(row.msg.get(), 0);
+  if (made || it->second <= 0) it->second = JQIMChatViewCell::heightForRow(*row.msg);
+  return it->second;
 }
 
 void JQIMChatView::tableViewDidReloadData(JQIMTableView&) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "JQIMAudioHelper.h"
@@ -187,6 +188,9 @@ class JQIMChatView : public ui::View,
   std::weak_ptr<JQIMAudioMsgView> currentAudio_;
   std::weak_ptr<JQIMAcceptOrderTip> tip_;
   JQIMChatRows dataSource_;
+  // Measured row heights of the listed messages: a bubble records its own size in the
+  // message, so the message's size is no row height.
+  std::unordered_map<const JQIMMessage*, double> heights_;
   JQIMMenuBar::Items menusArray_;
   JQIMMessageRef selectMessage_;
   gcd::QueuePtr messageQueue_;
