@@ -78,10 +78,15 @@ void JQIMChatView::build() {
 
 void JQIMChatView::layoutSubviews() {
   ui::View::layoutSubviews();
-  // The table keeps the height the keyboard left it; the width follows the view.
-  const cg::Rect t = tableView_->frame();
-  if (std::abs(t.width() - bounds().width()) > 0.5)
-    tableView_->setFrame(cg::Rect(0, t.minY(), bounds().width(), bounds().height() - kToolBarHeight));
+  // A new size from the screen (its bar, the rotation): the table above the bar, the bar at
+  // the bottom; an open keyboard or panel keeps its part.
+  const cg::Rect b = bounds();
+  if (b.size == laidOutSize_) return;
+  laidOutSize_ = b.size;
+  const double covered = toolBar_->moveOffset();
+  tableView_->setFrame(cg::Rect(0, 0, b.width(), b.height() - kToolBarHeight - covered));
+  const cg::Rect bar = toolBar_->frame();
+  if (covered <= 0) toolBar_->setFrame(cg::Rect(0, b.height() - bar.height(), b.width(), bar.height()));
 }
 
 // ---- the order of changes ----

@@ -200,5 +200,5 @@ class JQIMChatView : public ui::View,
   bool iskefu_ = false;
   bool isNeedGoBootom_ = true;
   int64_t pending_ = 0;
-  int64_t menuObserver_ = 0;
+  cg::Size laidOutSize_;
 };
