@@ -365,20 +365,33 @@ void JQIMChatView::updateMsg(const JQIMMessageRef& msg) {
   });
 }
 
+int64_t JQIMChatView::rowOfMessage(const JQIMMessage& msg) const {
+  if (const int64_t row = rowOf(&msg); row >= 0) return row;
+  for (size_t i = 0; i < dataSource_.size(); ++i)
+    if (!dataSource_[i].isTime() && dataSource_[i].msg->messageId() == msg.messageId()) return static_cast<int64_t>(i);
+  return -1;
+}
+
 void JQIMChatView::removeMsg(const JQIMMessageRef& msg) {
   if (!msg) return;
   submit(nullptr, [msg](JQIMChatView& self) {
-    int64_t row = self.rowOf(msg.get());
-    if (row < 0)
-      for (size_t i = 0; i < self.dataSource_.size(); ++i)
-        if (!self.dataSource_[i].isTime() && self.dataSource_[i].msg->messageId() == msg->messageId()) {
-          row = static_cast<int64_t>(i);
-          break;
-        }
+    const int64_t row = self.rowOfMessage(*msg);
     if (row < 0) return;
     self.heights_.erase(self.dataSource_[static_cast<size_t>(row)].msg.get());
     self.dataSource_.erase(self.dataSource_.begin() + row);
     self.tableView_->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Fade);
+  });
+}
+
+void JQIMChatView::withdrawMsg(const JQIMMessageRef& msg, const std::string& notice) {
+  if (!msg) return;
+  submit(nullptr, [msg, notice](JQIMChatView& self) {
+    const int64_t row = self.rowOfMessage(*msg);
+    if (row < 0) return;
+    auto& r = self.dataSource_[static_cast<size_t>(row)];
+    self.heights_.erase(r.msg.get());
+    r = JQIMChatRow{notice, nullptr};
+    self.reloadRow(row);
   });
 }
 

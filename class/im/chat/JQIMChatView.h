@@ -103,8 +103,10 @@ class JQIMChatView : public ui::View,
   // ---- incoming and state ----
   void receiveMsg(const JQIMMessageRef& msg);
   void updateMsg(const JQIMMessageRef& msg);
-  // Drops the message's row (a withdrawn or deleted message); its time row stays.
+  // Drops the message's row (a deleted message); its time row stays.
   void removeMsg(const JQIMMessageRef& msg);
+  // A withdrawn message: its row becomes a notice row with the text ("对方撤回了一条消息").
+  void withdrawMsg(const JQIMMessageRef& msg, const std::string& notice);
 
   // ---- rebuilds ----
   // All rows from the messages, scrolled to the newest; empty or none: a first page is
@@ -175,6 +177,8 @@ class JQIMChatView : public ui::View,
   void scrollToBottom();
   // The row of the message object now; -1 when not listed.
   int64_t rowOf(const JQIMMessage* msg) const;
+  // The same object, else the first message row with its id; -1 when not listed.
+  int64_t rowOfMessage(const JQIMMessage& msg) const;
   void reloadRow(int64_t row);
   void audioEvent(const ns::Dictionary& info);
   void stopCurrentAudio();

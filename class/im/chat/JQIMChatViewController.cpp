@@ -327,6 +327,7 @@ void JQIMChatViewController::didRemoveMessage(const JQIMMessageRef& msg) {
 
 bool JQIMChatViewController::respondsTo(JQIMListenerOp op) const {
   return op == JQIMListenerOp::didReceiveMessage || op == JQIMListenerOp::didSendMessage ||
+         op == JQIMListenerOp::didReadMessage ||
          op == JQIMListenerOp::didReceiveMessageClean || op == JQIMListenerOp::didReceiveAppInterruption ||
          op == JQIMListenerOp::didReceiveVideoVoiceChatRequestResult;
 }
@@ -350,13 +351,18 @@ bool JQIMChatViewController::dropRevoked(const JQIMMessage& cmd) {
   }
   // The engine removed the stored message when the command's sender may withdraw it; a
   // message still stored stays listed.
-  if (auto store = JQIMDBManager::shareInstance(); store && store->queryMsgById(id, cmd.targetId())) return true;
+  if (auto store = JQIMDBManager::shareInstance())
+    if (auto stored = store->queryMsgById(id, cmd.targetId()); stored && !stored->isDelete()) return true;
   JQIMMessageRef gone;
   for (const auto& m : msgArray_)
     if (m->messageId() == id || m->messageId() + "-" + JQIMSDKHelper::getLoginUserName().value_or("") == id) gone = m;
   if (!gone) return true;
   std::erase(msgArray_, gone);
-  chatView_->removeMsg(gone);
+  if (cmd.extValue("action").stringValue() == "revoke") {
+    chatView_->withdrawMsg(gone, cmd.text().value_or("对方撤回了一条消息"));
+  } else {
+    chatView_->removeMsg(gone);
+  }
   return true;
 }
 
@@ -377,8 +383,18 @@ void JQIMChatViewController::didReceiveMessage(const JQIMMessageRef& msg) {
 void JQIMChatViewController::didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) {
   if (!msg) return;
   // The prompt cycle starts with an opening command that went out.
-  if (msgInit_ && msg->messageId() == msgInit_->messageId() && !error) JQIMCacheHelper::setDouble(nowSeconds(), kLastInitTimeKey);
+  // The engine reports a failure by the state (its error may be empty).
+  if (msgInit_ && msg->messageId() == msgInit_->messageId() && !error && msg->state() != JQIMMsgStateFailed)
+    JQIMCacheHelper::setDouble(nowSeconds(), kLastInitTimeKey);
   if (chatView_) chatView_->updateMsg(msg);
+}
+
+void JQIMChatViewController::didReadMessage(const JQIMMessageRef& msg, const JQIMError&) {
+  if (!msg || !chatView_) return;
+  // The listed message object takes the new state (the report may carry a copy).
+  for (const auto& m : msgArray_)
+    if (m->messageId() == msg->messageId()) m->setState(msg->state());
+  chatView_->updateMsg(msg);
 }
 
 void JQIMChatViewController::didReceiveMessageClean(const ns::Value&) {

@@ -84,6 +84,8 @@ class JQIMChatViewController : public ui::ViewController,
   bool respondsTo(JQIMListenerOp op) const override;
   void didReceiveMessage(const JQIMMessageRef& msg) override;
   void didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) override;
+  // The partner's read receipt: the row shows the message acknowledged.
+  void didReadMessage(const JQIMMessageRef& msg, const JQIMError& error) override;
   void didReceiveMessageClean(const ns::Value&) override;
   void didReceiveAppInterruption() override;
   void didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat, const JQIMError& error) override;
