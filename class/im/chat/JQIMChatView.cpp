@@ -425,6 +425,31 @@ void JQIMChatView::showMenu(const JQIMMessageRef& msg, const std::shared_ptr<ui:
   menu.setTarget({});
   menu.setTargetRect(view->bounds(), view.get());
   menu.setMenuVisible(true, true);
+  std::string titles;
+  for (const auto& i : menu.menuItems) titles += (titles.empty() ? "" : "   ") + i.title;
+  auto& shown = menuView();
+  shown->setText(titles);
+  const cg::Rect over = view->convertRectToView(view->bounds(), this);
+  const double w = 24 + 44 * static_cast<double>(menu.menuItems.size());
+  shown->setFrame(cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)),
+                           std::max(0.0, over.minY() - 40), w, 34));
+  shown->setHidden(false);
+  bringSubviewToFront(shown.get());
+}
+
+const std::shared_ptr<ui::Label>& JQIMChatView::menuView() {
+  if (!menuView_) {
+    menuView_ = std::make_shared<ui::Label>();
+    menuView_->setBackgroundColor(cg::Color(0.1, 0.1, 0.1, 0.9));
+    menuView_->setTextColor(cg::Color::white());
+    menuView_->setFont(cg::Font::systemFont(14));
+    menuView_->setTextAlignment(cg::TextAlignment::Center);
+    menuView_->layer()->setCornerRadius(6);
+    menuView_->setClipsToBounds(true);
+    menuView_->setHidden(true);
+    addSubview(menuView_);
+  }
+  return menuView_;
 }
 
 void JQIMChatView::copyMsg() {
@@ -456,7 +481,10 @@ void JQIMChatView::reSend() {
   JQIMManager::shareInstance()->resendMessage(msg);
 }
 
-void JQIMChatView::menuCtrlWillHide() { ui::MenuController::sharedMenuController().menuItems.clear(); }
+void JQIMChatView::menuCtrlWillHide() {
+  ui::MenuController::sharedMenuController().menuItems.clear();
+  if (menuView_) menuView_->setHidden(true);
+}
 
 // ---- keyboard, touches, player ----
 
@@ -482,6 +510,7 @@ void JQIMChatView::touchesBegan(const ui::TouchSet&, const ui::Event&) {
   toolBar_->resignInputFirstResponder();
   auto& menu = ui::MenuController::sharedMenuController();
   if (menu.isMenuVisible()) menu.setMenuVisible(false, true);
+  if (menuView_) menuView_->setHidden(true);
 }
 
 void JQIMChatView::touchesMoved(const ui::TouchSet& t, const ui::Event& e) { touchesBegan(t, e); }
