@@ -20,6 +20,7 @@
 #include "JQIMSourceHelper.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "graphics/Image.h"
 #include "kvxSelector.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/Pasteboard.h"
@@ -83,9 +84,14 @@ void JQIMChatViewController::loadView() {
     auto back = std::make_shared<ui::Button>(cg::Rect(0, 0, 80, 44));
     back->setTitle("消息", ui::ControlStateNormal);
     back->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-    back->setImage(JQIMSourceHelper::getImage("btn_back@2x"), ui::ControlStateNormal);
     back->imageEdgeInsets = cg::EdgeInsets{0, -10, 0, 0};
     back->titleEdgeInsets = cg::EdgeInsets{5, -10, 5, 5};
+    // The application's back arrow; without it the title alone, not pushed off the edge.
+    if (auto arrow = cg::Image::named("btn_back")) {
+      back->setImage(arrow, ui::ControlStateNormal);
+    } else {
+      back->titleEdgeInsets = cg::EdgeInsets{0, 8, 0, 5};
+    }
     back->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
     back->addSubview(reddot());
     back->addTarget(this, [this](ui::Control&, const ui::Event*) { backClick(); }, ui::ControlEventTouchUpInside);
