@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "JQIMMessage.h"
+#include "JQIMRecords.h"
 #include "ui/Controls.h"
 #include "ui/ViewController.h"
 
@@ -26,8 +26,8 @@ class JQIMScoreController : public ui::ViewController {
   JQIMScoreController();
   std::string className() const override { return "JQIMScoreController"; }
 
-  void setUser(JQIMUserRef user) { user_ = std::move(user); }
-  const JQIMUserRef& user() const { return user_; }
+  void setUser(std::shared_ptr<JQIMUser> user) { user_ = std::move(user); }
+  const std::shared_ptr<JQIMUser>& user() const { return user_; }
   void setStars(std::vector<std::shared_ptr<ui::Button>> stars);
   const std::vector<std::shared_ptr<ui::Button>>& stars() const { return stars_; }
   void saveScoreSuccessBlock(std::function<void()> block) { success_ = std::move(block); }
@@ -41,7 +41,7 @@ class JQIMScoreController : public ui::ViewController {
   int64_t score() const { return score_; }
 
  private:
-  JQIMUserRef user_;
+  std::shared_ptr<JQIMUser> user_;
   std::vector<std::shared_ptr<ui::Button>> stars_;
   std::shared_ptr<ui::Label> hint_;
   std::function<void()> success_;
