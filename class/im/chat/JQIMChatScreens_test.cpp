@@ -262,6 +262,41 @@ TEST_F(JQIMChatScreensTest, SentWithoutTheLoginTheMessageShowsFailedWithResend) 
   ui::MenuController::resetForTests();
 }
 
+TEST_F(JQIMChatScreensTest, AnotherPartnersMessageLightsTheRedDotOfACustomerServiceChat) {
+  jqimsb::Bundle bundle;
+  struct Case {
+    bool keFu;
+    std::string from;
+    int64_t kind;
+    size_t listed;
+    bool dot;
+  };
+  const std::vector<Case> cases = {
+      {true, "zhang3", 0, 0, true},      // someone else: the dot, no row
+      {true, "kefu01", 0, 1, false},     // the partner: listed
+      {true, "kefu01", 3, 0, false},     // the partner in a room: neither
+      {false, "zhang3", 0, 0, false},    // no custom back button to carry a dot
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto chat = std::make_shared<JQIMChatViewController>();
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID("kefu01");
+    chat->setUser(user);
+    chat->setIsKeFu(cases[i].keFu);
+    holder->pushViewController(chat, false);
+    driver.settle();
+    auto m = jqimct::textMessage("消息" + std::to_string(i), false);
+    m->setFromUser(cases[i].from);
+    m->setChatUserType(cases[i].kind);
+    chat->didReceiveMessage(m);
+    EXPECT_EQ(chat->msgArray().size(), cases[i].listed) << i;
+    const bool dot = chat->hasReddot() && !chat->reddot()->isHidden() && chat->reddot()->superviewPtr();
+    EXPECT_EQ(dot, cases[i].dot) << i;
+    holder->popToRootViewControllerAnimated(false);
+    driver.settle();
+  }
+}
+
 TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   jqimsb::Bundle bundle;
   registered.push_back("JQIMOfficalDetailViewController");
