@@ -4,5 +4,7 @@
 // Registers "JQIMMainViewController", the account screens ("JQIMAccountTableViewController",
 // "JQIMAccountDeatilViewController" in the plain style, "JQIMChangeFaceViewController"), the
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
-// settings ("JQIMNotifySetViewController", grouped) and "JQFriendListSetViewController".
+// settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController" and the
+// plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
+// "setIsAutoTitle:" and "setNavtitle:").
 void JQIMRegisterScreens();
