@@ -317,6 +317,7 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   double sumS = 0, sumL = 0, sumD = 0;
   auto& dma = out[0];
   auto& ama = out[1];
+  const indPair periods = {static_cast<double>(shortP), static_cast<double>(longP)};
   for (size_t i = 0; i < n; ++i) {
     sumS += s.close[i];
     sumL += s.close[i];
@@ -327,7 +328,9 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
       ama.push_back(kIndNo);
       continue;
     }
-    double d = indTrunc32(sumS / static_cast<double>(shortP) - sumL / static_cast<double>(longP));
+    // Both means in one division (each lane rounds as alone).
+    const indPair means = indPair{sumS, sumL} / periods;
+    double d = indTrunc32(means[0] - means[1]);
     dma.push_back(d);
     sumD += d;
     // The DMA values summed are those from long - 1 on.
