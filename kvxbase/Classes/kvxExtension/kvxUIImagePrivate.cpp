@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -99,10 +101,12 @@ std::optional<std::string> findInBundles(const std::vector<std::string>& folders
 // Which of the lookup's names are where: a screen looks up the same few hundred names again
 // and again, each a dozen or more file checks (several dozen for a name no bundle has). The
 // answers are kept while every folder the lookup reads stays as it is: the folders are
-// watched (inotify), and any change in one of them (a file or folder made, removed, renamed
-// or written, the folder itself gone) or another bundle set (documents folder, bundle name,
-// main bundle) drops them all. Without a watch (inotify refused) nothing is kept. The check
-// is one read of the watch; any thread, under the lock.
+// watched (inotify), and any change of their entries (a file or folder made, removed,
+// renamed or given other attributes, the folder itself gone; in the documents folder only
+// the bundle's own entry) or another bundle set (documents folder, bundle name, main
+// bundle) drops them all. The pictures themselves are read afresh at every lookup. Without
+// a watch (inotify refused) nothing is kept. The check is one read of the watch; any
+// thread, under the lock.
 class ImageLookupCache {
  public:
   struct Entry {
@@ -171,28 +175,39 @@ class ImageLookupCache {
     // Every folder whose entries decide a lookup, the parents before what they hold, so
     // that a folder made later shows as a change in its parent. The watches come before
     // the looks: a change after them is seen.
-    if (!watch(docs) || mainPath.empty() || !watch(mainPath)) return false;
+    docsWatch_ = watch(docs);
+    docsEntry_ = name + ".bundle";
+    if (docsWatch_ < 0 || mainPath.empty() || watch(mainPath) < 0) return false;
     for (const char* sub : {"image", "images"}) watch(mainPath + "/" + sub);
     for (const char* loc : {"zh-Hans.lproj", "Base.lproj", "en.lproj"}) {
-      if (!watch(mainPath + "/" + loc)) continue;
+      if (watch(mainPath + "/" + loc) < 0) continue;
       for (const char* sub : {"image", "images"}) watch(mainPath + "/" + loc + "/" + sub);
     }
-    if (!name.empty()) watch(docs + "/" + name + ".bundle");
+    if (!name.empty()) watch(docs + "/" + docsEntry_);
     folders_ = bundleFolders();
     for (const auto& f : folders_)
-      if (watch(f)) watch(f + "/image");
+      if (watch(f) >= 0) watch(f + "/image");
     valid_ = !changed();
     return valid_;
   }
 
-  // Drains the watch; true when anything happened since the last look.
+  // Drains the watch; true when anything that matters happened since the last look. In the
+  // documents folder, which the app writes all the time, only the bundle's own entry does.
   bool changed() {
     bool any = false;
     alignas(struct inotify_event) char buf[4096];
     for (;;) {
       const ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n > 0) {
-        any = true;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
+          struct inotify_event ev;
+          std::memcpy(&ev, buf + at, sizeof ev);
+          const char* name = buf + at + sizeof ev;
+          const bool inDocs = ev.wd == docsWatch_ && docsWatch_ >= 0 && ev.len > 0 &&
+                              !(ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW));
+          if (!inDocs || docsEntry_ == std::string_view(name, ::strnlen(name, ev.len))) any = true;
+          at += static_cast<ssize_t>(sizeof ev + ev.len);
+        }
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -202,13 +217,14 @@ class ImageLookupCache {
     }
   }
 
-  bool watch(const std::string& path) {
+  // The watch of a folder's entries (what the lookup reads is whether files are there; the
+  // pictures are read afresh each time); -1 when it cannot be watched.
+  int watch(const std::string& path) {
     const int w = ::inotify_add_watch(fd_, path.c_str(),
-                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
-                                          IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-    if (w < 0) return false;
-    watches_.push_back(w);
-    return true;
+                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
+                                          IN_MOVE_SELF | IN_ONLYDIR);
+    if (w >= 0) watches_.push_back(w);
+    return w;
   }
 
   void drop() {
@@ -222,6 +238,7 @@ class ImageLookupCache {
       changed();
     }
     watches_.clear();
+    docsWatch_ = -1;
   }
 
   std::mutex mu_;
@@ -230,6 +247,8 @@ class ImageLookupCache {
   uint64_t generation_ = 0;
   std::string home_, name_, main_;
   std::vector<int> watches_;
+  int docsWatch_ = -1;
+  std::string docsEntry_;
   std::vector<std::string> folders_;
   std::unordered_map<std::string, Entry> entries_;
 };
