@@ -141,11 +141,16 @@ struct ScreenTest : ::testing::Test {
   void SetUp() override {
     camtest::useScreenSize(375, 667);
     QuvelWebViewController::setHeadlessPagesForTesting(true);
+    // Schemes registered and URLs opened by one test are not another's.
+    ui::URLOpener::resetForTests();
+    ui::Pasteboard::resetForTests();
     screen = std::make_unique<camtest::Screen>();
   }
   void TearDown() override {
     screen.reset();
     QuvelWebViewController::setHeadlessPagesForTesting(false);
+    ui::URLOpener::resetForTests();
+    ui::Pasteboard::resetForTests();
   }
 };
 
