@@ -1,5 +1,5 @@
 #pragma once
 // The conversations, contacts and profile screens of the messaging client, made by name.
 
-// Registers "JQIMMainViewController".
+// Registers "JQIMMainViewController" and "JQIMLoginViewController".
 void JQIMRegisterScreens();

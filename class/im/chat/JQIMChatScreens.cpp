@@ -3,6 +3,7 @@
 #include "JQIMChatViewController.h"
 #include "JQIMConverseViewController.h"
 #include "JQIMRootViewController.h"
+#include "JQIMSMSChatViewController.h"
 #include "kvxSelector.h"
 
 void JQIMRegisterChatScreens() {
@@ -12,6 +13,8 @@ void JQIMRegisterChatScreens() {
                    [] { return std::make_shared<JQIMConverseViewController>(); });
   kvxRegisterClass("JQIMChatViewController", "UIViewController",
                    [] { return std::make_shared<JQIMChatViewController>(); });
+  kvxRegisterClass("JQIMSMSChatViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMSMSChatViewController>(); });
 }
 
 cg::Color JQIMThemeColor() { return cg::Color::rgb255(0x26, 0x7b, 0xe0); }

@@ -10,7 +10,8 @@
 #include "graphics/Color.h"
 #include "ui/ViewController.h"
 
-// Registers "JQIMRootViewController", "JQIMConverseViewController" and "JQIMChatViewController".
+// Registers "JQIMRootViewController", "JQIMConverseViewController", "JQIMChatViewController" and
+// "JQIMSMSChatViewController".
 void JQIMRegisterChatScreens();
 
 // The messaging screens' bar: opaque, in the messaging colour, white items, titles in bold 18.
