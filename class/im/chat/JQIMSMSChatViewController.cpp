@@ -1,5 +1,7 @@
 #include "JQIMSMSChatViewController.h"
 
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "JQHttpService.h"
@@ -55,7 +57,14 @@ void JQIMSMSChatViewController::loadView() {
       auto self = weak.lock();
       if (!self) return;
       self->msgArray_ = list;
-      self->chatView_->reloadList(list, !self->user_->isNeedMangerBtn());
+      for (const auto& m : self->early_) {
+        bool listed = false;
+        for (const auto& s : list) listed = listed || (s && s->messageId() == m->messageId());
+        if (!listed) self->msgArray_.push_back(m);
+      }
+      self->early_.clear();
+      self->loaded_ = true;
+      self->chatView_->reloadList(self->msgArray_, !self->user_->isNeedMangerBtn());
     });
   });
 }
@@ -130,15 +139,16 @@ void JQIMSMSChatViewController::sendMessage(const JQIMMessageRef& msg) {
   JQIMManager::shareInstance()->sendMessage(msg);
 }
 
+int64_t JQIMSMSChatViewController::startIndexOf(const JQIMMessageList& oldestFirst) {
+  if (oldestFirst.empty() || !oldestFirst.front()) return 1;
+  const std::string ref = oldestFirst.front()->refId().value_or("");
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
+  return ec == std::errc() && end == ref.data() + ref.size() ? n : 1;
+}
+
 void JQIMSMSChatViewController::requestMoreHistoryMessagecount(int64_t count, HistoryDataBlock block) {
-  int64_t start = 1;
-  if (!msgArray_.empty() && msgArray_.front()) {
-    try {
-      start = std::stoll(msgArray_.front()->refId().value_or("1"));
-    } catch (...) {
-      start = 1;
-    }
-  }
+  const int64_t start = startIndexOf(msgArray_);
   std::weak_ptr<JQIMSMSChatViewController> weak = std::dynamic_pointer_cast<JQIMSMSChatViewController>(sharedSelf());
   JQIMManager::shareInstance()->loadUserHisMsgFromServer(
       user_->userID(), start, count, [weak, block](const JQIMResultVoRef& r) {
@@ -173,6 +183,7 @@ void JQIMSMSChatViewController::didReceiveMessage(const JQIMMessageRef& msg) {
   if (msg->chatUserType() == 3 || msg->chatUserType() == 4) return;
   // Kept with the others, so that a later page does not drop it.
   msgArray_.push_back(msg);
+  if (!loaded_) early_.push_back(msg);
   chatView_->receiveMsg(msg);
 }
 
@@ -181,6 +192,7 @@ void JQIMSMSChatViewController::didSendMessage(const JQIMMessageRef& msg, const 
 void JQIMSMSChatViewController::didReceiveMessageClean(const ns::Value&) {
   // Cleared messages do not come back with a later page.
   msgArray_.clear();
+  early_.clear();
   chatView_->reloadList(JQIMMessageList(), !user_->isNeedMangerBtn());
 }
 

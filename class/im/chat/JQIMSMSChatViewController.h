@@ -66,6 +66,10 @@ class JQIMSMSChatViewController : public ui::ViewController,
 
   const std::shared_ptr<JQIMSMSChatView>& chatView() const { return chatView_; }
   const JQIMMessageList& msgArray() const { return msgArray_; }
+  // A page's start: the oldest message's sequence number, 1 when there is none.
+  static int64_t startIndexOf(const JQIMMessageList& oldestFirst);
+  // The stored messages have come.
+  bool isLoaded() const { return loaded_; }
 
  private:
   void pushScreen(const ui::ViewControllerPtr& vc);
@@ -74,4 +78,7 @@ class JQIMSMSChatViewController : public ui::ViewController,
   bool isNeedSetState_ = false;
   std::shared_ptr<JQIMSMSChatView> chatView_;
   JQIMMessageList msgArray_;
+  // Arrivals before the stored messages came: kept when those replace the list.
+  JQIMMessageList early_;
+  bool loaded_ = false;
 };
