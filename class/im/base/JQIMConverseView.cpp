@@ -71,6 +71,10 @@ JQIMConverseCell::JQIMConverseCell(const std::string& reuseIdentifier)
   redDot_->layer()->setCornerRadius(9);
   redDot_->setClipsToBounds(true);
   redDot_->titleLabel()->setFont(cg::Font::systemFont(12));
+  // "99+" fits the 25-point badge.
+  redDot_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  redDot_->titleLabel()->setMinimumScaleFactor(0.5);
+  redDot_->titleLabel()->setLineBreakMode(cg::LineBreakMode::Clip);
   redDot_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
   redDot_->setHidden(true);
   for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_})
