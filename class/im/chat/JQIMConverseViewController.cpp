@@ -190,7 +190,12 @@ void JQIMConverseViewController::toGroup(const JQIMRoomRef& room) {
   if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMRoomChatViewController")) {
     kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room))});
     pushScreen(vc);
+    return;
   }
+  // Without the room chat screen the plain chat window shows the room.
+  auto chat = std::make_shared<JQIMChatViewController>();
+  chat->setRoom(room);
+  pushScreen(chat);
 }
 
 void JQIMConverseViewController::toLogin() {
