@@ -326,5 +326,5 @@ void JQIMConverseView::OnShowPhoneList(const std::optional<std::string>& phone) 
     if (converseDialable(number)) ui::URLOpener::shared().openURL("tel:" + ns::percentEncode(number, "-"));
   }));
   sheet->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
-  if (contentsController_) contentsController_->presentViewController(sheet, true);
+  if (auto holder = contentsController_.lock()) holder->presentViewController(sheet, true);
 }

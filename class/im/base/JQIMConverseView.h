@@ -95,7 +95,8 @@ class JQIMConverseView : public ui::View, public ui::TableViewDataSource, public
   void drawView();
   void showNoMsg(bool show);
   std::weak_ptr<JQIMConverseViewDelegate> delegate_;
-  ui::ViewControllerPtr contentsController_;
+  // Weak: the holding screen owns this view.
+  std::weak_ptr<ui::ViewController> contentsController_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::ImageView> headView_, tipImage_, noMsg_;
   std::shared_ptr<ui::Label> headTip_;
