@@ -59,8 +59,9 @@ void JQIMConverseViewController::loadView() {
   // Screens pushed from here show a bare back arrow.
   item->backBarButtonItem = ui::BarButtonItem::withTitle("");
   if (JQHttpService::app_type() == "customer") {
-    auto set = ui::BarButtonItem::withImage(JQIMSourceHelper::getImage("icon-setting@2x"),
-                                            [this](ui::BarButtonItem&) { goFriendSet(); });
+    auto gear = JQIMSourceHelper::getImage("icon-setting@2x");
+    auto set = gear ? ui::BarButtonItem::withImage(gear, [this](ui::BarButtonItem&) { goFriendSet(); })
+                    : JQIMBarItem("设置", [this](ui::BarButtonItem&) { goFriendSet(); });
     set->tintColor = cg::Color::white();
     item->setRightBarButtonItem(set);
   }
