@@ -26,6 +26,7 @@
 
 #include "JQIMChatViewCell.h"
 #include "JQIMMessage.h"
+#include "JQIMMsgDB.h"
 #include "JQIMRouterEvent.h"
 #include "JQIMTableView.h"
 #include "dispatch/Queue.h"
