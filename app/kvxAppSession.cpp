@@ -14,6 +14,7 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUserStockDetailViewController.h"
 #include "PLWASettings.h"
+#include "QuvelWebViewController.h"
 #include "WZGuideViewController.h"
 #include "ZRLNews.h"
 #include "ZRLWinnersScreens.h"
@@ -85,12 +86,13 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   // wealth site are the demo server's HTTP routes too.
   for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://" + address));
-  // So are the news module's data service, detail pages and web site, unless the settings
-  // name others (the API user and key are shipped settings).
+  // So are the news module's data service, detail pages and web site, and the account-opening
+  // site with its reward page, unless the settings name others (the API user and key are
+  // shipped settings).
   {
     auto config = KVXCSystermConfig::getShareClass();
     ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
-    for (const char* key : {"ZRLNewsBaseURL", "ZRLNewsPageServerURL", "ZRLNewsSiteURL"})
+    for (const char* key : {"ZRLNewsBaseURL", "ZRLNewsPageServerURL", "ZRLNewsSiteURL", kQuvelSiteURLKey, kQuvelRewardSiteKey})
       if (const ns::Value* v = d.find(key); !v || !v->isText() || v->text().empty()) d.set(key, "http://" + address + "/");
     config->setPDict(d);
   }

@@ -1,5 +1,5 @@
 // kvxapp itself, headless against the demo servers it starts: the home tab filled from the
-// demo server and its customisation screen, the messaging entry of the page router (5813),
+// demo server, its customisation screen and its account-opening pages, the messaging entry of the page router (5813),
 // a chat and its answer, the stand-alone messaging app type, drags on the stock detail, the
 // side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
@@ -34,12 +34,23 @@ TEST(kvxapp, TheHomeGridsCustomiseItemOpensTheEditor) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   // 定制 is the grid's last item, on its second line; the header's 定制 starts editing.
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "187,487", "--wait", "2", "--tap", "343,42", "--wait",
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "262,487", "--wait", "2", "--tap", "343,42", "--wait",
                          "1", "--screenshot", app.png("kvxapp-home-customise"), "--dump-text", texts}));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   for (const char* part : {"我要定制", "我的定制", "最多可添加9个", "完成", "更多服务", "买入", "今日头条", "国债逆回购"})
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+// 开户 on the home grid opens the account-opening pages of the demo site in their container.
+TEST(kvxapp, TheHomeGridsAccountOpeningItemOpensTheDemoPages) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "5", "--tap", "187,487", "--wait", "4", "--screenshot",
+                         app.png("kvxapp-account-opening"), "--dump-text", texts}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"网上开户", "返回", "联系客服"}) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 
 TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {

@@ -223,7 +223,8 @@ def main():
              ("plwa_func_transfer", g_swap, (58, 132, 232)), ("plwa_func_options", g_bull, (200, 37, 44)),
              ("plwa_func_repo", g_card, (240, 160, 40)), ("plwa_func_setting", g_setting, (110, 118, 130)),
              ("plwa_func_ranking", g_bars, (232, 96, 58)), ("plwa_func_audio", g_mic, (38, 176, 120)),
-             ("plwa_func_more", g_more, (110, 118, 130)), ("plwa_func_add", g_plus, (212, 175, 55))]
+             ("plwa_func_more", g_more, (110, 118, 130)), ("plwa_func_add", g_plus, (212, 175, 55)),
+             ("plwa_func_account", g_me, (24, 112, 210))]
     for name, glyph, colour in funcs:
         tile(name, glyph(), colour)
     banner("plwa_banner_market", (196, 36, 44), (232, 110, 60), g_bull())

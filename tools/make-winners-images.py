@@ -5,7 +5,9 @@ branches) and "winnersList_icon3" (active hot money), the cards' arrow "right", 
 box "winnersList_riqi" (a calendar at its right end), the T mark "1.8_winnersListHomeT" and
 the no-data picture "1.8_NotWinners.jpg" (a JPEG: the PPM goes through cjpeg, from
 Debian's libjpeg-turbo-progs); the listed-stock tabs' underline "zixuan_icon4"; the branch
-profile's icon "winnersList_icon4" and its question mark "question". Plain shapes only; run
+profile's icon "winnersList_icon4", its question mark "question", its history icon
+"winnersList_icon5" and period box "winnersList_riqi2" (a small triangle at its right end);
+the synergy rows' fold arrows "downFold" (closed) and "downFold2" (open). Plain shapes only; run
 it again after changing a shape.
 
     python3 tools/make-winners-images.py [resources/ZRLImageBundle.bundle]
@@ -117,6 +119,16 @@ def main():
                               (polyline([(5.6, 6.2), (6.2, 4.6), (8, 3.9), (9.8, 4.6), (10.4, 6.2), (9.6, 7.6),
                                          (8, 8.6), (8, 10)], 1.6), WHITE),
                               (circle(8, 12.2, 1), WHITE)])
+    # The history's icon, 29 x 29: a badge with a list.
+    draw("winnersList_icon5", 29, 29, [(circle(14.5, 14.5, 13.5), RED),
+                                       (rect(8, 9, 10, 11), WHITE), (rect(12, 9, 21, 11), WHITE),
+                                       (rect(8, 14, 10, 16), WHITE), (rect(12, 14, 21, 16), WHITE),
+                                       (rect(8, 19, 10, 21), WHITE), (rect(12, 19, 21, 21), WHITE)])
+    # The period box, 70 x 24: the title part left clear, a down triangle at the right.
+    draw("winnersList_riqi2", 70, 24, [(polygon([(58, 10), (64, 10), (61, 14)]), (204, 139, 32))])
+    # The synergy rows' fold arrows, 14 x 8 (shown centred, unscaled): down closed, up open.
+    draw("downFold", 14, 8, [(polyline([(2, 2), (7, 6), (12, 2)], 1.5), GREY)])
+    draw("downFold2", 14, 8, [(polyline([(2, 6), (7, 2), (12, 6)], 1.5), GREY)])
     # The no-data picture, 184.5 x 136.5 (shown at that size): an empty list on a tray.
     board = [(rounded(52, 20, 132, 110, 6), (236, 236, 240)),
              (rounded(56, 24, 128, 106, 4), WHITE)]

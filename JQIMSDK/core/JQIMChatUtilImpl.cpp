@@ -129,7 +129,8 @@ void JQIMChatUtilImpl::uploadUserHeadImage(const std::shared_ptr<cg::Image>& ima
           }
         });
       },
-      std::move(process), std::move(fail));
+      // A copy: the completion above keeps its own, and arguments are built in no set order.
+      std::move(process), fail);
 }
 
 void JQIMChatUtilImpl::uploadGroupAvatarImage(const std::shared_ptr<cg::Image>& image, const JQIMRoomRef& group,
@@ -162,7 +163,8 @@ void JQIMChatUtilImpl::uploadGroupAvatarImage(const std::shared_ptr<cg::Image>& 
           }
         });
       },
-      std::move(process), std::move(fail));
+      // A copy: the completion above keeps its own, and arguments are built in no set order.
+      std::move(process), fail);
 }
 
 // ---------------------------------------------------------------- queries

@@ -107,4 +107,24 @@ TEST_F(JQIMChatUtilHttpTest, HeadImageAndGroupAvatarGoToHeadFileUnderTheirNames)
   EXPECT_EQ(lastFields()["avatar"], avatar);
 }
 
+TEST_F(JQIMChatUtilHttpTest, ARefusedRegistrationOfTheNewPicturesFailsTheCaller) {
+  sim->script(R"({"1003002": {"json": {"error_no": "-5", "error_info": "头像保存失败", "results": []}},
+                  "1003037": {"json": {"error_no": "-6", "error_info": "群头像保存失败", "results": []}}})");
+  std::string error;
+  bool done = false;
+  util->uploadUserHeadImage(picture(), [&](const std::string&) { done = true; }, nullptr,
+                            [&](const std::string& e) { error = e; });
+  ASSERT_TRUE(waitFor([&] { return !error.empty(); }));
+  EXPECT_EQ(error, "头像保存失败");
+  EXPECT_FALSE(done);
+  auto group = std::make_shared<JQIMRoom>();
+  group->setRoomId("g-8");
+  error.clear();
+  util->uploadGroupAvatarImage(picture(), group, [&](const std::string&) { done = true; }, nullptr,
+                               [&](const std::string& e) { error = e; });
+  ASSERT_TRUE(waitFor([&] { return !error.empty(); }));
+  EXPECT_EQ(error, "群头像保存失败");
+  EXPECT_FALSE(done);
+}
+
 }  // namespace

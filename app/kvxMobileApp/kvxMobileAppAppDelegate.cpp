@@ -31,6 +31,7 @@
 #include "kvxGCDDataSocket.h"
 #include "kvxHTTPDataExten.h"
 #include "kvxIDCardDemo.h"
+#include "QuvelWebViewController.h"
 #include "kvxVideoWitnessDemo.h"
 #include "PLWASettings.h"
 #include "kvxStockTradeViewController.h"
@@ -147,6 +148,9 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   // The video witness queues at the demo server (the brokerage services' address) and meets
   // a scripted agent.
   kvxVideoWitnessDemo::install(PLWASettings::stringValue(kPLWAConfigServiceURL));
+  // The account-opening web screen (router 8810), the album picker (100) and the loading
+  // animation (8801), made by name.
+  kvxRegisterAccountOpeningScreens();
   // The application object starts with the start-up parameters, then the page store's
   // extension hooks (they register once; the by-name entries again after a test's reset).
   KVXAppObj::setCreationHook([] {

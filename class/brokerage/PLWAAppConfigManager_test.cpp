@@ -7,6 +7,7 @@
 #include "BtnImage.h"
 #include "PLWATestSupport_test.h"
 #include "PLWAUtils.h"
+#include "SimAccountOpening.h"
 #include "foundation/FileManager.h"
 #include "kvxRouterAllowList.h"
 #include "kvx_testing.h"
@@ -125,6 +126,11 @@ TEST(PLWAShippedConfig, LinksNameRouterNumbersPagesAndPicturesThatExist) {
       auto url = link.find("url=");
       if (url == std::string::npos) continue;
       page = link.substr(url + 4);
+      // The account-opening screen's page is on the account-opening site (the demo's routes).
+      if (number == 8810) {
+        EXPECT_EQ(page.substr(0, page.find('?')), kvxsim::kSimKhIndexPath) << what;
+        continue;
+      }
     }
     page = page.substr(0, page.find('?'));
     ASSERT_EQ(page.rfind('/', 0), 0u) << what;

@@ -184,7 +184,7 @@ TEST_F(HomeScreenTest, EverySectionFilledAndTheBarsFadeAsTheTableScrolls) {
   auto grid = std::dynamic_pointer_cast<PLWAFinacingSubFlatCell>(cellAt(13, 0));
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->items().back()->title().stringValue(), "定制");
-  EXPECT_EQ(grid->items().size(), 8u);
+  EXPECT_EQ(grid->items().size(), 9u);
   for (const auto& [kind, title] : std::vector<std::pair<int64_t, std::string>>{{14, "我的资讯"}, {15, "个股雷达"}, {16, "热销理财"}}) {
     auto header = std::dynamic_pointer_cast<PLWAFinacingHeaderCell>(cellAt(kind, 0));
     ASSERT_TRUE(header) << title;

@@ -1,5 +1,9 @@
 #pragma once
 // The conversations, contacts and profile screens of the messaging client, made by name.
 
-// Registers "JQIMMainViewController" and "JQIMLoginViewController".
+// Registers "JQIMMainViewController", the account screens ("JQIMAccountTableViewController",
+// "JQIMAccountDeatilViewController" in the plain style, "JQIMChangeFaceViewController"), the
+// editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
+// settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController" and the
+// login screen ("JQIMLoginViewController").
 void JQIMRegisterScreens();

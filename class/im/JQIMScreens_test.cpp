@@ -58,15 +58,17 @@ TEST_F(JQIMScreensTest, TheMainScreenHasThreeTabsAndHidesTheHoldingBar) {
   EXPECT_EQ(titles, (std::vector<std::string>{"消息", "联系人", "设置"}));
   // The first tab is the conversation list.
   EXPECT_TRUE(driver.findByText("消息中心"));
-  // The stand-ins of the other tabs.
+  // The contacts tab is still the stand-in.
   main->tabBarCtl()->setSelectedIndex(1);
   driver.advance(1);
   EXPECT_TRUE(driver.findByText("新的朋友"));
   EXPECT_TRUE(driver.findByText("暂无新的好友请求"));
   main->tabBarCtl()->setSelectedIndex(2);
   driver.advance(1);
-  EXPECT_TRUE(driver.findByText("当前账号"));
-  EXPECT_TRUE(driver.findByText("连接状态"));
+  // The settings tab is the app's account list.
+  EXPECT_TRUE(driver.findByText("头像"));
+  EXPECT_TRUE(driver.findByText("姓名"));
+  EXPECT_TRUE(driver.findByText("消息开关设置"));
   holder->popViewControllerAnimated(false);
   driver.advance(1);
   EXPECT_FALSE(holder->isNavigationBarHidden());

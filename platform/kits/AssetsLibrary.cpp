@@ -12,6 +12,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
+#include "ui/ImagePickerController.h"
 #include "ui/Window.h"
 
 namespace kits {
@@ -115,6 +116,22 @@ std::vector<AssetsGroupPtr> readGroups(const std::string& folder) {
   return groups;
 }
 
+// The system picker's library: the photos of every album, in the library's order.
+std::optional<std::vector<ui::ImagePickerLibraryPhoto>> pickerPhotos() {
+  if (refused()) return std::nullopt;
+  const std::string folder = AssetsLibrary::libraryFolder();
+  seedFromBundle(folder);
+  std::vector<ui::ImagePickerLibraryPhoto> out;
+  for (const auto& group : readGroups(folder)) {
+    group->setAssetsFilter(AssetsFilter::AllPhotos);
+    for (const auto& asset : group->assets())
+      out.push_back({asset->fileName(), [asset] { return asset->thumbnail(); }, [asset] { return asset->originalImage(); }});
+  }
+  return out;
+}
+
+[[maybe_unused]] const bool kPickerLibrary = (ui::ImagePickerController::setPhotoLibrarySource(pickerPhotos), true);
+
 }  // namespace
 
 // ---- PhotoAsset ----
@@ -161,7 +178,12 @@ cg::ImagePtr PhotoAsset::fullScreenImage() const {
 
 ns::Value AssetsGroup::valueForProperty(const std::string& property) const {
   if (property == kAssetsGroupPropertyName) return ns::Value(name_);
+  if (property == kAssetsGroupPropertyType) return ns::Value(static_cast<int64_t>(type()));
   return ns::Value();
+}
+
+AssetsGroupType AssetsGroup::type() const {
+  return name_ == kSavedPhotosAlbumName ? AssetsGroupSavedPhotos : AssetsGroupAlbum;
 }
 
 void AssetsGroup::setAssetsFilter(AssetsFilter f) {
@@ -192,7 +214,7 @@ std::string AssetsLibrary::libraryFolder() {
   return ns::appendingPathComponent(ns::appendingPathComponent(ns::homeDirectory(), "Media"), "Photos");
 }
 
-void AssetsLibrary::enumerateGroups(GroupBlock block, FailureBlock failure) {
+void AssetsLibrary::enumerateGroupsWithTypes(uint32_t types, GroupBlock block, FailureBlock failure) {
   if (refused()) {
     gcd::async(gcd::mainQueue(), [failure] {
       if (failure) failure(refusedError());
@@ -202,6 +224,7 @@ void AssetsLibrary::enumerateGroups(GroupBlock block, FailureBlock failure) {
   const std::string folder = libraryFolder();
   seedFromBundle(folder);
   auto groups = readGroups(folder);
+  std::erase_if(groups, [types](const AssetsGroupPtr& g) { return (g->type() & types) == 0; });
   gcd::async(gcd::mainQueue(), [block, groups] {
     if (!block) return;
     for (const auto& g : groups) block(g);

@@ -7,7 +7,8 @@
 // are the assets in name order, oldest first (.png .jpg .jpeg .gif photos; .mp4 .mov .m4v
 // videos, pictured by their frame when MediaAsset has one). When the folder does not exist
 // at the first look, the bundle's "DemoPhotos" folder (if any) is copied there, so the demo
-// has pictures to pick.
+// has pictures to pick. The saved-photos album is of the saved-photos kind, the others
+// albums. The system image picker's library lists the photos of every album, in this order.
 //
 // Promises: access refused (PhotoLibrary::authorizationStatus Denied or Restricted) makes
 // the enumeration and the saving fail with the library's error, never an empty success;
@@ -39,6 +40,17 @@ enum class AssetsFilter { AllAssets, AllPhotos, AllVideos };
 inline constexpr const char* kAssetTypePhoto = "ALAssetTypePhoto";
 inline constexpr const char* kAssetTypeVideo = "ALAssetTypeVideo";
 inline constexpr const char* kAssetsGroupPropertyName = "ALAssetsGroupPropertyName";
+inline constexpr const char* kAssetsGroupPropertyType = "ALAssetsGroupPropertyType";
+// Group kinds, a mask numbered as the platform numbers them.
+enum AssetsGroupType : uint32_t {
+  AssetsGroupLibrary = 1u << 0,
+  AssetsGroupAlbum = 1u << 1,
+  AssetsGroupEvent = 1u << 2,
+  AssetsGroupFaces = 1u << 3,
+  AssetsGroupSavedPhotos = 1u << 4,
+  AssetsGroupPhotoStream = 1u << 5,
+  AssetsGroupAll = 0xFFFFFFFFu,
+};
 inline constexpr const char* kSavedPhotosAlbumName = "相机胶卷";
 inline constexpr size_t kMaxAssetBytes = 40u << 20;
 
@@ -77,9 +89,11 @@ class AssetsGroup : public ns::Object {
   AssetsGroup(std::string name, std::string folder, std::vector<PhotoAssetPtr> assets)
       : name_(std::move(name)), folder_(std::move(folder)), all_(std::move(assets)) {}
   std::string className() const override { return "ALAssetsGroup"; }
-  // kAssetsGroupPropertyName: the name; any other property: null.
+  // kAssetsGroupPropertyName: the name; kAssetsGroupPropertyType: the kind (an integer);
+  // any other property: null.
   ns::Value valueForProperty(const std::string& property) const;
   const std::string& name() const { return name_; }
+  AssetsGroupType type() const;
   void setAssetsFilter(AssetsFilter f);
   // Under the filter.
   int64_t numberOfAssets() const;
@@ -102,7 +116,9 @@ class AssetsLibrary : public ns::Object {
   // refused library calls only the failure block.
   using GroupBlock = std::function<void(const AssetsGroupPtr& group)>;
   using FailureBlock = std::function<void(const AssetError& error)>;
-  void enumerateGroups(GroupBlock block, FailureBlock failure);
+  void enumerateGroups(GroupBlock block, FailureBlock failure) { enumerateGroupsWithTypes(AssetsGroupAll, std::move(block), std::move(failure)); }
+  // The same for the groups of those kinds (a mask of AssetsGroupType).
+  void enumerateGroupsWithTypes(uint32_t types, GroupBlock block, FailureBlock failure);
   // Writes the picture as PNG into the saved-photos album; the asset's address, or the error.
   using SaveCompletion = std::function<void(const std::string& url, const std::optional<AssetError>& error)>;
   void writeImageToSavedPhotosAlbum(const cg::ImagePtr& image, SaveCompletion completion);

@@ -19,6 +19,7 @@
 #include "foundation/Bundle.h"
 #include "graphics/Context.h"
 #include "kvx_testing.h"
+#include "ui/ImagePickerController.h"
 
 namespace fs = std::filesystem;
 
@@ -46,10 +47,11 @@ struct Listing {
   std::optional<kits::AssetError> error;
 };
 
-Listing enumerate() {
+Listing enumerate(uint32_t types = kits::AssetsGroupAll) {
   auto library = std::make_shared<kits::AssetsLibrary>();
   auto out = std::make_shared<Listing>();
-  library->enumerateGroups(
+  library->enumerateGroupsWithTypes(
+      types,
       [out](const kits::AssetsGroupPtr& g) {
         if (g)
           out->groups.push_back(g);
@@ -92,7 +94,10 @@ TEST_F(KitsAssetsLibrary, AlbumsComeSavedPhotosFirstWithTheirAssetsInNameOrder) 
   EXPECT_EQ(listing.groups[0]->name(), kits::kSavedPhotosAlbumName);
   EXPECT_EQ(listing.groups[1]->valueForProperty(kits::kAssetsGroupPropertyName).stringValue(), "截屏");
   EXPECT_EQ(listing.groups[2]->name(), "旅行");
-  EXPECT_TRUE(listing.groups[0]->valueForProperty("ALAssetsGroupPropertyType").isNull());
+  // The kind: the saved photos, then albums.
+  EXPECT_EQ(listing.groups[0]->valueForProperty("ALAssetsGroupPropertyType").integerValue(), kits::AssetsGroupSavedPhotos);
+  EXPECT_EQ(listing.groups[2]->type(), kits::AssetsGroupAlbum);
+  EXPECT_TRUE(listing.groups[0]->valueForProperty("ALAssetsGroupPropertyOther").isNull());
 
   auto roll = listing.groups[0];
   auto all = roll->assets();
@@ -112,6 +117,49 @@ TEST_F(KitsAssetsLibrary, AlbumsComeSavedPhotosFirstWithTheirAssetsInNameOrder) 
   EXPECT_EQ(poster->pixelWidth(), 120);
   EXPECT_EQ(poster->pixelHeight(), 120);
   EXPECT_GT(poster->pixelAt(60, 60).r, 200);
+}
+
+TEST_F(KitsAssetsLibrary, EnumerationTakesTheGroupsOfTheKindsAsked) {
+  putPhoto("旅行", "b.png", cg::Color::green(), 40, 30);
+  putPhoto(kits::kSavedPhotosAlbumName, "001.png", cg::Color::blue(), 30, 60);
+  struct Case {
+    uint32_t types;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {kits::AssetsGroupAll, {kits::kSavedPhotosAlbumName, "旅行"}},
+      {kits::AssetsGroupSavedPhotos, {kits::kSavedPhotosAlbumName}},
+      {kits::AssetsGroupAlbum | kits::AssetsGroupEvent, {"旅行"}},
+      {kits::AssetsGroupFaces, {}},
+  };
+  for (const auto& c : cases) {
+    auto listing = enumerate(c.types);
+    EXPECT_TRUE(listing.ended) << c.types;
+    std::vector<std::string> names;
+    for (const auto& g : listing.groups) names.push_back(g->name());
+    EXPECT_EQ(names, c.names) << c.types;
+  }
+}
+
+TEST_F(KitsAssetsLibrary, TheSystemPickersLibraryListsThePhotosOfEveryAlbum) {
+  putPhoto("旅行", "b.png", cg::Color::green(), 40, 30);
+  putPhoto(kits::kSavedPhotosAlbumName, "001.png", cg::Color::blue(), 30, 60);
+  putFile(kits::kSavedPhotosAlbumName, "002.mp4", "film");
+  auto root = std::make_shared<ui::ViewController>();
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->sourceType = ui::ImagePickerSourceType::PhotoLibrary;
+  picker->view();
+  ASSERT_EQ(picker->photoButtons().size(), 2u);
+  const int before = kits::PhotoAsset::decodeCountForTesting();
+  picker->pickLibraryPhoto(1);
+  EXPECT_EQ(kits::PhotoAsset::decodeCountForTesting(), before + 1);
+  // Refused: the picker says so and lists nothing.
+  kits::PhotoLibrary::setAuthorizationStatusForTesting(kits::PhotoAuthorizationStatus::Denied);
+  auto refused = std::make_shared<ui::ImagePickerController>();
+  refused->view();
+  EXPECT_TRUE(refused->photoButtons().empty());
+  EXPECT_EQ(refused->noticeLabel()->text(), "此应用没有权限访问您的照片");
+  kits::PhotoLibrary::setAuthorizationStatusForTesting(kits::PhotoAuthorizationStatus::Authorized);
 }
 
 TEST_F(KitsAssetsLibrary, PicturesKeepTheirRatioAndAreNeverEnlarged) {

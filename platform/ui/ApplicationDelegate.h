@@ -158,6 +158,11 @@ class AppEvents {
   // The shared URL cache (a value: replaced, not changed in place).
   const URLCache& sharedURLCache() const { return urlCache_; }
   void setSharedURLCache(URLCache c) { urlCache_ = std::move(c); }
+  // Empties the shared cache (removeAllCachedResponses): the web engine drops what it
+  // holds before its next load, and caches nothing while both capacities are 0.
+  void removeAllCachedResponses() { ++urlCacheClears_; }
+  // How many times it was emptied.
+  uint64_t urlCacheClears() const { return urlCacheClears_; }
   // URLs the application asked the system to open, oldest first.
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void openURLWithSystem(const std::string& url) { opened_.push_back(url); }
@@ -169,6 +174,7 @@ class AppEvents {
   int32_t remoteRegistrations_ = 0;
   std::vector<ShortcutItem> shortcuts_;
   URLCache urlCache_;
+  uint64_t urlCacheClears_ = 0;
   std::vector<std::string> opened_;
   std::function<std::optional<ns::Data>()> tokenProvider_;
   std::vector<LocalNotification> localNotifications_;

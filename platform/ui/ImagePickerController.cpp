@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "ScrollView.h"
 #include "Window.h"
 #include "dispatch/Clock.h"
 #include "dispatch/TestReset.h"
 #include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "graphics/Context.h"
 
@@ -27,6 +29,11 @@ PickerState& state() {
 const bool kPickerRegistered = gcd::registerTestReset("ui.imagePicker", [] { ImagePickerController::resetForTests(); });
 
 std::atomic<int64_t> gMovieCounter{0};
+
+ImagePickerLibrarySource& librarySource() {
+  static ImagePickerLibrarySource source;
+  return source;
+}
 
 // What the camera sees when nobody set a scene: a dark grey field with a lighter frame.
 cg::ImagePtr darkTestPicture() {
@@ -58,6 +65,9 @@ void ImagePickerController::setCameraAccessForTesting(bool granted) { state().ca
 bool ImagePickerController::cameraAccessGranted() { return state().cameraAccess; }
 void ImagePickerController::setCameraSceneForTesting(cg::ImagePtr scene) { state().scene = std::move(scene); }
 void ImagePickerController::resetForTests() { state() = PickerState(); }
+void ImagePickerController::setPhotoLibrarySource(ImagePickerLibrarySource source) {
+  librarySource() = std::move(source);
+}
 
 bool ImagePickerController::isMovieMode() const {
   const bool movies = std::find(mediaTypes.begin(), mediaTypes.end(), kImagePickerMediaTypeMovie) != mediaTypes.end();
@@ -92,10 +102,123 @@ void ImagePickerController::loadView() {
   } else {
     notice_->setTextColor(cg::Color::gray());
     notice_->setText("照片");
+    loadLibrary(*v, b);
   }
   v->addSubview(notice_);
   v->addSubview(cancel_);
   setView(v);
+}
+
+void ImagePickerController::loadLibrary(View& v, const cg::Rect& b) {
+  std::optional<std::vector<ImagePickerLibraryPhoto>> listed;
+  if (librarySource()) listed = librarySource()();
+  if (!listed) {
+    notice_->setText(librarySource() ? "此应用没有权限访问您的照片" : "没有照片");
+    return;
+  }
+  photos_ = std::move(*listed);
+  if (photos_.empty()) {
+    notice_->setText("没有照片");
+    return;
+  }
+  notice_->setFrame(cg::Rect(0, 20, b.width(), 44));
+  notice_->setTextColor(cg::Color::black());
+  notice_->setFont(cg::Font::boldSystemFont(17));
+  auto grid = std::make_shared<ScrollView>(cg::Rect(0, 64, b.width(), b.height() - 64 - 80));
+  constexpr int kColumns = 4;
+  constexpr double kGap = 2;
+  const double side = (b.width() - kGap * (kColumns + 1)) / kColumns;
+  for (size_t i = 0; i < photos_.size(); ++i) {
+    const double x = kGap + static_cast<double>(i % kColumns) * (side + kGap);
+    const double y = kGap + static_cast<double>(i / kColumns) * (side + kGap);
+    auto cell = std::make_shared<Button>(cg::Rect(x, y, side, side));
+    cell->setBackgroundColor(cg::Color::white(0.9));
+    if (photos_[i].thumbnail) cell->setBackgroundImage(photos_[i].thumbnail(), ControlStateNormal);
+    cell->setClipsToBounds(true);
+    cell->addTarget(this, [this, i](Control&, const Event*) { pickLibraryPhoto(i); }, ControlEventTouchUpInside);
+    grid->addSubview(cell);
+    photoButtons_.push_back(cell);
+  }
+  const size_t rows = (photos_.size() + kColumns - 1) / kColumns;
+  grid->setContentSize(cg::Size(b.width(), kGap + static_cast<double>(rows) * (side + kGap)));
+  v.addSubview(grid);
+}
+
+cg::ImagePtr ImagePickerController::middleSquare(const cg::ImagePtr& picture) {
+  if (!picture) return nullptr;
+  const double w = picture->pixelWidth(), h = picture->pixelHeight();
+  const double side = std::min(w, h);
+  if (side <= 0) return nullptr;
+  cg::BitmapContext ctx(cg::Size(side, side), 1, false);
+  ctx.drawImage(*picture, cg::Rect((side - w) / 2, (side - h) / 2, w, h));
+  return ctx.makeImage();
+}
+
+void ImagePickerController::pickLibraryPhoto(size_t index) {
+  if (answered_ || index >= photos_.size() || editing_) return;
+  cg::ImagePtr picture = photos_[index].picture ? photos_[index].picture() : nullptr;
+  if (!picture || picture->pixelWidth() <= 0 || picture->pixelHeight() <= 0) return;
+  if (!allowsEditing) {
+    ImagePickerMediaInfo info;
+    info.mediaType = kImagePickerMediaTypeImage;
+    info.originalImage = picture;
+    answer(&info);
+    return;
+  }
+  // The crop screen: the photo fitted in black, the middle square framed.
+  const cg::Rect b = view()->bounds();
+  editingPicture_ = picture;
+  editing_ = std::make_shared<View>(b);
+  editing_->setBackgroundColor(cg::Color::black());
+  auto shown = std::make_shared<ImageView>(cg::Rect(0, 64, b.width(), b.height() - 64 - 80));
+  shown->setContentMode(ContentMode::ScaleAspectFit);
+  shown->setImage(picture);
+  editing_->addSubview(shown);
+  // The frame marks the middle square of the photo as fitted, which is what is chosen.
+  const cg::Rect area = shown->frame();
+  const double w = picture->pixelWidth(), h = picture->pixelHeight();
+  const double fit = std::min(area.width() / w, area.height() / h);
+  const double frameSide = std::min(w, h) * fit;
+  auto frame = std::make_shared<View>(cg::Rect(area.midX() - frameSide / 2, area.midY() - frameSide / 2, frameSide, frameSide));
+  frame->setBackgroundColor(cg::Color::clear());
+  frame->layer()->setBorderWidth(1);
+  frame->layer()->setBorderColor(cg::Color::white());
+  frame->setUserInteractionEnabled(false);
+  editing_->addSubview(frame);
+  auto back = std::make_shared<Button>(cg::Rect(10, b.height() - 70, 70, 50));
+  back->setTitle(std::string("取消"), ControlStateNormal);
+  back->setTitleColor(cg::Color::white(), ControlStateNormal);
+  back->addTarget(this, [this](Control&, const Event*) { cancelEditing(); }, ControlEventTouchUpInside);
+  auto use = std::make_shared<Button>(cg::Rect(b.width() - 80, b.height() - 70, 70, 50));
+  use->setTitle(std::string("选取"), ControlStateNormal);
+  use->setTitleColor(cg::Color::white(), ControlStateNormal);
+  use->addTarget(this, [this](Control&, const Event*) { choose(); }, ControlEventTouchUpInside);
+  editing_->addSubview(back);
+  editing_->addSubview(use);
+  view()->addSubview(editing_);
+}
+
+void ImagePickerController::choose() {
+  if (!editing_ || answered_) return;
+  ImagePickerMediaInfo info;
+  info.mediaType = kImagePickerMediaTypeImage;
+  info.originalImage = editingPicture_;
+  info.editedImage = middleSquare(editingPicture_);
+  answer(&info);
+}
+
+void ImagePickerController::cancelEditing() {
+  if (!editing_) return;
+  editing_->removeFromSuperview();
+  editing_.reset();
+  editingPicture_.reset();
+}
+
+void ImagePickerController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  // Each presentation is a picking of its own (a picker made once serves again).
+  answered_ = false;
+  cancelEditing();
 }
 
 void ImagePickerController::shutterPressed() {

@@ -3,7 +3,10 @@
 // or recording a movie, or the photo library, presented by a screen and answering its
 // delegate once with the media or a cancel. The desktop has no camera and no library of the
 // platform's own: which sources exist, whether the camera may be used, and what the camera
-// sees are set by tests and the demo. A press on the shutter takes the scene's picture (a
+// sees are set by tests and the demo. The library shows the photos its source lists (the
+// photo library stand-in installs one; none: an empty library) as a grid; a tap picks one,
+// through the square crop screen ("取消" / "选取") when editing is allowed, whose edited
+// picture is the middle square of the original. A press on the shutter takes the scene's picture (a
 // dark test picture when none is set); in movie mode the first press starts and the second
 // stops a recording that writes a placeholder movie file in the temporary folder. A test
 // may also answer the picker directly, as the user would, with finish or cancel.
@@ -19,6 +22,7 @@
 //   picker->setDelegate(panel);
 //   root->presentViewController(picker, true);
 //   // panel->imagePickerControllerDidFinishPickingMedia(*picker, info): info.mediaURL ...
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +50,15 @@ struct ImagePickerMediaInfo {
   cg::ImagePtr editedImage;        // photos, when editing is allowed
   std::optional<std::string> mediaURL;  // movies: the recorded file's path
 };
+
+// One photo of the library as the picker lists it; the pictures are made when shown.
+struct ImagePickerLibraryPhoto {
+  std::string name;
+  std::function<cg::ImagePtr()> thumbnail;
+  std::function<cg::ImagePtr()> picture;
+};
+// The library's photos in its order; nullopt when the user refused access.
+using ImagePickerLibrarySource = std::function<std::optional<std::vector<ImagePickerLibraryPhoto>>()>;
 
 class ImagePickerController;
 class ImagePickerControllerDelegate {
@@ -81,6 +94,17 @@ class ImagePickerController : public ViewController {
   bool isRecording() const { return recording_; }
   // The cancel button.
   void cancel();
+  // A tap on the library's photo at the index: answers, or opens the crop screen when
+  // editing is allowed.
+  void pickLibraryPhoto(size_t index);
+  // The crop screen's "选取" and "取消" (back to the grid).
+  void choose();
+  void cancelEditing();
+  bool isEditingPhoto() const { return editing_ != nullptr; }
+  // The middle square of the picture (the crop screen's default).
+  static cg::ImagePtr middleSquare(const cg::ImagePtr& picture);
+  // Where the library's photos come from; kept over resetForTests.
+  static void setPhotoLibrarySource(ImagePickerLibrarySource source);
 
   // --- tests and the demo ---
   // Which sources the machine has (the library is always there; the camera not by default).
@@ -97,16 +121,24 @@ class ImagePickerController : public ViewController {
   static void resetForTests();
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
 
   // The views of the camera screen, for tests.
   const std::shared_ptr<Button>& shutterButton() const { return shutter_; }
   const std::shared_ptr<Button>& cancelButton() const { return cancel_; }
   const std::shared_ptr<Label>& noticeLabel() const { return notice_; }
+  // The library's grid cells, in the library's order.
+  const std::vector<std::shared_ptr<Button>>& photoButtons() const { return photoButtons_; }
 
  private:
   bool isMovieMode() const;
   void answer(const ImagePickerMediaInfo* info);
   void shutterPressed();
+  void loadLibrary(View& v, const cg::Rect& b);
+  std::vector<ImagePickerLibraryPhoto> photos_;
+  std::vector<std::shared_ptr<Button>> photoButtons_;
+  std::shared_ptr<View> editing_;
+  cg::ImagePtr editingPicture_;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
   std::shared_ptr<Button> shutter_, cancel_;
   std::shared_ptr<Label> notice_;

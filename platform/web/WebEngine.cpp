@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "WebEngine.h"
 #include "dispatch/MainLoopPump.h"
@@ -314,6 +315,12 @@ bool WebView::Page::start() {
 }
 
 std::string WebView::Page::defaultUserAgent() { return engine().userAgent; }
+
+void WebView::Page::clearCache(bool noCache) {
+  webkit_web_context_clear_cache(engine().context);
+  webkit_web_context_set_cache_model(engine().context,
+                                     noCache ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER : WEBKIT_CACHE_MODEL_WEB_BROWSER);
+}
 
 namespace {
 WebKitCookieManager* cookieManager() {
@@ -699,8 +706,57 @@ WebView::Page::~Page() {
   g_object_unref(d.settings);
 }
 
+namespace {
+// RFC 7231's User-Agent: products ("name" or "name/version") and comments ("(...)"),
+// separated by blanks; what the engine checks before it takes an agent.
+bool engineTakesAgent(const std::string& ua) {
+  auto tokenChar = [](unsigned char c) {
+    return c > 32 && c < 127 && !std::strchr("()<>@,;:\\\"/[]?={}", c);
+  };
+  size_t i = 0, n = ua.size();
+  if (n == 0) return false;
+  while (i < n) {
+    if (ua[i] == '(') {
+      int depth = 0;
+      for (; i < n; ++i) {
+        if (ua[i] == '(') ++depth;
+        else if (ua[i] == ')' && --depth == 0) break;
+      }
+      if (i == n) return false;
+      ++i;
+    } else {
+      size_t start = i;
+      while (i < n && tokenChar(static_cast<unsigned char>(ua[i]))) ++i;
+      if (i == start) return false;
+      if (i < n && ua[i] == '/') {
+        size_t v = ++i;
+        while (i < n && tokenChar(static_cast<unsigned char>(ua[i]))) ++i;
+        if (i == v) return false;
+      }
+    }
+    if (i == n) break;
+    if (ua[i] != ' ' && ua[i] != '\t') return false;
+    while (i < n && (ua[i] == ' ' || ua[i] == '\t')) ++i;
+  }
+  return true;
+}
+
+// The engine takes only agents of the header's grammar ("a/1 b/2 (c)") and overrides any
+// User-Agent header with its own: one outside it ("…Safari/605.1.15/PLWA/ZEDO/2.1") leaves
+// the engine's agent in place, which is said once.
+void setAgent(WebKitSettings* settings, const std::string& ua) {
+  if (engineTakesAgent(ua)) {
+    webkit_settings_set_user_agent(settings, ua.c_str());
+    return;
+  }
+  static bool told = false;
+  if (!told) ns::logLine("web: the engine takes no agent outside the header's grammar; it sends its own");
+  told = true;
+}
+}  // namespace
+
 void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& html, const std::string& userAgent) {
-  webkit_settings_set_user_agent(impl->settings, userAgent.c_str());
+  setAgent(impl->settings, userAgent);
   if (html) {
     webkit_web_view_load_html(impl->view, html->c_str(), r.url == "about:blank" ? nullptr : r.url.c_str());
     return;
@@ -714,7 +770,7 @@ void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& 
 
 void WebView::Page::stop() { webkit_web_view_stop_loading(impl->view); }
 void WebView::Page::reload(const std::string& ua) {
-  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  setAgent(impl->settings, ua);
   if (impl->crashed) {
     // A new web process for the page the old one showed.
     impl->crashed = false;
@@ -725,11 +781,11 @@ void WebView::Page::reload(const std::string& ua) {
   webkit_web_view_reload(impl->view);
 }
 void WebView::Page::goBack(const std::string& ua) {
-  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  setAgent(impl->settings, ua);
   webkit_web_view_go_back(impl->view);
 }
 void WebView::Page::goForward(const std::string& ua) {
-  webkit_settings_set_user_agent(impl->settings, ua.c_str());
+  setAgent(impl->settings, ua);
   webkit_web_view_go_forward(impl->view);
 }
 void WebView::Page::approve(const std::string& url) {

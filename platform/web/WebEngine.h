@@ -15,6 +15,8 @@ struct WebView::Page {
   // display, logged once.
   static bool start();
   static std::string defaultUserAgent();
+  // Drops the engine's memory cache; noCache: caches nothing from now on.
+  static void clearCache(bool noCache);
   static bool setCookie(const Cookie& c);
   static std::vector<Cookie> allCookies();
   static void deleteAllCookies();

@@ -130,6 +130,22 @@ TEST_F(WebEngine, PageShowsInTheLayerTouchesAndTypingReachIt) {
   png("web_input_typed.png");
 }
 
+// An agent outside the header's grammar (a marker after the last version) is one the engine
+// refuses: the page still loads, with the engine's own agent.
+TEST_F(WebEngine, AnAgentTheEngineRefusesLeavesItsOwn) {
+  server.page("/agent.html", "<html><head><title>agent</title></head><body>agent</body></html>");
+  view->customUserAgent = web::WebView::engineUserAgent() + "/PLWA/ZEDO/2.1";
+  load(server.url("/agent.html"));
+  EXPECT_EQ(view->title(), "agent");
+  bool seen = false;
+  for (auto& r : server.seen())
+    if (r.path == "/agent.html") {
+      seen = true;
+      EXPECT_EQ(r.userAgent.find("/PLWA/"), std::string::npos);
+    }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(WebEngine, NavigationAsksTheDelegateWithRawLinksAndReportsLoads) {
   server.page("/links.html", R"(<html><head><title>links</title></head><body>
 <a id="tel" href="http://tel:13800000000" style="position:absolute;left:10px;top:10px;width:200px;height:30px;display:block">tel</a>

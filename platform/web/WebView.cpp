@@ -8,7 +8,9 @@
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
 #include "graphics/Context.h"
+#include "ui/ApplicationDelegate.h"
 #include "ui/TextInput.h"
 
 namespace web {
@@ -137,7 +139,13 @@ WebView::Page* WebView::page() {
   return page_.get();
 }
 
-std::string WebView::userAgent() const { return customUserAgent.empty() ? engineUserAgent() : customUserAgent; }
+std::string WebView::userAgent() const {
+  if (!customUserAgent.empty()) return customUserAgent;
+  // The app may set the agent of every web view as the "UserAgent" default.
+  if (auto set = ns::UserDefaults::standardUserDefaults()->stringForKey(kUserAgentDefaultsKey); set && !set->empty())
+    return *set;
+  return engineUserAgent();
+}
 
 std::string WebView::title() const {
   if (page_) return page_->title();
@@ -221,9 +229,24 @@ void WebView::goForward() {
   if (canGoForward()) start(history_[static_cast<size_t>(index_ + 1)], NavigationType::BackForward, false, index_ + 1);
 }
 
+namespace {
+uint64_t gURLCacheClearsSeen = 0;
+}  // namespace
+
 bool WebView::askDelegate(const URLRequest& r, NavigationType t) {
-  if (auto d = delegate_.lock()) return d->shouldStartLoadWithRequest(*this, r, t);
-  return true;
+  bool allowed = true;
+  if (auto d = delegate_.lock()) allowed = d->shouldStartLoadWithRequest(*this, r, t);
+  // Every decision, the engine's (page links) and the program's, before the load goes.
+  if (allowed && page_) honourURLCacheClears();
+  return allowed;
+}
+
+void WebView::honourURLCacheClears() {
+  const ui::AppEvents& app = ui::AppEvents::shared();
+  if (app.urlCacheClears() == gURLCacheClearsSeen) return;
+  gURLCacheClearsSeen = app.urlCacheClears();
+  const ui::URLCache& c = app.sharedURLCache();
+  Page::clearCache(c.memoryCapacity == 0 && c.diskCapacity == 0);
 }
 
 void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo) {

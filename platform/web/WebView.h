@@ -62,6 +62,8 @@ struct WebError {
   std::string url;
 };
 inline constexpr int64_t kWebErrorCancelled = -999;
+// The user default whose text is every web view's agent (unless the view sets its own).
+inline constexpr const char* kUserAgentDefaultsKey = "UserAgent";
 
 class WebView;
 class WebViewDelegate {
@@ -165,6 +167,8 @@ class WebView : public ui::View {
   // The page's text (headless; empty with the engine) and its title.
   const std::string& html() const { return html_; }
   std::string title() const;
+  // The agent sent: customUserAgent, else the "UserAgent" user default when set or
+  // registered, else the engine's own.
   std::string customUserAgent;
   std::string userAgent() const;
   // A link in the page followed: asks the delegate with LinkClicked, then loads.
@@ -256,6 +260,8 @@ class WebView : public ui::View {
   // A new window the delegate allowed: true when it is to load in this view.
   bool openNewWindow(const URLRequest& r, NavigationType t);
   bool askDelegate(const URLRequest& r, NavigationType t);
+  // The shared URL cache emptied since the last load: the engine drops its cache too.
+  static void honourURLCacheClears();
   Page* page();  // created on first use when the engine runs
   std::optional<std::string> callNative(const ScriptCall& c);
   void pageGeometry(double x, double y, double w, double h);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "dispatch/Queue.h"
+#include "foundation/UserDefaults.h"
 #include "kvx_testing.h"
 #include "net/TestServers.h"
 
@@ -55,6 +56,27 @@ struct PageServer {
   }};
   std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(server.port()) + path; }
 };
+
+// The "UserAgent" default is every view's agent, unless a view sets its own.
+TEST(WebView, SendsTheUserAgentDefaultUnlessTheViewSetsOne) {
+  PageServer page;
+  auto defaults = ns::UserDefaults::standardUserDefaults();
+  defaults->registerDefaults(ns::Dictionary{{web::kUserAgentDefaultsKey, ns::Value("base-agent/PLWA/ZEDO/2.1")}});
+  auto w = std::make_shared<web::WebView>();
+  w->setHeadless(true);
+  EXPECT_EQ(w->userAgent(), "base-agent/PLWA/ZEDO/2.1");
+  w->loadRequest({page.url("/index.html")});
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !w->isLoading(); }, 10s));
+  {
+    std::lock_guard<std::mutex> l(page.m);
+    EXPECT_NE(page.lastRequest.find("User-Agent: base-agent/PLWA/ZEDO/2.1\r\n"), std::string::npos);
+  }
+  w->customUserAgent = "own-agent";
+  EXPECT_EQ(w->userAgent(), "own-agent");
+  defaults->registerDefaults(ns::Dictionary{{web::kUserAgentDefaultsKey, ns::Value("")}});
+  w->customUserAgent.clear();
+  EXPECT_EQ(w->userAgent(), web::WebView::engineUserAgent());
+}
 
 TEST(WebView, LoadsOverHttpWithItsUserAgentAndReportsFinish) {
   PageServer page;

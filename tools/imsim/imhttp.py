@@ -197,6 +197,12 @@ def demo_reply(func, fields):
         return demo_ok([])
     if func == "1102857":
         return demo_ok([])
+    if func == "1102896":
+        # The accounts whose messages the platform brings, with their reminder state ("0" on).
+        return demo_ok([{"id": "1", "subBztype": imdemo.ADVISER[0], "cnick_name": imdemo.ADVISER[1],
+                         "headImageUrl": "", "state": "0"},
+                        {"id": "2", "subBztype": imdemo.OFFICIAL[0], "cnick_name": imdemo.OFFICIAL[1],
+                         "headImageUrl": "", "state": "1"}])
     if func == "1102160":
         return demo_ok([{"kefu_phone": "95500"}])
     if func == "1003027":

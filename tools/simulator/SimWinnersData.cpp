@@ -136,8 +136,19 @@ WinnersData::WinnersData(Server& server, const Market& market, bool install) : s
 
 void WinnersData::install() {
   for (const char* path : {kSimWinnersNumPath, kSimWinnersListPath, kSimWinnersDetailPath, kSimWinnersAccountPath,
-                           kSimWinnersRecordPath, kSimWinnersHistoryPath, kSimWinnersXtPath})
+                           kSimWinnersRecordPath, kSimWinnersHistoryPath, kSimWinnersXtPath, kSimWinnersActivePath,
+                           kSimWinnersSalesPath})
     routes_.add(path, [this](const HttpRequest& r) { return answer(r); });
+  routes_.add(kSimWinnersDescriptionPath, [](const HttpRequest&) {
+    return HttpReply::text(200,
+                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                           "content=\"width=device-width\"><title>营业部说明</title></head><body style=\"font-size:15px;"
+                           "color:#3b3a3e;padding:12px\"><h3>营业部说明</h3><p><b>资金规模</b>：营业部近三个月在龙虎榜上"
+                           "单次买入的常见金额。</p><p><b>操作频率</b>：近三个月上榜的频繁程度。</p><p><b>常见手法</b>与"
+                           "<b>擅长买入形态</b>：由其上榜记录归纳。</p><p><b>协同营业部</b>：两个不同营业部在一次龙虎榜中"
+                           "买方/卖方席位中同时出现，在三个月时间内超过5次。</p></body></html>",
+                           "text/html; charset=utf-8");
+  });
 }
 
 const std::vector<WinnersBranch>& WinnersData::branches() {
@@ -616,6 +627,115 @@ HttpReply WinnersData::branchAnswer(const HttpRequest& r, NewsFault fault) {
   return HttpReply::json(ns::Value(std::move(reply)));
 }
 
+std::vector<WinnersActive> WinnersData::active(int tradingDays) const {
+  const auto& all = branches();
+  std::vector<WinnersActive> out;
+  for (const auto& b : all)
+    if (&b != &all.back()) out.push_back({&b, 0, 0});
+  const auto list = shares();
+  for (int32_t date : Market::tradingDays(market_.now().date, std::max(1, tradingDays)))
+    for (size_t s = 0; s < list.size(); ++s) {
+      if (!isListed(date, s)) continue;
+      for (const auto& r : reasonsOf(date, s))
+        for (bool buy : {true, false})
+          for (const auto& seat : buy ? r.buy : r.sale) {
+            const size_t at = static_cast<size_t>(seat.branch - all.data());
+            if (at >= out.size()) continue;
+            ++out[at].times;
+            if (buy) out[at].buy += seat.buy;
+          }
+    }
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+    return x.buy != y.buy ? x.buy > y.buy : x.branch->id < y.branch->id;
+  });
+  if (out.size() > kSimWinnersActiveRows) out.resize(kSimWinnersActiveRows);
+  return out;
+}
+
+ns::Dictionary WinnersData::activePage(int tradingDays, int64_t pageNo, int64_t pageSize) const {
+  const auto rows = active(tradingDays);
+  ns::Array list;
+  const uint64_t first = static_cast<uint64_t>((pageNo - 1) * pageSize);
+  for (uint64_t k = first; k < rows.size() && k < first + static_cast<uint64_t>(pageSize); ++k) {
+    const auto& a = rows[k];
+    list.push_back(ns::Value(ns::Dictionary{{"name", ns::Value(a.branch->storeName)},
+                                            {"showName", ns::Value(a.branch->showName)},
+                                            {"leader", ns::Value(a.branch->leader)},
+                                            {"buy", ns::Value(simLhFixed(a.buy / 10000, 2))},
+                                            // The service leaves the count out now and then.
+                                            {"times", ns::Value(k == 3 ? std::string() : std::to_string(a.times))}}));
+  }
+  return ns::Dictionary{{"list", ns::Value(list)}};
+}
+
+std::string WinnersData::quietBranch() const {
+  const auto& all = branches();
+  for (size_t k = 0; k + 1 < all.size(); ++k)
+    if (history(all[k].storeName, 1).empty() && !history(all[k].storeName, 20).empty()) return all[k].storeName;
+  return {};
+}
+
+ns::Dictionary WinnersData::salesDay(const std::string& date, WinnersSalesScript script) const {
+  const auto days = dayList();
+  // The day asked for: the latest for none, else the listing day before it (or that day
+  // again when the test says so).
+  size_t k = days.size();
+  if (date.empty()) {
+    k = 0;
+  } else {
+    for (size_t i = 0; i < days.size(); ++i)
+      if (script == WinnersSalesScript::SameDate ? days[i].text == date : days[i].text < date) {
+        k = i;
+        break;
+      }
+  }
+  ns::Dictionary data;
+  if (k == days.size()) {
+    data.set("list", ns::Value(ns::Array{}));
+    return data;
+  }
+  const auto list = shares();
+  std::vector<std::pair<const WinnersBranch*, std::vector<ns::Dictionary>>> branchesOfDay;
+  const int32_t day = days[k].date;
+  for (const auto& code : listed(days[k].text)) {
+    const size_t s = shareOf(code);
+    for (const auto& r : reasonsOf(day, s)) {
+      const WinnersSeat& seat = r.buy.front();
+      if (!seat.isT) continue;
+      auto it = std::find_if(branchesOfDay.begin(), branchesOfDay.end(),
+                             [&](const auto& b) { return b.first == seat.branch; });
+      if (it == branchesOfDay.end()) it = branchesOfDay.insert(branchesOfDay.end(), {seat.branch, {}});
+      double sale = 0;
+      for (const auto& other : r.sale)
+        if (other.branch == seat.branch) sale = other.sale;
+      it->second.push_back(ns::Dictionary{{"name", ns::Value(list[s]->name)},
+                                          {"winCode", ns::Value(code)},
+                                          {"zdf", ns::Value(simLhFixed(changeOf(day, s) * 100, 2) + "%")},
+                                          {"buy", ns::Value(simLhFixed(seat.buy, 0))},
+                                          {"sale", ns::Value(simLhFixed(sale, 0))},
+                                          {"clear", ns::Value(simLhFixed(seat.buy - sale, 0))}});
+    }
+  }
+  if (!branchesOfDay.empty() && !branchesOfDay.back().second.empty())
+    branchesOfDay.back().second.front().set("zdf", ns::Value(""));
+  ns::Array out;
+  for (const auto& [b, stocks] : branchesOfDay) {
+    ns::Array rows;
+    for (const auto& st : stocks) rows.push_back(ns::Value(st));
+    out.push_back(ns::Value(ns::Dictionary{{"storeName", ns::Value(b->storeName)},
+                                           {"showName", ns::Value(b->showName)},
+                                           {"list", ns::Value(rows)}}));
+  }
+  if (script != WinnersSalesScript::NoDate) data.set("date", ns::Value(days[k].text));
+  data.set("list", ns::Value(out));
+  return data;
+}
+
+void WinnersData::scriptSales(WinnersSalesScript s) {
+  std::lock_guard<std::mutex> l(mu_);
+  sales_ = s;
+}
+
 void WinnersData::refuse(const std::string& path, const std::string& m) {
   std::lock_guard<std::mutex> l(mu_);
   if (m.empty()) {
@@ -682,6 +802,19 @@ HttpReply WinnersData::answer(const HttpRequest& r) {
           if (NewsData::windCode(*list[s]) == code) rows.push_back(ns::Value(row(days, k, s)));
     }
     reply.set("data", ns::Value(ns::Dictionary{{"date", ns::Value(date)}, {"data", ns::Value(rows)}}));
+  } else if (r.path == kSimWinnersActivePath) {
+    const int64_t d = std::atoll(r.value("days").c_str());
+    int64_t pageNo = std::max<int64_t>(1, std::atoll(r.value("pageNo").c_str()));
+    int64_t pageSize = std::atoll(r.value("pageSize").c_str());
+    if (pageSize <= 0 || pageSize > 100) pageSize = 20;
+    reply.set("data", ns::Value(activePage(d == 5 || d == 10 || d == 30 ? static_cast<int>(d) : 1, pageNo, pageSize)));
+  } else if (r.path == kSimWinnersSalesPath) {
+    WinnersSalesScript s;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      s = sales_;
+    }
+    reply.set("data", ns::Value(salesDay(r.value("date"), s)));
   } else if (r.path == kSimWinnersAccountPath) {
     reply.set("data", ns::Value(account(r.value("winCode"), r.value("startDate"), r.value("endDate"))));
   } else {

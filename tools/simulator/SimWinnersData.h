@@ -48,6 +48,21 @@
 //                               reason together more than kSimWinnersSynergyTimes times in 60
 //                               trading days), most frequent first: "name", "showName",
 //                               "times", "leader", "stock" [{"name", "winCode"}]}
+// The branch lists of the list home's two cards, in the news service's "ro" envelope:
+//   morv/v7/listYZ              "days" (1, 5, 10 or 30 trading days), "pageNo" (from 1),
+//                               "pageSize": "data" {"list": a page of the 27 most buying
+//                               branches (the institutions' seat left out), most first:
+//                               "name", "showName", "leader", "buy" (100 million yuan,
+//                               "%.2f"), "times" (their appearances; "" on the fourth row)}
+//   morv/v7/listStockByShop     "date" (empty: the latest day; a day: the listing day before
+//                               it): "data" {"date", "list": the day's T-trading branches (on
+//                               both lists of one reason) in list order, "storeName",
+//                               "showName", "list" [{"name", "winCode", "zdf" ("2.35%"; "" for
+//                               the last branch's first stock), "buy", "sale", "clear" in
+//                               10,000 yuan}]}; before the first of the 20 days no "date" and
+//                               an empty "list". scriptSales() drops "date" from the replies,
+//                               or answers a date with that same day again.
+// "/description" is the page that explains a branch's profile (an HTML page).
 // Tests script a fault per path (script(), the news data service's kinds; on the branch calls
 // RespCodeAsText sends "code" as the text "0") or a refusal with its "m" (refuse()).
 // Thread-safe.
@@ -56,6 +71,7 @@
 //   auto days = winners.days();          // newest first
 //   auto codes = winners.listed(days[0]);  // "600001.SH", ...
 //   auto mates = winners.synergy(kvxsim::WinnersData::branches()[0].storeName);
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -76,7 +92,11 @@ inline constexpr const char* kSimWinnersAccountPath = "/zrlnews/v1/morv/v7/query
 inline constexpr const char* kSimWinnersRecordPath = "/zrlnews/v1/morv/v7/queryRecordByShop";
 inline constexpr const char* kSimWinnersHistoryPath = "/zrlnews/v1/morv/v7/queryHistoryByShop";
 inline constexpr const char* kSimWinnersXtPath = "/zrlnews/v1/morv/v7/queryXtShop";
+inline constexpr const char* kSimWinnersActivePath = "/zrlnews/v1/morv/v7/listYZ";
+inline constexpr const char* kSimWinnersSalesPath = "/zrlnews/v1/morv/v7/listStockByShop";
+inline constexpr const char* kSimWinnersDescriptionPath = "/description";
 inline constexpr int kSimWinnersSynergyTimes = 5;
+inline constexpr size_t kSimWinnersActiveRows = 27;
 
 struct WinnersBranch {
   std::string id;           // "B001"
@@ -132,6 +152,20 @@ struct WinnersRangeSeat {
   bool isT = false;
 };
 
+// A branch's buying over a period of the active list.
+struct WinnersActive {
+  const WinnersBranch* branch = nullptr;
+  double buy = 0;  // 10,000 yuan
+  int times = 0;
+};
+
+// How the T-trading list's replies go wrong, for tests.
+enum class WinnersSalesScript {
+  None,
+  NoDate,    // no "date" in the replies
+  SameDate,  // a date asked for is answered with that same day
+};
+
 class WinnersData {
  public:
   WinnersData(Server& server, const Market& market, bool install = true);
@@ -159,6 +193,12 @@ class WinnersData {
   std::vector<WinnersRangeSeat> rangeSeats(const std::string& winCode, const std::string& start,
                                            const std::string& end) const;
 
+  // The active list of a period (1, 5, 10 or 30 trading days), all its pages.
+  std::vector<WinnersActive> active(int tradingDays) const;
+  // A branch without appearances on the latest day that has some in the last month.
+  std::string quietBranch() const;
+  void scriptSales(WinnersSalesScript s);
+
   void script(const std::string& path, NewsFault fault);
   // The branch calls' refusal on that path: "code" 1 with the message; "" ends it.
   void refuse(const std::string& path, const std::string& m);
@@ -183,12 +223,15 @@ class WinnersData {
   size_t shareOf(const std::string& winCode) const;  // shares().size() when unknown
   ns::Dictionary account(const std::string& winCode, std::string start, std::string end) const;
   HttpReply branchAnswer(const HttpRequest& request, NewsFault fault);
+  ns::Dictionary activePage(int tradingDays, int64_t pageNo, int64_t pageSize) const;
+  ns::Dictionary salesDay(const std::string& date, WinnersSalesScript script) const;
 
   Server& server_;
   const Market& market_;
   mutable std::mutex mu_;
   std::map<std::string, NewsFault> faults_;
   std::map<std::string, std::string> refusals_;
+  WinnersSalesScript sales_ = WinnersSalesScript::None;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes
 };
 

@@ -389,4 +389,57 @@ TEST_F(SimWinnersFixture, TheBranchCallsEnvelopeAndTheirScriptedFaults) {
   EXPECT_EQ(json(call(kvxsim::kSimWinnersRecordPath, {{"name", name}}))["code"].integerValue(), 0);
 }
 
+TEST_F(SimWinnersFixture, TheActiveBranchesInPagesOf20WithALastPageOf7) {
+  for (int days : {1, 5, 10, 30}) {
+    const std::string d = std::to_string(days);
+    auto page = [&](const char* no) {
+      return json(call(kvxsim::kSimWinnersActivePath, {{"days", d}, {"pageNo", no}, {"pageSize", "20"}}));
+    };
+    auto p1 = page("1"), p2 = page("2"), p3 = page("3");
+    EXPECT_EQ(p1["ro"]["respCode"].integerValue(), 0);
+    ASSERT_EQ(p1["data"]["list"].array().size(), 20u) << days;
+    ASSERT_EQ(p2["data"]["list"].array().size(), 7u) << days;
+    EXPECT_TRUE(p3["data"]["list"].array().empty());
+    const auto rows = winners.active(days);
+    ASSERT_EQ(rows.size(), kvxsim::kSimWinnersActiveRows);
+    const auto& first = p1["data"]["list"].array();
+    EXPECT_EQ(first[0]["name"].stringValue(), rows[0].branch->storeName);
+    EXPECT_EQ(first[3]["times"].stringValue(), "");  // the service leaves one count out
+    EXPECT_EQ(first[4]["times"].stringValue(), std::to_string(rows[4].times));
+    for (size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1].buy, rows[k].buy);
+  }
+  // The periods rank differently.
+  EXPECT_NE(winners.active(1)[0].buy, winners.active(30)[0].buy);
+}
+
+TEST_F(SimWinnersFixture, TheTTradingBranchesDayByDayBackInTime) {
+  const auto days = winners.days();
+  auto sales = [&](const std::string& date) { return json(call(kvxsim::kSimWinnersSalesPath, {{"date", date}})); };
+  auto latest = sales("");
+  EXPECT_EQ(latest["data"]["date"].stringValue(), days[0]);
+  const auto& branches = latest["data"]["list"].array();
+  ASSERT_FALSE(branches.empty());
+  EXPECT_FALSE(branches[0]["storeName"].stringValue().empty());
+  ASSERT_FALSE(branches[0]["list"].array().empty());
+  EXPECT_FALSE(branches[0]["list"].array()[0]["winCode"].stringValue().empty());
+  EXPECT_EQ(branches.back()["list"].array()[0]["zdf"].stringValue(), "");
+  EXPECT_EQ(sales(days[0])["data"]["date"].stringValue(), days[1]);
+  EXPECT_EQ(sales(days[3])["data"]["date"].stringValue(), days[4]);
+  // Before the first day: nothing more.
+  auto none = sales(days.back());
+  EXPECT_TRUE(none["data"]["date"].isNull());
+  EXPECT_TRUE(none["data"]["list"].array().empty());
+  winners.scriptSales(kvxsim::WinnersSalesScript::NoDate);
+  EXPECT_TRUE(sales("")["data"]["date"].isNull());
+  winners.scriptSales(kvxsim::WinnersSalesScript::SameDate);
+  EXPECT_EQ(sales(days[0])["data"]["date"].stringValue(), days[0]);
+}
+
+TEST_F(SimWinnersFixture, ABranchWithoutRowsOnTheLatestDay) {
+  const std::string quiet = winners.quietBranch();
+  ASSERT_FALSE(quiet.empty());
+  EXPECT_TRUE(winners.history(quiet, 1).empty());
+  EXPECT_FALSE(winners.history(quiet, 20).empty());
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include "SimTradeQueries.h"
 #include "SimTrend.h"
 #include "SimWitnessQueue.h"
+#include "SimAccountOpening.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server);
   kvxsim::WitnessQueue witnessQueue(server);
+  kvxsim::AccountOpeningPages accountOpeningPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -9,7 +9,8 @@ const std::shared_ptr<kits::AssetsLibrary>& JQIMPhotoSelectHelper::library() {
 
 void JQIMPhotoSelectHelper::getAlbumGroups(AlbumsCallback callback) {
   auto albums = std::make_shared<std::vector<JQIMAlbumModelRef>>();
-  library()->enumerateGroups(
+  library()->enumerateGroupsWithTypes(
+      kits::AssetsGroupAll,
       [albums, callback](const kits::AssetsGroupPtr& group) {
         if (!group) {
           if (callback) callback(albums);

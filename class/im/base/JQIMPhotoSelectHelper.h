@@ -4,7 +4,7 @@
 // library is made on first use and kept for the helper's life, so the album and asset
 // objects handed out stay usable; the helper must outlive its callbacks.
 //
-// Promises: albums come on the main queue (where the library delivers its enumeration),
+// Promises: albums of every kind come on the main queue (where the library delivers its enumeration),
 // once, in the library's order, those without photos left out; a refused library answers
 // nullptr, never an empty list. An album's photos are listed on a global queue and come on
 // the main queue, always (an empty album or a missing one gives an empty list). Listing

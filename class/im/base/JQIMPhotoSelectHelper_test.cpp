@@ -90,6 +90,11 @@ TEST_F(JQIMPhotoSelectHelperTest, AlbumsWithPhotosComeOnceInTheLibrarysOrder) {
   EXPECT_EQ((*list)[0]->albumGroup()->name(), "相机胶卷");
   EXPECT_EQ((*list)[1]->albumName(), "截屏");
   EXPECT_EQ((*list)[1]->photoCount(), 1);
+  // Groups of every kind: the saved photos and an album.
+  EXPECT_EQ((*list)[0]->albumGroup()->valueForProperty(kits::kAssetsGroupPropertyType).integerValue(),
+            kits::AssetsGroupSavedPhotos);
+  EXPECT_EQ((*list)[1]->albumGroup()->valueForProperty(kits::kAssetsGroupPropertyType).integerValue(),
+            kits::AssetsGroupAlbum);
   // Listing decodes the posters only.
   EXPECT_EQ(kits::PhotoAsset::decodeCountForTesting(), 2);
 }

@@ -25,6 +25,7 @@
 #include "foundation/UserDefaults.h"
 #include "graphics/Context.h"
 #include "kvxSelector.h"
+#include "net/Reachability.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -84,8 +85,10 @@ class WinnersFixture : public ::testing::Test {
     ASSERT_TRUE(sim.start()) << sim.lastError();
     ZNetwork::setSettings(NewsNetFixture::settingsFor(sim));
     registry = std::make_unique<kvxRegistryScope>();
+    // A network, whatever the machine's interfaces say.
+    net::Reachability::setStatusForTesting(net::ReachableViaWiFi);
     for (const char* name : {"WinnersDetailsController", "TSalesController", "ActiveController",
-                             "ZRLBusinessHallVController"})
+                             "ZRLBusinessHallVController", "ZRLSynergyBusinessVController"})
       registerFake(name);
     clock = std::make_unique<gcd::TestClockScope>(wtMarketNow());
     driver = std::make_unique<ui::TestDriver>();
@@ -105,6 +108,7 @@ class WinnersFixture : public ::testing::Test {
     clock.reset();
     registry.reset();
     fakes.clear();
+    net::Reachability::resetForTesting();
     ::unsetenv("KVX_BUNDLE_DIR");
     ns::Bundle::resetForTests();
   }
@@ -116,7 +120,8 @@ class WinnersFixture : public ::testing::Test {
       fakes.push_back(vc);
       return ns::Value(std::static_pointer_cast<ns::Object>(vc));
     });
-    for (const char* selector : {"setStockName:", "setStockWinCode:", "setDateStr:", "setBusinessName:", "setBsckVC:"})
+    for (const char* selector : {"setStockName:", "setStockWinCode:", "setDateStr:", "setBusinessName:", "setBsckVC:",
+                                 "setShowName:"})
       kvxRegisterSelector(name, selector, [selector](ns::Object& o, const ns::Array& a) {
         static_cast<WtFakeScreen&>(o).told.emplace_back(selector, a.empty() ? ns::Value() : a[0]);
         return ns::Value();

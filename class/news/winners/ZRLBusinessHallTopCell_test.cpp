@@ -13,6 +13,7 @@
 #include "LNetWork.h"
 #include "WinnersTestSupport_test.h"
 #include "ZRLBusinessHallVController.h"
+#include "ZRLSynergyBusinessVController.h"
 #include "ZRLWinnersScreens.h"
 
 namespace {
@@ -269,9 +270,13 @@ TEST_F(BusinessHallCard, TheProfileScreenShowsTheCardOfTheSimulatorsBranch) {
   EXPECT_GT(near(onScreen(cell->hotThemeContentV()), "f4ce46"), 200u);
   EXPECT_GT(near(onScreen(cell->fgLine3()), "f7f7f7", 4), 1000u);
   png("winners_profile_card");
-  // A strip tap opens nothing yet (no synergy screen registered), and back pops.
+  // A strip tap opens the synergy branches of this branch, titled with its display name.
   driver->tap(cell->salesL());
-  EXPECT_EQ(nav->topViewController(), profile);
+  auto synergy = std::dynamic_pointer_cast<ZRLSynergyBusinessVController>(nav->topViewController());
+  ASSERT_TRUE(synergy);
+  EXPECT_EQ(synergy->businessName(), branch.storeName);
+  EXPECT_EQ(synergy->showName(), branch.showName);
+  EXPECT_EQ(synergy->zrlDelegate(), host);
 }
 
 TEST_F(BusinessHallCard, AFailedProfileChangesNothing) {

@@ -1,7 +1,10 @@
 #include "ZRLWinnersScreens.h"
 
+#include "ActiveController.h"
+#include "TSalesController.h"
 #include "WinnersDetailsController.h"
 #include "ZRLBusinessHallVController.h"
+#include "ZRLSynergyBusinessVController.h"
 #include "ZRLWinnersHomeController.h"
 #include "ZRLWinnersSupport.h"
 #include "kvxSelector.h"
@@ -10,6 +13,20 @@ namespace {
 
 std::string zwsText(const ns::Array& a, size_t i) {
   return i < a.size() && a[i].isText() ? a[i].stringValue() : std::string();
+}
+
+// A screen made with "shareVCWithZRLDelegate:" [host] alone.
+template <class Screen>
+void zwsRegister(const char* name) {
+  kvxRegisterClass(name, "UIViewController", [] {
+    auto vc = std::make_shared<Screen>();
+    vc->hidesBottomBarWhenPushed = true;
+    return std::static_pointer_cast<ns::Object>(vc);
+  });
+  kvxRegisterClassSelector(name, "shareVCWithZRLDelegate:", [](const ns::Array& a) {
+    auto vc = Screen::shareVCWithZRLDelegate(ZRLWinnersDelegateFrom(a.empty() ? ns::Value() : a[0]));
+    return ns::Value(std::static_pointer_cast<ns::Object>(vc));
+  });
 }
 
 }  // namespace
@@ -71,4 +88,19 @@ void ZRLWinnersRegisterScreens() {
         !a.empty() && a[0].isObject() ? std::dynamic_pointer_cast<WinnersDetailsController>(a[0].object()) : nullptr);
     return ns::Value();
   });
+
+  zwsRegister<ZRLSynergyBusinessVController>("ZRLSynergyBusinessVController");
+  auto synergy = [](ns::Object& o) -> ZRLSynergyBusinessVController& {
+    return static_cast<ZRLSynergyBusinessVController&>(o);
+  };
+  kvxRegisterSelector("ZRLSynergyBusinessVController", "setBusinessName:", [synergy](ns::Object& o, const ns::Array& a) {
+    synergy(o).setBusinessName(zwsText(a, 0));
+    return ns::Value();
+  });
+  kvxRegisterSelector("ZRLSynergyBusinessVController", "setShowName:", [synergy](ns::Object& o, const ns::Array& a) {
+    synergy(o).setShowName(zwsText(a, 0));
+    return ns::Value();
+  });
+  zwsRegister<TSalesController>("TSalesController");
+  zwsRegister<ActiveController>("ActiveController");
 }

@@ -7,6 +7,9 @@
 //                               "setStockWinCode:", "setDateStr:" (texts)
 //   "ZRLBusinessHallVController" "shareVCWithZRLDelegate:" [host]; "setBusinessName:" (text),
 //                               "setBsckVC:" (the WinnersDetailsController it came from)
+//   "ZRLSynergyBusinessVController" "shareVCWithZRLDelegate:" [host]; "setBusinessName:",
+//                               "setShowName:" (texts)
+//   "TSalesController", "ActiveController" "shareVCWithZRLDelegate:" [host]
 // The host argument is a value of ZRLWinnersDelegateValue (null for none). Idempotent.
 //
 //   ZRLWinnersRegisterScreens();

@@ -1,0 +1,506 @@
+#include "QuvelWebViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "CameraController.h"
+#include "CardViewController.h"
+#include "KVXCSystermConfig.h"
+#include "LoadingGifManager.h"
+#include "PLWAUIImagePicker.h"
+#include "QXPhoneMessage.h"
+#include "SimAccountOpening.h"
+#include "SimServer.h"
+#include "device/Device.h"
+#include "foundation/Text.h"
+#include "foundation/UserDefaults.h"
+#include "kvxBase64.h"
+#include "kvxCameraTestSupport_test.h"
+#include "kvxSelector.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/Pasteboard.h"
+
+namespace {
+
+// --- parsing, addresses, titles ---
+
+TEST(QuvelWebViewController, GetRequestPramSplitsEachPairAtItsFirstEquals) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  };
+  const std::vector<Case> cases = {
+      {"type=1&&val=upload/card.jpg", {{"type", "1"}, {"val", "upload/card.jpg"}}},
+      {"image=QUJD==&&type=0", {{"image", "QUJD=="}, {"type", "0"}}},           // Base64 padding kept
+      {"hostUrl=/w/q?a=1&b=2&&type=1", {{"hostUrl", "/w/q?a=1&b=2"}, {"type", "1"}}},  // a query kept
+      {"type=0&&type=1", {{"type", "1"}}},                                       // a later key wins
+      {"type&&=x&&a=", {{"", "x"}, {"a", ""}}},                                  // no "=": skipped
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    ns::Dictionary d = QuvelWebViewController::GetRequestPram(c.text);
+    EXPECT_EQ(d.size(), c.pairs.size()) << c.text;
+    for (const auto& [k, v] : c.pairs) EXPECT_EQ(d.get(k).stringValue(), v) << c.text << " " << k;
+  }
+  ns::Dictionary amp = QuvelWebViewController::GetRequestPram2("copyContent=a%26b&x=y=z");
+  EXPECT_EQ(amp.get("copyContent").stringValue(), "a%26b");
+  EXPECT_EQ(amp.get("x").stringValue(), "y=z");
+}
+
+TEST(QuvelWebViewController, ActionNumberIsTheDigitsOfTheLink) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"http://action:10051/?type=1", "10051"},
+      {"http://action:3413/?", "3413"},
+      {"http://action:10050?type=1", "10050"},
+      {"http://action:10051", std::nullopt},      // no "/" or "?"
+      {"http://action:/?", std::nullopt},
+      {"http://action:1x051/?", std::nullopt},
+      {"http://action:100510/?", std::nullopt},
+      {"http://actionx:10051/?", std::nullopt},
+      {"https://kh.example/http://action:10051/?", std::nullopt},
+  };
+  for (const auto& [link, number] : cases) EXPECT_EQ(QuvelWebViewController::actionNumber(link), number) << link;
+}
+
+TEST(QuvelWebViewController, StartAddressEscapesOnlyTheSuffix) {
+  std::string a = QuvelWebViewController::startAddress("https://kh.example/a%20b.htm?x=1", "iPhone 7", "10.3",
+                                                       "中国移动", "4G");
+  EXPECT_EQ(a, "https://kh.example/a%20b.htm?x=1&ap=1&dd=iPhone%207%7C10.3%7C%E4%B8%AD%E5%9B%BD%E7%A7%BB%E5%8A%A84G&av=2.1.007");
+  // Without a carrier the suffix keeps its shape.
+  EXPECT_EQ(QuvelWebViewController::startAddress("http://h/p?", "m", "8", "", "Wifi"), "http://h/p?&ap=1&dd=m%7C8%7CWifi&av=2.1.007");
+}
+
+TEST(QuvelWebViewController, TitlesOverTenCharactersAreCut) {
+  EXPECT_EQ(QuvelWebViewController::shortTitle(kvxsim::kSimKhTitle10), kvxsim::kSimKhTitle10);
+  EXPECT_EQ(QuvelWebViewController::shortTitle(kvxsim::kSimKhTitle11), "开户资料填写与确认…");
+  EXPECT_EQ(QuvelWebViewController::shortTitle(""), "");
+}
+
+struct SiteSettings {
+  explicit SiteSettings(const std::string& site, const std::string& hosts = "", const std::string& reward = "") {
+    auto config = KVXCSystermConfig::getShareClass();
+    ns::Dictionary d = config->pDict() ? *config->pDict() : ns::Dictionary();
+    d.set(kQuvelSiteURLKey, site);
+    d.set(kQuvelHostsKey, hosts);
+    d.set(kQuvelRewardSiteKey, reward);
+    config->setPDict(d);
+  }
+};
+
+TEST(QuvelWebViewController, OnlyTheAccountOpeningHostsUseActions) {
+  SiteSettings settings("https://kh.kvx.example", "open.kvx.example;127.0.0.1:8080");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"https://kh.kvx.example/khweb/index.htm", true},
+      {"https://KH.kvx.example:443/x", true},   // a host named without a port: any port
+      {"https://open.kvx.example:8443/x", true},
+      {"https://open.kvx.example/x?y", true},
+      {"http://open.kvx.example/x", false},     // plain http only on loopback
+      {"http://127.0.0.1:8080/khweb/index.htm", true},
+      {"http://127.0.0.1:9090/khweb/index.htm", false},
+      {"https://evil.example/kh.kvx.example", false},
+      {"https://kh.kvx.example@evil.example/", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [page, ok] : cases) EXPECT_EQ(QuvelWebViewController::pageMayUseActions(page), ok) << page;
+}
+
+TEST(QuvelWebViewController, AlbumPicturesAreRetaggedKeepingTheirPixels) {
+  using O = cg::ImageOrientation;
+  const std::vector<std::pair<O, O>> cases = {
+      {O::Up, O::Up}, {O::Down, O::Left}, {O::Left, O::Up}, {O::Right, O::Up},
+      {O::UpMirrored, O::LeftMirrored}, {O::DownMirrored, O::RightMirrored},
+      {O::LeftMirrored, O::DownMirrored}, {O::RightMirrored, O::UpMirrored},
+  };
+  auto base = cg::Image::withColor(cg::Color::black(), {40, 30});
+  for (const auto& [from, to] : cases) {
+    auto fixed = QuvelWebViewController::fixOrientation(base->withOrientation(from, 2));
+    EXPECT_EQ(fixed->imageOrientation(), to);
+    EXPECT_EQ(fixed->scale(), 1);
+  }
+}
+
+// --- the album and camera picker ---
+
+TEST(PLWAUIImagePicker, TheJpegLadderStepsAtItsLimits) {
+  const std::vector<std::pair<size_t, double>> cases = {
+      {1000, 1.0}, {204800, 1.0}, {204801, 0.9}, {524288, 0.9}, {524289, 0.5}, {1048576, 0.5}, {1048577, 0.1}};
+  for (const auto& [size, quality] : cases) {
+    std::vector<double> asked;
+    auto data = PLWAUIImagePicker::jpegLadder([&, size = size](double q) {
+      asked.push_back(q);
+      return std::vector<uint8_t>(q == 1.0 ? size : 7, 0);
+    });
+    EXPECT_EQ(asked.back(), quality) << size;
+    EXPECT_EQ(data.size(), quality == 1.0 ? size : 7u) << size;
+  }
+}
+
+struct ScreenTest : ::testing::Test {
+  camtest::Bundle bundle;
+  std::unique_ptr<camtest::Screen> screen;
+  void SetUp() override {
+    camtest::useScreenSize(375, 667);
+    QuvelWebViewController::setHeadlessPagesForTesting(true);
+    screen = std::make_unique<camtest::Screen>();
+  }
+  void TearDown() override {
+    screen.reset();
+    QuvelWebViewController::setHeadlessPagesForTesting(false);
+  }
+};
+
+using PickerTest = ScreenTest;
+
+TEST_F(PickerTest, SheetBySystemVersionAndBase64WithoutABlock) {
+  kvxRegistryScope scope;
+  kvxRegisterAccountOpeningScreens();
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.systemVersion = "7.1"; });
+  auto picker = kvxCreateObjectAs<PLWAUIImagePicker>("PLWAUIImagePicker");
+  ASSERT_TRUE(picker);
+  picker->openPhontoFuntionWithPresentVC(screen->nav);
+  ASSERT_TRUE(picker->oldSheet());
+  EXPECT_EQ(picker->oldSheet()->buttonTitleAtIndex(picker->oldSheet()->cancelButtonIndex()), "");
+  picker->oldSheet()->dismissWithClickedButtonIndex(picker->oldSheet()->cancelButtonIndex(), false);
+  EXPECT_FALSE(screen->nav->presentedViewController());
+
+  dev::modifyFacts([](dev::DeviceFacts& f) { f.systemVersion = "10.3"; });
+  picker->openPhontoFuntionWithPresentVC(screen->nav);
+  screen->driver.advance(0.5);
+  auto sheet = std::dynamic_pointer_cast<ui::AlertController>(screen->nav->presentedViewController());
+  ASSERT_TRUE(sheet);
+  std::vector<std::string> titles;
+  for (auto& a : sheet->actions()) titles.push_back(a->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"打开相机", "打开相册", "取消"}));
+  screen->png("quvel-picker-sheet");
+  sheet->pressAction(1);
+  screen->driver.advance(0.6);
+  EXPECT_EQ(screen->nav->presentedViewController(), picker->imagePicker());
+  EXPECT_TRUE(picker->imagePicker()->allowsEditing);
+  // Without a block the picture is still encoded and the picker dismissed.
+  ui::ImagePickerMediaInfo info;
+  info.mediaType = ui::kImagePickerMediaTypeImage;
+  info.originalImage = info.editedImage = cg::Image::withColor(cg::Color::rgb255(200, 30, 30), {64, 48});
+  picker->imagePicker()->finishPickingForTesting(info);
+  screen->driver.advance(0.6);
+  EXPECT_FALSE(screen->nav->presentedViewController());
+  // With one: unbroken Base64 of a JPEG.
+  std::string got;
+  picker->setImageBase64([&](const std::string& b) { got = b; });
+  picker->openPhotoLibraryWithPresentVC(screen->nav);
+  screen->driver.advance(0.5);
+  picker->imagePickerControllerDidFinishPickingMedia(*picker->imagePicker(), info);
+  screen->driver.advance(0.6);
+  EXPECT_FALSE(screen->nav->presentedViewController());
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.find_first_of("\r\n"), std::string::npos);
+  auto jpeg = kvxdataFromBase64String(got);
+  ASSERT_TRUE(jpeg);
+  auto decoded = cg::Image::fromData(*jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->size().width, 64);
+}
+
+TEST(LoadingGifManager, SeventeenFramesOnceAndNothingShown) {
+  camtest::Bundle bundle;
+  kvxRegistryScope scope;
+  kvxRegisterAccountOpeningScreens();
+  auto a = LoadingGifManager::sharedManager();
+  EXPECT_EQ(a, LoadingGifManager::sharedManager());
+  EXPECT_EQ(a->gifImageView()->animationImages.size(), 17u);
+  EXPECT_EQ(a->gifImageView()->animationDuration, 1);
+  EXPECT_TRUE(a->gifImageView()->isAnimating());
+  EXPECT_EQ(a->backgound()->bounds().size, cg::Size(42, 42));
+  auto first = a->gifImageView()->animationImages[0];
+  auto byName = kvxperformClassSelector("LoadingGifManager", "sharedManager");
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->objectAs<LoadingGifManager>(), a);
+  EXPECT_TRUE(kvxperformSelector(byName->object(), ns::Value("show")));
+  EXPECT_TRUE(kvxperformSelector(byName->object(), ns::Value("hide")));
+  EXPECT_FALSE(a->backgound()->superview());
+  EXPECT_EQ(a->gifImageView()->animationImages[0], first);
+}
+
+}  // namespace
+
+namespace {
+
+struct ContainerTest : ScreenTest {
+  kvxsim::Server sim;
+  kvxsim::AccountOpeningPages pages{sim};
+  std::shared_ptr<QuvelWebViewController> page;
+  std::shared_ptr<QuvelWebViewNavigationViewController> nav;
+  std::optional<SiteSettings> settings;
+
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ASSERT_TRUE(sim.start()) << sim.lastError();
+    settings.emplace(site(), "", site());
+    camtest::useDemoCamera(true);
+  }
+  void TearDown() override {
+    // The call screen's notices have windows of their own.
+    for (auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(-1, false);
+    if (page && page->presentedViewController()) page->dismissViewControllerAnimated(false);
+    if (nav && nav->presentedViewController()) nav->presentedViewController()->dismissViewControllerAnimated(false);
+    if (nav && nav->presentingViewController()) nav->dismissViewControllerAnimated(false);
+    UQChatControllerAC::drainTeardownsForTesting();
+    page.reset();
+    nav.reset();
+    ScreenTest::TearDown();
+  }
+  std::string site() const { return "http://" + sim.address(); }
+  bool until(const std::function<bool()>& pred, double seconds = 10) { return screen->until(pred, seconds); }
+  bool loaded(const std::string& title) {
+    return until([&] { return !page->webView()->isLoading() && page->webView()->title() == title; });
+  }
+  void open() {
+    page = std::make_shared<QuvelWebViewController>();
+    page->initWithUrl("/khweb/index.htm?channel=app");
+    nav = std::make_shared<QuvelWebViewNavigationViewController>();
+    nav->initWithRootViewController(page);
+    screen->nav->presentViewController(nav, false);
+    screen->driver.settle();
+    ASSERT_TRUE(loaded(kvxsim::kSimKhIndexTitle));
+  }
+  // What the container's screens present (the navigation controller presents for its root).
+  ui::ViewControllerPtr shown() {
+    if (auto p = page->presentedViewController()) return p;
+    return nav->presentedViewController();
+  }
+  const std::vector<std::string>& scripts() { return page->webView()->evaluatedScripts(); }
+  std::string lastScript() { return scripts().empty() ? "" : scripts().back(); }
+  void follow(const std::string& link) { page->webView()->followLink(link); screen->driver.settle(); }
+};
+
+TEST_F(ContainerTest, StartAddressAgentAndRefreshAsTheServerSeesThem) {
+  const uint64_t clearsBefore = ui::AppEvents::shared().urlCacheClears();
+  open();
+  auto seen = sim.httpRoutes().requests(kvxsim::kSimKhIndexPath);
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string marker = "/PLWA/ZEDO/" + ns::Bundle::mainBundle()->shortVersionString();
+  const std::string agent = seen[0].headers["user-agent"];
+  ASSERT_GE(agent.size(), marker.size());
+  EXPECT_EQ(agent.substr(agent.size() - marker.size()), marker);
+  EXPECT_EQ(agent.find(marker), agent.size() - marker.size());  // once
+  ASSERT_TRUE(seen[0].rawQuery);
+  const std::string query = *seen[0].rawQuery;
+  EXPECT_EQ(query.rfind("channel=app&ap=1&dd=", 0), 0u) << query;
+  EXPECT_EQ(query.substr(query.size() - 11), "&av=2.1.007");
+  EXPECT_EQ(seen[0].value("dd"), QXPhoneMessage::iphoneType() + "|" + dev::systemVersion() + "|" +
+                                     QXPhoneMessage::getcarrierName().value_or("") + QXPhoneMessage::networktype());
+  // The decision emptied the shared cache and left it without capacity.
+  EXPECT_GT(ui::AppEvents::shared().urlCacheClears(), clearsBefore);
+  EXPECT_EQ(ui::AppEvents::shared().sharedURLCache().memoryCapacity, 0);
+  EXPECT_EQ(ui::AppEvents::shared().sharedURLCache().diskCapacity, 0);
+  EXPECT_EQ(page->title(), kvxsim::kSimKhIndexTitle);
+  screen->png("quvel-page");
+  // The progress bar under the navigation bar, in its colour, once the page is in.
+  auto shot = screen->driver.renderScreen(1);
+  auto px = shot->pixelAtPoint(20, 65.5);
+  EXPECT_NEAR(px.r, 24, 3);
+  EXPECT_NEAR(px.g, 112, 3);
+  EXPECT_NEAR(px.b, 210, 3);
+  EXPECT_TRUE(screen->driver.findByText("返回"));
+  EXPECT_TRUE(screen->driver.findByText("联系客服"));
+
+  // Pull to refresh on the first page: the same start address 1.5 s later.
+  page->refreshContr->beginRefreshing();
+  screen->driver.advance(1.4);
+  EXPECT_EQ(sim.httpRoutes().requestCount(kvxsim::kSimKhIndexPath), 1u);
+  screen->driver.advance(0.2);
+  ASSERT_TRUE(until([&] { return sim.httpRoutes().requestCount(kvxsim::kSimKhIndexPath) == 2; }));
+  EXPECT_EQ(sim.httpRoutes().requests(kvxsim::kSimKhIndexPath)[1].rawQuery, seen[0].rawQuery);
+  EXPECT_FALSE(page->refreshContr->isRefreshing());
+  // A second container does not add the marker again.
+  auto again = std::make_shared<QuvelWebViewController>();
+  again->getNewAgent();
+  std::string set = ns::UserDefaults::standardUserDefaults()->stringForKey(web::kUserAgentDefaultsKey).value_or("");
+  EXPECT_EQ(set.find(marker), set.size() - marker.size());
+}
+
+TEST_F(ContainerTest, LinksAndTheirEffects) {
+  open();
+  const std::string index = page->webView()->URL();
+  struct Case {
+    std::string link;
+    std::string script;  // the script the link makes run ("" for none)
+  };
+  const std::vector<Case> cases = {
+      {"http://action:19999/?type=1", "functionNotFund('19999')"},
+      {"http://action:20003/?", "getAllFunctionNo('3413;10050;10051;20001;20003')"},
+      {"http://action:10051", "functionNotFund('10051')"},  // no "/" or "?": refused
+      {"http://action:10050/?type=0&&hostUrl=/witness/queue?&&jsessionIdpram=S3413", ""},
+      {"http://action:20001/?copyContent=KVX%E5%BC%80%E6%88%B7%26%E5%A5%96", ""},
+  };
+  for (const auto& c : cases) {
+    const size_t before = scripts().size();
+    follow(c.link);
+    EXPECT_EQ(page->webView()->URL(), index) << c.link;
+    if (c.script.empty()) EXPECT_EQ(scripts().size(), before) << c.link;
+    else EXPECT_EQ(lastScript(), c.script) << c.link;
+    EXPECT_FALSE(shown()) << c.link;
+  }
+  // 20001 without the chat app: copied, nothing opened.
+  EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "KVX开户&奖");
+  EXPECT_TRUE(ui::URLOpener::shared().openedURLs().empty());
+
+  // The video witness: the host without its "?", the session, the user type; the session's
+  // "3413" does not close the screen.
+  follow("http://action:10050/?type=1&&hostUrl=" + site() +
+         "/witness/queue?&&jsessionIdpram=S3413&&userId=10001&&nickName=x&&orgId=0101&&userType=2");
+  screen->driver.advance(0.6);
+  auto call = std::dynamic_pointer_cast<UQChatControllerAC>(page->lastCall.lock());
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->hostUrl, site() + "/witness/queue;jsessionid=S3413?");
+  EXPECT_EQ(call->userId, "10001");
+  EXPECT_TRUE(nav->presentingViewController());
+  if (auto by = call->presentingViewController()) by->dismissViewControllerAnimated(false);
+  UQChatControllerAC::drainTeardownsForTesting();
+  screen->driver.advance(0.5);
+
+  // The capture sheet, then the automatic scan with the web view and the side.
+  follow("http://action:10051/?type=1");
+  screen->driver.advance(0.5);
+  ASSERT_EQ(shown(), page->sheet) << (shown() ? shown()->className() : "none");
+  std::vector<std::string> titles;
+  for (auto& a : page->sheet->actions()) titles.push_back(a->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"自动扫描(推荐)", "手动拍照", "从手机相册选择", "取消"}));
+  screen->png("quvel-sheet");
+  page->sheet->dismissViewControllerAnimated(false);
+  screen->driver.advance(0.5);
+  page->captureChoice(0);
+  EXPECT_EQ(nav->topViewController(), page->autoVC);
+  EXPECT_EQ(page->autoVC->positivePic(), "1");
+  EXPECT_EQ(page->autoVC->webView(), page->webView());
+  EXPECT_EQ(page->navigationItem()->backBarButtonItem->title, "返回");
+  nav->popViewControllerAnimated(false);
+  // Camera refused: the settings page, and the still shot all the same.
+  kits::CaptureDevice::setAuthorizationForTesting(kits::CameraAuthorization::Denied);
+  ui::URLOpener::shared().registerScheme("app-settings");
+  page->captureChoice(1);
+  EXPECT_EQ(nav->topViewController(), page->cameraVC);
+  ASSERT_FALSE(ui::URLOpener::shared().openedURLs().empty());
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs().back(), "app-settings:");
+  nav->popViewControllerAnimated(false);
+  kits::CaptureDevice::setAuthorizationForTesting(kits::CameraAuthorization::Authorized);
+
+  // 20001 with the chat app: opened, and the reward page loads.
+  ui::URLOpener::shared().registerScheme("weixin");
+  follow("http://action:20001/?copyContent=abc");
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs().back(), "weixin://");
+  EXPECT_EQ(page->url, site() + kQuvelRewardPath);
+  ASSERT_TRUE(loaded(kvxsim::kSimKhRewardTitle));
+
+  // 3413 closes the screen.
+  follow(site() + "/khweb/index.htm?channel=app");
+  ASSERT_TRUE(loaded(kvxsim::kSimKhIndexTitle));
+  follow("http://action:3413/?");
+  screen->driver.advance(0.5);
+  EXPECT_FALSE(nav->presentingViewController());
+}
+
+TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
+  settings.emplace("https://kh.kvx.example", "", site());
+  page = std::make_shared<QuvelWebViewController>();
+  page->initWithUrl(site() + "/khweb/index.htm?channel=app");
+  nav = std::make_shared<QuvelWebViewNavigationViewController>();
+  nav->initWithRootViewController(page);
+  screen->nav->presentViewController(nav, false);
+  ASSERT_TRUE(loaded(kvxsim::kSimKhIndexTitle));
+  follow("http://action:20003/?");
+  follow("http://action:10051/?type=1");
+  EXPECT_TRUE(scripts().empty());
+  EXPECT_FALSE(shown());
+}
+
+TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {
+  open();
+  follow("http://action:10051/?type=1'");
+  screen->driver.advance(0.5);
+  ASSERT_EQ(shown(), page->sheet);
+  page->sheet->pressAction(2);
+  screen->driver.advance(0.6);
+  ASSERT_EQ(shown(), page->imagePickerController);
+  EXPECT_FALSE(page->imagePickerController->allowsEditing);
+  // A portrait photo of the back camera: landscape pixels tagged right.
+  ui::ImagePickerMediaInfo info;
+  info.mediaType = ui::kImagePickerMediaTypeImage;
+  info.originalImage = cg::Image::withColor(cg::Color::rgb255(10, 200, 10), {80, 60})->withOrientation(cg::ImageOrientation::Right, 1);
+  page->imagePickerController->finishPickingForTesting(info);
+  EXPECT_TRUE(scripts().empty() || lastScript().rfind("getImage(", 0) != 0);  // after the dismissal
+  screen->driver.advance(0.6);
+  ASSERT_EQ(lastScript().rfind("getImage('", 0), 0u);
+  EXPECT_EQ(lastScript().substr(lastScript().size() - 8), "','1\\'')");
+  std::string base64 = lastScript().substr(10, lastScript().find('\'', 10) - 10);
+  auto jpeg = kvxdataFromBase64String(base64);
+  ASSERT_TRUE(jpeg);
+  auto picture = cg::Image::fromData(*jpeg);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), cg::Size(702, 540));
+
+  const std::vector<std::pair<std::string, std::string>> verdicts = {
+      {"SYS:0|见证通过|x", "kvxqrcodescanresult('SYS:0','见证通过')"},
+      {"见证通过", "kvxqrcodescanresult('','见证通过')"},
+      {"SYS:1|it's');alert(1);('", "kvxqrcodescanresult('SYS:1','it\\'s\\');alert(1);(\\'')"},
+  };
+  for (const auto& [result, script] : verdicts) {
+    page->jqChatDelegateResult(result, "10001", false, "-1");
+    EXPECT_EQ(lastScript(), script);
+  }
+  page->connectItemClicked();
+  EXPECT_EQ(lastScript(), "contactService()");
+  page->ImageByOCR("getImageByOCR('a','1','{}')");
+  EXPECT_EQ(lastScript(), "getImageByOCR('a','1','{}')");
+}
+
+TEST_F(ContainerTest, TitlesFailuresBarItemsAndSnapshots) {
+  open();
+  ASSERT_EQ(page->snapShotsArray.size(), 1u);
+  EXPECT_EQ(page->navigationItem()->leftBarButtonItems.size(), 1u);
+  follow(site() + "/khweb/title11.htm");
+  ASSERT_TRUE(loaded(kvxsim::kSimKhTitle11));
+  EXPECT_EQ(page->title(), "开户资料填写与确认…");
+  EXPECT_EQ(page->snapShotsArray.size(), 2u);
+  EXPECT_EQ(page->navigationItem()->leftBarButtonItems.size(), 3u);
+  EXPECT_EQ(page->navigationItem()->leftBarButtonItems[0]->width, -6.5);
+  EXPECT_FALSE(nav->interactivePopGestureRecognizer()->isEnabled());
+  // The same address again, and about:blank, add no snapshot.
+  page->pushCurrentSnapshotViewWithRequest(web::URLRequest(site() + "/khweb/title11.htm"));
+  page->pushCurrentSnapshotViewWithRequest(web::URLRequest("about:blank"));
+  EXPECT_EQ(page->snapShotsArray.size(), 2u);
+
+  // A pan 51 points from the edge starts no swipe.
+  auto* web = page->webView().get();
+  const double y = 300;
+
+  auto t = screen->driver.touchDown({51, y});
+  for (double x = 61; x <= 200; x += 20) screen->driver.touchMove(t, {x, y});
+  EXPECT_FALSE(page->isSwipingBack);
+  screen->driver.touchUp(t);
+  screen->driver.advance(0.3);
+  // From the edge, held half-way: the dimming at (w - d) / w.
+  const double w = page->view()->bounds().size.width;
+  t = screen->driver.touchDown({20, y});
+  for (double x = 40; x < 20 + w / 2; x += 20) screen->driver.touchMove(t, {x, y});
+  screen->driver.touchMove(t, {20 + w / 2, y});
+  ASSERT_TRUE(page->isSwipingBack);
+  EXPECT_NEAR(page->swipingBackgoundView->alpha(), 0.5, 0.01);
+  EXPECT_NEAR(page->currentSnapShotView->center().x, w, 0.01);
+  EXPECT_NEAR(page->prevSnapShotView->center().x, w / 2 - 30, 0.01);
+  screen->png("quvel-swipe-half");
+  screen->driver.touchUp(t);
+  screen->driver.advance(0.3);
+  EXPECT_FALSE(page->isSwipingBack);
+  ASSERT_TRUE(loaded(kvxsim::kSimKhIndexTitle));
+  EXPECT_EQ(page->snapShotsArray.size(), 1u);
+  EXPECT_FALSE(web->canGoBack());
+
+  // A failed load shows the network notice; a cancelled one does not.
+  const size_t toasts = screen->driver.findAllByClass("ToastView").size();
+  page->didFailLoadWithError(*web, {web::kWebErrorCancelled, "cancelled", ""});
+  EXPECT_EQ(screen->driver.findAllByClass("ToastView").size(), toasts);
+  page->didFailLoadWithError(*web, {-1004, "refused", ""});
+  EXPECT_TRUE(screen->driver.findByText(kQuvelNetworkError));
+}
+
+}  // namespace

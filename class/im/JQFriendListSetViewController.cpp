@@ -1,0 +1,73 @@
+#include "JQFriendListSetViewController.h"
+
+#include "JQHttpService.h"
+#include "JQIMChatScreens.h"
+#include "JQIMSDKManager.h"
+#include "JQViewTheme.h"
+#include "foundation/Log.h"
+
+// The title before the bar first shows the screen.
+JQFriendListSetViewController::JQFriendListSetViewController() {
+  navigationItem()->title = "消息设置";
+  JQIMSetBackItem(*this);
+}
+
+void JQFriendListSetViewController::loadView() {
+  ui::ViewController::loadView();
+  edgesForExtendedLayout = ui::RectEdgeNone;
+  const cg::Rect b = view()->bounds();
+  friendlistsetview_ = std::make_shared<ui::TableView>(cg::Rect(0, 0, b.width(), b.height() - 64), ui::TableViewStyle::Grouped);
+  friendlistsetview_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  friendlistsetview_->setBackgroundColor(cg::Color::clear());
+  friendlistsetview_->sectionHeaderHeight = 36;
+  view()->addSubview(friendlistsetview_);
+  friendlistsetview_->setDataSource(std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf()));
+}
+
+void JQFriendListSetViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  addCssClass(view(), ".IMBground");
+  std::weak_ptr<JQFriendListSetViewController> weak =
+      std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf());
+  JQIMSDKManager::followAccount(JQHttpService::app_key(), [weak](int64_t code, const std::string& text,
+                                                                 const JQIMResultVo& reply) {
+    ns::logLine(std::to_string(code) + "-" + text);
+    std::vector<std::shared_ptr<JQIMUser>> users;
+    if (code == 0)
+      for (const auto& row : reply.rows())
+        if (row.isDictionary()) users.push_back(userOfRow(row.dictionary()));
+    if (auto self = weak.lock()) self->setUserData(std::move(users));
+  });
+}
+
+std::shared_ptr<JQIMUser> JQFriendListSetViewController::userOfRow(const ns::Dictionary& row) {
+  auto text = [&row](const char* key) {
+    const ns::Value* v = row.find(key);
+    return v && !v->isNull() ? v->stringValue() : std::string();
+  };
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID(text("subBztype"));
+  user->setUserName(text("cnick_name"));
+  user->setRemark(text("cnick_name"));
+  user->setThumbPhotoUrl(text("headImageUrl"));
+  const ns::Value* state = row.find("state");
+  user->setIsAcceptPush(state && state->isText() && state->text() == "0");
+  user->setUserExt(ns::Dictionary{{"msgtypeid", row.get("id")}});
+  return user;
+}
+
+void JQFriendListSetViewController::setUserData(std::vector<std::shared_ptr<JQIMUser>> users) {
+  userData_ = std::move(users);
+  if (friendlistsetview_) friendlistsetview_->reloadData();
+}
+
+ui::TableViewCellPtr JQFriendListSetViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
+  cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+  if (ip.row >= 0 && ip.row < static_cast<int64_t>(userData_.size())) {
+    const auto& u = *userData_[static_cast<size_t>(ip.row)];
+    cell->textLabel()->setText(u.userName().empty() ? u.userID() : u.userName());
+    cell->detailTextLabel()->setText(u.isAcceptPush() ? "提醒已开启" : "提醒已关闭");
+  }
+  return cell;
+}
