@@ -85,6 +85,20 @@ TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
     EXPECT_TRUE(appHas(shown, row)) << row << "\n" << shown;
 }
 
+TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  // The service account's row (the third, under the group and 股价预警), then 管理.
+  args.insert(args.end(), {"--tap", "187,283", "--wait", "3", "--tap", "350,42", "--wait", "1", "--screenshot",
+                           app.png("kvxapp-messaging-service"), "--dump-text", texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"财富资讯", "今日早报：三大指数集体高开", "【公告】本周六凌晨系统升级，期间暂停服务。", "取消", "全选", "删除"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
 TEST(kvxapp, TheServiceAppTypeHasContactsWithRequestsAndAFriendGroup) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
