@@ -57,11 +57,10 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  // The adviser's row (the fourth: the group, 股价预警 and the service account above), the input line, the text, 发送, and a little over the
-  // adviser's second.
-  args.insert(args.end(), {"--tap", "187,353", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗", "--tap",
-                           "337,642", "--wait", "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text",
-                           texts});
+  // The adviser's row (the fourth: the group, 股价预警 and the service account above), the
+  // input line, the text and the keyboard's send key, and a little over the adviser's second.
+  args.insert(args.end(), {"--tap", "187,353", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
+                           "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);

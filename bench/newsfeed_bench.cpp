@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "MyNewsCell.h"
 #include "SimMarket.h"
@@ -74,16 +75,39 @@ BENCHMARK(BM_NewsFeedJsonParse)->Unit(benchmark::kMillisecond);
 void BM_NewsFeedParseBuild(benchmark::State& state) {
   newsBenchScreen();
   const std::string& body = newsFeedBody();
+  double heights = 0;
   for (auto _ : state) {
     auto v = ns::parseJson(body);
     ZNewsModelArray items;
     for (const ns::Value& entry : (*v.value)["data"].array())
       if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) items.push_back(std::move(item));
     benchmark::DoNotOptimize(items);
+    heights = 0;
+    for (const auto& item : items) heights += item->cell_H() + item->num();
   }
+  // The stored heights and cut indexes summed: a change of measurement must leave them.
+  state.counters["heights"] = heights;
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NewsFeedParseBuild)->Unit(benchmark::kMillisecond);
+
+// The first reply a process measures: the same two steps on a new thread each time, whose
+// text measuring caches (per thread, like pango's context) start empty.
+void BM_NewsFeedParseBuildColdCaches(benchmark::State& state) {
+  newsBenchScreen();
+  const std::string& body = newsFeedBody();
+  for (auto _ : state) {
+    std::thread([&] {
+      auto v = ns::parseJson(body);
+      ZNewsModelArray items;
+      for (const ns::Value& entry : (*v.value)["data"].array())
+        if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) items.push_back(std::move(item));
+      benchmark::DoNotOptimize(items);
+    }).join();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewsFeedParseBuildColdCaches)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The last step alone: the table's first layout over items built once.
 void BM_NewsFeedFirstLayout(benchmark::State& state) {

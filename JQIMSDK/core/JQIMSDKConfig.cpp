@@ -235,6 +235,9 @@ void JQIMSDKConfig::applyToStorageAndModel() {
   s.loginUserName = JQIMSDKHelper::getLoginUserName();
   ctx.setSettings(std::move(s));
   ctx.setMsgIdGenerator([] { return JQIMSDKUserSet::shareInstance()->generateMsgId(); });
+  // The decoders check withdrawals, deletions and senders against the store; without one
+  // every withdrawal was refused.
+  if (!ctx.store()) ctx.setStore(std::make_shared<JQIMDBModelStore>());
   JQIMDBSettings db = JQIMDBManager::settings();
   db.isNeedDB = isNeedDB();
   db.isNeedDBEncrypt = boolKey("isNeedDBEncrypt", false);

@@ -9,6 +9,7 @@
 #include "JQIMModifyNameController.h"
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
+#include "JQIMOfficalDetailViewController.h"
 #include "kvxSelector.h"
 
 void JQIMRegisterScreens() {
@@ -27,6 +28,27 @@ void JQIMRegisterScreens() {
                    [] { return std::make_shared<JQIMNotifySetViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQFriendListSetViewController", "UIViewController",
                    [] { return std::make_shared<JQFriendListSetViewController>(); });
+  kvxRegisterClass("JQIMOfficalDetailViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalDetailViewController>(); });
+  auto detail = [](ns::Object& self) -> JQIMOfficalDetailViewController& {
+    return static_cast<JQIMOfficalDetailViewController&>(self);
+  };
+  kvxRegisterSelector("JQIMOfficalDetailViewController", "setItem:", [detail](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) detail(self).setItem(a[0].objectAs<JQIMSrvRichItem>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMOfficalDetailViewController", "setMenuItem:", [detail](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) detail(self).setMenuItem(a[0].objectAs<JQIMMenuBarItem>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMOfficalDetailViewController", "setIsAutoTitle:", [detail](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) detail(self).setIsAutoTitle(a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMOfficalDetailViewController", "setNavtitle:", [detail](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) detail(self).setNavtitle(a[0].stringValue());
+    return ns::Value();
+  });
   kvxRegisterClass("JQIMLoginViewController", "UIViewController",
                    [] { return std::make_shared<JQIMLoginViewController>(); });
 }

@@ -113,8 +113,12 @@ bool kdwMayKern(char16_t c) { return c < 0x2E80; }
 std::vector<double> kdwPieceOffsets(const std::u16string& units, std::string_view text, double fontSize) {
   for (char16_t c : units)
     if (!kdwPlainCharacter(c)) return {};
+  const cg::Font font = cg::Font::systemFont(fontSize);
+  // From the measuring cache where the text allows it; the layout answers the same.
+  if (auto quick = cg::caretOffsetsOnOneLine(std::string(text), font); quick && quick->size() == units.size() + 1)
+    return *quick;
   cg::TextAttributes a;
-  a.font = cg::Font::systemFont(fontSize);
+  a.font = font;
   cg::TextLayout layout(cg::AttributedString(std::string(text), a, cg::ParagraphStyle{}), *a.font);
   if (layout.lineCount() != 1) return {};
   std::vector<double> x = layout.caretOffsets(0);

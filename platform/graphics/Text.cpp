@@ -9,6 +9,7 @@
 #include "Context.h"
 #include "Image.h"
 #include "TextInternal.h"
+#include "TextMeasure.h"
 
 namespace cg {
 
@@ -594,25 +595,82 @@ std::vector<std::pair<size_t, Rect>> TextLayout::attachmentRects() {
 
 // --- functions -------------------------------------------------------------------
 
+namespace {
+
+// The font a measurement without a layout can use for the whole attributed text: one font
+// throughout, no attribute that moves or widens characters, a style that needs no indent
+// or justification; nullopt otherwise.
+std::optional<Font> plainFont(const AttributedString& text, const Font& defaultFont) {
+  const ParagraphStyle& p = text.paragraphStyle();
+  if (p.firstLineHeadIndent != p.headIndent || p.alignment == TextAlignment::Justified ||
+      p.lineBreakMode == LineBreakMode::CharWrap)
+    return std::nullopt;
+  std::optional<Font> font;
+  size_t covered = 0;
+  for (const auto& run : text.runs()) {
+    const auto& a = run.attributes;
+    if (a.kern || a.baselineOffset || a.attachment) return std::nullopt;
+    if (!a.font) continue;
+    if (font && !(*font == *a.font)) return std::nullopt;
+    font = a.font;
+    // Runs of one font covering the text from its start without gaps.
+    if (run.location > covered) return std::nullopt;
+    covered = std::max(covered, run.location + run.length);
+  }
+  if (!font) return defaultFont;
+  if (covered < text.length() && !(*font == defaultFont)) return std::nullopt;
+  return font;
+}
+
+bool truncatingMode(LineBreakMode m) {
+  return m == LineBreakMode::TruncateHead || m == LineBreakMode::TruncateMiddle || m == LineBreakMode::TruncateTail;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text, const Font& font) {
+  return detail::quickCaretOffsets(text, font);
+}
+
 Size sizeWithFont(const std::string& text, const Font& font) {
   if (text.empty()) return {0, 0};
+  if (auto quick = detail::quickMeasure(text, font, {})) return quick->size;
   TextLayout l(text, font);
   return l.size();
 }
 
 Size sizeWithFont(const std::string& text, const Font& font, Size constrained, LineBreakMode mode) {
   if (text.empty()) return {0, 0};
-  TextLayout l(text, font);
-  l.setWidth(constrained.width);
-  l.setHeight(constrained.height);
-  l.setLineBreakMode(mode);
-  Size s = l.size();
+  Size s;
+  detail::QuickRequest q;
+  q.width = constrained.width;
+  q.height = constrained.height;
+  q.truncating = truncatingMode(mode);
+  if (auto quick = mode == LineBreakMode::CharWrap ? std::nullopt : detail::quickMeasure(text, font, q)) {
+    s = quick->size;
+  } else {
+    TextLayout l(text, font);
+    l.setWidth(constrained.width);
+    l.setHeight(constrained.height);
+    l.setLineBreakMode(mode);
+    s = l.size();
+  }
   if (constrained.width > 0) s.width = std::min(s.width, constrained.width);
   return s;
 }
 
 Size boundingSize(const AttributedString& text, const Font& defaultFont, Size constrained) {
   if (text.string().empty()) return {0, 0};
+  if (auto font = plainFont(text, defaultFont)) {
+    const ParagraphStyle& p = text.paragraphStyle();
+    detail::QuickRequest q;
+    q.width = constrained.width;
+    q.height = constrained.height;
+    q.lineSpacing = p.lineSpacing;
+    q.headIndent = p.headIndent;
+    q.truncating = truncatingMode(p.lineBreakMode);
+    if (auto quick = detail::quickMeasure(text.string(), *font, q)) return quick->size;
+  }
   TextLayout l(text, defaultFont);
   l.setWidth(constrained.width);
   l.setHeight(constrained.height);
@@ -634,6 +692,11 @@ double shrinkFontSizeToFit(const std::string& text, const Font& font, double wid
 
 int lineCount(const std::string& text, const Font& font, double width, LineBreakMode mode) {
   if (text.empty()) return 0;
+  if (mode != LineBreakMode::CharWrap) {
+    detail::QuickRequest q;
+    q.width = width;
+    if (auto quick = detail::quickMeasure(text, font, q)) return quick->lines;
+  }
   TextLayout l(text, font);
   l.setWidth(width);
   l.setLineBreakMode(mode == LineBreakMode::CharWrap ? mode : LineBreakMode::WordWrap);

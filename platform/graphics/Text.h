@@ -1,7 +1,9 @@
 #pragma once
 // Text measurement, layout and drawing with pango: one-line sizes, bounding sizes within a
 // box (wrapping by words or characters, truncation at the head, middle or tail), attributed
-// text, and shrink-to-fit. Results depend only on the installed fonts.
+// text, and shrink-to-fit. Results depend only on the installed fonts. The measuring
+// functions answer plain texts in one font from cached glyph advances without a layout
+// (TextMeasure.h), to the same pango unit.
 #include <any>
 #include <map>
 #include <memory>
@@ -198,6 +200,10 @@ Size boundingSize(const AttributedString& text, const Font& defaultFont, Size co
 double shrinkFontSizeToFit(const std::string& text, const Font& font, double width, double minimumSize);
 // Lines the text takes within the width.
 int lineCount(const std::string& text, const Font& font, double width, LineBreakMode mode);
+// Where each UTF-16 boundary of a one-paragraph text lies on its unwrapped line, as
+// TextLayout::caretOffsets(0) answers, from the measuring cache without a layout; nullopt
+// for a text that needs one (a line break, characters outside the plain set, ligatures).
+std::optional<std::vector<double>> caretOffsetsOnOneLine(const std::string& text, const Font& font);
 
 // Drawing (NSString drawing): returns the size drawn.
 Size drawText(Context& ctx, const std::string& text, Point p, const Font& font, const Color& color);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Controls.h"
+#include "RichTextView.h"
 #include "TextInput.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
@@ -221,6 +222,8 @@ void TestDriver::type(View* v, const std::string& text) {
       f->insertText(ch);
     else if (auto t = dynamic_cast<TextView*>(v))
       t->insertText(ch);
+    else if (auto r = dynamic_cast<RichTextView*>(v))
+      r->insertText(ch);
   }
   settle();
 }
@@ -228,6 +231,7 @@ void TestDriver::type(View* v, const std::string& text) {
 void TestDriver::typeReturn(View* v) {
   if (auto f = dynamic_cast<TextField*>(v)) f->pressReturn();
   if (auto t = dynamic_cast<TextView*>(v)) t->insertText("\n");
+  if (auto r = dynamic_cast<RichTextView*>(v)) r->pressReturn();
   settle();
 }
 

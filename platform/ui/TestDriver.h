@@ -48,7 +48,8 @@ class TestDriver {
   void drag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10, bool lift = true);
   // Two fingers around the view's centre, their distance scaled by scale.
   void pinch(View* v, double scale, double seconds = 0.3, int steps = 10);
-  // Focuses the view (a tap) unless it is first responder, then types each character.
+  // Focuses the view (a tap) unless it is first responder, then types each character (text
+  // fields, text views and rich text views).
   void type(View* v, const std::string& text);
   void typeReturn(View* v);
 

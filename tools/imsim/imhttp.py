@@ -38,6 +38,7 @@ Routes:
   GET /files/slowpicture/<w>x<h>/<name>   the same, but only the first half of the body at
                                           once and the rest after a pause of 1.5 s
   any other kind (such as "missing")      404
+  a size that is no decimal number (or above 64 MiB) 400 {"error": "bad file size"}
 
 Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
 and refused with error_no "-3" and "会话已结束，评价失败" for a "sessionid" that starts with
@@ -133,7 +134,7 @@ class Conn:
         return self.read_exact(n)
 
     def send(self, status, body=b"", ctype="application/json;charset=utf-8", length=None, extra=()):
-        reason = {200: "OK", 403: "Forbidden", 500: "Internal Server Error", 404: "Not Found"}.get(status, "X")
+        reason = {200: "OK", 403: "Forbidden", 500: "Internal Server Error", 404: "Not Found", 400: "Bad Request"}.get(status, "X")
         head = "HTTP/1.1 %d %s\r\n" % (status, reason)
         head += "Content-Type: %s\r\n" % ctype
         head += "Content-Length: %d\r\n" % (len(body) if length is None else length)
@@ -149,6 +150,18 @@ def form_fields(body):
             k, v = pair.split("=", 1)
             out[unquote_plus(k)] = unquote_plus(v)
     return out
+
+
+FILE_KINDS = ("len", "chunked", "status500", "html", "close", "headfail", "video")
+MAX_FILE = 64 * 1024 * 1024
+
+
+def file_size(text):
+    """A size from the path: decimal digits up to MAX_FILE, else None (answered 400)."""
+    if not text.isdigit() or len(text) > 9:
+        return None
+    n = int(text)
+    return n if n <= MAX_FILE else None
 
 
 def file_bytes(n):
@@ -371,7 +384,14 @@ class Server:
         if kind in ("picture", "slowpicture"):
             self.picture(c, kind, parts[3], unquote_plus(parts[4]), query, head)
             return
-        n = int(parts[3])
+        if kind not in FILE_KINDS:
+            c.send(404, b"{}")
+            return
+        n = file_size(parts[3])
+        if n is None:
+            page = b'{"error":"bad file size"}'
+            c.send(400, b"" if head else page, length=len(page) if head else None)
+            return
         data = file_bytes(n)
         if kind == "video":
             q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
@@ -424,7 +444,12 @@ class Server:
             c.send(403, b"" if head else page, "text/html", length=len(page) if head else None)
             return
         w, _, h = size.partition("x")
-        body = picture_png(max(1, min(int(w), 4000)), max(1, min(int(h), 4000)), name)
+        w, h = file_size(w), file_size(h)
+        if w is None or h is None:
+            page = b'{"error":"bad picture size"}'
+            c.send(400, b"" if head else page, length=len(page) if head else None)
+            return
+        body = picture_png(max(1, min(w, 4000)), max(1, min(h, 4000)), name)
         if head or kind == "picture":
             c.send(200, b"" if head else body, "image/png", length=len(body))
             return

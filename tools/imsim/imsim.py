@@ -409,6 +409,13 @@ class DemoSession:
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"
                   "</message>" % (self.domain, quoteattr(self.me), quoteattr(mid), next(self.refs),
                                   int(time.time() * 1000)))
+        if parts[0].get("type") == "cmd":
+            # A command (the customer-service window's opening, a menu order) is no question:
+            # the service greets, the people say nothing.
+            if partner == imdemo.KEFU[0]:
+                self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.KEFU_WELCOME)], {"channel": "chat"})
+            if partner != imdemo.OFFICIAL[0]:
+                return
         if partner == imdemo.KEFU[0]:
             self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
         elif partner == imdemo.ADVISER[0]:

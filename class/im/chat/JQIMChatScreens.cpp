@@ -2,7 +2,9 @@
 
 #include "JQIMChatViewController.h"
 #include "JQIMConverseViewController.h"
+#include "JQIMRoomChatViewController.h"
 #include "JQIMRootViewController.h"
+#include "JQIMScoreController.h"
 #include "JQIMSMSChatViewController.h"
 #include "kvxSelector.h"
 
@@ -13,8 +15,28 @@ void JQIMRegisterChatScreens() {
                    [] { return std::make_shared<JQIMConverseViewController>(); });
   kvxRegisterClass("JQIMChatViewController", "UIViewController",
                    [] { return std::make_shared<JQIMChatViewController>(); });
+  // What the screens that open a chat by name hand it.
+  kvxRegisterSelector("JQIMChatViewController", "setUser:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMChatViewController&>(self).setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMChatViewController", "setIsKeFu:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMChatViewController&>(self).setIsKeFu(a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMChatViewController", "setChannel:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMChatViewController&>(self).setChannel(a[0].integerValue());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMScoreController", "UIViewController", [] { return std::make_shared<JQIMScoreController>(); });
+  kvxRegisterSelector("JQIMScoreController", "setUser:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMScoreController&>(self).setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
   kvxRegisterClass("JQIMSMSChatViewController", "UIViewController",
                    [] { return std::make_shared<JQIMSMSChatViewController>(); });
+  kvxRegisterClass("JQIMRoomChatViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMRoomChatViewController>(); });
 }
 
 cg::Color JQIMThemeColor() { return cg::Color::rgb255(0x26, 0x7b, 0xe0); }

@@ -10,8 +10,9 @@
 #include "graphics/Color.h"
 #include "ui/ViewController.h"
 
-// Registers "JQIMRootViewController", "JQIMConverseViewController", "JQIMChatViewController" and
-// "JQIMSMSChatViewController".
+// Registers "JQIMRootViewController", "JQIMConverseViewController", "JQIMChatViewController"
+// (with "setUser:", "setIsKeFu:" and "setChannel:"), "JQIMScoreController" (with "setUser:"),
+// "JQIMSMSChatViewController" and "JQIMRoomChatViewController".
 void JQIMRegisterChatScreens();
 
 // The messaging screens' bar: opaque, in the messaging colour, white items, titles in bold 18.

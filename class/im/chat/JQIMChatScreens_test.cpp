@@ -240,7 +240,8 @@ TEST_F(JQIMChatScreensTest, APushActionOpensTheRemindSettings) {
   EXPECT_EQ(holder->topViewController(), list);
 }
 
-TEST_F(JQIMChatScreensTest, SendingWithoutTheLoginSaysSo) {
+TEST_F(JQIMChatScreensTest, SentWithoutTheLoginTheMessageShowsFailedWithResend) {
+  jqimsb::Bundle bundle;
   auto chat = std::make_shared<JQIMChatViewController>();
   auto user = std::make_shared<JQIMUser>();
   user->setUserID("adviser01");
@@ -249,18 +250,69 @@ TEST_F(JQIMChatScreensTest, SendingWithoutTheLoginSaysSo) {
   holder->pushViewController(chat, false);
   driver.settle();
   EXPECT_TRUE(driver.findByText("投资顾问王明"));
-  EXPECT_FALSE(chat->sendText("   "));
-  EXPECT_FALSE(driver.findByText("消息服务未连接，请稍后再试"));
-  driver.type(chat->inputField(), "你好");
-  driver.tap(chat->sendButton());
+  auto input = chat->chatView()->toolBar()->input();
+  driver.type(input.get(), "你好");
+  chat->chatView()->toolBar()->send();
+  gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
   driver.settle();
-  EXPECT_TRUE(driver.findByText("消息服务未连接，请稍后再试"));
-  EXPECT_EQ(chat->inputField()->text(), "你好");  // kept for a later try
-  EXPECT_TRUE(chat->messages().empty());
+  ASSERT_EQ(chat->msgArray().size(), 1u);
+  const auto& sent = chat->msgArray()[0];
+  EXPECT_EQ(sent->text(), "你好");
+  EXPECT_EQ(sent->toUser(), "adviser01");
+  EXPECT_EQ(sent->extValue("intercept").stringValue(), "0");
+  // The engine drops it without a report while logged out: shown failed, offered again.
+  EXPECT_EQ(sent->state(), JQIMMsgStateFailed);
+  ui::MenuController::resetForTests();
+  chat->chatView()->showMenu(sent, chat->view());
+  EXPECT_EQ(ui::MenuController::sharedMenuController().visibleTitles(), (std::vector<std::string>{"删除", "重发"}));
+  ui::MenuController::resetForTests();
+}
+
+TEST_F(JQIMChatScreensTest, AnotherPartnersMessageLightsTheRedDotOfACustomerServiceChat) {
+  jqimsb::Bundle bundle;
+  struct Case {
+    bool keFu;
+    std::string from;
+    int64_t kind;
+    size_t listed;
+    bool dot;
+  };
+  const std::vector<Case> cases = {
+      {true, "zhang3", 0, 0, true},      // someone else: the dot, no row
+      {true, "kefu01", 0, 1, false},     // the partner: listed
+      {true, "kefu01", 3, 0, false},     // the partner in a room: neither
+      {false, "zhang3", 0, 0, false},    // no custom back button to carry a dot
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto chat = std::make_shared<JQIMChatViewController>();
+    auto user = std::make_shared<JQIMUser>();
+    user->setUserID("kefu01");
+    chat->setUser(user);
+    chat->setIsKeFu(cases[i].keFu);
+    holder->pushViewController(chat, false);
+    driver.settle();
+    auto m = jqimct::textMessage("消息" + std::to_string(i), false);
+    m->setFromUser(cases[i].from);
+    m->setChatUserType(cases[i].kind);
+    chat->didReceiveMessage(m);
+    EXPECT_EQ(chat->msgArray().size(), cases[i].listed) << i;
+    const bool dot = chat->hasReddot() && !chat->reddot()->isHidden() && chat->reddot()->superviewPtr();
+    EXPECT_EQ(dot, cases[i].dot) << i;
+    holder->popToRootViewControllerAnimated(false);
+    driver.settle();
+  }
 }
 
 TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   jqimsb::Bundle bundle;
+  registered.push_back("JQIMOfficalDetailViewController");
+  std::string detailUrl;
+  kvxRegisterClass("JQIMOfficalDetailViewController", "UIViewController",
+                   [] { return std::make_shared<ChatScreensStandIn>("JQIMOfficalDetailViewController"); });
+  kvxRegisterSelector("JQIMOfficalDetailViewController", "setItem:", [&detailUrl](ns::Object&, const ns::Array& a) {
+    if (auto item = a.empty() ? nullptr : a[0].objectAs<JQIMSrvRichItem>()) detailUrl = item->url.value_or("");
+    return ns::Value();
+  });
   auto chat = std::make_shared<JQIMChatViewController>();
   auto user = std::make_shared<JQIMUser>();
   user->setUserID("adviser01");
@@ -279,10 +331,11 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   picture->setFromUser(std::string("adviser01"));
   picture->setToUser(std::string("me"));
   picture->setText(std::string(""));
+  for (const JQIMMessageRef& m : std::vector<JQIMMessageRef>{received, video, picture}) chat->didReceiveMessage(m);
   auto own = jqimct::textMessage("收到[@emoji_3.gif]", true, JQIMMsgStateFailed);
-  own->setToUser(std::string("adviser01"));
-  for (const JQIMMessageRef& m : std::vector<JQIMMessageRef>{received, video, picture, own}) chat->didReceiveMessage(m);
-  ASSERT_EQ(chat->messages().size(), 4u);
+  chat->chatView()->sendMessage(own);
+  ASSERT_EQ(chat->msgArray().size(), 4u);
+  gcd::runMainLoopUntil([&] { return chat->chatView()->pendingChanges() == 0; }, std::chrono::seconds(5));
   driver.advance(1);
   jqimsb::writePng(driver, "chat_window_bubbles");
   struct Case {
@@ -299,23 +352,28 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
     ASSERT_TRUE(cell->bubble()) << c.row;
     EXPECT_EQ(cell->bubble()->className(), c.bubble) << c.row;
     EXPECT_EQ(table->rectForRowAtIndexPath({0, static_cast<int64_t>(c.row)}).height(),
-              JQIMChatViewCell::heightForRow(*chat->messages()[c.row])) << c.row;
+              JQIMChatViewCell::heightForRow(*chat->msgArray()[c.row])) << c.row;
   }
   // The picture is shown in its own bubble.
   auto pictureCell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 2}));
   EXPECT_EQ(pictureCell->shown(), picture);
-  // A tapped link opens in the browser with its scheme; a number offers the call.
+  // A tapped link opens the service web screen on it; a number offers the call.
   auto first = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 0}));
   auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(first->bubble())->label();
   const auto& text = label.textLayout()->text();
   driver.tapAt(jqimct::centre(jqimct::screenRectOf(label, jqimct::utf16Find(text, "www.kvx.test"), 12)));
   driver.settle();
+  EXPECT_EQ(holder->topViewController()->className(), "JQIMOfficalDetailViewController");
+  EXPECT_EQ(detailUrl, "www.kvx.test");
+  holder->popViewControllerAnimated(false);
+  driver.advance(1);
   driver.tapAt(jqimct::centre(jqimct::screenRectOf(label, jqimct::utf16Find(text, "13812345678"), 11)));
   driver.settle();
-  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"http://www.kvx.test", "tel:13812345678"}));
+  EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"tel:13812345678"}));
   // The own failed message shows its mark.
   auto last = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 3}));
   EXPECT_TRUE(last->bubble()->msgSateView()->image());
+  kvxUnregisterSelector("JQIMOfficalDetailViewController", "setItem:");
 }
 
 TEST(JQIMChatScreens, TheBubbleClassOfEachKind) {

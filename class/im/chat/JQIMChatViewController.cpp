@@ -1,39 +1,61 @@
 #include "JQIMChatViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "JQHttpService.h"
-#include "JQIMChatViewCell.h"
+#include "JQIMCacheHelper.h"
 #include "JQIMChatScreens.h"
+#include "JQIMDBManager.h"
+#include "JQIMHelper.h"
 #include "JQIMInterfaceHelper.h"
+#include "JQIMKeFuMenuView.h"
+#include "JQIMLayerUtils.h"
+#include "JQIMLocationViewController.h"
 #include "JQIMManager.h"
-#include "JQIMSDKConfig.h"
+#include "JQIMRequestService.h"
+#include "JQIMScreenRecords.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
+#include "JQIMSourceHelper.h"
+#include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "graphics/Image.h"
+#include "kvxSelector.h"
+#include "ui/ApplicationDelegate.h"
 #include "ui/Pasteboard.h"
 
 namespace {
 
-constexpr double kChatBarHeight = 50;
+// Commands and service menu orders travel but are never listed.
+bool chatShown(const JQIMMessage& m) { return !m.isOrder() && m.type() != JQIMMsgTypeCmd; }
 
-// Service menu commands and command messages travel but are not shown.
-bool chatShown(const JQIMMessage& m) { return !m.isOrder() && m.type() != 13; }
+double nowSeconds() { return ns::dateNow().secondsSince1970; }
+
+ns::Value objectValue(const std::shared_ptr<ns::Object>& o) { return ns::Value(ns::ObjectRef(o)); }
 
 }  // namespace
 
 JQIMChatViewController::JQIMChatViewController() = default;
 
-JQIMChatViewController::~JQIMChatViewController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }
+JQIMChatViewController::~JQIMChatViewController() {
+  if (registered_) JQIMManager::shareInstance()->unRegisterDelegate(this);
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void JQIMChatViewController::setUser(JQIMUserRef user) {
   user_ = std::move(user);
-  if (user_) setTitle(JQIMShowName(*user_));
+  if (user_) setTitle(showName());
 }
 
 void JQIMChatViewController::setRoom(JQIMRoomRef room) {
   room_ = std::move(room);
-  if (room_) setTitle(room_->roomName().empty() ? room_->roomId() : room_->roomName());
+  if (room_) setTitle(showName());
+}
+
+std::string JQIMChatViewController::showName() const {
+  if (room_) return room_->roomName().empty() ? room_->roomId() : room_->roomName();
+  return user_ ? JQIMHelper::getShowNameWithUser(*user_) : std::string();
 }
 
 std::string JQIMChatViewController::conversationId() const {
@@ -41,148 +63,186 @@ std::string JQIMChatViewController::conversationId() const {
   return user_ ? user_->userID() : std::string();
 }
 
+const std::shared_ptr<ui::Label>& JQIMChatViewController::reddot() {
+  if (!reddot_) {
+    reddot_ = std::make_shared<ui::Label>(cg::Rect(45, 8, 10, 10));
+    reddot_->setBackgroundColor(cg::Color::red());
+    reddot_->layer()->setCornerRadius(5);
+    reddot_->setClipsToBounds(true);
+    reddot_->setHidden(true);
+  }
+  return reddot_;
+}
+
 void JQIMChatViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  view()->setBackgroundColor(cg::Color::rgb255(0xeb, 0xeb, 0xeb));
+  view()->setBackgroundColor(cg::Color::white());
+  msgArray_.clear();
   navigationItem()->title = title();
-  JQIMSetBackItem(*this);
-  table_ = std::make_shared<JQIMTableView>();
-  table_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-  table_->setBackgroundColor(cg::Color::clear());
-  JQIMChatViewCell::registerOn(*table_);
-  bar_ = std::make_shared<ui::View>();
-  bar_->setBackgroundColor(cg::Color::rgb255(0xf7, 0xf7, 0xf7));
-  input_ = std::make_shared<ui::TextField>();
-  input_->borderStyle = ui::TextBorderStyle::RoundedRect;
-  input_->setFont(cg::Font::systemFont(16));
-  input_->setPlaceholder("输入消息");
-  input_->returnKeyType = ui::ReturnKeyType::Send;
-  send_ = std::make_shared<ui::Button>();
-  send_->setTitle("发送", ui::ControlStateNormal);
-  send_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  send_->setBackgroundColor(JQIMThemeColor());
-  send_->layer()->setCornerRadius(5);
-  send_->addTarget(this, [this](ui::Control&, const ui::Event*) {
-    if (sendText(input_->text())) input_->setText("");
-  }, ui::ControlEventTouchUpInside);
-  bar_->addSubview(input_);
-  bar_->addSubview(send_);
-  tip_ = std::make_shared<ui::Label>();
-  tip_->setFont(cg::Font::systemFont(13));
-  tip_->setTextAlignment(cg::TextAlignment::Center);
-  tip_->setTextColor(cg::Color::rgb255(0x99, 0x5c, 0x00));
-  tip_->setBackgroundColor(cg::Color::rgb255(0xff, 0xf4, 0xd6));
-  tip_->setHidden(true);
-  view()->addSubview(table_);
-  view()->addSubview(bar_);
-  view()->addSubview(tip_);
+  if (isKeFu_) {
+    auto back = std::make_shared<ui::Button>(cg::Rect(0, 0, 80, 44));
+    back->setTitle("消息", ui::ControlStateNormal);
+    back->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    back->imageEdgeInsets = cg::EdgeInsets{0, -10, 0, 0};
+    back->titleEdgeInsets = cg::EdgeInsets{5, -10, 5, 5};
+    // The application's back arrow; without it the title alone, not pushed off the edge.
+    if (auto arrow = cg::Image::named("btn_back")) {
+      back->setImage(arrow, ui::ControlStateNormal);
+    } else {
+      back->titleEdgeInsets = cg::EdgeInsets{0, 8, 0, 5};
+    }
+    back->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
+    back->addSubview(reddot());
+    back->addTarget(this, [this](ui::Control&, const ui::Event*) { backClick(); }, ui::ControlEventTouchUpInside);
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(back));
+  } else {
+    JQIMSetBackItem(*this);
+  }
+  if (user_ && user_->userExt().find("phone")) {
+    auto phone = std::make_shared<ui::Button>(cg::Rect(0, 0, 30, 44));
+    phone->setImage(JQIMSourceHelper::getImage("kefu_phone"), ui::ControlStateNormal);
+    phone->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    phone->setTintColor(cg::Color::white());
+    phone->addTarget(this, [this](ui::Control&, const ui::Event*) { callPhone(); }, ui::ControlEventTouchUpInside);
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(phone));
+  }
+  const cg::Rect b = view()->bounds();
+  chatView_ = JQIMChatView::initWithFrame(cg::Rect(0, 0, b.width(), b.height()), isKeFu_, 0);
+  chatView_->setDelegate(std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf()));
+  view()->addSubview(chatView_);
+  loadStored(false);
 }
 
-void JQIMChatViewController::viewWillLayoutSubviews() {
-  const cg::Rect b = view()->bounds();
-  const double top = tip_->isHidden() ? 0 : 28;
-  tip_->setFrame({0, 0, b.width(), 28});
-  table_->setFrame({0, top, b.width(), b.height() - kChatBarHeight - top});
-  bar_->setFrame({0, b.height() - kChatBarHeight, b.width(), kChatBarHeight});
-  input_->setFrame({10, 8, b.width() - 10 - 78, kChatBarHeight - 16});
-  send_->setFrame({b.width() - 70, 8, 60, kChatBarHeight - 16});
+void JQIMChatViewController::loadStored(bool replaceRows) {
+  const std::string id = conversationId();
+  auto store = JQIMDBManager::shareInstance();
+  if (id.empty() || !store) {
+    if (!replaceRows) chatView_->reloadList(msgArray_, true);
+    return;
+  }
+  std::weak_ptr<JQIMChatViewController> weak = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
+  store->queryMsgByTargetId(id, JQIMChatView::kPageSize, [weak, replaceRows](const JQIMMessageList& stored) {
+    auto self = weak.lock();
+    if (!self || !self->chatView_) return;
+    JQIMMessageList shown;
+    for (const auto& m : stored)
+      if (m && chatShown(*m)) shown.push_back(m);
+    const bool needTime = !(self->user_ && self->user_->isNeedMangerBtn());
+    if (replaceRows) {
+      // A name change: the newest page again; what was loaded stays loaded.
+      self->chatView_->reloadList(shown, needTime);
+      return;
+    }
+    self->msgArray_.insert(self->msgArray_.begin(), shown.begin(), shown.end());
+    self->chatView_->reloadList(self->msgArray_, needTime);
+  });
+}
+
+void JQIMChatViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  std::weak_ptr<JQIMChatViewController> weak = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
+  if (user_ && user_->userType() == 1) {
+    auto svc = std::make_shared<JQIMRequestService>();
+    svc->getOfficialMenusWithUsername(user_->userID(), [weak, svc](const JQIMResultVo& r) {
+      const int64_t code = r.errorNo;
+      const std::string info = r.errorInfo;
+      JQIMMenuBar::Items items;
+      for (const auto& v : r.rows())
+        if (auto item = v.objectAs<JQIMMenuBarItem>()) items.push_back(item);
+      gcd::async(gcd::mainQueue(), [weak, code, info, items] {
+        if (code != 0) {
+          JQIMLayerUtils::instance()->showTip(info);
+          return;
+        }
+        if (auto self = weak.lock(); self && self->chatView_) self->chatView_->setMenusArray(items);
+      });
+    });
+  }
+  auto& center = ns::NotificationCenter::defaultCenter();
+  center.addObserver(this, [weak](const ns::Notification&) {
+    if (auto self = weak.lock()) self->modifyNickname();
+  }, "JQIMModifyNicknameNotification");
+  // The platform posts leaving the foreground; the resign-active name is observed as well.
+  for (const char* name : {"UIApplicationWillResignActiveNotification", ui::ApplicationDidEnterBackgroundNotification})
+    center.addObserver(this, [weak](const ns::Notification&) {
+      if (auto self = weak.lock()) self->modifyUnreadNumber();
+    }, name);
+  auto im = JQIMManager::shareInstance();
+  im->unRegisterDelegate(this);
+  im->registerDelegate(std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf()));
+  registered_ = true;
+  if (isKeFu_) sendInitMsgIfDue();
 }
 
 void JQIMChatViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  auto self = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
-  if (!table_->dataSource()) {
-    table_->setDataSource(self);
-    table_->setDelegate(self);
-    input_->setDelegate(self);
-  }
-  auto im = JQIMManager::shareInstance();
-  im->unRegisterDelegate(this);
-  im->registerDelegate(self);
-  std::weak_ptr<JQIMChatViewController> weak = self;
-  if (isRoom() && im->isAuthenticate()) {
-    // Joined on every appearance: the room's members and newest messages come with the join.
-    im->roomImpl()->joinGroup(room_, JQIMSDKHelper::getLoginUserName().value_or(""), [weak](const JQIMResultVoRef&) {
-      gcd::async(gcd::mainQueue(), [weak] {
-        if (auto me = weak.lock()) me->reloadHistory();
-      });
-    });
-  } else if (!isRoom()) {
-    // The newest page: what storage lacks comes from the server and is stored.
-    im->loadUserHisMsgFromServer(conversationId(), -1, 15, [weak](const JQIMResultVoRef&) {
-      gcd::async(gcd::mainQueue(), [weak] {
-        if (auto me = weak.lock()) me->reloadHistory();
-      });
-    });
-  }
-  reloadHistory();
+  const std::string name = showName();
+  if (!name.empty()) setTitle(name);
+  navigationItem()->title = title();
 }
 
 void JQIMChatViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  if (!conversationId().empty()) JQIMManager::shareInstance()->resetUserConverseCount(conversationId());
+  modifyUnreadNumber();
 }
 
-void JQIMChatViewController::reloadHistory() {
-  const std::string id = conversationId();
-  if (id.empty()) return;
-  auto im = JQIMManager::shareInstance();
-  messages_ = isRoom() ? im->queryRoomHisMessageById(id) : im->queryUserHisMessageByUserId(id);
-  std::erase_if(messages_, [](const JQIMMessageRef& m) { return !m || !chatShown(*m); });
-  im->resetUserConverseCount(id);
-  if (!table_) return;
-  table_->reloadData();
-  scrollToBottom();
+void JQIMChatViewController::viewWillLayoutSubviews() {
+  if (chatView_) chatView_->setFrame(view()->bounds());
 }
 
-void JQIMChatViewController::scrollToBottom() {
-  if (messages_.empty() || !table_) return;
-  table_->layoutIfNeeded();
-  table_->scrollToRowAtIndexPath({0, static_cast<int64_t>(messages_.size()) - 1}, ui::TableViewScrollPosition::Bottom,
-                                 false);
+// ---- customer service ----
+
+double JQIMChatViewController::promptCycleSeconds() {
+  const ns::Value stored = JQIMCacheHelper::valueForKey(kCommonAllocationKey);
+  int64_t minutes = 0;
+  if (const ns::Dictionary* d = stored.ifDictionary()) minutes = d->get("prompt_cycle_time").integerValue();
+  return minutes > 0 ? static_cast<double>(minutes) * 60 : 3600;
 }
 
-void JQIMChatViewController::showTip(const std::string& text) {
-  tip_->setText(text);
-  tip_->setHidden(text.empty());
-  view()->setNeedsLayout();
-}
-
-bool JQIMChatViewController::sendText(const std::string& text) {
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos || conversationId().empty()) return false;
-  auto im = JQIMManager::shareInstance();
-  if (!im->isAuthenticate()) {
-    showTip("消息服务未连接，请稍后再试");
+bool JQIMChatViewController::sendInitMsgIfDue() {
+  if (!isKeFu_ || !user_) return false;
+  if (auto session = JQIMInterfaceHelper::sharedInstance()->valueForKeyData(kJQIMKefuUserDataKey);
+      session && !session->isNull())
     return false;
-  }
-  showTip("");
-  auto config = JQIMSDKConfig::shareInstance();
-  auto msg = std::make_shared<JQIMMessage>();
-  msg->setType(0);
-  msg->setText(text);
-  msg->setToUser(conversationId());
-  msg->setChatUserType(isRoom() ? room_->roomType() : config->getUserType("default"));
-  if (channel_) msg->setChannel(*channel_);
-  if (isKeFu_) {
-    keFuSendMsgExt(*msg);
-  } else {
-    msg->setExtValue("intercept", "0");
-  }
-  im->sendMessage(msg);
-  // Shown at once (a room's echo of it is not reported); its state follows with didSendMessage.
-  messages_.push_back(msg);
-  table_->reloadData();
-  scrollToBottom();
+  const double last = JQIMCacheHelper::doubleForKey(kLastInitTimeKey);
+  if (nowSeconds() - last <= promptCycleSeconds()) return false;
+  auto msg = keFuinitMsg();
+  msg->setToUser(user_->userID());
+  msg->setToJid(user_->jid());
+  msg->setChatUserType(user_->userType());
+  msgInit_ = msg;
+  JQIMManager::shareInstance()->sendMessage(msg);
   return true;
 }
 
-void JQIMChatViewController::keFuSendMsgExt(JQIMMessage& msg) {
+JQIMMessageRef JQIMChatViewController::keFuinitMsg() {
+  auto msg = std::make_shared<JQIMMessage>();
+  auto optional = [&msg](const char* key, const std::optional<std::string>& v) {
+    if (v && !v->empty()) msg->setExtValue(key, *v);
+  };
+  optional("puid", JQIMSDKManager::getTouristAccountPuid());
+  msg->setExtValue("source", "customer");
+  msg->setExtValue("funcNo", "1102000");
+  optional("app_key", JQHttpService::app_key());
+  optional("app_type", JQHttpService::app_type());
+  msg->setExtValue("type", "window_init");
+  msg->setExtValue("interactType", "single_window");
+  msg->setExtValue("to_target_user", "");
+  msg->setExtValue("messageType", "normal");
+  msg->setExtValue("channel", "kefu");
+  msg->setExtValue("onlinecs_channel_type", "app");
+  msg->setChannel(1);
+  msg->setType(JQIMMsgTypeCmd);
+  return msg;
+}
+
+JQIMMessage& JQIMChatViewController::keFuSendMsgExt(JQIMMessage& msg) {
   auto optional = [&msg](const char* key, const std::optional<std::string>& v) {
     if (v && !v->empty()) msg.setExtValue(key, *v);
   };
   std::string toPuid;
-  if (auto session = JQIMInterfaceHelper::sharedInstance()->valueForKeyData("JQIMSDK_KEFU_USER_DATA");
+  if (auto session = JQIMInterfaceHelper::sharedInstance()->valueForKeyData(kJQIMKefuUserDataKey);
       session && session->isDictionary())
     toPuid = session->dictionary().get("toPuid").stringValue();
   optional("puid", JQIMSDKManager::getTouristAccountPuid());
@@ -196,58 +256,256 @@ void JQIMChatViewController::keFuSendMsgExt(JQIMMessage& msg) {
   msg.setExtValue("channel", "kefu");
   msg.setExtValue("onlinecs_channel_type", "app");
   msg.setChannel(1);
+  return msg;
 }
 
-bool JQIMChatViewController::textFieldShouldReturn(ui::TextField& field) {
-  if (sendText(field.text())) field.setText("");
-  return false;
+// ---- sending and history ----
+
+void JQIMChatViewController::sendMessage(const JQIMMessageRef& msg) {
+  if (!msg) return;
+  if (isRoom()) {
+    msg->setToUser(room_->roomId());
+    msg->setChatUserType(room_->roomType());
+  } else if (user_) {
+    msg->setToUser(user_->userID());
+    msg->setToJid(user_->jid());
+    msg->setChatUserType(user_->userType());
+  }
+  if (channel_) msg->setChannel(*channel_);
+  if (isKeFu_) {
+    keFuSendMsgExt(*msg);
+  } else {
+    msg->setExtValue("intercept", "0");
+  }
+  msg->setIsUpdateSenderInfo(false);
+  auto im = JQIMManager::shareInstance();
+  if (!im->isAuthenticate()) {
+    // The engine drops a message while logged out without a report: shown failed, so the
+    // edit menu offers to send it again.
+    msg->setState(JQIMMsgStateFailed);
+  } else {
+    im->sendMessage(msg);
+  }
+  if (chatShown(*msg)) msgArray_.push_back(msg);
 }
+
+void JQIMChatViewController::requestMoreHistoryMessagecount(int64_t count, HistoryDataBlock block) {
+  int64_t start = -1;
+  if (!msgArray_.empty()) {
+    const std::string ref = msgArray_.front()->refId().value_or("");
+    try {
+      start = ref.empty() ? -1 : std::stoll(ref);
+    } catch (...) {
+      start = -1;
+    }
+  }
+  std::weak_ptr<JQIMChatViewController> weak = std::dynamic_pointer_cast<JQIMChatViewController>(sharedSelf());
+  auto answer = [weak, block](const JQIMResultVoRef& r) {
+    gcd::async(gcd::mainQueue(), [weak, block, r] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (r && r->errorNo == 0 && r->results.isArray()) {
+        JQIMMessageList older;
+        for (const auto& v : r->results.array())
+          if (auto m = v.objectAs<JQIMMessage>(); m && chatShown(*m)) older.push_back(m);
+        // Only what is not loaded yet goes in front.
+        std::erase_if(older, [&](const JQIMMessageRef& m) {
+          return std::any_of(self->msgArray_.begin(), self->msgArray_.end(),
+                             [&](const JQIMMessageRef& have) { return have->messageId() == m->messageId(); });
+        });
+        self->msgArray_.insert(self->msgArray_.begin(), older.begin(), older.end());
+      }
+      if (block) block(self->msgArray_);
+    });
+  };
+  if (!JQIMManager::shareInstance()->loadUserHisMsgFromServer(conversationId(), start, count, answer)) {
+    auto none = std::make_shared<JQIMXmppResultVo>();
+    none->errorNo = -1;
+    answer(none);
+  }
+}
+
+void JQIMChatViewController::didRemoveMessage(const JQIMMessageRef& msg) {
+  std::erase_if(msgArray_, [&](const JQIMMessageRef& m) { return m == msg || m->messageId() == msg->messageId(); });
+}
+
+// ---- the engine ----
 
 bool JQIMChatViewController::respondsTo(JQIMListenerOp op) const {
-  return op == JQIMListenerOp::didReceiveMessage || op == JQIMListenerOp::didSendMessage;
+  return op == JQIMListenerOp::didReceiveMessage || op == JQIMListenerOp::didSendMessage ||
+         op == JQIMListenerOp::didReadMessage ||
+         op == JQIMListenerOp::didReceiveMessageClean || op == JQIMListenerOp::didReceiveAppInterruption ||
+         op == JQIMListenerOp::didReceiveVideoVoiceChatRequestResult;
 }
 
-bool JQIMChatViewController::belongsHere(const JQIMMessage& msg) const { return msg.targetId() == conversationId(); }
+bool JQIMChatViewController::belongsHere(const JQIMMessage& msg) const {
+  if (isRoom()) return msg.targetId() == room_->roomId();
+  const int64_t kind = msg.chatUserType();
+  return user_ && msg.fromUser() && *msg.fromUser() == user_->userID() && kind != 3 && kind != 4 &&
+         kind != JQIMSDKConfig::shareInstance()->getUserType("room") &&
+         kind != JQIMSDKConfig::shareInstance()->getUserType("group");
+}
+
+bool JQIMChatViewController::dropRevoked(const JQIMMessage& cmd) {
+  std::string id;
+  if (cmd.extValue("action").stringValue() == "revoke") {
+    id = cmd.extValue("revoke").stringValue();
+  } else if (cmd.isDelete()) {
+    id = cmd.extValue("delete").stringValue();
+  } else {
+    return false;
+  }
+  // The engine removed the stored message when the command's sender may withdraw it; a
+  // message still stored stays listed.
+  if (auto store = JQIMDBManager::shareInstance())
+    if (auto stored = store->queryMsgById(id, cmd.targetId()); stored && !stored->isDelete()) return true;
+  JQIMMessageRef gone;
+  for (const auto& m : msgArray_)
+    if (m->messageId() == id || m->messageId() + "-" + JQIMSDKHelper::getLoginUserName().value_or("") == id) gone = m;
+  if (!gone) return true;
+  std::erase(msgArray_, gone);
+  if (cmd.extValue("action").stringValue() == "revoke") {
+    chatView_->withdrawMsg(gone, cmd.text().value_or("对方撤回了一条消息"));
+  } else {
+    chatView_->removeMsg(gone);
+  }
+  return true;
+}
 
 void JQIMChatViewController::didReceiveMessage(const JQIMMessageRef& msg) {
-  if (!msg || !belongsHere(*msg) || !chatShown(*msg)) return;
-  for (const auto& m : messages_)
+  if (!msg || !chatView_) return;
+  if (!belongsHere(*msg)) {
+    if (!(user_ && msg->targetId() == user_->userID())) reddot()->setHidden(false);
+    return;
+  }
+  if (dropRevoked(*msg)) return;
+  if (!chatShown(*msg)) return;
+  for (const auto& m : msgArray_)
     if (m->messageId() == msg->messageId()) return;
-  messages_.push_back(msg);
-  if (!isRoom()) JQIMManager::shareInstance()->resetUserConverseCount(conversationId());
-  if (!table_) return;
-  table_->reloadData();
-  scrollToBottom();
+  msgArray_.push_back(msg);
+  chatView_->receiveMsg(msg);
 }
 
-void JQIMChatViewController::didSendMessage(const JQIMMessageRef& msg, const JQIMError&) {
-  if (!msg || !table_) return;
-  for (auto& m : messages_)
-    if (m->messageId() == msg->messageId()) m = msg;
-  table_->reloadData();
+void JQIMChatViewController::didSendMessage(const JQIMMessageRef& msg, const JQIMError& error) {
+  if (!msg) return;
+  // The prompt cycle starts with an opening command that went out.
+  // The engine reports a failure by the state (its error may be empty).
+  if (msgInit_ && msg->messageId() == msgInit_->messageId() && !error && msg->state() != JQIMMsgStateFailed)
+    JQIMCacheHelper::setDouble(nowSeconds(), kLastInitTimeKey);
+  if (chatView_) chatView_->updateMsg(msg);
 }
 
-int64_t JQIMChatViewController::numberOfRowsInSection(ui::TableView&, int64_t) {
-  return static_cast<int64_t>(messages_.size());
+void JQIMChatViewController::didReadMessage(const JQIMMessageRef& msg, const JQIMError&) {
+  if (!msg || !chatView_) return;
+  // The listed message object takes the new state (the report may carry a copy).
+  for (const auto& m : msgArray_)
+    if (m->messageId() == msg->messageId()) m->setState(msg->state());
+  chatView_->updateMsg(msg);
 }
 
-ui::TableViewCellPtr JQIMChatViewController::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
-  if (ip.row < 0 || ip.row >= static_cast<int64_t>(messages_.size())) return nullptr;
-  return JQIMChatViewCell::dequeue(t, ip, messages_[static_cast<size_t>(ip.row)]);
+void JQIMChatViewController::didReceiveMessageClean(const ns::Value&) {
+  // The store is empty: what was loaded goes too, and a first page is asked for.
+  msgArray_.clear();
+  if (chatView_) chatView_->reloadList(JQIMMessageList(), true);
 }
 
-std::optional<double> JQIMChatViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  if (ip.row < 0 || ip.row >= static_cast<int64_t>(messages_.size())) return 44;
-  return JQIMChatViewCell::heightForRow(*messages_[static_cast<size_t>(ip.row)]);
+void JQIMChatViewController::didReceiveAppInterruption() { modifyUnreadNumber(); }
+
+void JQIMChatViewController::didReceiveVideoVoiceChatRequestResult(const JQIMVideoChatRef& chat,
+                                                                   const JQIMError& error) {
+  JQIMLayerUtils::instance()->showLoading(false);
+  if (error) {
+    JQIMLayerUtils::instance()->showTip(*error);
+    return;
+  }
+  if (!chat) return;
+  chat->setUserName(conversationId());
+  ns::NotificationCenter::defaultCenter().postNotificationName("JQIMShowVideoVoiceNotification", objectValue(chat));
+}
+
+// ---- events ----
+
+void JQIMChatViewController::pushDetail(const ui::ViewControllerPtr& vc) {
+  if (!vc) return;
+  vc->hidesBottomBarWhenPushed = true;
+  if (auto* nav = navigationController()) nav->pushViewController(vc, true);
 }
 
 bool JQIMChatViewController::routerEventWithName(const std::string& name, const ns::Value& userInfo) {
-  if (name == "JQIMLinkOnClick") {
-    // A link as the text shows it: "www." ones get their scheme.
-    std::string link = userInfo.stringValue();
-    if (link.find("://") == std::string::npos) link = "http://" + link;
-    ui::URLOpener::shared().openURL(link);
-    return true;
+  if (name == "JQIMSrvTemplOnclick") {
+    auto item = userInfo.objectAs<JQIMSrvRichItem>();
+    if (!item || !item->url || item->url->empty()) return true;
+    if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
+      kvxperformSelectorWithArguments(vc.get(), "setItem:", {objectValue(item)});
+      kvxperformSelectorWithArguments(vc.get(), "setIsAutoTitle:", {ns::Value(false)});
+      kvxperformSelectorWithArguments(vc.get(), "setNavtitle:", {ns::Value(title())});
+      pushDetail(vc);
+    }
+  } else if (name == "JQIMSubMenuClickEvent") {
+    auto item = userInfo.objectAs<JQIMMenuBarItem>();
+    if (!item) return true;
+    if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
+      kvxperformSelectorWithArguments(vc.get(), "setMenuItem:", {objectValue(item)});
+      pushDetail(vc);
+    }
+  } else if (name == "JQIMLinkOnClick") {
+    auto item = std::make_shared<JQIMSrvRichItem>();
+    item->url = userInfo.stringValue();
+    item->title = showName();
+    if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController")) {
+      kvxperformSelectorWithArguments(vc.get(), "setItem:", {objectValue(item)});
+      pushDetail(vc);
+    }
+  } else if (name == "JQIMLocationClickEvent") {
+    auto screen = std::make_shared<JQIMLocationViewController>();
+    if (auto location = userInfo.objectAs<JQIMLocationMessage>()) screen->setLocation(location);
+    screen->setDelegate(chatView_);
+    pushDetail(screen);
+  } else if (name == "JQIMAudioChatSelectedEvent" || name == "JQIMVideoChatSelectedEvent") {
+    JQIMLayerUtils::instance()->showLoading(true, "连接中");
+    if (name == "JQIMAudioChatSelectedEvent") {
+      JQIMManager::shareInstance()->utilImpl()->sendVoiceRequestTo(conversationId());
+    } else {
+      JQIMManager::shareInstance()->utilImpl()->sendVideoRequestTo(conversationId());
+    }
+  } else if (name == "JQIMScoreEvent") {
+    JQIMLayerUtils::instance()->showLoading(true);
+    JQIMManager::shareInstance()->utilImpl()->sendScoreRequest(conversationId(), [](const JQIMResultVoRef& r) {
+      const std::string text = r && r->errorInfo ? *r->errorInfo : std::string();
+      gcd::async(gcd::mainQueue(), [text] {
+        JQIMLayerUtils::instance()->showLoading(false);
+        if (!text.empty()) JQIMLayerUtils::instance()->showTip(text);
+      });
+    });
   }
-  return ::routerEventWithName(*this, name, userInfo);
+  // The end of the chain for the list and its bubbles.
+  return true;
+}
+
+// ---- title bar and notices ----
+
+void JQIMChatViewController::backClick() {
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void JQIMChatViewController::callPhone() {
+  std::string number;
+  if (user_)
+    if (const std::string* s = user_->userExt().get("phone").ifText()) number = *s;
+  if (number.empty() || !JQIMKeFuMenuView::isDialable(number)) {
+    JQIMLayerUtils::instance()->showTip("未获取到客服电话号码", static_cast<int64_t>(2), 1.0);
+    return;
+  }
+  ui::URLOpener::shared().openURL(JQIMKeFuMenuView::telURL(number));
+}
+
+void JQIMChatViewController::modifyNickname() {
+  setTitle(showName());
+  navigationItem()->title = title();
+  if (chatView_) loadStored(true);
+}
+
+void JQIMChatViewController::modifyUnreadNumber() {
+  const std::string id = conversationId();
+  if (!id.empty()) JQIMManager::shareInstance()->resetUserConverseCount(id);
 }

@@ -13,6 +13,7 @@
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
+#include "JQIMRoomChatViewController.h"
 #include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSourceHelper.h"
@@ -188,13 +189,7 @@ void JQIMConverseViewController::toGroup(const JQIMRoomRef& room) {
     toLogin();
     return;
   }
-  if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMRoomChatViewController")) {
-    kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room))});
-    pushScreen(vc);
-    return;
-  }
-  // Without the room chat screen the plain chat window shows the room.
-  auto chat = std::make_shared<JQIMChatViewController>();
+  auto chat = std::make_shared<JQIMRoomChatViewController>();
   chat->setRoom(room);
   pushScreen(chat);
 }
@@ -220,6 +215,7 @@ void JQIMConverseViewController::toChat(JQIMUserRef user, const JQIMConverseRef&
   if (keFu && row->targetUserName() && !row->targetUserName()->empty()) user->setRemark(*row->targetUserName());
   chat->setUser(user);
   chat->setIsKeFu(keFu);
+  if (row) chat->setChannel(row->channel());
   pushScreen(chat);
 }
 

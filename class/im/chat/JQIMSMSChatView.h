@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMChatView.h"
 #include "JQIMChatViewCell.h"
 #include "JQIMMessage.h"
 #include "JQIMMsgDB.h"
@@ -37,15 +38,6 @@
 
 class JQIMRefreshFooterView;
 
-// Between the service list and its screen.
-class JQIMSMSMessageDelegate {
- public:
-  using HistoryDataBlock = std::function<void(const JQIMMessageList&)>;
-  virtual ~JQIMSMSMessageDelegate() = default;
-  virtual void sendMessage(const JQIMMessageRef& msg) = 0;
-  // The owner's whole message list with up to count older ones, oldest first.
-  virtual void requestMoreHistoryMessagecount(int64_t count, HistoryDataBlock block) = 0;
-};
 
 // One row: a time label (row empty) or a message with its tick.
 struct JQIMSMSEntry {
@@ -68,7 +60,7 @@ class JQIMSMSChatView : public ui::View,
   ~JQIMSMSChatView() override;
   std::string className() const override { return "JQIMSMSChatView"; }
 
-  void setDelegate(std::weak_ptr<JQIMSMSMessageDelegate> d) { delegate_ = std::move(d); }
+  void setDelegate(std::weak_ptr<JQIMMessageDelegate> d) { delegate_ = std::move(d); }
 
   // Oldest first; the flag is not used. nullopt only reloads the table.
   void reloadList(const std::optional<JQIMMessageList>& messages, bool isNeedTime);
@@ -145,7 +137,7 @@ class JQIMSMSChatView : public ui::View,
   // Swaps in prepared entries on the main queue.
   void swapIn(JQIMSMSEntries entries, bool keepOffset);
 
-  std::weak_ptr<JQIMSMSMessageDelegate> delegate_;
+  std::weak_ptr<JQIMMessageDelegate> delegate_;
   int64_t toolBarType_ = 3;
   std::shared_ptr<JQIMTableView> tableView_;
   std::shared_ptr<ui::Button> deleteBtn_;

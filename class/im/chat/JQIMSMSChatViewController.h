@@ -22,7 +22,7 @@
 #include "ui/ViewController.h"
 
 class JQIMSMSChatViewController : public ui::ViewController,
-                                  public JQIMSMSMessageDelegate,
+                                  public JQIMMessageDelegate,
                                   public JQIMManagerDelegate,
                                   public JQIMRouterEventResponder {
  public:

@@ -50,7 +50,7 @@ std::vector<std::string> shape(const JQIMSMSChatView& list) {
 std::string label(const std::string& hms) { return "L" + JQIMDateHelper::formattedTime(wire(hms)).value_or("?"); }
 
 // An owner that records the page asks and answers them with its list.
-class PageOwner : public JQIMSMSMessageDelegate {
+class PageOwner : public JQIMMessageDelegate {
  public:
   void sendMessage(const JQIMMessageRef& m) override { sent.push_back(m); }
   void requestMoreHistoryMessagecount(int64_t count, HistoryDataBlock block) override {
