@@ -56,6 +56,14 @@ class JQIMRoomChatTest : public jqimct::BubbleScreen {
     for (const char* name : {"JQIMAccountDeatilViewController", "JQIMRoomMemberInformationController",
                              "JQIMGroupInformationController"})
       kvxUnregisterClass(name);
+    // The screens go first (a chat room is left as its screen goes), then the engine's shared
+    // manager with the rooms joined here, while the engine's settings are still there rather
+    // than after them at exit.
+    ui::setRootViewController(*screen.window, std::make_shared<ui::ViewController>());
+    nav.reset();
+    made.clear();
+    driver().settle();
+    JQIMManager::resetForTests();
   }
   std::shared_ptr<JQIMRoomChatViewController> open(int64_t kind, const std::string& id = "g1001") {
     auto room = std::make_shared<JQIMRoom>();
