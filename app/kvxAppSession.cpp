@@ -51,15 +51,20 @@ double kvxAppSession::renderScale() {
   return ui::Screen::mainScreen().scale();
 }
 
-// The address kvxsim listens on; empty on failure (said on stderr).
-std::string kvxAppSession::startSimulator() {
+// Starts kvxsim; false on failure (said on stderr).
+bool kvxAppSession::launchSimulator() {
   const std::string prog = simulatorProgram();
   // The hybrid site shipped in the bundle is what the demo deployment delivers.
   const std::string site = ns::Bundle::mainBundle()->resourcePath() + "/kvx.bundle/site";
   if (!sim_.start({prog, "0", "--site", site})) {
     std::fprintf(stderr, "kvxapp: cannot start %s (%s); use --server HOST:PORT\n", prog.c_str(), sim_.error().c_str());
-    return {};
+    return false;
   }
+  return true;
+}
+
+// The address the started kvxsim listens on; empty on failure (said on stderr).
+std::string kvxAppSession::simulatorAddress() {
   // "kvxsim listening on 127.0.0.1:PORT"
   const std::string line = sim_.readFirstLine(5000);
   auto at = line.find("listening on ");
@@ -76,9 +81,15 @@ std::string kvxAppSession::startSimulator() {
 bool kvxAppSession::start(const kvxAppSettings& o) {
   // The demo server, unless another server was named; its load balancing points back at it.
   std::string address = o.server;
+  if (address.empty() && !launchSimulator()) return false;
+  // The messaging servers start beside it; they are waited for below.
+  im_.launch(o.imServer, o.imHttp);
   if (address.empty()) {
-    address = startSimulator();
-    if (address.empty()) return false;
+    address = simulatorAddress();
+    if (address.empty()) {
+      im_.stop();
+      return false;
+    }
     std::printf("kvxapp: simulator on %s\n", address.c_str());
   }
   started_ = true;
@@ -96,8 +107,6 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
       if (const ns::Value* v = d.find(key); !v || !v->isText() || v->text().empty()) d.set(key, "http://" + address + "/");
     config->setPDict(d);
   }
-  // The messaging servers, before anything reads the engine's configuration.
-  im_.start(o.imServer, o.imHttp);
   if (!o.imAppType.empty()) {
     // This run's app type over the shipped setting.
     auto config = KVXCSystermConfig::getShareClass();
@@ -133,6 +142,10 @@ bool kvxAppSession::start(const kvxAppSettings& o) {
   kvxMainViewController::setTabRootStandIn(0x10009, [] { return std::make_shared<kvxZXWebViewController>(); });
   // Command words in text fields, only while the developer setting is on.
   kvxInstallTextFieldCommands();
+  // The messaging servers ready, before anything reads the engine's configuration (the
+  // application object's start-up and the launch do; the registrations above do not, and
+  // run while the servers come up).
+  im_.finish();
   // The application object runs the start-up parameters when it is made; the channels'
   // addresses are set after that, over any list saved by an earlier run.
   auto app = KVXAppObj::getShareInstance();
@@ -161,6 +174,9 @@ void kvxAppSession::stop() {
   started_ = false;
   // The channels' sockets and threads are process-wide.
   kvxMoblieStockComm::freeAllInstanceSocket();
+  // Every child told first, so that they end side by side.
+  im_.terminate();
+  sim_.terminate();
   im_.stop();
   sim_.stop();
 }

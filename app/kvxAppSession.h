@@ -57,7 +57,8 @@ class kvxAppSession {
   static std::string simulatorProgram();
 
  private:
-  std::string startSimulator();
+  bool launchSimulator();
+  std::string simulatorAddress();
 
   kvxChildServer sim_{"kvxsim"};
   kvxIMDemo im_;

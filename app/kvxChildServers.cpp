@@ -69,6 +69,7 @@ bool kvxChildServer::start(const std::vector<std::string>& argv, const std::stri
     return false;
   }
   pid_ = pid;
+  terminated_ = false;
   out_ = out[0];
   return true;
 }
@@ -124,24 +125,32 @@ bool kvxChildServer::waitForPort(uint16_t port, int timeoutMs) {
   return false;
 }
 
+void kvxChildServer::terminate() {
+  if (pid_ > 0 && !terminated_) ::kill(pid_, SIGTERM);
+  terminated_ = pid_ > 0;
+}
+
 void kvxChildServer::stop() {
   if (out_ >= 0) {
     ::close(out_);
     out_ = -1;
   }
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
+  terminate();
   int status = 0;
-  for (int i = 0; i < 100; ++i) {
+  // A server ends within a few milliseconds of the signal: looked at every millisecond.
+  for (int i = 0; i < 1000; ++i) {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = 0;
+      terminated_ = false;
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, &status, 0);
   pid_ = 0;
+  terminated_ = false;
 }
 
 uint16_t kvxFreeLoopbackPort() {

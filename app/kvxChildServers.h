@@ -29,7 +29,9 @@ class kvxChildServer {
   // Waits until the child accepts on 127.0.0.1:port; false at the limit or when it ended.
   bool waitForPort(uint16_t port, int timeoutMs);
   bool running();
-  // SIGTERM, then SIGKILL after a second; reaps the child.
+  // SIGTERM without waiting (so that several children end side by side before stop()).
+  void terminate();
+  // SIGTERM (unless terminate() sent it), then SIGKILL after a second; reaps the child.
   void stop();
   pid_t pid() const { return pid_; }
   const std::string& name() const { return name_; }
@@ -39,6 +41,7 @@ class kvxChildServer {
   std::string name_, error_;
   pid_t pid_ = 0;
   int out_ = -1;
+  bool terminated_ = false;
 };
 
 // A port nothing listens on now on the loopback interface (0 when none could be had).

@@ -31,6 +31,15 @@ void imDemoOffline(const std::string& what, const std::string& log) {
   std::fprintf(stderr, "kvxapp: %s did not start (see %s); messaging is offline\n", what.c_str(), log.c_str());
 }
 
+// The interpreter of the scripts: $KVX_PYTHON, else the system's python3 when there is one
+// (the scripts need only its standard library; a version manager's shim found first on the
+// PATH costs a tenth of a second or more at every start), else python3 on the PATH.
+std::string imDemoPython() {
+  if (const char* p = std::getenv("KVX_PYTHON"); p && *p) return p;
+  if (::access("/usr/bin/python3", X_OK) == 0) return "/usr/bin/python3";
+  return "python3";
+}
+
 std::string imDemoTrimSlash(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
@@ -48,20 +57,58 @@ std::string kvxIMDemo::scriptFolder() {
 }
 
 void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServer) {
+  launch(xmppServer, httpServer);
+  finish();
+}
+
+void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpServer) {
+  xmppServer_ = xmppServer;
+  httpServer_ = httpServer;
+  launched_ = true;
+  items_ = ns::Dictionary();
   const std::string dir = folder();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   ::chmod(dir.c_str(), 0700);
-  const std::string scripts = scriptFolder();
+  const std::string scripts = scriptFolder(), python = imDemoPython();
   const std::string password = "KVX_IM_DEMO_PASSWORD=" + imDemoPassword();
   const std::string domain = JQIMSDKConfig::shareInstance()->xmppDomain().value_or("im.kvx.test");
 
-  if (xmppServer.empty()) {
+  // Every child is started before any is waited for: they come up side by side.
+  if (xmppServer.empty())
+    xmppStarted_ = xmpp_.start(
+        {python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls"},
+        dir + "/imsim.log", {password});
+  if (imDemoTrimSlash(httpServer).empty())
+    httpStarted_ = http_.start({python, scripts + "/imhttp.py", "--demo"}, dir + "/imhttp.log", {password});
+
+  // The push channel's broker: a local mosquitto beside the demo servers; without one the
+  // channel stays off and nothing is said.
+  mqttPort_ = 0;
+  mqttStarted_ = false;
+  if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
+    mqttPort_ = kvxFreeLoopbackPort();
+    const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
+    std::ofstream out(conf, std::ios::trunc);
+    // Run as root the broker would change to its own account and lose the folder.
+    if (::geteuid() == 0) out << "user root\n";
+    out << "persistence false\n"
+        << "log_dest file " << log << "\n"
+        << "listener " << mqttPort_ << " 127.0.0.1\n"
+        << "allow_anonymous true\n";
+    out.close();
+    mqttStarted_ = mqttPort_ && mqtt_.start({"mosquitto", "-c", conf}, log);
+  }
+}
+
+void kvxIMDemo::finish() {
+  if (!launched_) return;
+  launched_ = false;
+  const std::string dir = folder();
+  if (xmppServer_.empty()) {
     const std::string log = dir + "/imsim.log";
     std::string port;
-    if (xmpp_.start({"python3", scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls"},
-                    log, {password}))
-      port = xmpp_.readFirstLine(15000);
+    if (xmppStarted_) port = xmpp_.readFirstLine(15000);
     if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
       xmpp_.stop();
       imDemoOffline("the messaging demo server (imsim.py)", log);
@@ -72,14 +119,14 @@ void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServ
       items_.set("xmppCACertificate", dir + "/tls/ca.pem");
     }
   } else {
-    items_.set("xmppUrl", xmppServer);
+    items_.set("xmppUrl", xmppServer_);
   }
 
-  std::string http = imDemoTrimSlash(httpServer);
+  std::string http = imDemoTrimSlash(httpServer_);
   if (http.empty()) {
     const std::string log = dir + "/imhttp.log";
     std::string line;
-    if (http_.start({"python3", scripts + "/imhttp.py", "--demo"}, log, {password})) line = http_.readFirstLine(15000);
+    if (httpStarted_) line = http_.readFirstLine(15000);
     const std::string port = line.substr(0, line.find(' '));
     if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
       http_.stop();
@@ -96,32 +143,27 @@ void kvxIMDemo::start(const std::string& xmppServer, const std::string& httpServ
   items_.set("ofHttpUrl", http + "/fn");
   items_.set("httpPushUrl", http + "/fn");
 
-  // The push channel's broker: a local mosquitto beside the demo servers; without one the
-  // channel stays off and nothing is said.
   items_.set("openMqtt", "0");
-  if (xmppServer.empty() && kvxProgramInstalled("mosquitto")) {
-    const uint16_t port = kvxFreeLoopbackPort();
-    const std::string conf = dir + "/mosquitto.conf", log = dir + "/mosquitto.log";
-    std::ofstream out(conf, std::ios::trunc);
-    // Run as root the broker would change to its own account and lose the folder.
-    if (::geteuid() == 0) out << "user root\n";
-    out << "persistence false\n"
-        << "log_dest file " << log << "\n"
-        << "listener " << port << " 127.0.0.1\n"
-        << "allow_anonymous true\n";
-    out.close();
-    if (port && mqtt_.start({"mosquitto", "-c", conf}, log) && mqtt_.waitForPort(port, 5000)) {
-      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(port));
+  if (xmppServer_.empty() && kvxProgramInstalled("mosquitto")) {
+    if (mqttStarted_ && mqtt_.waitForPort(mqttPort_, 5000)) {
+      items_.set("mqttUrl", "127.0.0.1:" + std::to_string(mqttPort_));
       items_.set("openMqtt", "1");
     } else {
       mqtt_.stop();
-      std::fprintf(stderr, "kvxapp: mosquitto did not start (see %s); push is off\n", log.c_str());
+      std::fprintf(stderr, "kvxapp: mosquitto did not start (see %s); push is off\n", (dir + "/mosquitto.log").c_str());
     }
   }
   JQIMSDKConfig::setItemsOverFile(items_);
 }
 
+void kvxIMDemo::terminate() {
+  mqtt_.terminate();
+  http_.terminate();
+  xmpp_.terminate();
+}
+
 void kvxIMDemo::stop() {
+  terminate();
   mqtt_.stop();
   http_.stop();
   xmpp_.stop();

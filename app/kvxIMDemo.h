@@ -7,6 +7,7 @@
 // configuration. A server named by the caller is used instead of starting that child. A
 // child that does not start leaves its part offline, said in one line on stderr; the rest
 // of the app is not affected.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,13 @@ class kvxIMDemo {
   // xmppServer: HOST:PORT of another XMPP server (empty: the demo server); httpServer: the
   // base URL of another messaging HTTP server, its functions at URL/fn (empty: the demo's).
   void start(const std::string& xmppServer, const std::string& httpServer);
+  // start() in two halves, for a caller with other work meanwhile: launch() starts the
+  // children (all of them before any is waited for) and returns at once; finish() waits for
+  // each to be ready (or says it is offline) and sets the items. Same thread, in order.
+  void launch(const std::string& xmppServer, const std::string& httpServer);
+  void finish();
+  // Signals every child to end without waiting; stop() ends and reaps them.
+  void terminate();
   void stop();
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
@@ -29,4 +37,7 @@ class kvxIMDemo {
  private:
   kvxChildServer xmpp_{"imsim"}, http_{"imhttp"}, mqtt_{"mosquitto"};
   ns::Dictionary items_;
+  std::string xmppServer_, httpServer_;
+  bool launched_ = false, xmppStarted_ = false, httpStarted_ = false, mqttStarted_ = false;
+  uint16_t mqttPort_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "KVXInitReportMarketMenu.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "device/Device.h"
@@ -41,6 +42,35 @@ void collectMenuData(const ns::Array& entries, ns::Array& out) {
     out.push_back(ns::Value(initReportMarketMenuTextOf(*d, "MenuData")));
     if (const ns::Value* c = d->find("children"); c && c->ifArray()) collectMenuData(*c->ifArray(), out);
   }
+}
+
+bool menuIdIsAscii(std::string_view id) {
+  for (unsigned char c : id)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+std::string menuIdAsciiLower(std::string_view id) {
+  std::string out(id);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Every entry's id (its "Image") to the first entry of it in depth-first order, as
+// findById meets them; false when an id is not plain ASCII (case folding beyond ASCII can
+// make such an id equal to an ASCII one: those trees are searched entry by entry).
+bool indexMenuIds(const ns::Array& entries, std::unordered_map<std::string, const ns::Dictionary*>& index) {
+  for (const ns::Value& e : entries) {
+    const ns::Dictionary* d = e.ifDictionary();
+    if (!d) continue;
+    const std::string id = initReportMarketMenuTextOf(*d, "Image");
+    if (!menuIdIsAscii(id)) return false;
+    index.emplace(menuIdAsciiLower(id), d);
+    if (const ns::Value* c = d->find("children"); c && c->ifArray())
+      if (!indexMenuIds(*c->ifArray(), index)) return false;
+  }
+  return true;
 }
 
 const ns::Dictionary* findById(const ns::Array& entries, const std::string& lowerId) {
@@ -216,7 +246,11 @@ ns::Dictionary KVXInitReportMarketMenu::BuildMenu(const std::vector<std::vector<
 }
 
 void KVXInitReportMarketMenu::initMarketData(const ns::Dictionary& menu) {
-  if (const ns::Value* list = menu.find("tradelist"); list && list->ifArray()) pOutlineList_ = *list->ifArray();
+  if (const ns::Value* list = menu.find("tradelist"); list && list->ifArray()) {
+    pOutlineList_ = *list->ifArray();
+    idIndexFor_ = nullptr;
+    idIndex_.clear();
+  }
   if (!menu.contains("system")) return;
   ns::Dictionary cells;
   if (pReportMenu_)
@@ -243,7 +277,24 @@ std::optional<ns::Dictionary> KVXInitReportMarketMenu::GetSubMenuById(const std:
     if (!pReportMenu_) return std::nullopt;
   }
   if (!pOutlineCell_ || pOutlineList_.empty()) return std::nullopt;
-  const ns::Dictionary* match = findById(pOutlineList_, ns::lowercaseString(nsID));
+  const ns::Dictionary* match = nullptr;
+  if (menuIdIsAscii(nsID)) {
+    // Lookups by id come many to a screen: the ids of the tree are indexed once per tree.
+    // (An index made for another list, a copy's, is made again.)
+    if (idIndexFor_ != &pOutlineList_) {
+      idIndexFor_ = &pOutlineList_;
+      idIndex_.clear();
+      idIndexUsable_ = indexMenuIds(pOutlineList_, idIndex_);
+    }
+    if (idIndexUsable_) {
+      auto it = idIndex_.find(menuIdAsciiLower(nsID));
+      match = it == idIndex_.end() ? nullptr : it->second;
+    } else {
+      match = findById(pOutlineList_, ns::lowercaseString(nsID));
+    }
+  } else {
+    match = findById(pOutlineList_, ns::lowercaseString(nsID));
+  }
   if (!match) return std::nullopt;
   ns::Dictionary out;
   ns::Array system;

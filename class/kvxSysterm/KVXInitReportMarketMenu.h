@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -108,6 +109,10 @@ class KVXInitReportMarketMenu : public ns::Object, public kvxSocketDataDelegate 
   std::optional<ns::Dictionary> pReportMenu_;
   ns::Array pOutlineList_;
   std::optional<ns::Dictionary> pOutlineCell_;
+  // pOutlineList_'s entries by lower-case ASCII id, built at the first lookup after a change.
+  std::unordered_map<std::string, const ns::Dictionary*> idIndex_;
+  const ns::Array* idIndexFor_ = nullptr;  // the list the index was made for
+  bool idIndexUsable_ = false;
   std::string strVolume_, strVersion_ = "0.00", strGridDate_;
   int32_t nNewMenu_ = 0;
 };

@@ -154,6 +154,26 @@ TEST_F(MarketMenuTest, LookupsById) {
   EXPECT_EQ(*menu->GetSubMenuById(std::nullopt, ""), *menu->pReportMenu());
 }
 
+TEST_F(MarketMenuTest, LookupsByIdInAGivenMenuFollowItAndMatchAsTheTreeIsWalked) {
+  KVXInitReportMarketMenu m;
+  indexed(m);
+  // "dup" twice: the first in depth-first order is the nested one under "a".
+  const auto first = m.BuildMenu(rows({"a|0|甲|1|1|1|||", "Dup|a|一|1|1|1|||", "dup|0|二|1|1|1|||"}), "", "", false);
+  auto hit = m.GetSubMenuById(first, "DUP");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->get("MenuData").stringValue().substr(0, 8), "Dup|一|");
+  EXPECT_FALSE(m.GetSubMenuById(first, "b"));
+  // Another menu given: its entries, not the last one's.
+  const auto second = m.BuildMenu(rows({"b|0|乙|1|1|1|||"}), "", "", false);
+  EXPECT_FALSE(m.GetSubMenuById(second, "a"));
+  EXPECT_TRUE(m.GetSubMenuById(second, "B"));
+  // Ids beyond ASCII fold as text does: the Kelvin sign matches "k" and "K".
+  const auto folded = m.BuildMenu(rows({"\u212A|0|开|1|1|1|||", "Équipe|0|队|1|1|1|||"}), "", "", false);
+  EXPECT_TRUE(m.GetSubMenuById(folded, "k"));
+  EXPECT_TRUE(m.GetSubMenuById(folded, "éQUIPE"));
+  EXPECT_FALSE(m.GetSubMenuById(folded, "b"));
+}
+
 TEST(MarketMenuNames, ByTypeBits) {
   KVXInitReportMarketMenu m;
   struct Case {

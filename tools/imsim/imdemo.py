@@ -159,20 +159,16 @@ def tls_files(folder, domain):
     try:
         run = lambda *args: subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.PIPE)
+        # P-256 keys: made in a millisecond, where 2048-bit RSA ones took most of a second.
+        ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-sha256")
         if not (os.path.exists(ca_key) and os.path.exists(ca_pem)):
-            run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650",
-                "-subj", "/CN=kvx messaging demo CA", "-keyout", ca_key, "-out", ca_pem,
-                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-        csr = os.path.join(folder, "server.csr")
-        ext = os.path.join(folder, "server.ext")
-        run("req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-subj", "/CN=" + domain,
-            "-keyout", key, "-out", csr)
-        with open(ext, "w", encoding="utf-8") as f:
-            f.write("subjectAltName=DNS:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % domain)
-        run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-days", "825",
-            "-sha256", "-extfile", ext, "-out", pem)
-        for p in (csr, ext):
-            os.remove(p)
+            run("req", "-x509", *ec, "-days", "3650", "-subj", "/CN=kvx messaging demo CA", "-keyout", ca_key,
+                "-out", ca_pem, "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        # The server's key and its certificate signed by the CA in one step.
+        run("req", "-x509", "-CA", ca_pem, "-CAkey", ca_key, *ec, "-days", "825", "-subj", "/CN=" + domain,
+            "-keyout", key, "-out", pem, "-addext", "subjectAltName=DNS:" + domain,
+            "-addext", "basicConstraints=CA:FALSE", "-addext", "extendedKeyUsage=serverAuth")
         with open(stamp, "w", encoding="utf-8") as f:
             f.write(domain)
     finally:

@@ -59,12 +59,31 @@ int32_t indWrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>
 // integer, and the division of doubles overlaps with its neighbours where the integer one
 // does not.
 constexpr int64_t kIndDoubleWhole = int64_t{1} << 53;
-// Below 2^51 a quotient by a double reciprocal is within one of the true one.
-constexpr int64_t kIndReciprocalExact = int64_t{1} << 51;
 inline int64_t indDiv(int64_t a, int64_t b) {
   constexpr int64_t kExact = int64_t{1} << 52;
   if (a > -kExact && a < kExact) return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
   return a / b;
+}
+
+// Two doubles side by side: the lanes of one instruction each round as the scalar operation
+// would, so loops bound by the divider's throughput divide two values at a time.
+typedef double indPair __attribute__((vector_size(16)));
+inline indPair indLoad(const double* p) {
+  indPair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// out(i, num(i) / den(i)) for i in [first, end), the divisions two at a time.
+template <class Num, class Den, class Out>
+inline void indDivide(size_t first, size_t end, Num num, Den den, Out out) {
+  size_t i = first;
+  for (; i + 2 <= end; i += 2) {
+    const indPair q = indPair{num(i), num(i + 1)} / indPair{den(i), den(i + 1)};
+    out(i, q[0]);
+    out(i + 1, q[1]);
+  }
+  if (i < end) out(i, num(i) / den(i));
 }
 
 // Lines and working arrays are kept for the next pass instead of being freed: a pass over
@@ -154,7 +173,6 @@ std::vector<int32_t>& indRollingMin(const std::vector<int32_t>& v, size_t N) {
 // loop per window adds them (the same roundings). Sixteen windows at a time, two to a vector:
 // each lane is one window's own chain of additions, and the chains overlap.
 void indWindowSums(const std::vector<double>& t, size_t N, std::vector<double>& sums) {
-  typedef double indPair __attribute__((vector_size(16)));
   constexpr size_t kLanes = 16;
   const size_t n = t.size();
   sums.resize(n);
@@ -208,6 +226,26 @@ void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume
   const size_t n = s.size();
   indLines(out, static_cast<size_t>(set.valueNums), n);
   size_t k = std::min(static_cast<size_t>(set.valueNums), set.ayParams.size());
+  if (k == 0) return;
+  // The sums are of whole numbers. While the total of their sizes stays below 2^52 every
+  // partial sum is exact in doubles, so a window's sum is the difference of two prefix sums,
+  // the very number a running sum gives, and the lines share one pass over the bars.
+  std::vector<double>& prefix = indScratchUnfilled<double>(0, n + 1);
+  prefix[0] = 0;
+  bool exact = true;
+  if (ofVolume) {
+    double size = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const double v = s.vol[j];
+      exact = exact && v == std::trunc(v);
+      size += std::fabs(v);
+      prefix[j + 1] = prefix[j] + v;
+    }
+    exact = exact && size < 4503599627370496.0;
+  } else {
+    for (size_t j = 0; j < n; ++j) prefix[j + 1] = prefix[j] + static_cast<double>(s.close[j]);
+    exact = n < (size_t{1} << 21);  // closes are below 2^31
+  }
   for (size_t line = 0; line < k; ++line) {
     int64_t period = set.ayParams[line];
     auto& o = out[line];
@@ -215,13 +253,28 @@ void kvxTechMA(const kvxTechSeries& s, const kvxtechParamSet& set, bool ofVolume
       o.assign(n, kIndNo);
       continue;
     }
-    // The sums are of whole numbers, exact in doubles, so a running sum gives the same means.
-    double sum = 0;
     size_t p = static_cast<size_t>(period);
+    const double dp = static_cast<double>(period);
+    if (exact) {
+      const size_t first = std::min(n, p - 1);
+      o.assign(first, kIndNo);
+      // Two means to a division (each lane rounds as alone): the loop is bound by the
+      // divider's throughput.
+      size_t j = first;
+      const indPair d2 = {dp, dp};
+      for (; j + 2 <= n; j += 2) {
+        const indPair q = (indLoad(prefix.data() + j + 1) - indLoad(prefix.data() + j + 1 - p)) / d2;
+        o.push_back(q[0]);
+        o.push_back(q[1]);
+      }
+      for (; j < n; ++j) o.push_back((prefix[j + 1] - prefix[j + 1 - p]) / dp);
+      continue;
+    }
+    double sum = 0;
     for (size_t j = 0; j < n; ++j) {
       sum += ofVolume ? s.vol[j] : static_cast<double>(s.close[j]);
       if (j >= p) sum -= ofVolume ? s.vol[j - p] : static_cast<double>(s.close[j - p]);
-      o.push_back(j + 1 < p ? kIndNo : sum / static_cast<double>(period));
+      o.push_back(j + 1 < p ? kIndNo : sum / dp);
     }
   }
 }
@@ -264,6 +317,7 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   double sumS = 0, sumL = 0, sumD = 0;
   auto& dma = out[0];
   auto& ama = out[1];
+  const indPair periods = {static_cast<double>(shortP), static_cast<double>(longP)};
   for (size_t i = 0; i < n; ++i) {
     sumS += s.close[i];
     sumL += s.close[i];
@@ -274,7 +328,9 @@ void kvxTechDMA(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
       ama.push_back(kIndNo);
       continue;
     }
-    double d = indTrunc32(sumS / static_cast<double>(shortP) - sumL / static_cast<double>(longP));
+    // Both means in one division (each lane rounds as alone).
+    const indPair means = indPair{sumS, sumL} / periods;
+    double d = indTrunc32(means[0] - means[1]);
     dma.push_back(d);
     sumD += d;
     // The DMA values summed are those from long - 1 on.
@@ -294,31 +350,47 @@ void kvxTechTRIX(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLine
   int64_t N = set.ayParams[0];
   size_t M = static_cast<size_t>(set.ayParams[1]);
   const float a = 2.0f / static_cast<float>(N + 1);
-  std::vector<float>& t3 = indScratch<float>(0, n, 0.0f);
-  float e1 = 0, e2 = 0;
+  std::vector<float>& t3 = indScratchUnfilled<float>(0, n);
   auto& trix = out[0];
   auto& trma = out[1];
-  double sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (i == 0) {
-      e1 = e2 = static_cast<float>(s.close[0]);
-      t3[0] = static_cast<float>(s.close[0]);
-      trix.push_back(kIndNo);
-    } else {
-      e1 = e1 + (static_cast<float>(s.close[i]) - e1) * a;
-      e2 = e2 + (e1 - e2) * a;
-      float p = static_cast<float>(static_cast<int32_t>(t3[i - 1]));
-      t3[i] = p + (e2 - p) * a;
-      // No rate from a previous value of 0 (only closes of 0 give one).
-      if (t3[i - 1] == 0)
-        trix.push_back(kIndNo);
-      else
-        trix.push_back(indTruncWide((t3[i] - t3[i - 1]) / t3[i - 1] * 100000.0f));
-    }
-    if (trix[i] != kIndNo) sum += trix[i];
-    if (i >= M && trix[i - M] != kIndNo) sum -= trix[i - M];
-    trma.push_back(i < M ? kIndNo : indTruncWide(sum / static_cast<double>(M)));
+  if (n == 0) return;
+  // The smoothing chain alone (the previous value kept at hand), then the rates and their
+  // average, whose divisions go several at a time: the same operations on the same values.
+  float e1 = static_cast<float>(s.close[0]), e2 = e1, t = e1;
+  t3[0] = t;
+  for (size_t i = 1; i < n; ++i) {
+    e1 = e1 + (static_cast<float>(s.close[i]) - e1) * a;
+    e2 = e2 + (e1 - e2) * a;
+    float p = static_cast<float>(static_cast<int32_t>(t));
+    t = p + (e2 - p) * a;
+    t3[i] = t;
   }
+  trix.push_back(kIndNo);
+  typedef float indQuad __attribute__((vector_size(16)));
+  const indQuad k4 = {100000.0f, 100000.0f, 100000.0f, 100000.0f};
+  size_t i = 1;
+  for (; i + 4 <= n; i += 4) {
+    indQuad now, before;
+    std::memcpy(&now, t3.data() + i, sizeof now);
+    std::memcpy(&before, t3.data() + i - 1, sizeof before);
+    const indQuad q = (now - before) / before * k4;
+    // No rate from a previous value of 0 (only closes of 0 give one).
+    for (size_t l = 0; l < 4; ++l) trix.push_back(before[l] == 0 ? kIndNo : indTruncWide(q[l]));
+  }
+  for (; i < n; ++i)
+    trix.push_back(t3[i - 1] == 0 ? kIndNo : indTruncWide((t3[i] - t3[i - 1]) / t3[i - 1] * 100000.0f));
+  std::vector<double>& sums = indScratchUnfilled<double>(0, n);
+  double sum = 0;
+  for (size_t j = 0; j < n; ++j) {
+    if (trix[j] != kIndNo) sum += trix[j];
+    if (j >= M && trix[j - M] != kIndNo) sum -= trix[j - M];
+    sums[j] = sum;
+  }
+  trma.assign(std::min(n, M), kIndNo);
+  const double dM = static_cast<double>(M);
+  indDivide(
+      M, n, [&](size_t j) { return sums[j]; }, [&](size_t) { return dM; },
+      [&](size_t, double q) { trma.push_back(indTruncWide(q)); });
 }
 
 void kvxTechBOLL(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
@@ -510,7 +582,6 @@ void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   // Then every line is smoothing: the same operations, a line's two averages side by side in
   // one vector and two lines' values side by side (each lane rounds as the scalar would),
   // four lines to a pass so that their chains overlap.
-  typedef double indPair __attribute__((vector_size(16)));
   for (size_t first = 0; first < lines; first += 4) {
     const size_t count = std::min<size_t>(4, lines - first);
     Line* L[4];
@@ -555,14 +626,12 @@ void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
     auto& o = out[line];
     const std::vector<int32_t>& highs = indRollingMax(s.high, N);
   const std::vector<int32_t>& lows = indRollingMin(s.low, N);
-    for (size_t j = 0; j < n; ++j) {
-      if (j + 1 < N) {
-        o.push_back(kIndNo);
-        continue;
-      }
-      double hh = highs[j], ll = lows[j];
-      o.push_back(hh == ll ? 0 : std::trunc((hh - s.close[j]) * 10000 / (hh - ll)));
-    }
+    const size_t first = std::min(n, N - 1);
+    o.assign(first, kIndNo);
+    indDivide(
+        first, n, [&](size_t j) { return (static_cast<double>(highs[j]) - s.close[j]) * 10000; },
+        [&](size_t j) { return highs[j] == lows[j] ? 1.0 : static_cast<double>(highs[j]) - lows[j]; },
+        [&](size_t j, double q) { o.push_back(highs[j] == lows[j] ? 0 : std::trunc(q)); });
   }
 }
 
@@ -606,17 +675,19 @@ void kvxTechCCI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     for (size_t k = w + 1 - N; k <= w; ++k) a += static_cast<int64_t>(std::fabs(tp[k] - mean[w]));
     devs[w] = a;
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (i + 1 < N) {
-      out[0].push_back(kIndNo);
-      continue;
-    }
-    double ma = mean[i];
-    int64_t dev = devs[i];
-    double md = static_cast<double>(dev) / static_cast<double>(N);
-    double tpr = tp[i];
-    out[0].push_back(md > 0 ? indTruncWide((tpr - ma) * 100000 / (md * 15)) : 0);
-  }
+  auto& cci = out[0];
+  const size_t first = std::min(n, N - 1);
+  cci.assign(first, kIndNo);
+  // The mean deviations first, then the values: each a loop of divisions two at a time.
+  std::vector<double>& md = indScratchUnfilled<double>(2, n);
+  const double dN = static_cast<double>(N);
+  indDivide(
+      first, n, [&](size_t i) { return static_cast<double>(devs[i]); }, [&](size_t) { return dN; },
+      [&](size_t i, double q) { md[i] = q; });
+  indDivide(
+      first, n, [&](size_t i) { return (tp[i] - mean[i]) * 100000; },
+      [&](size_t i) { return md[i] > 0 ? md[i] * 15 : 1.0; },
+      [&](size_t i, double q) { cci.push_back(md[i] > 0 ? indTruncWide(q) : 0); });
 }
 
 void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
@@ -627,14 +698,11 @@ void kvxTechROC(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   size_t N = static_cast<size_t>(set.ayParams[0]);
   int64_t M = set.ayParams[1];
   auto& roc = out[0];
-  for (size_t i = 0; i < n; ++i) {
-    if (i < N || s.close[i - N] == 0) {
-      roc.push_back(kIndNo);
-      continue;
-    }
-    double past = s.close[i - N];
-    roc.push_back(indTruncWide((s.close[i] - past) / past * 10000));
-  }
+  roc.assign(std::min(n, N), kIndNo);
+  indDivide(
+      N, n, [&](size_t i) { return s.close[i] - static_cast<double>(s.close[i - N]); },
+      [&](size_t i) { return s.close[i - N] == 0 ? 1.0 : static_cast<double>(s.close[i - N]); },
+      [&](size_t i, double q) { roc.push_back(s.close[i - N] == 0 ? kIndNo : indTruncWide(q * 10000)); });
   if (M < 1) return;
   auto& ma = out[1];
   size_t m = static_cast<size_t>(M);
@@ -662,7 +730,6 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& mdi = out[1];
   auto& adx = out[2];
   auto& adxr = out[3];
-  pdi.resize(n), mdi.resize(n), adx.resize(n), adxr.resize(n);
   // Whole-number sums: running sums give the same totals.
   std::vector<int64_t>& trk = indScratchUnfilled<int64_t>(0, n);
   std::vector<int64_t>& dpk = indScratchUnfilled<int64_t>(1, n);
@@ -677,50 +744,87 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   }
   // The whole values of the two lines, for the DX terms.
   std::vector<int64_t>& dxk = indScratchUnfilled<int64_t>(3, n);
+  // The window sums first (a chain of additions), then the divisions two at a time.
+  std::vector<int64_t>& trs = indScratchUnfilled<int64_t>(4, n);
+  std::vector<int64_t>& dps = indScratchUnfilled<int64_t>(5, n);
+  std::vector<int64_t>& dms = indScratchUnfilled<int64_t>(6, n);
   int64_t tr = 0, dp = 0, dm = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
     if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
-    if (i < N) {
-      pdi[i] = mdi[i] = kIndNo;
-      dxk[i] = 0;
-      continue;
-    }
-    const int64_t p = tr == 0 ? 0 : indDiv(dp * 10000, tr), m = tr == 0 ? 0 : indDiv(dm * 10000, tr);
-    pdi[i] = static_cast<double>(p);
-    mdi[i] = static_cast<double>(m);
-    // The DX term reads the lines' values back as whole numbers.
-    const int64_t pv = static_cast<int64_t>(pdi[i]), mv = static_cast<int64_t>(mdi[i]);
-    const int64_t sum = std::llabs(pv + mv);
-    dxk[i] = sum == 0 ? 0 : indDiv(std::llabs(pv - mv) * 10000, sum);
+    trs[i] = tr, dps[i] = dp, dms[i] = dm;
   }
+  const size_t lead = std::min(n, N);
+  pdi.assign(lead, kIndNo);
+  mdi.assign(lead, kIndNo);
+  for (size_t i = 0; i < lead; ++i) dxk[i] = 0;
+  constexpr int64_t kExact = int64_t{1} << 52;
+  // indDiv of a by b, from the quotient of the doubles where that one is exact.
+  auto whole = [](int64_t a, int64_t b, double q) {
+    return a > -kExact && a < kExact ? static_cast<int64_t>(q) : a / b;
+  };
+  std::vector<int64_t>& pw = indScratchUnfilled<int64_t>(7, n);
+  indDivide(
+      N, n, [&](size_t i) { return static_cast<double>(dps[i] * 10000); },
+      [&](size_t i) { return trs[i] == 0 ? 1.0 : static_cast<double>(trs[i]); },
+      [&](size_t i, double q) {
+        const int64_t p = trs[i] == 0 ? 0 : whole(dps[i] * 10000, trs[i], q);
+        pdi.push_back(static_cast<double>(p));
+        pw[i] = p;
+      });
+  indDivide(
+      N, n, [&](size_t i) { return static_cast<double>(dms[i] * 10000); },
+      [&](size_t i) { return trs[i] == 0 ? 1.0 : static_cast<double>(trs[i]); },
+      [&](size_t i, double q) {
+        const int64_t m = trs[i] == 0 ? 0 : whole(dms[i] * 10000, trs[i], q);
+        mdi.push_back(static_cast<double>(m));
+        // The DX term reads the lines' values back as whole numbers.
+        const int64_t pv = static_cast<int64_t>(static_cast<double>(pw[i])), mv = static_cast<int64_t>(mdi.back());
+        dxk[i] = std::llabs(pv + mv);          // the divisor; 0: no term
+        pw[i] = std::llabs(pv - mv) * 10000;  // the dividend
+      });
+  indDivide(
+      N, n, [&](size_t i) { return static_cast<double>(pw[i]); },
+      [&](size_t i) { return dxk[i] == 0 ? 1.0 : static_cast<double>(dxk[i]); },
+      [&](size_t i, double q) { dxk[i] = dxk[i] == 0 ? 0 : whole(pw[i], dxk[i], q); });
   int64_t prev = 0;
-  const double inverse = 1.0 / static_cast<double>(sN);
+  // x / sN for 0 <= x < 2^52 as the high half of x times a magic number: with l bits for
+  // sN and M = ceil(2^(52+l) / sN), M·sN exceeds 2^(52+l) by less than 2^l, so the product
+  // shifted right by 52 + l is the quotient exactly (Granlund and Montgomery); M is kept
+  // shifted so that the shift is the whole low word. The chain of the average waits on one
+  // multiplication instead of a division.
+  unsigned l = 0;
+  while (l < 63 && (uint64_t{1} << l) < static_cast<uint64_t>(sN)) ++l;
+  const bool magic = sN >= 2 && l <= 11;
+  uint64_t M = 0;
+  if (magic) {
+    const unsigned __int128 top = static_cast<unsigned __int128>(1) << (52 + l);
+    const unsigned __int128 m = (top + static_cast<uint64_t>(sN) - 1) / static_cast<uint64_t>(sN);
+    M = static_cast<uint64_t>(m << (12 - l));
+  }
+  constexpr int64_t kMagicExact = int64_t{1} << 52;
   for (size_t i = 0; i < n; ++i) {
     if (i < 2 * N) {
-      adx[i] = kIndNo;
+      adx.push_back(kIndNo);
     } else if (i == 2 * N) {
       int64_t sum = 0;
       for (size_t k = N + 1; k <= 2 * N; ++k) sum += dxk[k];
-      adx[i] = static_cast<double>(sum / sN);
+      adx.push_back(static_cast<double>(sum / sN));
       prev = static_cast<int64_t>(adx[i]);
     } else {
       const int64_t x = (sN - 1) * prev + dxk[i];
       int64_t q;
-      if (x >= 0 && x < kIndReciprocalExact) {
-        // x / sN by the reciprocal: off by at most one, which the remainder mends.
-        q = static_cast<int64_t>(static_cast<double>(x) * inverse);
-        const int64_t r = x - q * sN;
-        q += r < 0 ? -1 : r >= sN ? 1 : 0;
+      if (magic && x >= 0 && x < kMagicExact) {
+        q = static_cast<int64_t>((static_cast<unsigned __int128>(static_cast<uint64_t>(x)) * M) >> 64);
       } else {
         q = x / sN;
       }
-      adx[i] = static_cast<double>(q);
+      adx.push_back(static_cast<double>(q));
       // The value read back as a whole number is q itself below 2^53.
       prev = q > -kIndDoubleWhole && q < kIndDoubleWhole ? q : static_cast<int64_t>(adx[i]);
     }
   }
-  for (size_t i = 0; i < n; ++i) adxr[i] = i < 3 * N ? kIndNo : std::trunc((adx[i] + adx[i - N]) * 0.5);
+  for (size_t i = 0; i < n; ++i) adxr.push_back(i < 3 * N ? kIndNo : std::trunc((adx[i] + adx[i - N]) * 0.5));
 }
 
 void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
@@ -832,13 +936,11 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   // The bars without a term add 0.0, which leaves every sum as it was.
   std::vector<double>& sums = indKept<double>(1);
   indWindowSums(term, N, sums);
-  for (size_t j = 0; j < n; ++j) {
-    if (j < N) {
-      emv.push_back(kIndNo);
-      continue;
-    }
-    emv.push_back(indTruncWide(sums[j] / static_cast<double>(N)));
-  }
+  emv.assign(std::min(n, N), kIndNo);
+  const double dN = static_cast<double>(N);
+  indDivide(
+      N, n, [&](size_t j) { return sums[j]; }, [&](size_t) { return dN; },
+      [&](size_t, double q) { emv.push_back(indTruncWide(q)); });
   int64_t sum = 0;
   for (size_t j = 0; j < n; ++j) {
     if (emv[j] != kIndNo) sum += static_cast<int64_t>(emv[j]);
@@ -891,17 +993,21 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
     downOf[l] = std::max<int64_t>(mid - s.low[l + 1], 0);
   }
   auto& cr = out[0];
-  // Whole-number sums: running sums give the same totals.
+  // Whole-number sums: running sums give the same totals; kept for the divisions, which go
+  // two at a time.
+  std::vector<double>& ups = indScratchUnfilled<double>(3, n);
+  std::vector<double>& downs = indScratchUnfilled<double>(4, n);
   int64_t up = 0, down = 0;
   for (size_t k = 0; k < n; ++k) {
     if (k >= 1) up += upOf[k - 1], down += downOf[k - 1];
     if (k > N) up -= upOf[k - 1 - N], down -= downOf[k - 1 - N];
-    if (k < N) {
-      cr.push_back(kIndNo);
-      continue;
-    }
-    cr.push_back(down == 0 ? 0 : indTrunc32(static_cast<double>(up) / static_cast<double>(down) * 10000));
+    ups[k] = static_cast<double>(up);
+    downs[k] = static_cast<double>(down);
   }
+  cr.assign(std::min(n, N), kIndNo);
+  indDivide(
+      N, n, [&](size_t k) { return ups[k]; }, [&](size_t k) { return downs[k] == 0 ? 1.0 : downs[k]; },
+      [&](size_t k, double q) { cr.push_back(downs[k] == 0 ? 0 : indTrunc32(q * 10000)); });
   // The line's values as whole numbers, once for all the averages.
   std::vector<int64_t>& whole = indScratchUnfilled<int64_t>(1, n);
   for (size_t k = 0; k < n; ++k) whole[k] = static_cast<int64_t>(cr[k]);
@@ -920,6 +1026,8 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
     double* w = o.data();
     int64_t run = 0, runAbs = 0;
     const float fm = static_cast<float>(Mj);
+    std::vector<float>& sums = indScratchUnfilled<float>(0, n);
+    size_t end = first;
     for (size_t k = N; k + shift < n; ++k) {
       const int64_t v = whole[k];
       run += v, runAbs += std::llabs(v);
@@ -934,8 +1042,20 @@ void kvxTechCR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
       } else {
         for (size_t q = k + 1 - m; q <= k; ++q) sum += static_cast<float>(cr[q]);
       }
-      w[k + shift] = std::trunc(sum / fm);
+      sums[k] = sum;
+      end = k + 1;
     }
+    // The divisions four at a time (each lane rounds as alone).
+    typedef float indQuad __attribute__((vector_size(16)));
+    const indQuad m4 = {fm, fm, fm, fm};
+    size_t k = first;
+    for (; k + 4 <= end; k += 4) {
+      indQuad v;
+      std::memcpy(&v, sums.data() + k, sizeof v);
+      const indQuad q = v / m4;
+      for (size_t l = 0; l < 4; ++l) w[k + l + shift] = std::trunc(q[l]);
+    }
+    for (; k < end; ++k) w[k + shift] = std::trunc(sums[k] / fm);
   }
 }
 
@@ -963,15 +1083,13 @@ void kvxTechVR(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDiv,
   indWindowSums(upv, N, ups);
   indWindowSums(downv, N, downs);
   indWindowSums(flatv, N, flats);
-  for (size_t i = 0; i < n; ++i) {
-    if (i < N) {
-      out[0].push_back(kIndNo);
-      continue;
-    }
-    double up = ups[i], down = downs[i], flat = flats[i];
-    double d = down + flat / 2;
-    out[0].push_back(d == 0 ? 0 : indTrunc32((up + flat / 2) * 10000 / d));
-  }
+  auto& vr = out[0];
+  vr.assign(std::min(n, N), kIndNo);
+  auto below = [&](size_t i) { return downs[i] + flats[i] / 2; };
+  indDivide(
+      N, n, [&](size_t i) { return (ups[i] + flats[i] / 2) * 10000; },
+      [&](size_t i) { return below(i) == 0 ? 1.0 : below(i); },
+      [&](size_t i, double q) { vr.push_back(below(i) == 0 ? 0 : indTrunc32(q)); });
 }
 
 void kvxTechOBV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines& out) {
@@ -1009,13 +1127,13 @@ void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDi
   // The bars without a term add 0.0, which leaves every sum as it was.
   std::vector<double>& sums = indKept<double>(1);
   indWindowSums(term, N, sums);
-  for (size_t i = 0; i < n; ++i) {
-    if (i + 1 < N) {
-      out[0].push_back(kIndNo);
-      continue;
-    }
-    out[0].push_back(indTruncWide(sums[i] * 100 / static_cast<double>(N)));
-  }
+  auto& wvad = out[0];
+  const size_t first = std::min(n, N - 1);
+  wvad.assign(first, kIndNo);
+  const double dN = static_cast<double>(N);
+  indDivide(
+      first, n, [&](size_t i) { return sums[i] * 100; }, [&](size_t) { return dN; },
+      [&](size_t, double q) { wvad.push_back(indTruncWide(q)); });
 }
 
 namespace {

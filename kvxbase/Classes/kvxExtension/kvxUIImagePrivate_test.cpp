@@ -68,6 +68,32 @@ TEST_F(ImageLookup, DamagedFileInABundleFallsThroughToOwnImages) {
   EXPECT_EQ(pixel(imageKvxNamed("broken")), kBlue);
 }
 
+TEST_F(ImageLookup, KeptAnswersFollowTheFolders) {
+  // None found, asked twice: then made in the app bundle's own images.
+  EXPECT_EQ(imageKvxNamed("later"), nullptr);
+  EXPECT_EQ(imageKvxNamed("later"), nullptr);
+  png(bundle.root() / "image/later.png", cg::Color::blue());
+  EXPECT_EQ(pixel(imageKvxNamed("later")), kBlue);
+  // Made in a bundle, it wins from then on; removed, the next lookup goes on to the next.
+  png(bundle.root() / "kvx.bundle/image/later@2x.png", cg::Color::red());
+  EXPECT_EQ(pixel(imageKvxNamed("later")), kRed);
+  png(bundle.root() / "kvx.bundle/image/twice.png", cg::Color::green());
+  EXPECT_EQ(pixel(imageKvxNamed("twice")), kGreen);
+  std::filesystem::remove(bundle.root() / "kvx.bundle/image/later@2x.png");
+  EXPECT_EQ(pixel(imageKvxNamed("later")), kBlue);
+  // A file written over in place is read afresh.
+  png(bundle.root() / "kvx.bundle/image/twice.png", cg::Color::red());
+  EXPECT_EQ(pixel(imageKvxNamed("twice")), kRed);
+  // The whole bundle gone, and a documents copy made later.
+  std::filesystem::remove_all(bundle.root() / "kvx.bundle");
+  EXPECT_EQ(imageKvxNamed("twice"), nullptr);
+  png(std::filesystem::path(ns::documentsDirectory()) / "kvx_iphone.bundle/image/twice.png", cg::Color::green());
+  EXPECT_EQ(pixel(imageKvxNamed("twice")), kGreen);
+  // Names reaching into sub-folders are looked up each time.
+  png(bundle.root() / "kvx_iphone.bundle/image/sub/deep.png", cg::Color::blue());
+  EXPECT_EQ(pixel(imageKvxNamed("sub/deep")), kBlue);
+}
+
 TEST(kvxUIImagePrivate, ImageOfAColour) {
   auto img = kvxCreateImageWithColor(cg::Color(1, 0, 0, 1));
   ASSERT_NE(img, nullptr);
