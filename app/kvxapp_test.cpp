@@ -57,9 +57,9 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  // The adviser's row (the third), the input line, the text and the keyboard's send key,
-  // and a little over the adviser's second.
-  args.insert(args.end(), {"--tap", "187,234", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
+  // The adviser's row (the fourth: the group, 股价预警 and the service account above), the
+  // input line, the text and the keyboard's send key, and a little over the adviser's second.
+  args.insert(args.end(), {"--tap", "187,353", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
                            "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
@@ -82,6 +82,20 @@ TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
   const std::string shown = kvxAppRun::read(texts);
   for (const char* row : {"消息中心", "在线客服", "投资顾问王明", "财富资讯", "价值投资交流群", "今日早报：三大指数集体高开"})
     EXPECT_TRUE(appHas(shown, row)) << row << "\n" << shown;
+}
+
+TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
+  kvxAppRun app;
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  // The service account's row (the third, under the group and 股价预警), then 管理.
+  args.insert(args.end(), {"--tap", "187,283", "--wait", "3", "--tap", "350,42", "--wait", "1", "--screenshot",
+                           app.png("kvxapp-messaging-service"), "--dump-text", texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : {"财富资讯", "今日早报：三大指数集体高开", "【公告】本周六凌晨系统升级，期间暂停服务。", "取消", "全选", "删除"})
+    EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 
 TEST(kvxapp, TheServiceAppTypeHasContactsWithRequestsAndAFriendGroup) {

@@ -3,6 +3,8 @@
 resource bundle (resources/JQIMSDKAssets.bundle):
 
   im_icon_*@2x.png        the head placeholder and the entry-row icons the style classes name
+  im_icon_nomsg@2x.png    the message centre's empty view (an empty speech bubble)
+  ../image/gupiaoyujing@2x.png   the message centre's price-alert row (a rising line on orange)
   im_emotion_delete@2x.png, im_icon_voice_record@2x.png   the emoji panel's delete key, the voice key
   1.gif .. 20.gif         the emoji, small animated pictures (a blink or a pulse)
   1@2x.png .. 20@2x.png   the same emoji at 46 pixels for the chat texts' 23-point pictures,
@@ -316,6 +318,24 @@ def megaphone(d, px):
     d.arc([px * 0.58, px * 0.34, px * 0.82, px * 0.66], 300, 60, fill=W, width=max(2, px // 20))
 
 
+def no_messages(px=120):
+    im, d = canvas(px)
+    grey = (200, 204, 210)
+    d.rounded_rectangle([px * 0.08, px * 0.14, px * 0.92, px * 0.72], radius=px * 0.14, outline=grey, width=max(3, px // 24))
+    d.polygon([(px * 0.30, px * 0.70), (px * 0.24, px * 0.88), (px * 0.46, px * 0.70)], fill=grey)
+    for i in range(3):
+        x = px * (0.32 + 0.18 * i)
+        d.ellipse([x - px * 0.05, px * 0.38, x + px * 0.05, px * 0.48], fill=grey)
+    return im
+
+
+def rising_line(d, px):
+    w = max(3, px // 14)
+    d.line([px * 0.18, px * 0.70, px * 0.40, px * 0.48, px * 0.56, px * 0.60, px * 0.80, px * 0.30], fill=W, width=w)
+    d.polygon([(px * 0.84, px * 0.24), (px * 0.68, px * 0.28), (px * 0.80, px * 0.40)], fill=W)
+    d.rectangle([px * 0.18, px * 0.78, px * 0.82, px * 0.78 + w], fill=(255, 255, 255, 200))
+
+
 def mic(px=120):
     im, d = canvas(px)
     d.ellipse([0, 0, px - 1, px - 1], fill=(246, 246, 248), outline=(200, 200, 206), width=max(2, px // 40))
@@ -354,6 +374,7 @@ def main():
     }
     for name, (colour, draw) in icons.items():
         tile(colour, draw).save(os.path.join(out, name + "@2x.png"))
+    no_messages().save(os.path.join(out, "im_icon_nomsg@2x.png"))
     mic().save(os.path.join(out, "im_icon_voice_record@2x.png"))
     bubble(True).save(os.path.join(out, "im_bg_chat_sendMsg@2x.png"))
     bubble(False).save(os.path.join(out, "im_bg_chat_reciveMsg@2x.png"))
@@ -365,6 +386,7 @@ def main():
     if os.path.isdir(app_images):
         tick_box(True).save(os.path.join(app_images, "icon_checked@2x.png"))
         tick_box(False).save(os.path.join(app_images, "icon_uncheck@2x.png"))
+        tile((245, 154, 35), rising_line, 90).save(os.path.join(app_images, "gupiaoyujing@2x.png"))
     backspace().save(os.path.join(out, "im_emotion_delete@2x.png"))
 
     codes, names, table = [], [], {}

@@ -4,6 +4,7 @@
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
 #include "JQIMChangeFaceViewController.h"
+#include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
 #include "JQIMModifySignatureController.h"
@@ -48,4 +49,6 @@ void JQIMRegisterScreens() {
     if (!a.empty()) detail(self).setNavtitle(a[0].stringValue());
     return ns::Value();
   });
+  kvxRegisterClass("JQIMLoginViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMLoginViewController>(); });
 }

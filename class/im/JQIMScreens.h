@@ -4,7 +4,7 @@
 // Registers "JQIMMainViewController", the account screens ("JQIMAccountTableViewController",
 // "JQIMAccountDeatilViewController" in the plain style, "JQIMChangeFaceViewController"), the
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
-// settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController" and the
+// settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:").
+// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
 void JQIMRegisterScreens();

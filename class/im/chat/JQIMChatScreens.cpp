@@ -2,8 +2,10 @@
 
 #include "JQIMChatViewController.h"
 #include "JQIMConverseViewController.h"
+#include "JQIMRoomChatViewController.h"
 #include "JQIMRootViewController.h"
 #include "JQIMScoreController.h"
+#include "JQIMSMSChatViewController.h"
 #include "kvxSelector.h"
 
 void JQIMRegisterChatScreens() {
@@ -31,6 +33,10 @@ void JQIMRegisterChatScreens() {
     if (!a.empty()) static_cast<JQIMScoreController&>(self).setUser(a[0].objectAs<JQIMUser>());
     return ns::Value();
   });
+  kvxRegisterClass("JQIMSMSChatViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMSMSChatViewController>(); });
+  kvxRegisterClass("JQIMRoomChatViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMRoomChatViewController>(); });
 }
 
 cg::Color JQIMThemeColor() { return cg::Color::rgb255(0x26, 0x7b, 0xe0); }

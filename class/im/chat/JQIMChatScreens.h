@@ -11,7 +11,8 @@
 #include "ui/ViewController.h"
 
 // Registers "JQIMRootViewController", "JQIMConverseViewController", "JQIMChatViewController"
-// (with "setUser:", "setIsKeFu:" and "setChannel:") and "JQIMScoreController" (with "setUser:").
+// (with "setUser:", "setIsKeFu:" and "setChannel:"), "JQIMScoreController" (with "setUser:"),
+// "JQIMSMSChatViewController" and "JQIMRoomChatViewController".
 void JQIMRegisterChatScreens();
 
 // The messaging screens' bar: opaque, in the messaging colour, white items, titles in bold 18.

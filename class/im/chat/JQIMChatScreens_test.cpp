@@ -14,6 +14,7 @@
 #include "JQIMQXTxtMsgView.h"
 #include "JQIMRootViewController.h"
 #include "JQIMRouterEvent.h"
+#include "JQIMSMSChatViewController.h"
 #include "JQIMSDKManager.h"
 #include "JQIMTxtMsgView.h"
 #include "JQIMVideoMsgView.h"
@@ -118,12 +119,11 @@ TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
   driver.settle();
   EXPECT_TRUE(holder->isNavigationBarHidden());
   EXPECT_EQ(root->currentCtl(), root->mainNav());
-  // The view data went on to the list, once.
-  ASSERT_TRUE(root->main()->viewDataInfo());
-  EXPECT_EQ(root->main()->viewDataInfo()->get("stateActionType").stringValue(), "none");
+  // The view data went on to the list once, then both screens dropped it.
+  EXPECT_FALSE(root->main()->viewDataInfo());
   EXPECT_FALSE(root->viewDataInfo());
   EXPECT_TRUE(driver.findByText("消息中心"));
-  EXPECT_TRUE(driver.findByText("暂无会话"));
+  EXPECT_TRUE(driver.findByText("暂无消息"));
   // Events raised inside end at the root, known or not.
   EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "JQIMLoginSucEvent"));
   EXPECT_TRUE(JQIMRouterEvent(*root->main()->view(), "SomethingElse"));
@@ -144,15 +144,18 @@ TEST_F(JQIMChatScreensTest, TheListDropsHiddenPartnersAndShowsPreviews) {
   // (The stored rows, none here, have been shown by now.)
   driver.advance(1);
   list->didReceiveConverse({row("hiddenpush", "甲", 2), card, row("hiddencs", "乙", 1), picture, nullptr});
-  ASSERT_EQ(list->rows().size(), 2u);
+  gcd::sync(list->updateQueue(), [] {});
+  driver.settle();
+  // The two shown and the price-alert row after the first.
+  ASSERT_EQ(list->rows().size(), 3u);
   window->layoutIfNeeded();
   EXPECT_EQ(list->rows()[0]->targetUser(), "news");
-  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(list->rows()[1]->targetUser(), "股价预警");
+  EXPECT_EQ(list->converseView()->tableView()->numberOfRowsInSection(0), 3);
   EXPECT_TRUE(driver.findByText("标题一"));
   EXPECT_TRUE(driver.findByText("[图片]"));
   EXPECT_FALSE(driver.findByText("甲"));
-  auto* empty = driver.findByText("暂无会话");
-  EXPECT_TRUE(!empty || empty->isHidden());
+  EXPECT_FALSE(list->converseView()->noMsg()->superview());
 }
 
 TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {
@@ -166,8 +169,7 @@ TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {
   auto other = row("zhang3", "张三", 1);
   other->setIsNeedOtherManage(true);
   const std::vector<Case> cases = {
-      {row("kvxnews", "财富资讯", 2), "JQIMSMSChatViewController", "JQIMSMSChatViewController", false},
-      {row("kvxnews", "财富资讯", 2), nullptr, "JQIMChatViewController", false},
+      {row("kvxnews", "财富资讯", 2), nullptr, "JQIMSMSChatViewController", false},
       {row("kefu01", "在线客服", 1), nullptr, "JQIMChatViewController", true},
       {row("friend", "朋友", 0), nullptr, "JQIMChatViewController", false},
       {other, nullptr, "JQIMConverseViewController", false},
@@ -188,6 +190,10 @@ TEST_F(JQIMChatScreensTest, OpeningAConversationByItsChannel) {
       // The row's name: the title, and for customer service also the user's remark.
       EXPECT_EQ(chat->title(), *cases[i].row->targetUserName()) << i;
       if (cases[i].keFu) { EXPECT_EQ(chat->user()->remark(), "在线客服") << i; }
+    }
+    if (auto sms = std::dynamic_pointer_cast<JQIMSMSChatViewController>(top)) {
+      EXPECT_TRUE(sms->isNeedSetState()) << i;  // the row had an unread message
+      EXPECT_EQ(sms->user()->userID(), "kvxnews") << i;
     }
     if (made) {
       ASSERT_EQ(made->userArgs.size(), 1u) << i;
@@ -215,7 +221,7 @@ TEST_F(JQIMChatScreensTest, AGroupNeedsTheLogin) {
 TEST_F(JQIMChatScreensTest, BackLeavesTheModule) {
   auto list = pushList();
   const int posts = countPosts("JQIMSDK_BACK_ACTION");
-  driver.tap(driver.findByText("返回"));
+  list->navigationItem()->leftBarButtonItem()->action(*list->navigationItem()->leftBarButtonItem());
   driver.settle();
   EXPECT_EQ(*counters[static_cast<size_t>(posts)], 1);
 }

@@ -4,19 +4,18 @@
 
 #include "JQIMChatScreens.h"
 #include "JQIMConverseViewController.h"
+#include "JQIMLayerUtils.h"
 #include "JQIMManager.h"
 #include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
-#include "ui/Alert.h"
 
 JQIMRootViewController::JQIMRootViewController() = default;
 
 JQIMRootViewController::~JQIMRootViewController() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void JQIMRootViewController::loadView() {
-  ui::ViewController::loadView();
-  edgesForExtendedLayout = ui::RectEdgeNone;
+  JQIMBaseViewController::loadView();
   view()->setBackgroundColor(cg::Color::white());
   main_ = std::make_shared<JQIMConverseViewController>();
   mainNav_ = std::make_shared<ui::NavigationController>(main_);
@@ -46,7 +45,8 @@ void JQIMRootViewController::viewWillAppear(bool animated) {
   if (auto* holder = navigationController()) holder->setNavigationBarHidden(true, animated);
   view();  // the branches exist from here on
   // The view data goes to the list once.
-  main_->setViewDataInfo(std::exchange(viewDataInfo_, std::nullopt));
+  main_->setViewDataInfo(viewDataInfo());
+  setViewDataInfo(std::nullopt);
   switchToCtl(mainNav_);
 }
 
@@ -56,13 +56,13 @@ void JQIMRootViewController::viewWillDisappear(bool animated) {
 }
 
 void JQIMRootViewController::setViewDataInfo(std::optional<ns::Dictionary> info) {
-  viewDataInfo_ = std::move(info);
-  if (main_) main_->setViewDataInfo(viewDataInfo_);
+  JQIMBaseViewController::setViewDataInfo(std::move(info));
+  if (main_) main_->setViewDataInfo(viewDataInfo());
 }
 
 void JQIMRootViewController::goH5(const ns::Dictionary& userInfo) {
-  viewDataInfo_ = userInfo;
-  if (main_) main_->setViewDataInfo(viewDataInfo_);
+  JQIMBaseViewController::setViewDataInfo(userInfo);
+  if (main_) main_->setViewDataInfo(viewDataInfo());
 }
 
 void JQIMRootViewController::switchToCtl(const ui::ViewControllerPtr& target) {
@@ -101,9 +101,7 @@ bool JQIMRootViewController::routerEventWithName(const std::string& name, const 
         auto self = weak.lock();
         if (!self) return;
         if (failed) {
-          auto alert = ui::AlertController::alertControllerWithTitle("", "退出失败", ui::AlertControllerStyle::Alert);
-          alert->addAction(ui::AlertAction::actionWithTitle("确定", ui::AlertActionStyle::Default));
-          self->presentViewController(alert, true);
+          JQIMLayerUtils::instance()->showTip("退出失败");
         } else if (self->loginNav_) {
           self->switchToCtl(self->loginNav_);
         }

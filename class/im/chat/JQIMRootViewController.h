@@ -4,19 +4,20 @@
 // messaging login screen, when the app has one) and the main branch (the conversation
 // list), each in a navigation controller of its own, shows exactly one of them, and comes
 // on screen with the main branch. It hides the holding navigation bar while it is shown.
-// "JQIMLoginOutEvent" (the engine logs out, then the login branch) and "JQIMLoginSucEvent"
+// "JQIMLoginOutEvent" (the engine logs out, then the login branch; a failure says "退出失败") and "JQIMLoginSucEvent"
 // (the main branch) end here, as does every other named event.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "JQIMBaseViewController.h"
 #include "JQIMRouterEvent.h"
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
 class JQIMConverseViewController;
 
-class JQIMRootViewController : public ui::ViewController, public JQIMRouterEventResponder {
+class JQIMRootViewController : public JQIMBaseViewController, public JQIMRouterEventResponder {
  public:
   JQIMRootViewController();
   ~JQIMRootViewController() override;
@@ -28,8 +29,7 @@ class JQIMRootViewController : public ui::ViewController, public JQIMRouterEvent
   bool shouldAutorotate() const override { return false; }
 
   // The view data (a push action) is handed on to the conversation list.
-  const std::optional<ns::Dictionary>& viewDataInfo() const { return viewDataInfo_; }
-  void setViewDataInfo(std::optional<ns::Dictionary> info);
+  void setViewDataInfo(std::optional<ns::Dictionary> info) override;
 
   // Shows the target branch at once; nothing when it is none or already shown.
   void switchToCtl(const ui::ViewControllerPtr& target);
@@ -43,7 +43,6 @@ class JQIMRootViewController : public ui::ViewController, public JQIMRouterEvent
 
  private:
   void goH5(const ns::Dictionary& userInfo);
-  std::optional<ns::Dictionary> viewDataInfo_;
   std::shared_ptr<JQIMConverseViewController> main_;
   ui::ViewControllerPtr login_;
   std::shared_ptr<ui::NavigationController> mainNav_, loginNav_;

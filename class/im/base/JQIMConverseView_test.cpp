@@ -1,0 +1,171 @@
+#include "JQIMConverseView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQIMCacheHelper.h"
+#include "JQIMSDKManager.h"
+#include "JQIMScreenBaseTestSupport_test.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Alert.h"
+#include "ui/Pasteboard.h"
+
+namespace {
+
+JQIMConverseRef row(const std::string& target, int64_t kind = 0, int64_t channel = 1, int64_t unread = 0) {
+  auto r = std::make_shared<JQIMConverseMessage>();
+  r->setTargetUser(target);
+  r->setTargetUserName("名" + target);
+  r->setText(std::string("文本") + target);
+  r->setChatUserType(kind);
+  r->setChannel(channel);
+  r->setMsgCount(unread);
+  return r;
+}
+
+// An owner that keeps what it was handed.
+class Owner : public JQIMConverseViewDelegate {
+ public:
+  void toChat(JQIMUserRef user, const JQIMConverseRef& r) override {
+    users.push_back(user);
+    rows.push_back(r);
+  }
+  void toGroup(const JQIMRoomRef& room) override { rooms.push_back(room); }
+  std::vector<JQIMUserRef> users;
+  std::vector<JQIMConverseRef> rows;
+  std::vector<JQIMRoomRef> rooms;
+};
+
+class JQIMConverseViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    JQIMSDKManager::isNotTips(false);
+    holder = std::make_shared<ui::ViewController>();
+    ui::setRootViewController(*screen.window, holder);
+    owner = std::make_shared<Owner>();
+    list = JQIMConverseView::initWithFrame(cg::Rect(0, 64, 375, 603), owner, holder);
+    holder->view()->addSubview(list);
+    screen.driver.settle();
+  }
+  std::shared_ptr<JQIMConverseCell> cellAt(int64_t r) {
+    screen.window->layoutIfNeeded();
+    return std::dynamic_pointer_cast<JQIMConverseCell>(list->tableView()->cellForRowAtIndexPath({0, r}));
+  }
+  jqimsb::Bundle bundle;
+  uitest::Screen screen;
+  std::shared_ptr<ui::ViewController> holder;
+  std::shared_ptr<Owner> owner;
+  std::shared_ptr<JQIMConverseView> list;
+};
+
+TEST_F(JQIMConverseViewTest, ThePriceAlertRowAndTheEmptyView) {
+  EXPECT_TRUE(list->noMsg()->superview());
+  list->reloadData(JQIMConverseList{});
+  EXPECT_TRUE(list->conversArray().empty());
+  EXPECT_TRUE(list->noMsg()->superview());
+  EXPECT_TRUE(screen.driver.findByText("暂无消息"));
+  list->reloadData(JQIMConverseList{row("a")});
+  ASSERT_EQ(list->conversArray().size(), 2u);
+  EXPECT_EQ(list->conversArray()[1]->targetUser(), "股价预警");
+  EXPECT_TRUE(list->conversArray()[1]->isNeedOtherManage());
+  EXPECT_FALSE(list->noMsg()->superview());
+  list->reloadData(JQIMConverseList{row("a"), row("b"), row("c")});
+  EXPECT_EQ(list->conversArray()[1]->targetUser(), "股价预警");
+  EXPECT_EQ(list->conversArray()[2]->targetUser(), "b");
+  // No array at all: the rows stay, the empty view goes in.
+  list->reloadData(std::nullopt);
+  EXPECT_EQ(list->conversArray().size(), 4u);
+  // Rows 0 and 1 stay; row 2 can be swiped away.
+  auto& t = *list->tableView();
+  EXPECT_FALSE(*list->canEditRowAtIndexPath(t, {0, 0}));
+  EXPECT_FALSE(*list->canEditRowAtIndexPath(t, {0, 1}));
+  EXPECT_TRUE(*list->canEditRowAtIndexPath(t, {0, 2}));
+  list->commitEditingStyle(t, ui::TableViewCellEditingStyle::Delete, {0, 2});
+  EXPECT_EQ(list->conversArray().size(), 3u);
+  EXPECT_EQ(list->conversArray()[2]->targetUser(), "c");
+}
+
+TEST_F(JQIMConverseViewTest, PreviewsBadgesAndMentions) {
+  auto bar = row("bar");
+  bar->setText(std::string("标题|说明"));
+  auto picture = row("pic", 0, 1, 5);
+  picture->setType(1);
+  auto group = row("g1", 4, 0, 10);
+  group->setIsRemind(true);
+  group->setType(1);
+  auto many = row("many", 0, 1, 100);
+  list->reloadData(JQIMConverseList{bar, picture, group, many});
+  screen.driver.settle();
+  jqimsb::writePng(screen.driver, "converse_list_rows");
+  EXPECT_EQ(cellAt(0)->subLabel()->text(), "标题");
+  EXPECT_TRUE(cellAt(0)->redDot()->isHidden());
+  auto pic = cellAt(2);
+  EXPECT_EQ(pic->subLabel()->text(), "[图片]");
+  EXPECT_EQ(pic->redDot()->titleForState(ui::ControlStateNormal), "5");
+  EXPECT_EQ(pic->redDot()->frame().size, cg::Size(20, 20));
+  auto g = cellAt(3);
+  ASSERT_TRUE(g->subLabel()->attributedText());
+  EXPECT_EQ(g->subLabel()->attributedText()->string(), "[有人@我][图片]");
+  EXPECT_EQ(g->subLabel()->attributedText()->attributesAt(0).foregroundColor, cg::Color::red());
+  EXPECT_EQ(g->redDot()->titleForState(ui::ControlStateNormal), "10");
+  EXPECT_EQ(g->redDot()->frame().size, cg::Size(25, 18));
+  EXPECT_EQ(cellAt(4)->redDot()->titleForState(ui::ControlStateNormal), "99+");
+}
+
+TEST_F(JQIMConverseViewTest, TheStatusHead) {
+  list->reloadHead("网络不可用");
+  EXPECT_TRUE(list->isHeadShown());
+  EXPECT_EQ(list->headTip()->text(), "网络不可用");
+  screen.driver.settle();
+  jqimsb::writePng(screen.driver, "converse_list_status_head");
+  const auto head = jqimsb::pixelAt(screen.driver, 300, 64 + 44 + 20);
+  EXPECT_EQ(head.r, 0xFF);
+  EXPECT_EQ(head.g, 0xF0);
+  EXPECT_EQ(head.b, 0xB0);
+  list->reloadHead("");
+  EXPECT_FALSE(list->isHeadShown());
+  // With the push platform's tips off nothing shows.
+  JQIMSDKManager::isNotTips(true);
+  list->reloadHead("网络不可用");
+  EXPECT_FALSE(list->isHeadShown());
+  JQIMSDKManager::isNotTips(false);
+}
+
+TEST_F(JQIMConverseViewTest, TapsGoToTheOwnerByKind) {
+  auto other = row("cs", 0, 1);
+  other->setIsNeedOtherManage(true);
+  list->reloadData(JQIMConverseList{other, row("u1", 0, 2, 3), row("room", 3), row("grp", 4)});
+  int alerts = 0;
+  ns::Dictionary info;
+  ns::NotificationCenter::defaultCenter().addObserver(
+      this,
+      [&](const ns::Notification& n) {
+        ++alerts;
+        info = n.userInfo;
+      },
+      "MESSAGE_ITEM_CLICK");
+  auto& t = *list->tableView();
+  list->didSelectRowAtIndexPath(t, {0, 1});
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(info.get("msg").stringValue(), "股价预警");
+  list->didSelectRowAtIndexPath(t, {0, 2});
+  list->didSelectRowAtIndexPath(t, {0, 3});
+  list->didSelectRowAtIndexPath(t, {0, 4});
+  ASSERT_EQ(owner->users.size(), 1u);
+  EXPECT_EQ(owner->users[0]->userID(), "u1");
+  EXPECT_EQ(owner->rows[0]->msgCount(), 3);
+  ASSERT_EQ(owner->rooms.size(), 2u);
+  EXPECT_EQ(owner->rooms[0]->roomType(), 3);
+  EXPECT_EQ(owner->rooms[1]->roomId(), "grp");
+  // Row 0 with handling of its own offers the call.
+  list->didSelectRowAtIndexPath(t, {0, 0});
+  auto sheet = std::dynamic_pointer_cast<ui::AlertController>(holder->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "拨打电话");
+  ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+}  // namespace
