@@ -78,9 +78,9 @@ TEST(JQIMSDKHelper, DisplayNamesAndChatKinds) {
   r.setRoomName("Team");
   EXPECT_EQ(JQIMSDKHelper::getRoomName(r), "Team");
   JQIMMessage m;
-  m.setChatUserType(104);
+  m.setChatUserType(4);
   EXPECT_FALSE(JQIMSDKHelper::isUserMsg(m));
-  m.setChatUserType(100);
+  m.setChatUserType(0);
   EXPECT_TRUE(JQIMSDKHelper::isUserMsg(m));
 }
 
