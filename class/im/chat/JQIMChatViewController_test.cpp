@@ -478,3 +478,65 @@ TEST_F(JQIMChatScreenTest, TheScoreScreenSavesTheGradeAndPops) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeadTapStandIn : public ui::ViewController {
+ public:
+  explicit HeadTapStandIn(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+  ns::Array user, flag;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
+// The own head opens the account details; a partner's opens the service account's screen (with
+// flag 1) or the friend's card, each with the partner.
+TEST_F(JQIMChatScreenTest, HeadTapsOpenTheAccountOrThePartnersInformation) {
+  const std::vector<std::string> names = {"JQIMAccountDeatilViewController", "JQIMOfficalInfoViewController",
+                                          "JQIMFriendInformationViewController"};
+  std::vector<std::shared_ptr<HeadTapStandIn>> made;
+  for (const auto& n : names) {
+    kvxRegisterClass(n, "UIViewController", [&made, n] {
+      made.push_back(std::make_shared<HeadTapStandIn>(n));
+      return made.back();
+    });
+    kvxRegisterSelector(n, "setUser:", [](ns::Object& self, const ns::Array& a) {
+      static_cast<HeadTapStandIn&>(self).user = a;
+      return ns::Value();
+    });
+    kvxRegisterSelector(n, "setFlag:", [](ns::Object& self, const ns::Array& a) {
+      static_cast<HeadTapStandIn&>(self).flag = a;
+      return ns::Value();
+    });
+  }
+  auto tapHead = [&](const std::shared_ptr<JQIMChatViewController>& chat, const std::string& from) {
+    auto m = std::make_shared<JQIMMessage>();
+    m->setFromUser(from);
+    chat->routerEventWithName("JQIMMsgHeadImageTapEvent", ns::Value(ns::ObjectRef(m)));
+    driver().advance(1);
+    return nav->topViewController()->className();
+  };
+  auto friendChat = open("bob");
+  EXPECT_EQ(tapHead(friendChat, "alice"), "JQIMAccountDeatilViewController");
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  EXPECT_EQ(tapHead(friendChat, "bob"), "JQIMFriendInformationViewController");
+  ASSERT_EQ(made.back()->user.size(), 1u);
+  EXPECT_EQ(made.back()->user[0].objectAs<JQIMUser>()->userID(), "bob");
+  EXPECT_TRUE(made.back()->flag.empty());
+  nav->popToRootViewControllerAnimated(false);
+  driver().advance(1);
+  auto serviceChat = open("srv", false, 1);
+  EXPECT_EQ(tapHead(serviceChat, "srv"), "JQIMOfficalInfoViewController");
+  ASSERT_EQ(made.back()->flag.size(), 1u);
+  EXPECT_EQ(made.back()->flag[0].intValue(), 1);
+  for (const auto& n : names) {
+    kvxUnregisterSelector(n, "setUser:");
+    kvxUnregisterSelector(n, "setFlag:");
+    kvxUnregisterClass(n);
+  }
+}
