@@ -17,13 +17,6 @@ constexpr int32_t kActivePageSize = 20;
 
 double atS(double n) { return ZRLWinnersS(n); }
 
-std::shared_ptr<ui::Label> atLabel(double x, double y, double w, double h, double font, const char* hex,
-                                   int64_t alignment, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-  l->setText(text);
-  return l;
-}
-
 }  // namespace
 
 std::shared_ptr<ActiveController> ActiveController::shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate) {
@@ -92,7 +85,7 @@ void ActiveController::initUI() {
 void ActiveController::initNavi() {
   const double W = ZRLWinnersScreenW(), N = ZRLHeader::GetNaviHeight(), T = ZRLHeader::GetNaviTitle_Y();
   auto bar = KORDWEN::GetUIView_X(0, 0, W, N, ZRLWinnersHex("3b3a3e"), 0);
-  bar->addSubview(atLabel(0, T, W, N - T, atS(18), "ffffff", 1, "活跃游资"));
+  bar->addSubview(ZRLWinnersLabel(0, T, W, N - T, atS(18), "ffffff", 1, "活跃游资"));
   auto back = KORDWEN::GetUIButton_X(0, T, N - T, N - T);
   back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
   std::weak_ptr<ActiveController> weak = self();
@@ -118,7 +111,7 @@ void ActiveController::initContent() {
   std::weak_ptr<ActiveController> weak = self();
   tabs_.clear();
   for (size_t i = 0; i < timeArr_.size(); ++i) {
-    auto tab = atLabel(static_cast<double>(i) * tw, 0, tw, atS(39), atS(16), i == 0 ? "cc8b20" : "666666", 1,
+    auto tab = ZRLWinnersLabel(static_cast<double>(i) * tw, 0, tw, atS(39), atS(16), i == 0 ? "cc8b20" : "666666", 1,
                        timeArr_[i]);
     tab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
       if (g.state() != ui::GestureRecognized) return;
@@ -286,9 +279,9 @@ std::optional<double> ActiveController::heightForHeaderInSection(ui::TableView&,
 ui::ViewPtr ActiveController::viewForHeaderInSection(ui::TableView&, int64_t) {
   const double W = ZRLWinnersScreenW();
   auto bar = KORDWEN::GetUIView_X(0, 0, W, atS(38), ZRLWinnersHex("ffffff"), 0);
-  bar->addSubview(atLabel(atS(15), 0, W - atS(15), atS(38), atS(12), "6a6a6a", 0, "营业部"));
-  bar->addSubview(atLabel(0, 0, W - atS(70) - atS(15), atS(38), atS(12), "6a6a6a", 2, "买入(亿)"));
-  bar->addSubview(atLabel(W - atS(70) - atS(15), 0, atS(70), atS(38), atS(12), "6a6a6a", 2, "操作次数"));
+  bar->addSubview(ZRLWinnersLabel(atS(15), 0, W - atS(15), atS(38), atS(12), "6a6a6a", 0, "营业部"));
+  bar->addSubview(ZRLWinnersLabel(0, 0, W - atS(70) - atS(15), atS(38), atS(12), "6a6a6a", 2, "买入(亿)"));
+  bar->addSubview(ZRLWinnersLabel(W - atS(70) - atS(15), 0, atS(70), atS(38), atS(12), "6a6a6a", 2, "操作次数"));
   bar->addSubview(KORDWEN::GetUIView_X(0, atS(38) - 1, W, 1, ZRLWinnersHex("f6f6f6"), 0));
   return bar;
 }

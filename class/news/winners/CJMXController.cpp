@@ -15,13 +15,6 @@ namespace {
 
 double cjmxS(double n) { return ZRLWinnersS(n); }
 
-std::shared_ptr<ui::Label> cjmxLabel(double x, double y, double w, double h, double font, const char* hex,
-                                     int64_t alignment, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-  l->setText(text);
-  return l;
-}
-
 std::string cjmxPercent(const std::string& text, bool sign) {
   if (text.empty()) return "--";
   const float v = ZRLWinnersFloatValue(text) * 100;
@@ -79,7 +72,7 @@ void CJMXController::initUI() {
   ZNet_ = ZNetwork::GetZNet();
   view()->setFrame(cg::Rect(0, 0, W_, H_));
   view()->setBackgroundColor(cg::Color::clear());
-  notCJMX_ = cjmxLabel(0, cjmxS(73), W_, cjmxS(16) + 0.5, cjmxS(16), "6a6a6a", 1, "暂无上榜数据");
+  notCJMX_ = ZRLWinnersLabel(0, cjmxS(73), W_, cjmxS(16) + 0.5, cjmxS(16), "6a6a6a", 1, "暂无上榜数据");
   notCJMX_->setHidden(true);
   view()->addSubview(notCJMX_);
   TableView_ = KORDWEN::GetUITableView_X(0, 0, W_, H_, 1, self());
@@ -373,12 +366,12 @@ ui::ViewPtr CJMXController::viewForFooterInSection(ui::TableView&, int64_t secti
   const cg::Color red = ZRLWinnersHex("e2666d"), green = ZRLWinnersHex("4a9a69");
   auto v = KORDWEN::GetUIView_X(0, 0, W_, cjmxS(38), cg::Color::clear(), 0);
   v->addSubview(KORDWEN::GetUIView_X(0, 0, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
-  v->addSubview(cjmxLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(14), "2E2E37", 0, "合计"));
+  v->addSubview(ZRLWinnersLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(14), "2E2E37", 0, "合计"));
   // The totals as received: unlike the rows, an empty total stays empty.
-  auto first = cjmxLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  auto first = ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
   CJMXAmountText(*first, side.lihao().value_or(""), side.lihaoID().value_or(""), side.isTop() ? red : green);
   v->addSubview(first);
-  auto second = cjmxLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  auto second = ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
   CJMXAmountText(*second, side.lihao2().value_or(""), side.lihaoID2().value_or(""), side.isTop() ? green : red);
   v->addSubview(second);
   return v;
@@ -395,10 +388,10 @@ ui::ViewPtr CJMXController::cardHeader() {
   icon->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "winnersList_icon1"));
   box->addSubview(icon);
   const double TX = cjmxS(30) + cjmxS(8);
-  auto name = cjmxLabel(TX, 0, CW - TX, cjmxS(16), cjmxS(16), "2E2E37", 0, stockName_);
+  auto name = ZRLWinnersLabel(TX, 0, CW - TX, cjmxS(16), cjmxS(16), "2E2E37", 0, stockName_);
   stockNameLabel_ = name;
   box->addSubview(name);
-  box->addSubview(cjmxLabel(TX, cjmxS(30) - cjmxS(10), CW - TX, cjmxS(10), cjmxS(10), "6f6f6f", 0,
+  box->addSubview(ZRLWinnersLabel(TX, cjmxS(30) - cjmxS(10), CW - TX, cjmxS(10), cjmxS(10), "6f6f6f", 0,
                             "最近半年上榜次数: " + card->order().value_or("") + "次"));
 
   const double B = cjmxS(24) * 103 / 24;
@@ -409,7 +402,7 @@ ui::ViewPtr CJMXController::cardHeader() {
   picture->layer()->setBorderWidth(1);
   picture->layer()->setBorderColor(ZRLWinnersHex("ebebeb"));
   chip->addSubview(picture);
-  auto dateLabel = cjmxLabel(0, 0, B * 88 / 103, cjmxS(24), cjmxS(13), "2E2E37", 1, date_);
+  auto dateLabel = ZRLWinnersLabel(0, 0, B * 88 / 103, cjmxS(24), cjmxS(13), "2E2E37", 1, date_);
   dateSelectLabel_ = dateLabel;
   chip->addSubview(dateLabel);
   std::weak_ptr<CJMXController> weak = self();
@@ -422,8 +415,8 @@ ui::ViewPtr CJMXController::cardHeader() {
 
   // The figures: a title over its value, "--" for an empty source text.
   auto figure = [&](ui::View& row, double x, double w, const char* title, const std::string& value, const char* hex) {
-    row.addSubview(cjmxLabel(x, 0, w, cjmxS(12), cjmxS(12), "6f6f6f", 0, title));
-    row.addSubview(cjmxLabel(x, cjmxS(12) + 0.5 + cjmxS(4), w, cjmxS(16), cjmxS(16), hex, 0, value));
+    row.addSubview(ZRLWinnersLabel(x, 0, w, cjmxS(12), cjmxS(12), "6f6f6f", 0, title));
+    row.addSubview(ZRLWinnersLabel(x, cjmxS(12) + 0.5 + cjmxS(4), w, cjmxS(16), cjmxS(16), hex, 0, value));
   };
   const double y1 = cjmxS(30) + cjmxS(25);
   auto row1 = KORDWEN::GetUIView_X(0, y1, CW, cjmxS(47), cg::Color::clear(), 0);
@@ -469,9 +462,9 @@ ui::ViewPtr CJMXController::buyHeader(const ZNewsModel& side) {
   band->addSubview(reason);
   v->addSubview(band);
   auto bar = KORDWEN::GetUIView_X(0, Q, W_, cjmxS(38), ZRLWinnersHex("ffffff"), 0);
-  bar->addSubview(cjmxLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(12), "6a6a6a", 0, "买入前5"));
-  bar->addSubview(cjmxLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "买入(万)/占比"));
-  bar->addSubview(cjmxLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "卖出(万)/占比"));
+  bar->addSubview(ZRLWinnersLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(12), "6a6a6a", 0, "买入前5"));
+  bar->addSubview(ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "买入(万)/占比"));
+  bar->addSubview(ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "卖出(万)/占比"));
   bar->addSubview(KORDWEN::GetUIView_X(0, cjmxS(38) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   v->addSubview(bar);
   v->addSubview(KORDWEN::GetUIView_X(0, Q + cjmxS(38), W_, cjmxS(5), ZRLWinnersHex("ffffff"), 0));
@@ -482,9 +475,9 @@ ui::ViewPtr CJMXController::sellHeader() {
   auto v = KORDWEN::GetUIView_X(0, 0, W_, cjmxS(58), cg::Color::clear(), 0);
   v->addSubview(KORDWEN::GetUIView_X(0, 0, W_, cjmxS(10), ZRLWinnersHex("f7f7f7"), 0));
   auto bar = KORDWEN::GetUIView_X(0, cjmxS(10), W_, cjmxS(38), ZRLWinnersHex("ffffff"), 0);
-  bar->addSubview(cjmxLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(12), "6a6a6a", 0, "卖出前5"));
-  bar->addSubview(cjmxLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "卖出(万)/占比"));
-  bar->addSubview(cjmxLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "买入(万)/占比"));
+  bar->addSubview(ZRLWinnersLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(12), "6a6a6a", 0, "卖出前5"));
+  bar->addSubview(ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "卖出(万)/占比"));
+  bar->addSubview(ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(12), "6a6a6a", 2, "买入(万)/占比"));
   bar->addSubview(KORDWEN::GetUIView_X(0, cjmxS(38) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   v->addSubview(bar);
   v->addSubview(KORDWEN::GetUIView_X(0, cjmxS(10) + cjmxS(38), W_, cjmxS(5), ZRLWinnersHex("ffffff"), 0));

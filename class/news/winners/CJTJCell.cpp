@@ -14,7 +14,7 @@ double tjS(double n) { return ZRLWinnersS(n); }
 
 std::shared_ptr<ui::Label> tjLabel(double x, double y, double w, double h, double font, const char* hex,
                                    int64_t alignment, int64_t lines) {
-  return KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, lines);
+  return ZRLWinnersLabel(x, y, w, h, font, hex, alignment, {}, lines);
 }
 
 void tjSetHeight(ui::View& v, double h) {

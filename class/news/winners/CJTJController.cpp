@@ -13,13 +13,6 @@ namespace {
 
 double tjcS(double n) { return ZRLWinnersS(n); }
 
-std::shared_ptr<ui::Label> tjcLabel(double x, double y, double w, double h, double font, const char* hex,
-                                    int64_t alignment, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-  l->setText(text);
-  return l;
-}
-
 bool tjcFlag(const std::string& text) { return text == "true" || text == "1"; }
 
 bool tjcDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -100,7 +93,7 @@ void CJTJController::initUI() {
   ZNet_ = ZNetwork::GetZNet();
   view()->setFrame(cg::Rect(0, 0, W_, H_));
   view()->setBackgroundColor(cg::Color::clear());
-  notDataLabel_ = tjcLabel(0, tjcS(73), W_, tjcS(16) + 0.5, tjcS(16), "6a6a6a", 1, "暂无数据, 请选择其他日期");
+  notDataLabel_ = ZRLWinnersLabel(0, tjcS(73), W_, tjcS(16) + 0.5, tjcS(16), "6a6a6a", 1, "暂无数据, 请选择其他日期");
   view()->addSubview(notDataLabel_);
   TableView_ = KORDWEN::GetUITableView_X(0, 0, W_, H_, 1, self());
   TableView_->registerClass<CJTJCell_news>("CJTJCell_news");
@@ -369,7 +362,7 @@ ui::ViewPtr CJTJController::dateBar() {
     picture->layer()->setBorderWidth(1);
     picture->layer()->setBorderColor(ZRLWinnersHex("ebebeb"));
     v->addSubview(picture);
-    label = tjcLabel(0, 0, B * 88 / 103, tjcS(24), tjcS(13), "2E2E37", 1, text);
+    label = ZRLWinnersLabel(0, 0, B * 88 / 103, tjcS(24), tjcS(13), "2E2E37", 1, text);
     v->addSubview(label);
     v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, tap](ui::GestureRecognizer& g) {
       if (g.state() != ui::GestureRecognized) return;
@@ -401,17 +394,17 @@ ui::ViewPtr CJTJController::reasonsHeader() {
   const std::string start = startDateLabel_ ? startDateLabel_->text() : startDate_;
   const std::string end = endDateLabel_ ? endDateLabel_->text() : endDate_;
   bar->addSubview(
-      tjcLabel(tjcS(15), 0, W_ - tjcS(15), tjcS(35), tjcS(13), "e2666d", 0, "异动(" + start + " 至 " + end + ")"));
+      ZRLWinnersLabel(tjcS(15), 0, W_ - tjcS(15), tjcS(35), tjcS(13), "e2666d", 0, "异动(" + start + " 至 " + end + ")"));
   return bar;
 }
 
 ui::ViewPtr CJTJController::columnsHeader() {
   auto bar = KORDWEN::GetUIView_X(0, 0, W_, tjcS(63), ZRLWinnersHex("ffffff"), 0);
   bar->addSubview(KORDWEN::GetUIView_X(0, 0, W_, tjcS(10), ZRLWinnersHex("f7f7f7"), 0));
-  bar->addSubview(tjcLabel(tjcS(15), tjcS(10), W_ - tjcS(15), tjcS(38), tjcS(12), "6a6a6a", 0, "营业部"));
-  bar->addSubview(tjcLabel(0, tjcS(10), W_ - tjcS(147), tjcS(38), tjcS(12), "6a6a6a", 2, "买入(万)"));
-  bar->addSubview(tjcLabel(0, tjcS(10), W_ - tjcS(78), tjcS(38), tjcS(12), "6a6a6a", 2, "卖出(万)"));
-  bar->addSubview(tjcLabel(0, tjcS(10), W_ - tjcS(15), tjcS(38), tjcS(12), "6a6a6a", 2, "净额(万)"));
+  bar->addSubview(ZRLWinnersLabel(tjcS(15), tjcS(10), W_ - tjcS(15), tjcS(38), tjcS(12), "6a6a6a", 0, "营业部"));
+  bar->addSubview(ZRLWinnersLabel(0, tjcS(10), W_ - tjcS(147), tjcS(38), tjcS(12), "6a6a6a", 2, "买入(万)"));
+  bar->addSubview(ZRLWinnersLabel(0, tjcS(10), W_ - tjcS(78), tjcS(38), tjcS(12), "6a6a6a", 2, "卖出(万)"));
+  bar->addSubview(ZRLWinnersLabel(0, tjcS(10), W_ - tjcS(15), tjcS(38), tjcS(12), "6a6a6a", 2, "净额(万)"));
   bar->addSubview(KORDWEN::GetUIView_X(0, tjcS(48) - 1, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   bar->addSubview(KORDWEN::GetUIView_X(0, tjcS(48), W_, tjcS(15), ZRLWinnersHex("ffffff"), 0));
   return bar;

@@ -7,11 +7,6 @@ namespace {
 
 double tsS(double n) { return ZRLWinnersS(n); }
 
-std::shared_ptr<ui::Label> tsLabel(double x, double y, double w, double h, double font, const char* hex,
-                                   int64_t alignment) {
-  return KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-}
-
 }  // namespace
 
 const char* TSalesChangeHex(const std::string& percent) {
@@ -27,11 +22,11 @@ TSalesCell::TSalesCell(ui::TableViewCellStyle style, std::string reuseIdentifier
   contentView()->setBackgroundColor(cg::Color::clear());
   auto box = KORDWEN::GetUIView_X(tsS(15), 0, CW, tsS(30), cg::Color::clear(), 0);
   contentView()->addSubview(box);
-  nameLabel_ = tsLabel(0, 0, Q + 100, tsS(14) + 0.5, tsS(14), "2E2E37", 0);
-  zdfLabel_ = tsLabel(0, tsS(30) - (tsS(12) + 0.5), Q + 100, tsS(12) + 0.5, tsS(12), "6a6a6a", 0);
-  buyLabel_ = tsLabel(Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
-  sellLabel_ = tsLabel(2 * Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
-  jingeLabel_ = tsLabel(3 * Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
+  nameLabel_ = ZRLWinnersLabel(0, 0, Q + 100, tsS(14) + 0.5, tsS(14), "2E2E37", 0);
+  zdfLabel_ = ZRLWinnersLabel(0, tsS(30) - (tsS(12) + 0.5), Q + 100, tsS(12) + 0.5, tsS(12), "6a6a6a", 0);
+  buyLabel_ = ZRLWinnersLabel(Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
+  sellLabel_ = ZRLWinnersLabel(2 * Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
+  jingeLabel_ = ZRLWinnersLabel(3 * Q, 0, Q, tsS(30), tsS(16), "6a6a6a", 2);
   for (const auto& l : {nameLabel_, zdfLabel_, buyLabel_, sellLabel_, jingeLabel_}) box->addSubview(l);
 }
 

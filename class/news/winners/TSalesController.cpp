@@ -13,13 +13,6 @@ namespace {
 
 double tcS(double n) { return ZRLWinnersS(n); }
 
-std::shared_ptr<ui::Label> tcLabel(double x, double y, double w, double h, double font, const char* hex,
-                                   int64_t alignment, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-  l->setText(text);
-  return l;
-}
-
 }  // namespace
 
 std::shared_ptr<TSalesController> TSalesController::shareVCWithZRLDelegate(std::weak_ptr<ZRLDelegate> zrlDelegate) {
@@ -44,7 +37,7 @@ void TSalesController::viewDidLoad() {
   dateStr_.clear();
 
   auto bar = KORDWEN::GetUIView_X(0, 0, SW, NH, ZRLWinnersHex("3b3a3e"), 0);
-  bar->addSubview(tcLabel(0, TY, SW, NH - TY, tcS(18), "ffffff", 1, "做T营业部"));
+  bar->addSubview(ZRLWinnersLabel(0, TY, SW, NH - TY, tcS(18), "ffffff", 1, "做T营业部"));
   auto back = KORDWEN::GetUIButton_X(0, TY, NH - TY, NH - TY);
   back->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "返回"), ui::ControlStateNormal);
   std::weak_ptr<TSalesController> weak = self();
@@ -253,10 +246,10 @@ ui::ViewPtr TSalesController::viewForHeaderInSection(ui::TableView&, int64_t sec
   }));
   panel->addSubview(name);
   auto strip = KORDWEN::GetUIView_X(0, panel->frame().maxY(), SW, tcS(28), ZRLWinnersHex("f2f2f2"), 0);
-  strip->addSubview(tcLabel(left_, 0, Q + 100, tcS(28), tcS(12), "6b6b6b", 0, "股票/涨跌幅"));
-  strip->addSubview(tcLabel(left_ + Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "买入(万)"));
-  strip->addSubview(tcLabel(left_ + 2 * Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "卖出(万)"));
-  strip->addSubview(tcLabel(left_ + 3 * Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "净额(万)"));
+  strip->addSubview(ZRLWinnersLabel(left_, 0, Q + 100, tcS(28), tcS(12), "6b6b6b", 0, "股票/涨跌幅"));
+  strip->addSubview(ZRLWinnersLabel(left_ + Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "买入(万)"));
+  strip->addSubview(ZRLWinnersLabel(left_ + 2 * Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "卖出(万)"));
+  strip->addSubview(ZRLWinnersLabel(left_ + 3 * Q, 0, Q, tcS(28), tcS(12), "6b6b6b", 2, "净额(万)"));
   root->addSubview(strip);
   root->addSubview(KORDWEN::GetUIView_X(0, strip->frame().maxY(), SW, tcS(15), ZRLWinnersHex("ffffff"), 0));
   return root;

@@ -38,13 +38,6 @@ const char* bhTitleOf(int32_t dateType) {
   }
 }
 
-std::shared_ptr<ui::Label> bhLabel(double x, double y, double w, double h, double font, const char* hex,
-                                   int64_t alignment, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, 1);
-  l->setText(text);
-  return l;
-}
-
 std::string bhBase(const char* key) {
   std::string v = ns::trimWhitespaceAndNewlines(KVXCSystermConfig::getStringWithKey(key).value_or(""));
   return isEffective(v) ? v : std::string();
@@ -360,14 +353,14 @@ ui::ViewPtr ZRLBusinessHallVController::historyHeader() {
   icon->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "winnersList_icon5"));
   icon->setContentMode(ui::ContentMode::ScaleAspectFit);
   top->addSubview(icon);
-  auto title = bhLabel(icon->frame().maxX() + bhS(10), bhS(15), SW - bhS(75), bhS(16), bhF(16), "3b3a3e", 0, "投资明细");
+  auto title = ZRLWinnersLabel(icon->frame().maxX() + bhS(10), bhS(15), SW - bhS(75), bhS(16), bhF(16), "3b3a3e", 0, "投资明细");
   top->addSubview(title);
   const std::string times = optTimes_ == 0 ? "操作次数:  --次" : "操作次数:  " + std::to_string(optTimes_) + "次";
-  auto opt = bhLabel(title->frame().minX(), title->frame().maxY() + bhS(4), bhS(100), bhS(10), bhF(10), "e2666d", 0, times);
+  auto opt = ZRLWinnersLabel(title->frame().minX(), title->frame().maxY() + bhS(4), bhS(100), bhS(10), bhF(10), "e2666d", 0, times);
   SetPrefixTextColor(*opt, ZRLWinnersHex("6f6f6f"), 5);
   top->addSubview(opt);
   const std::string sum = ZRLInvestBlank(sumBuy_) ? "买入合计: --亿" : "买入合计: " + *sumBuy_ + "亿";
-  auto buy = bhLabel(opt->frame().maxX(), title->frame().maxY() + bhS(4), bhS(150), bhS(10), bhF(10), "e2666d", 0, sum);
+  auto buy = ZRLWinnersLabel(opt->frame().maxX(), title->frame().maxY() + bhS(4), bhS(150), bhS(10), bhF(10), "e2666d", 0, sum);
   SetPrefixTextColor(*buy, ZRLWinnersHex("6f6f6f"), 5);
   top->addSubview(buy);
   optTimesL_ = opt;
@@ -402,7 +395,7 @@ ui::ViewPtr ZRLBusinessHallVController::historyHeader() {
   band->addSubview(strip);
   double x = bhS(15);
   auto column = [&](double w, int64_t alignment, const char* text) {
-    strip->addSubview(bhLabel(x, bhS(13), w, bhS(12), bhF(12), "6a6a6a", alignment, text));
+    strip->addSubview(ZRLWinnersLabel(x, bhS(13), w, bhS(12), bhF(12), "6a6a6a", alignment, text));
     x += w;
   };
   column(Q, 0, "日期");

@@ -20,9 +20,7 @@ double syWc() { return ZRLWinnersScreenW() - 2 * syS(15); }
 
 std::shared_ptr<ui::Label> syLabel(double x, double y, double w, double h, double font, const char* hex,
                                    int64_t alignment, int64_t lines, const std::string& text) {
-  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, lines);
-  l->setText(text);
-  return l;
+  return ZRLWinnersLabel(x, y, w, h, font, hex, alignment, text, lines);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "KDWView.h"
+#include "KORDWEN.h"
 #include "ZFontSize.h"
 #include "kvxSelector.h"
 #include "ui/Window.h"
@@ -51,4 +52,11 @@ ui::ViewControllerPtr ZRLWinnersMakeScreen(std::string_view className, const std
 
 bool ZRLWinnersTell(const ui::ViewControllerPtr& screen, std::string_view selector, const ns::Value& argument) {
   return screen && kvxperformSelector(screen.get(), ns::Value(std::string(selector)), argument).has_value();
+}
+
+std::shared_ptr<ui::Label> ZRLWinnersLabel(double x, double y, double w, double h, double font, const char* hex,
+                                           int64_t alignment, const std::string& text, int64_t lines) {
+  auto l = KORDWEN::GetUILabel_X(x, y, w, h, font, ZRLWinnersHex(hex), alignment, cg::Color::clear(), 0, lines);
+  if (!text.empty()) l->setText(text);
+  return l;
 }

@@ -13,6 +13,7 @@
 //   if (vc) navigationController()->pushViewController(vc, true);
 //   // the receiving side, in its registration:
 //   std::weak_ptr<ZRLDelegate> host = ZRLWinnersDelegateFrom(arguments.at(0));
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "ZRLDelegate.h"
 #include "foundation/Value.h"
 #include "graphics/Color.h"
+#include "ui/Controls.h"
 #include "ui/ViewController.h"
 
 // autoScaleW of the shared scaler.
@@ -27,6 +29,10 @@ double ZRLWinnersS(double n);
 double ZRLWinnersScreenW();
 double ZRLWinnersScreenH();
 cg::Color ZRLWinnersHex(std::string_view hex);
+// A clear-backed label of the screens: system font of that size, a hex colour, the alignment
+// (0 left, 1 centre, 2 right), its text and line count.
+std::shared_ptr<ui::Label> ZRLWinnersLabel(double x, double y, double w, double h, double font, const char* hex,
+                                           int64_t alignment, const std::string& text = {}, int64_t lines = 1);
 
 // The number a text begins with, as the platform's floatValue reads it ("3.25%" 3.25,
 // "+1" 1, "abc" 0, "" 0); single precision.
