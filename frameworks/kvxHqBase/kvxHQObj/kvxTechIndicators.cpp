@@ -860,7 +860,7 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   size_t N = static_cast<size_t>(set.ayParams[0]);
   auto& sar = out[0];
   auto& dirLine = out[1];
-  double af = -1, ep = 0;
+  double af = -1, ep = 0, last = 0;
   int dir = 1;
   // highs[k] and lows[k]: the extremes of the N bars ending at k.
   const auto [highs, lows] = indRollingHighLow(s.high, s.low, N);
@@ -872,7 +872,8 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     if (af < 0) {
       double hh = highs[i - 1], ll = lows[i - 1];
       ep = hh;
-      sar.push_back(dir == 1 ? ll : hh);
+      last = dir == 1 ? ll : hh;
+      sar.push_back(last);
       dirLine.push_back(dir);
       af = 0;
       continue;
@@ -882,8 +883,10 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     double a = e == ep ? af : af + 0.02;
     if (a < 0.02 && dir == 1) a = 0.02;
     a = std::min(a, 0.2);
-    double prev = sar[i - 1];
-    sar.push_back(indTruncWide(prev + a * (e - prev)));
+    // The previous value from the register, not read back from the line just written.
+    const double prev = last;
+    last = indTruncWide(prev + a * (e - prev));
+    sar.push_back(last);
     int d = s.close[i - 1] >= prev ? 1 : 0;
     dirLine.push_back(d);
     af = d == dir ? a : -1;
