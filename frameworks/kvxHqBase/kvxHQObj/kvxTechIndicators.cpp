@@ -138,35 +138,46 @@ std::vector<T>& indScratchUnfilled(size_t slot, size_t n) {
 // 2^24 in magnitude; then a running integer sum gives the very same value.
 constexpr int64_t kIndFloatExact = 16777216;
 
-// r[i] = the greatest (or least) of v[i - N + 1 .. i] (from 0 while i < N - 1). In blocks of
-// N bars: the running extreme from each block's start and the one towards its end; a window
-// spans the end of one block and the start of the next, so its extreme is the better of the
-// two. Three branch-free passes, whatever the prices do.
-template <class Better>
-std::vector<int32_t>& indRolling(const std::vector<int32_t>& v, size_t N, size_t slot, Better better) {
-  const size_t n = v.size();
-  std::vector<int32_t>& r = indScratchUnfilled<int32_t>(slot, n);
+// highs[i] and lows[i]: the greatest high and the least low of bars i - N + 1 .. i (from 0
+// while i < N - 1). In blocks of N bars: the running extremes from each block's start and
+// the ones towards its end; a window spans the end of one block and the start of the next,
+// so its extreme is the better of the two. Branch-free passes, whatever the prices do, the
+// highs and the lows of the same windows side by side.
+struct indExtremes {
+  const std::vector<int32_t>& highs;
+  const std::vector<int32_t>& lows;
+};
+indExtremes indRollingHighLow(const std::vector<int32_t>& high, const std::vector<int32_t>& low, size_t N) {
+  const size_t n = std::min(high.size(), low.size());
+  std::vector<int32_t>& hi = indScratchUnfilled<int32_t>(0, n);
+  std::vector<int32_t>& lo = indScratchUnfilled<int32_t>(1, n);
   if (N <= 1) {
-    std::copy(v.begin(), v.end(), r.begin());
-    return r;
+    std::copy(high.begin(), high.begin() + static_cast<std::ptrdiff_t>(n), hi.begin());
+    std::copy(low.begin(), low.begin() + static_cast<std::ptrdiff_t>(n), lo.begin());
+    return {hi, lo};
   }
-  std::vector<int32_t>& tail = indScratchUnfilled<int32_t>(2, n);
+  std::vector<int32_t>& hiTail = indScratchUnfilled<int32_t>(2, n);
+  std::vector<int32_t>& loTail = indScratchUnfilled<int32_t>(3, n);
   for (size_t b = 0; b < n; b += N) {
     const size_t e = std::min(b + N, n);
-    int32_t run = v[b];
-    for (size_t i = b; i < e; ++i) r[i] = run = better(run, v[i]);
-    run = v[e - 1];
-    for (size_t i = e; i-- > b;) tail[i] = run = better(run, v[i]);
+    int32_t h = high[b], l = low[b];
+    for (size_t i = b; i < e; ++i) {
+      hi[i] = h = std::max(h, high[i]);
+      lo[i] = l = std::min(l, low[i]);
+    }
+    h = high[e - 1], l = low[e - 1];
+    for (size_t i = e; i-- > b;) {
+      hiTail[i] = h = std::max(h, high[i]);
+      loTail[i] = l = std::min(l, low[i]);
+    }
   }
-  // r holds the running extremes from the block starts: the first N - 1 windows start at 0.
-  for (size_t i = n; i-- >= N;) r[i] = better(tail[i + 1 - N], r[i]);
-  return r;
-}
-std::vector<int32_t>& indRollingMax(const std::vector<int32_t>& v, size_t N) {
-  return indRolling(v, N, 0, [](int32_t a, int32_t b) { return std::max(a, b); });
-}
-std::vector<int32_t>& indRollingMin(const std::vector<int32_t>& v, size_t N) {
-  return indRolling(v, N, 1, [](int32_t a, int32_t b) { return std::min(a, b); });
+  // hi and lo hold the running extremes from the block starts: the first N - 1 windows start
+  // at 0.
+  for (size_t i = n; i-- >= N;) {
+    hi[i] = std::max(hiTail[i + 1 - N], hi[i]);
+    lo[i] = std::min(loTail[i + 1 - N], lo[i]);
+  }
+  return {hi, lo};
 }
 
 // For every window of N terms ending at j >= N - 1: the terms added left to right, as one
@@ -495,8 +506,7 @@ void kvxTechKDJ(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   float m1 = set.ayParams[1] < 1 ? 3.0f : static_cast<float>(set.ayParams[1]);
   float m2 = set.ayParams[2] < 1 ? 3.0f : static_cast<float>(set.ayParams[2]);
   float K = 5000, D = 5000;
-  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
-  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+  const auto [highs, lows] = indRollingHighLow(s.high, s.low, N);
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 < N) {
       for (int l = 0; l < 3; ++l) out[l].push_back(5000);
@@ -601,16 +611,19 @@ void kvxTechRSI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
       const int64_t ch = change(j);
       const indPair gf = {ch > 0 ? static_cast<double>(indWrap32(10 * ch)) : 0,
                           ch < 0 ? static_cast<double>(indWrap32(-10 * ch)) : 0};
+      // A missing line's lane is not divided (the divider bounds the loop).
       a[0] = (a[0] * dm[0] + gf) / dn[0];
-      a[1] = (a[1] * dm[1] + gf) / dn[1];
-      a[2] = (a[2] * dm[2] + gf) / dn[2];
-      a[3] = (a[3] * dm[3] + gf) / dn[3];
+      if (count > 1) a[1] = (a[1] * dm[1] + gf) / dn[1];
+      if (count > 2) a[2] = (a[2] * dm[2] + gf) / dn[2];
+      if (count > 3) a[3] = (a[3] * dm[3] + gf) / dn[3];
       const indPair s01 = {a[0][0] + a[0][1], a[1][0] + a[1][1]}, u01 = {a[0][0], a[1][0]};
-      const indPair s23 = {a[2][0] + a[2][1], a[3][0] + a[3][1]}, u23 = {a[2][0], a[3][0]};
-      const indPair v01 = (u01 * 100000 / s01 + 5) / 10, v23 = (u23 * 100000 / s23 + 5) / 10;
+      const indPair v01 = (u01 * 100000 / s01 + 5) / 10;
       o[0][j] = s01[0] == 0 ? 0 : std::trunc(v01[0]);
       if (count > 1) o[1][j] = s01[1] == 0 ? 0 : std::trunc(v01[1]);
-      if (count > 2) o[2][j] = s23[0] == 0 ? 0 : std::trunc(v23[0]);
+      if (count < 3) continue;
+      const indPair s23 = {a[2][0] + a[2][1], a[3][0] + a[3][1]}, u23 = {a[2][0], a[3][0]};
+      const indPair v23 = (u23 * 100000 / s23 + 5) / 10;
+      o[2][j] = s23[0] == 0 ? 0 : std::trunc(v23[0]);
       if (count > 3) o[3][j] = s23[1] == 0 ? 0 : std::trunc(v23[1]);
     }
   }
@@ -624,8 +637,7 @@ void kvxTechWR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines&
   for (size_t line = 0; line < lines; ++line) {
     size_t N = static_cast<size_t>(set.ayParams[line]);
     auto& o = out[line];
-    const std::vector<int32_t>& highs = indRollingMax(s.high, N);
-  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+    const auto [highs, lows] = indRollingHighLow(s.high, s.low, N);
     const size_t first = std::min(n, N - 1);
     o.assign(first, kIndNo);
     indDivide(
@@ -742,18 +754,9 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     dpk[k] = hd > ld ? hd : 0;
     dmk[k] = ld > hd ? ld : 0;
   }
-  // The whole values of the two lines, for the DX terms.
+  // The window sums, the two lines and the DX terms in one pass over the bars, two bars at a
+  // time: each division of a bar beside the same one of the next (each lane rounds as alone).
   std::vector<int64_t>& dxk = indScratchUnfilled<int64_t>(3, n);
-  // The window sums first (a chain of additions), then the divisions two at a time.
-  std::vector<int64_t>& trs = indScratchUnfilled<int64_t>(4, n);
-  std::vector<int64_t>& dps = indScratchUnfilled<int64_t>(5, n);
-  std::vector<int64_t>& dms = indScratchUnfilled<int64_t>(6, n);
-  int64_t tr = 0, dp = 0, dm = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
-    if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
-    trs[i] = tr, dps[i] = dp, dms[i] = dm;
-  }
   const size_t lead = std::min(n, N);
   pdi.assign(lead, kIndNo);
   mdi.assign(lead, kIndNo);
@@ -763,30 +766,52 @@ void kvxTechDMI(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto whole = [](int64_t a, int64_t b, double q) {
     return a > -kExact && a < kExact ? static_cast<int64_t>(q) : a / b;
   };
-  std::vector<int64_t>& pw = indScratchUnfilled<int64_t>(7, n);
-  indDivide(
-      N, n, [&](size_t i) { return static_cast<double>(dps[i] * 10000); },
-      [&](size_t i) { return trs[i] == 0 ? 1.0 : static_cast<double>(trs[i]); },
-      [&](size_t i, double q) {
-        const int64_t p = trs[i] == 0 ? 0 : whole(dps[i] * 10000, trs[i], q);
-        pdi.push_back(static_cast<double>(p));
-        pw[i] = p;
-      });
-  indDivide(
-      N, n, [&](size_t i) { return static_cast<double>(dms[i] * 10000); },
-      [&](size_t i) { return trs[i] == 0 ? 1.0 : static_cast<double>(trs[i]); },
-      [&](size_t i, double q) {
-        const int64_t m = trs[i] == 0 ? 0 : whole(dms[i] * 10000, trs[i], q);
-        mdi.push_back(static_cast<double>(m));
-        // The DX term reads the lines' values back as whole numbers.
-        const int64_t pv = static_cast<int64_t>(static_cast<double>(pw[i])), mv = static_cast<int64_t>(mdi.back());
-        dxk[i] = std::llabs(pv + mv);          // the divisor; 0: no term
-        pw[i] = std::llabs(pv - mv) * 10000;  // the dividend
-      });
-  indDivide(
-      N, n, [&](size_t i) { return static_cast<double>(pw[i]); },
-      [&](size_t i) { return dxk[i] == 0 ? 1.0 : static_cast<double>(dxk[i]); },
-      [&](size_t i, double q) { dxk[i] = dxk[i] == 0 ? 0 : whole(pw[i], dxk[i], q); });
+  int64_t tr = 0, dp = 0, dm = 0;
+  auto step = [&](size_t i) {
+    if (i >= 1) tr += trk[i], dp += dpk[i], dm += dmk[i];
+    if (i > N) tr -= trk[i - N], dp -= dpk[i - N], dm -= dmk[i - N];
+  };
+  for (size_t i = 1; i < lead; ++i) step(i);
+  struct Bar {
+    int64_t tr, dp, dm, dx, dxNum;
+  };
+  // The two lines of a bar from its quotients; the DX term reads their values back as whole
+  // numbers: its divisor (0: no term) and its dividend.
+  auto lines = [&](Bar& b, double qp, double qm) {
+    const int64_t p = b.tr == 0 ? 0 : whole(b.dp * 10000, b.tr, qp);
+    const int64_t m = b.tr == 0 ? 0 : whole(b.dm * 10000, b.tr, qm);
+    pdi.push_back(static_cast<double>(p));
+    mdi.push_back(static_cast<double>(m));
+    const int64_t pv = static_cast<int64_t>(static_cast<double>(p)), mv = static_cast<int64_t>(static_cast<double>(m));
+    b.dx = std::llabs(pv + mv);
+    b.dxNum = std::llabs(pv - mv) * 10000;
+  };
+  auto den = [](int64_t d) { return d == 0 ? 1.0 : static_cast<double>(d); };
+  auto dxOf = [&](const Bar& b, double q) { return b.dx == 0 ? 0 : whole(b.dxNum, b.dx, q); };
+  size_t i = N;
+  for (; i + 2 <= n; i += 2) {
+    Bar b0, b1;
+    step(i);
+    b0.tr = tr, b0.dp = dp, b0.dm = dm;
+    step(i + 1);
+    b1.tr = tr, b1.dp = dp, b1.dm = dm;
+    const indPair d = {den(b0.tr), den(b1.tr)};
+    const indPair qp = indPair{static_cast<double>(b0.dp * 10000), static_cast<double>(b1.dp * 10000)} / d;
+    const indPair qm = indPair{static_cast<double>(b0.dm * 10000), static_cast<double>(b1.dm * 10000)} / d;
+    lines(b0, qp[0], qm[0]);
+    lines(b1, qp[1], qm[1]);
+    const indPair qd =
+        indPair{static_cast<double>(b0.dxNum), static_cast<double>(b1.dxNum)} / indPair{den(b0.dx), den(b1.dx)};
+    dxk[i] = dxOf(b0, qd[0]);
+    dxk[i + 1] = dxOf(b1, qd[1]);
+  }
+  if (i < n) {
+    Bar b;
+    step(i);
+    b.tr = tr, b.dp = dp, b.dm = dm;
+    lines(b, static_cast<double>(b.dp * 10000) / den(b.tr), static_cast<double>(b.dm * 10000) / den(b.tr));
+    dxk[i] = dxOf(b, static_cast<double>(b.dxNum) / den(b.dx));
+  }
   int64_t prev = 0;
   // x / sN for 0 <= x < 2^52 as the high half of x times a magic number: with l bits for
   // sN and M = ceil(2^(52+l) / sN), M·sN exceeds 2^(52+l) by less than 2^l, so the product
@@ -835,11 +860,10 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   size_t N = static_cast<size_t>(set.ayParams[0]);
   auto& sar = out[0];
   auto& dirLine = out[1];
-  double af = -1, ep = 0;
+  double af = -1, ep = 0, last = 0;
   int dir = 1;
   // highs[k] and lows[k]: the extremes of the N bars ending at k.
-  const std::vector<int32_t>& highs = indRollingMax(s.high, N);
-  const std::vector<int32_t>& lows = indRollingMin(s.low, N);
+  const auto [highs, lows] = indRollingHighLow(s.high, s.low, N);
   for (size_t i = 0; i < n; ++i) {
     if (i < N) {
       sar.push_back(kIndNo), dirLine.push_back(kIndNo);
@@ -848,7 +872,8 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     if (af < 0) {
       double hh = highs[i - 1], ll = lows[i - 1];
       ep = hh;
-      sar.push_back(dir == 1 ? ll : hh);
+      last = dir == 1 ? ll : hh;
+      sar.push_back(last);
       dirLine.push_back(dir);
       af = 0;
       continue;
@@ -858,8 +883,10 @@ void kvxTechSAR(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
     double a = e == ep ? af : af + 0.02;
     if (a < 0.02 && dir == 1) a = 0.02;
     a = std::min(a, 0.2);
-    double prev = sar[i - 1];
-    sar.push_back(indTruncWide(prev + a * (e - prev)));
+    // The previous value from the register, not read back from the line just written.
+    const double prev = last;
+    last = indTruncWide(prev + a * (e - prev));
+    sar.push_back(last);
     int d = s.close[i - 1] >= prev ? 1 : 0;
     dirLine.push_back(d);
     af = d == dir ? a : -1;
@@ -923,9 +950,11 @@ void kvxTechEMV(const kvxTechSeries& s, const kvxtechParamSet& set, kvxTechLines
   auto& emv = out[0];
   auto& emva = out[1];
   // Each bar's term once; the window adds them in the same order as before.
-  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<double>& term = indScratchUnfilled<double>(0, n);
+  if (n > 0) term[0] = 0;
   for (size_t k = 1; k < n; ++k) {
     int64_t h = s.high[k], l = s.low[k];
+    term[k] = 0;
     if (h == l || std::trunc(s.vol[k]) < 1) continue;
     double br = s.vol[k] * static_cast<double>((h + l + 2 * static_cast<int64_t>(s.close[k])) / 4) /
                 static_cast<double>(h - l);
@@ -1117,9 +1146,10 @@ void kvxTechWVAD(const kvxTechSeries& s, const kvxtechParamSet& set, int64_t lDi
   size_t N = static_cast<size_t>(set.ayParams[0]);
   double div = lDiv == 0 ? 1.0 : static_cast<double>(lDiv);
   // Each bar's term once; the window adds them in the same order.
-  std::vector<double>& term = indScratch<double>(0, n, 0.0);
+  std::vector<double>& term = indScratchUnfilled<double>(0, n);
   for (size_t k = 0; k < n; ++k) {
     double v = s.vol[k] / div;
+    term[k] = 0;
     if (s.high[k] == s.low[k] || !(v > 0)) continue;
     term[k] = static_cast<double>(static_cast<int64_t>(s.close[k]) - s.open[k]) * v /
               static_cast<double>(static_cast<int64_t>(s.high[k]) - s.low[k]);
