@@ -4,8 +4,11 @@
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace JQRegex {
 namespace {
@@ -17,6 +20,26 @@ std::unique_ptr<icu::RegexPattern> compile(std::string_view pattern, bool caseIn
       icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), pattern.size())),
                                  caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, pe, status));
   if (U_FAILURE(status)) return nullptr;
+  return p;
+}
+
+// Compiled patterns, kept: bubbles run the same few patterns over every text that comes into
+// view. ICU patterns are immutable and may serve several threads' matchers at once. Bounded, as a
+// pattern can be built from what a user typed.
+std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool caseInsensitive) {
+  static std::mutex mu;
+  static std::map<std::pair<std::string, bool>, std::shared_ptr<const icu::RegexPattern>> kept;
+  constexpr size_t kMaxKept = 64;
+  std::pair<std::string, bool> key(std::string(pattern), caseInsensitive);
+  {
+    std::lock_guard lock(mu);
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+  }
+  std::shared_ptr<const icu::RegexPattern> p = compile(pattern, caseInsensitive);
+  if (!p) return nullptr;
+  std::lock_guard lock(mu);
+  if (kept.size() >= kMaxKept) kept.clear();
+  kept.emplace(std::move(key), p);
   return p;
 }
 
@@ -41,7 +64,7 @@ std::string compileError(std::string_view pattern, bool caseInsensitive) {
 }
 
 std::optional<std::vector<Match>> findAll(std::string_view text, std::string_view pattern, bool caseInsensitive) {
-  auto p = compile(pattern, caseInsensitive);
+  auto p = cached(pattern, caseInsensitive);
   if (!p) return std::nullopt;
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
   UErrorCode status = U_ZERO_ERROR;
@@ -58,7 +81,7 @@ std::optional<std::vector<Match>> findAll(std::string_view text, std::string_vie
 
 std::optional<std::string> replaceAll(std::string_view text, std::string_view pattern, std::string_view replacement,
                                       bool caseInsensitive) {
-  auto p = compile(pattern, caseInsensitive);
+  auto p = cached(pattern, caseInsensitive);
   if (!p) return std::nullopt;
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
   UErrorCode status = U_ZERO_ERROR;
