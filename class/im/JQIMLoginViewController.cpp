@@ -22,10 +22,14 @@ void hideLoading() { JQIMLayerUtils::instance()->showLoading(false); }
 
 JQIMLoginViewController::~JQIMLoginViewController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }
 
-void JQIMLoginViewController::loadView() {
-  JQIMBaseViewController::loadView();
+// The title before the bar first shows the screen: the brokerage's short name.
+JQIMLoginViewController::JQIMLoginViewController() {
   navigationItem()->title =
       JQIMSDKConfig::shareInstance()->getConfigByKey("brokerShortName").value_or(std::string("消息登录"));
+}
+
+void JQIMLoginViewController::loadView() {
+  JQIMBaseViewController::loadView();
   view()->setBackgroundColor(cg::Color::white());
   loginView_ = JQIMLoginView::initWithFrame(view()->bounds());
   loginView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);

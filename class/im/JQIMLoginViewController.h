@@ -19,6 +19,7 @@ class JQIMLoginViewController : public JQIMBaseViewController,
                                 public JQIMManagerDelegate,
                                 public JQIMRouterEventResponder {
  public:
+  JQIMLoginViewController();
   std::string className() const override { return "JQIMLoginViewController"; }
   ~JQIMLoginViewController() override;
 
