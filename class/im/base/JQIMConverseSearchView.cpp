@@ -64,7 +64,10 @@ JQIMConverseRef JQIMConverseSearchView::getConverseMsg(const JQIMMessage& msg) {
   auto im = JQIMManager::shareInstance();
   const int64_t kind = msg.chatUserType();
   if (kind == config->getUserType("room") || kind == config->getUserType("group")) {
-    const std::string roomId = beforeAt(msg.isSender() ? msg.toJid() : msg.fromJid());
+    // The store files a room's messages under the room; history rows may carry the member's
+    // address instead of the room's, so the address is the fallback.
+    std::string roomId = msg.targetId();
+    if (roomId.empty() || roomId == JQIMSDKHelper::getLoginUserName().value_or("")) roomId = beforeAt(msg.isSender() ? msg.toJid() : msg.fromJid());
     if (!roomId.empty()) row->setTargetUser(roomId);
     if (auto room = im->queryAHisRoomById(roomId)) {
       row->setTargetUserName(room->roomName());
@@ -75,6 +78,8 @@ JQIMConverseRef JQIMConverseSearchView::getConverseMsg(const JQIMMessage& msg) {
   } else {
     if (msg.isSender()) {
       row->setTargetUser(msg.toUser());
+      // The partner's name as the sent message was filed with it.
+      if (auto name = msg.targetName(); name && *name != msg.toUser().value_or("")) row->setTargetUserName(name);
     } else {
       row->setTargetUser(msg.fromUser());
       row->setTargetUserName(msg.senderName());
