@@ -10,6 +10,7 @@
 #include "JQIMBlackListCtrl.h"
 #include "JQIMFeedBackController.h"
 #include "JQIMFounctionCell.h"
+#include "JQIMRouterEvent.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQThemeManager.h"
@@ -87,11 +88,15 @@ TEST_F(JQIMSetScreensTest, TheVersionRowByTheAnswer) {
     ASSERT_TRUE(set);
     ASSERT_TRUE(waitFor([&] { return !calls("1003014").empty(); }));
     EXPECT_EQ(calls("1003014").back().fields()["type"], "2");
-    if (std::string(c.title) != "当前版本号") ASSERT_TRUE(waitFor([&] { return set->versionModel() != nullptr; }));
+    if (std::string(c.title) != "当前版本号") {
+      ASSERT_TRUE(waitFor([&] { return set->versionModel() != nullptr; }));
+    }
     waitFor([] { return false; }, 0.2);
     EXPECT_EQ(cellAt(*set, 2, 0)->titleLabel()->text(), c.title);
     EXPECT_EQ(set->newVersion() > 9, c.isNew);
-    if (c.isNew) EXPECT_EQ(cellAt(*set, 2, 0)->subTitleLabel()->text(), set->versionModel()->version);
+    if (c.isNew) {
+      EXPECT_EQ(cellAt(*set, 2, 0)->subTitleLabel()->text(), set->versionModel()->version);
+    }
     if (std::string(c.title) == "有新版本啦,点击更新" && std::string(c.opened).size()) writePng("im_settings_new_version");
     if (std::string(c.title) == "已经是最新版本" && set->versionModel() && set->versionModel()->number == 9)
       writePng("im_settings_current_version");
