@@ -225,4 +225,25 @@ TEST_F(JQIMLoginBindingTest, AnEmptyAccountBindsAGuestOnly) {
   EXPECT_EQ(catcher->names, std::vector<std::string>{"JQIMLoginSucEvent"});
 }
 
+TEST_F(JQIMLoginBindingTest, StatusesTipOrStaySilent) {
+  auto login = open();
+  ASSERT_TRUE(login);
+  struct Case {
+    int32_t code;
+    bool tip;
+  } cases[] = {{100, true}, {101, true}, {103, true}, {104, false}, {105, false}, {106, false}, {107, false},
+               {108, true}, {111, true}, {112, false}, {113, false}, {999, false}};
+  for (const auto& c : cases) {
+    auto status = std::make_shared<JQIMStatus>();
+    status->setStatusCode(c.code);
+    const std::string text = "状态" + std::to_string(c.code);
+    status->setStatusInfo(text);
+    login->didReceiveServerStatus(status);
+    driver().advance(0.2);
+    EXPECT_EQ(driver().findByText(text) != nullptr, c.tip) << c.code;
+    driver().advance(3);
+  }
+  EXPECT_TRUE(catcher->names.empty());
+}
+
 }  // namespace
