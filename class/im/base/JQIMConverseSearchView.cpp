@@ -1,6 +1,9 @@
 #include "JQIMConverseSearchView.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "JQIMDBManager.h"
 #include "JQIMDateHelper.h"
@@ -26,9 +29,14 @@ std::shared_ptr<JQIMConverseSearchView> JQIMConverseSearchView::initWithFrame(
 }
 
 std::optional<JQIMSearchView::Results> JQIMConverseSearchView::searchText(const std::string& text) {
-  Results out;
+  // Newest first, whatever order the store answers in.
+  std::vector<std::pair<int64_t, JQIMMessageRef>> found;
   for (const JQIMMessageRef& m : JQIMManager::shareInstance()->queryHisMessageContain(text, -1))
-    if (m) out.push_back(m);
+    if (m) found.emplace_back(m->timeInterval(), m);
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  Results out;
+  out.reserve(found.size());
+  for (auto& f : found) out.push_back(std::move(f.second));
   return out;
 }
 

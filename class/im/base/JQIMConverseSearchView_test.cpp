@@ -104,6 +104,9 @@ TEST_F(JQIMConverseSearchTest, FoundMessagesGoUnderTheirPartners) {
     shown[cell->subLabel()->text()] = cell->titleLabel()->text();
     EXPECT_TRUE(cell->redDot()->isHidden());
   }
+  // Newest first.
+  EXPECT_EQ(std::dynamic_pointer_cast<JQIMMessage>(overlay()->resultSource().front())->messageId(), "p1");
+  EXPECT_EQ(std::dynamic_pointer_cast<JQIMMessage>(overlay()->resultSource().back())->messageId(), "s1");
   const std::map<std::string, std::string> expected{
       {"明天开会", "bob"}, {"开会地点", "amy名"}, {"群里开会", "投资交流群"}, {"旧群开会", "r9"}, {"[图片]", "amy名"}};
   EXPECT_EQ(shown, expected);
