@@ -5,11 +5,18 @@
 #include "JQIMSDKManager.h"
 #include "JQViewTheme.h"
 #include "foundation/Log.h"
+#include "kvxSelector.h"
 
 // The title before the bar first shows the screen.
 JQFriendListSetViewController::JQFriendListSetViewController() {
   navigationItem()->title = "消息设置";
   JQIMSetBackItem(*this);
+  // The messaging client's general settings (skin, feedback, black list, version, logout).
+  navigationItem()->setRightBarButtonItem(JQIMBarItem("更多", [this](ui::BarButtonItem&) {
+    auto* nav = navigationController();
+    auto set = kvxCreateObjectAs<ui::ViewController>("JQIMSetViewController");
+    if (nav && set) nav->pushViewController(set, true);
+  }));
 }
 
 void JQFriendListSetViewController::loadView() {

@@ -1,38 +1,57 @@
 #include "JQIMLoginViewController.h"
 
+#include "JQCacheHelper.h"
+#include "JQHttpService.h"
 #include "JQIMLayerUtils.h"
+#include "JQIMMainViewController.h"
 #include "JQIMManager.h"
+#include "JQIMRootViewController.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
 #include "dispatch/Queue.h"
 
+namespace {
+
+constexpr const char* kUserNameKey = "User_Name";
+
+std::optional<std::string> loginAppKey() { return JQIMSDKConfig::shareInstance()->getConfigByKey("appkey"); }
+
+void hideLoading() { JQIMLayerUtils::instance()->showLoading(false); }
+
+}  // namespace
+
 JQIMLoginViewController::~JQIMLoginViewController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }
+
+// The title before the bar first shows the screen: the brokerage's short name.
+JQIMLoginViewController::JQIMLoginViewController() {
+  navigationItem()->title =
+      JQIMSDKConfig::shareInstance()->getConfigByKey("brokerShortName").value_or(std::string("消息登录"));
+}
 
 void JQIMLoginViewController::loadView() {
   JQIMBaseViewController::loadView();
-  navigationItem()->title = "消息登录";
   view()->setBackgroundColor(cg::Color::white());
-  tip_ = std::make_shared<ui::Label>();
-  tip_->setText("您已退出消息服务");
-  tip_->setFont(cg::Font::systemFont(15));
-  tip_->setTextColor(cg::Color::gray());
-  tip_->setTextAlignment(cg::TextAlignment::Center);
-  loginButton_ = std::make_shared<ui::Button>();
-  loginButton_->setTag(0);
-  loginButton_->setTitle("登录", ui::ControlStateNormal);
-  loginButton_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  loginButton_->setBackgroundColor(cg::Color::rgb255(0x26, 0x7b, 0xe0));
-  loginButton_->layer()->setCornerRadius(5);
-  loginButton_->addTarget(this, [this](ui::Control&, const ui::Event*) { loginOrRegister(); },
-                          ui::ControlEventTouchUpInside);
-  view()->addSubview(tip_);
-  view()->addSubview(loginButton_);
+  loginView_ = JQIMLoginView::initWithFrame(view()->bounds());
+  loginView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  view()->addSubview(loginView_);
+  bindEvent();
 }
 
-void JQIMLoginViewController::viewWillLayoutSubviews() {
-  const double w = view()->bounds().width();
-  tip_->setFrame({20, 80, w - 40, 24});
-  loginButton_->setFrame({20, 130, w - 40, 44});
+void JQIMLoginViewController::bindEvent() {
+  std::string account;
+  if (auto stored = JQCacheHelper::getItemWithKey(ns::Value(std::string(kUserNameKey))))
+    if (const std::string* text = stored->ifText()) account = *text;
+  loginView_->accountTextField()->setText(account);
+  // The saved password is never fetched for display; the login does not read this field.
+  loginView_->pwdTextField()->setText("");
+  for (const auto& button : {loginView_->registerButton(), loginView_->loginButton()}) {
+    button->addTarget(
+        this,
+        [this](ui::Control& c, const ui::Event*) {
+          if (auto* b = dynamic_cast<ui::Button*>(&c)) loginOrRegister(*b);
+        },
+        ui::ControlEventTouchUpInside);
+  }
 }
 
 void JQIMLoginViewController::viewWillAppear(bool animated) {
@@ -47,19 +66,48 @@ void JQIMLoginViewController::viewDidDisappear(bool animated) {
   JQIMManager::shareInstance()->unRegisterDelegate(this);
 }
 
-void JQIMLoginViewController::loginOrRegister() {
+void JQIMLoginViewController::loginOrRegister(const ui::Button& sender) {
   view()->endEditing(true);
+  const std::string account = loginView_->accountTextField()->text();
+  if (sender.tag() != 0) {
+    if (JQHttpService::app_type().value_or("") == "service") {
+      presentViewController(std::make_shared<JQIMMainViewController>(), true);
+    } else if (auto* nav = navigationController()) {
+      nav->pushViewController(std::make_shared<JQIMRootViewController>(), true);
+    }
+    return;
+  }
   JQIMLayerUtils::instance()->showLoading(true, std::string("...."));
-  // The guest account; the move to the list waits for the engine's status 0.
-  JQIMSDKManager::bindingUser(JQIMSDKConfig::shareInstance()->getConfigByKey("appkey"), std::nullopt,
-                              [](int64_t, const std::string&) {
-                                gcd::async(gcd::mainQueue(), [] { JQIMLayerUtils::instance()->showLoading(false); });
-                              });
+  // The move to the list waits for the engine's status 0, which the binding's login causes.
+  auto bind = [account] {
+    const std::optional<std::string> name = account.empty() ? std::nullopt : std::optional<std::string>(account);
+    JQIMSDKManager::bindingUser(loginAppKey(), name, [account](int64_t code, const std::string&) {
+      gcd::async(gcd::mainQueue(), [code, account] {
+        hideLoading();
+        if (code == 0) JQCacheHelper::setItem(ns::Value(account), ns::Value(std::string(kUserNameKey)));
+      });
+    });
+  };
+  if (account.empty()) {
+    bind();
+    return;
+  }
+  JQIMSDKManager::initData(JQIMSDKManager::imUDID(), loginAppKey(), 1, account,
+                           [bind](int64_t code, const std::string& text) {
+                             gcd::async(gcd::mainQueue(), [bind, code, text] {
+                               if (code != 0) {
+                                 hideLoading();
+                                 JQIMLayerUtils::instance()->showTip(text);
+                                 return;
+                               }
+                               bind();
+                             });
+                           });
 }
 
 void JQIMLoginViewController::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
-  JQIMLayerUtils::instance()->showLoading(false);
+  hideLoading();
   switch (status->statusCode()) {
     case 0:
       JQIMRouterEvent(*view(), "JQIMLoginSucEvent");

@@ -3,13 +3,17 @@
 #include "JQFriendListSetViewController.h"
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
+#include "JQIMBlackListCtrl.h"
 #include "JQIMChangeFaceViewController.h"
+#include "JQIMFeedBackController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
+#include "JQIMSetChangeSkinViewController.h"
+#include "JQIMSetViewController.h"
 #include "kvxSelector.h"
 
 void JQIMRegisterScreens() {
@@ -51,4 +55,10 @@ void JQIMRegisterScreens() {
   });
   kvxRegisterClass("JQIMLoginViewController", "UIViewController",
                    [] { return std::make_shared<JQIMLoginViewController>(); });
+  kvxRegisterClass("JQIMSetViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMSetViewController>(ui::TableViewStyle::Grouped); });
+  kvxRegisterClass("JQIMSetChangeSkinViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
+  kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
+  kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
 }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "JQIMCacheHelper.h"
+#include "BDIUtilities.h"
 #include "JQIMColorHelper.h"
+#include "JQIMConverseSearchView.h"
 #include "JQIMDateHelper.h"
 #include "JQIMManager.h"
 #include "JQIMSDKConfig.h"
@@ -123,6 +125,8 @@ std::shared_ptr<JQIMConverseView> JQIMConverseView::initWithFrame(
 }
 
 void JQIMConverseView::drawView() {
+  BDIUtilities::shareInstance().sendBDIEvent(
+      "MEvent", {{"id", "msg_center"}, {"params", ns::Dictionary{{"name", "消息中心"}}}});
   const double w = bounds().width(), h = bounds().height();
   tableView_ = std::make_shared<ui::TableView>(cg::Rect(0, 44, w, std::max(0.0, h - 44)));
   tableView_->rowHeight = 70;
@@ -145,6 +149,15 @@ void JQIMConverseView::drawView() {
   auto self = std::static_pointer_cast<JQIMConverseView>(shared_from_this());
   tableView_->setTableDelegate(self);
   tableView_->setDataSource(self);
+  searchController();
+}
+
+const std::shared_ptr<JQIMConverseSearchView>& JQIMConverseView::searchController() {
+  if (!searchController_) {
+    searchController_ = JQIMConverseSearchView::initWithFrame(tableView_->frame(), searchBar());
+    searchController_->setSearchDelegate(delegate_.lock());
+  }
+  return searchController_;
 }
 
 const std::shared_ptr<JQIMSearchBar>& JQIMConverseView::searchBar() {
@@ -287,6 +300,11 @@ void JQIMConverseView::didSelectRowAtIndexPath(ui::TableView& table, const ui::I
   table.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(conversArray_.size())) return;
   const auto row = conversArray_[static_cast<size_t>(ip.row)];
+  std::string title;
+  if (auto cell = std::dynamic_pointer_cast<JQIMConverseCell>(table.cellForRowAtIndexPath(ip)))
+    title = cell->titleLabel()->text();
+  BDIUtilities::shareInstance().sendBDIEvent("MEvent",
+                                             {{"id", "button_click"}, {"param", ns::Dictionary{{"name", title}}}});
   if (ip.row == 1) {
     row->setMsgCount(0);
     ns::NotificationCenter::defaultCenter().postNotificationName("MESSAGE_ITEM_CLICK", ns::Value(),

@@ -4,7 +4,8 @@
 // over the table while a connection problem lasts, and the "暂无消息" view when there is
 // nothing. A fixed stock price-alert row goes in at index 1 whenever there is a row; rows 0
 // and 1 cannot be swiped away. A tapped row goes to the owner: rooms and groups (kinds 3 and
-// 4) as a room, all others as a user with the row. Main thread.
+// 4) as a room, all others as a user with the row. Typing into the search bar opens the
+// search overlay over the stored messages. Main thread.
 //
 //   auto list = JQIMConverseView::initWithFrame(frame, screen, screen);  // owner, holder
 //   view()->addSubview(list);
@@ -24,6 +25,8 @@
 #include "ui/Controls.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
+
+class JQIMConverseSearchView;
 
 // The owner of the list: it opens what was tapped.
 class JQIMConverseViewDelegate {
@@ -76,6 +79,8 @@ class JQIMConverseView : public ui::View, public ui::TableViewDataSource, public
   const std::shared_ptr<ui::ImageView>& headView();
   const std::shared_ptr<ui::Label>& headTip();
   const std::shared_ptr<ui::ImageView>& noMsg() const { return noMsg_; }
+  // The search overlay over the table; it serves the search bar.
+  const std::shared_ptr<JQIMConverseSearchView>& searchController();
   bool isHeadShown() const { return tableView_ && tableView_->tableHeaderView() == headView_.get() && headView_; }
 
   // ---- the table ----
@@ -101,5 +106,6 @@ class JQIMConverseView : public ui::View, public ui::TableViewDataSource, public
   std::shared_ptr<ui::ImageView> headView_, tipImage_, noMsg_;
   std::shared_ptr<ui::Label> headTip_;
   std::shared_ptr<JQIMSearchBar> searchBar_;
+  std::shared_ptr<JQIMConverseSearchView> searchController_;
   JQIMConverseList conversArray_;
 };

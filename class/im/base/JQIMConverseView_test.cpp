@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BDIUtilities.h"
 #include "JQIMCacheHelper.h"
 #include "JQIMSDKManager.h"
 #include "JQIMScreenBaseTestSupport_test.h"
@@ -166,6 +167,26 @@ TEST_F(JQIMConverseViewTest, TapsGoToTheOwnerByKind) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->title(), "拨打电话");
   ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(JQIMConverseViewTest, TheCentreAndEveryTapAreCounted) {
+  std::vector<BDIUtilities::Report> reports;
+  auto& bdi = BDIUtilities::shareInstance();
+  bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
+  bdi.setOpenBDI(true);
+  auto counted = JQIMConverseView::initWithFrame(cg::Rect(0, 64, 375, 603), owner, holder);
+  holder->view()->addSubview(counted);
+  counted->reloadData(JQIMConverseList{row("a"), row("b")});
+  screen.window->layoutIfNeeded();
+  counted->didSelectRowAtIndexPath(*counted->tableView(), {0, 2});
+  bdi.setAgent(nullptr);
+  bdi.resetForTests();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].name, "MEvent");
+  EXPECT_EQ(reports[0].params["id"].text(), "msg_center");
+  EXPECT_EQ(reports[0].params["params"]["name"].text(), "消息中心");
+  EXPECT_EQ(reports[1].params["id"].text(), "button_click");
+  EXPECT_EQ(reports[1].params["param"]["name"].text(), "名b");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// "黑名单": the stored users on the login user's black list (the shield flag, for the user
+// type the engine configuration names "default"), in editing mode at once; deleting a row
+// clears the user's shield flag in the store and takes the row out. Nothing goes to a
+// server. Main thread.
+//
+//   nav->pushViewController(std::make_shared<JQIMBlackListCtrl>(), true);
+#include <memory>
+#include <string>
+
+#include "JQIMRecords.h"
+#include "JQIMUserDB.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
+
+class JQIMBlackListCtrl : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  JQIMBlackListCtrl();
+  std::string className() const override { return "JQIMBlackListCtrl"; }
+  void loadView() override;
+  void viewWillLayoutSubviews() override;
+
+  const JQIMUserList& dataSource() const { return dataSource_; }
+  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+
+  int64_t numberOfRowsInSection(ui::TableView&, int64_t) override { return static_cast<int64_t>(dataSource_.size()); }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+  bool implementsCommitEditingStyle() const override { return true; }
+  void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& ip) override;
+
+ private:
+  JQIMUserList dataSource_;
+  std::shared_ptr<ui::TableView> tableView_;
+};
