@@ -107,9 +107,13 @@ JQIMConverseRef JQIMConverseSearchView::getConverseMsg(const JQIMMessage& msg) {
     if (user) {
       row->setTargetUserName(JQIMSDKHelper::getMsgSenderName(*user));
       row->setIsToTop(user->isToTop());
-    } else if (row->targetUserName().value_or("").empty()) {
-      row->setTargetUserName(partner);
     }
+    // Nothing better than the id: the name the conversation list shows for this partner.
+    const std::string shown = row->targetUserName().value_or("");
+    if ((shown.empty() || shown == partner) && store && !partner.empty())
+      if (auto converse = store->queryAConverseByTargetUser(partner))
+        if (auto name = converse->targetUserName(); name && !name->empty()) row->setTargetUserName(name);
+    if (row->targetUserName().value_or("").empty()) row->setTargetUserName(partner);
   }
   if (row->targetUser().value_or("").empty()) return nullptr;
   return row;

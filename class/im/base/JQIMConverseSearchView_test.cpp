@@ -119,6 +119,22 @@ TEST_F(JQIMConverseSearchTest, FoundMessagesGoUnderTheirPartners) {
   EXPECT_FALSE(overlay()->tableView()->superview());
 }
 
+// A partner with no stored user goes by the name the conversation list shows, not the id.
+TEST_F(JQIMConverseSearchTest, APartnerWithoutAUserRecordGoesByTheConversationsName) {
+  auto row = std::make_shared<JQIMConverseMessage>();
+  row->setMessageId(std::string("c-carl"));
+  row->setTargetUser(std::string("carl"));
+  row->setTargetId(std::string("carl"));
+  row->setTargetUserName(std::string("投资顾问卡尔"));
+  row->setText(std::string("你好"));
+  row->setTime("2026-03-01T09:00:00.000+0800");
+  store->converseDB()->insertConverse(row);
+  store->insertMsgs({stored("s-carl", "me", "carl", "谢谢卡尔老师", 1, true)});
+  type("谢谢");
+  ASSERT_EQ(overlay()->resultSource().size(), 1u);
+  EXPECT_EQ(resultCell(0)->titleLabel()->text(), "投资顾问卡尔");
+}
+
 TEST_F(JQIMConverseSearchTest, AChosenResultClosesTheOverlayFirst) {
   auto group = stored("grp", "g7", "me", "群组的消息", 1, false, 4);
   group->setFromJid(std::string("g7@conference.im/amy"));
