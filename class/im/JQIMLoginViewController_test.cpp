@@ -176,6 +176,9 @@ TEST_F(JQIMLoginBindingTest, TheMessageCentreButtonByAppType) {
   EXPECT_TRUE(std::dynamic_pointer_cast<JQIMRootViewController>(nav->topViewController()));
   // Neither opens a session.
   for (const char* no : {"1102897", "1102898", "1102899"}) EXPECT_TRUE(calls(no).empty()) << no;
+  // The root's list asks the server for its rows: that request ends before the test does.
+  ASSERT_TRUE(waitFor([&] { return !calls("1003047").empty(); }));
+  driver().advance(1);
 }
 
 TEST_F(JQIMLoginBindingTest, ACustomerRegistersThenBindsAndTheRootHearsOfIt) {
