@@ -52,6 +52,26 @@ class NewsFeedRows : public ui::TableViewDataSource, public ui::TableViewDelegat
   }
 };
 
+// The reply parsed and an item built from each entry, with its height measured and stored.
+ZNewsModelArray buildItems(const std::string& body) {
+  auto v = ns::parseJson(body);
+  ZNewsModelArray items;
+  for (const ns::Value& entry : (*v.value)["data"].array())
+    if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) items.push_back(std::move(item));
+  return items;
+}
+
+// The feed's table in the window, laid out once.
+std::shared_ptr<ui::TableView> showFeed(ui::Window& window, const std::shared_ptr<NewsFeedRows>& feed) {
+  auto table = std::make_shared<ui::TableView>(cg::Rect(0, 64, 375, 603), ui::TableViewStyle::Grouped);
+  table->registerClass<MyNewsCell>(MyNewsCell::kReuseIdentifier);
+  table->setDataSource(feed);
+  table->setTableDelegate(feed);
+  window.addSubview(table);
+  window.layoutTreeIfNeeded();
+  return table;
+}
+
 void newsBenchScreen() {
   dev::modifyFacts([](dev::DeviceFacts& f) {
     f.screenSize = {375, 667};
@@ -77,10 +97,7 @@ void BM_NewsFeedParseBuild(benchmark::State& state) {
   const std::string& body = newsFeedBody();
   double heights = 0;
   for (auto _ : state) {
-    auto v = ns::parseJson(body);
-    ZNewsModelArray items;
-    for (const ns::Value& entry : (*v.value)["data"].array())
-      if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) items.push_back(std::move(item));
+    ZNewsModelArray items = buildItems(body);
     benchmark::DoNotOptimize(items);
     heights = 0;
     for (const auto& item : items) heights += item->cell_H() + item->num();
@@ -98,10 +115,7 @@ void BM_NewsFeedParseBuildColdCaches(benchmark::State& state) {
   const std::string& body = newsFeedBody();
   for (auto _ : state) {
     std::thread([&] {
-      auto v = ns::parseJson(body);
-      ZNewsModelArray items;
-      for (const ns::Value& entry : (*v.value)["data"].array())
-        if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) items.push_back(std::move(item));
+      ZNewsModelArray items = buildItems(body);
       benchmark::DoNotOptimize(items);
     }).join();
   }
@@ -112,19 +126,12 @@ BENCHMARK(BM_NewsFeedParseBuildColdCaches)->Unit(benchmark::kMillisecond)->UseRe
 // The last step alone: the table's first layout over items built once.
 void BM_NewsFeedFirstLayout(benchmark::State& state) {
   newsBenchScreen();
-  auto v = ns::parseJson(newsFeedBody());
   auto feed = std::make_shared<NewsFeedRows>();
-  for (const ns::Value& entry : (*v.value)["data"].array())
-    if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) feed->items.push_back(std::move(item));
+  feed->items = buildItems(newsFeedBody());
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();
   for (auto _ : state) {
-    auto table = std::make_shared<ui::TableView>(cg::Rect(0, 64, 375, 603), ui::TableViewStyle::Grouped);
-    table->registerClass<MyNewsCell>(MyNewsCell::kReuseIdentifier);
-    table->setDataSource(feed);
-    table->setTableDelegate(feed);
-    window->addSubview(table);
-    window->layoutTreeIfNeeded();
+    auto table = showFeed(*window, feed);
     benchmark::DoNotOptimize(table->visibleCells());
     state.PauseTiming();
     table->removeFromSuperview();
@@ -143,16 +150,9 @@ void BM_NewsFeedParseBuildFirstLayout(benchmark::State& state) {
   window->makeKeyAndVisible();
   size_t rows = 0;
   for (auto _ : state) {
-    auto v = ns::parseJson(body);
     auto feed = std::make_shared<NewsFeedRows>();
-    for (const ns::Value& entry : (*v.value)["data"].array())
-      if (auto item = ZRLMyNewsController::ItemFromEntry(entry)) feed->items.push_back(std::move(item));
-    auto table = std::make_shared<ui::TableView>(cg::Rect(0, 64, 375, 603), ui::TableViewStyle::Grouped);
-    table->registerClass<MyNewsCell>(MyNewsCell::kReuseIdentifier);
-    table->setDataSource(feed);
-    table->setTableDelegate(feed);
-    window->addSubview(table);
-    window->layoutTreeIfNeeded();
+    feed->items = buildItems(body);
+    auto table = showFeed(*window, feed);
     rows = feed->items.size();
     benchmark::DoNotOptimize(table->visibleCells());
     state.PauseTiming();

@@ -4,6 +4,7 @@
 #include "JQIMConverseViewController.h"
 #include "JQIMRoomChatViewController.h"
 #include "JQIMRootViewController.h"
+#include "JQIMSDKHelper.h"
 #include "JQIMScoreController.h"
 #include "JQIMSMSChatViewController.h"
 #include "kvxSelector.h"
@@ -69,4 +70,17 @@ std::string JQIMShowName(const JQIMUser& user) {
   for (const std::string* s : {&user.remark(), &user.nickName(), &user.userName()})
     if (!s->empty() && *s != "null") return *s;
   return user.userID();
+}
+
+ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const JQIMUserRef& partner) {
+  if (msg && msg->fromUser().value_or("") == JQIMSDKHelper::getLoginUserName().value_or(""))
+    return kvxCreateObjectAs<ui::ViewController>("JQIMAccountDeatilViewController");
+  if (!partner) return nullptr;
+  const bool service = partner->userType() == 1;
+  auto vc = kvxCreateObjectAs<ui::ViewController>(service ? "JQIMOfficalInfoViewController"
+                                                          : "JQIMFriendInformationViewController");
+  if (!vc) return nullptr;
+  kvxperformSelectorWithArguments(vc.get(), "setUser:", {ns::Value(std::static_pointer_cast<ns::Object>(partner))});
+  if (service) kvxperformSelectorWithArguments(vc.get(), "setFlag:", {ns::Value(int64_t{1})});
+  return vc;
 }

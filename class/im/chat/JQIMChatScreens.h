@@ -25,3 +25,9 @@ void JQIMSetBackItem(ui::ViewController& vc);
 
 // The remark, else the nickname, else the user name, else the id.
 std::string JQIMShowName(const JQIMUser& user);
+
+// What a tap on a sender's picture in a chat with `partner` opens, by name: the own account
+// details for the login user's message, else (or with no message) the partner's information (a service account's
+// screen with flag 1 for userType 1, the friend's card otherwise). nullptr when that screen is
+// not registered.
+ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const JQIMUserRef& partner);

@@ -431,23 +431,6 @@ void JQIMChatViewController::pushDetail(const ui::ViewControllerPtr& vc) {
   if (auto* nav = navigationController()) nav->pushViewController(vc, true);
 }
 
-void JQIMChatViewController::msgHeadImageOnTap(const JQIMMessageRef& msg) {
-  if (!msg) return;
-  if (msg->fromUser().value_or("") == JQIMSDKHelper::getLoginUserName().value_or("")) {
-    pushDetail(kvxCreateObjectAs<ui::ViewController>("JQIMAccountDeatilViewController"));
-    return;
-  }
-  if (!user_) return;
-  // The partner's information: a service account's own screen, a friend's card otherwise.
-  const bool service = user_->userType() == 1;
-  auto vc = kvxCreateObjectAs<ui::ViewController>(service ? "JQIMOfficalInfoViewController"
-                                                          : "JQIMFriendInformationViewController");
-  if (!vc) return;
-  kvxperformSelectorWithArguments(vc.get(), "setUser:", {ns::Value(std::static_pointer_cast<ns::Object>(user_))});
-  if (service) kvxperformSelectorWithArguments(vc.get(), "setFlag:", {ns::Value(static_cast<int64_t>(1))});
-  pushDetail(vc);
-}
-
 bool JQIMChatViewController::routerEventWithName(const std::string& name, const ns::Value& userInfo) {
   if (name == "JQIMSrvTemplOnclick") {
     auto item = userInfo.objectAs<JQIMSrvRichItem>();
@@ -474,7 +457,7 @@ bool JQIMChatViewController::routerEventWithName(const std::string& name, const 
       pushDetail(vc);
     }
   } else if (name == "JQIMMsgHeadImageTapEvent") {
-    msgHeadImageOnTap(userInfo.objectAs<JQIMMessage>());
+    if (auto msg = userInfo.objectAs<JQIMMessage>()) pushDetail(JQIMHeadTapScreen(msg.get(), user_));
   } else if (name == "JQIMLocationClickEvent") {
     auto screen = std::make_shared<JQIMLocationViewController>();
     if (auto location = userInfo.objectAs<JQIMLocationMessage>()) screen->setLocation(location);

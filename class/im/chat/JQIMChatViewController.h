@@ -112,7 +112,6 @@ class JQIMChatViewController : public ui::ViewController,
   bool dropRevoked(const JQIMMessage& cmd);
   void loadStored(bool replaceRows);
   void pushDetail(const ui::ViewControllerPtr& vc);
-  void msgHeadImageOnTap(const JQIMMessageRef& msg);
   std::string showName() const;
   JQIMUserRef user_;
   JQIMRoomRef room_;

@@ -264,19 +264,6 @@ void JQIMSMSChatViewController::reportClick(const JQIMMessageRef& msg) {
   });
 }
 
-void JQIMSMSChatViewController::openUserInfo() {
-  if (user_->userType() == 1) {
-    if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalInfoViewController")) {
-      kvxperformSelectorWithArguments(vc.get(), "setUser:", {ns::Value(std::static_pointer_cast<ns::Object>(user_))});
-      kvxperformSelectorWithArguments(vc.get(), "setFlag:", {ns::Value(int64_t{1})});
-      pushScreen(vc);
-    }
-  } else if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMFriendInformationViewController")) {
-    kvxperformSelectorWithArguments(vc.get(), "setUser:", {ns::Value(std::static_pointer_cast<ns::Object>(user_))});
-    pushScreen(vc);
-  }
-}
-
 bool JQIMSMSChatViewController::routerEventWithName(const std::string& name, const ns::Value& userInfo) {
   auto im = JQIMManager::shareInstance();
   if (name == "JQIMSrvTemplOnclick") {
@@ -300,12 +287,7 @@ bool JQIMSMSChatViewController::routerEventWithName(const std::string& name, con
     if (auto loc = userInfo.objectAs<JQIMLocationMessage>()) vc->setLocation(loc);
     pushScreen(vc);
   } else if (name == "JQIMMsgHeadImageTapEvent") {
-    auto msg = userInfo.objectAs<JQIMMessage>();
-    if (msg && msg->fromUser() == JQIMSDKHelper::getLoginUserName()) {
-      pushScreen(kvxCreateObjectAs<ui::ViewController>("JQIMAccountDeatilViewController"));
-    } else {
-      openUserInfo();
-    }
+    pushScreen(JQIMHeadTapScreen(userInfo.objectAs<JQIMMessage>().get(), user_));
   } else if (name == "JQIMScoreEvent") {
     JQIMLayerUtils::instance()->showLoading(true);
     im->utilImpl()->sendScoreRequest(user_->userID(), [](const JQIMResultVoRef& r) {

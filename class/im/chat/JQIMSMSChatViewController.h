@@ -73,7 +73,6 @@ class JQIMSMSChatViewController : public ui::ViewController,
 
  private:
   void pushScreen(const ui::ViewControllerPtr& vc);
-  void openUserInfo();
   JQIMUserRef user_;
   bool isNeedSetState_ = false;
   std::shared_ptr<JQIMSMSChatView> chatView_;
