@@ -72,7 +72,7 @@ std::string JQIMShowName(const JQIMUser& user) {
   return user.userID();
 }
 
-ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const JQIMUserRef& partner) {
+ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const std::shared_ptr<JQIMUser>& partner) {
   if (msg && msg->fromUser().value_or("") == JQIMSDKHelper::getLoginUserName().value_or(""))
     return kvxCreateObjectAs<ui::ViewController>("JQIMAccountDeatilViewController");
   if (!partner) return nullptr;

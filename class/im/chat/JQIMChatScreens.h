@@ -30,4 +30,4 @@ std::string JQIMShowName(const JQIMUser& user);
 // details for the login user's message, else (or with no message) the partner's information (a service account's
 // screen with flag 1 for userType 1, the friend's card otherwise). nullptr when that screen is
 // not registered.
-ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const JQIMUserRef& partner);
+ui::ViewControllerPtr JQIMHeadTapScreen(const JQIMMessage* msg, const std::shared_ptr<JQIMUser>& partner);
