@@ -88,6 +88,8 @@ class FriendScreenTest : public jqimat::AccountScreenTest {
   std::shared_ptr<Peer> peer(const std::string& name) {
     auto p = std::make_shared<Peer>();
     p->stream->addDelegate(p, gcd::mainQueue());
+    // Asks for its roster, so the server counts it interested in subscription changes.
+    p->roster->setAutoFetchRoster(true);
     p->roster->activate(p->stream);
     p->roster->addDelegate(p, gcd::mainQueue());
     EXPECT_TRUE(jqimConnectProsodyPeer(*server, p->stream, name));

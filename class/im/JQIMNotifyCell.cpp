@@ -98,6 +98,10 @@ bool JQIMNotifyCell::hasReason(const JQIMNotify& notify) { return reasonOf(notif
 
 void JQIMNotifyCell::setLayout(const JQIMNotifyRef& notify) {
   notify_ = notify;
+  // Every layout starts from the places of a fresh cell: the last one centred the picture
+  // and the first line in its own height, which would carry over into this one's.
+  headImage()->setFrame(cg::Rect(10, 10, 40, 40));
+  desLabel()->setFrame(cg::Rect(headImage()->frame().maxX() + 5, 10, desLabel()->frame().width(), 20));
   agree()->setHidden(true);
   dealResultLabel()->setHidden(true);
   if (!notify) return;
@@ -112,10 +116,13 @@ void JQIMNotifyCell::setLayout(const JQIMNotifyRef& notify) {
     subLabel()->setText(*reason);
     desLabel()->setText(title + " :");
   }
+  // A reused cell drops the other kind's picture and style class.
   auto userHead = [this] {
+    removeCss(headImage());
     headImage()->setImage(JQIMSourceHelper::getImage("im_icon_userDefault"));
   };
   auto groupHead = [this] {
+    removeCss(headImage());
     headImage()->setImage(nullptr);
     addCssClass(headImage(), ".IMIconGroup");
   };
