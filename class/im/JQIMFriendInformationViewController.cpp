@@ -1,5 +1,8 @@
 #include "JQIMFriendInformationViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "JQIMChatScreens.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMFriendInfoSettingViewController.h"
@@ -79,6 +82,10 @@ void JQIMFriendInformationViewController::setUser(JQIMUserRef user) {
   if (auto table = tableView_.lock()) table->reloadData();
 }
 
+namespace {
+constexpr double kBand = 13;
+}  // namespace
+
 const std::shared_ptr<ui::View>& JQIMFriendInformationViewController::header() {
   if (header_) return header_;
   const double width = ui::Screen::mainScreen().bounds().width();
@@ -101,22 +108,24 @@ const std::shared_ptr<ui::View>& JQIMFriendInformationViewController::header() {
   if (auto table = tableView_.lock()) right = table->frame().maxX();
   const double w = right - x;
   const std::string remark = user_ ? user_->remark() : std::string();
-  desLabel_ = std::make_shared<ui::Label>(cg::Rect(x, 10, w, 13));
-  desLabel_->setFont(cg::Font::systemFont(17));
-  desLabel_->setText(remark);
-  desLabel_->setHidden(remark.empty());
-  header_->addSubview(desLabel_);
-  const double nickY = remark.empty() ? 20 : desLabel_->frame().maxY() + 10;
-  nickLabel_ = std::make_shared<ui::Label>(cg::Rect(x, nickY, w, 13));
-  nickLabel_->setFont(cg::Font::systemFont(14));
   const std::string id = user_ ? user_->userID() : std::string();
   const std::string nick = user_ && !user_->nickName().empty() ? user_->nickName() : id;
-  nickLabel_->setText("昵称:  " + nick);
-  header_->addSubview(nickLabel_);
-  accountLabel_ = std::make_shared<ui::Label>(cg::Rect(x, nickLabel_->frame().maxY() + 10, w, 13));
-  accountLabel_->setFont(cg::Font::systemFont(14));
-  accountLabel_->setText("账号:  " + id);
-  header_->addSubview(accountLabel_);
+  // The lines sit in 13-point bands; each label is as high as its font needs, centred on its
+  // band, so a 17-point remark is not cut.
+  auto line = [&](double bandY, double fontSize, const std::string& text) {
+    auto label = std::make_shared<ui::Label>(cg::Rect(x, bandY, w, kBand));
+    label->setFont(cg::Font::systemFont(fontSize));
+    label->setText(text);
+    const double h = std::max(kBand, std::ceil(label->sizeThatFits(cg::Size(w, 1000)).height));
+    label->setFrame(cg::Rect(x, bandY + (kBand - h) / 2, w, h));
+    header_->addSubview(label);
+    return label;
+  };
+  desLabel_ = line(10, 17, remark);
+  desLabel_->setHidden(remark.empty());
+  const double nickY = remark.empty() ? 20 : 10 + kBand + 10;
+  nickLabel_ = line(nickY, 14, "昵称:  " + nick);
+  accountLabel_ = line(nickY + kBand + 10, 14, "账号:  " + id);
   return header_;
 }
 

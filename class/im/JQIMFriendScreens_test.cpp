@@ -79,10 +79,12 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
     EXPECT_EQ(info->navigationItem()->title, "聊天设置");
     EXPECT_EQ(info->desLabel()->isHidden(), !c.remarkShown);
     EXPECT_EQ(info->desLabel()->text(), c.remark);
-    EXPECT_DOUBLE_EQ(info->nickLabel()->frame().minY(), c.nickY);
+    // Each line centred on its 13-point band.
+    EXPECT_DOUBLE_EQ(info->nickLabel()->frame().midY(), c.nickY + 6.5);
     EXPECT_EQ(info->nickLabel()->text(), c.nickText);
     EXPECT_EQ(info->accountLabel()->text(), "账号:  bob");
-    EXPECT_DOUBLE_EQ(info->accountLabel()->frame().minY(), info->nickLabel()->frame().maxY() + 10);
+    EXPECT_DOUBLE_EQ(info->accountLabel()->frame().midY(), c.nickY + 6.5 + 23);
+    if (c.remarkShown) EXPECT_DOUBLE_EQ(info->desLabel()->frame().midY(), 16.5);
     EXPECT_DOUBLE_EQ(info->headImage()->frame().minX(), 20);
     EXPECT_DOUBLE_EQ(info->nickLabel()->frame().minX(), 90);
     EXPECT_TRUE(showsText("置顶聊天"));
@@ -214,7 +216,7 @@ TEST_F(JQIMFriendScreensTest, HeaderRebuiltOnlyForItsOwnUser) {
   EXPECT_NE(info->header(), before);
   EXPECT_FALSE(info->desLabel()->isHidden());
   EXPECT_EQ(info->desLabel()->text(), "老张");
-  EXPECT_DOUBLE_EQ(info->nickLabel()->frame().minY(), 33);
+  EXPECT_DOUBLE_EQ(info->nickLabel()->frame().midY(), 33 + 6.5);
   EXPECT_TRUE(showsText("老张"));
 }
 
@@ -369,9 +371,9 @@ TEST_F(JQIMFriendScreensTest, ProfileRemarkEditorEnablingAndLimit) {
   EXPECT_TRUE(editor->finishItem()->enabled);
   field->deleteBackward();
   EXPECT_FALSE(editor->finishItem()->enabled);  // back to the show name
+  writePng("friend_remark_profile_editor");
   field->clearText();
   EXPECT_FALSE(editor->finishItem()->enabled);  // empty
-  writePng("friend_remark_profile_editor");
 
   // Twenty units pass, the 21st is refused with the tip; a pasted text that would overflow too.
   field->insertText("一二三四五六七八九十一二三四五六七八九十");
@@ -445,13 +447,13 @@ TEST_F(JQIMFriendScreensTest, FriendRemarkEditorEnabling) {
   EXPECT_EQ(withRemark->navigationItem()->title, "更多");
   EXPECT_EQ(withRemark->textField()->text(), "老张");
   EXPECT_FALSE(withRemark->finishItem()->enabled);
+  writePng("friend_remark_editor");
   withRemark->textField()->insertText("x");
   EXPECT_TRUE(withRemark->finishItem()->enabled);
   withRemark->textField()->deleteBackward();
   EXPECT_FALSE(withRemark->finishItem()->enabled);
   withRemark->textField()->clearText();
   EXPECT_TRUE(withRemark->finishItem()->enabled);
-  writePng("friend_remark_editor");
   nav->popToRootViewControllerAnimated(false);
   driver().advance(1);
 
