@@ -90,7 +90,13 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
     EXPECT_TRUE(showsText("置顶聊天"));
     EXPECT_TRUE(showsText("清除聊天记录"));
     EXPECT_TRUE(showsText("发送消息"));
-    if (*c.png) writePng(c.png);
+    if (*c.png) {
+      writePng(c.png);
+      // Probe: the header is white beside the picture, the picture's placeholder is not.
+      const cg::Rect head = info->headImage()->convertRectToView(info->headImage()->bounds(), nullptr);
+      EXPECT_EQ(jqimsb::pixelAt(driver(), head.maxX() + 150, head.maxY() - 2), (cg::Pixel{0xFF, 0xFF, 0xFF, 0xFF}));
+      EXPECT_NE(jqimsb::pixelAt(driver(), head.minX() + 10, head.midY()), (cg::Pixel{0xFF, 0xFF, 0xFF, 0xFF}));
+    }
     nav->popToRootViewControllerAnimated(false);
     driver().advance(1);
   }

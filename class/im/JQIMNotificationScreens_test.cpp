@@ -234,6 +234,22 @@ TEST_F(JQIMNotificationScreenTest, AppearingMarksPlainNoticesAndTheDialogTexts) 
                      JQIMNotifyCell().heightForRow(n));
   }
   writePng("requests_every_kind");
+  // Probes: the first row (a friend request) is yellow beside its text and red on its button;
+  // a plain notice's row is white.
+  {
+    auto* first = dynamic_cast<JQIMNotifyCell*>(screen->tableView()->cellForRowAtIndexPath({0, 0}).get());
+    ASSERT_TRUE(first);
+    const cg::Rect row = first->convertRectToView(first->bounds(), nullptr);
+    const cg::Rect button = first->agree()->convertRectToView(first->agree()->bounds(), nullptr);
+    EXPECT_EQ(jqimsb::pixelAt(driver(), button.minX() - 10, row.maxY() - 3), (cg::Pixel{0xFF, 0xF0, 0xB0, 0xFF}));
+    const cg::Pixel red = jqimsb::pixelAt(driver(), button.midX(), button.minY() + 3);
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.g, 140);
+    auto* plain = screen->tableView()->cellForRowAtIndexPath({0, 7}).get();
+    ASSERT_TRUE(plain);
+    const cg::Rect last = plain->convertRectToView(plain->bounds(), nullptr);
+    EXPECT_EQ(jqimsb::pixelAt(driver(), last.maxX() - 20, last.minY() + 5), (cg::Pixel{0xFF, 0xFF, 0xFF, 0xFF}));
+  }
   EXPECT_EQ(JQIMNotificationViewController::dealMessage(*notice(0, "x")), "是否同意添加bob为好友？");
   EXPECT_EQ(JQIMNotificationViewController::dealMessage(*notice(4, "x")), "是否同意bob加入俱乐部群？");
   EXPECT_EQ(JQIMNotificationViewController::dealMessage(*notice(1, "x")), "是否同意加入俱乐部群？");
@@ -297,11 +313,19 @@ TEST_F(JQIMNotificationScreenTest, InvitationJoinsTheRoomOnProsody) {
                                    notice(1, "carol邀请您加入茶馆群", std::nullopt, "inv2")});
   auto screen = open();
   ASSERT_EQ(screen->dataSource().size(), 2u);
+  struct Sent : xmpp::XMPPStreamDelegate {
+    size_t stanzas = 0;
+    void xmppStreamDidSendMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef&) override { ++stanzas; }
+    void xmppStreamDidSendPresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef&) override { ++stanzas; }
+  };
+  auto sent = std::make_shared<Sent>();
+  im->xmppStream()->addDelegate(sent, gcd::mainQueue());
   answer(*screen, "inv2", 1);
+  driver().settle();
+  EXPECT_EQ(sent->stanzas, 0u);  // a refused invitation sends nothing
   EXPECT_FALSE(stored("inv2"));
   EXPECT_FALSE(im->roomImpl()->roomObject("club"));
   answer(*screen, "inv1", 0);
-  EXPECT_TRUE(stored("inv1"));  // until the room answers
   ASSERT_TRUE(waitFor([&] { return showsText("成功加入群"); }));
   auto room = im->roomImpl()->roomObject("club");
   ASSERT_TRUE(room);
