@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "JQIMSettingItem.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "JQIMSettingItem.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"

@@ -15,6 +15,7 @@
 
 #include "JQIMLayerUtils.h"
 #include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
 

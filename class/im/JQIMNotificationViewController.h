@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMNotifyDB.h"
 #include "JQIMRecords.h"
 #include "JQIMRouterEvent.h"
 #include "ui/Alert.h"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "JQIMNotifyDB.h"
 #include "JQIMRecords.h"
 #include "JQIMUITableViewCell.h"
 #include "ui/Controls.h"
