@@ -121,6 +121,10 @@ TEST_F(JQIMFriendScreensTest, HeadTapOpensTheViewerOnlyWithAnAddress) {
   auto info = openInformation(user);
   driver().tap(info->headImage().get());
   ASSERT_TRUE(waitFor([&] { return driver().findByClass("JQIMImageBrowserView") != nullptr; }));
+  // A single tap closes it again.
+  driver().tap(driver().findByClass("JQIMImageBrowserView"));
+  driver().advance(2);
+  EXPECT_TRUE(waitFor([&] { return driver().findByClass("JQIMImageBrowserView") == nullptr; }));
 }
 
 // The pin switch goes to the user record and the conversation row in the store.
