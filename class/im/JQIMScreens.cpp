@@ -1,20 +1,43 @@
 #include "JQIMScreens.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "JQFriendListSetViewController.h"
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
 #include "JQIMBlackListCtrl.h"
 #include "JQIMChangeFaceViewController.h"
 #include "JQIMFeedBackController.h"
+#include "JQIMFriendInfoSettingViewController.h"
+#include "JQIMFriendInformationViewController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
+#include "JQIMModifyNameMarkController.h"
+#include "JQIMNameMarkModifyController.h"
 #include "JQIMModifySignatureController.h"
+#include "JQIMNotificationViewController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "kvxSelector.h"
+
+namespace {
+
+// A screen that takes the user it shows or edits through "setUser:".
+template <class T>
+void registerUserScreen(const std::string& name, std::function<std::shared_ptr<T>()> make) {
+  kvxRegisterClass(name, "UIViewController", [make] { return make(); });
+  kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
+    if (auto* screen = dynamic_cast<T*>(&self); screen && !a.empty()) screen->setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+}
+
+}  // namespace
 
 void JQIMRegisterScreens() {
   kvxRegisterClass("JQIMMainViewController", "UIViewController", [] { return std::make_shared<JQIMMainViewController>(); });
@@ -61,4 +84,15 @@ void JQIMRegisterScreens() {
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
   kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
+  kvxRegisterClass("JQIMNotificationViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMNotificationViewController>(); });
+  registerUserScreen<JQIMFriendInformationViewController>(
+      "JQIMFriendInformationViewController", [] { return std::make_shared<JQIMFriendInformationViewController>(); });
+  registerUserScreen<JQIMFriendInfoSettingViewController>("JQIMFriendInfoSettingViewController", [] {
+    return std::make_shared<JQIMFriendInfoSettingViewController>(ui::TableViewStyle::Grouped);
+  });
+  registerUserScreen<JQIMModifyNameMarkController>("JQIMModifyNameMarkController",
+                                                   [] { return std::make_shared<JQIMModifyNameMarkController>(); });
+  registerUserScreen<JQIMNameMarkModifyController>("JQIMNameMarkModifyController",
+                                                   [] { return std::make_shared<JQIMNameMarkModifyController>(); });
 }

@@ -6,5 +6,8 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
+// requests "JQIMNotificationViewController" and the friend screens, each with "setUser:":
+// "JQIMFriendInformationViewController", "JQIMFriendInfoSettingViewController" and the remark
+// editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController".
 void JQIMRegisterScreens();
