@@ -111,7 +111,8 @@ TEST_F(JQIMEvaluateViewTest, AChoiceIsSentAndTheReplyTippedAndHandedOn) {
     openKeFuSession(c.session);
     auto& button = c.satisfied ? control->satisfiedEvaluateBtn() : control->noSatisfiedEvaluateBtn();
     driver().tap(button.get());
-    EXPECT_TRUE(calls.empty());  // the reply first
+    // The block comes with the reply (its result is the server's); the loopback reply may
+    // already be in when the tap's settle ends, so nothing is asserted in between.
     ASSERT_TRUE(waitFor([&] { return !calls.empty(); }));
     EXPECT_EQ(calls[0].tag, c.satisfied ? 101 : 102);
     EXPECT_EQ(calls[0].button, button.get());
