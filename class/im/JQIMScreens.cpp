@@ -6,12 +6,17 @@
 #include "JQIMBlackListCtrl.h"
 #include "JQIMChangeFaceViewController.h"
 #include "JQIMFeedBackController.h"
+#include "JQIMGroupCreateController.h"
+#include "JQIMGroupInfoController.h"
+#include "JQIMGroupListController.h"
+#include "JQIMGroupSearchController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
+#include "JQIMRoomListViewController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "kvxSelector.h"
@@ -61,4 +66,17 @@ void JQIMRegisterScreens() {
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
   kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
+  // Groups and chat rooms.
+  kvxRegisterClass("JQIMGroupListController", "UIViewController", [] { return std::make_shared<JQIMGroupListController>(); });
+  kvxRegisterClass("JQIMGroupSearchController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupSearchController>(); });
+  kvxRegisterClass("JQIMGroupInfoController", "UIViewController", [] { return std::make_shared<JQIMGroupInfoController>(); });
+  kvxRegisterSelector("JQIMGroupInfoController", "setRoom:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMGroupInfoController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMGroupCreateController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupCreateController>(); });
+  kvxRegisterClass("JQIMRoomListViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMRoomListViewController>(); });
 }

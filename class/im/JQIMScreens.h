@@ -6,5 +6,8 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController");
+// the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
+// "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController") and the chat room
+// list ("JQIMRoomListViewController").
 void JQIMRegisterScreens();
