@@ -26,7 +26,6 @@ std::shared_ptr<JQIMGroupAuthInfoController> JQIMGroupAuthInfoController::initWi
 
 void JQIMGroupAuthInfoController::loadView() {
   ui::ViewController::loadView();
-  edgesForExtendedLayout = ui::RectEdgeNone;
   addCssClass(view(), ".IMBground");
   navigationItem()->title = "验证信息";
   navigationItem()->setRightBarButtonItem(JQIMBarItem("发送", [this](ui::BarButtonItem&) { send(); }));

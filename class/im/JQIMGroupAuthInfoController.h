@@ -18,7 +18,9 @@
 class JQIMGroupAuthInfoController : public ui::ViewController, public ui::TextViewDelegate {
  public:
   static std::shared_ptr<JQIMGroupAuthInfoController> initWithRoom(const JQIMRoomRef& room);
-  explicit JQIMGroupAuthInfoController(JQIMRoomRef room) : group_(std::move(room)) {}
+  explicit JQIMGroupAuthInfoController(JQIMRoomRef room) : group_(std::move(room)) {
+    edgesForExtendedLayout = ui::RectEdgeNone;
+  }
   std::string className() const override { return "JQIMGroupAuthInfoController"; }
   const JQIMRoomRef& group() const { return group_; }
   int64_t maxLimitLength() const { return maxLimitLength_; }

@@ -18,6 +18,7 @@
 
 class JQIMGroupCreateController : public ui::ViewController, public ui::ScrollViewDelegate {
  public:
+  JQIMGroupCreateController() { edgesForExtendedLayout = ui::RectEdgeNone; }
   std::string className() const override { return "JQIMGroupCreateController"; }
   void viewDidLoad() override;
   const std::shared_ptr<ui::ScrollView>& scrollView();

@@ -6,12 +6,12 @@
 #include "JQIMSDKHelper.h"
 
 JQIMGroupInfoController::JQIMGroupInfoController() {
+  edgesForExtendedLayout = ui::RectEdgeNone;
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
 }
 
 void JQIMGroupInfoController::loadView() {
   ui::ViewController::loadView();
-  edgesForExtendedLayout = ui::RectEdgeNone;
   navigationItem()->title = room_ ? room_->roomName() : "";
 }
 

@@ -8,6 +8,8 @@
 
 JQIMGroupListController::JQIMGroupListController() {
   navigationItem()->title = "群组";
+  // The content starts under the bar.
+  edgesForExtendedLayout = ui::RectEdgeNone;
   // Screens pushed from here show only the arrow.
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
 }

@@ -11,6 +11,7 @@
 
 JQIMGroupSearchController::JQIMGroupSearchController() {
   navigationItem()->title = "公开群";
+  edgesForExtendedLayout = ui::RectEdgeNone;
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
 }
 

@@ -8,7 +8,6 @@
 
 void JQIMRoomListViewController::loadView() {
   ui::ViewController::loadView();
-  edgesForExtendedLayout = ui::RectEdgeNone;
   // The table is the screen's content, as a table screen's.
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);
   auto self = std::dynamic_pointer_cast<JQIMRoomListViewController>(sharedSelf());

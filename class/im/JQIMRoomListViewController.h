@@ -17,7 +17,9 @@ class JQIMRoomListViewController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
  public:
-  explicit JQIMRoomListViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain) : style_(style) {}
+  explicit JQIMRoomListViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain) : style_(style) {
+    edgesForExtendedLayout = ui::RectEdgeNone;
+  }
   std::string className() const override { return "JQIMRoomListViewController"; }
   void loadView() override;
   void viewDidLoad() override;
