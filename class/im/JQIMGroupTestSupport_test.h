@@ -5,6 +5,7 @@
 // record of the stanzas alice's stream sends, and the pull-up drag of a list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +157,8 @@ class GroupScreenTest : public jqimat::AccountScreenTest {
   }
   // A finger pulls the list up past its end and lifts.
   void pullUp(ui::TableView& table) {
+    // From the end of the rows, as a user who scrolled down to them.
+    table.setContentOffset(cg::Point(0, std::max(0.0, table.contentSize().height - table.bounds().height())));
     const cg::Point c = ui::TestDriver::screenCenter(&table);
     auto finger = driver().touchDown(c);
     for (int i = 1; i <= 12; ++i) driver().touchMove(finger, cg::Point(c.x, c.y - 40 * i));
