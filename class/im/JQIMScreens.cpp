@@ -8,6 +8,7 @@
 #include "JQIMFeedBackController.h"
 #include "JQIMGroupCreateController.h"
 #include "JQIMGroupInfoController.h"
+#include "JQIMGroupInviteFriendController.h"
 #include "JQIMGroupListController.h"
 #include "JQIMGroupSearchController.h"
 #include "JQIMLoginViewController.h"
@@ -79,4 +80,19 @@ void JQIMRegisterScreens() {
                    [] { return std::make_shared<JQIMGroupCreateController>(); });
   kvxRegisterClass("JQIMRoomListViewController", "UIViewController",
                    [] { return std::make_shared<JQIMRoomListViewController>(); });
+  kvxRegisterClass("JQIMGroupInviteFriendController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupInviteFriendController>(); });
+  // The opener gives the members' user ids (texts), then the group.
+  kvxRegisterSelector("JQIMGroupInviteFriendController", "setGroupMembers:", [](ns::Object& self, const ns::Array& a) {
+    std::vector<std::string> ids;
+    if (!a.empty())
+      for (const ns::Value& v : a[0].array())
+        if (v.ifText()) ids.push_back(*v.ifText());
+    static_cast<JQIMGroupInviteFriendController&>(self).setGroupMembers(std::move(ids));
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMGroupInviteFriendController", "setRoom:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMGroupInviteFriendController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
 }

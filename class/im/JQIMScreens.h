@@ -8,6 +8,7 @@
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
 // "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController");
 // the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
-// "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController") and the chat room
-// list ("JQIMRoomListViewController").
+// "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
+// "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
+// "setRoom:") and the chat room list ("JQIMRoomListViewController").
 void JQIMRegisterScreens();
