@@ -5,6 +5,7 @@
 #include "JQIMChatScreens.h"
 #include "JQIMLayerUtils.h"
 #include "JQIMManager.h"
+#include "XMPPStream.h"
 #include "JQIMStringHelper.h"
 #include "JQIMUIView.h"
 #include "JQViewTheme.h"
@@ -27,7 +28,6 @@ std::shared_ptr<JQIMGroupAuthInfoController> JQIMGroupAuthInfoController::initWi
 void JQIMGroupAuthInfoController::loadView() {
   ui::ViewController::loadView();
   addCssClass(view(), ".IMBground");
-  navigationItem()->title = "验证信息";
   navigationItem()->setRightBarButtonItem(JQIMBarItem("发送", [this](ui::BarButtonItem&) { send(); }));
   textField();
   setupForDismissKeyboard(view());
@@ -43,9 +43,13 @@ std::shared_ptr<JQIMTextView> JQIMGroupAuthInfoController::textField() {
     text->setDelegate(std::dynamic_pointer_cast<JQIMGroupAuthInfoController>(sharedSelf()));
     view()->addSubview(text);
     textField_ = text;
-    text->becomeFirstResponder();
   }
   return text;
+}
+
+void JQIMGroupAuthInfoController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  textField()->becomeFirstResponder();
 }
 
 bool JQIMGroupAuthInfoController::allowsChange(const std::string& current, const std::string& replacement,
@@ -67,7 +71,8 @@ void JQIMGroupAuthInfoController::send() {
   }
   auto im = JQIMManager::shareInstance();
   // Without a stream the application would be lost while the screen said it went out.
-  if (!im->isAuthenticate()) {
+  const auto& stream = im->xmppStream();
+  if (!stream || !stream->isConnected() || !stream->isAuthenticated()) {
     JQIMLayerUtils::instance()->showTip("IM服务器未连接");
     return;
   }

@@ -20,11 +20,14 @@ class JQIMGroupAuthInfoController : public ui::ViewController, public ui::TextVi
   static std::shared_ptr<JQIMGroupAuthInfoController> initWithRoom(const JQIMRoomRef& room);
   explicit JQIMGroupAuthInfoController(JQIMRoomRef room) : group_(std::move(room)) {
     edgesForExtendedLayout = ui::RectEdgeNone;
+    navigationItem()->title = "验证信息";
   }
   std::string className() const override { return "JQIMGroupAuthInfoController"; }
   const JQIMRoomRef& group() const { return group_; }
   int64_t maxLimitLength() const { return maxLimitLength_; }
   void loadView() override;
+  // The text view takes the keyboard as the screen comes.
+  void viewDidAppear(bool animated) override;
   std::shared_ptr<JQIMTextView> textField();
   // The length rule over GB18030 bytes: (T < M or A = 0) and T + A <= M.
   static bool allowsChange(const std::string& current, const std::string& replacement, int64_t maxBytes);

@@ -12,7 +12,6 @@
 
 void JQIMGroupCreateController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  navigationItem()->title = "创建群组";
   if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
   navigationItem()->setRightBarButtonItem(JQIMBarItem("创建", [this](ui::BarButtonItem&) { createGroup(); }));
   addCssClass(view(), ".IMBground");

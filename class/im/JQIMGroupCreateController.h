@@ -18,7 +18,10 @@
 
 class JQIMGroupCreateController : public ui::ViewController, public ui::ScrollViewDelegate {
  public:
-  JQIMGroupCreateController() { edgesForExtendedLayout = ui::RectEdgeNone; }
+  JQIMGroupCreateController() {
+    edgesForExtendedLayout = ui::RectEdgeNone;
+    navigationItem()->title = "创建群组";
+  }
   std::string className() const override { return "JQIMGroupCreateController"; }
   void viewDidLoad() override;
   const std::shared_ptr<ui::ScrollView>& scrollView();

@@ -13,6 +13,8 @@ JQIMGroupInfoController::JQIMGroupInfoController() {
 void JQIMGroupInfoController::loadView() {
   ui::ViewController::loadView();
   navigationItem()->title = room_ ? room_->roomName() : "";
+  // The bar may show the item already.
+  if (navigationItem()->changed) navigationItem()->changed();
 }
 
 const std::shared_ptr<JQIMLayerUtils>& JQIMGroupInfoController::layerUtils() {

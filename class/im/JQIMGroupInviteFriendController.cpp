@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "JQIMManager.h"
+#include "XMPPStream.h"
 
 void JQIMGroupInviteFriendController::loadView() {
   ui::ViewController::loadView();
-  edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "邀请好友";
   confirmItem_ =
       ui::BarButtonItem::withTitle("确定", [this](ui::BarButtonItem&) { inviteMembers(); }, ui::BarButtonItemStyle::Bordered);
   confirmItem_->enabled = false;
@@ -64,7 +63,8 @@ void JQIMGroupInviteFriendController::inviteMembers() {
   if (selectedArray_.empty()) return;
   auto im = JQIMManager::shareInstance();
   // Without the stream the invitations would never go out and no answer would come.
-  if (!im->isAuthenticate()) {
+  const auto& stream = im->xmppStream();
+  if (!stream || !stream->isConnected() || !stream->isAuthenticated()) {
     JQIMLayerUtils::instance()->showTip("IM服务器未连接");
     return;
   }

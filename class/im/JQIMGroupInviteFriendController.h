@@ -22,6 +22,10 @@
 
 class JQIMGroupInviteFriendController : public ui::ViewController, public JQIMFriendSearchDelegate {
  public:
+  JQIMGroupInviteFriendController() {
+    edgesForExtendedLayout = ui::RectEdgeNone;
+    navigationItem()->title = "邀请好友";
+  }
   std::string className() const override { return "JQIMGroupInviteFriendController"; }
   void loadView() override;
   void viewDidLoad() override;

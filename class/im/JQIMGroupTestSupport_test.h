@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class Peer : public xmpp::XMPPStreamDelegate, public xmpp::XMPPRoomDelegate {
   std::vector<std::string> events;
   std::map<std::string, std::shared_ptr<xmpp::XMPPRoom>> rooms;
   std::map<std::string, std::string> roomNames;  // by id; the id when none
+  std::set<std::string> privateRooms;            // ids of rooms made not public
   void xmppStreamDidConnect(const xmpp::XMPPStreamPtr& s) override { s->authenticateWithPassword("pw"); }
   void xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& s) override {
     authenticated = true;
@@ -37,7 +39,7 @@ class Peer : public xmpp::XMPPStreamDelegate, public xmpp::XMPPRoomDelegate {
   void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override {
     messages.push_back(m);
   }
-  // A new room is public, named from roomNames.
+  // A new room is public unless named in privateRooms, named from roomNames.
   void xmppRoomDidCreate(xmpp::XMPPRoom& r) override {
     events.push_back("created");
     auto x = xmpp::XMLElement::elementWithName("x", "jabber:x:data");
@@ -51,7 +53,7 @@ class Peer : public xmpp::XMPPStreamDelegate, public xmpp::XMPPRoomDelegate {
     add("FORM_TYPE", "http://jabber.org/protocol/muc#roomconfig");
     const std::string id = r.roomJID().user();
     add("muc#roomconfig_roomname", roomNames.count(id) ? roomNames[id] : id);
-    add("muc#roomconfig_publicroom", "1");
+    add("muc#roomconfig_publicroom", privateRooms.count(id) ? "0" : "1");
     add("muc#roomconfig_persistentroom", "1");
     r.configureRoomUsingOptions(x);
   }

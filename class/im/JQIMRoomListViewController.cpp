@@ -14,7 +14,6 @@ void JQIMRoomListViewController::loadView() {
   tableView_->setDataSource(self);
   tableView_->setTableDelegate(self);
   view()->addSubview(tableView_);
-  navigationItem()->title = "聊天室列表";
   if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
   tableView_->rowHeight = 50;

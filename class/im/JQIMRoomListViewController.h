@@ -19,6 +19,7 @@ class JQIMRoomListViewController : public ui::ViewController,
  public:
   explicit JQIMRoomListViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain) : style_(style) {
     edgesForExtendedLayout = ui::RectEdgeNone;
+    navigationItem()->title = "聊天室列表";
   }
   std::string className() const override { return "JQIMRoomListViewController"; }
   void loadView() override;
