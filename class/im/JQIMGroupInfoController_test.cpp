@@ -271,3 +271,75 @@ TEST_F(JQIMGroupInfoTest, TheApplicationScreenTypesWithinTheLimitAndNeedsATextAn
 }
 
 }  // namespace
+
+namespace {
+
+// The application through the scripted XMPP server, which relays nothing of its own: it
+// answers the application that carries the reason with the owner's acceptance from the room.
+class JQIMGroupApplyImsimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+  }
+  void TearDown() override {
+    if (im) im->loginOut();
+    xmpp::XMPPStream::resetReachabilityProbe();
+    JQIMSDKConfig::resetForTests();
+  }
+  JQTestBundle bundle;
+  uitest::Screen screen;
+  std::unique_ptr<kvx::testing::ChildProcess> server;
+  std::shared_ptr<JQIMManager> im;
+  std::shared_ptr<JQIMRecordingListener> listener = std::make_shared<JQIMRecordingListener>();
+  std::shared_ptr<jqimgt::SentRecorder> sent = std::make_shared<jqimgt::SentRecorder>();
+};
+
+TEST_F(JQIMGroupApplyImsimTest, TheApplicationWithItsReasonReachesTheOwnerAndTheScreenGoesToTheRoot) {
+  const std::string accept =
+      "<message from='g-apply@conference.im.kvx.test' to='alice@im.kvx.test/mobile'><x "
+      "xmlns='http://jabber.org/protocol/muc#user'><accept from='owner@im.kvx.test'><reason>"
+      R"({"type":"apply","roomId":"g-apply","roomName":"审核群"})"
+      "</reason></accept></x></message>";
+  bundle.put("imsim-answers.txt", std::string("please-let-me-in\t") + accept + "\n");
+  bundle.put("imsim-script.txt", "");
+  server = jqimStartImsim(bundle,
+                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
+                           (bundle.dir / "imsim-answers.txt").string()},
+                          "");
+  auto result = jqimLoginAlice(im, listener);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
+  im->xmppStream()->addDelegate(sent, gcd::mainQueue());
+
+  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  ui::setRootViewController(*screen.window, nav);
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  auto group = std::make_shared<JQIMRoom>();
+  group->setRoomId("g-apply");
+  group->setRoomName("审核群");
+  group->setRoomOwner("owner");
+  auto apply = JQIMGroupAuthInfoController::initWithRoom(group);
+  nav->pushViewController(apply, false);
+  screen.driver.advance(1);
+  screen.driver.type(apply->textField().get(), "please-let-me-in");
+  apply->navigationItem()->rightBarButtonItem()->press();
+  screen.driver.advance(1);
+  EXPECT_TRUE(screen.driver.findByText("申请已经发送"));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  // One application, to the owner, with the reason.
+  std::vector<xmpp::XMLElementRef> applications;
+  for (const auto& m : sent->messages)
+    if (auto x = m->elementForName("x", "http://jabber.org/protocol/muc#user"))
+      if (auto a = x->elementForName("apply")) applications.push_back(a);
+  ASSERT_EQ(applications.size(), 1u);
+  EXPECT_EQ(applications[0]->attributeStringValue("to").value_or(""), "owner@im.kvx.test");
+  auto reason = applications[0]->elementForName("reason");
+  ASSERT_TRUE(reason);
+  EXPECT_NE(reason->stringValue().find("please-let-me-in"), std::string::npos);
+  // The owner's acceptance came back for this application.
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return !listener->notifications.empty(); }, std::chrono::seconds(15)));
+  EXPECT_EQ(listener->notifications.back()->title(), "审核群群管理员已经通过您的加群申请");
+}
+
+}  // namespace
