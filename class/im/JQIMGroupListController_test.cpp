@@ -156,9 +156,16 @@ TEST_F(JQIMGroupListTest, RowsOpenCreationSearchAndTheChatAndTheOverlayOutlivesA
        }},
   };
   for (const auto& row : rows) {
+    // Rooms of earlier tests stay on the server: the group's row is scrolled into view.
+    const auto& shown = list->groupListView()->groupsArray();
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i]->roomName() == row.text)
+        list->groupListView()->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int64_t>(i)},
+                                                                   ui::TableViewScrollPosition::Middle, false);
+    driver().advance(1);
     driver().tap(driver().findByText(row.text));
     driver().advance(1);
-    EXPECT_TRUE(row.opened(nav->topViewController())) << row.text;
+    EXPECT_TRUE(row.opened(nav->topViewController())) << row.text << " " << nav->topViewController()->className();
     nav->popViewControllerAnimated(false);
     driver().advance(1);
     ASSERT_EQ(nav->topViewController(), list);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the group and chat-room screen tests: alice logged in on the test prosody (its
 // muc component at conference.<domain>) with the HTTP test server behind the engine, bob
-// and carol as peers on streams of their own that make, configure and moderate rooms, a
+// carol and dave as peers on streams of their own that make, configure and moderate rooms, a
 // record of the stanzas alice's stream sends, and the pull-up drag of a list.
 #include <gtest/gtest.h>
 
@@ -86,8 +86,17 @@ class GroupScreenTest : public jqimat::AccountScreenTest {
   void SetUp() override {
     jqimat::AccountScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* u : {"bob", "carol"}) ASSERT_TRUE(server->registerUser(u, "pw"));
+    for (const char* u : {"bob", "carol", "dave"}) ASSERT_TRUE(server->registerUser(u, "pw"));
     conference = "conference." + server->domain();
+    // The shipped kinds of rooms and groups (3 and 4), which the chat screens go by.
+    fixture.putRoot("JQIMSDKConfiguration.xml",
+                    jqimEngineConfig(server->port(), server->domain(),
+                                     "<item key='xmppCACertificate' value='test-ca.pem'/><item key='generalUrl' value='" +
+                                         sim->base() + "/fn'/><item key='fileUpDownUrl' value='" + sim->base() +
+                                         "'/><item key='appkey' value='k'/><item key='userTypes' "
+                                         "value='default:0|off:1|sys:2|room:3|group:4|push:5|folder:6'/>"));
+    JQIMSDKConfig::resetForTests();
+    JQIMSDKConfig::shareInstance()->applyToStorageAndModel();
   }
   void TearDown() override {
     for (auto& [n, p] : peers) p->stream->disconnect();
