@@ -12,6 +12,7 @@
 #include "JQIMGroupInfoController.h"
 #include "JQIMGroupSearchController.h"
 #include "JQIMGroupTestSupport_test.h"
+#include "JQIMRoomService.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -166,8 +167,11 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
          searchFor("新");
          ASSERT_TRUE(answered(3));
          EXPECT_EQ(asked()[2].fields()["keyword"], "新");
-         // Wait past the held answer.
-         waitFor([] { return false; }, 2.5);
+         // Until the held answer has come too.
+         ASSERT_TRUE(waitFor([&] {
+           auto svc = std::dynamic_pointer_cast<JQIMRoomService>(im->roomImpl()->roomService());
+           return svc && svc->netHelper()->pendingCount() == 0;
+         }));
        },
        {"新1", "新2"}, 1, nullptr},
   };
