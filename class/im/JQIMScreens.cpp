@@ -12,6 +12,11 @@
 #include "JQIMFeedBackController.h"
 #include "JQIMFriendInfoSettingViewController.h"
 #include "JQIMFriendInformationViewController.h"
+#include "JQIMGroupCreateController.h"
+#include "JQIMGroupInfoController.h"
+#include "JQIMGroupInviteFriendController.h"
+#include "JQIMGroupListController.h"
+#include "JQIMGroupSearchController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
@@ -21,6 +26,7 @@
 #include "JQIMNotificationViewController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
+#include "JQIMRoomListViewController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "kvxSelector.h"
@@ -95,4 +101,32 @@ void JQIMRegisterScreens() {
                                                    [] { return std::make_shared<JQIMModifyNameMarkController>(); });
   registerUserScreen<JQIMNameMarkModifyController>("JQIMNameMarkModifyController",
                                                    [] { return std::make_shared<JQIMNameMarkModifyController>(); });
+  // Groups and chat rooms.
+  kvxRegisterClass("JQIMGroupListController", "UIViewController", [] { return std::make_shared<JQIMGroupListController>(); });
+  kvxRegisterClass("JQIMGroupSearchController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupSearchController>(); });
+  kvxRegisterClass("JQIMGroupInfoController", "UIViewController", [] { return std::make_shared<JQIMGroupInfoController>(); });
+  kvxRegisterSelector("JQIMGroupInfoController", "setRoom:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMGroupInfoController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMGroupCreateController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupCreateController>(); });
+  kvxRegisterClass("JQIMRoomListViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMRoomListViewController>(); });
+  kvxRegisterClass("JQIMGroupInviteFriendController", "UIViewController",
+                   [] { return std::make_shared<JQIMGroupInviteFriendController>(); });
+  // The opener gives the members' user ids (texts), then the group.
+  kvxRegisterSelector("JQIMGroupInviteFriendController", "setGroupMembers:", [](ns::Object& self, const ns::Array& a) {
+    std::vector<std::string> ids;
+    if (!a.empty())
+      for (const ns::Value& v : a[0].array())
+        if (v.ifText()) ids.push_back(*v.ifText());
+    static_cast<JQIMGroupInviteFriendController&>(self).setGroupMembers(std::move(ids));
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMGroupInviteFriendController", "setRoom:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMGroupInviteFriendController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
 }

@@ -9,5 +9,8 @@
 // "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
 // requests "JQIMNotificationViewController" and the friend screens, each with "setUser:":
 // "JQIMFriendInformationViewController", "JQIMFriendInfoSettingViewController" and the remark
-// editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController".
+// editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController"; the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
+// "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
+// "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
+// "setRoom:") and the chat room list ("JQIMRoomListViewController").
 void JQIMRegisterScreens();
