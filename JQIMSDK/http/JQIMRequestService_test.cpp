@@ -90,7 +90,7 @@ TEST_F(JQIMRequestServiceTest, RepliesBecomeRecords) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->remark(), "new");
   EXPECT_EQ(card->nickName(), "F");
-  EXPECT_EQ(card->details.get("telephone").stringValue(), "123");
+  EXPECT_EQ(card->telephone, "123");
   ASSERT_EQ(card->labels.size(), 1u);
   EXPECT_EQ(card->labels[0]->labelid, 3);
   EXPECT_EQ(card->labels[0]->number, 2);
