@@ -6,5 +6,9 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController") and the
+// contact card: "JQIMPersonalInfomationController" ("setUser:", "setIsSelf:"),
+// "JQIMMoreInfoAdvisorController" and "JQIMMoreInformationController" ("setUser:"),
+// "JQIMSortGroupController" ("setUser:", "setGroupIDs:") and the tag editor
+// "JQIMPersonalLabelController" ("setFriend:").
 void JQIMRegisterScreens();
