@@ -23,6 +23,8 @@ class JQIMMoreInfoBaseController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
  public:
+  // The title before the bar first shows the screen.
+  JQIMMoreInfoBaseController() { navigationItem()->title = "更多"; }
   void loadView() override;
   void viewWillAppear(bool animated) override;
   void viewWillLayoutSubviews() override;

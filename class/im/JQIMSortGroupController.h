@@ -27,6 +27,8 @@ class JQIMSortGroupController : public ui::ViewController,
                                 public ui::TableViewDelegate,
                                 public ui::AlertViewDelegate {
  public:
+  // The title before the bar first shows the screen.
+  JQIMSortGroupController() { navigationItem()->title = "更多"; }
   std::string className() const override { return "JQIMSortGroupController"; }
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
