@@ -202,6 +202,12 @@ TEST_F(JQIMContactCardViewTest, HeaderShowsTheCardAndCustomersGetNoTagsNorLikes)
     EXPECT_TRUE(header->iconImageView()->image());
     header->removeFromSuperview();
   }
+  // One header shown a customer, then an adviser: the tags and likes come back.
+  auto header = JQIMPersonalInfoHeaderView::personalInfoHeaderView();
+  header->setFriend(card(3));
+  header->setFriend(card(2));
+  EXPECT_FALSE(header->likeButton()->isHidden());
+  EXPECT_EQ(header->labelContentView()->superviewPtr(), header.get());
 }
 
 TEST_F(JQIMContactCardViewTest, HeaderTagsLikeTipAndLabellingEvent) {

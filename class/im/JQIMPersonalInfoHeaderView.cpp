@@ -86,10 +86,14 @@ void JQIMPersonalInfoHeaderView::awakeFromNib() {
 void JQIMPersonalInfoHeaderView::setFriend(const std::shared_ptr<JQIMFriend>& card) {
   friend_ = card;
   if (!card) return;
-  if (card->uniquetype == 3 || card->uniquetype == 4) {
+  const bool customer = card->uniquetype == 3 || card->uniquetype == 4;
+  if (customer) {
     labelContent_->removeFromSuperview();
-    like_->setHidden(true);
+  } else if (!labelContent_->superviewPtr()) {
+    // A card of another kind shown here before took them away.
+    addSubview(labelContent_);
   }
+  like_->setHidden(customer);
   name_->setText(card->name);
   des_->setText(card->userDescription());
   like_->setTitle(std::to_string(card->likenum), ui::ControlStateNormal);
