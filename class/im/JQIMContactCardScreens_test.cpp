@@ -12,12 +12,12 @@
 #include "JQIMChatScreens.h"
 #include "JQIMChatViewController.h"
 #include "JQIMDBManager.h"
+#include "JQIMModifyNameMarkController.h"
 #include "JQIMMoreInformationCell.h"
 #include "JQIMMoreInformationController.h"
 #include "JQIMPersonalInfomationController.h"
 #include "JQIMPersonalLabelController.h"
 #include "JQIMSortGroupController.h"
-#include "kvxSelector.h"
 #include "ui/Alert.h"
 #include "ui/Pasteboard.h"
 #include "ui/TextInput.h"
@@ -164,6 +164,15 @@ TEST_F(JQIMContactCardScreenTest, ACustomerHasNoTagsNorLikes) {
   const cg::Point like = ui::TestDriver::screenCenter(info->headerView()->likeButton().get());
   EXPECT_EQ(jqimsb::pixelAt(driver(), like.x, like.y), (cg::Pixel{255, 255, 255, 255}));
   writePng("im_profile_customer");
+  // "更多" leads to the contact's more information.
+  ASSERT_TRUE(vc->navigationItem()->rightBarButtonItem());
+  EXPECT_EQ(vc->navigationItem()->rightBarButtonItem()->title, "更多");
+  vc->moreInformaiton();
+  driver().advance(1);
+  auto* more = top<JQIMMoreInfoAdvisorController>();
+  ASSERT_TRUE(more);
+  ASSERT_TRUE(more->user());
+  EXPECT_EQ(more->user()->userID(), "bob");
 }
 
 TEST_F(JQIMContactCardScreenTest, TheOwnProfileHasNoButtonsAndEditsTheAccount) {
@@ -338,17 +347,15 @@ TEST_F(JQIMContactGroupsTest, TheAdvisorVariantReadsEveryStoredRow) {
   driver().tap(cellAt(*more->tableView(), 0, 0));
   driver().advance(1);
   EXPECT_EQ(nav->viewControllers().size(), depth);
-  // "备注" opens the remark editor by name, once it is registered.
+  // "备注" opens the remark editor with the stored contact.
   driver().tap(remarkCell);
   driver().advance(1);
-  if (kvxCreateObject("JQIMModifyNameMarkController")) {
-    ASSERT_EQ(nav->viewControllers().size(), depth + 1);
-    EXPECT_EQ(nav->viewControllers().back()->className(), "JQIMModifyNameMarkController");
-    nav->popViewControllerAnimated(false);
-    driver().advance(1);
-  } else {
-    EXPECT_EQ(nav->viewControllers().size(), depth);
-  }
+  auto* remark = top<JQIMModifyNameMarkController>();
+  ASSERT_TRUE(remark);
+  EXPECT_EQ(remark->user(), more->user());
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  ASSERT_EQ(nav->viewControllers().size(), depth);
   driver().tap(cellAt(*more->tableView(), 0, 2));
   driver().advance(1);
   auto* groups = top<JQIMSortGroupController>();
@@ -387,7 +394,9 @@ TEST_F(JQIMContactGroupsTest, ThePlainVariantShowsTheContactAsHandedOver) {
   EXPECT_EQ(nav->viewControllers().size(), depth);
   driver().tap(cellAt(*more->tableView(), 0, 0));
   driver().advance(1);
-  EXPECT_EQ(nav->viewControllers().size(), kvxCreateObject("JQIMModifyNameMarkController") ? depth + 1 : depth);
+  auto* remark = top<JQIMModifyNameMarkController>();
+  ASSERT_TRUE(remark);
+  EXPECT_EQ(remark->user(), handed);
 }
 
 TEST_F(JQIMContactGroupsTest, AFriendsGroupsAreTickedAndFollowEveryChange) {

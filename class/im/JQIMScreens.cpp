@@ -1,16 +1,25 @@
 #include "JQIMScreens.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "JQFriendListSetViewController.h"
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
 #include "JQIMBlackListCtrl.h"
 #include "JQIMChangeFaceViewController.h"
 #include "JQIMFeedBackController.h"
+#include "JQIMFriendInfoSettingViewController.h"
+#include "JQIMFriendInformationViewController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
+#include "JQIMModifyNameMarkController.h"
+#include "JQIMNameMarkModifyController.h"
 #include "JQIMModifySignatureController.h"
 #include "JQIMMoreInformationController.h"
+#include "JQIMNotificationViewController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
 #include "JQIMPersonalInfomationController.h"
@@ -22,36 +31,44 @@
 
 namespace {
 
-// "setUser:" of a contact screen.
-template <class Screen>
-void registerWithUser(const char* name) {
-  kvxRegisterClass(name, "UIViewController", [] { return std::make_shared<Screen>(); });
+// A screen that takes the user it shows or edits through "setUser:".
+template <class T>
+void registerUserScreen(const std::string& name, std::function<std::shared_ptr<T>()> make) {
+  kvxRegisterClass(name, "UIViewController", [make] { return make(); });
   kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
-    if (!a.empty()) static_cast<Screen&>(self).setUser(a[0].objectAs<JQIMUser>());
+    if (auto* screen = dynamic_cast<T*>(&self); screen && !a.empty()) screen->setUser(a[0].objectAs<JQIMUser>());
     return ns::Value();
   });
 }
 
 void registerContactCardScreens() {
-  registerWithUser<JQIMPersonalInfomationController>("JQIMPersonalInfomationController");
+  registerUserScreen<JQIMPersonalInfomationController>(
+      "JQIMPersonalInfomationController", [] { return std::make_shared<JQIMPersonalInfomationController>(); });
   kvxRegisterSelector("JQIMPersonalInfomationController", "setIsSelf:", [](ns::Object& self, const ns::Array& a) {
-    if (!a.empty()) static_cast<JQIMPersonalInfomationController&>(self).setIsSelf(a[0].boolValue());
+    if (auto* screen = dynamic_cast<JQIMPersonalInfomationController*>(&self); screen && !a.empty())
+      screen->setIsSelf(a[0].boolValue());
     return ns::Value();
   });
-  registerWithUser<JQIMMoreInfoAdvisorController>("JQIMMoreInfoAdvisorController");
-  registerWithUser<JQIMMoreInformationController>("JQIMMoreInformationController");
-  registerWithUser<JQIMSortGroupController>("JQIMSortGroupController");
+  registerUserScreen<JQIMMoreInfoAdvisorController>("JQIMMoreInfoAdvisorController",
+                                                    [] { return std::make_shared<JQIMMoreInfoAdvisorController>(); });
+  registerUserScreen<JQIMMoreInformationController>("JQIMMoreInformationController",
+                                                    [] { return std::make_shared<JQIMMoreInformationController>(); });
+  registerUserScreen<JQIMSortGroupController>("JQIMSortGroupController",
+                                              [] { return std::make_shared<JQIMSortGroupController>(); });
   kvxRegisterSelector("JQIMSortGroupController", "setGroupIDs:", [](ns::Object& self, const ns::Array& a) {
+    auto* screen = dynamic_cast<JQIMSortGroupController*>(&self);
+    if (!screen) return ns::Value();
     std::vector<std::string> ids;
     if (!a.empty() && a[0].isArray())
       for (const auto& v : a[0].array()) ids.push_back(v.stringValue());
-    static_cast<JQIMSortGroupController&>(self).setGroupIDs(std::move(ids));
+    screen->setGroupIDs(std::move(ids));
     return ns::Value();
   });
   kvxRegisterClass("JQIMPersonalLabelController", "UIViewController",
                    [] { return std::make_shared<JQIMPersonalLabelController>(); });
   kvxRegisterSelector("JQIMPersonalLabelController", "setFriend:", [](ns::Object& self, const ns::Array& a) {
-    if (!a.empty()) static_cast<JQIMPersonalLabelController&>(self).setFriend(a[0].objectAs<JQIMFriend>());
+    if (auto* screen = dynamic_cast<JQIMPersonalLabelController*>(&self); screen && !a.empty())
+      screen->setFriend(a[0].objectAs<JQIMFriend>());
     return ns::Value();
   });
 }
@@ -103,5 +120,16 @@ void JQIMRegisterScreens() {
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
   kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
+  kvxRegisterClass("JQIMNotificationViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMNotificationViewController>(); });
+  registerUserScreen<JQIMFriendInformationViewController>(
+      "JQIMFriendInformationViewController", [] { return std::make_shared<JQIMFriendInformationViewController>(); });
+  registerUserScreen<JQIMFriendInfoSettingViewController>("JQIMFriendInfoSettingViewController", [] {
+    return std::make_shared<JQIMFriendInfoSettingViewController>(ui::TableViewStyle::Grouped);
+  });
+  registerUserScreen<JQIMModifyNameMarkController>("JQIMModifyNameMarkController",
+                                                   [] { return std::make_shared<JQIMModifyNameMarkController>(); });
+  registerUserScreen<JQIMNameMarkModifyController>("JQIMNameMarkModifyController",
+                                                   [] { return std::make_shared<JQIMNameMarkModifyController>(); });
   registerContactCardScreens();
 }

@@ -6,8 +6,11 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController") and the
-// contact card: "JQIMPersonalInfomationController" ("setUser:", "setIsSelf:"),
+// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
+// requests "JQIMNotificationViewController" and the friend screens, each with "setUser:":
+// "JQIMFriendInformationViewController", "JQIMFriendInfoSettingViewController" and the remark
+// editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController"; and the contact
+// card: "JQIMPersonalInfomationController" ("setUser:", "setIsSelf:"),
 // "JQIMMoreInfoAdvisorController" and "JQIMMoreInformationController" ("setUser:"),
 // "JQIMSortGroupController" ("setUser:", "setGroupIDs:") and the tag editor
 // "JQIMPersonalLabelController" ("setFriend:").

@@ -59,6 +59,7 @@ class DialogBox {
       int64_t index = static_cast<int64_t>(i);
       b->addTarget(this, [press, index](Control&, const Event*) { press(index); }, ControlEventTouchUpInside);
       box->addSubview(b);
+      buttonViews.push_back(b);
     }
     y += row ? 44 : 45 * static_cast<double>(buttons.size());
     if (sheet)
@@ -72,6 +73,7 @@ class DialogBox {
     if (window) window->setHidden(true);
   }
   std::shared_ptr<Window> window;
+  std::vector<std::shared_ptr<Button>> buttonViews;
 };
 
 namespace {
@@ -201,8 +203,13 @@ void ActionSheet::showFromRect(const Rect& r, View* v, bool) {
                                      [weak](int64_t i) {
                                        if (auto s = weak.lock()) s->pressButtonAtIndex(i);
                                      });
+  if (auto d = delegate_.lock()) d->willPresentActionSheet(*this);
   visible_ = true;
   shownSheets().push_back(self);
+}
+
+std::vector<std::shared_ptr<Button>> ActionSheet::buttons() const {
+  return box_ ? box_->buttonViews : std::vector<std::shared_ptr<Button>>{};
 }
 
 void ActionSheet::showFromBarButtonItem(const BarButtonItemPtr& item, bool animated) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "TextInput.h"
 #include "ViewController.h"
 
@@ -70,6 +71,8 @@ class ActionSheetDelegate {
  public:
   virtual ~ActionSheetDelegate() = default;
   virtual void clickedButtonAtIndex(ActionSheet&, int64_t) {}
+  // The buttons exist (buttons()) and the sheet is not yet on screen.
+  virtual void willPresentActionSheet(ActionSheet&) {}
   virtual void willDismissWithButtonIndex(ActionSheet&, int64_t) {}
   virtual void didDismissWithButtonIndex(ActionSheet&, int64_t) {}
   virtual void actionSheetCancel(ActionSheet&) {}
@@ -98,6 +101,8 @@ class ActionSheet : public View {
   bool isVisible() const { return visible_; }
   void dismissWithClickedButtonIndex(int64_t i, bool animated);
   void pressButtonAtIndex(int64_t i);
+  // The button views in index order while the sheet is shown; empty otherwise.
+  std::vector<std::shared_ptr<Button>> buttons() const;
   // Where it was shown from (in screen coordinates), for tablets' pop-over placement.
   cg::Rect anchorRect() const { return anchor_; }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kvxSelector.h"
 #include "kvxWitnessTestSupport_test.h"
 #include "net/TestServers.h"
@@ -39,6 +41,12 @@ struct CallTest : WitnessFixture {
     kits::VideoChatKit::postEventForTesting(d);
     gcd::drainMainQueue();
     screen->driver.settle();
+  }
+  // Each step is its own request, so steps sent close together can arrive in either order.
+  std::vector<std::string> sortedSteps() {
+    auto steps = queue.steps();
+    std::sort(steps.begin(), steps.end());
+    return steps;
   }
   void press(int64_t index) {
     auto a = alert();
@@ -75,7 +83,7 @@ TEST_F(CallTest, AWholeWitnessFromTheQueueToTheVerdict) {
   EXPECT_EQ(queue.roomLines()[0], "LOGIN user10001");
   EXPECT_EQ(queue.roomLines()[1], "ENTER 3012");
   ASSERT_TRUE(queue.waitForRequests(5, 5s, "501303"));
-  EXPECT_EQ(queue.steps(), (std::vector<std::string>{"1", "2", "4", "6", "8"}));
+  EXPECT_EQ(sortedSteps(), (std::vector<std::string>{"1", "2", "4", "6", "8"}));
   const auto step = queue.requests("501303")[0];
   EXPECT_EQ(step.jsessionid, "S1");
   EXPECT_EQ(step.value("user_id"), "10001");
@@ -225,7 +233,7 @@ TEST_F(CallTest, ConnectOrLoginFailuresCountDownAndLeaveTheQueueAbnormally) {
     open();
     ASSERT_TRUE(until([&] { return call->isCallExit && call->aExit == 1; }));
     ASSERT_TRUE(queue.waitForRequests(c.steps.size(), 5s, "501303"));
-    EXPECT_EQ(queue.steps(), c.steps);
+    EXPECT_EQ(sortedSteps(), c.steps);
     // 20 ticks of the countdown in the agent line, then the alert.
     for (int tick = 20; tick >= 1; --tick) {
       advance(1);
