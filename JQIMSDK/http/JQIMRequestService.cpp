@@ -105,14 +105,7 @@ void JQIMRequestService::viewFriendInformationWithUser(const JQIMUserRef& user, 
        [user](JQIMResultVo& r) {
          const ns::Dictionary* row = requestSvcRow(r);
          if (!row) return;
-         auto card = std::make_shared<JQIMFriend>();
-         card->setUserDescription(user->userDescription());
-         card->setThumbPhotoUrl(user->thumbPhotoUrl());
-         card->setOriginalPhotoUrl(user->originalPhotoUrl());
-         card->setUserID(user->userID());
-         card->setNickName(user->nickName());
-         card->setUserType(user->userType());
-         card->setRemark(user->remark());
+         auto card = JQIMFriend::withUser(*user);
          card->setValuesForKeysWithDictionary(*row);
          r.results = ns::Value(ns::ObjectRef(card));
        },

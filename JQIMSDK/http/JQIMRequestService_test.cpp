@@ -90,10 +90,20 @@ TEST_F(JQIMRequestServiceTest, RepliesBecomeRecords) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->remark(), "new");
   EXPECT_EQ(card->nickName(), "F");
-  EXPECT_EQ(card->details.get("telephone").stringValue(), "123");
+  EXPECT_EQ(card->telephone, "123");
   ASSERT_EQ(card->labels.size(), 1u);
   EXPECT_EQ(card->labels[0]->labelid, 3);
   EXPECT_EQ(card->labels[0]->number, 2);
+  // A refusal or no rows reach the caller as the server gave them.
+  reply("1003120", R"([{"telephone": "123"}])", "-1");
+  auto refused = answer([&](auto cb) { svc->viewFriendInformationWithUser(asked, cb); });
+  EXPECT_EQ(refused.errorNo, -1);
+  ASSERT_EQ(refused.rows().size(), 1u);
+  EXPECT_FALSE(refused.rows()[0].objectAs<JQIMFriend>());
+  reply("1003120", "[]");
+  auto none = answer([&](auto cb) { svc->viewFriendInformationWithUser(asked, cb); });
+  EXPECT_EQ(none.errorNo, 0);
+  EXPECT_TRUE(none.rows().empty());
 
   // The catalogue spells its keys differently from a friend's labels.
   reply("1003124", R"([{"lableid": "9", "labletitle": "calm"}])");

@@ -23,12 +23,16 @@
 #include "JQIMModifyNameMarkController.h"
 #include "JQIMNameMarkModifyController.h"
 #include "JQIMModifySignatureController.h"
+#include "JQIMMoreInformationController.h"
 #include "JQIMNotificationViewController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
 #include "JQIMRoomListViewController.h"
+#include "JQIMPersonalInfomationController.h"
+#include "JQIMPersonalLabelController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
+#include "JQIMSortGroupController.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -39,6 +43,38 @@ void registerUserScreen(const std::string& name, std::function<std::shared_ptr<T
   kvxRegisterClass(name, "UIViewController", [make] { return make(); });
   kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
     if (auto* screen = dynamic_cast<T*>(&self); screen && !a.empty()) screen->setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+}
+
+void registerContactCardScreens() {
+  registerUserScreen<JQIMPersonalInfomationController>(
+      "JQIMPersonalInfomationController", [] { return std::make_shared<JQIMPersonalInfomationController>(); });
+  kvxRegisterSelector("JQIMPersonalInfomationController", "setIsSelf:", [](ns::Object& self, const ns::Array& a) {
+    if (auto* screen = dynamic_cast<JQIMPersonalInfomationController*>(&self); screen && !a.empty())
+      screen->setIsSelf(a[0].boolValue());
+    return ns::Value();
+  });
+  registerUserScreen<JQIMMoreInfoAdvisorController>("JQIMMoreInfoAdvisorController",
+                                                    [] { return std::make_shared<JQIMMoreInfoAdvisorController>(); });
+  registerUserScreen<JQIMMoreInformationController>("JQIMMoreInformationController",
+                                                    [] { return std::make_shared<JQIMMoreInformationController>(); });
+  registerUserScreen<JQIMSortGroupController>("JQIMSortGroupController",
+                                              [] { return std::make_shared<JQIMSortGroupController>(); });
+  kvxRegisterSelector("JQIMSortGroupController", "setGroupIDs:", [](ns::Object& self, const ns::Array& a) {
+    auto* screen = dynamic_cast<JQIMSortGroupController*>(&self);
+    if (!screen) return ns::Value();
+    std::vector<std::string> ids;
+    if (!a.empty() && a[0].isArray())
+      for (const auto& v : a[0].array()) ids.push_back(v.stringValue());
+    screen->setGroupIDs(std::move(ids));
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMPersonalLabelController", "UIViewController",
+                   [] { return std::make_shared<JQIMPersonalLabelController>(); });
+  kvxRegisterSelector("JQIMPersonalLabelController", "setFriend:", [](ns::Object& self, const ns::Array& a) {
+    if (auto* screen = dynamic_cast<JQIMPersonalLabelController*>(&self); screen && !a.empty())
+      screen->setFriend(a[0].objectAs<JQIMFriend>());
     return ns::Value();
   });
 }
@@ -129,4 +165,5 @@ void JQIMRegisterScreens() {
     if (!a.empty()) static_cast<JQIMGroupInviteFriendController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
     return ns::Value();
   });
+  registerContactCardScreens();
 }

@@ -1,16 +1,23 @@
 #pragma once
 // The conversations, contacts and profile screens of the messaging client, made by name.
 
-// Registers "JQIMMainViewController", the account screens ("JQIMAccountTableViewController",
-// "JQIMAccountDeatilViewController" in the plain style, "JQIMChangeFaceViewController"), the
-// editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
-// settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
-// plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
-// requests "JQIMNotificationViewController" and the friend screens, each with "setUser:":
-// "JQIMFriendInformationViewController", "JQIMFriendInfoSettingViewController" and the remark
-// editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController"; the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
-// "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
-// "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
-// "setRoom:") and the chat room list ("JQIMRoomListViewController").
+// Registers, by class name:
+// - "JQIMMainViewController" and the login screen "JQIMLoginViewController";
+// - the account screens ("JQIMAccountTableViewController", "JQIMAccountDeatilViewController" in
+//   the plain style, "JQIMChangeFaceViewController"), the editors ("JQIMModifyNameController",
+//   "JQIMModifySignatureController"), the notification settings ("JQIMNotifySetViewController",
+//   grouped), "JQFriendListSetViewController";
+// - the plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
+//   "setIsAutoTitle:" and "setNavtitle:");
+// - the requests "JQIMNotificationViewController" and the friend screens, each with "setUser:":
+//   "JQIMFriendInformationViewController", "JQIMFriendInfoSettingViewController" and the remark
+//   editors "JQIMModifyNameMarkController" and "JQIMNameMarkModifyController";
+// - the contact card: "JQIMPersonalInfomationController" ("setUser:", "setIsSelf:"),
+//   "JQIMMoreInfoAdvisorController" and "JQIMMoreInformationController" ("setUser:"),
+//   "JQIMSortGroupController" ("setUser:", "setGroupIDs:") and the tag editor
+//   "JQIMPersonalLabelController" ("setFriend:");
+// - the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
+//   "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
+//   "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
+//   "setRoom:") and the chat room list ("JQIMRoomListViewController").
 void JQIMRegisterScreens();
