@@ -176,7 +176,8 @@ void TableViewCell::drawRect(const Rect& r) {
     ctx->strokeLineSegments({{x - 4, y - 6}, {x + 2, y}, {x + 2, y}, {x - 4, y + 6}});
   } else if (accessoryType == TableViewCellAccessoryType::Checkmark) {
     double x = b.width() - 25, y = b.height() / 2;
-    ctx->setStrokeColor(cg::Color::rgb255(0, 122, 255));
+    // In the tint the cell or its table sets (the system blue otherwise).
+    ctx->setStrokeColor(tintColor().value_or(cg::Color::rgb255(0, 122, 255)));
     ctx->strokeLineSegments({{x, y}, {x + 4, y + 5}, {x + 4, y + 5}, {x + 12, y - 6}});
   }
 }
