@@ -56,8 +56,9 @@ const std::shared_ptr<ui::View>& JQIMRoomMemberInformationController::header() {
 }
 
 const std::shared_ptr<ui::TableView>& JQIMRoomMemberInformationController::tableView() {
-  if (tableView_) return tableView_;
+  // Loading the view makes the table first (the opener sets the user before it loads).
   const cg::Rect b = view()->bounds();
+  if (tableView_) return tableView_;
   tableView_ = std::make_shared<ui::TableView>(cg::Rect(0, 0, b.width(), std::max(0.0, b.height() - 64)),
                                                ui::TableViewStyle::Plain);
   tableView_->sectionHeaderHeight = 0;
