@@ -124,7 +124,8 @@ void JQIMRoomMemberInformationController::buttonClick() {
   alert_->show();
 }
 
-void JQIMRoomMemberInformationController::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
+// Once the alert has gone, so that the tip shows on the screen rather than in the alert.
+void JQIMRoomMemberInformationController::didDismissWithButtonIndex(ui::AlertView& alert, int64_t index) {
   if (index != 1) return;
   std::string message;
   if (auto* field = alert.textFieldAtIndex(0)) {

@@ -42,7 +42,7 @@ class JQIMRoomMemberInformationController : public ui::ViewController,
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return 0; }
   int64_t numberOfRowsInSection(ui::TableView&, int64_t) override { return 0; }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
-  void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
+  void didDismissWithButtonIndex(ui::AlertView& alert, int64_t index) override;
 
  private:
   JQIMUserRef user_;
