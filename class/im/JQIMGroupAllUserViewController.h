@@ -18,8 +18,8 @@ class JQIMGroupAllUserViewController : public ui::ViewController,
                                        public ui::TableViewDelegate {
  public:
   std::string className() const override { return "JQIMGroupAllUserViewController"; }
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   const std::shared_ptr<ui::TableView>& tableView();
 
   void loadView() override;
@@ -31,6 +31,6 @@ class JQIMGroupAllUserViewController : public ui::ViewController,
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
 
  private:
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   std::shared_ptr<ui::TableView> tableView_;
 };

@@ -28,8 +28,8 @@ class JQIMGroupBanMembersController : public ui::ViewController,
   std::string className() const override { return "JQIMGroupBanMembersController"; }
   const ns::Array& groupMembers() const { return groupMembers_; }
   void setGroupMembers(const ns::Array& members);
-  const JQIMRoomRef& group() const { return group_; }
-  void setGroup(JQIMRoomRef group) { group_ = std::move(group); }
+  const std::shared_ptr<JQIMRoom>& group() const { return group_; }
+  void setGroup(std::shared_ptr<JQIMRoom> group) { group_ = std::move(group); }
   void setBanGroupMembersSuccessBlock(std::function<void()> block) { successBlock_ = std::move(block); }
   const std::vector<std::string>& selectArray() const { return selectArray_; }
   const std::shared_ptr<ui::TableView>& tableView();
@@ -47,7 +47,7 @@ class JQIMGroupBanMembersController : public ui::ViewController,
  private:
   void updateDeleteItem();
   ns::Array groupMembers_;
-  JQIMRoomRef group_;
+  std::shared_ptr<JQIMRoom> group_;
   std::vector<std::string> selectArray_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;

@@ -44,14 +44,15 @@ void JQIMGroupDetailView::layoutSubviews() {
   if (collectionView_) collectionView_->setFrame(bounds());
 }
 
-ns::Array JQIMGroupDetailView::members() const {
-  return room_ && room_->members() ? *room_->members() : ns::Array();
+const ns::Array& JQIMGroupDetailView::members() const {
+  static const ns::Array none;
+  return room_ && room_->members() ? *room_->members() : none;
 }
 
 void JQIMGroupDetailView::setRoom(const JQIMRoomRef& room) {
   dataSource_ = ns::Array();
   room_ = room;
-  const ns::Array all = members();
+  const ns::Array& all = members();
   const size_t shown = all.size() > kMostTiles ? kMostTiles - 1 : all.size();
   for (size_t i = 0; i < shown; ++i) dataSource_.push_back(all[i]);
   isOwner_ = room_ && JQIMIsGroupOwner(*room_);

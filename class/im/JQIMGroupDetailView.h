@@ -29,8 +29,8 @@ class JQIMGroupDetailView : public ui::View,
   double rowSpace = 10, columnSpace = 10;
   cg::Size itemSize{55, 80};
 
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(const JQIMRoomRef& room);
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(const std::shared_ptr<JQIMRoom>& room);
   bool isOwner() const { return isOwner_; }
   // Member records, then "+" and "-" for the owner.
   const ns::Array& dataSource() const { return dataSource_; }
@@ -51,8 +51,8 @@ class JQIMGroupDetailView : public ui::View,
 
  private:
   void initTableViewDataSourceWithRoom(const JQIMRoom& room);
-  ns::Array members() const;
-  JQIMRoomRef room_;
+  const ns::Array& members() const;
+  std::shared_ptr<JQIMRoom> room_;
   bool isOwner_ = false;
   ns::Array dataSource_;
   std::vector<JQIMSettingItem::Ptr> tbDataSource_;

@@ -41,8 +41,8 @@ class JQIMGroupInformationController : public ui::ViewController,
   ~JQIMGroupInformationController() override;
   std::string className() const override { return "JQIMGroupInformationController"; }
 
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   void setGroupNameModifySuccessBlock(NameBlock block) { nameBlock_ = std::move(block); }
   const std::shared_ptr<JQIMGroupDetailView>& groupDetailView();
   const std::shared_ptr<JQIMLayerUtils>& layerUtils();
@@ -63,15 +63,15 @@ class JQIMGroupInformationController : public ui::ViewController,
 
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
   bool respondsTo(JQIMListenerOp op) const override;
-  void didReceiveBeBanFromGroup(const JQIMRoomRef& room) override;
-  void didReceiveGroupDestroy(const JQIMRoomRef& room) override;
+  void didReceiveBeBanFromGroup(const std::shared_ptr<JQIMRoom>& room) override;
+  void didReceiveGroupDestroy(const std::shared_ptr<JQIMRoom>& room) override;
   void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
   void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
 
  private:
   void push(const ui::ViewControllerPtr& vc);
   void backToRoot();
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   NameBlock nameBlock_;
   std::shared_ptr<JQIMGroupDetailView> groupDetailView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;

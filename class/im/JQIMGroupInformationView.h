@@ -72,8 +72,8 @@ class JQIMGroupInformationView : public ui::CollectionReusableView,
   std::string className() const override { return "JQIMGroupInformationView"; }
   const std::vector<JQIMSettingItem::Ptr>& dataSource() const { return dataSource_; }
   void setDataSource(std::vector<JQIMSettingItem::Ptr> rows);
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   const std::shared_ptr<ui::TableView>& tableView();
   const std::shared_ptr<ui::Button>& startChatButton() const { return startChatButton_; }
   // The alert a member got for an owner's row (until the next one).
@@ -87,7 +87,7 @@ class JQIMGroupInformationView : public ui::CollectionReusableView,
  private:
   void ownerOnly(const std::string& title);
   std::vector<JQIMSettingItem::Ptr> dataSource_;
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Button> startChatButton_;
   ui::AlertViewPtr alert_;

@@ -20,8 +20,8 @@ class JQIMGroupIntroModifyController : public ui::ViewController {
  public:
   using SuccessBlock = std::function<void(const std::string& text)>;
   std::string className() const override { return "JQIMGroupIntroModifyController"; }
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   void setGroupIntroModifySuccessBlock(SuccessBlock block) { successBlock_ = std::move(block); }
   const std::shared_ptr<JQIMTextView>& textView();
   const std::shared_ptr<JQIMLayerUtils>& layerUtils();
@@ -33,7 +33,7 @@ class JQIMGroupIntroModifyController : public ui::ViewController {
   void saveModify();
 
  private:
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   SuccessBlock successBlock_;
   std::shared_ptr<JQIMTextView> textView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;

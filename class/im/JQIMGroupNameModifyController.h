@@ -25,8 +25,8 @@ class JQIMGroupNameModifyController : public ui::ViewController {
   using SuccessBlock = std::function<void(const std::string& name)>;
   ~JQIMGroupNameModifyController() override;
   std::string className() const override { return "JQIMGroupNameModifyController"; }
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   void setGroupNameModifySuccessBlock(SuccessBlock block) { successBlock_ = std::move(block); }
   const std::shared_ptr<ui::TextField>& textField();
   const std::shared_ptr<ui::Label>& tipLabel();
@@ -40,7 +40,7 @@ class JQIMGroupNameModifyController : public ui::ViewController {
   void textDidChange();
 
  private:
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   SuccessBlock successBlock_;
   std::shared_ptr<ui::TextField> textField_;
   std::shared_ptr<ui::Label> tipLabel_;

@@ -173,6 +173,7 @@ TEST_F(JQIMGroupProsodyTest, TheOwnerRemovesBobChangesTheDescriptionAndDissolves
   sim->clearLog();
   removal->deleteMembers();
   ASSERT_TRUE(waitFor([&] { return top() == info.get(); }));
+  driver().advance(1);
   EXPECT_TRUE(waitFor([&] { return bob->has("left"); }));
   // The information screen loaded the group again.
   EXPECT_TRUE(waitFor([&] { return calls("1003019").size() >= 1; }));
@@ -191,6 +192,7 @@ TEST_F(JQIMGroupProsodyTest, TheOwnerRemovesBobChangesTheDescriptionAndDissolves
   writePng("group-intro-owner");
   intro->saveModify();
   ASSERT_TRUE(waitFor([&] { return top() == info.get(); }));
+  driver().advance(1);  // the animated pop
   EXPECT_EQ(info->room()->roomDescription(), "新的群简介");
   EXPECT_EQ(roomDescription(room->roomId()), "新的群简介");
 

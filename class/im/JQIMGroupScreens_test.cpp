@@ -354,6 +354,12 @@ TEST_F(JQIMGroupScreensTest, AMemberGetsAlertsForTheOwnersRowsAndTheSheetOffersQ
   writePng("group-info-member");
   auto* table = driver().find<JQIMGroupInformationView>();
   ASSERT_TRUE(table);
+  // "发起会话" in the colour of its style class (the theme's red).
+  ASSERT_TRUE(table->startChatButton());
+  const cg::Point c = ui::TestDriver::screenCenter(table->startChatButton().get());
+  const cg::Pixel fill = jqimsb::pixelAt(driver(), c.x - 60, c.y);
+  EXPECT_GT(fill.r, 200);
+  EXPECT_LT(fill.g, 120);
   EXPECT_EQ(table->tableView()->numberOfRowsInSection(0), 5);
   driver().tap(driver().findByText("群名称"));
   ASSERT_TRUE(table->ownerAlert());

@@ -25,8 +25,8 @@ class JQIMGroupSettingController : public ui::ViewController,
                                    public ui::ActionSheetDelegate {
  public:
   std::string className() const override { return "JQIMGroupSettingController"; }
-  const JQIMRoomRef& room() const { return room_; }
-  void setRoom(JQIMRoomRef room) { room_ = std::move(room); }
+  const std::shared_ptr<JQIMRoom>& room() const { return room_; }
+  void setRoom(std::shared_ptr<JQIMRoom> room) { room_ = std::move(room); }
   const std::vector<JQIMSettingGroup::Ptr>& settingGroups() const { return settingGroups_; }
   const std::shared_ptr<ui::TableView>& tableView();
   const ui::ActionSheetPtr& actionSheet() const { return sheet_; }
@@ -46,7 +46,7 @@ class JQIMGroupSettingController : public ui::ViewController,
   void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
 
  private:
-  JQIMRoomRef room_;
+  std::shared_ptr<JQIMRoom> room_;
   std::vector<JQIMSettingGroup::Ptr> settingGroups_;
   std::shared_ptr<ui::TableView> tableView_;
   ui::ActionSheetPtr sheet_;

@@ -26,8 +26,8 @@ class JQIMManageGroupController : public ui::ViewController,
                                   public ui::ActionSheetDelegate {
  public:
   std::string className() const override { return "JQIMManageGroupController"; }
-  const JQIMRoomRef& group() const { return group_; }
-  void setGroup(JQIMRoomRef group) { group_ = std::move(group); }
+  const std::shared_ptr<JQIMRoom>& group() const { return group_; }
+  void setGroup(std::shared_ptr<JQIMRoom> group) { group_ = std::move(group); }
   JQIMSettingGroup::Ptr getManageGroupItems();
   const JQIMSettingGroup::Ptr& settingGroups() const { return settingGroups_; }
   const JQIMSettingItem::Ptr& isNeedVerifyItem() const { return isNeedVerifyItem_; }
@@ -46,7 +46,7 @@ class JQIMManageGroupController : public ui::ViewController,
   void clickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
 
  private:
-  JQIMRoomRef group_;
+  std::shared_ptr<JQIMRoom> group_;
   JQIMSettingGroup::Ptr settingGroups_;
   JQIMSettingItem::Ptr isNeedVerifyItem_;
   std::shared_ptr<ui::TableView> tableView_;

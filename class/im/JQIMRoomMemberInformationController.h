@@ -25,9 +25,9 @@ class JQIMRoomMemberInformationController : public ui::ViewController,
  public:
   JQIMRoomMemberInformationController();
   std::string className() const override { return "JQIMRoomMemberInformationController"; }
-  const JQIMUserRef& user() const { return user_; }
+  const std::shared_ptr<JQIMUser>& user() const { return user_; }
   bool isFriend() const { return isFriend_; }
-  void setUser(JQIMUserRef user, bool isFriend);
+  void setUser(std::shared_ptr<JQIMUser> user, bool isFriend);
   const std::shared_ptr<ui::View>& header();
   const std::shared_ptr<ui::TableView>& tableView();
   const std::shared_ptr<ui::Button>& addFriendBtn() const { return addFriendBtn_; }
@@ -45,7 +45,7 @@ class JQIMRoomMemberInformationController : public ui::ViewController,
   void didDismissWithButtonIndex(ui::AlertView& alert, int64_t index) override;
 
  private:
-  JQIMUserRef user_;
+  std::shared_ptr<JQIMUser> user_;
   bool isFriend_ = false;
   std::shared_ptr<ui::View> header_;
   std::shared_ptr<ui::ImageView> headImage_;
