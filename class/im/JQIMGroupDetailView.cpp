@@ -49,7 +49,7 @@ const ns::Array& JQIMGroupDetailView::members() const {
   return room_ && room_->members() ? *room_->members() : none;
 }
 
-void JQIMGroupDetailView::setRoom(const JQIMRoomRef& room) {
+void JQIMGroupDetailView::setRoom(const std::shared_ptr<JQIMRoom>& room) {
   dataSource_ = ns::Array();
   room_ = room;
   const ns::Array& all = members();

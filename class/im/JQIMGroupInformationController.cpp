@@ -34,7 +34,7 @@ void JQIMGroupMemberToChat(ui::NavigationController* nav, const JQIMRoom& room, 
     JQIMLayerUtils::instance()->showTip("您不是群主");
     return;
   }
-  JQIMUserRef user = JQIMManager::shareInstance()->userImpl()->queryAHisUserByUserId(userId);
+  std::shared_ptr<JQIMUser> user = JQIMManager::shareInstance()->userImpl()->queryAHisUserByUserId(userId);
   if (!user) {
     user = std::make_shared<JQIMUser>();
     user->setUserID(userId);
@@ -189,7 +189,7 @@ void JQIMGroupInformationController::modifyGroupName() {
 void JQIMGroupInformationController::pushGroupModifyVc() {
   auto editor = std::make_shared<JQIMGroupIntroModifyController>();
   editor->setRoom(room_);
-  JQIMRoomRef room = room_;
+  std::shared_ptr<JQIMRoom> room = room_;
   editor->setGroupIntroModifySuccessBlock([room](const std::string& text) { room->setRoomDescription(text); });
   push(editor);
 }
@@ -259,6 +259,6 @@ bool JQIMGroupInformationController::respondsTo(JQIMListenerOp op) const {
 }
 
 // Whatever group the notice names: the stack under this screen may show it.
-void JQIMGroupInformationController::didReceiveBeBanFromGroup(const JQIMRoomRef&) { backToRoot(); }
+void JQIMGroupInformationController::didReceiveBeBanFromGroup(const std::shared_ptr<JQIMRoom>&) { backToRoot(); }
 
-void JQIMGroupInformationController::didReceiveGroupDestroy(const JQIMRoomRef&) { backToRoot(); }
+void JQIMGroupInformationController::didReceiveGroupDestroy(const std::shared_ptr<JQIMRoom>&) { backToRoot(); }

@@ -81,7 +81,7 @@ void JQIMGroupNameModifyController::groupNameModify() {
   changed->setRoomName(name);
   std::weak_ptr<JQIMGroupNameModifyController> weak =
       std::dynamic_pointer_cast<JQIMGroupNameModifyController>(sharedSelf());
-  JQIMRoomRef shared = room_;
+  std::shared_ptr<JQIMRoom> shared = room_;
   JQIMManager::shareInstance()->roomImpl()->modifyGroupInfo(changed, [weak, shared, name](const JQIMResultVoRef& r) {
     const bool ok = r && r->errorNo == 0;
     if (ok) shared->setRoomName(name);

@@ -89,7 +89,7 @@ void JQIMManageGroupController::clickedButtonAtIndex(ui::ActionSheet& sheet, int
   changed->setIsNeedVerify(index == 1);
   layerUtils_->showLoading(true);
   std::weak_ptr<JQIMManageGroupController> weak = std::dynamic_pointer_cast<JQIMManageGroupController>(sharedSelf());
-  JQIMRoomRef shared = group_;
+  std::shared_ptr<JQIMRoom> shared = group_;
   JQIMManager::shareInstance()->roomImpl()->modifyGroupInfo(changed, [weak, shared, changed, index](const JQIMResultVoRef& r) {
     const bool ok = r && r->errorNo == 0;
     if (ok) shared->setIsNeedVerify(changed->isNeedVerify());

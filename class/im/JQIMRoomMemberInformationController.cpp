@@ -20,7 +20,7 @@ JQIMRoomMemberInformationController::JQIMRoomMemberInformationController() {
   JQIMSetBackItem(*this);
 }
 
-void JQIMRoomMemberInformationController::setUser(JQIMUserRef user, bool isFriend) {
+void JQIMRoomMemberInformationController::setUser(std::shared_ptr<JQIMUser> user, bool isFriend) {
   user_ = user ? std::move(user) : std::make_shared<JQIMUser>();
   isFriend_ = isFriend;
   header_.reset();
