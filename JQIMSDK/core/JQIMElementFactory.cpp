@@ -159,6 +159,9 @@ XMLElementRef JQIMElementFactory::getBanUsersElement(const std::vector<std::stri
   for (const auto& id : userIds) {
     auto item = XMLElement::elementWithName("item");
     item->addAttribute("role", "none");
+    // A role is changed by room nick: members join under their user name. The address stays
+    // for servers that look the occupant up by it.
+    item->addAttribute("nick", id);
     item->addAttribute("jid", userAddress(id));
     q->addChild(item);
   }

@@ -63,7 +63,8 @@ TEST_F(JQIMElementFactoryTest, QueriesMatchTheServersForm) {
        "<item affiliation=\"none\" jid=\"me@d\"/></query></iq>"},
       {JQIMElementFactory::getBanUsersElement({"a", "b", "c"}, "r1@conference.d"),
        "<iq type=\"set\" id=\"JQIMBanUsersIQ\" to=\"r1@conference.d\"><query xmlns=\"http://jabber.org/protocol/muc#admin\">"
-       "<item role=\"none\" jid=\"a@d\"/><item role=\"none\" jid=\"b@d\"/><item role=\"none\" jid=\"c@d\"/></query></iq>"},
+       "<item role=\"none\" nick=\"a\" jid=\"a@d\"/><item role=\"none\" nick=\"b\" jid=\"b@d\"/>"
+       "<item role=\"none\" nick=\"c\" jid=\"c@d\"/></query></iq>"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.element->XMLString(), c.golden);
 

@@ -263,12 +263,19 @@ void JQIMRoomImpl::modifyGroupName(const std::string& name, ResultCallBack callB
 }
 
 void JQIMRoomImpl::modifyGroupDescription(const std::string& description, ResultCallBack callBack) {
-  if (!currentChatRoom_) {
+  modifyGroupDescription(currentChatRoom_ ? currentChatRoom_->roomJID().user() : std::string(), description,
+                         std::move(callBack));
+}
+
+void JQIMRoomImpl::modifyGroupDescription(const std::string& roomId, const std::string& description,
+                                          ResultCallBack callBack) {
+  auto room = roomId.empty() ? nullptr : roomObject(roomId);
+  if (!room) {
     roomImplCall(callBack, JQIMMakeResult(-1, std::string("修改失败")));
     return;
   }
-  modifyCallBacks_[currentChatRoom_->roomJID().user()] = std::move(callBack);
-  currentChatRoom_->configureRoomUsingOptions(JQIMElementFactory::getGroupDesSetElement(description));
+  modifyCallBacks_[roomId] = std::move(callBack);
+  room->configureRoomUsingOptions(JQIMElementFactory::getGroupDesSetElement(description));
 }
 
 void JQIMRoomImpl::modifyGroupInfo(const JQIMRoomRef& room, ResultCallBack callBack) {

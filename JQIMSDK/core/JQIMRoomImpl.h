@@ -66,6 +66,8 @@ class JQIMRoomImpl : public JQIMXmppMoudle, public xmpp::XMPPRoomDelegate {
   // ---- configuration ----
   void modifyGroupName(const std::string& name, ResultCallBack callBack);
   void modifyGroupDescription(const std::string& description, ResultCallBack callBack);
+  // The description of that group (its joined room), whichever room was joined last.
+  void modifyGroupDescription(const std::string& roomId, const std::string& description, ResultCallBack callBack);
   void modifyGroupInfo(const JQIMRoomRef& room, ResultCallBack callBack);
   void sendDefaultRoomConfig(xmpp::XMPPRoom& room);
 

@@ -149,10 +149,17 @@ void JQIMRoomImpl::leaveGroup(ResultCallBack callBack) {
 }
 
 void JQIMRoomImpl::destroyGroup(const std::string& roomId, ResultCallBack callBack) {
+  auto room = xmpp::XMPPJID::jidWithString(roomId + "@conference." + JQIMElementFactory::domain());
+  // The group's own room object sends the owner query; any joined one can carry it.
+  auto sender = roomId.empty() ? nullptr : roomObject(roomId);
+  if (!sender) sender = currentChatRoom_;
+  if (!sender || !room) {
+    if (callBack) callBack(JQIMMakeResult(-1, std::string("请求失败")));
+    return;
+  }
   groupDestroyCallBack_ = std::move(callBack);
   destroyRoomId_ = roomId;
-  auto room = xmpp::XMPPJID::jidWithString(roomId + "@conference." + JQIMElementFactory::domain());
-  if (currentChatRoom_ && room) currentChatRoom_->destroyRoom(*room);
+  sender->destroyRoom(*room);
 }
 
 void JQIMRoomImpl::destroyGroup(ResultCallBack callBack) {

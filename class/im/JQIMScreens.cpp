@@ -17,6 +17,13 @@
 #include "JQIMGroupInviteFriendController.h"
 #include "JQIMGroupListController.h"
 #include "JQIMGroupSearchController.h"
+#include "JQIMGroupAllUserViewController.h"
+#include "JQIMGroupBanMembersController.h"
+#include "JQIMGroupInformationController.h"
+#include "JQIMGroupIntroModifyController.h"
+#include "JQIMGroupNameModifyController.h"
+#include "JQIMGroupSettingController.h"
+#include "JQIMManageGroupController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
@@ -30,6 +37,7 @@
 #include "JQIMRoomListViewController.h"
 #include "JQIMPersonalInfomationController.h"
 #include "JQIMPersonalLabelController.h"
+#include "JQIMRoomMemberInformationController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQIMSortGroupController.h"
@@ -43,6 +51,12 @@ void registerUserScreen(const std::string& name, std::function<std::shared_ptr<T
   kvxRegisterClass(name, "UIViewController", [make] { return make(); });
   kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
     if (auto* screen = dynamic_cast<T*>(&self); screen && !a.empty()) screen->setUser(a[0].objectAs<JQIMUser>());
+// A group screen by name with its group setter ("setRoom:" or "setGroup:").
+template <class T>
+void registerGroupScreen(const char* name, const char* setter, void (T::*set)(JQIMRoomRef)) {
+  kvxRegisterClass(name, "UIViewController", [] { return std::make_shared<T>(); });
+  kvxRegisterSelector(name, setter, [set](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) (static_cast<T&>(self).*set)(a[0].objectAs<JQIMRoom>());
     return ns::Value();
   });
 }
@@ -77,11 +91,35 @@ void registerContactCardScreens() {
       screen->setFriend(a[0].objectAs<JQIMFriend>());
     return ns::Value();
   });
+void registerGroupScreens() {
+  registerGroupScreen("JQIMGroupInformationController", "setRoom:", &JQIMGroupInformationController::setRoom);
+  kvxRegisterSelector("JQIMGroupInformationController", "setGroupNameModifySuccessBlock:",
+                      [](ns::Object& self, const ns::Array& a) {
+                        const ns::Value block = a.empty() ? ns::Value() : a[0];
+                        static_cast<JQIMGroupInformationController&>(self).setGroupNameModifySuccessBlock(
+                            [block](const std::string& name) { kvxCallBlock(block, {ns::Value(name)}); });
+                        return ns::Value();
+                      });
+  registerGroupScreen("JQIMGroupSettingController", "setRoom:", &JQIMGroupSettingController::setRoom);
+  registerGroupScreen("JQIMManageGroupController", "setGroup:", &JQIMManageGroupController::setGroup);
+  registerGroupScreen("JQIMGroupBanMembersController", "setGroup:", &JQIMGroupBanMembersController::setGroup);
+  registerGroupScreen("JQIMGroupNameModifyController", "setRoom:", &JQIMGroupNameModifyController::setRoom);
+  registerGroupScreen("JQIMGroupIntroModifyController", "setRoom:", &JQIMGroupIntroModifyController::setRoom);
+  registerGroupScreen("JQIMGroupAllUserViewController", "setRoom:", &JQIMGroupAllUserViewController::setRoom);
+  kvxRegisterClass("JQIMRoomMemberInformationController", "UIViewController",
+                   [] { return std::make_shared<JQIMRoomMemberInformationController>(); });
+  kvxRegisterSelector("JQIMRoomMemberInformationController", "setUser:isFriend:",
+                      [](ns::Object& self, const ns::Array& a) {
+                        static_cast<JQIMRoomMemberInformationController&>(self).setUser(
+                            a.empty() ? nullptr : a[0].objectAs<JQIMUser>(), a.size() > 1 && a[1].boolValue());
+                        return ns::Value();
+                      });
 }
 
 }  // namespace
 
 void JQIMRegisterScreens() {
+  registerGroupScreens();
   kvxRegisterClass("JQIMMainViewController", "UIViewController", [] { return std::make_shared<JQIMMainViewController>(); });
   kvxRegisterClass("JQIMAccountTableViewController", "UIViewController",
                    [] { return std::make_shared<JQIMAccountTableViewController>(); });

@@ -20,4 +20,10 @@
 //   "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
 //   "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
 //   "setRoom:") and the chat room list ("JQIMRoomListViewController").
+// - the group information screens: "JQIMGroupInformationController" (with "setRoom:" and
+//   "setGroupNameModifySuccessBlock:", a block given the new name), "JQIMGroupSettingController",
+//   "JQIMGroupNameModifyController", "JQIMGroupIntroModifyController" and
+//   "JQIMGroupAllUserViewController" (with "setRoom:"), "JQIMManageGroupController" and
+//   "JQIMGroupBanMembersController" (with "setGroup:"), "JQIMRoomMemberInformationController"
+//   (with "setUser:isFriend:").
 void JQIMRegisterScreens();

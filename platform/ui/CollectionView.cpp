@@ -164,10 +164,39 @@ CollectionViewCellPtr CollectionView::dequeueReusableCellWithReuseIdentifier(con
   return c;
 }
 
+void CollectionView::enqueueSupplementary(const ViewPtr& v) {
+  v->removeFromSuperview();
+  auto r = std::dynamic_pointer_cast<CollectionReusableView>(v);
+  if (!r || r->reuseIdentifier_.empty()) return;
+  r->prepareForReuse();
+  supPool_[{r->kind_, r->reuseIdentifier_}].push_back(std::move(r));
+}
+
+CollectionReusableViewPtr CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind,
+                                                                                 const std::string& id,
+                                                                                 const IndexPath&) {
+  auto& p = supPool_[{kind, id}];
+  if (!p.empty()) {
+    auto v = p.back();
+    p.pop_back();
+    return v;
+  }
+  CollectionReusableViewPtr v;
+  if (auto f = supFactories_.find({kind, id}); f != supFactories_.end() && f->second) v = f->second();
+  if (!v) {
+    ns::logLine("ui: no collection " + kind + " registered for identifier " + id + "; a plain view stands in");
+    v = std::make_shared<CollectionReusableView>();
+  }
+  v->kind_ = kind;
+  v->reuseIdentifier_ = id;
+  ++supCreated_;
+  return v;
+}
+
 void CollectionView::reloadData() {
   for (auto& [ip, c] : visible_) enqueue(c);
   visible_.clear();
-  for (auto& [k, v] : supViews_) v->removeFromSuperview();
+  for (auto& [k, v] : supViews_) enqueueSupplementary(v);
   supViews_.clear();
   selected_.clear();
   computeLayout();
@@ -216,7 +245,7 @@ void CollectionView::tile() {
       auto it = supViews_.find(key);
       if (!show) {
         if (it != supViews_.end()) {
-          it->second->removeFromSuperview();
+          enqueueSupplementary(it->second);
           supViews_.erase(it);
         }
         continue;

@@ -1,7 +1,7 @@
 #pragma once
 // The collection view with a flow layout (item size, spacing, section insets, header and
-// footer sizes per section); cells by reuse identifier for the visible items only, reloads
-// and updates checked against the data source, selection by tap.
+// footer sizes per section); cells, headers and footers by reuse identifier for the visible
+// items only, reloads and updates checked against the data source, selection by tap.
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +35,21 @@ class CollectionViewCell : public View {
   bool selected_ = false;
 };
 using CollectionViewCellPtr = std::shared_ptr<CollectionViewCell>;
+
+// A header or footer made by the collection view for a kind and reuse identifier; one that
+// goes off screen or is dropped by a reload waits for the next dequeue of the same pair.
+class CollectionReusableView : public View {
+ public:
+  explicit CollectionReusableView(const cg::Rect& frame = cg::Rect()) : View(frame) {}
+  std::string className() const override { return "UICollectionReusableView"; }
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  virtual void prepareForReuse() {}
+
+ private:
+  friend class CollectionView;
+  std::string kind_, reuseIdentifier_;
+};
+using CollectionReusableViewPtr = std::shared_ptr<CollectionReusableView>;
 
 class CollectionViewDataSource {
  public:
@@ -88,6 +103,15 @@ class CollectionView : public ScrollView {
   void registerClass(const std::string& id, CellFactory f) { factories_[id] = std::move(f); }
   CollectionViewCellPtr dequeueReusableCellWithReuseIdentifier(const std::string& id, const IndexPath& ip);
   size_t cellsCreated() const { return created_; }
+  using SupplementaryFactory = std::function<CollectionReusableViewPtr()>;
+  void registerSupplementaryClass(const std::string& kind, const std::string& id, SupplementaryFactory f) {
+    supFactories_[{kind, id}] = std::move(f);
+  }
+  // A waiting view of the pair, else a new one (a plain reusable view and a log line when
+  // nothing was registered for it).
+  CollectionReusableViewPtr dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& id,
+                                                                   const IndexPath& ip);
+  size_t supplementaryViewsCreated() const { return supCreated_; }
 
   int64_t numberOfSections() const { return static_cast<int64_t>(frames_.size()); }
   int64_t numberOfItemsInSection(int64_t s) const;
@@ -126,6 +150,7 @@ class CollectionView : public ScrollView {
   void computeHorizontalLayout();
   void tile();
   void enqueue(CollectionViewCellPtr c);
+  void enqueueSupplementary(const ViewPtr& v);
   bool checkUpdates();
   CollectionViewFlowLayout layout_;
   std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -136,6 +161,9 @@ class CollectionView : public ScrollView {
   std::map<std::pair<int, int64_t>, ViewPtr> supViews_;
   std::map<std::string, std::vector<CollectionViewCellPtr>> pool_;
   std::map<std::string, CellFactory> factories_;
+  std::map<std::pair<std::string, std::string>, std::vector<CollectionReusableViewPtr>> supPool_;
+  std::map<std::pair<std::string, std::string>, SupplementaryFactory> supFactories_;
+  size_t supCreated_ = 0;
   std::set<IndexPath> selected_;
   size_t created_ = 0;
   int batch_ = 0;

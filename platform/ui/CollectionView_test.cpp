@@ -122,4 +122,51 @@ TEST(CollectionHorizontal, ItemsFlowInColumnsAndPageSideways) {
   EXPECT_EQ(grid->contentSize(), cg::Size(7 + 3 * 100 + 2 * 20 + 7, 480));
 }
 
+// Footers by kind and identifier: a reload hands the same views back, one pool per pair.
+TEST(CollectionFooters, ReusedByKindAndIdentifier) {
+  uitest::Screen screen;
+  struct Footers : ui::CollectionViewDataSource, ui::CollectionViewDelegateFlowLayout {
+    std::vector<ui::View*> given;
+    int64_t numberOfSectionsInCollectionView(ui::CollectionView&) override { return 2; }
+    int64_t numberOfItemsInSection(ui::CollectionView&, int64_t s) override { return s == 0 ? 3 : 0; }
+    ui::CollectionViewCellPtr cellForItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& ip) override {
+      return c.dequeueReusableCellWithReuseIdentifier("item", ip);
+    }
+    ui::ViewPtr viewForSupplementaryElementOfKind(ui::CollectionView& c, const std::string& kind,
+                                                  const ui::IndexPath& ip) override {
+      auto v = c.dequeueReusableSupplementaryViewOfKind(kind, ip.section == 0 ? "bar" : "table", ip);
+      given.push_back(v.get());
+      return v;
+    }
+    std::optional<cg::Size> referenceSizeForFooterInSection(ui::CollectionView&, int64_t s) override {
+      return cg::Size(320, s == 0 ? 40 : 200);
+    }
+  };
+  struct Table : ui::CollectionReusableView {
+    int reused = 0;
+    void prepareForReuse() override { ++reused; }
+  };
+  auto ds = std::make_shared<Footers>();
+  auto view = std::make_shared<ui::CollectionView>(cg::Rect(0, 0, 320, 480));
+  view->registerClass("item", [] { return std::make_shared<ui::CollectionViewCell>(); });
+  view->registerSupplementaryClass(ui::CollectionElementKindSectionFooter, "table", [] { return std::make_shared<Table>(); });
+  screen.window->addSubview(view);
+  view->setDataSource(ds);
+  view->setFlowDelegate(ds);
+  screen.driver.settle();
+  ASSERT_EQ(ds->given.size(), 2u);
+  auto* table = dynamic_cast<Table*>(view->supplementaryView(ui::CollectionElementKindSectionFooter, 1));
+  ASSERT_TRUE(table);
+  // The unregistered "bar" is a plain reusable view.
+  EXPECT_TRUE(dynamic_cast<ui::CollectionReusableView*>(view->supplementaryView(ui::CollectionElementKindSectionFooter, 0)));
+  const auto first = ds->given;
+  for (int i = 0; i < 3; ++i) view->reloadData();
+  screen.driver.settle();
+  EXPECT_EQ(view->supplementaryViewsCreated(), 2u);
+  EXPECT_EQ(view->supplementaryView(ui::CollectionElementKindSectionFooter, 0), first[0]);
+  EXPECT_EQ(view->supplementaryView(ui::CollectionElementKindSectionFooter, 1), first[1]);
+  EXPECT_EQ(table->reused, 3);
+  EXPECT_EQ(table->superviewPtr(), view.get());
+}
+
 }  // namespace

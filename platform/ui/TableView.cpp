@@ -176,7 +176,7 @@ void TableViewCell::drawRect(const Rect& r) {
     ctx->strokeLineSegments({{x - 4, y - 6}, {x + 2, y}, {x + 2, y}, {x - 4, y + 6}});
   } else if (accessoryType == TableViewCellAccessoryType::Checkmark) {
     double x = b.width() - 25, y = b.height() / 2;
-    // In the cell's tint, as the platform draws it.
+    // In the tint the cell or its table sets (the system blue otherwise).
     ctx->setStrokeColor(tintColor().value_or(cg::Color::rgb255(0, 122, 255)));
     ctx->strokeLineSegments({{x, y}, {x + 4, y + 5}, {x + 4, y + 5}, {x + 12, y - 6}});
   }
@@ -403,8 +403,6 @@ void TableView::reloadData() {
   recycleAll();
   selected_.clear();
   rebuildGeometry();
-  // New data may bring other index titles.
-  buildSectionIndex();
   setContentOffset(contentOffset());  // kept inside the new content
   setNeedsLayout();
   tile();
@@ -555,9 +553,9 @@ void TableView::buildSectionIndex() {
   }
   if (!indexView_) {
     indexView_ = std::make_shared<View>();
+    indexView_->setBackgroundColor(std::nullopt);
     addSubview(indexView_);
   }
-  indexView_->setBackgroundColor(sectionIndexBackgroundColor);
   for (auto& v : std::vector<ViewPtr>(indexView_->subviews())) v->removeFromSuperview();
   double h = std::min(16.0, bounds().height() / static_cast<double>(titles.size()));
   double top = (bounds().height() - h * static_cast<double>(titles.size())) / 2;
@@ -565,7 +563,7 @@ void TableView::buildSectionIndex() {
     auto b = std::make_shared<Button>(Rect(0, top + h * static_cast<double>(i), 20, h));
     // The search symbol is drawn as a magnifier (the font's nearest sign).
     b->setTitle(titles[i] == TableViewIndexSearch ? std::string("\u2315") : titles[i], ControlStateNormal);
-    b->setTitleColor(sectionIndexColor, ControlStateNormal);
+    b->setTitleColor(cg::Color::rgb255(0, 122, 255), ControlStateNormal);
     b->titleLabel()->setFont(cg::Font::systemFont(11));
     std::string t = titles[i];
     b->addTarget(this, [this, t, i](Control&, const Event*) {
@@ -829,9 +827,7 @@ void TableView::touchesBegan(const TouchSet& t, const Event& e) {
   touchRow_ = ip;
   auto d = tableDelegate();
   bool highlight = !swiped_ && (!d || d->shouldHighlightRowAtIndexPath(*this, ip)) && allowsSelection;
-  if (!highlight) return;
-  cell->setHighlighted(true);
-  if (d) d->didHighlightRowAtIndexPath(*this, ip);
+  if (highlight) cell->setHighlighted(true);
 }
 
 void TableView::touchesMoved(const TouchSet&, const Event&) {}

@@ -289,4 +289,29 @@ TEST(TableViewCellAccessory, ArrowAndTickAreDrawnAndFollowTheType) {
   }
 }
 
+// A tick takes the tint of the cell (or of a view above it); none set, the system blue.
+TEST(TableViewCellAccessory, CheckmarkIsDrawnInTheTint) {
+  uitest::Screen screen;
+  auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "c");
+  cell->setFrame(cg::Rect(0, 100, 375, 44));
+  cell->accessoryType = ui::TableViewCellAccessoryType::Checkmark;
+  screen.window->addSubview(cell);
+  auto red = [&] {
+    auto bmp = screen.driver.renderScreen(1);
+    int n = 0;
+    for (int y = 100; y < 144; ++y)
+      for (int x = 340; x < 375; ++x) {
+        cg::Pixel p = bmp->pixelAt(x, y);
+        if (p.r > 200 && p.g < 80 && p.b < 80) ++n;
+      }
+    return n;
+  };
+  screen.driver.settle();
+  EXPECT_EQ(red(), 0);
+  cell->setTintColor(cg::Color::red());
+  cell->setNeedsDisplay();
+  screen.driver.settle();
+  EXPECT_GT(red(), 0);
+}
+
 }  // namespace

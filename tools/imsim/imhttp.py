@@ -274,8 +274,11 @@ def demo_reply(func, fields):
         return demo_ok([{"data": members}])
     if func == "1003019":
         gid, name = imdemo.GROUP
+        members = [{"username": uid, "nickname": nick, "thumbpic": ""} for uid, nick in imdemo.GROUP_MEMBERS]
         return demo_ok([{"id": gid, "name": name, "owner": imdemo.ADVISER[0], "desc": "交流价值投资心得",
-                         "count": str(len(imdemo.GROUP_MEMBERS))}])
+                         "description": "交流价值投资心得", "count": str(len(members)),
+                         "member": json.dumps(members, ensure_ascii=False), "maxusers": "200",
+                         "affiliations_count": str(len(members))}])
     return None
 
 

@@ -191,6 +191,20 @@ void JQIMRoomChatViewController::showGroupInfo() {
   auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMGroupInformationController");
   if (!vc) return;
   kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room_))});
+  // A rename there retitles this chat.
+  std::weak_ptr<JQIMRoomChatViewController> weak = std::dynamic_pointer_cast<JQIMRoomChatViewController>(sharedSelf());
+  auto renamed = kvxMakeBlock([weak](const ns::Array& a) {
+    auto self = weak.lock();
+    if (!self || a.empty()) return ns::Value();
+    const std::string name = a[0].stringValue();
+    self->room_->setRoomName(name);
+    self->setTitle(name);
+    self->navigationItem()->title = name;
+    if (self->navigationItem()->changed) self->navigationItem()->changed();
+    return ns::Value();
+  });
+  kvxperformSelectorWithArguments(vc.get(), "setGroupNameModifySuccessBlock:",
+                                  {ns::Value(std::static_pointer_cast<ns::Object>(renamed))});
   pushScreen(vc);
 }
 
