@@ -51,6 +51,10 @@ void registerUserScreen(const std::string& name, std::function<std::shared_ptr<T
   kvxRegisterClass(name, "UIViewController", [make] { return make(); });
   kvxRegisterSelector(name, "setUser:", [](ns::Object& self, const ns::Array& a) {
     if (auto* screen = dynamic_cast<T*>(&self); screen && !a.empty()) screen->setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+}
+
 // A group screen by name with its group setter ("setRoom:" or "setGroup:").
 template <class T>
 void registerGroupScreen(const char* name, const char* setter, void (T::*set)(JQIMRoomRef)) {
@@ -91,6 +95,8 @@ void registerContactCardScreens() {
       screen->setFriend(a[0].objectAs<JQIMFriend>());
     return ns::Value();
   });
+}
+
 void registerGroupScreens() {
   registerGroupScreen("JQIMGroupInformationController", "setRoom:", &JQIMGroupInformationController::setRoom);
   kvxRegisterSelector("JQIMGroupInformationController", "setGroupNameModifySuccessBlock:",
