@@ -84,7 +84,9 @@ TEST_F(JQIMFriendScreensTest, ChatSettingsHeaderFollowsRemarkAndNickname) {
     EXPECT_EQ(info->nickLabel()->text(), c.nickText);
     EXPECT_EQ(info->accountLabel()->text(), "账号:  bob");
     EXPECT_DOUBLE_EQ(info->accountLabel()->frame().midY(), c.nickY + 6.5 + 23);
-    if (c.remarkShown) EXPECT_DOUBLE_EQ(info->desLabel()->frame().midY(), 16.5);
+    if (c.remarkShown) {
+      EXPECT_DOUBLE_EQ(info->desLabel()->frame().midY(), 16.5);
+    }
     EXPECT_DOUBLE_EQ(info->headImage()->frame().minX(), 20);
     EXPECT_DOUBLE_EQ(info->nickLabel()->frame().minX(), 90);
     EXPECT_TRUE(showsText("置顶聊天"));

@@ -73,14 +73,20 @@ TEST_F(JQIMNotifyCellTest, EachKindShowsItsLinesAndRightSide) {
     cell.setLayout(n);
     EXPECT_EQ(cell.desLabel()->text(), c.first);
     EXPECT_EQ(cell.subLabel()->isHidden(), !*c.second);
-    if (*c.second) EXPECT_EQ(cell.subLabel()->text(), c.second);
+    if (*c.second) {
+      EXPECT_EQ(cell.subLabel()->text(), c.second);
+    }
     EXPECT_EQ(!cell.agree()->isHidden(), c.button);
     EXPECT_EQ(cell.agree()->titleForState(ui::ControlStateNormal), "同意|拒绝");
     EXPECT_EQ(cell.dealResultLabel()->isHidden(), !*c.outcome);
-    if (*c.outcome) EXPECT_EQ(cell.dealResultLabel()->text(), c.outcome);
+    if (*c.outcome) {
+      EXPECT_EQ(cell.dealResultLabel()->text(), c.outcome);
+    }
     const auto classes = cssClassesOf(cell.headImage());
     EXPECT_EQ(std::find(classes.begin(), classes.end(), ".IMIconGroup") != classes.end(), c.groupHead);
-    if (!c.groupHead) EXPECT_TRUE(cell.headImage()->image());
+    if (!c.groupHead) {
+      EXPECT_TRUE(cell.headImage()->image());
+    }
   }
 }
 
