@@ -12,6 +12,8 @@
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
+#include "JQIMOfficalInfoViewController.h"
+#include "JQIMOfficalSearchController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "kvxSelector.h"
@@ -53,6 +55,21 @@ void JQIMRegisterScreens() {
     if (!a.empty()) detail(self).setNavtitle(a[0].stringValue());
     return ns::Value();
   });
+  kvxRegisterClass("JQIMOfficalInfoViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalInfoViewController>(); });
+  auto info = [](ns::Object& self) -> JQIMOfficalInfoViewController& {
+    return static_cast<JQIMOfficalInfoViewController&>(self);
+  };
+  kvxRegisterSelector("JQIMOfficalInfoViewController", "setUser:", [info](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) info(self).setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMOfficalInfoViewController", "setFlag:", [info](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) info(self).setFlag(a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMOfficalSearchController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalSearchController>(); });
   kvxRegisterClass("JQIMLoginViewController", "UIViewController",
                    [] { return std::make_shared<JQIMLoginViewController>(); });
   kvxRegisterClass("JQIMSetViewController", "UIViewController",

@@ -6,5 +6,7 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:"), the service-account screens
+// ("JQIMOfficalInfoViewController" with "setUser:" and "setFlag:", "JQIMOfficalSearchController")
+// and the login screen ("JQIMLoginViewController").
 void JQIMRegisterScreens();
