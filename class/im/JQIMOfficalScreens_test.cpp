@@ -14,6 +14,7 @@
 #include "JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMOfficalInfoViewController.h"
+#include "JQIMOfficalListViewController.h"
 #include "JQIMOfficalSearchCell.h"
 #include "JQIMOfficalSearchController.h"
 #include "JQIMOfficialAccountImpl.h"
@@ -433,6 +434,82 @@ TEST_F(JQIMOfficalSearchTest, ARowOpensTheInformationWithTheStoredFlags) {
   auto info = std::dynamic_pointer_cast<JQIMOfficalInfoViewController>(nav->topViewController());
   ASSERT_TRUE(info);
   EXPECT_EQ(info->officalInfoView()->attentionButton()->currentTitle(), "进入公众号");
+}
+
+// --- followed list ------------------------------------------------------------------------
+
+class JQIMOfficalListTest : public AccountScreenTest {
+ protected:
+  void store(const std::string& id, const std::string& name) {
+    auto u = account(id, name);
+    u->setIsAttention(true);
+    bool stored = false;
+    JQIMDBManager::shareInstance()->insertUser(u, [&] { stored = true; });
+    ASSERT_TRUE(waitFor([&] { return stored; }));
+  }
+  std::shared_ptr<JQIMOfficalListViewController> open() {
+    auto list = std::dynamic_pointer_cast<JQIMOfficalListViewController>(
+        kvxCreateObjectAs<ui::ViewController>("JQIMOfficalListViewController"));
+    return list ? push(list) : nullptr;
+  }
+};
+
+TEST_F(JQIMOfficalListTest, NoAccountShowsTheEmptyLabel) {
+  login();
+  auto list = open();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->navigationItem()->title, "公众号");
+  driver().advance(1);
+  EXPECT_EQ(list->officalView()->footLabel()->text(), "");
+  EXPECT_TRUE(showsText("暂无公众号"));
+}
+
+TEST_F(JQIMOfficalListTest, StoredAccountsByLetterAndATapOpensTheChat) {
+  login();
+  store("kvxnews", "财富资讯");
+  store("abc", "ABC研究");
+  store("num", "1号服务");
+  auto list = open();
+  ASSERT_TRUE(list);
+  auto& view = *list->officalView();
+  ASSERT_TRUE(waitFor([&] { return view.dataList().size() == 3; }));
+  EXPECT_EQ(view.footLabel()->text(), "3个公众号");
+  EXPECT_FALSE(showsText("暂无公众号"));
+  EXPECT_EQ(view.dataList()[0][0]->userID(), "abc");
+  EXPECT_EQ(view.dataList()[1][0]->userID(), "kvxnews");
+  EXPECT_EQ(view.dataList()[2][0]->userID(), "num") << "a digit goes last";
+  EXPECT_EQ(view.sectionTitle().back(), "#");
+  EXPECT_EQ(view.tableView()->numberOfRowsInSection(0), 0);
+  driver().advance(1);
+  writePng("offical-list");
+
+  view.didSelectRowAtIndexPath(*view.tableView(), ui::IndexPath::forRow(0, 2));
+  driver().advance(1);
+  auto chat = std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController());
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->user()->userID(), "kvxnews");
+  EXPECT_EQ(view.selectUser()->userID(), "kvxnews");
+}
+
+TEST_F(JQIMOfficalListTest, SearchInTheStoreAndPlusOpensTheServersSearch) {
+  login();
+  store("kvxnews", "财富资讯");
+  store("abc", "ABC研究");
+  auto list = open();
+  ASSERT_TRUE(list);
+  auto found = list->textDidChange("财富");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ((*found)[0]->userID(), "kvxnews");
+  list->toChat((*found)[0]);
+  driver().advance(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController()));
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  ASSERT_TRUE(list->navigationItem()->rightBarButtonItem());
+  list->navigationItem()->rightBarButtonItem()->press();
+  driver().advance(1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQIMOfficalSearchController>(nav->topViewController()));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "JQIMModifyNameController.h"
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
+#include "JQIMRemindListViewCtrl.h"
 #include "JQIMOfficalDetailViewController.h"
 #include "JQIMOfficalInfoViewController.h"
+#include "JQIMOfficalListViewController.h"
 #include "JQIMOfficalSearchController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
@@ -70,6 +72,26 @@ void JQIMRegisterScreens() {
   });
   kvxRegisterClass("JQIMOfficalSearchController", "UIViewController",
                    [] { return std::make_shared<JQIMOfficalSearchController>(); });
+  kvxRegisterClass("JQIMOfficalListViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalListViewController>(); });
+  kvxRegisterClass("JQIMRemindListViewCtrl", "UIViewController", [] { return std::make_shared<JQIMRemindListViewCtrl>(); });
+  auto remind = [](ns::Object& self) -> JQIMRemindListViewCtrl& { return static_cast<JQIMRemindListViewCtrl&>(self); };
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setGroup:", [remind](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) remind(self).setGroup(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setInput:", [remind](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) remind(self).setInput(a[0].objectAs<ui::RichTextView>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setCallBack:", [remind](ns::Object& self, const ns::Array& a) {
+    if (a.empty()) return ns::Value();
+    const ns::Value block = a[0];
+    remind(self).setCallBack([block](const JQIMUserRef& user) {
+      kvxCallBlock(block, {ns::Value(std::static_pointer_cast<ns::Object>(user))});
+    });
+    return ns::Value();
+  });
   kvxRegisterClass("JQIMLoginViewController", "UIViewController",
                    [] { return std::make_shared<JQIMLoginViewController>(); });
   kvxRegisterClass("JQIMSetViewController", "UIViewController",

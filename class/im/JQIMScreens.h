@@ -7,6 +7,8 @@
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
 // "setIsAutoTitle:" and "setNavtitle:"), the service-account screens
-// ("JQIMOfficalInfoViewController" with "setUser:" and "setFlag:", "JQIMOfficalSearchController")
-// and the login screen ("JQIMLoginViewController").
+// ("JQIMOfficalInfoViewController" with "setUser:" and "setFlag:", "JQIMOfficalSearchController",
+// "JQIMOfficalListViewController"), the mention picker ("JQIMRemindListViewCtrl" with "setGroup:",
+// "setInput:" and "setCallBack:", a block given the chosen JQIMUser) and the login screen
+// ("JQIMLoginViewController").
 void JQIMRegisterScreens();
