@@ -21,8 +21,8 @@ JQIMOfficalInfoView::JQIMOfficalInfoView(const cg::Rect& frame) : ui::View(frame
 const std::shared_ptr<ui::TableView>& JQIMOfficalInfoView::tableView() {
   if (!tableView_) {
     const cg::Rect b = bounds();
-    tableView_ = std::make_shared<ui::TableView>(cg::Rect(0, 0, b.width(), std::max(0.0, b.height() - 64)),
-                                                 ui::TableViewStyle::Grouped);
+    // The screens' views start under the navigation bar: the table takes the whole view.
+    tableView_ = std::make_shared<ui::TableView>(b, ui::TableViewStyle::Grouped);
     tableView_->showsVerticalScrollIndicator = false;
     tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     tableView_->registerClass("Cell", [](const std::string& id) {
@@ -55,8 +55,7 @@ const std::shared_ptr<JQIMLayerUtils>& JQIMOfficalInfoView::layerUtils() {
 
 void JQIMOfficalInfoView::layoutSubviews() {
   if (!tableView_) return;
-  const cg::Rect b = bounds();
-  tableView_->setFrame(cg::Rect(0, 0, b.width(), std::max(0.0, b.height() - 64)));
+  tableView_->setFrame(bounds());
 }
 
 void JQIMOfficalInfoView::setUser(const JQIMUserRef& user) {

@@ -45,7 +45,7 @@ std::shared_ptr<ui::TableView> JQIMOfficalSearchController::resultTableView() {
   if (!table) {
     const cg::Rect b = view()->bounds();
     table = std::make_shared<ui::TableView>(
-        cg::Rect(0, kSearchBarHeight, b.width(), std::max(0.0, b.height() - kSearchBarHeight - 64)));
+        cg::Rect(0, kSearchBarHeight, b.width(), std::max(0.0, b.height() - kSearchBarHeight)));
     table->setTableFooterView(std::make_shared<ui::View>());
     table->rowHeight = 80;
     table->separatorColor = JQIMColorHelper::stringToColor("#DCDCDC").value_or(table->separatorColor);

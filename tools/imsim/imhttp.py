@@ -274,7 +274,9 @@ def demo_reply(func, fields):
     if func == "1003011":
         uid, name = imdemo.OFFICIAL
         return demo_ok([{"username": uid, "name": name, "description": "每日市场资讯与公告", "thumbpic": "",
-                         "accept": "1"}])
+                         "accept": "1"},
+                        {"username": imdemo.SERVICE[0], "name": imdemo.SERVICE[1],
+                         "description": "资讯、新股与开户服务，点菜单即可获取。", "thumbpic": "", "accept": "1"}])
     if func == "1003013":
         menus = [
             {"menu_id": "m1", "menu_name": "今日资讯", "type": "click", "key": "news"},
