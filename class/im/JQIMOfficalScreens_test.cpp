@@ -248,6 +248,9 @@ TEST_F(JQIMOfficalInfoTest, EnteringReturnsToTheOpeningChatOrPushesOne) {
   auto chat = std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController());
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
+  // The chat goes while the engine it listens to is still there.
+  nav->popToRootViewControllerAnimated(false);
+  driver().advance(1);
 }
 
 TEST_F(JQIMOfficalInfoTest, ClearingDeletesTheChatsHistory) {
@@ -489,6 +492,8 @@ TEST_F(JQIMOfficalListTest, StoredAccountsByLetterAndATapOpensTheChat) {
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
   EXPECT_EQ(view.selectUser()->userID(), "kvxnews");
+  nav->popToRootViewControllerAnimated(false);
+  driver().advance(1);
 }
 
 TEST_F(JQIMOfficalListTest, SearchInTheStoreAndPlusOpensTheServersSearch) {
