@@ -14,7 +14,7 @@
 #include <string>
 
 #include "JQIMLayerUtils.h"
-#include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
 #include "ui/View.h"

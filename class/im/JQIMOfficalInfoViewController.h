@@ -17,7 +17,7 @@
 
 #include "JQIMLayerUtils.h"
 #include "JQIMOfficalInfoView.h"
-#include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "kvxRouterEvent.h"
 #include "ui/Alert.h"
 #include "ui/ViewController.h"

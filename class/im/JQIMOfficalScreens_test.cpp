@@ -13,6 +13,7 @@
 #include "JQIMAccountTestSupport_test.h"
 #include "JQIMChatViewController.h"
 #include "JQIMDBManager.h"
+#include "JQIMFounctionCell.h"
 #include "JQIMOfficalInfoViewController.h"
 #include "JQIMOfficalListViewController.h"
 #include "JQIMOfficalSearchCell.h"

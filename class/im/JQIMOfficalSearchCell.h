@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMRecords.h"
+#include "JQIMUserDB.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
 

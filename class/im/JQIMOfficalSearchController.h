@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "JQIMLayerUtils.h"
-#include "JQIMRecords.h"
+#include "JQIMUserDB.h"
+#include "JQIMXmppRequestHelper.h"
 #include "JQIMRefreshFooterView.h"
 #include "JQIMSearchBar.h"
 #include "ui/TableView.h"
