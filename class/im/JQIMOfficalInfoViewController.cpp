@@ -64,6 +64,12 @@ void JQIMOfficalInfoViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (!user_) return;
   if (auto stored = JQIMManager::shareInstance()->userImpl()->queryAHisUserByUserId(user_->userID())) setUser(stored);
+  // Followed or unfollowed on another screen: the bar follows the stored flag.
+  if (user_->isAttention()) {
+    if (!navigationItem()->rightBarButtonItem()) addSettingButton();
+  } else {
+    navigationItem()->setRightBarButtonItem(nullptr);
+  }
 }
 
 void JQIMOfficalInfoViewController::viewWillLayoutSubviews() {

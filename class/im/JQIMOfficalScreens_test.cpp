@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,7 +198,8 @@ TEST_F(JQIMOfficalInfoTest, TheReceiveSwitchAsksTheServerAndARefusalPutsItBack) 
   ASSERT_TRUE(waitFor([&] { return !info->layerUtils()->isShowing(); }));
   ASSERT_EQ(calls("1003010").size(), 1u);
   EXPECT_EQ(calls("1003010")[0].fields()["accept"], "0");
-  EXPECT_FALSE(im->userImpl()->queryAHisUserByUserId("kvxnews")->isAcceptPush());
+  // The store writes on its own queue.
+  EXPECT_TRUE(waitFor([&] { return !im->userImpl()->queryAHisUserByUserId("kvxnews")->isAcceptPush(); }));
   EXPECT_FALSE(switchOf(*info, 0)->isOn());
 
   // Refused: the switch shows the stored flag again.
@@ -223,7 +225,7 @@ TEST_F(JQIMOfficalInfoTest, PinningIsStoredWithoutARequestAndReadAgainOnAppearan
   EXPECT_TRUE(calls("1003010").empty());
 
   // Changed elsewhere while covered: shown on return.
-  auto cover = push(std::make_shared<ui::ViewController>());
+  push(std::make_shared<ui::ViewController>());
   auto changed = im->userImpl()->queryAHisUserByUserId("kvxnews");
   changed->setIsToTop(false);
   im->userImpl()->setUserIsToTop(changed);
@@ -231,6 +233,17 @@ TEST_F(JQIMOfficalInfoTest, PinningIsStoredWithoutARequestAndReadAgainOnAppearan
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   EXPECT_FALSE(switchOf(*info, 1)->isOn());
+
+  // Unfollowed elsewhere: one section, "关注", no "●●●".
+  push(std::make_shared<ui::ViewController>());
+  changed->setIsAttention(false);
+  JQIMDBManager::shareInstance()->updateUserIsAttention(changed);
+  ASSERT_TRUE(waitFor([&] { return !im->userImpl()->queryAHisUserByUserId("kvxnews")->isAttention(); }));
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  EXPECT_EQ(table(*info).numberOfSections(), 1);
+  EXPECT_EQ(info->officalInfoView()->attentionButton()->currentTitle(), "关注");
+  EXPECT_EQ(info->navigationItem()->rightBarButtonItem(), nullptr);
 }
 
 TEST_F(JQIMOfficalInfoTest, EnteringReturnsToTheOpeningChatOrPushesOne) {
@@ -250,6 +263,9 @@ TEST_F(JQIMOfficalInfoTest, EnteringReturnsToTheOpeningChatOrPushesOne) {
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
   // The chat goes while the engine it listens to is still there.
+  // Its history request answered first: a request still pending at the end holds its caller.
+  waitFor([&] { return !calls("1003041").empty(); }, 3);
+  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
   nav->popToRootViewControllerAnimated(false);
   driver().advance(1);
 }
@@ -493,6 +509,9 @@ TEST_F(JQIMOfficalListTest, StoredAccountsByLetterAndATapOpensTheChat) {
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
   EXPECT_EQ(view.selectUser()->userID(), "kvxnews");
+  // Its history request answered first: a request still pending at the end holds its caller.
+  waitFor([&] { return !calls("1003041").empty(); }, 3);
+  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
   nav->popToRootViewControllerAnimated(false);
   driver().advance(1);
 }
@@ -510,6 +529,9 @@ TEST_F(JQIMOfficalListTest, SearchInTheStoreAndPlusOpensTheServersSearch) {
   list->toChat((*found)[0]);
   driver().advance(1);
   ASSERT_TRUE(std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController()));
+  // Its history request answered first: a request still pending at the end holds its caller.
+  waitFor([&] { return !calls("1003041").empty(); }, 3);
+  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   ASSERT_TRUE(list->navigationItem()->rightBarButtonItem());
