@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "JQIMHttpTestSupport_test.h"
+#include "JQIMScreenBaseTestSupport_test.h"
 #include "JQIMScreens.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "dispatch/Clock.h"
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
@@ -90,6 +95,141 @@ TEST_F(JQIMOfficalDetailScreenTest, TitlesByOpenerAndNoLoadForAnotherScheme) {
   holder->pushViewController(menu, false);
   driver.settle();
   EXPECT_EQ(menu->title(), "开户");
+}
+
+// Real pages of the HTTP test server in the web engine (needs a display: run under
+// xvfb-run -a; skips without one).
+class JQIMOfficalDetailEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    sim = &JQIMHttpSim::shared();
+    if (!sim->running()) GTEST_SKIP() << "the HTTP test server did not start";
+    JQIMRegisterScreens();
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    ui::setRootViewController(*screen.window, nav);
+    screen.driver.settle();
+    ns::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
+  }
+  void TearDown() override { ns::setLogSink(nullptr); }
+  std::string page(const std::string& title, double delay = 0) {
+    std::string url = sim->base() + "/page/p?title=" + ns::percentEncode(title, "");
+    if (delay > 0) url += "&delay=" + std::to_string(delay);
+    return url;
+  }
+  std::shared_ptr<JQIMOfficalDetailViewController> open(const std::function<void(JQIMOfficalDetailViewController&)>& set) {
+    auto d = std::dynamic_pointer_cast<JQIMOfficalDetailViewController>(
+        kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController"));
+    if (!d) return nullptr;
+    set(*d);
+    nav->pushViewController(d, false);
+    screen.driver.settle();
+    return d;
+  }
+  bool loaded(JQIMOfficalDetailViewController& d) {
+    return web::WebView::waitFor(
+        [&] {
+          screen.driver.settle();
+          return !d.progressView()->superviewPtr();
+        },
+        20);
+  }
+  JQIMSrvRichItemRef item(const std::string& url, const std::string& title = "") {
+    auto i = std::make_shared<JQIMSrvRichItem>();
+    i->url = url;
+    i->title = title;
+    return i;
+  }
+
+  JQIMHttpSim* sim = nullptr;
+  uitest::Screen screen;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::vector<std::string> logged;
+};
+
+TEST_F(JQIMOfficalDetailEngineTest, AutoTitlesAreCutBeyondTenCharactersAndTheBarGoesAfterTheLoad) {
+  struct Case {
+    std::string pageTitle, shown;
+  };
+  const std::vector<Case> cases = {{"一二三四五六七八九十一", "一二三四五六七八九…"},
+                                   {"一二三四五六七八九十", "一二三四五六七八九十"}};
+  for (const auto& c : cases) {
+    auto d = open([&](JQIMOfficalDetailViewController& v) {
+      v.setIsAutoTitle(true);
+      v.setItem(item(page(c.pageTitle, 0.5), "标题"));
+    });
+    ASSERT_TRUE(d);
+    // While the page is held: the bar at 0.7 under the title of the item.
+    EXPECT_NEAR(d->progressView()->progress(), 0.7, 1e-9) << c.pageTitle;
+    EXPECT_TRUE(d->progressView()->superviewPtr());
+    EXPECT_EQ(d->title(), "标题");
+    ASSERT_TRUE(loaded(*d)) << c.pageTitle;
+    EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
+    ASSERT_TRUE(web::WebView::waitFor(
+        [&] {
+          screen.driver.settle();
+          return d->title() == c.shown;
+        },
+        10))
+        << c.pageTitle << " shows " << d->title();
+    if (c.shown != c.pageTitle) jqimsb::writePng(screen.driver, "offical-detail-auto-title");
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
+  }
+}
+
+TEST_F(JQIMOfficalDetailEngineTest, AMenuEntryKeepsItsNameAndACardTheOpenersTitle) {
+  const std::string address = page("线上开户指南");
+  auto menu = open([&](JQIMOfficalDetailViewController& v) {
+    auto entry = std::make_shared<JQIMMenuBarItem>();
+    entry->menu_name = "开户";
+    entry->key = address;
+    v.setMenuItem(entry);
+  });
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->url(), address) << "as the menu gave it";
+  ASSERT_TRUE(loaded(*menu));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return menu->webview()->URL() == address; }, 10));
+  EXPECT_EQ(menu->webview()->stringByEvaluatingJavaScriptFromString("document.title"), "线上开户指南");
+  EXPECT_EQ(menu->title(), "开户");
+  EXPECT_EQ(menu->webview()->stringByEvaluatingJavaScriptFromString("typeof MyWebView"), "undefined")
+      << "no native bridge";
+  jqimsb::writePng(screen.driver, "offical-detail-menu-link");
+  nav->popViewControllerAnimated(false);
+
+  auto card = open([&](JQIMOfficalDetailViewController& v) {
+    v.setItem(item(page("早报全文"), "今日早报"));
+    v.setIsAutoTitle(false);
+    v.setNavtitle("财富资讯");
+  });
+  ASSERT_TRUE(loaded(*card));
+  screen.driver.settle();
+  EXPECT_EQ(card->title(), "财富资讯");
+}
+
+TEST_F(JQIMOfficalDetailEngineTest, AFailedLoadLeavesAWhitePageWithoutTheBar) {
+  // A port nobody listens on.
+  auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item("http://127.0.0.1:1/none", "无页面")); });
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(loaded(*d));
+  EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
+  screen.driver.settle();
+  const cg::Rect f = d->view()->convertRectToView(d->view()->bounds(), nullptr);
+  for (double y : {0.1, 0.5, 0.9}) {
+    const cg::Pixel p = jqimsb::pixelAt(screen.driver, f.midX(), f.minY() + f.height() * y);
+    EXPECT_EQ(p, (cg::Pixel{255, 255, 255, 255})) << y;
+  }
+  EXPECT_EQ(d->title(), "无页面");
+}
+
+TEST_F(JQIMOfficalDetailEngineTest, AnotherSchemeLoadsNothingAndIsLogged) {
+  auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item("javascript:alert(1)", "x")); });
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->url(), "");
+  EXPECT_FALSE(d->webview()->isLoading());
+  bool said = false;
+  for (auto& l : logged) said = said || l.find("not a web address: javascript:alert(1)") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 }  // namespace

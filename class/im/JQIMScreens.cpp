@@ -33,11 +33,15 @@
 #include "JQIMMoreInformationController.h"
 #include "JQIMNotificationViewController.h"
 #include "JQIMNotifySetViewController.h"
+#include "JQIMRemindListViewCtrl.h"
 #include "JQIMOfficalDetailViewController.h"
 #include "JQIMRoomListViewController.h"
 #include "JQIMPersonalInfomationController.h"
 #include "JQIMPersonalLabelController.h"
 #include "JQIMRoomMemberInformationController.h"
+#include "JQIMOfficalInfoViewController.h"
+#include "JQIMOfficalListViewController.h"
+#include "JQIMOfficalSearchController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQIMSortGroupController.h"
@@ -160,6 +164,41 @@ void JQIMRegisterScreens() {
   });
   kvxRegisterSelector("JQIMOfficalDetailViewController", "setNavtitle:", [detail](ns::Object& self, const ns::Array& a) {
     if (!a.empty()) detail(self).setNavtitle(a[0].stringValue());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMOfficalInfoViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalInfoViewController>(); });
+  auto info = [](ns::Object& self) -> JQIMOfficalInfoViewController& {
+    return static_cast<JQIMOfficalInfoViewController&>(self);
+  };
+  kvxRegisterSelector("JQIMOfficalInfoViewController", "setUser:", [info](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) info(self).setUser(a[0].objectAs<JQIMUser>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMOfficalInfoViewController", "setFlag:", [info](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) info(self).setFlag(a[0].boolValue());
+    return ns::Value();
+  });
+  kvxRegisterClass("JQIMOfficalSearchController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalSearchController>(); });
+  kvxRegisterClass("JQIMOfficalListViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMOfficalListViewController>(); });
+  kvxRegisterClass("JQIMRemindListViewCtrl", "UIViewController", [] { return std::make_shared<JQIMRemindListViewCtrl>(); });
+  auto remind = [](ns::Object& self) -> JQIMRemindListViewCtrl& { return static_cast<JQIMRemindListViewCtrl&>(self); };
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setGroup:", [remind](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) remind(self).setGroup(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setInput:", [remind](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) remind(self).setInput(a[0].objectAs<ui::RichTextView>());
+    return ns::Value();
+  });
+  kvxRegisterSelector("JQIMRemindListViewCtrl", "setCallBack:", [remind](ns::Object& self, const ns::Array& a) {
+    if (a.empty()) return ns::Value();
+    const ns::Value block = a[0];
+    remind(self).setCallBack([block](const JQIMUserRef& user) {
+      kvxCallBlock(block, {ns::Value(std::static_pointer_cast<ns::Object>(user))});
+    });
     return ns::Value();
   });
   kvxRegisterClass("JQIMLoginViewController", "UIViewController",

@@ -19,11 +19,15 @@
 // - the group screens ("JQIMGroupListController", "JQIMGroupSearchController",
 //   "JQIMGroupInfoController" with "setRoom:", "JQIMGroupCreateController",
 //   "JQIMGroupInviteFriendController" with "setGroupMembers:" (an array of user-id texts) and
-//   "setRoom:") and the chat room list ("JQIMRoomListViewController").
+//   "setRoom:") and the chat room list ("JQIMRoomListViewController");
 // - the group information screens: "JQIMGroupInformationController" (with "setRoom:" and
 //   "setGroupNameModifySuccessBlock:", a block given the new name), "JQIMGroupSettingController",
 //   "JQIMGroupNameModifyController", "JQIMGroupIntroModifyController" and
 //   "JQIMGroupAllUserViewController" (with "setRoom:"), "JQIMManageGroupController" and
 //   "JQIMGroupBanMembersController" (with "setGroup:"), "JQIMRoomMemberInformationController"
-//   (with "setUser:isFriend:").
+//   (with "setUser:isFriend:");
+// - the service-account screens ("JQIMOfficalInfoViewController" with "setUser:" and "setFlag:",
+//   "JQIMOfficalSearchController", "JQIMOfficalListViewController") and the mention picker
+//   ("JQIMRemindListViewCtrl" with "setGroup:", "setInput:" and "setCallBack:", a block given the
+//   chosen JQIMUser).
 void JQIMRegisterScreens();

@@ -24,6 +24,9 @@ KEFU = ("kefu01", "在线客服")
 ADVISER = ("adviser01", "投资顾问王明")
 FRIEND = ("zhang3", "张三")
 OFFICIAL = ("kvxnews", "财富资讯")
+# A service account that talks in an ordinary chat: its menu shows under the chat.
+SERVICE = ("kvxservice", "财富服务号")
+SERVICE_WELCOME = "您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。"
 GROUP = ("g1001", "价值投资交流群")
 GROUP_MEMBERS = [(USER, USER_NICK), ADVISER, FRIEND]
 FRIEND_GROUP = ("fg1", "我的好友")
@@ -75,6 +78,14 @@ OFFICIAL_CARDS = [
 ]
 
 
+def service_answer(key):
+    """What the service account sends for a menu order: cards for the news, else a text."""
+    if key == "news":
+        return [cards(OFFICIAL_CARDS)]
+    texts = {"ipo": "本周共4只新股，周三申购2只，详情见新股日历。", "kefu": "客服热线 95500，工作日 8:30-17:30。"}
+    return [txt(texts.get(key, "已收到指令：%s" % key))]
+
+
 def kefu_answer(text):
     return "您好，我是在线客服。已收到您的问题：“%s”，正在为您查询，请稍候。" % text
 
@@ -103,6 +114,9 @@ def history():
             ("h-off-1", OFFICIAL[0], OFFICIAL[1], me, [txt("【公告】本周六凌晨系统升级，期间暂停服务。")],
              {"channel": "push"}, minutes_ago(30)),
             ("h-off-2", OFFICIAL[0], OFFICIAL[1], me, [cards(OFFICIAL_CARDS)], {"channel": "push"}, minutes_ago(20)),
+        ]),
+        (SERVICE[0], "chat", 0, [
+            ("h-srv-1", SERVICE[0], SERVICE[1], me, [txt(SERVICE_WELCOME)], {}, minutes_ago(60)),
         ]),
         (g, "groupchat", 3, [
             ("h-g-1", FRIEND[0], FRIEND[1], g, [txt("大家好，今天的成交量很大。")], {}, minutes_ago(15)),

@@ -38,6 +38,8 @@ Routes:
   GET /files/slowpicture/<w>x<h>/<name>   the same, but only the first half of the body at
                                           once and the rest after a pause of 1.5 s
   any other kind (such as "missing")      404
+  GET /page/<name>?title=<t>&delay=<s>    a small HTML page titled t (else the name), after s
+                                          seconds (0 unless given)
   a size that is no decimal number (or above 64 MiB) 400 {"error": "bad file size"}
 
 Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
@@ -51,6 +53,7 @@ and its members), anything else as above; nothing is logged unless --log is give
 listens on --port (0: a free one) and ends with its parent.
 """
 import argparse
+import html
 import json
 import os
 import socket
@@ -58,7 +61,7 @@ import ssl
 import sys
 import threading
 import time
-from urllib.parse import unquote_plus
+from urllib.parse import quote, unquote_plus
 
 import imdemo
 
@@ -200,6 +203,28 @@ def demo_history_rows(partner):
     return []
 
 
+# This server's own address, for the demo's links to its pages.
+PAGE_BASE = "http://127.0.0.1"
+
+
+def test_page(name, query):
+    """A titled page: (status, body, content type) for Conn.send."""
+    q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+    title = unquote_plus(q.get("title", "")) or unquote_plus(name)
+    try:
+        delay = min(float(q.get("delay", "0") or 0), 30.0)
+    except ValueError:
+        delay = 0
+    if delay > 0:
+        time.sleep(delay)
+    t = html.escape(title)
+    body = ("<!doctype html><html><head><meta charset='utf-8'><meta name='viewport' content='width=device-width'>"
+            "<title>%s</title><style>body{font:16px sans-serif;margin:16px;background:#fff;color:#333}"
+            "h1{font-size:20px;color:#c62f2f}</style></head><body><h1>%s</h1>"
+            "<p>本页由消息测试服务器提供。</p></body></html>" % (t, t))
+    return 200, body.encode(), "text/html;charset=utf-8"
+
+
 def demo_reply(func, fields):
     """The demo content's answer to a function number; None for the canned answers."""
     user, nick = imdemo.USER, imdemo.USER_NICK
@@ -249,14 +274,19 @@ def demo_reply(func, fields):
     if func == "1003011":
         uid, name = imdemo.OFFICIAL
         return demo_ok([{"username": uid, "name": name, "description": "每日市场资讯与公告", "thumbpic": "",
-                         "accept": "1"}])
+                         "accept": "1"},
+                        {"username": imdemo.SERVICE[0], "name": imdemo.SERVICE[1],
+                         "description": "资讯、新股与开户服务，点菜单即可获取。", "thumbpic": "", "accept": "1"}])
     if func == "1003013":
         menus = [
             {"menu_id": "m1", "menu_name": "今日资讯", "type": "click", "key": "news"},
             {"menu_id": "m2", "menu_name": "新股日历", "type": "click", "key": "ipo"},
-            {"menu_id": "m3", "menu_name": "服务", "type": "", "key": "", "sub_menus": [
+            {"menu_id": "m4", "menu_name": "开户", "type": "link", "key": PAGE_BASE + "/page/open?title=" +
+             quote("线上开户指南")},
+            {"menu_id": "m3", "menu_name": "服务", "type": "click", "key": "service", "sub_menus": [
                 {"menu_id": "m31", "menu_name": "联系客服", "type": "click", "key": "kefu"},
-                {"menu_id": "m32", "menu_name": "营业网点", "type": "view", "key": "https://news.kvx.test/branches"}]},
+                {"menu_id": "m32", "menu_name": "营业网点", "type": "link",
+                 "key": PAGE_BASE + "/page/branches?title=" + quote("营业网点查询")}]},
         ]
         return demo_ok([{"username": imdemo.OFFICIAL[0], "menus": json.dumps(menus, ensure_ascii=False)}])
     if func in ("1003025", "1003026"):
@@ -480,6 +510,8 @@ class Server:
                     c.send(200, json.dumps({"file_url": "/h/head.jpg", "thumb_url": "/h/head_t.jpg", "secret": "hs"}).encode())
                 elif path.startswith("/files/"):
                     self.files(c, method, path, query)
+                elif path.startswith("/page/") and method == "GET":
+                    c.send(*test_page(path[len("/page/"):], query))
                 elif path == "/cityjson":
                     c.send(*ip_lookup_answer(query))
                 else:
@@ -568,6 +600,8 @@ def main():
         tls = listen()
         tls_port = tls.getsockname()[1]
         threading.Thread(target=accept_loop, args=(tls, server, ctx), daemon=True).start()
+    global PAGE_BASE
+    PAGE_BASE = "http://127.0.0.1:%d" % plain.getsockname()[1]
     print("%d %d" % (plain.getsockname()[1], tls_port), flush=True)
     accept_loop(plain, server, None)
 

@@ -424,6 +424,9 @@ class DemoSession:
         elif partner == imdemo.FRIEND[0]:
             self.later(1.0, lambda: self.message(imdemo.FRIEND[0], imdemo.FRIEND[1],
                                                  [imdemo.txt("[自动回复] 我在开会，稍后回复你。")]))
+        elif partner == imdemo.SERVICE[0]:
+            # The menu's orders (and anything typed) answered after a moment.
+            self.later(1.0, lambda: self.message(imdemo.SERVICE[0], imdemo.SERVICE[1], imdemo.service_answer(text)))
         elif partner == imdemo.OFFICIAL[0]:
             self.message(imdemo.OFFICIAL[0], imdemo.OFFICIAL[1], [imdemo.cards(imdemo.OFFICIAL_CARDS[:1])],
                          {"channel": "push"})

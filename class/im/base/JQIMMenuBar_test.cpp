@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "JQIMPopView.h"
 #include "JQIMScreenBaseTestSupport_test.h"
+#include "device/Device.h"
 #include "kvxRouterEvent.h"
 #include "ui/TestDriver.h"
 #include "ui/Window.h"
@@ -212,6 +214,41 @@ TEST_F(JQIMMenuBarTest, ANewListReplacesThePopUpsRows) {
     }
   EXPECT_EQ(rows, 1);
   EXPECT_NEAR(p->subMenuView()->frame().height(), 40, 1e-9);
+}
+
+TEST_F(JQIMMenuBarTest, SeparatorsAreOneDevicePixelAtScalesTwoAndThree) {
+  const double was = ui::Screen::mainScreen().scale();
+  for (double scale : {2.0, 3.0}) {
+    dev::modifyFacts([&](dev::DeviceFacts& f) { f.screenScale = scale; });
+    menu->setItemList({menuItem("资讯", "link", "a"), menuItem("查询", "click", "b"), menuItem("服务", "click", "c")});
+    driver().settle();
+    const double px = 1 / scale, w = menu->bounds().width();
+    const double bw = (w - 50 - 3 * px) / 3;
+    ASSERT_EQ(menu->itemButtons().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(button(i).frame().width(), bw, 1e-9) << scale << " " << i;
+    EXPECT_NEAR(button(2).frame().maxX(), w, 1e-9) << "no separator after the last";
+    // Probes in device pixels, near the bar's top where no title is drawn: a separator
+    // covers one device pixel in all, the columns beside it share what it leaves over when
+    // it does not start on a pixel edge.
+    auto shot = driver().renderScreen(scale);
+    const cg::Point top = menu->convertPointToView(cg::Point(0, 2), nullptr);
+    const int y = static_cast<int>(top.y * scale);
+    const double background = shot->pixelAt(static_cast<int>(w * scale) - 1, y).r;
+    auto coverage = [&](double x) {
+      const int c = static_cast<int>(std::floor(x * scale + 1e-9));
+      double sum = 0;
+      for (int i = c - 1; i <= c + 1; ++i) sum += (background - shot->pixelAt(i, y).r) / (background - 170);
+      return sum;
+    };
+    const int first = static_cast<int>(50 * scale);
+    EXPECT_EQ(shot->pixelAt(first, y).r, 170) << scale << " light grey on a pixel edge";
+    EXPECT_EQ(shot->pixelAt(first + 1, y).r, background) << scale;
+    EXPECT_EQ(shot->pixelAt(first - 1, y).r, background) << scale;
+    EXPECT_NEAR(coverage(50), 1, 0.05) << scale;
+    for (size_t i = 0; i + 1 < 3; ++i) EXPECT_NEAR(coverage(button(i).frame().maxX()), 1, 0.05) << scale << " " << i;
+    EXPECT_NEAR(coverage(w - 2 * px), 0, 0.05) << scale << " nothing at the right edge";
+  }
+  dev::modifyFacts([&](dev::DeviceFacts& f) { f.screenScale = was; });
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ void JQIMConverseViewController::viewWillAppear(bool animated) {
   // Only stored groups show their rows: the list of groups is stored with its answer.
   if (im->isAuthenticate()) im->roomImpl()->getGroupList();
   std::weak_ptr<JQIMConverseViewController> weak = me;
+  // A service account's chat shows its menu and opens its information only for a stored
+  // record of the account type: the followed accounts are stored with their answer.
+  if (im->isAuthenticate())
+    im->officialAccountImpl()->searchAttentionOfficialAccounts([weak](const JQIMResultVoRef&) {
+      if (auto self = weak.lock()) self->showData();
+    });
   JQIMSDKManager::loadConversationsWithCountFromServer([weak](int64_t, const std::string&) {
     gcd::async(gcd::mainQueue(), [weak] {
       if (auto self = weak.lock()) self->showData();

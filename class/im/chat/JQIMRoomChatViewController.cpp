@@ -184,6 +184,14 @@ void JQIMRoomChatViewController::jumpToRemind(const ns::Value& textView) {
   if (!vc) return;
   kvxperformSelectorWithArguments(vc.get(), "setGroup:", {ns::Value(std::static_pointer_cast<ns::Object>(room_))});
   kvxperformSelectorWithArguments(vc.get(), "setInput:", {textView});
+  std::weak_ptr<JQIMRoomChatViewController> weak = std::dynamic_pointer_cast<JQIMRoomChatViewController>(sharedSelf());
+  auto picked = kvxMakeBlock([weak](const ns::Array& a) {
+    auto self = weak.lock();
+    auto user = a.empty() ? nullptr : a[0].objectAs<JQIMUser>();
+    if (self && user) self->addRemind(user->userID());
+    return ns::Value();
+  });
+  kvxperformSelectorWithArguments(vc.get(), "setCallBack:", {ns::Value(std::static_pointer_cast<ns::Object>(picked))});
   pushScreen(vc);
 }
 
