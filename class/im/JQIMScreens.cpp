@@ -12,6 +12,8 @@
 #include "JQIMModifySignatureController.h"
 #include "JQIMNotifySetViewController.h"
 #include "JQIMOfficalDetailViewController.h"
+#include "JQIMPacketListController.h"
+#include "JQIMPacketManageController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "kvxSelector.h"
@@ -60,5 +62,9 @@ void JQIMRegisterScreens() {
   kvxRegisterClass("JQIMSetChangeSkinViewController", "UIViewController",
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
+  kvxRegisterClass("JQIMPacketListController", "UIViewController",
+                   [] { return std::make_shared<JQIMPacketListController>(); });
+  kvxRegisterClass("JQIMPacketManageController", "UIViewController",
+                   [] { return std::make_shared<JQIMPacketManageController>(); });
   kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
 }

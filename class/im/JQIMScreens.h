@@ -6,5 +6,6 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
+// friend groups ("JQIMPacketListController") and their management ("JQIMPacketManageController").
 void JQIMRegisterScreens();
