@@ -101,14 +101,19 @@ const std::shared_ptr<ui::View>& JQFriendListSetView::headerView() {
 void JQFriendListSetView::setUserData(const std::optional<std::vector<std::shared_ptr<JQIMUser>>>& users) {
   if (!users) return;
   userData_ = *users;
-  // The data source and delegate are set once the view is shared.
-  if (!tableview()->dataSource()) {
-    auto self = std::static_pointer_cast<JQFriendListSetView>(shared_from_this());
-    tableview_->setTableDelegate(self);
-    tableview_->setDataSource(self);
-  } else {
+  if (tableview()->dataSource()) {
     tableview_->reloadData();
+  } else {
+    bind();
   }
+}
+
+// The data source and delegate need the shared view: set when it is placed or first filled.
+void JQFriendListSetView::bind() {
+  if (tableview()->dataSource()) return;
+  auto self = std::static_pointer_cast<JQFriendListSetView>(shared_from_this());
+  tableview_->setTableDelegate(self);
+  tableview_->setDataSource(self);
 }
 
 ui::TableViewCellPtr JQFriendListSetView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {

@@ -58,8 +58,10 @@ class JQFriendListSetView : public ui::View, public ui::TableViewDataSource, pub
   std::optional<double> heightForHeaderInSection(ui::TableView&, int64_t) override { return 35; }
   ui::ViewPtr viewForHeaderInSection(ui::TableView&, int64_t) override { return headerView(); }
   void layoutSubviews() override;
+  void didMoveToSuperview() override { bind(); }
 
  private:
+  void bind();
   const std::shared_ptr<ui::View>& headerView();
   std::shared_ptr<ui::TableView> tableview_;
   std::shared_ptr<ui::View> headerView_;

@@ -8,7 +8,10 @@
 #include "JQViewTheme.h"
 #include "foundation/UserDefaults.h"
 
-JQIMPacketListController::JQIMPacketListController() = default;
+JQIMPacketListController::JQIMPacketListController() {
+  navigationItem()->title = "好友";
+  navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("");
+}
 
 JQIMPacketListController::~JQIMPacketListController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }
 
@@ -31,9 +34,7 @@ const JQIMPacketStatusMap& JQIMPacketListController::statusDic() {
 void JQIMPacketListController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "好友";
   if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
-  navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("");
 }
 
 void JQIMPacketListController::viewDidLoad() {
@@ -49,7 +50,8 @@ void JQIMPacketListController::viewDidLoad() {
   if (auto groups = JQIMManager::shareInstance()->friendGroups())
     groups->asyncQueryHistoryFriendGroup([weak](const JQIMUserGroupList& stored) {
       auto self = weak.lock();
-      if (!self) return;
+      // The server's groups may have come first: they are newer.
+      if (!self || self->fetched_) return;
       for (const auto& g : stored)
         if (g) self->dataSource_.push_back(self->datasourceWithUserGroup(g));
       self->packetListView_->setDataGroups(self->dataSource_, self->statusDic());
@@ -110,6 +112,7 @@ void JQIMPacketListController::saveStatus() {
 void JQIMPacketListController::didReceiveFriendGroupList(const JQIMUserGroupList& groups) { showGroups(groups); }
 
 void JQIMPacketListController::showGroups(const JQIMUserGroupList& groups) {
+  fetched_ = true;
   std::vector<JQIMPacketGroupEntryRef> entries;
   for (const auto& g : groups) {
     if (!g) continue;

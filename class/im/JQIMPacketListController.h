@@ -56,4 +56,5 @@ class JQIMPacketListController : public ui::ViewController,
   JQIMPacketStatusMap statusDic_;
   std::vector<JQIMPacketGroupEntryRef> dataSource_;
   bool loadingShown_ = false;
+  bool fetched_ = false;
 };

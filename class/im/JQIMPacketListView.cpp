@@ -113,7 +113,7 @@ const std::shared_ptr<ui::TableView>& JQIMPacketListView::groupTableView() {
   if (!groupTableView_) {
     const double top = searchBar()->frame().maxY();
     groupTableView_ = std::make_shared<ui::TableView>(
-        cg::Rect(0, top, bounds().width(), bounds().height() - searchBar_->frame().height() - 64));
+        cg::Rect(0, top, bounds().width(), bounds().height() - searchBar_->frame().height()));
     groupTableView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     groupTableView_->rowHeight = JQIMPacketListCell::kHeight;
     groupTableView_->sectionHeaderHeight = 44;

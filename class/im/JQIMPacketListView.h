@@ -114,6 +114,7 @@ class JQIMPacketListView : public ui::View,
   int64_t numberOfRowsInSection(ui::TableView&, int64_t section) override;
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
   ui::ViewPtr viewForHeaderInSection(ui::TableView&, int64_t section) override;
+  std::optional<double> heightForHeaderInSection(ui::TableView& t, int64_t) override { return t.sectionHeaderHeight; }
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
   void clickedButtonAtIndex(ui::ActionSheet&, int64_t index) override;
   std::optional<std::vector<std::shared_ptr<JQIMUser>>> textDidChange(const std::string& text) override;

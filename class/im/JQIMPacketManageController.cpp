@@ -8,13 +8,12 @@
 #include "JQIMRequestService.h"
 #include "JQViewTheme.h"
 
-JQIMPacketManageController::JQIMPacketManageController() = default;
+JQIMPacketManageController::JQIMPacketManageController() { navigationItem()->title = "分组管理"; }
 JQIMPacketManageController::~JQIMPacketManageController() = default;
 
 void JQIMPacketManageController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
-  navigationItem()->title = "分组管理";
   std::weak_ptr<JQIMPacketManageController> weak =
       std::dynamic_pointer_cast<JQIMPacketManageController>(sharedSelf());
   navigationItem()->setRightBarButtonItem(JQIMBarItem("完成", [weak](ui::BarButtonItem&) {

@@ -22,6 +22,22 @@ JQIMPacketManageCell::JQIMPacketManageCell(ui::TableViewCellStyle style, std::st
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   contentView()->addSubview(groupNameField());
   contentView()->addSubview(moveImageView());
+  deleteButton_ = std::make_shared<ui::Button>(cg::Rect(0, 0, 22, 22));
+  deleteButton_->setBackgroundColor(cg::Color::rgb255(0xf0, 0x3c, 0x3c));
+  deleteButton_->layer()->setCornerRadius(11);
+  deleteButton_->setTitle(std::string("−"), ui::ControlStateNormal);
+  deleteButton_->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+  deleteButton_->addTarget(this, [this](ui::Control&, const ui::Event*) { deleteTapped(); }, ui::ControlEventTouchUpInside);
+  addSubview(deleteButton_);
+  grip_ = std::make_shared<ui::View>(cg::Rect(0, 0, 44, 44));
+  for (int i = 0; i < 3; ++i) {
+    auto bar = std::make_shared<ui::View>(cg::Rect(12, 16 + i * 5, 20, 1.5));
+    bar->setBackgroundColor(cg::Color::white(0.65));
+    bar->setUserInteractionEnabled(false);
+    grip_->addSubview(bar);
+  }
+  grip_->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>([this](ui::GestureRecognizer& g) { gripDragged(g); }));
+  addSubview(grip_);
   ns::NotificationCenter::defaultCenter().addObserver(
       this, [this](const ns::Notification& note) { changGroupName(note); }, ui::TextFieldTextDidChangeNotification);
 }
@@ -58,11 +74,40 @@ bool JQIMPacketManageCell::textFieldShouldReturn(ui::TextField& field) {
   return true;
 }
 
+ui::TableView* JQIMPacketManageCell::table() const {
+  for (ui::View* v = superviewPtr(); v; v = v->superviewPtr())
+    if (auto* t = dynamic_cast<ui::TableView*>(v)) return t;
+  return nullptr;
+}
+
+void JQIMPacketManageCell::deleteTapped() {
+  ui::TableView* t = table();
+  auto ip = t ? t->indexPathForCell(this) : std::nullopt;
+  if (!ip) return;
+  if (auto ds = t->dataSource()) ds->commitEditingStyle(*t, ui::TableViewCellEditingStyle::Delete, *ip);
+}
+
+void JQIMPacketManageCell::gripDragged(ui::GestureRecognizer& pan) {
+  if (pan.state() != ui::GestureState::Ended) return;
+  ui::TableView* t = table();
+  auto from = t ? t->indexPathForCell(this) : std::nullopt;
+  if (!from) return;
+  const int64_t rows = t->numberOfRowsInSection(0);
+  const cg::Point at = pan.locationInView(t);
+  auto to = t->indexPathForRowAtPoint(at);
+  if (!to) to = ui::IndexPath{0, at.y < t->rectForRowAtIndexPath({0, 0}).minY() ? 0 : rows - 1};
+  if (*to != *from && t->userMoveRow(*from, *to)) t->reloadData();
+}
+
 void JQIMPacketManageCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const cg::Rect b = bounds();
+  deleteButton_->setFrame({8, (b.height() - 22) / 2, 22, 22});
+  deleteButton_->setHidden(!isEditing());
+  grip_->setFrame({b.width() - 44, (b.height() - 44) / 2, 44, 44});
+  grip_->setHidden(!isEditing());
   moveImageView()->setFrame({b.width() - b.height() - 40, 0, b.height(), b.height()});
-  groupNameField()->setFrame({8, 0, b.width() - moveImageView_->frame().width(), b.height()});
+  groupNameField()->setFrame({8, 0, contentView()->bounds().width() - moveImageView_->frame().width() - 8, b.height()});
 }
 
 // ---- view ----

@@ -19,6 +19,7 @@
 #include "JQIMRecords.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
+#include "ui/Gesture.h"
 #include "ui/TableView.h"
 #include "ui/TextInput.h"
 
@@ -38,8 +39,17 @@ class JQIMPacketManageCell : public ui::TableViewCell, public ui::TextFieldDeleg
   void changGroupName(const ns::Notification& note);
   bool textFieldShouldReturn(ui::TextField& field) override;
   void layoutSubviews() override;
+  // The editing controls the table leaves room for: the delete button in the left margin
+  // and the grip at the right end that a drag moves the row by.
+  const std::shared_ptr<ui::Button>& deleteButton() const { return deleteButton_; }
+  const std::shared_ptr<ui::View>& grip() const { return grip_; }
 
  private:
+  ui::TableView* table() const;
+  void deleteTapped();
+  void gripDragged(ui::GestureRecognizer& pan);
+  std::shared_ptr<ui::Button> deleteButton_;
+  std::shared_ptr<ui::View> grip_;
   std::shared_ptr<JQIMUserGroup> userGroup_;
   std::shared_ptr<ui::TextField> groupNameField_;
   std::shared_ptr<ui::ImageView> moveImageView_;
