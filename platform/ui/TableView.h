@@ -131,6 +131,8 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
   virtual void didDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
   virtual bool shouldHighlightRowAtIndexPath(TableView&, const IndexPath&) { return true; }
+  // A touch went down on the row and lit it.
+  virtual void didHighlightRowAtIndexPath(TableView&, const IndexPath&) {}
   virtual void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) {}
   virtual void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath&) {}
   virtual void accessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath&) {}
@@ -166,6 +168,10 @@ class TableView : public ScrollView {
   TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::SingleLine;
   cg::Color separatorColor = cg::Color::white(0.85);
   cg::EdgeInsets separatorInset{0, 15, 0, 0};
+  // The section index's letters and background; set before the data arrives (the index is
+  // built on reload).
+  cg::Color sectionIndexColor = cg::Color::rgb255(0, 122, 255);
+  std::optional<cg::Color> sectionIndexBackgroundColor;
   bool allowsSelection = true, allowsMultipleSelection = false, allowsSelectionDuringEditing = false;
   void setBackgroundView(ViewPtr v);
   void setTableHeaderView(ViewPtr v);

@@ -213,6 +213,45 @@ TEST_F(TableFixture, TapWithSeveralHeadersLeavesTheMainQueueIdle) {
   }
 }
 
+// The index follows the data of every reload, in its colours; a touch on a row tells the
+// delegate the row lit.
+struct LitRows : TitledRows {
+  std::vector<ui::IndexPath> lit;
+  void didHighlightRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { lit.push_back(ip); }
+};
+TEST_F(TableFixture, TheIndexFollowsEachReloadAndAHighlightIsReported) {
+  auto titled = std::make_shared<LitRows>();
+  titled->index = {"A", "B"};
+  rows = titled;
+  table = std::make_shared<ui::TableView>(cg::Rect(0, 0, 375, 667));
+  table->sectionIndexColor = cg::Color::gray();
+  table->sectionIndexBackgroundColor = cg::Color::clear();
+  screen.window->addSubview(table);
+  rows->data = {{"a"}, {"b"}};
+  table->setDataSource(rows);
+  table->setTableDelegate(rows);
+  screen.driver.settle();
+  auto titles = [&] {
+    std::vector<std::string> out;
+    for (const auto& v : table->sectionIndexView()->subviews())
+      if (auto* b = dynamic_cast<ui::Button*>(v.get())) out.push_back(b->titleForState(ui::ControlStateNormal).value_or(""));
+    return out;
+  };
+  ASSERT_NE(table->sectionIndexView(), nullptr);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B"}));
+  auto* first = dynamic_cast<ui::Button*>(table->sectionIndexView()->subviews().front().get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->titleColorForState(ui::ControlStateNormal), std::optional<cg::Color>(cg::Color::gray()));
+  EXPECT_EQ(table->sectionIndexView()->backgroundColor(), std::optional<cg::Color>(cg::Color::clear()));
+  titled->index = {"A", "B", "C"};
+  rows->data = {{"a"}, {"b"}, {"c"}};
+  table->reloadData();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "C"}));
+  auto touch = screen.driver.touchDown(ui::TestDriver::screenCenter(table->cellForRowAtIndexPath({1, 0}).get()));
+  EXPECT_EQ(titled->lit, (std::vector<ui::IndexPath>{{1, 0}}));
+  screen.driver.touchUp(touch);
+}
+
 // The cell draws its own arrow and tick, and draws them again when the type changes.
 TEST(TableViewCellAccessory, ArrowAndTickAreDrawnAndFollowTheType) {
   uitest::Screen screen;

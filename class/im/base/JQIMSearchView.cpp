@@ -122,12 +122,8 @@ void JQIMSearchView::textDidChange(ui::SearchBar&, const std::string& text) {
     return;
   }
   std::optional<Results> found = searchText(text);
-  if (found) {
-    setResults(std::move(*found));
-  } else {
-    resultSource_.clear();
-    tipLabel()->setText("无搜索结果");
-  }
+  // No answer is no result: the rows of the last text go too.
+  setResults(found ? std::move(*found) : Results{});
 }
 
 ui::TableViewCellPtr JQIMSearchView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) {
