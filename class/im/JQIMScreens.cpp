@@ -1,6 +1,7 @@
 #include "JQIMScreens.h"
 
 #include "JQFriendListSetViewController.h"
+#include "JQFriendListViewController.h"
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
 #include "JQIMBlackListCtrl.h"
@@ -62,6 +63,8 @@ void JQIMRegisterScreens() {
   kvxRegisterClass("JQIMSetChangeSkinViewController", "UIViewController",
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
+  kvxRegisterClass("JQFriendListViewController", "UIViewController",
+                   [] { return std::make_shared<JQFriendListViewController>(); });
   kvxRegisterClass("JQIMPacketListController", "UIViewController",
                    [] { return std::make_shared<JQIMPacketListController>(); });
   kvxRegisterClass("JQIMPacketManageController", "UIViewController",

@@ -7,5 +7,6 @@
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
 // "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), the
-// friend groups ("JQIMPacketListController") and their management ("JQIMPacketManageController").
+// friend groups ("JQIMPacketListController") and their management ("JQIMPacketManageController"),
+// and the friend list "通讯录" ("JQFriendListViewController").
 void JQIMRegisterScreens();
