@@ -71,6 +71,7 @@ class FriendListTest : public AccountScreenTest {
     u->setUserID(id);
     u->setJid(id + "@" + xmpp::ProsodyTestServer::shared()->domain());
     u->setNickName(nick);
+    u->setRemark(nick);
     u->setUserType(JQIMUserImpl::defaultUserType());
     u->setIsAttention(true);
     u->setOnlineState(state);
@@ -233,7 +234,7 @@ TEST_F(FriendListTest, TheRemarkSwipeSavesARemark) {
   alert->textFields()[0]->setText("老鲍");
   alert->pressAction(1);
   ASSERT_TRUE(waitFor([&] { return showsText("备注失败"); }));
-  EXPECT_EQ(list->friendView()->userAtIndexPath(*rowOf(*list, "bob"))->remark(), "");
+  EXPECT_EQ(list->friendView()->userAtIndexPath(*rowOf(*list, "bob"))->remark(), "鲍勃");
   EXPECT_EQ(renamed, 0);
   driver().advance(3);
   // Saved: a remark on the server and in the store, the nickname untouched, the chats told.
