@@ -19,6 +19,7 @@
 #include "JQIMPacketManageController.h"
 #include "JQIMSourceHelper.h"
 #include "foundation/UserDefaults.h"
+#include "kvxSelector.h"
 #include "ui/Alert.h"
 
 namespace {

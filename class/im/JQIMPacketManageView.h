@@ -17,6 +17,7 @@
 
 #include "JQIMLayerUtils.h"
 #include "JQIMRecords.h"
+#include "foundation/NotificationCenter.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"

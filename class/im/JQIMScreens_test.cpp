@@ -10,6 +10,7 @@
 #include "JQIMChatScreens.h"
 #include "JQIMConverseViewController.h"
 #include "JQIMMainViewController.h"
+#include "JQIMPacketListController.h"
 #include "JQIMSourceHelper.h"
 #include "dispatch/Clock.h"
 #include "kvxSelector.h"
