@@ -11,7 +11,12 @@
 #include "JQIMConverseViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMPacketListController.h"
+#include "JQIMSDKHelper.h"
+#include "JQIMSDKUserSet.h"
 #include "JQIMSourceHelper.h"
+#include "foundation/Log.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/UserNotificationSettings.h"
 #include "dispatch/Clock.h"
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
@@ -136,6 +141,41 @@ TEST_F(JQIMScreensTest, ConnectionFailuresAskWhatToDo) {
     driver.advance(1);
     EXPECT_FALSE(main->alert()) << i;
   }
+}
+
+TEST_F(JQIMScreensTest, AutoLoginAndALocalNotificationOnlyWhileListening) {
+  // The saved password comes from the keychain and shows in no log line.
+  JQIMSDKHelper::setLoginUserName("alice");
+  JQIMSDKHelper::setLoginUserPassword("s3cret-pw");
+  std::vector<std::string> lines;
+  ns::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  auto main = pushMain();
+  ASSERT_TRUE(main);
+  driver.advance(15);
+  ns::setLogSink(nullptr);
+  for (const auto& l : lines) EXPECT_EQ(l.find("s3cret-pw"), std::string::npos) << l;
+  if (main->alert()) main->alert()->pressAction(0);
+  driver.advance(1);
+  // In the background with notices allowed: a picture shows as "[图片]", while listening only.
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Background);
+  ui::setCurrentUserNotificationTypes(7);
+  auto set = JQIMSDKUserSet::shareInstance();
+  set->setIsShowNotifyContent(true);
+  set->setIsOpenHarassMode(false);
+  const size_t before = ui::AppEvents::shared().scheduledLocalNotifications().size();
+  auto picture = std::make_shared<JQIMMessage>();
+  picture->setType(1);
+  picture->setSenderName(std::string("鲍勃"));
+  main->didReceiveMessage(picture);
+  driver.advance(1);
+  const auto& shown = ui::AppEvents::shared().scheduledLocalNotifications();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_EQ(shown.back().alertBody, "鲍勃:[图片]");
+  main->viewWillDisappear(false);
+  main->didReceiveMessage(picture);
+  driver.advance(1);
+  EXPECT_EQ(ui::AppEvents::shared().scheduledLocalNotifications().size(), before + 1);
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Active);
 }
 
 TEST(JQIMScreens, NotificationPreviews) {
