@@ -98,18 +98,18 @@ TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 
-TEST(kvxapp, TheServiceAppTypeHasContactsWithRequestsAndAFriendGroup) {
+TEST(kvxapp, TheServiceAppTypeHasContactsByFriendGroup) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args{"--im-app-type", "service"};
   args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
-  args.insert(args.end(), {"--tap", "187,645", "--wait", "2", "--screenshot", app.png("kvxapp-messaging-contacts"),
-                           "--dump-text", texts});
+  // 联系人, then the group's header opens it.
+  args.insert(args.end(), {"--tap", "187,645", "--wait", "2", "--tap", "187,130", "--wait", "1", "--screenshot",
+                           app.png("kvxapp-messaging-contacts"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
-  for (const char* part : {"消息", "联系人", "设置", "新的朋友", "lisi", "我是李四，想加您为好友", "我的好友（2）", "张三",
-                           "投资顾问王明"})
+  for (const char* part : {"消息", "联系人", "设置", "好友", "我的好友", "2/2", "张三", "投资顾问王明"})
     EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
 }
 

@@ -23,12 +23,9 @@ void JQFriendListSetViewController::loadView() {
   ui::ViewController::loadView();
   edgesForExtendedLayout = ui::RectEdgeNone;
   const cg::Rect b = view()->bounds();
-  friendlistsetview_ = std::make_shared<ui::TableView>(cg::Rect(0, 0, b.width(), b.height() - 64), ui::TableViewStyle::Grouped);
+  friendlistsetview_ = std::make_shared<JQFriendListSetView>(cg::Rect(0, 0, b.width(), b.height() - 64));
   friendlistsetview_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-  friendlistsetview_->setBackgroundColor(cg::Color::clear());
-  friendlistsetview_->sectionHeaderHeight = 36;
   view()->addSubview(friendlistsetview_);
-  friendlistsetview_->setDataSource(std::dynamic_pointer_cast<JQFriendListSetViewController>(sharedSelf()));
 }
 
 void JQFriendListSetViewController::viewDidLoad() {
@@ -43,7 +40,7 @@ void JQFriendListSetViewController::viewDidLoad() {
     if (code == 0)
       for (const auto& row : reply.rows())
         if (row.isDictionary()) users.push_back(userOfRow(row.dictionary()));
-    if (auto self = weak.lock()) self->setUserData(std::move(users));
+    if (auto self = weak.lock()) self->friendlistsetview_->setUserData(std::move(users));
   });
 }
 
@@ -61,20 +58,4 @@ std::shared_ptr<JQIMUser> JQFriendListSetViewController::userOfRow(const ns::Dic
   user->setIsAcceptPush(state && state->isText() && state->text() == "0");
   user->setUserExt(ns::Dictionary{{"msgtypeid", row.get("id")}});
   return user;
-}
-
-void JQFriendListSetViewController::setUserData(std::vector<std::shared_ptr<JQIMUser>> users) {
-  userData_ = std::move(users);
-  if (friendlistsetview_) friendlistsetview_->reloadData();
-}
-
-ui::TableViewCellPtr JQFriendListSetViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
-  cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  if (ip.row >= 0 && ip.row < static_cast<int64_t>(userData_.size())) {
-    const auto& u = *userData_[static_cast<size_t>(ip.row)];
-    cell->textLabel()->setText(u.userName().empty() ? u.userID() : u.userName());
-    cell->detailTextLabel()->setText(u.isAcceptPush() ? "提醒已开启" : "提醒已关闭");
-  }
-  return cell;
 }

@@ -601,8 +601,8 @@ TEST(JQFriendListSetViewController, AFailedRequestShowsTheHeadingWithoutRows) {
       std::chrono::seconds(5)));
   screen.driver.advance(1);
   EXPECT_EQ(set->navigationItem()->title, "消息设置");
-  EXPECT_TRUE(set->userData().empty());
-  EXPECT_EQ(set->friendlistsetview()->numberOfRowsInSection(0), 0);
+  EXPECT_TRUE(set->friendlistsetview()->userData().empty());
+  EXPECT_EQ(set->friendlistsetview()->tableview()->numberOfRowsInSection(0), 0);
 }
 
 }  // namespace

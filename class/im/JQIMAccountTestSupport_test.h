@@ -98,7 +98,7 @@ class AccountScreenTest : public ::testing::Test {
                     jqimEngineConfig(server->port(), server->domain(),
                                      "<item key='xmppCACertificate' value='test-ca.pem'/><item key='generalUrl' value='" +
                                          sim->base() + "/fn'/><item key='fileUpDownUrl' value='" + sim->base() +
-                                         "'/><item key='appkey' value='k'/>"));
+                                         "'/><item key='appkey' value='k'/>" + extraConfig()));
     std::ifstream defaults(kvx::testing::sourceDir() / "resources/JQIMSDKUserSet.plist", std::ios::binary);
     fixture.putRoot("JQIMSDKUserSet.plist",
                     std::string((std::istreambuf_iterator<char>(defaults)), std::istreambuf_iterator<char>()));
@@ -116,6 +116,8 @@ class AccountScreenTest : public ::testing::Test {
     ui::setRootViewController(*screen.window, nav);
     screen.driver.settle();
   }
+  // More configuration items for a test set.
+  virtual std::string extraConfig() const { return {}; }
   void TearDown() override {
     if (im) im->loginOut();
     JQIMEngineServices::install(nullptr);

@@ -3,10 +3,8 @@
 // (消息: the conversation list; 联系人: the contacts; 设置: the account settings), the
 // automatic login with the saved credentials when it loads and the engine is not
 // connected, an alert for a connection failure with a retry, and a local notification for
-// each incoming message while it is listening. The contacts and settings tabs take the
-// app's own screens ("JQIMPacketListController", "JQIMAccountTableViewController") when it
-// has them; until then the least ones: the friend requests and the friend groups, and the
-// logged-in account.
+// each incoming message while it is listening. The saved password comes from the keychain
+// (JQIMSecretStore, through JQIMSDKHelper) and is never logged.
 #include <memory>
 #include <string>
 
@@ -15,7 +13,9 @@
 #include "ui/Controls.h"
 #include "ui/ViewController.h"
 
+class JQIMAccountTableViewController;
 class JQIMConverseViewController;
+class JQIMPacketListController;
 
 class JQIMMainViewController : public ui::ViewController, public JQIMManagerDelegate {
  public:
@@ -31,6 +31,8 @@ class JQIMMainViewController : public ui::ViewController, public JQIMManagerDele
 
   const std::shared_ptr<ui::TabBarController>& tabBarCtl() const { return tabBarCtl_; }
   const std::shared_ptr<JQIMConverseViewController>& converse() const { return converse_; }
+  const std::shared_ptr<JQIMPacketListController>& friendgroup() const { return friendgroup_; }
+  const std::shared_ptr<JQIMAccountTableViewController>& set() const { return set_; }
   // The status alert on screen, or none.
   const std::shared_ptr<ui::AlertController>& alert() const { return alert_; }
 
@@ -46,6 +48,8 @@ class JQIMMainViewController : public ui::ViewController, public JQIMManagerDele
   void showLoading(const std::string& text);
   std::shared_ptr<ui::TabBarController> tabBarCtl_;
   std::shared_ptr<JQIMConverseViewController> converse_;
+  std::shared_ptr<JQIMPacketListController> friendgroup_;
+  std::shared_ptr<JQIMAccountTableViewController> set_;
   std::shared_ptr<ui::NavigationController> converseNav_, friendgroupNav_, setNav_;
   std::shared_ptr<ui::AlertController> alert_;
   std::shared_ptr<ui::Label> loading_;

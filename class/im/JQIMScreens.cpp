@@ -5,6 +5,7 @@
 #include <string>
 
 #include "JQFriendListSetViewController.h"
+#include "JQFriendListViewController.h"
 #include "JQIMAccountDeatilViewController.h"
 #include "JQIMAccountTableViewController.h"
 #include "JQIMBlackListCtrl.h"
@@ -42,6 +43,8 @@
 #include "JQIMOfficalInfoViewController.h"
 #include "JQIMOfficalListViewController.h"
 #include "JQIMOfficalSearchController.h"
+#include "JQIMPacketListController.h"
+#include "JQIMPacketManageController.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQIMSortGroupController.h"
@@ -208,6 +211,12 @@ void JQIMRegisterScreens() {
   kvxRegisterClass("JQIMSetChangeSkinViewController", "UIViewController",
                    [] { return std::make_shared<JQIMSetChangeSkinViewController>(ui::TableViewStyle::Grouped); });
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
+  kvxRegisterClass("JQFriendListViewController", "UIViewController",
+                   [] { return std::make_shared<JQFriendListViewController>(); });
+  kvxRegisterClass("JQIMPacketListController", "UIViewController",
+                   [] { return std::make_shared<JQIMPacketListController>(); });
+  kvxRegisterClass("JQIMPacketManageController", "UIViewController",
+                   [] { return std::make_shared<JQIMPacketManageController>(); });
   kvxRegisterClass("JQIMBlackListCtrl", "UIViewController", [] { return std::make_shared<JQIMBlackListCtrl>(); });
   kvxRegisterClass("JQIMNotificationViewController", "UIViewController",
                    [] { return std::make_shared<JQIMNotificationViewController>(); });

@@ -29,5 +29,7 @@
 // - the service-account screens ("JQIMOfficalInfoViewController" with "setUser:" and "setFlag:",
 //   "JQIMOfficalSearchController", "JQIMOfficalListViewController") and the mention picker
 //   ("JQIMRemindListViewCtrl" with "setGroup:", "setInput:" and "setCallBack:", a block given the
-//   chosen JQIMUser).
+//   chosen JQIMUser);
+// - the friend groups ("JQIMPacketListController") and their management
+//   ("JQIMPacketManageController"), and the friend list "通讯录" ("JQFriendListViewController").
 void JQIMRegisterScreens();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,13 @@
 #include "JQIMChatScreens.h"
 #include "JQIMConverseViewController.h"
 #include "JQIMMainViewController.h"
+#include "JQIMPacketListController.h"
+#include "JQIMSDKHelper.h"
+#include "JQIMSDKUserSet.h"
+#include "JQIMSourceHelper.h"
+#include "foundation/Log.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/UserNotificationSettings.h"
 #include "dispatch/Clock.h"
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
@@ -41,6 +49,10 @@ class JQIMScreensTest : public ::testing::Test {
     return s;
   }
 
+  void writePng(const std::string& name) {
+    if (const char* dir = std::getenv("KVX_PNG_DIR")) driver.writeScreenPNG(std::string(dir) + "/" + name + ".png");
+  }
+
   gcd::TestClockScope clock;
   ui::TestDriver driver;
   std::shared_ptr<ui::Window> window;
@@ -58,17 +70,35 @@ TEST_F(JQIMScreensTest, TheMainScreenHasThreeTabsAndHidesTheHoldingBar) {
   EXPECT_EQ(titles, (std::vector<std::string>{"消息", "联系人", "设置"}));
   // The first tab is the conversation list.
   EXPECT_TRUE(driver.findByText("消息中心"));
-  // The contacts tab is still the stand-in.
+  // The automatic login has no server here: its alert goes first.
+  driver.advance(15);
+  if (main->alert()) main->alert()->pressAction(0);
+  driver.advance(3);
+  writePng("im_main_messages");
+  // Each tab its pictures; the settings tab one for both states.
+  const char* pictures[][2] = {{"im_icon_converse_unselect", "im_icon_converse_select"},
+                               {"im_icon_friend_unselect", "im_icon_friend_select"},
+                               {"im_icon_set_select", "im_icon_set_select"}};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(tabs[i]->tabBarItem()->image) << i;
+    EXPECT_EQ(tabs[i]->tabBarItem()->image, JQIMSourceHelper::getImage(pictures[i][0])) << i;
+    EXPECT_EQ(tabs[i]->tabBarItem()->selectedImage, JQIMSourceHelper::getImage(pictures[i][1])) << i;
+  }
+  // The contacts tab: the friend groups.
   main->tabBarCtl()->setSelectedIndex(1);
   driver.advance(1);
-  EXPECT_TRUE(driver.findByText("新的朋友"));
-  EXPECT_TRUE(driver.findByText("暂无新的好友请求"));
+  EXPECT_EQ(main->friendgroup(), std::dynamic_pointer_cast<ui::NavigationController>(tabs[1])->viewControllers()[0]);
+  EXPECT_TRUE(driver.findByText("好友"));
+  EXPECT_TRUE(driver.findByText("搜索"));
+  driver.advance(3);
+  writePng("im_main_contacts");
   main->tabBarCtl()->setSelectedIndex(2);
   driver.advance(1);
   // The settings tab is the app's account list.
   EXPECT_TRUE(driver.findByText("头像"));
   EXPECT_TRUE(driver.findByText("姓名"));
   EXPECT_TRUE(driver.findByText("消息开关设置"));
+  writePng("im_main_settings");
   holder->popViewControllerAnimated(false);
   driver.advance(1);
   EXPECT_FALSE(holder->isNavigationBarHidden());
@@ -98,6 +128,7 @@ TEST_F(JQIMScreensTest, ConnectionFailuresAskWhatToDo) {
       continue;
     }
     ASSERT_TRUE(main->alert()) << i;
+    if (cases[i].code == 107) writePng("im_main_status_alert");
     ASSERT_EQ(main->alert()->actions().size(), 2u) << i;
     EXPECT_EQ(main->alert()->actions()[0]->title, "退出") << i;
     EXPECT_EQ(main->alert()->actions()[1]->title, cases[i].button) << i;
@@ -112,6 +143,41 @@ TEST_F(JQIMScreensTest, ConnectionFailuresAskWhatToDo) {
   }
 }
 
+TEST_F(JQIMScreensTest, AutoLoginAndALocalNotificationOnlyWhileListening) {
+  // The saved password comes from the keychain and shows in no log line.
+  JQIMSDKHelper::setLoginUserName("alice");
+  JQIMSDKHelper::setLoginUserPassword("s3cret-pw");
+  std::vector<std::string> lines;
+  ns::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  auto main = pushMain();
+  ASSERT_TRUE(main);
+  driver.advance(15);
+  ns::setLogSink(nullptr);
+  for (const auto& l : lines) EXPECT_EQ(l.find("s3cret-pw"), std::string::npos) << l;
+  if (main->alert()) main->alert()->pressAction(0);
+  driver.advance(1);
+  // In the background with notices allowed: a picture shows as "[图片]", while listening only.
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Background);
+  ui::setCurrentUserNotificationTypes(7);
+  auto set = JQIMSDKUserSet::shareInstance();
+  set->setIsShowNotifyContent(true);
+  set->setIsOpenHarassMode(false);
+  const size_t before = ui::AppEvents::shared().scheduledLocalNotifications().size();
+  auto picture = std::make_shared<JQIMMessage>();
+  picture->setType(1);
+  picture->setSenderName(std::string("鲍勃"));
+  main->didReceiveMessage(picture);
+  driver.advance(1);
+  const auto& shown = ui::AppEvents::shared().scheduledLocalNotifications();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_EQ(shown.back().alertBody, "鲍勃:[图片]");
+  main->viewWillDisappear(false);
+  main->didReceiveMessage(picture);
+  driver.advance(1);
+  EXPECT_EQ(ui::AppEvents::shared().scheduledLocalNotifications().size(), before + 1);
+  ui::AppEvents::shared().setApplicationState(ui::ApplicationState::Active);
+}
+
 TEST(JQIMScreens, NotificationPreviews) {
   struct Case {
     int64_t type;
@@ -120,7 +186,7 @@ TEST(JQIMScreens, NotificationPreviews) {
   };
   const std::vector<Case> cases = {
       {0, "你好", "你好"}, {1, "", "[图片]"}, {2, "", "[视频]"}, {3, "", "[语音]"},
-      {4, "", "[位置]"},   {5, "", "[文件]"}, {6, "卡片|说明", "卡片|说明"},
+      {4, "", "[位置]"},   {5, "", "[文件]"}, {6, "卡片|说明", "卡片|说明"}, {11, "好评", "好评"},
   };
   for (const auto& c : cases) {
     JQIMMessage m;

@@ -1,0 +1,93 @@
+#include "JQFriendListViewController.h"
+
+#include "JQIMChatViewController.h"
+#include "JQIMManager.h"
+#include "JQIMSourceHelper.h"
+#include "JQViewTheme.h"
+#include "kvxSelector.h"
+
+JQFriendListViewController::JQFriendListViewController() {
+  navigationItem()->title = "通讯录";
+  auto add = ui::BarButtonItem::withImage(JQIMSourceHelper::getImage("im_icon_jia"), [this](ui::BarButtonItem&) {
+    open("JQIMFriendAddViewController");
+  });
+  add->style = ui::BarButtonItemStyle::Bordered;
+  add->tintColor = cg::Color::white();
+  navigationItem()->setRightBarButtonItem(add);
+}
+
+JQFriendListViewController::~JQFriendListViewController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }
+
+void JQFriendListViewController::loadView() {
+  ui::ViewController::loadView();
+  edgesForExtendedLayout = ui::RectEdgeNone;
+  view()->setBackgroundColor(cg::Color::white());
+  if (auto* nav = navigationController()) nav->navigationBar()->setTintColor(cg::Color::white());
+}
+
+void JQFriendListViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto self = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  // A listener for the screen's whole life, not only while it shows.
+  if (!listening_) {
+    listening_ = true;
+    JQIMManager::shareInstance()->registerDelegate(self);
+  }
+  const cg::Rect b = view()->bounds();
+  friendView_ = JQIMFriendView::initWithFrame(cg::Rect(0, 0, b.width(), b.height() - 44), self);
+  friendView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+  addCssClass(friendView_, ".IMBground");
+  view()->addSubview(friendView_);
+}
+
+void JQFriendListViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
+  JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
+    if (auto self = weak.lock()) self->friendView_->reloadData(users);
+  });
+}
+
+bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {
+  return op == JQIMListenerOp::didReceiveFriendList || op == JQIMListenerOp::didReceiveNotification ||
+         op == JQIMListenerOp::didReceiveFriendRequest_requestMsg || op == JQIMListenerOp::didReceiveFriendListChange;
+}
+
+void JQFriendListViewController::didReceiveFriendList(const JQIMUserList& users) {
+  if (friendView_) friendView_->reloadData(users);
+}
+
+void JQFriendListViewController::didReceiveNotification(const JQIMNotifyRef&) {
+  if (friendView_) friendView_->reloadData(std::nullopt);
+}
+
+void JQFriendListViewController::didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) {
+  if (friendView_) friendView_->reloadData(std::nullopt);
+}
+
+void JQFriendListViewController::toChat(const JQIMUserRef& user) {
+  auto chat = std::make_shared<JQIMChatViewController>();
+  chat->setUser(user);
+  jumpmTo(chat);
+}
+
+void JQFriendListViewController::toGroup() { open("JQIMRoomListViewController"); }
+void JQFriendListViewController::toRequest() { open("JQIMNotificationViewController"); }
+void JQFriendListViewController::toOfficialAccounts() { open("JQIMOfficalListViewController"); }
+void JQFriendListViewController::toRoom() { open("JQIMGroupListController"); }
+
+std::optional<JQIMUserList> JQFriendListViewController::textDidChange(const std::string& text) {
+  return JQIMManager::shareInstance()->userImpl()->queryHistoryFriendByName(text);
+}
+
+void JQFriendListViewController::open(const char* className) {
+  if (auto vc = kvxCreateObjectAs<ui::ViewController>(className)) jumpmTo(vc);
+}
+
+void JQFriendListViewController::jumpmTo(const ui::ViewControllerPtr& vc) {
+  auto* nav = navigationController();
+  if (!vc || !nav) return;
+  navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("");
+  vc->hidesBottomBarWhenPushed = true;
+  nav->pushViewController(vc, true);
+}

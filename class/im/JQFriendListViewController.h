@@ -1,0 +1,53 @@
+#pragma once
+// "通讯录", the flat contacts screen: the friend list (entry rows, friends by letter, search)
+// with a "+" that opens the friend-adding screen. It loads the stored friends each time it
+// appears and follows the engine while it lives: a new friend list reloads the sections, a
+// notice or a friend request only redraws (the red dot of "申请与通知"). Screens it opens
+// come by name and are pushed with the bottom bar hidden. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQIMFriendView.h"
+#include "JQIMFriendViewDelegate.h"
+#include "JQIMManagerDelegate.h"
+#include "ui/ViewController.h"
+
+class JQFriendListViewController : public ui::ViewController,
+                                   public JQIMManagerDelegate,
+                                   public JQIMFriendViewDelegate {
+ public:
+  JQFriendListViewController();
+  ~JQFriendListViewController() override;
+  std::string className() const override { return "JQFriendListViewController"; }
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  const std::shared_ptr<JQIMFriendView>& friendView() const { return friendView_; }
+  std::vector<JQIMUserRef>& dataSource() { return dataSource_; }
+
+  // ---- the engine ----
+  bool respondsTo(JQIMListenerOp op) const override;
+  void didReceiveFriendList(const JQIMUserList& users) override;
+  void didReceiveNotification(const JQIMNotifyRef&) override;
+  using JQIMManagerDelegate::didReceiveFriendRequest;
+  void didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) override;
+  void didReceiveFriendListChange() override {}
+
+  // ---- the friend view ----
+  void toChat(const JQIMUserRef& user) override;
+  void toGroup() override;
+  void toRequest() override;
+  void toOfficialAccounts() override;
+  void toRoom() override;
+  std::optional<JQIMUserList> textDidChange(const std::string& text) override;
+
+ private:
+  void jumpmTo(const ui::ViewControllerPtr& vc);
+  void open(const char* className);
+  std::shared_ptr<JQIMFriendView> friendView_;
+  std::vector<JQIMUserRef> dataSource_;
+  bool listening_ = false;
+};

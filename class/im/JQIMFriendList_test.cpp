@@ -1,0 +1,304 @@
+// The friend list "通讯录": alice logged in on the test prosody, her stored friends, the HTTP
+// test server answering the remark (1003029) as scripted; the screens the list opens are
+// looked for by name.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JQFriendListViewController.h"
+#include "JQIMAccountTestSupport_test.h"
+#include "JQIMChatViewController.h"
+#include "JQIMDBManager.h"
+#include "JQIMFriendSearchView.h"
+#include "JQIMNotifyTipCell.h"
+#include "JQIMUITableViewCell.h"
+#include "JQIMUserImpl.h"
+#include "foundation/NotificationCenter.h"
+#include "kvxSelector.h"
+#include "ui/Alert.h"
+
+namespace {
+
+using jqimat::AccountScreenTest;
+
+class NamedScreen : public ui::ViewController {
+ public:
+  explicit NamedScreen(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// A peer that counts the friend requests it gets.
+struct RequestSeen : xmpp::XMPPStreamDelegate {
+  bool authenticated = false;
+  int requests = 0;
+  void xmppStreamDidConnect(const xmpp::XMPPStreamPtr& s) override { s->authenticateWithPassword("pw"); }
+  void xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& s) override {
+    authenticated = true;
+    s->sendElement(xmpp::makePresence());
+  }
+  void xmppStreamDidReceivePresence(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& p) override {
+    if (p->attributeStringValue("type") == "subscribe") ++requests;
+  }
+};
+
+class FriendListTest : public AccountScreenTest {
+ protected:
+  void SetUp() override {
+    AccountScreenTest::SetUp();
+    if (IsSkipped()) return;
+    static const bool carol = server->registerUser("carol", "pw");
+    ASSERT_TRUE(carol);
+    // The screens others build: a named stand-in where one is not there yet.
+    for (const char* name : {"JQIMFriendAddViewController", "JQIMNotificationViewController", "JQIMRoomListViewController",
+                             "JQIMOfficalListViewController", "JQIMGroupListController"}) {
+      if (kvxCreateObjectAs<ui::ViewController>(name)) continue;
+      standIns.push_back(name);
+      kvxRegisterClass(name, "UIViewController", [n = std::string(name)] { return std::make_shared<NamedScreen>(n); });
+    }
+  }
+  void TearDown() override {
+    for (const auto& n : standIns) kvxUnregisterClass(n);
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    AccountScreenTest::TearDown();
+  }
+  static JQIMUserRef storedFriend(const std::string& id, const std::string& nick, const std::string& state = "unavailable") {
+    auto u = std::make_shared<JQIMUser>();
+    u->setUserID(id);
+    u->setJid(id + "@" + xmpp::ProsodyTestServer::shared()->domain());
+    u->setNickName(nick);
+    u->setRemark(nick);
+    u->setUserType(JQIMUserImpl::defaultUserType());
+    u->setIsAttention(true);
+    u->setOnlineState(state);
+    u->setSource(state == "available" ? "pc" : "");
+    // In a friend group: the login user's own record is a row of its own.
+    u->setGroupId("g1");
+    return u;
+  }
+  std::shared_ptr<JQFriendListViewController> openList() {
+    auto list = std::dynamic_pointer_cast<JQFriendListViewController>(
+        kvxCreateObjectAs<ui::ViewController>("JQFriendListViewController"));
+    if (list) push(list);
+    return list;
+  }
+  ui::TableViewCellPtr cellAt(JQFriendListViewController& list, int64_t section, int64_t row) {
+    driver().settle();
+    return list.friendView()->tableView()->cellForRowAtIndexPath({section, row});
+  }
+  // Index of a friend row by user id, in the sections as shown.
+  std::optional<ui::IndexPath> rowOf(JQFriendListViewController& list, const std::string& id) {
+    const auto& data = list.friendView()->dataList();
+    for (size_t s = 0; s < data.size(); ++s)
+      for (size_t r = 0; r < data[s].size(); ++r)
+        if (data[s][r]->userID() == id) return ui::IndexPath{int64_t(s) + 1, int64_t(r)};
+    return std::nullopt;
+  }
+  std::shared_ptr<ui::AlertController> presentedAlert() {
+    driver().advance(1);
+    for (ui::ViewControllerPtr at = nav->topViewController(); at; at = at->parentViewController())
+      if (auto a = std::dynamic_pointer_cast<ui::AlertController>(at->presentedViewController())) return a;
+    return nullptr;
+  }
+  std::vector<std::string> standIns;
+};
+
+TEST_F(FriendListTest, NoFriendsThenThreeWithTheirTitlesFootAndRedDot) {
+  login();
+  auto list = openList();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->navigationItem()->title, "通讯录");
+  ASSERT_TRUE(waitFor([&] { return list->friendView()->footLabel()->text() == "暂无联系人"; }));
+  EXPECT_EQ(list->friendView()->tableView()->numberOfSections(), 1);
+  const char* entries[] = {"申请与通知", "聊天室列表", "公众号", "群组"};
+  for (int64_t r = 0; r < 4; ++r)
+    EXPECT_EQ(std::dynamic_pointer_cast<JQIMNotifyTipCell>(cellAt(*list, 0, r))->title()->text(), entries[r]);
+  writePng("im_friend_list_empty");
+  nav->popToRootViewControllerAnimated(false);
+  driver().advance(1);
+
+  auto store = JQIMDBManager::shareInstance();
+  store->insertUsers({storedFriend("bob", "鲍勃", "available"), storedFriend("carol", "卡罗"), storedFriend("dave", "戴夫")});
+  list = openList();
+  ASSERT_TRUE(waitFor([&] { return list->friendView()->footLabel()->text() == "3位联系人"; }));
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "bob").has_value(); }));
+  auto bob = std::dynamic_pointer_cast<JQIMUITableViewCell>(cellAt(*list, rowOf(*list, "bob")->section, rowOf(*list, "bob")->row));
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->title()->text(), "鲍勃(available)(pc)");
+  auto dot = [&] { return std::dynamic_pointer_cast<JQIMNotifyTipCell>(cellAt(*list, 0, 0))->redDot()->isHidden(); };
+  EXPECT_TRUE(dot());
+  // A notice redraws the dot and leaves the foot and the sections.
+  const size_t sections = list->friendView()->dataList().size();
+  auto notice = std::make_shared<JQIMNotify>();
+  notice->setNotityId("n1");
+  notice->setType(2);
+  notice->setState(1);
+  notice->setTitle(std::string("dave请求添加您为好友"));
+  store->insertNotify(notice);
+  list->didReceiveNotification(notice);
+  driver().settle();
+  EXPECT_FALSE(dot());
+  EXPECT_EQ(list->friendView()->footLabel()->text(), "3位联系人");
+  EXPECT_EQ(list->friendView()->dataList().size(), sections);
+  writePng("im_friend_list");
+}
+
+TEST_F(FriendListTest, TapsOpenTheirScreensButNeverAChatWithOneself) {
+  login();
+  JQIMDBManager::shareInstance()->insertUsers({storedFriend("bob", "鲍勃")});
+  auto list = openList();
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "bob").has_value(); }));
+  // "+" and the entry rows.
+  const std::vector<std::pair<int64_t, const char*>> entries = {{0, "JQIMNotificationViewController"},
+                                                                {1, "JQIMRoomListViewController"},
+                                                                {2, "JQIMOfficalListViewController"},
+                                                                {3, "JQIMGroupListController"}};
+  for (const auto& [row, name] : entries) {
+    driver().tap(cellAt(*list, 0, row).get());
+    driver().advance(1);
+    ASSERT_NE(nav->topViewController(), list) << name;
+    EXPECT_EQ(nav->topViewController()->className(), name);
+    EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed);
+    nav->popToViewController(list, false);
+    driver().advance(1);
+  }
+  list->navigationItem()->rightBarButtonItem()->action(*list->navigationItem()->rightBarButtonItem());
+  driver().advance(1);
+  EXPECT_EQ(nav->topViewController()->className(), "JQIMFriendAddViewController");
+  nav->popToViewController(list, false);
+  driver().advance(1);
+  // Oneself: a tip, no chat. The store never lists the login user; an engine's report may.
+  list->didReceiveFriendList({storedFriend("bob", "鲍勃"), storedFriend("alice", "小艾")});
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "alice").has_value(); }));
+  auto me = *rowOf(*list, "alice");
+  driver().tap(cellAt(*list, me.section, me.row).get());
+  driver().settle();
+  EXPECT_EQ(nav->topViewController(), list);
+  EXPECT_TRUE(waitFor([&] { return showsText("不能和自己聊天"); }));
+  driver().advance(3);
+  auto bob = *rowOf(*list, "bob");
+  driver().tap(cellAt(*list, bob.section, bob.row).get());
+  driver().advance(1);
+  auto chat = std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController());
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->user()->userID(), "bob");
+  nav->popToViewController(list, false);
+  driver().advance(1);
+  // Search as one types.
+  auto bar = list->friendView()->searchBar();
+  bar->textField()->becomeFirstResponder();
+  bar->setText("鲍");
+  driver().settle();
+  auto overlay = list->friendView()->searchController();
+  ASSERT_EQ(overlay->resultSource().size(), 1u);
+  EXPECT_EQ(overlay->userAt(0)->userID(), "bob");
+  writePng("im_friend_list_search");
+  overlay->resetView();
+  driver().settle();
+}
+
+TEST_F(FriendListTest, TheRemarkSwipeSavesARemark) {
+  login();
+  JQIMDBManager::shareInstance()->insertUsers({storedFriend("bob", "鲍勃")});
+  int renamed = 0;
+  ns::NotificationCenter::defaultCenter().addObserver(this, [&](const ns::Notification&) { ++renamed; },
+                                                      "JQIMModifyNicknameNotification");
+  auto list = openList();
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "bob").has_value(); }));
+  auto table = list->friendView()->tableView();
+  auto swipeRemark = [&]() -> std::shared_ptr<ui::AlertController> {
+    auto ip = *rowOf(*list, "bob");
+    auto actions = list->friendView()->editActionsForRowAtIndexPath(*table, ip);
+    if (actions.size() != 1 || actions[0]->title != "备注") return nullptr;
+    EXPECT_EQ(actions[0]->style, ui::TableViewRowAction::Style::Normal);
+    actions[0]->handler(*actions[0], ip);
+    return presentedAlert();
+  };
+  EXPECT_TRUE(list->friendView()->editActionsForRowAtIndexPath(*table, {0, 0}).empty());
+  // Cancel changes nothing.
+  auto alert = swipeRemark();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "输入备注");
+  alert->textFields()[0]->setText("老鲍");
+  alert->pressAction(0);
+  driver().advance(1);
+  EXPECT_TRUE(calls("1003029").empty());
+  // A refusal: the tip, the old name stays.
+  sim->script("{\"1003029\": [{\"json\": {\"error_no\": \"-1\", \"error_info\": \"备注失败\"}}, {\"json\": {\"error_no\": \"0\"}}]}");
+  alert = swipeRemark();
+  ASSERT_TRUE(alert);
+  alert->textFields()[0]->setText("老鲍");
+  alert->pressAction(1);
+  ASSERT_TRUE(waitFor([&] { return showsText("备注失败"); }));
+  EXPECT_EQ(list->friendView()->userAtIndexPath(*rowOf(*list, "bob"))->remark(), "鲍勃");
+  EXPECT_EQ(renamed, 0);
+  driver().advance(3);
+  // Saved: a remark on the server and in the store, the nickname untouched, the chats told.
+  alert = swipeRemark();
+  alert->textFields()[0]->setText("老鲍");
+  alert->pressAction(1);
+  ASSERT_TRUE(waitFor([&] { return renamed == 1; }));
+  ASSERT_EQ(calls("1003029").size(), 2u);
+  EXPECT_EQ(calls("1003029")[1].fields()["friendname"], "bob");
+  EXPECT_EQ(calls("1003029")[1].fields()["remark"], "老鲍");
+  auto stored = JQIMDBManager::shareInstance()->queryAHisUserByUserId("bob");
+  EXPECT_EQ(stored->remark(), "老鲍");
+  EXPECT_EQ(stored->nickName(), "鲍勃");
+}
+
+// The roster is the friend list.
+class FriendRosterTest : public FriendListTest {
+ protected:
+  std::string extraConfig() const override { return "<item key='mode' value='1'/><item key='modeObj' value=''/>"; }
+};
+
+TEST_F(FriendRosterTest, ALongPressDeletesAFriendFromTheRosterButNeverOneself) {
+  login();
+  // carol on alice's roster: her client sees alice's request.
+  auto carol = xmpp::XMPPStream::create();
+  auto seen = std::make_shared<RequestSeen>();
+  carol->addDelegate(seen, gcd::mainQueue());
+  carol->setMyJID(*xmpp::XMPPJID::jidWithString("carol@" + server->domain() + "/peer"));
+  carol->setHostName("127.0.0.1");
+  carol->setHostPort(server->port());
+  xmpp::XMPPSecurityPolicy policy;
+  policy.anchorCertificates = {server->caCertificate()};
+  carol->setSecurityPolicy(policy);
+  ASSERT_TRUE(carol->connectWithTimeout(10.0));
+  ASSERT_TRUE(waitFor([&] { return seen->authenticated; }));
+  im->addFriend("carol", std::string("hi"));
+  ASSERT_TRUE(waitFor([&] { return seen->requests > 0; }));
+  JQIMDBManager::shareInstance()->insertUsers({storedFriend("carol", "卡罗")});
+  auto list = openList();
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "carol").has_value(); }));
+  list->didReceiveFriendList({storedFriend("carol", "卡罗"), storedFriend("alice", "小艾")});
+  ASSERT_TRUE(waitFor([&] { return rowOf(*list, "alice").has_value(); }));
+  auto pressAndChoose = [&](const std::string& id, bool remove) {
+    auto ip = *rowOf(*list, id);
+    driver().longPress(cellAt(*list, ip.section, ip.row)->contentView());
+    driver().settle();
+    auto sheet = list->friendView()->deleteSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "删除用户");
+    if (id == "alice") writePng("im_friend_list_delete");
+    sheet->pressButtonAtIndex(remove ? sheet->destructiveButtonIndex() : sheet->cancelButtonIndex());
+    driver().settle();
+  };
+  pressAndChoose("alice", true);
+  EXPECT_TRUE(waitFor([&] { return showsText("不能删除自己"); }));
+  EXPECT_FALSE(im->userImpl()->hasPendingRemoval("alice"));
+  pressAndChoose("carol", false);
+  EXPECT_FALSE(im->userImpl()->hasPendingRemoval("carol"));
+  EXPECT_FALSE(list->friendView()->selectUser());
+  pressAndChoose("carol", true);
+  EXPECT_TRUE(im->userImpl()->hasPendingRemoval("carol"));
+  // prosody takes carol off the roster and says so.
+  ASSERT_TRUE(waitFor([&] { return !im->userImpl()->hasPendingRemoval("carol"); }));
+  carol->disconnect();
+}
+
+}  // namespace
