@@ -77,9 +77,15 @@ inline ns::Dictionary jqimHttpChatRow(const std::string& mid, int64_t refid, con
 }
 
 // A scripted reply with those rows ("refused" as the text of an error).
-inline std::string jqimHttpReply(const ns::Array& rows, const std::string& errorNo = "0") {
+inline std::string jqimHttpReply(const ns::Array& rows = {}, const std::string& errorNo = "0") {
   ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", errorNo == "0" ? "" : "refused"},
                                                {"results", rows}}}};
+  return *ns::toJson(ns::Value(reply)).text;
+}
+
+// A scripted refusal with its error text and no rows.
+inline std::string jqimHttpRefusal(const std::string& text, const std::string& errorNo = "-1") {
+  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", text}, {"results", ns::Array{}}}}};
   return *ns::toJson(ns::Value(reply)).text;
 }
 

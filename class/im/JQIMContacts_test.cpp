@@ -26,23 +26,13 @@ namespace {
 
 using jqimat::AccountScreenTest;
 
-std::string ok(const ns::Array& rows) {
-  return *ns::toJson(ns::Value(ns::Dictionary{
-                         {"json", ns::Dictionary{{"error_no", "0"}, {"error_info", ""}, {"results", rows}}}}))
-              .text;
-}
-std::string refused(const std::string& text) {
-  return *ns::toJson(ns::Value(ns::Dictionary{
-                         {"json", ns::Dictionary{{"error_no", "-1"}, {"error_info", text}, {"results", ns::Array{}}}}}))
-              .text;
-}
 ns::Dictionary friendRow(const std::string& id, const std::string& nick) {
   return ns::Dictionary{{"friendname", id}, {"nickname", nick}, {"name", nick}, {"remark", ""},
                         {"description", nick + "的签名"}, {"thumbpic", ""}};
 }
 // Two groups: 同事 (bob, carol, dave) and 家人 (erin).
 std::string groupsReply() {
-  return ok(ns::Array{
+  return jqimHttpReply(ns::Array{
       ns::Dictionary{{"id", "g1"}, {"groupname", "同事"}, {"canmodify", "1"}, {"candelete", "1"}, {"rank", "0"},
                      {"friends", ns::Array{friendRow("bob", "鲍勃"), friendRow("carol", "卡罗"), friendRow("dave", "戴夫")}}},
       ns::Dictionary{{"id", "g2"}, {"groupname", "家人"}, {"canmodify", "1"}, {"candelete", "1"}, {"rank", "1"},
@@ -120,11 +110,11 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
   JQIMCacheHelper::setValue(ns::Value("k"), "SDK_APP_KEY");
   JQIMCacheHelper::setValue(ns::Value("alice"), "SDK_LOGINUSER_USERNAME");
   sim->script("{\"1102896\": " +
-              ok(ns::Array{ns::Dictionary{{"id", "11"}, {"subBztype", "adv1"}, {"cnick_name", "投顾小王"},
+              jqimHttpReply(ns::Array{ns::Dictionary{{"id", "11"}, {"subBztype", "adv1"}, {"cnick_name", "投顾小王"},
                                           {"headImageUrl", ""}, {"state", "0"}},
                            ns::Dictionary{{"id", "12"}, {"subBztype", "news1"}, {"cnick_name", "资讯速递"}, {"state", "1"}},
                            ns::Dictionary{{"id", "13"}, {"subBztype", "sys1"}, {"cnick_name", "系统消息"}}}) +
-              ", \"1102894\": [" + ok({}) + ", " + ok({}) + ", " + refused("设置失败，请稍后再试") + "]}");
+              ", \"1102894\": [" + jqimHttpReply({}) + ", " + jqimHttpReply({}) + ", " + jqimHttpRefusal("设置失败，请稍后再试") + "]}");
   auto screen = push(std::make_shared<JQFriendListSetViewController>());
   auto list = screen->friendlistsetview();
   ASSERT_TRUE(waitFor([&] { return list->userData().size() == 3; }));
@@ -171,7 +161,7 @@ TEST_F(ContactsTest, NoRemindRowsShowTheHeadingOnly) {
   login();
   JQIMCacheHelper::setValue(ns::Value("k"), "SDK_APP_KEY");
   JQIMCacheHelper::setValue(ns::Value("alice"), "SDK_LOGINUSER_USERNAME");
-  for (const std::string& reply : {refused("服务繁忙"), ok({})}) {
+  for (const std::string& reply : {jqimHttpRefusal("服务繁忙"), jqimHttpReply({})}) {
     SCOPED_TRACE(reply);
     sim->clearLog();
     sim->script("{\"1102896\": " + reply + "}");
@@ -266,7 +256,7 @@ TEST_F(ContactsTest, GroupsLoadOpenCloseAndKeepTheirStatePerUser) {
 TEST_F(ContactsTest, ARefusedFetchKeepsTheListAndShowsTheLoadingAgainNextTime) {
   login();
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(), "aliceJQIMPacketListExist");
-  sim->script("{\"1003026\": [" + refused("好友分组查询失败") + ", {\"delay\": 1.5, \"json\": {\"error_no\": \"-1\"}}]}");
+  sim->script("{\"1003026\": [" + jqimHttpRefusal("好友分组查询失败") + ", {\"delay\": 1.5, \"json\": {\"error_no\": \"-1\"}}]}");
   auto list = openGroups();
   ASSERT_TRUE(waitFor([&] { return !calls("1003026").empty(); }));
   ASSERT_TRUE(waitFor([&] { return showsText("好友分组查询失败"); }));
@@ -427,7 +417,7 @@ TEST_F(ManageTest, AddingDeletingAndMovingGroups) {
   EXPECT_EQ(rowText(*view, 2), "同学");
   writePng("im_packet_manage");
   // "添加分组": a blank name sends nothing; 同窗 is appended with the server's id.
-  sim->script("{\"1003021\": " + ok(ns::Array{ns::Dictionary{{"id", "g9"}}}) + "}");
+  sim->script("{\"1003021\": " + jqimHttpReply(ns::Array{ns::Dictionary{{"id", "g9"}}}) + "}");
   driver().tap(driver().findByText("添加分组"));
   driver().settle();
   ASSERT_TRUE(view->addAlert());
@@ -446,7 +436,7 @@ TEST_F(ManageTest, AddingDeletingAndMovingGroups) {
   EXPECT_EQ(view->friendGroups().back()->groupId(), "g9");
   EXPECT_EQ(rowText(*view, 3), "同窗");
   // A refused delete keeps the row with the server's text; an accepted one takes it away.
-  sim->script("{\"1003024\": [" + refused("默认分组不能删除") + ", " + ok({}) + "]}");
+  sim->script("{\"1003024\": [" + jqimHttpRefusal("默认分组不能删除") + ", " + jqimHttpReply({}) + "]}");
   view->tableView()->dataSource()->commitEditingStyle(*view->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
   ASSERT_TRUE(waitFor([&] { return showsText("默认分组不能删除"); }));
   EXPECT_EQ(calls("1003024").at(0).fields()["id"], "g1");
@@ -492,7 +482,7 @@ TEST_F(ManageTest, DoneSendsRenamesAndTheOrderAndClosesAfterTheLastReply) {
   EXPECT_EQ(manage->userGroupDic().at("g2"), " ");
   ASSERT_TRUE(view->tableView()->userMoveRow({0, 2}, {0, 0}));
   // The order's reply comes late, and one rename is refused.
-  sim->script("{\"1003022\": " + refused("分组名已存在") + ", \"1003038\": {\"delay\": 0.8, \"json\": {\"error_no\": \"0\"}}}");
+  sim->script("{\"1003022\": " + jqimHttpRefusal("分组名已存在") + ", \"1003038\": {\"delay\": 0.8, \"json\": {\"error_no\": \"0\"}}}");
   driver().tap(driver().findByText("完成"));
   ASSERT_TRUE(waitFor([&] { return !calls("1003022").empty() && !calls("1003038").empty(); }));
   ASSERT_TRUE(waitFor([&] { return manage->pendingReplies() == 1; }));

@@ -27,12 +27,6 @@ namespace {
 
 using jqimat::AccountScreenTest;
 
-std::string ok(const ns::Array& rows = {}) { return jqimHttpReply(rows); }
-std::string refused(const std::string& text) {
-  return *ns::toJson(ns::Value(ns::Dictionary{
-                         {"json", ns::Dictionary{{"error_no", "-5"}, {"error_info", text}, {"results", ns::Array{}}}}}))
-              .text;
-}
 
 JQIMUserRef account(const std::string& id, const std::string& name, const std::string& description = "每日资讯") {
   auto u = JQIMOfficialAccountImpl::accountOfRow(
@@ -107,7 +101,7 @@ TEST_F(JQIMOfficalInfoTest, FollowingSwitchesTheScreenInPlaceAndStoresTheAccount
   EXPECT_TRUE(showsText("公众号:kvxnews"));
   writePng("offical-info-not-followed");
 
-  sim->script("{\"1003007\": " + ok() + "}");
+  sim->script("{\"1003007\": " + jqimHttpReply() + "}");
   driver().tap(info->officalInfoView()->attentionButton().get());
   ASSERT_TRUE(waitFor([&] { return table(*info).numberOfSections() == 2; }));
   driver().advance(1);
@@ -132,7 +126,7 @@ TEST_F(JQIMOfficalInfoTest, ARefusedFollowShowsItsTextAndTheNextTapTriesAgain) {
   login();
   auto info = open(account("kvxnews", "财富资讯"));
   ASSERT_TRUE(info);
-  sim->script("{\"1003007\": [" + refused("公众号不存在") + ", " + ok() + "]}");
+  sim->script("{\"1003007\": [" + jqimHttpRefusal("公众号不存在", "-5") + ", " + jqimHttpReply() + "]}");
   driver().tap(info->officalInfoView()->attentionButton().get());
   ASSERT_TRUE(waitFor([&] { return showsText("公众号不存在"); }));
   EXPECT_EQ(table(*info).numberOfSections(), 1);
@@ -169,7 +163,7 @@ TEST_F(JQIMOfficalInfoTest, TheSheetsOfAFollowedAndOfAnotherAccount) {
   EXPECT_TRUE(calls("1003008").empty()) << "nothing sent before the second answer";
 
   // A refusal says why and stays.
-  sim->script("{\"1003008\": [" + refused("请稍后再试") + ", " + ok() + "]}");
+  sim->script("{\"1003008\": [" + jqimHttpRefusal("请稍后再试", "-5") + ", " + jqimHttpReply() + "]}");
   press("不再关注");
   ASSERT_TRUE(waitFor([&] { return showsText("请稍后再试"); }));
   EXPECT_EQ(nav->topViewController(), info);
@@ -191,7 +185,7 @@ TEST_F(JQIMOfficalInfoTest, TheReceiveSwitchAsksTheServerAndARefusalPutsItBack) 
   auto info = open(storeFollowed("kvxnews", "财富资讯"));
   ASSERT_TRUE(info);
   sim->script("{\"1003010\": [{\"delay\": 1, \"json\": {\"error_no\": \"0\", \"error_info\": \"\", \"results\": []}}, " +
-              refused("设置失败") + "]}");
+              jqimHttpRefusal("设置失败", "-5") + "]}");
   flip(switchOf(*info, 0));
   EXPECT_TRUE(info->layerUtils()->isShowing());
   EXPECT_EQ(info->layerUtils()->hud()->labelText(), "正在设置...");
@@ -346,7 +340,7 @@ TEST_F(JQIMOfficalSearchTest, PagesOfFifteenUntilAnEmptyPage) {
   EXPECT_EQ(s->navigationItem()->title, "查找公众号");
   EXPECT_EQ(s->refreshFooter()->textLabel()->text(), "关注公众号，获得更多服务和资讯");
   EXPECT_EQ(s->searchBar()->placeholder(), "搜索");
-  sim->script("{\"1003005\": [" + ok(page(1, 15)) + ", " + ok(page(0, 0)) + "]}");
+  sim->script("{\"1003005\": [" + jqimHttpReply(page(1, 15)) + ", " + jqimHttpReply(page(0, 0)) + "]}");
   search(*s, "");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 15; }));
   auto first = calls("1003005");
@@ -375,8 +369,8 @@ TEST_F(JQIMOfficalSearchTest, ReplyRules) {
   auto s = open();
   ASSERT_TRUE(s);
   // Pages 1 and 2 full, page 3 refused then given.
-  sim->script("{\"1003005\": [" + ok(page(1, 15)) + ", " + ok(page(16, 15)) + ", " + refused("网络繁忙") + ", " +
-              ok(page(31, 3)) + "]}");
+  sim->script("{\"1003005\": [" + jqimHttpReply(page(1, 15)) + ", " + jqimHttpReply(page(16, 15)) + ", " +
+              jqimHttpRefusal("网络繁忙", "-5") + ", " + jqimHttpReply(page(31, 3)) + "]}");
   search(*s, "财富");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 15; }));
   pullUp(*s);
@@ -400,9 +394,9 @@ TEST_F(JQIMOfficalSearchTest, ALatePageAfterANewSearchIsDropped) {
   login();
   auto s = open();
   ASSERT_TRUE(s);
-  sim->script("{\"1003005\": [" + ok(page(1, 15)) + ", {\"delay\": 2, \"json\": " +
-              ns::toJson(ns::parseJson(ok(page(16, 15))).value->operator[]("json")).text.value_or("{}") + "}, " +
-              ok(page(100, 2)) + "]}");
+  sim->script("{\"1003005\": [" + jqimHttpReply(page(1, 15)) + ", {\"delay\": 2, \"json\": " +
+              ns::toJson(ns::parseJson(jqimHttpReply(page(16, 15))).value->operator[]("json")).text.value_or("{}") + "}, " +
+              jqimHttpReply(page(100, 2)) + "]}");
   search(*s, "a");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 15; }));
   pullUp(*s);
@@ -421,7 +415,7 @@ TEST_F(JQIMOfficalSearchTest, CancelEmptiesAndSendsNothing) {
   login();
   auto s = open();
   ASSERT_TRUE(s);
-  sim->script("{\"1003005\": " + ok(page(1, 3)) + "}");
+  sim->script("{\"1003005\": " + jqimHttpReply(page(1, 3)) + "}");
   search(*s, "x");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 3; }));
   const size_t before = calls("1003005").size();
@@ -444,7 +438,7 @@ TEST_F(JQIMOfficalSearchTest, ARowOpensTheInformationWithTheStoredFlags) {
   JQIMDBManager::shareInstance()->insertUser(followed, [&] { stored = true; });
   ASSERT_TRUE(waitFor([&] { return stored; }));
   auto s = open();
-  sim->script("{\"1003005\": " + ok(page(1, 3)) + "}");
+  sim->script("{\"1003005\": " + jqimHttpReply(page(1, 3)) + "}");
   search(*s, "公众号");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 3; }));
   EXPECT_FALSE(s->dataSource()[0]->isAttention());
