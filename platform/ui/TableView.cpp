@@ -403,6 +403,8 @@ void TableView::reloadData() {
   recycleAll();
   selected_.clear();
   rebuildGeometry();
+  // New data may bring other index titles.
+  buildSectionIndex();
   setContentOffset(contentOffset());  // kept inside the new content
   setNeedsLayout();
   tile();
@@ -553,9 +555,9 @@ void TableView::buildSectionIndex() {
   }
   if (!indexView_) {
     indexView_ = std::make_shared<View>();
-    indexView_->setBackgroundColor(std::nullopt);
     addSubview(indexView_);
   }
+  indexView_->setBackgroundColor(sectionIndexBackgroundColor);
   for (auto& v : std::vector<ViewPtr>(indexView_->subviews())) v->removeFromSuperview();
   double h = std::min(16.0, bounds().height() / static_cast<double>(titles.size()));
   double top = (bounds().height() - h * static_cast<double>(titles.size())) / 2;
@@ -563,7 +565,7 @@ void TableView::buildSectionIndex() {
     auto b = std::make_shared<Button>(Rect(0, top + h * static_cast<double>(i), 20, h));
     // The search symbol is drawn as a magnifier (the font's nearest sign).
     b->setTitle(titles[i] == TableViewIndexSearch ? std::string("\u2315") : titles[i], ControlStateNormal);
-    b->setTitleColor(cg::Color::rgb255(0, 122, 255), ControlStateNormal);
+    b->setTitleColor(sectionIndexColor, ControlStateNormal);
     b->titleLabel()->setFont(cg::Font::systemFont(11));
     std::string t = titles[i];
     b->addTarget(this, [this, t, i](Control&, const Event*) {
@@ -827,7 +829,9 @@ void TableView::touchesBegan(const TouchSet& t, const Event& e) {
   touchRow_ = ip;
   auto d = tableDelegate();
   bool highlight = !swiped_ && (!d || d->shouldHighlightRowAtIndexPath(*this, ip)) && allowsSelection;
-  if (highlight) cell->setHighlighted(true);
+  if (!highlight) return;
+  cell->setHighlighted(true);
+  if (d) d->didHighlightRowAtIndexPath(*this, ip);
 }
 
 void TableView::touchesMoved(const TouchSet&, const Event&) {}
