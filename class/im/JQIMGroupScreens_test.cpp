@@ -281,8 +281,11 @@ TEST_F(JQIMGroupScreensTest, TheNineEventsReachTheirScreensAndOthersGoOnUp) {
   EXPECT_EQ(top()->className(), "JQIMGroupSettingController");
   nav->popViewControllerAnimated(false);
   driver().advance(1);
-  // The invitations are another screen's: nothing opens until it is registered.
+  // The add tile opens the invitations.
   driver().tap(detail->collectionView()->cellForItemAtIndexPath({0, 5}).get());
+  driver().advance(1);
+  EXPECT_EQ(top()->className(), "JQIMGroupInviteFriendController");
+  nav->popViewControllerAnimated(false);
   driver().advance(1);
   EXPECT_EQ(top(), info.get());
   // A name nobody below knows reaches the navigation controller with its data.
