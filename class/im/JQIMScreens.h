@@ -6,5 +6,8 @@
 // editors ("JQIMModifyNameController", "JQIMModifySignatureController"), the notification
 // settings ("JQIMNotifySetViewController", grouped), "JQFriendListSetViewController", the
 // plain web screen "JQIMOfficalDetailViewController" (with "setItem:", "setMenuItem:",
-// "setIsAutoTitle:" and "setNavtitle:") and the login screen ("JQIMLoginViewController").
+// "setIsAutoTitle:" and "setNavtitle:"), the login screen ("JQIMLoginViewController"), and the
+// people-finding screens: "JQIMFriendAddViewController", "JQIMQRScanViewController",
+// "JQIMAddContactViewController", "JQIMQRViewController" and "JQIMInviteFriendViewController"
+// (with "setRoom:", the room the invitations are for).
 void JQIMRegisterScreens();
