@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JQIMFriendRequest.h"
+#include "dispatch/Queue.h"
 #include "JQIMLayerUtils.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
@@ -89,13 +90,16 @@ void JQIMAddContactCell::clickedButtonAtIndex(ui::AlertView& alert, int64_t inde
   if (index == alert.cancelButtonIndex() || !contact_) return;
   ui::TextField* field = alert.textFieldAtIndex(0);
   const std::string text = field ? field->text() : std::string();
-  auto tips = JQIMLayerUtils::instance();
+  // Shown once the dialog has gone, on the window the user sees.
+  auto tips = [](std::string text) {
+    gcd::async(gcd::mainQueue(), [text] { JQIMLayerUtils::instance()->showTip(text); });
+  };
   switch (JQIMSendFriendRequest(contact_->tel, text)) {
     case JQIMFriendRequestResult::Sent:
-      tips->showTip("申请发送成功");
+      tips("申请发送成功");
       break;
     case JQIMFriendRequestResult::NotConnected:
-      tips->showTip(kJQIMNotConnectedTip);
+      tips(kJQIMNotConnectedTip);
       break;
     case JQIMFriendRequestResult::Refused:
       break;

@@ -1,6 +1,7 @@
 #include "JQIMFriendSearchViewController.h"
 
 #include "JQIMFriendRequest.h"
+#include "dispatch/Queue.h"
 #include "JQIMFriendSearchCell.h"
 #include "JQIMManager.h"
 #include "JQIMSourceHelper.h"
@@ -90,18 +91,21 @@ void JQIMFriendSearchViewController::clickedButtonAtIndex(ui::AlertView& alert, 
   ui::TextField* field = alert.textFieldAtIndex(0);
   const std::string text = field ? field->text() : std::string();
   if (field) field->resignFirstResponder();
-  auto tips = JQIMLayerUtils::instance();
+  // Shown once the dialog has gone, on the window the user sees.
+  auto tips = [](std::string text) {
+    gcd::async(gcd::mainQueue(), [text] { JQIMLayerUtils::instance()->showTip(text); });
+  };
   switch (JQIMSendFriendRequest(user->userID(), text)) {
     case JQIMFriendRequestResult::Sent: {
       Results rest;
       for (const auto& r : resultSource())
         if (r != user) rest.push_back(r);
       setResults(std::move(rest));
-      tips->showTip("申请发送成功");
+      tips("申请发送成功");
       break;
     }
     case JQIMFriendRequestResult::NotConnected:
-      tips->showTip(kJQIMNotConnectedTip);
+      tips(kJQIMNotConnectedTip);
       break;
     case JQIMFriendRequestResult::Refused:
       break;

@@ -11,6 +11,7 @@
 #include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"
 #include "JQViewTheme.h"
+#include "dispatch/Queue.h"
 #include "kits/WebImage.h"
 
 JQIMInviteFriendViewController::JQIMInviteFriendViewController(ui::TableViewStyle style)
@@ -111,7 +112,8 @@ void JQIMInviteFriendViewController::clickedButtonAtIndex(ui::AlertView& alert, 
   auto rooms = im->roomImpl();
   // Invitations go through the room the engine has joined; without it nothing can be sent.
   if (!room_ || !im->isAuthenticate() || !rooms || !rooms->currentChatRoom()) {
-    JQIMLayerUtils::instance()->showTip(kJQIMNotConnectedTip);
+    // After the dialog has gone, on the window the user sees.
+    gcd::async(gcd::mainQueue(), [] { JQIMLayerUtils::instance()->showTip(kJQIMNotConnectedTip); });
     return;
   }
   std::weak_ptr<JQIMInviteFriendViewController> weak =

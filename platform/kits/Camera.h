@@ -39,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch/Queue.h"
@@ -217,6 +218,9 @@ class CaptureDeviceInput : public ns::Object {
 // One machine-read code of a picture; bounds, when a test gives them, in the camera's
 // normalised coordinates (0 to 1, landscape as the sensor reads).
 struct MetadataObject {
+  MetadataObject() = default;
+  MetadataObject(std::string t, std::string value, std::optional<cg::Rect> b = std::nullopt)
+      : type(std::move(t)), stringValue(std::move(value)), bounds(std::move(b)) {}
   std::string type;
   std::string stringValue;
   std::optional<cg::Rect> bounds;
