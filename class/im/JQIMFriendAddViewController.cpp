@@ -102,7 +102,7 @@ ui::ViewPtr JQIMFriendAddViewController::viewForHeaderInSection(ui::TableView& t
   label->setText("我的二维码");
   header_->addSubview(label);
   auto button = std::make_shared<ui::Button>(cg::Rect(label->frame().maxX() + 5, 0, 30, 30));
-  addCssClass(button, "IMIconQrcode1");
+  addCssClass(button, ".IMIconQrcode1");
   std::weak_ptr<JQIMFriendAddViewController> weak =
       std::static_pointer_cast<JQIMFriendAddViewController>(sharedSelf());
   button->addTarget(

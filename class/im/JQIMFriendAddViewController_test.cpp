@@ -16,6 +16,7 @@
 #include "JQIMQRViewController.h"
 #include "JQIMUserImpl.h"
 #include "kits/AddressBook.h"
+#include "UIImageJQIMQRCode.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -145,6 +146,16 @@ TEST_F(FriendAddTest, TheScannerSendsAValidAccountOnlyAndMeasuresItsFrame) {
   login();
   connectBob();
   kits::CaptureDevice::setCameraForTesting(true);
+  // What the camera sees: bob's card.
+  {
+    cg::BitmapContext seen(cg::Size(375, 603), 1, true);
+    seen.setFillColor(cg::Color(0.85, 0.82, 0.76));
+    seen.fillRect(cg::Rect(0, 0, 375, 603));
+    seen.setFillColor(cg::Color::white());
+    seen.fillRect(cg::Rect(77, 191, 220, 220));
+    seen.drawImage(*qrImageWithContent("bob", 180), cg::Rect(97, 211, 180, 180));
+    kits::CaptureDevice::setFrameForTesting(seen.makeImage());
+  }
   auto vc = push(std::make_shared<JQIMQRScanViewController>());
   ASSERT_TRUE(waitFor([&] { return vc->session() && vc->session()->isRunning(); }));
   auto device = kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kits {
@@ -20,6 +21,9 @@ namespace kits {
 enum class AddressBookAuthorization : int64_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 struct AddressBookPerson {
+  AddressBookPerson() = default;
+  AddressBookPerson(std::optional<std::string> first, std::optional<std::string> last, std::vector<std::string> phoneList)
+      : firstName(std::move(first)), lastName(std::move(last)), phones(std::move(phoneList)) {}
   std::optional<std::string> firstName, lastName;
   std::vector<std::string> phones;  // as the user typed them, in order
   // The name the book composes for display (a vCard's FN); none when the person has none.
