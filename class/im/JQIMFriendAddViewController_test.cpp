@@ -14,6 +14,8 @@
 #include "JQIMInviteFriendViewController.h"
 #include "JQIMQRScanViewController.h"
 #include "JQIMQRViewController.h"
+#include "JQIMRoomChatViewController.h"
+#include "JQIMRoomImpl.h"
 #include "JQIMUserImpl.h"
 #include "kits/AddressBook.h"
 #include "UIImageJQIMQRCode.h"
@@ -28,7 +30,10 @@ class PresencePeer : public xmpp::XMPPStreamDelegate {
  public:
   xmpp::XMPPStreamPtr stream = xmpp::XMPPStream::create();
   bool authenticated = false;
-  std::vector<xmpp::XMLElementRef> presences;
+  std::vector<xmpp::XMLElementRef> presences, messages;
+  void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override {
+    messages.push_back(m);
+  }
   void xmppStreamDidConnect(const xmpp::XMPPStreamPtr& s) override { s->authenticateWithPassword("bobpw"); }
   void xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& s) override {
     authenticated = true;
@@ -446,6 +451,48 @@ TEST_F(FriendAddTest, InvitationsTickInOrderAcrossReuse) {
   alert->pressButtonAtIndex(1);
   EXPECT_TRUE(waitFor([&] { return showsText(kJQIMNotConnectedTip); }, 3));
   EXPECT_EQ(nav->topViewController(), vc);
+}
+
+TEST_F(FriendAddTest, TheRoomChatHandsItsRoomAndTheTickedFriendsAreInvited) {
+  login();
+  connectBob("erin");
+  auto store = JQIMDBManager::shareInstance();
+  auto erin = std::make_shared<JQIMUser>();
+  erin->setUserID("erin");
+  erin->setUserType(JQIMUserImpl::defaultUserType());
+  erin->setIsAttention(true);
+  store->insertUser(erin);
+  auto room = std::make_shared<JQIMRoom>();
+  room->setRoomId(std::string("lounge"));
+  room->setRoomName("大厅");
+  room->setRoomType(3);
+  JQIMResultVoRef joined;
+  im->roomImpl()->joinChatRoom(room, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
+  ASSERT_TRUE(waitFor([&] { return im->roomImpl()->currentChatRoom() != nullptr; }));
+  auto chat = std::make_shared<JQIMRoomChatViewController>();
+  chat->setRoom(room);
+  push(chat);
+  chat->invite();
+  driver().advance(1);
+  auto vc = std::dynamic_pointer_cast<JQIMInviteFriendViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->room(), room);
+  ASSERT_EQ(vc->friendsArray().size(), 1u);
+  vc->didSelectRowAtIndexPath(*vc->tableView(), ui::IndexPath{0, 0});
+  vc->invite();
+  auto alert = lastAlert();
+  ASSERT_TRUE(alert);
+  alert->textFieldAtIndex(0)->setText("来聊聊");
+  alert->pressButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& m : bob->messages)
+      if (auto x = m->elementForName("x", "http://jabber.org/protocol/muc#user"); x && x->elementForName("invite"))
+        return true;
+    return false;
+  }));
+  EXPECT_TRUE(waitFor([&] { return showsText("邀请已经发送"); }, 3));
+  driver().advance(1);
+  EXPECT_EQ(nav->topViewController(), chat);
 }
 
 TEST_F(FriendAddTest, ContactResultsAreAddContactRows) {
