@@ -1,10 +1,10 @@
 #include "JQIMContact.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "JQIMStringHelper.h"
 #include "dispatch/Queue.h"
+#include "foundation/Pinyin.h"
 #include "ui/Alert.h"
 
 std::string JQIMContact::description() const { return "name:" + name + ",phone: " + tel; }
@@ -43,32 +43,69 @@ void JQIMAddressBookHelper::addressBookIsAuthorized(std::function<void(bool)> co
   }
 }
 
+namespace {
+
+// Every name of a read spelled at once, as each would be alone (empty names stay empty).
+std::vector<std::string> spellAll(const std::vector<std::string>& names) {
+  std::vector<std::string> out = ns::latinSpellings(names);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].empty()) out[i].clear();
+  return out;
+}
+
+std::string nameOf(const kits::AddressBookPerson& person) {
+  if (person.compositeName && !person.compositeName->empty()) return *person.compositeName;
+  return person.firstName.value_or("") + person.lastName.value_or("");
+}
+
+// spelled: the name's spelling when the caller made it already.
+void fillContact(JQIMContact& c, const kits::AddressBookPerson& person, const std::string* spelled) {
+  c.name = nameOf(person);
+  if (!person.thumbnail.empty()) c.image = cg::Image::fromData(person.thumbnail);
+  c.recordID = person.recordID;
+  c.nickname = person.nickname.value_or("");
+  if (!c.name.empty()) {
+    c.pinyinName = spelled ? *spelled : JQIMStringHelper::parseCnToEn(ns::Value(c.name));
+    for (auto& ch : c.pinyinName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const char first = c.pinyinName.empty() ? '\0' : c.pinyinName[0];
+    c.firstLetter = (first >= 'A' && first <= 'Z') ? std::string(1, first) : "#";
+  } else {
+    c.firstLetter = "#";
+  }
+  if (!person.phones.empty()) c.tel = person.phones.back();
+  if (!person.emails.empty()) c.email = person.emails.back();
+  if (!person.addresses.empty()) c.address = person.addresses.back();
+}
+
+}  // namespace
+
+std::vector<std::string> JQIMAddressBookHelper::pinyinOfNamesForTesting(const std::vector<std::string>& names,
+                                                                        bool together) {
+  if (together) return spellAll(names);
+  std::vector<std::string> out;
+  for (const auto& n : names) out.push_back(n.empty() ? std::string() : JQIMStringHelper::parseCnToEn(ns::Value(n)));
+  return out;
+}
+
 JQIMContactRef JQIMAddressBookHelper::contactOfPerson(const kits::AddressBookPerson& person) {
   auto c = std::make_shared<JQIMContact>();
-  if (person.compositeName && !person.compositeName->empty())
-    c->name = *person.compositeName;
-  else
-    c->name = person.firstName.value_or("") + person.lastName.value_or("");
-  if (!person.thumbnail.empty()) c->image = cg::Image::fromData(person.thumbnail);
-  c->recordID = person.recordID;
-  c->nickname = person.nickname.value_or("");
-  if (!c->name.empty()) {
-    c->pinyinName = JQIMStringHelper::parseCnToEn(ns::Value(c->name));
-    for (auto& ch : c->pinyinName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const char first = c->pinyinName.empty() ? '\0' : c->pinyinName[0];
-    c->firstLetter = (first >= 'A' && first <= 'Z') ? std::string(1, first) : "#";
-  } else {
-    c->firstLetter = "#";
-  }
-  if (!person.phones.empty()) c->tel = person.phones.back();
-  if (!person.emails.empty()) c->email = person.emails.back();
-  if (!person.addresses.empty()) c->address = person.addresses.back();
+  fillContact(*c, person, nullptr);
   return c;
 }
 
 std::vector<JQIMContactRef> JQIMAddressBookHelper::getAllContactsFromAddressBook() {
+  const auto people = kits::AddressBook::copyAllPeople();
+  std::vector<std::string> names;
+  names.reserve(people.size());
+  for (const auto& person : people) names.push_back(nameOf(person));
+  const std::vector<std::string> spelled = spellAll(names);
   std::vector<JQIMContactRef> out;
-  for (const auto& person : kits::AddressBook::copyAllPeople()) out.push_back(contactOfPerson(person));
+  out.reserve(people.size());
+  for (size_t i = 0; i < people.size(); ++i) {
+    auto c = std::make_shared<JQIMContact>();
+    fillContact(*c, people[i], &spelled[i]);
+    out.push_back(std::move(c));
+  }
   return out;
 }
 
@@ -96,16 +133,14 @@ std::vector<JQIMContactsGroupRef> JQIMAddressBookHelper::getAllContactsGroupFrom
 }
 
 bool JQIMAddressBookHelper::isMobile(const std::string& text) {
-  static const std::regex patterns[] = {
-      std::regex("^1(3[0-9]|5[0-35-9]|8[025-9])\\d{8}$"),
-      std::regex("^1(34[0-8]|(3[5-9]|5[017-9]|8[2378])\\d)\\d{7}$"),
-      std::regex("^1(3[0-2]|5[256]|8[56])\\d{8}$"),
-      std::regex("^1((33|53|8[019])[0-9]|349)\\d{7}$"),
-  };
-  // Every pattern wants 11 characters: shorter or longer texts need no matching.
-  if (text.size() != 11) return false;
-  return std::any_of(std::begin(patterns), std::end(patterns),
-                     [&](const std::regex& re) { return std::regex_match(text, re); });
+  // The union of the four ranges "^1(3[0-9]|5[0-35-9]|8[025-9])\d{8}$",
+  // "^1(34[0-8]|(3[5-9]|5[017-9]|8[2378])\d)\d{7}$", "^1(3[0-2]|5[256]|8[56])\d{8}$" and
+  // "^1((33|53|8[019])[0-9]|349)\d{7}$": eleven digits, 13x, 15x but 154, 18x but 184.
+  // Tested against the patterns themselves; matched by hand because a book is read whole.
+  if (text.size() != 11 || text[0] != '1') return false;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const char second = text[1], third = text[2];
+  return second == '3' || ((second == '5' || second == '8') && third != '4');
 }
 
 std::string JQIMAddressBookHelper::normalisedPhone(const std::string& tel) {

@@ -59,6 +59,8 @@ class JQIMAddressBookHelper {
       const std::vector<JQIMContactRef>& contacts);
   static std::vector<JQIMContactsGroupRef> getAllContactsGroupFromAddressBook();
   static bool isMobile(const std::string& text);
+  // The names' spellings as a read makes them (together) or one by one.
+  static std::vector<std::string> pinyinOfNamesForTesting(const std::vector<std::string>& names, bool together);
   // The add screen's normal form: "-" removed, a leading "86" dropped.
   static std::string normalisedPhone(const std::string& tel);
 };

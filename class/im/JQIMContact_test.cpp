@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <regex>
 
+#include "JQIMStringHelper.h"
 #include "dispatch/Queue.h"
 #include "kits/AddressBook.h"
 #include "ui/Alert.h"
@@ -113,6 +116,48 @@ TEST(JQIMAddressBookHelper, TheCheckAnswersOnTheMainQueueWithoutHoldingIt) {
   EXPECT_EQ(alerts.back()->buttonTitleAtIndex(0), "知道了~");
   alerts.back()->pressButtonAtIndex(0);
   kits::AddressBook::resetForTests();
+}
+
+}  // namespace
+namespace {
+
+// A read spells every name as the transliterator spells it alone.
+TEST(JQIMAddressBookHelper, OneReadSpellsNamesAsTheTransliteratorDoes) {
+  std::vector<std::string> names = {"张三", "欧阳娜娜", "Tom李", "李Tom", "9号", "王 五", "李-四", "Ana", "长城",
+                                    "重庆", "乐乐", "音乐", "银行", "单于", "曾经", "覃", "㐀", "䷀", "张三丰", "ＡＢ", "", "李\n四", "Zoë", "行长", " 张", "O'Neil", "Tom Lee", "a~b", "藏文", "沈阳"};
+  static const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴", "欧阳", "诸葛"};
+  static const char* given[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "军", "洋", "勇", "艳", "杰", "行", "长"};
+  for (int i = 0; i < 600; ++i) names.push_back(std::string(surnames[i % 12]) + given[i % 14] + given[(i / 14) % 14]);
+  EXPECT_EQ(JQIMAddressBookHelper::pinyinOfNamesForTesting(names, true),
+            JQIMAddressBookHelper::pinyinOfNamesForTesting(names, false));
+}
+
+// The hand-made test accepts exactly what the four patterns accept: they look at the first
+// four digits and the length only, so every prefix is tried.
+TEST(JQIMAddressBookHelper, TheMobileTestIsTheFourPatterns) {
+  const std::regex patterns[] = {
+      std::regex("^1(3[0-9]|5[0-35-9]|8[025-9])\\d{8}$"),
+      std::regex("^1(34[0-8]|(3[5-9]|5[017-9]|8[2378])\\d)\\d{7}$"),
+      std::regex("^1(3[0-2]|5[256]|8[56])\\d{8}$"),
+      std::regex("^1((33|53|8[019])[0-9]|349)\\d{7}$"),
+  };
+  auto byPatterns = [&](const std::string& t) {
+    for (const auto& re : patterns)
+      if (std::regex_match(t, re)) return true;
+    return false;
+  };
+  int accepted = 0;
+  for (int prefix = 0; prefix < 10000; ++prefix) {
+    char head[5];
+    std::snprintf(head, sizeof head, "%04d", prefix);
+    for (const std::string& tail : {std::string("5678901"), std::string("567890"), std::string("56789012"),
+                                    std::string("56-8901"), std::string("567890a")}) {
+      const std::string t = head + tail;
+      ASSERT_EQ(JQIMAddressBookHelper::isMobile(t), byPatterns(t)) << t;
+      accepted += byPatterns(t);
+    }
+  }
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
