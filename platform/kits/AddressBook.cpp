@@ -8,6 +8,7 @@
 
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
+#include "foundation/Bundle.h"
 
 namespace kits {
 namespace {
@@ -126,6 +127,18 @@ std::optional<std::string> nonEmpty(std::string v) {
 }
 
 }  // namespace
+
+void AddressBook::loadDemoBook() {
+  {
+    auto& s = addressBookState();
+    std::lock_guard<std::mutex> l(s.mu);
+    if (!s.people.empty()) return;
+  }
+  auto bundle = ns::Bundle::mainBundle();
+  if (!bundle) return;
+  std::string error;
+  loadVCardFile(bundle->resourcePath() + "/DemoContacts.vcf", &error);
+}
 
 std::vector<AddressBookPerson> AddressBook::parseVCards(const std::string& text) {
   // Unfold: a line that starts with a space or a tab continues the one before.

@@ -50,6 +50,8 @@ class AddressBook {
   // base64), access granted. False with a reason when the file cannot be read or holds no
   // card; the book is left as it was then.
   static bool loadVCardFile(const std::string& path, std::string* error);
+  // The demo's book: the bundle's "DemoContacts.vcf", when the book is still empty.
+  static void loadDemoBook();
   // The cards of a vCard text, in order (folded lines joined, escapes undone).
   static std::vector<AddressBookPerson> parseVCards(const std::string& text);
 

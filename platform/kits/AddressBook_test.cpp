@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "dispatch/Queue.h"
 
@@ -89,4 +90,13 @@ TEST(KitsAddressBook, AVCardFileFillsTheBook) {
   EXPECT_FALSE(AddressBook::loadVCardFile((dir / "kvx-no-such.vcf").string(), &error));
   std::filesystem::remove(file);
   AddressBook::resetForTests();
+}
+
+TEST(KitsAddressBook, TheDemoBookParses) {
+  std::ifstream f(kvx::testing::sourceDir() / "resources/DemoContacts.vcf");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto people = AddressBook::parseVCards(text);
+  ASSERT_EQ(people.size(), 4u);
+  EXPECT_EQ(people[1].compositeName.value_or(""), "张三");
+  EXPECT_EQ(people[1].phones.back(), "86-138-1234-0001");
 }
