@@ -11,6 +11,7 @@
 #include <string>
 
 #include "JQIMRecords.h"
+#include "JQIMRoomDB.h"
 #include "JQIMUserDB.h"
 #include "ui/Alert.h"
 #include "ui/TableView.h"
