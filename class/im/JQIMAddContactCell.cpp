@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "JQIMFriendRequest.h"
-#include "dispatch/Queue.h"
 #include "JQIMLayerUtils.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
+#include "dispatch/Queue.h"
 #include "ui/Layer.h"
 
 const std::shared_ptr<ui::ImageView>& JQIMAddContactCell::iconView() {
@@ -79,8 +79,8 @@ void JQIMAddContactCell::layoutSubviews() {
 
 void JQIMAddContactCell::addFriend() {
   alert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
-                                           "取消", std::vector<std::string>{"确定"});
+                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()), "取消",
+                                           std::vector<std::string>{"确定"});
   alert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
   alert_->show();
 }

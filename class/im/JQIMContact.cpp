@@ -124,7 +124,8 @@ std::vector<JQIMContactsGroupRef> JQIMAddressBookHelper::sortGroupByFirstLetterW
     }
     groups.back()->contactsArr.push_back(c);
   }
-  if (!groups.empty() && groups.front()->groupLetter == "#") std::rotate(groups.begin(), groups.begin() + 1, groups.end());
+  if (!groups.empty() && groups.front()->groupLetter == "#")
+    std::rotate(groups.begin(), groups.begin() + 1, groups.end());
   return groups;
 }
 

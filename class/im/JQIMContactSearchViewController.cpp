@@ -28,13 +28,14 @@ void JQIMContactSearchViewController::setContacts(std::vector<JQIMContactRef> co
 }
 
 ui::TableViewCellPtr JQIMContactSearchViewController::cellForRowAtIndexPath(ui::TableView& table,
-                                                                           const ui::IndexPath& ip) {
+                                                                            const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMAddContactCell>(table.dequeueReusableCellWithIdentifier("Cell"));
   if (!cell) {
     cell = std::make_shared<JQIMAddContactCell>(ui::TableViewCellStyle::Default, "Cell");
     cell->contentView()->setBackgroundColor(cg::Color::white());
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   }
-  if (ip.row >= 0 && ip.row < static_cast<int64_t>(contacts_.size())) cell->setContact(contacts_[static_cast<size_t>(ip.row)]);
+  if (ip.row >= 0 && ip.row < static_cast<int64_t>(contacts_.size()))
+    cell->setContact(contacts_[static_cast<size_t>(ip.row)]);
   return cell;
 }

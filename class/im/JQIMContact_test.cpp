@@ -73,8 +73,9 @@ TEST(JQIMAddressBookHelper, SectionsRunByLetterWithHashLast) {
   EXPECT_EQ(groups[2]->groupLetter, "#");
   EXPECT_EQ(groups[2]->contactsArr.size(), 1u);
   EXPECT_TRUE(JQIMAddressBookHelper::sortGroupByFirstLetterWithAllContacts({}).empty());
-  EXPECT_EQ(JQIMAddressBookHelper::sortGroupByFirstLetterWithAllContacts({lettered("C", "1"), lettered("C", "2")}).size(),
-            1u);
+  EXPECT_EQ(
+      JQIMAddressBookHelper::sortGroupByFirstLetterWithAllContacts({lettered("C", "1"), lettered("C", "2")}).size(),
+      1u);
 }
 
 TEST(JQIMAddressBookHelper, MobileNumbers) {
@@ -82,9 +83,18 @@ TEST(JQIMAddressBookHelper, MobileNumbers) {
     const char* text;
     bool mobile;
   } cases[] = {
-      {"13812345678", true},    {"15912345678", true},   {"18912345678", true},   {"13412345678", true},
-      {"15412345678", false},   {"1381234567", false},   {"8613812345678", false}, {"+8613812345678", false},
-      {"138-1234-5678", false}, {"138 1234 5678", false}, {"", false},            {"12345678901", false},
+      {"13812345678", true},
+      {"15912345678", true},
+      {"18912345678", true},
+      {"13412345678", true},
+      {"15412345678", false},
+      {"1381234567", false},
+      {"8613812345678", false},
+      {"+8613812345678", false},
+      {"138-1234-5678", false},
+      {"138 1234 5678", false},
+      {"", false},
+      {"12345678901", false},
   };
   for (const auto& c : cases) EXPECT_EQ(JQIMAddressBookHelper::isMobile(c.text), c.mobile) << c.text;
   EXPECT_EQ(JQIMAddressBookHelper::normalisedPhone("86-138-1234-5678"), "13812345678");
@@ -123,8 +133,10 @@ namespace {
 
 // A read spells every name as the transliterator spells it alone.
 TEST(JQIMAddressBookHelper, OneReadSpellsNamesAsTheTransliteratorDoes) {
-  std::vector<std::string> names = {"张三", "欧阳娜娜", "Tom李", "李Tom", "9号", "王 五", "李-四", "Ana", "长城",
-                                    "重庆", "乐乐", "音乐", "银行", "单于", "曾经", "覃", "㐀", "䷀", "张三丰", "ＡＢ", "", "李\n四", "Zoë", "行长", " 张", "O'Neil", "Tom Lee", "a~b", "藏文", "沈阳"};
+  std::vector<std::string> names = {"张三", "欧阳娜娜", "Tom李",   "李Tom", "9号",  "王 五",  "李-四", "Ana",
+                                    "长城", "重庆",     "乐乐",    "音乐",  "银行", "单于",   "曾经",  "覃",
+                                    "㐀",   "䷀",       "张三丰",  "ＡＢ",  "",     "李\n四", "Zoë",   "行长",
+                                    " 张",  "O'Neil",   "Tom Lee", "a~b",   "藏文", "沈阳"};
   static const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴", "欧阳", "诸葛"};
   static const char* given[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "军", "洋", "勇", "艳", "杰", "行", "长"};
   for (int i = 0; i < 600; ++i) names.push_back(std::string(surnames[i % 12]) + given[i % 14] + given[(i / 14) % 14]);

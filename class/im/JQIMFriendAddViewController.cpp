@@ -38,8 +38,8 @@ void JQIMFriendAddViewController::loadView() {
   auto bar = searchBar();
   const double barH = bar->frame().height();
   const cg::Rect tableFrame(0, barH, view()->bounds().width(), std::max(0.0, view()->bounds().height() - barH - 64));
-  searchViewResultCtl_ = JQIMFriendSearchViewController::initWithFrame(
-      cg::Rect(0, barH, tableFrame.width(), tableFrame.height()), bar);
+  searchViewResultCtl_ =
+      JQIMFriendSearchViewController::initWithFrame(cg::Rect(0, barH, tableFrame.width(), tableFrame.height()), bar);
   searchViewResultCtl_->setIsShowBottomBorder(false);
   view()->addSubview(bar);
   tableView_ = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Grouped);
@@ -103,8 +103,7 @@ ui::ViewPtr JQIMFriendAddViewController::viewForHeaderInSection(ui::TableView& t
   header_->addSubview(label);
   auto button = std::make_shared<ui::Button>(cg::Rect(label->frame().maxX() + 5, 0, 30, 30));
   addCssClass(button, ".IMIconQrcode1");
-  std::weak_ptr<JQIMFriendAddViewController> weak =
-      std::static_pointer_cast<JQIMFriendAddViewController>(sharedSelf());
+  std::weak_ptr<JQIMFriendAddViewController> weak = std::static_pointer_cast<JQIMFriendAddViewController>(sharedSelf());
   button->addTarget(
       this,
       [weak](ui::Control&, const ui::Event*) {
@@ -117,8 +116,7 @@ ui::ViewPtr JQIMFriendAddViewController::viewForHeaderInSection(ui::TableView& t
 
 void JQIMFriendAddViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   table.deselectRowAtIndexPath(ip, true);
-  std::weak_ptr<JQIMFriendAddViewController> weak =
-      std::static_pointer_cast<JQIMFriendAddViewController>(sharedSelf());
+  std::weak_ptr<JQIMFriendAddViewController> weak = std::static_pointer_cast<JQIMFriendAddViewController>(sharedSelf());
   if (ip.row == 0) {
     JQIMAddContactViewController::addressBookIsAuthorized([weak](bool ok) {
       auto s = weak.lock();

@@ -17,8 +17,8 @@
 #include "JQIMRoomChatViewController.h"
 #include "JQIMRoomImpl.h"
 #include "JQIMUserImpl.h"
-#include "kits/AddressBook.h"
 #include "UIImageJQIMQRCode.h"
+#include "kits/AddressBook.h"
 #include "kvxSelector.h"
 
 namespace {
@@ -64,10 +64,18 @@ class FriendAddTest : public AccountScreenTest {
     kits::CaptureDevice::resetForTesting();
   }
   void TearDown() override {
+    // The screens go first: a chat screen that goes later would make the engine again.
+    if (nav) {
+      nav->popToRootViewControllerAnimated(false);
+      driver().advance(1);
+    }
     if (bob) bob->stream->disconnect();
     kits::AddressBook::resetForTests();
     kits::CaptureDevice::resetForTesting();
     AccountScreenTest::TearDown();
+    // The engine and its room module go with the test, not at exit after the configuration.
+    im = nullptr;
+    JQIMManager::resetForTests();
   }
   void connectBob(const std::string& name = "bob") {
     ASSERT_TRUE(server->registerUser(name, "bobpw"));
@@ -184,8 +192,10 @@ TEST_F(FriendAddTest, TheScannerSendsAValidAccountOnlyAndMeasuresItsFrame) {
   writePng("im-qr-scanner");
 
   // No code, and a text that is no account, are both "no code"; the session runs again.
-  for (const auto& report : std::vector<std::vector<kits::MetadataObject>>{
-           {}, {{kits::kMetadataObjectTypeQRCode, "x@evil.example/"}}, {{kits::kMetadataObjectTypeQRCode, "https://evil.example/"}}}) {
+  for (const auto& report :
+       std::vector<std::vector<kits::MetadataObject>>{{},
+                                                      {{kits::kMetadataObjectTypeQRCode, "x@evil.example/"}},
+                                                      {{kits::kMetadataObjectTypeQRCode, "https://evil.example/"}}}) {
     ASSERT_EQ(report.empty() ? kits::CaptureSession::deliverEmptyReportForTesting()
                              : kits::CaptureSession::deliverCodesForTesting(report),
               1u);
@@ -230,8 +240,14 @@ TEST_F(FriendAddTest, TheScannedTextMustBeAnAccountName) {
   const struct {
     std::string text;
     bool account;
-  } cases[] = {{"bob", true},        {"138001380000", true},   {"x@evil.example/", false}, {"https://a.b/c", false},
-               {"", false},          {std::string(1024, 'a'), false}, {"a b", false},      {"Bob", false}};
+  } cases[] = {{"bob", true},
+               {"138001380000", true},
+               {"x@evil.example/", false},
+               {"https://a.b/c", false},
+               {"", false},
+               {std::string(1024, 'a'), false},
+               {"a b", false},
+               {"Bob", false}};
   for (const auto& c : cases) EXPECT_EQ(JQIMAccountOfScannedText(c.text).has_value(), c.account) << c.text;
 }
 
@@ -441,7 +457,8 @@ TEST_F(FriendAddTest, InvitationsTickInOrderAcrossReuse) {
   for (const auto& cell : table->visibleCells()) EXPECT_EQ(cell->accessoryType, ui::TableViewCellAccessoryType::None);
   table->setContentOffset(cg::Point(0, 0), false);
   driver().settle();
-  EXPECT_EQ(table->cellForRowAtIndexPath(ui::IndexPath{0, 2})->accessoryType, ui::TableViewCellAccessoryType::Checkmark);
+  EXPECT_EQ(table->cellForRowAtIndexPath(ui::IndexPath{0, 2})->accessoryType,
+            ui::TableViewCellAccessoryType::Checkmark);
   EXPECT_EQ(table->cellForRowAtIndexPath(ui::IndexPath{0, 1})->accessoryType, ui::TableViewCellAccessoryType::None);
   // Without a joined room nothing is sent and the screen stays.
   vc->invite();

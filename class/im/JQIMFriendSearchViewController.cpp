@@ -1,11 +1,11 @@
 #include "JQIMFriendSearchViewController.h"
 
 #include "JQIMFriendRequest.h"
-#include "dispatch/Queue.h"
 #include "JQIMFriendSearchCell.h"
 #include "JQIMManager.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
+#include "dispatch/Queue.h"
 
 std::shared_ptr<JQIMFriendSearchViewController> JQIMFriendSearchViewController::initWithFrame(
     const cg::Rect& frame, const std::shared_ptr<ui::SearchBar>& bar) {
@@ -40,7 +40,7 @@ JQIMUserRef JQIMFriendSearchViewController::userAt(int64_t row) const {
 }
 
 ui::TableViewCellPtr JQIMFriendSearchViewController::cellForRowAtIndexPath(ui::TableView& table,
-                                                                          const ui::IndexPath& ip) {
+                                                                           const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMFriendSearchCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) {
     cell = std::make_shared<JQIMFriendSearchCell>(ui::TableViewCellStyle::Default, "cell");
@@ -77,8 +77,8 @@ void JQIMFriendSearchViewController::addUser(int64_t row) {
   selectUser_ = userAt(row);
   if (!selectUser_) return;
   alert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()),
-                                           "取消", std::vector<std::string>{"确定"});
+                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()), "取消",
+                                           std::vector<std::string>{"确定"});
   alert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
   alert_->show();
 }

@@ -16,9 +16,7 @@
 #include "JQIMSearchView.h"
 #include "ui/Alert.h"
 
-class JQIMFriendSearchViewController : public JQIMSearchView,
-                                       public JQIMManagerDelegate,
-                                       public ui::AlertViewDelegate {
+class JQIMFriendSearchViewController : public JQIMSearchView, public JQIMManagerDelegate, public ui::AlertViewDelegate {
  public:
   static std::shared_ptr<JQIMFriendSearchViewController> initWithFrame(const cg::Rect& frame,
                                                                        const std::shared_ptr<ui::SearchBar>& bar);

@@ -9,8 +9,8 @@
 #include "JQIMFriendAddViewController.h"
 #include "JQIMScreens.h"
 #include "JQTestBundle.h"
-#include "ui/TestSupport_test.h"
 #include "kvx_test_process.h"
+#include "ui/TestSupport_test.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -23,6 +23,8 @@ class FriendSearchImsimTest : public ::testing::Test {
   }
   void TearDown() override {
     if (im) im->loginOut();
+    im = nullptr;
+    JQIMManager::resetForTests();
     xmpp::XMPPStream::resetReachabilityProbe();
     JQIMSDKConfig::resetForTests();
   }
@@ -36,9 +38,10 @@ class FriendSearchImsimTest : public ::testing::Test {
   }
   void start(const std::string& items) {
     bundle.put("imsim-script.txt", "");
-    bundle.put("imsim-answers.txt", "search.im.kvx.test\t<iq type='result' id='{id}' from='search.im.kvx.test'>"
-                                    "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>" +
-                                        items + "</x></query></iq>\n");
+    bundle.put("imsim-answers.txt",
+               "search.im.kvx.test\t<iq type='result' id='{id}' from='search.im.kvx.test'>"
+               "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>" +
+                   items + "</x></query></iq>\n");
     sim = jqimStartImsim(bundle,
                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
                           (bundle.dir / "imsim-answers.txt").string()},
@@ -48,7 +51,8 @@ class FriendSearchImsimTest : public ::testing::Test {
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");
   }
   static std::string item(const std::string& user) {
-    return "<item><field var='Name'><value>" + user + "</value></field><field var='Email'><value/></field><field var='Username'><value>" + user +
+    return "<item><field var='Name'><value>" + user +
+           "</value></field><field var='Email'><value/></field><field var='Username'><value>" + user +
            "</value></field><field var='jid'><value>" + user + "@im.kvx.test</value></field></item>";
   }
 

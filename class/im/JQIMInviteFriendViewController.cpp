@@ -54,7 +54,7 @@ bool JQIMInviteFriendViewController::isSelected(const JQIMUserRef& user) const {
 }
 
 ui::TableViewCellPtr JQIMInviteFriendViewController::cellForRowAtIndexPath(ui::TableView& table,
-                                                                          const ui::IndexPath& ip) {
+                                                                           const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) {
     cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
@@ -64,7 +64,8 @@ ui::TableViewCellPtr JQIMInviteFriendViewController::cellForRowAtIndexPath(ui::T
   }
   cell->contentView()->setTag(ip.row);
   JQIMUserRef user;
-  if (ip.row >= 0 && ip.row < static_cast<int64_t>(friendsArray_.size())) user = friendsArray_[static_cast<size_t>(ip.row)];
+  if (ip.row >= 0 && ip.row < static_cast<int64_t>(friendsArray_.size()))
+    user = friendsArray_[static_cast<size_t>(ip.row)];
   if (user) {
     kits::WebImage::setImageWithURL(cell->headView(), user->thumbPhotoUrl(),
                                     JQIMSourceHelper::getImage("im_icon_userDefault"));
@@ -124,7 +125,8 @@ void JQIMInviteFriendViewController::clickedButtonAtIndex(ui::AlertView& alert, 
     if (*answered) return;
     *answered = true;
     const bool ok = r && r->errorNo == 0;
-    JQIMLayerUtils::instance()->showTip(ok ? std::string("邀请已经发送") : (r ? r->errorInfo.value_or("") : std::string()));
+    JQIMLayerUtils::instance()->showTip(ok ? std::string("邀请已经发送")
+                                           : (r ? r->errorInfo.value_or("") : std::string()));
     if (auto s = weak.lock())
       if (auto* nav = s->navigationController()) nav->popViewControllerAnimated(true);
   });

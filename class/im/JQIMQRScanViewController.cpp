@@ -35,7 +35,8 @@ cg::Rect JQIMQRScanViewController::rectOfInterestByScanViewRect(const cg::Rect& 
 
 std::vector<cg::Rect> JQIMQRScanViewController::overRects(const cg::Rect& r, const cg::Size& v) {
   const double W = v.width, H = v.height, x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  return {cg::Rect(0, 0, W, y), cg::Rect(0, y, x, h), cg::Rect(0, y + h, W, H - y - h), cg::Rect(x + w, y, W - x - w, h)};
+  return {cg::Rect(0, 0, W, y), cg::Rect(0, y, x, h), cg::Rect(0, y + h, W, H - y - h),
+          cg::Rect(x + w, y, W - x - w, h)};
 }
 
 const std::shared_ptr<ui::ImageView>& JQIMQRScanViewController::scanView() {
@@ -73,7 +74,8 @@ void JQIMQRScanViewController::loopDrawLine() {
   auto line = lineView_;
   std::weak_ptr<JQIMQRScanViewController> weak = std::static_pointer_cast<JQIMQRScanViewController>(sharedSelf());
   ui::View::animate(
-      kSweepSeconds, [line, area] { line->setFrame(cg::Rect(area.x(), area.y() + area.height() - 2, area.width(), 2)); },
+      kSweepSeconds,
+      [line, area] { line->setFrame(cg::Rect(area.x(), area.y() + area.height() - 2, area.width(), 2)); },
       [weak](bool finished) {
         // The next sweep is posted, not nested; an interrupted one ends the loop.
         if (!finished) return;
@@ -153,7 +155,8 @@ void JQIMQRScanViewController::noCode() {
   if (session_ && visible_) session_->startRunning();
 }
 
-void JQIMQRScanViewController::captureOutput_didOutputMetadataObjects(const std::vector<kits::MetadataObject>& objects) {
+void JQIMQRScanViewController::captureOutput_didOutputMetadataObjects(
+    const std::vector<kits::MetadataObject>& objects) {
   // One report at a time: the camera waits until this one is answered.
   if (session_) session_->stopRunning();
   if (objects.empty()) return noCode();

@@ -44,7 +44,8 @@ class JQIMQRScanViewController : public ui::ViewController, public kits::Capture
   void captureOutput_didOutputMetadataObjects(const std::vector<kits::MetadataObject>& objects) override;
 
  private:
-  void didBuildSession(std::shared_ptr<kits::CaptureSession> session, std::shared_ptr<kits::CaptureMetadataOutput> output);
+  void didBuildSession(std::shared_ptr<kits::CaptureSession> session,
+                       std::shared_ptr<kits::CaptureMetadataOutput> output);
   void noCode();
   std::shared_ptr<kits::CaptureSession> session_;
   std::shared_ptr<kits::CaptureMetadataOutput> output_;

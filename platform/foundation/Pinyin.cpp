@@ -76,7 +76,8 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
       out.push_back(std::move(plain));
       continue;
     }
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::string spelled;
     bool pieced = u.length() > 0;
     for (int32_t i = 0; pieced && i < u.length();) {
@@ -95,7 +96,8 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
       }
       // Only a plain Latin syllable can be joined as the transliterator would join it.
       const std::string& syl = it->second;
-      if (syl.empty() || !std::all_of(syl.begin(), syl.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); })) {
+      if (syl.empty() ||
+          !std::all_of(syl.begin(), syl.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); })) {
         pieced = false;
         break;
       }
