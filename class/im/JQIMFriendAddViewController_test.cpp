@@ -370,6 +370,7 @@ TEST_F(FriendAddTest, PhoneContactsAreMatchedByTheServerAndSearchable) {
   vc->searchBarShouldBeginEditing(*bar);
   ASSERT_TRUE(vc->coverView());
   for (const std::string& text : {std::string("张"), std::string("zhang")}) {
+    bar->setText(text);
     vc->textDidChange(*bar, text);
     ASSERT_TRUE(vc->contactSearchController());
     ASSERT_EQ(vc->contactSearchController()->contacts().size(), 1u) << text;
