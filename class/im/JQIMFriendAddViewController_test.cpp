@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "JQIMAccountTestSupport_test.h"
 #include "JQIMAddContactCell.h"
 #include "JQIMAddContactViewController.h"
@@ -142,6 +144,22 @@ TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
   driver().tap(vc->qrview().get());
   driver().advance(0.3);
   EXPECT_FALSE(vc->qrview()->superview());
+}
+
+TEST_F(FriendAddTest, TheSearchOverlayListensOnlyWhileTheScreenShows) {
+  login();
+  auto vc = push(std::make_shared<JQIMFriendAddViewController>());
+  auto listens = [&] {
+    std::shared_ptr<JQIMManagerDelegate> overlay = vc->searchViewResultCtl();
+    const auto all = im->delegates();
+    return std::count(all.begin(), all.end(), overlay);
+  };
+  EXPECT_EQ(listens(), 1);
+  push(std::make_shared<ui::ViewController>());
+  EXPECT_EQ(listens(), 0);
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  EXPECT_EQ(listens(), 1);  // once, however often it appears
 }
 
 TEST_F(FriendAddTest, PhoneContactsRefusedStaysOnTheScreen) {
