@@ -90,7 +90,7 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   // do nothing.
   std::shared_ptr<JQIMUserHttpImpl> friendGroups() { return std::dynamic_pointer_cast<JQIMUserHttpImpl>(userImpl()); }
   // The friends module's operations; the friend-group ones do nothing in roster mode.
-  void addFriend(const std::string& id, const std::optional<std::string>& msg) { userImpl()->addFriend(id, msg); }
+  bool addFriend(const std::string& id, const std::optional<std::string>& msg) { return userImpl()->addFriend(id, msg); }
   void dealFriendRequest(const std::string& id, bool isAccept) { userImpl()->dealFriendRequest(id, isAccept); }
   void removeFriend(const std::string& id, ResultCallBack cb) { userImpl()->removeFriend(id, std::move(cb)); }
   void setFriendNickName(const JQIMUserRef& user) { userImpl()->setFriendNickName(user); }

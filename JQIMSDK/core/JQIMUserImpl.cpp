@@ -113,15 +113,16 @@ void JQIMUserImpl::addFriend(const std::string& userId) {
   if (auto jid = addressOf(userId); jid && roster_) roster_->subscribePresenceToUser(*jid);
 }
 
-void JQIMUserImpl::addFriend(const std::string& userId, const std::optional<std::string>& message) {
+bool JQIMUserImpl::addFriend(const std::string& userId, const std::optional<std::string>& message) {
   auto stream = xmppStream();
   auto jid = addressOf(userId);
-  if (!stream || !jid) return;
-  if (auto me = stream->myJID(); me && me->bare() == jid->bare()) return;
+  if (!stream || !jid) return false;
+  if (auto me = stream->myJID(); me && me->bare() == jid->bare()) return false;
   auto presence = xmpp::makePresence("subscribe", jid->bare());
   presence->addNamespace("", "jabber:client");
   if (message) presence->addChild(xmpp::XMLElement::elementWithName("status", "", *message));
   stream->sendElement(presence);
+  return true;
 }
 
 void JQIMUserImpl::dealFriendRequest(const std::string& userId, bool isAccept) {

@@ -47,7 +47,9 @@ class JQIMUserImpl : public JQIMXmppMoudle, public xmpp::XMPPRosterDelegate {
 
   // ---- friends over the roster ----
   void addFriend(const std::string& userId);
-  void addFriend(const std::string& userId, const std::optional<std::string>& message);
+  // Whether the subscription request was handed to the stream: false without a stream, for
+  // an id that is no valid address part, and for the own account.
+  bool addFriend(const std::string& userId, const std::optional<std::string>& message);
   void dealFriendRequest(const std::string& userId, bool isAccept);
   void removeFriend(const std::string& userId, ResultCallBack callBack);
   void setFriendNickName(const JQIMUserRef& user);

@@ -23,6 +23,7 @@
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "foundation/UserDefaults.h"
+#include "kits/AddressBook.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
 #include "kvxUISearchStockCodeVCEx.h"
@@ -145,6 +146,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   PLWAErWeiMaViewController::install();
   // The camera shows the made-up demo card and the recognition kit reads it.
   kvxIDCardDemo::install();
+  // The phone's address book holds the demo's contacts.
+  kits::AddressBook::loadDemoBook();
   // The video witness queues at the demo server (the brokerage services' address) and meets
   // a scripted agent.
   kvxVideoWitnessDemo::install(PLWASettings::stringValue(kPLWAConfigServiceURL));

@@ -25,6 +25,11 @@
 #include "JQIMGroupNameModifyController.h"
 #include "JQIMGroupSettingController.h"
 #include "JQIMManageGroupController.h"
+#include "JQIMFriendAddViewController.h"
+#include "JQIMInviteFriendViewController.h"
+#include "JQIMAddContactViewController.h"
+#include "JQIMQRScanViewController.h"
+#include "JQIMQRViewController.h"
 #include "JQIMLoginViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMModifyNameController.h"
@@ -258,4 +263,17 @@ void JQIMRegisterScreens() {
     return ns::Value();
   });
   registerContactCardScreens();
+  kvxRegisterClass("JQIMFriendAddViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMFriendAddViewController>(); });
+  kvxRegisterClass("JQIMQRScanViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMQRScanViewController>(); });
+  kvxRegisterClass("JQIMAddContactViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMAddContactViewController>(); });
+  kvxRegisterClass("JQIMQRViewController", "UIViewController", [] { return std::make_shared<JQIMQRViewController>(); });
+  kvxRegisterClass("JQIMInviteFriendViewController", "UIViewController",
+                   [] { return std::make_shared<JQIMInviteFriendViewController>(ui::TableViewStyle::Plain); });
+  kvxRegisterSelector("JQIMInviteFriendViewController", "setRoom:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<JQIMInviteFriendViewController&>(self).setRoom(a[0].objectAs<JQIMRoom>());
+    return ns::Value();
+  });
 }

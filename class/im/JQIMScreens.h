@@ -31,5 +31,8 @@
 //   ("JQIMRemindListViewCtrl" with "setGroup:", "setInput:" and "setCallBack:", a block given the
 //   chosen JQIMUser);
 // - the friend groups ("JQIMPacketListController") and their management
-//   ("JQIMPacketManageController"), and the friend list "通讯录" ("JQFriendListViewController").
+//   ("JQIMPacketManageController"), and the friend list "通讯录" ("JQFriendListViewController");
+// - the people-finding screens: "JQIMFriendAddViewController", "JQIMQRScanViewController",
+//   "JQIMAddContactViewController", "JQIMQRViewController" and "JQIMInviteFriendViewController"
+//   (with "setRoom:", the room the invitations are for).
 void JQIMRegisterScreens();

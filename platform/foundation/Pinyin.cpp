@@ -1,12 +1,16 @@
 #include "Pinyin.h"
 
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 
 #include "Log.h"
 
@@ -29,7 +33,81 @@ icu::Transliterator* pinyinLatinLocked() {
   }();
   return t.get();
 }
+// The Chinese characters named by the contextual rules of the Han transliterator ("{重}' '?庆
+// > chóng;"): a name holding one is spelled whole. Read once from the rules themselves.
+const std::set<UChar32>& contextualHan() {
+  static const std::set<UChar32> chars = [] {
+    std::set<UChar32> out;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> han(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !han) return out;
+    icu::UnicodeString rules;
+    han->toRules(rules, false);
+    // Plain rules open with a set ("[...] > ..."); the others carry context.
+    int32_t start = 0;
+    while (start < rules.length()) {
+      int32_t end = rules.indexOf(u'\n', start);
+      if (end < 0) end = rules.length();
+      if (rules.charAt(start) != u'[' && rules.charAt(start) != u':') {
+        for (int32_t i = start; i < end;) {
+          const UChar32 c = rules.char32At(i);
+          if (uscript_getScript(c, &status) == USCRIPT_HAN) out.insert(c);
+          i += U16_LENGTH(c);
+        }
+      }
+      start = end + 1;
+    }
+    return out;
+  }();
+  return chars;
+}
 }  // namespace
+
+std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  std::unordered_map<UChar32, std::string> syllables;
+  const auto& contextual = contextualHan();
+  for (const auto& text : texts) {
+    // Printable ASCII is Latin already: the transliterator leaves it as it is.
+    if (std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+      std::string plain = text;
+      std::erase(plain, '\'');
+      out.push_back(std::move(plain));
+      continue;
+    }
+    const icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string spelled;
+    bool pieced = u.length() > 0;
+    for (int32_t i = 0; pieced && i < u.length();) {
+      const UChar32 c = u.char32At(i);
+      i += U16_LENGTH(c);
+      UErrorCode status = U_ZERO_ERROR;
+      if (uscript_getScript(c, &status) != USCRIPT_HAN || contextual.count(c)) {
+        pieced = false;
+        break;
+      }
+      auto it = syllables.find(c);
+      if (it == syllables.end()) {
+        std::string one;
+        icu::UnicodeString(c).toUTF8String(one);
+        it = syllables.emplace(c, latinSpelling(one)).first;
+      }
+      // Only a plain Latin syllable can be joined as the transliterator would join it.
+      const std::string& syl = it->second;
+      if (syl.empty() ||
+          !std::all_of(syl.begin(), syl.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); })) {
+        pieced = false;
+        break;
+      }
+      if (!spelled.empty()) spelled += ' ';
+      spelled += syl;
+    }
+    out.push_back(pieced ? std::move(spelled) : latinSpelling(text));
+  }
+  return out;
+}
 
 std::string latinSpelling(std::string_view text) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -7,12 +7,19 @@
 //   ns::pinyinInitials("平安银行")  // "PAYX"
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ns {
 
 // "Any-Latin; Latin-ASCII" of the text, apostrophes removed; the text unchanged when the
 // transliterator is not available.
 std::string latinSpelling(std::string_view text);
+// latinSpelling of each text, the same as one by one but far cheaper for many names: a text
+// made only of Chinese characters is put together from its characters' spellings (each
+// asked once a call, one blank between, as the transliterator spaces them), unless one of
+// them reads differently beside others in the transliterator's own rules; any other text
+// is spelled whole. Nothing is kept between calls.
+std::vector<std::string> latinSpellings(const std::vector<std::string>& texts);
 // The first letter or digit of each blank-separated word of latinSpelling, upper case.
 std::string pinyinInitials(std::string_view text);
 

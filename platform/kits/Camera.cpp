@@ -20,13 +20,15 @@ struct Focus {
   cg::Point point{0.5, 0.5};
   CaptureFocusMode mode = CaptureFocusMode::AutoFocus;
   int changes = 0;
+  CaptureFlashMode flash = CaptureFlashMode::Off;
+  CaptureTorchMode torch = CaptureTorchMode::Off;
 };
 
 struct CameraState {
   std::mutex mutex;
   CameraSet cameras = CameraSet::None;
   CameraAuthorization authorization = CameraAuthorization::Authorized;
-  bool inputFailure = false, lockFailure = false;
+  bool inputFailure = false, lockFailure = false, flashAndTorch = true;
   cg::ImagePtr frame;
   std::vector<std::weak_ptr<CaptureSession>> sessions;  // the running ones
   std::vector<CameraScene> scenes;
@@ -213,6 +215,46 @@ void CaptureDevice::setFocusMode(CaptureFocusMode mode) {
   ++f.changes;
 }
 
+bool CaptureDevice::hasFlash() const {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return position_ == CaptureDevicePosition::Back && s.flashAndTorch;
+}
+
+bool CaptureDevice::hasTorch() const { return hasFlash(); }
+
+void CaptureDevice::setFlashMode(CaptureFlashMode mode) {
+  if (!locked_.load() || !hasFlash()) return;
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.focus[static_cast<int>(position_)].flash = mode;
+}
+
+void CaptureDevice::setTorchMode(CaptureTorchMode mode) {
+  if (!locked_.load() || !hasTorch()) return;
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.focus[static_cast<int>(position_)].torch = mode;
+}
+
+CaptureFlashMode CaptureDevice::flashMode() const {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.focus[static_cast<int>(position_)].flash;
+}
+
+CaptureTorchMode CaptureDevice::torchMode() const {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.focus[static_cast<int>(position_)].torch;
+}
+
+void CaptureDevice::setFlashAndTorchForTesting(bool present) {
+  auto& s = cameraState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.flashAndTorch = present;
+}
+
 cg::Point CaptureDevice::focusPointOfInterest() const {
   auto& s = cameraState();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -297,6 +339,7 @@ void CaptureDevice::resetForTesting() {
   s.cameras = CameraSet::None;
   s.authorization = CameraAuthorization::Authorized;
   s.inputFailure = s.lockFailure = false;
+  s.flashAndTorch = true;
   s.frame = nullptr;
   s.sessions.clear();
   s.scenes.clear();
@@ -349,7 +392,18 @@ void CaptureMetadataOutput::setMetadataObjectsDelegate(std::weak_ptr<CaptureMeta
 std::vector<std::string> CaptureMetadataOutput::availableMetadataObjectTypes() const {
   auto s = session();
   if (!s || !s->hasInput()) return {};
-  return {kMetadataObjectTypeQRCode, kMetadataObjectTypeEAN13Code};
+  return {kMetadataObjectTypeQRCode, kMetadataObjectTypeEAN13Code, kMetadataObjectTypeEAN8Code,
+          kMetadataObjectTypeCode128Code};
+}
+
+cg::Rect CaptureMetadataOutput::rectOfInterest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return rectOfInterest_;
+}
+
+void CaptureMetadataOutput::setRectOfInterest(const cg::Rect& rect) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rectOfInterest_ = rect;
 }
 
 void CaptureMetadataOutput::setMetadataObjectTypes(std::vector<std::string> types) {
@@ -374,12 +428,15 @@ bool CaptureMetadataOutput::deliver(const std::vector<MetadataObject>& objects) 
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (delegate_.expired() || !queue_) return false;
-    for (const auto& o : objects)
-      if (std::find(types_.begin(), types_.end(), o.type) != types_.end()) wanted.push_back(o);
+    for (const auto& o : objects) {
+      if (std::find(types_.begin(), types_.end(), o.type) == types_.end()) continue;
+      if (o.bounds && !rectOfInterest_.contains(*o.bounds)) continue;
+      wanted.push_back(o);
+    }
     delegate = delegate_;
     queue = queue_;
   }
-  if (wanted.empty()) return false;
+  if (wanted.empty() && !objects.empty()) return false;
   gcd::async(queue, [delegate, wanted] {
     if (auto d = delegate.lock()) d->captureOutput_didOutputMetadataObjects(wanted);
   });
@@ -725,9 +782,11 @@ size_t CaptureSession::deliverCodesForTesting(const std::vector<MetadataObject>&
 
 size_t CaptureSession::deliverQRCodesForTesting(const std::vector<std::string>& texts) {
   std::vector<MetadataObject> objects;
-  for (const auto& t : texts) objects.push_back({kMetadataObjectTypeQRCode, t});
+  for (const auto& t : texts) objects.push_back({kMetadataObjectTypeQRCode, t, std::nullopt});
   return deliverCodesForTesting(objects);
 }
+
+size_t CaptureSession::deliverEmptyReportForTesting() { return deliverCodesForTesting({}); }
 
 size_t CaptureSession::deliverVideoFrameForTesting() {
   std::optional<CameraScene> scene = CaptureDevice::currentSceneForTesting();

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch/Queue.h"
@@ -53,6 +54,8 @@ namespace kits {
 inline constexpr const char* kMediaTypeVideo = "vide";
 inline constexpr const char* kMetadataObjectTypeQRCode = "org.iso.QRCode";
 inline constexpr const char* kMetadataObjectTypeEAN13Code = "org.gs1.EAN-13";
+inline constexpr const char* kMetadataObjectTypeEAN8Code = "org.gs1.EAN-8";
+inline constexpr const char* kMetadataObjectTypeCode128Code = "org.iso.Code128";
 inline constexpr const char* kLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
 inline constexpr const char* kLayerVideoGravityResizeAspect = "AVLayerVideoGravityResizeAspect";
 inline constexpr const char* kSessionPresetHigh = "AVCaptureSessionPresetHigh";
@@ -68,6 +71,8 @@ inline constexpr uint32_t kPixelFormat420YpCbCr8BiPlanarFullRange = 875704422;
 enum class CameraAuthorization : int32_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 enum class CaptureDevicePosition : int32_t { Unspecified = 0, Back = 1, Front = 2 };
 enum class CaptureFocusMode : int32_t { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
+enum class CaptureFlashMode : int32_t { Off = 0, On = 1, Auto = 2 };
+enum class CaptureTorchMode : int32_t { Off = 0, On = 1, Auto = 2 };
 enum class CaptureVideoOrientation : int32_t { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 // Which cameras the machine has, for tests and the demo.
 enum class CameraSet { None, Back, BackAndFront };
@@ -149,6 +154,19 @@ class CaptureDevice : public ns::Object {
   cg::Point focusPointOfInterest() const;
   CaptureFocusMode focusMode() const;
 
+  // Flash and torch: the back camera has both (unless a test takes them away), the front
+  // camera neither; every mode is offered where they exist. Changes need the configuration
+  // lock and belong to the camera. Both start off.
+  bool hasFlash() const;
+  bool hasTorch() const;
+  bool isFlashModeSupported(CaptureFlashMode) const { return hasFlash(); }
+  bool isTorchModeSupported(CaptureTorchMode) const { return hasTorch(); }
+  // Ignored without the lock or for a mode the camera does not support.
+  void setFlashMode(CaptureFlashMode mode);
+  void setTorchMode(CaptureTorchMode mode);
+  CaptureFlashMode flashMode() const;
+  CaptureTorchMode torchMode() const;
+
   // Tests and the demo: a camera is there (authorised unless said otherwise), or none.
   static void setCameraForTesting(bool present);
   static void setCamerasForTesting(CameraSet cameras);
@@ -157,6 +175,8 @@ class CaptureDevice : public ns::Object {
   static void setInputFailureForTesting(bool fail);
   // The configuration lock is refused.
   static void setLockFailureForTesting(bool fail);
+  // The back camera has no flash and no torch.
+  static void setFlashAndTorchForTesting(bool present);
   // How often the focus was set (point or mode, under the lock) on the camera at a position.
   static int focusChangesForTesting(CaptureDevicePosition position);
   // What the preview shows while a session runs without scenes (nullptr: a dark picture).
@@ -195,16 +215,22 @@ class CaptureDeviceInput : public ns::Object {
   std::shared_ptr<CaptureDevice> device_;
 };
 
-// One machine-read code of a picture.
+// One machine-read code of a picture; bounds, when a test gives them, in the camera's
+// normalised coordinates (0 to 1, landscape as the sensor reads).
 struct MetadataObject {
+  MetadataObject() = default;
+  MetadataObject(std::string t, std::string value, std::optional<cg::Rect> b = std::nullopt)
+      : type(std::move(t)), stringValue(std::move(value)), bounds(std::move(b)) {}
   std::string type;
   std::string stringValue;
+  std::optional<cg::Rect> bounds;
 };
 
 class CaptureMetadataOutputObjectsDelegate {
  public:
   virtual ~CaptureMetadataOutputObjectsDelegate() = default;
-  // The codes of one picture, in the order the camera read them (on the delegate's queue).
+  // The codes of one picture, in the order the camera read them (on the delegate's queue);
+  // an empty list when the camera reported a picture without a code it could read.
   virtual void captureOutput_didOutputMetadataObjects(const std::vector<MetadataObject>& objects) = 0;
 };
 
@@ -250,14 +276,20 @@ class CaptureMetadataOutput : public CaptureOutput {
   void setMetadataObjectTypes(std::vector<std::string> types);
   std::vector<std::string> metadataObjectTypes() const;
   gcd::QueuePtr metadataObjectsCallbackQueue() const;
+  // The part of the picture codes are read in, normalised (0, 0, 1, 1: all of it); a code
+  // whose bounds lie outside it is not reported.
+  cg::Rect rectOfInterest() const;
+  void setRectOfInterest(const cg::Rect& rect);
 
  private:
   friend class CaptureSession;
-  // Posts the objects of its types to its delegate's queue; whether any was posted.
+  // Posts the objects of its types (inside the rect of interest) to its delegate's queue;
+  // an empty list is posted as it is. Whether anything was posted.
   bool deliver(const std::vector<MetadataObject>& objects);
   std::weak_ptr<CaptureMetadataOutputObjectsDelegate> delegate_;
   gcd::QueuePtr queue_;
   std::vector<std::string> types_;
+  cg::Rect rectOfInterest_{0, 0, 1, 1};
 };
 
 class CaptureVideoDataOutput;
@@ -388,6 +420,9 @@ class CaptureSession : public ns::Object {
   static size_t deliverCodesForTesting(const std::vector<MetadataObject>& objects);
   // The same for QR codes of these texts.
   static size_t deliverQRCodesForTesting(const std::vector<std::string>& texts);
+  // A picture in which the camera read no code: every running metadata output gets an empty
+  // report.
+  static size_t deliverEmptyReportForTesting();
   // The current scene's frame to every running session's enabled video-data outputs;
   // returns how many took it (dropped ones not counted).
   static size_t deliverVideoFrameForTesting();

@@ -477,3 +477,69 @@ TEST(KitsCamera, MovieRecordingWritesAPlaceholderAndFinishesOnTheMovieQueue) {
   EXPECT_EQ(seen[4], "error " + dir + "/missing/x.mov @com.kvx.camera.movie");
   std::filesystem::remove_all(dir);
 }
+
+TEST(KitsCameraFlashTorch, TheBackCameraTakesModesUnderTheLockOnly) {
+  kits::CaptureDevice::resetForTesting();
+  kits::CaptureDevice::setCamerasForTesting(kits::CameraSet::BackAndFront);
+  auto cams = kits::CaptureDevice::devicesWithMediaType(kits::kMediaTypeVideo);
+  ASSERT_EQ(cams.size(), 2u);
+  auto& back = cams[0];
+  auto& front = cams[1];
+  EXPECT_TRUE(back->hasFlash());
+  EXPECT_TRUE(back->hasTorch());
+  EXPECT_FALSE(front->hasFlash());
+  EXPECT_FALSE(front->isTorchModeSupported(kits::CaptureTorchMode::Auto));
+  back->setTorchMode(kits::CaptureTorchMode::On);  // no lock: ignored
+  EXPECT_EQ(back->torchMode(), kits::CaptureTorchMode::Off);
+  ASSERT_TRUE(back->lockForConfiguration(nullptr));
+  back->setTorchMode(kits::CaptureTorchMode::Auto);
+  back->setFlashMode(kits::CaptureFlashMode::Auto);
+  back->unlockForConfiguration();
+  EXPECT_EQ(back->torchMode(), kits::CaptureTorchMode::Auto);
+  EXPECT_EQ(back->flashMode(), kits::CaptureFlashMode::Auto);
+  // The setting belongs to the camera, not to the object.
+  EXPECT_EQ(kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo)->flashMode(),
+            kits::CaptureFlashMode::Auto);
+  kits::CaptureDevice::setFlashAndTorchForTesting(false);
+  EXPECT_FALSE(back->hasFlash());
+  kits::CaptureDevice::resetForTesting();
+}
+
+TEST(KitsCameraMetadata, TheRectOfInterestAndEmptyReports) {
+  kits::CaptureDevice::resetForTesting();
+  kits::CaptureDevice::setCameraForTesting(true);
+  struct Reader : kits::CaptureMetadataOutputObjectsDelegate {
+    std::vector<std::vector<kits::MetadataObject>> reports;
+    void captureOutput_didOutputMetadataObjects(const std::vector<kits::MetadataObject>& o) override {
+      reports.push_back(o);
+    }
+  };
+  auto reader = std::make_shared<Reader>();
+  auto session = std::make_shared<kits::CaptureSession>();
+  session->addInput(kits::CaptureDeviceInput::deviceInputWithDevice(
+      kits::CaptureDevice::defaultDeviceWithMediaType(kits::kMediaTypeVideo), nullptr));
+  auto output = std::make_shared<kits::CaptureMetadataOutput>();
+  session->addOutput(output);
+  EXPECT_EQ(output->availableMetadataObjectTypes(),
+            (std::vector<std::string>{kits::kMetadataObjectTypeQRCode, kits::kMetadataObjectTypeEAN13Code,
+                                      kits::kMetadataObjectTypeEAN8Code, kits::kMetadataObjectTypeCode128Code}));
+  output->setMetadataObjectsDelegate(reader, gcd::mainQueue());
+  output->setMetadataObjectTypes({kits::kMetadataObjectTypeQRCode});
+  EXPECT_EQ(output->rectOfInterest(), cg::Rect(0, 0, 1, 1));
+  output->setRectOfInterest(cg::Rect(0.25, 0.25, 0.5, 0.5));
+  session->startRunning();
+  // Outside the rect of interest: not read; inside, and without bounds: read.
+  EXPECT_EQ(kits::CaptureSession::deliverCodesForTesting(
+                {{kits::kMetadataObjectTypeQRCode, "out", cg::Rect(0.0, 0.0, 0.1, 0.1)}}),
+            0u);
+  EXPECT_EQ(kits::CaptureSession::deliverCodesForTesting(
+                {{kits::kMetadataObjectTypeQRCode, "in", cg::Rect(0.4, 0.4, 0.1, 0.1)}, {kits::kMetadataObjectTypeQRCode, "any"}}),
+            1u);
+  EXPECT_EQ(kits::CaptureSession::deliverEmptyReportForTesting(), 1u);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return reader->reports.size() == 2; }, std::chrono::seconds(5)));
+  ASSERT_EQ(reader->reports[0].size(), 2u);
+  EXPECT_EQ(reader->reports[0][0].stringValue, "in");
+  EXPECT_TRUE(reader->reports[1].empty());
+  session->stopRunning();
+  kits::CaptureDevice::resetForTesting();
+}

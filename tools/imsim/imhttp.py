@@ -269,6 +269,11 @@ def demo_reply(func, fields):
         except (TypeError, ValueError):
             return {"json": {"error_no": "-1", "error_info": "bad range", "results": []}}
         return demo_ok([r for r in rows if start <= int(r["refid"]) <= end])
+    if func == "1003020":
+        # The phone contacts who use the client: the first number a friend already, the next
+        # two registered; the rest are not users.
+        numbers = [n for n in fields.get("contacts", "").split(",") if n]
+        return demo_ok([{"username": n, "role": 1 if i == 0 else 2} for i, n in enumerate(numbers[:3])])
     if func in ("1003001", "1003002"):
         return demo_ok([])
     if func == "1003011":

@@ -216,6 +216,13 @@ void JQIMRoomChatViewController::showGroupInfo() {
   pushScreen(vc);
 }
 
+void JQIMRoomChatViewController::invite() {
+  auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMInviteFriendViewController");
+  if (!vc) return;
+  kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room_))});
+  pushScreen(vc);
+}
+
 bool JQIMRoomChatViewController::routerEventWithName(const std::string& name, const ns::Value& userInfo) {
   if (name == "JQIMLocationClickEvent") {
     jumpToMap(userInfo.objectAs<JQIMMessage>());

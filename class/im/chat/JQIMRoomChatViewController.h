@@ -58,6 +58,9 @@ class JQIMRoomChatViewController : public ui::ViewController,
   void jumpToMap(const JQIMMessageRef& location);
   void jumpToRemind(const ns::Value& textView);
   void showGroupInfo();
+  // Friends to invite to this room: the screen registered as "JQIMInviteFriendViewController"
+  // (given the room), when it is there.
+  void invite();
 
   const std::shared_ptr<JQIMChatView>& chatView() const { return chatView_; }
 

@@ -16,11 +16,11 @@ struct QRModules {
   std::vector<bool> dark;
 };
 
-QRModules qrModules(const std::string& text) {
+QRModules qrModules(const std::string& text, QRecLevel level = QR_ECLEVEL_M) {
   QRModules m;
   if (text.empty()) return m;
   QRcode* code = QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
-                                   QR_ECLEVEL_M);
+                                   level);
   if (!code) return m;
   m.side = code->width;
   m.dark.resize(static_cast<size_t>(m.side) * m.side);
@@ -69,17 +69,24 @@ cg::ImagePtr qrImageWithContent(const std::string& text, double size) {
   return drawModules(m, scaledPixels(m, size));
 }
 
-cg::ImagePtr qrImageWithContent(const std::string& text, double size, int red, int green, int blue) {
-  const QRModules m = qrModules(text);
+namespace {
+cg::ImagePtr colouredCode(const QRModules& m, double size, int red, int green, int blue) {
   // The dark modules take the colour, opaque; the light ground stays transparent.
   const cg::Color colour(std::clamp(red, 0, 255) / 255.0, std::clamp(green, 0, 255) / 255.0,
                          std::clamp(blue, 0, 255) / 255.0, 1);
   return drawModules(m, scaledPixels(m, size), colour, false);
 }
+}  // namespace
+
+cg::ImagePtr qrImageWithContent(const std::string& text, double size, int red, int green, int blue) {
+  return colouredCode(qrModules(text), size, red, green, blue);
+}
 
 cg::ImagePtr qrImageWithContent(const std::string& text, const cg::ImagePtr& logo, double size, int red, int green,
                                 int blue) {
-  auto code = qrImageWithContent(text, size, red, green, blue);
+  // A logo hides the middle fifth: at medium correction a short text (a login name) is then
+  // beyond repair, so a code that carries a logo is made with the highest correction.
+  auto code = colouredCode(qrModules(text, logo ? QR_ECLEVEL_H : QR_ECLEVEL_M), size, red, green, blue);
   if (!code) return nullptr;
   const double w = code->pixelWidth(), h = code->pixelHeight();
   cg::BitmapContext ctx(cg::Size(w, h), 1, false);

@@ -19,6 +19,7 @@ cg::ImagePtr qrImageWithContent(const std::string& text, double size);
 // Dark modules in the colour (0-255 each), the rest transparent.
 cg::ImagePtr qrImageWithContent(const std::string& text, double size, int red, int green, int blue);
 // The same with the logo in the square from 2/5 to 3/5 of the side; no logo draws nothing.
+// With a logo the code is made at the highest error correction (H), so that it still reads.
 cg::ImagePtr qrImageWithContent(const std::string& text, const cg::ImagePtr& logo, double size, int red, int green,
                                 int blue);
 // The code filling a 300 x 300 picture.

@@ -143,10 +143,17 @@ TEST(JQIMQRCodeTest, TheLogoCoversTheSquareFromEightyToOneHundredTwenty) {
     EXPECT_FALSE(isRed(code->pixelAt(i, 79))) << i;
     EXPECT_FALSE(isRed(code->pixelAt(i, 120))) << i;
   }
-  // Outside the logo the code is as without it; no logo: just the code.
+  // Outside the logo the code is the same whatever the logo (a code with a logo is made at
+  // the highest correction); no logo: just the code.
   auto bare = qrImageWithContent(kText, 200, 0, 0, 0);
+  auto otherLogo = qrImageWithContent(kText, plain(cg::Color::blue(), 64), 200, 0, 0, 0);
+  ASSERT_TRUE(otherLogo);
+  int differ = 0;
+  for (int y = 0; y < 200; y += 3)
+    for (int x = 0; x < 200; x += 3)
+      if (x < 80 || x >= 120 || y < 80 || y >= 120) differ += code->pixelAt(x, y).a != otherLogo->pixelAt(x, y).a;
+  EXPECT_EQ(differ, 0);
   EXPECT_EQ(code->pixelAt(10, 10), bare->pixelAt(10, 10));
-  EXPECT_EQ(code->pixelAt(150, 20).a, bare->pixelAt(150, 20).a);
   auto none = qrImageWithContent(kText, nullptr, 200, 0, 0, 0);
   ASSERT_TRUE(none);
   EXPECT_EQ(none->pixelAt(100, 100).a, bare->pixelAt(100, 100).a);
@@ -192,6 +199,9 @@ TEST(JQIMQRCodeTest, EachFormReadsBackToItsText) {
       {"logo", withLogo, card},
       {"logo300", qrImageWithContent(card, plain(cg::Color::gray(), 40), 300, 0, 0, 0), card},
       {"form300", qrImageByContent(card), card},
+      // A short login name under a logo: the logo's fifth must not take it beyond repair.
+      {"nameLogo200", qrImageWithContent("alice", plain(cg::Color::white(), 40), 200, 0, 0, 0), "alice"},
+      {"nameLogo300", qrImageWithContent("alice", plain(cg::Color::gray(), 40), 300, 0, 0, 0), "alice"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.code) << c.name;

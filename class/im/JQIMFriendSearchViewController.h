@@ -1,0 +1,49 @@
+#pragma once
+// The user search results over the add-friend screen: a search overlay bound to that
+// screen's bar that asks the messaging server's search service for the typed text only when
+// the search button is pressed ("正在搜索"), lists the found accounts by id, and sends one of
+// them a friend request with a greeting ("说点啥"). A request that cannot go out (the engine
+// is not connected) keeps its row and says so. Despite its name it is a view. Main thread.
+//
+//   auto results = JQIMFriendSearchViewController::initWithFrame(frame, searchBar);
+//   JQIMManager::shareInstance()->registerDelegate(results);   // while the screen shows
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "JQIMLayerUtils.h"
+#include "JQIMManagerDelegate.h"
+#include "JQIMSearchView.h"
+#include "ui/Alert.h"
+
+class JQIMFriendSearchViewController : public JQIMSearchView, public JQIMManagerDelegate, public ui::AlertViewDelegate {
+ public:
+  static std::shared_ptr<JQIMFriendSearchViewController> initWithFrame(const cg::Rect& frame,
+                                                                       const std::shared_ptr<ui::SearchBar>& bar);
+  explicit JQIMFriendSearchViewController(const cg::Rect& frame) : JQIMSearchView(frame) {}
+  std::string className() const override { return "JQIMFriendSearchViewController"; }
+
+  const std::shared_ptr<JQIMLayerUtils>& layerUtils() const { return layerUtils_; }
+  const JQIMUserRef& selectUser() const { return selectUser_; }
+  // The greeting dialog while it is open.
+  const std::shared_ptr<ui::AlertView>& alert() const { return alert_; }
+
+  bool respondsTo(JQIMListenerOp op) const override { return op == JQIMListenerOp::didReceiveUserSearchList; }
+  void didReceiveUserSearchList(const JQIMUserList& users) override;
+
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 60; }
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+  void scrollViewWillBeginDecelerating(ui::ScrollView&) override;
+  void addUser(int64_t row);
+  void clickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
+
+ protected:
+  void searchResult(const std::string& text) override;
+
+ private:
+  JQIMUserRef userAt(int64_t row) const;
+  std::shared_ptr<JQIMLayerUtils> layerUtils_;
+  JQIMUserRef selectUser_;
+  std::shared_ptr<ui::AlertView> alert_;
+};
