@@ -149,6 +149,8 @@ TEST_F(JQIMGroupInviteTest, MembersAreGreyAndInertTicksAreRedAndThreeTicksSendTh
   confirm->press();
   ASSERT_TRUE(waitFor([&] { return nav->topViewController() != invite; }));
   EXPECT_EQ(countText("邀请已发送，成员同意后可直接入群"), 1u);
+  // The three stanzas reach the server on the stream's own time.
+  ASSERT_TRUE(waitFor([&] { return invitedBy(*sent).size() >= 3; }));
   const auto to = invitedBy(*sent);
   ASSERT_EQ(to.size(), 3u);
   EXPECT_EQ(to[0], "carol@" + server->domain());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ std::vector<std::string> names(const JQIMRoomList& rooms) {
   for (const auto& r : rooms) out.push_back(r->roomName());
   return out;
 }
+
+// Counts the server's group-list answers as the screens get them.
+struct GroupListAnswers : JQIMManagerDelegate {
+  size_t count = 0;
+  bool respondsTo(JQIMListenerOp op) const override { return op == JQIMListenerOp::didReceiveGroupList; }
+  void didReceiveGroupList(const JQIMRoomList&) override { ++count; }
+};
 
 class JQIMGroupListTest : public GroupScreenTest {
  protected:
@@ -104,7 +112,8 @@ TEST_F(JQIMGroupListTest, StoredGroupsAtOnceThenTheServersRegisteredOnce) {
     driver().advance(1);
   }
   EXPECT_EQ(registrations(list.get()), 1u);
-  EXPECT_EQ(sent->groupListQueries(), 4u);
+  // Each query reaches the server on the stream's own time.
+  EXPECT_TRUE(waitFor([&] { return sent->groupListQueries() == 4u; }));
 }
 
 TEST_F(JQIMGroupListTest, AKickOrADissolutionFetchesTheListAgain) {
@@ -123,6 +132,8 @@ TEST_F(JQIMGroupListTest, AKickOrADissolutionFetchesTheListAgain) {
   }
   auto list = openList();
   ASSERT_TRUE(list);
+  // The opening's own query first, so that each notice's is counted alone.
+  ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == 1; }));
   const size_t asked = sent->groupListQueries();
   peerKicks(bob, "kicked", "alice");
   ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == asked + 1; }));
@@ -135,6 +146,8 @@ TEST_F(JQIMGroupListTest, RowsOpenCreationSearchAndTheChatAndTheOverlayOutlivesA
   peerJoins(bob, "g-cn", "中国");
   peerJoins(bob, "g-abc", "ABC");
   loginAlice();
+  auto answers = std::make_shared<GroupListAnswers>();
+  im->registerDelegate(answers);
   auto list = openList();
   ASSERT_TRUE(list);
   // The server's list (the conference's public rooms) is the one shown.
@@ -155,15 +168,30 @@ TEST_F(JQIMGroupListTest, RowsOpenCreationSearchAndTheChatAndTheOverlayOutlivesA
          return chat && chat->room() && chat->room()->roomId() == "g-abc";
        }},
   };
-  for (const auto& row : rows) {
-    // Rooms of earlier tests stay on the server: the group's row is scrolled into view.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows[k];
+    // Each appearance shows the stored groups, then asks the server, whose answer replaces
+    // them: the tap waits for that answer, or the rows could change under the finger.
+    ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == k + 1 && answers->count == k + 1; }))
+        << row.text << " queries " << sent->groupListQueries() << " answers " << answers->count;
+    driver().settle();
+    // Rooms of earlier tests stay on the server, some with the same name: the group's own
+    // row (by its id) is scrolled into view and tapped.
+    auto table = list->groupListView()->tableView();
     const auto& shown = list->groupListView()->groupsArray();
+    std::optional<ui::IndexPath> groupRow;
     for (size_t i = 0; i < shown.size(); ++i)
-      if (shown[i]->roomName() == row.text)
-        list->groupListView()->tableView()->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int64_t>(i)},
-                                                                   ui::TableViewScrollPosition::Middle, false);
-    driver().advance(1);
-    driver().tap(driver().findByText(row.text));
+      if (shown[i]->roomId() == "g-abc" && shown[i]->roomName() == row.text)
+        groupRow = ui::IndexPath{1, static_cast<int64_t>(i)};
+    if (groupRow) {
+      table->scrollToRowAtIndexPath(*groupRow, ui::TableViewScrollPosition::Middle, false);
+      table->layoutIfNeeded();
+      auto cell = table->cellForRowAtIndexPath(*groupRow);
+      ASSERT_TRUE(cell);
+      driver().tap(cell.get());
+    } else {
+      driver().tap(driver().findByText(row.text));
+    }
     driver().advance(1);
     EXPECT_TRUE(row.opened(nav->topViewController())) << row.text << " " << nav->topViewController()->className();
     nav->popViewControllerAnimated(false);
