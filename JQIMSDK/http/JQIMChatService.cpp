@@ -117,8 +117,11 @@ void JQIMChatService::parseConversations(JQIMResultVo& reply) {
 
 void JQIMChatService::loadConversationsFromServer(JQIMResultCallBack callBack) {
   ns::Dictionary fields{{"funcNo", "1003040"}, {"username", chatLoginUser()}, {"timestamp", chatNewestStoredTime()}};
-  auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
-  post(makeRequest(std::move(fields)), [self, callBack](const JQIMResultVo& r) {
+  // Weak: a request still out must not keep the service (and its helper) alive.
+  std::weak_ptr<JQIMChatService> weak = std::static_pointer_cast<JQIMChatService>(shared_from_this());
+  post(makeRequest(std::move(fields)), [weak, callBack](const JQIMResultVo& r) {
+    auto self = weak.lock();
+    if (!self) return;
     gcd::async(gcd::globalQueue(), [self, callBack, reply = r]() mutable {
       if (reply.errorNo == 0) {
         try {
@@ -139,8 +142,11 @@ void JQIMChatService::loadConversationsWithCountFromServer(const ns::Dictionary&
   fields.set("funcNo", "1003047");
   fields.set("username", chatLoginUser());
   fields.set("timestamp", chatNewestStoredTime());
-  auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
-  post(makeRequest(std::move(fields)), [self, callBack](const JQIMResultVo& r) {
+  // Weak: a request still out must not keep the service (and its helper) alive.
+  std::weak_ptr<JQIMChatService> weak = std::static_pointer_cast<JQIMChatService>(shared_from_this());
+  post(makeRequest(std::move(fields)), [weak, callBack](const JQIMResultVo& r) {
+    auto self = weak.lock();
+    if (!self) return;
     gcd::async(gcd::globalQueue(), [self, callBack, reply = r]() mutable {
       if (reply.errorNo == 0) self->parseConversations(reply);
       gcd::async(gcd::mainQueue(), [callBack, reply] {
@@ -218,8 +224,11 @@ void JQIMChatService::loadHisMsgFromServer(const std::string& target, int64_t st
     return;
   }
   ns::Dictionary fields{{"funcNo", "1003041"}, {"params", ns::Array{ns::Value(std::move(query))}}};
-  auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
-  post(makeRequest(std::move(fields)), [self, callBack, target, startIndex, range](const JQIMResultVo& r) {
+  // Weak: a request still out must not keep the service (and its helper) alive.
+  std::weak_ptr<JQIMChatService> weak = std::static_pointer_cast<JQIMChatService>(shared_from_this());
+  post(makeRequest(std::move(fields)), [weak, callBack, target, startIndex, range](const JQIMResultVo& r) {
+    auto self = weak.lock();
+    if (!self) return;
     JQIMResultVo reply = r;
     if (reply.errorNo == 0) {
       auto db = JQIMDBManager::shareInstance();
@@ -249,8 +258,11 @@ void JQIMChatService::loadHisMsgFromServer_timestamp(const std::string& target, 
                                                      JQIMResultCallBack callBack, const std::string& messageType) {
   ns::Dictionary fields{{"funcNo", "1003050"},   {"target", target},  {"messageType", messageType},
                         {"timestamp", timestamp}, {"number", count},   {"username", chatLoginUser()}};
-  auto self = std::static_pointer_cast<JQIMChatService>(shared_from_this());
-  post(makeRequest(std::move(fields)), [self, callBack, target, timestamp, count](const JQIMResultVo& r) {
+  // Weak: a request still out must not keep the service (and its helper) alive.
+  std::weak_ptr<JQIMChatService> weak = std::static_pointer_cast<JQIMChatService>(shared_from_this());
+  post(makeRequest(std::move(fields)), [weak, callBack, target, timestamp, count](const JQIMResultVo& r) {
+    auto self = weak.lock();
+    if (!self) return;
     JQIMResultVo reply = r;
     if (reply.errorNo == 0) {
       auto db = JQIMDBManager::shareInstance();
