@@ -20,7 +20,7 @@ import math
 import os
 import sys
 
-from plainshapes import circle, line, png, polygon, polyline, ring
+from plainshapes import circle, line, polygon, polyline, render, ring
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
 ASSETS = os.path.join(ROOT, "JQIMSDKAssets.bundle")
@@ -28,33 +28,7 @@ IMAGES = os.path.join(ROOT, "image")
 
 
 def draw(path, w, h, layers, background=None, samples=3):
-    """layers: (shape, rgba) from the bottom up in pixel coordinates; background: a colour,
-    a function of (x, y) giving one, or None for transparent."""
-    pixels = []
-    n = samples * samples
-    for py in range(h):
-        for px in range(w):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(samples):
-                for sx in range(samples):
-                    x, y = px + (sx + 0.5) / samples, py + (sy + 0.5) / samples
-                    col = background(x, y) if callable(background) else background
-                    for shape, rgba in layers:
-                        if shape(x, y):
-                            col = rgba
-                    if col is None:
-                        continue
-                    a = col[3] / 255.0 if len(col) > 3 else 1.0
-                    for i in range(3):
-                        acc[i] += col[i] * a
-                    acc[3] += a
-            if acc[3] <= 0:
-                pixels.append((0, 0, 0, 0))
-            else:
-                pixels.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(acc[3] / n * 255)),))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    png(path, w, h, pixels)
-    print(path, w, h)
+    render(path, w, h, layers, background, samples)
 
 
 def rect(x0, y0, x1, y1):

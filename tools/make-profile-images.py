@@ -9,37 +9,14 @@ plain shapes so they come out the same on every machine.
 import os
 import sys
 
-from plainshapes import circle, png, polygon, polyline, rect
+from plainshapes import circle, polygon, polyline, rect, render
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
 BUNDLE = os.path.join(ROOT, "JQIMSDKAssets.bundle")
 
 
 def draw(path, w, h, layers, samples=4):
-    pixels = []
-    for py in range(h):
-        for px in range(w):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(samples):
-                for sx in range(samples):
-                    x, y = px + (sx + 0.5) / samples, py + (sy + 0.5) / samples
-                    col = None
-                    for shape, rgba in layers:
-                        if shape(x, y):
-                            col = rgba
-                    if col is None:
-                        continue
-                    for i in range(3):
-                        acc[i] += col[i]
-                    acc[3] += 1
-            n = samples * samples
-            if acc[3] <= 0:
-                pixels.append((0, 0, 0, 0))
-            else:
-                pixels.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(acc[3] / n * 255)),))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    png(path, w, h, pixels)
-    print(path, w, h)
+    render(path, w, h, layers, None, samples)
 
 
 def tick():

@@ -11,7 +11,7 @@ plain shapes so they come out the same on every machine:
 import os
 import sys
 
-from plainshapes import png, rect
+from plainshapes import png, rect, render
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
 BUNDLE = os.path.join(ROOT, "JQIMSDKAssets.bundle")
@@ -19,30 +19,7 @@ GREEN = (26, 188, 96)
 
 
 def draw(path, w, h, layers, samples=3):
-    pixels = []
-    for py in range(h):
-        for px in range(w):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(samples):
-                for sx in range(samples):
-                    x, y = px + (sx + 0.5) / samples, py + (sy + 0.5) / samples
-                    col = None
-                    for shape, rgba in layers:
-                        if shape(x, y):
-                            col = rgba
-                    if col is None:
-                        continue
-                    for i in range(3):
-                        acc[i] += col[i] * col[3] / 255.0
-                    acc[3] += col[3] / 255.0
-            n = samples * samples
-            if acc[3] <= 0:
-                pixels.append((0, 0, 0, 0))
-            else:
-                pixels.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(acc[3] / n * 255)),))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    png(path, w, h, pixels)
-    print(path, w, h)
+    render(path, w, h, layers, None, samples)
 
 
 def scan_frame():

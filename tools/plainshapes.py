@@ -1,6 +1,7 @@
 """Plain-shape drawing for the scripts that draw the app's pictures: an RGBA PNG writer with no
 library beyond the standard one (the output is the same on every machine), and shapes as
 functions that answer whether a point is inside."""
+import os
 import struct
 import zlib
 
@@ -20,6 +21,37 @@ def png(path, w, h, pixels):
     data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)
+
+
+def render(path, w, h, layers, background=None, samples=3):
+    """Writes a w x h PNG of `layers`, (shape, rgba) from the bottom up in pixel coordinates,
+    over `background` (a colour, a function of (x, y) giving one, or None for transparent),
+    each pixel the alpha-weighted mean of samples x samples points."""
+    pixels = []
+    n = samples * samples
+    for py in range(h):
+        for px in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    x, y = px + (sx + 0.5) / samples, py + (sy + 0.5) / samples
+                    col = background(x, y) if callable(background) else background
+                    for shape, rgba in layers:
+                        if shape(x, y):
+                            col = rgba
+                    if col is None:
+                        continue
+                    a = col[3] / 255.0 if len(col) > 3 else 1.0
+                    for i in range(3):
+                        acc[i] += col[i] * a
+                    acc[3] += a
+            if acc[3] <= 0:
+                pixels.append((0, 0, 0, 0))
+            else:
+                pixels.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(acc[3] / n * 255)),))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    png(path, w, h, pixels)
+    print(path, w, h)
 
 
 # Shapes in the caller's coordinates; each answers whether a point is inside.
