@@ -3,10 +3,7 @@
 #include "JQIMChatScreens.h"
 #include "JQIMGroupInformationView.h"
 #include "JQIMGroupInformationController.h"
-#include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"
-#include "JQViewTheme.h"
-#include "kits/WebImage.h"
 
 const std::shared_ptr<ui::TableView>& JQIMGroupAllUserViewController::tableView() {
   if (!tableView_) {
@@ -48,13 +45,9 @@ ui::TableViewCellPtr JQIMGroupAllUserViewController::cellForRowAtIndexPath(ui::T
   if (!cell) cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
   if (ip.row < 0 || ip.row >= numberOfRowsInSection(table, 0)) return cell;
   const ns::Value& member = (*room_->members())[static_cast<size_t>(ip.row)];
-  kits::WebImage::setImageWithURL(cell->headView(), JQIMMemberField(member, "thumbpic"),
-                                  JQIMSourceHelper::getImage("im_icon_userDefault"));
   const std::string nickname = JQIMMemberField(member, "nickname");
-  cell->title()->setText(nickname.empty() ? JQIMMemberField(member, "username") : nickname);
-  addCssClass(cell->title(), ".IMListTitle");
-  cell->title()->setFont(cg::Font::systemFont(15.5));
-  cell->contentView()->setTag(ip.row);
+  cell->showPerson(JQIMMemberField(member, "thumbpic"), nickname.empty() ? JQIMMemberField(member, "username") : nickname,
+                   ip.row);
   return cell;
 }
 

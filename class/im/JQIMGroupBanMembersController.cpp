@@ -7,10 +7,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMManager.h"
 #include "JQIMSDKHelper.h"
-#include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"
-#include "JQViewTheme.h"
-#include "kits/WebImage.h"
 
 void JQIMGroupBanMembersController::setGroupMembers(const ns::Array& members) {
   const std::string me = JQIMSDKHelper::getLoginUserName().value_or("");
@@ -59,13 +56,9 @@ ui::TableViewCellPtr JQIMGroupBanMembersController::cellForRowAtIndexPath(ui::Ta
   cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(groupMembers_.size())) return cell;
   const ns::Value& member = groupMembers_[static_cast<size_t>(ip.row)];
-  kits::WebImage::setImageWithURL(cell->headView(), JQIMMemberField(member, "thumbpic"),
-                                  JQIMSourceHelper::getImage("im_icon_userDefault"));
   const std::string nickname = JQIMMemberField(member, "nickname");
-  cell->title()->setText(nickname.empty() ? JQIMMemberField(member, "username") : nickname);
-  addCssClass(cell->title(), ".IMListTitle");
-  cell->title()->setFont(cg::Font::systemFont(15.5));
-  cell->contentView()->setTag(ip.row);
+  cell->showPerson(JQIMMemberField(member, "thumbpic"), nickname.empty() ? JQIMMemberField(member, "username") : nickname,
+                   ip.row);
   const bool ticked =
       std::find(selectArray_.begin(), selectArray_.end(), JQIMMemberField(member, "username")) != selectArray_.end();
   cell->accessoryType = ticked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None;

@@ -20,11 +20,7 @@ JQIMSettingGroup::Ptr JQIMManageGroupController::getManageGroupItems() {
 
 const std::shared_ptr<ui::TableView>& JQIMManageGroupController::tableView() {
   if (!tableView_) {
-    tableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
-    addCssClass(tableView_, ".IMBground");
-    tableView_->setTableFooterView(std::make_shared<ui::View>());
-    tableView_->rowHeight = 50;
-    tableView_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    tableView_ = JQIMMakeSettingsTable(view()->bounds(), 50);
   }
   return tableView_;
 }

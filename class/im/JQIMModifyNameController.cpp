@@ -1,5 +1,6 @@
 #include "JQIMModifyNameController.h"
 
+#include "JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQIMRecords.h"
 #include "JQViewTheme.h"
@@ -52,9 +53,7 @@ void JQIMModifyNameController::viewDidAppear(bool animated) {
 }
 
 void JQIMModifyNameController::setSaveEnabled(bool enabled) {
-  auto item = navigationItem();
-  if (auto save = item->rightBarButtonItem()) save->enabled = enabled;
-  if (item->changed) item->changed();
+  JQIMSetRightItemEnabled(*this, enabled);
 }
 
 void JQIMModifyNameController::textDidChange() { setSaveEnabled(textField()->text() != oldName_); }

@@ -22,14 +22,8 @@ JQIMModifyNameMarkController::~JQIMModifyNameMarkController() {
 
 std::shared_ptr<ui::TextField> JQIMModifyNameMarkController::textField() {
   if (auto field = textField_.lock()) return field;
-  auto field = std::make_shared<ui::TextField>(cg::Rect(0, 10, view()->bounds().width(), 55));
-  field->setBackgroundColor(cg::Color::white());
-  field->textColor = cg::Color::black();
-  field->setFont(cg::Font::systemFont(17));
-  field->setLeftView(std::make_shared<ui::View>(cg::Rect(0, 0, 15, 55)), ui::TextFieldViewMode::Always);
-  field->clearButtonMode = ui::TextFieldViewMode::Always;
+  auto field = JQIMAddRemarkField(*view());
   field->setDelegate(std::dynamic_pointer_cast<JQIMModifyNameMarkController>(sharedSelf()));
-  view()->addSubview(field);
   textField_ = field;
   return field;
 }
@@ -60,9 +54,7 @@ void JQIMModifyNameMarkController::viewDidAppear(bool animated) {
 }
 
 void JQIMModifyNameMarkController::setFinishEnabled(bool enabled) {
-  auto item = navigationItem();
-  if (auto done = item->rightBarButtonItem()) done->enabled = enabled;
-  if (item->changed) item->changed();
+  JQIMSetRightItemEnabled(*this, enabled);
 }
 
 void JQIMModifyNameMarkController::textFieldTextDidChange() {
@@ -89,27 +81,32 @@ void JQIMModifyNameMarkController::finish() {
     if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  layerUtils()->showLoading(true);
-  auto user = user_;
   // What the record held, not the show name the field started from: a friend without a
   // remark keeps having none.
-  const std::string old = user->remark();
+  JQIMSendFriendRemark(sharedSelf(), layerUtils(), user_, user_->remark(), text);
+}
+
+void JQIMSendFriendRemark(const std::shared_ptr<ui::ViewController>& editor,
+                          const std::shared_ptr<JQIMLayerUtils>& loading, const JQIMUserRef& user,
+                          std::string restore, std::string text) {
+  // By value: callers pass the record's own remark, which the next line overwrites.
+  if (loading) loading->showLoading(true);
   user->setRemark(text);
-  std::weak_ptr<JQIMModifyNameMarkController> weak =
-      std::dynamic_pointer_cast<JQIMModifyNameMarkController>(sharedSelf());
-  JQIMManager::shareInstance()->userImpl()->modifyFriendRemark(user, [weak, user, old, text](const JQIMResultVoRef& r) {
-    auto self = weak.lock();
-    if (self) self->layerUtils()->showLoading(false);
-    if (!r || r->errorNo != 0) {
-      user->setRemark(old);
-      JQIMLayerUtils::instance()->showTip(r ? r->errorInfo.value_or("") : std::string());
-      return;
-    }
-    // Only the remark changes; the nickname stays the friend's own.
-    user->setRemark(text);
-    ns::NotificationCenter::defaultCenter().postNotificationName(kJQIMModifyNicknameNotification,
-                                                                 ns::Value(std::static_pointer_cast<ns::Object>(user)));
-    if (self)
-      if (auto* nav = self->navigationController()) nav->popViewControllerAnimated(true);
-  });
+  std::weak_ptr<ui::ViewController> weakEditor = editor;
+  std::weak_ptr<JQIMLayerUtils> weakLoading = loading;
+  JQIMManager::shareInstance()->userImpl()->modifyFriendRemark(
+      user, [weakEditor, weakLoading, user, restore, text](const JQIMResultVoRef& r) {
+        if (auto shown = weakLoading.lock()) shown->showLoading(false);
+        if (!r || r->errorNo != 0) {
+          user->setRemark(restore);
+          JQIMLayerUtils::instance()->showTip(r ? r->errorInfo.value_or("") : std::string());
+          return;
+        }
+        // Only the remark changes; the nickname stays the friend's own.
+        user->setRemark(text);
+        ns::NotificationCenter::defaultCenter().postNotificationName(
+            kJQIMModifyNicknameNotification, ns::Value(std::static_pointer_cast<ns::Object>(user)));
+        if (auto self = weakEditor.lock())
+          if (auto* nav = self->navigationController()) nav->popViewControllerAnimated(true);
+      });
 }

@@ -20,6 +20,13 @@
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
 
+// Sends `text` as `user`'s remark (1003029) with `loading` shown. A refusal puts `restore`
+// back and shows the server's text; a success changes only the remark, posts
+// "JQIMModifyNicknameNotification" once with the record and pops `editor` if it still shows.
+void JQIMSendFriendRemark(const std::shared_ptr<ui::ViewController>& editor,
+                          const std::shared_ptr<JQIMLayerUtils>& loading, const JQIMUserRef& user,
+                          std::string restore, std::string text);
+
 class JQIMModifyNameMarkController : public ui::ViewController, public ui::TextFieldDelegate {
  public:
   static constexpr size_t kMaxRemarkLength = 20;

@@ -1,5 +1,6 @@
 #include "JQIMModifySignatureController.h"
 
+#include "JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQIMRecords.h"
 #include "JQViewTheme.h"
@@ -57,9 +58,7 @@ void JQIMModifySignatureController::viewDidAppear(bool animated) {
 void JQIMModifySignatureController::touchesEnded(const ui::TouchSet&, const ui::Event&) { view()->endEditing(true); }
 
 void JQIMModifySignatureController::setDoneEnabled(bool enabled) {
-  auto item = navigationItem();
-  if (auto done = item->rightBarButtonItem()) done->enabled = enabled;
-  if (item->changed) item->changed();
+  JQIMSetRightItemEnabled(*this, enabled);
 }
 
 void JQIMModifySignatureController::textViewTextDidChanged() { setDoneEnabled(textView()->text() != oldDes_); }

@@ -2,6 +2,7 @@
 
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
+#include "JQIMFounctionCell.h"
 #include "JQIMMoreInformationCell.h"
 #include "JQIMSortGroupController.h"
 #include "JQViewTheme.h"
@@ -17,12 +18,8 @@ void JQIMMoreInfoBaseController::loadView() {
 
 const std::shared_ptr<ui::TableView>& JQIMMoreInfoBaseController::tableView() {
   if (!table_) {
-    table_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
-    addCssClass(std::static_pointer_cast<ui::View>(table_), ".IMBground");
-    table_->setTableFooterView(std::make_shared<ui::View>());
-    table_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    table_ = JQIMMakeSettingsTable(view()->bounds(), 55);
     table_->sectionHeaderHeight = 10;
-    table_->rowHeight = 55;
     table_->registerClass("Cell", [](const std::string& id) {
       return std::make_shared<JQIMMoreInformationCell>(ui::TableViewCellStyle::Default, id);
     });

@@ -2,6 +2,7 @@
 
 #include "JQIMChatScreens.h"
 #include "JQIMManager.h"
+#include "JQIMModifyNameMarkController.h"
 #include "JQIMModifyNameController.h"
 #include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
@@ -18,13 +19,7 @@ JQIMNameMarkModifyController::~JQIMNameMarkModifyController() {
 
 std::shared_ptr<ui::TextField> JQIMNameMarkModifyController::textField() {
   if (auto field = textField_.lock()) return field;
-  auto field = std::make_shared<ui::TextField>(cg::Rect(0, 10, view()->bounds().width(), 55));
-  field->setBackgroundColor(cg::Color::white());
-  field->textColor = cg::Color::black();
-  field->setFont(cg::Font::systemFont(17));
-  field->setLeftView(std::make_shared<ui::View>(cg::Rect(0, 0, 15, 55)), ui::TextFieldViewMode::Always);
-  field->clearButtonMode = ui::TextFieldViewMode::Always;
-  view()->addSubview(field);
+  auto field = JQIMAddRemarkField(*view());
   textField_ = field;
   return field;
 }
@@ -55,9 +50,7 @@ void JQIMNameMarkModifyController::viewDidAppear(bool animated) {
 }
 
 void JQIMNameMarkModifyController::setFinishEnabled(bool enabled) {
-  auto item = navigationItem();
-  if (auto done = item->rightBarButtonItem()) done->enabled = enabled;
-  if (item->changed) item->changed();
+  JQIMSetRightItemEnabled(*this, enabled);
 }
 
 void JQIMNameMarkModifyController::textFieldTextDidChange() {
@@ -72,24 +65,5 @@ void JQIMNameMarkModifyController::finish() {
     if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  layerUtils()->showLoading(true);
-  auto user = user_;
-  const std::string old = oldRemark_.value_or("");
-  user->setRemark(text);
-  std::weak_ptr<JQIMNameMarkModifyController> weak =
-      std::dynamic_pointer_cast<JQIMNameMarkModifyController>(sharedSelf());
-  JQIMManager::shareInstance()->userImpl()->modifyFriendRemark(user, [weak, user, old, text](const JQIMResultVoRef& r) {
-    auto self = weak.lock();
-    if (self) self->layerUtils()->showLoading(false);
-    if (!r || r->errorNo != 0) {
-      user->setRemark(old);
-      JQIMLayerUtils::instance()->showTip(r ? r->errorInfo.value_or("") : std::string());
-      return;
-    }
-    user->setRemark(text);
-    ns::NotificationCenter::defaultCenter().postNotificationName(kJQIMModifyNicknameNotification,
-                                                                 ns::Value(std::static_pointer_cast<ns::Object>(user)));
-    if (self)
-      if (auto* nav = self->navigationController()) nav->popViewControllerAnimated(true);
-  });
+  JQIMSendFriendRemark(sharedSelf(), layerUtils(), user_, oldRemark_.value_or(""), text);
 }

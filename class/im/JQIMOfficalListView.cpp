@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"
 #include "JQViewTheme.h"
-#include "kits/WebImage.h"
 
 std::shared_ptr<JQIMOfficalListView> JQIMOfficalListView::initWithFrame(
     const cg::Rect& frame, const std::shared_ptr<JQIMFriendSearchDelegate>& delegate) {
@@ -42,12 +40,7 @@ ui::TableViewCellPtr JQIMOfficalListView::cellForRowAtIndexPath(ui::TableView& t
   if (!user) return JQIMFriendBaseListView::cellForRowAtIndexPath(table, ip);
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
-  cell->title()->setText(user->remark());
-  addCssClass(cell->title(), ".IMListTitle");
-  cell->title()->setFont(cg::Font::systemFont(15.5));
-  kits::WebImage::setImageWithURL(cell->headView(), user->thumbPhotoUrl(),
-                                  JQIMSourceHelper::getImage("im_icon_userDefault"));
-  cell->contentView()->setTag(ip.row);
+  cell->showPerson(user->thumbPhotoUrl(), user->remark(), ip.row);
   return cell;
 }
 

@@ -1,10 +1,7 @@
 #include "JQIMReminListView.h"
 
 #include "JQIMHelper.h"
-#include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"
-#include "JQViewTheme.h"
-#include "kits/WebImage.h"
 
 std::shared_ptr<JQIMReminListView> JQIMReminListView::initWithFrame(
     const cg::Rect& frame, const std::shared_ptr<JQIMFriendSearchDelegate>& delegate) {
@@ -22,12 +19,7 @@ ui::TableViewCellPtr JQIMReminListView::cellForRowAtIndexPath(ui::TableView& tab
   if (!user) return JQIMFriendBaseListView::cellForRowAtIndexPath(table, ip);
   auto cell = std::dynamic_pointer_cast<JQIMUITableViewCell>(table.dequeueReusableCellWithIdentifier("cell"));
   if (!cell) cell = std::make_shared<JQIMUITableViewCell>(ui::TableViewCellStyle::Default, "cell");
-  cell->title()->setText(JQIMHelper::getShowNameWithUser(*user));
-  addCssClass(cell->title(), ".IMListTitle");
-  cell->title()->setFont(cg::Font::systemFont(15.5));
-  kits::WebImage::setImageWithURL(cell->headView(), user->thumbPhotoUrl(),
-                                  JQIMSourceHelper::getImage("im_icon_userDefault"));
-  cell->contentView()->setTag(ip.row);
+  cell->showPerson(user->thumbPhotoUrl(), JQIMHelper::getShowNameWithUser(*user), ip.row);
   return cell;
 }
 

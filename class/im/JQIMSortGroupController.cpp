@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JQIMDBManager.h"
+#include "JQIMFounctionCell.h"
 #include "JQIMMoreInformationCell.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
@@ -37,12 +38,8 @@ void JQIMSortGroupController::initDatasource() {
 
 const std::shared_ptr<ui::TableView>& JQIMSortGroupController::tableView() {
   if (!table_) {
-    table_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
-    addCssClass(std::static_pointer_cast<ui::View>(table_), ".IMBground");
-    table_->setTableFooterView(std::make_shared<ui::View>());
-    table_->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+    table_ = JQIMMakeSettingsTable(view()->bounds(), 55);
     table_->sectionHeaderHeight = 10;
-    table_->rowHeight = 55;
     table_->registerClass("Cell", [](const std::string& id) {
       return std::make_shared<JQIMMoreInformationCell>(ui::TableViewCellStyle::Default, id);
     });

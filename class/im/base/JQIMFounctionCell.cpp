@@ -203,3 +203,12 @@ void JQIMFounctionCell::layoutSubviews() {
       break;
   }
 }
+
+std::shared_ptr<ui::TableView> JQIMMakeSettingsTable(const cg::Rect& frame, double rowHeight) {
+  auto table = std::make_shared<ui::TableView>(frame, ui::TableViewStyle::Plain);
+  addCssClass(std::static_pointer_cast<ui::View>(table), ".IMBground");
+  table->setTableFooterView(std::make_shared<ui::View>());
+  table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  table->rowHeight = rowHeight;
+  return table;
+}

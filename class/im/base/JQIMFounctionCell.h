@@ -59,3 +59,7 @@ class JQIMFounctionCell : public JQIMUITableViewCell {
   std::shared_ptr<ui::Switch> switch_;
   std::vector<std::shared_ptr<ui::ImageView>> subImageViews_;
 };
+
+// The plain table the settings screens hold these rows in: the messaging background, no
+// separators (the cells draw their own), an empty footer so no blank rows show, `rowHeight`.
+std::shared_ptr<ui::TableView> JQIMMakeSettingsTable(const cg::Rect& frame, double rowHeight);

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
+#include "graphics/Font.h"
+#include "kits/WebImage.h"
 #include "ui/Window.h"
 
 JQIMUITableViewCell::JQIMUITableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -97,4 +100,12 @@ void JQIMUITableViewCell::layoutSubviews() {
   headView()->setFrame(cg::Rect(head.minX(), (h - 45) / 2, head.width(), head.height()));
   cg::Rect tf = title()->frame();
   title()->setFrame(cg::Rect(tf.minX(), tf.minY(), tf.width(), h));
+}
+
+void JQIMUITableViewCell::showPerson(const std::string& headUrl, const std::string& name, int64_t row) {
+  title()->setText(name);
+  addCssClass(title(), ".IMListTitle");
+  title()->setFont(cg::Font::systemFont(15.5));
+  kits::WebImage::setImageWithURL(headView(), headUrl, JQIMSourceHelper::getImage("im_icon_userDefault"));
+  contentView()->setTag(row);
 }

@@ -29,6 +29,10 @@ class JQIMUITableViewCell : public ui::TableViewCell {
   const std::shared_ptr<ui::ImageView>& headView();
   // Made on first use: from x 65, 16-point grey text.
   const std::shared_ptr<ui::Label>& title();
+  // A person's row of a list: `name` in the lists' title style (".IMListTitle", 15.5 points),
+  // the picture at `headUrl` (the default head until it loads, or for none), the content
+  // view tagged with `row`.
+  void showPerson(const std::string& headUrl, const std::string& name, int64_t row);
   const std::shared_ptr<ui::View>& topLine();
   const std::shared_ptr<ui::View>& bottomLine();
 

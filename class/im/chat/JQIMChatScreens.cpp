@@ -7,6 +7,7 @@
 #include "JQIMSDKHelper.h"
 #include "JQIMScoreController.h"
 #include "JQIMSMSChatViewController.h"
+#include "graphics/Font.h"
 #include "kvxSelector.h"
 
 void JQIMRegisterChatScreens() {
@@ -64,6 +65,23 @@ void JQIMSetBackItem(ui::ViewController& vc) {
   vc.navigationItem()->setLeftBarButtonItem(JQIMBarItem("返回", [&vc](ui::BarButtonItem&) {
     if (auto* nav = vc.navigationController()) nav->popViewControllerAnimated(true);
   }));
+}
+
+void JQIMSetRightItemEnabled(ui::ViewController& vc, bool enabled) {
+  auto item = vc.navigationItem();
+  if (auto right = item->rightBarButtonItem()) right->enabled = enabled;
+  if (item->changed) item->changed();
+}
+
+std::shared_ptr<ui::TextField> JQIMAddRemarkField(ui::View& host) {
+  auto field = std::make_shared<ui::TextField>(cg::Rect(0, 10, host.bounds().width(), 55));
+  field->setBackgroundColor(cg::Color::white());
+  field->textColor = cg::Color::black();
+  field->setFont(cg::Font::systemFont(17));
+  field->setLeftView(std::make_shared<ui::View>(cg::Rect(0, 0, 15, 55)), ui::TextFieldViewMode::Always);
+  field->clearButtonMode = ui::TextFieldViewMode::Always;
+  host.addSubview(field);
+  return field;
 }
 
 std::string JQIMShowName(const JQIMUser& user) {

@@ -8,6 +8,7 @@
 #include "JQIMMessage.h"
 #include "JQIMRecords.h"
 #include "graphics/Color.h"
+#include "ui/TextInput.h"
 #include "ui/ViewController.h"
 
 // Registers "JQIMRootViewController", "JQIMConverseViewController", "JQIMChatViewController"
@@ -22,6 +23,11 @@ cg::Color JQIMThemeColor();
 ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action);
 // A pushed messaging screen's "返回", which pops it.
 void JQIMSetBackItem(ui::ViewController& vc);
+// Enables or disables the screen's right bar item and tells the bar to redraw it.
+void JQIMSetRightItemEnabled(ui::ViewController& vc, bool enabled);
+// The remark editors' one-line field: white, 55 high from y 10 across `host`, black 17-point
+// text after a 15-point margin, a clear button always; added to `host`.
+std::shared_ptr<ui::TextField> JQIMAddRemarkField(ui::View& host);
 
 // The remark, else the nickname, else the user name, else the id.
 std::string JQIMShowName(const JQIMUser& user);
