@@ -1,5 +1,8 @@
 #include "JQFriendListSetView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "JQHttpService.h"
 #include "JQIMColorHelper.h"
 #include "JQIMDBManager.h"
@@ -39,7 +42,10 @@ void JQFriendListSetCell::setUser(const std::shared_ptr<JQIMUser>& user) {
 void JQFriendListSetCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const cg::Rect b = bounds();
-  username_->setFrame({10, 15, b.width() - 80, b.height() - 30});
+  // 15 in from top and bottom, but never lower than one line of the name: a 44-point row
+  // leaves 14 points, which would cut the glyphs; the taller label keeps the same centre.
+  const double nameHeight = std::max(b.height() - 30, std::ceil(username_->font().lineHeight()));
+  username_->setFrame({10, (b.height() - nameHeight) / 2, b.width() - 80, nameHeight});
   accept_->setFrame({username_->frame().maxX() + 10, 7, 50, b.height() - 14});
   line_->setFrame({10, b.height() - 1, b.width() - 10, 1});
 }

@@ -130,6 +130,10 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
     ASSERT_TRUE(cell(r)) << r;
     EXPECT_EQ(cell(r)->username()->text(), names[r]);
     EXPECT_EQ(cell(r)->accept()->isOn(), on[r]) << r;
+    // The name is one whole line, centred in the 44-point row.
+    const cg::Rect name = cell(r)->username()->frame();
+    EXPECT_GE(name.height(), cell(r)->username()->font().lineHeight()) << r;
+    EXPECT_DOUBLE_EQ(name.midY(), 22) << r;
   }
   writePng("im_remind_list");
   auto store = JQIMDBManager::shareInstance();
