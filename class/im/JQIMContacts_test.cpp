@@ -17,6 +17,7 @@
 #include "JQIMPacketListCell.h"
 #include "JQIMPacketListController.h"
 #include "JQIMPacketManageController.h"
+#include "JQIMPersonalInfomationController.h"
 #include "JQIMSourceHelper.h"
 #include "foundation/UserDefaults.h"
 #include "kvxSelector.h"
@@ -333,6 +334,16 @@ TEST_F(ContactsTest, AFriendRowASearchAndTheManagementEntry) {
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->user()->userID(), "carol");
   EXPECT_TRUE(chat->hidesBottomBarWhenPushed);
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  // "我的" opens the login user's own profile.
+  driver().tap(driver().findByText("我的"));
+  driver().advance(1);
+  auto profile = std::dynamic_pointer_cast<JQIMPersonalInfomationController>(nav->topViewController());
+  ASSERT_TRUE(profile);
+  EXPECT_TRUE(profile->isSelf());
+  ASSERT_TRUE(profile->user());
+  EXPECT_EQ(profile->user()->userID(), im->loginUser()->userID());
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   // Searching as one types: a stored friend by part of the name; none gives the tip.

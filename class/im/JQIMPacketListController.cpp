@@ -4,6 +4,7 @@
 #include "JQIMChatViewController.h"
 #include "JQIMManager.h"
 #include "JQIMPacketManageController.h"
+#include "JQIMPersonalInfomationController.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
 #include "foundation/UserDefaults.h"
@@ -11,6 +12,16 @@
 JQIMPacketListController::JQIMPacketListController() {
   navigationItem()->title = "好友";
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("");
+  // The way to the own profile from the contacts tab.
+  navigationItem()->setRightBarButtonItem(JQIMBarItem("我的", [this](ui::BarButtonItem&) { personInformation(); }));
+}
+
+void JQIMPacketListController::personInformation() {
+  auto profile = std::make_shared<JQIMPersonalInfomationController>();
+  profile->setUser(JQIMManager::shareInstance()->loginUser());
+  profile->setIsSelf(true);
+  profile->hidesBottomBarWhenPushed = true;
+  if (auto* nav = navigationController()) nav->pushViewController(profile, true);
 }
 
 JQIMPacketListController::~JQIMPacketListController() { JQIMManager::shareInstance()->unRegisterDelegate(this); }

@@ -34,6 +34,8 @@ class JQIMPacketListController : public ui::ViewController,
   bool respondsTo(JQIMListenerOp op) const override { return op == JQIMListenerOp::didReceiveFriendGroupList; }
   void didReceiveFriendGroupList(const JQIMUserGroupList& groups) override;
   bool routerEventWithName(const std::string& name, const ns::Value& userInfo) override;
+  // Pushes the login user's own profile (the right bar item "我的").
+  void personInformation();
 
   // The online users first, each part in its order: the same vector, emptied and refilled.
   static std::vector<std::shared_ptr<JQIMUser>>& sortoutOnlineUsers(std::vector<std::shared_ptr<JQIMUser>>& users);

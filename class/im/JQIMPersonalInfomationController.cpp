@@ -1,5 +1,6 @@
 #include "JQIMPersonalInfomationController.h"
 
+#include "JQIMChatScreens.h"
 #include "JQIMChatViewController.h"
 #include "JQIMPersonalLabelController.h"
 #include "kvxSelector.h"
@@ -32,7 +33,9 @@ void JQIMPersonalInfomationController::loadView() {
   edgesForExtendedLayout = ui::RectEdgeNone;
   navigationItem()->title = "个人资料";
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
-  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(isSelf_ ? "编辑" : "更多", [this](ui::BarButtonItem&) {
+  // The messaging bar's white items, and its "返回", as on the other pushed messaging screens.
+  JQIMSetBackItem(*this);
+  navigationItem()->setRightBarButtonItem(JQIMBarItem(isSelf_ ? "编辑" : "更多", [this](ui::BarButtonItem&) {
     if (isSelf_)
       editMySelfInformation();
     else
