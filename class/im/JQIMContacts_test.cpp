@@ -14,6 +14,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMChatViewController.h"
 #include "JQIMDBManager.h"
+#include "JQIMFriendAddViewController.h"
 #include "JQIMPacketListCell.h"
 #include "JQIMPacketListController.h"
 #include "JQIMPacketManageController.h"
@@ -344,6 +345,12 @@ TEST_F(ContactsTest, AFriendRowASearchAndTheManagementEntry) {
   EXPECT_TRUE(profile->isSelf());
   ASSERT_TRUE(profile->user());
   EXPECT_EQ(profile->user()->userID(), im->loginUser()->userID());
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  // "+" opens the friend adding.
+  list->navigationItem()->leftBarButtonItem()->press();
+  driver().advance(1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQIMFriendAddViewController>(nav->topViewController()));
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   // Searching as one types: a stored friend by part of the name; none gives the tip.

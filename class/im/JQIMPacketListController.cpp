@@ -2,18 +2,27 @@
 
 #include "JQIMChatScreens.h"
 #include "JQIMChatViewController.h"
+#include "JQIMFriendAddViewController.h"
 #include "JQIMManager.h"
 #include "JQIMPacketManageController.h"
 #include "JQIMPersonalInfomationController.h"
 #include "JQIMSDKHelper.h"
+#include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 #include "foundation/UserDefaults.h"
 
 JQIMPacketListController::JQIMPacketListController() {
   navigationItem()->title = "好友";
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("");
-  // The way to the own profile from the contacts tab.
+  // The ways to the own profile and to adding friends from the contacts tab.
   navigationItem()->setRightBarButtonItem(JQIMBarItem("我的", [this](ui::BarButtonItem&) { personInformation(); }));
+  auto add = ui::BarButtonItem::withImage(JQIMSourceHelper::getImage("im_icon_jia"), [this](ui::BarButtonItem&) {
+    auto screen = std::make_shared<JQIMFriendAddViewController>();
+    screen->hidesBottomBarWhenPushed = true;
+    if (auto* nav = navigationController()) nav->pushViewController(screen, true);
+  });
+  add->tintColor = cg::Color::white();
+  navigationItem()->setLeftBarButtonItem(add);
 }
 
 void JQIMPacketListController::personInformation() {
