@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "XMPPStream.h"
 
 void JQIMGroupInviteFriendController::loadView() {
   ui::ViewController::loadView();
   confirmItem_ =
-      ui::BarButtonItem::withTitle("确定", [this](ui::BarButtonItem&) { inviteMembers(); }, ui::BarButtonItemStyle::Bordered);
+      JQIMBarItem("确定", [this](ui::BarButtonItem&) { inviteMembers(); }, ui::BarButtonItemStyle::Bordered);
   confirmItem_->enabled = false;
   navigationItem()->setRightBarButtonItem(confirmItem_);
   view()->addSubview(inviteFriendView());

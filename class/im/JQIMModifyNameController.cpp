@@ -9,7 +9,7 @@
 JQIMModifyNameController::JQIMModifyNameController() {
   navigationItem()->title = "昵称";
   navigationItem()->setRightBarButtonItem(
-      ui::BarButtonItem::withTitle("保存", [this](ui::BarButtonItem&) { modifyName(); }));
+      JQIMBarItem("保存", [this](ui::BarButtonItem&) { modifyName(); }));
 }
 
 JQIMModifyNameController::~JQIMModifyNameController() { ns::NotificationCenter::defaultCenter().removeObserver(this); }

@@ -10,7 +10,7 @@
 JQIMModifySignatureController::JQIMModifySignatureController() {
   navigationItem()->title = "个性签名";
   navigationItem()->setRightBarButtonItem(
-      ui::BarButtonItem::withTitle("完成", [this](ui::BarButtonItem&) { finishModify(); }, ui::BarButtonItemStyle::Plain));
+      JQIMBarItem("完成", [this](ui::BarButtonItem&) { finishModify(); }, ui::BarButtonItemStyle::Plain));
 }
 
 JQIMModifySignatureController::~JQIMModifySignatureController() {

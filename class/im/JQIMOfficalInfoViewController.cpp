@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "JQIMChatScreens.h"
 #include "JQIMChatViewController.h"
 #include "JQIMManager.h"
 #include "JQViewTheme.h"
@@ -51,7 +52,7 @@ void JQIMOfficalInfoViewController::loadView() {
 
 void JQIMOfficalInfoViewController::addSettingButton() {
   navigationItem()->setRightBarButtonItem(
-      ui::BarButtonItem::withTitle("●●●", [this](ui::BarButtonItem&) { officalSetting(); }, ui::BarButtonItemStyle::Plain));
+      JQIMBarItem("●●●", [this](ui::BarButtonItem&) { officalSetting(); }, ui::BarButtonItemStyle::Plain));
 }
 
 void JQIMOfficalInfoViewController::viewDidLoad() {

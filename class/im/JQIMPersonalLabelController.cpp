@@ -1,11 +1,12 @@
 #include "JQIMPersonalLabelController.h"
 
+#include "JQIMChatScreens.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
 
 JQIMPersonalLabelController::JQIMPersonalLabelController() : service_(std::make_shared<JQIMRequestService>()) {
   navigationItem()->title = "贴标签";
-  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle("保存", [this](ui::BarButtonItem&) { save(); }));
+  navigationItem()->setRightBarButtonItem(JQIMBarItem("保存", [this](ui::BarButtonItem&) { save(); }));
 }
 
 void JQIMPersonalLabelController::setFriend(const std::shared_ptr<JQIMFriend>& card) {

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "JQIMChatScreens.h"
 #include "JQIMEngineServices.h"
 #include "JQIMHelper.h"
 #include "JQIMTextBinding.h"
@@ -20,7 +21,7 @@ void JQIMRemindListViewCtrl::loadView() {
   navigationItem()->title = "选择成员";
   setTitle("选择成员");
   navigationItem()->setLeftBarButtonItem(
-      ui::BarButtonItem::withTitle("取消", [this](ui::BarButtonItem&) { cancel(); }, ui::BarButtonItemStyle::Done));
+      JQIMBarItem("取消", [this](ui::BarButtonItem&) { cancel(); }, ui::BarButtonItemStyle::Done));
   const cg::Rect b = view()->bounds();
   remindListView_ = JQIMReminListView::initWithFrame(
       cg::Rect(0, 0, b.width(), b.height()), std::dynamic_pointer_cast<JQIMRemindListViewCtrl>(sharedSelf()));

@@ -55,8 +55,9 @@ void JQIMSetNavStyle(ui::NavigationController& nav) {
   bar->setItems(bar->items());
 }
 
-ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action) {
-  auto item = ui::BarButtonItem::withTitle(title, std::move(action));
+ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action,
+                                 ui::BarButtonItemStyle style) {
+  auto item = ui::BarButtonItem::withTitle(title, std::move(action), style);
   item->tintColor = cg::Color::white();
   return item;
 }

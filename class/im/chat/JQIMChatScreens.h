@@ -20,7 +20,8 @@ void JQIMRegisterChatScreens();
 void JQIMSetNavStyle(ui::NavigationController& nav);
 cg::Color JQIMThemeColor();
 // A bar button in the messaging bar's look.
-ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action);
+ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Action action,
+                                 ui::BarButtonItemStyle style = ui::BarButtonItemStyle::Plain);
 // A pushed messaging screen's "返回", which pops it.
 void JQIMSetBackItem(ui::ViewController& vc);
 // Enables or disables the screen's right bar item and tells the bar to redraw it.
