@@ -202,6 +202,22 @@ inline std::unique_ptr<kvx::testing::ChildProcess> jqimStartImsim(JQTestBundle& 
   return sim;
 }
 
+// The scripted XMPP server of jqimStartImsim playing `script` (stanzas it sends after the
+// client's first presence, one a line) and `answers` (trigger text, reply with {id}).
+inline std::unique_ptr<kvx::testing::ChildProcess> jqimStartScriptedImsim(
+    JQTestBundle& bundle, const std::vector<std::string>& script,
+    const std::vector<std::pair<std::string, std::string>>& answers) {
+  std::string text, answerText;
+  for (const auto& line : script) text += line + "\n";
+  for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
+  bundle.put("imsim-script.txt", text);
+  bundle.put("imsim-answers.txt", answerText);
+  return jqimStartImsim(bundle,
+                        {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
+                         (bundle.dir / "imsim-answers.txt").string()},
+                        "");
+}
+
 // Tests against the scripted server: the stanzas it sends after the client's first presence
 // (one a line), its answers (trigger text, reply with {id}), and alice logged in through the
 // facade, reporting to the listener.
@@ -216,15 +232,7 @@ class JQIMImsimTest : public ::testing::Test {
     return gcd::runMainLoopUntil(pred, std::chrono::seconds(15));
   }
   void start(const std::vector<std::string>& script, const std::vector<std::pair<std::string, std::string>>& answers) {
-    std::string text, answerText;
-    for (const auto& line : script) text += line + "\n";
-    for (const auto& [trigger, reply] : answers) answerText += trigger + "\t" + reply + "\n";
-    bundle.put("imsim-script.txt", text);
-    bundle.put("imsim-answers.txt", answerText);
-    sim = jqimStartImsim(bundle,
-                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
-                          (bundle.dir / "imsim-answers.txt").string()},
-                         "");
+    sim = jqimStartScriptedImsim(bundle, script, answers);
     auto result = jqimLoginAlice(im, listener);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");

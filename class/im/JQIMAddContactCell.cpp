@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "JQIMChatScreens.h"
 #include "JQIMFriendRequest.h"
 #include "JQIMLayerUtils.h"
 #include "JQIMSourceHelper.h"
@@ -78,11 +79,7 @@ void JQIMAddContactCell::layoutSubviews() {
 }
 
 void JQIMAddContactCell::addFriend() {
-  alert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()), "取消",
-                                           std::vector<std::string>{"确定"});
-  alert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
-  alert_->show();
+  alert_ = JQIMShowSaySomethingAlert(std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()));
 }
 
 void JQIMAddContactCell::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {

@@ -1,5 +1,6 @@
 #include "JQIMFriendSearchViewController.h"
 
+#include "JQIMChatScreens.h"
 #include "JQIMFriendRequest.h"
 #include "JQIMFriendSearchCell.h"
 #include "JQIMManager.h"
@@ -76,11 +77,7 @@ void JQIMFriendSearchViewController::scrollViewWillBeginDecelerating(ui::ScrollV
 void JQIMFriendSearchViewController::addUser(int64_t row) {
   selectUser_ = userAt(row);
   if (!selectUser_) return;
-  alert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                           std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()), "取消",
-                                           std::vector<std::string>{"确定"});
-  alert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
-  alert_->show();
+  alert_ = JQIMShowSaySomethingAlert(std::dynamic_pointer_cast<ui::AlertViewDelegate>(shared_from_this()));
 }
 
 void JQIMFriendSearchViewController::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {

@@ -37,15 +37,11 @@ class FriendSearchImsimTest : public ::testing::Test {
         std::chrono::seconds(15));
   }
   void start(const std::string& items) {
-    bundle.put("imsim-script.txt", "");
-    bundle.put("imsim-answers.txt",
-               "search.im.kvx.test\t<iq type='result' id='{id}' from='search.im.kvx.test'>"
-               "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>" +
-                   items + "</x></query></iq>\n");
-    sim = jqimStartImsim(bundle,
-                         {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
-                          (bundle.dir / "imsim-answers.txt").string()},
-                         "");
+    sim = jqimStartScriptedImsim(bundle, {},
+                                 {{"search.im.kvx.test",
+                                   "<iq type='result' id='{id}' from='search.im.kvx.test'>"
+                                   "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>" +
+                                       items + "</x></query></iq>"}});
     auto result = jqimLoginAlice(im, listener);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");

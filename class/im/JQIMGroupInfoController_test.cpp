@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMCoreTestSupport_test.h"
 #include "JQIMGroupAuthInfoController.h"
 #include "JQIMGroupInfoController.h"
 #include "JQIMGroupListController.h"
@@ -300,12 +301,7 @@ TEST_F(JQIMGroupApplyImsimTest, TheApplicationWithItsReasonReachesTheOwnerAndThe
       "xmlns='http://jabber.org/protocol/muc#user'><accept from='owner@im.kvx.test'><reason>"
       R"({"type":"apply","roomId":"g-apply","roomName":"审核群"})"
       "</reason></accept></x></message>";
-  bundle.put("imsim-answers.txt", std::string("please-let-me-in\t") + accept + "\n");
-  bundle.put("imsim-script.txt", "");
-  server = jqimStartImsim(bundle,
-                          {"--script", (bundle.dir / "imsim-script.txt").string(), "--answers",
-                           (bundle.dir / "imsim-answers.txt").string()},
-                          "");
+  server = jqimStartScriptedImsim(bundle, {}, {{"please-let-me-in", accept}});
   auto result = jqimLoginAlice(im, listener);
   ASSERT_TRUE(result);
   ASSERT_EQ(result->errorNo, 0) << result->errorInfo.value_or("");

@@ -137,11 +137,7 @@ void JQIMNotificationViewController::clickedButtonAtIndex(ui::AlertView& alert, 
       break;
     case 4:
       if (!agree) {
-        declineAlert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                                        std::dynamic_pointer_cast<JQIMNotificationViewController>(sharedSelf()),
-                                                        std::string("取消"), std::vector<std::string>{"确定"});
-        declineAlert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
-        declineAlert_->show();
+        declineAlert_ = JQIMShowSaySomethingAlert(std::dynamic_pointer_cast<JQIMNotificationViewController>(sharedSelf()));
         return;
       }
       im->roomImpl()->acceptUser(userId, roomOf(*notify));

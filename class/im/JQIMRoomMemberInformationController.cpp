@@ -117,11 +117,7 @@ void JQIMRoomMemberInformationController::sendMessage() {
 }
 
 void JQIMRoomMemberInformationController::buttonClick() {
-  alert_ = std::make_shared<ui::AlertView>("说点啥", "",
-                                           std::dynamic_pointer_cast<JQIMRoomMemberInformationController>(sharedSelf()),
-                                           std::string("取消"), std::vector<std::string>{"确定"});
-  alert_->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
-  alert_->show();
+  alert_ = JQIMShowSaySomethingAlert(std::dynamic_pointer_cast<JQIMRoomMemberInformationController>(sharedSelf()));
 }
 
 // Once the alert has gone, so that the tip shows on the screen rather than in the alert.

@@ -190,10 +190,5 @@ void JQIMConverseSearchView::didSelectRowAtIndexPath(ui::TableView& table, const
     owner->toGroup(room);
     return;
   }
-  auto user = std::make_shared<JQIMUser>();
-  user->setUserID(row->targetUser().value_or(""));
-  user->setNickName(row->targetUserName().value_or(""));
-  user->setIsToTop(row->isToTop());
-  user->setUserType(kind);
-  owner->toChat(user, row);
+  owner->toChat(JQIMConversePartner(*row, kind), row);
 }

@@ -327,12 +327,7 @@ void JQIMConverseView::didSelectRowAtIndexPath(ui::TableView& table, const ui::I
     owner->toGroup(room);
     return;
   }
-  auto user = std::make_shared<JQIMUser>();
-  user->setUserID(row->targetUser().value_or(""));
-  user->setNickName(row->targetUserName().value_or(""));
-  user->setIsToTop(row->isToTop());
-  user->setUserType(kind);
-  owner->toChat(user, row);
+  owner->toChat(JQIMConversePartner(*row, kind), row);
 }
 
 void JQIMConverseView::OnShowPhoneList(const std::optional<std::string>& phone) {
@@ -345,4 +340,13 @@ void JQIMConverseView::OnShowPhoneList(const std::optional<std::string>& phone) 
   }));
   sheet->addAction(ui::AlertAction::actionWithTitle("取消", ui::AlertActionStyle::Cancel));
   if (auto holder = contentsController_.lock()) holder->presentViewController(sheet, true);
+}
+
+JQIMUserRef JQIMConversePartner(const JQIMConverseMessage& row, int64_t kind) {
+  auto user = std::make_shared<JQIMUser>();
+  user->setUserID(row.targetUser().value_or(""));
+  user->setNickName(row.targetUserName().value_or(""));
+  user->setIsToTop(row.isToTop());
+  user->setUserType(kind);
+  return user;
 }

@@ -36,6 +36,10 @@ class JQIMConverseViewDelegate {
   virtual void toGroup(const JQIMRoomRef& room) = 0;
 };
 
+// The one-to-one partner of a conversation row of chat kind `kind`, handed to toChat:
+// the id, the name as the row shows it, the row's pin flag.
+JQIMUserRef JQIMConversePartner(const JQIMConverseMessage& row, int64_t kind);
+
 // A conversation row.
 class JQIMConverseCell : public ui::TableViewCell {
  public:

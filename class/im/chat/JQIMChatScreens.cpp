@@ -68,6 +68,14 @@ void JQIMSetBackItem(ui::ViewController& vc) {
   }));
 }
 
+std::shared_ptr<ui::AlertView> JQIMShowSaySomethingAlert(std::weak_ptr<ui::AlertViewDelegate> delegate) {
+  auto alert = std::make_shared<ui::AlertView>("说点啥", "", std::move(delegate), std::string("取消"),
+                                               std::vector<std::string>{"确定"});
+  alert->alertViewStyle = ui::AlertViewStyle::PlainTextInput;
+  alert->show();
+  return alert;
+}
+
 void JQIMSetRightItemEnabled(ui::ViewController& vc, bool enabled) {
   auto item = vc.navigationItem();
   if (auto right = item->rightBarButtonItem()) right->enabled = enabled;

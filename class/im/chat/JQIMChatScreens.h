@@ -8,6 +8,7 @@
 #include "JQIMMessage.h"
 #include "JQIMRecords.h"
 #include "graphics/Color.h"
+#include "ui/Alert.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
 
@@ -24,6 +25,9 @@ ui::BarButtonItemPtr JQIMBarItem(const std::string& title, ui::BarButtonItem::Ac
                                  ui::BarButtonItemStyle style = ui::BarButtonItemStyle::Plain);
 // A pushed messaging screen's "返回", which pops it.
 void JQIMSetBackItem(ui::ViewController& vc);
+// Shows and returns the messaging screens' "说点啥" alert: one text field, "取消" and "确定",
+// answered to `delegate`. The caller keeps it while it shows.
+std::shared_ptr<ui::AlertView> JQIMShowSaySomethingAlert(std::weak_ptr<ui::AlertViewDelegate> delegate);
 // Enables or disables the screen's right bar item and tells the bar to redraw it.
 void JQIMSetRightItemEnabled(ui::ViewController& vc, bool enabled);
 // The remark editors' one-line field: white, 55 high from y 10 across `host`, black 17-point
