@@ -7,7 +7,7 @@ namespace ui {
 using cg::Rect;
 
 namespace detail {
-ViewPtr viewForItem(const BarButtonItemPtr& item);
+ViewPtr viewForItem(const BarButtonItemPtr& item, const std::optional<cg::Color>& barTint);
 void drawBarBackground(cg::Context& ctx, const Rect& b, const cg::ImagePtr& background,
                        const std::optional<cg::Color>& tint, const cg::ImagePtr& shadow, double lineY);
 }  // namespace detail
@@ -24,7 +24,7 @@ void Toolbar::setItems(std::vector<BarButtonItemPtr> items, bool) {
       views_.push_back(nullptr);
       continue;
     }
-    ViewPtr v = detail::viewForItem(item);
+    ViewPtr v = detail::viewForItem(item, tintColor());
     views_.push_back(v);
     addSubview(v);
   }

@@ -383,13 +383,14 @@ void NavigationBar::popNavigationItem() {
 }
 
 namespace detail {
-// The view a bar shows for an item: its custom view or a button that presses it.
-ViewPtr viewForItem(const BarButtonItemPtr& item) {
+// The view a bar shows for an item: its custom view or a button that presses it, in the
+// item's tint, else the bar's (`barTint`), else the system blue.
+ViewPtr viewForItem(const BarButtonItemPtr& item, const std::optional<cg::Color>& barTint) {
   if (item->customView) return item->customView;
   auto b = std::make_shared<Button>();
   if (item->image) b->setImage(item->image, ControlStateNormal);
   if (!item->title.empty()) b->setTitle(item->title, ControlStateNormal);
-  b->setTitleColor(item->tintColor.value_or(cg::Color::rgb255(0, 122, 255)), ControlStateNormal);
+  b->setTitleColor(item->tintColor.value_or(barTint.value_or(cg::Color::rgb255(0, 122, 255))), ControlStateNormal);
   b->setTitleColor(cg::Color::gray(), ControlStateDisabled);
   b->setEnabled(item->enabled);
   std::weak_ptr<BarButtonItem> weak = item;
@@ -445,7 +446,7 @@ void NavigationBar::rebuild() {
     std::string t = back->backBarButtonItem ? back->backBarButtonItem->title : back->title;
     auto b = std::make_shared<Button>();
     b->setTitle("< " + (t.empty() ? std::string("Back") : t), ControlStateNormal);
-    b->setTitleColor(cg::Color::rgb255(0, 122, 255), ControlStateNormal);
+    b->setTitleColor(tintColor().value_or(cg::Color::rgb255(0, 122, 255)), ControlStateNormal);
     b->setTag(-1);
     b->addTarget(this, [this](Control&, const Event*) {
       if (onBack) onBack();
@@ -455,13 +456,13 @@ void NavigationBar::rebuild() {
     addSubview(b);
   }
   for (auto& i : top->leftBarButtonItems) {
-    auto v = detail::viewForItem(i);
+    auto v = detail::viewForItem(i, tintColor());
     v->setTag(v->tag() == 0 ? 1 : v->tag());
     itemViews_.push_back(v);
     addSubview(v);
   }
   for (auto& i : top->rightBarButtonItems) {
-    auto v = detail::viewForItem(i);
+    auto v = detail::viewForItem(i, tintColor());
     itemViews_.push_back(v);
     addSubview(v);
   }

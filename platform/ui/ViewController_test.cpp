@@ -122,6 +122,31 @@ TEST_F(NavFixture, BackButtonPops) {
   EXPECT_EQ(nav->topViewController(), a);
 }
 
+// Items without a tint of their own, and the back button, take the bar's tint.
+TEST_F(NavFixture, BarItemsTakeTheBarsTintUnlessTheyHaveTheirOwn) {
+  auto a = make("a"), b = make("b");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  nav->navigationBar()->setTintColor(cg::Color::white());
+  auto plain = ui::BarButtonItem::withTitle("plain");
+  auto red = ui::BarButtonItem::withTitle("red");
+  red->tintColor = cg::Color::red();
+  b->navigationItem()->setRightBarButtonItem(plain);
+  nav->pushViewController(b, false);
+  screen.driver.settle();
+  auto colourOf = [&](const std::string& title) -> std::optional<cg::Color> {
+    for (const auto& v : nav->navigationBar()->subviews())
+      if (auto* button = dynamic_cast<ui::Button*>(v.get()); button && button->titleForState(ui::ControlStateNormal) == title)
+        return button->titleColorForState(ui::ControlStateNormal);
+    return std::nullopt;
+  };
+  EXPECT_EQ(colourOf("plain"), cg::Color::white());
+  EXPECT_EQ(colourOf("< a"), cg::Color::white());
+  b->navigationItem()->setRightBarButtonItem(red);
+  nav->navigationBar()->setItems(nav->navigationBar()->items());
+  EXPECT_EQ(colourOf("red"), cg::Color::red());
+}
+
 TEST_F(NavFixture, InteractivePopCompletesOrCancels) {
   auto a = make("a"), b = make("b");
   auto nav = std::make_shared<ui::NavigationController>(a);
