@@ -108,6 +108,11 @@ class JQIMHttpSim {
   void script(const std::string& json) {
     std::ofstream(dir_ / "script.json", std::ios::trunc) << (json.empty() ? "{}" : json);
   }
+  // Keeps back the scripted replies that name it ({"hold": name, "json": ...}) and the
+  // downloads of the file of that name while the result lives.
+  [[nodiscard]] kvx::testing::HeldAnswer hold(const std::string& name) const {
+    return kvx::testing::HeldAnswer(dir_ / "holds" / name);
+  }
   std::vector<JQIMHttpRecord> requests() const {
     std::vector<JQIMHttpRecord> out;
     std::ifstream in(dir_ / "log.jsonl");
@@ -148,9 +153,10 @@ class JQIMHttpSim {
     if (std::system(mk.c_str()) != 0) return;
     script("");
     clearLog();
+    std::filesystem::create_directories(dir_ / "holds");
     std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     std::vector<std::string> args = {"python3", py, "--log", d + "/log.jsonl", "--script", d + "/script.json",
-                                     "--cert", d + "/cert.pem", "--key", d + "/cert.key"};
+                                     "--cert", d + "/cert.pem", "--key", d + "/cert.key", "--hold", d + "/holds"};
     child_ = std::make_unique<kvx::testing::ChildProcess>(std::move(args));
     std::istringstream ports(child_->firstLine());
     int p = 0, t = 0;

@@ -279,6 +279,7 @@ TEST_F(JQIMAudioBubbleTest, EachSidesLayout) {
 
 TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
   auto msg = voice("once.amr", 5, false);
+  auto held = server->hold("once.amr");
   auto bubble = show<JQIMAudioMsgView>(msg, 40, 85);
   EXPECT_TRUE(msg->isDownloading());
   // Shown again while it is fetched: no second fetch; a tap does nothing.
@@ -286,6 +287,7 @@ TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
   driver().tap(second->backgroundImageView().get());
   EXPECT_TRUE(host->events.empty());
   EXPECT_FALSE(msg->isPlaying());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/len/3000/once.amr"), 1u);
   ASSERT_TRUE(fs::exists(msg->localUrl().value_or("")));
@@ -304,21 +306,27 @@ TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
 
 TEST_F(JQIMAudioBubbleTest, AFailedFetchClearsTheMarkAndTheNextDisplayOrTapTriesAgain) {
   auto msg = voice("broken.amr", 5, false, "status500", 400);
+  auto held = server->hold("broken.amr");
   auto bubble = show<JQIMAudioMsgView>(msg, 40, 85);
   ASSERT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_FALSE(msg->isDownloading());
   const size_t first = fetches("/files/status500/400/broken.amr");
   EXPECT_EQ(first, 1u);
   // The next display asks again.
+  held = server->hold("broken.amr");
   bubble->setMessage(msg);
   EXPECT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/status500/400/broken.amr"), 2u);
   // So does a tap, which plays nothing.
+  held = server->hold("broken.amr");
   driver().tap(bubble->backgroundImageView().get());
   EXPECT_TRUE(msg->isDownloading());
   EXPECT_TRUE(host->events.empty());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/status500/400/broken.amr"), 3u);
 }
