@@ -123,12 +123,14 @@ TEST_F(JQIMImageBubbleTest, EachSideKeepsItsOutline) {
 
 TEST_F(JQIMImageBubbleTest, TheThumbnailIsLoadedKeptAndCut) {
   auto msg = picture("green-thumb.png", false, 300, 150);
+  auto held = server->hold("green-thumb.png");
   auto bubble = show<JQIMImageMsgView>(msg, 40, 125);
   // The placeholder in the middle meanwhile, without the outline.
   EXPECT_EQ(bubble->thumbImageView()->contentMode(), ui::ContentMode::Center);
   EXPECT_FALSE(bubble->thumbImageView()->layer()->mask());
   EXPECT_EQ(bubble->thumbImageView()->image(), JQIMSourceHelper::getImage("im_icon_imageDefault"));
   jqimsb::writePng(driver(), "chat_image_loading");
+  held.release();
   ASSERT_TRUE(waitFor([&] { return msg->thumbImage() != nullptr; }));
   driver().settle();
   EXPECT_EQ(bubble->thumbImageView()->image(), msg->thumbImage());
@@ -185,6 +187,7 @@ TEST_F(JQIMImageBubbleTest, ATapOpensTheViewerWithTheFullOrTheThumbnailsAddress)
       msg->setRemoteUrl(std::string("/files/picture/600x300/red-full.png"));
       msg->setSecret(std::string("ps-red-full.png"));
     }
+    auto held = server->hold(c.full ? "red-full.png" : "red-thumb.png");
     auto bubble = show<JQIMImageMsgView>(msg, 40, 125);
     // Tapped while the thumbnail still loads: the viewer grows from the placeholder.
     driver().tap(bubble->thumbImageView().get());
@@ -194,6 +197,7 @@ TEST_F(JQIMImageBubbleTest, ATapOpensTheViewerWithTheFullOrTheThumbnailsAddress)
     EXPECT_EQ(viewer->orgImagUrl(), c.full ? msg->realOriginUrl() : msg->realThumbUrl());
     EXPECT_EQ(viewer->thubImageUrl(), msg->realThumbUrl());
     EXPECT_TRUE(host->events.empty());  // no named event
+    held.release();
     ASSERT_TRUE(waitFor([&] { return !viewer->isLoading(); }));
     driver().advance(1);
     viewer->hide();
