@@ -275,6 +275,9 @@ bool parseBase64(std::string_view s, Data& out) {
 class XmlReader {
  public:
   bool read(std::string_view bytes, Value& out, std::string& error) {
+    // The library's globals are set up once, before any two threads parse.
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return fail(error, "out of memory");
     // No network, no external entities, no recovery from errors, nothing printed.
@@ -283,7 +286,7 @@ class XmlReader {
     if (!doc) {
       const xmlError* e = xmlCtxtGetLastError(ctxt);
       std::string what(e && e->message ? trimmed(e->message) : std::string_view("malformed XML"));
-      if (e) what += " (line " + std::to_string(e->line) + ")";
+      if (e && what.find("line") == std::string::npos) what += " (line " + std::to_string(e->line) + ")";
       xmlFreeParserCtxt(ctxt);
       return fail(error, "XML: " + what);
     }
