@@ -123,17 +123,18 @@ std::optional<T> valueAs(ns::Value& v) {
 // the next save cannot replace what it held. A shipped file (the bundle) is logged only. A
 // list of the other kind is only not found (callers ask for both kinds of some names).
 template <class T>
-std::optional<T> readPlistAs(const std::string& path, bool own) {
-  ns::PlistFileRead r = ns::readKeptPlistFile(path, std::nullopt, own);
+std::optional<T> readPlistAs(const std::string& path, bool own, bool kindIsDamage = false) {
+  const auto root = std::is_same_v<T, ns::Dictionary> ? ns::Value::Type::Dictionary : ns::Value::Type::Array;
+  ns::PlistFileRead r = ns::readKeptPlistFile(path, kindIsDamage ? std::optional(root) : std::nullopt, own);
   if (r.state != ns::PlistFileState::Read) return std::nullopt;
   return valueAs<T>(*r.value);
 }
 
 template <class T>
-std::optional<T> loadOne(std::string_view name) {
+std::optional<T> loadOne(std::string_view name, bool kindIsDamage = false) {
   if (name.empty()) return std::nullopt;
   if (auto p = kvxDocumentsPlistPath(name, false))
-    if (auto v = readPlistAs<T>(*p, true)) return v;
+    if (auto v = readPlistAs<T>(*p, true, kindIsDamage)) return v;
   if (auto p = kvxPlistResourcePath(name))
     if (auto v = readPlistAs<T>(*p, false)) return v;
   const std::string path(name);
@@ -268,7 +269,9 @@ std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name) {
   return loadOne<ns::Dictionary>(name);
 }
 
-std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name) { return loadOne<ns::Array>(name); }
+std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name, bool listOnly) {
+  return loadOne<ns::Array>(name, listOnly);
+}
 
 std::string kvxTableString(std::string_view tableName, std::string_view key, std::string_view def) {
   auto t = table(tableName);
