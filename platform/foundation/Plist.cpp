@@ -112,8 +112,10 @@ constexpr int64_t kXmlFirstYear = 0, kXmlLastYear = 9999;
 // the same number, so a date keeps its exact value.
 bool xmlDateText(double t, std::string& out) {
   if (!std::isfinite(t) || t < -62167219200.0 || t >= 253402300800.0) return false;  // 0000 .. 9999
-  const double whole = std::floor(t);
-  const double fraction = t - whole;  // exact
+  double whole = std::floor(t);
+  // Exact but in the half second before 1970, where a tiny moment could round up to a whole.
+  double fraction = t - whole;
+  if (fraction >= 1) whole += 1, fraction = 0;
   const int64_t secs = static_cast<int64_t>(whole);
   const int64_t days = floorDiv(secs, 86400);
   const int64_t inDay = secs - days * 86400;

@@ -475,6 +475,8 @@ TEST(Plist, ValuesComeBackAsWrittenInEachForm) {
   ASSERT_TRUE(back) << error << *xml;
   EXPECT_TRUE(ns::plistIdentical(*back, both)) << *xml;
   for (const ns::Value& item : binaryOnly.array()) EXPECT_FALSE(ns::plistToXml(item)) << item.description();
+  // A moment a hair before 1970 is written as 1970 itself, not a second earlier.
+  EXPECT_NE(ns::plistToXml(ns::Date{-1e-300})->find("<date>1970-01-01T00:00:00Z</date>"), std::string::npos);
   EXPECT_NE(xml->find("<date>1901-12-13T20:45:51Z</date>"), std::string::npos);
   EXPECT_NE(xml->find("<date>9999-12-31T23:59:59.5Z</date>"), std::string::npos);
   EXPECT_NE(xml->find("<integer>18446744073709551615</integer>"), std::string::npos);
