@@ -196,14 +196,17 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The number's text without the blanks around it and its sign; true for a minus.
+bool trimmedNumber(std::string_view& s) {
+  s = trimmed(s);
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return negative;
+}
+
 // Decimal or 0x-hexadecimal, from -2^63 to 2^64-1.
 bool parseXmlInteger(std::string_view s, Value& out) {
-  s = trimmed(s);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = trimmedNumber(s);
   int base = 10;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     base = 16;
@@ -223,12 +226,7 @@ bool parseXmlInteger(std::string_view s, Value& out) {
 }
 
 bool parseXmlReal(std::string_view s, double& d) {
-  s = trimmed(s);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = trimmedNumber(s);
   if (s.empty() || s[0] == '+' || s[0] == '-') return false;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
   if (r.ec == std::errc::result_out_of_range) {
