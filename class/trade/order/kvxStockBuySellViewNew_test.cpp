@@ -387,7 +387,7 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
     return sim.requestCount(113) > 0;
   }, std::chrono::seconds(20)));
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
-  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托，请勿重复下单。" : "当日委托中没有该笔委托，可以重新下单。");
+  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
   auto boxes = KVXUIMessageBox::shownBoxes();
   bool toldUnknown = false;
   for (auto& b : boxes) toldUnknown = toldUnknown || b->m_nsContent().find("委托结果未知") != std::string::npos;

@@ -1,5 +1,7 @@
 #include "kvxTradeSearchView.h"
 
+#include "kvxTradeOutcomeCheck.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -20,6 +22,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
+#include "kvxTradeOutcomeCheck.h"
 
 namespace {
 
@@ -171,7 +174,8 @@ void kvxTradeSearchView::OnRequestData() {
   d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
   d.set("tokentype", TokenType());
   AddSearchInfo(d);
-  trade->onSendDataAction(reqAction, d, false);
+  // Promised after a lost operation: asked again as soon as the channel is back.
+  if (trade->onSendDataAction(reqAction, d, false) == 0 && operationUnknown_) trade->askReconnect();
 }
 
 void kvxTradeSearchView::AddSearchInfo(ns::Dictionary& request) {
@@ -230,6 +234,13 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
     OperationEnded(true);
   }
   if (error < 0) {
+    // The look-up of the lost operation tells of the session end and asks for the login.
+    if (IsExitError(error) && operationUnknown_ && kvxTradeOutcomeCheck::shared()->pending()) return 1;
+    if (operationUnknown_ && (error == kvxErrorNetDown || error == kvxErrorTimeOut)) {
+      // Still unreachable: the list is asked again once the channel is back.
+      if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->askReconnect();
+      return 1;
+    }
     kvxShowMessage(a.GetErrorMessage());
     if (IsExitError(error)) OnNeedLoginOut();
     return 1;
