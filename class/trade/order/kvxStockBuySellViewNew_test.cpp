@@ -13,12 +13,14 @@
 #include "SimMarket.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxTradeLoginView.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
@@ -400,6 +402,115 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
+
+// The server is killed while the order's answer is out and started again forty seconds
+// later, keeping its sessions or (as a restarted server does) without them: the order's
+// fate is looked up as soon as the trade channel is back, after the login the box asks for
+// when the session is gone.
+class OrderServerRestartTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool shown(const std::string& text) {
+    for (auto& b : KVXUIMessageBox::shownBoxes())
+      if (b->m_nsContent() == text) return true;
+    return false;
+  }
+  // One second of the test clock, and the connect it may start settled on the loopback.
+  void second(const std::shared_ptr<kvxMoblieStockComm>& trade) {
+    screen.driver.advance(1);
+    until([&] { return !trade->dataSocket() || (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0; },
+          std::chrono::seconds(2));
+  }
+};
+
+TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
+  const bool sessionsLost = GetParam();
+  open(12310);
+  chain("600000");
+  accounts->dropAfterReading(110, true);  // placed, and the connection closes before the answer
+  form->pStockPrice->setText("9.50");     // stays open: 已报
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  sim.stop();
+  // The loss is known at once: no 30 s of spinner.
+  ASSERT_TRUE(until([&] { return shown(kvxOutcomeUnknownOrder); }));
+  EXPECT_FALSE(form->bOrderOutstanding);
+  EXPECT_TRUE(kvxTradeOutcomeCheck::shared()->pending());
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade && trade->dataSocket());
+  const int64_t lossesBefore = trade->dataSocket()->lossCount();
+  for (int i = 0; i < 40; ++i) second(trade);
+  // Tried again all along, at most once a second.
+  const int64_t tries = trade->dataSocket()->lossCount() - lossesBefore;
+  EXPECT_GE(tries, 4);
+  EXPECT_LE(tries, 41);
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  if (sessionsLost) accounts->endSessions();
+  ASSERT_TRUE(until([&] {
+    second(trade);
+    return sim.requestCount(113) > 0;
+  }, std::chrono::seconds(30)));
+  if (sessionsLost) {
+    // Still unknown, and the login that will look it up is offered.
+    ASSERT_TRUE(until([&] { return lastBox() == kvxOutcomeLoginOrder; }));
+    EXPECT_FALSE(KVXUserInfoDeal::IsTradeLogin(1));
+    screen.driver.advance(0.5);  // the box's animation
+    png("order_unknown_login");
+    auto* login = screen.driver.findByText("登录");
+    ASSERT_TRUE(login);
+    screen.driver.tap(login);
+    screen.driver.settle();
+    bool routedToTrade = false;
+    for (const auto& r : routed) routedToTrade = routedToTrade || r.msg == 12310;
+    EXPECT_TRUE(routedToTrade);
+    // The login the trade screen's gate asks for (the real form), then the look-up.
+    auto loginForm = kvxTradeLoginView::make();
+    screen.window->addSubview(loginForm);
+    loginForm->setFrame(cg::Rect(0, 0, 375, 300));
+    loginForm->pAccount->setText(kvxsim::kSimPtAccount);
+    loginForm->pPassword->setText(kvxsim::kSimTradePassword);
+    loginForm->OnLogin();
+    ASSERT_TRUE(until([&] { return sim.requestCount(113) >= 2; }));
+    trade->removeObj(loginForm);
+    loginForm->removeFromSuperview();
+  }
+  ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
+  EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
+  screen.driver.advance(0.5);
+  png(sessionsLost ? "order_unknown_found_after_login" : "order_unknown_found");
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, OrderServerRestartTest, ::testing::Bool());
+
+// A server that reads the order, places it and never answers (the connection stays): the
+// time-out on the test clock makes it unknown, and the look-up goes on the same connection.
+TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
+  open(12310);
+  chain("600000");
+  sim.onFunction(110, [this](const kvxsim::Request& r) {
+    accounts->answer(r);
+    return kvxsim::Answer::ignore();
+  });
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  screen.driver.advance(29);
+  EXPECT_TRUE(form->bOrderOutstanding);
+  EXPECT_EQ(sim.requestCount(113), 0u);
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return lastBox().rfind("当日委托中", 0) == 0;
+  }, std::chrono::seconds(10)));
+  EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  sim.removeFunction(110);
+}
 
 TEST_F(OrderFormTest, TwoSecuritiesOfOneCodeOfferAChoice) {
   open(12310);
