@@ -234,8 +234,13 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
     OperationEnded(true);
   }
   if (error < 0) {
-    // The look-up of the lost operation tells of the session end and asks for the login.
-    if (IsExitError(error) && operationUnknown_ && kvxTradeOutcomeCheck::shared()->pending()) return 1;
+    // The look-up of the lost operation tells of the session end and asks for the login:
+    // its box stays the one shown.
+    if (IsExitError(error) && operationUnknown_ && kvxTradeOutcomeCheck::shared()->pending()) {
+      operationUnknown_ = false;
+      OnNeedLoginOut();
+      return 1;
+    }
     if (operationUnknown_ && (error == kvxErrorNetDown || error == kvxErrorTimeOut)) {
       // Still unreachable: the list is asked again once the channel is back.
       if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->askReconnect();
