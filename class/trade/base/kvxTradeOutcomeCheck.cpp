@@ -137,8 +137,10 @@ std::optional<uint64_t> kvxTradeOutcomeCheck::OnRecvMessage(int64_t event, const
 }
 
 std::optional<uint64_t> kvxTradeOutcomeCheck::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
-  if (!answer || !target_ || state_ != State::Asking || reqNo_ == 0 || !answer->IsIphoneKey(kvxReceiverKey(), reqNo_))
-    return 0;
+  if (!answer) return 0;
+  if (kvxNewReqno::reqnoWithString(answer->GetByName("Reqno"))->getIphoneKey() != kvxReceiverKey()) return 0;
+  // Answers to earlier asks (not written, or overtaken) are ours and end here.
+  if (!target_ || state_ != State::Asking || reqNo_ == 0 || !answer->IsIphoneKey(kvxReceiverKey(), reqNo_)) return 1;
   kvxNewMSParse& a = *answer;
   int32_t error = a.GetErrorNo();
   if (error == kvxErrorNetDown || error == kvxErrorTimeOut) {

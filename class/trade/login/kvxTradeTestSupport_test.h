@@ -3,13 +3,16 @@
 // window, the message boxes shown, and an ordinary login through the real login form.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxTradeLoginView.h"
 #include "kvxUIDroplistView.h"
@@ -49,6 +52,12 @@ struct TradeFixture : apptest::AppFixture {
     auto boxes = KVXUIMessageBox::shownBoxes();
     return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
   }
+  // Whether a box shown since the last closeBoxes holds the text.
+  bool boxShownContaining(const std::string& text) {
+    for (auto& b : KVXUIMessageBox::shownBoxes())
+      if (b->m_nsContent().find(text) != std::string::npos) return true;
+    return false;
+  }
   void closeBoxes() {
     for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
     screen.driver.advance(1);
@@ -56,6 +65,13 @@ struct TradeFixture : apptest::AppFixture {
   }
   // The demo ordinary account logged in through the login form; the record starts afresh.
   void loginOrdinary() {
+    loginAgain();
+    closeBoxes();
+    routed.clear();
+    sim.clearRecord();
+  }
+  // The same login, leaving the boxes, the routes and the record as they are.
+  void loginAgain() {
     auto form = kvxTradeLoginView::make();
     screen.window->addSubview(form);
     form->setFrame(cg::Rect(0, 0, 375, 300));
@@ -65,9 +81,16 @@ struct TradeFixture : apptest::AppFixture {
     ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
     if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
     form->removeFromSuperview();
-    closeBoxes();
-    routed.clear();
-    sim.clearRecord();
+  }
+  // One second of the test clock, and the trade channel's connect it may start settled on
+  // the loopback.
+  void secondOfTradeChannel() {
+    screen.driver.advance(1);
+    auto trade = kvxMoblieStockComm::getInstance(2);
+    until([&] {
+      return !trade || !trade->dataSocket() ||
+             (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0;
+    }, std::chrono::seconds(2));
   }
 };
 

@@ -13,7 +13,6 @@
 #include "SimMarket.h"
 #include "SimTradeAccounts.h"
 #include "kvxAppObjTestSupport_test.h"
-#include "kvxGCDDataSocket.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewReqno.h"
@@ -407,20 +406,7 @@ INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
 // later, keeping its sessions or (as a restarted server does) without them: the order's
 // fate is looked up as soon as the trade channel is back, after the login the box asks for
 // when the session is gone.
-class OrderServerRestartTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {
- protected:
-  bool shown(const std::string& text) {
-    for (auto& b : KVXUIMessageBox::shownBoxes())
-      if (b->m_nsContent() == text) return true;
-    return false;
-  }
-  // One second of the test clock, and the connect it may start settled on the loopback.
-  void second(const std::shared_ptr<kvxMoblieStockComm>& trade) {
-    screen.driver.advance(1);
-    until([&] { return !trade->dataSocket() || (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0; },
-          std::chrono::seconds(2));
-  }
-};
+class OrderServerRestartTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
   const bool sessionsLost = GetParam();
@@ -434,13 +420,13 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
   sim.stop();
   // The loss is known at once: no 30 s of spinner.
-  ASSERT_TRUE(until([&] { return shown(kvxOutcomeUnknownOrder); }));
+  ASSERT_TRUE(until([&] { return boxShownContaining(kvxOutcomeUnknownOrder); }));
   EXPECT_FALSE(form->bOrderOutstanding);
   EXPECT_TRUE(kvxTradeOutcomeCheck::shared()->pending());
   auto trade = kvxMoblieStockComm::getInstance(2);
   ASSERT_TRUE(trade && trade->dataSocket());
   const int64_t lossesBefore = trade->dataSocket()->lossCount();
-  for (int i = 0; i < 40; ++i) second(trade);
+  for (int i = 0; i < 40; ++i) secondOfTradeChannel();
   // Tried again all along, at most once a second.
   const int64_t tries = trade->dataSocket()->lossCount() - lossesBefore;
   EXPECT_GE(tries, 4);
@@ -448,7 +434,7 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
   ASSERT_TRUE(sim.start()) << sim.lastError();
   if (sessionsLost) accounts->endSessions();
   ASSERT_TRUE(until([&] {
-    second(trade);
+    secondOfTradeChannel();
     return sim.requestCount(113) > 0;
   }, std::chrono::seconds(30)));
   if (sessionsLost) {
@@ -465,15 +451,8 @@ TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
     for (const auto& r : routed) routedToTrade = routedToTrade || r.msg == 12310;
     EXPECT_TRUE(routedToTrade);
     // The login the trade screen's gate asks for (the real form), then the look-up.
-    auto loginForm = kvxTradeLoginView::make();
-    screen.window->addSubview(loginForm);
-    loginForm->setFrame(cg::Rect(0, 0, 375, 300));
-    loginForm->pAccount->setText(kvxsim::kSimPtAccount);
-    loginForm->pPassword->setText(kvxsim::kSimTradePassword);
-    loginForm->OnLogin();
+    loginAgain();
     ASSERT_TRUE(until([&] { return sim.requestCount(113) >= 2; }));
-    trade->removeObj(loginForm);
-    loginForm->removeFromSuperview();
   }
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
   EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");

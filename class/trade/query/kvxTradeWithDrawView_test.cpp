@@ -10,13 +10,11 @@
 #include "KVXUIReportGridView.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
-#include "kvxGCDDataSocket.h"
 #include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
-#include "kvxTradeLoginView.h"
 #include "kvxTradeOutcomeCheck.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeTestSupport_test.h"
@@ -365,19 +363,7 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
 // The server is killed while the withdrawal's answer is out and started again forty seconds
 // later, keeping its sessions or without them: the list asks again once the channel is back,
 // and the user is told what today's orders show (after the login, when the session is gone).
-class WithdrawServerRestartTest : public WithdrawTest, public ::testing::WithParamInterface<bool> {
- protected:
-  bool shownContaining(const std::string& text) {
-    for (auto& b : KVXUIMessageBox::shownBoxes())
-      if (b->m_nsContent().find(text) != std::string::npos) return true;
-    return false;
-  }
-  void second(const std::shared_ptr<kvxMoblieStockComm>& trade) {
-    screen.driver.advance(1);
-    until([&] { return !trade->dataSocket() || (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0; },
-          std::chrono::seconds(2));
-  }
-};
+class WithdrawServerRestartTest : public WithdrawTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack) {
   const bool sessionsLost = GetParam();
@@ -390,18 +376,18 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
   l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
   sim.stop();
-  ASSERT_TRUE(until([&] { return shownContaining("撤单结果未知"); }));  // at once, not at the time-out
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单结果未知"); }));  // at once, not at the time-out
   auto trade = kvxMoblieStockComm::getInstance(2);
   ASSERT_TRUE(trade && trade->dataSocket());
   const int64_t lossesBefore = trade->dataSocket()->lossCount();
-  for (int i = 0; i < 40; ++i) second(trade);
+  for (int i = 0; i < 40; ++i) secondOfTradeChannel();
   EXPECT_LE(trade->dataSocket()->lossCount() - lossesBefore, 41);
   const size_t listsBefore = sim.requests(113).size();
   ASSERT_TRUE(sim.start()) << sim.lastError();
   if (sessionsLost) accounts->endSessions();
   // The list keeps its promise: asked again once the channel is back.
   ASSERT_TRUE(until([&] {
-    second(trade);
+    secondOfTradeChannel();
     return sim.requests(113).size() >= listsBefore + 2;  // the list and the look-up
   }, std::chrono::seconds(30)));
   const std::string found = "当日委托中未找到该笔可撤委托（合同号5001）：撤单已生效或委托已成交。";
@@ -410,15 +396,8 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     screen.driver.advance(1);
     EXPECT_EQ(box()->m_nsContent(), kvxOutcomeLoginWithdrawal);  // not hidden by the session end
     for (auto& b : KVXUIMessageBox::shownBoxes()) EXPECT_NE(b->m_nsContent(), "交易会话已失效，请重新登录");
-    auto form = kvxTradeLoginView::make();
-    screen.window->addSubview(form);
-    form->setFrame(cg::Rect(0, 0, 375, 300));
-    form->pAccount->setText(kvxsim::kSimPtAccount);
-    form->pPassword->setText(kvxsim::kSimTradePassword);
-    form->OnLogin();
+    loginAgain();
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found; }));
-    trade->removeObj(form);
-    form->removeFromSuperview();
   } else {
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 0; }));
     EXPECT_FALSE(l->OperationOutstanding());
