@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KVXUIBaseVCMsg.h"
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"

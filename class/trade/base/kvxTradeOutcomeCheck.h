@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "KVXUIMessageBox.h"
 #include "foundation/Value.h"
 #include "kvxSocketDataDelegate.h"
 

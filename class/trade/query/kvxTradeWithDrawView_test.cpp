@@ -9,6 +9,7 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
 #include "SimTradeAccounts.h"
+#include "dispatch/Clock.h"
 #include "SimTradeQueries.h"
 #include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
@@ -410,6 +411,35 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, WithdrawServerRestartTest, ::testing::Bool());
+
+// Today's orders asked while the server is down: the failed connect ends the request at
+// once with the app's words, not after the time-out over an empty list.
+TEST_F(WithdrawTest, AListAskedWhileTheServerIsDownSaysSoAtOnce) {
+  loginOrdinary();
+  addOrders(2);
+  auto l = open();
+  ASSERT_EQ(rows(*l), 2u);
+  closeBoxes();
+  sim.stop();
+  secondOfTradeChannel();  // the channel's own retries after the drop
+  secondOfTradeChannel();
+  const double asked = gcd::now();
+  l->OnRequestData();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    return boxShownContaining("网络连接断开!");
+  }, std::chrono::seconds(10)));
+  EXPECT_LT(gcd::now() - asked, 5);
+  // Back: 刷新 lists the orders again.
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  const size_t before = sim.requests(113).size();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    l->OnRequestData();
+    return sim.requests(113).size() > before;
+  }, std::chrono::seconds(20)));
+  ASSERT_TRUE(until([&] { return rows(*l) == 2; }));
+}
 
 TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   loginOrdinary();
