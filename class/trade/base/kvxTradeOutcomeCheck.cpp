@@ -95,9 +95,16 @@ void kvxTradeOutcomeCheck::ask() {
   trade->askReconnect();
 }
 
+void kvxTradeOutcomeCheck::hideUnknownBox() const {
+  if (!target_ || target_->unknownText.empty()) return;
+  for (auto& b : KVXUIMessageBox::shownBoxes())
+    if (b->m_nsContent() == target_->unknownText) b->hide();
+}
+
 void kvxTradeOutcomeCheck::askForLogin() {
   if (state_ == State::WaitingForLogin) return;
   state_ = State::WaitingForLogin;
+  hideUnknownBox();
   int64_t msg = target_ ? target_->msgType : 0;
   std::weak_ptr<kvxTradeOutcomeCheck> weak = std::static_pointer_cast<kvxTradeOutcomeCheck>(shared_from_this());
   kvxShowMessageBox(target_ && target_->withdrawal ? kvxOutcomeLoginWithdrawal : kvxOutcomeLoginOrder, "系统提示",
@@ -172,6 +179,7 @@ std::optional<uint64_t> kvxTradeOutcomeCheck::OnCommNotify(const std::shared_ptr
               a.GetErrorMessage() + "），请稍后在当日委托中确认。";
   else
     message = target_->verdict ? target_->verdict(a) : std::string();
+  hideUnknownBox();
   finish();
   if (!message.empty()) kvxShowMessage(message);
   return 1;

@@ -34,6 +34,9 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
     ns::Dictionary fields;          // further fields of the request (the kind's token type)
     int64_t msgType = 0;            // the screen's number: its login kind, and the login screen
     bool withdrawal = false;        // the words of the boxes
+    // The text of the box that told the outcome is unknown: taken away when a later box
+    // tells more, so dismissing that one does not bring back a stale "正在查询".
+    std::string unknownText;
     // The message for a successful answer (rows with a header row first).
     std::function<std::string(kvxNewMSParse& answer)> verdict;
   };
@@ -62,6 +65,7 @@ class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
   void ask();
   void finish();
   void askForLogin();
+  void hideUnknownBox() const;
   bool loggedIn() const;
   void onLoginChange(const ns::Value& object);
 

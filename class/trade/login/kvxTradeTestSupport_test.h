@@ -3,9 +3,12 @@
 // window, the message boxes shown, and an ordinary login through the real login form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
@@ -52,13 +55,29 @@ struct TradeFixture : apptest::AppFixture {
     auto boxes = KVXUIMessageBox::shownBoxes();
     return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
   }
-  // Whether a box shown since the last closeBoxes holds the text.
-  bool boxShownContaining(const std::string& text) {
+  // Waits as the app fixture does, noting between the main queue's blocks every box shown
+  // (a later box may take an earlier one away).
+  bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return AppFixture::until([&] {
+      noteBoxes();
+      return pred();
+    }, limit);
+  }
+  void noteBoxes() {
     for (auto& b : KVXUIMessageBox::shownBoxes())
-      if (b->m_nsContent().find(text) != std::string::npos) return true;
+      if (std::find(seenBoxes.begin(), seenBoxes.end(), b->m_nsContent()) == seenBoxes.end())
+        seenBoxes.push_back(b->m_nsContent());
+  }
+  // Whether a box shown since the last closeBoxes (and seen by until) holds the text.
+  bool boxShownContaining(const std::string& text) {
+    noteBoxes();
+    for (const auto& c : seenBoxes)
+      if (c.find(text) != std::string::npos) return true;
     return false;
   }
+  std::vector<std::string> seenBoxes;
   void closeBoxes() {
+    seenBoxes.clear();
     for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
     screen.driver.advance(1);
     KVXUIMessageBox::resetForTests();

@@ -1542,6 +1542,7 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
   t.function = config.todayOrdersFunction;
   kvxAddRequestFields(config.todayOrdersFunction, t.fields);
   t.msgType = nMsgType;
+  t.unknownText = kvxOutcomeUnknownOrder;
   t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection](kvxNewMSParse& a) {
     using Check = kvxTradeOutcomeCheck;
     auto row = Check::findRow(a, [&](const Check::Row& r) {

@@ -382,17 +382,15 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
-  // The answer never comes: the channel reports the loss (at the latest by its time-out).
+  // The answer never comes: the channel reports the loss at once (no clock moved), and
+  // today's orders are asked once it is connected again.
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
     return sim.requestCount(113) > 0;
   }, std::chrono::seconds(20)));
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
   EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
-  auto boxes = KVXUIMessageBox::shownBoxes();
-  bool toldUnknown = false;
-  for (auto& b : boxes) toldUnknown = toldUnknown || b->m_nsContent().find("委托结果未知") != std::string::npos;
-  EXPECT_TRUE(toldUnknown);
   // The inputs stay for the user's decision; the order went out once.
   EXPECT_EQ(form->CurStockCode, "600000");
   EXPECT_EQ(form->pStockAmount->text(), "100");

@@ -225,8 +225,8 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
     if (error == kvxErrorNetDown || error == kvxErrorTimeOut) {
       // The request may have reached the counter: never reported as done, never re-sent.
       operationUnknown_ = true;
-      OperationEnded(false);
       kvxShowMessage(UnknownOperationText());
+      OperationEnded(false);
       // Asking the list brings the channel back; its answer tells what happened.
       OnRequestData();
       return 1;

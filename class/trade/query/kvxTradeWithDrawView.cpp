@@ -32,6 +32,7 @@ void kvxTradeWithDrawView::OperationEnded(bool known) {
   t.fields.set("tokentype", TokenType());
   t.msgType = nMsgType;
   t.withdrawal = true;
+  t.unknownText = UnknownOperationText();
   t.verdict = [contact = sent_->contact](kvxNewMSParse& a) {
     using Check = kvxTradeOutcomeCheck;
     auto row = Check::findRow(a, [&](const Check::Row& r) { return Check::column(a, r, "ContactIndex", "合同号") == contact; });

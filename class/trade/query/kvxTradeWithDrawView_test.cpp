@@ -344,13 +344,9 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
   l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
   size_t asked = sim.requests(113).size();
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    for (auto& b : KVXUIMessageBox::shownBoxes())
-      if (b->m_nsContent().find("撤单结果未知") != std::string::npos) return true;
-    return false;
-  }, std::chrono::seconds(20)));
-  for (auto& b : KVXUIMessageBox::shownBoxes()) EXPECT_EQ(b->m_nsContent().find("撤单成功"), std::string::npos);
+  // Told at once: the connection's loss ends the wait (no clock moved).
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单结果未知"); }));
+  EXPECT_FALSE(boxShownContaining("撤单成功"));
   // The list is asked again (bringing the channel back) and shows the order withdrawn.
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
@@ -396,7 +392,8 @@ TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == kvxOutcomeLoginWithdrawal; }));
     screen.driver.advance(1);
     EXPECT_EQ(box()->m_nsContent(), kvxOutcomeLoginWithdrawal);  // not hidden by the session end
-    for (auto& b : KVXUIMessageBox::shownBoxes()) EXPECT_NE(b->m_nsContent(), "交易会话已失效，请重新登录");
+    noteBoxes();
+    for (const auto& c : seenBoxes) EXPECT_NE(c, "交易会话已失效，请重新登录");
     loginAgain();
     ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found; }));
   } else {
