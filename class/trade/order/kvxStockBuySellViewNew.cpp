@@ -1179,6 +1179,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrderCode = orderCode_;
   lastOrderVolume = orderVolume_;
   lastOrderDirection = bBuyFlag ? "B" : "S";
+  lastOrderPrice = strPriceType == "0" ? orderPrice_ : std::string();
   sendTrade(orderFunctionNow(), d, true);
 }
 
@@ -1543,12 +1544,16 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
   kvxAddRequestFields(config.todayOrdersFunction, t.fields);
   t.msgType = nMsgType;
   t.unknownText = kvxOutcomeUnknownOrder;
-  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection](kvxNewMSParse& a) {
+  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection,
+               price = lastOrderPrice](kvxNewMSParse& a) {
     using Check = kvxTradeOutcomeCheck;
     auto row = Check::findRow(a, [&](const Check::Row& r) {
+      // A limit order's price tells it from another order of the same code and size.
+      std::string shown = price.empty() ? std::string() : Check::column(a, r, "PriceIndex", "委托价格");
       return Check::column(a, r, "StockCodeIndex", nullptr) == code &&
              kvxOrderNumber(Check::column(a, r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
-             Check::column(a, r, "DirectionIndex", nullptr) == side;
+             Check::column(a, r, "DirectionIndex", nullptr) == side &&
+             (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
     });
     if (!row) return std::string("当日委托中未找到该笔委托，可以重新下单。");
     std::string status = Check::column(a, *row, "StatusIndex", "状态");

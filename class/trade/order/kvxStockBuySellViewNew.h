@@ -203,7 +203,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   // The last order's answer was lost: today's orders are asked to tell whether it is there
   // (kvxTradeOutcomeCheck, which outlives the form).
   bool bOrderUnknown = false;
-  std::string lastOrderCode, lastOrderVolume, lastOrderDirection;
+  std::string lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice;  // price: limit orders only
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;

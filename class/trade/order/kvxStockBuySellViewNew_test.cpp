@@ -374,6 +374,10 @@ class OrderLostTest : public OrderFormTest, public ::testing::WithParamInterface
 
 TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   bool applied = GetParam();
+  // An open order of the same code, size and side at another price is not this one.
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.orders.push_back({"7001", "600000", "B", "9.80", "100", "已报", "A880001001"});
+  accounts->setCustomer(c);
   open(12310);
   chain("600000");
   accounts->dropAfterReading(110, applied);
@@ -395,7 +399,7 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   EXPECT_EQ(form->CurStockCode, "600000");
   EXPECT_EQ(form->pStockAmount->text(), "100");
   EXPECT_EQ(sim.requestCount(110), 1u);
-  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 1u : 0u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
