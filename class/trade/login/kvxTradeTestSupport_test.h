@@ -3,13 +3,19 @@
 // window, the message boxes shown, and an ordinary login through the real login form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxTradeLoginView.h"
 #include "kvxUIDroplistView.h"
@@ -49,13 +55,42 @@ struct TradeFixture : apptest::AppFixture {
     auto boxes = KVXUIMessageBox::shownBoxes();
     return boxes.empty() ? std::string() : boxes.back()->m_nsContent();
   }
+  // Waits as the app fixture does, noting between the main queue's blocks every box shown
+  // (a later box may take an earlier one away).
+  bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return AppFixture::until([&] {
+      noteBoxes();
+      return pred();
+    }, limit);
+  }
+  void noteBoxes() {
+    for (auto& b : KVXUIMessageBox::shownBoxes())
+      if (std::find(seenBoxes.begin(), seenBoxes.end(), b->m_nsContent()) == seenBoxes.end())
+        seenBoxes.push_back(b->m_nsContent());
+  }
+  // Whether a box shown since the last closeBoxes (and seen by until) holds the text.
+  bool boxShownContaining(const std::string& text) {
+    noteBoxes();
+    for (const auto& c : seenBoxes)
+      if (c.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> seenBoxes;
   void closeBoxes() {
+    seenBoxes.clear();
     for (auto& b : KVXUIMessageBox::shownBoxes()) b->hide();
     screen.driver.advance(1);
     KVXUIMessageBox::resetForTests();
   }
   // The demo ordinary account logged in through the login form; the record starts afresh.
   void loginOrdinary() {
+    loginAgain();
+    closeBoxes();
+    routed.clear();
+    sim.clearRecord();
+  }
+  // The same login, leaving the boxes, the routes and the record as they are.
+  void loginAgain() {
     auto form = kvxTradeLoginView::make();
     screen.window->addSubview(form);
     form->setFrame(cg::Rect(0, 0, 375, 300));
@@ -65,9 +100,16 @@ struct TradeFixture : apptest::AppFixture {
     ASSERT_TRUE(until([] { return KVXUserInfoDeal::IsTradeLogin(1); }));
     if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(form);
     form->removeFromSuperview();
-    closeBoxes();
-    routed.clear();
-    sim.clearRecord();
+  }
+  // One second of the test clock, and the trade channel's connect it may start settled on
+  // the loopback.
+  void secondOfTradeChannel() {
+    screen.driver.advance(1);
+    auto trade = kvxMoblieStockComm::getInstance(2);
+    until([&] {
+      return !trade || !trade->dataSocket() ||
+             (trade->dataSocket()->getSoketNetWorkState() & kvxGCDDataSocket::kConnecting) == 0;
+    }, std::chrono::seconds(2));
   }
 };
 

@@ -275,7 +275,7 @@ TEST_F(CreditFormTest, ADroppedOrderAnswerIsUnknownAndTheCreditOrdersAreAsked) {
     return sim.requestCount(404) > 0;
   }, 20s));
   EXPECT_EQ(sim.requests(404)[0].field("tokentype"), "1");
-  ASSERT_TRUE(until([&] { return lastBox() == "当日委托中已有该笔委托，请勿重复下单。"; }));
+  ASSERT_TRUE(until([&] { return lastBox() == "当日委托中已有该笔委托（已成），请勿重复下单。"; }));
   EXPECT_EQ(sim.requestCount(400), 1u);
   // Nothing is sent again by itself; the inputs stay.
   EXPECT_EQ(f->CurStockCode, "600000");

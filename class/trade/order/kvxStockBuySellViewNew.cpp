@@ -27,6 +27,7 @@
 #include "kvxThemeIndex.h"
 #include "kvxTradeFormCommon.h"
 #include "kvxTradeHQObject.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
@@ -1178,6 +1179,7 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
   lastOrderCode = orderCode_;
   lastOrderVolume = orderVolume_;
   lastOrderDirection = bBuyFlag ? "B" : "S";
+  lastOrderPrice = strPriceType == "0" ? orderPrice_ : std::string();
   sendTrade(orderFunctionNow(), d, true);
 }
 
@@ -1214,27 +1216,16 @@ void kvxStockBuySellViewNew::KVXUIMessageBox_clickedButtonAtIndex(KVXUIMessageBo
 
 // --- answers ---------------------------------------------------------------------------------
 
-std::optional<uint64_t> kvxStockBuySellViewNew::OnRecvMessage(int64_t event, const ns::Data&) {
-  // Connected again: the lost order's fate is asked now.
-  if (event == 2 && pendingTodayOrders_) askTodayOrders();
-  return 0;
-}
-
 std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
   if (!answer) return 0;
   kvxNewMSParse& a = *answer;
   int32_t action = a.GetAction();
   // The order's answer comes in even while a confirmation is open: it ends the outstanding order.
-  bool orderAnswer = isOrderFunction(std::to_string(action)) || action == ns::textIntValue(config.todayOrdersFunction) ||
-                     !dropsAnswersWhileConfirming();
+  bool orderAnswer = isOrderFunction(std::to_string(action)) || !dropsAnswersWhileConfirming();
   bool wasSending = bIsSending;
   if (orderAnswer) bIsSending = false;
   auto verdict = FilterOrderAnswer(a, nkvxReqNoHQ);
   if (orderAnswer) bIsSending = wasSending;
-  if (orderAnswer && action == ns::textIntValue(config.todayOrdersFunction) &&
-      kvxNewReqno::reqnoWithString(a.GetByName("Reqno"))->getReqno() == todayReqNo_ && verdict == kvxTradeAnswerVerdict::Drop &&
-      !bIsSending)
-    verdict = kvxTradeAnswerVerdict::Dispatch;
   if (verdict == kvxTradeAnswerVerdict::LoggedOut) {
     if (isOrderFunction(std::to_string(action))) bOrderOutstanding = false;
     return 1;
@@ -1259,8 +1250,6 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
     } else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) {
       kvxUIProgressView::hidden();
       if (a.GetErrorNo() == -206010) dealSeveral(a);
-    } else if (fn == config.todayOrdersFunction) {
-      if (bOrderUnknown) pendingTodayOrders_ = true;
     } else if (a.GetReqno() != 0) {
       kvxShowMessage(a.GetErrorMessage());
     }
@@ -1270,7 +1259,6 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnCommNotify(const std::shared_p
   else if (fn == config.quoteFunction) dealQuote(a);
   else if (fn == config.buyMaxFunction || fn == config.sellMaxFunction) dealMaximum(a, marker);
   else if (isOrderFunction(fn)) dealOrderAnswer(a);
-  else if (fn == config.todayOrdersFunction) dealTodayOrders(a);
   else if (fn == config.shareFunction) {
     kvxShowMessage(a.GetErrorMessage());
     ClearData();
@@ -1519,7 +1507,6 @@ void kvxStockBuySellViewNew::dealSeveral(kvxNewMSParse& a) {
 void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
   bOrderOutstanding = false;
   bOrderUnknown = false;
-  pendingTodayOrders_ = false;
   std::string message = a.GetErrorMessage();
   int64_t acc = pAccountList->selectindex();
   kvxChaogenOrder order{message,
@@ -1546,37 +1533,33 @@ void kvxStockBuySellViewNew::dealOrderAnswer(kvxNewMSParse& a) {
 }
 
 // The order may have been placed although its answer was lost: the inputs stay, nothing is
-// sent again by itself, and today's orders tell whether it is there.
+// sent again by itself, and today's orders tell whether it is there, also after the user
+// left the form or had to log in again.
 void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
   bOrderUnknown = true;
   bOrderOutstanding = false;
-  kvxShowMessage("委托结果未知：网络中断前委托可能已经提交，请勿重复下单，正在查询当日委托确认。");
-  askTodayOrders();
-}
-
-void kvxStockBuySellViewNew::askTodayOrders() {
-  auto trade = kvxMoblieStockComm::getShareInstance();
-  if (!trade) return;
-  todayReqNo_ = nextReqNo();
-  ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, todayReqNo_)}, {"StartPos", "1"}, {"MaxCount", "100"}};
-  kvxAddRequestFields(config.todayOrdersFunction, d);
-  pendingTodayOrders_ = trade->onSendDataAction(config.todayOrdersFunction, d, false) == 0;
-}
-
-void kvxStockBuySellViewNew::dealTodayOrders(kvxNewMSParse& a) {
-  if (!bOrderUnknown) return;
-  pendingTodayOrders_ = false;
-  bOrderUnknown = false;
-  auto rows = a.GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
-  int codeI = ns::textIntValue(orderField(a, "StockCodeIndex")), volI = ns::textIntValue(orderField(a, "VolumeIndex"));
-  int dirI = ns::textIntValue(orderField(a, "DirectionIndex"));
-  bool found = false;
-  for (size_t r = 1; r < rows.size() && !found; ++r) {
-    auto cell = [&](int i) { return i >= 0 && i < static_cast<int>(rows[r].size()) ? rows[r][static_cast<size_t>(i)] : ""; };
-    found = cell(codeI) == lastOrderCode && kvxOrderNumber(cell(volI)) == kvxOrderNumber(lastOrderVolume) &&
-            cell(dirI) == lastOrderDirection;
-  }
-  kvxShowMessage(found ? "当日委托中已有该笔委托，请勿重复下单。" : "当日委托中没有该笔委托，可以重新下单。");
+  kvxShowMessage(kvxOutcomeUnknownOrder);
+  kvxTradeOutcomeCheck::Target t;
+  t.function = config.todayOrdersFunction;
+  kvxAddRequestFields(config.todayOrdersFunction, t.fields);
+  t.msgType = nMsgType;
+  t.unknownText = kvxOutcomeUnknownOrder;
+  t.verdict = [code = lastOrderCode, volume = lastOrderVolume, side = lastOrderDirection,
+               price = lastOrderPrice](kvxNewMSParse& a) {
+    using Check = kvxTradeOutcomeCheck;
+    auto row = Check::findRow(a, [&](const Check::Row& r) {
+      // A limit order's price tells it from another order of the same code and size.
+      std::string shown = price.empty() ? std::string() : Check::column(a, r, "PriceIndex", "委托价格");
+      return Check::column(a, r, "StockCodeIndex", nullptr) == code &&
+             kvxOrderNumber(Check::column(a, r, "VolumeIndex", nullptr)) == kvxOrderNumber(volume) &&
+             Check::column(a, r, "DirectionIndex", nullptr) == side &&
+             (shown.empty() || kvxOrderNumber(shown) == kvxOrderNumber(price));
+    });
+    if (!row) return std::string("当日委托中未找到该笔委托，可以重新下单。");
+    std::string status = Check::column(a, *row, "StatusIndex", "状态");
+    return "当日委托中已有该笔委托" + (status.empty() ? std::string() : "（" + status + "）") + "，请勿重复下单。";
+  };
+  kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 }
 
 // --- pages -----------------------------------------------------------------------------------

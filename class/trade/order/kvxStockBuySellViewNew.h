@@ -161,7 +161,6 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
 
   // Answers.
   std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
-  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
   void DealWithBuySell(kvxNewMSParse& quote);
   void showBuySellAmount();
   void OnChooseSecurity(const std::string& value);
@@ -201,9 +200,10 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   std::string ns6Text;
   // An order is out and its answer not yet in; the button does nothing meanwhile.
   bool bOrderOutstanding = false;
-  // The last order's answer was lost: today's orders are asked to tell whether it is there.
+  // The last order's answer was lost: today's orders are asked to tell whether it is there
+  // (kvxTradeOutcomeCheck, which outlives the form).
   bool bOrderUnknown = false;
-  std::string lastOrderCode, lastOrderVolume, lastOrderDirection;
+  std::string lastOrderCode, lastOrderVolume, lastOrderDirection, lastOrderPrice;  // price: limit orders only
 
   // Controls (made on the first frame).
   std::shared_ptr<ui::View> kvxTradeView, wudang;
@@ -279,8 +279,6 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   void dealSeveral(kvxNewMSParse& a);
   void dealOrderAnswer(kvxNewMSParse& a);
   void dealOrderLost(kvxNewMSParse& a);
-  void dealTodayOrders(kvxNewMSParse& a);
-  void askTodayOrders();
   void fillAccountList(int64_t selection);
   void resetPanel();
   void setPanelValue(int64_t tag, const std::string& text, const cg::Color& colour);
@@ -302,9 +300,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   std::string orderAccount_, orderType_, orderCode_, orderPrice_, orderVolume_, orderName_;
   kvxOrderConfirmation pending_;
   int64_t currentPage_ = 0;
-  int32_t todayReqNo_ = 0;
   bool registered_ = false;
-  bool pendingTodayOrders_ = false;
 };
 
 // The router and the trade home make the form by name.

@@ -19,6 +19,7 @@
 #include "kvxOrderDecimal.h"
 #include "kvxStockBuySellViewNew.h"
 #include "kvxTradeLoginView.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUIProgressView.h"
@@ -373,6 +374,10 @@ class OrderLostTest : public OrderFormTest, public ::testing::WithParamInterface
 
 TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   bool applied = GetParam();
+  // An open order of the same code, size and side at another price is not this one.
+  auto c = *accounts->customer(kvxsim::kSimPtAccount);
+  c.orders.push_back({"7001", "600000", "B", "9.80", "100", "已报", "A880001001"});
+  accounts->setCustomer(c);
   open(12310);
   chain("600000");
   accounts->dropAfterReading(110, applied);
@@ -381,25 +386,112 @@ TEST_P(OrderLostTest, ADroppedOrderIsUnknownNeverResentAndLookedUp) {
   form->goBuySell();
   form->OnConfirm(0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
-  // The answer never comes: the channel reports the loss (at the latest by its time-out).
+  // The answer never comes: the channel reports the loss at once (no clock moved), and
+  // today's orders are asked once it is connected again.
+  ASSERT_TRUE(until([&] { return boxShownContaining("委托结果未知"); }));
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
     return sim.requestCount(113) > 0;
   }, std::chrono::seconds(20)));
   ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
-  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托，请勿重复下单。" : "当日委托中没有该笔委托，可以重新下单。");
-  auto boxes = KVXUIMessageBox::shownBoxes();
-  bool toldUnknown = false;
-  for (auto& b : boxes) toldUnknown = toldUnknown || b->m_nsContent().find("委托结果未知") != std::string::npos;
-  EXPECT_TRUE(toldUnknown);
+  EXPECT_EQ(lastBox(), applied ? "当日委托中已有该笔委托（已报），请勿重复下单。" : "当日委托中未找到该笔委托，可以重新下单。");
   // The inputs stay for the user's decision; the order went out once.
   EXPECT_EQ(form->CurStockCode, "600000");
   EXPECT_EQ(form->pStockAmount->text(), "100");
   EXPECT_EQ(sim.requestCount(110), 1u);
-  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 1u : 0u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), applied ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AppliedOrNot, OrderLostTest, ::testing::Bool());
+
+// The server is killed while the order's answer is out and started again forty seconds
+// later, keeping its sessions or (as a restarted server does) without them: the order's
+// fate is looked up as soon as the trade channel is back, after the login the box asks for
+// when the session is gone.
+class OrderServerRestartTest : public OrderFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrderServerRestartTest, TheLostOrderIsLookedUpOnceTheServerIsBack) {
+  const bool sessionsLost = GetParam();
+  open(12310);
+  chain("600000");
+  accounts->dropAfterReading(110, true);  // placed, and the connection closes before the answer
+  form->pStockPrice->setText("9.50");     // stays open: 已报
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  sim.stop();
+  // The loss is known at once: no 30 s of spinner.
+  ASSERT_TRUE(until([&] { return boxShownContaining(kvxOutcomeUnknownOrder); }));
+  EXPECT_FALSE(form->bOrderOutstanding);
+  EXPECT_TRUE(kvxTradeOutcomeCheck::shared()->pending());
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade && trade->dataSocket());
+  const int64_t lossesBefore = trade->dataSocket()->lossCount();
+  for (int i = 0; i < 40; ++i) secondOfTradeChannel();
+  // Tried again all along, at most once a second.
+  const int64_t tries = trade->dataSocket()->lossCount() - lossesBefore;
+  EXPECT_GE(tries, 4);
+  EXPECT_LE(tries, 41);
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  if (sessionsLost) accounts->endSessions();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    return sim.requestCount(113) > 0;
+  }, std::chrono::seconds(30)));
+  if (sessionsLost) {
+    // Still unknown, and the login that will look it up is offered.
+    ASSERT_TRUE(until([&] { return lastBox() == kvxOutcomeLoginOrder; }));
+    EXPECT_FALSE(KVXUserInfoDeal::IsTradeLogin(1));
+    screen.driver.advance(0.5);  // the box's animation
+    png("order_unknown_login");
+    auto* login = screen.driver.findByText("登录");
+    ASSERT_TRUE(login);
+    screen.driver.tap(login);
+    screen.driver.settle();
+    bool routedToTrade = false;
+    for (const auto& r : routed) routedToTrade = routedToTrade || r.msg == 12310;
+    EXPECT_TRUE(routedToTrade);
+    // The login the trade screen's gate asks for (the real form), then the look-up.
+    loginAgain();
+    ASSERT_TRUE(until([&] { return sim.requestCount(113) >= 2; }));
+  }
+  ASSERT_TRUE(until([&] { return lastBox().rfind("当日委托中", 0) == 0; }));
+  EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
+  screen.driver.advance(0.5);
+  png(sessionsLost ? "order_unknown_found_after_login" : "order_unknown_found");
+  EXPECT_FALSE(kvxTradeOutcomeCheck::shared()->pending());
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, OrderServerRestartTest, ::testing::Bool());
+
+// A server that reads the order, places it and never answers (the connection stays): the
+// time-out on the test clock makes it unknown, and the look-up goes on the same connection.
+TEST_F(OrderFormTest, ASilentServerMakesTheOrderUnknownAtItsTimeOut) {
+  open(12310);
+  chain("600000");
+  sim.onFunction(110, [this](const kvxsim::Request& r) {
+    accounts->answer(r);
+    return kvxsim::Answer::ignore();
+  });
+  form->pStockPrice->setText("9.50");
+  form->pStockAmount->setText("100");
+  form->goBuySell();
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  screen.driver.advance(29);
+  EXPECT_TRUE(form->bOrderOutstanding);
+  EXPECT_EQ(sim.requestCount(113), 0u);
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(1);
+    return lastBox().rfind("当日委托中", 0) == 0;
+  }, std::chrono::seconds(10)));
+  EXPECT_EQ(lastBox(), "当日委托中已有该笔委托（已报），请勿重复下单。");
+  EXPECT_EQ(sim.requestCount(110), 1u);
+  sim.removeFunction(110);
+}
 
 TEST_F(OrderFormTest, TwoSecuritiesOfOneCodeOfferAChoice) {
   open(12310);

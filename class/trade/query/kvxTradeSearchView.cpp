@@ -1,5 +1,7 @@
 #include "kvxTradeSearchView.h"
 
+#include "kvxTradeOutcomeCheck.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -20,6 +22,7 @@
 #include "kvxStockInfo.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
+#include "kvxTradeOutcomeCheck.h"
 
 namespace {
 
@@ -171,7 +174,8 @@ void kvxTradeSearchView::OnRequestData() {
   d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
   d.set("tokentype", TokenType());
   AddSearchInfo(d);
-  trade->onSendDataAction(reqAction, d, false);
+  // Promised after a lost operation: asked again as soon as the channel is back.
+  if (trade->onSendDataAction(reqAction, d, false) == 0 && operationUnknown_) trade->askReconnect();
 }
 
 void kvxTradeSearchView::AddSearchInfo(ns::Dictionary& request) {
@@ -221,8 +225,8 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
     if (error == kvxErrorNetDown || error == kvxErrorTimeOut) {
       // The request may have reached the counter: never reported as done, never re-sent.
       operationUnknown_ = true;
-      OperationEnded(false);
       kvxShowMessage(UnknownOperationText());
+      OperationEnded(false);
       // Asking the list brings the channel back; its answer tells what happened.
       OnRequestData();
       return 1;
@@ -230,6 +234,18 @@ std::optional<uint64_t> kvxTradeSearchView::OnCommNotify(const std::shared_ptr<k
     OperationEnded(true);
   }
   if (error < 0) {
+    // The look-up of the lost operation tells of the session end and asks for the login:
+    // its box stays the one shown.
+    if (IsExitError(error) && operationUnknown_ && kvxTradeOutcomeCheck::shared()->pending()) {
+      operationUnknown_ = false;
+      OnNeedLoginOut();
+      return 1;
+    }
+    if (operationUnknown_ && (error == kvxErrorNetDown || error == kvxErrorTimeOut)) {
+      // Still unreachable: the list is asked again once the channel is back.
+      if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->askReconnect();
+      return 1;
+    }
     kvxShowMessage(a.GetErrorMessage());
     if (IsExitError(error)) OnNeedLoginOut();
     return 1;

@@ -1,6 +1,7 @@
 #include "kvxTradeWithDrawView.h"
 
 #include "kvxNewMSParse.h"
+#include "kvxTradeOutcomeCheck.h"
 
 std::shared_ptr<kvxTradeWithDrawView> kvxTradeWithDrawView::make() {
   auto list = std::shared_ptr<kvxTradeWithDrawView>(new kvxTradeWithDrawView());
@@ -20,6 +21,29 @@ void kvxTradeWithDrawView::DealIndexData(kvxNewMSParse& answer) {
 
 std::string kvxTradeWithDrawView::UnknownOperationText() const {
   return "撤单结果未知：网络中断前撤单可能已经提交，请勿重复撤单，连接恢复后将重新查询委托。";
+}
+
+void kvxTradeWithDrawView::OperationEnded(bool known) {
+  if (known || !sent_) return;
+  kvxTradeOutcomeCheck::Target t;
+  // The list's own function (today's or the withdrawable orders) knows the order.
+  t.function = reqAction.empty() ? std::string("113") : reqAction;
+  AddSearchInfo(t.fields);
+  t.fields.set("tokentype", TokenType());
+  t.msgType = nMsgType;
+  t.withdrawal = true;
+  t.unknownText = UnknownOperationText();
+  t.verdict = [contact = sent_->contact](kvxNewMSParse& a) {
+    using Check = kvxTradeOutcomeCheck;
+    auto row = Check::findRow(a, [&](const Check::Row& r) { return Check::column(a, r, "ContactIndex", "合同号") == contact; });
+    if (!row) return "当日委托中未找到该笔可撤委托（合同号" + contact + "）：撤单已生效或委托已成交。";
+    std::string status = Check::column(a, *row, "StatusIndex", "状态");
+    if (status.find("撤") != std::string::npos) return "该笔委托已撤单（" + status + "）。";
+    return "撤单未生效：该笔委托仍在当日委托中" + (status.empty() ? std::string() : "（" + status + "）") +
+           "，可以重新撤单。";
+  };
+  sent_.reset();
+  kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
 }
 
 bool kvxTradeWithDrawView::AskWithdraw(bool needAccount) {
@@ -61,6 +85,7 @@ void kvxTradeWithDrawView::OnWithDraw() {
   if (!pending_ || pending_->contact.empty() || pending_->account.empty() || OperationOutstanding()) return;
   Pending p = *pending_;
   pending_.reset();
+  sent_ = p;
   ns::Dictionary d{{"CommBatchEntrustInfo", "," + p.account + "," + p.contact + ";"}};
   if (!p.market.empty()) d.set("WTACCOUNTTYPE", p.market);
   SendOperation("120", std::move(d));
@@ -88,6 +113,7 @@ bool kvxSBTradeWithDrawView::OnToolbarMenuClick(int64_t tag) {
 void kvxSBTradeWithDrawView::OnWithDraw() {
   if (!pending_ || pending_->contact.empty() || OperationOutstanding()) return;
   std::string contact = pending_->contact;
+  sent_ = pending_;
   pending_.reset();
   SendOperation("198", ns::Dictionary{{"ContactID", contact}});
 }

@@ -42,6 +42,10 @@ class kvxTradeWithDrawView : public kvxTradeSearchView, public KVXUIMessageBoxDe
  protected:
   kvxTradeWithDrawView() = default;
   std::string UnknownOperationText() const override;
+  // A withdrawal whose answer was lost is looked up in today's orders (kvxTradeOutcomeCheck).
+  void OperationEnded(bool known) override;
+  // The withdrawal last sent.
+  std::optional<Pending> sent_;
   // The checks and the confirmation shared by both lists; false: the button is not taken.
   bool AskWithdraw(bool needAccount);
   std::optional<Pending> pending_;

@@ -9,12 +9,14 @@
 #include "KVXUIMessageBox.h"
 #include "KVXUIReportGridView.h"
 #include "SimTradeAccounts.h"
+#include "dispatch/Clock.h"
 #include "SimTradeQueries.h"
 #include "kvxListDetailView.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
+#include "kvxTradeOutcomeCheck.h"
 #include "kvxTradeQueryVariants.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxTradeWithDrawView.h"
@@ -342,13 +344,9 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
   l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
   size_t asked = sim.requests(113).size();
-  ASSERT_TRUE(until([&] {
-    screen.driver.advance(1);
-    for (auto& b : KVXUIMessageBox::shownBoxes())
-      if (b->m_nsContent().find("撤单结果未知") != std::string::npos) return true;
-    return false;
-  }, std::chrono::seconds(20)));
-  for (auto& b : KVXUIMessageBox::shownBoxes()) EXPECT_EQ(b->m_nsContent().find("撤单成功"), std::string::npos);
+  // Told at once: the connection's loss ends the wait (no clock moved).
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单结果未知"); }));
+  EXPECT_FALSE(boxShownContaining("撤单成功"));
   // The list is asked again (bringing the channel back) and shows the order withdrawn.
   ASSERT_TRUE(until([&] {
     screen.driver.advance(1);
@@ -357,6 +355,87 @@ TEST_F(WithdrawTest, ADroppedWithdrawIsUnknownNotResentAndQueriedOnceConnected) 
   ASSERT_TRUE(until([&] { return rows(*l) == 0; }));
   EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
   EXPECT_EQ(sim.requestCount(120), 1u);
+}
+
+// The server is killed while the withdrawal's answer is out and started again forty seconds
+// later, keeping its sessions or without them: the list asks again once the channel is back,
+// and the user is told what today's orders show (after the login, when the session is gone).
+class WithdrawServerRestartTest : public WithdrawTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WithdrawServerRestartTest, TheLostWithdrawalIsLookedUpOnceTheServerIsBack) {
+  const bool sessionsLost = GetParam();
+  loginOrdinary();
+  addOrders(1);
+  auto l = open();
+  accounts->dropAfterReading(120, true);  // withdrawn, and the connection closes before the answer
+  select(*l, 0);
+  ASSERT_TRUE(l->OnToolbarMenuClick(6807));
+  l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 120));
+  sim.stop();
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单结果未知"); }));  // at once, not at the time-out
+  auto trade = kvxMoblieStockComm::getInstance(2);
+  ASSERT_TRUE(trade && trade->dataSocket());
+  const int64_t lossesBefore = trade->dataSocket()->lossCount();
+  for (int i = 0; i < 40; ++i) secondOfTradeChannel();
+  EXPECT_LE(trade->dataSocket()->lossCount() - lossesBefore, 41);
+  const size_t listsBefore = sim.requests(113).size();
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  if (sessionsLost) accounts->endSessions();
+  // The list keeps its promise: asked again once the channel is back.
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    return sim.requests(113).size() >= listsBefore + 2;  // the list and the look-up
+  }, std::chrono::seconds(30)));
+  const std::string found = "当日委托中未找到该笔可撤委托（合同号5001）：撤单已生效或委托已成交。";
+  if (sessionsLost) {
+    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == kvxOutcomeLoginWithdrawal; }));
+    screen.driver.advance(1);
+    EXPECT_EQ(box()->m_nsContent(), kvxOutcomeLoginWithdrawal);  // not hidden by the session end
+    noteBoxes();
+    for (const auto& c : seenBoxes) EXPECT_NE(c, "交易会话已失效，请重新登录");
+    loginAgain();
+    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found; }));
+  } else {
+    ASSERT_TRUE(until([&] { return box() && box()->m_nsContent() == found && rows(*l) == 0; }));
+    EXPECT_FALSE(l->OperationOutstanding());
+  }
+  screen.driver.advance(0.5);
+  if (const char* dir = std::getenv("KVX_PNG_DIR"))
+    screen.driver.writeScreenPNG(std::string(dir) + "/withdraw_unknown_found" + (sessionsLost ? "_after_login" : "") + ".png");
+  EXPECT_EQ(accounts->customer(kvxsim::kSimPtAccount)->orders[0].status, "已撤");
+  EXPECT_EQ(sim.requestCount(120), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionsKeptOrLost, WithdrawServerRestartTest, ::testing::Bool());
+
+// Today's orders asked while the server is down: the failed connect ends the request at
+// once with the app's words, not after the time-out over an empty list.
+TEST_F(WithdrawTest, AListAskedWhileTheServerIsDownSaysSoAtOnce) {
+  loginOrdinary();
+  addOrders(2);
+  auto l = open();
+  ASSERT_EQ(rows(*l), 2u);
+  closeBoxes();
+  sim.stop();
+  secondOfTradeChannel();  // the channel's own retries after the drop
+  secondOfTradeChannel();
+  const double asked = gcd::now();
+  l->OnRequestData();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    return boxShownContaining("网络连接断开!");
+  }, std::chrono::seconds(10)));
+  EXPECT_LT(gcd::now() - asked, 5);
+  // Back: 刷新 lists the orders again.
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  const size_t before = sim.requests(113).size();
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    l->OnRequestData();
+    return sim.requests(113).size() > before;
+  }, std::chrono::seconds(20)));
+  ASSERT_TRUE(until([&] { return rows(*l) == 2; }));
 }
 
 TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {

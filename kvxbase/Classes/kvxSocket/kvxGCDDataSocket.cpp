@@ -251,11 +251,13 @@ bool kvxGCDDataSocket::onConnect() {
     setSessionFlagValue(kNoAddress);
     return false;
   }
-  setSessionFlagValue(kConnecting);
   if (g_nConnectMode.load() == 2) {
+    setSessionFlagValue(kConnecting);
     ConnectSucess();
     return true;
   }
+  if (!mayConnectNow()) return false;
+  setSessionFlagValue(kConnecting);
   double whole = std::floor(connectTimeOut_.load());
   double timeout = whole < 1 ? 6 : whole;
   net::AsyncSocketPtr t;
@@ -279,6 +281,34 @@ bool kvxGCDDataSocket::onConnect() {
     sm2_->createTempPublicKey();
   }
   return t->connectToHost(host, static_cast<uint16_t>(port & 0xFFFF), timeout);
+}
+
+bool kvxGCDDataSocket::mayConnectNow() {
+  const double now = gcd::monotonicNow();
+  double wait = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!lastConnect_ || now - *lastConnect_ >= kMinConnectInterval) {
+      lastConnect_ = now;
+      return true;
+    }
+    wait = *lastConnect_ + kMinConnectInterval - now;
+  }
+  // Reconnects after drops, screens asking again and address changes would otherwise
+  // connect as fast as a refused connect returns.
+  if (deferredConnect_.exchange(true) || !dataQueue_) return false;
+  trace("连接过于频繁,稍后重连");
+  std::weak_ptr<kvxGCDDataSocket> weak = std::static_pointer_cast<kvxGCDDataSocket>(shared_from_this());
+  gcd::after(gcd::seconds(wait), dataQueue_, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->deferredConnect_.store(false);
+    if (!self->observing_.load()) return;  // freed meanwhile
+    auto t = self->tcp();
+    if ((t && t->isConnected()) || (self->sessionflag_.load() & kConnecting)) return;
+    self->onConnect();
+  });
+  return false;
 }
 
 void kvxGCDDataSocket::socketDidConnectToHost(const net::AsyncSocketPtr& sock, const std::string&, uint16_t) {
@@ -369,6 +399,16 @@ void kvxGCDDataSocket::socketDidDisconnect(const net::AsyncSocketPtr&, const std
   cutter_.reset();
   trace(std::string("连接中断;err=") + (err ? err->text() : std::string("(null)")));
   ConnectFail();
+  // After the failure path, so an owner that hears of the loss finds the reconnect (or its
+  // deferral) already under way.
+  std::weak_ptr<kvxSocketDataDelegate> weak;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    weak = delegate_;
+  }
+  gcd::async(gcd::mainQueue(), [weak, losses = losses_.load()] {
+    if (auto d = weak.lock()) d->OnConnectionLost(losses);
+  });
 }
 
 void kvxGCDDataSocket::ConnectFail() {

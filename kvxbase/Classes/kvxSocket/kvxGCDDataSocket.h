@@ -2,7 +2,10 @@
 // The persistent connection of one channel to its server: connects over TCP with a
 // time-out, writes requests as 2013 or 2016 frames, cuts answers out of the stream, keeps
 // the connection alive, reconnects once and then asks the address book for the next
-// address, and tells its owner on the main queue: 2 connected, 4 answer, 16 failed. In
+// address, and tells its owner on the main queue: 2 connected, 4 answer, 16 failed, and
+// every lost connection or failed connect (OnConnectionLost). A direct connect is tried at
+// most once every kMinConnectInterval seconds of the dispatch clock, whoever asks: a
+// request within the interval is deferred to its end (one deferred attempt at a time). In
 // proxy mode every frame goes out as the body of an HTTP POST instead.
 #include <atomic>
 #include <cstdint>
@@ -107,6 +110,13 @@ class kvxGCDDataSocket : public ns::Object,
 
   // The keep-alive period (60 s); a setting for tests and deployments.
   static constexpr double kOnlineInterval = 60;
+  // The least time between two connect attempts, in seconds.
+  static constexpr double kMinConnectInterval = 1;
+  // Connections lost (or connects failed) so far; a request written while this was n is
+  // lost with the connection whose loss makes it n + 1.
+  int64_t lossCount() const { return losses_.load(); }
+  // Whether a connect is under way or a deferred one is due.
+  bool isConnecting() const { return (sessionflag_.load() & kConnecting) != 0 || deferredConnect_.load(); }
 
  private:
   kvxGCDDataSocket() = default;
@@ -115,6 +125,9 @@ class kvxGCDDataSocket : public ns::Object,
   void SessionConnected();
   uint64_t writeOrConnect(const ns::Data& bytes, int64_t tag, double timeOut, const std::shared_ptr<kvxSendPackage>& keep);
   void ConnectFail();
+  // The rate limit of onConnect: true when a connect may start now; otherwise a deferred
+  // one is (or already was) scheduled.
+  bool mayConnectNow();
   void SendMessageEvent(int64_t event, ns::Data data = {});
   bool receiveFrame(const uint8_t* frame, size_t n, int64_t tag);
   bool SendHttpData(const ns::Data& frame);
@@ -142,6 +155,8 @@ class kvxGCDDataSocket : public ns::Object,
   std::atomic<double> connectTimeOut_{0};
   std::atomic<bool> ssl_{false};
   bool firstConnect_ = true;
+  std::optional<double> lastConnect_;  // monotonic dispatch time of the last attempt; under mutex_
+  std::atomic<bool> deferredConnect_{false};
   gcd::QueuePtr dataQueue_;
   net::AsyncSocketPtr tcp_;
   std::weak_ptr<kvxSocketDataDelegate> delegate_;

@@ -1,5 +1,6 @@
 #include "kvxMoblieStockComm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -469,9 +470,10 @@ uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dic
     return 0;
   }
   auto s = dataSocket();
+  const int64_t connection = s ? s->lossCount() : -1;  // read before the write
   uint64_t r = s ? s->onSendData(ns::Value(), "", dict) : 0;
   if (r > 0 && ns::textIntValue(action) == 46) return r;
-  addSendObject(dict);
+  addSendObject(dict, connection);
   return r;
 }
 
@@ -718,6 +720,8 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
   }
   if (event == 2) {
     if (bit == kMoblieStockCommLoadBalancing) return 0;
+    wantConnection_.store(false);
+    reconnectTries_ = 0;
     handOutEvent(2, data);
     setupsendTimerWithTime(g_nRequestTimer.load());
     return 0;
@@ -776,9 +780,63 @@ void kvxMoblieStockComm::DealSendDataError(const std::shared_ptr<kvxSendDataObj>
   });
 }
 
+// --- lost connections -----------------------------------------------------------------
+
+void kvxMoblieStockComm::OnConnectionLost(int64_t losses) {
+  if (nSession_.load() != 2) return;
+  // The trade counter answers on the connection a request came in by: what was written on
+  // the lost one is never answered. The screens hear it now, not at the time-out.
+  std::vector<std::pair<std::string, std::shared_ptr<kvxSendDataObj>>> lost;
+  {
+    std::lock_guard<std::mutex> lock(tables_);
+    for (auto it = dictSendObjects_.begin(); it != dictSendObjects_.end();) {
+      const auto& o = it->second;
+      if (o->connection() >= 0 && o->connection() < losses && !o->resend()) {
+        lost.emplace_back(it->first, std::move(it->second));
+        it = dictSendObjects_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& [reqno, obj] : lost) DealSendDataError(obj, 1, reqno);
+}
+
+void kvxMoblieStockComm::askReconnect() {
+  if (!gcd::isCurrent(gcd::mainQueue())) {
+    auto self = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
+    gcd::async(gcd::mainQueue(), [self] { self->askReconnect(); });
+    return;
+  }
+  auto s = dataSocket();
+  if (s && s->isConnected()) return;
+  wantConnection_.store(true);
+  reconnectStep();
+}
+
+void kvxMoblieStockComm::reconnectStep() {
+  if (!wantConnection_.load()) return;
+  onInitGCDDataSocket();
+  auto s = dataSocket();
+  if (!s) return;  // no address: nothing to reach
+  if (s->isConnected()) return;
+  if (!s->isConnecting()) s->onConnect();
+  if (reconnectScheduled_) return;
+  reconnectScheduled_ = true;
+  double pause = std::min(kMaxReconnectPause, std::ldexp(1.0, std::min(reconnectTries_, 8)));
+  ++reconnectTries_;
+  std::weak_ptr<kvxMoblieStockComm> weak = std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this());
+  gcd::after(gcd::seconds(pause), gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->reconnectScheduled_ = false;
+    if (self->bCanSend_.load()) self->reconnectStep();
+  });
+}
+
 // --- outstanding requests -------------------------------------------------------------
 
-void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict) {
+void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict, int64_t connection) {
   std::string a = text(dict, "Action"), r = text(dict, "Reqno"), t = text(dict, "kvxtimeout");
   if (a.empty() || r.empty()) return;
   if (t.empty())
@@ -786,6 +844,8 @@ void kvxMoblieStockComm::addSendObject(const ns::Dictionary& dict) {
   auto obj = std::make_shared<kvxSendDataObj>();
   obj->setAction(a);
   obj->setFTimeOut(ns::textDoubleValue(t));
+  obj->setConnection(connection);
+  obj->setResend(ns::textIntValue(text(dict, "kvxIphoneReSend")) > 0);
   std::lock_guard<std::mutex> lock(tables_);
   dictSendObjects_[r] = std::move(obj);
 }

@@ -5,6 +5,18 @@
 // the main queue. It keeps the outstanding requests and reports overdue ones as time-outs,
 // asks its receivers to refresh at the set interval, and builds the keep-alive and
 // load-balancing requests its socket asks for.
+//
+// On the trade channel a lost connection ends at once, as -10001 "网络连接断开!", every
+// request written on it that is not resendable ("kvxIphoneReSend"): its answer cannot
+// come any more. Resendable ones wait for their time-out, as they may go again.
+// A receiver that must ask again once the server can be reached calls askReconnect: the
+// channel then connects, and while it stays down tries again with a growing pause (1, 2,
+// 4, then every kMaxReconnectPause seconds of the dispatch clock, never more than one
+// attempt a second however many receivers ask), until event 2 reaches every receiver.
+//
+//   auto trade = kvxMoblieStockComm::getShareInstance();
+//   if (trade->onSendDataAction("113", request, false) == 0) trade->askReconnect();
+//   // ... OnRecvMessage(2, ...) on the receiver: send the request again.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -127,8 +139,15 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void DealSendDataError(const std::shared_ptr<kvxSendDataObj>& obj, int64_t type, const std::string& reqno);
   void routeAnswer(const std::shared_ptr<kvxNewMSParse>& answer);
 
-  // The outstanding requests and their time-out check.
-  void addSendObject(const ns::Dictionary& dict);
+  // Reconnecting for a receiver that waits (see the top); nothing when connected.
+  static constexpr double kMaxReconnectPause = 8;
+  void askReconnect();
+  bool isWaitingForConnection() const { return wantConnection_.load(); }
+  void OnConnectionLost(int64_t losses) override;
+
+  // The outstanding requests and their time-out check. connection: the socket's loss count
+  // when the request was written (-1: unknown, never ended by a loss).
+  void addSendObject(const ns::Dictionary& dict, int64_t connection = -1);
   void removeSendObject(const std::string& reqno);
   size_t sendObjectCount() const;
   bool hasSendObject(const std::string& reqno) const;
@@ -190,6 +209,7 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   void refreshPass();
   bool stillAt(size_t i, const std::shared_ptr<kvxSocketDataDelegate>& r) const;
   void postConnectFail();
+  void reconnectStep();  // main queue
   // The two repeating timers on the global queue, every seconds; starting one that runs
   // keeps it as it is.
   void startTimer(gcd::TimerSource& slot, double seconds, void (*tick)(kvxMoblieStockComm&));
@@ -213,4 +233,7 @@ class kvxMoblieStockComm : public ns::Object, public kvxSocketDataDelegate, publ
   std::vector<std::pair<std::string, std::shared_ptr<kvxSocketDataDelegate>>> dictObjs_;
   std::map<std::string, std::shared_ptr<kvxSendDataObj>> dictSendObjects_;
   bool observing_ = false;
+  std::atomic<bool> wantConnection_{false};
+  int32_t reconnectTries_ = 0;      // main queue
+  bool reconnectScheduled_ = false;  // main queue
 };

@@ -563,32 +563,135 @@ TEST_F(ChannelTest, KeepAliveTimerOfTheSocketSendsTheConfiguredRequest) {
   ASSERT_TRUE(sim.waitForRequests(atConnect + 1, 5s, 20401));
 }
 
+// A connect failure reports the overdue requests at once; the trade channel also ends, as
+// -10001, those written on the lost connection (their answers cannot come any more), where
+// the other channels let them run to their time-out.
 TEST_F(ChannelTest, ConnectionLostWithTheNetworkReportsOverdueRequestsAtOnce) {
-  gcd::TestClockScope clock;  // the one-second check does not run by itself
+  for (int32_t bit : {1, 2}) {
+    SCOPED_TRACE(bit);
+    gcd::TestClockScope clock;  // the one-second check does not run by itself
+    sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+    auto ch = kvxMoblieStockComm::getShareInstance(bit);
+    auto r = receiver(ch);
+    ch->onInitGCDDataSocket();
+    ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
+    ns::Dictionary due{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "0"}};
+    ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "30"}};
+    ch->onSendDataAction("500", due);
+    ch->onSendDataAction("500", later);
+    ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
+    std::string failed;
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, [&](const ns::Notification& n) { failed = n.object.stringValue(); }, KVX_OnInitFinish);
+    net::Reachability::setStatusForTesting(0);
+    kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
+    sim.closeConnections();
+    const size_t reported = bit == 2 ? 2 : 1;
+    ASSERT_TRUE(moblieStockCommUntil([&] { return r->answers.size() >= reported && r->events.size() >= 2; }));
+    EXPECT_EQ(r->events.back(), 16);
+    EXPECT_EQ(failed, "KVXSysOnConnectFail_" + std::to_string(bit));
+    ASSERT_EQ(r->answers.size(), reported);
+    EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
+    EXPECT_EQ(r->answers[0]->GetErrorNo(), kvxErrorTimeOut);
+    if (bit == 2) {
+      EXPECT_TRUE(r->answers[1]->IsIphoneKey(r->kvxReceiverKey(), 2));
+      EXPECT_EQ(r->answers[1]->GetErrorNo(), kvxErrorNetDown);
+    }
+    EXPECT_EQ(ch->hasSendObject(later.get("Reqno").text()), bit != 2);
+    EXPECT_FALSE(ch->isRefreshTimerRunning());
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    sim.removeFunction(500);
+    kvxMoblieStockComm::resetForTests();
+    kvxSetReachabilityMonitor(nullptr);
+    net::Reachability::resetForTesting();
+    sim.clearRecord();
+  }
+}
+
+// With the network up the trade channel reconnects by itself, and a request written on the
+// lost connection ends at once; a resendable one stays outstanding.
+TEST_F(ChannelTest, ALostTradeConnectionEndsItsRequestsAtOnceButNotAResendableOne) {
+  gcd::TestClockScope clock;  // no time-out check runs by itself
   sim.onFunction(500, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
   auto ch = kvxMoblieStockComm::getShareInstance(2);
   auto r = receiver(ch);
   ch->onInitGCDDataSocket();
   ASSERT_TRUE(moblieStockCommUntil([&] { return !r->events.empty(); }));
-  ns::Dictionary due{{"Reqno", kvxMakeReqno(*r, 1)}, {"kvxtimeout", "0"}};
-  ns::Dictionary later{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxtimeout", "30"}};
-  ch->onSendDataAction("500", due);
-  ch->onSendDataAction("500", later);
+  ns::Dictionary plain{{"Reqno", kvxMakeReqno(*r, 1)}};
+  ns::Dictionary kept{{"Reqno", kvxMakeReqno(*r, 2)}, {"kvxIphoneReSend", "1"}};
+  ch->onSendDataAction("500", plain, false);
+  ch->onSendDataAction("500", kept, false);
   ASSERT_TRUE(sim.waitForRequests(2, 5s, 500));
-  std::string failed;
-  ns::NotificationCenter::defaultCenter().addObserver(
-      this, [&](const ns::Notification& n) { failed = n.object.stringValue(); }, KVX_OnInitFinish);
-  net::Reachability::setStatusForTesting(0);
-  kvxSetReachabilityMonitor(net::Reachability::reachabilityForInternetConnection());
   sim.closeConnections();
-  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty() && r->events.size() >= 2; }));
-  EXPECT_EQ(r->events.back(), 16);
-  EXPECT_EQ(failed, "KVXSysOnConnectFail_2");
-  ASSERT_EQ(r->answers.size(), 1u);
+  ASSERT_TRUE(moblieStockCommUntil([&] { return !r->answers.empty(); }));
   EXPECT_TRUE(r->answers[0]->IsIphoneKey(r->kvxReceiverKey(), 1));
-  EXPECT_TRUE(ch->hasSendObject(later.get("Reqno").text()));
-  EXPECT_FALSE(ch->isRefreshTimerRunning());
-  ns::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(r->answers[0]->GetErrorNo(), kvxErrorNetDown);
+  EXPECT_EQ(r->answers[0]->GetErrorMessage(), "网络连接断开!");
+  // A resendable one may go again with the new connection: it waits for its answer.
+  moblieStockCommUntil([] { return false; }, 50ms);
+  EXPECT_EQ(r->answers.size(), 1u);
+  EXPECT_TRUE(ch->hasSendObject(kept.get("Reqno").text()));
+  sim.removeFunction(500);
+}
+
+// The server goes away and comes back on the same port: a receiver that asked is told the
+// channel is back (event 2), the attempts meanwhile pausing longer and longer.
+TEST_F(ChannelTest, AWaitingReceiverHearsTheTradeChannelBackAfterARestart) {
+  gcd::TestClockScope clock;
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  auto r = receiver(ch);
+  ch->onInitGCDDataSocket();
+  ASSERT_TRUE(moblieStockCommUntil([&] { return r->events.size() == 1; }));
+  sim.stop();
+  // The socket's own retry at the same address, then the address book's (one address).
+  ASSERT_TRUE(moblieStockCommUntil([&] {
+    clock.advance(1s);
+    return !ch->dataSocket()->isConnected() && !ch->dataSocket()->isConnecting();
+  }));
+  // Without a receiver waiting nothing tries again.
+  clock.advance(30s);
+  EXPECT_FALSE(ch->dataSocket()->isConnecting());
+  int64_t before = ch->dataSocket()->lossCount();
+  for (int i = 0; i < 5; ++i) ch->askReconnect();  // many screens ask: one schedule
+  for (int s = 0; s < 20; ++s) {
+    clock.advance(1s);
+    moblieStockCommUntil([&] { return !ch->dataSocket()->isConnecting(); }, 2000ms);
+  }
+  int64_t tries = ch->dataSocket()->lossCount() - before;
+  // Pauses 1, 2, 4, 8, 8: six or so attempts in twenty seconds, never more than twenty.
+  EXPECT_GE(tries, 3);
+  EXPECT_LE(tries, 8);
+  EXPECT_TRUE(ch->isWaitingForConnection());
+  ASSERT_TRUE(sim.start()) << sim.lastError();
+  ASSERT_TRUE(moblieStockCommUntil([&] {
+    clock.advance(1s);
+    return r->events.size() >= 2;
+  }));
+  EXPECT_EQ(r->events.back(), 2);
+  EXPECT_FALSE(ch->isWaitingForConnection());
+}
+
+// A server that accepts and drops every connection at once, with screens asking and
+// sending all the time: never more than one connect a second.
+TEST_F(ChannelTest, ConnectsAtMostOnceASecondHoweverManyAsk) {
+  gcd::TestClockScope clock;
+  auto ch = kvxMoblieStockComm::getShareInstance(2);
+  std::vector<std::shared_ptr<Receiver>> waiting;
+  for (int i = 0; i < 20; ++i) waiting.push_back(receiver(ch));
+  sim.setConnectionPolicy(kvxsim::ConnectionPolicy::CloseOnAccept);
+  ch->onInitGCDDataSocket();
+  const int seconds = 10;
+  for (int step = 0; step < seconds * 10; ++step) {
+    for (auto& w : waiting) {
+      ns::Dictionary d{{"Reqno", kvxMakeReqno(*w, step + 1)}};
+      ch->onSendDataAction("113", d, false);
+      ch->askReconnect();
+    }
+    moblieStockCommUntil([] { return false; }, 2ms);  // the loopback's callbacks
+    clock.advance(100ms);
+  }
+  EXPECT_GE(sim.connectionCount(), 2u);
+  EXPECT_LE(sim.connectionCount(), static_cast<size_t>(seconds + 1));
 }
 
 TEST_F(ChannelTest, FreeSocketCommTwiceThenReconnects) {

@@ -17,6 +17,13 @@ class kvxSendDataObj : public ns::Object {
   double sendTime() const { return sendTime_; }
   void setSendTime(double t);
 
+  // The loss count of the channel's socket when the request was written (-1: unknown), and
+  // whether the socket keeps it to write it again after a reconnect.
+  int64_t connection() const { return connection_; }
+  void setConnection(int64_t n) { connection_ = n; }
+  bool resend() const { return resend_; }
+  void setResend(bool r) { resend_ = r; }
+
   // NO without a time-out; otherwise whether fTimeOut seconds have passed. Elapsed time is
   // measured on the monotonic clock, so the turn of the day does not hide a time-out.
   bool bIsTimeOut() const;
@@ -26,4 +33,6 @@ class kvxSendDataObj : public ns::Object {
   double fTimeOut_ = -1;
   double sendTime_ = 0;
   double sendMonotonic_ = 0;
+  int64_t connection_ = -1;
+  bool resend_ = false;
 };

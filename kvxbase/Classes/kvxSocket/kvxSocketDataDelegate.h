@@ -34,6 +34,9 @@ class kvxSocketDataDelegate {
                                                            int64_t /*session*/) {
     return std::nullopt;
   }
+  // The data socket's connection was lost or a connect failed (on the main queue); losses
+  // counts the losses of that socket so far, this one included.
+  virtual void OnConnectionLost(int64_t /*losses*/) {}
   // A parsed answer; lParam is the channel bit.
   virtual std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& /*answer*/,
                                                int64_t /*lParam*/) {

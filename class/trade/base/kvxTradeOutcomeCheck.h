@@ -1,0 +1,84 @@
+#pragma once
+// The look-up of an order or a withdrawal whose answer was lost: today's orders are asked
+// as soon as the trade channel can be reached, the channel reconnecting for it, and the
+// user is told what was found. It outlives the screen that sent the request (the user may
+// leave it, or a session end may close it): one process-wide object, registered on the
+// trade channel while a look-up is pending.
+//
+// Promises: main queue only. Nothing is ever sent again but the look-up itself. When the
+// server no longer knows the session (a restarted server), the box says the outcome is
+// still unknown and offers the login; the look-up runs once the trade login is back. A
+// new look-up replaces the pending one (one order or withdrawal is outstanding at a time).
+//
+//   kvxTradeOutcomeCheck::Target t;
+//   t.function = "113";
+//   t.msgType = 12310;
+//   t.verdict = [code](kvxNewMSParse& a) { return rowFound ? "..." : "..."; };
+//   kvxTradeOutcomeCheck::shared()->lookUp(std::move(t));
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "kvxSocketDataDelegate.h"
+
+class kvxNewMSParse;
+
+class kvxTradeOutcomeCheck : public ns::Object, public kvxSocketDataDelegate {
+ public:
+  struct Target {
+    std::string function = "113";  // today's orders of the account kind
+    ns::Dictionary fields;          // further fields of the request (the kind's token type)
+    int64_t msgType = 0;            // the screen's number: its login kind, and the login screen
+    bool withdrawal = false;        // the words of the boxes
+    // The text of the box that told the outcome is unknown: taken away when a later box
+    // tells more, so dismissing that one does not bring back a stale "正在查询".
+    std::string unknownText;
+    // The message for a successful answer (rows with a header row first).
+    std::function<std::string(kvxNewMSParse& answer)> verdict;
+  };
+  enum class State { Idle, Asking, WaitingForChannel, WaitingForLogin };
+
+  static std::shared_ptr<kvxTradeOutcomeCheck> shared();
+  static void resetForTests();
+  ~kvxTradeOutcomeCheck() override;
+  std::string className() const override { return "kvxTradeOutcomeCheck"; }
+
+  void lookUp(Target target);
+  State state() const { return state_; }
+  bool pending() const { return state_ != State::Idle; }
+
+  // The row of an answer's grid (header row skipped) for which match holds; the cell
+  // text of a column named by the answer's index field, or, failing that, by its header.
+  using Row = std::vector<std::string>;
+  static std::optional<Row> findRow(kvxNewMSParse& answer, const std::function<bool(const Row&)>& match);
+  static std::string column(kvxNewMSParse& answer, const Row& row, const char* indexField, const char* header);
+
+  std::optional<uint64_t> OnRecvMessage(int64_t event, const ns::Data& data) override;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+
+ private:
+  kvxTradeOutcomeCheck() = default;
+  void ask();
+  void finish();
+  void askForLogin();
+  void hideUnknownBox() const;
+  bool loggedIn() const;
+  void onLoginChange(const ns::Value& object);
+
+  std::optional<Target> target_;
+  State state_ = State::Idle;
+  int32_t reqNo_ = 0;
+  bool observing_ = false;
+};
+
+// The words of the boxes (shown exactly).
+inline constexpr const char* kvxOutcomeUnknownOrder =
+    "委托结果未知：网络中断前委托可能已经提交，请勿重复下单，正在查询当日委托确认。";
+inline constexpr const char* kvxOutcomeLoginOrder =
+    "委托结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔委托。";
+inline constexpr const char* kvxOutcomeLoginWithdrawal =
+    "撤单结果仍未知：交易会话已失效，请重新登录，登录后将查询当日委托确认该笔撤单。";
