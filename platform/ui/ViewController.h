@@ -10,13 +10,14 @@
 //
 // Promises:
 // - Main thread only, like the views; nothing here locks.
-// - view() loads the view on first use: loadView (a plain view unless overridden), then
-//   viewDidLoad, once.
+// - view() loads the view on first use: loadView (a view the size of the screen unless
+//   overridden), then viewDidLoad, once.
 // - The appearance calls (viewWillAppear ... viewDidDisappear) come in pairs from the
 //   containers and the presentations, and reach the children whose views are shown.
 // - Animated transitions and presentations run on the dispatch clock (the view animation
 //   blocks; 0.35 s a push or pop, 0.3 s a presentation); tests advance the test clock
-//   (ui::TestDriver) instead of waiting.
+//   (ui::TestDriver) instead of waiting. A navigation controller off screen changes its
+//   stack at once, without animation.
 // - A navigation controller runs one transition at a time: a push, pop or set asked for
 //   while one is on screen is queued and runs when it ends, in order; the pops then return
 //   nothing. A controller already on the stack is not pushed again (logged, ignored).
