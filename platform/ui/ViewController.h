@@ -9,7 +9,7 @@
 // window's root controller (setRootViewController).
 //
 // Promises:
-// - Main thread only, like the views; nothing here locks.
+// - Main queue only, where the screens run; nothing here locks.
 // - view() loads the view on first use: loadView (a view the size of the screen unless
 //   overridden), then viewDidLoad, once.
 // - The appearance calls (viewWillAppear ... viewDidDisappear) come in pairs from the
