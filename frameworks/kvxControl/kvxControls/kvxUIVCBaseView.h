@@ -16,8 +16,8 @@
 //   auto form = kvxUIVCBaseView::initWithFrame(cg::Rect(0, 64, 375, 500));
 //   form->setKvxDelegate(screen);              // a kvxUIButtonDelegate, say
 //   form->setTableConfig("kvxUITZKDSet");      // kvx.bundle/plist/kvxUITZKDSet.plist
-//   form->setEditorText("09:00", std::nullopt, 2000);
-//   if (form->CheckInput()) send(form->GetEidtorText(2000).value_or(""));
+//   form->setComBoxText("09:00", 2000);          // the drop list tagged 2000
+//   if (form->CheckInput()) send(form->getComBoxText(2000));
 #include <cstdint>
 #include <memory>
 #include <optional>
