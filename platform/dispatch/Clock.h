@@ -3,6 +3,11 @@
 // moves by itself; advancing it fires every due timer and `after` block in time order.
 // The limits of the main run loop (runMainLoopFor/Until) stay real time, so waiting for
 // a loopback peer works under either clock.
+//
+//   gcd::TestClockScope clock;  // in a test; the real clock again when it goes
+//   bool fired = false;
+//   gcd::after(std::chrono::seconds(30), gcd::mainQueue(), [&] { fired = true; });
+//   clock.advance(std::chrono::seconds(30));  // on the main thread: fired on return
 #include "dispatch/Queue.h"
 
 namespace gcd {

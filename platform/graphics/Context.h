@@ -2,6 +2,18 @@
 // The drawing context on cairo, in points with y downwards (the view layer's coordinates).
 // A context may record the primitives it draws, so tests can check what was drawn
 // without comparing pictures.
+//
+// Promises: a context belongs to the thread that draws with it (no locks); the current
+// context stack is per thread. Recording is off unless asked for and never changes what is
+// drawn. The state calls (colours, line, transform, clip) last until restoreGState undoes
+// the saveGState before them.
+//
+//   cg::BitmapContext ctx(cg::Size(100, 40), 2);  // 200 x 80 pixels
+//   ctx.setRecording(true);
+//   ctx.setFillColor(cg::Color::black());
+//   ctx.fillRect(cg::Rect(0, 0, 100, 40));
+//   ctx.recordsOf("fill");                        // one record, in device pixels
+//   ctx.writePNG(path);
 #include <functional>
 #include <optional>
 #include <memory>

@@ -7,6 +7,17 @@
 // that does not finish within its time-out closes the connection. The disconnect is
 // reported exactly once per connection, with an error unless the owner asked for it.
 // Every operation may be called from any thread.
+//
+//   struct Echo : net::AsyncSocketDelegate {
+//     void socketDidConnectToHost(const net::AsyncSocketPtr& s, const std::string&, uint16_t) override {
+//       s->writeData({'h', 'i'}, 5, /*tag*/ 1);
+//       s->readDataWithTimeout(5, /*tag*/ 2);
+//     }
+//     void socketDidReadData(const net::AsyncSocketPtr& s, const net::Bytes& data, int64_t tag) override {}
+//   };
+//   auto echo = std::make_shared<Echo>();  // the socket holds it weakly: keep it
+//   auto socket = net::AsyncSocket::create(echo, gcd::mainQueue());
+//   socket->connectToHost("127.0.0.1", port, 10);  // callbacks on the main queue
 #include <atomic>
 #include <cstdint>
 #include <functional>

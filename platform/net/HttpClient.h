@@ -5,6 +5,15 @@
 // trust hook may then refuse (pin) a verified peer, never accept an unverified one.
 // Every started request ends with exactly one completion, unless it was cancelled, in
 // which case nothing more is delivered.
+//
+//   net::HttpClientRequest req;
+//   req.method = "POST";
+//   req.url = "https://host.example/api";
+//   net::setFormBody(req, {{"user", name}});
+//   net::HttpCallbacks cb;
+//   cb.onComplete = [](const net::HttpResult& r) { if (r.ok()) use(r.response.status, r.response.body); };
+//   auto id = net::HttpClient::shared().start(std::move(req), std::move(cb));  // on the main queue
+//   net::HttpClient::shared().cancel(id);  // nothing of it is delivered afterwards
 #include <atomic>
 #include <cstdint>
 #include <functional>

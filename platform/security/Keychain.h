@@ -10,6 +10,13 @@
 // process, an edit in place) is seen at the next read. The kept items are wiped when dropped.
 // Thread-safe: every operation holds the object's mutex, and writes (and reads that go to
 // the file) the lock file beside the store, which other processes take too.
+//
+//   auto kc = sec::Keychain::shared();
+//   sec::KeychainQuery q{"com.kvx.demo", "token", std::nullopt};
+//   if (kc->add(q, bytes) == sec::errSecDuplicateItem) kc->update(q, bytes);
+//   sec::Bytes back;
+//   if (kc->copyMatching(q, &back) == sec::errSecSuccess) use(back);  // else errSecItemNotFound
+//   sec::wipeSecret(back);  // a secret read out: wiped once used (SecretBytes.h)
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -2,6 +2,36 @@
 // View controllers: view loading, the appearance cycle, navigation items and bar items,
 // child controllers, modal presentation; the navigation and tab bar controllers and
 // their bars; pop-overs.
+//
+// What is here: the bar items (BarItem, BarButtonItem, TabBarItem, NavigationItem), the
+// ViewController, the NavigationBar and NavigationController (with its delegate), the TabBar
+// and TabBarController (with its delegate), the PopoverController (with its delegate), and the
+// window's root controller (setRootViewController).
+//
+// Promises:
+// - Main queue only, where the screens run; nothing here locks.
+// - view() loads the view on first use: loadView (a view the size of the screen unless
+//   overridden), then viewDidLoad, once.
+// - The appearance calls (viewWillAppear ... viewDidDisappear) come in pairs from the
+//   containers and the presentations, and reach the children whose views are shown.
+// - Animated transitions and presentations run on the dispatch clock (the view animation
+//   blocks; 0.35 s a push or pop, 0.3 s a presentation); tests advance the test clock
+//   (ui::TestDriver) instead of waiting. A navigation controller off screen changes its
+//   stack at once, without animation.
+// - A navigation controller runs one transition at a time: a push, pop or set asked for
+//   while one is on screen is queued and runs when it ends, in order; the pops then return
+//   nothing. A controller already on the stack is not pushed again (logged, ignored).
+// - One presentation per controller: a present on a controller that already presents goes to
+//   the presented one; a present while a presentation is still moving, or without a window, is
+//   logged and ignored. The presenter holds the presented controller; the presented one holds
+//   its presenter weakly, and a running animation holds both weakly.
+//
+//   auto nav = std::make_shared<ui::NavigationController>(home);
+//   ui::setRootViewController(*window, nav);
+//   nav->pushViewController(detail, true);     // detail's viewWillAppear now, viewDidAppear
+//                                              // once the 0.35 s have passed
+//   detail->presentViewController(sheet, true, [] { /* on screen */ });
+//   sheet->dismissViewControllerAnimated(true);
 #include <cstdint>
 #include <functional>
 #include <memory>

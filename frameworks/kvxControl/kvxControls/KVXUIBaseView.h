@@ -3,6 +3,18 @@
 // remembers its tool bars (kvxBaseViewUIView), the speech-bubble hint (kvxTipsInfoView), and
 // the lookups of function titles, action titles and page values in the framework's strings
 // tables.
+//
+// Promises: main queue only, as every view. A KVXUIBaseView is a channel receiver
+// (kvxSocketDataDelegate) with its own receiver key: the channel it registers on holds it
+// strongly until it is taken off (kvxMoblieStockComm::removeObj). Its delegate, the screen, is
+// held weakly. A touch that ends on it takes the keyboard away from the whole tree under it.
+//
+//   class kvxMyPanel : public KVXUIBaseView {
+//     std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& a, int64_t bit) override;
+//   };
+//   auto panel = std::make_shared<kvxMyPanel>(cg::Rect(0, 64, 375, 200));
+//   panel->setPDelegate(screen);  // OnReturnBack and the tool bars go to the screen
+//   kvxMoblieStockComm::getSharehqInstance()->addObj(panel);
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,6 +4,20 @@
 // controls by their tag codes, validate it, and get every control report relayed. It moves
 // itself out of the way of the keyboard and of open drop lists, places those lists, and
 // shows the date and time pickers of date and hour drop lists.
+//
+// Promises: main queue only. The form is built once it has both a form file (the property
+// list of that name in the framework's plist folder, kvxPlistResourcePath) and a frame that
+// is not empty, and again on each change of either; a new file name drops the old sections
+// first. A missing or unreadable file gives an empty form, never an error. Control reports
+// go to the delegate (held weakly) when it implements the matching protocol
+// (kvxUIButtonDelegate, kvxUIBaseViewTextDelegate, ...), else nowhere. CheckInput asks the
+// sections in order and stops at the first that refuses (false for an empty form).
+//
+//   auto form = kvxUIVCBaseView::initWithFrame(cg::Rect(0, 64, 375, 500));
+//   form->setKvxDelegate(screen);              // a kvxUIButtonDelegate, say
+//   form->setTableConfig("kvxUITZKDSet");      // kvx.bundle/plist/kvxUITZKDSet.plist
+//   form->setComBoxText("09:00", 2000);          // the drop list tagged 2000
+//   if (form->CheckInput()) send(form->getComBoxText(2000));
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,6 +1,14 @@
 #pragma once
 // The framework's log flag word, its log file, the error record written into it, the masking
 // of secret fields in request and answer dumps, and the version-history text printed at launch.
+//
+// Promises: every function may be called from any thread; the flag word is one atomic value,
+// log lines and file entries are written under a lock each, so they never interleave. A
+// failed write to the log file is dropped, never reported. Name the bits, not their values:
+//
+//   kvxLogIf(kvxLogBitTrace, "quote page " + std::to_string(page));
+//   ns::Dictionary shown = kvxMaskedDumpCopy(request);  // "password", "token" ... as "******"
+//   KVX_WRITE_ERROR_RECORD("answer without a code");  // to the log file under kvxLogBitErrorRecord
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -6,6 +6,34 @@
 // asks its receivers to refresh at the set interval, and builds the keep-alive and
 // load-balancing requests its socket asks for.
 //
+// Promises:
+// - getShareInstance(bit) makes the bit's channel on first use (under the table's lock, any
+//   thread); getInstance never makes one.
+// - onSendDataAction connects the socket when it is not, writes "Action" and the head fields
+//   into the caller's dictionary (the trade head too on a channel with the trade bit; none for
+//   the keep-alive 46 and page files 255), lets the will-send hook stop it, and keeps the
+//   request for the time-out check. With the network down nothing is written: it returns 0
+//   and the request's receiver gets the answer -10001 (kvxErrorNetDown).
+// - Socket events and answers arrive on the main queue. An answer goes first to the receiver
+//   whose key its "Reqno" carries (kvxNewReqno); when that one returns nothing (nullopt),
+//   every other receiver is offered it. A request unanswered in time gets the answer -10000
+//   (kvxErrorTimeOut, "网络请求超时!"), checked each second on the global queue, routed on the
+//   main queue.
+// - The periodic refresh calls each receiver's OnRequestData on the channel's own serial
+//   queue (mobileCommQueue); a receiver that throws ends that pass.
+// - The channel holds its receivers strongly: a screen takes its views off (removeObj,
+//   removeObjFromAll) when it closes. Its timers hold it weakly. The registry lock is never
+//   held while a receiver is called, so receivers may add and remove themselves from a call.
+//
+//   // a receiver: class kvxMyPanel : public kvxSocketDataDelegate, returning a value from
+//   // OnCommNotify for the answers it takes
+//   auto quotes = kvxMoblieStockComm::getSharehqInstance();
+//   quotes->addObj(panel);
+//   ns::Dictionary d{{"StockCode", "600000"}, {"Reqno", kvxNewReqno::key(panel->kvxReceiverKey(), 1)}};
+//   quotes->onSendDataAction("43", d, false);  // panel->OnCommNotify(answer, 1) on the main queue
+//   ...
+//   quotes->removeObj(panel);                  // before the panel's screen goes
+//
 // On the trade channel a lost connection ends at once, as -10001 "网络连接断开!", every
 // request written on it that is not resendable ("kvxIphoneReSend"): its answer cannot
 // come any more. Resendable ones wait for their time-out, as they may go again.
