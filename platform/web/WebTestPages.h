@@ -25,6 +25,11 @@ class PageServer {
     std::lock_guard l(m_);
     pages_[path] = std::move(html);
   }
+  // Requests of path are sent on to location (302).
+  void redirect(const std::string& path, std::string location) {
+    std::lock_guard l(m_);
+    redirects_[path] = std::move(location);
+  }
   // Requests of path wait until release() (or the server goes away).
   void holdBack(const std::string& path) {
     std::lock_guard l(m_);
@@ -72,6 +77,13 @@ class PageServer {
     {
       std::unique_lock l(m_);
       seen_.push_back(r);
+      if (auto to = redirects_.find(key); to != redirects_.end()) {
+        std::string resp = "HTTP/1.1 302 Found\r\nLocation: " + to->second +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        l.unlock();
+        net::testing::sendAll(fd, resp.data(), resp.size());
+        return;
+      }
       cv_.wait_for(l, std::chrono::seconds(20), [&] { return held_ != key; });
       auto it = pages_.find(key);
       if (it != pages_.end()) {
@@ -88,6 +100,7 @@ class PageServer {
   std::mutex m_;
   std::condition_variable cv_;
   std::map<std::string, std::string> pages_;
+  std::map<std::string, std::string> redirects_;
   std::vector<SeenRequest> seen_;
   std::string held_;
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};
