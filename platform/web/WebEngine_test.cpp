@@ -52,6 +52,12 @@ struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
     pendingConfirm = std::move(answer);
   }
   void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
+  std::shared_ptr<web::WebView> windowView;  // where new windows load, when set
+  std::optional<std::shared_ptr<web::WebView>> createWebViewWithConfiguration(web::WebView&, const web::URLRequest&,
+                                                                              web::NavigationType) override {
+    if (windowView) return windowView;
+    return std::nullopt;
+  }
   size_t finishes() const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), "finish")); }
 };
 
@@ -513,6 +519,17 @@ TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
       EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << way << ": " << spellings[n];
     }
   }
+  // A new window another view would load is led by the page all the same.
+  auto windowView = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+  spy->windowView = windowView;
+  for (const std::string& s : {spellings[0], spellings[4]}) {
+    uint64_t before = view->refusedNavigations();
+    js("(function () { var w = document.getElementById('w'); w.href = " + ns::toJson(ns::Value(s)).text.value_or("''") +
+       "; w.click(); })()");
+    EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << s;
+  }
+  spy->windowView = nullptr;
+  EXPECT_EQ(windowView->URL(), "");
   EXPECT_TRUE(other.seen().empty());
   for (const auto& r : server.seen()) EXPECT_NE(r.path, "/app.html") << "an outside page reached the app's page";
   EXPECT_EQ(view->URL(), outside.url("/out.html"));

@@ -369,6 +369,12 @@ void WebView::fail(const WebError& e, bool provisional) {
 }
 
 bool WebView::openNewWindow(const URLRequest& r, NavigationType t) {
+  // The window another view would load for the page is the page's navigation all the same.
+  if (!pageMayLeadTo(URL(), r.url)) {
+    ns::logLine("web: a page's navigation to this machine refused");
+    ++refusedNavigations_;
+    return false;
+  }
   auto d = delegate_.lock();
   if (!d) return true;
   std::optional<std::shared_ptr<WebView>> other = d->createWebViewWithConfiguration(*this, r, t);
