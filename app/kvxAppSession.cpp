@@ -1,5 +1,7 @@
 #include "kvxAppSession.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,9 @@ std::string kvxAppSession::simulatorAddress() {
 }
 
 bool kvxAppSession::start(const kvxAppSettings& o) {
+  // What the app makes under its home is the user's alone (databases and their journals,
+  // preferences), whatever umask it was started with.
+  umask(077);
   // The demo server, unless another server was named; its load balancing points back at it.
   std::string address = o.server;
   if (address.empty() && !launchSimulator()) return false;

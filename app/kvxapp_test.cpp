@@ -4,7 +4,9 @@
 // side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,35 @@ TEST(kvxapp, ChildrenEndWhenTheAppIsKilled) {
   app.kill(SIGKILL);
   app.wait(10);
   EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 10));
+}
+
+// Whatever umask it is started with, what the app makes under its home (the chat databases
+// with their journals, the preferences, caches, logs) is the user's alone.
+TEST(kvxapp, WhatTheAppMakesUnderItsHomeIsTheUsersAlone) {
+  kvxAppRun app("kvxapp-modes");
+  const mode_t before = ::umask(022);
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--tap", "187,353", "--wait", "2", "--screenshot", app.png("kvxapp-modes-chat"), "--dump-text",
+                           texts});
+  const bool started = app.start(args);
+  ::umask(before);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  size_t files = 0, databases = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(app.home(), ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& p = it->path();
+    if (p == app.home() / "kvxapp.out") continue;  // the test's own redirect of the output
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    EXPECT_EQ(st.st_mode & 077, 0u) << p << " mode " << std::oct << (st.st_mode & 0777);
+    ++files;
+    if (p.extension() == ".sqlite") ++databases;
+  }
+  EXPECT_GT(files, 10u);
+  EXPECT_GT(databases, 0u) << "no chat database made: the check saw too little";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "JQIMScreens.h"
+#include "WebTestPages.h"
+#include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "dispatch/Clock.h"
@@ -230,6 +233,26 @@ TEST_F(JQIMOfficalDetailEngineTest, AnotherSchemeLoadsNothingAndIsLogged) {
   bool said = false;
   for (auto& l : logged) said = said || l.find("not a web address: javascript:alert(1)") != std::string::npos;
   EXPECT_TRUE(said);
+}
+
+// A rich card's page never leads the view to another port of this machine, however it
+// spells the address.
+TEST_F(JQIMOfficalDetailEngineTest, APageLeadsTheViewToNoOtherPortOfThisMachine) {
+  // As in the app, whose start names its local servers' pages as its own (none run here).
+  web::WebView::setAppPageRule([](const std::string&) { return false; });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } ruleReset;
+  std::atomic<int> reached{0};
+  net::testing::LoopbackServer listener([&](int) { ++reached; });
+  auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item(page("卡片"), "卡片")); });
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(loaded(*d));
+  auto quote = [](const std::string& t) { return ns::toJson(ns::Value(t)).text.value_or("''"); };
+  EXPECT_EQ(web::testing::navigationsNotRefused(*d->webview(), web::testing::localSpellings(std::to_string(listener.port())),
+                                                 quote),
+            std::vector<std::string>{});
+  EXPECT_EQ(reached, 0);
 }
 
 }  // namespace

@@ -19,16 +19,19 @@
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
+#include "kvxLogFile.h"
 #include "kvxMainViewController.h"
 #include "kvxPrivate.h"
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterAllowList.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
 #include "kvxUserData.h"
 #include "kvxUserStock.h"
 #include "kvxZJAccountInfo.h"
+#include "kvxlocalHTTPServer.h"
 #include "kits/MessageCompose.h"
 #include "ui/Alert.h"
 #include "ui/Window.h"
@@ -155,6 +158,13 @@ int64_t loadingAnimation(const ns::Value& a) {
 
 int64_t accountOpeningPage(const ns::Value& a) {
   std::string address = ns::replaceOccurrences(kvxDecodedText(kvxTextOf(a)), "url=", "");
+  // An app link or push names the address: the router's check, and never this machine
+  // unless it is one of the app's own pages (its cookies ignore ports).
+  if (!kvxRouterMayLoad(address)) return 0;
+  if (kvxNamesLocalHost(address) && !kvxIsLocalPageURL(address)) {
+    kvxLogIf(kvxLogBitDump, "router: an account-opening address on this machine not loaded");
+    return 0;
+  }
   auto page = kvxMakeScreen("QuvelWebViewController");
   auto nav = kvxCreateObjectAs<ui::NavigationController>("QuvelWebViewNavigationViewController");
   if (!page || !nav) return 0;

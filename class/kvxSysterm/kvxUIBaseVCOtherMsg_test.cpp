@@ -11,6 +11,7 @@
 #include "kvxMobileInitParams.h"
 #include "kvxPushDataObj.h"
 #include "kvxResourcePath.h"
+#include "kvxRouterAllowList.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvxUserinfoEnv.h"
 #include "kvxZJAccountInfo.h"
@@ -144,6 +145,18 @@ TEST_F(HookTest, LoadingAnimationAndAccountOpeningPage) {
   EXPECT_EQ(page->arg("initWithUrl:"), ns::Value("https://kh.example/open?x"));
   EXPECT_EQ(page->navigationController()->className(), "QuvelWebViewNavigationViewController");
   EXPECT_EQ(tabs->presentedViewController().get(), page->navigationController());
+
+  // Never this machine (its cookie ignores ports), however spelled; nor a web address an app
+  // link or a push names.
+  const size_t made = madeCount("QuvelWebViewController");
+  for (const char* url : {"url=http://localhost:8002/kh.html", "url=http%3A%2F%2F127.0.0.1%3A8004%2F",
+                          "url=http://localhost:8002\\@kh.example/", "url=http://0x7f.1:8002/"})
+    EXPECT_EQ(hook(8810, ns::Value(url)), 0) << url;
+  {
+    kvxMsgOriginScope scope(kvxMsgOrigin::AppLink);
+    EXPECT_EQ(hook(8810, ns::Value("url=https%3A%2F%2Fkh.example%2Fopen")), 0);
+  }
+  EXPECT_EQ(madeCount("QuvelWebViewController"), made);
 }
 
 TEST_F(HookTest, TextMessages) {

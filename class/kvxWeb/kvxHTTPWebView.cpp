@@ -26,6 +26,7 @@
 #include "kvxWebInterfaceObj.h"
 #include "kvxlocalHTTPServer.h"
 #include "net/HttpClient.h"
+#include "net/LocalHost.h"
 #include "ui/Window.h"
 
 namespace {
@@ -178,7 +179,20 @@ void browserShowProgress() {
 
 // --- the browser ---------------------------------------------------------------------
 
-kvxHTTPWebView::kvxHTTPWebView(const cg::Rect& frame) : ui::View(frame) {}
+web::URLRequest kvxLocalPageRequest(const std::string& url) {
+  web::URLRequest r(url);
+  if (kvxIsLocalPageURL(url)) r.headers.emplace_back(kvxPageSecretHeader, kvxLocalPageSecret());
+  return r;
+}
+
+void kvxRegisterWebNavigationRule() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
+}
+
+kvxHTTPWebView::kvxHTTPWebView(const cg::Rect& frame) : ui::View(frame) { kvxRegisterWebNavigationRule(); }
 
 kvxHTTPWebView::~kvxHTTPWebView() {
   for (auto& p : _ayWebView) p->setDelegate({});
@@ -242,7 +256,7 @@ void kvxHTTPWebView::setLocalWebURL(const std::string& url) {
   top->stopLoading();
   if (_bShowProcess) browserShowProgress();
   BrowserAppLoad mark(appLoad_);
-  top->loadRequest(web::URLRequest(kvxAddLocalPageSecret(u)));
+  top->loadRequest(kvxLocalPageRequest(u));
 }
 
 void kvxHTTPWebView::LoadHtmlData(const std::string& html) {
@@ -367,13 +381,13 @@ void kvxHTTPWebView::setWebViewRequest(kvxUIWebView& page, const std::string& ur
   if (local) {
     std::string suffix = std::string(urlIn.find('?') != std::string::npos ? "&" : "?") + "KVXREQUESTCRC=" + check;
     if (!ns::URL::parse(url)) url = kvxencodeURLString(url);
-    url = kvxAddLocalPageSecret(url + suffix);
+    url += suffix;
   }
   page.stopLoading();
   if (_bShowProcess) browserShowProgress();
   bringSubviewToFront(&page);
   BrowserAppLoad mark(appLoad_);
-  page.loadRequest(web::URLRequest(url));
+  page.loadRequest(kvxLocalPageRequest(url));
 }
 
 void kvxHTTPWebView::RefreshWebView(int32_t index) {
@@ -610,13 +624,18 @@ void kvxHTTPWebView::addJSContextDeal(web::WebView& page) {
 // --- the link filter ---
 
 bool kvxHTTPWebView::mayNavigateToLocalHost(web::WebView& page, const web::URLRequest& r) {
-  if (!kvxNamesLocalHost(r.url)) return true;
-  // Only local pages go to the local host: its cookie (the page secret) ignores ports, and
-  // a page of another site must not get a local page opened with the app's values.
-  const bool toLocalPage = kvxIsLocalPageURL(r.url);
-  if (toLocalPage && (appLoad_ || kvxIsLocalPageURL(page.URL()))) return true;
-  kvxLogIf(kvxLogBitTrace, std::string("browser: navigation to the local host refused (") +
-                               (toLocalPage ? "from a page of another site)" : "not a local page)"));
+  if (!appLoad_) {
+    // A page's navigation: the rule every web view keeps (the engine decides it again on
+    // the address it loads).
+    if (web::WebView::pageMayLeadTo(page.URL(), r.url)) return true;
+    kvxLogIf(kvxLogBitTrace, "browser: a page's navigation to this machine refused");
+    return false;
+  }
+  // The app's own load: the host the secret cookie is bound to only for a local page.
+  auto host = net::browserHostOf(r.url);
+  const bool cookieHost = host && (*host == "localhost" || (host->size() > 10 && host->compare(host->size() - 10, 10, ".localhost") == 0));
+  if (!cookieHost || kvxIsLocalPageURL(r.url)) return true;
+  kvxLogIf(kvxLogBitTrace, "browser: a load of the local host refused (not a local page)");
   return false;
 }
 

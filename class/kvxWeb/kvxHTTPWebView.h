@@ -163,8 +163,9 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   // pages of a running local server or of the trusted origins ("kvxapp_trusted_origins" of
   // "kvxapphttp", "|"-separated).
   static bool kvxIsTrustedPage(const std::string& url);
-  // Navigations to the local host: only to a local page, and only from a local page or
-  // by the app itself (loads, going back); false refuses (logged).
+  // Navigations to this machine: a page's keep to the web views' rule (only the app's own
+  // pages lead to the app's own pages); the app's own loads reach the host of the secret
+  // cookie only for a local page; false refuses (logged).
   bool mayNavigateToLocalHost(web::WebView& page, const web::URLRequest& r);
   // A local page's "/reqaction?action=..." navigation run as the native action; true when
   // it was one (the navigation is then dropped).
@@ -220,3 +221,9 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
 // Registers "kvxHTTPWebView", "kvxUIWebView" and the operations other layers call by name
 // ("closeCurHTTPWebView", "kvxStringByEvaluatingJavaScriptFromString:", "getCurWebView").
 void kvxRegisterHTTPWebView();
+
+// Makes the local pages of the running servers the app's own pages of every web view's
+// navigation rule (web::WebView::setAppPageRule); idempotent, main thread.
+void kvxRegisterWebNavigationRule();
+// The app's load of the URL: a local page's carries the page secret in a request header.
+web::URLRequest kvxLocalPageRequest(const std::string& url);

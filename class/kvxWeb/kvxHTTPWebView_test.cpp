@@ -107,7 +107,8 @@ TEST_F(Browser, LocalRequestsCarryTheCheckPairSecretAndFilledPlaceholders) {
       {base + "/web/back.htm?code=($stockcode)", "code", "600000"},
       {base + "/web/back.htm?code=($stockcode)", "KVXREQUESTCRC",
        kvxHTTPServer::MD5(base + "/web/back.htm?code=($stockcode)")},
-      {base + "/web/back.htm?a=1", kvxPageSecretName, kvxLocalPageSecret()},
+      // The secret goes in a request header, never into the address.
+      {base + "/web/back.htm?a=1", kvxPageSecretName, "<none>"},
       // Placeholders go only into local pages: another host gets the text as written.
       {pages.url("/c.html?code=($stockcode)"), "code", "($stockcode)"},
       {pages.url("/c.html"), "KVXREQUESTCRC", "<none>"},
@@ -473,7 +474,10 @@ TEST_F(LinkFilter, ThirdStageReopensLocalLinksJumpsInPlaceAndMarksGoingBack) {
   EXPECT_EQ(web->GetAyWebViews().size(), 3u);
   EXPECT_EQ(top(), page);
   settle();
-  // Back/forward navigations run the go-back script when they finish.
+  // Back/forward navigations run the go-back script when they finish (a page of another
+  // site going back within its site: the local page may not lead to it on this machine).
+  web->setWebURL(pages.url("/a.html"));
+  ASSERT_TRUE(settle());
   web->_bGoBack = false;
   follow(pages.url("/b.html"), web::NavigationType::BackForward);
   EXPECT_TRUE(web->_bGoBack);

@@ -1,5 +1,7 @@
 #include "kvxMineViewController.h"
 
+#include "kvxHTTPWebView.h"
+
 #include "kvxCameraViewController.h"
 #include "kvxNativeWebViewController.h"
 #include "kvxTradeMainViewController.h"
@@ -313,6 +315,7 @@ void kvxRegisterMineViewController() {
 }
 
 void kvxRegisterWebScreens() {
+  kvxRegisterWebNavigationRule();
   kvxRegisterWebViews();
   kvxRegisterWebViewController();
   kvxRegisterMineViewController();

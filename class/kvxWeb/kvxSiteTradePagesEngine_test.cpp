@@ -423,8 +423,11 @@ TEST_F(TradePagesEngine, EveryFunctionThePagesAskIsAnswered) {
   for (const auto& [path, function] : asked) {
     SCOPED_TRACE(path);
     sim.clearRecord();
-    js("window.got=null;fetch('" + path +
-       "&StartPos=0&MaxCount=10').then(function(r){return r.json()}).then(function(d){window.got=d},"
+    // The withdraws change the account: the pages POST them, as the server asks.
+    const bool change = function == 120 || function == 401;
+    js("window.got=null;fetch('" + path + "&StartPos=0&MaxCount=10'" +
+       (change ? ",{method:'POST',credentials:'same-origin',body:''}" : "") +
+       ").then(function(r){return r.json()}).then(function(d){window.got=d},"
        "function(e){window.got={FAILED:String(e)}})");
     ASSERT_TRUE(web::WebView::waitFor([&] { return js("String(window.got!==null)") == "true"; }, 20));
     EXPECT_EQ(js("String(window.got.FAILED)"), "undefined");

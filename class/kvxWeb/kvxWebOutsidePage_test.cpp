@@ -21,6 +21,7 @@
 #include "kvxHTTPDataExten.h"
 #include "kvxLocalService.h"
 #include "kvxWebViewTestSupport_test.h"
+#include "net/LocalHost.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -141,9 +142,11 @@ class OutsidePage : public kvxwebtest::BrowserTest {
       if (text.find(v) != std::string::npos) out.push_back(v);
     return out;
   }
+  // A page of the local servers, or any under the name their cookie is bound to (the
+  // outside server itself is on another loopback port).
   bool anyPageIsLocal() const {
     for (const auto& page : web->GetAyWebViews())
-      if (page && kvxNamesLocalHost(page->URL())) return true;
+      if (page && (kvxIsLocalPageURL(page->URL()) || net::browserHostOf(page->URL()) == "localhost")) return true;
     return false;
   }
 
@@ -262,9 +265,12 @@ TEST_F(OutsidePage, NavigationsLeakNothingAndOpenNoLocalPage) {
       return k;
     };
     const size_t collectedBefore = collected();
+    const uint64_t refusedBefore = top()->refusedNavigations();
     js("location.href = '" + c.target + "'; 'ok'");
-    ASSERT_TRUE(web::WebView::waitFor([&] { return recorder->wasAsked(c.target.substr(0, c.target.find('?'))); }, 20))
-        << c.target;
+    // Asked, or refused by the web views' rule before anyone is asked.
+    ASSERT_TRUE(web::WebView::waitFor([&] {
+      return recorder->wasAsked(c.target.substr(0, c.target.find('?'))) || top()->refusedNavigations() > refusedBefore;
+    }, 20)) << c.target;
     if (c.reachesOutside) {
       EXPECT_TRUE(web::WebView::waitFor([&] { return collected() > collectedBefore; }, 20)) << c.target;
       // Let the outside page land first: a navigation started while it is still arriving can be

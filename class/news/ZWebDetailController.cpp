@@ -17,6 +17,7 @@
 #include "ZRLSubscribeController.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "ui/Window.h"
@@ -519,7 +520,7 @@ void ZWebDetailController::scrollViewDidScroll(ui::ScrollView& s) {
 
 // --- the page's links ------------------------------------------------------------------------------
 
-bool ZWebDetailController::shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& r, web::NavigationType) {
+bool ZWebDetailController::shouldStartLoadWithRequest(web::WebView& page, const web::URLRequest& r, web::NavigationType) {
   const std::string& url = r.url;
   static const char* const kKeys[] = {"id",        "type",     "title",  "content",  "url",
                                       "code",      "name",     "windcode", "strategyId", "stockCode",
@@ -537,6 +538,12 @@ bool ZWebDetailController::shouldStartLoadWithRequest(web::WebView&, const web::
   for (auto& [k, v] : values) v = ns::percentDecode(v).value_or(v);
   const std::string action = url.substr(0, url.find('?'));
   if (!containsString(action, "morv://")) return true;
+  // The page's actions only for the news pages of the configured origin; another page's
+  // are dropped.
+  if (!IsNewsOrigin(page.URL())) {
+    ns::logLine("news detail: a page action of another origin dropped");
+    return false;
+  }
   // Run after the engine's decision: an action may close this page.
   std::weak_ptr<ZWebDetailController> weak = self();
   gcd::async(gcd::mainQueue(), [weak, action, values] {

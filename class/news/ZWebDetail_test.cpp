@@ -419,6 +419,21 @@ TEST_F(WebDetailLinks, EveryActionWordAsATable) {
   EXPECT_EQ(KORDWEN::NSUserDefaults_GetObject_ForKey("ZK_SaveUIDKey").stringValue(), "u1");
 }
 
+// The page's actions run only for pages of the news origin: a page of another site asking
+// them gets nothing done.
+TEST_F(WebDetailLinks, ActionsOfAPageOfAnotherOriginAreDropped) {
+  auto other = std::make_shared<web::WebView>();
+  other->setHeadless(true);
+  other->loadHTMLString("<html><body>outside</body></html>", "https://outside.example/a.html");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return other->URL() == "https://outside.example/a.html" && !other->isLoading(); }, 5));
+  for (const char* action : {"morv://back", "morv://topiclist?id=1", "morv://addsubscibe?id=104&type=2"}) {
+    EXPECT_FALSE(page->shouldStartLoadWithRequest(*other, web::URLRequest(action), web::NavigationType::LinkClicked));
+    EXPECT_EQ(effects(), std::vector<std::string>{}) << action;
+  }
+  // The news page's own still run.
+  EXPECT_EQ(follow("morv://back"), std::vector<std::string>{"pop"});
+}
+
 TEST_F(WebDetailLinks, WordsAreMatchedInTableOrderAnywhereBeforeTheQuery) {
   const struct {
     std::string url;

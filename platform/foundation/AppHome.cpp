@@ -1,16 +1,16 @@
 #include "foundation/AppHome.h"
 
+#include "foundation/FileManager.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace ns {
 namespace {
 
 std::string ensure(std::string path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  createOwnerDirectories(path);
   return path;
 }
 

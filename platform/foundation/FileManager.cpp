@@ -33,12 +33,8 @@ bool isDirectory(const std::string& path) {
 
 bool createDirectory(const std::string& path, bool withIntermediates) {
   if (path.empty()) return false;
-  std::error_code ec;
-  if (withIntermediates) {
-    fs::create_directories(path, ec);
-    return !ec && isDirectory(path);
-  }
-  return fs::create_directory(path, ec) && !ec;
+  if (withIntermediates) return createOwnerDirectories(path);
+  return ::mkdir(path.c_str(), 0700) == 0;
 }
 
 bool createFile(const std::string& path, std::string_view contents) {
@@ -129,10 +125,22 @@ std::string temporarySibling(const std::string& path) {
 
 }  // namespace
 
+bool createOwnerDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  // Each missing folder is made 0700 (a umask only takes bits away); folders already there
+  // are left as they are.
+  for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    std::string part = path.substr(0, at);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (at == std::string::npos) break;
+  }
+  return FileManager::isDirectory(path);
+}
+
 bool writeFile(const std::string& path, std::string_view bytes, bool atomically) {
   if (path.empty() || FileManager::isDirectory(path)) return false;
   const std::string target = atomically ? temporarySibling(path) : path;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = writeAll(fd, bytes);
   if (ok && atomically) ok = ::fsync(fd) == 0;

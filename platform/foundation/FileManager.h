@@ -40,6 +40,9 @@ std::optional<Data> contentsAtPath(const std::string& path);
 // Writes bytes to a file: with atomically, into a temporary file beside it, flushed to disk,
 // then renamed over the target, so readers see the old file or the new one, never a part.
 bool writeFile(const std::string& path, std::string_view bytes, bool atomically = true);
+// Makes the folder and the missing ones above it, each owner-only (0700) whatever the
+// umask; true when the folder is there.
+bool createOwnerDirectories(const std::string& path);
 inline bool writeFile(const std::string& path, const Data& bytes, bool atomically = true) {
   return writeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                    atomically);

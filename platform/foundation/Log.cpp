@@ -1,5 +1,6 @@
 #include "foundation/Log.h"
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -72,7 +73,10 @@ bool setLogFile(const std::string& path) {
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
   if (path.empty()) return true;
-  s.file = std::fopen(path.c_str(), "ae");
+  // The log is the user's alone, whatever the umask.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  s.file = fd < 0 ? nullptr : ::fdopen(fd, "a");
+  if (!s.file && fd >= 0) ::close(fd);
   return s.file != nullptr;
 }
 

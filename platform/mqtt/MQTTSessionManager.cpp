@@ -2,12 +2,39 @@
 
 #include <MQTTAsync.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
+
+namespace {
+// The client library opens its socket without close-on-exec and offers no hook to set it:
+// once connected, every socket of the process still inheritable gets it, so the web
+// engine's processes and other children hold none of them. Standard streams stay.
+void closeSocketsOnExec() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return;
+  const int own = ::dirfd(dir);
+  while (dirent* e = ::readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(e->d_name, &end, 10);
+    if (!end || *end || fd <= 2 || fd == own) continue;
+    struct stat st;
+    if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+  ::closedir(dir);
+}
+}  // namespace
 
 namespace mqtt {
 
@@ -356,6 +383,7 @@ struct SessionManager::Impl : std::enable_shared_from_this<SessionManager::Impl>
   static void onSuccess(void* context, MQTTAsync_successData* data) {
     auto req = takeRequest(context);
     if (!req) return;
+    if (req->kind == RequestKind::Connect) closeSocketsOnExec();
     std::vector<int> granted;
     if (req->kind == RequestKind::Subscribe && data) {
       if (req->topicCount == 1) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "MosquittoTestServer.h"
@@ -130,6 +135,24 @@ TEST_F(MQTTSessionTest, ConnectAndDisconnectPassThroughTheStates) {
   EXPECT_EQ(probe->seen(), (std::vector<SessionState>{SessionState::Starting, SessionState::Connecting,
                                                       SessionState::Connected, SessionState::Closing,
                                                       SessionState::Closed, SessionState::Starting}));
+}
+
+// The children the app starts (the web engine's processes among them) inherit no socket of
+// the process: once connected, every socket is close-on-exec, the client library's too.
+TEST_F(MQTTSessionTest, OnceConnectedNoSocketIsInherited) {
+  ASSERT_TRUE(connect(plain("kvx-cloexec")));
+  DIR* dir = ::opendir("/proc/self/fd");
+  ASSERT_TRUE(dir);
+  int sockets = 0;
+  while (dirent* e = ::readdir(dir)) {
+    int fd = std::atoi(e->d_name);
+    struct stat st;
+    if (fd <= 2 || fd == ::dirfd(dir) || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    ++sockets;
+    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "socket fd " << fd;
+  }
+  ::closedir(dir);
+  EXPECT_GT(sockets, 0);
 }
 
 TEST_F(MQTTSessionTest, CredentialsAreCheckedOnBothListeners) {

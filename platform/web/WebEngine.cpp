@@ -20,6 +20,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
+#include "net/LocalHost.h"
 
 namespace web {
 
@@ -256,7 +257,12 @@ struct WebView::Page::Impl {
   bool snapshotAgain = false;
   int width = 0, height = 0;
   uint64_t loadSeq = 0;
-  std::vector<std::string> approved;
+  std::vector<std::string> approved;  // pages' links the delegate allowed
+  std::string programLoad;           // the program's latest load, until its decision
+  std::string lastAllowed;           // the address of the latest navigation let through
+  std::string committedUri;          // the page shown (the engine's address may be a refused one)
+  bool provisionalFailed = false;
+  std::string lastRefused;  // the engine names a refused redirect's address until the load ends
   std::string lastUri;  // kept for a reload once the web process is gone
   std::string title;  // read at each finished load: the engine's own title may come later
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -419,29 +425,47 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   WebKitURIRequest* req = webkit_navigation_action_get_request(action);
   URLRequest r;
-  r.url = webkit_uri_request_get_uri(req);
+  // The engine's own parsed request: what it loads, whatever the link's text said.
+  const char* uri = webkit_uri_request_get_uri(req);
+  r.url = uri ? uri : "";
   const char* m = webkit_uri_request_get_http_method(req);
   r.method = m && *m ? m : "GET";
   WebView::Page& page = *d->owner->page_;
-  if (page.takeApproval(r.url)) {
+  const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  const WebView::Page::Approval approval = newWindow ? WebView::Page::Approval::None : page.takeApproval(r.url);
+  if (approval != WebView::Page::Approval::Program) {
+    // A redirect is led by the address it leaves, anything else by the page shown.
+    std::string from = webkit_navigation_action_is_redirect(action) ? d->lastAllowed : d->committedUri;
+    if (!WebView::pageMayLeadTo(from, r.url)) {
+      ns::logLine("web: a page's navigation to this machine refused");
+      ++d->owner->refusedNavigations_;
+      d->lastRefused = r.url;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  if (approval != WebView::Page::Approval::None) {
+    d->lastAllowed = r.url;
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (newWindow) {
     // A page's new window opens where the delegate says (in this view unless it has a view
     // of its own for it), once it agrees.
     webkit_policy_decision_ignore(decision);
     NavigationType t = navigationType(webkit_navigation_action_get_navigation_type(action));
     if (d->owner->askDelegate(r, t) && d->owner->openNewWindow(r, t)) {
-      page.approve(r.url);
+      page.approve(r.url, false);
       webkit_web_view_load_uri(d->view, r.url.c_str());
     }
     return TRUE;
   }
-  if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action))))
+  if (d->owner->askDelegate(r, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+    d->lastAllowed = r.url;
     webkit_policy_decision_use(decision);
-  else
+  } else {
     webkit_policy_decision_ignore(decision);
+  }
   return TRUE;
 }
 
@@ -451,10 +475,14 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (const char* u = webkit_web_view_get_uri(d->view); u && *u) d->lastUri = u;
   if (event == WEBKIT_LOAD_STARTED) {
     d->loadFailed = false;
+    d->provisionalFailed = false;
     ++d->loadSeq;
     owner->loading_ = true;
     if (auto del = d->delegate()) del->webViewDidStartLoad(*owner);
   } else if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* u = webkit_web_view_get_uri(d->view);
+    d->committedUri = u ? u : "";
+    d->lastRefused.clear();
     owner->commit();
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (d->loadFailed) return;
@@ -479,6 +507,7 @@ gboolean Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, G
   e.description = error ? error->message : "load failed";
   e.url = uri ? uri : "";
   // Before the commit the old page still shows: the navigation failed provisionally.
+  if (event != WEBKIT_LOAD_COMMITTED) d->provisionalFailed = true;
   d->owner->fail(e, event != WEBKIT_LOAD_COMMITTED);
   return TRUE;  // no engine error page
 }
@@ -633,7 +662,7 @@ gboolean Impl::onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKi
       ok = owner->openNewWindow(w, t);
       if (!*alive) return TRUE;
     }
-    if (ok) owner->page_->approve(jsString(value, "url"));
+    if (ok) owner->page_->approve(jsString(value, "url"), false);
     answer(jsc_value_new_boolean(ctx, ok));
     return TRUE;
   }
@@ -788,21 +817,30 @@ void WebView::Page::goForward(const std::string& ua) {
   setAgent(impl->settings, ua);
   webkit_web_view_go_forward(impl->view);
 }
-void WebView::Page::approve(const std::string& url) {
+void WebView::Page::approve(const std::string& url, bool byProgram) {
+  if (byProgram) {
+    impl->programLoad = url;  // a newer load of the program replaces an older one
+    return;
+  }
   impl->approved.push_back(url);
   if (impl->approved.size() > 8) impl->approved.erase(impl->approved.begin());
 }
 
-bool WebView::Page::takeApproval(const std::string& url) {
+WebView::Page::Approval WebView::Page::takeApproval(const std::string& url) {
   // The engine may normalise what it was given ("http://host" to "http://host/").
+  auto same = [&](const std::string& a) { return !a.empty() && (a == url || a + "/" == url); };
+  if (same(impl->programLoad)) {
+    impl->programLoad.clear();
+    return Approval::Program;
+  }
   auto& a = impl->approved;
   for (auto it = a.begin(); it != a.end(); ++it) {
-    if (*it == url || *it + "/" == url) {
+    if (same(*it)) {
       a.erase(it);
-      return true;
+      return Approval::Page;
     }
   }
-  return false;
+  return Approval::None;
 }
 
 std::string WebView::Page::backUri() const {
@@ -818,7 +856,9 @@ std::string WebView::Page::forwardUri() const {
 bool WebView::Page::canGoBack() const { return webkit_web_view_can_go_back(impl->view); }
 bool WebView::Page::canGoForward() const { return webkit_web_view_can_go_forward(impl->view); }
 std::string WebView::Page::uri() const {
+  // A load that failed before its commit leaves the page shown before it.
   const char* u = webkit_web_view_get_uri(impl->view);
+  if (!impl->committedUri.empty() && (impl->provisionalFailed || (u && impl->lastRefused == u))) return impl->committedUri;
   return u && *u ? std::string(u) : impl->lastUri;
 }
 std::string WebView::Page::title() const {

@@ -35,9 +35,12 @@ struct WebView::Page {
   bool canGoForward() const;
   std::string uri() const;
   std::string title() const;
-  // The delegate already allowed the navigation to url (the next one there is not asked again).
-  void approve(const std::string& url);
-  bool takeApproval(const std::string& url);
+  // The delegate already allowed the navigation to url: the next decision there does not
+  // ask it again. byProgram: the program's own load (the latest one only), which the
+  // navigation rule lets through; a page's link approved keeps to the rule.
+  void approve(const std::string& url, bool byProgram);
+  enum class Approval { None, Page, Program };
+  Approval takeApproval(const std::string& url);
   std::string backUri() const;
   std::string forwardUri() const;
 

@@ -10,6 +10,8 @@
 #include "WebView.h"
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "foundation/Json.h"
+#include "net/LocalHost.h"
 #include "kvx_testing.h"
 #include "net/TestServers.h"
 #include "ui/TestDriver.h"
@@ -50,6 +52,12 @@ struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
     pendingConfirm = std::move(answer);
   }
   void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
+  std::shared_ptr<web::WebView> windowView;  // where new windows load, when set
+  std::optional<std::shared_ptr<web::WebView>> createWebViewWithConfiguration(web::WebView&, const web::URLRequest&,
+                                                                              web::NavigationType) override {
+    if (windowView) return windowView;
+    return std::nullopt;
+  }
   size_t finishes() const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), "finish")); }
 };
 
@@ -451,6 +459,94 @@ TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   ASSERT_TRUE(web::WebView::waitFor([&] { return spy->finishes() > before; }));
   EXPECT_EQ(js("document.title"), "tall");
   EXPECT_EQ(second->stringByEvaluatingJavaScriptFromString("document.title"), "other");
+}
+
+// Every way a page navigates, to every spelling of this machine a URL parser and a browser
+// may read apart: the engine decides on the address it loads, so none gets through. (The
+// engine itself drops 0.0.0.0 in any form before it asks; the address table of
+// net::namesLocalHost covers those.)
+TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
+  web::testing::PageServer outside, other;
+  const std::string appOrigin = *net::browserOriginOf(server.origin());
+  web::WebView::setAppPageRule([appOrigin](const std::string& u) {
+    auto o = net::browserOriginOf(u);
+    return o && *o == appOrigin;
+  });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } ruleReset;
+  auto portOf = [](const std::string& origin) { return origin.substr(origin.rfind(':') + 1); };
+  const std::string p = portOf(other.origin()), a = portOf(server.origin());
+  const std::vector<std::string> spellings = {
+      "http://127.0.0.1:" + p + "/hop",
+      "http://localhost:" + p + "/hop",
+      "http://LOCALHOST.:" + p + "/hop",
+      "http://127.0.0.1:" + p + "\\@outside.example/hop",
+      "http://localhost:" + a + "\\@127.0.0.1:" + p + "/hop",
+      "http://outside.example@127.0.0.1:" + p + "/hop",
+      "http:\\\\127.0.0.1:" + p + "/hop",
+      "http://127.0.0.1\t:" + p + "/h\nop",
+      "http://%31%32%37.0.0.1:" + p + "/hop",
+      "http://2130706433:" + p + "/hop",
+      "http://0x7f.1:" + p + "/hop",
+      "http://0177.0.0.1:" + p + "/hop",
+      "http://127.1:" + p + "/hop",
+      "http://[::1]:" + p + "/hop",
+      "http://[::ffff:127.0.0.1]:" + p + "/hop",
+      server.url("/app.html"),
+  };
+  other.page("/hop", "<html><head><title>hop</title></head><body>hop</body></html>");
+  server.page("/app.html", R"(<html><head><title>app</title></head><body><a id="l" href="/app2.html">app2</a></body></html>)");
+  server.page("/app2.html", "<html><head><title>app2</title></head><body>app2</body></html>");
+  outside.page("/out.html", R"(<html><head><title>out</title></head><body>
+<a id="l" href="#">link</a><a id="w" href="#" target="_blank">window</a>
+<form id="f" method="get" action="/"><input name="q" value="1"></form></body></html>)");
+  load(outside.url("/out.html"));
+  const std::vector<std::pair<std::string, std::string>> ways = {
+      {"link", "var l = document.getElementById('l'); l.href = U; l.click();"},
+      {"new window", "var w = document.getElementById('w'); w.href = U; w.click();"},
+      {"script", "location.href = U;"},
+      {"form", "var f = document.getElementById('f'); f.action = U; f.requestSubmit();"},
+      {"frame", "var i = document.createElement('iframe'); i.src = U; document.body.appendChild(i);"},
+      {"redirect", "location.href = '/redirect' + N;"},
+  };
+  for (size_t n = 0; n < spellings.size(); ++n) {
+    outside.redirect("/redirect" + std::to_string(n), spellings[n]);
+    for (const auto& [way, script] : ways) {
+      uint64_t before = view->refusedNavigations();
+      std::string u = ns::toJson(ns::Value(spellings[n])).text.value_or("''");
+      js("(function () { var U = " + u + ", N = " + std::to_string(n) + "; " + script + " })()");
+      EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << way << ": " << spellings[n];
+    }
+  }
+  // A new window another view would load is led by the page all the same.
+  auto windowView = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+  spy->windowView = windowView;
+  for (const std::string& s : {spellings[0], spellings[4]}) {
+    uint64_t before = view->refusedNavigations();
+    js("(function () { var w = document.getElementById('w'); w.href = " + ns::toJson(ns::Value(s)).text.value_or("''") +
+       "; w.click(); })()");
+    EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << s;
+  }
+  spy->windowView = nullptr;
+  EXPECT_EQ(windowView->URL(), "");
+  EXPECT_TRUE(other.seen().empty());
+  for (const auto& r : server.seen()) EXPECT_NE(r.path, "/app.html") << "an outside page reached the app's page";
+  EXPECT_EQ(view->URL(), outside.url("/out.html"));
+  EXPECT_EQ(js("document.title"), "out");
+
+  // The app's own page goes on within its pages, and no further.
+  load(server.url("/app.html"));
+  js("document.getElementById('l').click()");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return view->URL() == server.url("/app2.html") && !view->isLoading(); }));
+  for (const std::string& to : {spellings[0], spellings[10], outside.url("/out.html")}) {
+    uint64_t before = view->refusedNavigations();
+    js("location.href = " + ns::toJson(ns::Value(to)).text.value_or("''"));
+    EXPECT_TRUE(web::WebView::waitFor([&] { return view->refusedNavigations() > before; })) << to;
+  }
+  EXPECT_TRUE(other.seen().empty());
+  EXPECT_TRUE(web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"));
+  EXPECT_FALSE(web::WebView::pageMayLeadTo("https://www.example.com/", "file:///etc/passwd"));
 }
 
 }  // namespace

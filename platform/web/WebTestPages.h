@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "WebView.h"
 #include "net/TestServers.h"
 
 namespace web::testing {
@@ -24,6 +26,11 @@ class PageServer {
   void page(const std::string& path, std::string html) {
     std::lock_guard l(m_);
     pages_[path] = std::move(html);
+  }
+  // Requests of path are sent on to location (302).
+  void redirect(const std::string& path, std::string location) {
+    std::lock_guard l(m_);
+    redirects_[path] = std::move(location);
   }
   // Requests of path wait until release() (or the server goes away).
   void holdBack(const std::string& path) {
@@ -72,6 +79,13 @@ class PageServer {
     {
       std::unique_lock l(m_);
       seen_.push_back(r);
+      if (auto to = redirects_.find(key); to != redirects_.end()) {
+        std::string resp = "HTTP/1.1 302 Found\r\nLocation: " + to->second +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        l.unlock();
+        net::testing::sendAll(fd, resp.data(), resp.size());
+        return;
+      }
       cv_.wait_for(l, std::chrono::seconds(20), [&] { return held_ != key; });
       auto it = pages_.find(key);
       if (it != pages_.end()) {
@@ -88,9 +102,43 @@ class PageServer {
   std::mutex m_;
   std::condition_variable cv_;
   std::map<std::string, std::string> pages_;
+  std::map<std::string, std::string> redirects_;
   std::vector<SeenRequest> seen_;
   std::string held_;
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};
 };
+
+// Spellings of a port of this machine that a URL parser and a browser read apart.
+inline std::vector<std::string> localSpellings(const std::string& port, const std::string& path = "/hop") {
+  return {"http://localhost:" + port + path,
+          "http://127.0.0.1:" + port + path,
+          "http://LOCALHOST.:" + port + path,
+          "http://localhost:" + port + "\\@outside.example" + path,
+          "http://outside.example@127.0.0.1:" + port + path,
+          "http:\\\\localhost:" + port + path,
+          "http://local\thost:" + port + path,
+          "http://%6c%6f%63%61%6c%68%6f%73%74:" + port + path,
+          "http://2130706433:" + port + path,
+          "http://0x7f.1:" + port + path,
+          "http://[::1]:" + port + path};
+}
+
+// Has the view's page navigate to each target by script and in a frame (the engine decides
+// those on the spot; links and forms ask the view's delegate first, which may refuse on its
+// own), and returns those the navigation rule did not refuse (waiting for each, bounded).
+inline std::vector<std::string> navigationsNotRefused(web::WebView& view, const std::vector<std::string>& targets,
+                                                      const std::function<std::string(const std::string&)>& quote) {
+  std::vector<std::string> out;
+  const char* ways[] = {"location.href = U;",
+                        "var i = document.createElement('iframe'); i.src = U; document.body.appendChild(i);"};
+  for (const auto& t : targets) {
+    for (const char* way : ways) {
+      uint64_t before = view.refusedNavigations();
+      view.evaluateJavaScript("(function () { var U = " + quote(t) + "; " + way + " })()");
+      if (!web::WebView::waitFor([&] { return view.refusedNavigations() > before; }, 10)) out.push_back(t + " (" + way + ")");
+    }
+  }
+  return out;
+}
 
 }  // namespace web::testing

@@ -10,6 +10,8 @@
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "graphics/Context.h"
+#include "foundation/Text.h"
+#include "net/LocalHost.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/TextInput.h"
 
@@ -176,7 +178,42 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
   start(Entry{r, r.url, html}, NavigationType::Other, true, std::nullopt);
 }
 
+namespace {
+std::function<bool(const std::string&)>& appPageRule() {
+  static std::function<bool(const std::string&)> rule;
+  return rule;
+}
+
+// A page of this machine: a loopback host in any spelling, or a file.
+bool localAddress(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file")) return true;
+  return net::namesLocalHost(url);
+}
+}  // namespace
+
+void WebView::setAppPageRule(std::function<bool(const std::string& url)> isAppPage) {
+  appPageRule() = std::move(isAppPage);
+}
+
+bool WebView::pageMayLeadTo(const std::string& from, const std::string& to) {
+  if (!localAddress(to)) return true;
+  // Within its own origin a page stays where the program put it.
+  auto a = net::browserOriginOf(from), b = net::browserOriginOf(to);
+  if (a && b && *a == *b) return true;
+  auto isFile = [](const std::string& u) { return ns::equalsIgnoreCase(u.substr(0, 5), "file:"); };
+  if (isFile(from) && isFile(to)) return true;  // the bundle's pages, which only the program opens
+  const auto& rule = appPageRule();
+  auto isApp = [&](const std::string& u) { return rule ? rule(u) : localAddress(u); };
+  return isApp(from) && isApp(to);
+}
+
 void WebView::followLink(const std::string& url, NavigationType type) {
+  if (!pageMayLeadTo(URL(), url)) {
+    ns::logLine("web: a page's navigation to this machine refused");
+    ++refusedNavigations_;
+    return;
+  }
   URLRequest r;
   r.url = url;
   start(Entry{r, url, std::nullopt}, type, true, std::nullopt);
@@ -199,7 +236,7 @@ void WebView::reload() {
   if (Page* p = page()) {
     std::string u = p->uri();
     if (u.empty() || !askDelegate(URLRequest(u), NavigationType::Reload)) return;
-    p->approve(u);
+    p->approve(u, true);
     p->reload(userAgent());
     return;
   }
@@ -211,7 +248,7 @@ void WebView::goBack() {
   if (Page* p = page()) {
     std::string u = p->backUri();
     if (!p->canGoBack() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
-    p->approve(u);
+    p->approve(u, true);
     p->goBack(userAgent());
     return;
   }
@@ -222,7 +259,7 @@ void WebView::goForward() {
   if (Page* p = page()) {
     std::string u = p->forwardUri();
     if (!p->canGoForward() || !askDelegate(URLRequest(u), NavigationType::BackForward)) return;
-    p->approve(u);
+    p->approve(u, true);
     p->goForward(userAgent());
     return;
   }
@@ -255,7 +292,7 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   if (Page* p = page()) {
     // The engine reports the start (and the cancel of a load it replaces) itself.
     loading_ = true;
-    p->approve(e.url);
+    p->approve(e.url, true);
     p->load(e.request, e.html, userAgent());
     return;
   }
@@ -332,6 +369,12 @@ void WebView::fail(const WebError& e, bool provisional) {
 }
 
 bool WebView::openNewWindow(const URLRequest& r, NavigationType t) {
+  // The window another view would load for the page is the page's navigation all the same.
+  if (!pageMayLeadTo(URL(), r.url)) {
+    ns::logLine("web: a page's navigation to this machine refused");
+    ++refusedNavigations_;
+    return false;
+  }
   auto d = delegate_.lock();
   if (!d) return true;
   std::optional<std::shared_ptr<WebView>> other = d->createWebViewWithConfiguration(*this, r, t);

@@ -149,6 +149,15 @@ class WebView : public ui::View {
   static bool engineAvailable();
   // The engine's own user agent (a headless one without the engine).
   static std::string engineUserAgent();
+  // The one navigation rule of every view, decided by the engine on the address it is
+  // about to load (links, forms, scripts, redirects, new windows and frames alike): a page
+  // leads a view to this machine (any spelling of a loopback host, any port, or a file:
+  // page) only when the page is one of the app's own and so is the address. isAppPage names
+  // the app's own pages; unset, every page of this machine counts. Loads the program starts
+  // itself are its own choice and pass.
+  static void setAppPageRule(std::function<bool(const std::string& url)> isAppPage);
+  // Whether a page at from may lead a view to the address to (the rule above).
+  static bool pageMayLeadTo(const std::string& from, const std::string& to);
   // This view stays headless even with a display (before its first load).
   void setHeadless(bool h);
   bool usesEngine() const;
@@ -229,6 +238,8 @@ class WebView : public ui::View {
   ui::TextField* textInputProxy() const;
   bool pageFieldFocused() const { return pageFieldFocused_; }
 
+  // How many navigations of its pages the navigation rule refused in this view.
+  uint64_t refusedNavigations() const { return refusedNavigations_; }
   // Test support: ends the view's web process as a crash would.
   void terminateWebProcessForTesting();
   // Runs the main loop until pred holds or seconds of real time pass.
@@ -288,6 +299,7 @@ class WebView : public ui::View {
   std::shared_ptr<ui::TextField> inputProxy_;
   std::shared_ptr<ui::TextFieldDelegate> inputDelegate_;
   bool pageFieldFocused_ = false;
+  uint64_t refusedNavigations_ = 0;
   cg::ImagePtr snapshot_;
   uint64_t snapshotCount_ = 0;
   std::vector<std::shared_ptr<WebView>> newWindows_;  // views the delegate gave for new windows

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "CameraController.h"
 #include "CardViewController.h"
 #include "KVXCSystermConfig.h"
@@ -10,6 +12,7 @@
 #include "QXPhoneMessage.h"
 #include "SimAccountOpening.h"
 #include "SimServer.h"
+#include "WebTestPages.h"
 #include "device/Device.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
@@ -416,6 +419,27 @@ TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
   follow("http://action:10051/?type=1");
   EXPECT_TRUE(scripts().empty());
   EXPECT_FALSE(shown());
+}
+
+// The account-opening pages never lead the container to another port of this machine,
+// however they spell it (its cookie host among them).
+TEST_F(ContainerTest, PagesLeadToNoOtherPortOfThisMachine) {
+  // As in the app, whose start names its local servers' pages as its own (none run here).
+  web::WebView::setAppPageRule([](const std::string&) { return false; });
+  struct RuleReset {
+    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
+  } ruleReset;
+  std::atomic<int> reached{0};
+  net::testing::LoopbackServer listener([&](int) { ++reached; });
+  open();
+  const std::string index = page->webView()->URL();
+  for (const std::string& to : web::testing::localSpellings(std::to_string(listener.port()), "/kh.html")) {
+    const uint64_t before = page->webView()->refusedNavigations();
+    follow(to);
+    EXPECT_EQ(page->webView()->refusedNavigations(), before + 1) << to;
+    EXPECT_EQ(page->webView()->URL(), index) << to;
+  }
+  EXPECT_EQ(reached, 0);
 }
 
 TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {

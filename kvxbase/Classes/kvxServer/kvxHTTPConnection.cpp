@@ -1,5 +1,6 @@
 #include "kvxHTTPConnection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "dispatch/Clock.h"
 #include "foundation/Bundle.h"
 #include "foundation/Date.h"
 #include "foundation/FileManager.h"
@@ -142,9 +144,32 @@ std::string stripSecret(std::string_view query, bool* carried) {
   return out;
 }
 
+// A channel request that changes the account: orders and their cancels, option orders,
+// bank transfers, withdrawals, password changes. Such requests are POSTs of the page's
+// own origin, like the state-changing routes.
+bool changesTradeState(std::string_view lowerPath, std::string_view query) {
+  if (lowerPath.rfind("/reqxml", 0) != 0 && lowerPath.rfind("/reqbinary", 0) != 0) return false;
+  static constexpr int64_t kChanges[] = {110, 120, 5404, 126, 425, 345, 5431, 344, 401, 431, 112, 432};
+  for (const std::string& piece : ns::componentsSeparatedByString(query, "&")) {
+    size_t eq = piece.find('=');
+    if (eq == std::string::npos || !ns::equalsIgnoreCase(std::string_view(piece).substr(0, eq), "action")) continue;
+    auto value = kvxdecodeURLString(piece.substr(eq + 1));
+    const int64_t action = ns::textIntValue(value.value_or(piece.substr(eq + 1)));
+    for (int64_t c : kChanges)
+      if (action == c) return true;
+  }
+  return false;
+}
+
 double readTimeoutSeconds() {
   int32_t seconds = kvxTableInt("kvxapphttp", "kvxapp_http_read_timeout", 60);
   return seconds > 0 ? seconds : 60;
+}
+
+// The whole head of a request, from the connection's start or the previous reply.
+double headTimeoutSeconds() {
+  int32_t seconds = kvxTableInt("kvxapphttp", "kvxapp_http_head_timeout", 10);
+  return std::min<double>(seconds > 0 ? seconds : 10, readTimeoutSeconds());
 }
 
 size_t maxBodyBytes() {
@@ -374,14 +399,29 @@ void kvxHTTPConnection::pump() {
   }
   if (parser_.complete()) {
     headChecked_ = false;
+    headDeadline_ = 0;
     net::HttpRequest req = parser_.take();
     handle(std::move(req));
     return;
   }
   if (!reading_ && asyncSocket_) {
+    // Idle and slow connections end; the engine opens a new one when it needs it. A
+    // request head (and the idle time before it) has one deadline that its bytes do not
+    // extend, so a caller trickling a byte at a time goes as an idle one does; a body is
+    // read for a caller the head vouched for, each read with the read time-out.
+    double timeout = readTimeoutSeconds();
+    if (!parser_.headerComplete()) {
+      const double now = gcd::now();
+      if (headDeadline_ == 0) headDeadline_ = now + headTimeoutSeconds();
+      timeout = headDeadline_ - now;
+      if (timeout <= 0) {
+        kvxLogIf(kvxLogBitTrace, "HTTP Server: a request head not in by its deadline");
+        asyncSocket_->disconnect();
+        return;
+      }
+    }
     reading_ = true;
-    // Idle and slow connections end; the engine opens a new one when it needs it.
-    asyncSocket_->readDataWithTimeout(readTimeoutSeconds(), kReadTag);
+    asyncSocket_->readDataWithTimeout(timeout, kReadTag);
   }
 }
 
@@ -395,6 +435,7 @@ int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const 
   bool carried = false;
   size_t q = request.target.find('?');
   if (q != std::string::npos) stripSecret(std::string_view(request.target).substr(q + 1), &carried);
+  if (auto h = request.headers.get(kvxPageSecretHeader); h && constantTimeEquals(*h, kvxLocalPageSecret())) carried = true;
   if (carried) return 0;
   if (auto cookie = request.headers.get("Cookie"))
     if (auto v = cookieValue(*cookie, kvxPageSecretName); v && constantTimeEquals(*v, kvxLocalPageSecret())) return 0;
@@ -496,6 +537,8 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   std::string_view rawPath = target.substr(0, q);
   bool carried = false;
   if (q != std::string_view::npos) info.query = stripSecret(target.substr(q + 1), &carried);
+  if (auto h = request.headers.get(kvxPageSecretHeader); h && constantTimeEquals(*h, kvxLocalPageSecret())) carried = true;
+  request.headers.remove(kvxPageSecretHeader);  // no route sees it
   auto decoded = kvxdecodeURLString(rawPath);
   if (!decoded) {
     replyStatus(400, false);
@@ -507,6 +550,7 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   if (auto cookie = request.headers.get("Cookie"))
     if (auto v = cookieValue(*cookie, kvxPageSecretName)) byCookie = constantTimeEquals(*v, kvxLocalPageSecret());
   info.authenticated = carried || byCookie;
+  if (info.authenticated) vouched_ = true;
   if (carried && !byCookie) {
     std::lock_guard<std::mutex> lock(mutex_);
     setCookie_ = true;
@@ -528,7 +572,8 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   }
   info.sameOrigin = request.headers.get("Origin").has_value() ||
                     (fetchSite && kvxLowercaseASCII(*fetchSite) == "same-origin");
-  if (isRoutePath(info.lowerPath) && (request.method == "POST" || isStateChangePath(info.lowerPath))) {
+  if (isRoutePath(info.lowerPath) &&
+      (request.method == "POST" || isStateChangePath(info.lowerPath) || changesTradeState(info.lowerPath, info.query))) {
     if (request.method != "POST") {
       kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 405 - a state change asked by " + request.method);
       net::HttpResponse r(405);

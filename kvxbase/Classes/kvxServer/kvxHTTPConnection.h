@@ -24,6 +24,7 @@
 //     }
 //   };
 //   server->setConnectionClass(kvxMakeConnection<kvxRouteConnection>());
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,9 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   void attach(const net::AsyncSocketPtr& socket, const std::shared_ptr<kvxHTTPConfig>& config);
   void start();
   void stop();
+  // Whether a request of this connection carried the page secret: the server keeps such
+  // connections when it must let others go.
+  bool vouched() const { return vouched_.load(); }
   const net::AsyncSocketPtr& asyncSocket() const { return asyncSocket_; }
   int32_t getReqSession() const;
   int32_t nkvxReq() const;
@@ -208,6 +212,8 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   net::Bytes buffer_;
   bool reading_ = false;
   bool headChecked_ = false;  // the current request's head passed refusalOfHead
+  double headDeadline_ = 0;   // dispatch-clock time the current request head must be in by
+  std::atomic<bool> vouched_{false};
   // Shared with the threads that reply.
   mutable std::mutex mutex_;
   bool busy_ = false;       // a request is being answered

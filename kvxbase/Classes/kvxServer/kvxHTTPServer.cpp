@@ -187,11 +187,20 @@ void kvxHTTPServer::socketDidAcceptNewSocket(const net::AsyncSocketPtr&, const n
     // Each connection holds a socket, a parser and a queue slot: a page (or anything else
     // on the device) opening connections without end must not grow the app without end.
     std::lock_guard<std::mutex> lock(connectionsLock_);
+    // At the limit the oldest connection no request of which carried the page secret makes
+    // room (idle and trickling callers of the device go first); only when every one is the
+    // app's own is the new one refused. So no number of strangers locks the app out.
     int32_t limit = kvxTableInt("kvxapphttp", "kvxapp_http_maxconnections", 64);
     if (connections_.size() >= static_cast<size_t>(limit > 0 ? limit : 64)) {
-      kvxLogIf(kvxLogBitTrace, "HTTP Server: connection refused, at the connection limit");
-      accepted->disconnect();
-      return;
+      auto stranger = std::find_if(connections_.begin(), connections_.end(), [](auto& c) { return !c->vouched(); });
+      if (stranger == connections_.end()) {
+        kvxLogIf(kvxLogBitTrace, "HTTP Server: connection refused, at the connection limit");
+        accepted->disconnect();
+        return;
+      }
+      kvxLogIf(kvxLogBitTrace, "HTTP Server: at the connection limit, the oldest unvouched connection closed");
+      (*stranger)->stop();
+      connections_.erase(stranger);
     }
   }
   auto c = connectionMaker_(accepted, config());

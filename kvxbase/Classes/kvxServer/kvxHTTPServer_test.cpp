@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SimPageSite.h"
+#include "dispatch/Clock.h"
 #include "SimServer.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -320,6 +321,49 @@ TEST(kvxWriteProxyReply, PassesStatusAndFieldsWithItsOwnLength) {
   EXPECT_FALSE(r.headers.get("Transfer-Encoding"));
   auto empty = kvxBuildProxyReply(outside, {});
   EXPECT_EQ(empty.headers.get("Content-Length"), "0");
+}
+
+// Strangers on the device hold connections open (idle, or trickling a head a byte at a
+// time): the app's own requests are still answered at once, and a head not in by its
+// deadline ends its connection however often its bytes come.
+TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
+  gcd::TestClockScope clock;
+  config("");
+  auto server = kvxlocalHTTPServer::getShareInstance(2);
+  server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
+  uint16_t port = server->port();
+  std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
+  std::string app = "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + "Cookie: " + std::string(kvxPageSecretName) + "=" +
+                    kvxLocalPageSecret() + "\r\n\r\n";
+  // The app's connection from before, kept alive.
+  RawClient own(port);
+  own.send(app);
+  ASSERT_TRUE(own.readResponse());
+  std::vector<std::unique_ptr<RawClient>> idle, trickling;
+  for (int i = 0; i < 500; ++i) idle.push_back(std::make_unique<RawClient>(port));
+  for (int i = 0; i < 64; ++i) {
+    trickling.push_back(std::make_unique<RawClient>(port));
+    trickling.back()->send("G");
+  }
+  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() <= 64; }));
+  for (int i = 0; i < 24; ++i) {
+    RawClient c(port);
+    c.send(app);
+    auto r = c.readResponse();
+    ASSERT_TRUE(r) << "request " << i;
+    EXPECT_EQ(r->status, 200);
+  }
+  own.send(app);
+  ASSERT_TRUE(own.readResponse());  // the vouched connection stayed
+  // A byte every few seconds does not keep a head alive past its deadline.
+  clock.advance(5s);
+  for (auto& t : trickling) t->send("E");
+  clock.advance(6s);
+  for (auto& t : trickling) EXPECT_FALSE(t->readResponse(5s).has_value());
+  ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }));  // the idle app connection too
+  RawClient again(port);
+  again.send(app);
+  EXPECT_TRUE(again.readResponse());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "foundation/Value.h"
+#include "net/LocalHost.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPConnection.h"
 #include "kvxHTTPData.h"
@@ -275,13 +276,7 @@ bool kvxIsLocalPageURL(std::string_view url) {
   return false;
 }
 
-bool kvxNamesLocalHost(std::string_view url) {
-  auto u = ns::URL::parse(url);
-  if (!u || !u->hasAuthority) return false;
-  std::string host = kvxLowercaseASCII(u->host);
-  while (!host.empty() && host.back() == '.') host.pop_back();
-  return host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0);
-}
+bool kvxNamesLocalHost(std::string_view url) { return net::namesLocalHost(url); }
 
 std::string kvxAddLocalPageSecret(std::string_view url) {
   std::string u(url);

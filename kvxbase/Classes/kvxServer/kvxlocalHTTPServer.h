@@ -13,7 +13,8 @@
 //   // "http://localhost:<port>/kh/index.htm"; a browser loads kvxAddLocalPageSecret(url)
 //
 // Callers of the servers are authenticated: a page request that carries the launch's
-// secret ("KVXPAGESECRET" in the query) gets a cookie that the page's own requests carry;
+// secret (the app's loads: the "X-KVX-Page-Secret" header; an outside browser in tests:
+// "KVXPAGESECRET" in the query) gets a cookie that the page's own requests carry;
 // the request routes answer 403 without either, and every request whose "Host" is not
 // "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another origin, gets 403.
 #include <cstddef>
@@ -27,6 +28,9 @@
 #include "kvxHTTPServer.h"
 
 inline constexpr const char* kvxPageSecretName = "KVXPAGESECRET";
+// The request header in which the app's own loads of local pages carry the secret (so it
+// never is in a page's address, history, Referer or text); the reply sets the cookie.
+inline constexpr const char* kvxPageSecretHeader = "X-KVX-Page-Secret";
 // The most failed page loads a server keeps; later ones are not recorded.
 inline constexpr size_t kvxFailedURLLimit = 64;
 
@@ -99,7 +103,7 @@ std::string kvxAddLocalPageSecret(std::string_view url);
 // listens on. Text tests ("contains localhost:") are not enough: "localhost:1@evil.example"
 // and "localhost.evil.example" are other hosts.
 bool kvxIsLocalPageURL(std::string_view url);
-// Whether the URL's host is "localhost" (or a name under it), at any port and scheme: the
-// host the secret cookie is bound to. Cookies ignore ports, so the web view goes to such a
-// host only when it is a local page.
+// Whether the URL names this machine in any spelling a browser reads so (localhost and names
+// under it, 127/8, 0/8, ::1, numeric IPv4 forms, "\" and user-info tricks), at any port and
+// scheme. Cookies ignore ports, so the web views go to such a host only for a local page.
 bool kvxNamesLocalHost(std::string_view url);

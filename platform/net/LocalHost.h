@@ -1,0 +1,32 @@
+#pragma once
+// Which addresses name this machine, read as a browser reads them. A page's link text and
+// the address the web engine loads can differ ("http://localhost:1\@127.0.0.1:2/" is host
+// 127.0.0.1 to a strict URL parser but localhost to a browser), so checks that keep pages
+// away from local servers decide on the browser's reading: tabs and newlines dropped, "\"
+// as "/" in http(s), the last "@" of the authority ending the user info, the host
+// percent-decoded and lower-cased, a trailing dot ignored, IPv4 in any of its numeric
+// forms (2130706433, 0x7f.1, 0177.0.0.1), IPv6 in brackets.
+//
+// Names that resolve to this machine through DNS ("127.0.0.1.nip.example") are not seen
+// here: the local servers take only requests whose Host is their own name.
+//
+//   if (net::namesLocalHost("http://0x7f000001:8080/")) refuse();
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+// The host a browser takes from the URL (decoded, lower case, brackets of IPv6 kept off,
+// trailing dots dropped); nullopt when the URL has no authority.
+std::optional<std::string> browserHostOf(std::string_view url);
+// "scheme://host:port" as a browser reads it (default ports filled in, IPv4 in dotted
+// decimal); nullopt without a host. Two URLs of one origin give the same text.
+std::optional<std::string> browserOriginOf(std::string_view url);
+// "localhost" and names under it, the loopback names of the system's hosts file, 127/8,
+// 0/8, ::1, :: and IPv4-mapped forms of those; IPv4 written in any numeric form.
+bool isLocalHostName(std::string_view host);
+// Whether the URL's host (as a browser reads it) is this machine, at any port and scheme.
+bool namesLocalHost(std::string_view url);
+
+}  // namespace net
