@@ -89,6 +89,11 @@ inline std::string jqimHttpRefusal(const std::string& text, const std::string& e
   return *ns::toJson(ns::Value(reply)).text;
 }
 
+// That scripted reply ({"json": ...}), kept back while the test holds name (JQIMHttpSim::hold).
+inline std::string jqimHttpHeld(const std::string& name, const std::string& reply) {
+  return "{\"hold\": \"" + name + "\", " + reply.substr(reply.find('{') + 1);
+}
+
 class JQIMHttpSim {
  public:
   static JQIMHttpSim& shared() {
