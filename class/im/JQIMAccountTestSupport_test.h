@@ -28,6 +28,7 @@
 #include "foundation/NotificationCenter.h"
 #include "graphics/Context.h"
 #include "kits/Camera.h"
+#include "net/HttpClient.h"
 #include "ui/ImagePickerController.h"
 #include "ui/TestDriver.h"
 #include "ui/UserNotificationSettings.h"
@@ -144,6 +145,11 @@ class AccountScreenTest : public ::testing::Test {
           return pred();
         },
         std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+  }
+  // Pumps until every HTTP request out has ended and its answer was handled (or dropped):
+  // what a check that an answer changed nothing waits for.
+  bool waitForAnswers() {
+    return waitFor([] { return net::HttpClient::shared().runningCount() == 0; });
   }
   template <class T>
   std::shared_ptr<T> push(std::shared_ptr<T> vc) {

@@ -125,6 +125,8 @@ TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
   ASSERT_NE(driver().findByText("手机联系人"), nullptr);
   ASSERT_NE(driver().findByText("扫一扫"), nullptr);
   ASSERT_NE(driver().findByText("我的二维码"), nullptr);
+  // The head is kept back until the card without it has been taken.
+  auto held = sim->hold("head");
   vc->showQRCode();
   driver().advance(0.3);
   EXPECT_NEAR(vc->qrview()->alpha(), 1, 1e-6);
@@ -135,6 +137,7 @@ TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
   ASSERT_TRUE(showsText("扫一扫上面的二维码图案，加我好友"));
   // The downloaded head becomes the logo.
   auto first = vc->qrImageView()->image();
+  held.release();
   ASSERT_TRUE(waitFor([&] { return vc->qrImageView()->image() != first; }));
   writePng("im-friend-add-qr-card");
   const std::string png = cardPng(vc->qrImageView()->image(), "card");
