@@ -120,6 +120,8 @@ class AccountScreenTest : public ::testing::Test {
   // More configuration items for a test set.
   virtual std::string extraConfig() const { return {}; }
   void TearDown() override {
+    // An answer still out reaches this case's store, never the next case's.
+    waitForAnswers();
     if (im) im->loginOut();
     JQIMEngineServices::install(nullptr);
     xmpp::XMPPStream::resetReachabilityProbe();
