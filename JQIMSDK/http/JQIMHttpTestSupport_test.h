@@ -89,12 +89,9 @@ inline std::string jqimHttpRefusal(const std::string& text, const std::string& e
   return *ns::toJson(ns::Value(reply)).text;
 }
 
-// A scripted reply the server keeps back while the hold of that name lives (JQIMHttpSim::hold).
-inline std::string jqimHttpHeld(const std::string& reply, const std::string& hold) {
-  auto parsed = ns::parseJson(reply);
-  ns::Dictionary d = parsed.value && parsed.value->isDictionary() ? parsed.value->dictionary() : ns::Dictionary{};
-  d.set("hold", hold);
-  return *ns::toJson(ns::Value(d)).text;
+// That scripted reply ({"json": ...}), kept back while the test holds name (JQIMHttpSim::hold).
+inline std::string jqimHttpHeld(const std::string& name, const std::string& reply) {
+  return "{\"hold\": \"" + name + "\", " + reply.substr(reply.find('{') + 1);
 }
 
 class JQIMHttpSim {

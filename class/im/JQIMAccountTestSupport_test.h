@@ -28,6 +28,7 @@
 #include "foundation/NotificationCenter.h"
 #include "graphics/Context.h"
 #include "kits/Camera.h"
+#include "net/HttpClient.h"
 #include "ui/ImagePickerController.h"
 #include "ui/TestDriver.h"
 #include "ui/UserNotificationSettings.h"
@@ -121,6 +122,8 @@ class AccountScreenTest : public ::testing::Test {
   // More configuration items for a test set.
   virtual std::string extraConfig() const { return {}; }
   void TearDown() override {
+    // An answer still out reaches this case's store, never the next case's.
+    waitForAnswers();
     if (im) im->loginOut();
     JQIMEngineServices::install(nullptr);
     xmpp::XMPPStream::resetReachabilityProbe();
@@ -146,6 +149,11 @@ class AccountScreenTest : public ::testing::Test {
           return pred();
         },
         std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+  }
+  // Pumps until every HTTP request out has ended and its answer was handled (or dropped):
+  // what a check that an answer changed nothing waits for.
+  bool waitForAnswers() {
+    return waitFor([] { return net::HttpClient::shared().runningCount() == 0; });
   }
   template <class T>
   std::shared_ptr<T> push(std::shared_ptr<T> vc) {

@@ -33,13 +33,8 @@ std::string labelsJson(const std::vector<std::tuple<std::string, int, int>>& lab
   return *ns::toJson(ns::Value(a)).text;
 }
 
-// A reply of one row, after a pause.
-std::string delayedReply(const ns::Dictionary& row, double seconds) {
-  return *ns::toJson(ns::Value(ns::Dictionary{
-                         {"delay", seconds},
-                         {"json", ns::Dictionary{{"error_no", "0"}, {"error_info", ""}, {"results", ns::Array{row}}}}}))
-              .text;
-}
+// A reply of one row, kept back while the test holds "card".
+std::string heldCardReply(const ns::Dictionary& row) { return jqimHttpHeld("card", jqimHttpReply(ns::Array{row})); }
 
 const ns::Dictionary kAdviser{{"uniquetype", "2"},       {"name", "李顾问"},        {"likenum", "12"},
                               {"adviserdept", "上海营业部"}, {"education", "硕士"},     {"telephone", "021-6888 8888"},
@@ -96,7 +91,8 @@ class JQIMContactCardScreenTest : public jqimat::AccountScreenTest {
 
 TEST_F(JQIMContactCardScreenTest, AnAdviserShowsTheTemporaryCardThenTheServersWithTags) {
   login();
-  sim->script("{\"1003120\": " + delayedReply(kAdviser, 1) + "}");
+  auto held = sim->hold("card");
+  sim->script("{\"1003120\": " + heldCardReply(kAdviser) + "}");
   auto vc = std::make_shared<JQIMPersonalInfomationController>();
   vc->setUser(bob());
   push(vc);
@@ -105,6 +101,7 @@ TEST_F(JQIMContactCardScreenTest, AnAdviserShowsTheTemporaryCardThenTheServersWi
   EXPECT_EQ(vc->friendCard()->name, "Bob Li");
   EXPECT_EQ(vc->friendCard()->uniquetype, 0);
   EXPECT_TRUE(showsText("Bob Li"));
+  held.release();
   ASSERT_TRUE(waitFor([&] { return vc->friendCard()->uniquetype == 2; }));
   driver().advance(1);
   auto asked = calls("1003120");

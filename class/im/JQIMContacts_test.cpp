@@ -117,7 +117,7 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
                            ns::Dictionary{{"id", "12"}, {"subBztype", "news1"}, {"cnick_name", "资讯速递"}, {"state", "1"}},
                            ns::Dictionary{{"id", "13"}, {"subBztype", "sys1"}, {"cnick_name", "系统消息"}}}) +
               ", \"1102894\": [" + jqimHttpReply({}) + ", " + jqimHttpReply({}) + ", " +
-              jqimHttpHeld(jqimHttpRefusal("设置失败，请稍后再试"), "refusal") + "]}");
+              jqimHttpHeld("refusal", jqimHttpRefusal("设置失败，请稍后再试")) + "]}");
   auto screen = push(std::make_shared<JQFriendListSetViewController>());
   auto list = screen->friendlistsetview();
   ASSERT_TRUE(waitFor([&] { return list->userData().size() == 3; }));
@@ -154,11 +154,13 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
   ASSERT_TRUE(waitFor([&] { return calls("1102894").size() == 2; }));
   EXPECT_EQ(calls("1102894")[1].fields()["state"], "0");
   ASSERT_TRUE(waitFor([&] { return store->queryAHisUserByUserId("adv1")->isAcceptPush(); }));
-  // A refusal: the switch goes back, the server's text shows, nothing is stored.
+  // A refusal: the switch goes back, the server's text shows, nothing is stored. The refusal
+  // is kept back while the switch is checked.
   auto held = sim->hold("refusal");
   driver().tap(cell(1)->accept().get());
   EXPECT_TRUE(cell(1)->accept()->isOn());
   ASSERT_TRUE(waitFor([&] { return calls("1102894").size() == 3; }));
+  EXPECT_TRUE(cell(1)->accept()->isOn());
   held.release();
   ASSERT_TRUE(waitFor([&] { return !cell(1)->accept()->isOn(); }));
   EXPECT_TRUE(showsText("设置失败，请稍后再试"));
@@ -176,7 +178,7 @@ TEST_F(ContactsTest, NoRemindRowsShowTheHeadingOnly) {
     sim->script("{\"1102896\": " + reply + "}");
     auto screen = push(std::make_shared<JQFriendListSetViewController>());
     ASSERT_TRUE(waitFor([&] { return !calls("1102896").empty(); }));
-    waitFor([] { return false; }, 0.3);
+    ASSERT_TRUE(waitForAnswers());
     EXPECT_TRUE(screen->friendlistsetview()->userData().empty());
     EXPECT_EQ(screen->friendlistsetview()->tableview()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(showsText("消息提醒设置"));
@@ -193,13 +195,14 @@ TEST_F(ContactsTest, GroupsLoadOpenCloseAndKeepTheirStatePerUser) {
   login();
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(), "aliceJQIMPacketListExist");
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(), "aliceJQIMPacketStatus");
-  // The first answer comes late: the loading layer shows until then.
-  sim->script("{\"1003026\": [{\"delay\": 0.6, \"json\": " + groupsReply().substr(8, groupsReply().size() - 9) +
-              "}, " + groupsReply() + "]}");
+  // The first answer is kept back: the loading layer shows until it comes.
+  auto held = sim->hold("groups");
+  sim->script("{\"1003026\": [" + jqimHttpHeld("groups", groupsReply()) + ", " + groupsReply() + "]}");
   auto list = openGroups();
   ASSERT_TRUE(list);
   EXPECT_EQ(list->navigationItem()->title, "好友");
   EXPECT_TRUE(list->layerUtils()->isShowing());
+  held.release();
   ASSERT_TRUE(waitFor([&] { return list->packetListView()->dataGroups().size() == 2; }));
   EXPECT_FALSE(list->layerUtils()->isShowing());
   EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->boolForKey("aliceJQIMPacketListExist"));
@@ -265,7 +268,8 @@ TEST_F(ContactsTest, GroupsLoadOpenCloseAndKeepTheirStatePerUser) {
 TEST_F(ContactsTest, ARefusedFetchKeepsTheListAndShowsTheLoadingAgainNextTime) {
   login();
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(), "aliceJQIMPacketListExist");
-  sim->script("{\"1003026\": [" + jqimHttpRefusal("好友分组查询失败") + ", {\"delay\": 1.5, \"json\": {\"error_no\": \"-1\"}}]}");
+  sim->script("{\"1003026\": [" + jqimHttpRefusal("好友分组查询失败") + ", " +
+              jqimHttpHeld("groups", "{\"json\": {\"error_no\": \"-1\"}}") + "]}");
   auto list = openGroups();
   ASSERT_TRUE(waitFor([&] { return !calls("1003026").empty(); }));
   ASSERT_TRUE(waitFor([&] { return showsText("好友分组查询失败"); }));
@@ -274,6 +278,8 @@ TEST_F(ContactsTest, ARefusedFetchKeepsTheListAndShowsTheLoadingAgainNextTime) {
   EXPECT_TRUE(list->packetListView()->dataGroups().empty());
   nav->popToRootViewControllerAnimated(false);
   driver().advance(3);
+  // The second answer is kept back while the loading layer is checked.
+  auto held = sim->hold("groups");
   auto again = openGroups();
   EXPECT_TRUE(again->layerUtils()->isShowing());
 }
@@ -450,13 +456,15 @@ TEST_F(ManageTest, AddingDeletingAndMovingGroups) {
   EXPECT_EQ(view->addAlert()->textFieldAtIndex(0)->placeholder(), "分组名");
   view->addAlert()->textFieldAtIndex(0)->setText("   ");
   view->addAlert()->pressButtonAtIndex(1);
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(waitForAnswers());
   EXPECT_TRUE(calls("1003021").empty());
   driver().tap(driver().findByText("添加分组"));
   driver().settle();
   view->addAlert()->textFieldAtIndex(0)->setText("同窗");
   view->addAlert()->pressButtonAtIndex(1);
   ASSERT_TRUE(waitFor([&] { return view->friendGroups().size() == 4; }));
+  // The blank name asked nothing before it.
+  ASSERT_EQ(calls("1003021").size(), 1u);
   EXPECT_EQ(calls("1003021").at(0).fields()["groupname"], "同窗");
   EXPECT_EQ(view->friendGroups().back()->groupId(), "g9");
   EXPECT_EQ(rowText(*view, 3), "同窗");
@@ -506,13 +514,16 @@ TEST_F(ManageTest, DoneSendsRenamesAndTheOrderAndClosesAfterTheLastReply) {
   driver().type(field(1).get(), " ");
   EXPECT_EQ(manage->userGroupDic().at("g2"), " ");
   ASSERT_TRUE(view->tableView()->userMoveRow({0, 2}, {0, 0}));
-  // The order's reply comes late, and one rename is refused.
-  sim->script("{\"1003022\": " + jqimHttpRefusal("分组名已存在") + ", \"1003038\": {\"delay\": 0.8, \"json\": {\"error_no\": \"0\"}}}");
+  // The order's reply is kept back, and one rename is refused.
+  auto held = sim->hold("order");
+  sim->script("{\"1003022\": " + jqimHttpRefusal("分组名已存在") + ", \"1003038\": " +
+              jqimHttpHeld("order", "{\"json\": {\"error_no\": \"0\"}}") + "}");
   driver().tap(driver().findByText("完成"));
   ASSERT_TRUE(waitFor([&] { return !calls("1003022").empty() && !calls("1003038").empty(); }));
   ASSERT_TRUE(waitFor([&] { return manage->pendingReplies() == 1; }));
   EXPECT_TRUE(showsText("分组名已存在"));
   EXPECT_TRUE(shown(manage));
+  held.release();
   ASSERT_TRUE(waitFor([&] { return manage->pendingReplies() == 0; }));
   driver().advance(1);
   EXPECT_FALSE(shown(manage));

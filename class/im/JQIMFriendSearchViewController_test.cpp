@@ -9,12 +9,22 @@
 #include "JQIMFriendAddViewController.h"
 #include "JQIMScreens.h"
 #include "JQTestBundle.h"
+#include "XMPPStream.h"
 #include "kvx_test_process.h"
 #include "ui/TestSupport_test.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
 namespace {
+
+// Counts the search forms the client sent.
+class SearchFormCounter : public xmpp::XMPPStreamDelegate {
+ public:
+  void xmppStreamDidSendIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq) override {
+    if (iq && iq->XMLString().find("jabber:iq:search") != std::string::npos) ++forms;
+  }
+  int forms = 0;
+};
 
 class FriendSearchImsimTest : public ::testing::Test {
  protected:
@@ -69,15 +79,19 @@ TEST_F(FriendSearchImsimTest, TheFormGoesOutOnTheButtonAndTheAccountsAreListed) 
   auto results = vc->searchViewResultCtl();
   auto bar = vc->searchBar();
   results->searchBarShouldBeginEditing(*bar);
+  auto sent = std::make_shared<SearchFormCounter>();
+  im->xmppStream()->addDelegate(sent, gcd::mainQueue());
   bar->setText("da");
   results->textDidChange(*bar, "da");
-  // Typing asks nothing: no answer comes.
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(results->resultSource().empty());
   results->searchBarSearchButtonClicked(*bar);
   EXPECT_TRUE(results->layerUtils()->isShowing());
   ASSERT_TRUE(waitFor([&] { return results->resultSource().size() == 2; }));
   EXPECT_FALSE(results->layerUtils()->isShowing());
+  // Typing asked nothing: the button's form was the only one.
+  ASSERT_TRUE(waitFor([&] { return sent->forms >= 1; }));
+  EXPECT_EQ(sent->forms, 1);
+  im->xmppStream()->removeDelegate(sent.get());
   auto first = std::dynamic_pointer_cast<JQIMUser>(results->resultSource()[0]);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->userID(), "dan");

@@ -26,10 +26,10 @@ ns::Dictionary detailRow(const std::string& id, const std::string& description, 
                         {"verify", verify ? "1" : "0"}};
 }
 
-std::string detailReply(const ns::Dictionary& row, double delay = 0) {
-  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", "0"}, {"error_info", ""}, {"results", ns::Array{row}}}}};
-  if (delay > 0) reply.set("delay", delay);
-  return *ns::toJson(ns::Value(reply)).text;
+// The details' answer; kept back while the test holds "detail" when held.
+std::string detailReply(const ns::Dictionary& row, bool held = false) {
+  const std::string reply = jqimHttpReply(ns::Array{row});
+  return held ? jqimHttpHeld("detail", reply) : reply;
 }
 
 class JQIMGroupInfoTest : public GroupScreenTest {
@@ -62,7 +62,7 @@ TEST_F(JQIMGroupInfoTest, DetailsFromCacheThenServerTheDescriptionRowAndTheButto
   std::string description;
   for (int i = 0; i < 12; ++i) description += "长期持有优质公司，分享研究心得。";
   sim->script(R"({"1003019": [)" + detailReply(detailRow("g-pv", description, 200, 3, false)) + "," +
-              detailReply(detailRow("g-pv", "短简介", 200, 3, false), 1.0) + "]}");
+              detailReply(detailRow("g-pv", "短简介", 200, 3, false), true) + "]}");
   auto preview = openPreview("g-pv");
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->navigationItem()->title, "价值投资群");
@@ -89,13 +89,15 @@ TEST_F(JQIMGroupInfoTest, DetailsFromCacheThenServerTheDescriptionRowAndTheButto
   EXPECT_GT(open.r, 200);  // the theme's red (#E8483C)
   EXPECT_LT(open.g, 100);
 
-  // Opened again: the cached details at once, then the server's (held a second) alike.
+  // Opened again: the cached details at once, then the server's (kept back meanwhile) alike.
   nav->popViewControllerAnimated(false);
   driver().advance(1);
+  auto held = sim->hold("detail");
   auto again = openPreview("g-pv");
   ASSERT_TRUE(again);
   ASSERT_TRUE(waitFor([&] { return again->groupInfoView()->room() != nullptr; }));
   EXPECT_EQ(again->groupInfoView()->contentStr(), "空格" + description);
+  held.release();
   ASSERT_TRUE(waitFor([&] { return again->groupInfoView()->contentStr() == "空格短简介"; }));
   EXPECT_EQ(calls("1003019").size(), 2u);
   // A short description keeps the row at 55.

@@ -60,8 +60,9 @@ JQIMRoomRef group(const std::string& owner, int count, const std::string& id = "
 std::string json(const ns::Value& v) { return *ns::toJson(v).text; }
 
 // The 1003019 row of the group, as the service sends it.
+// Kept back while the test holds "detail" when held.
 std::string detailReply(const JQIMRoom& r, const std::string& errorNo = "0", const std::string& info = "",
-                        double delay = 0) {
+                        bool held = false) {
   ns::Dictionary row{{"id", r.roomId()},
                      {"name", r.roomName()},
                      {"owner", r.roomOwner()},
@@ -72,8 +73,7 @@ std::string detailReply(const JQIMRoom& r, const std::string& errorNo = "0", con
                      {"verify", r.isNeedVerify() ? "1" : "0"}};
   ns::Dictionary reply{
       {"json", ns::Dictionary{{"error_no", errorNo}, {"error_info", info}, {"results", ns::Array{ns::Value(row)}}}}};
-  if (delay > 0) reply.set("delay", delay);
-  return json(ns::Value(reply));
+  return held ? jqimHttpHeld("detail", json(ns::Value(reply))) : json(ns::Value(reply));
 }
 
 std::string answer(const std::string& errorNo, const std::string& info) {
@@ -220,12 +220,14 @@ TEST_F(JQIMGroupScreensTest, DrawsTheKeptAnswerThenTheServersAndAFailureLeavesIt
   // The same request again: the kept answer draws at once, the server's (now 4 members)
   // redraws.
   auto bigger = group("alice", 4);
-  // The server takes a second, so the kept answer shows first.
-  sim->script("{\"1003019\": " + detailReply(*bigger, "0", "", 1) + "}");
+  // The server's answer is kept back while the kept answer is checked.
+  auto held = sim->hold("detail");
+  sim->script("{\"1003019\": " + detailReply(*bigger, "0", "", true) + "}");
   auto info = std::make_shared<JQIMGroupInformationController>();
   info->setRoom(room);
   push(info);
   EXPECT_EQ(info->groupDetailView()->dataSource().size(), 5u);
+  held.release();
   ASSERT_TRUE(waitFor([&] { return info->groupDetailView()->dataSource().size() == 6; }));
   writePng("group-info-owner");
   nav->popViewControllerAnimated(false);

@@ -19,17 +19,16 @@ namespace {
 
 using jqimgt::GroupScreenTest;
 
-// A page of n groups named prefix1..prefixn (the groups are the "data" of the last row).
-std::string page(const std::string& prefix, int n, double delay = 0) {
+// A page of n groups named prefix1..prefixn (the groups are the "data" of the last row);
+// kept back while the test holds "page" when held.
+std::string page(const std::string& prefix, int n, bool held = false) {
   ns::Array data;
   for (int i = 1; i <= n; ++i)
     data.push_back(ns::Dictionary{{"id", prefix + "-" + std::to_string(i)},
                                   {"name", prefix + std::to_string(i)},
                                   {"owner", "bob"}});
-  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", "0"}, {"error_info", ""},
-                                               {"results", ns::Array{ns::Dictionary{{"data", data}}}}}}};
-  if (delay > 0) reply.set("delay", delay);
-  return *ns::toJson(ns::Value(reply)).text;
+  const std::string reply = jqimHttpReply(ns::Array{ns::Dictionary{{"data", data}}});
+  return held ? jqimHttpHeld("page", reply) : reply;
 }
 
 std::string failure(const std::string& text) {
@@ -131,15 +130,18 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
       {"a failed first page shows its text", {failure("服务繁忙")},
        [this] { ASSERT_TRUE(answered(1)); }, {}, 1, "服务繁忙"},
       {"a later page after a new search only ends the footer",
-       {page("甲", 15), page("乙", 15, 1.5), page("丙", 2)},
+       {page("甲", 15), page("乙", 15, true), page("丙", 2)},
        [this] {
          ASSERT_TRUE(answered(1));
+         auto held = sim->hold("page");
          pullUp(*search->resultTableView());
          ASSERT_TRUE(waitFor([&] { return asked().size() == 2; }));
          searchFor("丙");
          ASSERT_TRUE(waitFor([&] { return shown().size() == 2; }));
          // The held page 2 of the unfiltered list comes now, and is dropped.
+         held.release();
          ASSERT_TRUE(answered(3));
+         ASSERT_TRUE(waitForAnswers());
        },
        {"丙1", "丙2"}, 1, nullptr},
       {"a failed third page leaves page 2 and the next pull asks for 3 again",
@@ -159,15 +161,18 @@ TEST_F(JQIMGroupSearchTest, TheAnswerRules) {
        },
        {}, 3, nullptr},
       {"a late first page of an earlier keyword is dropped",
-       {page("甲", 15), page("旧", 3, 1.5), page("新", 2)},
+       {page("甲", 15), page("旧", 3, true), page("新", 2)},
        [this] {
          ASSERT_TRUE(answered(1));
+         auto held = sim->hold("page");
          searchFor("旧");
          ASSERT_TRUE(waitFor([&] { return asked().size() == 2; }));
          searchFor("新");
          ASSERT_TRUE(answered(3));
+         ASSERT_TRUE(waitFor([&] { return shown().size() == 2; }));
          EXPECT_EQ(asked()[2].fields()["keyword"], "新");
          // Until the held answer has come too.
+         held.release();
          ASSERT_TRUE(waitFor([&] {
            auto svc = std::dynamic_pointer_cast<JQIMRoomService>(im->roomImpl()->roomService());
            return svc && svc->netHelper()->pendingCount() == 0;

@@ -115,9 +115,10 @@ class JQIMOfficalDetailEngineTest : public ::testing::Test {
     ns::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
   }
   void TearDown() override { ns::setLogSink(nullptr); }
-  std::string page(const std::string& title, double delay = 0) {
+  // A page of the server; kept back while the test holds "page" when held.
+  std::string page(const std::string& title, bool held = false) {
     std::string url = sim->base() + "/page/p?title=" + ns::percentEncode(title, "");
-    if (delay > 0) url += "&delay=" + std::to_string(delay);
+    if (held) url += "&hold=page";
     return url;
   }
   std::shared_ptr<JQIMOfficalDetailViewController> open(const std::function<void(JQIMOfficalDetailViewController&)>& set) {
@@ -157,15 +158,17 @@ TEST_F(JQIMOfficalDetailEngineTest, AutoTitlesAreCutBeyondTenCharactersAndTheBar
   const std::vector<Case> cases = {{"一二三四五六七八九十一", "一二三四五六七八九…"},
                                    {"一二三四五六七八九十", "一二三四五六七八九十"}};
   for (const auto& c : cases) {
+    auto held = sim->hold("page");
     auto d = open([&](JQIMOfficalDetailViewController& v) {
       v.setIsAutoTitle(true);
-      v.setItem(item(page(c.pageTitle, 0.5), "标题"));
+      v.setItem(item(page(c.pageTitle, true), "标题"));
     });
     ASSERT_TRUE(d);
     // While the page is held: the bar at 0.7 under the title of the item.
     EXPECT_NEAR(d->progressView()->progress(), 0.7, 1e-9) << c.pageTitle;
     EXPECT_TRUE(d->progressView()->superviewPtr());
     EXPECT_EQ(d->title(), "标题");
+    held.release();
     ASSERT_TRUE(loaded(*d)) << c.pageTitle;
     EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
     ASSERT_TRUE(web::WebView::waitFor(

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,8 +262,8 @@ TEST_F(JQIMOfficalInfoTest, EnteringReturnsToTheOpeningChatOrPushesOne) {
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
   // The chat goes while the engine it listens to is still there.
   // Its history request answered first: a request still pending at the end holds its caller.
-  waitFor([&] { return !calls("1003041").empty(); }, 3);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(waitFor([&] { return !calls("1003041").empty(); }));
+  ASSERT_TRUE(waitForAnswers());
   nav->popToRootViewControllerAnimated(false);
   driver().advance(1);
 }
@@ -399,9 +398,9 @@ TEST_F(JQIMOfficalSearchTest, ALatePageAfterANewSearchIsDropped) {
   login();
   auto s = open();
   ASSERT_TRUE(s);
-  sim->script("{\"1003005\": [" + jqimHttpReply(page(1, 15)) + ", {\"delay\": 2, \"json\": " +
-              ns::toJson(ns::parseJson(jqimHttpReply(page(16, 15))).value->operator[]("json")).text.value_or("{}") + "}, " +
-              jqimHttpReply(page(100, 2)) + "]}");
+  auto held = sim->hold("page2");
+  sim->script("{\"1003005\": [" + jqimHttpReply(page(1, 15)) + ", " + jqimHttpHeld("page2", jqimHttpReply(page(16, 15))) +
+              ", " + jqimHttpReply(page(100, 2)) + "]}");
   search(*s, "a");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 15; }));
   pullUp(*s);
@@ -409,7 +408,8 @@ TEST_F(JQIMOfficalSearchTest, ALatePageAfterANewSearchIsDropped) {
   search(*s, "b");
   ASSERT_TRUE(waitFor([&] { return s->dataSource().size() == 2; }));
   // The held page 2 comes after the new first page and is dropped.
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(2500));
+  held.release();
+  ASSERT_TRUE(waitForAnswers());
   driver().settle();
   EXPECT_EQ(s->dataSource().size(), 2u);
   EXPECT_EQ(s->dataSource()[0]->userID(), "off100");
@@ -509,8 +509,8 @@ TEST_F(JQIMOfficalListTest, StoredAccountsByLetterAndATapOpensTheChat) {
   EXPECT_EQ(chat->user()->userID(), "kvxnews");
   EXPECT_EQ(view.selectUser()->userID(), "kvxnews");
   // Its history request answered first: a request still pending at the end holds its caller.
-  waitFor([&] { return !calls("1003041").empty(); }, 3);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(waitFor([&] { return !calls("1003041").empty(); }));
+  ASSERT_TRUE(waitForAnswers());
   nav->popToRootViewControllerAnimated(false);
   driver().advance(1);
 }
@@ -529,8 +529,8 @@ TEST_F(JQIMOfficalListTest, SearchInTheStoreAndPlusOpensTheServersSearch) {
   driver().advance(1);
   ASSERT_TRUE(std::dynamic_pointer_cast<JQIMChatViewController>(nav->topViewController()));
   // Its history request answered first: a request still pending at the end holds its caller.
-  waitFor([&] { return !calls("1003041").empty(); }, 3);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(waitFor([&] { return !calls("1003041").empty(); }));
+  ASSERT_TRUE(waitForAnswers());
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   ASSERT_TRUE(list->navigationItem()->rightBarButtonItem());

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "JQIMRoomChatViewController.h"
 #include "JQIMToolBar.h"
 #include "kvxSelector.h"
+#include "net/HttpClient.h"
 
 namespace {
 
@@ -24,12 +24,10 @@ ns::Dictionary member(const std::string& id, const std::string& nick) {
   return ns::Dictionary{{"username", id}, {"nickname", nick}, {"thumbpic", ""}};
 }
 
-std::string membersReply(const ns::Array& members, double delay = 0) {
-  ns::Dictionary reply{{"json", ns::Dictionary{{"error_no", "0"},
-                                               {"error_info", ""},
-                                               {"results", ns::Array{ns::Dictionary{{"data", members}}}}}}};
-  if (delay > 0) reply.set("delay", delay);
-  return *ns::toJson(ns::Value(reply)).text;
+// The members' answer; kept back while the test holds "members" when held.
+std::string membersReply(const ns::Array& members, bool held = false) {
+  const std::string reply = jqimHttpReply(ns::Array{ns::Dictionary{{"data", members}}});
+  return held ? jqimHttpHeld("members", reply) : reply;
 }
 
 JQIMRoomRef group(const std::string& id) {
@@ -54,10 +52,6 @@ class JQIMRemindTest : public AccountScreenTest {
     for (auto& u : users) out.push_back(u->nickName());
     return out;
   }
-  void settleFor(int ms) {
-    gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(ms));
-    driver().settle();
-  }
 };
 
 TEST_F(JQIMRemindTest, TheMembersButTheUserFromTheKeptAndTheServersAnswer) {
@@ -65,7 +59,7 @@ TEST_F(JQIMRemindTest, TheMembersButTheUserFromTheKeptAndTheServersAnswer) {
   const ns::Array first{member("alice", "小艾"), member("zhang3", "张三"), member("adviser01", "投资顾问王明")};
   ns::Array second = first;
   second.push_back(member("lisi", "李四"));
-  sim->script("{\"1003036\": [" + membersReply(first) + ", " + membersReply(second, 1) + "]}");
+  sim->script("{\"1003036\": [" + membersReply(first) + ", " + membersReply(second, true) + "]}");
   auto picker = open(group("g-kept"));
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->navigationItem()->title, "选择成员");
@@ -83,8 +77,12 @@ TEST_F(JQIMRemindTest, TheMembersButTheUserFromTheKeptAndTheServersAnswer) {
   driver().advance(1);
 
   // Again: the kept answer at once, then the server's.
+  auto held = sim->hold("members");
   auto again = open(group("g-kept"));
-  ASSERT_TRUE(waitFor([&] { return again->dataSource().size() == 2; }, 0.8));
+  ASSERT_TRUE(waitFor([&] { return again->dataSource().size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return calls("1003036").size() == 2; }));
+  EXPECT_EQ(again->dataSource().size(), 2u);
+  held.release();
   ASSERT_TRUE(waitFor([&] { return again->dataSource().size() == 3; }));
   ASSERT_TRUE(waitFor([&] { return again->remindListView()->footLabel()->text() == "3位联系人"; }));
   EXPECT_FALSE(again->layerUtils()->isShowing());
@@ -100,7 +98,8 @@ TEST_F(JQIMRemindTest, OnlyTheUserShowsNobody) {
 
 TEST_F(JQIMRemindTest, AHeldAnswerAfterLeavingReachesNothing) {
   login();
-  sim->script("{\"1003036\": " + membersReply(ns::Array{member("zhang3", "张三")}, 1) + "}");
+  auto held = sim->hold("members");
+  sim->script("{\"1003036\": " + membersReply(ns::Array{member("zhang3", "张三")}, true) + "}");
   auto picker = open(group("g-held"));
   ASSERT_TRUE(picker);
   EXPECT_TRUE(picker->layerUtils()->isShowing());
@@ -108,7 +107,9 @@ TEST_F(JQIMRemindTest, AHeldAnswerAfterLeavingReachesNothing) {
   nav->popViewControllerAnimated(false);
   driver().advance(1);
   EXPECT_FALSE(picker->layerUtils()->isShowing());
-  settleFor(1500);
+  held.release();
+  ASSERT_TRUE(waitForAnswers());
+  driver().settle();
   EXPECT_TRUE(picker->dataSource().empty());
   EXPECT_EQ(picker->remindListView()->footLabel()->text(), "");
 }
@@ -159,7 +160,12 @@ class JQIMRemindChainTest : public JQIMRemindTest {
   // The picker on top with its members.
   std::shared_ptr<JQIMRemindListViewCtrl> picker() {
     auto p = std::dynamic_pointer_cast<JQIMRemindListViewCtrl>(nav->topViewController());
-    if (p) waitFor([&] { return p->dataSource().size() == 2 && !p->remindListView()->dataList().empty(); });
+    // The server's answer too, not only a kept one: no answer arrives in the middle of a case.
+    if (p)
+      waitFor([&] {
+        return p->dataSource().size() == 2 && !p->remindListView()->dataList().empty() &&
+               net::HttpClient::shared().runningCount() == 0;
+      });
     return p;
   }
   void pick(JQIMRemindListViewCtrl& p, const std::string& id) {

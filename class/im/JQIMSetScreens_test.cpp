@@ -91,7 +91,7 @@ TEST_F(JQIMSetScreensTest, TheVersionRowByTheAnswer) {
     if (std::string(c.title) != "当前版本号") {
       ASSERT_TRUE(waitFor([&] { return set->versionModel() != nullptr; }));
     }
-    waitFor([] { return false; }, 0.2);
+    ASSERT_TRUE(waitForAnswers());
     EXPECT_EQ(cellAt(*set, 2, 0)->titleLabel()->text(), c.title);
     EXPECT_EQ(set->newVersion() > 9, c.isNew);
     if (c.isNew) {
@@ -218,7 +218,7 @@ TEST_F(JQIMSetScreensTest, FeedbackSendsOnlyText) {
   auto feedback = push(std::make_shared<JQIMFeedBackController>());
   EXPECT_EQ(feedback->navigationItem()->title, "意见反馈");
   feedback->sendFeedBack();
-  waitFor([] { return false; }, 0.3);
+  ASSERT_TRUE(waitForAnswers());
   EXPECT_TRUE(calls("1003015").empty());
   feedback->textView()->setText("行情刷新太慢");
   writePng("im_feedback");

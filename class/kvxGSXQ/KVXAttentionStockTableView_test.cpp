@@ -7,6 +7,7 @@
 #include "kvxThemeColor.h"
 #include "kvxUserData.h"
 #include "kvxUserStockTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ struct FollowTableTest : UserStockFixture {
 TEST_F(FollowTableTest, NothingFollowedShowsThePlaceholderAndAsksNothing) {
   connect();
   auto t = show();
+  qvtest::SentActions sent;
   t->startRequests(true);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent.count(60), 0u);
   EXPECT_EQ(sim.requestCount(60), 0u);
   ASSERT_TRUE(t->pEmptyAView);
   EXPECT_FALSE(t->pEmptyAView->isHidden());

@@ -1,5 +1,6 @@
 #include "kvxCheckServerListView.h"
 
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -13,10 +14,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A loopback peer that answers the probe with an empty frame after its own delay, or
-// never (delay < 0). The delay is the peer's, on its own thread.
-std::unique_ptr<net::testing::LoopbackServer> speedPeer(int delayMs) {
-  return std::make_unique<net::testing::LoopbackServer>([delayMs](int fd) {
+// What a peer's answer waits for besides its delay: the test opens it once the answers that
+// must come first have been counted, so the order of the measured times never rests on how
+// busy the machine is. A peer gives up waiting after 20 s.
+class SpeedGate {
+ public:
+  void open() {
+    if (!opened_) promise_.set_value();
+    opened_ = true;
+  }
+  std::shared_future<void> future() const { return future_; }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> future_ = promise_.get_future().share();
+  bool opened_ = false;
+};
+
+// A loopback peer that answers the probe with an empty frame after its own delay (and the
+// gate, when given), or never (delay < 0). The delay is the peer's, on its own thread.
+std::unique_ptr<net::testing::LoopbackServer> speedPeer(int delayMs, std::shared_future<void> gate = {}) {
+  return std::make_unique<net::testing::LoopbackServer>([delayMs, gate](int fd) {
     char buf[16];
     size_t got = 0;
     while (got < 8 && net::testing::waitReadable(fd, 5000)) {
@@ -26,6 +44,7 @@ std::unique_ptr<net::testing::LoopbackServer> speedPeer(int delayMs) {
     }
     if (delayMs >= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      if (gate.valid()) gate.wait_for(std::chrono::seconds(20));
       const unsigned char empty[6] = {0xDD, 0x07, 0, 0, 0, 0};
       net::testing::sendAll(fd, empty, sizeof empty);
     }
@@ -70,7 +89,9 @@ struct SpeedTest : systest::RouterFixture {
 TEST_F(SpeedTest, TheListIsSortedFastestFirstWithSilentAndFailedLast) {
   kvxsim::Server sim;
   ASSERT_TRUE(sim.start());
-  auto slow = speedPeer(120), fast = speedPeer(45), silent = speedPeer(-1);
+  // The simulator answers first, then the 45 ms peer, then the 120 ms one.
+  SpeedGate afterSim, afterFast;
+  auto slow = speedPeer(120, afterFast.future()), fast = speedPeer(45, afterSim.future()), silent = speedPeer(-1);
   const std::string refused = "127.0.0.1:" + std::to_string(refusedPort());
   const std::string a120 = "127.0.0.1:" + std::to_string(slow->port()), a45 = "127.0.0.1:" + std::to_string(fast->port());
   const std::string aSilent = "127.0.0.1:" + std::to_string(silent->port());
@@ -81,7 +102,13 @@ TEST_F(SpeedTest, TheListIsSortedFastestFirstWithSilentAndFailedLast) {
   png("speedtest_waiting");
   view->OnButtonClick(*view->btnTest());
   const auto& rows = view->ayLabel();
-  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ended(*rows[0]) && ended(*rows[1]) && ended(*rows[3]) && ended(*rows[4]); }, 10s));
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ended(*rows[0]) && ended(*rows[4]); }, 10s));
+  EXPECT_FALSE(ended(*rows[3]));
+  afterSim.open();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ended(*rows[3]); }, 10s));
+  EXPECT_FALSE(ended(*rows[1]));
+  afterFast.open();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return ended(*rows[1]); }, 10s));
   EXPECT_FALSE(sorted);  // the silent row holds the run until its time-out
   EXPECT_EQ(rows[2]->labelinfo()->text(), "发送检测包");
   settle(kvxCheckServerListCell::kProbeTimeoutSeconds + 0.1);

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "dispatch/Queue.h"
+#include "kvx_test_queues.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Recorder : dev::LocationManagerDelegate {
   std::vector<dev::Location> fixes;
@@ -23,7 +20,8 @@ struct Recorder : dev::LocationManagerDelegate {
   }
 };
 
-void pump() { gcd::runMainLoopUntil([] { return false; }, 20ms); }
+// The reports are put on the main queue: all of them have arrived once it has caught up.
+void pump() { ASSERT_TRUE(kvx::testing::mainQueueCaughtUp()); }
 
 TEST(LocationManager, ReportsGoToUpdatingManagersOnly) {
   dev::LocationManager::resetForTests();

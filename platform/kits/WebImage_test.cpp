@@ -2,20 +2,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "Photos.h"
 #include "WebImage.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "graphics/Image.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
+#include "net/HttpClient.h"
 #include "net/TestServers.h"
 #include "testing/kvx_test_images.h"
 #include "ui/Controls.h"
@@ -24,21 +26,48 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A picture server on loopback: a red PNG, a slow blue one, a missing one, a text page and
-// an answer that announces more bytes than a picture may have.
+// A picture server on loopback: a red PNG, a blue one that the test can keep back, a missing
+// one, a text page and an answer that announces more bytes than a picture may have.
 class WitPictureServer {
  public:
   WitPictureServer()
       : red_(cg::Image::withColor(cg::Color(1, 0, 0), {4, 4})->pngData()),
         blue_(cg::Image::withColor(cg::Color(0, 0, 1), {4, 4})->pngData()),
         server_([this](int fd) { serve(fd); }) {}
+  ~WitPictureServer() {
+    release("/slow.png");
+    release("/chunks.png");
+  }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
   int hits(const std::string& path) {
     std::lock_guard lock(mu_);
     return hits_[path];
   }
+  // Answers of that path sent (or tried, to a client gone) in full.
+  int answered(const std::string& path) {
+    std::lock_guard lock(mu_);
+    return answered_[path];
+  }
+  // Keeps back the answer of "/slow.png" (of "/chunks.png": its second part) until released,
+  // so a test checks what happens while it is out instead of hoping it is slow enough.
+  void hold(const std::string& path) {
+    std::lock_guard lock(mu_);
+    held_[path] = true;
+  }
+  void release(const std::string& path) {
+    {
+      std::lock_guard lock(mu_);
+      held_[path] = false;
+    }
+    cv_.notify_all();
+  }
 
  private:
+  // Waits while the path is held (20 s at most).
+  void waitWhileHeld(const std::string& path) {
+    std::unique_lock lock(mu_);
+    cv_.wait_for(lock, 20s, [&] { return !held_[path]; });
+  }
   void serve(int fd) {
     std::string head;
     char c;
@@ -56,14 +85,14 @@ class WitPictureServer {
     if (path == "/red.png" || path == "/red@2x.png") {
       answer("200 OK", "image/png", std::string(red_.begin(), red_.end()));
     } else if (path == "/chunks.png") {
-      // Announced, then sent in two parts with a pause: progress between them.
+      // Announced, then sent in two parts, the second once released: progress between them.
       std::string body(red_.begin(), red_.end());
       net::testing::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body.substr(0, 20));
-      std::this_thread::sleep_for(200ms);
+      waitWhileHeld(path);
       net::testing::sendAll(fd, body.substr(20));
     } else if (path == "/slow.png") {
-      std::this_thread::sleep_for(300ms);
+      waitWhileHeld(path);
       answer("200 OK", "image/png", std::string(blue_.begin(), blue_.end()));
     } else if (path == "/page") {
       answer("200 OK", "text/html", "<html>not a picture</html>");
@@ -74,10 +103,14 @@ class WitPictureServer {
     } else {
       answer("404 Not Found", "image/png", std::string(red_.begin(), red_.end()));
     }
+    std::lock_guard lock(mu_);
+    ++answered_[path];
   }
   std::vector<uint8_t> red_, blue_;
   std::mutex mu_;
-  std::map<std::string, int> hits_;
+  std::condition_variable cv_;
+  std::map<std::string, int> hits_, answered_;
+  std::map<std::string, bool> held_;
   net::testing::LoopbackServer server_;
 };
 
@@ -160,7 +193,8 @@ TEST(KitsWebImage, AViewShowsThePlaceholderUntilItsOwnPictureArrives) {
   WitPictureServer server;
   auto placeholder = cg::Image::withColor(cg::Color(0, 1, 0), {4, 4});
   auto view = std::make_shared<ui::ImageView>(cg::Rect(0, 0, 40, 40));
-  // Reused for another address before the slow answer came: the slow picture never shows.
+  // Reused for another address before the held answer came: the held picture never shows.
+  server.hold("/slow.png");
   kits::WebImage::setImageWithURL(view, server.url("/slow.png"), placeholder);
   EXPECT_EQ(view->image(), placeholder);
   EXPECT_EQ(kits::WebImage::pendingURL(*view), server.url("/slow.png"));
@@ -169,8 +203,9 @@ TEST(KitsWebImage, AViewShowsThePlaceholderUntilItsOwnPictureArrives) {
                                   [&](cg::ImagePtr image, const std::string&) { done += image ? 1 : 0; });
   ASSERT_TRUE(witWait([&] { return done == 1; }));
   EXPECT_GT(witPixel(view->image()).r, 250);
+  server.release("/slow.png");
   ASSERT_TRUE(witWait([&] { return server.hits("/slow.png") == 1 && kits::WebImage::cachedImage(server.url("/slow.png")); }));
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_GT(witPixel(view->image()).r, 250);
   EXPECT_EQ(kits::WebImage::pendingURL(*view), "");
   // A cached picture shows at once; a failed load keeps the placeholder.
@@ -190,7 +225,7 @@ TEST(KitsWebImage, AViewShowsThePlaceholderUntilItsOwnPictureArrives) {
                                     [&](cg::ImagePtr, const std::string&) { late = true; });
   }
   ASSERT_TRUE(witWait([&] { return kits::WebImage::cachedImage(server.url("/red@2x.png")) != nullptr; }));
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_FALSE(late);
 }
 
@@ -199,11 +234,14 @@ TEST(KitsWebImage, ProgressComesOnTheMainQueueWithTheAnnouncedLength) {
   std::vector<std::pair<int64_t, int64_t>> reports;
   bool onMain = true;
   cg::ImagePtr got;
+  // The second part waits for the report of the first.
+  server.hold("/chunks.png");
   kits::WebImage::loadImage(
       server.url("/chunks.png"), [&](cg::ImagePtr image, const std::string&) { got = image; },
       [&](int64_t received, int64_t expected) {
         onMain = onMain && gcd::isMainThread();
         reports.emplace_back(received, expected);
+        server.release("/chunks.png");
       });
   ASSERT_TRUE(witWait([&] { return got != nullptr; }));
   EXPECT_TRUE(onMain);
@@ -254,20 +292,28 @@ TEST(KitsWebImage, AFailedAddressIsNotFetchedAgainUnlessAskedToRetry) {
 TEST(KitsWebImage, ACancelledLoadIsNotCompletedAndAFetchNobodyWaitsForStops) {
   WitPictureServer server;
   bool cancelledCalled = false, otherDone = false;
+  server.hold("/slow.png");
   auto a = kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr, const std::string&) { cancelledCalled = true; });
   kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr image, const std::string&) { otherDone = image != nullptr; });
   EXPECT_NE(a, 0u);
   kits::WebImage::cancelLoad(a);
+  server.release("/slow.png");
   ASSERT_TRUE(witWait([&] { return otherDone; }));
-  gcd::runMainLoopFor(50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_FALSE(cancelledCalled);
   EXPECT_EQ(server.hits("/slow.png"), 1);
   // The only caller gone: nothing is delivered or cached, and a later load fetches anew.
   kits::WebImage::clearMemoryCache();
   bool lone = false;
+  server.hold("/slow.png");
   auto b = kits::WebImage::loadImage(server.url("/slow.png"), [&](cg::ImagePtr, const std::string&) { lone = true; });
   kits::WebImage::cancelLoad(b);
-  gcd::runMainLoopFor(500ms);
+  server.release("/slow.png");
+  // Whatever reached the server was answered, every transfer has ended and what it put on
+  // the main queue has run.
+  ASSERT_TRUE(witWait([&] { return server.answered("/slow.png") == server.hits("/slow.png"); }));
+  ASSERT_TRUE(witWait([] { return net::HttpClient::shared().runningCount() == 0; }));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_FALSE(lone);
   EXPECT_FALSE(kits::WebImage::cachedImage(server.url("/slow.png")));
   EXPECT_FALSE(kits::WebImage::isFailedURL(server.url("/slow.png")));

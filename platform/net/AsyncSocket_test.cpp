@@ -414,8 +414,11 @@ TEST(AsyncSocket, AWriteBeyondTheSocketBuffersArrivesWholeAndIsReportedOnce) {
   Bytes big(8 * 1024 * 1024);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31 + i / 4096);
   std::promise<std::string> got;
-  LoopbackServer server([&](int fd) {
-    std::this_thread::sleep_for(50ms);  // let the client fill its buffers first
+  // The peer reads nothing until both writes are queued: the big one cannot go at once.
+  std::promise<void> queued;
+  auto writesQueued = queued.get_future().share();
+  LoopbackServer server([&got, writesQueued](int fd) {
+    writesQueued.wait_for(20s);
     got.set_value(testing::readUntilClosed(fd, 20000));
   });
   auto rec = std::make_shared<Recorder>();
@@ -424,6 +427,7 @@ TEST(AsyncSocket, AWriteBeyondTheSocketBuffersArrivesWholeAndIsReportedOnce) {
   ASSERT_TRUE(pumpUntil([&] { return rec->connects == 1; }));
   sock->writeData(big, 30, 5);
   sock->writeData(bytes("end"), 30, 6);
+  queued.set_value();
   ASSERT_TRUE(pumpUntil([&] { return rec->writeTags.size() == 2; }));
   EXPECT_EQ(rec->writeTags, (std::vector<int64_t>{5, 6}));
   sock->disconnect();

@@ -63,7 +63,10 @@ class ChildProcess {
 // A marker file that a test peer waits on: while it exists, the peer keeps back the answer it
 // names (tools/imsim/imhttp.py's --hold). A test holds an answer for as long as it checks
 // what the client shows while the request is out, then releases it, so the check never
-// races a quick answer on a busy machine. Released when it goes.
+// races a quick answer on a busy machine. Released when it goes. Once the held answer has
+// gone out in full, the peer writes "<marker>.sent": sent() is true from then on, which is
+// what a test waits for before it checks that an answer nobody waits for any more changed
+// nothing.
 //
 //   auto held = server.hold("report.pdf");
 //   driver.tap(button);
@@ -72,28 +75,48 @@ class ChildProcess {
 class HeldAnswer {
  public:
   HeldAnswer() = default;
-  explicit HeldAnswer(std::filesystem::path marker) : marker_(std::move(marker)) {
+  explicit HeldAnswer(std::filesystem::path marker)
+      : marker_(std::move(marker)), sent_(marker_.string() + ".sent") {
+    std::error_code ec;
+    std::filesystem::remove(sent_, ec);
     std::ofstream(marker_) << "held";
   }
-  HeldAnswer(HeldAnswer&& o) noexcept : marker_(std::exchange(o.marker_, {})) {}
+  HeldAnswer(HeldAnswer&& o) noexcept
+      : marker_(std::exchange(o.marker_, {})), sent_(std::exchange(o.sent_, {})) {}
   HeldAnswer& operator=(HeldAnswer&& o) noexcept {
     if (this != &o) {
       release();
+      forget();
       marker_ = std::exchange(o.marker_, {});
+      sent_ = std::exchange(o.sent_, {});
     }
     return *this;
   }
   HeldAnswer(const HeldAnswer&) = delete;
   HeldAnswer& operator=(const HeldAnswer&) = delete;
-  ~HeldAnswer() { release(); }
+  ~HeldAnswer() {
+    release();
+    forget();
+  }
   void release() {
     std::error_code ec;
     if (!marker_.empty()) std::filesystem::remove(marker_, ec);
     marker_.clear();
   }
+  // Whether the peer has sent the held answer in full.
+  bool sent() const {
+    std::error_code ec;
+    return !sent_.empty() && std::filesystem::exists(sent_, ec);
+  }
 
  private:
+  void forget() {
+    std::error_code ec;
+    if (!sent_.empty()) std::filesystem::remove(sent_, ec);
+    sent_.clear();
+  }
   std::filesystem::path marker_;
+  std::filesystem::path sent_;
 };
 
 }  // namespace kvx::testing

@@ -37,15 +37,18 @@ Routes:
                                           "green...", "blue...", else grey) with its length, for
                                           the secret "ps-<name>" (else 403, as for videos)
   GET /files/slowpicture/<w>x<h>/<name>   the same, but only the first half of the body at
-                                          once and the rest after a pause of 1.5 s
+                                          once and the rest after a pause of 1.5 s (while
+                                          held, see --hold: when released)
   any other kind (such as "missing")      404
-  GET /page/<name>?title=<t>&delay=<s>    a small HTML page titled t (else the name), after s
-                                          seconds (0 unless given)
+  GET /page/<name>?title=<t>&delay=<s>&hold=<h>
+                                          a small HTML page titled t (else the name), after s
+                                          seconds (0 unless given), and while h is held
   a size that is no decimal number (or above 64 MiB) 400 {"error": "bad file size"}
   With --hold DIR, a GET or POST of /files/<kind>/<n>/<name>, and a scripted reply with
   "hold": <name>, wait (at most 60 s) while the file DIR/<name> exists: a test holds a
   request in flight for as long as it checks what the client shows meanwhile, instead of
-  hoping the answer is slower than its checks.
+  hoping the answer is slower than its checks. Once a held answer has gone out in full, the
+  file DIR/<name>.sent appears.
 
 Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
 and refused with error_no "-3" and "会话已结束，评价失败" for a "sessionid" that starts with
@@ -360,7 +363,8 @@ class Server:
         return reply
 
     def answer_reply(self, c, reply):
-        self.held(reply.get("hold", ""))
+        name = reply.get("hold", "")
+        waited = self.held(name)
         if reply.get("delay"):
             time.sleep(reply["delay"])
         status = reply.get("status", 200)
@@ -368,6 +372,8 @@ class Server:
             c.send(status, reply["raw"].encode(), reply.get("type", "text/html"))
         else:
             c.send(status, json.dumps(reply.get("json"), ensure_ascii=False).encode())
+        if waited:
+            self.mark_sent(name)
 
     def function(self, c, body):
         fields = form_fields(body)
@@ -418,22 +424,43 @@ class Server:
             reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
         c.send(200, json.dumps(reply).encode())
 
-    def held(self, name):
-        """Waits while the test holds this name (see --hold)."""
+    def hold_marker(self, name):
         if not self.args.hold or not name or "/" in name or name in (".", ".."):
-            return
-        marker = os.path.join(self.args.hold, name)
+            return None
+        return os.path.join(self.args.hold, name)
+
+    def held(self, name):
+        """Waits while the test holds this name (see --hold); whether it was held."""
+        marker = self.hold_marker(name)
+        if not marker or not os.path.exists(marker):
+            return False
         deadline = time.monotonic() + 60
         while os.path.exists(marker) and time.monotonic() < deadline:
             time.sleep(0.005)
+        return True
+
+    def mark_sent(self, name):
+        """Tells the test that a held answer has gone out in full (DIR/<name>.sent)."""
+        marker = self.hold_marker(name)
+        if marker:
+            with open(marker + ".sent", "w") as f:
+                f.write("sent")
 
     def files(self, c, method, path, query=""):
         parts = path.split("/", 4)  # "", files, kind, n, name
         if len(parts) < 5:
             c.send(404, b"{}")
             return
-        if method != "HEAD":
-            self.held(unquote_plus(parts[4]))
+        name = unquote_plus(parts[4])
+        # A slow picture keeps back only the rest of its body (see picture).
+        waited = method != "HEAD" and parts[2] != "slowpicture" and self.held(name)
+        try:
+            self.file_answer(c, method, parts, query)
+        finally:
+            if waited:
+                self.mark_sent(name)
+
+    def file_answer(self, c, method, parts, query):
         kind = parts[2]
         head = method == "HEAD"
         if kind in ("picture", "slowpicture"):
@@ -511,8 +538,14 @@ class Server:
         half = len(body) // 2
         c.sock.sendall(("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: %d\r\n\r\n"
                         % len(body)).encode() + body[:half])
-        time.sleep(1.5)
-        c.sock.sendall(body[half:])
+        waited = self.held(name)
+        if not waited:
+            time.sleep(1.5)
+        try:
+            c.sock.sendall(body[half:])
+        finally:
+            if waited:
+                self.mark_sent(name)
 
     def serve(self, sock):
         c = Conn(sock)
@@ -533,7 +566,12 @@ class Server:
                 elif path.startswith("/files/"):
                     self.files(c, method, path, query)
                 elif path.startswith("/page/") and method == "GET":
+                    q = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+                    name = unquote_plus(q.get("hold", ""))
+                    waited = self.held(name)
                     c.send(*test_page(path[len("/page/"):], query))
+                    if waited:
+                        self.mark_sent(name)
                 elif path == "/cityjson":
                     c.send(*ip_lookup_answer(query))
                 else:

@@ -11,6 +11,8 @@
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "JQIMSettingItem.h"
 #include "graphics/Text.h"
+#include "kvx_test_queues.h"
+#include "net/HttpClient.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -50,9 +52,12 @@ class SrSlowPicture {
   ~SrSlowPicture() { release(); }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
   void release() { released_ = true; }
+  // Every request that reached it has had its answer (sent, or tried to a client gone).
+  bool answeredAll() const { return asked_.load() == answered_.load(); }
 
  private:
   void serve(int fd) {
+    ++asked_;
     std::string head;
     char c;
     while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
@@ -60,9 +65,11 @@ class SrSlowPicture {
     net::testing::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
                                   std::to_string(png_.size()) + "\r\nConnection: close\r\n\r\n" +
                                   std::string(png_.begin(), png_.end()));
+    ++answered_;
   }
   std::vector<uint8_t> png_;
   std::atomic<bool> released_{false};
+  std::atomic<int> asked_{0}, answered_{0};
   net::testing::LoopbackServer server_;
 };
 
@@ -290,7 +297,11 @@ TEST(JQIMFounctionCell, AWebPictureShowsThePlaceholderUntilItArrives) {
   c->setItem(JQIMSettingItem::initWithTitle_subImage("本地", std::string("im_icon_room"), 4));
   auto local = c->subImageView()->image();
   late.release();
-  EXPECT_FALSE(gcd::runMainLoopUntil([&] { return c->subImageView()->image() != local; }, std::chrono::milliseconds(500)));
+  // Once the answer went out, the transfer ended and what it put on the main queue ran.
+  ASSERT_TRUE(gcd::runMainLoopUntil(
+      [&] { return late.answeredAll() && net::HttpClient::shared().runningCount() == 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(c->subImageView()->image(), local);
 }
 
 TEST(JQIMFounctionCell, ButtonOnTouchDownSwitchOnChange) {

@@ -34,6 +34,7 @@
 #include "kits/SystemServices.h"
 #include "kits/WebImage.h"
 #include "kvx_test_process.h"
+#include "net/HttpClient.h"
 
 namespace jqimbt {
 
@@ -167,6 +168,11 @@ class ServedBubbleScreen : public jqimct::BubbleScreen {
   // Pumps the main loop (real time) until the condition holds.
   static bool waitFor(const std::function<bool()>& pred, double seconds = 15) {
     return gcd::runMainLoopUntil(pred, std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+  }
+  // Pumps until every HTTP request out has ended and its answer was handled (or dropped):
+  // what a check that nothing was asked, or that an answer changed nothing, waits for.
+  static bool waitForAnswers() {
+    return waitFor([] { return net::HttpClient::shared().runningCount() == 0; });
   }
   // The customer-service session the push platform keeps.
   static void openKeFuSession(const std::string& sessionid = "S-100") {

@@ -14,6 +14,7 @@
 #include "JQIMImageLayerUtil.h"
 #include "JQIMMessage.h"
 #include "JQIMPictureTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ TEST_F(JQIMImageBrowserTest, TheThumbnailShowsWhileTheFullPictureLoadsUnderTheRi
   b->setThubImage(thumb);
   b->setOrgImagUrl(msg->realOriginUrl());
   b->setThubImageUrl(msg->realThumbUrl());
+  // The rest of the body is kept back while the half-loaded state is checked.
+  auto held = hold("green.png");
   open(b);
   EXPECT_EQ(b->loadingURL(), msg->realOriginUrl());
   EXPECT_TRUE(ringShown(*b));
@@ -112,6 +115,7 @@ TEST_F(JQIMImageBrowserTest, TheThumbnailShowsWhileTheFullPictureLoadsUnderTheRi
   // The ring's stroke is white on its black disc.
   const cg::Pixel disc = jqimsb::pixelAt(driver(), 160, 284);
   EXPECT_LT(disc.r, 40);
+  held.release();
   ASSERT_TRUE(waitFor([&] { return !b->isLoading(); }));
   driver().settle();
   EXPECT_FALSE(ringShown(*b));
@@ -131,18 +135,22 @@ TEST_F(JQIMImageBrowserTest, TheAddressIsTheFullPicturesThenTheThumbnailsAndNull
                         {"null", "null", ""},      {"", "", ""},          {"green", "", "green"}};
   int n = 0;
   for (const auto& c : cases) {
-    // A name of its own each time, so no picture comes from the cache without the ring; the
-    // slow kind, so the load still runs when the growth has ended.
+    // A name of its own each time, so no picture comes from the cache without the ring; held,
+    // so the load still runs when the growth has ended.
     const std::string tag = std::to_string(++n) + ".png";
     auto pick = [&](const std::string& w) {
-      return w == "green" || w == "red" ? pictureUrl("slowpicture", "30x30", w + tag) : w;
+      return w == "green" || w == "red" ? pictureUrl("picture", "30x30", w + tag) : w;
     };
+    auto heldGreen = hold("green" + tag);
+    auto heldRed = hold("red" + tag);
     auto b = browser();
     b->setOrgImagUrl(pick(c.org));
     b->setThubImageUrl(pick(c.thumb));
     open(b);
     EXPECT_EQ(b->loadingURL(), pick(c.loads)) << c.org << " / " << c.thumb;
     EXPECT_EQ(ringShown(*b), std::string(c.loads) != "") << c.org << " / " << c.thumb;
+    heldGreen.release();
+    heldRed.release();
     ASSERT_TRUE(waitFor([&] { return !b->isLoading(); }));
     b->removeFromSuperview();
   }
@@ -202,8 +210,11 @@ TEST_F(JQIMImageBrowserTest, ASingleTapShrinksItBackAndTheLoadNeverArrives) {
   auto thumb = plainPicture(cg::Color::blue(), 60, 30);
   b->setThubImage(thumb);
   b->setOrgImagUrl(pictureUrl("slowpicture", "300x300", "green.png"));
+  auto held = hold("green.png");
   open(b);
   ASSERT_TRUE(b->isLoading());
+  // Half the body came; the rest waits until after the close.
+  ASSERT_TRUE(waitFor([&] { return b->progressView()->progress() > 0.4; }));
   driver().tapAt(cg::Point(160, 450));
   // The tap waits for the double tap to fail, then the shrink takes 0.2 s.
   driver().advance(0.4);
@@ -213,7 +224,9 @@ TEST_F(JQIMImageBrowserTest, ASingleTapShrinksItBackAndTheLoadNeverArrives) {
   driver().settle();
   EXPECT_FALSE(b->superview());
   // Past the slow body's end: nothing reached the removed browser.
-  gcd::runMainLoopFor(std::chrono::milliseconds(2200));
+  held.release();
+  ASSERT_TRUE(waitFor([&] { return held.sent(); }));
+  driver().settle();
   EXPECT_EQ(b->imageView()->image(), thumb);
 }
 
@@ -231,7 +244,8 @@ TEST_F(JQIMImageBrowserTest, SavingSaysSavedOnlyWhenTheAlbumTookIt) {
     ASSERT_TRUE(driver().findByText("取消"));
     driver().tap(save);
     driver().settle();
-    gcd::runMainLoopUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, std::chrono::milliseconds(300));
+    // The album answers on the main queue.
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
     auto alert = alertTitled("保存成功");
     EXPECT_EQ(alert != nullptr, !fails);
     EXPECT_EQ(kits::AssetsLibrary::savedCountForTesting(), 1);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "kits/AssetsLibrary.h"
 #include "kits/Photos.h"
 #include "kvx_test_process.h"
+#include "kvx_test_queues.h"
 #include "ui/Alert.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
@@ -41,16 +43,31 @@ class PictureServer {
   }
   uint16_t port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Keeps back the download of the picture of that name (of a slow one, the rest of its
+  // body) while the result lives.
+  [[nodiscard]] kvx::testing::HeldAnswer hold(const std::string& name) const {
+    return kvx::testing::HeldAnswer(holds_ / name);
+  }
 
  private:
   PictureServer() {
+    char tmpl[] = "/tmp/kvx-pictures-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    holds_ = tmpl;
     const std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
-    child_ = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{"python3", py});
+    child_ = std::make_unique<kvx::testing::ChildProcess>(
+        std::vector<std::string>{"python3", py, "--hold", holds_.string()});
     std::istringstream ports(child_->firstLine());
     int p = 0;
     ports >> p;
     port_ = static_cast<uint16_t>(p);
   }
+  ~PictureServer() {
+    child_.reset();  // before its folder goes
+    std::error_code ec;
+    if (!holds_.empty()) fs::remove_all(holds_, ec);
+  }
+  fs::path holds_;
   std::unique_ptr<kvx::testing::ChildProcess> child_;
   uint16_t port_ = 0;
 };
@@ -98,6 +115,9 @@ class PictureScreen : public ::testing::Test {
   std::string fileUrl(const std::string& path) const { return PictureServer::shared().base() + path; }
   std::string pictureUrl(const std::string& kind, const std::string& size, const std::string& name) const {
     return fileUrl("/files/" + kind + "/" + size + "/" + name + "?secret=ps-" + name);
+  }
+  [[nodiscard]] static kvx::testing::HeldAnswer hold(const std::string& name) {
+    return PictureServer::shared().hold(name);
   }
   // Pumps the main loop (real time) until the condition holds.
   static bool waitFor(const std::function<bool()>& pred, double seconds = 10) {

@@ -190,6 +190,8 @@ TEST_F(JQIMBrowserScreenTest, AMissingPictureLoadsUnderTheRingAboveTheMiddle) {
   msg->setRemoteUrl("/files/slowpicture/300x300/blue.png");
   msg->setSecret("ps-blue.png");
   jqimct::LogLines logs;
+  // The rest of the body is kept back while the half-loaded ring is checked.
+  auto held = hold("blue.png");
   auto viewer = show(msg);
   ASSERT_TRUE(ringShown(*viewer));
   const cg::Rect b = viewer->view()->bounds();
@@ -199,6 +201,7 @@ TEST_F(JQIMBrowserScreenTest, AMissingPictureLoadsUnderTheRingAboveTheMiddle) {
   EXPECT_LT(viewer->progressView()->progress(), 1);
   driver().settle();
   jqimsb::writePng(driver(), "chat_browser_screen_ring");
+  held.release();
   ASSERT_TRUE(pump([&] { return viewer->photoView()->image() != nullptr; }));
   EXPECT_FALSE(ringShown(*viewer));
   EXPECT_EQ(viewer->photoView()->image()->size(), cg::Size(300, 300));
@@ -240,6 +243,8 @@ class JQIMAvatarBrowseTest : public JQIMPictureViewersTest {
 };
 
 TEST_F(JQIMAvatarBrowseTest, ItGrowsToTheWidthAndATapShrinksItAway) {
+  // The picture is kept back until the growth has been checked.
+  auto held = hold("green.png");
   auto v = enlarge(pictureUrl("picture", "64x32", "green.png"));
   const cg::Rect s = ui::Screen::mainScreen().bounds();
   const double l = s.width() / 2;
@@ -257,6 +262,8 @@ TEST_F(JQIMAvatarBrowseTest, ItGrowsToTheWidthAndATapShrinksItAway) {
   driver().settle();
   EXPECT_EQ(v->imgView()->frame(), cg::Rect(0, 0, s.width(), l));
   EXPECT_DOUBLE_EQ(v->alpha(), 1);
+  EXPECT_TRUE(v->activityIndicatorView()->isAnimating());
+  held.release();
   ASSERT_TRUE(pump([&] { return !v->activityIndicatorView()->isAnimating(); }));
   driver().settle();
   EXPECT_EQ(v->imgView()->image()->size(), cg::Size(64, 32));
@@ -273,6 +280,7 @@ TEST_F(JQIMAvatarBrowseTest, ItGrowsToTheWidthAndATapShrinksItAway) {
 }
 
 TEST_F(JQIMAvatarBrowseTest, SavingOffersNothingWhileLoadingThenSaysWhatTheAlbumDid) {
+  auto held = hold("blue.png");
   auto v = enlarge(pictureUrl("slowpicture", "64x32", "blue.png"));
   driver().advance(0.35);
   driver().settle();
@@ -283,6 +291,7 @@ TEST_F(JQIMAvatarBrowseTest, SavingOffersNothingWhileLoadingThenSaysWhatTheAlbum
   driver().longPressAt(onPicture, 1.0);
   driver().settle();
   EXPECT_FALSE(driver().findByText("保存到手机"));
+  held.release();
   ASSERT_TRUE(pump([&] { return !v->activityIndicatorView()->isAnimating(); }));
   struct Case {
     bool refused;

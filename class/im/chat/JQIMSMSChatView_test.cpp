@@ -368,13 +368,13 @@ TEST_F(JQIMSMSChatScreenTest, TheReadReportGoesOncePerOpeningAndAgainAfterAFailu
   ASSERT_TRUE(waitFor([&] { return !chat->isNeedSetState(); }));
   EXPECT_EQ(server->functions("1102827").size(), 2u);
   leaveAndComeBack(chat);
-  waitFor([] { return false; }, 0.5);
+  ASSERT_TRUE(waitForAnswers());
   EXPECT_EQ(server->functions("1102827").size(), 2u);
   EXPECT_EQ(chat->navigationItem()->rightBarButtonItem()->title, "管理");
   // No unread notices: no report.
   server->clearLog();
   auto second = open(false);
-  waitFor([] { return false; }, 0.5);
+  ASSERT_TRUE(waitForAnswers());
   EXPECT_TRUE(server->functions("1102827").empty());
 }
 
@@ -443,7 +443,7 @@ TEST_F(JQIMSMSChatScreenTest, CardActionsAndTheClickReportOncePerNotice) {
   for (const auto& m : {tapped, noSerial, reported}) chat->routerEventWithName("JQIMMsgClickEvent", ns::Value(m));
   ASSERT_TRUE(waitFor([&] { return tapped->extValue("JQIMMsgClickEvent").stringValue() == "1"; }));
   chat->routerEventWithName("JQIMMsgClickEvent", ns::Value(tapped));
-  waitFor([] { return false; }, 0.5);
+  ASSERT_TRUE(waitForAnswers());
   ASSERT_EQ(server->functions("1102860").size(), 1u);
 }
 

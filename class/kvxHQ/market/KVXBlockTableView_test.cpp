@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "KVXInitReportMarketMenu.h"
 #include "kvxUISwitch.h"
@@ -16,6 +17,7 @@
 #include "kvxAutoPushObj.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxSelector.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -153,10 +155,12 @@ TEST_F(BlockTableTest, FirstIdSelectsItsEntryAndABadFieldsSelectionIsSkipped) {
   EXPECT_EQ(page->pMarketView->currentSelection(), "18016#20196#42");
   // Too few fields: skipped, nothing sent.
   const size_t before = received(20196).size();
+  qvtest::SentActions sent;
   EXPECT_EQ(page->kvxUIMarket_DidSelectMarket(*page->pMarketView, {{"kvxParam", "1"}, {"kvxMenuData", "a|b|c|d|e"}}, {}), false);
   EXPECT_EQ(page->kvxUIMarket_DidSelectMarket(*page->pMarketView, {{"kvxParam", "1#2"}, {"kvxMenuData", "a"}}, {}), false);
   EXPECT_EQ(page->kvxUIMarket_DidSelectMarket(*page->pMarketView, {}, {}), false);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent.count(20196), 0u);
   EXPECT_EQ(received(20196).size(), before);
 }
 
@@ -173,12 +177,15 @@ TEST_F(BlockTableTest, SubMenuEntryOpensTheDropDownAndKeepsRequestsOffUntilTheHo
   page->setStockCode("1", true);
   EXPECT_FALSE(page->bRequest);
   const size_t before = received(20196).size() + received(20401).size();
+  auto sent = std::make_unique<qvtest::SentActions>();
   page->onRefreshTick();
   // A list entry on the bar hides the list but sends nothing: the switch was asked first.
   screen.driver.tap(page->pMarketView->buttons()[1].get());
   EXPECT_TRUE(page->pMenuView->isHidden());
   EXPECT_FALSE(page->bRequest);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent->count(20196) + sent->count(20401), 0u);
+  sent.reset();
   EXPECT_EQ(received(20196).size() + received(20401).size(), before);
   page->onSetViewRequest(true);
   page->onRequestData(false);
@@ -238,9 +245,13 @@ TEST_F(BlockTableTest, RowTapOpensTheDetailWithTheRowsAndSwipeButtonsRouteTheRow
   // With a row swiped open the refresh sends nothing.
   page->swipeScrollingToState(1);
   const size_t before = received(20196).size();
-  page->onRefreshTick();
-  page->onRequestData(true);
-  gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+  {
+    qvtest::SentActions sent;
+    page->onRefreshTick();
+    page->onRequestData(true);
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(sent.count(20196), 0u);
+  }
   EXPECT_EQ(received(20196).size(), before);
   page->swipeScrollingToState(0);
   EXPECT_FALSE(page->bNOFresh);

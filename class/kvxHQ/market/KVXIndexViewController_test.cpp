@@ -25,6 +25,8 @@ class IndexScreenTest : public qvtest::SimTest {
   void SetUp() override {
     qvtest::SimTest::SetUp();
     kvxRegisterQuoteHomeScreens();
+    // Without the web page class, whatever case of the program registered it before.
+    kvxUnregisterClass("kvxWebView");
     bundle.plist("kvxHSTableConfig",
                  ns::Value(ns::Array{ns::Value(ns::Dictionary{
                      {"Section", 0}, {"SectionName", "涨幅榜"}, {"MemberCount", 3}, {"Open", true},

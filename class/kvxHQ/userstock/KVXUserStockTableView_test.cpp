@@ -4,6 +4,7 @@
 
 #include "kvxThemeColor.h"
 #include "kvxUserStockTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ TEST_F(WatchTableTest, EmptyListAsksNothingAndShowsTheCentredAddButton) {
   kvxUserStock::SaveUserStockArray(ns::Array{});
   connect();
   auto t = showTable(cg::Rect(0, 64, 375, 500));
+  qvtest::SentActions sent;
   t->setStockCode(kvxUserStock::GetNSUserStock(), true);
-  gcd::runMainLoopUntil([] { return false; }, 200ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  EXPECT_EQ(sent.count(60), 0u);
   EXPECT_EQ(sim.requestCount(60), 0u);
   EXPECT_EQ(t->pTableView->numberOfRowsInSection(0), 0);
   ASSERT_TRUE(t->btnAddStock);

@@ -13,10 +13,15 @@
 #include "kvxRouterSupport.h"
 #include "kvxUIUserStockViewController.h"
 #include "kvxUserStockTestSupport_test.h"
+#include "kvx_test_queues.h"
+#include "kvx_testing.h"
 
 namespace {
 
 using namespace ustest;
+
+// A case logs in through the shared page data: the next case starts logged out again.
+const bool kEditorLoginReset = kvx::testing::registerReset("kvxHTTPData", [] { kvxHTTPData::resetForTests(); });
 
 struct EditorTest : UserStockFixture {
   std::shared_ptr<kvxUserStockEditView> editor() {
@@ -48,7 +53,7 @@ struct EditorTest : UserStockFixture {
   void answer(bool ok) {
     auto b = box();
     b->OnButtonClick(ok ? b->ButtonOK().get() : b->ButtonCancel().get());
-    gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(kvx::testing::mainQueueCaughtUp());
   }
 };
 

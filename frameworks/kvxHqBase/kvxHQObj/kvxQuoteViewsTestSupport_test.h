@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "SimMarket.h"
@@ -117,6 +119,32 @@ inline void writePng(ui::TestDriver& driver, const std::string& name) {
 struct DeviceFactsGuard {
   dev::DeviceFacts saved = dev::facts();
   ~DeviceFactsGuard() { dev::setFacts(saved); }
+};
+
+// Counts the requests the channels send while it lives, by function number (the channels'
+// will-send hook, called as a view sends): a check that a step sent nothing reads it at once,
+// instead of waiting a while for the simulator to have received nothing.
+class SentActions {
+ public:
+  SentActions() {
+    kvxMoblieStockComm::setWillSendHook([this](const kvxMoblieStockComm&, ns::Dictionary& d) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++counts_[d.get("Action").stringValue()];
+      return true;
+    });
+  }
+  ~SentActions() { kvxMoblieStockComm::setWillSendHook(nullptr); }
+  SentActions(const SentActions&) = delete;
+  SentActions& operator=(const SentActions&) = delete;
+  size_t count(int action) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = counts_.find(std::to_string(action));
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, size_t> counts_;
 };
 
 // Counts the quote channel's connections.

@@ -14,6 +14,8 @@
 #include "foundation/UserDefaults.h"
 #include "kvxLogFile.h"
 #include "kvxTestBundle.h"
+#include "kvx_test_queues.h"
+#include "net/HttpClient.h"
 #include "net/TestServers.h"
 
 namespace {
@@ -71,8 +73,12 @@ struct ImageViewFixture : ::testing::Test {
     return [this] { ++completions; };
   }
   bool waitFor(const std::function<bool()>& pred) { return gcd::runMainLoopUntil(pred, 10s); }
-  // Lets any late work of a load show itself.
-  void drain() { gcd::runMainLoopUntil([] { return false; }, 150ms); }
+  // Lets any late work of a load show itself: every transfer ended, and what it put on the
+  // main queue ran.
+  void drain() {
+    EXPECT_TRUE(waitFor([] { return net::HttpClient::shared().runningCount() == 0; }));
+    EXPECT_TRUE(kvx::testing::mainQueueCaughtUp());
+  }
   cg::Pixel shown() const {
     auto img = view->image();
     return img ? img->pixelAt(1, 1) : cg::Pixel{};

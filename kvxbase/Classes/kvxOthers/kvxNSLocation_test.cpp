@@ -8,6 +8,7 @@
 #include "dispatch/TestReset.h"
 #include "foundation/Plist.h"
 #include "kvxTestBundle.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ struct LocationFixture : ::testing::Test {
   kvxNSLocation::FinishBlock recorder() {
     return [this](const std::string& x, const std::string& y) { fixes.emplace_back(x, y); };
   }
-  static void pump() { gcd::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(20)); }
+  // The fixes are put on the main queue: all of them have arrived once it has caught up.
+  static void pump() { ASSERT_TRUE(kvx::testing::mainQueueCaughtUp()); }
 };
 
 TEST_F(LocationFixture, OneFixPerCycleAsSixDecimalTexts) {

@@ -5,6 +5,7 @@
 
 #include "foundation/UserDefaults.h"
 #include "kvxQorbTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 using namespace qorbtest;
 
@@ -64,8 +65,12 @@ TEST_F(PopTicksTest, TwoColumnsPageOnTheSimulatorAndPauseTheRefresh) {
   EXPECT_FALSE(v->bRequest);
   ASSERT_TRUE(until([&] { return v->ayReortData().size() == 170; }));
   // Paused: the timed refresh sends nothing.
-  v->onRefreshTick();
-  gcd::runMainLoopUntil([] { return false; }, 100ms);
+  {
+    SentActions sent;
+    v->onRefreshTick();
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(sent.count(44), 0u);
+  }
   EXPECT_EQ(sim.requests(44).size(), 2u);
 
   // Back at the top: nothing at once, the window back to 100, the refresh resumed.
@@ -134,9 +139,13 @@ TEST_F(PopTicksTest, TheWindowStopsAtItsSetting) {
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 44));
   ASSERT_EQ(v->OnCommNotify(replyTo(*v, 44, {{"Grid", handTicks(170)}}), 0), 1u);
   left.setContentOffset(cg::Point(0, 25 * 162));
-  v->scrollViewDidEndDragging(left, false);
-  EXPECT_EQ(v->nMaxCount, 170);
-  gcd::runMainLoopUntil([] { return false; }, 100ms);
+  {
+    SentActions sent;
+    v->scrollViewDidEndDragging(left, false);
+    EXPECT_EQ(v->nMaxCount, 170);
+    ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+    EXPECT_EQ(sent.count(44), 0u);
+  }
   EXPECT_EQ(sim.requests(44).size(), 1u);
   ns::UserDefaults::standardUserDefaults()->removeObjectForKey(kvxTickListMaxWindowKey);
   EXPECT_EQ(kvxTickListMaxWindow(), 2000);
