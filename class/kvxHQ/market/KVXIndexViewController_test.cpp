@@ -65,9 +65,7 @@ class IndexScreenTest : public qvtest::SimTest {
 
 TEST_F(IndexScreenTest, DefaultPagesPlainTitleAndOutOfRangeSelection) {
   setting({{"defaultselect", "7"}});
-  // Without the web page class (another case of this program may have registered it): three
-  // market pages.
-  kvxUnregisterClass("kvxWebView");
+  // Without the web page class: three market pages.
   open();
   ASSERT_EQ(vc->ayTableViews.size(), 3u);
   EXPECT_EQ(vc->nSelected, 0);
