@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
-  kvxsim::NewsPages newsPages(server);
+  kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page
   kvxsim::WitnessQueue witnessQueue(server);
   kvxsim::AccountOpeningPages accountOpeningPages(server);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
