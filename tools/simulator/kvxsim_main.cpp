@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page
   kvxsim::WitnessQueue witnessQueue(server);
-  kvxsim::AccountOpeningPages accountOpeningPages(server);
+  kvxsim::AccountOpeningPages accountOpeningPages(server, kvxsim::AccountOpeningSite::Brokerage);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());
