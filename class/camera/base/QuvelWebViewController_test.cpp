@@ -1,6 +1,8 @@
+#include "net/TestServers.h"
 #include "QuvelWebViewController.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "CameraController.h"
 #include "CardViewController.h"
@@ -491,6 +493,33 @@ TEST_F(OpeningFlowTest, TheStepsDrawInTheEngine) {
     EXPECT_EQ(text().find("等待 App 的回调"), std::string::npos);
     screen->driver.advance(0.3);
     screen->png(st.png);
+  }
+}
+
+// The account-opening site refused (nothing listens) or gone after the first page: the
+// network notice in the app's words, headless and in the engine.
+TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
+  for (bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "engine" : "headless");
+    if (engine && !web::WebView::engineAvailable()) continue;
+    QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    uint16_t port = 0;
+    const int fd = net::testing::listenLoopback(1, &port);
+    ::close(fd);
+    page = std::make_shared<QuvelWebViewController>();
+    page->initWithUrl("http://127.0.0.1:" + std::to_string(port) + "/khweb/index.htm?channel=app");
+    nav = std::make_shared<QuvelWebViewNavigationViewController>();
+    nav->initWithRootViewController(page);
+    screen->nav->presentViewController(nav, false);
+    ASSERT_TRUE(until([&] {
+      screen->driver.settle();
+      return screen->driver.findByText(kQuvelNetworkError) != nullptr;
+    }));
+    screen->png(engine ? "quvel-unreachable-engine" : "quvel-unreachable");
+    screen->nav->dismissViewControllerAnimated(false);
+    screen->driver.advance(3);  // the notice fades
+    page.reset();
+    nav.reset();
   }
 }
 
