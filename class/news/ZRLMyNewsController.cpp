@@ -10,6 +10,7 @@
 #include "ZNetwork.h"
 #include "ZRLHostSupport.h"
 #include "ZRLSubscribeController.h"
+#include "ZTipViews.h"
 #include "ui/Window.h"
 
 std::shared_ptr<ZRLMyNewsController> ZRLMyNewsController::shareVCWithViewFrame(const cg::Rect& frame,
@@ -194,6 +195,7 @@ void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns:
   if (zload_) zload_->hidden();
   if (header_) header_->endRefreshing();
   if (footer_) footer_->endRefreshing();
+  showFailure(false);
   if (TableView_) TableView_->reloadData();
   if (page == 1 && !array_.empty()) loadMore();
   if (!rows && page > 1 && footer_) footer_->endRefreshingWithNoMoreData();
@@ -210,9 +212,22 @@ void ZRLMyNewsController::feedFailed(int32_t page, uint64_t generation) {
   if (zload_) zload_->hidden();
   if (header_) header_->endRefreshing();
   if (footer_) footer_->endRefreshing();
-  noView_->setHidden(!array_.empty());
+  // Nothing to show: the failure, not the invitation to subscribe (the service did not answer).
+  noView_->setHidden(true);
+  showFailure(array_.empty());
   // The page that failed is asked again by the next load-more, not skipped.
   if (page > 1 && page == pageNum_) pageNum_ = page - 1;
+}
+
+void ZRLMyNewsController::showFailure(bool on) {
+  if (!TableView_ || on == (failureView_ != nullptr)) return;
+  if (on) {
+    failureView_ = std::make_shared<RequestOverTimeView>(cg::Rect(0, 0, TableView_->bounds().width(), TableView_->bounds().height()));
+    TableView_->setTableHeaderView(failureView_);
+  } else {
+    failureView_.reset();
+    TableView_->setTableHeaderView(nullptr);
+  }
 }
 
 void ZRLMyNewsController::GetData_StockDetails() {

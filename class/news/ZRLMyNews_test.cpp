@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "ZRLSubscribeController.h"
 #include "ZhuTiListController.h"
 #include "foundation/Json.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -294,6 +298,52 @@ TEST_F(MyNews, AFailedNextPageIsAskedAgain) {
   ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, 3));
   EXPECT_EQ(requests(kvxsim::kSimNewsTopicNewsPath)[2].value("pageNum"), "2");
   EXPECT_EQ(vc->array().size(), kvxsim::kSimNewsItemsPerTopic);
+}
+
+// A news service that does not answer, by kind: the feed says the load failed (not the
+// invitation to subscribe) and a pull, once the service is back, brings the news.
+TEST_F(MyNews, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  news.setSubscriptions("u1", {a});
+  uint16_t closed = 0;
+  ::close(net::testing::listenLoopback(1, &closed));
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  struct Case {
+    const char* what;
+    std::function<void(ZNetworkSettings&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
+      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
+      {"500", [&](ZNetworkSettings&) { news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::Status500); }},
+      {"silent", [&](ZNetworkSettings& s) {
+         s.timeoutSeconds = 1;
+         news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::Silent);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.set(s);
+    ZNetwork::setSettings(s);
+    auto vc = ZRLMyNewsController::shareVCWithViewFrame(cg::Rect(0, 0, W(), H() - 64), host, "u1");
+    push(vc);
+    ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    EXPECT_TRUE(vc->array().empty());
+    EXPECT_TRUE(vc->noView()->isHidden());
+    EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));
+    EXPECT_TRUE(vc->zload()->isHidden());
+    if (std::string(c.what) == "refused") png("my_news_failed");
+    news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    const size_t before = count(kvxsim::kSimNewsTopicNewsPath);
+    vc->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, before + 1));
+    EXPECT_EQ(vc->array().size(), 20u);
+    EXPECT_EQ(vc->failureView(), nullptr);
+    EXPECT_FALSE(driver.findByText("加载失败,请稍后再尝试刷新"));
+    nav->popToRootViewControllerAnimated(false);
+    idle();
+  }
 }
 
 TEST_F(MyNews, EntriesThatAreNoItemsAreSkipped) {
