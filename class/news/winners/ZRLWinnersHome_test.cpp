@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KDWString.h"
+#include "net/TestServers.h"
 #include "WinnersListCell.h"
 #include "WinnersTestSupport_test.h"
 #include "ZRLWinnersScreens.h"
@@ -225,6 +230,8 @@ TEST_F(WinnersHome, TheDateWheelFollowsTheFingerAndADayWithoutRowsIsNotTheEnd) {
   EXPECT_EQ(recorded(kvxsim::kSimWinnersListPath)[2].value("date"), "2017-03-18");
   EXPECT_TRUE(home->stockArray().empty());
   EXPECT_FALSE(home->notWinnersImage()->isHidden());
+  EXPECT_EQ(home->notWinnersLabel()->text(), "当日无上榜股票");
+  EXPECT_FALSE(home->notWinnersLabel()->isHidden());
 
   // Back to a trading day by the wheel: the 16th (two rows up from the 18th).
   driver->advance(0.3);
@@ -257,6 +264,50 @@ TEST_F(WinnersHome, APullKeepsTheDateAndAFailedLoadShowsThePicture) {
   EXPECT_TRUE(home->stockArray().empty());
   EXPECT_FALSE(home->notWinnersImage()->isHidden());
   EXPECT_EQ(home->stockDesc()->text(), "当日上榜: --");
+}
+
+// A news service that does not answer, by kind: the empty list says the load failed, and a
+// pull once the service is back brings the day's stocks.
+TEST_F(WinnersHome, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  uint16_t closed = 0;
+  ::close(net::testing::listenLoopback(1, &closed));
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  struct Case {
+    const char* what;
+    std::function<void(ZNetworkSettings&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
+      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
+      {"500", [&](ZNetworkSettings&) { winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::Status500); }},
+      {"silent", [&](ZNetworkSettings& s) {
+         s.timeoutSeconds = 1;
+         winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::Silent);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.set(s);
+    ZNetwork::setSettings(s);
+    auto home = ZRLWinnersHomeController::shareVCWithZRLDelegate(host, "uid-42");
+    nav->pushViewController(home, false);
+    ASSERT_TRUE(until([&] { return !home->notWinnersLabel()->isHidden(); }));
+    EXPECT_EQ(home->notWinnersLabel()->text(), "加载失败,请稍后再尝试刷新");
+    EXPECT_FALSE(home->notWinnersImage()->isHidden());
+    EXPECT_TRUE(home->load()->isHidden());
+    if (std::string(c.what) == "refused") png("winners_home_failed");
+    winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    home->refreshHeader()->beginRefreshing();
+    driver->settle();
+    ASSERT_TRUE(until([&] { return !home->stockArray().empty() && !home->refreshHeader()->isRefreshing(); }));
+    EXPECT_TRUE(home->notWinnersLabel()->isHidden());
+    EXPECT_TRUE(home->notWinnersImage()->isHidden());
+    nav->popViewControllerAnimated(false);
+    driver->settle();
+    linger();
+  }
 }
 
 TEST_F(WinnersHome, ReachedByNameAndByTheRouterNumber) {
