@@ -195,7 +195,7 @@ void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns:
   if (zload_) zload_->hidden();
   if (header_) header_->endRefreshing();
   if (footer_) footer_->endRefreshing();
-  showFailure(false);
+  if (TableView_) ZTableFailure(*TableView_, failureView_, false);
   if (TableView_) TableView_->reloadData();
   if (page == 1 && !array_.empty()) loadMore();
   if (!rows && page > 1 && footer_) footer_->endRefreshingWithNoMoreData();
@@ -214,20 +214,9 @@ void ZRLMyNewsController::feedFailed(int32_t page, uint64_t generation) {
   if (footer_) footer_->endRefreshing();
   // Nothing to show: the failure, not the invitation to subscribe (the service did not answer).
   noView_->setHidden(true);
-  showFailure(array_.empty());
+  if (TableView_) ZTableFailure(*TableView_, failureView_, array_.empty());
   // The page that failed is asked again by the next load-more, not skipped.
   if (page > 1 && page == pageNum_) pageNum_ = page - 1;
-}
-
-void ZRLMyNewsController::showFailure(bool on) {
-  if (!TableView_ || on == (failureView_ != nullptr)) return;
-  if (on) {
-    failureView_ = std::make_shared<RequestOverTimeView>(cg::Rect(0, 0, TableView_->bounds().width(), TableView_->bounds().height()));
-    TableView_->setTableHeaderView(failureView_);
-  } else {
-    failureView_.reset();
-    TableView_->setTableHeaderView(nullptr);
-  }
 }
 
 void ZRLMyNewsController::GetData_StockDetails() {

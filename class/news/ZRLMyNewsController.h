@@ -119,7 +119,6 @@ class ZRLMyNewsController : public ui::ViewController,
   ZNewsModelArray array_;
   std::shared_ptr<ui::View> noView_;
   std::shared_ptr<ui::View> failureView_;
-  void showFailure(bool on);
   std::shared_ptr<ui::Button> noButton_;
   std::shared_ptr<ZLoad> zload_;
   std::shared_ptr<ZRLModel> zrlModel_;

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KDWString.h"
 #include "TSalesCell.h"
 #include "WinnersTestSupport_test.h"
 #include "foundation/Json.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -163,6 +168,47 @@ TEST_F(TSales, AFailureKeepsTheListAndAFailedFirstPageLeavesItEmpty) {
   ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersSalesPath) == 3 && !vc->refreshHeader()->isRefreshing(); }));
   EXPECT_TRUE(vc->arraySection().empty());
   EXPECT_EQ(vc->TableView()->numberOfSections(), 0);
+  EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
+}
+
+// A news service that does not answer, by kind: the empty list says the load failed; a
+// pull, once the service is back, brings the branches.
+TEST_F(TSales, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  uint16_t closed = 0;
+  ::close(net::testing::listenLoopback(1, &closed));
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  struct Case {
+    const char* what;
+    std::function<void(ZNetworkSettings&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
+      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
+      {"silent", [&](ZNetworkSettings& s) {
+         s.timeoutSeconds = 1;
+         winners.script(kvxsim::kSimWinnersSalesPath, kvxsim::NewsFault::Silent);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.set(s);
+    ZNetwork::setSettings(s);
+    auto vc = open();
+    ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
+    EXPECT_TRUE(vc->load()->isHidden());
+    if (std::string(c.what) == "refused") png("winners_tsales_failed");
+    winners.script(kvxsim::kSimWinnersSalesPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    vc->refreshHeader()->beginRefreshing();
+    driver->settle();
+    ASSERT_TRUE(until([&] { return !vc->arraySection().empty() && !vc->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(vc->failureView(), nullptr);
+    nav->popViewControllerAnimated(false);
+    driver->settle();
+    linger();
+  }
 }
 
 TEST_F(TSales, AStockOpensItsDayAndANameTheBranchsProfile) {
