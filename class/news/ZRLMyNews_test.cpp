@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +17,6 @@
 #include "ZRLSubscribeController.h"
 #include "ZhuTiListController.h"
 #include "foundation/Json.h"
-#include "net/TestServers.h"
 
 namespace {
 
@@ -304,26 +300,12 @@ TEST_F(MyNews, AFailedNextPageIsAskedAgain) {
 // invitation to subscribe) and a pull, once the service is back, brings the news.
 TEST_F(MyNews, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
   news.setSubscriptions("u1", {a});
-  uint16_t closed = 0;
-  ::close(net::testing::listenLoopback(1, &closed));
   const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
-  struct Case {
-    const char* what;
-    std::function<void(ZNetworkSettings&)> set;
-  };
-  const std::vector<Case> cases = {
-      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
-      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
-      {"500", [&](ZNetworkSettings&) { news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::Status500); }},
-      {"silent", [&](ZNetworkSettings& s) {
-         s.timeoutSeconds = 1;
-         news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::Silent);
-       }},
-  };
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { news.script(kvxsim::kSimNewsTopicNewsPath, f); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ZNetworkSettings s = normal;
-    c.set(s);
+    c.apply(s);
     ZNetwork::setSettings(s);
     auto vc = ZRLMyNewsController::shareVCWithViewFrame(cg::Rect(0, 0, W(), H() - 64), host, "u1");
     push(vc);

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +14,6 @@
 #include "TSalesCell.h"
 #include "WinnersTestSupport_test.h"
 #include "foundation/Json.h"
-#include "net/TestServers.h"
 
 namespace {
 
@@ -174,25 +170,12 @@ TEST_F(TSales, AFailureKeepsTheListAndAFailedFirstPageLeavesItEmpty) {
 // A news service that does not answer, by kind: the empty list says the load failed; a
 // pull, once the service is back, brings the branches.
 TEST_F(TSales, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
-  uint16_t closed = 0;
-  ::close(net::testing::listenLoopback(1, &closed));
   const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
-  struct Case {
-    const char* what;
-    std::function<void(ZNetworkSettings&)> set;
-  };
-  const std::vector<Case> cases = {
-      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
-      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
-      {"silent", [&](ZNetworkSettings& s) {
-         s.timeoutSeconds = 1;
-         winners.script(kvxsim::kSimWinnersSalesPath, kvxsim::NewsFault::Silent);
-       }},
-  };
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { winners.script(kvxsim::kSimWinnersSalesPath, f); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ZNetworkSettings s = normal;
-    c.set(s);
+    c.apply(s);
     ZNetwork::setSettings(s);
     auto vc = open();
     ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));

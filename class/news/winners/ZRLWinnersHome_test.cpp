@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KDWString.h"
-#include "net/TestServers.h"
 #include "WinnersListCell.h"
 #include "WinnersTestSupport_test.h"
 #include "ZRLWinnersScreens.h"
@@ -269,26 +265,12 @@ TEST_F(WinnersHome, APullKeepsTheDateAndAFailedLoadShowsThePicture) {
 // A news service that does not answer, by kind: the empty list says the load failed, and a
 // pull once the service is back brings the day's stocks.
 TEST_F(WinnersHome, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
-  uint16_t closed = 0;
-  ::close(net::testing::listenLoopback(1, &closed));
   const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
-  struct Case {
-    const char* what;
-    std::function<void(ZNetworkSettings&)> set;
-  };
-  const std::vector<Case> cases = {
-      {"refused", [&](ZNetworkSettings& s) { s.baseURL = "http://127.0.0.1:" + std::to_string(closed) + "/"; }},
-      {"404", [&](ZNetworkSettings& s) { s.baseURL = "http://" + sim.address() + "/gone/"; }},
-      {"500", [&](ZNetworkSettings&) { winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::Status500); }},
-      {"silent", [&](ZNetworkSettings& s) {
-         s.timeoutSeconds = 1;
-         winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::Silent);
-       }},
-  };
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { winners.script(kvxsim::kSimWinnersListPath, f); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ZNetworkSettings s = normal;
-    c.set(s);
+    c.apply(s);
     ZNetwork::setSettings(s);
     auto home = ZRLWinnersHomeController::shareVCWithZRLDelegate(host, "uid-42");
     nav->pushViewController(home, false);
