@@ -146,8 +146,10 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
 TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlOrWhenTheTabComesBack) {
   ASSERT_TRUE(open("/zx/zx_jrtt.html"));
   ASSERT_TRUE(filled("zx-list"));
+  // The headline's own click (a tap on it is the test above): the article over the column.
   auto openFirst = [&] {
-    tapOn("#zx-list a");
+    ASSERT_GT(darkPixels(box("#zx-list a")), 20);
+    js("document.querySelector('#zx-list a').click(); ''");
     ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 2 && !top()->isLoading(); }, 20));
     ASSERT_TRUE(filled("zx-article"));
   };
