@@ -97,6 +97,30 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   return r;
 }
 
+// 首页's 龙虎榜, its date box, a drag on the day wheel of the date sheet, 确定; then the
+// information tab, a column's first headline and the article's 返回.
+std::vector<std::string> wheelRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "140,207", "--wait", "3"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(c.at("winners"));
+  add({"--tap", "309,224", "--wait", "1", "--drag", "312,540,312,612", "--wait", "3"});
+  add(c.at("winners-wheel"));
+  add({"--tap", "343,445", "--wait", "3"});
+  add(c.at("winners-other-day"));
+  add({"--tap", "22,42", "--wait", "1", "--tap", "217,645", "--wait", "4", "--tap", "150,165", "--wait", "3"});
+  add(c.at("zx-article"));
+  add({"--tap", "40,118", "--wait", "2"});
+  add(c.at("zx-back"));
+  return r;
+}
+
+// The shown list date: the first "yyyy-mm-dd" line of a text dump.
+std::string shownDay(const std::string& text) {
+  for (const auto& l : lines(text))
+    if (l.size() == 10 && l[4] == '-' && l[7] == '-') return l;
+  return "";
+}
+
 // The price field's text: the line after the code field's "600000(示范银行)".
 double shownPrice(const std::string& texts) {
   auto ls = lines(texts);
@@ -327,6 +351,45 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
                    {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},
                     {"settings", cg::Rect(12, 348, 60, 24)}},
                    {{187, 110}, {187, 500}, {360, 40}});
+}
+
+// The date sheet's wheel follows a drag of the window's own events as headless: another
+// day is shown and asked for; an article of the information tab is left by its 返回.
+TEST(kvxappWindow, TheDateWheelFollowsADragAndAnArticleIsLeftAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(wheelRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    const std::string first = shownDay(c->read("winners"));
+    ASSERT_FALSE(first.empty()) << c->read("winners");
+    EXPECT_TRUE(has(c->read("winners-wheel"), "选择上榜日期"));
+    const std::string other = shownDay(c->read("winners-other-day"));
+    ASSERT_FALSE(other.empty()) << c->read("winners-other-day");
+    EXPECT_LT(other, first);  // dragged down: an earlier day
+  }
+  expectSameScreen(both.window, both.headless, "winners-wheel",
+                   {{"wheels", cg::Rect(0, 470, 375, 190)}, {"sheet bar", cg::Rect(0, 425, 375, 40)}}, {{187, 566}});
+  // The article (its 返回 above the title), then the column again where 返回 stood.
+  expectSameScreen(both.window, both.headless, "zx-article",
+                   {{"back", cg::Rect(10, 108, 50, 20)}, {"title", cg::Rect(10, 155, 340, 30)}}, {{187, 300}});
+  expectSameScreen(both.window, both.headless, "zx-back",
+                   {{"column head", cg::Rect(10, 106, 70, 18)}, {"first headline", cg::Rect(10, 145, 300, 24)}},
+                   {{187, 300}});
+  auto article = both.window.image("zx-article"), column = both.window.image("zx-back");
+  ASSERT_TRUE(article && column);
+  auto reddish = [](const cg::Image& im, double x, double y) {
+    auto p = im.pixelAt(static_cast<int>(x * im.scale()), static_cast<int>(y * im.scale()));
+    return p.r > 150 && p.g < 120 && p.b < 100;
+  };
+  bool backDrawn = false, backGone = true;
+  for (double x = 14; x < 60; x += 1)
+    for (double y = 110; y < 128; y += 1) {
+      backDrawn = backDrawn || reddish(*article, x, y);
+      backGone = backGone && !reddish(*column, x, y);
+    }
+  EXPECT_TRUE(backDrawn);
+  EXPECT_TRUE(backGone);
 }
 
 TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {

@@ -127,8 +127,6 @@ TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
   ASSERT_NE(driver().findByText("手机联系人"), nullptr);
   ASSERT_NE(driver().findByText("扫一扫"), nullptr);
   ASSERT_NE(driver().findByText("我的二维码"), nullptr);
-  // The head is kept back until the card without it has been taken.
-  auto held = sim->hold("head");
   vc->showQRCode();
   driver().advance(0.3);
   EXPECT_NEAR(vc->qrview()->alpha(), 1, 1e-6);

@@ -13,6 +13,15 @@ constexpr int32_t kTitleType = 257;
 
 void kvxUIFuctionListViewController::SetTitle(const std::string& title) { setTitle(title); }
 
+void kvxUIFuctionListViewController::setProfileName(const std::string& name) {
+  if (name.empty() || name == nsProfileName) return;
+  nsProfileName = name;
+  if (pMenuView) {
+    pMenuView->setPlistfile(nsProfileName, "KVXTradeGrid");
+    reloadListTheme();
+  }
+}
+
 void kvxUIFuctionListViewController::LoadLayoutView() {
   onSetKvxTitleView(nsTitle(), kTitleType);
   if (!pMenuView) {
@@ -95,6 +104,10 @@ void kvxRegisterFuctionListViewController() {
                    [] { return std::make_shared<kvxUIFuctionListViewController>(); });
   kvxRegisterSelector("kvxUIFuctionListViewController", "setProfileName:", [](ns::Object& self, const ns::Array& a) {
     static_cast<kvxUIFuctionListViewController&>(self).setProfileName(a.empty() ? std::string() : a[0].stringValue());
+    return ns::Value();
+  });
+  kvxRegisterSelector("kvxUIFuctionListViewController", "SetTitle:", [](ns::Object& self, const ns::Array& a) {
+    if (!a.empty()) static_cast<kvxUIFuctionListViewController&>(self).SetTitle(a[0].stringValue());
     return ns::Value();
   });
 }

@@ -34,10 +34,10 @@ class kvxUIFuctionListViewController : public KVXUIBaseViewController,
   std::string nsProfileName;
   ns::Dictionary pDict;
 
+  // Both may come after the screen was pushed (the router pushes it first, then tells it
+  // its menu): a shown list then loads the new profile at once.
   void SetTitle(const std::string& title);
-  void setProfileName(const std::string& name) {
-    if (!name.empty()) nsProfileName = name;
-  }
+  void setProfileName(const std::string& name);
 
   void LoadLayoutView() override;
   void viewDidAppear(bool animated) override;
@@ -52,5 +52,5 @@ class kvxUIFuctionListViewController : public KVXUIBaseViewController,
   void layoutList();
 };
 
-// Registers the class and "setProfileName:" (the router makes it by name).
+// Registers the class, "setProfileName:" and "SetTitle:" (the router makes it by name).
 void kvxRegisterFuctionListViewController();

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxInitView.h"
 #include "device/Device.h"
@@ -15,7 +17,8 @@ struct FunctionListTest : AppFixture {
   std::shared_ptr<kvxUIFuctionListViewController> list;
   void SetUp() override {
     AppFixture::SetUp();
-    for (const char* f : {"plist/kvxUIStockTradeListSetting.plist", "image/kvxtab_trade.png"})
+    for (const char* f : {"plist/kvxUIStockTradeListSetting.plist", "plist/kvxUIRZRQTradeListSetting.plist",
+                          "image/kvxtab_trade.png"})
     {
       std::filesystem::create_directories((bundle.root() / "kvx.bundle" / f).parent_path());
       std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle" / f, bundle.root() / "kvx.bundle" / f);
@@ -42,6 +45,24 @@ TEST_F(FunctionListTest, TheProfilesListIsShown) {
   EXPECT_TRUE(list->pMenuView->bExpandALL);
   EXPECT_TRUE(screen.driver.findByText("买入"));
   png("function_list_trade");
+}
+
+// The router pushes the credit menu first and names its profile and title after: the shown
+// screen takes both (it once stayed an empty, untitled screen).
+TEST_F(FunctionListTest, TheCreditMenuNamedAfterItWasPushedShowsItsEntries) {
+  kvxRegisterFuctionListViewController();
+  EXPECT_TRUE(KVXUIBaseVCMsg::OnTradeRZRQMsg(3921, ns::Value(), ns::Value()));
+  screen.driver.advance(1);
+  auto credit = std::dynamic_pointer_cast<kvxUIFuctionListViewController>(nav->topViewController());
+  ASSERT_TRUE(credit);
+  ASSERT_NE(credit, list);
+  EXPECT_EQ(credit->nsProfileName, "kvxUIRZRQTradeListSetting");
+  ASSERT_TRUE(credit->pMenuView);
+  EXPECT_EQ(credit->pMenuView->aylist.size(), 10u);
+  ASSERT_TRUE(credit->kvxTitleView());
+  EXPECT_EQ(credit->kvxTitleView()->nsTitle(), "融资融券");
+  for (const char* entry : {"融资买入", "融券卖出", "修改密码"}) EXPECT_TRUE(screen.driver.findByText(entry)) << entry;
+  png("function_list_credit");
 }
 
 TEST_F(FunctionListTest, SubListsByValue) {

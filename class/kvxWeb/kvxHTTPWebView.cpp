@@ -718,9 +718,14 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
         runFilterStagesAfterFirst(page, u->stringValue(), web::URLRequest(u->stringValue()), t);
       return kvxFilterRefused;
     }
-    case 1964:
-      closeCurHTTPWebView();
+    case 1964: {
+      // The page asking to close is still inside its own navigation: closed once that is over.
+      std::weak_ptr<kvxHTTPWebView> weak = selfRef();
+      gcd::async(gcd::mainQueue(), [weak] {
+        if (auto self = weak.lock()) self->closeCurHTTPWebView();
+      });
       return kvxFilterGoOn;
+    }
     case 3413: {
       ns::Dictionary d = parsed();
       const ns::Value* content = kvxFindIgnoringCaseKey(d, "content");

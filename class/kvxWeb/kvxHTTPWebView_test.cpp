@@ -332,6 +332,7 @@ TEST_F(LinkFilter, FirstStageHandlesItsNumbersAndPassesTheRestOn) {
   ASSERT_TRUE(settle());
   ASSERT_EQ(web->GetAyWebViews().size(), 2u);
   follow("http://action:1964/?");
+  screen.driver.settle();  // the page closes once its own navigation is over
   EXPECT_EQ(web->GetAyWebViews().size(), 1u);
   EXPECT_EQ(routed, (std::vector<std::string>{"3100:8802/?result=%E5%B7%B2%E5%88%B7%E6%96%B0", "3100:1964/?"}));
 

@@ -141,6 +141,35 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
   png("site_zx_article");
 }
 
+// An article opened from a column can be left: its 返回 closes it and the column's headlines
+// are there again; asked to go back to the start (the tab shown again) it closes as well.
+TEST_F(SitePagesEngine, AnArticleOverItsColumnIsLeftByItsBackControlOrWhenTheTabComesBack) {
+  ASSERT_TRUE(open("/zx/zx_jrtt.html"));
+  ASSERT_TRUE(filled("zx-list"));
+  // The headline's own click (a tap on it is the test above): the article over the column.
+  auto openFirst = [&] {
+    ASSERT_GT(darkPixels(box("#zx-list a")), 20);
+    js("document.querySelector('#zx-list a').click(); ''");
+    ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 2 && !top()->isLoading(); }, 20));
+    ASSERT_TRUE(filled("zx-article"));
+  };
+  openFirst();
+  EXPECT_EQ(js("document.getElementById('zx-back').textContent"), "‹ 返回");
+  EXPECT_GT(darkPixels(box("#zx-back"), 230), 20);
+  png("site_zx_article_back");
+  tapOn("#zx-back");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 1; }, 20));
+  EXPECT_EQ(js("document.body.getAttribute('data-column')"), "jrtt");
+  ASSERT_TRUE(filled("zx-list"));
+  // The tab asks the top page to go back to its start, as it does when it is shown again.
+  openFirst();
+  top()->evaluateJavaScript("GoBackOnLoad();");
+  ASSERT_TRUE(web::WebView::waitFor([&] { return web->GetAyWebViews().size() == 1; }, 20));
+  ASSERT_TRUE(filled("zx-list"));
+  EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"),
+            std::to_string(kvxsim::News::itemsOf("jrtt").size()));
+}
+
 // The detail screen's 预警 page over a demo market at 10:31: the security's quote as the
 // market has it, an alert saved and cleared on the demo server, a wrong one refused.
 class AlertPageEngine : public SitePagesEngine {

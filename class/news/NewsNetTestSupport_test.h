@@ -4,8 +4,10 @@
 // a runner that starts a request, records where and when its block ran, and serves the
 // main loop until it did.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "foundation/Log.h"
 #include "kvx_testing.h"
 #include "net/HttpClient.h"
+#include "net/TestServers.h"
 
 inline const bool kNewsNetResetRegistered = kvx::testing::registerReset("news-net", [] {
   ZNetwork::setSettings(std::nullopt);
@@ -29,6 +32,30 @@ inline const bool kNewsNetResetRegistered = kvx::testing::registerReset("news-ne
   net::HttpClient::resetForTesting();
   ns::resetLogForTests();
 });
+
+// The ways a news service does not answer, each as a change of the client's settings or a
+// fault scripted on the path a screen asks (through `script`): nothing listening, a path
+// the server has not, an error status, silence past a one-second time-out.
+struct NewsOutage {
+  const char* what;
+  std::function<void(ZNetworkSettings&)> apply;
+};
+inline std::vector<NewsOutage> newsOutages(const kvxsim::Server& sim, std::function<void(kvxsim::NewsFault)> script) {
+  uint16_t closedPort = 0;
+  ::close(net::testing::listenLoopback(1, &closedPort));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+  const std::string missing = "http://" + sim.address() + "/gone/";
+  return {
+      {"refused", [refused](ZNetworkSettings& s) { s.baseURL = refused; }},
+      {"404", [missing](ZNetworkSettings& s) { s.baseURL = missing; }},
+      {"500", [script](ZNetworkSettings&) { script(kvxsim::NewsFault::Status500); }},
+      {"silent",
+       [script](ZNetworkSettings& s) {
+         s.timeoutSeconds = 1;
+         script(kvxsim::NewsFault::Silent);
+       }},
+  };
+}
 
 // What one request ended with.
 struct NewsNetOutcome {

@@ -10,6 +10,7 @@
 #include "ZNetwork.h"
 #include "ZRLHostSupport.h"
 #include "ZRLSubscribeController.h"
+#include "ZTipViews.h"
 #include "ui/Window.h"
 
 std::shared_ptr<ZRLMyNewsController> ZRLMyNewsController::shareVCWithViewFrame(const cg::Rect& frame,
@@ -194,6 +195,7 @@ void ZRLMyNewsController::feedReply(int32_t page, uint64_t generation, const ns:
   if (zload_) zload_->hidden();
   if (header_) header_->endRefreshing();
   if (footer_) footer_->endRefreshing();
+  if (TableView_) ZTableFailure(*TableView_, failureView_, false);
   if (TableView_) TableView_->reloadData();
   if (page == 1 && !array_.empty()) loadMore();
   if (!rows && page > 1 && footer_) footer_->endRefreshingWithNoMoreData();
@@ -210,7 +212,9 @@ void ZRLMyNewsController::feedFailed(int32_t page, uint64_t generation) {
   if (zload_) zload_->hidden();
   if (header_) header_->endRefreshing();
   if (footer_) footer_->endRefreshing();
-  noView_->setHidden(!array_.empty());
+  // Nothing to show: the failure, not the invitation to subscribe (the service did not answer).
+  noView_->setHidden(true);
+  if (TableView_) ZTableFailure(*TableView_, failureView_, array_.empty());
   // The page that failed is asked again by the next load-more, not skipped.
   if (page > 1 && page == pageNum_) pageNum_ = page - 1;
 }

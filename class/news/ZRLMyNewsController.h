@@ -16,8 +16,9 @@
 // appears reloads the feed from its first page.
 //
 // The news root makes it as its first page, with the frame of that page and itself as the
-// host; the user id goes to "ZK_SaveUIDKey". Main thread; replies come on the main queue;
-// failures show nothing.
+// host; the user id goes to "ZK_SaveUIDKey". Main thread; replies come on the main queue.
+// A failure leaves the list as it was; with nothing to show it says "加载失败,请稍后再尝试刷新"
+// inside the table, where a pull asks again.
 //
 //   auto page = ZRLMyNewsController::shareVCWithViewFrame({0, 0, W, h}, root, userId);
 //   root->addChildViewController(page);
@@ -69,6 +70,9 @@ class ZRLMyNewsController : public ui::ViewController,
   ui::TableView* TableView() const { return TableView_.get(); }
   const ZNewsModelArray& array() const { return array_; }
   ui::View* noView() const { return noView_.get(); }
+  // Shown in the table (so a pull still reloads) when the first page failed with nothing
+  // to show: "加载失败,请稍后再尝试刷新"; null otherwise.
+  ui::View* failureView() const { return failureView_.get(); }
   ui::Button* noButton() const { return noButton_.get(); }
   ZLoad* zload() const { return zload_.get(); }
   const std::string& topicIDs() const { return topicIDs_; }
@@ -114,6 +118,7 @@ class ZRLMyNewsController : public ui::ViewController,
   std::shared_ptr<ui::TableView> TableView_;
   ZNewsModelArray array_;
   std::shared_ptr<ui::View> noView_;
+  std::shared_ptr<ui::View> failureView_;
   std::shared_ptr<ui::Button> noButton_;
   std::shared_ptr<ZLoad> zload_;
   std::shared_ptr<ZRLModel> zrlModel_;

@@ -296,6 +296,38 @@ TEST_F(MyNews, AFailedNextPageIsAskedAgain) {
   EXPECT_EQ(vc->array().size(), kvxsim::kSimNewsItemsPerTopic);
 }
 
+// A news service that does not answer, by kind: the feed says the load failed (not the
+// invitation to subscribe) and a pull, once the service is back, brings the news.
+TEST_F(MyNews, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  news.setSubscriptions("u1", {a});
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { news.script(kvxsim::kSimNewsTopicNewsPath, f); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.apply(s);
+    ZNetwork::setSettings(s);
+    auto vc = ZRLMyNewsController::shareVCWithViewFrame(cg::Rect(0, 0, W(), H() - 64), host, "u1");
+    push(vc);
+    ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    EXPECT_TRUE(vc->array().empty());
+    EXPECT_TRUE(vc->noView()->isHidden());
+    EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));
+    EXPECT_TRUE(vc->zload()->isHidden());
+    if (std::string(c.what) == "refused") png("my_news_failed");
+    news.script(kvxsim::kSimNewsTopicNewsPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    const size_t before = count(kvxsim::kSimNewsTopicNewsPath);
+    vc->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, before + 1));
+    EXPECT_EQ(vc->array().size(), 20u);
+    EXPECT_EQ(vc->failureView(), nullptr);
+    EXPECT_FALSE(driver.findByText("加载失败,请稍后再尝试刷新"));
+    nav->popToRootViewControllerAnimated(false);
+    idle();
+  }
+}
+
 TEST_F(MyNews, EntriesThatAreNoItemsAreSkipped) {
   // A first page whose first entry is no dictionary: releaseTime stays, the rest are items.
   news.setSubscriptions("u1", {a});

@@ -92,3 +92,14 @@ std::shared_ptr<ui::View> ZListTipView(bool lastRequestFailed, bool answeredWith
   }
   return std::make_shared<InfoNewsLoadingTipView>(frame);
 }
+
+void ZTableFailure(ui::TableView& table, std::shared_ptr<ui::View>& shown, bool on) {
+  if (on == (shown != nullptr)) return;
+  if (on) {
+    shown = std::make_shared<RequestOverTimeView>(cg::Rect(0, 0, table.bounds().width(), table.bounds().height()));
+    table.setTableHeaderView(shown);
+  } else {
+    shown.reset();
+    table.setTableHeaderView(nullptr);
+  }
+}

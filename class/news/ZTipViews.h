@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/Controls.h"
+#include "ui/TableView.h"
 #include "ui/View.h"
 
 class InfoNewsLoadingTipView : public ui::View {
@@ -56,3 +57,8 @@ class KLoadingTipView : public ui::View {
 // no-data view (picture "noBangData" of "ZRLImageBundle", text "暂无数据") for an answer
 // without rows, else the loading view.
 std::shared_ptr<ui::View> ZListTipView(bool lastRequestFailed, bool answeredWithoutRows, const cg::Rect& frame);
+
+// A table whose load failed with nothing to show: the failure view as the table's header,
+// as tall as the table, so a pull on it still asks again; off takes it away. `shown` holds
+// the view while it is up.
+void ZTableFailure(ui::TableView& table, std::shared_ptr<ui::View>& shown, bool on);

@@ -268,6 +268,37 @@ TEST_F(WebDetailPages, EveryActionLinkClickedOnThePage) {
   EXPECT_EQ(pageHost->calls.back(), "pushCommentVC");
 }
 
+// The demo's own pages: a feed item's article as a reader meets it (title, source, time,
+// paragraphs, the stocks it names) and a tap on one of its stocks opens that stock's quote.
+TEST_F(WebDetailPages, TheDemoArticleReadsAsAnArticleAndItsStocksOpenTheirQuotes) {
+  serverPages.setArticles(&news);
+  const kvxsim::TopicNewsItem* named = nullptr;
+  auto items = news.news({"117", "104", "101"}, news.nowSeconds());
+  for (const auto& i : items)
+    if (!i.stocks.empty() && !named) named = &i;
+  ASSERT_TRUE(named);
+  show(serverPages, named->id, 1);
+  ASSERT_TRUE(pageDrawn(*page));
+  EXPECT_EQ(js(*page, "document.getElementById('title').textContent"), named->title);
+  EXPECT_EQ(js(*page, "document.getElementById('source').textContent"), "模拟财经");
+  EXPECT_GE(std::stoi(js(*page, "String(document.querySelectorAll('#article p').length)")), 3);
+  EXPECT_EQ(js(*page, "String(document.querySelectorAll('.stocks a').length)"), std::to_string(named->stocks.size()));
+  EXPECT_EQ(js(*page, "String(!!document.getElementById('act-share'))"), "false");
+  driver->advance(0.5);
+  png("news_demo_article");
+  const size_t before = host->calls.size();
+  click(*page, "stock-" + named->stocks.front());
+  ASSERT_TRUE(web::WebView::waitFor(
+      [&] {
+        driver->settle();
+        return host->calls.size() > before;
+      },
+      10));
+  EXPECT_EQ(host->calls.back().first, 1);
+  EXPECT_EQ(host->calls.back().second.get("stockData").array().size(), 1u);
+  serverPages.setArticles(nullptr);
+}
+
 TEST_F(WebDetailPages, PromptConfirmAlertAndNoNewWindow) {
   show(serverPages, "9001", 1);
   const std::string address = page->WebView()->URL();

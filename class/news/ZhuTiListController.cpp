@@ -8,6 +8,7 @@
 #include "ZHomeDetailsController.h"
 #include "ZNetwork.h"
 #include "ZRLHeader.h"
+#include "ZTipViews.h"
 #include "foundation/Text.h"
 #include "ui/Window.h"
 
@@ -131,6 +132,7 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
           self->endRefreshing();
           if (self->footer_) self->footer_->endRefreshingWithNoMoreData();
         }
+        if (self->tableView_) ZTableFailure(*self->tableView_, self->failureView_, false);
         self->ReloadData();
         if (self->zload_) self->zload_->dismiss();
         if (!self->array_.empty()) self->GetPCR_ReMenFK();
@@ -140,6 +142,7 @@ void ZhuTiListController::GetData_ReMenZT_Offset(int32_t offset) {
         if (!self) return;
         self->endRefreshing();
         if (self->zload_) self->zload_->dismiss();
+        if (self->tableView_) ZTableFailure(*self->tableView_, self->failureView_, self->array_.empty());
       });
 }
 

@@ -59,6 +59,8 @@ class ZhuTiListController : public ui::ViewController,
   int32_t Offset() const { return Offset_; }
   ZLoad* zload() const { return zload_.get(); }
   ui::RefreshHeader* refreshHeader() const { return header_.get(); }
+  // Up while a failed page left the list empty ("加载失败,请稍后再尝试刷新"); null otherwise.
+  ui::View* failureView() const { return failureView_.get(); }
   // The load-more footer; nullptr before a first page came.
   ui::RefreshAutoFooter* refreshFooter() const { return footer_.get(); }
 
@@ -96,6 +98,7 @@ class ZhuTiListController : public ui::ViewController,
   std::shared_ptr<ZRLModel> zrlModel_;
   bool isRefresh_ = false;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::View> failureView_;
   std::weak_ptr<ZRLDelegate> zrlDelegate_;
   cg::Rect viewFrame_;
   std::shared_ptr<ui::RefreshHeader> header_;

@@ -271,11 +271,15 @@ TEST_F(HotTopics, AFailedPageOnlyStopsTheIndicators) {
   EXPECT_TRUE(list->zload()->isHidden());
   EXPECT_EQ(list->refreshFooter(), nullptr);  // no page came
   EXPECT_EQ(count(kvxsim::kSimNewsStockListPath), 0u);  // nothing to ask ratios for
+  ASSERT_TRUE(list->failureView());
+  EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));
+  png("hot_topics_failed");
   // A later pull brings the list.
   news.script(kvxsim::kSimNewsHotTopicPath, kvxsim::NewsFault::None);
   list->refreshHeader()->beginRefreshing();
   ASSERT_TRUE(answered(kvxsim::kSimNewsHotTopicPath, 2));
   EXPECT_EQ(list->array().size(), 20u);
+  EXPECT_EQ(list->failureView(), nullptr);
 }
 
 TEST_F(HotTopics, FullScreenItDrawsItsOwnBar) {

@@ -1,14 +1,53 @@
 #pragma once
 // The date picker (date, time, or both; bounded by a minimum and a maximum; locale and
-// time zone) and the value picker with components and rows.
+// time zone) and the value picker with components and rows. Both are wheels a finger
+// turns: a drag moves a column's rows, a flick carries on and slows on the dispatch
+// clock, a tap on a row above or below the band turns it there; a column comes to rest on
+// a row and only then is the new value reported.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
+#include "dispatch/Timer.h"
 
 namespace ui {
+
+// The finger's part of a picker: where each column's rows stand (in rows, fractional while
+// they move), the drag of one column, and the motion after the finger lifts.
+class PickerWheels {
+ public:
+  struct Host {
+    std::function<int64_t()> columns;
+    std::function<int64_t(int64_t)> rows;
+    std::function<int64_t(double x)> columnAt;  // -1: no column there
+    std::function<double()> rowHeight;
+    std::function<int64_t(int64_t)> selected;
+    // The column came to rest on a row (the host clamps, selects and reports).
+    std::function<void(int64_t column, int64_t row)> settled;
+    std::function<void()> redraw;
+    std::function<std::weak_ptr<void>()> owner;  // the motion stops with the picker
+  };
+  explicit PickerWheels(Host h) : host_(std::move(h)) {}
+  // Where a column's rows stand: the selected row unless it is being moved.
+  double position(int64_t column) const;
+  bool isMoving() const { return column_ >= 0; }
+  void began(cg::Point p, double t);
+  void moved(cg::Point p, double t);
+  void ended(cg::Point p, double t, double centreY);
+  void cancelled();
+
+ private:
+  void spinTo(double target, double duration, bool decelerate);
+  void rest();
+  Host host_;
+  int64_t column_ = -1;
+  double pos_ = 0, startPos_ = 0, startY_ = 0, lastY_ = 0, lastT_ = 0, velocity_ = 0;
+  bool dragged_ = false, spinning_ = false;
+  gcd::TimerSource motion_;
+};
 
 enum class DatePickerMode { Time, Date, DateAndTime, CountDownTimer };
 
@@ -30,11 +69,26 @@ class DatePicker : public Control {
   // The user turned a wheel: the value is set (clamped) and value changed is sent.
   void userPickDate(double d);
   void drawRect(const cg::Rect& r) override;
+  void touchesBegan(const TouchSet& t, const Event& e) override;
+  void touchesMoved(const TouchSet& t, const Event& e) override;
+  void touchesEnded(const TouchSet& t, const Event& e) override;
+  void touchesCancelled(const TouchSet& t, const Event& e) override;
+
+  // The wheels of the mode: their number, rows, and the row each stands on for the date.
+  int64_t numberOfWheels() const;
+  int64_t rowsInWheel(int64_t w) const;
+  int64_t rowOfWheel(int64_t w) const;
+  std::string titleOfRow(int64_t w, int64_t row) const;
 
  private:
   double clamp(double d) const;
+  bool utc() const { return timeZone == "UTC" || timeZone == "GMT"; }
+  // The date with wheel w turned to row (day held in its month), before the bounds.
+  double dateWithRow(int64_t w, int64_t row) const;
+  int64_t wheelAt(double x) const;
   double date_ = 0;
   std::optional<double> min_, max_;
+  PickerWheels wheels_;
 };
 
 class PickerView;
@@ -70,11 +124,20 @@ class PickerView : public View {
   // The user settled a wheel on a row: selects it and tells the delegate.
   void userSelectRow(int64_t row, int64_t component);
   void drawRect(const cg::Rect& r) override;
+  bool keepsTapsFromAncestors() const override { return true; }
+  void touchesBegan(const TouchSet& t, const Event& e) override;
+  void touchesMoved(const TouchSet& t, const Event& e) override;
+  void touchesEnded(const TouchSet& t, const Event& e) override;
+  void touchesCancelled(const TouchSet& t, const Event& e) override;
+  double rowHeight() const;
+  // The x where each component starts, and its width (the delegate's widths, else equal).
+  std::vector<std::pair<double, double>> componentSpans() const;
 
  private:
   std::weak_ptr<PickerViewDataSource> dataSource_;
   std::weak_ptr<PickerViewDelegate> delegate_;
   std::vector<int64_t> selected_, rows_;
+  PickerWheels wheels_;
 };
 
 }  // namespace ui

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "TestSupport_test.h"
 
@@ -89,6 +92,127 @@ TEST(Pickers, TheChosenValueIsDrawnInTheSelectionBand) {
   wheel->selectRow(0, 0);
   ink = inkByBand(*wheel);
   EXPECT_GT(ink[1], 10);  // row 0 in black; rows 1 and 2 below it in grey
+}
+
+// A finger on the wheels, in the window: what the wheel comes to rest on and what it reports.
+struct WheelOnScreen : uitest::Screen {
+  std::shared_ptr<Wheels> rows = std::make_shared<Wheels>();
+  std::shared_ptr<ui::PickerView> wheel = std::make_shared<ui::PickerView>(cg::Rect(0, 100, 320, 216));
+  WheelOnScreen() {
+    struct Many : Wheels {
+      int64_t numberOfComponentsInPickerView(ui::PickerView&) override { return 2; }
+      int64_t numberOfRowsInComponent(ui::PickerView&, int64_t) override { return 30; }
+    };
+    rows = std::make_shared<Many>();
+    wheel->setDataSource(rows);
+    wheel->setPickerDelegate(rows);
+    window->addSubview(wheel);
+    driver.settle();
+  }
+  // Screen point of the band's centre in a component (left or right half).
+  cg::Point band(int64_t c) const { return {80 + 160 * static_cast<double>(c), 100 + 108}; }
+};
+
+TEST(PickerView, AWheelFollowsDragsTapsAndFlicksAndReportsWhereItRests) {
+  WheelOnScreen s;
+  auto at = s.band(0);
+  struct Case {
+    const char* what;
+    double dy, seconds;  // finger travel (up is negative) and how long it takes
+    bool tap;
+    int64_t expect;      // row of component 0 afterwards
+  };
+  // Rows are 36 points: a slow drag up by two rows lands two rows on; a tap one row below
+  // the band turns the wheel one row on; a quick flick carries past where the finger let go;
+  // a drag down past the first row springs back to it.
+  const std::vector<Case> cases = {
+      {"slow drag", -72, 1.0, false, 2},
+      {"tap below", 36, 0, true, 3},
+      {"tap above", -36, 0, true, 2},
+      {"drag back", 36, 1.0, false, 1},
+      {"past the start", 300, 1.0, false, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.tap) s.driver.tapAt({at.x, at.y + c.dy});
+    else s.driver.drag(at, {at.x, at.y + c.dy}, c.seconds, 20);
+    s.driver.advance(3);  // the motion runs out on the test clock
+    EXPECT_EQ(s.wheel->selectedRowInComponent(0), c.expect) << c.what;
+  }
+  EXPECT_EQ(s.wheel->selectedRowInComponent(1), 0);  // the other wheel never moved
+  // Each rest on another row told the delegate once; the spring back to row 0 from row 1 too.
+  std::vector<std::pair<int64_t, int64_t>> want{{2, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}};
+  EXPECT_EQ(s.rows->picked, want);
+
+  // A flick: 100 points in a tenth of a second, then the wheel coasts on.
+  s.rows->picked.clear();
+  s.driver.drag(at, {at.x, at.y - 100}, 0.1, 5);
+  int64_t atLift = s.wheel->selectedRowInComponent(0);
+  EXPECT_EQ(atLift, 0);  // nothing is reported while it still turns
+  EXPECT_TRUE(s.rows->picked.empty());
+  s.driver.advance(0.05);
+  s.driver.advance(3);
+  EXPECT_GT(s.wheel->selectedRowInComponent(0), 5);  // well past the 3 rows the finger moved
+  ASSERT_EQ(s.rows->picked.size(), 1u);
+  // A touch on the moving wheel stops it where it stands.
+  s.driver.drag(at, {at.x, at.y - 150}, 0.1, 5);
+  s.driver.advance(0.1);
+  auto t = s.driver.touchDown(at);
+  s.driver.touchUp(t);
+  s.driver.advance(3);
+  int64_t caught = s.wheel->selectedRowInComponent(0);
+  s.driver.advance(3);
+  EXPECT_EQ(s.wheel->selectedRowInComponent(0), caught);
+  EXPECT_LT(caught, 29);
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) s.driver.writeScreenPNG(std::string(dir) + "/picker-wheel.png");
+}
+
+TEST(DatePicker, ItsWheelsTurnTheDateAndStayInsideTheBounds) {
+  uitest::Screen screen;
+  auto p = std::make_shared<ui::DatePicker>(cg::Rect(0, 100, 330, 216));
+  p->datePickerMode = ui::DatePickerMode::Date;
+  p->timeZone = "UTC";
+  std::vector<double> changed;
+  p->addTarget(p.get(), [&](ui::Control& c, const ui::Event*) { changed.push_back(static_cast<ui::DatePicker&>(c).date()); },
+               ui::ControlEventValueChanged);
+  const double fri = 1797552000;  // 2026-12-18 00:00 UTC, a Friday
+  p->setDate(fri + 3600);
+  p->setMaximumDate(fri + 86400 * 2 + 3600);  // Sunday
+  screen.window->addSubview(p);
+  screen.driver.settle();
+  auto text = [&] {
+    std::time_t t = static_cast<std::time_t>(p->date());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[16];
+    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
+    return std::string(b);
+  };
+  ASSERT_EQ(text(), "2026-12-18");
+  EXPECT_EQ(p->titleOfRow(0, p->rowOfWheel(0)), "2026年");
+  EXPECT_EQ(p->titleOfRow(2, p->rowOfWheel(2)), "18日");
+  // Day wheel (the right third): drag down by three rows, to the 15th.
+  cg::Point day{275, 208}, month{165, 208};
+  screen.driver.drag(day, {day.x, day.y + 108}, 1.0, 20);
+  screen.driver.advance(3);
+  EXPECT_EQ(text(), "2026-12-15");
+  // Up by ten rows: the 25th lies past the maximum, the wheel is held at Sunday the 20th.
+  screen.driver.drag(day, {day.x, day.y - 360}, 1.0, 20);
+  screen.driver.advance(3);
+  EXPECT_EQ(text(), "2026-12-20");
+  // A tap on the month above the band: November, same day.
+  screen.driver.tapAt({month.x, month.y - 36});
+  screen.driver.advance(1);
+  EXPECT_EQ(text(), "2026-11-20");
+  ASSERT_EQ(changed.size(), 3u);
+  EXPECT_EQ(p->date() - std::floor(p->date() / 86400) * 86400, 3600);  // the time of day is kept
+  // The 31st of a month turned to one with 30 days is its last day.
+  p->setMaximumDate(std::nullopt);
+  p->setDate(1798675200 + 3600);  // 2026-12-31 01:00
+  screen.driver.settle();
+  screen.driver.tapAt({month.x, month.y - 36});
+  screen.driver.advance(1);
+  EXPECT_EQ(text(), "2026-11-30");
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/date-picker-wheels.png");
 }
 
 }  // namespace

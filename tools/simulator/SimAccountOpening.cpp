@@ -91,8 +91,128 @@ std::string AccountOpeningPages::rewardPage() {
   return simKhHead(kSimKhRewardTitle) + "<h1>领取开户奖励</h1>\n<div id=\"result\">口令已复制</div>\n</body></html>\n";
 }
 
-AccountOpeningPages::AccountOpeningPages(Server& server) : routes_(server.httpRoutes()) {
+
+namespace {
+
+// The flow's look: the brokerage's pages in its colours, a step bar, one action per step.
+constexpr const char* kSimKhFlowHead = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>%TITLE%</title>
+<style>
+body{margin:0;font-family:sans-serif;background:#f2f4f7;color:#222}
+.steps{display:flex;background:#fff;border-bottom:1px solid #e3e6ea;font-size:12px;color:#9aa1ab}
+.steps span{flex:1;text-align:center;padding:10px 0}
+.steps span.on{color:#d64113;font-weight:bold;border-bottom:2px solid #d64113}
+.card{margin:12px;padding:14px;background:#fff;border-radius:6px}
+.card h2{margin:0 0 8px;font-size:16px}
+.card p{margin:6px 0;font-size:14px;color:#555;line-height:22px}
+.field{display:flex;border-bottom:1px solid #eceef1;padding:10px 0;font-size:15px}
+.field b{width:90px;font-weight:normal;color:#777}
+.side{display:block;margin:10px 0;height:120px;border:1px dashed #c3c9d2;border-radius:6px;text-align:center;
+      line-height:120px;color:#1870d2;text-decoration:none;background:#fafbfc;overflow:hidden}
+.side img{max-height:118px;vertical-align:middle}
+.btn{display:block;margin:18px 12px;height:44px;line-height:44px;border-radius:22px;background:#d64113;color:#fff;
+     text-align:center;text-decoration:none;font-size:16px}
+.btn.off{background:#e3b3a3;pointer-events:none}
+.link{display:block;margin:0 12px;text-align:center;color:#1870d2;font-size:14px;text-decoration:none}
+#note{margin:0 12px;font-size:13px;color:#d64113;min-height:18px}
+</style>
+<script>
+function khNote(t) { var n = document.getElementById('note'); if (n) n.textContent = t; }
+function khSide(side, base64) {
+  var box = document.getElementById(side === '1' ? 'back' : 'front');
+  if (!box || String(base64).length < 100) return;
+  box.innerHTML = '';
+  var img = document.createElement('img');
+  img.src = 'data:image/jpeg;base64,' + base64;
+  box.appendChild(img);
+  box.setAttribute('data-state', 'taken');
+  var next = document.getElementById('next');
+  if (next && document.getElementById('front').getAttribute('data-state') === 'taken' &&
+      document.getElementById('back').getAttribute('data-state') === 'taken') next.className = 'btn';
+}
+function getImage(a, b) { khSide(b, a); }
+function getImageByOCR(a, b, c) {
+  khSide(b, a);
+  try {
+    var f = JSON.parse(c || '{}');
+    if (f.name) document.getElementById('name').textContent = f.name;
+    if (f.num || f.idNo) document.getElementById('idno').textContent = f.num || f.idNo;
+  } catch (e) {}
+}
+function kvxqrcodescanresult(code, text) {
+  var ok = String(code) === 'SYS:0';
+  khNote(ok ? '' : (text || '见证未通过，请重新发起视频见证'));
+  var next = document.getElementById('next');
+  if (ok && next) { next.className = 'btn'; next.textContent = '见证通过，下一步'; }
+}
+function functionNotFund(n) { khNote('当前版本暂不支持该功能，请升级后再试'); }
+function getAllFunctionNo(list) {}
+function contactService() { khNote('客服热线 400-820-0000，交易日 8:30-17:00'); }
+</script>
+</head><body>
+)";
+
+std::string simKhFlowPage(const std::string& title, int step, const std::string& body) {
+  std::string p = kSimKhFlowHead;
+  p.replace(p.find("%TITLE%"), 7, title);
+  const char* names[] = {"身份信息", "上传身份证", "视频见证", "提交结果"};
+  p += "<div class=\"steps\">";
+  for (int i = 0; i < 4; ++i)
+    p += std::string("<span") + (i == step ? " class=\"on\"" : "") + ">" + std::to_string(i + 1) + " " + names[i] + "</span>";
+  p += "</div>\n" + body + "<p id=\"note\"></p>\n</body></html>\n";
+  return p;
+}
+
+}  // namespace
+
+std::string AccountOpeningPages::flowPage(const std::string& path) {
+  if (path == kSimKhIndexPath)
+    return simKhFlowPage(kSimKhIndexTitle, 0,
+                         "<div class=\"card\"><h2>欢迎在线开户</h2><p>全程约 10 分钟。请准备好本人二代身份证和一张本人"
+                         "银行卡，在光线充足、安静的环境中办理。</p>"
+                         "<div class=\"field\"><b>手机号码</b><span id=\"mobile\">138****0001</span></div>"
+                         "<div class=\"field\"><b>营业部</b><span>示范证券上海营业部</span></div>"
+                         "<p>点击下一步即表示您已阅读并同意《开户协议》与《风险揭示书》。</p></div>\n"
+                         "<a class=\"btn\" id=\"next\" href=\"/khweb/idcard.htm\">下一步</a>\n");
+  if (path == kSimKhIdCardPath)
+    return simKhFlowPage("上传身份证", 1,
+                         "<div class=\"card\"><h2>拍摄本人二代身份证</h2><p>请将身份证放在深色背景上，四角完整、字迹清晰。</p>"
+                         "<a class=\"side\" id=\"front\" href=\"http://action:10051/?type=0\">拍摄人像面</a>"
+                         "<a class=\"side\" id=\"back\" href=\"http://action:10051/?type=1\">拍摄国徽面</a>"
+                         "<div class=\"field\"><b>姓名</b><span id=\"name\">拍摄后自动识别</span></div>"
+                         "<div class=\"field\"><b>证件号码</b><span id=\"idno\">拍摄后自动识别</span></div></div>\n"
+                         "<a class=\"btn off\" id=\"next\" href=\"/khweb/witness.htm\">下一步</a>\n");
+  if (path == kSimKhWitnessPath)
+    return simKhFlowPage(
+        "视频见证", 2,
+        "<div class=\"card\"><h2>与见证人员视频通话</h2><p>见证人员将核对您的身份并宣读风险提示，请本人正对镜头，"
+        "按提示回答问题。服务时间：交易日 9:00-16:00。</p></div>\n"
+        "<a class=\"btn\" id=\"witness\" href=\"http://action:10050/?type=1&&hostUrl=/witness/queue?&&jsessionIdpram=DEMO01"
+        "&&userId=10001&&nickName=%E6%BC%94%E7%A4%BA%E5%AE%A2%E6%88%B7&&orgId=0101&&userType=2\">开始视频见证</a>\n"
+        "<a class=\"btn off\" id=\"next\" href=\"/khweb/result.htm\">完成见证后进入下一步</a>\n");
+  if (path == kSimKhResultPath)
+    return simKhFlowPage("提交结果", 3,
+                         "<div class=\"card\"><h2>开户申请已提交</h2><p>我们将在 1 个交易日内完成审核，结果以短信通知您。"
+                         "审核通过后即可使用本 App 登录交易。</p></div>\n"
+                         "<a class=\"btn\" id=\"reward\" href=\"http://action:20001/?copyContent=KVX%E5%BC%80%E6%88%B7%E5%A5%96%E5%8A%B1\">"
+                         "复制口令领取开户奖励</a>\n<a class=\"link\" id=\"done\" href=\"http://action:3413/?\">完成</a>\n");
+  return "";
+}
+
+AccountOpeningPages::AccountOpeningPages(Server& server, AccountOpeningSite site) : routes_(server.httpRoutes()) {
   auto html = [](std::string body) { return HttpReply::text(200, std::move(body), "text/html; charset=utf-8"); };
+  if (site == AccountOpeningSite::Brokerage) {
+    for (const char* path : {kSimKhIndexPath, kSimKhIdCardPath, kSimKhWitnessPath, kSimKhResultPath})
+      routes_.add(path, [html, path](const HttpRequest&) { return html(flowPage(path)); });
+    routes_.add("/m/wx/", [html](const HttpRequest&) {
+      return html(simKhFlowPage(kSimKhRewardTitle, 3,
+                                "<div class=\"card\"><h2>口令已复制</h2><p>打开微信，在对话框中粘贴口令并发送，"
+                                "即可领取开户奖励。</p></div>\n"));
+    });
+    routes_.add(kSimKhCallPath, [](const HttpRequest&) { return HttpReply::text(204, ""); });
+    return;
+  }
   routes_.add(kSimKhIndexPath, [html](const HttpRequest&) { return html(indexPage()); });
   routes_.add("/khweb/title10.htm", [html](const HttpRequest&) { return html(titlePage(kSimKhTitle10)); });
   routes_.add("/khweb/title11.htm", [html](const HttpRequest&) { return html(titlePage(kSimKhTitle11)); });

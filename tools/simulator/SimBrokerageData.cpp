@@ -366,9 +366,10 @@ HttpReply BrokerageData::topicNews(const HttpRequest& r) const {
     if (!t) continue;
     for (int k = 0; k < 2; ++k, ++n) {
       const int64_t released = now - (static_cast<int64_t>(n) * 11 + 2) * 60 - k * 3600;
+      // The same item the news pages show as its article.
+      const TopicNewsItem item = NewsData::homeNewsItem(*t, k);
       ns::Array stocks;
-      for (size_t s = 0; s < t->hotStocks.size() && s < static_cast<size_t>(k == 0 ? 2 : 1); ++s) {
-        const std::string& wind = t->hotStocks[s];
+      for (const std::string& wind : item.stocks) {
         const std::string plain = wind.substr(0, wind.find('.'));
         const Instrument* i = market_.find(plain);
         stocks.push_back(ns::Value(ns::Dictionary{{"stockName", ns::Value(i ? i->name : plain)},
@@ -376,10 +377,9 @@ HttpReply BrokerageData::topicNews(const HttpRequest& r) const {
                                                   {"stockCode", ns::Value(plain)}}));
       }
       ns::Dictionary entry{
-          {"id", ns::Value(t->id + (k == 0 ? "01" : "02"))},
-          {"title", ns::Value(k == 0 ? t->name + "板块异动，资金抢筹龙头" : t->name + "产业链跟踪：景气度持续回升")},
-          {"abstract", ns::Value(k == 0 ? "盘中" + t->name + "方向快速拉升，多只成分股涨幅居前，成交额较昨日明显放大。"
-                                        : "机构认为" + t->name + "行业需求稳步增长，龙头公司有望率先受益。")},
+          {"id", ns::Value(item.id)},
+          {"title", ns::Value(item.title)},
+          {"abstract", ns::Value(item.abstract)},
           {"releasedTime", ns::Value(std::to_string(released * 1000))},
           {"topicId", ns::Value(t->id)},
           {"topicName", ns::Value(t->name)},

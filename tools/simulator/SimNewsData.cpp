@@ -280,11 +280,76 @@ ns::Value NewsData::stockRows(const std::string& codeStr) const {
 
 int64_t NewsData::nowSeconds() const { return simNewsEpoch(market_.now()); }
 
+std::vector<std::string> NewsData::shares() const {
+  std::vector<std::string> out;
+  for (const auto& i : market_.instruments())
+    if (std::string w = windCode(i); !w.empty()) out.push_back(w);
+  return out;
+}
+
+TopicNewsItem NewsData::makeItem(size_t j, int64_t n, const std::vector<std::string>& shares) const {
+  const NewsTopic& t = topics()[j];
+  TopicNewsItem item;
+  item.topic = &t;
+  item.released = simNewsPhase(j) + n * simNewsPeriod(j);
+  const size_t u = static_cast<size_t>(n) + j;
+  item.id = std::to_string(std::stoll(t.id) * 1000000 + n % 1000000);
+  item.title = simNewsFill(kSimNewsTitles[u % std::size(kSimNewsTitles)], t.name);
+  const size_t sentences = 1 + (static_cast<size_t>(n) * 3 + j) % 5;
+  for (size_t s = 0; s < sentences; ++s)
+    item.abstract += simNewsFill(kSimNewsSentences[(u + s * 3) % std::size(kSimNewsSentences)], t.name);
+  const size_t stocks = (static_cast<size_t>(n) + j * 2) % 6;
+  for (const auto& code : t.hotStocks)
+    if (item.stocks.size() < stocks) item.stocks.push_back(code);
+  for (size_t s = 0; item.stocks.size() < stocks && s < shares.size(); ++s) {
+    const std::string& code = shares[(u * 5 + s) % shares.size()];
+    if (std::find(item.stocks.begin(), item.stocks.end(), code) == item.stocks.end()) item.stocks.push_back(code);
+  }
+  return item;
+}
+
+TopicNewsItem NewsData::homeNewsItem(const NewsTopic& t, int k) {
+  TopicNewsItem item;
+  item.topic = &t;
+  item.id = t.id + (k == 0 ? "01" : "02");
+  item.title = k == 0 ? t.name + "板块异动，资金抢筹龙头" : t.name + "产业链跟踪：景气度持续回升";
+  item.abstract = k == 0 ? "盘中" + t.name + "方向快速拉升，多只成分股涨幅居前，成交额较昨日明显放大。"
+                         : "机构认为" + t.name + "行业需求稳步增长，龙头公司有望率先受益。";
+  for (size_t s = 0; s < t.hotStocks.size() && s < static_cast<size_t>(k == 0 ? 2 : 1); ++s)
+    item.stocks.push_back(t.hotStocks[s]);
+  return item;
+}
+
+std::optional<TopicNewsItem> NewsData::item(const std::string& id) const {
+  if (id.empty() || id.size() > 15 || id.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  // The brokerage home's news: a topic's id and "01" or "02", released within the last hours.
+  if (id.size() <= 6 && id.size() > 2 && (id.substr(id.size() - 2) == "01" || id.substr(id.size() - 2) == "02"))
+    if (const NewsTopic* t = topic(id.substr(0, id.size() - 2))) {
+      const int k = id.back() == '1' ? 0 : 1;
+      TopicNewsItem item = homeNewsItem(*t, k);
+      item.released = (nowSeconds() - 120 - k * 3600) / 60 * 60;
+      return item;
+    }
+  const int64_t whole = std::stoll(id);
+  const std::string topicId = std::to_string(whole / 1000000);
+  const int64_t n = whole % 1000000;
+  const auto& all = topics();
+  auto it = std::find_if(all.begin(), all.end(), [&](const NewsTopic& t) { return t.id == topicId; });
+  if (it == all.end()) return std::nullopt;
+  const size_t j = static_cast<size_t>(it - all.begin());
+  // Only items already released (and of the number range the ids can carry).
+  if (simNewsPhase(j) + n * simNewsPeriod(j) > nowSeconds()) return std::nullopt;
+  return makeItem(j, n, shares());
+}
+
+std::string NewsData::stockName(const std::string& windCode) const {
+  const Instrument* i = market_.find(windCode.substr(0, windCode.find('.')));
+  return i ? i->name : windCode;
+}
+
 std::vector<TopicNewsItem> NewsData::news(const std::vector<std::string>& topicIds, int64_t upTo) const {
   // The demo shares a news item may name beside its topic's hot stocks.
-  std::vector<std::string> shares;
-  for (const auto& i : market_.instruments())
-    if (std::string w = windCode(i); !w.empty()) shares.push_back(w);
+  const std::vector<std::string> shares = this->shares();
   std::vector<TopicNewsItem> out;
   std::set<std::string> seen;
   const auto& all = topics();
@@ -296,25 +361,7 @@ std::vector<TopicNewsItem> NewsData::news(const std::vector<std::string>& topicI
     const int64_t period = simNewsPeriod(j), phase = simNewsPhase(j);
     // The last release at or before the moment: phase + n x period.
     int64_t n = upTo >= phase ? (upTo - phase) / period : -1;
-    for (size_t k = 0; k < kSimNewsItemsPerTopic && n >= 0; ++k, --n) {
-      TopicNewsItem item;
-      item.topic = &*it;
-      item.released = phase + n * period;
-      const size_t u = static_cast<size_t>(n) + j;
-      item.id = std::to_string(std::stoll(it->id) * 1000000 + n % 1000000);
-      item.title = simNewsFill(kSimNewsTitles[u % std::size(kSimNewsTitles)], it->name);
-      const size_t sentences = 1 + (static_cast<size_t>(n) * 3 + j) % 5;
-      for (size_t s = 0; s < sentences; ++s)
-        item.abstract += simNewsFill(kSimNewsSentences[(u + s * 3) % std::size(kSimNewsSentences)], it->name);
-      const size_t stocks = (static_cast<size_t>(n) + j * 2) % 6;
-      for (const auto& code : it->hotStocks)
-        if (item.stocks.size() < stocks) item.stocks.push_back(code);
-      for (size_t s = 0; item.stocks.size() < stocks && s < shares.size(); ++s) {
-        const std::string& code = shares[(u * 5 + s) % shares.size()];
-        if (std::find(item.stocks.begin(), item.stocks.end(), code) == item.stocks.end()) item.stocks.push_back(code);
-      }
-      out.push_back(std::move(item));
-    }
+    for (size_t k = 0; k < kSimNewsItemsPerTopic && n >= 0; ++k, --n) out.push_back(makeItem(j, n, shares));
   }
   std::stable_sort(out.begin(), out.end(), [](const TopicNewsItem& a, const TopicNewsItem& b) { return a.released > b.released; });
   return out;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ class NewsData {
   // The reply of one feed page as the route answers it ("ro" and "data").
   ns::Dictionary feedReply(const std::string& topicIds, int64_t pageNum, int64_t pageSize,
                            const std::string& releaseTime) const;
+  // One released item by its id (the topic's id times a million plus its number); nullopt
+  // for an id no item carries.
+  // The brokerage home's two items of a topic (k 0 and 1; their ids the topic's id and
+  // "01" or "02") are items too.
+  std::optional<TopicNewsItem> item(const std::string& id) const;
+  // One of the brokerage home's items of a topic, without its release time.
+  static TopicNewsItem homeNewsItem(const NewsTopic& topic, int k);
+  // A demo share's name by its "600001.SH" code (the code itself when unknown).
+  std::string stockName(const std::string& windCode) const;
   // The market clock's now in seconds since 1970 (the clock is Beijing time).
   int64_t nowSeconds() const;
 
@@ -111,6 +121,8 @@ class NewsData {
 
  private:
   ns::Dictionary topicEntry(const NewsTopic& t) const;
+  std::vector<std::string> shares() const;
+  TopicNewsItem makeItem(size_t topicIndex, int64_t number, const std::vector<std::string>& shares) const;
   ns::Value stockRows(const std::string& codeStr) const;
   ns::Dictionary newsEntry(const TopicNewsItem& item) const;
 

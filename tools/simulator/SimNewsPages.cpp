@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "SimNewsData.h"
 #include "foundation/Json.h"
@@ -79,7 +80,7 @@ int simPagesNumber(const std::string& s) { return static_cast<int>(std::strtol(s
 
 }  // namespace
 
-NewsPages::NewsPages(Server& server) : routes_(server.httpRoutes()) {
+NewsPages::NewsPages(Server& server, const NewsData* articles) : articles_(articles), routes_(server.httpRoutes()) {
   for (const auto& prefix : pagePrefixes()) routes_.add(prefix, [this](const HttpRequest& r) { return page(r); });
   routes_.add(kSimNewsTimeMachinePath, [this](const HttpRequest& r) { return page(r); });
   routes_.add(kSimNewsPageCallPath, [this](const HttpRequest& r) { return call(r); });
@@ -159,6 +160,84 @@ std::vector<std::pair<std::string, std::string>> NewsPages::actionLinks(const st
   };
 }
 
+namespace {
+
+std::string simPagesWhen(int64_t released) {
+  std::time_t t = static_cast<std::time_t>(released);
+  std::tm tm{};
+  gmtime_r(&t, &tm);  // the demo's moments are Beijing wall time
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm);
+  return b;
+}
+
+// The sentences of a text, each ending at "。".
+std::vector<std::string> simPagesSentences(const std::string& text) {
+  static const std::string stop = "。";
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t at = text.find(stop, from);
+    size_t end = at == std::string::npos ? text.size() : at + stop.size();
+    out.push_back(text.substr(from, end - from));
+    from = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NewsPages::articleBody(const NewsData& data, const std::string& id, bool topicPath, std::string& html) const {
+  auto stockLink = [&](const std::string& code) {
+    const std::string name = data.stockName(code);
+    return "<a class=\"stock\" id=\"stock-" + simPagesHtml(code) + "\" href=\"morv://stockdetails?id=" + simPagesEncode(code) + "&name=" + simPagesEncode(name) +
+           "&click=1\"><b>" + simPagesHtml(name) + "</b><span>" + simPagesHtml(code) + "</span></a>\n";
+  };
+  if (const NewsTopic* topic = NewsData::topic(id); topic && topicPath) {
+    html += "<article id=\"article\"><h1 id=\"title\">" + simPagesHtml(topic->name) + "</h1>\n";
+    html += "<p class=\"meta\"><span>" + std::string(topic->businessType == 22 ? "策略" : "主题") + "</span></p>\n";
+    html += "<p>围绕" + simPagesHtml(topic->name) + "的市场动态、相关公司与最新资讯，每个交易日更新。</p>\n";
+    if (!topic->hotStocks.empty()) {
+      html += "<h2>热门股票</h2><div class=\"stocks\" id=\"stocks\">\n";
+      for (const auto& code : topic->hotStocks) html += stockLink(code);
+      html += "</div>\n";
+    }
+    auto items = data.news({topic->id}, data.nowSeconds());
+    if (!items.empty()) {
+      html += "<h2>最新资讯</h2><ul class=\"news\" id=\"news\">\n";
+      for (size_t k = 0; k < items.size() && k < 8; ++k)
+        html += "<li><a href=\"morv://newsdetails?id=" + items[k].id + "&type=1\">" + simPagesHtml(items[k].title) +
+                "<span>" + simPagesWhen(items[k].released) + "</span></a></li>\n";
+      html += "</ul>\n";
+    }
+    html += "</article>\n";
+    return true;
+  }
+  auto item = data.item(id);
+  if (!item) {
+    html += "<article id=\"article\" class=\"missing\"><p class=\"note\">没有找到这篇资讯</p></article>\n";
+    return false;
+  }
+  html += "<article id=\"article\"><h1 id=\"title\">" + simPagesHtml(item->title) + "</h1>\n";
+  html += "<p class=\"meta\"><span id=\"source\">模拟财经</span><span id=\"time\">" + simPagesWhen(item->released) +
+          "</span><span>" + simPagesHtml(item->topic->name) + "</span></p>\n";
+  for (const auto& sentence : simPagesSentences(item->abstract)) html += "<p>" + simPagesHtml(sentence) + "</p>\n";
+  html += "<p>分析人士指出，" + simPagesHtml(item->topic->name) +
+          "方向短期仍以结构性机会为主，投资者宜关注业绩确定性较高的公司，控制仓位，理性参与。</p>\n";
+  if (!item->stocks.empty()) {
+    html += "<h2>相关股票</h2><div class=\"stocks\" id=\"stocks\">\n";
+    for (const auto& code : item->stocks) html += stockLink(code);
+    html += "</div>\n";
+  }
+  html += "<p class=\"risk\">以上内容仅供参考，不构成投资建议。市场有风险，投资需谨慎。</p></article>\n";
+  return true;
+}
+
+void NewsPages::setArticles(const NewsData* articles) {
+  std::lock_guard<std::mutex> l(mu_);
+  articles_ = articles;
+}
+
 HttpReply NewsPages::page(const HttpRequest& r) {
   // The content id and the info type of the path.
   std::string id;
@@ -184,15 +263,21 @@ HttpReply NewsPages::page(const HttpRequest& r) {
   }
   NewsPageScript s;
   long seq;
+  const NewsData* articles = nullptr;
   {
     std::lock_guard<std::mutex> l(mu_);
+    articles = articles_;
     if (auto it = scripts_.find(id); it != scripts_.end()) s = it->second;
     seq = ++pageSeq_;
   }
   if (s.silent) return HttpReply::silent();
 
   const NewsTopic* topic = NewsData::topic(id);
-  const std::string title = topic ? topic->name : path == kSimNewsTimeMachinePath ? "时光机" : "资讯 " + id;
+  std::string title = topic ? topic->name : path == kSimNewsTimeMachinePath ? "时光机" : "资讯 " + id;
+  if (articles && !(topic && path.rfind(kSimPagesHot, 0) == 0) && path != kSimNewsTimeMachinePath) {
+    auto item = articles->item(id);
+    title = item ? item->title : "资讯";
+  }
   const bool topicPage = topic && path.rfind(kSimPagesHot, 0) == 0;
   ns::Dictionary answers;
   answers.set("infoIdType", s.infoIdType.value_or("infoId=" + id + "&infoType=" + std::to_string(type)));
@@ -212,6 +297,21 @@ h1{font-size:22px;margin:16px 15px 8px}
 .acts a,.acts button{display:inline-block;margin:4px 6px;padding:6px 8px;border:1px solid #de4332;border-radius:4px;
  color:#de4332;font-size:13px;text-decoration:none;background:#fff}
 .filler{height:1400px;background:linear-gradient(#fdf1ef,#eef4fb)}
+article{padding:0 15px 24px}
+article h1{margin:16px 0 8px}
+article p{margin:0 0 12px;font-size:16px;line-height:27px;text-indent:2em}
+article .meta{text-indent:0;color:#8a8d94;font-size:13px;margin:0 0 16px}
+article .meta span+span{margin-left:12px}
+article h2{font-size:16px;margin:20px 0 8px;padding-left:8px;border-left:3px solid #de4332}
+.stocks a{display:inline-block;margin:0 8px 8px 0;padding:6px 10px;border-radius:4px;background:#f5f6f8;
+ color:#333;text-decoration:none;font-size:14px}
+.stocks a span{margin-left:6px;color:#8a8d94;font-size:12px}
+.news{list-style:none;margin:0;padding:0}
+.news li{border-bottom:1px solid #eceef1}
+.news a{display:block;padding:10px 0;color:#333;text-decoration:none;font-size:15px}
+.news a span{display:block;color:#8a8d94;font-size:12px;margin-top:2px}
+article .risk{text-indent:0;color:#8a8d94;font-size:12px;margin-top:20px}
+article .note{text-indent:0;text-align:center;color:#8a8d94;padding:40px 0}
 </style>
 <script>
 const KVX_PAGE = )PAGE" + simPagesScriptJson(ns::Value(answers)) + R"PAGE(;
@@ -232,6 +332,11 @@ function getContentInfo() { kvxReport('getContentInfo', []); return KVX_PAGE.tit
 </script></head><body>
 )PAGE";
   if (simPagesDark(type)) html += "<div class=\"bar\" id=\"bar\">" + simPagesHtml(title) + "</div>\n";
+  if (articles && path != kSimNewsTimeMachinePath) {
+    bool found = articleBody(*articles, id, topicPage, html);
+    html += "</body></html>";
+    return HttpReply::text(found ? 200 : 404, std::move(html), "text/html; charset=utf-8");
+  }
   html += "<h1 id=\"title\">" + simPagesHtml(title) + "</h1>\n<p class=\"lead\">演示资讯页: 类型 " +
           std::to_string(type) + ", 内容 " + simPagesHtml(id.empty() ? "-" : id) + "</p>\n<div class=\"acts\">\n";
   for (const auto& [word, href] : actionLinks(id))

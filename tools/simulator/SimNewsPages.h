@@ -54,11 +54,19 @@ struct NewsPageCall {
   std::string origin;  // the Host the report came to
 };
 
+class NewsData;
+
+// With the demo's news data the pages are the brokerage's own: an article (title, source,
+// time, paragraphs, the stocks it names, each opening its quote) or a topic (its hot stocks
+// and latest news), and a page that says so for an id no item carries; the script
+// functions above answer the same. Without it (tests) every page is the test page above.
 class NewsPages {
  public:
-  explicit NewsPages(Server& server);
+  explicit NewsPages(Server& server, const NewsData* articles = nullptr);
 
   void script(const std::string& id, NewsPageScript s);
+  // Turns the brokerage's pages on (the news data, not owned) or back to the test page.
+  void setArticles(const NewsData* articles);
   // The calls reported so far, in each page's own order (pages in the order they began).
   std::vector<NewsPageCall> calls() const;
   // Only those of one function.
@@ -74,6 +82,10 @@ class NewsPages {
   HttpReply call(const HttpRequest& r);
 
  private:
+  // The body of the brokerage's page of a content id: an article, a topic, or the not-found
+  // text; false for the last.
+  bool articleBody(const NewsData& data, const std::string& id, bool topicPath, std::string& html) const;
+  const NewsData* articles_ = nullptr;  // guarded by mu_
   mutable std::mutex mu_;
   std::map<std::string, NewsPageScript> scripts_;
   std::vector<std::pair<long, NewsPageCall>> calls_;

@@ -1,4 +1,5 @@
 #include "SimNewsPages.h"
+#include "SimNewsData.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,66 @@ TEST(SimNewsPages, ScriptedAnswersSilenceAndTheReportedCallsInPageOrder) {
   EXPECT_EQ(pages.calls("getAppVersionCode").size(), 1u);
   pages.clearCalls();
   EXPECT_TRUE(pages.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// With the demo's news data each page is the brokerage's own: the article of a feed item
+// (title, source, time, paragraphs, its stocks opening their quotes), a topic with its hot
+// stocks and news, a missing id said so; no test page, the app's page functions kept.
+TEST(SimNewsPages, WithTheNewsDataThePagesAreTheArticlesAndTopics) {
+  kvxsim::Server sim;
+  kvxsim::NewsData data(sim, kvxsim::Market::demo());
+  kvxsim::NewsPages pages(sim, &data);
+  auto items = data.news({"117", "104"}, data.nowSeconds());
+  ASSERT_FALSE(items.empty());
+  const kvxsim::TopicNewsItem* named = nullptr;
+  for (const auto& i : items)
+    if (!i.stocks.empty()) named = &i;
+  ASSERT_TRUE(named);
+  auto same = data.item(named->id);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->title, named->title);
+  EXPECT_EQ(same->stocks, named->stocks);
+
+  auto reply = sim.httpRoutes().answer(simPagesRequest("/importantnews/appInside/1/" + named->id));
+  ASSERT_EQ(reply.status, 200);
+  const std::string& html = reply.body;
+  EXPECT_TRUE(simPagesHas(html, "<title>" + named->title + "</title>"));
+  EXPECT_TRUE(simPagesHas(html, "<h1 id=\"title\">" + named->title + "</h1>"));
+  EXPECT_TRUE(simPagesHas(html, "<span id=\"source\">模拟财经</span>"));
+  EXPECT_TRUE(simPagesHas(html, "<span id=\"time\">20"));
+  EXPECT_TRUE(simPagesHas(html, "相关股票"));
+  for (const auto& code : named->stocks) {
+    EXPECT_TRUE(simPagesHas(html, "morv://stockdetails?id=" + code.substr(0, 6) + "." + code.substr(7))) << code;
+    EXPECT_TRUE(simPagesHas(html, data.stockName(code))) << code;
+  }
+  EXPECT_TRUE(simPagesHas(html, "\"infoIdType\":\"infoId=" + named->id + "&infoType=1\""));
+  EXPECT_TRUE(simPagesHas(html, "function setAddBTN()"));
+  for (const char* test : {"演示资讯页", "act-share", "ask-prompt", "new-window"}) EXPECT_FALSE(simPagesHas(html, test)) << test;
+
+  auto topic = sim.httpRoutes().answer(simPagesRequest("/hotTuyere/appInside/117?type=39"));
+  ASSERT_EQ(topic.status, 200);
+  EXPECT_TRUE(simPagesHas(topic.body, "<h1 id=\"title\">人工智能</h1>"));
+  EXPECT_TRUE(simPagesHas(topic.body, "热门股票"));
+  EXPECT_TRUE(simPagesHas(topic.body, "最新资讯"));
+  EXPECT_TRUE(simPagesHas(topic.body, "morv://newsdetails?id="));
+  EXPECT_TRUE(simPagesHas(topic.body, "\"addBTN\":\"id=117&name=人工智能&type=2\""));
+
+  // The brokerage home's item of topic 101 reads as its article too.
+  auto home = sim.httpRoutes().answer(simPagesRequest("/importantnews/appInside/1/10101"));
+  ASSERT_EQ(home.status, 200);
+  EXPECT_TRUE(simPagesHas(home.body, "板块异动，资金抢筹龙头</h1>"));
+  EXPECT_TRUE(simPagesHas(home.body, "morv://stockdetails?id="));
+
+  for (const char* target : {"/importantnews/appInside/1/999999999", "/importantnews/appInside/1/99901", "/importantnews/appInside/1/abc",
+                             "/v1.6.0/eventDriven/appInside/"}) {
+    auto missing = sim.httpRoutes().answer(simPagesRequest(target));
+    EXPECT_EQ(missing.status, 404) << target;
+    EXPECT_TRUE(simPagesHas(missing.body, "没有找到这篇资讯")) << target;
+  }
 }
 
 }  // namespace

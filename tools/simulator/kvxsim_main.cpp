@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
-  kvxsim::NewsPages newsPages(server);
+  kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page
   kvxsim::WitnessQueue witnessQueue(server);
-  kvxsim::AccountOpeningPages accountOpeningPages(server);
+  kvxsim::AccountOpeningPages accountOpeningPages(server, kvxsim::AccountOpeningSite::Brokerage);
   if (!siteFolder.empty()) server.onFunction(255, kvxsim::pageSiteHandler(siteFolder));
   if (!server.start()) {
     std::fprintf(stderr, "kvxsim: %s\n", server.lastError().c_str());

@@ -1,6 +1,8 @@
+#include "net/TestServers.h"
 #include "QuvelWebViewController.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -232,9 +234,10 @@ TEST(LoadingGifManager, SeventeenFramesOnceAndNothingShown) {
 
 namespace {
 
-struct ContainerTest : ScreenTest {
+template <kvxsim::AccountOpeningSite Site>
+struct ContainerOn : ScreenTest {
   kvxsim::Server sim;
-  kvxsim::AccountOpeningPages pages{sim};
+  kvxsim::AccountOpeningPages pages{sim, Site};
   std::shared_ptr<QuvelWebViewController> page;
   std::shared_ptr<QuvelWebViewNavigationViewController> nav;
   std::optional<SiteSettings> settings;
@@ -279,6 +282,19 @@ struct ContainerTest : ScreenTest {
   std::string lastScript() { return scripts().empty() ? "" : scripts().back(); }
   void follow(const std::string& link) { page->webView()->followLink(link); screen->driver.settle(); }
 };
+using ContainerTest = ContainerOn<kvxsim::AccountOpeningSite::LinkTest>;
+using OpeningFlowTest = ContainerOn<kvxsim::AccountOpeningSite::Brokerage>;
+
+// The link of a page's element by its id, as a tap on it follows it.
+std::string quvelHref(const std::string& html, const std::string& id) {
+  size_t at = html.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return "";
+  size_t open = html.rfind('<', at);
+  size_t h = html.find("href=\"", open);
+  if (h == std::string::npos) return "";
+  h += 6;
+  return html.substr(h, html.find('"', h) - h);
+}
 
 TEST_F(ContainerTest, StartAddressAgentAndRefreshAsTheServerSeesThem) {
   const uint64_t clearsBefore = ui::AppEvents::shared().urlCacheClears();
@@ -405,6 +421,109 @@ TEST_F(ContainerTest, LinksAndTheirEffects) {
   follow("http://action:3413/?");
   screen->driver.advance(0.5);
   EXPECT_FALSE(nav->presentingViewController());
+}
+
+// The brokerage's own flow as the demo serves it: identity, both ID-card sides through the
+// capture sheet, the video witness and its verdict, the result and 完成 closing the screen;
+// no page of it is the link test.
+TEST_F(OpeningFlowTest, TheStepsOfTheFlowCallTheNativeFunctions) {
+  open();
+  auto served = [&](const char* path) { return sim.httpRoutes().requestCount(path); };
+  const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
+  for (const std::string& path : {std::string(kvxsim::kSimKhIndexPath), std::string(kvxsim::kSimKhIdCardPath),
+                                  std::string(kvxsim::kSimKhWitnessPath), std::string(kvxsim::kSimKhResultPath)}) {
+    const std::string html = kvxsim::AccountOpeningPages::flowPage(path);
+    for (const char* test : {"等待 App 的回调", "未列出的功能号", "khShow"}) EXPECT_EQ(html.find(test), std::string::npos) << path;
+  }
+  screen->png("quvel-flow-identity");
+  follow(site() + quvelHref(index, "next"));
+  ASSERT_TRUE(loaded("上传身份证"));
+  EXPECT_EQ(served(kvxsim::kSimKhIdCardPath), 1u);
+  const std::string idcard = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIdCardPath);
+  for (const char* side : {"front", "back"}) {
+    follow(quvelHref(idcard, side));
+    screen->driver.advance(0.5);
+    ASSERT_EQ(shown(), page->sheet) << side;
+    EXPECT_EQ(page->sheet->actions().front()->title, "自动扫描(推荐)");
+    page->sheet->dismissViewControllerAnimated(false);
+    screen->driver.advance(0.5);
+  }
+  follow(site() + quvelHref(idcard, "next"));
+  ASSERT_TRUE(loaded("视频见证"));
+  const std::string witness = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhWitnessPath);
+  follow(quvelHref(witness, "witness"));
+  screen->driver.advance(0.6);
+  auto call = std::dynamic_pointer_cast<UQChatControllerAC>(page->lastCall.lock());
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->hostUrl, "/witness/queue;jsessionid=DEMO01?");
+  EXPECT_EQ(call->userId, "10001");
+  if (auto by = call->presentingViewController()) by->dismissViewControllerAnimated(false);
+  UQChatControllerAC::drainTeardownsForTesting();
+  screen->driver.advance(0.5);
+  page->jqChatDelegateResult("SYS:0|见证通过|x", "10001", false, "-1");
+  EXPECT_EQ(lastScript(), "kvxqrcodescanresult('SYS:0','见证通过')");
+  follow(site() + quvelHref(witness, "next"));
+  ASSERT_TRUE(loaded("提交结果"));
+  const std::string result = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhResultPath);
+  follow(quvelHref(result, "done"));
+  screen->driver.advance(0.5);
+  EXPECT_FALSE(nav->presentingViewController());
+}
+
+// The same pages in the web engine: each step draws its own texts, the brokerage's look.
+TEST_F(OpeningFlowTest, TheStepsDrawInTheEngine) {
+  if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+  QuvelWebViewController::setHeadlessPagesForTesting(false);
+  open();
+  auto text = [&] { return page->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText"); };
+  const struct {
+    const char* path;
+    const char* title;
+    const char* shows;
+    const char* png;
+  } steps[] = {
+      {"", kvxsim::kSimKhIndexTitle, "欢迎在线开户", "quvel-flow-1-identity"},
+      {kvxsim::kSimKhIdCardPath, "上传身份证", "拍摄人像面", "quvel-flow-2-idcard"},
+      {kvxsim::kSimKhWitnessPath, "视频见证", "开始视频见证", "quvel-flow-3-witness"},
+      {kvxsim::kSimKhResultPath, "提交结果", "开户申请已提交", "quvel-flow-4-result"},
+  };
+  for (const auto& st : steps) {
+    if (*st.path) {
+      follow(site() + st.path);
+      ASSERT_TRUE(loaded(st.title)) << st.path;
+    }
+    ASSERT_TRUE(until([&] { return text().find(st.shows) != std::string::npos; })) << st.title;
+    EXPECT_EQ(text().find("等待 App 的回调"), std::string::npos);
+    screen->driver.advance(0.3);
+    screen->png(st.png);
+  }
+}
+
+// The account-opening site refused (nothing listens) or gone after the first page: the
+// network notice in the app's words, headless and in the engine.
+TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
+  for (bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "engine" : "headless");
+    if (engine && !web::WebView::engineAvailable()) continue;
+    QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    uint16_t port = 0;
+    const int fd = net::testing::listenLoopback(1, &port);
+    ::close(fd);
+    page = std::make_shared<QuvelWebViewController>();
+    page->initWithUrl("http://127.0.0.1:" + std::to_string(port) + "/khweb/index.htm?channel=app");
+    nav = std::make_shared<QuvelWebViewNavigationViewController>();
+    nav->initWithRootViewController(page);
+    screen->nav->presentViewController(nav, false);
+    ASSERT_TRUE(until([&] {
+      screen->driver.settle();
+      return screen->driver.findByText(kQuvelNetworkError) != nullptr;
+    }));
+    screen->png(engine ? "quvel-unreachable-engine" : "quvel-unreachable");
+    screen->nav->dismissViewControllerAnimated(false);
+    screen->driver.advance(3);  // the notice fades
+    page.reset();
+    nav.reset();
+  }
 }
 
 TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {

@@ -26,7 +26,10 @@ std::optional<ns::Dictionary> uqReplyObject(const net::HttpResult& reply) {
 
 bool uqTransportFailed(const net::HttpResult& reply, std::string* text) {
   if (!reply.ok()) {
-    *text = reply.error->description.empty() ? "网络请求失败" : reply.error->description;
+    // The transport's own text (a library's English words, an address and port) is for the
+    // log; the customer is told in the app's words.
+    ns::logLine("视频见证排队请求失败: " + reply.error->description);
+    *text = "您的网络异常，请重新排队！";
     return true;
   }
   // A server error page that happens to parse is no reply of the queue.

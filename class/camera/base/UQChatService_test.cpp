@@ -83,8 +83,8 @@ TEST_F(ServiceTest, TransportFailuresNoDataAndRowsThatAreNoObjects) {
   service->requestForLineingUp("http://127.0.0.1:" + std::to_string(port) + "/witness/q;jsessionid=S?funcNo=501301");
   ASSERT_TRUE(until([&] { return rec->got.size() == 1; }));
   EXPECT_TRUE(rec->got[0].first.isNull());
-  ASSERT_TRUE(rec->got[0].second);
-  EXPECT_FALSE(rec->got[0].second->empty());
+  // The app's words, not the transport's ("Failed to connect to 127.0.0.1 port ...").
+  EXPECT_EQ(rec->got[0].second, std::optional<std::string>("您的网络异常，请重新排队！"));
 
   // A body of nothing, and rows whose first element is no object.
   sim.httpRoutes().on("/empty", [](const kvxsim::HttpRequest&) { return kvxsim::HttpReply::text(200, ""); });

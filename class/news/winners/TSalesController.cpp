@@ -7,6 +7,7 @@
 #include "ZNetwork.h"
 #include "ZRLHeader.h"
 #include "ZRLWinnersSupport.h"
+#include "ZTipViews.h"
 #include "ui/Window.h"
 
 namespace {
@@ -100,6 +101,7 @@ void TSalesController::GetData_Date(const std::string& date, bool isDown) {
         if (auto s = weak.lock()) {
           s->load_->hidden();
           s->endRefreshing();
+          ZTableFailure(*s->TableView_, s->failureView_, s->arraySection_.empty());
         }
       });
 }
@@ -152,6 +154,7 @@ void TSalesController::apply(const std::string& asked, bool isDown, const ns::Di
   }
   load_->hidden();
   endRefreshing();
+  ZTableFailure(*TableView_, failureView_, false);
   if ((!branches || stop) && footer_) footer_->endRefreshingWithNoMoreData();
 }
 

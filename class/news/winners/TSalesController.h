@@ -12,7 +12,8 @@
 // Promises: paging stops (the footer says there is no more) at a reply without branches, at
 // a reply without "date" and at one that does not go back from the date sent, so the list
 // is never wiped or given a day twice by a load-more. A first-page request empties the
-// list at once. Failures show no message. Replies arrive on the main queue; the host
+// list at once. A failure leaves the list; with nothing to show it says "加载失败,请稍后再尝试
+// 刷新" in the table, where a pull asks again. Replies arrive on the main queue; the host
 // delegate is not owned.
 //
 //   auto vc = TSalesController::shareVCWithZRLDelegate(host);
@@ -60,6 +61,8 @@ class TSalesController : public ui::ViewController, public ui::TableViewDataSour
   void didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override;
 
   ui::TableView* TableView() const { return TableView_.get(); }
+  // Up while a failed load left nothing to show ("加载失败,请稍后再尝试刷新"); null otherwise.
+  ui::View* failureView() const { return failureView_.get(); }
   ZLoad* load() const { return load_.get(); }
   ui::RefreshHeader* refreshHeader() const { return header_.get(); }
   // Nullptr until a first page brought branches.
@@ -80,6 +83,7 @@ class TSalesController : public ui::ViewController, public ui::TableViewDataSour
   std::vector<Rows> arrayRow_;
   std::string dateStr_;
   std::shared_ptr<ui::TableView> TableView_;
+  std::shared_ptr<ui::View> failureView_;
   std::shared_ptr<ZLoad> load_;
   std::shared_ptr<ui::RefreshHeader> header_;
   std::shared_ptr<ui::RefreshAutoFooter> footer_;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KDWString.h"
 #include "TSalesCell.h"
@@ -165,6 +166,34 @@ TEST_F(TSales, AFailureKeepsTheListAndAFailedFirstPageLeavesItEmpty) {
   ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersSalesPath) == 3 && !vc->refreshHeader()->isRefreshing(); }));
   EXPECT_TRUE(vc->arraySection().empty());
   EXPECT_EQ(vc->TableView()->numberOfSections(), 0);
+  EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
+}
+
+// A news service that does not answer, by kind: the empty list says the load failed; a
+// pull, once the service is back, brings the branches.
+TEST_F(TSales, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { winners.script(kvxsim::kSimWinnersSalesPath, f); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.apply(s);
+    ZNetwork::setSettings(s);
+    auto vc = open();
+    ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
+    EXPECT_TRUE(vc->load()->isHidden());
+    if (std::string(c.what) == "refused") png("winners_tsales_failed");
+    winners.script(kvxsim::kSimWinnersSalesPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    vc->refreshHeader()->beginRefreshing();
+    driver->settle();
+    ASSERT_TRUE(until([&] { return !vc->arraySection().empty() && !vc->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(vc->failureView(), nullptr);
+    nav->popViewControllerAnimated(false);
+    driver->settle();
+    linger();
+  }
 }
 
 TEST_F(TSales, AStockOpensItsDayAndANameTheBranchsProfile) {

@@ -194,6 +194,56 @@ TEST_F(DetailContainer, TheSharedWheelForEachTab) {
   EXPECT_EQ(requests(kvxsim::kSimWinnersAccountPath), sent);
 }
 
+// The statistics tab's dates by the finger: a flick up carries the end wheel to the oldest
+// day (the prompt, nothing sent), a slow drag down brings it back to the newest (sent).
+TEST_F(DetailContainer, TheStatisticsWheelsFollowTheFinger) {
+  auto d = open("海岳银行");
+  ASSERT_TRUE(loaded(*d, 1, 1));
+  const auto days = *d->cjtj()->dateStrArray_start();
+  ASSERT_GE(days.size(), 3u);
+  driver->tap(d->cjtjLabel());
+  driver->advance(0.6);
+  auto wheel = d->dateSelectView()->pickerView();
+  auto band = [&] {
+    cg::Rect f = wheel->convertRectToView(wheel->bounds(), nullptr);
+    return cg::Point{f.x() + f.width() / 2, f.y() + f.height() / 2};
+  };
+  const size_t sent = requests(kvxsim::kSimWinnersAccountPath);
+  driver->tap(d->cjtj()->endDateLabel());
+  driver->advance(0.25);
+  ASSERT_TRUE(d->dateSelectView()->isOpen());
+  cg::Point at = band();
+  driver->drag(at, {at.x, at.y - 160}, 0.08, 4);  // a flick
+  driver->advance(4);
+  EXPECT_EQ(wheel->selectedRowInComponent(0), static_cast<int64_t>(days.size()) - 1);
+  png("winners_statistics_wheel_flicked");
+  driver->tap(d->dateSelectView()->confirmLabel());
+  driver->advance(0.25);
+  EXPECT_EQ(d->cjtj()->endDate(), days.back());
+  EXPECT_EQ(d->cjtj()->endDateLabel()->text(), days.back());
+  driver->tap(driver->findByText("开始查询", d->cjtj()->view().get()));
+  driver->advance(0.3);
+  ASSERT_TRUE(driver->findByText("开始日期不能大于结束日期"));
+  linger();
+  EXPECT_EQ(requests(kvxsim::kSimWinnersAccountPath), sent);
+  driver->advance(2);
+
+  driver->tap(d->cjtj()->endDateLabel());
+  driver->advance(0.25);
+  const double row = wheel->rowHeight();
+  at = band();
+  driver->drag(at, {at.x, at.y + row * static_cast<double>(days.size() + 2)}, 2.0, 40);  // past the first row
+  driver->advance(3);
+  EXPECT_EQ(wheel->selectedRowInComponent(0), 0);
+  driver->tap(d->dateSelectView()->confirmLabel());
+  driver->advance(0.25);
+  EXPECT_EQ(d->cjtj()->endDate(), days.front());
+  driver->tap(driver->findByText("开始查询", d->cjtj()->view().get()));
+  ASSERT_TRUE(loaded(*d, 1, sent + 1));
+  EXPECT_EQ(recorded(kvxsim::kSimWinnersAccountPath)[sent].value("endDate"), days.front());
+  EXPECT_FALSE(driver->findByText("开始日期不能大于结束日期"));
+}
+
 TEST_F(DetailContainer, TheQuotePageOfTheHost) {
   struct Case {
     const char* code;

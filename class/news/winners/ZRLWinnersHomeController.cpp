@@ -170,6 +170,10 @@ void ZRLWinnersHomeController::initUI() {
   notWinnersImage_->setImage(KORDWEN::Bundle_GetImage_BundleName("ZRLImageBundle", "1.8_NotWinners.jpg"));
   notWinnersImage_->setHidden(true);
   list->addSubview(notWinnersImage_);
+  notWinnersLabel_ = KORDWEN::GetUILabel_X(0, notWinnersImage_->frame().maxY() + zwhS(8), W, zwhS(20), zwhS(14),
+                                           ZRLWinnersHex("9a9a9a"), 1, cg::Color::clear(), 0, 1);
+  notWinnersLabel_->setHidden(true);
+  list->addSubview(notWinnersLabel_);
   load_ = ZLoad::loading_Top(static_cast<int32_t>(zwhS(150)), list.get());
 
   // Last, so that it lies above everything.
@@ -224,14 +228,17 @@ void ZRLWinnersHomeController::GetData_stock_IsDown(bool isDown) {
     stockTableView_->reloadData();
     stockDesc_->setText("当日上榜: --");
     notWinnersImage_->setHidden(true);
+    notWinnersLabel_->setHidden(true);
   }
   std::weak_ptr<ZRLWinnersHomeController> weak = self();
-  auto done = [weak] {
+  auto done = [weak](bool failed) {
     auto s = weak.lock();
     if (!s) return;
     s->load_->dismiss();
     s->stockTableView_->reloadData();
     s->notWinnersImage_->setHidden(!s->stockArray_.empty());
+    s->notWinnersLabel_->setText(failed ? "加载失败,请稍后再尝试刷新" : "当日无上榜股票");
+    s->notWinnersLabel_->setHidden(!s->stockArray_.empty());
     s->endRefreshing();
   };
   ZNetwork::GetData_WinnersList_Date(
@@ -265,9 +272,9 @@ void ZRLWinnersHomeController::GetData_stock_IsDown(bool isDown) {
             if (!date.empty()) s->dateLabel_->setText(date);
           }
         }
-        done();
+        done(false);
       },
-      [done](bool, const std::string&) { done(); });
+      [done](bool, const std::string&) { done(true); });
 }
 
 void ZRLWinnersHomeController::setSalesNewsLabel(const std::string& count, const std::string& date) {

@@ -80,6 +80,9 @@ class ZRLWinnersHomeController : public ui::ViewController,
   ui::TableView* stockTableView() const { return stockTableView_.get(); }
   const std::vector<std::shared_ptr<searchModel>>& stockArray() const { return stockArray_; }
   ui::ImageView* notWinnersImage() const { return notWinnersImage_.get(); }
+  // The line under the picture: why the list is empty ("当日无上榜股票", or
+  // "加载失败,请稍后再尝试刷新" when the service did not answer; a pull asks again).
+  ui::Label* notWinnersLabel() const { return notWinnersLabel_.get(); }
   DateSelectView* dateSelectView() const { return dateSelectView_.get(); }
   ZLoad* load() const { return load_.get(); }
   const std::string& salesNewsDate() const { return salesNewsDate_; }
@@ -103,6 +106,7 @@ class ZRLWinnersHomeController : public ui::ViewController,
   std::shared_ptr<ui::TableView> stockTableView_;
   std::vector<std::shared_ptr<searchModel>> stockArray_;
   std::shared_ptr<ui::ImageView> notWinnersImage_;
+  std::shared_ptr<ui::Label> notWinnersLabel_;
   std::shared_ptr<DateSelectView> dateSelectView_;
   std::shared_ptr<ZLoad> load_;
   std::string salesNewsDate_;

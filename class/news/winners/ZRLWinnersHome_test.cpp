@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KDWString.h"
 #include "WinnersListCell.h"
@@ -185,6 +186,60 @@ TEST_F(WinnersHome, ADateFromTheSheetAndADayWithoutRows) {
   png("winners_home_no_rows");
 }
 
+// The same by the finger: the day wheel dragged back to an earlier trading day, a tap on the
+// row below it (a Saturday, no rows), and the wheel dragged back again: the list comes back.
+TEST_F(WinnersHome, TheDateWheelFollowsTheFingerAndADayWithoutRowsIsNotTheEnd) {
+  auto home = open();
+  auto picker = home->dateSelectView()->datePicker();
+  // The day wheel is the right third of the picker; rows are 36 points apart.
+  auto dayWheel = [&] {
+    cg::Rect f = picker->convertRectToView(picker->bounds(), nullptr);
+    return cg::Point{f.x() + f.width() * 5 / 6, f.y() + f.height() / 2};
+  };
+  auto chooseByDrag = [&](double rows) {
+    driver->tap(home->dateBox());
+    driver->advance(0.25);
+    ASSERT_TRUE(home->dateSelectView()->isOpen());
+    cg::Point at = dayWheel();
+    driver->drag(at, {at.x, at.y + 36 * rows}, 0.6 * rows, 30);  // slowly: it stops with the finger
+    driver->advance(3);
+  };
+  const std::string today = home->dateLabel()->text();  // the demo's latest day: 2017-03-22
+  ASSERT_EQ(today, "2017-03-22");
+  chooseByDrag(5);  // five rows down: the 17th
+  png("winners_home_wheel_dragged");
+  driver->tap(home->dateSelectView()->confirmLabel());
+  ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersListPath) == 2 && !home->stockArray().empty(); }));
+  EXPECT_EQ(recorded(kvxsim::kSimWinnersListPath)[1].value("date"), "2017-03-17");
+  EXPECT_EQ(home->dateLabel()->text(), "2017-03-17");
+  EXPECT_EQ(home->stockArray().size(), winners.listed("2017-03-17").size());
+
+  // The sheet keeps the wheel where it was: a tap one row below the band is Saturday the 18th.
+  driver->advance(0.3);
+  driver->tap(home->dateBox());
+  driver->advance(0.25);
+  cg::Point at = dayWheel();
+  driver->tapAt({at.x, at.y + 36});
+  driver->advance(1);
+  driver->tap(home->dateSelectView()->confirmLabel());
+  ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersListPath) == 3 && home->load()->isHidden(); }));
+  EXPECT_EQ(recorded(kvxsim::kSimWinnersListPath)[2].value("date"), "2017-03-18");
+  EXPECT_TRUE(home->stockArray().empty());
+  EXPECT_FALSE(home->notWinnersImage()->isHidden());
+  EXPECT_EQ(home->notWinnersLabel()->text(), "当日无上榜股票");
+  EXPECT_FALSE(home->notWinnersLabel()->isHidden());
+
+  // Back to a trading day by the wheel: the 16th (two rows up from the 18th).
+  driver->advance(0.3);
+  chooseByDrag(2);
+  driver->tap(home->dateSelectView()->confirmLabel());
+  ASSERT_TRUE(until([&] { return requests(kvxsim::kSimWinnersListPath) == 4 && !home->stockArray().empty(); }));
+  EXPECT_EQ(recorded(kvxsim::kSimWinnersListPath)[3].value("date"), "2017-03-16");
+  EXPECT_TRUE(home->notWinnersImage()->isHidden());
+  driver->advance(0.3);
+  png("winners_home_back_to_a_trading_day");
+}
+
 TEST_F(WinnersHome, APullKeepsTheDateAndAFailedLoadShowsThePicture) {
   auto home = open();
   home->ConfirmSelect("2017-03-20");
@@ -205,6 +260,36 @@ TEST_F(WinnersHome, APullKeepsTheDateAndAFailedLoadShowsThePicture) {
   EXPECT_TRUE(home->stockArray().empty());
   EXPECT_FALSE(home->notWinnersImage()->isHidden());
   EXPECT_EQ(home->stockDesc()->text(), "当日上榜: --");
+}
+
+// A news service that does not answer, by kind: the empty list says the load failed, and a
+// pull once the service is back brings the day's stocks.
+TEST_F(WinnersHome, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
+  const ZNetworkSettings normal = NewsNetFixture::settingsFor(sim);
+  const auto cases = newsOutages(sim, [&](kvxsim::NewsFault f) { winners.script(kvxsim::kSimWinnersListPath, f); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZNetworkSettings s = normal;
+    c.apply(s);
+    ZNetwork::setSettings(s);
+    auto home = ZRLWinnersHomeController::shareVCWithZRLDelegate(host, "uid-42");
+    nav->pushViewController(home, false);
+    ASSERT_TRUE(until([&] { return !home->notWinnersLabel()->isHidden(); }));
+    EXPECT_EQ(home->notWinnersLabel()->text(), "加载失败,请稍后再尝试刷新");
+    EXPECT_FALSE(home->notWinnersImage()->isHidden());
+    EXPECT_TRUE(home->load()->isHidden());
+    if (std::string(c.what) == "refused") png("winners_home_failed");
+    winners.script(kvxsim::kSimWinnersListPath, kvxsim::NewsFault::None);
+    ZNetwork::setSettings(normal);
+    home->refreshHeader()->beginRefreshing();
+    driver->settle();
+    ASSERT_TRUE(until([&] { return !home->stockArray().empty() && !home->refreshHeader()->isRefreshing(); }));
+    EXPECT_TRUE(home->notWinnersLabel()->isHidden());
+    EXPECT_TRUE(home->notWinnersImage()->isHidden());
+    nav->popViewControllerAnimated(false);
+    driver->settle();
+    linger();
+  }
 }
 
 TEST_F(WinnersHome, ReachedByNameAndByTheRouterNumber) {

@@ -48,7 +48,19 @@
       box.setAttribute("data-state", "filled");
     }).catch(function () { note(box, "暂无资讯", "error"); });
   }
+  // An article is opened from a column and lies over the column's page: going back closes it.
+  var CLOSE = "http://action:1964/?";
+  function backBar() {
+    if (document.getElementById("zx-back")) return;
+    var bar = el("div", "zx-bar");
+    var back = el("a", "zx-back", "‹ 返回");
+    back.id = "zx-back";
+    back.href = CLOSE;
+    bar.appendChild(back);
+    document.body.insertBefore(bar, document.body.firstChild);
+  }
   function showArticle() {
+    backBar();
     var box = document.getElementById("zx-article");
     var id = new URLSearchParams(location.search).get("id") || "";
     query(ARTICLE, { id: id }).then(function (d) {
@@ -68,7 +80,8 @@
   }
   var column = document.body.getAttribute("data-column");
   var load = column ? function () { showList(column); } : showArticle;
-  // The screen calls this when the column is shown again.
-  window.GoBackOnLoad = load;
+  // The screen calls this when the column is shown again: a column reloads its headlines,
+  // an article over a column closes, so the column is what comes back.
+  window.GoBackOnLoad = column ? load : function () { location.href = CLOSE; };
   load();
 })();
