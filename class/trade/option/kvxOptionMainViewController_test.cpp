@@ -339,6 +339,25 @@ TEST_F(OptionHome, RiskPageReplaysThePendingMessageOrLogsOut) {
 
 // --- underlyings ---------------------------------------------------------------------------
 
+// A risk page whose script cannot run (no engine answers it) takes the button's tap as the
+// confirmation: the pending message is re-sent once and the screen goes.
+TEST_F(OptionHome, WithoutAScriptTheRiskPagesButtonConfirms) {
+  push("kvxNoSuchOptionSetting");
+  auto risk = std::make_shared<kvxOptionJSDViewController>();
+  risk->setMsgID(17610, ns::Value("b=2"), ns::Value(int64_t{0}));
+  risk->nHasToolbar = 0;
+  risk->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/jy/ggqq/jsd.html"));
+  nav->pushViewController(risk, false);
+  screen.driver.settle();
+  routed.clear();
+  screen.driver.tap(risk->kvxTitleView()->fourthBtn().get());
+  ASSERT_TRUE(until([&] { return !routed.empty(); }));
+  screen.driver.advance(1);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{17610}));
+  EXPECT_EQ(routed[0].w.stringValue(), "b=2");
+  EXPECT_EQ(nav->topViewController(), home);
+}
+
 TEST_F(OptionHome, PickerKeepsAValidChoiceAndColoursByTheChange) {
   kvxOptionTTypeTitle picker(cg::Rect(0, 0, 255, 64));
   auto entry = [](const char* code, const char* change) {
