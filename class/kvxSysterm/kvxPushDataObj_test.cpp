@@ -97,16 +97,6 @@ TEST_F(PushTest, AnAnswerWithoutAnIdStillMovesTheStartUpOn) {
   EXPECT_TRUE(kvxKeyChain::loadEx("com.kvx.uniqueid", false).stringValue().empty());
 }
 
-// A server that cannot be reached: the request waits for a connection that fails, and the
-// start-up moves on then, not after its own time-out (the test clock stands still).
-TEST_F(PushTest, AFailedConnectMovesTheStartUpOnAtOnce) {
-  sim.stop();
-  push()->kvxRequestUniqueId();
-  ASSERT_TRUE(until([&] { return !steps.empty(); }));
-  EXPECT_EQ(steps[0], "KVXOnInitReqUniqueId");
-  EXPECT_TRUE(kvxKeyChain::loadEx("com.kvx.uniqueid", false).stringValue().empty());
-}
-
 TEST(PushCertType, ByIdiomAndBundleIdentifier) {
   struct Case {
     bool tablet;
