@@ -124,7 +124,8 @@ TEST_F(TabBarTest, ThePlaceholdersFirstTapPushesTheTradeListOnce) {
   // Re-tapping keeps the stack and renews the current screen.
   tabs->CurrentVC = nullptr;
   EXPECT_TRUE(tap(2));
-  EXPECT_EQ(nav(2)->viewControllers().size(), 2u);
+  // The list took the placeholder's place: the tab's root, nothing under it to go back to.
+  EXPECT_EQ(nav(2)->viewControllers().size(), 1u);
   EXPECT_EQ(tabs->CurrentVC, list);
   png("tabbar_trade_function_list");
 }

@@ -287,6 +287,8 @@ TEST_F(LookupTest, AddedTabScreens) {
   EXPECT_EQ(list->arg("setProfileName:"), ns::Value("kvxUIStockTradeListSetting"));
   EXPECT_EQ(list->nMsgType(), 12250);
   EXPECT_EQ(nav->topViewController(), list);
+  // The trade list replaces the placeholder: nothing is left to go back to.
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
   kvxMainViewController::addViewController(item(0x10002, "", "行情"), nav);
   EXPECT_EQ(lastMade("KVXIndexViewController")->nsTitle(), "行情");
   kvxMainViewController::addViewController(item(0x10006), nav);

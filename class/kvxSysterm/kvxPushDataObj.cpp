@@ -17,6 +17,7 @@
 #include "kvxHttpStringExt.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
+#include "kvxLinkWatch.h"
 #include "kvxMobileInitParams.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -169,7 +170,13 @@ void kvxPushDataObj::kvxRequestUniqueId() {
   ns::Dictionary d;
   setKvxValue(d, ns::Value(kvxMakeReqno(*this, nkvxReqNo_)), "Reqno");
   setKvxValue(d, ns::Value("1"), "kvxIphoneReSend");
-  comm->onSendDataAction("44802", d, false);
+  if (comm->onSendDataAction("44802", d, false) != 0) return;
+  // Not written: the request waits for the connection. When the connect fails the start-up
+  // need not wait for an answer that cannot come; a later answer still stores the id.
+  uniqueIdWatch_ = kvxLinkWatch::start(comm->getSession(), [](kvxLinkWatch::Outcome o) {
+    if (o == kvxLinkWatch::Outcome::Failed)
+      ns::NotificationCenter::defaultCenter().postNotificationName(KVX_OnInitFinish, ns::Value("KVXOnInitReqUniqueId"));
+  });
 }
 
 std::string kvxPushDataObj::certTypeFor(bool tablet, const std::optional<std::string>& bundleIdentifier) {

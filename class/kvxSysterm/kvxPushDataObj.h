@@ -22,6 +22,8 @@
 #include "kvxSocketDataDelegate.h"
 #include "kvxStatusBar.h"
 
+class kvxLinkWatch;
+
 class kvxPushDataObj : public ns::Object, public kvxSocketDataDelegate, public kvxStatusBarDelegate {
  public:
   std::string className() const override { return "kvxPushDataObj"; }
@@ -82,4 +84,5 @@ class kvxPushDataObj : public ns::Object, public kvxSocketDataDelegate, public k
   bool bSendUniqueId_ = false;
   ns::Dictionary pushInfo_;
   std::string strPushInfo_;
+  std::shared_ptr<kvxLinkWatch> uniqueIdWatch_;
 };

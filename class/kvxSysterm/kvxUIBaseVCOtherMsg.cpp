@@ -625,7 +625,9 @@ bool kvxUIBaseVCOtherMsg::addViewController(const KVXPageInfoItemPtr& item,
       setVcShowKind(*vc, page);
       setVcShowType(*vc, ns::Value("-3"));
       kvxSetScreenMsgType(vc, 12250);
-      nav->pushViewController(vc, false);
+      // The list is the tab's first screen: it takes the placeholder's place as the root, so
+      // no back arrow leads from it to the placeholder, and going back or logging out ends on it.
+      nav->setViewControllers({vc}, false);
     }
     return true;
   }

@@ -6,6 +6,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
+#include "ui/ViewController.h"
 
 namespace {
 constexpr int32_t kTitleType = 257;
@@ -23,7 +24,10 @@ void kvxUIFuctionListViewController::setProfileName(const std::string& name) {
 }
 
 void kvxUIFuctionListViewController::LoadLayoutView() {
-  onSetKvxTitleView(nsTitle(), kTitleType);
+  // A tab's root list has nothing to go back to: no back arrow then.
+  auto* nav = navigationController();
+  const bool root = nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this;
+  onSetKvxTitleView(nsTitle(), root ? (kTitleType & ~0xF) : kTitleType);
   if (!pMenuView) {
     pMenuView = kvxUITableListView::initWithFrame(cg::Rect());
     if (!nsProfileName.empty()) pMenuView->setPlistfile(nsProfileName, "KVXTradeGrid");

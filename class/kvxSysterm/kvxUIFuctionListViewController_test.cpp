@@ -82,6 +82,13 @@ TEST_F(FunctionListTest, SubListsByValue) {
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->nsTitle(), c.title);
     EXPECT_EQ(sub->nsProfileName, c.profile);
+    // A pushed list goes back; the tab's root list has no back arrow.
+    auto backShown = [](const kvxUIFuctionListViewController& l) {
+      auto& t = l.kvxTitleView();
+      return t && t->firstBtn() && !t->firstBtn()->isHidden();
+    };
+    EXPECT_TRUE(backShown(*sub));
+    EXPECT_FALSE(backShown(*list));
     nav->popToRootViewControllerAnimated(false);
     screen.driver.advance(1);
   }

@@ -28,6 +28,7 @@
 #include "net/HttpClient.h"
 #include "net/LocalHost.h"
 #include "ui/Window.h"
+#include "web/HeadlessPage.h"
 
 namespace {
 
@@ -107,6 +108,40 @@ std::vector<std::string> browserPlaceholderSites() {
   for (auto& s : ns::componentsSeparatedByString(kvxTableString("kvxapphttp", "kvxapp_placeholder_sites", ""), "|"))
     if (!s.empty()) out.push_back(s);
   return out;
+}
+
+// A link of a headless page as an address: absolute ones as they are, a path from the page's
+// own origin, others beside the page; a script or other scheme is not followed.
+std::optional<std::string> webViewHeadlessLink(const std::string& pageURL, const std::string& href) {
+  auto scheme = href.substr(0, std::min(href.find(':'), href.size()));
+  if (href.find(':') != std::string::npos && href.find(':') < href.find('/')) {
+    if (kvxEqualsIgnoringCase(scheme, "http") || kvxEqualsIgnoringCase(scheme, "https")) return href;
+    return std::nullopt;
+  }
+  auto base = ns::URL::parse(pageURL);
+  if (!base || base->host.empty()) return std::nullopt;
+  std::string origin = base->scheme + "://" + base->host + (base->port ? ":" + std::to_string(*base->port) : "");
+  if (!href.empty() && href[0] == '/') return origin + href;
+  std::string dir = base->path.substr(0, base->path.rfind('/') + 1);
+  return origin + (dir.empty() ? "/" : dir) + href;
+}
+
+// A tap on a linked entry of a page shown without the engine (its text stands in, taking no
+// touches itself) follows the entry's link, as a tap in the engine's page would.
+void followHeadlessLink(web::WebView& page, cg::Point at) {
+  if (page.usesEngine()) return;
+  for (const auto& v : page.subviews()) {
+    auto text = std::dynamic_pointer_cast<web::HeadlessPageView>(v);
+    if (!text || text->isHidden()) continue;
+    const cg::Point p = page.convertPointToView(at, text.get());
+    const auto& blocks = text->blocks();
+    const auto& frames = text->blockFrames();
+    for (size_t i = 0; i < blocks.size() && i < frames.size(); ++i) {
+      if (blocks[i].href.empty() || !frames[i].contains(p)) continue;
+      if (auto link = webViewHeadlessLink(page.URL(), blocks[i].href)) page.followLink(*link);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -317,6 +352,7 @@ void kvxHTTPWebView::CreateWebView(const std::string& key) {
     auto p = weakPage.lock();
     if (!p) return;
     p->lastPoint = g.state() == ui::GestureState::Ended ? g.locationInView(p.get()) : cg::Point();
+    if (g.state() == ui::GestureState::Ended) followHeadlessLink(*p, p->lastPoint);
   });
   page->tap->cancelsTouchesInView = false;
   page->addGestureRecognizer(page->tap);

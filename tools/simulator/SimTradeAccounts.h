@@ -83,6 +83,11 @@ struct SimCustomer {
   double balance = 0, available = 0;
   std::vector<SimHolding> holdings;
   std::vector<SimOrder> orders, fills;
+  // Bank-securities transfers, oldest first: serial, bank, direction text, amount text.
+  struct Transfer {
+    std::string serial, bank, direction, amount;
+  };
+  std::vector<Transfer> transfers;
   bool creditFund = false;
 };
 

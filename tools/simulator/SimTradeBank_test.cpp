@@ -1,6 +1,7 @@
 // The demo bank transfers: the passwords each bank's flag asks, money moving both ways, the
 // balance, the password change, the credit withdraw's batch.
 #include "SimTradeBank.h"
+#include "SimTradeQueries.h"
 #include "SimTestRequest.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,32 @@ TEST_F(SimBankFixture, TransfersCheckTheFlagsPasswordsAndMoveMoney) {
   auto balance = ask(128, {{"BANKINDENT", "1001"}, {"MONEYTYPE", "0"}, {"PASSWORD", kvxsim::kSimTradePassword},
                            {"BANKPASSWORD", "123456"}});
   EXPECT_EQ(kvxsim::simField(balance, "BANKBALANCE"), "49940.00");
+}
+
+// The transfer flow (127) lists the transfers that went through, newest first; refused ones
+// are not there.
+TEST_F(SimBankFixture, TheTransferFlowListsTheTransfersMade) {
+  kvxsim::TradeQueries queries{sim, accounts};
+  auto move = [&](const char* direction, const char* amount) {
+    return kvxsim::simField(ask(126, {{"BANKDIRECTION", direction}, {"BANKINDENT", "1002"}, {"MONEYTYPE", "0"},
+                                      {"PASSWORD", kvxsim::kSimTradePassword}, {"BANKVOLUME", amount}}),
+                            "ErrorNo");
+  };
+  auto flow = [&] {
+    return kvxsim::simField(queries.answer(kvxsim::simRequest(127, {{"Token", token}, {"MaxCount", "20"}})), "Grid");
+  };
+  EXPECT_EQ(flow().find("银行转证券"), std::string::npos);
+  EXPECT_EQ(move("0", "25"), "");
+  EXPECT_EQ(move("1", "999999999"), "-1");
+  EXPECT_EQ(move("1", "5"), "");
+  const std::string grid = flow();
+  const size_t out = grid.find("证券转银行"), in = grid.find("银行转证券");
+  ASSERT_NE(out, std::string::npos) << grid;
+  ASSERT_NE(in, std::string::npos) << grid;
+  EXPECT_LT(out, in);  // newest first
+  EXPECT_NE(grid.find("25.00"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("5.00"), std::string::npos) << grid;
+  EXPECT_EQ(grid.find("9999999"), std::string::npos) << grid;
 }
 
 TEST_F(SimBankFixture, PasswordChangeAndTheOldOneFails) {

@@ -54,7 +54,7 @@ bool queryOpen(const SimOrder& o) { return o.status == "已报"; }
 
 const char* TradeQueries::kHelp =
     "trade queries: 113 today's orders, 152 withdrawable orders, 114/115 trades, 116 funds, 117 positions, "
-    "122 shareholder accounts, 120 withdraw; other lists answer empty";
+    "122 shareholder accounts, 120 withdraw, 127 bank-securities transfers; other lists answer empty";
 
 TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
   for (int action : {113, 114, 115, 116, 117, 120, 121, 122, 123, 125, 127, 152, 179, 194, 197, 198, 199, 341, 343, 347,
@@ -118,6 +118,14 @@ Answer TradeQueries::answer(const Request& req) {
         f.set("StockNameIndex", "2");
         f.set("AccountIndex", "6");
         return Answer::reply(std::move(f));
+      }
+      case 127: {
+        // The transfer flow: the account's bank-securities transfers, newest first.
+        QueryRow header{"流水号", "银行名称", "业务名称", "发生金额", "状态"};
+        std::vector<QueryRow> rows;
+        for (auto it = c.transfers.rbegin(); it != c.transfers.rend(); ++it)
+          rows.push_back({it->serial, it->bank, it->direction, it->amount, "成功"});
+        return Answer::reply(queryWindow(req, header, rows));
       }
       case 116: {
         QueryRow header{"币种", "资金余额", "可用资金", "冻结资金"};

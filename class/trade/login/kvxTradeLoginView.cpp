@@ -17,6 +17,7 @@
 #include "kvxAppRoutes.h"
 #include "kvxIdentifyCodeView.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLinkWatch.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -399,8 +400,33 @@ void kvxTradeLoginView::OnLogin() {
                    {"password", password},
                    {"Maxcount", "10"},
                    {"needToken", "0"}};
-  if (auto trade = kvxMoblieStockComm::getShareInstance()) trade->onSendDataAction(std::to_string(kind.function), d, false);
+  sendLogin(std::to_string(kind.function), d, false);
   setButtonEnabled(false);
+}
+
+void kvxTradeLoginView::sendLogin(const std::string& function, const ns::Dictionary& request, bool again) {
+  auto trade = kvxMoblieStockComm::getShareInstance();
+  if (!trade) return;
+  unsentWatch_.reset();
+  ns::Dictionary d = request;
+  if (again) d.set("Reqno", kvxMakeReqno(*this, nextReqNo()));
+  if (trade->onSendDataAction(function, d, false) != 0) return;
+  // Not written: the connection is down and the channel drops the request. Once the connect
+  // is made it goes once more; when the connect fails no answer comes, and the user is told
+  // now in the channel's words instead of by the time-out half a minute later.
+  std::weak_ptr<kvxTradeLoginView> weak = self();
+  const int32_t reqno = nkvxReqNo;
+  unsentWatch_ = kvxLinkWatch::start(trade->getSession(), [weak, function, request, again, reqno](kvxLinkWatch::Outcome o) {
+    auto s = weak.lock();
+    if (!s || s->nkvxReqNo != reqno) return;  // a newer request or an answer came meanwhile
+    if (o == kvxLinkWatch::Outcome::Connected) {
+      if (!again) s->sendLogin(function, request, true);
+      return;
+    }
+    s->nextReqNo();  // the time-out answer of the lost request is no longer taken
+    s->setButtonEnabled(true);
+    showMessageBox(*s, "网络连接断开!", 0, 0);
+  });
 }
 
 void kvxTradeLoginView::setButtonEnabled(bool enabled) {
@@ -450,6 +476,7 @@ bool kvxTradeLoginView::OnToolbarMenuClick(int64_t tag) {
 
 std::optional<uint64_t> kvxTradeLoginView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
   if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), nkvxReqNo)) return 0;
+  unsentWatch_.reset();
   setButtonEnabled(true);
   int32_t action = answer->GetAction();
   if (answer->GetErrorNo() < 0) {

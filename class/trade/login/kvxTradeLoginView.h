@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PLWATimer.h"
+#include "foundation/Value.h"
 #include "kvxBaseTradeView.h"
 #include "kvxUIBaseViewDelegate.h"
 
@@ -44,6 +45,8 @@ struct kvxTradeLoginKind {
   std::string placeholder;   // the account field's placeholder
 };
 kvxTradeLoginKind kvxTradeLoginKindOf(int64_t loginType);
+
+class kvxLinkWatch;
 
 class kvxTradeLoginView : public kvxBaseTradeView,
                           public kvxUIDroplistViewDelegate,
@@ -113,6 +116,7 @@ class kvxTradeLoginView : public kvxBaseTradeView,
   const std::vector<std::shared_ptr<kvxZJAccountInfo>>& kindList() const;
   void setButtonEnabled(bool enabled);
   void countFailure();
+  void sendLogin(const std::string& function, const ns::Dictionary& request, bool again);
   void finishLater(void (kvxTradeLoginView::*step)());
   std::shared_ptr<kvxTradeLoginView> self();
 
@@ -122,4 +126,6 @@ class kvxTradeLoginView : public kvxBaseTradeView,
   uint64_t buttonGeneration_ = 0;
   std::shared_ptr<ui::ImageView> pBackground_;
   std::vector<std::shared_ptr<ui::View>> lines_;
+  // A login the channel could not write: what became of its connection (kvxLinkWatch).
+  std::shared_ptr<kvxLinkWatch> unsentWatch_;
 };

@@ -366,6 +366,23 @@ TEST_F(TradeLoginTest, TheButtonComesBackAfterTwoSecondsWithoutAnAnswer) {
   EXPECT_TRUE(f.loginButtonEnabled());
 }
 
+// A server that cannot be reached: the channel cannot write the login, its connect is
+// refused, and the form says so in the channel's words at once (the test clock stands still,
+// so no time-out answer can come); the button is back for another try.
+TEST_F(TradeLoginTest, AServerThatCannotBeReachedIsToldAtOnce) {
+  sim.stop();
+  auto vc = open(0);
+  auto& f = *vc->pLoginView;
+  type(f, kvxsim::kSimPtAccount, kvxsim::kSimTradePassword);
+  size_t boxes = KVXUIMessageBox::shownBoxes().size();
+  screen.driver.tap(f.pLoginBtn.get());
+  ASSERT_TRUE(answered(boxes));
+  EXPECT_EQ(lastBox(), "网络连接断开!");
+  EXPECT_TRUE(f.loginButtonEnabled());
+  EXPECT_FALSE(KVXUserInfoDeal::IsTradeLogin(1));
+  png("trade_login_server_unreachable");
+}
+
 TEST_F(TradeLoginTest, SavedAccountsByKindAnyCaseAndDeletion) {
   auto save = [](const std::string& account, const std::string& type) {
     kvxZJAccountInfo a;

@@ -5,6 +5,7 @@
 #include "KVXUserInfoDeal.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxSelector.h"
+#include "kvxWebView.h"
 #include "ui/Controls.h"
 
 void kvxOptionJSDViewController::setMsgID(int64_t msg, const ns::Value& wParam, const ns::Value& l) {
@@ -45,14 +46,34 @@ void kvxOptionJSDViewController::LoadLayoutView() {
   }
 }
 
-void kvxOptionJSDViewController::OnEnter() { kvxStringByEvaluatingJavaScriptFromString("GGQQGetInto();"); }
+void kvxOptionJSDViewController::OnEnter() {
+  // A page that cannot run its confirmation (fetched without the script engine, or not yet
+  // loaded: the script answers an error) would never ask for the back action that re-sends
+  // the pending message: the tap on the title bar's button is the confirmation then.
+  auto page = pWebView ? pWebView->getCurWebView() : nullptr;
+  std::weak_ptr<ns::Object> weak = weak_from_this();
+  // Once: a page that did go back has already closed the screen.
+  auto confirmed = [weak] {
+    auto s = std::dynamic_pointer_cast<kvxOptionJSDViewController>(weak.lock());
+    if (s && s->navigationController()) s->OnReturnBack();
+  };
+  if (!page) {
+    confirmed();
+    return;
+  }
+  page->evaluateJavaScript("GGQQGetInto();", [confirmed](const std::optional<ns::Value>&, const std::optional<std::string>& error) {
+    if (error) confirmed();
+  });
+}
 
 void kvxOptionJSDViewController::OnReturnBack() {
   // The screen goes with the pop: keep what the replay needs.
   auto keep = shared_from_this();
   int64_t msg = nMsgID;
   ns::Value info = pMsgInfo, l = lParam;
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  // Without the slide: the replay pushes the page the user asked for at once, and a push
+  // made while the pop still slides waits behind it.
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(false);
   KVXUIBaseVCMsg::OnMsg(msg, info, l);
 }
 

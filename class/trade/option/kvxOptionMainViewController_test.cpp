@@ -49,6 +49,16 @@ struct OptionHome : OptionFixture {
       if (b->tag() == pageId) return b.get();
     return nullptr;
   }
+  // The risk page as the options login pushes it, over the home, with its pending message.
+  std::shared_ptr<kvxOptionJSDViewController> openRiskPage(int64_t msg, const ns::Value& w, const ns::Value& l) {
+    auto risk = std::make_shared<kvxOptionJSDViewController>();
+    risk->setMsgID(msg, w, l);
+    risk->nHasToolbar = 0;
+    risk->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/jy/ggqq/jsd.html"));
+    nav->pushViewController(risk, false);
+    screen.driver.settle();
+    return risk;
+  }
   ui::View* page(int64_t pageId) {
     for (auto& v : home->ayViews)
       if (v->tag() == pageId + kvxOptionMainViewController::kViewTagOffset ||
@@ -293,12 +303,7 @@ TEST_F(OptionHome, RiskRemindersBadgeSearchAndEditButtons) {
 
 TEST_F(OptionHome, RiskPageReplaysThePendingMessageOrLogsOut) {
   push("kvxNoSuchOptionSetting");
-  auto risk = std::make_shared<kvxOptionJSDViewController>();
-  risk->setMsgID(17603, ns::Value("a=1"), ns::Value(int64_t{7}));
-  risk->nHasToolbar = 0;
-  risk->setWebURL(kvxlocalHTTPServer::getLocalHttpUrl("/jy/ggqq/jsd.html"));
-  nav->pushViewController(risk, false);
-  screen.driver.settle();
+  auto risk = openRiskPage(17603, ns::Value("a=1"), ns::Value(int64_t{7}));
   auto* enter = risk->kvxTitleView()->fourthBtn().get();
   EXPECT_EQ(enter->currentTitle(), "进入股票期权");
   // Without a tool bar the page fills the screen below the title bar.
@@ -334,6 +339,20 @@ TEST_F(OptionHome, RiskPageReplaysThePendingMessageOrLogsOut) {
   screen.driver.settle();
   EXPECT_TRUE(routed.empty());
   EXPECT_FALSE(KVXUserInfoDeal::IsHaveTradeLogin(64));
+  EXPECT_EQ(nav->topViewController(), home);
+}
+
+// A risk page whose script cannot run (no engine answers it) takes the button's tap as the
+// confirmation: the pending message is re-sent once and the screen goes.
+TEST_F(OptionHome, WithoutAScriptTheRiskPagesButtonConfirms) {
+  push("kvxNoSuchOptionSetting");
+  auto risk = openRiskPage(17610, ns::Value("b=2"), ns::Value(int64_t{0}));
+  routed.clear();
+  screen.driver.tap(risk->kvxTitleView()->fourthBtn().get());
+  ASSERT_TRUE(until([&] { return !routed.empty(); }));
+  screen.driver.advance(1);
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{17610}));
+  EXPECT_EQ(routed[0].w.stringValue(), "b=2");
   EXPECT_EQ(nav->topViewController(), home);
 }
 

@@ -266,6 +266,9 @@ void kvxOptionOpenView::build() {
         b->setBackgroundColor(kvxThemeHQUpColor());
         b->kvxSetTitle(b == s->buttonLeft.get() ? "-" : "+", ui::ControlStateNormal);
         b->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
+        // The sign keeps to the upper part: the step value is written in the lower third, and
+        // a centred "+" over the "1" read as one glyph.
+        if (b->valuebtn) b->valuebtn->titleEdgeInsets = cg::EdgeInsets(-8, 0, 8, 0);
       }
     s->setKvxdelegate(me);
     s->layer()->setBorderColor(kvxThemeBorderColorEditor());

@@ -183,6 +183,18 @@ TEST_F(OptionForm, LayoutGapsAndCoveredOpenOffersCallsOnly) {
     EXPECT_LE(f->pMutilViews->frame().origin.y + f->pMutilViews->frame().size.height, c.h - 64 + 0.5);
     EXPECT_TRUE(screen.driver.findByText("认购"));
     EXPECT_FALSE(screen.driver.findByText("认沽"));
+    // The steppers' signs stay above their step values (a "+" on the "1" read as "†").
+    for (auto* s : {f->pContactPrice.get(), f->pContactAmount.get()})
+      for (auto* b : {s->buttonLeft.get(), s->buttonRight.get()}) {
+        ASSERT_TRUE(b && b->valuebtn && b->valuebtn->titleLabel());
+        screen.driver.settle();
+        b->valuebtn->layoutIfNeeded();
+        cg::Rect sign = b->valuebtn->titleLabel()->convertRectToView(b->valuebtn->titleLabel()->bounds(), b);
+        ui::Label* step = b == s->buttonLeft.get() ? s->labelLeft.get() : s->labelRight.get();
+        ASSERT_TRUE(step);
+        const double glyph = b->valuebtn->titleLabel()->font().pointSize();
+        EXPECT_LE(sign.midY() + glyph / 2, step->frame().minY() + 1) << c.w;
+      }
     png(c.w == 320 ? "option_open_320" : "option_open_375");
     f->removeFromSuperview();
     form.reset();

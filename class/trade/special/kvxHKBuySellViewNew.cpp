@@ -1432,6 +1432,23 @@ void kvxHKBuySellViewNew::kvxRefreshWeb() {
 void kvxHKBuySellViewNew::kvxDroplistViewGetData(kvxUIDroplistView& list) {
   // A layout's holdings list (tag 2010) asks the connect holdings.
   if (list.tag() == 2010) RequestHKCCData();
+  // A cleared list still offers what the login has: the connect accounts and the order types
+  // of the form (the information answer picks the default type later).
+  if (&list == pAccountList.get() && !accounts.shown.empty()) {
+    loadAccountList(false);
+    list.doShowList(1);
+  } else if (&list == pWTTypeList.get() && !ayWTType.empty()) {
+    setOrderTypes();
+    list.doShowList(1);
+  }
+}
+
+std::optional<bool> kvxHKBuySellViewNew::kvxDroplistView_showlistview(kvxUIDroplistView& list,
+                                                                      const std::shared_ptr<ui::View>&) {
+  // An open list grows its field downwards: the field comes above the rows it then covers,
+  // so its entries are drawn and tapped there instead of under the price and order-type rows.
+  if (auto sup = list.superview()) sup->bringSubviewToFront(&list);
+  return std::nullopt;
 }
 
 void kvxHKBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) {

@@ -146,6 +146,8 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   void OnButtonClick(kvxUIButton& button) override;
   void kvxDroplistView_didSelectIndex(kvxUIDroplistView& list, int64_t index) override;
   void kvxDroplistViewGetData(kvxUIDroplistView& list) override;
+  std::optional<bool> kvxDroplistView_showlistview(kvxUIDroplistView& list,
+                                                   const std::shared_ptr<ui::View>& listView) override;
   void kvxMutilPageViewDidAppear(int64_t page) override;
   void kvxRefreshWeb();
 

@@ -191,6 +191,65 @@ TEST_F(HKFormTest, QuoteFillsTenLevelsAndTheInformationTheTicks) {
   EXPECT_TRUE(form->tipsView->isHidden());
 }
 
+// As a person places it: the code typed, the account list that opens over the rows below it
+// tapped, the order-type list opened and a type tapped, the quantity typed, 立即买入 and 确定.
+TEST_F(HKFormTest, AnOrderPlacedByTapsThroughBothLists) {
+  open(16010);
+  screen.driver.tap(form->pStockCode.get());
+  screen.driver.type(form->pStockCode.get(), "00801");
+  ASSERT_TRUE(until([&] { return form->pAccountList->isListShown(); }));
+  screen.driver.settle();
+  // The open list lies over the order-type and price rows: its entries take the taps.
+  ui::View* sz = screen.driver.findByText("H880001003(沪HK)", form.get());
+  ASSERT_NE(sz, nullptr);
+  cg::Point at = ui::TestDriver::screenCenter(sz);
+  ASSERT_GT(at.y, ui::TestDriver::screenCenter(form->pWTTypeList.get()).y - 20);
+  screen.driver.advance(0.3);
+  png("hk_buy_account_list_open");
+  screen.driver.tapAt(at);
+  ASSERT_TRUE(until([&] { return !form->ayJC.empty(); }));
+  EXPECT_EQ(sim.requests(5100).back().field("WTACCOUNTTYPE"), "HKACCOUNT");
+  EXPECT_FALSE(form->pAccountList->isListShown());
+  // The order-type list opens on a tap and a tapped entry is taken.
+  screen.driver.tap(form->pWTTypeList->dropbtn.get());
+  screen.driver.settle();
+  ASSERT_TRUE(form->pWTTypeList->isListShown());
+  screen.driver.advance(0.3);
+  png("hk_buy_order_type_list_open");
+  ui::View* auction = nullptr;
+  screen.driver.forEachView(form->pWTTypeList.get(), [&](ui::View* v) {
+    if (auto* l = dynamic_cast<ui::Label*>(v); l && l->text() == "竞价限价" && !auction) auction = v;
+  });
+  ASSERT_NE(auction, nullptr);
+  screen.driver.tap(auction);
+  EXPECT_EQ(form->pWTTypeList->text(), "竞价限价");
+  EXPECT_FALSE(form->pStockPrice->text().empty());  // the ask-1 price
+  screen.driver.tap(form->pStockAmount.get());
+  screen.driver.type(form->pStockAmount.get(), "100");
+  screen.driver.tap(form->pButtonOK.get());
+  ASSERT_NE(lastBox().find("委托类型:竞价限价"), std::string::npos) << lastBox();
+  screen.driver.tap(screen.driver.findByText("确定"));
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5102));
+  auto o = sim.requests(5102)[0];
+  EXPECT_EQ(o.field("WTACCOUNT"), "H880001003");
+  EXPECT_EQ(o.field("PriceLevels"), "1");
+  EXPECT_EQ(o.field("Volume"), "100");
+  ASSERT_TRUE(until([&] { return lastBox().rfind("委托成功!", 0) == 0; }));
+  png("hk_buy_placed_by_taps");
+}
+
+// Before any code the lists still open: the login's connect accounts and the order types.
+TEST_F(HKFormTest, ClearedListsStillOpen) {
+  open(16010);
+  for (auto* list : {form->pAccountList.get(), form->pWTTypeList.get()}) {
+    screen.driver.tap(list->dropbtn.get());
+    screen.driver.settle();
+    EXPECT_TRUE(list->isListShown()) << list->tag();
+    EXPECT_EQ(list->ayValue()->size(), 2u) << list->tag();
+    list->doShowList(0);
+  }
+}
+
 TEST_F(HKFormTest, AHostAccountIsUsedAndTheOrderGoesOnce) {
   open(16010);
   form->setWTAccount("H880001003", "HKACCOUNT");
