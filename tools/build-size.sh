@@ -2,7 +2,7 @@
 # Prints the size of each build folder (GB of 10^9 bytes, as `du -sb` counts), what kinds of
 # file it is made of, and its five largest files. Folders: the arguments, else every build*
 # folder of the checkout. docs/ci.md keeps the figures.
-set -euo pipefail
+set -eu  # no pipefail: head ends the listing pipes early
 cd "$(dirname "$0")/.."
 dirs=("$@")
 if [ ${#dirs[@]} -eq 0 ]; then
