@@ -127,8 +127,10 @@ function(kvx_test_program name label)
   endif()
   if(KVX_SANITIZE)
     # A sanitizer's start-up (shadow memory, instrumented static set-up) costs up to a second
-    # a process, more than most tests: the program runs once, whole, as one ctest test.
-    add_test(NAME ${name} COMMAND ${name})
+    # a process, more than most tests: the program runs once, whole, as one ctest test. Its
+    # cases run in a new order each time, so a case that leans on another's leftovers fails
+    # here; the program prints the seed, which replays the order (docs/ci.md).
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
     set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
       ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   else()

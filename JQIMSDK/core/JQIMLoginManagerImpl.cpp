@@ -207,6 +207,10 @@ void JQIMLoginManagerImpl::xmppStreamDidReceiveError(const xmpp::XMPPStreamPtr& 
 
 void JQIMLoginManagerImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr& from, const std::optional<xmpp::XMPPError>& err) {
   if (!current(from)) return;
+  // The facade's state follows the stream: nothing is connected or signed in until the
+  // reconnect (or a new login) succeeds.
+  isConnect_ = false;
+  isAuthenticate_ = false;
   ns::logLine("xmppStreamDidDisconnect==" + std::to_string(err ? err->code : 0) + "====" +
               (err ? err->description : std::string("(null)")));
   if (streamErrorReported_) {
@@ -249,7 +253,8 @@ void JQIMLoginManagerImpl::loginOut() {
 }
 
 void JQIMLoginManagerImpl::disConnect() {
-  if (!isConnect_) return;
+  // After a drop the reconnect module is still on the stream: leaving ends it too.
+  if (!isConnect_ && !xmppReconnect_) return;
   if (auto s = xmppStream()) s->sendElement(xmpp::makePresence("unavailable"));
   deactivate();
 }

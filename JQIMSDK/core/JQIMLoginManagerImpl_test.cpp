@@ -138,7 +138,9 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   c.stream->dropConnectionForTesting();
   ASSERT_TRUE(waitFor([&] { return c.rec->has(112); }));
   EXPECT_EQ(c.rec->statuses.back().second, "连接异常断开，请检查网络设置");
-  EXPECT_TRUE(c.login->isConnect());
+  // The facade says what the stream is: gone until the reconnect.
+  EXPECT_FALSE(c.login->isConnect());
+  EXPECT_FALSE(c.login->isAuthenticate());
   ASSERT_TRUE(waitFor([&] { return c.login->xmppReconnect()->isScheduled(); }));
   clock.advance(4900ms);
   gcd::runMainLoopFor(30ms);
@@ -146,6 +148,8 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   clock.advance(100ms);
   EXPECT_EQ(c.login->xmppReconnect()->attempts(), 1u);
   ASSERT_TRUE(waitFor([&] { return c.rec->count(0) == 2; }));
+  EXPECT_TRUE(c.login->isConnect());
+  EXPECT_TRUE(c.login->isAuthenticate());
 
   // The server goes away (with its shutdown error, 102, or by closing, 100); the stream is
   // kept for its return.
@@ -154,10 +158,15 @@ TEST_F(JQIMLoginManagerTest, ReconnectsAfterADropButNeverAfterLogout) {
   ASSERT_TRUE(waitFor([&] { return c.rec->statuses.size() > before; }));
   EXPECT_TRUE(c.rec->statuses.back().first == 102 || c.rec->statuses.back().first == 100);
   EXPECT_TRUE(c.login->xmppStream());
+  // For as long as the server is down, neither connected nor signed in.
+  ASSERT_TRUE(waitFor([&] { return !c.login->isConnect(); }));
+  EXPECT_FALSE(c.login->isAuthenticate());
   ASSERT_TRUE(server->start());
   ASSERT_TRUE(waitFor([&] { return c.login->xmppReconnect()->isScheduled(); }));
   clock.advance(5s);
   ASSERT_TRUE(waitFor([&] { return c.rec->count(0) == 3; }));
+  EXPECT_TRUE(c.login->isConnect());
+  EXPECT_TRUE(c.login->isAuthenticate());
 
   c.login->loginOut();
   ASSERT_TRUE(waitFor([&] { return c.rec->has(106); }));

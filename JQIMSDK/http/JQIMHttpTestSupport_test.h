@@ -89,6 +89,14 @@ inline std::string jqimHttpRefusal(const std::string& text, const std::string& e
   return *ns::toJson(ns::Value(reply)).text;
 }
 
+// A scripted reply the server keeps back while the hold of that name lives (JQIMHttpSim::hold).
+inline std::string jqimHttpHeld(const std::string& reply, const std::string& hold) {
+  auto parsed = ns::parseJson(reply);
+  ns::Dictionary d = parsed.value && parsed.value->isDictionary() ? parsed.value->dictionary() : ns::Dictionary{};
+  d.set("hold", hold);
+  return *ns::toJson(ns::Value(d)).text;
+}
+
 class JQIMHttpSim {
  public:
   static JQIMHttpSim& shared() {
@@ -107,6 +115,11 @@ class JQIMHttpSim {
   // Replies by function number: {"1003041": {"json": {...}}, ...}; "" clears.
   void script(const std::string& json) {
     std::ofstream(dir_ / "script.json", std::ios::trunc) << (json.empty() ? "{}" : json);
+  }
+  // Keeps back the scripted replies that name it ({"hold": name, "json": ...}) and the
+  // downloads of the file of that name while the result lives.
+  [[nodiscard]] kvx::testing::HeldAnswer hold(const std::string& name) const {
+    return kvx::testing::HeldAnswer(dir_ / "holds" / name);
   }
   std::vector<JQIMHttpRecord> requests() const {
     std::vector<JQIMHttpRecord> out;
@@ -148,9 +161,10 @@ class JQIMHttpSim {
     if (std::system(mk.c_str()) != 0) return;
     script("");
     clearLog();
+    std::filesystem::create_directories(dir_ / "holds");
     std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     std::vector<std::string> args = {"python3", py, "--log", d + "/log.jsonl", "--script", d + "/script.json",
-                                     "--cert", d + "/cert.pem", "--key", d + "/cert.key"};
+                                     "--cert", d + "/cert.pem", "--key", d + "/cert.key", "--hold", d + "/holds"};
     child_ = std::make_unique<kvx::testing::ChildProcess>(std::move(args));
     std::istringstream ports(child_->firstLine());
     int p = 0, t = 0;

@@ -475,6 +475,9 @@ TEST_F(HomeScreenTest, StockChipsTopicsAndTheNewsModulesCalls) {
 }
 
 TEST_F(HomeScreenTest, TheGridTheHeaderButtonsAndTheBadge) {
+  // The radar's quotes come over the quote channel, which this case connects itself rather
+  // than finding it left open by another.
+  connectQuoteChannel();
   open();
   // Every section in first: a late answer reloads the table and makes its cells anew.
   ASSERT_TRUE(filled());

@@ -157,16 +157,25 @@ class PLWAArchiveWriter {
   std::map<std::string, uint64_t> texts_, classes_;
 };
 
-// Reads entries of the "$objects" table (its UIDs came back as integers).
+// An entry's number: a UID (as archives carry them), or an integer (archives written as
+// plain numbers by older versions).
+std::optional<uint64_t> plwaArchiveRef(const ns::Value& ref) {
+  if (auto u = ref.uidValue()) return u;
+  if (ref.isInteger() && !ref.isLargeUnsigned() && ref.integerValue() >= 0) return static_cast<uint64_t>(ref.integerValue());
+  return std::nullopt;
+}
+
+// Reads entries of the "$objects" table.
 class PLWAArchiveReader {
  public:
   explicit PLWAArchiveReader(const ns::Array& objects) : objects_(objects) {}
 
   std::optional<ns::Value> decode(const ns::Value& ref, int depth) {
-    if (!ref.isInteger() || depth > kPLWAArchiveMaxDepth || ++decodes_ > kPLWAArchiveMaxDecodes) return std::nullopt;
-    const int64_t i = ref.integerValue();
-    if (i < 0 || static_cast<size_t>(i) >= objects_.size()) return std::nullopt;
-    const ns::Value& entry = objects_[static_cast<size_t>(i)];
+    const auto r = plwaArchiveRef(ref);
+    if (!r || depth > kPLWAArchiveMaxDepth || ++decodes_ > kPLWAArchiveMaxDecodes) return std::nullopt;
+    if (*r >= objects_.size()) return std::nullopt;
+    const size_t i = static_cast<size_t>(*r);
+    const ns::Value& entry = objects_[i];
     if (i == 0 && entry.isText() && entry.text() == "$null") return ns::Value();
     const auto* d = entry.ifDictionary();
     if (!d) return entry;  // a text, number, boolean or data kept inline
@@ -221,10 +230,9 @@ class PLWAArchiveReader {
 
  private:
   std::optional<std::string> className(const ns::Value& ref) const {
-    if (!ref.isInteger()) return std::nullopt;
-    const int64_t i = ref.integerValue();
-    if (i <= 0 || static_cast<size_t>(i) >= objects_.size()) return std::nullopt;
-    const ns::Value& c = objects_[static_cast<size_t>(i)];
+    const auto i = plwaArchiveRef(ref);
+    if (!i || *i == 0 || *i >= objects_.size()) return std::nullopt;
+    const ns::Value& c = objects_[static_cast<size_t>(*i)];
     const ns::Value* name = c.isDictionary() ? c.dictionary().find("$classname") : nullptr;
     if (!name || !name->isText()) return std::nullopt;
     return name->text();

@@ -83,6 +83,8 @@ class AccountScreenTest : public ::testing::Test {
     if (!server->running()) GTEST_SKIP() << server->lastError();
     static const bool registered = server->registerUser("alice", "pw");
     ASSERT_TRUE(registered);
+    // No friends or requests left by another case (the server lives for the whole program).
+    server->clearUserData();
     sim->clearLog();
     sim->script("");
     const auto opts = fs::copy_options::recursive | fs::copy_options::overwrite_existing;

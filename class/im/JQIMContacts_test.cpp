@@ -116,7 +116,8 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
                                           {"headImageUrl", ""}, {"state", "0"}},
                            ns::Dictionary{{"id", "12"}, {"subBztype", "news1"}, {"cnick_name", "资讯速递"}, {"state", "1"}},
                            ns::Dictionary{{"id", "13"}, {"subBztype", "sys1"}, {"cnick_name", "系统消息"}}}) +
-              ", \"1102894\": [" + jqimHttpReply({}) + ", " + jqimHttpReply({}) + ", " + jqimHttpRefusal("设置失败，请稍后再试") + "]}");
+              ", \"1102894\": [" + jqimHttpReply({}) + ", " + jqimHttpReply({}) + ", " +
+              jqimHttpHeld(jqimHttpRefusal("设置失败，请稍后再试"), "refusal") + "]}");
   auto screen = push(std::make_shared<JQFriendListSetViewController>());
   auto list = screen->friendlistsetview();
   ASSERT_TRUE(waitFor([&] { return list->userData().size() == 3; }));
@@ -154,9 +155,11 @@ TEST_F(ContactsTest, RemindRowsSwitchesAndTheirReplies) {
   EXPECT_EQ(calls("1102894")[1].fields()["state"], "0");
   ASSERT_TRUE(waitFor([&] { return store->queryAHisUserByUserId("adv1")->isAcceptPush(); }));
   // A refusal: the switch goes back, the server's text shows, nothing is stored.
+  auto held = sim->hold("refusal");
   driver().tap(cell(1)->accept().get());
   EXPECT_TRUE(cell(1)->accept()->isOn());
   ASSERT_TRUE(waitFor([&] { return calls("1102894").size() == 3; }));
+  held.release();
   ASSERT_TRUE(waitFor([&] { return !cell(1)->accept()->isOn(); }));
   EXPECT_TRUE(showsText("设置失败，请稍后再试"));
   EXPECT_FALSE(list->userData()[1]->isAcceptPush());

@@ -118,6 +118,8 @@ class FriendAddTest : public AccountScreenTest {
 };
 
 TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
+  // The head's picture is kept back until the card without it has been seen.
+  auto held = sim->hold("head");
   login("小艾", jqimat::pictureURL("head"));
   auto vc = push(std::make_shared<JQIMFriendAddViewController>());
   EXPECT_EQ(vc->navigationItem()->title, "添加好友");
@@ -135,6 +137,7 @@ TEST_F(FriendAddTest, TheQRCardShowsTheLoginNameFadesAndHidesOnATap) {
   ASSERT_TRUE(showsText("扫一扫上面的二维码图案，加我好友"));
   // The downloaded head becomes the logo.
   auto first = vc->qrImageView()->image();
+  held.release();
   ASSERT_TRUE(waitFor([&] { return vc->qrImageView()->image() != first; }));
   writePng("im-friend-add-qr-card");
   const std::string png = cardPng(vc->qrImageView()->image(), "card");

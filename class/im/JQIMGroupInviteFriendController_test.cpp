@@ -214,7 +214,9 @@ TEST_F(JQIMGroupInviteTest, ALostStreamShowsItsTipAndKeepsTheTicks) {
   EXPECT_EQ(cellOf(*invite, "carol")->accessoryType, ui::TableViewCellAccessoryType::Checkmark);
   driver().advance(3);
   EXPECT_FALSE(showsText("邀请已发送，成员同意后可直接入群"));
-  // The stream is gone: nothing is sent, the ticks stay for another try.
+  // The first press's invitation did go out; once the server has it, the stream is gone:
+  // nothing more is sent, the ticks stay for another try.
+  ASSERT_TRUE(waitFor([&] { return invitedBy(*sent).size() == 1u; }));
   const size_t before = invitedBy(*sent).size();
   im->xmppStream()->disconnect();
   ASSERT_TRUE(waitFor([&] { return !im->xmppStream()->isConnected(); }));

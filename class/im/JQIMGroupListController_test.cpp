@@ -117,11 +117,14 @@ TEST_F(JQIMGroupListTest, StoredGroupsAtOnceThenTheServersRegisteredOnce) {
 }
 
 TEST_F(JQIMGroupListTest, AKickOrADissolutionFetchesTheListAgain) {
+  // Rooms of their own each run: the server keeps a ban for as long as it lives.
+  static int run = 0;
+  const std::string kicked = "kicked-" + std::to_string(++run), banned = "banned-" + std::to_string(run);
   auto bob = peer("bob");
-  peerJoins(bob, "kicked");
-  peerJoins(bob, "banned");
+  peerJoins(bob, kicked);
+  peerJoins(bob, banned);
   loginAlice();
-  for (const char* id : {"kicked", "banned"}) {
+  for (const std::string& id : {kicked, banned}) {
     auto room = std::make_shared<JQIMRoom>();
     room->setRoomId(id);
     room->setRoomName(id);
@@ -135,9 +138,9 @@ TEST_F(JQIMGroupListTest, AKickOrADissolutionFetchesTheListAgain) {
   // The opening's own query first, so that each notice's is counted alone.
   ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == 1; }));
   const size_t asked = sent->groupListQueries();
-  peerKicks(bob, "kicked", "alice");
+  peerKicks(bob, kicked, "alice");
   ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == asked + 1; }));
-  peerBans(bob, "banned", "alice");
+  peerBans(bob, banned, "alice");
   ASSERT_TRUE(waitFor([&] { return sent->groupListQueries() == asked + 2; }));
 }
 

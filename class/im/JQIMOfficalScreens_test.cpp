@@ -184,11 +184,14 @@ TEST_F(JQIMOfficalInfoTest, TheReceiveSwitchAsksTheServerAndARefusalPutsItBack) 
   login();
   auto info = open(storeFollowed("kvxnews", "财富资讯"));
   ASSERT_TRUE(info);
-  sim->script("{\"1003010\": [{\"delay\": 1, \"json\": {\"error_no\": \"0\", \"error_info\": \"\", \"results\": []}}, " +
-              jqimHttpRefusal("设置失败", "-5") + "]}");
+  // Each answer is kept back until the screen has been checked while the request is out.
+  auto held = sim->hold("receive");
+  sim->script("{\"1003010\": [{\"hold\": \"receive\", \"json\": {\"error_no\": \"0\", \"error_info\": \"\", \"results\": []}}, "
+              "{\"hold\": \"receive\", \"json\": {\"error_no\": \"-5\", \"error_info\": \"设置失败\", \"results\": []}}]}");
   flip(switchOf(*info, 0));
   EXPECT_TRUE(info->layerUtils()->isShowing());
   EXPECT_EQ(info->layerUtils()->hud()->labelText(), "正在设置...");
+  held.release();
   ASSERT_TRUE(waitFor([&] { return !info->layerUtils()->isShowing(); }));
   ASSERT_EQ(calls("1003010").size(), 1u);
   EXPECT_EQ(calls("1003010")[0].fields()["accept"], "0");
@@ -197,8 +200,10 @@ TEST_F(JQIMOfficalInfoTest, TheReceiveSwitchAsksTheServerAndARefusalPutsItBack) 
   EXPECT_FALSE(switchOf(*info, 0)->isOn());
 
   // Refused: the switch shows the stored flag again.
+  held = sim->hold("receive");
   flip(switchOf(*info, 0));
   EXPECT_TRUE(switchOf(*info, 0)->isOn());
+  held.release();
   ASSERT_TRUE(waitFor([&] { return showsText("设置失败"); }));
   EXPECT_EQ(calls("1003010").back().fields()["accept"], "1");
   driver().advance(1);

@@ -63,10 +63,12 @@ std::shared_ptr<kvxFuctionListObj> kvxInitAppParams() {
   params->setG_nsBundlename(kBundleName);
   params->setG_Http_MAX_AGE(0);
 
-  // The custom chart settings of older versions go once per installation.
+  // The custom chart settings of older versions go once per installation. Preferences that
+  // were damaged (and so started empty) do not make a first run: the settings stay.
   auto saved = kvxUserSaveDataObj::getShareInstance();
   if (ns::textIntValue(saved->getUserDataValueForKey("kvxTechSettingChange").value_or("")) != 1) {
-    if (auto path = kvxDocumentsPlistPath("kvxCustomSetting", true)) {
+    if (auto path = kvxDocumentsPlistPath("kvxCustomSetting", false);
+        path && !ns::UserDefaults::standardUserDefaults()->recoveredFromDamage()) {
       std::error_code ec;
       std::filesystem::remove(*path, ec);
     }

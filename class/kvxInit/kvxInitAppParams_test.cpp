@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/FileManager.h"
 #include "foundation/UserDefaults.h"
 #include "kvxInitTestSupport_test.h"
 #include "kvxResourcePath.h"
@@ -81,6 +82,31 @@ TEST_F(ParamsTest, OldCustomChartSettingsGoOncePerInstallation) {
   EXPECT_EQ(kvxTechSetting::getInstance()->nRequestTimer(), 10);
   kvxInitAppParams();
   EXPECT_EQ(kvxTechSetting::getInstance()->nRequestTimer(), 3);
+}
+
+// Damaged preferences (logged and set aside, the store starts empty) are no first run: the
+// chart settings kept in their own file stay.
+TEST_F(ParamsTest, DamagedPreferencesKeepTheChartSettingsOfTheirOwnFile) {
+  kvxInitAppParams();
+  kvxTechSetting::getInstance()->setNKLineChuQuan(1);
+  ASSERT_TRUE(kvxTechSetting::getInstance()->SaveData());
+  const std::string prefs = ns::UserDefaults::standardUserDefaults()->filePath();
+  const std::string whole = fileBytes(prefs);
+  ASSERT_FALSE(whole.empty());
+  ASSERT_TRUE(ns::writeFile(prefs, whole.substr(0, whole.size() / 2)));
+  ns::UserDefaults::resetForTests();
+  kvxTechSetting::resetForTests();
+  kvxInitAppParams();
+  EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->recoveredFromDamage());
+  EXPECT_EQ(kvxLoadDictionaryPlist("kvxCustomSetting")->get("KLineChuQuan").text(), "1");
+  EXPECT_EQ(kvxTechSetting::getInstance()->nKLineChuQuan(), 1u);
+  EXPECT_EQ(kvxUserSaveDataObj::getShareInstance()->getUserDataValueForKey("kvxTechSettingChange"), "1");
+  // The next start reads the preferences written since: no damage, the setting still there.
+  ns::UserDefaults::resetForTests();
+  kvxTechSetting::resetForTests();
+  kvxInitAppParams();
+  EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->recoveredFromDamage());
+  EXPECT_EQ(kvxTechSetting::getInstance()->nKLineChuQuan(), 1u);
 }
 
 TEST_F(ParamsTest, AFreshInstallationWithoutTheFileStillMarksTheChange) {

@@ -487,7 +487,7 @@ void kvxUIBaseVCOtherMsg::ExitCurrentAccount(const std::optional<std::string>& a
     saved.ReadLastSaveData(10, "kvxCustomerFile");
     match = account && ns::equalsIgnoreCase(*account, saved.nsAccount());
   }
-  if (auto path = kvxDocumentsPlistPath("kvxLoginFlag", true)) ns::writeFile(*path, "0", true);
+  kvxSaveTextPlist("0", "kvxLoginFlag");
   if (account && !account->empty() && !match) return;
   KVXUserInfoDeal::SetTradeLogState(0, KVXUserInfoDeal::kAllBits, true);
   kvxJYLoginInfo::SetLoginAllOut(true);

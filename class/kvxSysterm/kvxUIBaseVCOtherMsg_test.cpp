@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimServer.h"
+#include "foundation/Plist.h"
 #include "kits/MessageCompose.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxMobileInitParams.h"
@@ -381,9 +382,12 @@ struct ExitTest : ::testing::Test {
     KVXUserInfoDeal::SetTradeLogState(1, 1 | 8 | 0x10000);
     kvxUserData::getShareClass()->setAccountToken("T", 3, 1);
   }
+  // The flag's text; the file is a property list holding it.
   static std::string loginFlag() {
     auto path = kvxDocumentsPlistPath("kvxLoginFlag", false);
-    return path ? ns::readFileText(*path).value_or("?") : "missing";
+    if (!path) return "missing";
+    auto v = ns::readPlistFile(*path);
+    return v && v->isText() ? v->text() : "no plist";
   }
 };
 

@@ -126,7 +126,8 @@ State currentState(const kvxJYLoginInfo* login) {
   return snapshot()->state;
 }
 
-// The text of the login flag file. Every request of a page without a trade login asks for
+// The text of the login flag file (a property list holding the text, or the bare text an
+// older version wrote). Every request of a page without a trade login asks for
 // it: the file is read again only when its size or modification time changed.
 std::string loginFlagText() {
   static std::mutex mutex;
@@ -137,8 +138,8 @@ std::string loginFlagText() {
   std::string documents = ns::documentsDirectory();
   std::lock_guard<std::mutex> lock(mutex);
   if (documents != cachedDocuments) {
-    // Made once per documents folder, as the settings file of the login flag always is.
-    cachedPath = kvxDocumentsPlistPath("kvxLoginFlag", true).value_or("");
+    // Looked up, not made: an empty file would be no property list.
+    cachedPath = documents.empty() ? std::string() : ns::appendingPathComponent(documents, "kvxLoginFlag.plist");
     cachedDocuments = documents;
     size = -1;
   }
@@ -147,7 +148,7 @@ std::string loginFlagText() {
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
   if (st.st_size != size || st.st_mtim.tv_sec != mtime.tv_sec ||
       st.st_mtim.tv_nsec != mtime.tv_nsec) {
-    text = ns::readFileText(path).value_or("");
+    text = kvxReadTextPlist(path).value_or("");
     size = st.st_size;
     mtime = st.st_mtim;
   }

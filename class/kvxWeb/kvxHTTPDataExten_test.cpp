@@ -124,6 +124,7 @@ TEST(kvxHTTPDataExten, LoginFlagFileSelectsTheCommonLogin) {
   account("C900").SaveCurrentData(10, "kvxCustomerFile");
   kvxHTTPDataExten::refreshSnapshot();
   EXPECT_FALSE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
+  // The bare text an older version wrote, then the property list of this one.
   std::string flag = kvxDocumentsPlistPath("kvxLoginFlag", true).value();
   ASSERT_TRUE(ns::writeFile(flag, std::string("1")));
   auto common = kvxHTTPDataExten::getHTTPJYLoginInfo(0);
@@ -131,6 +132,10 @@ TEST(kvxHTTPDataExten, LoginFlagFileSelectsTheCommonLogin) {
   EXPECT_EQ(common->nsAccount(), "C900");
   EXPECT_EQ(filled("($account)"), "C900");
   ASSERT_TRUE(ns::writeFile(flag, std::string("0 ")));
+  EXPECT_FALSE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
+  ASSERT_TRUE(kvxSaveTextPlist("1", "kvxLoginFlag"));
+  ASSERT_TRUE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
+  ASSERT_TRUE(kvxSaveTextPlist("0", "kvxLoginFlag"));
   EXPECT_FALSE(kvxHTTPDataExten::getHTTPJYLoginInfo(0));
 }
 

@@ -85,7 +85,10 @@ bool toJsonTree(const Value& v, json& out, std::string& error, int depth) {
   switch (v.type()) {
     case Value::Type::Null: out = nullptr; return true;
     case Value::Type::Bool: out = v.boolValue(); return true;
-    case Value::Type::Integer: out = v.integerValue(); return true;
+    case Value::Type::Integer:
+      if (v.isLargeUnsigned()) out = v.unsignedIntegerValue();
+      else out = v.integerValue();
+      return true;
     case Value::Type::Double: {
       double d = v.doubleValue();
       if (!std::isfinite(d)) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(Json, ParsesKindsAndKeepsKeyOrder) {
@@ -57,6 +59,7 @@ TEST(Json, WritesAndRoundTrips) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back.value, v);
   EXPECT_TRUE((*back.value)["l"].at(2).isDouble());
+  EXPECT_EQ(*ns::toJson(ns::Array{ns::Value::unsignedInteger(UINT64_MAX)}).text, "[18446744073709551615]");
   auto pretty = ns::toJson(ns::Dictionary{{"a", 1}}, true);
   EXPECT_EQ(*pretty.text, "{\n  \"a\": 1\n}");
 }

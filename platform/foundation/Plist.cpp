@@ -1,20 +1,24 @@
 #include "foundation/Plist.h"
 
-#include <plist/plist.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 #include "foundation/Utf8.h"
 
 namespace ns {
@@ -22,198 +26,519 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
-struct PlistDeleter {
-  void operator()(plist_t p) const {
-    if (p) plist_free(p);
-  }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+// --- texts ------------------------------------------------------------------------------
 
-bool fromPlist(plist_t node, Value& out, int depth) {
-  if (!node || depth > kMaxDepth) return false;
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      out = Value(b != 0);
-      return true;
+// Well-formed UTF-8: no overlong form, no encoded surrogate, nothing past U+10FFFF. Calls
+// each(code point) for every character decoded.
+template <class F>
+bool eachUtf8(std::string_view s, F&& each) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      each(uint32_t{c});
+      ++i;
+      continue;
     }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      // libplist keeps signed values as their 64-bit pattern.
-      out = Value(static_cast<int64_t>(u));
-      return true;
+    size_t need;
+    uint32_t v;
+    if (c >= 0xC2 && c <= 0xDF) need = 2, v = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) need = 3, v = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) need = 4, v = c & 0x07;
+    else return false;
+    if (i + need > s.size()) return false;
+    for (size_t k = 1; k < need; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      v = v << 6 | (d & 0x3F);
     }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      out = Value(d);
-      return true;
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      uint64_t len = 0;
-      const char* s = plist_get_string_ptr(node, &len);
-      out = Value(std::string(s ? s : "", s ? len : 0));
-      return true;
-    }
-    case PLIST_DATA: {
-      uint64_t len = 0;
-      const char* p = plist_get_data_ptr(node, &len);
-      out = Value(Data(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p) + len));
-      return true;
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      // libplist answers the whole seconds cut toward zero and the fraction without its
-      // sign; the sign is the one of the seconds (a moment within the second before the
-      // reference date reads as after it).
-      double fraction = std::fabs(static_cast<double>(usec)) / 1e6;
-      out = Value(Date{kReferenceDateOffset + sec + (sec < 0 ? -fraction : fraction)});
-      return true;
-    }
-    case PLIST_UID: {
-      uint64_t u = 0;
-      plist_get_uid_val(node, &u);
-      out = Value(static_cast<int64_t>(u));
-      return true;
-    }
-    case PLIST_ARRAY: {
-      Array a;
-      uint32_t n = plist_array_get_size(node);
-      a.reserve(n);
-      // The iterator walks the child list once; indexing would walk it for every item.
-      plist_array_iter it = nullptr;
-      plist_array_new_iter(node, &it);
-      bool ok = true;
-      for (uint32_t i = 0; i < n && ok; ++i) {
-        plist_t child = nullptr;
-        plist_array_next_item(node, it, &child);
-        Value item;
-        ok = fromPlist(child, item, depth + 1);
-        if (ok) a.push_back(std::move(item));
-      }
-      std::free(it);
-      if (!ok) return false;
-      out = Value(std::move(a));
-      return true;
-    }
-    case PLIST_DICT: {
-      Dictionary d;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      bool ok = true;
-      for (;;) {
-        char* key = nullptr;
-        plist_t val = nullptr;
-        plist_dict_next_item(node, it, &key, &val);
-        if (!val) {
-          std::free(key);
-          break;
-        }
-        Value item;
-        ok = fromPlist(val, item, depth + 1);
-        if (ok) d.set(key ? key : "", std::move(item));
-        std::free(key);
-        if (!ok) break;
-      }
-      std::free(it);
-      if (!ok) return false;
-      out = Value(std::move(d));
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-// --- what can be written ---------------------------------------------------------------
-
-// A date as the whole seconds and microseconds after the reference date that the files carry
-// (rounded to the microsecond); false outside what 32-bit seconds hold.
-bool plistDateParts(const Date& date, int32_t& sec, int32_t& usec) {
-  double t = date.secondsSince1970 - kReferenceDateOffset;
-  if (!std::isfinite(t) || t < std::numeric_limits<int32_t>::min() ||
-      t >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-    return false;
-  double whole = std::trunc(t);
-  usec = static_cast<int32_t>(std::llround((t - whole) * 1e6));
-  sec = static_cast<int32_t>(whole);
-  if (usec >= 1000000 || usec <= -1000000) {
-    sec += usec / 1000000;
-    usec %= 1000000;
+    const uint32_t least = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
+    if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    each(v);
+    i += need;
   }
   return true;
 }
-// The seconds after the reference date as one number (the two parts added as they are: a
-// signed fraction keeps negative times exact).
-double plistDateSeconds(int32_t sec, int32_t usec) {
-  return static_cast<double>(sec) + static_cast<double>(usec) / 1000000;
+bool validUtf8(std::string_view s) {
+  return eachUtf8(s, [](uint32_t) {});
 }
 
-bool plistWritable(const Value& v, int depth) {
-  if (depth > kMaxDepth) return false;
+// A character XML 1.0 text can carry (a carriage return only as a character reference).
+bool xmlChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         c >= 0x10000;
+}
+bool xmlWritableText(std::string_view s) {
+  bool ok = true;
+  return eachUtf8(s, [&](uint32_t c) { ok = ok && xmlChar(c); }) && ok;
+}
+
+// --- dates ------------------------------------------------------------------------------
+// Proleptic Gregorian calendar over 64-bit day numbers (days since 1970-01-01).
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = floorDiv(y, 400);
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = floorDiv(z, 146097);
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+unsigned daysInMonth(int64_t y, unsigned m) {
+  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// The years an XML date writes: the four digits of ISO 8601.
+constexpr int64_t kXmlFirstYear = 0, kXmlLastYear = 9999;
+
+// "YYYY-MM-DDTHH:MM:SS[.fraction]Z" of a 1970-based moment; false outside the four-digit
+// years and for a moment that is no number. The fraction is the shortest that reads back as
+// the same number, so a date keeps its exact value.
+bool xmlDateText(double t, std::string& out) {
+  if (!std::isfinite(t) || t < -62167219200.0 || t >= 253402300800.0) return false;  // 0000 .. 9999
+  double whole = std::floor(t);
+  // Exact but in the half second before 1970, where a tiny moment could round up to a whole.
+  double fraction = t - whole;
+  if (fraction >= 1) whole += 1, fraction = 0;
+  const int64_t secs = static_cast<int64_t>(whole);
+  const int64_t days = floorDiv(secs, 86400);
+  const int64_t inDay = secs - days * 86400;
+  int64_t y;
+  unsigned m, d;
+  civilFromDays(days, y, m, d);
+  if (y < kXmlFirstYear || y > kXmlLastYear) return false;
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
+                        static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
+                        static_cast<long long>(inDay % 60));
+  out.append(buf, static_cast<size_t>(n));
+  if (fraction > 0) {
+    char f[400];
+    auto r = std::to_chars(f, f + sizeof f, fraction, std::chars_format::fixed);
+    // "0.25" -> ".25"
+    if (r.ec == std::errc() && r.ptr - f > 1) out.append(f + 1, static_cast<size_t>(r.ptr - f - 1));
+  }
+  out += 'Z';
+  return true;
+}
+
+bool digitsAt(std::string_view s, size_t& at, size_t count, unsigned& v) {
+  if (at + count > s.size()) return false;
+  v = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char c = s[at + i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  at += count;
+  return true;
+}
+
+// ISO 8601 as property lists write it: "YYYY[-MM[-DD[THH[:MM[:SS[.fraction]]]]]]Z".
+bool parseXmlDate(std::string_view s, double& t) {
+  size_t at = 0;
+  unsigned year, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  double fraction = 0;
+  if (!digitsAt(s, at, 4, year)) return false;
+  auto part = [&](char sep, unsigned& field) {
+    if (at < s.size() && s[at] == sep) {
+      ++at;
+      return digitsAt(s, at, 2, field) ? 1 : -1;
+    }
+    return 0;
+  };
+  int r = part('-', month);
+  if (r > 0) r = part('-', day);
+  if (r > 0) r = part('T', hour);
+  if (r > 0) r = part(':', minute);
+  if (r > 0) r = part(':', second);
+  if (r < 0) return false;
+  if (r > 0 && at < s.size() && s[at] == '.') {
+    size_t end = at + 1;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    if (end == at + 1) return false;
+    std::string f = "0" + std::string(s.substr(at, end - at));
+    auto res = std::from_chars(f.data(), f.data() + f.size(), fraction);
+    if (res.ec != std::errc() || res.ptr != f.data() + f.size()) return false;
+    at = end;
+  }
+  if (at + 1 != s.size() || s[at] != 'Z') return false;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59)
+    return false;
+  const int64_t secs = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  t = static_cast<double>(secs) + fraction;
+  return true;
+}
+
+// --- numbers in XML ---------------------------------------------------------------------
+
+std::string_view trimmed(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The number's text without the blanks around it and its sign; true for a minus.
+bool trimmedNumber(std::string_view& s) {
+  s = trimmed(s);
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return negative;
+}
+
+// Decimal or 0x-hexadecimal, from -2^63 to 2^64-1.
+bool parseXmlInteger(std::string_view s, Value& out) {
+  const bool negative = trimmedNumber(s);
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return false;
+  uint64_t mag = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), mag, base);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  if (negative) {
+    if (mag > uint64_t{1} << 63) return false;
+    out = Value(mag == uint64_t{1} << 63 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(mag));
+  } else {
+    out = Value::unsignedInteger(mag);
+  }
+  return true;
+}
+
+bool parseXmlReal(std::string_view s, double& d) {
+  const bool negative = trimmedNumber(s);
+  if (s.empty() || s[0] == '+' || s[0] == '-') return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range of doubles: the nearest of them, as the other readers give.
+    d = std::strtod(std::string(s).c_str(), nullptr);
+  } else if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    return false;
+  }
+  if (negative) d = -d;
+  return true;
+}
+
+int base64Digit(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Base64 with any white space between the digits.
+bool parseBase64(std::string_view s, Data& out) {
+  uint32_t acc = 0;
+  int bits = 0, pad = 0;
+  for (unsigned char c : s) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '=') {
+      ++pad;
+      continue;
+    }
+    const int v = base64Digit(c);
+    if (v < 0 || pad) return false;
+    acc = acc << 6 | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return pad <= 2 && bits < 6;
+}
+
+// --- XML reading (libxml2) --------------------------------------------------------------
+
+class XmlReader {
+ public:
+  bool read(std::string_view bytes, Value& out, std::string& error) {
+    // The library's globals are set up once, before any two threads parse.
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return fail(error, "out of memory");
+    // No network, no external entities, no recovery from errors, nothing printed.
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+      const xmlError* e = xmlCtxtGetLastError(ctxt);
+      std::string what(e && e->message ? trimmed(e->message) : std::string_view("malformed XML"));
+      if (e && what.find("line") == std::string::npos) what += " (line " + std::to_string(e->line) + ")";
+      xmlFreeParserCtxt(ctxt);
+      return fail(error, "XML: " + what);
+    }
+    xmlFreeParserCtxt(ctxt);
+    bool ok = false;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (!root) {
+      error_ = "no root element";
+    } else if (name(root) == "plist") {
+      xmlNodePtr only = nullptr;
+      ok = true;
+      for (xmlNodePtr c = root->children; c && ok; c = c->next) {
+        if (!skippable(c)) {
+          if (c->type != XML_ELEMENT_NODE || only) ok = failed("the plist element holds more than one value");
+          only = c;
+        }
+      }
+      if (ok && !only) ok = failed("the plist element is empty");
+      if (ok) ok = node(only, out, 0);
+    } else {
+      ok = node(root, out, 0);
+    }
+    xmlFreeDoc(doc);
+    if (!ok) error = error_;
+    return ok;
+  }
+
+ private:
+  static bool fail(std::string& error, std::string what) {
+    error = std::move(what);
+    return false;
+  }
+  bool failed(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return false;
+  }
+  static std::string_view name(xmlNodePtr n) { return reinterpret_cast<const char*>(n->name); }
+  // White space, comments and processing instructions between the elements.
+  static bool skippable(xmlNodePtr n) {
+    if (n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE) return true;
+    if (n->type != XML_TEXT_NODE) return false;
+    const char* t = reinterpret_cast<const char*>(n->content);
+    return trimmed(t ? t : "").empty();
+  }
+
+  // The element's text (text and CDATA parts); false for an element or entity inside.
+  bool text(xmlNodePtr n, std::string& out) {
+    out.clear();
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+        if (c->content) out += reinterpret_cast<const char*>(c->content);
+      } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
+        return failed("<" + std::string(name(n)) + "> holds markup where text belongs");
+      }
+    }
+    return true;
+  }
+  // A string or key: well-formed UTF-8 without NUL (what the format can carry).
+  bool textValue(xmlNodePtr n, std::string& out) {
+    if (!text(n, out)) return false;
+    if (!validUtf8(out) || out.find('\0') != std::string::npos)
+      return failed("<" + std::string(name(n)) + "> holds bytes that are no UTF-8 text (line " +
+                    std::to_string(xmlGetLineNo(n)) + ")");
+    return true;
+  }
+
+  bool node(xmlNodePtr n, Value& out, int depth) {
+    if (depth > kMaxDepth) return failed("nested too deeply");
+    const std::string_view tag = name(n);
+    const std::string where = " (line " + std::to_string(xmlGetLineNo(n)) + ")";
+    std::string t;
+    if (tag == "string") {
+      if (!textValue(n, t)) return false;
+      out = Value(std::move(t));
+      return true;
+    }
+    if (tag == "integer") {
+      if (!text(n, t)) return false;
+      if (!parseXmlInteger(t, out)) return failed("an integer that is no 64-bit number: \"" + t.substr(0, 40) + "\"" + where);
+      return true;
+    }
+    if (tag == "real") {
+      double d;
+      if (!text(n, t)) return false;
+      if (!parseXmlReal(t, d)) return failed("a real that is no number: \"" + t.substr(0, 40) + "\"" + where);
+      out = Value(d);
+      return true;
+    }
+    if (tag == "true" || tag == "false") {
+      if (!text(n, t)) return false;
+      if (!trimmed(t).empty()) return failed("<" + std::string(tag) + "> is not empty" + where);
+      out = Value(tag == "true");
+      return true;
+    }
+    if (tag == "date") {
+      double secs;
+      if (!text(n, t)) return false;
+      if (!parseXmlDate(trimmed(t), secs)) return failed("a date that is no ISO 8601 time: \"" + t.substr(0, 40) + "\"" + where);
+      out = Value(Date{secs});
+      return true;
+    }
+    if (tag == "data") {
+      Data d;
+      if (!text(n, t)) return false;
+      if (!parseBase64(t, d)) return failed("data that is no base64" + where);
+      out = Value(std::move(d));
+      return true;
+    }
+    if (tag == "array") {
+      Array a;
+      for (xmlNodePtr c = n->children; c; c = c->next) {
+        if (skippable(c)) continue;
+        if (c->type != XML_ELEMENT_NODE) return failed("text inside <array>" + where);
+        Value item;
+        if (!node(c, item, depth + 1)) return false;
+        a.push_back(std::move(item));
+      }
+      out = Value(std::move(a));
+      return true;
+    }
+    if (tag == "dict") {
+      Dictionary d;
+      std::string key;
+      bool haveKey = false;
+      for (xmlNodePtr c = n->children; c; c = c->next) {
+        if (skippable(c)) continue;
+        if (c->type != XML_ELEMENT_NODE) return failed("text inside <dict>" + where);
+        if (!haveKey) {
+          if (name(c) != "key") return failed("a value without its <key> in <dict>" + where);
+          if (!textValue(c, key)) return false;
+          haveKey = true;
+          continue;
+        }
+        Value item;
+        if (!node(c, item, depth + 1)) return false;
+        d.set(key, std::move(item));
+        haveKey = false;
+      }
+      if (haveKey) return failed("a <key> without its value" + where);
+      // A keyed archive's reference, as the format writes UIDs in XML.
+      if (d.size() == 1) {
+        const Value* u = d.find("CF$UID");
+        if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
+          out = Value::uid(u->unsignedIntegerValue());
+          return true;
+        }
+      }
+      out = Value(std::move(d));
+      return true;
+    }
+    return failed("unknown element <" + std::string(tag) + ">" + where);
+  }
+
+  std::string error_;
+};
+
+// --- what can be written ---------------------------------------------------------------
+
+// A dictionary that XML would read back as a UID.
+bool looksLikeUid(const Dictionary& d) {
+  if (d.size() != 1) return false;
+  const Value* u = d.find("CF$UID");
+  return u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0);
+}
+
+// Why this value itself (not what it holds) has no form in the format; nullptr when it has.
+const char* unwritable(const Value& v, PlistFormat format) {
   switch (v.type()) {
     case Value::Type::Bool:
     case Value::Type::Integer:
     case Value::Type::Double:
+    case Value::Type::Data:
+    case Value::Type::Array: return nullptr;
     case Value::Type::Text:
-    case Value::Type::Data: return true;
+      if (format == PlistFormat::Xml) return xmlWritableText(v.text()) ? nullptr : "text XML cannot carry";
+      return validUtf8(v.text()) ? nullptr : "text that is no UTF-8";
     case Value::Type::Date: {
-      int32_t sec, usec;
-      return plistDateParts(v.date(), sec, usec);
+      if (format == PlistFormat::Binary) return nullptr;
+      std::string t;
+      return xmlDateText(v.date().secondsSince1970, t) ? nullptr : "a date outside the years 0000-9999";
     }
-    case Value::Type::Array:
-      for (const Value& item : v.array())
-        if (!plistWritable(item, depth + 1)) return false;
-      return true;
     case Value::Type::Dictionary:
-      for (const auto& [key, item] : v.dictionary())
-        if (!plistWritable(item, depth + 1)) return false;
-      return true;
-    case Value::Type::Null:
-    case Value::Type::Object: return false;
+      return format == PlistFormat::Xml && looksLikeUid(v.dictionary()) ? "a dictionary XML would read as a UID"
+                                                                         : nullptr;
+    case Value::Type::Null: return "null";
+    case Value::Type::Object: return v.uidValue() ? nullptr : "an object";
   }
-  return false;
+  return "unknown value";
+}
+const char* unwritableKey(std::string_view key, PlistFormat format) {
+  if (format == PlistFormat::Xml) return xmlWritableText(key) ? nullptr : "a key XML cannot carry";
+  return validUtf8(key) ? nullptr : "a key that is no UTF-8";
 }
 
-// Texts end at their first NUL, as C strings do in the files' writers.
-std::string_view plistText(const std::string& s) {
-  size_t nul = s.find('\0');
-  return nul == std::string::npos ? std::string_view(s) : std::string_view(s.data(), nul);
+bool plistWritable(const Value& v, PlistFormat format, int depth) {
+  if (depth > kMaxDepth || unwritable(v, format)) return false;
+  if (const Array* a = v.ifArray()) {
+    for (const Value& item : *a)
+      if (!plistWritable(item, format, depth + 1)) return false;
+  } else if (const Dictionary* d = v.ifDictionary()) {
+    for (const auto& [key, item] : *d)
+      if (unwritableKey(key, format) || !plistWritable(item, format, depth + 1)) return false;
+  }
+  return true;
 }
 
-// A dictionary's entries as written: keys cut at a NUL can meet, and then the later value
-// takes the earlier key's place (as setting an item of that name does).
-using PlistEntries = std::vector<std::pair<std::string_view, const Value*>>;
-const PlistEntries* plistEntriesWithCutKeys(const Dictionary& d, PlistEntries& store) {
-  bool cut = false;
-  for (const auto& e : d)
-    if (e.first.find('\0') != std::string::npos) {
-      cut = true;
-      break;
+// The value without what the format cannot carry; each thing left out is named with its
+// place ("key/3/other") and the reason. False when the value itself cannot be written.
+bool plistPruned(const Value& v, PlistFormat format, int depth, const std::string& place, Value& out,
+                 std::vector<std::string>& leftOut) {
+  if (depth > kMaxDepth) {
+    leftOut.push_back(place + ": nested too deeply");
+    return false;
+  }
+  if (const char* why = unwritable(v, format)) {
+    leftOut.push_back((place.empty() ? std::string("the top value") : place) + ": " + why);
+    return false;
+  }
+  const std::string prefix = place.empty() ? place : place + "/";
+  if (const Array* a = v.ifArray()) {
+    Array kept;
+    for (size_t i = 0; i < a->size(); ++i) {
+      Value item;
+      if (plistPruned((*a)[i], format, depth + 1, prefix + std::to_string(i), item, leftOut))
+        kept.push_back(std::move(item));
     }
-  if (!cut) return nullptr;
-  store.clear();
-  for (const auto& [key, item] : d) {
-    const std::string_view k = plistText(key);
-    bool replaced = false;
-    for (auto& e : store)
-      if (e.first == k) {
-        e.second = &item;
-        replaced = true;
-        break;
+    out = Value(std::move(kept));
+  } else if (const Dictionary* d = v.ifDictionary()) {
+    Dictionary kept;
+    for (const auto& [key, item] : *d) {
+      if (const char* why = unwritableKey(key, format)) {
+        leftOut.push_back(prefix + "(a key): " + why);
+        continue;
       }
-    if (!replaced) store.emplace_back(k, &item);
+      Value value;
+      if (plistPruned(item, format, depth + 1, prefix + key, value, leftOut)) kept.set(key, std::move(value));
+    }
+    if (format == PlistFormat::Xml && looksLikeUid(kept)) {
+      leftOut.push_back(place + ": a dictionary XML would read as a UID");
+      return false;
+    }
+    out = Value(std::move(kept));
+  } else {
+    out = v;
   }
-  return &store;
+  return true;
 }
 
-// --- XML --------------------------------------------------------------------------------
-// The layout libplist writes, to the byte: tabs by depth, reals to 17 digits, dates to the
-// second, data in base64 lines of 76 columns less the indentation (tabs counted 8, at most 8).
+// --- XML writing ------------------------------------------------------------------------
+// The layout libplist writes: tabs by depth, reals to 17 digits, data in base64 lines of 76
+// columns less the indentation (tabs counted 8, at most 8). Dates carry their fraction of a
+// second when they have one.
 
 void xmlEscaped(std::string& out, std::string_view s) {
   size_t from = 0;
@@ -223,6 +548,7 @@ void xmlEscaped(std::string& out, std::string_view s) {
       case '&': repl = "&amp;"; break;
       case '<': repl = "&lt;"; break;
       case '>': repl = "&gt;"; break;
+      case '\r': repl = "&#13;"; break;  // a reader turns a bare one into a line feed
       default: continue;
     }
     out.append(s.data() + from, i - from);
@@ -238,7 +564,7 @@ void xmlReal(std::string& out, double d) {
   } else if (std::isinf(d)) {
     out += d > 0 ? "+infinity" : "-infinity";
   } else if (d == 0) {
-    out += "0.0";
+    out += std::signbit(d) ? "-0.0" : "0.0";
   } else {
     char buf[40];
     int n = std::snprintf(buf, sizeof buf, "%.17g", d);
@@ -276,93 +602,82 @@ void xmlData(std::string& out, const Data& d, int depth) {
   out += "</data>";
 }
 
-bool xmlDate(std::string& out, const Date& date) {
-  int32_t sec, usec;
-  if (!plistDateParts(date, sec, usec)) return false;
-  const time_t t = static_cast<time_t>(plistDateSeconds(sec, usec)) + static_cast<time_t>(kReferenceDateOffset);
-  struct tm tm;
-  if (!gmtime_r(&t, &tm)) return false;
-  char buf[64];
-  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  out += "<date>";
-  out.append(buf, n);
-  out += "</date>";
-  return true;
+void xmlInteger(std::string& out, const Value& v) {
+  out += "<integer>";
+  out += v.isLargeUnsigned() ? std::to_string(v.unsignedIntegerValue()) : std::to_string(v.integerValue());
+  out += "</integer>";
 }
 
-bool xmlNode(std::string& out, const Value& v, int depth) {
-  if (depth > kMaxDepth) return false;
+// The value must be writable (plistWritable) as XML.
+void xmlNode(std::string& out, const Value& v, int depth) {
   switch (v.type()) {
-    case Value::Type::Bool: out += v.boolValue() ? "<true/>" : "<false/>"; return true;
-    case Value::Type::Integer: {
-      char buf[32];
-      int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.integerValue()));
-      out += "<integer>";
-      out.append(buf, static_cast<size_t>(n));
-      out += "</integer>";
-      return true;
-    }
+    case Value::Type::Bool: out += v.boolValue() ? "<true/>" : "<false/>"; return;
+    case Value::Type::Integer: xmlInteger(out, v); return;
     case Value::Type::Double:
       out += "<real>";
       xmlReal(out, v.doubleValue());
       out += "</real>";
-      return true;
+      return;
     case Value::Type::Text:
       out += "<string>";
-      xmlEscaped(out, plistText(v.text()));
+      xmlEscaped(out, v.text());
       out += "</string>";
-      return true;
-    case Value::Type::Data: xmlData(out, v.data(), depth); return true;
-    case Value::Type::Date: return xmlDate(out, v.date());
+      return;
+    case Value::Type::Data: xmlData(out, v.data(), depth); return;
+    case Value::Type::Date:
+      out += "<date>";
+      xmlDateText(v.date().secondsSince1970, out);
+      out += "</date>";
+      return;
+    case Value::Type::Object: {  // a UID
+      out += "<dict>\n";
+      out.append(static_cast<size_t>(depth + 1), '\t');
+      out += "<key>CF$UID</key>\n";
+      out.append(static_cast<size_t>(depth + 1), '\t');
+      xmlInteger(out, Value::unsignedInteger(v.uidValue().value_or(0)));
+      out += '\n';
+      out.append(static_cast<size_t>(depth), '\t');
+      out += "</dict>";
+      return;
+    }
     case Value::Type::Array: {
       const Array& a = v.array();
       if (a.empty()) {
         out += "<array/>";
-        return true;
+        return;
       }
       out += "<array>\n";
       for (const Value& item : a) {
         out.append(static_cast<size_t>(depth + 1), '\t');
-        if (!xmlNode(out, item, depth + 1)) return false;
+        xmlNode(out, item, depth + 1);
         out += '\n';
       }
       out.append(static_cast<size_t>(depth), '\t');
       out += "</array>";
-      return true;
+      return;
     }
     case Value::Type::Dictionary: {
       const Dictionary& d = v.dictionary();
       if (d.empty()) {
         out += "<dict/>";
-        return true;
+        return;
       }
       out += "<dict>\n";
-      auto entry = [&](std::string_view key, const Value& item) {
+      for (const auto& [key, item] : d) {
         out.append(static_cast<size_t>(depth + 1), '\t');
         out += "<key>";
         xmlEscaped(out, key);
         out += "</key>\n";
         out.append(static_cast<size_t>(depth + 1), '\t');
-        if (!xmlNode(out, item, depth + 1)) return false;
+        xmlNode(out, item, depth + 1);
         out += '\n';
-        return true;
-      };
-      PlistEntries store;
-      if (const PlistEntries* cut = plistEntriesWithCutKeys(d, store)) {
-        for (const auto& [key, item] : *cut)
-          if (!entry(key, *item)) return false;
-      } else {
-        for (const auto& [key, item] : d)
-          if (!entry(key, item)) return false;
       }
       out.append(static_cast<size_t>(depth), '\t');
       out += "</dict>";
-      return true;
+      return;
     }
-    case Value::Type::Null:
-    case Value::Type::Object: return false;
+    case Value::Type::Null: return;
   }
-  return false;
 }
 
 // --- binary -------------------------------------------------------------------------------
@@ -383,8 +698,19 @@ class BinaryReader {
   explicit BinaryReader(std::string_view bytes)
       : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
 
-  bool read(Value& out) {
-    if (n_ < kBinHeader + kBinTrailer || std::memcmp(b_, "bplist00", 8) != 0) return false;
+  bool read(Value& out, std::string& error) {
+    const bool ok = readAll(out);
+    if (!ok) error = error_.empty() ? "binary: malformed object table" : "binary: " + error_;
+    return ok;
+  }
+
+ private:
+  bool failed(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return false;
+  }
+  bool readAll(Value& out) {
+    if (n_ < kBinHeader + kBinTrailer || std::memcmp(b_, "bplist00", 8) != 0) return failed("no bplist00 header");
     const uint8_t* t = b_ + n_ - kBinTrailer;
     offsetSize_ = t[6], refSize_ = t[7];
     count_ = binUnsigned(t + 8, 8);
@@ -401,7 +727,6 @@ class BinaryReader {
     return object(top, out, 0);
   }
 
- private:
   bool offsetOf(uint64_t ref, uint64_t& off) const {
     if (ref >= count_) return false;
     off = binUnsigned(table_ + ref * offsetSize_, offsetSize_);
@@ -442,11 +767,21 @@ class BinaryReader {
         }
         return false;
       case 0x1: {
+        if (nibble > 4) return failed("an integer of more than 16 bytes");
         const size_t size = size_t{1} << nibble;
-        if (nibble > 4 || at + size > objectsEnd_) return false;
-        // 16-byte integers carry the value in their low half.
-        const uint8_t* p = b_ + at + (size > 8 ? size - 8 : 0);
-        out = Value(static_cast<int64_t>(binUnsigned(p, size > 8 ? 8 : size)));
+        if (at + size > objectsEnd_) return false;
+        if (size < 8) {
+          out = Value(static_cast<int64_t>(binUnsigned(b_ + at, size)));
+        } else if (size == 8) {  // eight bytes are signed
+          out = Value(static_cast<int64_t>(binUnsigned(b_ + at, 8)));
+        } else {
+          // Sixteen bytes, signed: what fits from -2^63 to 2^64-1 (the high half all zero, or
+          // all ones over a negative low half).
+          const uint64_t high = binUnsigned(b_ + at, 8), low = binUnsigned(b_ + at + 8, 8);
+          if (high == 0) out = Value::unsignedInteger(low);
+          else if (high == ~uint64_t{0} && (low >> 63)) out = Value(static_cast<int64_t>(low));
+          else return failed("an integer beyond 64 bits");
+        }
         return true;
       }
       case 0x2: {
@@ -473,22 +808,18 @@ class BinaryReader {
         out = Value(Data(b_ + at, b_ + at + len));
         return true;
       }
-      case 0x5: {
-        uint64_t len;
-        if (!length(at, nibble, len) || !span(at, len, 1)) return false;
-        out = Value(std::string(reinterpret_cast<const char*>(b_ + at), static_cast<size_t>(len)));
-        return true;
-      }
+      case 0x5:
       case 0x6: {
-        uint64_t len;
-        if (!length(at, nibble, len) || !span(at, len, 2)) return false;
-        out = Value(utf16At(at, len));
+        std::string s;
+        if (!textAt(marker, at, s)) return false;
+        out = Value(std::move(s));
         return true;
       }
-      case 0x8: {
+      case 0x8: {  // a UID: the references of a keyed archive
         const size_t size = static_cast<size_t>(nibble) + 1;
+        if (size > 8) return failed("a UID of more than 8 bytes");
         if (at + size > objectsEnd_) return false;
-        out = Value(static_cast<int64_t>(binUnsigned(b_ + at, size)));
+        out = Value::uid(binUnsigned(b_ + at, size));
         return true;
       }
       case 0xA:
@@ -528,7 +859,7 @@ class BinaryReader {
         out = Value(std::move(d));
         return true;
       }
-      default: return false;
+      default: return failed("an object of unknown kind");
     }
   }
 
@@ -546,39 +877,41 @@ class BinaryReader {
     std::memcpy(&d, &w, 8);
     return d;
   }
-  std::string utf16At(uint64_t at, uint64_t units) const {
-    std::string s;
+  // UTF-16 to UTF-8; a surrogate without its partner has no UTF-8 form and is refused.
+  bool utf16At(uint64_t at, uint64_t units, std::string& s) {
+    s.clear();
     s.reserve(static_cast<size_t>(units) * 3);
     for (uint64_t i = 0; i < units; ++i) {
       uint32_t u = static_cast<uint32_t>(b_[at + 2 * i]) << 8 | b_[at + 2 * i + 1];
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-        const uint32_t lo = static_cast<uint32_t>(b_[at + 2 * i + 2]) << 8 | b_[at + 2 * i + 3];
-        if (lo >= 0xDC00 && lo <= 0xDFFF) {
-          u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-          ++i;
-        }
+      if (u >= 0xD800 && u <= 0xDFFF) {
+        const uint32_t lo = i + 1 < units ? static_cast<uint32_t>(b_[at + 2 * i + 2]) << 8 | b_[at + 2 * i + 3] : 0;
+        if (u > 0xDBFF || lo < 0xDC00 || lo > 0xDFFF) return failed("a UTF-16 string with an unpaired surrogate");
+        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
       }
       appendUtf8(s, u);
     }
-    return s;
+    return true;
+  }
+  // A string object (0x5 one byte a character, 0x6 UTF-16) after its marker; NULs stay.
+  // One-byte strings are ASCII as written; other bytes are taken when they are UTF-8.
+  bool textAt(uint8_t marker, uint64_t at, std::string& s) {
+    uint64_t len;
+    if ((marker >> 4) == 0x5) {
+      if (!length(at, marker & 0x0F, len) || !span(at, len, 1)) return false;
+      s.assign(reinterpret_cast<const char*>(b_ + at), static_cast<size_t>(len));
+      return validUtf8(s) || failed("a one-byte string that is no UTF-8");
+    }
+    if (!length(at, marker & 0x0F, len) || !span(at, len, 2)) return false;
+    return utf16At(at, len, s);
   }
   // Keys are strings.
   bool keyAt(uint64_t index, std::string& key) {
     uint64_t at;
     if (!offsetOf(index, at)) return false;
     const uint8_t marker = b_[at++];
-    uint64_t len;
-    if ((marker >> 4) == 0x5) {
-      if (!length(at, marker & 0x0F, len) || !span(at, len, 1)) return false;
-      key.assign(reinterpret_cast<const char*>(b_ + at), static_cast<size_t>(len));
-      return true;
-    }
-    if ((marker >> 4) == 0x6) {
-      if (!length(at, marker & 0x0F, len) || !span(at, len, 2)) return false;
-      key = utf16At(at, len);
-      return true;
-    }
-    return false;
+    if ((marker >> 4) != 0x5 && (marker >> 4) != 0x6) return failed("a dictionary key that is no string");
+    return textAt(marker, at, key);
   }
 
   const uint8_t* b_;
@@ -587,7 +920,11 @@ class BinaryReader {
   uint64_t objectsEnd_ = 0, count_ = 0, budget_ = 0;
   size_t offsetSize_ = 0, refSize_ = 0;
   std::vector<uint8_t> active_;
+  std::string error_;
 };
+
+// The seconds after the reference date a binary date carries.
+double binaryDate(const Date& d) { return d.secondsSince1970 - kReferenceDateOffset; }
 
 class BinaryWriter {
  public:
@@ -651,7 +988,9 @@ class BinaryWriter {
     uint64_t bits = 0;
     switch (v.type()) {
       case Value::Type::Bool: seen = &bools_, bits = v.boolValue() ? 1 : 0; break;
-      case Value::Type::Integer: seen = &integers_, bits = static_cast<uint64_t>(v.integerValue()); break;
+      case Value::Type::Integer:
+        seen = v.isLargeUnsigned() ? &unsigned_ : &integers_, bits = v.unsignedIntegerValue();
+        break;
       case Value::Type::Double: {
         const double d = v.doubleValue();
         std::memcpy(&bits, &d, 8);
@@ -659,11 +998,15 @@ class BinaryWriter {
         break;
       }
       case Value::Type::Date: {
-        int32_t sec, usec;
-        if (!plistDateParts(v.date(), sec, usec)) return false;
-        const double d = plistDateSeconds(sec, usec);
+        const double d = binaryDate(v.date());
         std::memcpy(&bits, &d, 8);
         seen = &dates_;
+        break;
+      }
+      case Value::Type::Object: {
+        const auto u = v.uidValue();
+        if (!u) return false;
+        seen = &uids_, bits = *u;
         break;
       }
       case Value::Type::Data: {
@@ -685,7 +1028,7 @@ class BinaryWriter {
   bool flatten(const Value& v, int depth) {
     if (depth > kMaxDepth) return false;
     if (v.isText()) {
-      last_ = textObject(plistText(v.text()));
+      last_ = textObject(v.text());
       return true;
     }
     if (scalarSeen(v)) return true;
@@ -698,16 +1041,13 @@ class BinaryWriter {
       case Value::Type::Bool:
       case Value::Type::Integer:
       case Value::Type::Double:
-        estimate_ += 9;
+      case Value::Type::Date:
+      case Value::Type::Object:
+        estimate_ += 17;
         return true;
       case Value::Type::Data:
         estimate_ += v.data().size() + 9;
         return true;
-      case Value::Type::Date: {
-        int32_t sec, usec;
-        estimate_ += 9;
-        return plistDateParts(v.date(), sec, usec);
-      }
       case Value::Type::Array: {
         const Array& a = v.array();
         const size_t first = refs_.size();
@@ -723,9 +1063,7 @@ class BinaryWriter {
       }
       case Value::Type::Dictionary: {
         const Dictionary& d = v.dictionary();
-        PlistEntries store;
-        const PlistEntries* cut = plistEntriesWithCutKeys(d, store);
-        const size_t n = cut ? cut->size() : d.size();
+        const size_t n = d.size();
         const size_t first = refs_.size();
         objects_[index].children = first;
         objects_[index].count = n;
@@ -738,20 +1076,14 @@ class BinaryWriter {
           ++i;
           return true;
         };
-        if (cut) {
-          for (const auto& [key, item] : *cut)
-            if (!entry(key, *item)) return false;
-        } else {
-          for (const auto& [key, item] : d)
-            if (!entry(plistText(key), item)) return false;
-        }
+        for (const auto& [key, item] : d)
+          if (!entry(key, item)) return false;
         estimate_ += 9;
         last_ = index;
         return true;
       }
       case Value::Type::Text:
-      case Value::Type::Null:
-      case Value::Type::Object: return false;
+      case Value::Type::Null: return false;
     }
     return false;
   }
@@ -782,21 +1114,28 @@ class BinaryWriter {
     switch (v.type()) {
       case Value::Type::Bool: out += static_cast<char>(v.boolValue() ? 0x09 : 0x08); return;
       case Value::Type::Integer: {
-        const int64_t i = v.integerValue();
-        const uint64_t u = static_cast<uint64_t>(i);
+        const uint64_t u = v.unsignedIntegerValue();
+        if (v.isLargeUnsigned()) {  // sixteen signed bytes, the high half zero
+          out += static_cast<char>(0x14);
+          put(out, 0, 8);
+          put(out, u, 8);
+          return;
+        }
         // Negative numbers take all eight bytes (the readers take eight as signed).
-        const size_t size = i < 0 ? 8 : bytesFor(u);
+        const size_t size = v.integerValue() < 0 ? 8 : bytesFor(u);
         out += static_cast<char>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
         put(out, u, size);
         return;
       }
-      case Value::Type::Double: real(out, 0x23, v.doubleValue()); return;
-      case Value::Type::Date: {
-        int32_t sec = 0, usec = 0;
-        plistDateParts(v.date(), sec, usec);
-        real(out, 0x33, plistDateSeconds(sec, usec));
+      case Value::Type::Object: {  // a UID
+        const uint64_t u = v.uidValue().value_or(0);
+        const size_t size = bytesFor(u);
+        out += static_cast<char>(0x80 | (size - 1));
+        put(out, u, size);
         return;
       }
+      case Value::Type::Double: real(out, 0x23, v.doubleValue()); return;
+      case Value::Type::Date: real(out, 0x33, binaryDate(v.date())); return;
       case Value::Type::Data: {
         const Data& d = v.data();
         marker(out, 0x4, d.size());
@@ -819,7 +1158,8 @@ class BinaryWriter {
     }
   }
 
-  // ASCII as it is, anything else as UTF-16 (a byte that is no UTF-8 becomes U+FFFD).
+  // ASCII as it is (NULs too: the length is written), anything else as UTF-16. The text is
+  // UTF-8 (plistWritable).
   static void textBytes(std::string_view s, std::string& out) {
     bool ascii = true;
     for (unsigned char c : s)
@@ -834,35 +1174,14 @@ class BinaryWriter {
     }
     std::u16string units;
     units.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      uint32_t cp = 0xFFFD;
-      size_t len = 1;
-      if (c < 0x80) {
-        cp = c;
-      } else if (c >= 0xC2 && c < 0xF5) {
-        const size_t need = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t v = c & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
-        size_t k = 1;
-        for (; k < need && i + k < s.size(); ++k) {
-          const unsigned char d = static_cast<unsigned char>(s[i + k]);
-          if ((d & 0xC0) != 0x80) break;
-          v = v << 6 | (d & 0x3F);
-        }
-        const uint32_t least = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
-        if (k == need && v >= least && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-          cp = v;
-          len = need;
-        }
-      }
+    eachUtf8(s, [&](uint32_t cp) {
       if (cp >= 0x10000) {
         units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
         units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else {
         units += static_cast<char16_t>(cp);
       }
-      i += len;
-    }
+    });
     marker(out, 0x6, units.size());
     for (char16_t u : units) {
       out += static_cast<char>(u >> 8);
@@ -873,7 +1192,7 @@ class BinaryWriter {
   std::vector<Object> objects_;
   std::vector<uint64_t> refs_;
   std::unordered_map<std::string_view, uint64_t> texts_, data_;
-  std::unordered_map<uint64_t, uint64_t> bools_, integers_, reals_, dates_;
+  std::unordered_map<uint64_t, uint64_t> bools_, integers_, unsigned_, reals_, dates_, uids_;
   uint64_t last_ = 0;
   size_t refSize_ = 1;
   size_t estimate_ = 0;
@@ -881,66 +1200,172 @@ class BinaryWriter {
 
 bool looksBinary(std::string_view b) { return b.size() >= 8 && b.substr(0, 6) == "bplist"; }
 
-}  // namespace
-
-bool isPlistValue(const Value& v) { return plistWritable(v, 0); }
-
-std::optional<Value> plistFromBytes(std::string_view bytes, PlistFormat* format) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  if (looksBinary(bytes)) {
-    Value out;
-    if (!BinaryReader(bytes).read(out)) return std::nullopt;
-    if (format) *format = PlistFormat::Binary;
-    return out;
-  }
-  // A UTF-8 byte-order mark is legal before the XML declaration.
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  plist_t root = nullptr;
-  plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  PlistPtr holder(root);
-  if (!root) return std::nullopt;
-  Value out;
-  if (!fromPlist(root, out, 0)) return std::nullopt;
-  if (format) *format = PlistFormat::Xml;
-  return out;
-}
-
-std::optional<Value> readPlistFile(const std::string& path, PlistFormat* format) {
-  auto bytes = readFileText(path);
-  if (!bytes) return std::nullopt;
-  return plistFromBytes(*bytes, format);
-}
-
-std::optional<std::string> plistToXml(const Value& v) {
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
-  if (!xmlNode(out, v, 0)) return std::nullopt;
-  out += "\n</plist>\n";
-  return out;
-}
-
-namespace {
-std::optional<std::string> plistToBinaryText(const Value& v) {
+std::optional<std::string> binaryText(const Value& v) {
+  if (!plistWritable(v, PlistFormat::Binary, 0)) return std::nullopt;
   std::string out;
   if (!BinaryWriter().write(v, out)) return std::nullopt;
   return out;
 }
+
+// The value, or what of it the format can carry (the rest named in leftOut).
+const Value* writableForm(const Value& v, PlistFormat format, Value& store, std::vector<std::string>& leftOut) {
+  if (plistWritable(v, format, 0)) return &v;
+  if (!plistPruned(v, format, 0, "", store, leftOut)) return nullptr;
+  return &store;
+}
+
+std::string utcStamp() {
+  const auto now = std::chrono::system_clock::now();
+  const int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  int64_t y;
+  unsigned m, d;
+  const int64_t days = floorDiv(secs, 86400), inDay = secs - days * 86400;
+  civilFromDays(days, y, m, d);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04lld%02u%02uT%02lld%02lld%02lldZ", static_cast<long long>(y), m, d,
+                static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
+                static_cast<long long>(inDay % 60));
+  return buf;
+}
+
 }  // namespace
 
+bool isPlistValue(const Value& v) { return plistWritable(v, PlistFormat::Binary, 0); }
+
+std::optional<Value> plistFromBytes(std::string_view bytes, PlistFormat* format, std::string* error) {
+  std::string why;
+  std::optional<Value> out;
+  if (bytes.empty()) {
+    why = "empty";
+  } else if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    why = "too large";
+  } else if (looksBinary(bytes)) {
+    Value v;
+    if (BinaryReader(bytes).read(v, why)) {
+      out = std::move(v);
+      if (format) *format = PlistFormat::Binary;
+    }
+  } else {
+    Value v;
+    if (XmlReader().read(bytes, v, why)) {
+      out = std::move(v);
+      if (format) *format = PlistFormat::Xml;
+    }
+  }
+  if (!out && error) *error = why;
+  return out;
+}
+
+std::optional<Value> readPlistFile(const std::string& path, PlistFormat* format, std::string* error) {
+  auto bytes = readFileText(path);
+  if (!bytes) {
+    if (error) *error = "cannot be read";
+    return std::nullopt;
+  }
+  return plistFromBytes(*bytes, format, error);
+}
+
+PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Type> root, bool setAside) {
+  PlistFileRead r;
+  auto attrs = FileManager::attributesOfItem(path);
+  if (!attrs || attrs->isDirectory) return r;  // missing
+  // A file made empty to be written later holds nothing yet.
+  if (attrs->size == 0) return r;
+  std::string error;
+  auto v = readPlistFile(path, nullptr, &error);
+  if (v && root && v->type() != *root) {
+    error = "the top value is no " + std::string(*root == Value::Type::Array ? "array" : "dictionary");
+    v.reset();
+  }
+  if (v) {
+    r.state = PlistFileState::Read;
+    r.value = std::move(v);
+    return r;
+  }
+  r.state = PlistFileState::Damaged;
+  r.error = error;
+  std::string line = "property list damaged: " + path + " (" + error + ")";
+  if (setAside) {
+    // Kept beside, so the next write of this file cannot replace what it held.
+    std::string aside = path + ".corrupt-" + utcStamp();
+    for (int i = 1; FileManager::fileExists(aside); ++i) aside = path + ".corrupt-" + utcStamp() + "-" + std::to_string(i);
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+      r.keptAs = aside;
+      line += ", kept as " + aside;
+    } else {
+      line += ", could not be set aside";
+    }
+  }
+  logLine(line);
+  return r;
+}
+
+std::optional<std::string> plistToXml(const Value& v) {
+  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+  xmlNode(out, v, 0);
+  out += "\n</plist>\n";
+  return out;
+}
+
 std::optional<Data> plistToBinary(const Value& v) {
-  auto bin = plistToBinaryText(v);
+  auto bin = binaryText(v);
   if (!bin) return std::nullopt;
   return Data(reinterpret_cast<const uint8_t*>(bin->data()), reinterpret_cast<const uint8_t*>(bin->data()) + bin->size());
 }
 
-bool writePlistFile(const std::string& path, const Value& v, PlistFormat format, bool atomically) {
+bool writePlistFile(const std::string& path, const Value& v, PlistFormat format, bool atomically,
+                    std::vector<std::string>* leftOut) {
+  Value store;
+  std::vector<std::string> dropped;
+  const Value* writable = writableForm(v, format, store, dropped);
+  for (const auto& d : dropped) logLine("property list " + path + ": left out " + d);
+  if (leftOut) *leftOut = dropped;
+  if (!writable) return false;
   if (format == PlistFormat::Binary) {
-    auto bin = plistToBinaryText(v);
+    auto bin = binaryText(*writable);
     return bin && writeFile(path, *bin, atomically);
   }
-  auto xml = plistToXml(v);
+  auto xml = plistToXml(*writable);
   return xml && writeFile(path, *xml, atomically);
 }
+
+namespace {
+bool identical(const Value& a, const Value& b, int depth) {
+  if (a.type() != b.type() || depth > kMaxDepth) return false;
+  auto sameReal = [](double x, double y) {
+    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  };
+  switch (a.type()) {
+    case Value::Type::Null: return true;
+    case Value::Type::Bool: return a.boolValue() == b.boolValue();
+    case Value::Type::Integer:
+      return a.isLargeUnsigned() == b.isLargeUnsigned() && a.unsignedIntegerValue() == b.unsignedIntegerValue();
+    case Value::Type::Double: return sameReal(a.doubleValue(), b.doubleValue());
+    case Value::Type::Date: return sameReal(a.date().secondsSince1970, b.date().secondsSince1970);
+    case Value::Type::Text: return a.text() == b.text();
+    case Value::Type::Data: return a.data() == b.data();
+    case Value::Type::Object: return a.uidValue() ? a.uidValue() == b.uidValue() : a.object() == b.object();
+    case Value::Type::Array:
+      if (a.count() != b.count()) return false;
+      for (size_t i = 0; i < a.count(); ++i)
+        if (!identical(a.array()[i], b.array()[i], depth + 1)) return false;
+      return true;
+    case Value::Type::Dictionary: {
+      const Dictionary &x = a.dictionary(), &y = b.dictionary();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+        if (i->first != j->first || !identical(i->second, j->second, depth + 1)) return false;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool plistIdentical(const Value& a, const Value& b) { return identical(a, b, 0); }
 
 }  // namespace ns

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "foundation/Log.h"
 #include "kvx_testing.h"
 
 namespace {
@@ -177,7 +179,7 @@ TEST(Plist, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
   ASSERT_TRUE(v);
   EXPECT_EQ((*v)["v"].intValue(), 2);
   // A failed write keeps the previous file.
-  EXPECT_FALSE(ns::writePlistFile(path, ns::Dictionary{{"bad", nullptr}}));
+  EXPECT_FALSE(ns::writePlistFile(path, ns::Value()));
   EXPECT_FALSE(ns::writePlistFile(dir + "/missing-folder/x.plist", ns::Dictionary{}));
   EXPECT_EQ((*ns::readPlistFile(path))["v"].intValue(), 2);
   auto names = ns::FileManager::contentsOfDirectory(dir);
@@ -252,11 +254,10 @@ std::string plistTestXml(plist_t p) {
   return out;
 }
 
-// Values at the edges of the XML layout: reals, blocks of data at every depth, dates on
-// both sides of the reference date, texts that need escaping, empty containers, keys cut
-// at a NUL that meet.
+// Values at the edges of the XML layout: reals, blocks of data at every depth, whole-second
+// dates on both sides of the reference date, texts that need escaping, empty containers.
 ns::Value plistTestEdges() {
-  ns::Array reals{0.1, 10.01, -1.5e-10, 3.0, 1e300, 0.0, -0.0, INFINITY, -INFINITY, NAN, 123456789012345678.0, 5e-324};
+  ns::Array reals{0.1, 10.01, -1.5e-10, 3.0, 1e300, 0.0, INFINITY, -INFINITY, NAN, 123456789012345678.0, 5e-324};
   ns::Value nested = ns::Array{};
   ns::Data block;
   for (int i = 0; i < 200; ++i) block.push_back(static_cast<uint8_t>(i * 7));
@@ -264,18 +265,13 @@ ns::Value plistTestEdges() {
     ns::Data part(block.begin(), block.begin() + depth * 17 % 200);
     nested = ns::Array{part, nested, ns::Data{}};
   }
-  ns::Dictionary cut;
-  cut.set(std::string("k\0one", 5), 1);
-  cut.set("other", 2);
-  cut.set(std::string("k\0two", 5), 3);
   return ns::Dictionary{
       {"reals", reals},
       {"ints", ns::Array{0, 255, 256, 65535, 65536, int64_t{4294967295}, int64_t{4294967296}, -1, INT64_MIN, INT64_MAX}},
       {"data", nested},
-      {"dates", ns::Array{ns::Date{1506672307.25}, ns::Date{-1.5}, ns::Date{978307200.0 - 0.25}, ns::Date{978307200.0}}},
-      {"texts", ns::Array{"a<b>&\"c' \t\x01z", "", "行情 😀", std::string("cut\0here", 8), "]]>"}},
+      {"dates", ns::Array{ns::Date{1506672307.0}, ns::Date{-1.0}, ns::Date{978307200.0 - 1}, ns::Date{978307200.0}}},
+      {"texts", ns::Array{"a<b>&\"c' \tz", "", "行情 😀", "]]>"}},
       {"empty", ns::Array{ns::Array{}, ns::Dictionary{}}},
-      {"cut", cut},
       {"a<&>", true},
   };
 }
@@ -372,6 +368,243 @@ TEST(Plist, BinaryListsThatNeverEndOrExplodeAreNoValue) {
   EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({"\xD1\x01\x01", "\x10\x07"})));
   // Null has no value here.
   EXPECT_FALSE(ns::plistFromBytes(plistTestBinary({std::string(1, '\0')})));
+}
+
+// --- every value the formats hold --------------------------------------------------------
+
+int plistTestRun(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  if (out) *out = text;
+  return ::pclose(p);
+}
+
+// What plist_edges.py writes, as our values: UIDs in both forms (a CF$UID dictionary in XML
+// reads as one), the text with a NUL only in the binary form.
+ns::Value plistEdgesExpected(bool binary) {
+  ns::Array texts{"", "a\tb\nc", "行情 😀", "<&>]]>"};
+  if (binary) texts.push_back(std::string("nul\0inside", 10));
+  return ns::Dictionary{
+      {"dates", ns::Array{ns::Date{utc(1901, 1, 1, 0, 0, 0)}, ns::Date{utc(2100, 12, 31, 23, 59, 59)},
+                          ns::Date{utc(1, 1, 1, 0, 0, 0)}, ns::Date{utc(9999, 12, 31, 23, 59, 59)},
+                          ns::Date{utc(1932, 12, 13, 20, 45, 51)}, ns::Date{utc(2069, 1, 19, 3, 14, 8)},
+                          ns::Date{-1.0}, ns::Date{utc(2000, 2, 29, 12, 0, 0)}}},
+      {"ints", ns::Array{ns::Value::unsignedInteger(UINT64_MAX), ns::Value::unsignedInteger(uint64_t{1} << 63),
+                         INT64_MAX, INT64_MIN, -1, 0, 255, 256, int64_t{4294967296}}},
+      {"uids", ns::Array{ns::Value::uid(0), ns::Value::uid(255), ns::Value::uid(256), ns::Value::uid(4294967295u)}},
+      {"texts", texts},
+      {"reals", ns::Array{0.1, -0.0, INFINITY, -INFINITY, 1e308, 5e-324}},
+      {"data", ns::Data{0, 1, 2, 0xFF}},
+      {"empty", ns::Array{ns::Array{}, ns::Dictionary{}}},
+  };
+}
+
+// plistlib's files are read as what it wrote, and what we write back from them plistlib reads
+// as the same values, in each form; the binary values written as XML leave out (and name)
+// only the text XML cannot carry.
+TEST(Plist, PlistlibEdgeFilesReadWrittenBackAndReadByPlistlib) {
+  if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const std::string dir = kvx::testing::appHome().string();
+  std::string out;
+  ASSERT_EQ(plistTestRun("python3 " + fixture("plist_edges.py") + " make " + dir, &out), 0) << out;
+  for (bool binary : {false, true}) {
+    const std::string name = binary ? "/edges.bin.plist" : "/edges.xml.plist";
+    std::string error;
+    auto v = ns::readPlistFile(dir + name, nullptr, &error);
+    ASSERT_TRUE(v) << name << ": " << error;
+    EXPECT_TRUE(ns::plistIdentical(*v, plistEdgesExpected(binary))) << name << ": " << v->description();
+    EXPECT_TRUE(v->at(0).isDictionary() || (*v)["uids"].at(0).uidValue()) << name;
+    const std::string back = dir + name + ".back";
+    ASSERT_TRUE(ns::writePlistFile(back, *v, binary ? ns::PlistFormat::Binary : ns::PlistFormat::Xml));
+    EXPECT_EQ(plistTestRun("python3 " + fixture("plist_edges.py") + " check " + back, &out), 0) << name << out;
+    auto again = ns::readPlistFile(back);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(ns::plistIdentical(*again, *v)) << name;
+  }
+  auto fromBinary = ns::readPlistFile(dir + "/edges.bin.plist");
+  ASSERT_TRUE(fromBinary);
+  EXPECT_FALSE(ns::plistToXml(*fromBinary));
+  std::vector<std::string> leftOut;
+  ASSERT_TRUE(ns::writePlistFile(dir + "/cross.xml.plist", *fromBinary, ns::PlistFormat::Xml, true, &leftOut));
+  EXPECT_EQ(leftOut, std::vector<std::string>{"texts/4: text XML cannot carry"});
+  EXPECT_EQ(plistTestRun("python3 " + fixture("plist_edges.py") + " check " + dir + "/cross.xml.plist", &out), 0) << out;
+}
+
+// Written and read back in each form that can carry it, the value is the same, bit for bit.
+TEST(Plist, ValuesComeBackAsWrittenInEachForm) {
+  const ns::Value both = ns::Array{
+      ns::Date{utc(1901, 12, 13, 20, 45, 51)}, ns::Date{utc(0, 1, 1, 0, 0, 0)}, ns::Date{utc(9999, 12, 31, 23, 59, 59) + 0.5},
+      ns::Date{1506672307.25}, ns::Date{-1.5}, ns::Date{978307200.0 - 0.25}, ns::Date{0.125}, ns::Date{-62135596800.000001},
+      ns::Value::unsignedInteger(UINT64_MAX), INT64_MIN, -0.0, NAN, "carriage\rreturn\r\n", "tab\tand\nline",
+      ns::Value::uid(7), ns::Dictionary{{"CF$UID", -1}}, ns::Dictionary{{"CF$UID", "text"}, {"other", 1}},
+      ns::Array{ns::Value::uid(UINT64_MAX)}};
+  const ns::Value binaryOnly = ns::Array{
+      ns::Date{1e300}, ns::Date{-1e300}, ns::Date{INFINITY}, ns::Date{NAN}, ns::Date{utc(10000, 1, 1, 0, 0, 0)},
+      ns::Date{utc(-1, 12, 31, 23, 59, 59)}, std::string("nul\0inside", 10), std::string("\0", 1), "\x01\x1f",
+      ns::Dictionary{{std::string("k\0a", 3), 1}, {std::string("k\0b", 3), 2}}, ns::Dictionary{{"CF$UID", 3}}};
+  for (const ns::Value& v : {both, binaryOnly}) {
+    auto bin = ns::plistToBinary(v);
+    ASSERT_TRUE(bin);
+    std::string error;
+    auto back = ns::plistFromBytes(*bin, nullptr, &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->count(), v.count());
+    for (size_t i = 0; i < v.count(); ++i)
+      EXPECT_TRUE(ns::plistIdentical(back->at(i), v.at(i))) << i << ": " << back->at(i).description();
+  }
+  // Dates of a binary file, whatever their bits, stay the dates read through a write.
+  for (double secs : {0.1, 1e-300, -978307200.1, 123456789.123456789}) {
+    uint64_t bits;
+    std::memcpy(&bits, &secs, 8);
+    std::string date = "\x33";
+    for (int i = 7; i >= 0; --i) date += static_cast<char>(bits >> (8 * i));
+    auto read = ns::plistFromBytes(plistTestBinary({date}));
+    ASSERT_TRUE(read);
+    auto again = ns::plistFromBytes(*ns::plistToBinary(*read));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(ns::plistIdentical(*again, *read)) << secs;
+  }
+  auto xml = ns::plistToXml(both);
+  ASSERT_TRUE(xml);
+  std::string error;
+  auto back = ns::plistFromBytes(*xml, nullptr, &error);
+  ASSERT_TRUE(back) << error << *xml;
+  EXPECT_TRUE(ns::plistIdentical(*back, both)) << *xml;
+  for (const ns::Value& item : binaryOnly.array()) EXPECT_FALSE(ns::plistToXml(item)) << item.description();
+  // A moment a hair before 1970 is written as 1970 itself, not a second earlier.
+  EXPECT_NE(ns::plistToXml(ns::Date{-1e-300})->find("<date>1970-01-01T00:00:00Z</date>"), std::string::npos);
+  EXPECT_NE(xml->find("<date>1901-12-13T20:45:51Z</date>"), std::string::npos);
+  EXPECT_NE(xml->find("<date>9999-12-31T23:59:59.5Z</date>"), std::string::npos);
+  EXPECT_NE(xml->find("<integer>18446744073709551615</integer>"), std::string::npos);
+  EXPECT_NE(xml->find("<key>CF$UID</key>"), std::string::npos);
+}
+
+// What the formats forbid is refused on reading, with the reason, never altered.
+TEST(Plist, ForbiddenBytesAreRefusedWithTheReason) {
+  auto xmlOf = [](const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>";
+  };
+  const std::vector<std::string> xml = {
+      xmlOf("<string>bad \xC3\x28 byte</string>"), xmlOf("<string>\xED\xBC\x80</string>"),
+      xmlOf("<string>\xE0\x9E\x8D</string>"), xmlOf("<string>\xC0\x80</string>"),
+      xmlOf("<string>\xF4\x90\x80\x80</string>"), xmlOf("<string>cut \xE4\xB8</string>"),
+      xmlOf("<dict><key>\xFF</key><true/></dict>"), xmlOf("<string>a&#0;b</string>"),
+      xmlOf("<string>a\x01</string>"), xmlOf(std::string("<string>a\0b</string>", 20)),
+      xmlOf("<integer>18446744073709551616</integer>"), xmlOf("<integer>-9223372036854775809</integer>"),
+      xmlOf("<integer>12abc</integer>"), xmlOf("<date>2017-02-30T00:00:00Z</date>"),
+      xmlOf("<date>2017-13-01T00:00:00Z</date>"), xmlOf("<date>2017-01-01T24:00:00Z</date>"),
+      xmlOf("<date>17-01-01T00:00:00Z</date>"), xmlOf("<data>!!</data>"), xmlOf("<real>one</real>"),
+      xmlOf("<dict><key>a</key></dict>"), xmlOf("<array><string>a</string>text</array>"), xmlOf("<nope/>"),
+      xmlOf("<true>x</true>"), xmlOf("<string>a<b/></string>"), xmlOf("<string>a</string><string>b</string>")};
+  for (const auto& bytes : xml) {
+    std::string error;
+    EXPECT_FALSE(ns::plistFromBytes(bytes, nullptr, &error)) << bytes;
+    EXPECT_FALSE(error.empty()) << bytes;
+  }
+  // Binary: a one-byte string that is no UTF-8, an unpaired surrogate, a key likewise, an
+  // integer beyond 64 bits, a UID of nine bytes.
+  const std::vector<std::string> binary = {
+      plistTestBinary({"\x52\xC3\x28"}), plistTestBinary({std::string("\x61\xDC\x00", 3)}),
+      plistTestBinary({std::string("\x62\xD8\x3D\x00\x41", 5)}),
+      plistTestBinary({std::string("\xD1\x01\x02", 3), "\x51\xFF", "\x09"}),
+      plistTestBinary({std::string("\x14\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00", 17)}),
+      plistTestBinary({std::string("\x88\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10)})};
+  for (const auto& bytes : binary) {
+    std::string error;
+    EXPECT_FALSE(ns::plistFromBytes(bytes, nullptr, &error));
+    EXPECT_NE(error.find("binary"), std::string::npos) << error;
+  }
+  // What reads: a 16-byte -1, a pair of surrogates, a key and a string with a NUL.
+  auto minus = ns::plistFromBytes(plistTestBinary(
+      {std::string("\x14\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 17)}));
+  ASSERT_TRUE(minus);
+  EXPECT_TRUE(ns::plistIdentical(*minus, ns::Value(-1)));
+  auto pair = ns::plistFromBytes(plistTestBinary({std::string("\x62\xD8\x3D\xDE\x00", 5)}));
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->text(), "😀");
+}
+
+// The writer leaves out what the format cannot carry, names it, and writes the rest: one bad
+// value never stops the file from being saved.
+TEST(Plist, AValueWithoutAFormIsLeftOutAndTheRestWritten) {
+  const std::string path = kvx::testing::appHome().string() + "/partial.plist";
+  ns::Value v = ns::Dictionary{
+      {"kept", 1},
+      {"nul", std::string("a\0b", 3)},
+      {"far", ns::Date{1e300}},
+      {"list", ns::Array{"x", nullptr, "\xFF", "y"}},
+      {"uidlike", ns::Dictionary{{"CF$UID", 4}}},
+      {"object", std::make_shared<ns::Object>()},
+      {"also", "kept"}};
+  std::vector<std::string> leftOut;
+  ASSERT_TRUE(ns::writePlistFile(path, v, ns::PlistFormat::Xml, true, &leftOut));
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"nul: text XML cannot carry", "far: a date outside the years 0000-9999",
+                                               "list/1: null", "list/2: text XML cannot carry",
+                                               "uidlike: a dictionary XML would read as a UID", "object: an object"}));
+  auto back = ns::readPlistFile(path);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(ns::plistIdentical(*back, ns::Dictionary{{"kept", 1}, {"list", ns::Array{"x", "y"}}, {"also", "kept"}}));
+  // The binary form carries more of it.
+  ASSERT_TRUE(ns::writePlistFile(path, v, ns::PlistFormat::Binary, true, &leftOut));
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"list/1: null", "list/2: text that is no UTF-8", "object: an object"}));
+}
+
+// A kept file that does not read is logged with its path and set aside, whatever the damage;
+// an empty or missing file is no damage.
+TEST(Plist, DamagedKeptFilesAreLoggedAndSetAside) {
+  const std::string dir = kvx::testing::appHome().string();
+  auto good = ns::plistToBinary(ns::Dictionary{{"a", ns::Array{1, "two", ns::Date{0}}}, {"b", ns::Data(40, 7)}});
+  auto goodXml = ns::plistToXml(ns::Dictionary{{"a", ns::Array{1, "two"}}, {"b", "行情"}});
+  ASSERT_TRUE(good && goodXml);
+  const std::string bin(good->begin(), good->end());
+  struct Damage {
+    const char* name;
+    std::string bytes;
+  };
+  std::string flipped = bin;
+  flipped[flipped.size() - 9] ^= 0x40;  // the offset table's place
+  std::string badUtf8 = *goodXml;
+  badUtf8.replace(badUtf8.find("行"), 3, "\xE8\xA1");
+  const std::vector<Damage> damage = {
+      {"binary cut in half", bin.substr(0, bin.size() / 2)}, {"XML cut in half", goodXml->substr(0, goodXml->size() / 2)},
+      {"binary trailer broken", flipped}, {"zeros", std::string(512, '\0')}, {"random text", "hello, not a list"},
+      {"invalid UTF-8", badUtf8}, {"an array where a dictionary belongs", *ns::plistToXml(ns::Array{1})},
+      {"header only", "bplist00"}, {"XML without its end", "<?xml version=\"1.0\"?><plist><dict><key>a</key>"}};
+  std::vector<std::string> logged;
+  ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  for (const auto& d : damage) {
+    const std::string path = dir + "/kept.plist";
+    ASSERT_TRUE(ns::writeFile(path, d.bytes));
+    logged.clear();
+    ns::PlistFileRead r = ns::readKeptPlistFile(path, ns::Value::Type::Dictionary, true);
+    EXPECT_EQ(r.state, ns::PlistFileState::Damaged) << d.name;
+    EXPECT_FALSE(r.error.empty()) << d.name;
+    EXPECT_FALSE(ns::FileManager::fileExists(path)) << d.name;
+    ASSERT_EQ(r.keptAs.rfind(path + ".corrupt-", 0), 0u) << d.name << r.keptAs;
+    EXPECT_EQ(ns::readFileText(r.keptAs), d.bytes) << d.name;
+    ASSERT_EQ(logged.size(), 1u) << d.name;
+    EXPECT_NE(logged[0].find(path), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(r.keptAs), std::string::npos) << logged[0];
+    // A shipped file is logged and left where it is.
+    ASSERT_TRUE(ns::writeFile(path, d.bytes));
+    EXPECT_EQ(ns::readKeptPlistFile(path, ns::Value::Type::Dictionary, false).state, ns::PlistFileState::Damaged);
+    EXPECT_EQ(ns::readFileText(path), d.bytes);
+    std::filesystem::remove(path);
+    std::filesystem::remove(r.keptAs);
+  }
+  ns::setLogSink({});
+  ASSERT_TRUE(ns::writeFile(dir + "/empty.plist", std::string()));
+  EXPECT_EQ(ns::readKeptPlistFile(dir + "/empty.plist", std::nullopt, true).state, ns::PlistFileState::Missing);
+  EXPECT_TRUE(ns::FileManager::fileExists(dir + "/empty.plist"));
+  EXPECT_EQ(ns::readKeptPlistFile(dir + "/none.plist", std::nullopt, true).state, ns::PlistFileState::Missing);
+  ASSERT_TRUE(ns::writeFile(dir + "/ok.plist", bin));
+  ns::PlistFileRead ok = ns::readKeptPlistFile(dir + "/ok.plist", ns::Value::Type::Dictionary, true);
+  ASSERT_EQ(ok.state, ns::PlistFileState::Read);
+  EXPECT_EQ((*ok.value)["b"].count(), 40u);
 }
 
 }  // namespace

@@ -33,7 +33,15 @@ UserDefaults::UserDefaults(std::string suiteName) : suite_(std::move(suiteName))
   if (!validSuiteName(suite_)) suite_ = "invalid";
   path_ = preferencesDirectory() + "/" + suite_ + ".plist";
   std::lock_guard lock(mutex_);
-  loadLocked();
+  if (!loadLocked()) {
+    recoveredFromDamage_ = true;
+    logLine("user defaults: " + path_ + " was damaged, starting empty");
+  }
+}
+
+bool UserDefaults::recoveredFromDamage() const {
+  std::lock_guard lock(mutex_);
+  return recoveredFromDamage_;
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
@@ -63,17 +71,15 @@ void UserDefaults::resetForTests() {
   s.home.clear();
 }
 
-void UserDefaults::loadLocked() {
-  if (!FileManager::fileExists(path_)) return;
-  auto v = readPlistFile(path_);
-  if (v && v->isDictionary()) {
-    values_ = v->dictionary();
-  } else {
-    logLine("user defaults: unreadable " + path_ + ", starting empty");
-  }
+bool UserDefaults::loadLocked() {
+  // A damaged file is logged and set aside by the reader: what it held stays on disk.
+  PlistFileRead r = readKeptPlistFile(path_, Value::Type::Dictionary, true);
+  if (r.state == PlistFileState::Read) values_ = r.value->dictionary();
+  return r.state != PlistFileState::Damaged;
 }
 
 bool UserDefaults::writeLocked() {
+  // A value without a form is left out (and logged) by the writer; the others are saved.
   dirty_ = !writePlistFile(path_, Value(values_), PlistFormat::Binary, true);
   if (dirty_) logLine("user defaults: cannot write " + path_);
   return !dirty_;
@@ -160,9 +166,10 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   if (dirty_) return writeLocked();
-  // A file removed behind our back gets our values again; an unreadable one is left alone.
+  // A file removed behind our back gets our values again, and so does a damaged one (which
+  // the reader has set aside).
   if (!FileManager::fileExists(path_)) return values_.empty() || writeLocked();
-  loadLocked();
+  if (!loadLocked()) return writeLocked();
   return true;
 }
 

@@ -2,7 +2,8 @@
 // The user-defaults store: the standard suite (named after the main bundle's identifier) and
 // named suites (an app group), each kept in "<app home>/Library/Preferences/<suite>.plist".
 // Every change is written through to the file (binary plist, atomic), so a second instance or
-// the next run reads it; synchronize() also picks up what another instance wrote.
+// the next run reads it; synchronize() also picks up what another instance wrote. A damaged
+// file is logged and kept beside as "<suite>.plist.corrupt-<time>".
 // Thread-safe.
 #include <memory>
 #include <mutex>
@@ -55,9 +56,14 @@ class UserDefaults {
   // Writes a change that could not be written earlier, otherwise reads the file again.
   bool synchronize();
 
+  // True when the file was damaged as this store first read it (it was logged and kept
+  // aside, and the store started empty): a missing key then says nothing about a first run.
+  bool recoveredFromDamage() const;
+
  private:
   bool writeLocked();
-  void loadLocked();
+  // False when the file was damaged (values_ unchanged).
+  bool loadLocked();
 
   std::string suite_;
   std::string path_;
@@ -65,6 +71,7 @@ class UserDefaults {
   Dictionary values_;
   Dictionary registered_;
   bool dirty_ = false;
+  bool recoveredFromDamage_ = false;
 };
 
 }  // namespace ns

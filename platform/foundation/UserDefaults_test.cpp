@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -103,6 +104,49 @@ TEST(UserDefaults, InvalidSuiteNamesAndUnreadableFiles) {
   EXPECT_TRUE(d->dictionaryRepresentation().empty());
   EXPECT_TRUE(d->setObject(1, "k"));
   EXPECT_EQ(ns::UserDefaults("broken").integerForKey("k"), 1);
+  EXPECT_TRUE(d->recoveredFromDamage());
+  EXPECT_FALSE(ns::UserDefaults("broken").recoveredFromDamage());
+  // What the damaged file held is kept beside it.
+  auto names = ns::FileManager::contentsOfDirectory(ns::preferencesDirectory());
+  ASSERT_TRUE(names);
+  size_t aside = 0;
+  for (const auto& n : *names)
+    if (n.rfind("broken.plist.corrupt-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(ns::readFileText(ns::preferencesDirectory() + "/" + n), "not a plist");
+    }
+  EXPECT_EQ(aside, 1u);
+}
+
+// Dates far from the reference date, integers above the signed range and UIDs are saved
+// like any other value, and never stop a later preference from being saved.
+TEST(UserDefaults, EveryPlistValueIsSavedAndLaterSavesGoOn) {
+  auto d = ns::UserDefaults::suite("wide");
+  const ns::Value far = ns::Array{ns::Date{-2240524800.0}, ns::Date{4133980799.0}, ns::Date{-62135596800.0},
+                                  ns::Date{1e300}, ns::Value::unsignedInteger(UINT64_MAX), ns::Value::uid(9),
+                                  std::string("nul\0inside", 10)};
+  ASSERT_TRUE(d->setObject(far, "far"));
+  for (int i = 0; i < 13; ++i) ASSERT_TRUE(d->setInteger(i, "later" + std::to_string(i)));
+  ns::UserDefaults fresh("wide");
+  EXPECT_TRUE(ns::plistIdentical(fresh.objectForKey("far"), far));
+  EXPECT_EQ(fresh.integerForKey("later12"), 12);
+  // A text that is no UTF-8 has no form: refused, and the rest stays saved.
+  EXPECT_FALSE(d->setObject(ns::Value("\xFF"), "bad"));
+  ASSERT_TRUE(d->setInteger(13, "later13"));
+  EXPECT_EQ(ns::UserDefaults("wide").integerForKey("later13"), 13);
+}
+
+// A file damaged behind the store's back is set aside at the next synchronize, and the
+// store's values are written again.
+TEST(UserDefaults, SynchronizeSetsADamagedFileAsideAndWritesItsValues) {
+  auto d = ns::UserDefaults::suite("later");
+  ASSERT_TRUE(d->setInteger(5, "k"));
+  ASSERT_TRUE(ns::writeFile(d->filePath(), std::string_view("bplist00 cut")));
+  EXPECT_TRUE(d->synchronize());
+  EXPECT_EQ(ns::UserDefaults("later").integerForKey("k"), 5);
+  auto names = ns::FileManager::contentsOfDirectory(ns::preferencesDirectory());
+  ASSERT_TRUE(names);
+  EXPECT_EQ(std::count_if(names->begin(), names->end(), [](const std::string& n) { return n.rfind("later.plist.corrupt-", 0) == 0; }), 1);
 }
 
 TEST(UserDefaults, ConcurrentWritersLoseNothing) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace ns {
 
@@ -151,11 +153,37 @@ static int64_t clampToInt64(double d) {
 int64_t Value::integerValue() const {
   switch (type()) {
     case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return std::get<int64_t>(v_);
+    case Type::Integer: return isLargeUnsigned() ? static_cast<int64_t>(std::get<uint64_t>(v_)) : std::get<int64_t>(v_);
     case Type::Double: return clampToInt64(std::get<double>(v_));
     case Type::Text: return textIntegerValue(std::get<std::string>(v_));
     default: return 0;
   }
+}
+
+uint64_t Value::unsignedIntegerValue() const {
+  if (isLargeUnsigned()) return std::get<uint64_t>(v_);
+  if (isDouble()) {
+    const double d = std::get<double>(v_);
+    if (std::isnan(d) || d <= 0) return static_cast<uint64_t>(integerValue());
+    return d >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64_t>(d);
+  }
+  return static_cast<uint64_t>(integerValue());
+}
+
+Value Value::unsignedInteger(uint64_t u) {
+  Value v;
+  if (u <= static_cast<uint64_t>(INT64_MAX)) v.v_ = static_cast<int64_t>(u);
+  else v.v_ = u;
+  return v;
+}
+
+Value Value::uid(uint64_t u) { return Value(ObjectRef(std::make_shared<Uid>(u))); }
+
+std::optional<uint64_t> Value::uidValue() const {
+  const auto* o = std::get_if<ObjectRef>(&v_);
+  const Uid* u = o ? dynamic_cast<const Uid*>(o->get()) : nullptr;
+  if (!u) return std::nullopt;
+  return u->value();
 }
 
 int32_t Value::intValue() const {
@@ -169,7 +197,8 @@ int32_t Value::intValue() const {
 double Value::doubleValue() const {
   switch (type()) {
     case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<int64_t>(v_));
+    case Type::Integer:
+      return isLargeUnsigned() ? static_cast<double>(std::get<uint64_t>(v_)) : static_cast<double>(std::get<int64_t>(v_));
     case Type::Double: return std::get<double>(v_);
     case Type::Text: return textDoubleValue(std::get<std::string>(v_));
     case Type::Date: return std::get<Date>(v_).secondsSince1970;
@@ -180,7 +209,7 @@ double Value::doubleValue() const {
 bool Value::boolValue() const {
   switch (type()) {
     case Type::Bool: return std::get<bool>(v_);
-    case Type::Integer: return std::get<int64_t>(v_) != 0;
+    case Type::Integer: return isLargeUnsigned() || std::get<int64_t>(v_) != 0;
     case Type::Double: return std::get<double>(v_) != 0;
     case Type::Text: return textBoolValue(std::get<std::string>(v_));
     default: return false;
@@ -242,7 +271,8 @@ std::string Value::description() const {
   switch (type()) {
     case Type::Null: return "<null>";
     case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
-    case Type::Integer: return numberText(std::get<int64_t>(v_));
+    case Type::Integer:
+      return isLargeUnsigned() ? std::to_string(std::get<uint64_t>(v_)) : numberText(std::get<int64_t>(v_));
     case Type::Double: return numberText(std::get<double>(v_));
     case Type::Text: return std::get<std::string>(v_);
     case Type::Data: {
@@ -319,8 +349,11 @@ bool operator==(const Value& a, const Value& b) {
   // Numbers compare by value across their kinds, as the platform's numbers do.
   if (a.isNumber() && b.isNumber()) {
     if (a.isDouble() || b.isDouble()) return a.doubleValue() == b.doubleValue();
+    // An integer above the signed range equals only that same integer.
+    if (a.isLargeUnsigned() || b.isLargeUnsigned()) return a.v_ == b.v_;
     return a.integerValue() == b.integerValue();
   }
+  if (auto ua = a.uidValue()) return ua == b.uidValue();
   return a.v_ == b.v_;
 }
 

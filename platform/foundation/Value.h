@@ -26,6 +26,18 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 using ObjectRef = std::shared_ptr<Object>;
 
+// A property list's UID (the object references of a keyed archive): an object of its own
+// kind, and values holding two UIDs of one number are equal.
+class Uid final : public Object {
+ public:
+  explicit Uid(uint64_t value) : value_(value) {}
+  std::string className() const override { return "UID"; }
+  uint64_t value() const { return value_; }
+
+ private:
+  uint64_t value_;
+};
+
 using Data = std::vector<uint8_t>;
 
 // A moment, as seconds since 1970-01-01 00:00:00 UTC.
@@ -96,6 +108,10 @@ class Value {
 
   Value() = default;
   Value(std::nullptr_t) {}
+  // An integer read as unsigned: one above the signed range keeps its value (its type is
+  // Integer, and integerValue() gives its 64-bit pattern, as a C cast does).
+  static Value unsignedInteger(uint64_t u);
+  static Value uid(uint64_t u);
   Value(bool b) : v_(b) {}
   Value(int i) : v_(int64_t{i}) {}
   Value(unsigned i) : v_(int64_t{i}) {}
@@ -116,7 +132,7 @@ class Value {
   template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
   Value(std::shared_ptr<T> o) : v_(ObjectRef(std::move(o))) {}
 
-  Type type() const { return static_cast<Type>(v_.index()); }
+  Type type() const { return v_.index() == kUnsignedIndex ? Type::Integer : static_cast<Type>(v_.index()); }
   bool isNull() const { return type() == Type::Null; }
   bool isBool() const { return type() == Type::Bool; }
   bool isInteger() const { return type() == Type::Integer; }
@@ -128,6 +144,10 @@ class Value {
   bool isArray() const { return type() == Type::Array; }
   bool isDictionary() const { return type() == Type::Dictionary; }
   bool isObject() const { return type() == Type::Object; }
+  // An integer above the signed 64-bit range.
+  bool isLargeUnsigned() const { return v_.index() == kUnsignedIndex; }
+  // The number of a UID value.
+  std::optional<uint64_t> uidValue() const;
 
   // Typed access; the empty/shared default when the type differs.
   const std::string& text() const;
@@ -153,6 +173,7 @@ class Value {
   int32_t intValue() const;
   int64_t integerValue() const;
   int64_t longLongValue() const { return integerValue(); }
+  uint64_t unsignedIntegerValue() const;
   double doubleValue() const;
   float floatValue() const { return static_cast<float>(doubleValue()); }
   bool boolValue() const;
@@ -174,8 +195,10 @@ class Value {
   static const Value& null();
 
  private:
+  // The last alternative holds integers above INT64_MAX; type() reports them as Integer.
+  static constexpr size_t kUnsignedIndex = 10;
   std::variant<std::monostate, bool, int64_t, double, std::string, ns::Data, ns::Date, ns::Array,
-               ns::Dictionary, ObjectRef>
+               ns::Dictionary, ObjectRef, uint64_t>
       v_;
 };
 

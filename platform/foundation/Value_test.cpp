@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(ValueNumbers, ConvertBetweenKinds) {
   EXPECT_EQ(ns::Value(1), ns::Value(1.0));
   EXPECT_EQ(ns::Value(true), ns::Value(1));
   EXPECT_FALSE(ns::Value("1") == ns::Value(1));
+}
+
+// Integers above the signed range keep their value and equal only themselves; a UID equals
+// another UID of its number and nothing else.
+TEST(ValueNumbers, LargeUnsignedIntegersAndUids) {
+  const ns::Value big = ns::Value::unsignedInteger(UINT64_MAX);
+  EXPECT_TRUE(big.isInteger());
+  EXPECT_TRUE(big.isLargeUnsigned());
+  EXPECT_EQ(big.unsignedIntegerValue(), UINT64_MAX);
+  EXPECT_EQ(big.integerValue(), -1);  // the 64-bit pattern, as a C cast gives
+  EXPECT_EQ(big.description(), "18446744073709551615");
+  EXPECT_DOUBLE_EQ(big.doubleValue(), 18446744073709551615.0);
+  EXPECT_TRUE(big.boolValue());
+  EXPECT_FALSE(big == ns::Value(-1));
+  EXPECT_EQ(big, ns::Value::unsignedInteger(UINT64_MAX));
+  EXPECT_FALSE(ns::Value::unsignedInteger(42).isLargeUnsigned());
+  EXPECT_EQ(ns::Value::unsignedInteger(42), ns::Value(42));
+  EXPECT_EQ(ns::Value::uid(3), ns::Value::uid(3));
+  EXPECT_FALSE(ns::Value::uid(3) == ns::Value::uid(4));
+  EXPECT_FALSE(ns::Value::uid(3) == ns::Value(3));
+  EXPECT_EQ(ns::Value::uid(3).uidValue(), 3u);
+  EXPECT_FALSE(ns::Value(3).uidValue());
 }
 
 TEST(Dictionary, KeepsInsertionOrderAndExactKeys) {

@@ -12,7 +12,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvx::testing {
@@ -55,6 +58,42 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   std::string line_;
+};
+
+// A marker file that a test peer waits on: while it exists, the peer keeps back the answer it
+// names (tools/imsim/imhttp.py's --hold). A test holds an answer for as long as it checks
+// what the client shows while the request is out, then releases it, so the check never
+// races a quick answer on a busy machine. Released when it goes.
+//
+//   auto held = server.hold("report.pdf");
+//   driver.tap(button);
+//   EXPECT_TRUE(msg->isDownloading());
+//   held.release();
+class HeldAnswer {
+ public:
+  HeldAnswer() = default;
+  explicit HeldAnswer(std::filesystem::path marker) : marker_(std::move(marker)) {
+    std::ofstream(marker_) << "held";
+  }
+  HeldAnswer(HeldAnswer&& o) noexcept : marker_(std::exchange(o.marker_, {})) {}
+  HeldAnswer& operator=(HeldAnswer&& o) noexcept {
+    if (this != &o) {
+      release();
+      marker_ = std::exchange(o.marker_, {});
+    }
+    return *this;
+  }
+  HeldAnswer(const HeldAnswer&) = delete;
+  HeldAnswer& operator=(const HeldAnswer&) = delete;
+  ~HeldAnswer() { release(); }
+  void release() {
+    std::error_code ec;
+    if (!marker_.empty()) std::filesystem::remove(marker_, ec);
+    marker_.clear();
+  }
+
+ private:
+  std::filesystem::path marker_;
 };
 
 }  // namespace kvx::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dispatch/TestReset.h"
 #include "foundation/Log.h"
 
 namespace ui {
@@ -11,6 +12,13 @@ namespace {
 Pasteboard* gPasteboard = nullptr;
 MenuController* gMenu = nullptr;
 URLOpener* gOpener = nullptr;
+// A test starts with an empty pasteboard, no edit menu and nothing opened, whatever the one
+// before did.
+[[maybe_unused]] const bool kPasteboardReset = gcd::registerTestReset("ui pasteboard, menu and URL opener", [] {
+  Pasteboard::resetForTests();
+  MenuController::resetForTests();
+  URLOpener::resetForTests();
+});
 }  // namespace
 
 Pasteboard& Pasteboard::generalPasteboard() {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +121,25 @@ bool ProsodyTestServer::registerUser(const std::string& user, const std::string&
 bool ProsodyTestServer::removeUser(const std::string& user) {
   if (dir_.empty()) return false;
   return run({"prosodyctl", "--config", dir_ + "/prosody.cfg.lua", "deluser", user + "@" + domain_}) == 0;
+}
+
+void ProsodyTestServer::clearUserData() {
+  if (dir_.empty()) return;
+  // The internal storage keeps a folder a store under the host's escaped name.
+  std::string host;
+  for (char c : domain_) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      host += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
+      host += hex;
+    }
+  }
+  std::error_code ec;
+  for (const auto& store : std::filesystem::directory_iterator(dir_ + "/data/" + host, ec)) {
+    if (store.path().filename() != "accounts") std::filesystem::remove_all(store.path(), ec);
+  }
 }
 
 }  // namespace xmpp

@@ -32,6 +32,11 @@ class ProsodyTestServer {
 
   bool registerUser(const std::string& user, const std::string& password);
   bool removeUser(const std::string& user);
+  // Forgets what the server keeps for its users besides their accounts (rosters with their
+  // pending requests, offline messages, vCards), so a test starts without another test's
+  // friends and requests. Only while none of them is online: the server reads a roster at
+  // login and writes it on each change.
+  void clearUserData();
 
   // Stops the server (it ends its streams with a shutdown error) and waits for it.
   void stop();

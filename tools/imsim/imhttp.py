@@ -14,7 +14,8 @@ Routes:
                            else the canned reply below (a list starts again when the
                            file changes). A reply is {"json": value} or
                            {"raw": text, "type": content type} with "status" (200) and
-                           "delay" (seconds) optional; a list of replies is used in turn.
+                           "delay" (seconds) and "hold" (a name: see --hold) optional; a
+                           list of replies is used in turn.
   POST /reply/<name>       fixed envelopes: ok, status500, html, list, noerror, errtext,
                            errneg (error_no "-999"), slow (answers after 2 s)
   POST /UploadFile         the file server's upload: {"file_url", "secret", "thumb_url",
@@ -41,6 +42,10 @@ Routes:
   GET /page/<name>?title=<t>&delay=<s>    a small HTML page titled t (else the name), after s
                                           seconds (0 unless given)
   a size that is no decimal number (or above 64 MiB) 400 {"error": "bad file size"}
+  With --hold DIR, a GET or POST of /files/<kind>/<n>/<name>, and a scripted reply with
+  "hold": <name>, wait (at most 60 s) while the file DIR/<name> exists: a test holds a
+  request in flight for as long as it checks what the client shows meanwhile, instead of
+  hoping the answer is slower than its checks.
 
 Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
 and refused with error_no "-3" and "会话已结束，评价失败" for a "sessionid" that starts with
@@ -355,6 +360,7 @@ class Server:
         return reply
 
     def answer_reply(self, c, reply):
+        self.held(reply.get("hold", ""))
         if reply.get("delay"):
             time.sleep(reply["delay"])
         status = reply.get("status", 200)
@@ -412,11 +418,22 @@ class Server:
             reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
         c.send(200, json.dumps(reply).encode())
 
+    def held(self, name):
+        """Waits while the test holds this name (see --hold)."""
+        if not self.args.hold or not name or "/" in name or name in (".", ".."):
+            return
+        marker = os.path.join(self.args.hold, name)
+        deadline = time.monotonic() + 60
+        while os.path.exists(marker) and time.monotonic() < deadline:
+            time.sleep(0.005)
+
     def files(self, c, method, path, query=""):
         parts = path.split("/", 4)  # "", files, kind, n, name
         if len(parts) < 5:
             c.send(404, b"{}")
             return
+        if method != "HEAD":
+            self.held(unquote_plus(parts[4]))
         kind = parts[2]
         head = method == "HEAD"
         if kind in ("picture", "slowpicture"):
@@ -589,6 +606,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--log", default="")
     p.add_argument("--script", default="")
+    p.add_argument("--hold", default="")
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     p.add_argument("--demo", action="store_true")

@@ -182,6 +182,21 @@ TEST_F(SimHttpFixture, ASilentRouteAnswersNothingAndKeepsTheConnection) {
   EXPECT_EQ(sim.httpRoutes().requestCount("/quiet"), 1u);
 }
 
+TEST_F(SimHttpFixture, AHeldPathIsAnsweredOnlyOnceReleasedAndOthersMeanwhile) {
+  auto held = sim.httpRoutes().hold("/echo");
+  SimHttpPeer peer(sim.port());
+  peer.write("GET /echo?a=1 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(sim.httpRoutes().waitForRequests(1, 3000ms, "/echo"));
+  // Recorded, not answered; another path answers meanwhile.
+  EXPECT_EQ(simHttpBody(get("/tree/exact")), "exact");
+  pollfd p{peer.fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  held.release();
+  EXPECT_EQ(simHttpBody(peer.read()), "GET /echo|a=1");
+  // Released: the path answers at once again.
+  EXPECT_EQ(simHttpBody(get("/echo")), "GET /echo");
+}
+
 TEST(SimHttpReader, HeadLimitAndBodies) {
   kvxsim::HttpRequestReader reader(64, 8);
   std::string big = "GET /" + std::string(100, 'a');

@@ -264,7 +264,16 @@ struct Conn : std::enable_shared_from_this<Conn> {
       HttpReply reply = srv->routes.answer(r);
       bool closeAfter = false;
       Bytes out = renderHttpReply(reply, r, closeAfter);
-      if (!out.empty() || closeAfter) send(std::move(out), closeAfter, reply.delay);
+      if (out.empty() && !closeAfter) continue;
+      // A test may hold the path's replies: this one goes out on this connection's strand
+      // when the hold is released.
+      auto self = shared_from_this();
+      auto later = std::make_shared<Bytes>(std::move(out));
+      const bool held = srv->routes.sendWhenReleased(r.path, [self, later, closeAfter, delay = reply.delay] {
+        asio::post(self->socket.get_executor(),
+                   [self, later, closeAfter, delay] { self->send(std::move(*later), closeAfter, delay); });
+      });
+      if (!held) send(std::move(*later), closeAfter, reply.delay);
       if (closed) return;
     }
   }

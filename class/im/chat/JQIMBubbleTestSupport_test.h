@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -95,6 +96,10 @@ class BubbleServer {
       if (r.method == method && r.path == path) ++n;
     return n;
   }
+  // Keeps back the download of the file of that name while the result lives.
+  [[nodiscard]] kvx::testing::HeldAnswer hold(const std::string& fileName) const {
+    return kvx::testing::HeldAnswer(dir_ / "holds" / fileName);
+  }
   std::vector<Request> functions(const std::string& funcNo) const {
     std::vector<Request> out;
     for (auto& r : requests())
@@ -109,9 +114,11 @@ class BubbleServer {
     dir_ = tmpl;
     script("");
     clearLog();
+    fs::create_directories(dir_ / "holds");
     const std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
     child_ = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{
-        "python3", py, "--log", (dir_ / "log.jsonl").string(), "--script", (dir_ / "script.json").string()});
+        "python3", py, "--log", (dir_ / "log.jsonl").string(), "--script", (dir_ / "script.json").string(),
+        "--hold", (dir_ / "holds").string()});
     std::istringstream ports(child_->firstLine());
     int p = 0;
     ports >> p;

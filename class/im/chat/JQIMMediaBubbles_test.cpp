@@ -123,12 +123,14 @@ TEST_F(JQIMImageBubbleTest, EachSideKeepsItsOutline) {
 
 TEST_F(JQIMImageBubbleTest, TheThumbnailIsLoadedKeptAndCut) {
   auto msg = picture("green-thumb.png", false, 300, 150);
+  auto held = server->hold("green-thumb.png");
   auto bubble = show<JQIMImageMsgView>(msg, 40, 125);
   // The placeholder in the middle meanwhile, without the outline.
   EXPECT_EQ(bubble->thumbImageView()->contentMode(), ui::ContentMode::Center);
   EXPECT_FALSE(bubble->thumbImageView()->layer()->mask());
   EXPECT_EQ(bubble->thumbImageView()->image(), JQIMSourceHelper::getImage("im_icon_imageDefault"));
   jqimsb::writePng(driver(), "chat_image_loading");
+  held.release();
   ASSERT_TRUE(waitFor([&] { return msg->thumbImage() != nullptr; }));
   driver().settle();
   EXPECT_EQ(bubble->thumbImageView()->image(), msg->thumbImage());
@@ -185,6 +187,7 @@ TEST_F(JQIMImageBubbleTest, ATapOpensTheViewerWithTheFullOrTheThumbnailsAddress)
       msg->setRemoteUrl(std::string("/files/picture/600x300/red-full.png"));
       msg->setSecret(std::string("ps-red-full.png"));
     }
+    auto held = server->hold(c.full ? "red-full.png" : "red-thumb.png");
     auto bubble = show<JQIMImageMsgView>(msg, 40, 125);
     // Tapped while the thumbnail still loads: the viewer grows from the placeholder.
     driver().tap(bubble->thumbImageView().get());
@@ -194,6 +197,7 @@ TEST_F(JQIMImageBubbleTest, ATapOpensTheViewerWithTheFullOrTheThumbnailsAddress)
     EXPECT_EQ(viewer->orgImagUrl(), c.full ? msg->realOriginUrl() : msg->realThumbUrl());
     EXPECT_EQ(viewer->thubImageUrl(), msg->realThumbUrl());
     EXPECT_TRUE(host->events.empty());  // no named event
+    held.release();
     ASSERT_TRUE(waitFor([&] { return !viewer->isLoading(); }));
     driver().advance(1);
     viewer->hide();
@@ -279,6 +283,7 @@ TEST_F(JQIMAudioBubbleTest, EachSidesLayout) {
 
 TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
   auto msg = voice("once.amr", 5, false);
+  auto held = server->hold("once.amr");
   auto bubble = show<JQIMAudioMsgView>(msg, 40, 85);
   EXPECT_TRUE(msg->isDownloading());
   // Shown again while it is fetched: no second fetch; a tap does nothing.
@@ -286,6 +291,7 @@ TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
   driver().tap(second->backgroundImageView().get());
   EXPECT_TRUE(host->events.empty());
   EXPECT_FALSE(msg->isPlaying());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/len/3000/once.amr"), 1u);
   ASSERT_TRUE(fs::exists(msg->localUrl().value_or("")));
@@ -304,21 +310,27 @@ TEST_F(JQIMAudioBubbleTest, AMissingFileIsFetchedOnceAndACompleteOneNever) {
 
 TEST_F(JQIMAudioBubbleTest, AFailedFetchClearsTheMarkAndTheNextDisplayOrTapTriesAgain) {
   auto msg = voice("broken.amr", 5, false, "status500", 400);
+  auto held = server->hold("broken.amr");
   auto bubble = show<JQIMAudioMsgView>(msg, 40, 85);
   ASSERT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_FALSE(msg->isDownloading());
   const size_t first = fetches("/files/status500/400/broken.amr");
   EXPECT_EQ(first, 1u);
   // The next display asks again.
+  held = server->hold("broken.amr");
   bubble->setMessage(msg);
   EXPECT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/status500/400/broken.amr"), 2u);
   // So does a tap, which plays nothing.
+  held = server->hold("broken.amr");
   driver().tap(bubble->backgroundImageView().get());
   EXPECT_TRUE(msg->isDownloading());
   EXPECT_TRUE(host->events.empty());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_EQ(fetches("/files/status500/400/broken.amr"), 3u);
 }

@@ -164,6 +164,7 @@ TEST_F(JQIMFileBubbleTest, AMissingFileIsFetchedUnderTheLayerThenPreviewedOnTheN
   const std::string local = msg->localUrl().value_or("");
   ASSERT_NE(local.find("/file/"), std::string::npos) << local;
   auto bubble = show<JQIMFileMsgView>(msg, 40, 96);
+  auto held = server->hold("report");
   driver().tap(bubble->fileImageView().get());
   EXPECT_TRUE(msg->isDownloading());
   driver().advance(0.3);
@@ -172,6 +173,7 @@ TEST_F(JQIMFileBubbleTest, AMissingFileIsFetchedUnderTheLayerThenPreviewedOnTheN
   // A tap while it downloads does nothing.
   driver().tap(bubble->fileImageView().get());
   EXPECT_EQ(previews(), 0u);
+  held.release();
   ASSERT_TRUE(fetched(msg));
   driver().advance(0.5);
   EXPECT_FALSE(showsText("文件下载中"));
@@ -200,8 +202,10 @@ TEST_F(JQIMFileBubbleTest, AFailedFetchTipsAndTheNextTapTriesAgain) {
   const size_t first = fetches("/files/status500/800/lost");
   EXPECT_GE(first, 1u);
   driver().advance(3);
+  auto held = server->hold("lost");
   driver().tap(bubble->fileImageView().get());
   EXPECT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(fetched(msg));
   EXPECT_GT(fetches("/files/status500/800/lost"), first);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "JQIMBubbleTestSupport_test.h"
 #include "JQIMChatTestSupport_test.h"
 #include "JQIMEngineServices.h"
 #include "JQIMHttpEngineServices.h"
@@ -23,36 +24,14 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "kits/MoviePlayer.h"
-#include "kvx_test_process.h"
 
 namespace {
-
-// One file server for the whole program; port 0 when it did not start.
-class VdServer {
- public:
-  static VdServer& shared() {
-    static VdServer server;
-    return server;
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  VdServer() {
-    std::string py = kvx::testing::sourceDir().string() + "/tools/imsim/imhttp.py";
-    child_ = std::make_unique<kvx::testing::ChildProcess>(std::vector<std::string>{"python3", py});
-    std::istringstream ports(child_->firstLine());
-    int p = 0;
-    ports >> p;
-    port_ = static_cast<uint16_t>(p);
-  }
-  std::unique_ptr<kvx::testing::ChildProcess> child_;
-  uint16_t port_ = 0;
-};
 
 class JQIMVideoBubbleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port = VdServer::shared().port();
+    server = &jqimbt::BubbleServer::shared();
+    port = server->port();
     if (port == 0) GTEST_SKIP() << "the HTTP test server did not start";
     for (const char* name : {"im_icon_playVideo@2x.png", "im_bg_chat_sendMsg@2x.png", "im_bg_chat_reciveMsg@2x.png",
                              "im_icon_userDefault@2x.png"})
@@ -112,6 +91,7 @@ class JQIMVideoBubbleTest : public ::testing::Test {
   jqimsb::Bundle bundle{jqimsb::Assets{}};
   uitest::Screen screen;
   ui::ViewControllerPtr root;
+  jqimbt::BubbleServer* server = nullptr;
   uint16_t port = 0;
 };
 
@@ -121,6 +101,7 @@ TEST_F(JQIMVideoBubbleTest, ATapFetchesTheNextTapPlays) {
   EXPECT_EQ(bubble->videoImageView()->frame().size, cg::Size(150, 110));
   EXPECT_EQ(msg->size(), cg::Size(162 + 51, 116 + 21));
   EXPECT_FALSE(bubble->progressView()->superview());
+  auto held = server->hold("clip.mp4");
   screen.driver.tap(bubble->playButton().get());
   EXPECT_TRUE(msg->isDownloading());
   screen.driver.advance(0.5);
@@ -133,6 +114,7 @@ TEST_F(JQIMVideoBubbleTest, ATapFetchesTheNextTapPlays) {
   // A tap while it downloads does nothing.
   screen.driver.tap(bubble->playButton().get());
   EXPECT_EQ(players(), 0u);
+  held.release();
   ASSERT_TRUE(downloaded(msg));
   screen.driver.advance(1);
   EXPECT_FALSE(overlayShown());
@@ -156,8 +138,10 @@ TEST_F(JQIMVideoBubbleTest, ATapFetchesTheNextTapPlays) {
 TEST_F(JQIMVideoBubbleTest, AWrongSecretFailsAndAnotherTapTriesAgain) {
   auto msg = video("secret.mp4", "guess");
   auto bubble = show(msg);
+  auto held = server->hold("secret.mp4");
   screen.driver.tap(bubble->playButton().get());
   ASSERT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(downloaded(msg));
   screen.driver.advance(1);
   EXPECT_FALSE(overlayShown());
@@ -165,8 +149,10 @@ TEST_F(JQIMVideoBubbleTest, AWrongSecretFailsAndAnotherTapTriesAgain) {
   // No message about it; a later tap asks again, this time with the secret.
   EXPECT_FALSE(screen.driver.findByText("文件地址无效"));
   msg->setSecret(std::string("vs-secret.mp4"));
+  held = server->hold("secret.mp4");
   screen.driver.tap(bubble->playButton().get());
   EXPECT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(downloaded(msg));
   screen.driver.tap(bubble->playButton().get());
   screen.driver.advance(1);
@@ -182,8 +168,10 @@ TEST_F(JQIMVideoBubbleTest, ACachedFilePlaysAtOnceAndAShortOneIsFetchedAgain) {
   std::ofstream(local, std::ios::binary) << std::string(1000, 'x');
   auto bubble = show(msg);
   // Shorter than announced: fetched.
+  auto held = server->hold("kept.mp4");
   screen.driver.tap(bubble->playButton().get());
   EXPECT_TRUE(msg->isDownloading());
+  held.release();
   ASSERT_TRUE(downloaded(msg));
   EXPECT_EQ(players(), 0u);
   // Now complete: the first tap plays; so does one on a new bubble for the same file.
@@ -196,6 +184,7 @@ TEST_F(JQIMVideoBubbleTest, ACachedFilePlaysAtOnceAndAShortOneIsFetchedAgain) {
 TEST_F(JQIMVideoBubbleTest, TheDownloadStateLivesOnTheMessage) {
   auto msg = video("shared.mp4", "vs-shared.mp4");
   auto first = show(msg);
+  auto held = server->hold("shared.mp4");
   screen.driver.tap(first->playButton().get());
   ASSERT_TRUE(msg->isDownloading());
   // Another bubble given the same message does nothing either (shown without draining the
@@ -203,6 +192,7 @@ TEST_F(JQIMVideoBubbleTest, TheDownloadStateLivesOnTheMessage) {
   auto second = show(msg, false);
   second->playVideo();
   EXPECT_FALSE(second->progressView()->superview());
+  held.release();
   ASSERT_TRUE(downloaded(msg));
   second->playVideo();
   screen.driver.advance(1);

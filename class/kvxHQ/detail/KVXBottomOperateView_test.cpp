@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "kvxTestBundle.h"
 
 namespace {
@@ -38,6 +39,23 @@ TEST_F(BottomBarTest, FileItemsWithTitlesAndAShortItemEndsTheBar) {
   ASSERT_EQ(tags(*bar), (std::vector<int64_t>{12310, 12311}));
   // Without the picture the title shows.
   EXPECT_EQ(bar->ayButtonView[0]->currentTitle(), "买入");
+}
+
+// A shipped file cut in half is logged with its path, and the bar comes from the built-in
+// items instead of vanishing.
+TEST_F(BottomBarTest, ACutFileIsLoggedAndTheBuiltInBarShows) {
+  const std::string whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                            "<key>buttons</key><array><string>10101|自选</string><string>10419|预警</string></array>\n"
+                            "</dict>\n</plist>\n";
+  auto path = bundle.write("kvx.bundle/plist/kvxBottomOperateConfig.plist", whole.substr(0, whole.size() / 2));
+  std::vector<std::string> logged;
+  ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  auto bar = KVXBottomOperateView::initWithFrame(cg::Rect(0, 0, 375, 44));
+  bar->setPStockInfo(std::make_shared<kvxStockInfo>());
+  ns::setLogSink({});
+  EXPECT_EQ(tags(*bar), (std::vector<int64_t>{12310, 12311}));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(path.string()), std::string::npos) << logged[0];
 }
 
 TEST(BottomBarFrames, EqualSharesOrAFixedLastButton) {

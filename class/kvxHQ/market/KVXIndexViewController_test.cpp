@@ -63,8 +63,10 @@ class IndexScreenTest : public qvtest::SimTest {
 
 TEST_F(IndexScreenTest, DefaultPagesPlainTitleAndOutOfRangeSelection) {
   setting({{"defaultselect", "7"}});
+  // Without the web page class (another case of this program may have registered it): three
+  // market pages.
+  kvxUnregisterClass("kvxWebView");
   open();
-  // The web page class is not registered here: three market pages.
   ASSERT_EQ(vc->ayTableViews.size(), 3u);
   EXPECT_EQ(vc->nSelected, 0);
   auto* hs = pageFor(12004);

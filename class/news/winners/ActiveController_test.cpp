@@ -45,6 +45,7 @@ class ActiveBranches : public WinnersFixture {
 };
 
 TEST_F(ActiveBranches, TheDayFirstWithTheLoaderThenRanksOnAcrossPages) {
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersActivePath);
   vc_ = open();
   EXPECT_TRUE(vc_->hidesBottomBarWhenPushed);
   EXPECT_TRUE(nav->isNavigationBarHidden());
@@ -53,6 +54,7 @@ TEST_F(ActiveBranches, TheDayFirstWithTheLoaderThenRanksOnAcrossPages) {
   EXPECT_TRUE(wtSameColour(vc_->tabs()[0]->textColor(), "cc8b20"));
   EXPECT_TRUE(wtSameColour(vc_->tabs()[1]->textColor(), "666666"));
   EXPECT_FALSE(vc_->load()->isHidden());
+  held.release();
   ASSERT_TRUE(served(1));
   auto asked = recorded(kvxsim::kSimWinnersActivePath);
   ASSERT_EQ(asked.size(), 1u);

@@ -119,8 +119,10 @@ TEST_F(DayDetails, TwoReasonsGiveFiveSectionsFromTheSimulator) {
     if (!code.empty()) break;
   }
   ASSERT_FALSE(code.empty());
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersDetailPath);
   auto tab = open(day, code, "");
   EXPECT_FALSE(tab->load()->isHidden());
+  held.release();
   ASSERT_TRUE(loaded(*tab, 1));
   auto r = recorded(kvxsim::kSimWinnersDetailPath).front();
   EXPECT_EQ(r.value("date"), day);
@@ -291,6 +293,7 @@ TEST_F(DayDetails, ChoosingTheDate) {
   EXPECT_EQ(requests(kvxsim::kSimWinnersDetailPath), 1u);
 
   // Another day: the card blanks at once, then the day loads.
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersDetailPath);
   driver->tap(tab->dateSelectLabel());
   tab->ConfirmSelect("2017-03-17");
   driver->settle();
@@ -302,6 +305,7 @@ TEST_F(DayDetails, ChoosingTheDate) {
   EXPECT_EQ(figure(*tab, "涨跌幅")->text(), "--");
   EXPECT_EQ(figure(*tab, "股价")->text(), "--");
   EXPECT_EQ(driver->findByText("所属主题:", tab->view().get()), nullptr);
+  held.release();
   ASSERT_TRUE(loaded(*tab, 2));
   EXPECT_EQ(dates(), (std::vector<std::string>{"2017-03-22", "2017-03-17"}));
   EXPECT_EQ(tab->arraySection().size(), 3u);
@@ -309,8 +313,10 @@ TEST_F(DayDetails, ChoosingTheDate) {
 
 TEST_F(DayDetails, TheEmptyStateAndAFailure) {
   winners.script(kvxsim::kSimWinnersDetailPath, kvxsim::NewsFault::NotJson);
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersDetailPath);
   auto tab = open("2017-03-22", "600001.SH");
   EXPECT_TRUE(tab->notCJMX()->isHidden());  // a request in flight
+  held.release();
   ASSERT_TRUE(loaded(*tab, 1));
   EXPECT_FALSE(tab->notCJMX()->isHidden());
   EXPECT_EQ(tab->notCJMX()->text(), "暂无上榜数据");

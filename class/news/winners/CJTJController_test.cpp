@@ -91,6 +91,7 @@ TEST_F(TradeStatistics, ARangeOfTheSimulator) {
   std::vector<std::string> days;
   const std::string code = busyStock(&days);
   ASSERT_FALSE(code.empty());
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersAccountPath);
   auto tab = open(days.front(), code);
   // Before the reply: only the date bar and the loader; the empty text waits for the reply.
   EXPECT_EQ(tab->TableView()->numberOfSections(), 1);
@@ -98,6 +99,7 @@ TEST_F(TradeStatistics, ARangeOfTheSimulator) {
   EXPECT_TRUE(tab->notDataLabel()->isHidden());
   EXPECT_EQ(tab->startDateLabel()->text(), days.front());
   EXPECT_FALSE(tab->dateStrArray_start());
+  held.release();
   ASSERT_TRUE(loaded(*tab, 1));
   const auto r = recorded(kvxsim::kSimWinnersAccountPath).front();
   EXPECT_EQ(NewsNetFixture::names(r).front(), "winCode");
@@ -343,10 +345,12 @@ TEST_F(TradeStatistics, EmptyListsFailuresAndTheEmptyText) {
   EXPECT_FALSE(tab->refreshHeader()->isRefreshing());
   EXPECT_EQ(tab->array().size(), 2u);
   EXPECT_TRUE(tab->notDataLabel()->isHidden());
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersAccountPath);
   tab->queryClick();
   EXPECT_TRUE(tab->array().empty());
   EXPECT_TRUE(tab->notDataLabel()->isHidden());  // while the request runs
   EXPECT_FALSE(tab->load()->isHidden());
+  held.release();
   ASSERT_TRUE(loaded(*tab, 4));
   EXPECT_TRUE(tab->load()->isHidden());
   EXPECT_FALSE(tab->notDataLabel()->isHidden());

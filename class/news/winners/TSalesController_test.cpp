@@ -44,10 +44,12 @@ class TSales : public WinnersFixture {
 };
 
 TEST_F(TSales, TheLatestDayThenTheDayBeforeEachWithItsPill) {
+  auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersSalesPath);
   auto vc = open();
   EXPECT_TRUE(vc->hidesBottomBarWhenPushed);
   EXPECT_NE(driver->findByText("做T营业部"), nullptr);
   EXPECT_FALSE(vc->load()->isHidden());
+  held.release();
   ASSERT_TRUE(served(*vc, 1));
   const auto days = winners.days();
   EXPECT_EQ(recorded(kvxsim::kSimWinnersSalesPath)[0].value("date"), "");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "dispatch/TestReset.h"
 #include "kvxQuoteFormat.h"
 #include "kvxQuoteParse.h"
 #include "kvxThemeColor.h"
@@ -504,6 +505,9 @@ ns::Dictionary& shared() {
   static ns::Dictionary d;
   return d;
 }
+// Each test starts without the quote another one kept.
+[[maybe_unused]] const bool kPriceDataStockDicReset =
+    gcd::registerTestReset("price data stock dictionary", [] { KVXPriceData::resetForTests(); });
 }  // namespace
 
 ns::Dictionary& KVXPriceData::stockDic() { return shared(); }

@@ -101,7 +101,8 @@ std::string joinCodes(const ns::Array& list, bool withTypes) {
 const std::string& kvxUserStock::lastSaveError() { return g_lastSaveError; }
 
 std::optional<ns::Array> kvxUserStock::GetUserStockArray(bool storedOrder) {
-  auto list = kvxLoadArrayPlist("kvxUserStock");
+  // A damaged list is logged and kept beside (the reader's doing), never silently replaced.
+  auto list = kvxLoadArrayPlist("kvxUserStock", true);
   if (storedOrder) return list;
   return list ? reversed(*list) : ns::Array{};
 }
@@ -163,7 +164,7 @@ std::string kvxUserStock::GetNSUserStock(bool withTypes) {
 }
 
 std::optional<ns::Array> kvxUserStock::GetGGQQUserStockArray(bool storedOrder) {
-  auto list = kvxLoadArrayPlist("kvxUserStockGGQQ");
+  auto list = kvxLoadArrayPlist("kvxUserStockGGQQ", true);
   if (storedOrder) return list;
   return list ? reversed(*list) : ns::Array{};
 }

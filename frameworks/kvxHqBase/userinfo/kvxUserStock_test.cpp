@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
@@ -82,6 +86,49 @@ TEST(kvxUserStock, DefaultListWhenEmptyUnlessClearAll) {
   kvxUserStock::SaveUserStockArray(ns::Array{});
   EXPECT_EQ(kvxUserStock::GetNSUserStock(), "");
   EXPECT_TRUE(kvxUserStock::GetUserStockArray().empty());
+}
+
+// A damaged watch list, whatever the damage, is logged with its path and kept beside before
+// the default list takes its place: the user's stocks stay on disk.
+TEST(kvxUserStock, ADamagedListIsLoggedAndKeptBeside) {
+  kvxUserinfoEnvironment().defaultUserStock = [] { return ns::Array{ns::Value(stockEntry("A", 1))}; };
+  ASSERT_TRUE(kvxUserStock::SaveUserStockArray(
+      ns::Array{ns::Value(stockEntry("600000", 1, "浦发银行")), ns::Value(stockEntry("000001", 2, "平安银行"))}));
+  const std::string path = *kvxDocumentsPlistPath("kvxUserStock", false);
+  std::ifstream in(path, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  std::string badUtf8 = whole;
+  badUtf8.replace(badUtf8.find("浦"), 3, "\xE6\xB5");
+  struct Damage {
+    const char* kind;
+    std::string bytes;
+  };
+  const std::vector<Damage> damage = {
+      {"cut in half", whole.substr(0, whole.size() / 2)}, {"cut in its last tag", whole.substr(0, whole.size() - 4)},
+      {"zeros", std::string(whole.size(), '\0')}, {"text that is no UTF-8", badUtf8},
+      {"a dictionary where the list belongs", "<?xml version=\"1.0\"?><plist><dict><key>a</key><true/></dict></plist>"},
+      {"a binary header and nothing else", "bplist00"}, {"another file's bytes", "\x89PNG\r\n\x1a\n...."}};
+  std::vector<std::string> logged;
+  ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  for (const auto& d : damage) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << d.bytes;
+    }
+    logged.clear();
+    EXPECT_EQ(kvxUserStock::GetNSUserStock(), "A|1") << d.kind;
+    size_t mentions = 0;
+    for (const auto& l : logged) mentions += l.find(path) != std::string::npos;
+    EXPECT_EQ(mentions, 1u) << d.kind;
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+      if (e.path().filename().string().rfind("kvxUserStock.plist.corrupt-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << d.kind;
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), d.bytes) << d.kind;
+    std::filesystem::remove(aside[0]);
+  }
+  ns::setLogSink({});
 }
 
 TEST(kvxUserStock, AppGroupCopyWhenConfigured) {

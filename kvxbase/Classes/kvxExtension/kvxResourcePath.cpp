@@ -110,25 +110,36 @@ std::shared_ptr<ns::Bundle> table(std::string_view name) {
 }
 
 template <class T>
-std::optional<T> readPlistAs(const std::string& path) {
-  auto v = ns::readPlistFile(path);
-  if (!v) return std::nullopt;
+std::optional<T> valueAs(ns::Value& v) {
   if constexpr (std::is_same_v<T, ns::Dictionary>) {
-    if (auto* d = v->ifDictionary()) return *d;
+    if (v.isDictionary()) return std::move(v.mutableDictionary());
   } else {
-    if (auto* a = v->ifArray()) return *a;
+    if (v.isArray()) return std::move(v.mutableArray());
   }
   return std::nullopt;
 }
 
+// A file of the app's own (documents): one that does not read is logged and kept aside, so
+// the next save cannot replace what it held. A shipped file (the bundle) is logged only. A
+// list of the other kind is only not found (callers ask for both kinds of some names).
 template <class T>
-std::optional<T> loadOne(std::string_view name) {
+std::optional<T> readPlistAs(const std::string& path, bool own, bool kindIsDamage = false) {
+  const auto root = std::is_same_v<T, ns::Dictionary> ? ns::Value::Type::Dictionary : ns::Value::Type::Array;
+  ns::PlistFileRead r = ns::readKeptPlistFile(path, kindIsDamage ? std::optional(root) : std::nullopt, own);
+  if (r.state != ns::PlistFileState::Read) return std::nullopt;
+  return valueAs<T>(*r.value);
+}
+
+template <class T>
+std::optional<T> loadOne(std::string_view name, bool kindIsDamage = false) {
   if (name.empty()) return std::nullopt;
   if (auto p = kvxDocumentsPlistPath(name, false))
-    if (auto v = readPlistAs<T>(*p)) return v;
+    if (auto v = readPlistAs<T>(*p, true, kindIsDamage)) return v;
   if (auto p = kvxPlistResourcePath(name))
-    if (auto v = readPlistAs<T>(*p)) return v;
-  return readPlistAs<T>(std::string(name));
+    if (auto v = readPlistAs<T>(*p, false)) return v;
+  const std::string path(name);
+  if (!ns::FileManager::fileExists(path)) return std::nullopt;
+  return readPlistAs<T>(path, false);
 }
 
 }  // namespace
@@ -224,7 +235,7 @@ bool kvxWriteToDocuments(const ns::Value& plist, std::string_view fileName) {
 std::optional<ns::Dictionary> kvxReadDictionaryFromDocuments(std::string_view fileName) {
   auto path = kvxDocumentsPath(fileName, false);
   if (!path) return std::nullopt;
-  return readPlistAs<ns::Dictionary>(*path);
+  return readPlistAs<ns::Dictionary>(*path, true);
 }
 
 bool kvxSaveDictionaryPlist(const ns::Dictionary& dict, std::string_view name) {
@@ -237,6 +248,18 @@ bool kvxSaveArrayPlist(const ns::Array& array, std::string_view name) {
   return path && ns::writePlistFile(*path, ns::Value(array), ns::PlistFormat::Xml, true);
 }
 
+bool kvxSaveTextPlist(std::string_view text, std::string_view name) {
+  auto path = kvxDocumentsPlistPath(name, true);
+  return path && ns::writePlistFile(*path, ns::Value(text), ns::PlistFormat::Xml, true);
+}
+
+std::optional<std::string> kvxReadTextPlist(const std::string& path) {
+  auto bytes = ns::readFileText(path);
+  if (!bytes) return std::nullopt;
+  if (auto v = ns::plistFromBytes(*bytes); v && (v->isText() || v->isNumber())) return v->stringValue();
+  return *bytes;
+}
+
 std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::string suffix = kvxVersionSuffix();
@@ -246,7 +269,9 @@ std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name) {
   return loadOne<ns::Dictionary>(name);
 }
 
-std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name) { return loadOne<ns::Array>(name); }
+std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name, bool listOnly) {
+  return loadOne<ns::Array>(name, listOnly);
+}
 
 std::string kvxTableString(std::string_view tableName, std::string_view key, std::string_view def) {
   auto t = table(tableName);

@@ -46,11 +46,19 @@ std::optional<ns::Dictionary> kvxReadDictionaryFromDocuments(std::string_view fi
 bool kvxSaveDictionaryPlist(const ns::Dictionary& dict, std::string_view name);
 bool kvxSaveArrayPlist(const ns::Array& array, std::string_view name);
 
+// A flag kept as the documents file "<name>.plist" whose top value is one text. Saving
+// writes that property list; reading takes it, or the plain text of a file of an older
+// version (the flag written as bare text). nullopt when there is no such file.
+bool kvxSaveTextPlist(std::string_view text, std::string_view name);
+std::optional<std::string> kvxReadTextPlist(const std::string& path);
+
 // "<name>_<suffix>" then "<name>", each from the documents folder, the bundle's "plist"
 // folder, then as a path. nullopt for an empty name or when nothing reads.
 std::optional<ns::Dictionary> kvxLoadDictionaryPlist(std::string_view name);
-// The name alone (no version suffix), in the same three places.
-std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name);
+// The name alone (no version suffix), in the same three places. With listOnly (a list the
+// user keeps, as the watch list), a documents file whose top value is no list is damage
+// too: logged and kept beside like one that does not read.
+std::optional<ns::Array> kvxLoadArrayPlist(std::string_view name, bool listOnly = false);
 
 // The value of the key in the table; the default for a missing table or key, and for an
 // entry whose value is its own key.

@@ -6,6 +6,7 @@
 
 #include "foundation/AppHome.h"
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "kvxTestBundle.h"
 
@@ -199,6 +200,57 @@ TEST(kvxTableString, ShippedTablesAreReadable) {
   ::unsetenv("KVX_BUNDLE_DIR");
   ns::Bundle::resetForTests();
   kvxResetResourceCachesForTests();
+}
+
+// A damaged list of the user's (the watch list cut short, bytes that are no list) is logged
+// and kept beside, then the shipped default is read; a damaged shipped file is logged and
+// left in place.
+TEST(kvxPlist, DamagedUserFileIsLoggedAndKeptBesideBeforeTheDefault) {
+  TestBundle b;
+  b.write("kvx.bundle/plist/kvxUserStock.plist",
+          "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>default</string></array></plist>");
+  ASSERT_TRUE(kvxSaveArrayPlist(ns::Array{ns::Dictionary{{"Code", "600000"}}, ns::Dictionary{{"Code", "000001"}}},
+                                "kvxUserStock"));
+  const std::string path = ns::documentsDirectory() + "/kvxUserStock.plist";
+  const std::string whole = ns::readFileText(path).value();
+  std::vector<std::string> logged;
+  ns::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  for (const std::string& damaged : {whole.substr(0, whole.size() / 2), std::string("\x00\x01garbage", 9)}) {
+    ASSERT_TRUE(ns::writeFile(path, damaged));
+    logged.clear();
+    auto list = kvxLoadArrayPlist("kvxUserStock");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, ns::Array{"default"});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(path), std::string::npos) << logged[0];
+    std::vector<std::string> aside;
+    for (const auto& e : std::filesystem::directory_iterator(ns::documentsDirectory()))
+      if (e.path().filename().string().rfind("kvxUserStock.plist.corrupt-", 0) == 0) aside.push_back(e.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ns::readFileText(aside[0]), damaged);
+    std::filesystem::remove(aside[0]);
+  }
+  auto shipped = b.write("kvx.bundle/plist/cut.plist", std::string(kPlist("k", "v")).substr(0, 60));
+  logged.clear();
+  EXPECT_FALSE(kvxLoadDictionaryPlist("cut"));
+  ns::setLogSink({});
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(shipped.string()), std::string::npos) << logged[0];
+  EXPECT_TRUE(std::filesystem::exists(shipped));
+}
+
+// The login flag is a property list holding its text; the bare text of older versions reads.
+TEST(kvxPlist, TextFlagIsAPlistAndTheOldTextStillReads) {
+  TestBundle b;
+  ASSERT_TRUE(kvxSaveTextPlist("0", "kvxLoginFlag"));
+  const std::string path = ns::documentsDirectory() + "/kvxLoginFlag.plist";
+  auto v = ns::readPlistFile(path);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->text(), "0");
+  EXPECT_EQ(kvxReadTextPlist(path), "0");
+  ASSERT_TRUE(ns::writeFile(path, std::string("1")));
+  EXPECT_EQ(kvxReadTextPlist(path), "1");
+  EXPECT_FALSE(kvxReadTextPlist(ns::documentsDirectory() + "/none.plist"));
 }
 
 }  // namespace
