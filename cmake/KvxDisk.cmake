@@ -21,7 +21,7 @@ function(kvx_check_disk)
     set(need 6)
     set(what "the sanitized build of everything")
   else()
-    set(need 5)
+    set(need 4)
     set(what "a build of everything")
   endif()
   execute_process(COMMAND df -B1 --output=avail ${CMAKE_BINARY_DIR}
