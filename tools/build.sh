@@ -8,6 +8,9 @@
 #                        marked THREADS
 #   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1 (a faster app)
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
+# In every configuration the libraries are shared libraries and kvxapp and kvxsim are linked
+# whole (docs/ci.md, "Disk"); the configure step stops with what to do when the disk has too
+# little free space for the build (cmake/KvxDisk.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh >&2

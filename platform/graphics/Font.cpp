@@ -156,21 +156,3 @@ PangoFontDescription* describe(const Font& f) {
 
 }  // namespace detail
 }  // namespace cg
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps its configuration for the life of the process, and the web engine's
-// libraries (its script engine, GLib's type system, the session bus) keep theirs: the leak
-// checker should not count them. Their stacks end in the library (no frame pointers there),
-// so the library is all a suppression can name.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libjavascriptcoregtk-4.1.so\n"
-         "leak:libwebkit2gtk-4.1.so\n"
-         "leak:libdbus-1.so\n"
-         "leak:libglib-2.0.so\n"
-         "leak:libgobject-2.0.so\n"
-         "leak:libgio-2.0.so\n"
-         "leak:libgtk-3.so\n"
-         "leak:libgdk-3.so\n";
-}
-#endif
