@@ -21,6 +21,8 @@ class JQIMProsodyTest : public ::testing::Test {
     server = xmpp::ProsodyTestServer::shared();
     if (!server->running()) server->start();  // an earlier test may have stopped it
     if (!server->running()) GTEST_SKIP() << server->lastError();
+    // No friends or requests left by another case (the server lives for the whole program).
+    server->clearUserData();
     auto ca = server->caCertificate();
     bundle.put("test-ca.pem", std::string(ca.begin(), ca.end()));
     bundle.put("JQIMSDKConfiguration.xml",

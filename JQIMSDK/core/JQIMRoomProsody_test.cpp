@@ -241,56 +241,59 @@ TEST_F(JQIMRoomProsodyTest, RoomMessagesOnceEchoesDroppedAndChatRoomHistoryTen) 
 }
 
 TEST_F(JQIMRoomProsodyTest, KickAndBanDeleteTheGroupOnlyForTheOccupantTheyConcern) {
+  // A room of its own each run: the server keeps its bans for as long as it lives.
+  static int run = 0;
+  const std::string clubId = "club-" + std::to_string(++run);
   auto bob = peer("bob");
   auto carol = peer("carol");
-  peerJoins(bob, "club");
+  peerJoins(bob, clubId);
   ASSERT_EQ(loginAlice()->errorNo, 0);
   auto rooms = im->roomImpl();
   auto club = std::make_shared<JQIMRoom>();
-  club->setRoomId("club");
+  club->setRoomId(clubId);
   club->setRoomName("Club");
   JQIMResultVoRef joined;
   rooms->joinGroup(club, "alice", [&](const JQIMResultVoRef& r) { joined = r; });
   ASSERT_TRUE(waitResult(joined));
   EXPECT_EQ(joined->errorNo, 0);
   EXPECT_EQ(joined->errorInfo, "成功加入群");
-  ASSERT_TRUE(store()->queryARoom("club"));
-  peerJoins(carol, "club");
+  ASSERT_TRUE(store()->queryARoom(clubId));
+  peerJoins(carol, clubId);
 
   // carol is kicked, then banned: alice's group stays.
-  peerModerates(bob, "club", "role", "none", "carol");
+  peerModerates(bob, clubId, "role", "none", "carol");
   ASSERT_TRUE(waitFor([&] { return carol->count("left") == 1; }));
-  peerJoins(carol, "club");
-  peerModerates(bob, "club", "affiliation", "outcast", "carol@" + server->domain());
+  peerJoins(carol, clubId);
+  peerModerates(bob, clubId, "affiliation", "outcast", "carol@" + server->domain());
   ASSERT_TRUE(waitFor([&] { return carol->count("left") == 2; }));
-  peerSays(bob, "club", "sync-1", "sync");
+  peerSays(bob, clubId, "sync-1", "sync");
   ASSERT_TRUE(waitFor([&] { return receivedWithId("sync-1") == 1; }));
-  EXPECT_TRUE(store()->queryARoom("club"));
+  EXPECT_TRUE(store()->queryARoom(clubId));
   EXPECT_TRUE(listener->bans.empty());
   EXPECT_TRUE(listener->destroys.empty());
 
   // alice herself is kicked: her group goes, with the notice of type 13.
-  peerModerates(bob, "club", "role", "none", "alice");
+  peerModerates(bob, clubId, "role", "none", "alice");
   ASSERT_TRUE(waitFor([&] { return listener->bans.size() == 1; }));
-  EXPECT_EQ(listener->bans[0]->roomId(), "club");
+  EXPECT_EQ(listener->bans[0]->roomId(), clubId);
   ASSERT_TRUE(waitFor([&] { return !listener->notifications.empty(); }));
   EXPECT_EQ(listener->notifications.back()->type(), 13);
   EXPECT_EQ(listener->notifications.back()->title(), "您已经被管理员移出Club群");
-  EXPECT_FALSE(store()->queryARoom("club"));
-  ASSERT_TRUE(waitFor([&] { return !rooms->roomObject("club"); }));
+  EXPECT_FALSE(store()->queryARoom(clubId));
+  ASSERT_TRUE(waitFor([&] { return !rooms->roomObject(clubId); }));
 
   // Joined again and banned: type 15.
   JQIMResultVoRef rejoined;
   rooms->joinGroup(club, "alice", [&](const JQIMResultVoRef& r) { rejoined = r; });
   ASSERT_TRUE(waitResult(rejoined));
-  peerModerates(bob, "club", "affiliation", "outcast", "alice@" + server->domain());
+  peerModerates(bob, clubId, "affiliation", "outcast", "alice@" + server->domain());
   ASSERT_TRUE(waitFor([&] { return listener->destroys.size() == 1 && listener->notifications.size() == 2; }));
   EXPECT_EQ(listener->notifications.back()->type(), 15);
   EXPECT_EQ(listener->notifications.back()->title(), "群Club已经被管理员解散");
-  EXPECT_FALSE(store()->queryARoom("club"));
+  EXPECT_FALSE(store()->queryARoom(clubId));
   // A banned user's join is refused: the error presence fails it.
   JQIMResultVoRef refused;
-  ASSERT_TRUE(waitFor([&] { return !rooms->roomObject("club"); }));
+  ASSERT_TRUE(waitFor([&] { return !rooms->roomObject(clubId); }));
   rooms->joinGroup(club, "alice", [&](const JQIMResultVoRef& r) { refused = r; });
   ASSERT_TRUE(waitResult(refused));
   EXPECT_EQ(refused->errorNo, -1);
