@@ -624,6 +624,28 @@ void UQChatControllerAC::finish(std::optional<std::string> verdict) {
   if (isCallExit) stopLineingUp();
   if (dismissing_) return;
   dismissing_ = true;
+  // A queue may end the witness before the screen has finished sliding in; the platform
+  // ignores a dismissal then, and the user would be left on a dead call screen.
+  if (isBeingPresented()) {
+    endWhenShown_ = std::move(verdict);
+    return;
+  }
+  dismissWith(std::move(verdict));
+}
+
+void UQChatControllerAC::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (!endWhenShown_) return;
+  auto verdict = std::move(*endWhenShown_);
+  endWhenShown_.reset();
+  // After the presentation has wholly ended (it is still marked as under way here).
+  std::weak_ptr<UQChatControllerAC> weak = self();
+  gcd::async(gcd::mainQueue(), [weak, verdict = std::move(verdict)]() mutable {
+    if (auto me = weak.lock()) me->dismissWith(std::move(verdict));
+  });
+}
+
+void UQChatControllerAC::dismissWith(std::optional<std::string> verdict) {
   auto me = self();
   dismissViewControllerAnimated(true, [me, verdict] {
     ns::logLine("控制器关闭。");

@@ -64,6 +64,7 @@ class UQChatControllerAC : public ui::ViewController,
                             const std::string& nickName, const std::string& orgId, int64_t userType);
 
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
   bool shouldAutorotate() const override { return false; }
 
   // The wait screen's cancel.
@@ -172,12 +173,15 @@ class UQChatControllerAC : public ui::ViewController,
   void showAlert(const std::string& title, const std::string& message, int64_t tag,
                  std::vector<std::string> others = {});
   void finish(std::optional<std::string> verdict);
+  void dismissWith(std::optional<std::string> verdict);
   void stopTimers();
   void endVideo();
   void nextLineUp(double seconds);
   std::shared_ptr<UQChatControllerAC> self();
   bool observing_ = false;
   bool dismissing_ = false;
+  // An end that came while the screen was still sliding in: it closes once it is shown.
+  std::optional<std::optional<std::string>> endWhenShown_;
 };
 
 // Registers "UQChatControllerAC" by name with "initChatWithDelegate:hostUrl:userId:nickName:

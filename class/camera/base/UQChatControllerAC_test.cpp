@@ -341,6 +341,18 @@ TEST_F(CallTest, HangingUpEndsWithoutReport) {
   EXPECT_EQ(kitCalls().back(), "Logout");
 }
 
+TEST_F(CallTest, AnEndWhileTheScreenStillSlidesInClosesItOnceShown) {
+  queue.setLineUpScript({R::error(-999, "见证已撤销", true)});
+  call = std::make_shared<UQChatControllerAC>();
+  call->initChatWithDelegate(opener, host(), "10004", "样例 客户", "0101", 1);
+  screen->nav->presentViewController(call, true);
+  // The test clock stands: the slide has not ended when the queue's answer is in.
+  ASSERT_TRUE(until([&] { return call->result == "-999"; }));
+  EXPECT_TRUE(call->isBeingPresented());
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(opener->reports.empty());
+}
+
 TEST_F(CallTest, CancellingInTheQueueAndTheQueueEndingTheWitness) {
   queue.setLineUpScript({R::position(2)});
   open();

@@ -97,8 +97,11 @@ TEST_F(SimTest, ReconnectionResendsTheLastListAlsoWhenEmpty) {
   for (const char* want : {"4353|600001;", ""}) {
     size_t before = sim.requestCount(20253);
     size_t connections = sim.connectionCount();
-    sim.closeConnections();  // the channel connects again by itself
-    ASSERT_TRUE(until([&] { return sim.connectionCount() > connections; }));
+    sim.closeConnections();  // the channel connects again by itself, at most once a second
+    ASSERT_TRUE(until([&] {
+      screen.driver.advance(0.25);  // of the test clock, on which the next attempt waits
+      return sim.connectionCount() > connections;
+    }));
     ASSERT_TRUE(until([&] { return sim.requestCount(20253) > before; }));
     EXPECT_EQ(sim.requests(20253).back().fields.get("Grid").text(), want);
     push->setAutoPushDataWithString("", r);
