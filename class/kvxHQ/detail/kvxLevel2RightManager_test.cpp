@@ -115,6 +115,8 @@ TEST_F(Level2RightsTest, EveryReconnectionLogsTheUniqueIdInAgain) {
   auto m = kvxLevel2RightManager::getShareInstance();
   for (int i = 0; i < 10 && sim.requestCount(20250) <= before; ++i) {
     m->kvxRequestOnLine();
+    // The channel connects at most once a second of the test clock.
+    screen.driver.advance(1);
     until([&] { return sim.requestCount(20250) > before; }, 1s);
   }
   EXPECT_GT(sim.requestCount(20250), before);
