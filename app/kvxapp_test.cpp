@@ -72,6 +72,40 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 10));
 }
 
+// 消息中心's back arrow leads back to the tab the messages were opened from (the home's
+// envelope, 行情's logo), and the tab bar is there again: a tap on another tab opens it.
+TEST(kvxapp, TheMessagesBackArrowReturnsToTheTabTheyWereOpenedFrom) {
+  struct Entry {
+    const char* name;
+    std::vector<std::string> taps;
+    const char* left;       // on the tab the messages were opened from
+    const char* otherTab;   // the other tab's point
+    const char* otherShows;
+  };
+  const Entry entries[] = {
+      {"home", {"--tap", "22,42"}, "龙虎榜", "93,645", "涨幅榜"},
+      {"quotes", {"--tap", "93,645", "--wait", "2", "--tap", "22,42"}, "涨幅榜", "31,645", "龙虎榜"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    kvxAppRun app(std::string("kvxapp-home-back-") + e.name);
+    const std::string in = (app.home() / "in.txt").string(), out = (app.home() / "out.txt").string(),
+                      other = (app.home() / "other.txt").string();
+    std::vector<std::string> args{"--tap", "187,400", "--wait", "2"};
+    args.insert(args.end(), e.taps.begin(), e.taps.end());
+    args.insert(args.end(), {"--wait", "4", "--dump-text", in, "--tap", "22,42", "--wait", "2", "--screenshot",
+                             app.png(std::string("kvxapp-messaging-back-") + e.name), "--dump-text", out, "--tap",
+                             e.otherTab, "--wait", "2", "--dump-text", other});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(120), 0) << app.output();
+    const std::string shownIn = kvxAppRun::read(in), shownOut = kvxAppRun::read(out);
+    EXPECT_TRUE(appHas(shownIn, "消息中心")) << shownIn;
+    EXPECT_FALSE(appHas(shownOut, "消息中心")) << shownOut;
+    EXPECT_TRUE(appHas(shownOut, e.left)) << shownOut;
+    EXPECT_TRUE(appHas(kvxAppRun::read(other), e.otherShows)) << kvxAppRun::read(other);
+  }
+}
+
 TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
