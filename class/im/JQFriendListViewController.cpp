@@ -43,9 +43,19 @@ void JQFriendListViewController::viewDidLoad() {
 void JQFriendListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
-  JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
-    if (auto self = weak.lock()) self->friendView_->reloadData(users);
-  });
+  auto showStored = [weak] {
+    JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
+      if (auto self = weak.lock()) self->friendView_->reloadData(users);
+    });
+  };
+  showStored();
+  // Where the friends live on the HTTP service (not in the roster), nothing else fetches them
+  // when the app has no contacts tab: the server's list is stored, then shown.
+  auto im = JQIMManager::shareInstance();
+  if (im->friendGroups() && im->isAuthenticate())
+    im->queryUserPacketDetailInfo([showStored](const JQIMResultVoRef& r) {
+      if (r && r->errorNo == 0) showStored();
+    });
 }
 
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {
