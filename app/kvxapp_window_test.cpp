@@ -109,7 +109,8 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   add(c.at("chat-sent"));
   add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait", "2"});
   add(c.at("contacts"));
-  add({"--tap", "22,42", "--wait", "1", "--tap", "22,42", "--wait", "2"});
+  // The contacts' bare back arrow, then 消息中心's.
+  add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait", "2"});
   add(c.at("back-on-quotes"));
   return r;
 }
@@ -237,15 +238,21 @@ void expectSameScreen(const Checkpoints& window, const Checkpoints& headless, co
   }
 }
 
+// The window mode at a scale.
+kvxAppRunMode windowAt(int scale) {
+  kvxAppRunMode mode;
+  mode.window = true;
+  mode.env = {"KVX_SCALE=" + std::to_string(scale)};
+  return mode;
+}
+
 // One run of a route in the window and one headless at the window's scale, with the display
 // (web views run the engine both ways).
 struct BothWays {
   kvxAppRun windowRun{"window-home"}, headlessRun{"headless-home"};
   Checkpoints window{windowRun, "window"}, headless{headlessRun, "headless"};
   void run(const std::function<std::vector<std::string>(const Checkpoints&)>& route) {
-    kvxAppRunMode w;
-    w.window = true;
-    w.env = {"KVX_SCALE=1"};
+    const kvxAppRunMode w = windowAt(1);
     kvxAppRunMode h;
     h.display = true;
     h.env = {"KVX_SCALE=1"};
@@ -350,9 +357,7 @@ TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   kvxAppRun app{"window-home-2"};
   Checkpoints c{app, "window-2"};
-  kvxAppRunMode mode;
-  mode.window = true;
-  mode.env = {"KVX_SCALE=2"};
+  const kvxAppRunMode mode = windowAt(2);
   std::vector<std::string> route{"--tap", "187,400", "--wait", "1", "--tap", "279,645", "--wait", "6"};
   const auto out = c.at("hybrid-mine");
   route.insert(route.end(), out.begin(), out.end());
@@ -373,10 +378,7 @@ TEST(kvxappWindow, IntoMessagingATypedQuestionSentWithReturnTheContactsAndBackTo
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   kvxAppRun app{"window-home-messaging"};
   Checkpoints w{app, "window"};
-  kvxAppRunMode mode;
-  mode.window = true;
-  mode.env = {"KVX_SCALE=1"};
-  ASSERT_TRUE(app.start(messagingRoute(w), mode));
+  ASSERT_TRUE(app.start(messagingRoute(w), windowAt(1)));
   ASSERT_EQ(app.wait(300), 0) << app.output();
   EXPECT_TRUE(has(w.read("messages"), "消息中心")) << w.read("messages");
   // The window's keys reached the chat's input; the return key sent it and the adviser answered.
