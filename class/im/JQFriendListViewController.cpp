@@ -49,10 +49,9 @@ void JQFriendListViewController::viewWillAppear(bool animated) {
     });
   };
   showStored();
-  // Where the friends live on the HTTP service (not in the roster), nothing else fetches them
-  // when the app has no contacts tab: the server's list is stored, then shown.
+  // The server's list is stored (friends it no longer lists go), then shown.
   auto im = JQIMManager::shareInstance();
-  if (im->friendGroups() && im->isAuthenticate())
+  if (fetchesFriends_ && im->friendGroups() && im->isAuthenticate())
     im->queryUserPacketDetailInfo([showStored](const JQIMResultVoRef& r) {
       if (r && r->errorNo == 0) showStored();
     });

@@ -239,7 +239,11 @@ void JQIMConverseViewController::goFriendSet() {
 }
 
 void JQIMConverseViewController::goContacts() {
-  if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQFriendListViewController")) pushScreen(vc);
+  auto vc = kvxCreateObjectAs<ui::ViewController>("JQFriendListViewController");
+  if (!vc) return;
+  // No contacts tab fetches the friends here: the list asks the server itself.
+  kvxperformSelector(vc.get(), ns::Value("setFetchesFriendsFromServer:"), ns::Value(true));
+  pushScreen(vc);
 }
 
 bool JQIMConverseViewController::isOpenableURL(const std::string& url) {
