@@ -74,6 +74,118 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   EXPECT_TRUE(kvxPollUntil([&] { return kvxMarkedProcesses(app.mark()).empty(); }, 10));
 }
 
+// 消息中心's back arrow leads back to the tab the messages were opened from (the home's
+// envelope, 行情's logo), and the tab bar is there again: a tap on another tab opens it.
+TEST(kvxapp, TheMessagesBackArrowReturnsToTheTabTheyWereOpenedFrom) {
+  struct Entry {
+    const char* name;
+    std::vector<std::string> taps;
+    const char* left;       // on the tab the messages were opened from
+    const char* otherTab;   // the other tab's point
+    const char* otherShows;
+  };
+  const Entry entries[] = {
+      {"home", {"--tap", "22,42"}, "龙虎榜", "93,645", "涨幅榜"},
+      {"quotes", {"--tap", "93,645", "--wait", "2", "--tap", "22,42"}, "涨幅榜", "31,645", "龙虎榜"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    kvxAppRun app(std::string("kvxapp-home-back-") + e.name);
+    const std::string in = (app.home() / "in.txt").string(), out = (app.home() / "out.txt").string(),
+                      other = (app.home() / "other.txt").string();
+    std::vector<std::string> args{"--tap", "187,400", "--wait", "2"};
+    args.insert(args.end(), e.taps.begin(), e.taps.end());
+    args.insert(args.end(), {"--wait", "4", "--dump-text", in, "--tap", "22,42", "--wait", "2", "--screenshot",
+                             app.png(std::string("kvxapp-messaging-back-") + e.name), "--dump-text", out, "--tap",
+                             e.otherTab, "--wait", "2", "--dump-text", other});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(120), 0) << app.output();
+    const std::string shownIn = kvxAppRun::read(in), shownOut = kvxAppRun::read(out);
+    EXPECT_TRUE(appHas(shownIn, "消息中心")) << shownIn;
+    EXPECT_FALSE(appHas(shownOut, "消息中心")) << shownOut;
+    EXPECT_TRUE(appHas(shownOut, e.left)) << shownOut;
+    EXPECT_TRUE(appHas(kvxAppRun::read(other), e.otherShows)) << kvxAppRun::read(other);
+  }
+}
+
+// The contacts (消息中心's 通讯录) and every screen that hangs off them, by taps against the
+// demo servers: each route ends on its screen, whose texts come from the servers.
+struct ContactsRoute {
+  const char* name;
+  std::vector<std::string> taps;  // after 通讯录
+  std::vector<const char*> shown;
+  std::vector<const char*> gone = {};
+};
+
+void expectContactsRoutes(const std::vector<ContactsRoute>& routes) {
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
+    const std::string texts = (app.home() / "texts.txt").string();
+    std::vector<std::string> args{"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap",
+                                  "290,42", "--wait", "2"};
+    args.insert(args.end(), r.taps.begin(), r.taps.end());
+    args.insert(args.end(), {"--wait", "2", "--screenshot", app.png(std::string("kvxapp-messaging-") + r.name),
+                             "--dump-text", texts});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(120), 0) << app.output();
+    const std::string shown = kvxAppRun::read(texts);
+    for (const char* part : r.shown) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+    for (const char* part : r.gone) EXPECT_FALSE(appHas(shown, part)) << part << "\n" << shown;
+  }
+}
+
+// Points of the contacts' entry rows and of the group list's rows.
+constexpr const char* kRequestsRow = "187,135";
+constexpr const char* kRoomsRow = "187,190";
+constexpr const char* kServiceAccountsRow = "187,245";
+constexpr const char* kGroupsRow = "187,300";
+
+TEST(kvxapp, TheContactsLeadToRequestsRoomsAndServiceAccounts) {
+  expectContactsRoutes({
+      // The entry rows over the friends the server keeps.
+      {"contacts", {}, {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "张三", "投资顾问王明", "2位联系人"}},
+      // The pending requests the server sent.
+      {"requests", {"--tap", kRequestsRow}, {"申请与通知", "我是李四，想加您为好友", "一起交流投资心得吧", "同意", "拒绝"}},
+      // The first request accepted (同意 in its alert), then the other refused: none is left.
+      {"requests-answered",
+       {"--tap", kRequestsRow, "--wait", "3", "--tap", "332,91", "--wait", "1", "--tap", "120,370", "--wait", "2",
+        "--tap", "332,91", "--wait", "1", "--tap", "255,370"},
+       {"申请与通知"},
+       {"我是李四，想加您为好友", "一起交流投资心得吧"}},
+      {"rooms", {"--tap", kRoomsRow}, {"聊天室列表", "股市早茶室", "收评夜话"}},
+      {"room-chat", {"--tap", kRoomsRow, "--wait", "2", "--tap", "187,90"}, {"股市早茶室", "返回"}},
+      {"service-accounts", {"--tap", kServiceAccountsRow}, {"财富资讯", "财富服务号", "2个公众号"}},
+      {"service-search", {"--tap", kServiceAccountsRow, "--wait", "2", "--tap", "350,42"}, {"查找公众号"}},
+  });
+}
+
+TEST(kvxapp, TheContactsLeadToGroupsTheirSearchCreationAndTheOwnGroup) {
+  expectContactsRoutes({
+      {"groups", {"--tap", kGroupsRow}, {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"}},
+      {"group-search", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190"}, {"公开群", "新股申购交流群", "港股通投资交流群"}},
+      {"group-preview", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190", "--wait", "2", "--tap", "187,135"},
+       {"新股申购交流群", "每周新股申购提醒与讨论", "adviser01", "加入群组"}},
+      // 加入群组 joins at once and goes back to the search; the group's preview then says so.
+      {"group-joined",
+       {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190", "--wait", "2", "--tap", "187,135", "--wait", "3",
+        "--tap", "187,294", "--wait", "4", "--tap", "187,135", "--wait", "3"},
+       {"新股申购交流群", "已加入"},
+       {"加入群组"}},
+      {"group-create", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,135"}, {"创建群组", "创建"}},
+      // The group the demo user owns: its information with the invite and removal buttons.
+      {"own-group", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42"},
+       {"我的投资小组", "群创建者", "kvxdemo", "管理群", "全部群成员(2)"}},
+      {"group-invite", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42",
+                        "--wait", "2", "--tap", "177,107"},
+       {"邀请好友", "投资顾问王明"},
+       {"暂无可邀请的好友"}},
+      {"group-remove", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42",
+                        "--wait", "2", "--tap", "242,107"},
+       {"张三"}},
+  });
+}
+
 TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();

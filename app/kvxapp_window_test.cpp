@@ -121,6 +121,24 @@ std::string shownDay(const std::string& text) {
   return "";
 }
 
+// From the tab bar into messaging and back, in the window with its keyboard: 行情's logo, the
+// adviser's chat, a question typed and sent with the return key, the contacts, and back to
+// 行情 with its tab bar.
+std::vector<std::string> messagingRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
+                             "--wait", "5"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(c.at("messages"));
+  add({"--tap", "187,353", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
+  add(c.at("chat-sent"));
+  add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait", "2"});
+  add(c.at("contacts"));
+  // The contacts' bare back arrow, then 消息中心's.
+  add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait", "2"});
+  add(c.at("back-on-quotes"));
+  return r;
+}
+
 // The price field's text: the line after the code field's "600000(示范银行)".
 double shownPrice(const std::string& texts) {
   auto ls = lines(texts);
@@ -244,15 +262,21 @@ void expectSameScreen(const Checkpoints& window, const Checkpoints& headless, co
   }
 }
 
+// The window mode at a scale.
+kvxAppRunMode windowAt(int scale) {
+  kvxAppRunMode mode;
+  mode.window = true;
+  mode.env = {"KVX_SCALE=" + std::to_string(scale)};
+  return mode;
+}
+
 // One run of a route in the window and one headless at the window's scale, with the display
 // (web views run the engine both ways).
 struct BothWays {
   kvxAppRun windowRun{"window-home"}, headlessRun{"headless-home"};
   Checkpoints window{windowRun, "window"}, headless{headlessRun, "headless"};
   void run(const std::function<std::vector<std::string>(const Checkpoints&)>& route) {
-    kvxAppRunMode w;
-    w.window = true;
-    w.env = {"KVX_SCALE=1"};
+    const kvxAppRunMode w = windowAt(1);
     kvxAppRunMode h;
     h.display = true;
     h.env = {"KVX_SCALE=1"};
@@ -396,9 +420,7 @@ TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   kvxAppRun app{"window-home-2"};
   Checkpoints c{app, "window-2"};
-  kvxAppRunMode mode;
-  mode.window = true;
-  mode.env = {"KVX_SCALE=2"};
+  const kvxAppRunMode mode = windowAt(2);
   std::vector<std::string> route{"--tap", "187,400", "--wait", "1", "--tap", "279,645", "--wait", "6"};
   const auto out = c.at("hybrid-mine");
   route.insert(route.end(), out.begin(), out.end());
@@ -413,4 +435,22 @@ TEST(kvxappWindow, AtScaleTwoAPageIsAsSharpAsTheWindowsOwnTexts) {
   const double title = edgeSharpness(*img, cg::Rect(165, 30, 45, 25));
   EXPECT_GT(title, 0.2);
   EXPECT_GT(page, title / 2) << page << " against " << title;
+}
+
+TEST(kvxappWindow, IntoMessagingATypedQuestionSentWithReturnTheContactsAndBackToTheTabs) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRun app{"window-home-messaging"};
+  Checkpoints w{app, "window"};
+  ASSERT_TRUE(app.start(messagingRoute(w), windowAt(1)));
+  ASSERT_EQ(app.wait(300), 0) << app.output();
+  EXPECT_TRUE(has(w.read("messages"), "消息中心")) << w.read("messages");
+  // The window's keys reached the chat's input; the return key sent it and the adviser answered.
+  const std::string chat = w.read("chat-sent");
+  EXPECT_TRUE(has(chat, "投资顾问王明")) << chat;
+  EXPECT_TRUE(has(chat, "收到“今天适合加仓吗”。我是投资顾问王明")) << chat;
+  for (const char* t : {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组"})
+    EXPECT_TRUE(has(w.read("contacts"), t)) << t << "\n" << w.read("contacts");
+  const std::string back = w.read("back-on-quotes");
+  EXPECT_FALSE(has(back, "消息中心")) << back;
+  EXPECT_TRUE(has(back, "涨幅榜")) << back;
 }

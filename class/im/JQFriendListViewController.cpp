@@ -43,9 +43,18 @@ void JQFriendListViewController::viewDidLoad() {
 void JQFriendListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
-  JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
-    if (auto self = weak.lock()) self->friendView_->reloadData(users);
-  });
+  auto showStored = [weak] {
+    JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
+      if (auto self = weak.lock()) self->friendView_->reloadData(users);
+    });
+  };
+  showStored();
+  // The server's list is stored (friends it no longer lists go), then shown.
+  auto im = JQIMManager::shareInstance();
+  if (fetchesFriends_ && im->friendGroups() && im->isAuthenticate())
+    im->queryUserPacketDetailInfo([showStored](const JQIMResultVoRef& r) {
+      if (r && r->errorNo == 0) showStored();
+    });
 }
 
 bool JQFriendListViewController::respondsTo(JQIMListenerOp op) const {

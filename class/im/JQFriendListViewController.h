@@ -26,6 +26,10 @@ class JQFriendListViewController : public ui::ViewController,
   void viewWillAppear(bool animated) override;
 
   const std::shared_ptr<JQIMFriendView>& friendView() const { return friendView_; }
+  // Also asks the server for the friends each time it appears (then shows them stored), for an
+  // app whose friends live on the HTTP service and that has no contacts tab fetching them.
+  // Made by name, set with "setFetchesFriendsFromServer:".
+  void setFetchesFriendsFromServer(bool f) { fetchesFriends_ = f; }
   std::vector<JQIMUserRef>& dataSource() { return dataSource_; }
 
   // ---- the engine ----
@@ -50,4 +54,5 @@ class JQFriendListViewController : public ui::ViewController,
   std::shared_ptr<JQIMFriendView> friendView_;
   std::vector<JQIMUserRef> dataSource_;
   bool listening_ = false;
+  bool fetchesFriends_ = false;
 };

@@ -218,6 +218,12 @@ void JQIMRegisterScreens() {
   kvxRegisterClass("JQIMFeedBackController", "UIViewController", [] { return std::make_shared<JQIMFeedBackController>(); });
   kvxRegisterClass("JQFriendListViewController", "UIViewController",
                    [] { return std::make_shared<JQFriendListViewController>(); });
+  kvxRegisterSelector("JQFriendListViewController", "setFetchesFriendsFromServer:",
+                      [](ns::Object& self, const ns::Array& a) {
+                        if (auto* list = dynamic_cast<JQFriendListViewController*>(&self); list && !a.empty())
+                          list->setFetchesFriendsFromServer(a[0].boolValue());
+                        return ns::Value();
+                      });
   kvxRegisterClass("JQIMPacketListController", "UIViewController",
                    [] { return std::make_shared<JQIMPacketListController>(); });
   kvxRegisterClass("JQIMPacketManageController", "UIViewController",

@@ -1,5 +1,6 @@
 #include "kvxUIBaseVCOtherMsg.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "KVXAppObj.h"
@@ -338,6 +339,9 @@ const std::string& kvxUIBaseVCOtherMsg::registeredNumber() { return g_registered
 // --- the router's hook ---
 
 int64_t kvxUIBaseVCOtherMsg::OnMsg(int64_t n, const ns::Value& a, const ns::Value& l) {
+  // The router reaches the hook by its class: the shared instance, and with it the way out
+  // of messaging ("JQIMSDK_BACK_ACTION"), exists from the first message on.
+  (void)getShareInstance();
   if (IsNeedJYLogin(n) && !CheckSysAndTradeLogin(n, a, l)) return 1;
   switch (n) {
     case 3226:
@@ -513,7 +517,13 @@ void kvxUIBaseVCOtherMsg::ExitCurrentAccount(const std::optional<std::string>& a
 void kvxUIBaseVCOtherMsg::popJQIMVC() {
   auto root = kvxTell(KVXAppObj::getShareInstance()->appDelegate(), "contr");
   auto vc = root ? root->objectAs<ui::ViewController>() : nullptr;
-  if (auto* nav = vc ? vc->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+  auto* nav = vc ? vc->navigationController() : nullptr;
+  if (!nav) return;
+  // Back to the screen the messaging root was pushed over, whatever stands above the root.
+  const auto& stack = nav->viewControllers();
+  const auto at = std::find(stack.begin(), stack.end(), vc);
+  if (at == stack.end() || at == stack.begin()) return;
+  nav->popToViewController(*(at - 1), true);
 }
 
 void kvxUIBaseVCOtherMsg::onReturn() {

@@ -12,6 +12,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "ui/Layer.h"
+#include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -188,6 +189,37 @@ void WindowHost::touchEnded(Point p) {
   touch_.reset();
 }
 
+namespace {
+// The keyboard reaches whichever text input has the focus: a field, a plain text view or a
+// rich-text view (the chat's input), each as its own keyboard would.
+void typeInto(ui::Responder* r, const std::string& text) {
+  if (auto* f = dynamic_cast<ui::TextField*>(r))
+    f->insertText(text);
+  else if (auto* t = dynamic_cast<ui::TextView*>(r))
+    t->insertText(text);
+  else if (auto* rich = dynamic_cast<ui::RichTextView*>(r))
+    rich->insertText(text);
+}
+void deleteBackwardIn(ui::Responder* r) {
+  if (auto* f = dynamic_cast<ui::TextField*>(r))
+    f->deleteBackward();
+  else if (auto* t = dynamic_cast<ui::TextView*>(r))
+    t->deleteBackward();
+  else if (auto* rich = dynamic_cast<ui::RichTextView*>(r))
+    rich->deleteBackward();
+}
+// A field's return key ends it; a text view's makes a new line; a rich-text view's is its
+// return key (the chat's send).
+void pressReturnIn(ui::Responder* r) {
+  if (auto* f = dynamic_cast<ui::TextField*>(r))
+    f->pressReturn();
+  else if (auto* t = dynamic_cast<ui::TextView*>(r))
+    t->insertText("\n");
+  else if (auto* rich = dynamic_cast<ui::RichTextView*>(r))
+    rich->pressReturn();
+}
+}  // namespace
+
 void WindowHost::handle(const void* event) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(event);
   switch (e.type) {
@@ -205,25 +237,15 @@ void WindowHost::handle(const void* event) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) touchEnded(screenPoint(e.button.x, e.button.y));
       break;
-    case SDL_TEXTINPUT: {
-      ui::Responder* r = ui::Responder::currentFirstResponder();
-      if (auto* f = dynamic_cast<ui::TextField*>(r))
-        f->insertText(e.text.text);
-      else if (auto* t = dynamic_cast<ui::TextView*>(r))
-        t->insertText(e.text.text);
+    case SDL_TEXTINPUT:
+      typeInto(ui::Responder::currentFirstResponder(), e.text.text);
       break;
-    }
     case SDL_KEYDOWN: {
       ui::Responder* r = ui::Responder::currentFirstResponder();
-      auto* f = dynamic_cast<ui::TextField*>(r);
-      auto* t = dynamic_cast<ui::TextView*>(r);
-      if (e.key.keysym.sym == SDLK_BACKSPACE) {
-        if (f) f->deleteBackward();
-        if (t) t->deleteBackward();
-      } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-        if (f) f->pressReturn();
-        if (t) t->insertText("\n");
-      }
+      if (e.key.keysym.sym == SDLK_BACKSPACE)
+        deleteBackwardIn(r);
+      else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+        pressReturnIn(r);
       break;
     }
     default:
@@ -339,6 +361,12 @@ void WindowHost::pushLongPress(Point p, double seconds) {
 void WindowHost::pushText(const std::string& text) {
   if (!isOpen()) return;
   for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') {
+      // A keyboard sends no text for its return key, only the key.
+      pushKey(sdl_->windowId, SDLK_RETURN, SDL_SCANCODE_RETURN);
+      ++i;
+      continue;
+    }
     const size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;

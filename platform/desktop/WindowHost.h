@@ -66,7 +66,8 @@ class WindowHost {
 
   // Input as SDL events on the window's queue, points in the screen's coordinates. A tap
   // is a press and a release; a drag moves in steps over the seconds, pumping between
-  // them; a long press holds for the seconds. Text goes one character an event.
+  // them; a long press holds for the seconds. Text goes one character an event, a newline
+  // as the return key.
   void pushTap(cg::Point p);
   void pushDrag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10);
   void pushLongPress(cg::Point p, double seconds = 1.0);

@@ -14,6 +14,7 @@
 #include "kvx_testing.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
+#include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
 
@@ -156,4 +157,60 @@ TEST(WindowHost, ClosingTheWindowEndsThePump) {
   SDL_PushEvent(&e);
   EXPECT_FALSE(host.pump(0));
   EXPECT_TRUE(host.closeRequested());
+}
+
+namespace {
+// Each return asked for: a field's and a rich-text view's go to their delegates.
+struct ReturnCounter : ui::TextFieldDelegate, ui::RichTextViewDelegate {
+  int returns = 0;
+  bool textFieldShouldReturn(ui::TextField&) override { return ++returns, true; }
+  // As the chat's input does: the return key sends, it adds no line.
+  bool textViewShouldChangeText(ui::RichTextView&, ns::Range, const std::string& s) override {
+    if (s != "\n") return true;
+    ++returns;
+    return false;
+  }
+};
+}  // namespace
+
+// The keyboard reaches a field, a plain text view and a rich-text view (the chat's input)
+// alike: text, backspace and the return key, which each takes as its own keyboard does.
+TEST(WindowHost, TheKeyboardReachesEveryKindOfTextInput) {
+  HostScreen s;
+  auto counter = std::make_shared<ReturnCounter>();
+  s.field->setDelegate(counter);
+  auto plain = std::make_shared<ui::TextView>(cg::Rect(20, 520, 300, 60));
+  auto rich = std::make_shared<ui::RichTextView>(cg::Rect(20, 590, 300, 60));
+  rich->setDelegate(counter);
+  s.window->addSubview(plain);
+  s.window->addSubview(rich);
+  struct Case {
+    const char* name;
+    ui::View* view;
+    std::function<std::string()> text;
+    const char* after;
+    int returns;
+  };
+  const Case cases[] = {
+      {"field", s.field.get(), [&] { return s.field->text(); }, "今天x", 1},
+      {"text view", plain.get(), [&] { return plain->text(); }, "今天x\n", 0},
+      {"rich-text view", rich.get(), [&] { return rich->text(); }, "今天x", 1},
+  };
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter->returns = 0;
+    const cg::Rect f = c.view->frame();
+    host.pushTap({f.midX(), f.midY()});
+    host.pump(0);
+    ASSERT_TRUE(c.view->isFirstResponder());
+    host.pushText("今天加仓");
+    host.pushBackspace();
+    host.pushBackspace();
+    host.pushText("x\n");
+    host.pump(0);
+    EXPECT_EQ(c.text(), c.after);
+    EXPECT_EQ(counter->returns, c.returns);
+  }
 }

@@ -33,7 +33,9 @@ ns::Range codePointBefore(const std::string& s, size_t index16) {
 
 }  // namespace
 
-// Draws the text, the selection behind it and the caret while editing.
+// Draws the text, the selection behind it and the caret while editing. It covers only what
+// the view shows (it moves with the content offset), so a long text keeps a backing of the
+// view's size and a key redraws no more than that.
 class RichTextView::Content : public View {
  public:
   explicit Content(RichTextView* owner) : owner_(owner) {
@@ -44,19 +46,18 @@ class RichTextView::Content : public View {
     cg::Context* c = cg::currentContext();
     if (!c) return;
     const ns::Range sel = owner_->selection_;
+    cg::TextLayout& layout = owner_->layout();
+    // The owner's content coordinates, shifted to where this view stands in them.
+    const double dy = -frame().y();
+    const cg::Point o(owner_->textOrigin().x, owner_->textOrigin().y + dy);
     if (owner_->editing_ && sel.length > 0) {
-      auto layout = owner_->makeLayout();
-      const cg::Point o = owner_->textOrigin();
       c->setFillColor(cg::Color(0.0, 0.48, 1.0, 0.2));
-      for (Rect r : layout->rectsForRange(sel.location, sel.length)) c->fillRect(r.offsetBy(o.x, o.y));
+      for (Rect r : layout.rectsForRange(sel.location, sel.length)) c->fillRect(r.offsetBy(o.x, o.y));
     }
-    if (owner_->text_.length() > 0) {
-      auto layout = owner_->makeLayout();
-      layout->draw(*c, owner_->textOrigin(), owner_->textColor_);
-    }
+    if (owner_->text_.length() > 0) layout.draw(*c, o, owner_->textColor_);
     if (owner_->editing_ && owner_->editable && sel.length == 0) {
       c->setFillColor(cg::Color(0.0, 0.48, 1.0, 1));
-      c->fillRect(owner_->caretRectForPosition(sel.location));
+      c->fillRect(owner_->caretRectForPosition(sel.location).offsetBy(0, dy));
     }
   }
 
@@ -120,24 +121,43 @@ void RichTextView::setSelectedRange(ns::Range r) {
 
 void RichTextView::selectionChanged(ns::Range old) {
   if (old == selection_) return;
+  followCaret_ = true;
+  setNeedsLayout();
   content_->setNeedsDisplay();
   auto keep = weak_from_this().lock();
   if (auto d = delegate_.lock()) d->textViewDidChangeSelection(*this);
 }
 
 void RichTextView::textChanged() {
+  layout_.reset();
+  followCaret_ = true;
   content_->setNeedsDisplay();
   setNeedsLayout();
 }
 
+double RichTextView::layoutWidth() const {
+  const double w = bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
+  return std::max(1.0, w);
+}
+
 std::unique_ptr<cg::TextLayout> RichTextView::makeLayout() const {
-  cg::AttributedString a = text_;
   // An empty text still lays out one line of the view's font (the caret's line).
-  auto layout = std::make_unique<cg::TextLayout>(a, font_);
-  double w = bounds().width() - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
-  layout->setWidth(std::max(1.0, w));
+  auto layout = std::make_unique<cg::TextLayout>(text_, font_);
+  layout->setWidth(layoutWidth());
   layout->setLineBreakMode(cg::LineBreakMode::WordWrap);
   return layout;
+}
+
+cg::TextLayout& RichTextView::layout() const {
+  // One layout serves the height, the caret, hit tests and drawing until the text, its
+  // attributes or the width change: a key in a long text lays it out once, not once a query.
+  const double w = layoutWidth();
+  if (!layout_ || layoutWidthUsed_ != w) {
+    layout_ = makeLayout();
+    layout_->size();  // applies the width before pango is asked
+    layoutWidthUsed_ = w;
+  }
+  return *layout_;
 }
 
 cg::Point RichTextView::textOrigin() const {
@@ -146,11 +166,9 @@ cg::Point RichTextView::textOrigin() const {
 
 Rect RichTextView::caretRectForPosition(size_t index) const {
   index = std::min(index, text_.length());
-  auto layout = makeLayout();
-  layout->size();  // applies the width before pango is asked
   PangoRectangle strong{};
   const int byte = static_cast<int>(cg::utf16ToByteOffset(text_.string(), index));
-  pango_layout_get_cursor_pos(layout->pangoLayout(), byte, &strong, nullptr);
+  pango_layout_get_cursor_pos(layout().pangoLayout(), byte, &strong, nullptr);
   const cg::Point o = textOrigin();
   const double scale = PANGO_SCALE;
   double h = strong.height / scale;
@@ -159,10 +177,10 @@ Rect RichTextView::caretRectForPosition(size_t index) const {
 }
 
 size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
-  auto layout = makeLayout();
+  cg::TextLayout& layout = this->layout();
   const cg::Point o = textOrigin();
   cg::Point q(p.x - o.x, p.y - o.y);
-  auto lines = layout->lines();
+  auto lines = layout.lines();
   if (lines.empty()) return 0;
   size_t li = lines.size() - 1;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -178,10 +196,10 @@ size_t RichTextView::characterIndexAtPoint(cg::Point p) const {
     if (end > line.location && text_.substring(end - 1, 1) == "\n") --end;
     return std::min(end, text_.length());
   }
-  auto at = layout->characterIndexInLine(li, q.x - line.origin.x);
+  auto at = layout.characterIndexInLine(li, q.x - line.origin.x);
   if (!at) return text_.length();
   // The nearer edge of the character under the point.
-  auto rects = layout->rectsForRange(*at, 1);
+  auto rects = layout.rectsForRange(*at, 1);
   if (!rects.empty() && q.x > rects.front().midX()) return std::min(*at + 1, text_.length());
   return *at;
 }
@@ -245,6 +263,7 @@ void RichTextView::addCustomAttribute(const std::string& name, std::any value, n
   r = clampRange(r);
   if (r.length == 0) return;
   text_.addCustomAttribute(name, std::move(value), r.location, r.length);
+  layout_.reset();
 }
 
 void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
@@ -255,17 +274,35 @@ void RichTextView::addAttributes(const cg::TextAttributes& attrs, ns::Range r) {
 }
 
 double RichTextView::textHeight() const {
-  auto layout = makeLayout();
-  double h = text_.length() == 0 ? font_.lineHeight() : layout->size().height;
+  double h = text_.length() == 0 ? font_.lineHeight() : layout().size().height;
   return h + textContainerInset.top + textContainerInset.bottom;
 }
 
 void RichTextView::layoutSubviews() {
   const double needed = textHeight();
-  Rect f(0, 0, bounds().width(), std::max(bounds().height(), needed));
-  if (content_->frame() != f) content_->setFrame(f);
-  content_->setNeedsDisplay();
   setContentSize({bounds().width(), needed});
+  // While editing, the caret stays in sight (with the insets around its line), as the text
+  // grows or the caret moves.
+  if (followCaret_ && editing_) {
+    const Rect caret = caretRectForPosition(selection_.location);
+    scrollRectToVisible(Rect(0, caret.y() - textContainerInset.top, 1,
+                             caret.height() + textContainerInset.top + textContainerInset.bottom),
+                        false);
+  }
+  followCaret_ = false;
+  placeContent();
+}
+
+void RichTextView::placeContent() {
+  const Rect f(0, bounds().y(), bounds().width(), bounds().height());
+  if (content_->frame() == f) return;
+  content_->setFrame(f);
+  content_->setNeedsDisplay();
+}
+
+void RichTextView::contentOffsetChanged() {
+  ScrollView::contentOffsetChanged();
+  placeContent();
 }
 
 bool RichTextView::becomeFirstResponder() {

@@ -111,8 +111,10 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   // --- layout ---
   // Height the text needs at the current width, insets included.
   double textHeight() const;
-  // The text framed for drawing, laid out at the view's width.
+  // The text framed for drawing, laid out at the view's width: a new layout each call.
   std::unique_ptr<cg::TextLayout> makeLayout() const;
+  // The view's own layout of its text at its width, made again only after a change.
+  cg::TextLayout& layout() const;
   // Where the text's layout box starts in the content.
   cg::Point textOrigin() const;
 
@@ -131,6 +133,7 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   void performAction(EditAction a) override;
 
   void layoutSubviews() override;
+  void contentOffsetChanged() override;
   void touchesEnded(const TouchSet& t, const Event& e) override;
 
  private:
@@ -139,6 +142,7 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   void applyUserEdit(ns::Range r, const cg::AttributedString& with);
   void textChanged();
   void selectionChanged(ns::Range old);
+  void placeContent();
   ns::Range clampRange(ns::Range r) const;
 
   cg::AttributedString text_;
@@ -149,6 +153,10 @@ class RichTextView : public ScrollView, public EditMenuResponder {
   ViewPtr inputView_, accessory_;
   std::shared_ptr<View> content_;
   bool editing_ = false;
+  double layoutWidth() const;
+  mutable std::unique_ptr<cg::TextLayout> layout_;
+  mutable double layoutWidthUsed_ = 0;
+  bool followCaret_ = false;
 };
 using RichTextViewPtr = std::shared_ptr<RichTextView>;
 

@@ -194,3 +194,66 @@ TEST(RichTextView, DrawsTextPicturesAndTheCaret) {
     }
   EXPECT_EQ(blue, 0) << "no caret once editing ended";
 }
+
+namespace {
+// Pixels of text ink (dark) and of the caret (blue) inside the view's frame on screen.
+struct RichInk {
+  int dark = 0, blue = 0;
+};
+RichInk richInkIn(const cg::BitmapContext& bmp, const Rect& r) {
+  RichInk ink;
+  for (int y = static_cast<int>(r.y()); y < static_cast<int>(r.maxY()); ++y)
+    for (int x = static_cast<int>(r.x()); x < static_cast<int>(r.maxX()); ++x) {
+      const cg::Pixel px = bmp.pixelAt(x, y);
+      ink.dark += px.r < 80 && px.g < 80 && px.b < 80;
+      ink.blue += px.b > 200 && px.r < 60 && px.g < 160;
+    }
+  return ink;
+}
+}  // namespace
+
+// A text far longer than the view: typing keeps the caret in sight at the bottom, the lines
+// shown are drawn wherever the view stands in the text, and the height follows each edit.
+TEST(RichTextView, ALongTextFollowsTheCaretAndDrawsTheLinesShown) {
+  RichTextFixture f;
+  f.view->becomeFirstResponder();
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "今天大盘震荡走高 ";
+  f.view->insertText(longText);
+  f.view->insertText("尾");
+  f.s.driver.settle();
+  const double height = f.view->textHeight();
+  ASSERT_GT(height, 200);
+  EXPECT_DOUBLE_EQ(f.view->contentSize().height, height);
+  // Scrolled to the end: the caret's line is inside the view, with the caret drawn.
+  const Rect caret = f.view->caretRectForPosition(f.view->length());
+  const double top = f.view->contentOffset().y;
+  EXPECT_GT(top, 100);
+  EXPECT_GE(caret.y(), top);
+  EXPECT_LE(caret.maxY(), top + f.view->bounds().height());
+  auto bmp = f.s.driver.renderScreen(1);
+  RichInk end = richInkIn(*bmp, f.view->frame());
+  EXPECT_GT(end.dark, 20);
+  EXPECT_GT(end.blue, 5);
+  // A caret moved to the start brings the first line back, drawn, and no caret at the end.
+  f.view->setSelectedRange({0, 0});
+  f.s.driver.settle();
+  EXPECT_DOUBLE_EQ(f.view->contentOffset().y, 0);
+  bmp = f.s.driver.renderScreen(1);
+  RichInk start = richInkIn(*bmp, f.view->frame());
+  EXPECT_GT(start.dark, 20);
+  EXPECT_GT(start.blue, 5);
+  // Deleting the text shrinks the height with it (no layout of the old text kept).
+  f.view->setSelectedRange({0, f.view->length()});
+  f.view->deleteBackward();
+  f.s.driver.settle();
+  EXPECT_LT(f.view->textHeight(), 40);
+  EXPECT_DOUBLE_EQ(f.view->contentOffset().y, 0);
+  // A wider view lays the same text out again at its width.
+  f.view->insertText(longText);
+  f.s.driver.settle();
+  const double narrow = f.view->textHeight();
+  f.view->setFrame(Rect(0, 100, 375, 34));
+  f.s.driver.settle();
+  EXPECT_LT(f.view->textHeight(), narrow);
+}

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "Controls.h"
+
 #include "TestSupport_test.h"
 
 namespace {
@@ -120,6 +125,28 @@ TEST_F(NavFixture, BackButtonPops) {
   screen.driver.tap(back);
   screen.clock.advance(500ms);
   EXPECT_EQ(nav->topViewController(), a);
+}
+
+// The back button's words: the screen below's back item, a bare arrow when it is given an
+// empty title, else the screen below's title, "Back" when that is empty.
+TEST_F(NavFixture, TheBackButtonSaysWhatTheScreenBelowAsks) {
+  struct Case {
+    const char* below;
+    std::optional<std::string> backItem;
+    const char* shown;
+  } cases[] = {{"a", std::nullopt, "< a"}, {"", std::nullopt, "< Back"}, {"a", "", "<"}, {"a", "消息", "< 消息"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    auto a = make(c.below), b = make("b");
+    if (c.backItem) a->navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle(*c.backItem);
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    ui::setRootViewController(*screen.window, nav);
+    nav->pushViewController(b, false);
+    screen.driver.settle();
+    auto* back = dynamic_cast<ui::Button*>(nav->navigationBar()->viewWithTag(-1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->titleForState(ui::ControlStateNormal).value_or(""), c.shown);
+  }
 }
 
 // Items without a tint of their own, and the back button, take the bar's tint.

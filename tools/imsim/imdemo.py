@@ -29,6 +29,14 @@ SERVICE = ("kvxservice", "财富服务号")
 SERVICE_WELCOME = "您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。"
 GROUP = ("g1001", "价值投资交流群")
 GROUP_MEMBERS = [(USER, USER_NICK), ADVISER, FRIEND]
+# A group the demo user owns (invitations, member removal), with the friend in it.
+OWN_GROUP = ("g1002", "我的投资小组")
+OWN_GROUP_MEMBERS = [(USER, USER_NICK), FRIEND]
+# Public groups found by the group search, not joined yet (preview and join).
+PUBLIC_GROUPS = [("g2001", "新股申购交流群", ADVISER[0], "每周新股申购提醒与讨论"),
+                 ("g2002", "港股通投资交流群", FRIEND[0], "港股通标的与行情交流")]
+# The server's open chat rooms (anyone enters; no members).
+CHAT_ROOMS = [("r3001", "股市早茶室"), ("r3002", "收评夜话")]
 FRIEND_GROUP = ("fg1", "我的好友")
 FRIENDS = [ADVISER, FRIEND]
 REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", "王五", "一起交流投资心得吧")]
@@ -92,6 +100,22 @@ def kefu_answer(text):
 
 def adviser_answer(text):
     return "收到“%s”。我是投资顾问王明：近期市场震荡，建议控制仓位，关注业绩确定的板块。" % text
+
+
+def group_rows():
+    """The groups of the demo user as the group list answers them: (id, name, owner, members)."""
+    return [(GROUP[0], GROUP[1], ADVISER[0], GROUP_MEMBERS), (OWN_GROUP[0], OWN_GROUP[1], USER, OWN_GROUP_MEMBERS)]
+
+
+def group_by_id(gid):
+    """(name, owner, description, members) of a group the demo knows, or None."""
+    for g, name, owner, members in group_rows():
+        if g == gid:
+            return name, owner, "交流价值投资心得" if g == GROUP[0] else "好友间的投资交流", members
+    for g, name, owner, desc in PUBLIC_GROUPS:
+        if g == gid:
+            return name, owner, desc, [(owner, dict(FRIENDS + [ADVISER]).get(owner, owner))]
+    return None
 
 
 def history():

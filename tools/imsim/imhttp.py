@@ -310,18 +310,27 @@ def demo_reply(func, fields):
                                "description": "", "thumbpic": ""} for uid, name in imdemo.FRIENDS]
         return demo_ok([row])
     if func == "1003039":
-        gid, name = imdemo.GROUP
-        return demo_ok([{"id": gid, "name": name, "owner": imdemo.ADVISER[0], "gag": "0", "avatar": ""}])
-    if func == "1003036":
-        members = [{"username": uid, "nickname": name, "thumbpic": ""} for uid, name in imdemo.GROUP_MEMBERS]
-        return demo_ok([{"data": members}])
-    if func == "1003019":
-        gid, name = imdemo.GROUP
-        members = [{"username": uid, "nickname": nick, "thumbpic": ""} for uid, nick in imdemo.GROUP_MEMBERS]
-        return demo_ok([{"id": gid, "name": name, "owner": imdemo.ADVISER[0], "desc": "交流价值投资心得",
-                         "description": "交流价值投资心得", "count": str(len(members)),
+        return demo_ok([{"id": gid, "name": name, "owner": owner, "gag": "0", "avatar": ""}
+                        for gid, name, owner, _ in imdemo.group_rows()])
+    if func in ("1003036", "1003019"):
+        group = imdemo.group_by_id(fields.get("id") or imdemo.GROUP[0])
+        if group is None:
+            return {"json": {"error_no": "-1", "error_info": "群组不存在", "results": []}}
+        name, owner, desc, people = group
+        members = [{"username": uid, "nickname": nick, "thumbpic": ""} for uid, nick in people]
+        if func == "1003036":
+            return demo_ok([{"data": members}])
+        return demo_ok([{"id": fields.get("id") or imdemo.GROUP[0], "name": name, "owner": owner, "desc": desc,
+                         "description": desc, "count": str(len(members)),
                          "member": json.dumps(members, ensure_ascii=False), "maxusers": "200",
                          "affiliations_count": str(len(members))}])
+    if func == "1003016":
+        return demo_ok([{"id": rid, "name": name} for rid, name in imdemo.CHAT_ROOMS])
+    if func == "1003018":
+        key = fields.get("keyword", "")
+        found = [{"id": gid, "name": name, "owner": owner, "avatar": "", "desc": desc}
+                 for gid, name, owner, desc in imdemo.PUBLIC_GROUPS if key in name]
+        return demo_ok([{"data": found}])
     return None
 
 

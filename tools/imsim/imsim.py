@@ -279,8 +279,8 @@ class DemoSession:
         self.send("<message type='chat' id=%s from='%s@%s/demo' to=%s><body>%s</body>%s</message>"
                   % (quoteattr(mid), frm_user, self.domain, quoteattr(self.me), escape(text), delay))
 
-    def room_message(self, frm_user, nick, text, stamp_ms=None, mid=None):
-        room = imdemo.GROUP[0]
+    def room_message(self, frm_user, nick, text, stamp_ms=None, mid=None, room=None):
+        room = room or imdemo.GROUP[0]
         mid = mid or "demo-%d" % next(self.ids)
         delay = ""
         if stamp_ms is not None:
@@ -319,9 +319,10 @@ class DemoSession:
                 % (uid, self.domain, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1])) for uid, nick in imdemo.FRIENDS)
             self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
         elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
-            room, name = imdemo.GROUP
-            self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'><item jid='%s@%s' name=%s/>"
-                        "</query>" % (room, self.conference, quoteattr(name)), frm=self.conference)
+            items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
+                            for room, name, _, _ in imdemo.group_rows())
+            self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'>%s</query>" % items,
+                        frm=self.conference)
         elif "jabber:iq:expand:user:auth" in stanza:
             answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
             self.result(iq_id, "<query xmlns='jabber:iq:expand:user:auth'><body>%s</body></query>" % escape(answer),
@@ -341,6 +342,12 @@ class DemoSession:
             self.join_room(room_jid)
             return
         if to.startswith(room_jid):
+            return
+        if "@" + self.conference + "/" in to:
+            # Another room (the user's own group, a public group, a chat room, a new group):
+            # entered at once, the user its owner where the demo has it so.
+            if kind is None:
+                self.enter_room(to.split("/", 1)[0], to.split("/", 1)[1] or imdemo.USER)
             return
         if kind == "subscribed":
             # A friend request accepted: the requester is a friend from now on.
@@ -380,6 +387,24 @@ class DemoSession:
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(imdemo.GROUP[1])))
 
+    def enter_room(self, room_jid, nick):
+        room = room_jid.split("@", 1)[0]
+        group = imdemo.group_by_id(room)
+        owner = group is None or group[1] == imdemo.USER
+        for uid, member_nick in (group[3] if group else []):
+            if uid == imdemo.USER:
+                continue
+            self.send("<presence from='%s/%s' to=%s><x xmlns='%s'><item affiliation='member' role='participant' "
+                      "jid='%s@%s/demo'/></x></presence>" % (room_jid, uid, quoteattr(self.me), MUC_USER, uid,
+                                                              self.domain))
+        self.send("<presence from=%s to=%s><x xmlns='%s'><item affiliation='%s' role='%s' jid=%s/>"
+                  "<status code='110'/></x></presence>"
+                  % (quoteattr(room_jid + "/" + nick), quoteattr(self.me), MUC_USER, "owner" if owner else "member",
+                     "moderator" if owner else "participant", quoteattr(self.me)))
+        name = group[0] if group else dict(imdemo.CHAT_ROOMS).get(room, room)
+        self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
+                  % (room_jid, quoteattr(self.me), escape(name)))
+
     def chat(self, stanza):
         mid = attr(stanza, "id")
         to = attr(stanza, "to") or ""
@@ -402,8 +427,10 @@ class DemoSession:
             self.send("<message type='groupchat' id=%s from=%s to=%s><body>%s</body></message>"
                       % (quoteattr(mid), quoteattr(to.split("/", 1)[0] + "/" + self.room_nick), quoteattr(self.me),
                          escape(raw)))
+            room = partner
             self.later(1.0, lambda: self.room_message(imdemo.ADVISER[0], imdemo.ADVISER[1],
-                                                      "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text))))
+                                                      "@%s %s" % (imdemo.USER_NICK, imdemo.adviser_answer(text)),
+                                                      room=room))
             return
         # The server's delivery receipt: the sequence number and the server's time.
         self.send("<message from='%s' to=%s><received xmlns='urn:xmpp:receipts' id=%s refId='%d' stamp='%d'/>"

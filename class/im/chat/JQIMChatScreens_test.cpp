@@ -133,6 +133,19 @@ TEST_F(JQIMChatScreensTest, TheRootHidesTheHoldingBarAndShowsTheList) {
   EXPECT_FALSE(holder->isNavigationBarHidden());
 }
 
+// A screen below that shows no bar of its own (the home) gets none back.
+TEST_F(JQIMChatScreensTest, TheRootLeavesAHiddenHoldingBarHidden) {
+  auto root = kvxCreateObjectAs<ui::ViewController>("JQIMRootViewController");
+  ASSERT_TRUE(root);
+  holder->setNavigationBarHidden(true, false);
+  holder->pushViewController(root, false);
+  driver.settle();
+  holder->popViewControllerAnimated(false);
+  driver.settle();
+  EXPECT_TRUE(holder->isNavigationBarHidden());
+  holder->setNavigationBarHidden(false, false);
+}
+
 TEST_F(JQIMChatScreensTest, TheListDropsHiddenPartnersAndShowsPreviews) {
   auto list = pushList();
   JQIMCacheHelper::setValue(ns::Value(ns::Array{"hiddenpush"}), "SDK_PUSHITEMNOSHOWDATALISTJID");

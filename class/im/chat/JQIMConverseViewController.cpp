@@ -66,6 +66,10 @@ void JQIMConverseViewController::loadView() {
     set->tintColor = cg::Color::white();
     item->setRightBarButtonItem(set);
   }
+  // The way to the contacts and all that hangs off them, beside the settings.
+  auto contacts = JQIMBarItem("通讯录", [this](ui::BarButtonItem&) { goContacts(); });
+  contacts->tintColor = cg::Color::white();
+  item->rightBarButtonItems.push_back(contacts);
   auto backImage = cg::Image::named("navback");
   auto backItem = backImage ? ui::BarButtonItem::withImage(backImage, [this](ui::BarButtonItem&) { back(); })
                             : JQIMBarItem("返回", [this](ui::BarButtonItem&) { back(); });
@@ -232,6 +236,14 @@ void JQIMConverseViewController::pushScreen(const ui::ViewControllerPtr& vc) {
 
 void JQIMConverseViewController::goFriendSet() {
   if (auto vc = kvxCreateObjectAs<ui::ViewController>("JQFriendListSetViewController")) pushScreen(vc);
+}
+
+void JQIMConverseViewController::goContacts() {
+  auto vc = kvxCreateObjectAs<ui::ViewController>("JQFriendListViewController");
+  if (!vc) return;
+  // No contacts tab fetches the friends here: the list asks the server itself.
+  kvxperformSelector(vc.get(), ns::Value("setFetchesFriendsFromServer:"), ns::Value(true));
+  pushScreen(vc);
 }
 
 bool JQIMConverseViewController::isOpenableURL(const std::string& url) {

@@ -39,6 +39,9 @@ class JQIMConverseViewController : public JQIMBaseViewController,
   void toChat(JQIMUserRef user, const JQIMConverseRef& row) override;
   void toGroup(const JQIMRoomRef& room) override;
   void toLogin();
+  // The contacts ("通讯录"): requests and notices, chat rooms, service accounts, groups and
+  // the friends.
+  void goContacts();
 
   const std::shared_ptr<JQIMConverseView>& converseView() const { return converseView_; }
   // The serial queue the rows are prepared on ("JQIMConverseViewQueue"); none before the view.

@@ -42,7 +42,10 @@ void JQIMRootViewController::loadView() {
 
 void JQIMRootViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  if (auto* holder = navigationController()) holder->setNavigationBarHidden(true, animated);
+  if (auto* holder = navigationController()) {
+    holderBarWasHidden_ = holder->isNavigationBarHidden();
+    holder->setNavigationBarHidden(true, animated);
+  }
   view();  // the branches exist from here on
   // The view data goes to the list once.
   main_->setViewDataInfo(viewDataInfo());
@@ -52,7 +55,8 @@ void JQIMRootViewController::viewWillAppear(bool animated) {
 
 void JQIMRootViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  if (auto* holder = navigationController()) holder->setNavigationBarHidden(false, animated);
+  // The screen below gets its bar back as it had it (the home shows none).
+  if (auto* holder = navigationController()) holder->setNavigationBarHidden(holderBarWasHidden_, animated);
 }
 
 void JQIMRootViewController::setViewDataInfo(std::optional<ns::Dictionary> info) {

@@ -47,4 +47,5 @@ class JQIMRootViewController : public JQIMBaseViewController, public JQIMRouterE
   ui::ViewControllerPtr login_;
   std::shared_ptr<ui::NavigationController> mainNav_, loginNav_;
   ui::ViewControllerPtr currentCtl_;
+  bool holderBarWasHidden_ = false;
 };
