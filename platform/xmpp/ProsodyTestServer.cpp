@@ -136,9 +136,14 @@ void ProsodyTestServer::clearUserData() {
       host += hex;
     }
   }
+  // The files only: the server remembers which store folders it made and never makes one
+  // again, so a removed folder would lose every later write to that store.
   std::error_code ec;
   for (const auto& store : std::filesystem::directory_iterator(dir_ + "/data/" + host, ec)) {
-    if (store.path().filename() != "accounts") std::filesystem::remove_all(store.path(), ec);
+    if (store.path().filename() == "accounts" || !store.is_directory()) continue;
+    std::error_code inner;
+    for (const auto& file : std::filesystem::directory_iterator(store.path(), inner))
+      std::filesystem::remove_all(file.path(), inner);
   }
 }
 
