@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dispatch/TestReset.h"
+
 namespace ui {
 
 using cg::Rect;
@@ -91,6 +93,11 @@ void resetAlertsForTests() {
   shownAlerts().clear();
   shownSheets().clear();
 }
+
+namespace {
+// A test starts with no alert or sheet another one left open.
+[[maybe_unused]] const bool kAlertsReset = gcd::registerTestReset("ui alerts and sheets", [] { resetAlertsForTests(); });
+}  // namespace
 
 // --- alert view ---
 
