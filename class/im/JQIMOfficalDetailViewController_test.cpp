@@ -241,11 +241,7 @@ TEST_F(JQIMOfficalDetailEngineTest, AnotherSchemeLoadsNothingAndIsLogged) {
 // A rich card's page never leads the view to another port of this machine, however it
 // spells the address.
 TEST_F(JQIMOfficalDetailEngineTest, APageLeadsTheViewToNoOtherPortOfThisMachine) {
-  // As in the app, whose start names its local servers' pages as its own (none run here).
-  web::WebView::setAppPageRule([](const std::string&) { return false; });
-  struct RuleReset {
-    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
-  } ruleReset;
+  web::testing::NoAppPagesScope noAppPages;
   std::atomic<int> reached{0};
   net::testing::LoopbackServer listener([&](int) { ++reached; });
   auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item(page("卡片"), "卡片")); });

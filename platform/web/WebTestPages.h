@@ -108,6 +108,15 @@ class PageServer {
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};
 };
 
+// As in the app, whose start names its local servers' pages as its own: here none are, so
+// every page of this machine is an outside one while it lives.
+struct NoAppPagesScope {
+  NoAppPagesScope() { web::WebView::setAppPageRule([](const std::string&) { return false; }); }
+  ~NoAppPagesScope() { web::WebView::setAppPageRule(nullptr); }
+  NoAppPagesScope(const NoAppPagesScope&) = delete;
+  NoAppPagesScope& operator=(const NoAppPagesScope&) = delete;
+};
+
 // Spellings of a port of this machine that a URL parser and a browser read apart.
 inline std::vector<std::string> localSpellings(const std::string& port, const std::string& path = "/hop") {
   return {"http://localhost:" + port + path,

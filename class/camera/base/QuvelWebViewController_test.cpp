@@ -543,11 +543,7 @@ TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
 // The account-opening pages never lead the container to another port of this machine,
 // however they spell it (its cookie host among them).
 TEST_F(ContainerTest, PagesLeadToNoOtherPortOfThisMachine) {
-  // As in the app, whose start names its local servers' pages as its own (none run here).
-  web::WebView::setAppPageRule([](const std::string&) { return false; });
-  struct RuleReset {
-    ~RuleReset() { web::WebView::setAppPageRule(nullptr); }
-  } ruleReset;
+  web::testing::NoAppPagesScope noAppPages;
   std::atomic<int> reached{0};
   net::testing::LoopbackServer listener([&](int) { ++reached; });
   open();
