@@ -190,13 +190,24 @@ TEST(DatePicker, ItsWheelsTurnTheDateAndStayInsideTheBounds) {
   ASSERT_EQ(text(), "2026-12-18");
   EXPECT_EQ(p->titleOfRow(0, p->rowOfWheel(0)), "2026年");
   EXPECT_EQ(p->titleOfRow(2, p->rowOfWheel(2)), "18日");
+  // A drag held still a moment before the finger lifts: the wheel stops with the finger, so
+  // the rows turned are the distance's, whatever speed the steps had.
+  auto heldDrag = [&](cg::Point from, cg::Point to) {
+    auto t = screen.driver.touchDown(from);
+    for (int i = 1; i <= 20; ++i) {
+      screen.driver.advance(0.05);
+      screen.driver.touchMove(t, {from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20});
+    }
+    screen.driver.advance(0.2);
+    screen.driver.touchUp(t);
+  };
   // Day wheel (the right third): drag down by three rows, to the 15th.
   cg::Point day{275, 208}, month{165, 208};
-  screen.driver.drag(day, {day.x, day.y + 108}, 1.0, 20);
+  heldDrag(day, {day.x, day.y + 108});
   screen.driver.advance(3);
   EXPECT_EQ(text(), "2026-12-15");
   // Up by ten rows: the 25th lies past the maximum, the wheel is held at Sunday the 20th.
-  screen.driver.drag(day, {day.x, day.y - 360}, 1.0, 20);
+  heldDrag(day, {day.x, day.y - 360});
   screen.driver.advance(3);
   EXPECT_EQ(text(), "2026-12-20");
   // A tap on the month above the band: November, same day.
