@@ -6,7 +6,10 @@
 #                        run there. The README's two commands share it.
 #   KVX_SANITIZE=thread  build-tsan/: ThreadSanitizer at -O1, the test programs of the folders
 #                        marked THREADS
-#   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1 (a faster app)
+#   KVX_SANITIZE=none    build-plain/: everything without a sanitizer at -O1
+#   --app (first argument) build-app/: the app and the demo servers it starts, optimised
+#                        (-O2, no sanitizer, no tests or benchmarks built): what
+#                        tools/run-app.sh runs, so the window a user sees is the fast one
 # A developer who edits code configures one object a file instead: cmake -S . -B b -G Ninja.
 # In every configuration the libraries are shared libraries and kvxapp and kvxsim are linked
 # whole (docs/ci.md, "Disk"); the configure step stops with what to do when the disk has too
@@ -16,7 +19,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh >&2
 extra=(-DKVX_CI=ON -DKVX_UNITY=ON)
 targets=()
-case "${KVX_SANITIZE:-}" in
+kind=${KVX_SANITIZE:-}
+if [ "${1:-}" = --app ]; then kind=app; shift; fi
+case "$kind" in
   ""|1|all|address) dir=${KVX_BUILD_DIR:-build}
      extra+=(-DKVX_SANITIZE=ON -DKVX_SANITIZER=address -DKVX_SANITIZE_SET=all) ;;
   thread) dir=${KVX_BUILD_DIR:-build-tsan}
@@ -24,6 +29,9 @@ case "${KVX_SANITIZE:-}" in
      targets=(--target kvx_test_programs) ;;
   none|0) dir=${KVX_BUILD_DIR:-build-plain}
      extra+=(-DKVX_SANITIZE=OFF) ;;
+  app) dir=${KVX_BUILD_DIR:-build-app}
+     extra=(-DKVX_UNITY=ON -DKVX_SANITIZE=OFF -DKVX_BENCH=OFF)
+     targets=(--target kvxapp) ;;
   *) echo "KVX_SANITIZE: unknown value '${KVX_SANITIZE}' (none, thread, or unset)" >&2; exit 2 ;;
 esac
 jobs=${KVX_JOBS:-$(nproc)}

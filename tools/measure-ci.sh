@@ -28,7 +28,7 @@ run_ci() {  # <name>
     echo "$1 ($commit, cpus $cpus): ${secs}s, exit $rc"
     grep -E '^== ' "$work/$1.log" | sed 's/^/  /'
   } | tee -a "$log"
-  rm -rf "$dir/build" "$dir/build-asan" "$dir/build-tsan" "$dir/build-fuzz"
+  rm -rf "$dir/build" "$dir/build-app" "$dir/build-asan" "$dir/build-tsan" "$dir/build-fuzz"
 }
 
 case "$what" in

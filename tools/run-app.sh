@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the app on its embedded defaults. The build is the one the test
-# command makes (build/, see tools/build.sh), so running both compiles everything once.
+# Sets up, builds and starts the app on its embedded defaults. The build is an optimised one
+# without sanitizers (build-app/, see tools/build.sh): the test command's sanitized build is
+# about three times slower to start and to draw, and a user judges the app by this window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$(bash tools/build.sh --target kvxapp)
+dir=$(bash tools/build.sh --app)
 export KVX_BUNDLE_DIR=${KVX_BUNDLE_DIR:-$PWD/resources}
-# The app runs under the sanitizers of that build: their errors stop it, but the leak report
-# at exit (mostly the GUI libraries' own) would only bury what the app printed.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 exec "$dir/app/kvxapp" "$@"

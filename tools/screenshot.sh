@@ -10,13 +10,13 @@ cd "$(dirname "$0")/.."
 out=${1:-$PWD/build/kvxapp-screenshot.png}
 [ $# -gt 0 ] && shift
 case "$out" in /*) ;; *) out=$OLDPWD/$out ;; esac
-app=${KVXAPP:-$PWD/build/app/kvxapp}
-if [ ! -x "$app" ]; then
-  app=$(bash tools/build.sh --target kvxapp)/app/kvxapp
-fi
+# The app tools/run-app.sh runs (the optimised build), unless KVXAPP names another.
+app=${KVXAPP:-$(bash tools/build.sh --app)/app/kvxapp}
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: run tools/setup.sh" >&2; exit 1; }
 rm -f "$out"
 export KVX_BUNDLE_DIR=${KVX_BUNDLE_DIR:-$PWD/resources}
+# A sanitized app named by KVXAPP: the leak report at exit (mostly the GUI libraries' own)
+# would only bury what the app printed.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # SDL's X11 driver under Xvfb. The shot is the last step, a second after the others so the
 # screen has settled; the app quits once it is written (or at the limit).
