@@ -28,6 +28,7 @@
 #include "kvxSystermTestSupport_test.h"
 #include "kvxTestBundle.h"
 #include "kvxResourcePath.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
 
@@ -69,6 +70,18 @@ inline bool channelCaughtUp(const std::shared_ptr<kvxMoblieStockComm>& channel,
   const bool ok = sent && gcd::runMainLoopUntil([&] { return probe->answered; }, limit);
   channel->removeObj(probe);
   return ok;
+}
+
+// The quote and trade channels both caught up, twice over, with the main queue between: the
+// answers to what a step sent have been handled, and so have the answers to what those
+// started. A check that nothing more was asked, or that an answer changed something, reads
+// the record then.
+inline bool channelsCaughtUp() {
+  for (int round = 0; round < 2; ++round)
+    if (!kvx::testing::mainQueueCaughtUp() || !channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()) ||
+        !channelCaughtUp(kvxMoblieStockComm::getShareInstance()))
+      return false;
+  return kvx::testing::mainQueueCaughtUp();
 }
 
 struct AppFixture : ::testing::Test {
