@@ -23,7 +23,6 @@
 #include "graphics/Context.h"
 #include "kvxAppRoutes.h"
 #include "kvxUserData.h"
-#include "kvx_test_queues.h"
 #include "ui/TestDriver.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -96,12 +95,11 @@ class NewsScreenFixture : public ::testing::Test {
     idle();
     return ok;
   }
-  // Until no transfer runs and the main queue has run what they queued, a few links deep
-  // (a reply that starts the next request).
+  // Until no transfer runs for a moment and the main queue has run what they queued.
   void idle() {
     for (int round = 0; round < 3; ++round) {
       gcd::runMainLoopUntil([] { return net::HttpClient::shared().runningCount() == 0; }, std::chrono::seconds(10));
-      kvx::testing::mainQueueCaughtUp();
+      gcd::runMainLoopFor(std::chrono::milliseconds(30));
       driver.settle();
     }
   }

@@ -314,6 +314,9 @@ TEST_F(MyNews, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
     auto vc = ZRLMyNewsController::shareVCWithViewFrame(cg::Rect(0, 0, W(), H() - 64), host, "u1");
     push(vc);
     ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    // The first load asks the feed, the topics and then the feed again: all of it has ended
+    // before the service is back, so the pull below is the only request for the feed.
+    idle();
     EXPECT_TRUE(vc->array().empty());
     EXPECT_TRUE(vc->noView()->isHidden());
     EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));
