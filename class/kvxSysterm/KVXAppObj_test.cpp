@@ -217,14 +217,14 @@ TEST_F(AppObjTest, TheAnalyticsSwitchFollowsTheServer) {
   ASSERT_TRUE(obj()->callService(launch(app()), host));
   handOver();
   ASSERT_TRUE(until([&] { return sim.requestCount(48137) >= 1; }));
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getShareInstance()));  // its answer handled
   EXPECT_FALSE(bdi.openBDI());  // "0"
   for (const char* msg : {"not json", R"({"results":{"isCollectData":1}})", R"({"results":{"isCollectData":"1"}})"}) {
     size_t n = sim.requestCount(48137);
     sim.answer(48137, {{"RESPONSEMSG", msg}});
     obj()->kvxAppObjStart(hostNav);
     ASSERT_TRUE(until([&] { return sim.requestCount(48137) > n; }));
-    gcd::runMainLoopFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getShareInstance()));
   }
   EXPECT_TRUE(bdi.openBDI());
   bdi.setOpenBDI(false);

@@ -354,7 +354,8 @@ TEST_F(HomeDataTest, SecurityLookUpOpensTheStockPage) {
   // An unknown code: no pairs, no page.
   menu->RequestStockForMarket("999999", "");
   ASSERT_TRUE(sim.waitForRequests(2, 10s, 32));
-  until([] { return false; }, 300ms);
+  ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()));  // its answer handled
+  screen.driver.settle();
   EXPECT_EQ(routed.size(), 1u);
 }
 

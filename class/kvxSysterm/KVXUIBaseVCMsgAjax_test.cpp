@@ -21,8 +21,6 @@ struct AjaxTest : RouterFixture {
   std::vector<Sent> sent;  // what reached the application hook
   void SetUp() override {
     RouterFixture::SetUp();
-    // The addresses opened so far are kept for the whole program: a case counts its own.
-    ui::URLOpener::resetForTests();
     for (const char* n : {"kvxWebViewController", "kvx_qorb_pemu_LeftViewController"}) registerScreen(n);
     kvxRegisterClassSelector("kvxlocalHTTPServer", "getLocalHttpUrl:", [](const ns::Array& a) {
       return ns::Value("http://127.0.0.1:8080/" + a.at(0).text());

@@ -214,7 +214,6 @@ TEST_F(HQTest, PushDetailFillsItsTemplateSafely) {
 }
 
 TEST_F(HQTest, TelephoneOnTheDialSheetOrAsAURL) {
-  ui::URLOpener::resetForTests();
   bundle.write("kvx.bundle/plist/kvxSystermSetting.plist",
                *ns::plistToXml(ns::Dictionary{{KVXUIBaseViewController::kServicePhoneKey, "95500"}}));
   KVXCSystermConfig::resetForTests();

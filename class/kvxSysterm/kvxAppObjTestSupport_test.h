@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,10 +22,13 @@
 #include "SimServer.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
 #include "kvxSelector.h"
 #include "kvxSystermTestSupport_test.h"
 #include "kvxTestBundle.h"
 #include "kvxResourcePath.h"
+#include "kvx_test_queues.h"
 #include "kvx_testing.h"
 #include "ui/TestSupport_test.h"
 
@@ -41,6 +47,42 @@ struct Routed {
   int64_t msg;
   ns::Value w, l;
 };
+
+// The channel's answers come back on one connection and are handed out in order: once an
+// answer asked for now has come back, every answer the server sent before it (a late one a
+// test just released) has been handled. A test waits for that instead of for a while.
+struct ChannelRoundTrip : ns::Object, kvxSocketDataDelegate {
+  bool answered = false;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) override {
+    if (!answer || !answer->IsIphoneKey(kvxReceiverKey(), 1)) return std::nullopt;
+    answered = true;
+    return 1;
+  }
+};
+inline bool channelCaughtUp(const std::shared_ptr<kvxMoblieStockComm>& channel,
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  auto probe = std::make_shared<ChannelRoundTrip>();
+  channel->addObj(probe);
+  ns::Dictionary d;
+  d.set("Reqno", ns::Value(kvxMakeReqno(*probe, 1)));
+  // Answered by the simulator with an empty reply.
+  const bool sent = channel->onSendDataAction("25026", d, false) != 0;
+  const bool ok = sent && gcd::runMainLoopUntil([&] { return probe->answered; }, limit);
+  channel->removeObj(probe);
+  return ok;
+}
+
+// The quote and trade channels both caught up, twice over, with the main queue between: the
+// answers to what a step sent have been handled, and so have the answers to what those
+// started. A check that nothing more was asked, or that an answer changed something, reads
+// the record then.
+inline bool channelsCaughtUp() {
+  for (int round = 0; round < 2; ++round)
+    if (!kvx::testing::mainQueueCaughtUp() || !channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()) ||
+        !channelCaughtUp(kvxMoblieStockComm::getShareInstance()))
+      return false;
+  return kvx::testing::mainQueueCaughtUp();
+}
 
 struct AppFixture : ::testing::Test {
   kvxRegistryScope registry;

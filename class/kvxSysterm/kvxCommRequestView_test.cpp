@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 
 #include "KVXAppObj.h"
 #include "SimAppServices.h"
 #include "foundation/AppHome.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxHttpStringExt.h"
+#include "kvxNewMSParse.h"
 #include "kvxUIProgressView.h"
 
 namespace {
@@ -20,11 +23,20 @@ std::string commReadFile(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The view, counting the document answers that reach it (a cancelled one among them).
+struct CountingCommRequestView : kvxCommRequestView {
+  int documentAnswers = 0;
+  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override {
+    if (answer && answer->GetAction() == kvxsim::kSimDocumentFunction) ++documentAnswers;
+    return kvxCommRequestView::OnCommNotify(answer, lParam);
+  }
+};
+
 struct CommRequestTest : AppFixture {
   std::unique_ptr<kvxsim::AppServices> services;
   std::shared_ptr<kvxUINavigationController> nav = std::make_shared<kvxUINavigationController>();
   std::shared_ptr<systest::FakeView> page;
-  std::shared_ptr<kvxCommRequestView> view = std::make_shared<kvxCommRequestView>();
+  std::shared_ptr<CountingCommRequestView> view = std::make_shared<CountingCommRequestView>();
   std::filesystem::path files = std::filesystem::path(ns::temporaryDirectory()) / "simfiles";
   std::vector<std::string> opened;
 
@@ -74,7 +86,8 @@ TEST_F(CommRequestTest, ARemoteDocumentOpensAtOnceWithItsTitle) {
   EXPECT_EQ(nav->topViewController(), doc);
   EXPECT_EQ(doc->arg("setStrTitle:").stringValue(), "年报");
   EXPECT_EQ(doc->arg("OpenDocumentWithURL:").stringValue(), "https://docs.example.com/a.pdf");
-  gcd::runMainLoopFor(std::chrono::milliseconds(30));
+  // A request would have gone on the quote channel before this round trip.
+  ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getShareInstance(1)));
   EXPECT_EQ(sim.requestCount(255) + sim.requestCount(kvxsim::kSimDocumentFunction), 0u);
 }
 
@@ -108,15 +121,18 @@ TEST_F(CommRequestTest, AnUndefinedTypeIsSavedAsPdfAndOpened) {
 }
 
 TEST_F(CommRequestTest, ACancelDropsTheAnswer) {
-  sim.onFunction(kvxsim::kSimDocumentFunction, [this](const kvxsim::Request& r) {
-    return services->answer(r).after(std::chrono::milliseconds(100));
-  });
+  auto held = sim.hold("document");
+  sim.onFunction(kvxsim::kSimDocumentFunction,
+                 [this](const kvxsim::Request& r) { return services->answer(r).heldBy("document"); });
   view->DownloadFile(params("FILEDATA", "pdf", "funcId=1&Action=41095&ReqLinkType=1"), ns::Value(page));
-  ASSERT_TRUE(sim.waitForRequests(1, 10s, kvxsim::kSimDocumentFunction));
+  ASSERT_TRUE(sim.waitForHeld("document", 1, 10s));
   kvxUIProgressView overlay;
   view->kvxUIProgressViewCancel(overlay);
   EXPECT_TRUE(view->bCancel());
-  gcd::runMainLoopFor(std::chrono::milliseconds(400));
+  // The answer comes after the cancel and reaches the view, which drops it.
+  held.release();
+  ASSERT_TRUE(until([&] { return view->documentAnswers == 1; }));
+  screen.driver.settle();
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(std::filesystem::exists(site() / "查看资讯.pdf"));
 }
@@ -131,7 +147,8 @@ TEST_F(CommRequestTest, OutsideNamesAndTypesAreChecked) {
     view->DownloadFile(params("FILEDATA", type, "funcId=1&Action=41095&ReqLinkType=1"));
     EXPECT_FALSE(kvxCommRequestView::kvxValidFileType(type)) << type;
   }
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  // A request would have gone on their channel before this round trip.
+  ASSERT_TRUE(channelCaughtUp(kvxMoblieStockComm::getShareInstance(2)));
   EXPECT_EQ(sim.requestCount(255) + sim.requestCount(kvxsim::kSimDocumentFunction), 0u);
   EXPECT_EQ(kvxCommRequestView::kvxSiteRelativePath("a//b/c.zip"), std::optional<std::string>("a/b/c.zip"));
   EXPECT_TRUE(kvxCommRequestView::kvxValidFileType("docx"));

@@ -5,6 +5,7 @@
 #include "SystemServices.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxAppObjTestSupport_test.h"
+#include "kvx_test_queues.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxStatusBar.h"
@@ -34,6 +35,12 @@ struct PushTest : AppFixture {
   }
   void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
   static std::shared_ptr<kvxPushDataObj> push() { return kvxPushDataObj::getShareInstance(); }
+  // What the steps so far queued has run, and the information channel has handled every
+  // answer to what they sent: a report that should not go is then in the record if it went.
+  static bool infoChannelCaughtUp() {
+    return kvx::testing::mainQueueCaughtUp() && channelCaughtUp(kvxMoblieStockComm::getShareInstance(4)) &&
+           kvx::testing::mainQueueCaughtUp();
+  }
   static ns::Dictionary payload(const std::string& att, const std::string& alert = "新消息", int64_t badge = 3) {
     return ns::Dictionary{{"aps", ns::Value(ns::Dictionary{{"alert", alert}, {"badge", badge}, {"att", att}})}};
   }
@@ -59,7 +66,7 @@ TEST_F(PushTest, RegistrationAndTheTokenText) {
   kvxKeyChain::saveEx("com.kvx.uniqueid", ns::Value("U1"), false);
   sim.clearRecord();
   push()->kvxRegistPushSucc(ns::Data{1, 2, 3, 4});
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(infoChannelCaughtUp());
   EXPECT_EQ(sim.requestCount(44804), 0u);
 }
 
@@ -67,7 +74,7 @@ TEST_F(PushTest, AStoredUniqueIdMovesTheStartUpOnAtOnce) {
   kvxKeyChain::saveEx("com.kvx.uniqueid", ns::Value("U1"), false);
   push()->kvxRequestUniqueId();
   EXPECT_EQ(steps, std::vector<std::string>{"KVXOnInitReqUniqueId"});
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(infoChannelCaughtUp());
   EXPECT_EQ(sim.requestCount(44802), 0u);
 }
 
@@ -132,7 +139,7 @@ TEST_F(PushTest, AForegroundPushShowsABannerAndATapAsksForDetails) {
   EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 3);
   EXPECT_EQ(kits::playedSystemSounds(), std::vector<uint32_t>{4095});
   EXPECT_EQ(messages, std::vector<std::string>{"1"});
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(infoChannelCaughtUp());
   EXPECT_EQ(sim.requestCount(41048), 0u);
   push()->kvxStatusBarClicked(nullptr);
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
@@ -213,7 +220,7 @@ TEST_F(PushTest, APushedDetailNeverLoadsARemoteAddress) {
   services->setDetail("Z", "1", ns::Dictionary{{"MSGTYPE", "9"}});
   push()->kvxRequestDetailOfPushInfo("Z|1");
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
-  gcd::runMainLoopFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(infoChannelCaughtUp());
   EXPECT_TRUE(routed.empty());
 }
 
@@ -254,7 +261,7 @@ TEST_F(PushTest, TheLaunchPayloadIsCheckedLevelByLevel) {
   app->callService(ns::Dictionary{{"kvxPushInfo", ns::Value(payload("S23|1"))}}, nullptr);
   app->kvxGetPushDetailInfo(std::string());
   ASSERT_TRUE(sim.waitForRequests(1, 10s, 41048));
-  gcd::runMainLoopFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(infoChannelCaughtUp());
   EXPECT_EQ(sim.requestCount(41048), 1u);
   EXPECT_EQ(sim.requests(41048)[0].fields.get("socid").stringValue(), "S23");
 }

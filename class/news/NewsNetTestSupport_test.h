@@ -22,6 +22,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "kvx_testing.h"
+#include "kvx_test_queues.h"
 #include "net/HttpClient.h"
 #include "net/TestServers.h"
 
@@ -112,7 +113,7 @@ struct NewsNetFixture : ::testing::Test {
         });
     *inside = false;
     gcd::runMainLoopUntil([o] { return o->calls > 0; }, limit);
-    gcd::runMainLoopFor(std::chrono::milliseconds(20));
+    kvx::testing::mainQueueCaughtUp();  // a second call, if one came, is counted
     return *o;
   }
   static NewsNetOutcome get(const std::string& url) {

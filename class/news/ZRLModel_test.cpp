@@ -7,6 +7,7 @@
 
 #include "KORDWEN.h"
 #include "NewsNetTestSupport_test.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -250,7 +251,9 @@ TEST_F(ZRLModelTest, WithoutAStoredUserNothingIsSent) {
   auto t = zrlTopic("101");
   EXPECT_TRUE(ZRLModel::AddDelDY(t));
   EXPECT_EQ(m->getDYIDs(), "101");
-  gcd::runMainLoopFor(100ms);
+  // A request would be under way, or answered, once what the step queued has run.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
+  ASSERT_TRUE(gcd::runMainLoopUntil([] { return net::HttpClient::shared().runningCount() == 0; }, 10s));
   EXPECT_EQ(sim.httpRoutes().requestCount(), 0u);
 }
 

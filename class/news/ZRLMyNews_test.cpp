@@ -252,17 +252,18 @@ TEST_F(MyNews, ChangedTopicsAfterSomePagesStartFromTheFirstPage) {
 TEST_F(MyNews, ALateFirstPageOfAReplacedListIsDropped) {
   news.setSubscriptions("u1", {a});
   auto vc = open();
-  // The next feed page comes slowly, the one after it at once.
+  // The next feed page is held until the one after it has been shown.
+  auto firstPage = sim.hold("first page");
   auto seen = std::make_shared<std::atomic<int>>(0);
   sim.httpRoutes().on(kvxsim::kSimNewsTopicNewsPath, [this, seen](const kvxsim::HttpRequest& r) {
     kvxsim::HttpReply reply = news.answer(r);
-    if ((*seen)++ == 0) reply.delay = std::chrono::milliseconds(600);
+    if ((*seen)++ == 0) reply.hold = "first page";
     return reply;
   });
   // Subscribed to b elsewhere: a pull-down asks b's feed.
   news.setSubscriptions("u1", {b});
   vc->refreshHeader()->beginRefreshing();
-  ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsTopicNewsPath) >= 2; }));
+  ASSERT_TRUE(until([&] { return sim.held("first page") == 1; }));
   EXPECT_EQ(vc->topicIDs(), b);
   // Meanwhile a is subscribed again on another screen; back here, its feed is asked.
   push(std::make_shared<ui::ViewController>());
@@ -270,12 +271,15 @@ TEST_F(MyNews, ALateFirstPageOfAReplacedListIsDropped) {
   topic->setID(a);
   ZRLModel::AddDelDY(topic);
   nav->popViewControllerAnimated(false);
-  ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, 3));
-  EXPECT_EQ(*seen, 2);
   const std::string both = ZRLModel::shareZRLModel()->getDYIDs();
   EXPECT_EQ(both, a + "," + b);
+  ASSERT_TRUE(until([&] { return count(kvxsim::kSimNewsTopicNewsPath) >= 3 && shown(*vc) == expected(both, 1); }));
   EXPECT_EQ(requests(kvxsim::kSimNewsTopicNewsPath)[2].value("topicIds"), both);
-  // The list is the later request's, not the slow answer for b alone.
+  // Then the slow answer for b alone comes: the list stays the later request's.
+  firstPage.release();
+  ASSERT_TRUE(sim.waitForSent("first page", 1, std::chrono::seconds(10)));
+  ASSERT_TRUE(answered(kvxsim::kSimNewsTopicNewsPath, 3));
+  EXPECT_EQ(*seen, 2);
   EXPECT_EQ(shown(*vc), expected(both, 1));
   EXPECT_FALSE(vc->refreshHeader()->isRefreshing());
 }
@@ -310,6 +314,9 @@ TEST_F(MyNews, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
     auto vc = ZRLMyNewsController::shareVCWithViewFrame(cg::Rect(0, 0, W(), H() - 64), host, "u1");
     push(vc);
     ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    // The first load asks the feed, the topics and then the feed again: all of it has ended
+    // before the service is back, so the pull below is the only request for the feed.
+    idle();
     EXPECT_TRUE(vc->array().empty());
     EXPECT_TRUE(vc->noView()->isHidden());
     EXPECT_TRUE(driver.findByText("加载失败,请稍后再尝试刷新"));

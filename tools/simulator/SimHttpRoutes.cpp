@@ -137,42 +137,6 @@ HttpReply HttpRoutes::answer(const HttpRequest& request) {
   return handler(request);
 }
 
-HttpRoutes::Hold HttpRoutes::hold(std::string path) {
-  std::lock_guard<std::mutex> l(mu_);
-  ++holds_[path];
-  return Hold(this, std::move(path));
-}
-
-void HttpRoutes::Hold::release() {
-  if (routes_) std::exchange(routes_, nullptr)->release(path_);
-}
-
-void HttpRoutes::release(const std::string& path) {
-  std::vector<std::function<void()>> due;
-  {
-    std::lock_guard<std::mutex> l(mu_);
-    auto it = holds_.find(path);
-    if (it == holds_.end() || --it->second > 0) return;
-    holds_.erase(it);
-    for (auto w = heldSends_.begin(); w != heldSends_.end();) {
-      if (w->first == path) {
-        due.push_back(std::move(w->second));
-        w = heldSends_.erase(w);
-      } else {
-        ++w;
-      }
-    }
-  }
-  for (auto& send : due) send();
-}
-
-bool HttpRoutes::sendWhenReleased(const std::string& path, std::function<void()> send) {
-  std::lock_guard<std::mutex> l(mu_);
-  if (holds_.find(path) == holds_.end()) return false;
-  heldSends_.emplace_back(path, std::move(send));
-  return true;
-}
-
 std::vector<HttpRequest> HttpRoutes::requests(std::string_view path) const {
   std::lock_guard<std::mutex> l(mu_);
   if (path.empty()) return record_;

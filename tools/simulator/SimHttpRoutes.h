@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "SimHold.h"
 #include "foundation/Value.h"
 
 namespace kvxsim {
@@ -63,7 +64,8 @@ struct HttpReply {
   std::string contentType = "application/json; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};
+  // When not empty, the reply waits while a test holds this name (SimHold.h).
+  std::string hold;
 
   static HttpReply json(const ns::Value& value);
   static HttpReply text(int status, std::string body, std::string contentType = "text/plain; charset=utf-8");
@@ -95,51 +97,28 @@ class HttpRoutes {
   bool waitForRequests(size_t n, std::chrono::milliseconds limit, std::string_view path = {}) const;
 
   // Keeps back the replies to an exact path while it lives (or until release()): requests are
-  // recorded and answered as usual, but their replies go out only then. A test checks what
-  // the client shows while its request is out, then lets the reply come, so the check never
-  // races a quick answer.
+  // recorded and answered as usual, but their replies go out only then (SimHold.h). A test
+  // checks what the client shows while its request is out, then lets the reply come, so the
+  // check never races a quick answer.
   //
   //   auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersSalesPath);
   //   open();
   //   EXPECT_FALSE(vc->load()->isHidden());
   //   held.release();
-  class Hold {
-   public:
-    Hold() = default;
-    Hold(HttpRoutes* routes, std::string path) : routes_(routes), path_(std::move(path)) {}
-    Hold(Hold&& o) noexcept : routes_(std::exchange(o.routes_, nullptr)), path_(std::move(o.path_)) {}
-    Hold& operator=(Hold&& o) noexcept {
-      if (this != &o) {
-        release();
-        routes_ = std::exchange(o.routes_, nullptr);
-        path_ = std::move(o.path_);
-      }
-      return *this;
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    ~Hold() { release(); }
-    void release();
-
-   private:
-    HttpRoutes* routes_ = nullptr;
-    std::string path_;
-  };
-  [[nodiscard]] Hold hold(std::string path);
-  // For the server: true when the path is held, and then `send` runs (on the releasing
-  // thread) once the last hold of it goes; false, and nothing kept, when it is not held.
-  bool sendWhenReleased(const std::string& path, std::function<void()> send);
+  using Hold = kvxsim::Hold;
+  [[nodiscard]] Hold hold(std::string path) { return holds_.hold(std::move(path)); }
+  // The held names of this server: paths, and the names answers are given under.
+  Holds& holds() { return holds_; }
+  const Holds& holds() const { return holds_; }
 
  private:
-  void release(const std::string& path);
   const HttpHandler* find(std::string_view path) const;
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::mutex callMu_;  // held while a handler runs
   std::map<std::string, HttpHandler, std::less<>> handlers_;
   std::vector<HttpRequest> record_;
-  std::map<std::string, int, std::less<>> holds_;
-  std::vector<std::pair<std::string, std::function<void()>>> heldSends_;
+  Holds holds_;
 };
 
 // The paths an answering object installs, removed when it goes. Declare it as the owner's

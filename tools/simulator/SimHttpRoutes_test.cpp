@@ -197,6 +197,26 @@ TEST_F(SimHttpFixture, AHeldPathIsAnsweredOnlyOnceReleasedAndOthersMeanwhile) {
   EXPECT_EQ(simHttpBody(get("/echo")), "GET /echo");
 }
 
+// A reply given under a held name waits like a held path, while the path's other replies
+// go out.
+TEST_F(SimHttpFixture, AReplyUnderAHeldNameWaitsAndTheSamePathAnswersMeanwhile) {
+  sim.httpRoutes().on("/late", [](const kvxsim::HttpRequest& r) {
+    auto reply = kvxsim::HttpReply::text(200, r.value("n"));
+    if (r.value("n") == "1") reply.hold = "first";
+    return reply;
+  });
+  auto held = sim.hold("first");
+  SimHttpPeer peer(sim.port());
+  peer.write("GET /late?n=1 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(sim.waitForHeld("first", 1, 3000ms));
+  EXPECT_EQ(simHttpBody(get("/late?n=2")), "2");
+  pollfd p{peer.fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  held.release();
+  EXPECT_EQ(simHttpBody(peer.read()), "1");
+  EXPECT_TRUE(sim.waitForSent("first", 1, 3000ms));
+}
+
 TEST(SimHttpReader, HeadLimitAndBodies) {
   kvxsim::HttpRequestReader reader(64, 8);
   std::string big = "GET /" + std::string(100, 'a');

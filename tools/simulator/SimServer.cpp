@@ -257,7 +257,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         srv->noteError("connection " + std::to_string(id) + ": " + error);
         HttpRequest none;
         bool ignored = false;
-        send(renderHttpReply(HttpReply::text(400, error), none, ignored), true, std::chrono::milliseconds(0));
+        send(renderHttpReply(HttpReply::text(400, error), none, ignored), true);
         return;
       }
       r.connection = id;
@@ -265,15 +265,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
       bool closeAfter = false;
       Bytes out = renderHttpReply(reply, r, closeAfter);
       if (out.empty() && !closeAfter) continue;
-      // A test may hold the path's replies: this one goes out on this connection's strand
-      // when the hold is released.
-      auto self = shared_from_this();
-      auto later = std::make_shared<Bytes>(std::move(out));
-      const bool held = srv->routes.sendWhenReleased(r.path, [self, later, closeAfter, delay = reply.delay] {
-        asio::post(self->socket.get_executor(),
-                   [self, later, closeAfter, delay] { self->send(std::move(*later), closeAfter, delay); });
-      });
-      if (!held) send(std::move(*later), closeAfter, reply.delay);
+      // A test may hold the reply's name or its path.
+      sendOrHold(std::move(out), closeAfter, reply.hold.empty() ? r.path : reply.hold);
       if (closed) return;
     }
   }
@@ -298,9 +291,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
       }
       Bytes out;
       bool closeAfter = false;
-      std::chrono::milliseconds delay{0};
-      frame(cut, nullptr, out, closeAfter, delay);
-      if (!out.empty() || closeAfter) send(std::move(out), closeAfter, delay);
+      std::string hold;
+      frame(cut, nullptr, out, closeAfter, hold);
+      if (!out.empty() || closeAfter) sendOrHold(std::move(out), closeAfter, hold);
       if (closed) return;
     }
   }
@@ -371,7 +364,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         if (!continueSent && e != headers.end() && equalsNoCase(e->second, "100-continue")) {
           continueSent = true;
           std::string c = "HTTP/1.1 100 Continue\r\n\r\n";
-          send(Bytes(c.begin(), c.end()), false, std::chrono::milliseconds(0));
+          send(Bytes(c.begin(), c.end()), false);
         }
         return;
       }
@@ -392,7 +385,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     std::string error;
     Bytes reply;
     bool closeAfter = false;
-    std::chrono::milliseconds delay{0};
+    std::string hold;  // the body's reply waits for the first held answer in it
     for (;;) {
       auto st = r.next(cut, &error);
       if (st == FrameReader::Status::Error) {
@@ -403,9 +396,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
       if (st == FrameReader::Status::NeedMore) break;
       HttpInfo info{&headers, &target};
       Bytes out;
-      std::chrono::milliseconds d{0};
-      frame(cut, &info, out, closeAfter, d);
-      delay = std::max(delay, d);
+      std::string h;
+      frame(cut, &info, out, closeAfter, h);
+      if (hold.empty()) hold = std::move(h);
       reply.insert(reply.end(), out.begin(), out.end());
       if (closeAfter) break;
     }
@@ -413,7 +406,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       srv->noteError("connection " + std::to_string(id) + ": POST body has bytes outside frames");
     if (closeAfter) {
       // Whatever the answers wrote, unframed by HTTP: a broken reply.
-      send(std::move(reply), true, delay);
+      sendOrHold(std::move(reply), true, hold);
       return;
     }
     std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
@@ -423,11 +416,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
     h += closeConn ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     Bytes out(h.begin(), h.end());
     out.insert(out.end(), reply.begin(), reply.end());
-    send(std::move(out), closeConn, delay);
+    sendOrHold(std::move(out), closeConn, hold);
   }
 
   void frame(const FrameReader::Cut& cut, const HttpInfo* http, Bytes& out, bool& closeAfter,
-             std::chrono::milliseconds& delay) {
+             std::string& hold) {
     Request req;
     req.connection = id;
     req.kind = cut.kind;
@@ -494,20 +487,36 @@ struct Conn : std::enable_shared_from_this<Conn> {
       return;
     }
     Answer a = srv->dispatch(req, *this);
-    delay = a.delay;
+    hold = a.hold;
     out = srv->render(a, req, *this, closeAfter);
   }
 
-  // Queues bytes for writing, honouring the chunk size and the drop limit.
-  void send(Bytes bytes, bool closeAfter, std::chrono::milliseconds delay) {
-    if (delay.count() > 0) {
-      auto timer = std::make_shared<asio::steady_timer>(socket.get_executor(), delay);
-      auto self = shared_from_this();
-      timer->async_wait([self, timer, b = std::move(bytes), closeAfter](const asio::error_code&) mutable {
-        self->send(std::move(b), closeAfter, std::chrono::milliseconds(0));
-      });
-      return;
+  // Writes now, or, while a test holds the name, once the hold goes: then on this
+  // connection's strand, in the order the held answers were given.
+  void sendOrHold(Bytes bytes, bool closeAfter, const std::string& hold) {
+    if (!hold.empty()) {
+      Holds* holds = &srv->routes.holds();
+      std::weak_ptr<Conn> weak = shared_from_this();
+      auto later = std::make_shared<Bytes>(std::move(bytes));
+      if (holds->sendWhenReleased(hold, [weak, later, closeAfter, hold, holds] {
+            auto self = weak.lock();
+            if (!self) {
+              holds->noteSent(hold);  // its connection went meanwhile: dropped with it
+              return;
+            }
+            asio::post(self->socket.get_executor(), [self, later, closeAfter, hold, holds] {
+              self->send(std::move(*later), closeAfter);
+              holds->noteSent(hold);
+            });
+          }))
+        return;
+      bytes = std::move(*later);
     }
+    send(std::move(bytes), closeAfter);
+  }
+
+  // Queues bytes for writing, honouring the chunk size and the drop limit.
+  void send(Bytes bytes, bool closeAfter) {
     if (closed) return;
     size_t drop, chunk;
     {
@@ -887,6 +896,18 @@ void Server::removeFunction(int action) {
 
 HttpRoutes& Server::httpRoutes() { return impl_->routes; }
 
+Hold Server::hold(std::string name) { return impl_->routes.holds().hold(std::move(name)); }
+
+size_t Server::held(const std::string& name) const { return impl_->routes.holds().held(name); }
+
+bool Server::waitForHeld(const std::string& name, size_t n, std::chrono::milliseconds limit) const {
+  return impl_->routes.holds().waitForHeld(name, n, limit);
+}
+
+bool Server::waitForSent(const std::string& name, size_t n, std::chrono::milliseconds limit) const {
+  return impl_->routes.holds().waitForSent(name, n, limit);
+}
+
 void Server::setLoadBalancing(LoadBalancing lb) {
   std::lock_guard<std::mutex> l(impl_->mu);
   impl_->lb = std::move(lb);
@@ -967,7 +988,7 @@ void Server::push(int action, const Answer& answer, const std::string& reqno, ui
       req.action = action;
       bool closeAfter = false;
       Bytes out = s.render(answer, req, *c, closeAfter);
-      c->send(std::move(out), closeAfter, answer.delay);
+      c->sendOrHold(std::move(out), closeAfter, answer.hold);
     }
   });
 }

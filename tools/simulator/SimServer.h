@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "SimFrame.h"
+#include "SimHold.h"
 #include "SimHttpRoutes.h"
 #include "SimSm2.h"
 #include "SimHomeData.h"
@@ -96,7 +97,8 @@ struct Answer {
   std::optional<Bytes> token;    // 2013 head token; in 2016 the field "IntactToServer"
   std::optional<FrameKind> frame;  // default: the request's kind
   Bytes raw;
-  std::chrono::milliseconds delay{0};
+  // When not empty, the answer waits while a test holds this name (Server::hold).
+  std::string hold;
   std::vector<Answer> more;      // further frames written together with this one
 
   static Answer reply(ns::Dictionary fields) {
@@ -122,8 +124,8 @@ struct Answer {
     a.raw = std::move(bytes);
     return a;
   }
-  Answer after(std::chrono::milliseconds d) && {
-    delay = d;
+  Answer heldBy(std::string name) && {
+    hold = std::move(name);
     return std::move(*this);
   }
 
@@ -196,6 +198,14 @@ class Server {
   HomeData& homeData();
   // The plain HTTP services on the same port: GET and HEAD requests go to these routes.
   HttpRoutes& httpRoutes();
+  // Keeps back every answer given under that name (Answer::heldBy, HttpReply::hold) and the
+  // replies of that HTTP path until the hold goes (SimHold.h); they then go out on their own
+  // connections, in the order they were given.
+  [[nodiscard]] Hold hold(std::string name);
+  // Answers waiting on the name now (for a test that serves its main loop while it waits).
+  size_t held(const std::string& name) const;
+  bool waitForHeld(const std::string& name, size_t n, std::chrono::milliseconds limit) const;
+  bool waitForSent(const std::string& name, size_t n, std::chrono::milliseconds limit) const;
   // A token the server gives with every answer (2013 head, 2016 "IntactToServer").
   void setSessionToken(std::optional<Bytes> token);
 

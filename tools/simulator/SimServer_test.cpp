@@ -430,7 +430,7 @@ TEST(SimServer, FaultyAnswers) {
   s.server.onFunction(3, [](const kvxsim::Request&) {
     return Answer::rawBytes(kvxsim::headOnly(FrameKind::F2013, 0xFFFFFFF0u));
   });
-  s.server.onFunction(4, [](const kvxsim::Request&) { return Answer::reply({{"x", "y"}}).after(30ms); });
+  s.server.onFunction(4, [](const kvxsim::Request&) { return Answer::reply({{"x", "y"}}); });
   s.server.onFunction(5, [](const kvxsim::Request&) { return Answer::ignore(); });
   {
     RawClient c(s.server.port());
@@ -454,6 +454,57 @@ TEST(SimServer, FaultyAnswers) {
     EXPECT_EQ(field(decode(c.frame()), "x"), "y");
     EXPECT_EQ(s.server.requestCount(5), 1u);
   }
+}
+
+// An answer given under a held name waits for the release on its connection while later
+// answers on the same connection and pushes go out; then it comes, and the name answers at
+// once again. An answer under a name nobody holds goes out at once.
+TEST(SimServer, AHeldAnswerWaitsForItsReleaseWhileLaterOnesOvertakeIt) {
+  Started s;
+  s.server.onFunction(4, [](const kvxsim::Request& r) {
+    return Answer::reply({{"n", r.reqno}}).heldBy("late");
+  });
+  s.server.onFunction(6, [](const kvxsim::Request&) { return Answer::reply({{"n", "six"}}).heldBy("nobody"); });
+  RawClient c(s.server.port());
+  auto held = s.server.hold("late");
+  ASSERT_TRUE(c.send(request2013(4, "a")));
+  ASSERT_TRUE(s.server.waitForHeld("late", 1, 5s));
+  ASSERT_TRUE(c.send(request2013(6, "b")));
+  auto first = decode(c.frame());
+  EXPECT_EQ(first.action, 6);
+  EXPECT_EQ(field(first, "n"), "six");
+  s.server.push(4, Answer::reply({{"n", "pushed"}}));
+  EXPECT_EQ(field(decode(c.frame()), "n"), "pushed");
+  ASSERT_TRUE(c.send(request2013(4, "c")));
+  ASSERT_TRUE(s.server.waitForHeld("late", 2, 5s));
+  EXPECT_EQ(s.server.requestCount(4), 2u);
+
+  held.release();
+  // In the order they were given.
+  EXPECT_EQ(field(decode(c.frame()), "n"), "a");
+  EXPECT_EQ(field(decode(c.frame()), "n"), "c");
+  EXPECT_TRUE(s.server.waitForSent("late", 2, 5s));
+  ASSERT_TRUE(c.send(request2013(4, "d")));
+  EXPECT_EQ(field(decode(c.frame()), "n"), "d");
+  EXPECT_TRUE(s.server.errors().empty());
+}
+
+// A held answer of a connection that went meanwhile is dropped with it.
+TEST(SimServer, AHeldAnswerOfAClosedConnectionGoesNowhere) {
+  Started s;
+  s.server.onFunction(4, [](const kvxsim::Request&) { return Answer::reply({{"n", "late"}}).heldBy("late"); });
+  auto held = s.server.hold("late");
+  {
+    RawClient c(s.server.port());
+    ASSERT_TRUE(c.send(request2013(4, "a")));
+    ASSERT_TRUE(s.server.waitForHeld("late", 1, 5s));
+  }
+  ASSERT_TRUE(s.server.waitForOpenConnections(0, 5s));
+  held.release();
+  EXPECT_TRUE(s.server.waitForSent("late", 1, 5s));
+  RawClient again(s.server.port());
+  ASSERT_TRUE(again.send(request2013(4, "b")));
+  EXPECT_EQ(field(decode(again.frame()), "n"), "late");
 }
 
 // Several frames in one write, and an answer in the other frame kind than its request.

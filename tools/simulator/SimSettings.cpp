@@ -34,9 +34,9 @@ std::pair<std::string, std::string> Settings::window(const std::string& device) 
   return it->second;
 }
 
-void Settings::setQueryDelayMs(int ms) {
+void Settings::setQueryHold(std::string name) {
   std::lock_guard<std::mutex> l(mu_);
-  queryDelayMs_ = ms;
+  queryHold_ = std::move(name);
 }
 
 void Settings::setRecommendAnswer(int errorNo, std::string message) {
@@ -60,13 +60,12 @@ Answer Settings::answer(const Request& req) {
   switch (req.action) {
     case 41037: {
       auto w = window(device);
-      int delay = 0;
+      std::string hold;
       {
         std::lock_guard<std::mutex> l(mu_);
-        delay = queryDelayMs_;
+        hold = queryHold_;
       }
-      Answer a = Answer::reply({{"begindate", w.first}, {"enddate", w.second}});
-      return delay > 0 ? std::move(a).after(std::chrono::milliseconds(delay)) : a;
+      return Answer::reply({{"begindate", w.first}, {"enddate", w.second}}).heldBy(std::move(hold));
     }
     case 41034: {
       const std::string begin = req.field("begindate"), end = req.field("enddate");

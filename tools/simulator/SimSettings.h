@@ -33,8 +33,8 @@ class Settings {
   // The window of a device ("" the shared one); an empty text is answered empty.
   void setWindow(const std::string& device, std::string begin, std::string end);
   std::pair<std::string, std::string> window(const std::string& device) const;
-  // A 41037 answer held back until released (for late-answer tests): 0 answers at once.
-  void setQueryDelayMs(int ms);
+  // The 41037 answers are given under this hold name (Server::hold; "" answers at once).
+  void setQueryHold(std::string name);
   // What 48 answers: an error number below 0 fails with the message.
   void setRecommendAnswer(int errorNo, std::string message);
   std::vector<std::string> recommendedNumbers() const;
@@ -45,7 +45,7 @@ class Settings {
   Server& server_;
   mutable std::mutex mu_;
   std::map<std::string, std::pair<std::string, std::string>> windows_;
-  int queryDelayMs_ = 0;
+  std::string queryHold_;
   int recommendErrorNo_ = 0;
   std::string recommendMessage_ = kSimRecommendSent;
   std::vector<std::string> numbers_;

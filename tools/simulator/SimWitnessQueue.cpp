@@ -197,7 +197,7 @@ HttpReply WitnessQueue::render(const WitnessReply& r, bool lineUp) const {
       break;
     case WitnessReply::Kind::NotJson: {
       HttpReply reply = HttpReply::text(200, "<html><body>queue busy</body></html>", "text/html; charset=utf-8");
-      reply.delay = r.delay;
+      reply.hold = r.hold;
       return reply;
     }
     case WitnessReply::Kind::Status500:
@@ -206,7 +206,7 @@ HttpReply WitnessQueue::render(const WitnessReply& r, bool lineUp) const {
   }
   HttpReply reply = HttpReply::json(ns::Value(body));
   if (r.kind == WitnessReply::Kind::Status500) reply.status = 500;
-  reply.delay = r.delay;
+  reply.hold = r.hold;
   return reply;
 }
 

@@ -61,7 +61,7 @@ struct WitnessReply {
   bool errorAsText = false;
   std::string errorInfo;
   std::string flag = "true";  // rows of 501302 and 501303
-  std::chrono::milliseconds delay{0};
+  std::string hold;  // the reply waits while a test holds this name (Server::hold)
 
   static WitnessReply noStaff();
   static WitnessReply position(int64_t n);

@@ -125,13 +125,15 @@ TEST_F(ServiceTest, CancelAndStepRepliesAreOnlyLoggedAndPathsGoToTheQueueServerS
 TEST_F(ServiceTest, AReplyAfterCancelAllRequestReachesNobody) {
   LogCapture log;
   kvxsim::WitnessReply late = kvxsim::WitnessReply::position(1);
-  late.delay = 300ms;
+  late.hold = "late";
   queue.setLineUpScript({late});
+  auto held = sim.hold("late");
   auto service = UQChatService::initWithDelegate(rec, "");
   service->requestForLineingUp(url());
-  ASSERT_TRUE(queue.waitForRequests(1, 5s));
+  ASSERT_TRUE(sim.waitForHeld("late", 1, 5s));
   service->cancelAllRequest();
   EXPECT_FALSE(service->delegate());
+  held.release();
   ASSERT_TRUE(until([&] { return log.has("########11111111"); }));
   gcd::drainMainQueue();
   EXPECT_TRUE(rec->got.empty());

@@ -10,6 +10,7 @@
 #include "kvxSelector.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxKeyChain.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxUISearchOverlayStockView.h"
 #include "kvxUserStock.h"
 #include "ui/Pasteboard.h"
@@ -72,10 +73,12 @@ TEST_F(SearchScreenTest, TypingSearchesEveryChangeAndDropsLateAnswers) {
   EXPECT_EQ(v->pStockArray[0]->stockName(), "海岳银行");
   png("search_hot_list");
 
-  // Three quick changes: three requests; only the last one's answer is shown.
+  // Three quick changes: three requests; only the last one's answer is shown. The first two
+  // are answered after it.
+  auto late = sim.hold("late searches");
   sim.onFunction(32, [](const kvxsim::Request& r) {
     auto a = kvxsim::Answer::reply({{"BinData", r.field("StockCode") + "|名" + r.field("StockCode")}, {"NewMarketNo", "4353"}});
-    return r.field("StockCode") == "600" ? std::move(a) : std::move(a).after(std::chrono::milliseconds(300));
+    return r.field("StockCode") == "600" ? std::move(a) : std::move(a).heldBy("late searches");
   });
   type(*vc, "6");
   type(*vc, "0");
@@ -89,8 +92,9 @@ TEST_F(SearchScreenTest, TypingSearchesEveryChangeAndDropsLateAnswers) {
     EXPECT_EQ(r.field("NewMarketNo"), "0");
   }
   ASSERT_TRUE(until([&] { return shownCodes(*v) == std::vector<std::string>{"600"}; }));
-  size_t taken = 0;
-  until([&] { return ++taken > 50; }, 600ms);
+  late.release();
+  ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()));
+  screen.driver.settle();
   EXPECT_EQ(shownCodes(*v), std::vector<std::string>{"600"});
   EXPECT_TRUE(v->bHidenSwitch);
   sim.removeFunction(32);

@@ -157,15 +157,18 @@ TEST_F(ActiveBranches, EachPeriodKeepsItsListAndPageAndAReturnCostsNoRequest) {
 TEST_F(ActiveBranches, ALateReplyGoesToThePeriodItWasAskedFor) {
   vc_ = open();
   ASSERT_TRUE(served(1));
-  // The five days answer slowly: the user is back on the day before they come.
+  // The five days answer late: the user is back on the day before they come.
+  auto fiveDays = sim.hold("five days");
   kvxsim::WinnersData* data = &winners;
   sim.httpRoutes().on(kvxsim::kSimWinnersActivePath, [data](const kvxsim::HttpRequest& r) {
     auto reply = data->answer(r);
-    if (r.value("days") == "5") reply.delay = std::chrono::milliseconds(400);
+    if (r.value("days") == "5") reply.hold = "five days";
     return reply;
   });
   tapTab(1);
+  ASSERT_TRUE(sim.waitForHeld("five days", 1, std::chrono::seconds(10)));
   tapTab(0);
+  fiveDays.release();
   ASSERT_TRUE(until([&] { return vc_->arrayOf(5).size() == 20; }));
   EXPECT_EQ(vc_->arrayOf(1).size(), 20u);
   EXPECT_EQ(vc_->array().size(), 20u);

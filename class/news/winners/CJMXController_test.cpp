@@ -65,14 +65,12 @@ ns::Array cjTopics(const std::vector<std::pair<int64_t, std::string>>& list) {
 class DayDetails : public WinnersFixture {
  protected:
   // Replies of the test on the details path: the data given, in the service's envelope.
-  void serve(const ns::Dictionary& data, std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
-    sim.httpRoutes().on(kvxsim::kSimWinnersDetailPath, [data, delay](const kvxsim::HttpRequest&) {
+  void serve(const ns::Dictionary& data) {
+    sim.httpRoutes().on(kvxsim::kSimWinnersDetailPath, [data](const kvxsim::HttpRequest&) {
       ns::Dictionary reply{{"ro", ns::Value(ns::Dictionary{{"respCode", ns::Value(int64_t{0})},
                                                            {"e", ns::Value(int64_t{0})}})},
                            {"data", ns::Value(data)}};
-      auto r = kvxsim::HttpReply::json(ns::Value(reply));
-      r.delay = delay;
-      return r;
+      return kvxsim::HttpReply::json(ns::Value(reply));
     });
   }
   std::shared_ptr<CJMXController> open(const std::string& date, const std::string& code, const std::string& name = "") {
@@ -247,14 +245,16 @@ TEST_F(DayDetails, APullKeepsTheContentAndTheChipsOfEqualIds) {
   EXPECT_NE(driver->findByText("人工智能", tab->view().get()), nullptr);
 
   // The same ids in another order, answered late: the content stays meanwhile, no loader.
-  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22")}), cjTopics({{117, "人工智能"}, {101, "新能源汽车"}})),
-        std::chrono::milliseconds(300));
+  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22")}), cjTopics({{117, "人工智能"}, {101, "新能源汽车"}})));
+  auto late = sim.httpRoutes().hold(kvxsim::kSimWinnersDetailPath);
   tab->refreshHeader()->beginRefreshing();
   driver->settle();
+  ASSERT_TRUE(sim.waitForHeld(kvxsim::kSimWinnersDetailPath, 1, std::chrono::seconds(10)));
   ASSERT_TRUE(until([&] { return tab->isGetDataING(); }, 2));
   EXPECT_EQ(tab->arraySection().size(), 3u);
   EXPECT_TRUE(tab->load()->isHidden());
   EXPECT_EQ(figure(*tab, "股价")->text(), "10.15");
+  late.release();
   ASSERT_TRUE(loaded(*tab, 2));
   EXPECT_FALSE(tab->refreshHeader()->isRefreshing());
   ASSERT_EQ(tab->arrayZhuTi().size(), 2u);
@@ -274,8 +274,7 @@ TEST_F(DayDetails, APullKeepsTheContentAndTheChipsOfEqualIds) {
 }
 
 TEST_F(DayDetails, ChoosingTheDate) {
-  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})),
-        std::chrono::milliseconds(300));
+  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})));
   auto tab = open("2017-03-22", "600001.SH", "海岳银行");
   ASSERT_TRUE(loaded(*tab, 1));
   // Not asked for: a confirmed day is for the other tab.
@@ -378,9 +377,9 @@ TEST_F(DayDetails, RowsAndChipsOpenTheirScreens) {
 
 TEST_F(DayDetails, TheLeastContainerHandsTheWheelAndTheTitle) {
   ZRLWinnersRegisterScreens();
-  // The reply a moment late, so the title is seen before the name arrives.
-  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})),
-        std::chrono::milliseconds(300));
+  // The reply held, so the title is seen before the name arrives.
+  serve(cjDay(ns::Value(ns::Array{ns::Value("2017-03-22"), ns::Value("2017-03-17")}), cjTopics({{101, "新能源汽车"}})));
+  auto late = sim.httpRoutes().hold(kvxsim::kSimWinnersDetailPath);
   auto detail = WinnersDetailsController::shareVCWithZRLDelegate(host);
   detail->setStockWinCode("600001.SH");
   detail->setDateStr("2017-03-22");
@@ -388,6 +387,7 @@ TEST_F(DayDetails, TheLeastContainerHandsTheWheelAndTheTitle) {
   driver->settle();
   EXPECT_EQ(detail->titleLabel()->text(), "(600001.SH)");
   ASSERT_TRUE(detail->cjmx());
+  late.release();
   ASSERT_TRUE(loaded(*detail->cjmx(), 1));
   EXPECT_EQ(detail->titleLabel()->text(), "海岳银行(600001.SH)");
   detail->CJMX_SetTitle("另一个名字");

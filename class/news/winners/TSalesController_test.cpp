@@ -181,6 +181,7 @@ TEST_F(TSales, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
     ZNetwork::setSettings(s);
     auto vc = open();
     ASSERT_TRUE(until([&] { return vc->failureView() != nullptr; }));
+    linger();  // every request of the failed load has ended before the service is back
     EXPECT_TRUE(driver->findByText("加载失败,请稍后再尝试刷新"));
     EXPECT_TRUE(vc->load()->isHidden());
     if (std::string(c.what) == "refused") png("winners_tsales_failed");

@@ -26,7 +26,7 @@ struct HistoryScript {
   std::map<std::pair<int, int>, int> rows;  // (dateType, pageNo) -> rows
   std::map<int, std::string> sumBuy;        // none: no "sumBuy"
   std::map<int, int> optTimes;
-  std::map<int, int> delayMs;
+  std::map<int, std::string> holdOf;  // dateType -> the hold its replies wait on (kvxsim::Server::hold)
   std::vector<ns::Dictionary> special;  // the first rows of (0, 1), before the made ones
   std::atomic<bool> fail{false};        // status 500
 };
@@ -61,7 +61,7 @@ class BranchProfile : public WinnersFixture {
       auto reply = script->fail ? kvxsim::HttpReply::text(500, "internal error")
                                 : kvxsim::HttpReply::json(ns::Value(ns::Dictionary{
                                       {"code", ns::Value(int64_t{0})}, {"m", ns::Value("")}, {"data", ns::Value(data)}}));
-      if (auto d = script->delayMs.find(type); d != script->delayMs.end()) reply.delay = std::chrono::milliseconds(d->second);
+      if (auto h = script->holdOf.find(type); h != script->holdOf.end()) reply.hold = h->second;
       return reply;
     });
   }
@@ -250,11 +250,14 @@ TEST_F(BranchProfile, TheRowsAndTotalsAsShown) {
 
 TEST_F(BranchProfile, TheFootersOfAnEmptyList) {
   // Loading first, then the failure.
-  script->delayMs = {{0, 300}};
+  auto dayPage = sim.hold("day page");
+  script->holdOf = {{0, "day page"}};
   script->fail = true;
   serve(script);
   auto vc = open(branch, false);
+  ASSERT_TRUE(sim.waitForHeld("day page", 1, std::chrono::seconds(10)));
   EXPECT_TRUE(driver->find<InfoNewsLoadingTipView>(vc->view().get()));
+  dayPage.release();
   ASSERT_TRUE(histories(*vc, 1));
   EXPECT_TRUE(vc->isRequestFailureOf(0));
   ASSERT_TRUE(footer(*vc));
@@ -271,12 +274,17 @@ TEST_F(BranchProfile, TheFootersOfAnEmptyList) {
 
 TEST_F(BranchProfile, ALateReplyIsFiledUnderItsOwnPeriod) {
   script->rows = {{{0, 1}, 15}, {{2, 1}, 5}};
-  script->delayMs = {{0, 400}};
+  auto dayPage = sim.hold("day page");
+  script->holdOf = {{0, "day page"}};
   serve(script);
   auto vc = open(branch, false);
   ASSERT_TRUE(until([&] { return vc->replies() >= 1; }));
-  // The user picks three months while the day's page is on its way.
+  ASSERT_TRUE(sim.waitForHeld("day page", 1, std::chrono::seconds(10)));
+  // The user picks three months while the day's page is on its way; it comes after theirs.
   choose(*vc, "三个月");
+  ASSERT_TRUE(until([&] { return vc->historyReplies() >= 1; }));
+  EXPECT_EQ(vc->investDeatilArrays(2).size(), 5u);
+  dayPage.release();
   ASSERT_TRUE(until([&] { return vc->historyReplies() >= 2; }));
   ASSERT_TRUE(histories(*vc, 2));
   EXPECT_EQ(vc->dateType(), 2);

@@ -275,6 +275,7 @@ TEST_F(WinnersHome, AServiceThatDoesNotAnswerIsSaidAndAPullAsksAgain) {
     auto home = ZRLWinnersHomeController::shareVCWithZRLDelegate(host, "uid-42");
     nav->pushViewController(home, false);
     ASSERT_TRUE(until([&] { return !home->notWinnersLabel()->isHidden(); }));
+    linger();  // every request of the failed load has ended before the service is back
     EXPECT_EQ(home->notWinnersLabel()->text(), "加载失败,请稍后再尝试刷新");
     EXPECT_FALSE(home->notWinnersImage()->isHidden());
     EXPECT_TRUE(home->load()->isHidden());

@@ -12,6 +12,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxTradeHQObject.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -218,18 +219,21 @@ TEST_F(TradeQuoteTest, AccountTypeTravelsInTheUrlPathAndOthersAreUntouched) {
 
 TEST_F(TradeQuoteTest, ASecondRequestReplacesTheFirstItsLateAnswerAndTimeOutNeverArrive) {
   std::atomic<int> n{0};
+  auto late = sim.hold("first");
   sim.onFunction(33, [&](const kvxsim::Request& r) {
-    if (n++ == 0) return kvxsim::Answer::reply({{"Name", "first"}}).after(std::chrono::milliseconds(300));
+    if (n++ == 0) return kvxsim::Answer::reply({{"Name", "first"}}).heldBy("first");
     return kvxsim::Answer::reply({{"Name", r.field("StockCode")}});
   });
   ASSERT_NE(hq->sendHQData("33", request(1, "first"), 15), 0u);
-  ASSERT_TRUE(sim.waitForRequests(1, 5s, 33));
+  ASSERT_TRUE(sim.waitForHeld("first", 1, 5s));
   ASSERT_NE(hq->sendHQData("33", request(2, "second"), 15), 0u);
   ASSERT_TRUE(until([&] { return !form->answers.empty(); }));
-  until([&] { return form->answers.size() > 1; }, 800ms);
+  // The first answer comes after the second's and reaches nobody.
+  late.release();
+  ASSERT_TRUE(apptest::channelCaughtUp(kvxMoblieStockComm::getSharehqInstance()));
   EXPECT_EQ(form->answers, (std::vector<std::string>{"second"}));
   screen.driver.advance(16);
-  until([] { return false; }, 50ms);
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   EXPECT_TRUE(form->errors.empty());
 }
 

@@ -72,7 +72,7 @@ TEST_F(BrokerageTradeTest, OneHiddenTabWithTheReverseRepoForm) {
   f->pStockCode->setText("204001");
   f->kvxUIBaseView_textchange(*f->pStockCode, "204001");
   ASSERT_TRUE(until([&] { return !f->ayAccount.empty(); }));
-  until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(f->pStockAmount->placeholder().value_or("").rfind("可融:", 0), 0u);
   // Back from elsewhere by number: the form is shown again and refreshes.
   sim.clearRecord();

@@ -152,7 +152,7 @@ TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
   EXPECT_EQ(marker(m), kvxStockBuySellViewNew::kChainMarker);
   // The chain ends with the marked maximum: nothing more is asked.
   screen.driver.advance(1);
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(33), 1u);
   EXPECT_EQ(sim.requestCount(150), 1u);
 
@@ -260,7 +260,7 @@ TEST_F(OrderFormTest, MarketTypeSendsPriceOneAndShowsTheText) {
   form->kvxDroplistView_didSelectIndex(*form->pWTTypeList, 1);
   EXPECT_EQ(form->pStockPrice->text(), "市价委托");
   ASSERT_TRUE(sim.waitForRequests(2, std::chrono::seconds(5), 151));
-  until([] { return false; }, std::chrono::milliseconds(300));  // its answer hides the busy ring
+  ASSERT_TRUE(apptest::channelsCaughtUp());  // its answer hides the busy ring
   auto m = sim.requests(151).back();
   EXPECT_EQ(m.field("PRICE"), "1");
   EXPECT_EQ(m.field("PriceType"), "U");
@@ -359,7 +359,7 @@ TEST_F(OrderFormTest, OneOrderFromDoubleTapsChangesFundsAndClearsTheForm) {
   EXPECT_NE(lastBox().find("委托成功"), std::string::npos);
   EXPECT_TRUE(form->CurStockCode.empty());
   EXPECT_TRUE(form->pStockCode->text().empty());
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_DOUBLE_EQ(available(), before - 2002.0);
   auto c = accounts->customer(kvxsim::kSimPtAccount);
@@ -498,7 +498,7 @@ TEST_F(OrderFormTest, TwoSecuritiesOfOneCodeOfferAChoice) {
   form->setStockCode("000010");
   ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 5061));
   ASSERT_TRUE(until([&] { return form->nsWTAccountType.empty() && sim.requestCount(5061) == 1; }));
-  until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(33), 0u);  // waits for the choice
   form->OnChooseSecurity("|000010 深市十号|000010|SZACCOUNT||100");
   ASSERT_TRUE(until([&] { return !form->ayAccount.empty(); }));
@@ -518,7 +518,7 @@ TEST_F(OrderFormTest, RefreshOnlyOnTheTradeBitAfterAQuoteAndQuiet) {
   ASSERT_TRUE(sim.waitForRequests(quotes + 1, std::chrono::seconds(5), 33));
   auto q = sim.requests(33).back();
   EXPECT_NE(marker(q), kvxStockBuySellViewNew::kChainMarker);
-  until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(150), 1u);  // a quiet quote asks no maximum
   form->setHidden(true);
   EXPECT_EQ(form->RefreshOnMain(2), 0u);

@@ -307,7 +307,7 @@ TEST_F(WithdrawTest, RowsThatCannotBeWithdrawnAndTheSecondButtonSendNothing) {
   EXPECT_TRUE(l->OnToolbarMenuClick(6807));
   ASSERT_TRUE(box());
   l->KVXUIMessageBox_clickedButtonAtIndex(*box(), 1);
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(120), 0u);
 }
 

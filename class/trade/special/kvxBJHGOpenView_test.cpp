@@ -51,7 +51,7 @@ struct QuotedRepoTest : tradetest::TradeFixture {
 
 TEST_F(QuotedRepoTest, ProductBalanceAndOrders) {
   type("20500");
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(380), 0u);
   type("205001");
   ASSERT_TRUE(until([&] { return !form->textOf(2001).empty(); }));

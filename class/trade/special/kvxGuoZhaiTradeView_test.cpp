@@ -54,7 +54,7 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   auto form = vc->kvxTradeView;
   ASSERT_TRUE(form);
   ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   ASSERT_GE(sim.requestCount(33), 1u);
   EXPECT_EQ(sim.requests(33)[0].field("BuySell"), "1");
   auto m = sim.requests(150).back();
@@ -78,7 +78,7 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   EXPECT_EQ(o.field("PriceType"), "0");
   EXPECT_EQ(o.field("StockCode"), "204001");
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(form->pLabelPriceAdd->text(), "0.001");  // cleared back to the defaults
 }

@@ -264,7 +264,7 @@ TEST_F(HKFormTest, AHostAccountIsUsedAndTheOrderGoesOnce) {
   // A quote answer while the box is open changes nothing.
   form->pStockPrice->setText("");
   form->OnRefresh(false);
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_TRUE(form->pStockPrice->text().empty());
   form->pStockPrice->setText("235.600");
   form->OnConfirm(0);
@@ -283,7 +283,7 @@ TEST_F(HKFormTest, AHostAccountIsUsedAndTheOrderGoesOnce) {
   ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
   EXPECT_EQ(lastBox(), "委托成功!\r\n委托序号:7001");
   EXPECT_TRUE(form->CurStockCode.empty());
-  until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(5102), 1u);
 }
 
@@ -324,7 +324,7 @@ TEST_F(HKFormTest, ALostOrderAnswerIsUnknownAndNotSentAgain) {
   }, std::chrono::seconds(30)));
   EXPECT_TRUE(form->bOrderUnknown);
   EXPECT_NE(lastBox().find("委托结果未知"), std::string::npos);
-  until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(5102), 1u);
   EXPECT_EQ(form->CurStockCode, "00801");  // the input stays for the user to check
 }

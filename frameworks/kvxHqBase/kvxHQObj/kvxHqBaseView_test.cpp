@@ -237,10 +237,10 @@ TEST(kvxHqBaseView, CornerRule) {
 
 TEST_F(SimTest, OnlyTheLatestRequestsAnswerIsTaken) {
   int calls = 0;
+  auto first = sim.hold("first");
   sim.onFunction(35, [&](const kvxsim::Request& r) {
     kvxsim::Answer a = views.answer(r);
-    // The first answer comes after the second.
-    if (++calls == 1) return std::move(a).after(400ms);
+    if (++calls == 1) return std::move(a).heldBy("first");
     return a;
   });
   auto owner = std::make_shared<Owner>();
@@ -248,7 +248,11 @@ TEST_F(SimTest, OnlyTheLatestRequestsAnswerIsTaken) {
   v->setKvxdelegate(owner);
   v->onSetViewRequest(true);
   v->setStockInfo(stock("600001", 0x1101), true);
+  ASSERT_TRUE(sim.waitForHeld("first", 1, 5s));
   v->onRequestData(false);
+  ASSERT_TRUE(until([&] { return v->results.size() == 1; }));
+  // The first answer comes after the second.
+  first.release();
   ASSERT_TRUE(until([&] { return v->results.size() == 2; }));
   EXPECT_EQ(v->results, (std::vector<uint64_t>{1, 0}));
   EXPECT_EQ(owner->updates, 1);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "device/Device.h"
+#include "dispatch/TestReset.h"
 #include "foundation/Text.h"
 #include "kvxHttpPrivate.h"
 #include "kvxKeyChain.h"
@@ -97,6 +98,12 @@ void fillPlaceholders(std::string& text, Hooks& hooks, const ns::Value& login, b
     at = text.find("($", next);
   }
 }
+}  // namespace
+
+namespace {
+// Each test starts with no shared instance: a login or a local value one case stored would
+// otherwise reach the next.
+[[maybe_unused]] const bool kHTTPDataTestReset = gcd::registerTestReset("kvxHTTPData", [] { kvxHTTPData::resetForTests(); });
 }  // namespace
 
 std::shared_ptr<kvxHTTPData> kvxHTTPData::getShareInstance() {
