@@ -203,8 +203,7 @@ TEST_F(JQMqttManagerTest, CredentialsGoOverTlsWithTheConfiguredAnchor) {
   configure(broker->tlsPort(), "<item key='mqttCACertificate' value='mqtt-ca.pem'/>");
   MqttAnswer a;
   channel->loginWithUser(mqtt::MosquittoTestServer::kUser, mqtt::MosquittoTestServer::kPassword,
-                         mqtt::MosquittoTestServer::freshClientId("kvx-tls-1"),
-                         a.handler());
+                         mqtt::MosquittoTestServer::freshClientId("kvx-tls-1"), a.handler());
   ASSERT_TRUE(waitFor([&] { return a.called; }));
   ASSERT_FALSE(a.error) << a.error->description;
   EXPECT_EQ(channel->state(), 203);

@@ -32,9 +32,9 @@ class JQMqttServiceTest : public JQIMHttpTest {
     mqtt::ErrorRef error;
     JQMqttManager::shareInstance()->loginWithClientId(mqtt::MosquittoTestServer::freshClientId("kvx-topics"),
                                                       [&](const mqtt::ErrorRef& e) {
-      done = true;
-      error = e;
-    });
+                                                        done = true;
+                                                        error = e;
+                                                      });
     ASSERT_TRUE(waitFor([&] { return done; }));
     ASSERT_FALSE(error);
     connected = true;

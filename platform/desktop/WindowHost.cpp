@@ -240,14 +240,16 @@ void WindowHost::handle(const void* event) {
       dirty_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT) touchBegan(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
+      if (e.button.button == SDL_BUTTON_LEFT)
+        touchBegan(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
       break;
     case SDL_MOUSEMOTION:
       if (touch_ && (e.motion.state & SDL_BUTTON_LMASK))
         touchMoved(screenPoint(e.motion.x, e.motion.y), eventTime(e.common.timestamp));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) touchEnded(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
+      if (e.button.button == SDL_BUTTON_LEFT)
+        touchEnded(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
       break;
     case SDL_TEXTINPUT:
       typeInto(ui::Responder::currentFirstResponder(), e.text.text);

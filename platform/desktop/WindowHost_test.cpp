@@ -138,7 +138,7 @@ TEST(WindowHost, ADragHandledLateTurnsAWheelAtTheSpeedItWasMadeWith) {
   host.runFor(0.05);
   struct Case {
     const char* what;
-    double dy, seconds;  // finger travel (up is negative) over 20 steps
+    double dy, seconds;   // finger travel (up is negative) over 20 steps
     int64_t least, most;  // rows turned from row 10
   };
   const std::vector<Case> cases = {
