@@ -233,10 +233,13 @@ TEST_F(JQIMChatProsodyTest, NothingIsLostAcrossALogout) {
   ASSERT_TRUE(waitFor([&] { return out != nullptr; }));
   EXPECT_EQ(out->errorNo, 0);
   EXPECT_NE(JQIMManager::shareInstance(), im);
+  // Away once the server has ended her session too: a message that reached it before then
+  // went to the session that was closing.
+  ASSERT_TRUE(server->waitUntilOffline("alice", 15));
 
   // While alice is away bob writes; prosody keeps it for her.
   bob->sendText(alice, "offline-1", "while you were out", "bob", false);
-  gcd::runMainLoopFor(200ms);
+  ASSERT_TRUE(waitFor([&] { return server->hasOfflineMessages("alice"); }));
 
   listener = std::make_shared<JQIMRecordingListener>();
   ASSERT_EQ(loginAlice()->errorNo, 0);

@@ -85,7 +85,9 @@ class JQMqttManagerTest : public ::testing::Test {
   static bool waitFor(const std::function<bool()>& pred) {
     return gcd::runMainLoopUntil(pred, std::chrono::seconds(10));
   }
-  void connect(const std::string& clientId) {
+  // Connects under a client id of this case's own (see freshClientId), kept in clientId.
+  void connect(const std::string& base) {
+    clientId = mqtt::MosquittoTestServer::freshClientId(base);
     MqttAnswer a;
     channel->loginWithClientId(clientId, a.handler());
     ASSERT_TRUE(waitFor([&] { return a.called; }));
@@ -108,6 +110,7 @@ class JQMqttManagerTest : public ::testing::Test {
   gcd::TestClockScope clock;
   JQTestBundle bundle;
   mqtt::MosquittoTestServer* broker = nullptr;
+  std::string clientId;
   std::shared_ptr<JQMqttManager> channel;
   std::shared_ptr<MqttRecordingListener> listener = std::make_shared<MqttRecordingListener>();
 };
@@ -187,7 +190,7 @@ TEST_F(JQMqttManagerTest, AClientIdConnectKeepsTheLoginUserAndItsStorage) {
   EXPECT_FALSE(listener->sawStatus(201));
   // Connected: a second connect answers at once and stores nothing.
   MqttAnswer again;
-  channel->loginWithUser("other", "pw", "kvx-channel-1", again.handler());
+  channel->loginWithUser("other", "pw", clientId, again.handler());
   ASSERT_TRUE(waitFor([&] { return again.called; }));
   EXPECT_FALSE(again.error);
   EXPECT_EQ(JQMqttManager::getMqttUser(), "default");
@@ -199,8 +202,8 @@ TEST_F(JQMqttManagerTest, CredentialsGoOverTlsWithTheConfiguredAnchor) {
   bundle.put("mqtt-ca.pem", std::string((std::istreambuf_iterator<char>(ca)), std::istreambuf_iterator<char>()));
   configure(broker->tlsPort(), "<item key='mqttCACertificate' value='mqtt-ca.pem'/>");
   MqttAnswer a;
-  channel->loginWithUser(mqtt::MosquittoTestServer::kUser, mqtt::MosquittoTestServer::kPassword, "kvx-tls-1",
-                         a.handler());
+  channel->loginWithUser(mqtt::MosquittoTestServer::kUser, mqtt::MosquittoTestServer::kPassword,
+                         mqtt::MosquittoTestServer::freshClientId("kvx-tls-1"), a.handler());
   ASSERT_TRUE(waitFor([&] { return a.called; }));
   ASSERT_FALSE(a.error) << a.error->description;
   EXPECT_EQ(channel->state(), 203);
@@ -212,7 +215,7 @@ TEST_F(JQMqttManagerTest, CredentialsGoOverTlsWithTheConfiguredAnchor) {
 TEST_F(JQMqttManagerTest, AFailedConnectDropsTheSessionAndReportsTheError) {
   configure(broker->tlsPort(), "");  // TLS listener without TLS: refused
   MqttAnswer a;
-  channel->loginWithClientId("kvx-refused", a.handler());
+  channel->loginWithClientId(mqtt::MosquittoTestServer::freshClientId("kvx-refused"), a.handler());
   ASSERT_TRUE(waitFor([&] { return a.called; }));
   ASSERT_TRUE(a.error);
   EXPECT_FALSE(channel->sessionManager());
@@ -370,7 +373,7 @@ TEST_F(JQMqttManagerTest, ATakeoverIsReportedAsClosedByTheBroker) {
   mqtt::ConnectParams p;
   p.host = "127.0.0.1";
   p.port = broker->port();
-  p.clientId = "kvx-takeover-2";
+  p.clientId = clientId;
   other->connectTo(p, nullptr);
   ASSERT_TRUE(waitFor([&] { return listener->sawStatus(206); }));
   for (const auto& s : listener->statuses)

@@ -30,10 +30,11 @@ class JQMqttServiceTest : public JQIMHttpTest {
     configure("<item key='mqttUrl' value='127.0.0.1:" + std::to_string(broker->port()) + "'/>");
     bool done = false;
     mqtt::ErrorRef error;
-    JQMqttManager::shareInstance()->loginWithClientId("kvx-topics", [&](const mqtt::ErrorRef& e) {
-      done = true;
-      error = e;
-    });
+    JQMqttManager::shareInstance()->loginWithClientId(mqtt::MosquittoTestServer::freshClientId("kvx-topics"),
+                                                      [&](const mqtt::ErrorRef& e) {
+                                                        done = true;
+                                                        error = e;
+                                                      });
     ASSERT_TRUE(waitFor([&] { return done; }));
     ASSERT_FALSE(error);
     connected = true;

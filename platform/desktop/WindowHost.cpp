@@ -52,6 +52,9 @@ struct WindowHost::Sdl {
   int windowWidth = 1, windowHeight = 1;
   Uint32 windowId = 0;
   Uint32 wakeEvent = static_cast<Uint32>(-1);
+  // The dispatch clock's monotonic seconds when SDL's milliseconds were zero: an event's
+  // time on the clock the views measure with.
+  double ticksOrigin = 0;
   // Set while a wake event is queued: blocks posted meanwhile need no event of their own.
   std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
 };
@@ -96,6 +99,7 @@ bool WindowHost::open(const WindowOptions& options) {
   SDL_GetWindowSize(sdl->window, &sdl->windowWidth, &sdl->windowHeight);
   sdl->windowId = SDL_GetWindowID(sdl->window);
   scale_ = ow / points_.width;
+  sdl->ticksOrigin = gcd::monotonicNow() - static_cast<double>(SDL_GetTicks64()) / 1000;
   sdl->wakeEvent = SDL_RegisterEvents(1);
   if (sdl->wakeEvent != static_cast<Uint32>(-1)) {
     // Work posted to the main queue from other threads (answers, timers) wakes the wait.
@@ -141,9 +145,17 @@ void WindowHost::settle() {
   ui::runLayoutPass();
 }
 
-void WindowHost::sendTouch() {
+double WindowHost::eventTime(uint32_t sdlTimestamp) const {
+  // SDL stamps its events in 32-bit milliseconds, which wrap: the event's age (negative for
+  // one stamped ahead, as a planned drag may be) counts back from the 64-bit count.
+  const auto ticks = static_cast<int64_t>(SDL_GetTicks64());
+  const auto age = static_cast<int32_t>(static_cast<uint32_t>(ticks) - sdlTimestamp);
+  return sdl_->ticksOrigin + static_cast<double>(ticks - age) / 1000;
+}
+
+void WindowHost::sendTouch(double time) {
   ui::Event e;
-  e.timestamp = gcd::monotonicNow();
+  e.timestamp = time;
   touch_->timestamp = e.timestamp;
   e.allTouches = {touch_};
   // The touch may end the last reference to the views it touched: keep it alive.
@@ -151,20 +163,19 @@ void WindowHost::sendTouch() {
   ui::Application::shared().sendEvent(e);
 }
 
-void WindowHost::touchBegan(Point p) {
+void WindowHost::touchBegan(Point p, double time) {
   // A press while one is down (its release went elsewhere): that one ends first.
-  if (touch_) touchEnded(touch_->windowLocation);
+  if (touch_) touchEnded(touch_->windowLocation, time);
   touch_ = std::make_shared<ui::Touch>();
   touch_->phase = ui::TouchPhase::Began;
-  const double now = gcd::monotonicNow();
   const bool near = std::hypot(p.x - lastTapPoint_.x, p.y - lastTapPoint_.y) < kRepeatTapDistance;
-  tapCount_ = near && now - lastTapTime_ < kRepeatTapInterval ? tapCount_ + 1 : 1;
+  tapCount_ = near && time - lastTapTime_ < kRepeatTapInterval ? tapCount_ + 1 : 1;
   touch_->tapCount = tapCount_;
   touch_->windowLocation = touch_->previousWindowLocation = p;
-  sendTouch();
+  sendTouch(time);
 }
 
-void WindowHost::touchMoved(Point p) {
+void WindowHost::touchMoved(Point p, double time) {
   if (!touch_) return;
   Point origin{0, 0};
   if (auto w = touch_->window.lock()) origin = w->frame().origin;
@@ -173,19 +184,19 @@ void WindowHost::touchMoved(Point p) {
   touch_->previousWindowLocation = touch_->windowLocation;
   touch_->windowLocation = local;
   touch_->phase = ui::TouchPhase::Moved;
-  sendTouch();
+  sendTouch(time);
 }
 
-void WindowHost::touchEnded(Point p) {
+void WindowHost::touchEnded(Point p, double time) {
   if (!touch_) return;
-  touchMoved(p);
+  touchMoved(p, time);
   Point origin{0, 0};
   if (auto w = touch_->window.lock()) origin = w->frame().origin;
   touch_->previousWindowLocation = touch_->windowLocation;
   touch_->phase = ui::TouchPhase::Ended;
   lastTapPoint_ = {touch_->windowLocation.x + origin.x, touch_->windowLocation.y + origin.y};
-  lastTapTime_ = gcd::monotonicNow();
-  sendTouch();
+  lastTapTime_ = time;
+  sendTouch(time);
   touch_.reset();
 }
 
@@ -229,13 +240,16 @@ void WindowHost::handle(const void* event) {
       dirty_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT) touchBegan(screenPoint(e.button.x, e.button.y));
+      if (e.button.button == SDL_BUTTON_LEFT)
+        touchBegan(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
       break;
     case SDL_MOUSEMOTION:
-      if (touch_ && (e.motion.state & SDL_BUTTON_LMASK)) touchMoved(screenPoint(e.motion.x, e.motion.y));
+      if (touch_ && (e.motion.state & SDL_BUTTON_LMASK))
+        touchMoved(screenPoint(e.motion.x, e.motion.y), eventTime(e.common.timestamp));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) touchEnded(screenPoint(e.button.x, e.button.y));
+      if (e.button.button == SDL_BUTTON_LEFT)
+        touchEnded(screenPoint(e.button.x, e.button.y), eventTime(e.common.timestamp));
       break;
     case SDL_TEXTINPUT:
       typeInto(ui::Responder::currentFirstResponder(), e.text.text);
@@ -292,8 +306,10 @@ bool WindowHost::runUntil(const std::function<bool()>& done, double seconds) {
 // --- pushed input ---------------------------------------------------------------------
 
 namespace {
-void pushButton(Uint32 window, Uint32 type, Point at) {
+// Presses and releases are stamped the same way, with the time given.
+void pushButton(Uint32 window, Uint32 type, Point at, Uint32 timestamp) {
   SDL_Event e{};
+  e.common.timestamp = timestamp;
   e.type = type;
   e.button.windowID = window;
   e.button.button = SDL_BUTTON_LEFT;
@@ -301,10 +317,13 @@ void pushButton(Uint32 window, Uint32 type, Point at) {
   e.button.clicks = 1;
   e.button.x = static_cast<Sint32>(std::lround(at.x));
   e.button.y = static_cast<Sint32>(std::lround(at.y));
-  SDL_PushEvent(&e);
+  SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0);
 }
-void pushMotion(Uint32 window, Point at, Point from) {
+// A motion stamped with the time it was planned for (SDL's milliseconds): SDL_PushEvent
+// would stamp it with the moment it is pushed.
+void pushMotion(Uint32 window, Point at, Point from, Uint32 timestamp) {
   SDL_Event e{};
+  e.common.timestamp = timestamp;
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = window;
   e.motion.state = SDL_BUTTON_LMASK;
@@ -312,7 +331,7 @@ void pushMotion(Uint32 window, Point at, Point from) {
   e.motion.y = static_cast<Sint32>(std::lround(at.y));
   e.motion.xrel = e.motion.x - static_cast<Sint32>(std::lround(from.x));
   e.motion.yrel = e.motion.y - static_cast<Sint32>(std::lround(from.y));
-  SDL_PushEvent(&e);
+  SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0);
 }
 void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code) {
   for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
@@ -330,32 +349,38 @@ void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code) {
 void WindowHost::pushTap(Point p) {
   if (!isOpen()) return;
   const Point w = windowPoint(p);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w);
+  const Uint32 now = SDL_GetTicks();
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w, now);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w, now);
 }
 
 void WindowHost::pushDrag(Point from, Point to, double seconds, int steps) {
   if (!isOpen()) return;
   steps = std::max(1, steps);
   Point last = windowPoint(from);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, last);
+  // Each step carries the time it was planned for, so a late pump (a busy machine) changes
+  // nothing of the drag's speed; the finger lifts with the last step.
+  const Uint32 start = SDL_GetTicks();
+  Uint32 at = start;
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, last, start);
   for (int i = 1; i <= steps; ++i) {
     runFor(seconds / steps);
     const double f = static_cast<double>(i) / steps;
-    const Point at = windowPoint({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-    pushMotion(sdl_->windowId, at, last);
-    last = at;
+    const Point step = windowPoint({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    at = start + static_cast<Uint32>(std::lround(seconds * 1000 * f));
+    pushMotion(sdl_->windowId, step, last, at);
+    last = step;
   }
   pump(0);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, last);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, last, at);
 }
 
 void WindowHost::pushLongPress(Point p, double seconds) {
   if (!isOpen()) return;
   const Point w = windowPoint(p);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONDOWN, w, SDL_GetTicks());
   runFor(seconds);
-  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w);
+  pushButton(sdl_->windowId, SDL_MOUSEBUTTONUP, w, SDL_GetTicks());
 }
 
 void WindowHost::pushText(const std::string& text) {

@@ -66,7 +66,8 @@ class WindowHost {
 
   // Input as SDL events on the window's queue, points in the screen's coordinates. A tap
   // is a press and a release; a drag moves in steps over the seconds, pumping between
-  // them; a long press holds for the seconds. Text goes one character an event, a newline
+  // them, each step stamped with the time it was planned for; a long press holds for the
+  // seconds. Text goes one character an event, a newline
   // as the return key.
   void pushTap(cg::Point p);
   void pushDrag(cg::Point from, cg::Point to, double seconds = 0.3, int steps = 10);
@@ -87,10 +88,13 @@ class WindowHost {
  private:
   struct Sdl;
   void handle(const void* sdlEvent);
-  void touchBegan(cg::Point p);
-  void touchMoved(cg::Point p);
-  void touchEnded(cg::Point p);
-  void sendTouch();
+  // Touches carry their SDL event's time, not the time they are handled: a drag handled
+  // late (a busy machine) keeps the speed it was made with.
+  double eventTime(uint32_t sdlTimestamp) const;
+  void touchBegan(cg::Point p, double time);
+  void touchMoved(cg::Point p, double time);
+  void touchEnded(cg::Point p, double time);
+  void sendTouch(double time);
   cg::Point screenPoint(int x, int y) const;
   bool screenMayHaveChanged();
   void draw();

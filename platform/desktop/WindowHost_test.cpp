@@ -7,13 +7,18 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kvx_testing.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
+#include "ui/Picker.h"
 #include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -103,6 +108,76 @@ TEST(WindowHost, ADragIsOneTouchThatMovesAndALongPressHolds) {
   s.button->addGestureRecognizer(press);
   host.pushLongPress({70, 122}, 0.8);
   EXPECT_TRUE(host.runUntil([&] { return held; }, 5));
+}
+
+// A wheel of thirty rows in the left half of a picker, which reports where it rests.
+struct RestingWheel : ui::PickerViewDataSource, ui::PickerViewDelegate {
+  std::vector<int64_t> rested;
+  int64_t numberOfComponentsInPickerView(ui::PickerView&) override { return 2; }
+  int64_t numberOfRowsInComponent(ui::PickerView&, int64_t) override { return 30; }
+  std::optional<std::string> titleForRow(ui::PickerView&, int64_t r, int64_t) override { return std::to_string(r); }
+  void didSelectRow(ui::PickerView&, int64_t r, int64_t) override { rested.push_back(r); }
+};
+
+void pushStamped(SDL_Event e, Uint32 timestamp) {
+  e.common.timestamp = timestamp;
+  SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0);
+}
+
+// A drag's events handled long after they were made (the machine was busy for the whole
+// drag: all of them wait in the queue) turn a wheel as far as their own times say.
+TEST(WindowHost, ADragHandledLateTurnsAWheelAtTheSpeedItWasMadeWith) {
+  HostScreen s;
+  auto rows = std::make_shared<RestingWheel>();
+  auto wheel = std::make_shared<ui::PickerView>(cg::Rect(0, 440, 375, 216));
+  wheel->setDataSource(rows);
+  wheel->setPickerDelegate(rows);
+  s.window->addSubview(wheel);
+  desktop::WindowHost host;
+  ASSERT_TRUE(host.open()) << host.error();
+  host.runFor(0.05);
+  struct Case {
+    const char* what;
+    double dy, seconds;   // finger travel (up is negative) over 20 steps
+    int64_t least, most;  // rows turned from row 10
+  };
+  const std::vector<Case> cases = {
+      {"two rows in a second", -72, 1.0, 2, 2},
+      {"three rows in a tenth of a second: it coasts on", -108, 0.1, 6, 19},
+  };
+  const cg::Point band{90, 440 + 108};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wheel->selectRow(10, 0);
+    rows->rested.clear();
+    // Made and ended before the host looks at any of it.
+    const Uint32 start = SDL_GetTicks() - static_cast<Uint32>(c.seconds * 1000) - 5;
+    auto at = [&](int i) { return host.windowPoint({band.x, band.y + c.dy * i / 20}); };
+    auto ms = [&](int i) { return start + static_cast<Uint32>(std::lround(c.seconds * 1000 * i / 20)); };
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = static_cast<Sint32>(at(0).x);
+    press.button.y = static_cast<Sint32>(at(0).y);
+    pushStamped(press, ms(0));
+    for (int i = 1; i <= 20; ++i) {
+      SDL_Event move{};
+      move.type = SDL_MOUSEMOTION;
+      move.motion.state = SDL_BUTTON_LMASK;
+      move.motion.x = static_cast<Sint32>(std::lround(at(i).x));
+      move.motion.y = static_cast<Sint32>(std::lround(at(i).y));
+      pushStamped(move, ms(i));
+    }
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    release.button.y = static_cast<Sint32>(std::lround(at(20).y));
+    pushStamped(release, ms(20));
+    ASSERT_TRUE(host.runUntil([&] { return !rows->rested.empty(); }, 10));
+    EXPECT_GE(rows->rested.back() - 10, c.least);
+    EXPECT_LE(rows->rested.back() - 10, c.most);
+  }
 }
 
 TEST(WindowHost, TypedTextGoesToTheFirstResponderInOrder) {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "net/TestPeerProcess.h"
 
@@ -31,6 +33,11 @@ MosquittoTestServer::~MosquittoTestServer() {
 }
 
 int MosquittoTestServer::run(const std::vector<std::string>& argv) { return net::testing::runProgram(argv); }
+
+std::string MosquittoTestServer::freshClientId(const std::string& base) {
+  static std::atomic<unsigned> next{0};
+  return base + "-" + std::to_string(++next);
+}
 
 bool MosquittoTestServer::clientsInstalled() const {
   return programInstalled("mosquitto_pub") && programInstalled("mosquitto_sub");

@@ -31,6 +31,10 @@ class MosquittoTestServer {
   static constexpr const char* kUser = "kvx";
   static constexpr const char* kPassword = "kvx-secret";
   bool clientsInstalled() const;
+  // The base with a suffix no earlier call of the program gave: the broker keeps a client
+  // id's persistent session (its subscriptions and the messages queued for it while away)
+  // for as long as it runs, so a case that reused an id would get another case's messages.
+  static std::string freshClientId(const std::string& base);
 
   // mosquitto_pub to the plain listener; false when it failed.
   bool publish(const std::string& topic, const std::string& payload, int qos = 1,

@@ -18,6 +18,13 @@ constexpr double kWheelRow = 36;
 constexpr double kTapSlop = 4;        // a touch that wanders less is a tap on a row
 constexpr double kWheelFriction = 4;  // per second: how fast a flick slows
 constexpr double kFlickSpeed = 3;     // rows per second from which a lifted finger flicks
+constexpr double kSpeedMemory = 0.03;  // seconds over which earlier steps still weigh in the speed
+constexpr double kHeldStill = 0.1;     // seconds without moving before the lift: no flick
+
+// Seconds between two event times, to the microsecond. Event times lie far from zero (a
+// monotonic clock's), so their difference carries rounding noise that depends on where the
+// clock stood; the same drag replayed later must give the same speed.
+double secondsBetween(double from, double to) { return std::round((to - from) * 1e6) / 1e6; }
 constexpr int kFirstYear = 1970, kLastYear = 2100;
 
 // Days since 1970-01-01 of a civil date and back (proleptic Gregorian).
@@ -89,7 +96,7 @@ void PickerWheels::began(cg::Point p, double t) {
   column_ = c;
   startPos_ = pos_;
   startY_ = lastY_ = p.y;
-  lastT_ = t;
+  lastT_ = lastMovedT_ = t;
   velocity_ = 0;
   dragged_ = false;
 }
@@ -103,8 +110,14 @@ void PickerWheels::moved(cg::Point p, double t) {
   double want = startPos_ - (p.y - startY_) / h;
   // Past the first or the last row the wheel follows at half the finger's pace.
   pos_ = want < 0 ? want * 0.5 : want > last ? last + (want - last) * 0.5 : want;
-  double dt = t - lastT_;
-  if (dt > 0) velocity_ = 0.8 * (-(p.y - lastY_) / h / dt) + 0.2 * velocity_;
+  // The speed comes from the events' own times, each step weighing by how long it took: a
+  // finger that stops a moment before lifting has no speed left, whenever the events are
+  // handled. Steps of one instant count with the next step.
+  const double dt = secondsBetween(lastT_, t);
+  if (dt <= 0) return host_.redraw();
+  const double weight = 1 - std::exp(-dt / kSpeedMemory);
+  velocity_ = weight * (-(p.y - lastY_) / h / dt) + (1 - weight) * velocity_;
+  if (p.y != lastY_) lastMovedT_ = t;
   lastY_ = p.y;
   lastT_ = t;
   host_.redraw();
@@ -121,7 +134,7 @@ void PickerWheels::ended(cg::Point p, double t, double centreY) {
     return;
   }
   // Held still before lifting, or let go at a walking pace: the wheel stops with the finger.
-  double v = t - lastT_ > 0.1 || std::fabs(velocity_) < kFlickSpeed ? 0 : velocity_;
+  double v = secondsBetween(lastMovedT_, t) > kHeldStill || std::fabs(velocity_) < kFlickSpeed ? 0 : velocity_;
   double target = std::clamp(std::round(pos_ + v / kWheelFriction), 0.0, last);
   double duration = v != 0 ? std::clamp(std::log(std::fabs(v)) / kWheelFriction * 2, 0.25, 2.5) : 0.2;
   spinTo(target, duration, v != 0);

@@ -44,7 +44,7 @@ class PickerWheels {
   void rest();
   Host host_;
   int64_t column_ = -1;
-  double pos_ = 0, startPos_ = 0, startY_ = 0, lastY_ = 0, lastT_ = 0, velocity_ = 0;
+  double pos_ = 0, startPos_ = 0, startY_ = 0, lastY_ = 0, lastT_ = 0, lastMovedT_ = 0, velocity_ = 0;
   bool dragged_ = false, spinning_ = false;
   gcd::TimerSource motion_;
 };

@@ -166,6 +166,44 @@ TEST(PickerView, AWheelFollowsDragsTapsAndFlicksAndReportsWhereItRests) {
   if (const char* dir = std::getenv("KVX_PNG_DIR")) s.driver.writeScreenPNG(std::string(dir) + "/picker-wheel.png");
 }
 
+// The rows a drag turns come from its events' times alone: the same drag replayed with the
+// clock standing anywhere gives the same rows, and how long the finger rested before lifting
+// decides whether the wheel coasts on.
+TEST(PickerView, ADragTurnsTheSameRowsWhereverTheClockStands) {
+  WheelOnScreen s;
+  auto at = s.band(0);
+  struct Case {
+    const char* what;
+    double dy, seconds;  // finger travel over 20 steps of equal time
+    double rest;         // seconds between the last step and the lift
+    int64_t expect;      // row afterwards, from row 10
+  };
+  const std::vector<Case> cases = {
+      {"three rows a second, lifted at once", -108, 1.0, 0, 13},
+      {"quick, then held still before the lift", -180, 0.2, 0.2, 15},
+      {"quick, lifted a few milliseconds after the last step", -180, 0.5, 0.005, 17},
+  };
+  // Where the clock stands when the drag begins: its times lie far from zero, each time
+  // somewhere else.
+  const std::vector<double> clockMoves = {0, 0.000123457, 0.0375, 1.1, 17.25, 1234.5678901, 86399.999, 98765.4321};
+  for (const auto& c : cases) {
+    for (double move : clockMoves) {
+      SCOPED_TRACE(std::string(c.what) + ", clock moved " + std::to_string(move));
+      s.wheel->selectRow(10, 0);
+      s.driver.advance(move);
+      auto t = s.driver.touchDown(at);
+      for (int i = 1; i <= 20; ++i) {
+        s.driver.advance(c.seconds / 20);
+        s.driver.touchMove(t, {at.x, at.y + c.dy * i / 20});
+      }
+      s.driver.advance(c.rest);
+      s.driver.touchUp(t);
+      s.driver.advance(3);
+      EXPECT_EQ(s.wheel->selectedRowInComponent(0), c.expect);
+    }
+  }
+}
+
 TEST(DatePicker, ItsWheelsTurnTheDateAndStayInsideTheBounds) {
   uitest::Screen screen;
   auto p = std::make_shared<ui::DatePicker>(cg::Rect(0, 100, 330, 216));

@@ -4,9 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "dispatch/Queue.h"
 #include "net/TestPeerProcess.h"
 
 namespace xmpp {
@@ -89,6 +92,11 @@ bool ProsodyTestServer::start() {
   if (dir_.empty()) return false;
   if (pid_ > 0) return true;
   const std::string cfg = dir_ + "/prosody.cfg.lua";
+  // A server started again holds no session of the one before.
+  std::error_code ec;
+  const auto logged = std::filesystem::file_size(dir_ + "/prosody.log", ec);
+  logRead_ = ec ? 0 : static_cast<std::streamoff>(logged);
+  openSessions_.clear();
   pid_t pid = net::testing::spawnProgram({"prosody", "--config", cfg});
   if (pid < 0) {
     error_ = "fork failed";
@@ -123,11 +131,49 @@ bool ProsodyTestServer::removeUser(const std::string& user) {
   return run({"prosodyctl", "--config", dir_ + "/prosody.cfg.lua", "deluser", user + "@" + domain_}) == 0;
 }
 
-void ProsodyTestServer::clearUserData() {
-  if (dir_.empty()) return;
+int ProsodyTestServer::openSessions() const {
+  if (dir_.empty()) return 0;
+  // Lines: "<month> <day> <time> <source>\t<level>\t<text>"; a session's source is c2s and
+  // its address, which a later session may reuse once the first has ended. Read on from
+  // where the last call stopped, whole lines only.
+  std::ifstream log(dir_ + "/prosody.log", std::ios::binary);
+  log.seekg(logRead_);
+  std::string line;
+  while (std::getline(log, line) && !log.eof()) {
+    logRead_ += static_cast<std::streamoff>(line.size()) + 1;
+    const size_t tab = line.find('\t');
+    const size_t space = line.rfind(' ', tab);
+    if (tab == std::string::npos || space == std::string::npos) continue;
+    const std::string source = line.substr(space + 1, tab - space - 1);
+    if (source.rfind("c2s", 0) != 0) continue;
+    const std::string authenticated = "\tAuthenticated as ";
+    if (line.find("\tClient connected", tab) != std::string::npos)
+      openSessions_[source] = "";
+    else if (line.find("\tClient disconnected", tab) != std::string::npos)
+      openSessions_.erase(source);
+    else if (size_t at = line.find(authenticated, tab); at != std::string::npos)
+      openSessions_[source] = line.substr(at + authenticated.size());
+  }
+  return static_cast<int>(openSessions_.size());
+}
+
+bool ProsodyTestServer::isOnline(const std::string& user) const {
+  openSessions();
+  const std::string jid = user + "@" + domain_;
+  for (const auto& [source, who] : openSessions_)
+    if (who == jid || who.rfind(jid + "/", 0) == 0) return true;
+  return false;
+}
+
+bool ProsodyTestServer::waitUntilOffline(const std::string& user, double seconds) {
+  return gcd::runMainLoopUntil([this, user] { return !isOnline(user); },
+                               std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+}
+
+std::string ProsodyTestServer::hostFolder(const std::string& name) const {
   // The internal storage keeps a folder a store under the host's escaped name.
   std::string host;
-  for (char c : domain_) {
+  for (char c : name) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       host += c;
     } else {
@@ -136,15 +182,45 @@ void ProsodyTestServer::clearUserData() {
       host += hex;
     }
   }
+  return dir_ + "/data/" + host;
+}
+
+bool ProsodyTestServer::hasOfflineMessages(const std::string& user) const {
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(hostFolder(domain_) + "/offline", ec))
+    if (file.path().stem() == user) return true;
+  return false;
+}
+
+bool ProsodyTestServer::waitUntilNobodyOnline(double seconds) {
+  return gcd::runMainLoopUntil([this] { return openSessions() == 0; },
+                               std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+}
+
+bool ProsodyTestServer::clearUserData() {
+  if (dir_.empty()) return false;
+  const bool nobodyOnline = waitUntilNobodyOnline(15);
+  std::error_code ec;
+  // Rooms are kept (the engine makes them persistent) in memory as well as in the rooms'
+  // stores: a room an earlier case made goes with a restart of the server, and its files.
+  const std::string rooms = hostFolder("conference." + domain_);
+  bool anyRoom = false;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(rooms, ec))
+    anyRoom = anyRoom || file.is_regular_file();
+  if (anyRoom && running()) {
+    stop();
+    std::filesystem::remove_all(rooms, ec);
+    if (!start()) return false;
+  }
   // The files only: the server remembers which store folders it made and never makes one
   // again, so a removed folder would lose every later write to that store.
-  std::error_code ec;
-  for (const auto& store : std::filesystem::directory_iterator(dir_ + "/data/" + host, ec)) {
+  for (const auto& store : std::filesystem::directory_iterator(hostFolder(domain_), ec)) {
     if (store.path().filename() == "accounts" || !store.is_directory()) continue;
     std::error_code inner;
     for (const auto& file : std::filesystem::directory_iterator(store.path(), inner))
       std::filesystem::remove_all(file.path(), inner);
   }
+  return nobodyOnline;
 }
 
 }  // namespace xmpp

@@ -12,6 +12,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ios>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,25 @@ class ProsodyTestServer {
   bool removeUser(const std::string& user);
   // Forgets what the server keeps for its users besides their accounts (rosters with their
   // pending requests, offline messages, vCards), so a test starts without another test's
-  // friends and requests. Only while none of them is online: the server reads a roster at
-  // login and writes it on each change.
-  void clearUserData();
+  // friends, requests and rooms. Waits first (up to 15 s, serving the main queue) until the
+  // server has let go of every client session, as a roster still held for a session would
+  // be written back on its next change; false when some session stayed open (its user's
+  // data is then cleared all the same) or the server did not come back. Rooms go with a
+  // restart of the server on the same port, only when an earlier case made one.
+  bool clearUserData();
+  // The client sessions the server holds now, from its log: each logs "Client connected"
+  // and, once the server has ended it (presence, rosters and rooms let go), "Client
+  // disconnected".
+  int openSessions() const;
+  // Serves the main queue until no client session is open or the seconds have passed.
+  bool waitUntilNobodyOnline(double seconds);
+  // Whether the server holds a session of the user (authenticated as user@domain).
+  bool isOnline(const std::string& user) const;
+  // Serves the main queue until the server has ended the user's sessions: a message to
+  // the user then goes to the offline store.
+  bool waitUntilOffline(const std::string& user, double seconds);
+  // Whether the server keeps messages for the user until the next login.
+  bool hasOfflineMessages(const std::string& user) const;
 
   // Stops the server (it ends its streams with a shutdown error) and waits for it.
   void stop();
@@ -56,6 +74,9 @@ class ProsodyTestServer {
   uint16_t port_ = 0;
   pid_t pid_ = -1;
   std::string error_;
+  std::string hostFolder(const std::string& host) const;
+  mutable std::streamoff logRead_ = 0;
+  mutable std::map<std::string, std::string> openSessions_;  // log source -> JID ("" before login)
 };
 
 }  // namespace xmpp
