@@ -220,11 +220,46 @@ web::URLRequest kvxLocalPageRequest(const std::string& url) {
   return r;
 }
 
+namespace {
+// The app's pages' one way to the routes: kvxFetch(url, init) is fetch() with the page secret
+// in its header for an address of the page's own origin, and without it for any other (an
+// address from server data on another port of this host gets nothing). The secret is held
+// in the closure only, and follows no redirect.
+constexpr const char* kPageFetchScript = R"JS(
+  const nativeFetch = window.fetch.bind(window);
+  const NativeURL = window.URL, NativeHeaders = window.Headers, NativeRequest = window.Request;
+  const kvxFetch = function (input, init) {
+    const request = input instanceof NativeRequest ? input : null;
+    let target;
+    try { target = new NativeURL(request ? request.url : String(input), location.href); } catch (e) { return Promise.reject(e); }
+    const options = Object.assign({}, init || {});
+    if (target.origin === location.origin) {
+      const headers = new NativeHeaders(options.headers || (request ? request.headers : undefined));
+      headers.set(__KVX_NAME__, __KVX_SECRET__);
+      options.headers = headers;
+      options.redirect = 'error';
+    }
+    return nativeFetch(request || target.href, options);
+  };
+  Object.defineProperty(window, 'kvxFetch', { value: kvxFetch, writable: false, configurable: false });
+)JS";
+
+std::string browserPageFetchSource() {
+  std::string s = kPageFetchScript;
+  s = ns::replaceOccurrences(s, "__KVX_NAME__", ns::toJson(ns::Value(std::string(kvxPageSecretHeader))).text.value_or("''"));
+  return ns::replaceOccurrences(s, "__KVX_SECRET__", ns::toJson(ns::Value(kvxLocalPageSecret())).text.value_or("''"));
+}
+}  // namespace
+
 void kvxRegisterWebNavigationRule() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
+  web::WebView::setAppPageScript([] {
+    static const std::string source = browserPageFetchSource();
+    return web::WebView::AppPageScript{kvxLocalPageOrigins(), source};
+  });
 }
 
 kvxHTTPWebView::kvxHTTPWebView(const cg::Rect& frame) : ui::View(frame) { kvxRegisterWebNavigationRule(); }
@@ -667,7 +702,8 @@ bool kvxHTTPWebView::mayNavigateToLocalHost(web::WebView& page, const web::URLRe
     kvxLogIf(kvxLogBitTrace, "browser: a page's navigation to this machine refused");
     return false;
   }
-  // The app's own load: the host the secret cookie is bound to only for a local page.
+  // The app's own load: the host of the app's pages (whose frames get kvxFetch) only for a
+  // local page.
   auto host = net::browserHostOf(r.url);
   const bool cookieHost = host && (*host == "localhost" || (host->size() > 10 && host->compare(host->size() - 10, 10, ".localhost") == 0));
   if (!cookieHost || kvxIsLocalPageURL(r.url)) return true;

@@ -223,7 +223,9 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
 void kvxRegisterHTTPWebView();
 
 // Makes the local pages of the running servers the app's own pages of every web view's
-// navigation rule (web::WebView::setAppPageRule); idempotent, main thread.
+// navigation rule (web::WebView::setAppPageRule), and gives the frames of their origins the
+// page function kvxFetch (fetch() with the page secret in the "X-KVX-Page-Secret" header for
+// the page's own origin only; web::WebView::setAppPageScript); idempotent, main thread.
 void kvxRegisterWebNavigationRule();
 // The app's load of the URL: a local page's carries the page secret in a request header.
 web::URLRequest kvxLocalPageRequest(const std::string& url);
