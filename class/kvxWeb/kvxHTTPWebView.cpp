@@ -669,8 +669,11 @@ bool kvxHTTPWebView::kvxIsTrustedPage(const std::string& url) {
   return false;
 }
 
-bool kvxHTTPWebView::pageMayRunNativeLinks(web::WebView& page, const std::string& link) {
-  if (kvxIsTrustedPage(page.URL())) return true;
+bool kvxHTTPWebView::pageMayRunNativeLinks(web::WebView& page, const web::URLRequest& r, const std::string& link) {
+  // The frame that asked must be the trusted page itself: a frame of another site inside it
+  // is not, nor an asker the engine cannot name. The app's own loads are its choice.
+  const bool asker = appLoad_ || (!r.frameOrigin.empty() && net::browserOriginOf(page.URL()) == r.frameOrigin);
+  if (asker && kvxIsTrustedPage(page.URL())) return true;
   kvxLogIf(kvxLogBitTrace, "browser: a native page link from an untrusted page dropped: " + link.substr(0, link.find('?')));
   return false;
 }
@@ -715,6 +718,11 @@ bool kvxHTTPWebView::runLocalActionLink(web::WebView& page, const web::URLReques
   if (!kvxIsLocalPageURL(r.url) || !kvxIsLocalPageURL(page.URL())) return false;
   auto u = ns::URL::parse(r.url);
   if (!u || kvxLowercaseASCII(u->path).rfind("/reqaction", 0) != 0) return false;
+  if (!appLoad_ && (r.frameOrigin.empty() || net::browserOriginOf(page.URL()) != r.frameOrigin)) {
+    // Another site's frame inside the local page (or an asker the engine cannot name).
+    kvxLogIf(kvxLogBitTrace, "browser: a local action link of another frame dropped");
+    return true;
+  }
   // A local page's action link ("/reqaction?action=12001" in a frame): the route itself
   // takes only POSTs of the page's own origin, so the browser runs the action here.
   std::string action, message;
@@ -768,7 +776,7 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
                                        web::NavigationType t) {
   static constexpr std::string_view kAction = "http://action:";
   if (!browserStartsWithCI(link, kAction)) return kvxFilterGoOn;
-  if (!pageMayRunNativeLinks(page, link)) return kvxFilterRefused;
+  if (!pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
   std::string rest = link.substr(kAction.size());
   std::string params, numberText = rest;
   if (size_t q = rest.find('?'); q != std::string::npos) {
@@ -786,8 +794,11 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
       ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
       ns::writePlistFile(file, ns::Value(d));
       ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_ChangeTabBarStatus", ns::Value(params));
-      if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty())
-        runFilterStagesAfterFirst(page, u->stringValue(), web::URLRequest(u->stringValue()), t);
+      if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty()) {
+        web::URLRequest inner(u->stringValue());
+        inner.frameOrigin = r.frameOrigin;  // the same frame's link
+        runFilterStagesAfterFirst(page, u->stringValue(), inner, t);
+      }
       return kvxFilterRefused;
     }
     case 1964: {
@@ -807,12 +818,14 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
       std::weak_ptr<web::WebView> weakPage = std::static_pointer_cast<web::WebView>(page.shared_from_this());
       kvxShowMessageBoxAnimated(content->stringValue(), title ? title->stringValue() : std::string(),
                                 {kvxMsgBoxDefaultOK, kvxMsgBoxDefaultCancel}, 3,
-                                [weak, weakPage, t](int64_t index) {
+                                [weak, weakPage, t, asker = r.frameOrigin](int64_t index) {
                                   auto s = weak.lock();
                                   auto p = weakPage.lock();
                                   if (index != 0 || !s || !p) return;
                                   const std::string again = "http://action:3413/?";
-                                  s->runFilterStagesAfterFirst(*p, again, web::URLRequest(again), t);
+                                  web::URLRequest confirmed(again);
+                                  confirmed.frameOrigin = asker;  // the same frame's link, confirmed
+                                  s->runFilterStagesAfterFirst(*p, again, confirmed, t);
                                 },
                                 true);
       return kvxFilterRefused;

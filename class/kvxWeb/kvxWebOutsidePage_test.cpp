@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,38 @@ TEST_F(OutsidePage, TheAppsPagesCarryTheSecretOnlyOnTheirOwnRoutes) {
   for (const auto& c : web::CookieStore::shared().allCookies()) EXPECT_NE(c.value, kvxLocalPageSecret()) << c.name;
   EXPECT_EQ(js("document.documentElement.outerHTML + location.href + document.cookie").find(kvxLocalPageSecret()),
             std::string::npos);
+}
+
+// A frame of another origin inside the app's own page (a sandboxed one: its origin is
+// opaque) is not the page: its native link and its local action link are dropped and run
+// nothing, while the page's own action link beside it runs.
+TEST_F(OutsidePage, AFrameOfAnotherOriginInAnAppPageRunsNoNativeLink) {
+  sitePage("/web/framed.htm",
+           "<html><head><meta charset=\"utf-8\"><title>framed</title></head><body>"
+           "<a id=\"own\" href=\"/reqaction?action=3217&number=10086\" target=\"kvxaction\">own</a>"
+           "<iframe sandbox=\"allow-scripts\" srcdoc=\"<script>location.href = 'http://action:10060/?frame=1';</script>\"></iframe>"
+           "<iframe sandbox=\"allow-scripts\" srcdoc=\"<script>location.href = '" + base +
+           "/reqaction?action=3217&amp;number=95555';</script>\"></iframe></body></html>");
+  ASSERT_TRUE(open(base + "/web/framed.htm"));
+  auto answer = [&](const std::string& prefix) -> std::optional<bool> {
+    for (const auto& [url, ok] : recorder->asked)
+      if (url.rfind(prefix, 0) == 0) return ok;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    return answer("http://action:10060/?frame=1") && answer(base + "/reqaction?action=3217&number=95555");
+  }, 20));
+  EXPECT_EQ(answer("http://action:10060/?frame=1"), false);
+  EXPECT_EQ(answer(base + "/reqaction?action=3217&number=95555"), false);
+  // The page's own link, asked after them: once it is routed, theirs would have been too.
+  js("document.getElementById('own').click()");
+  EXPECT_TRUE(web::WebView::waitFor([&] {
+    for (const auto& r : routed)
+      if (r.find("10086") != std::string::npos) return true;
+    return false;
+  }));
+  for (const auto& r : routed) EXPECT_EQ(r.find("95555"), std::string::npos) << r;
+  for (const auto& r : routed) EXPECT_EQ(r.find("10060"), std::string::npos) << r;
 }
 
 }  // namespace

@@ -190,9 +190,7 @@ bool localAddress(const std::string& url) {
   if (colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file")) return true;
   return net::namesLocalHost(url);
 }
-}  // namespace
 
-namespace {
 std::function<WebView::AppPageScript()>& appPageScriptProvider() {
   static std::function<WebView::AppPageScript()> provider;
   return provider;
