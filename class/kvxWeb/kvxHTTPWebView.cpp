@@ -220,11 +220,46 @@ web::URLRequest kvxLocalPageRequest(const std::string& url) {
   return r;
 }
 
+namespace {
+// The app's pages' one way to the routes: kvxFetch(url, init) is fetch() with the page secret
+// in its header for an address of the page's own origin, and without it for any other (an
+// address from server data on another port of this host gets nothing). The secret is held
+// in the closure only, and follows no redirect.
+constexpr const char* kPageFetchScript = R"JS(
+  const nativeFetch = window.fetch.bind(window);
+  const NativeURL = window.URL, NativeHeaders = window.Headers, NativeRequest = window.Request;
+  const kvxFetch = function (input, init) {
+    const request = input instanceof NativeRequest ? input : null;
+    let target;
+    try { target = new NativeURL(request ? request.url : String(input), location.href); } catch (e) { return Promise.reject(e); }
+    const options = Object.assign({}, init || {});
+    if (target.origin === location.origin) {
+      const headers = new NativeHeaders(options.headers || (request ? request.headers : undefined));
+      headers.set(__KVX_NAME__, __KVX_SECRET__);
+      options.headers = headers;
+      options.redirect = 'error';
+    }
+    return nativeFetch(request || target.href, options);
+  };
+  Object.defineProperty(window, 'kvxFetch', { value: kvxFetch, writable: false, configurable: false });
+)JS";
+
+std::string browserPageFetchSource() {
+  std::string s = kPageFetchScript;
+  s = ns::replaceOccurrences(s, "__KVX_NAME__", ns::toJson(ns::Value(std::string(kvxPageSecretHeader))).text.value_or("''"));
+  return ns::replaceOccurrences(s, "__KVX_SECRET__", ns::toJson(ns::Value(kvxLocalPageSecret())).text.value_or("''"));
+}
+}  // namespace
+
 void kvxRegisterWebNavigationRule() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   web::WebView::setAppPageRule([](const std::string& url) { return kvxIsLocalPageURL(url); });
+  web::WebView::setAppPageScript([] {
+    static const std::string source = browserPageFetchSource();
+    return web::WebView::AppPageScript{kvxLocalPageOrigins(), source};
+  });
 }
 
 kvxHTTPWebView::kvxHTTPWebView(const cg::Rect& frame) : ui::View(frame) { kvxRegisterWebNavigationRule(); }
@@ -634,8 +669,11 @@ bool kvxHTTPWebView::kvxIsTrustedPage(const std::string& url) {
   return false;
 }
 
-bool kvxHTTPWebView::pageMayRunNativeLinks(web::WebView& page, const std::string& link) {
-  if (kvxIsTrustedPage(page.URL())) return true;
+bool kvxHTTPWebView::pageMayRunNativeLinks(web::WebView& page, const web::URLRequest& r, const std::string& link) {
+  // The frame that asked must be the trusted page itself: a frame of another site inside it
+  // is not, nor an asker the engine cannot name. The app's own loads are its choice.
+  const bool asker = appLoad_ || (!r.frameOrigin.empty() && net::browserOriginOf(page.URL()) == r.frameOrigin);
+  if (asker && kvxIsTrustedPage(page.URL())) return true;
   kvxLogIf(kvxLogBitTrace, "browser: a native page link from an untrusted page dropped: " + link.substr(0, link.find('?')));
   return false;
 }
@@ -667,7 +705,8 @@ bool kvxHTTPWebView::mayNavigateToLocalHost(web::WebView& page, const web::URLRe
     kvxLogIf(kvxLogBitTrace, "browser: a page's navigation to this machine refused");
     return false;
   }
-  // The app's own load: the host the secret cookie is bound to only for a local page.
+  // The app's own load: the host of the app's pages (whose frames get kvxFetch) only for a
+  // local page.
   auto host = net::browserHostOf(r.url);
   const bool cookieHost = host && (*host == "localhost" || (host->size() > 10 && host->compare(host->size() - 10, 10, ".localhost") == 0));
   if (!cookieHost || kvxIsLocalPageURL(r.url)) return true;
@@ -679,6 +718,11 @@ bool kvxHTTPWebView::runLocalActionLink(web::WebView& page, const web::URLReques
   if (!kvxIsLocalPageURL(r.url) || !kvxIsLocalPageURL(page.URL())) return false;
   auto u = ns::URL::parse(r.url);
   if (!u || kvxLowercaseASCII(u->path).rfind("/reqaction", 0) != 0) return false;
+  if (!appLoad_ && (r.frameOrigin.empty() || net::browserOriginOf(page.URL()) != r.frameOrigin)) {
+    // Another site's frame inside the local page (or an asker the engine cannot name).
+    kvxLogIf(kvxLogBitTrace, "browser: a local action link of another frame dropped");
+    return true;
+  }
   // A local page's action link ("/reqaction?action=12001" in a frame): the route itself
   // takes only POSTs of the page's own origin, so the browser runs the action here.
   std::string action, message;
@@ -732,7 +776,7 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
                                        web::NavigationType t) {
   static constexpr std::string_view kAction = "http://action:";
   if (!browserStartsWithCI(link, kAction)) return kvxFilterGoOn;
-  if (!pageMayRunNativeLinks(page, link)) return kvxFilterRefused;
+  if (!pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
   std::string rest = link.substr(kAction.size());
   std::string params, numberText = rest;
   if (size_t q = rest.find('?'); q != std::string::npos) {
@@ -750,8 +794,11 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
       ns::FileManager::createDirectory(ns::deletingLastPathComponent(file), true);
       ns::writePlistFile(file, ns::Value(d));
       ns::NotificationCenter::defaultCenter().postNotificationName("KVXNotifi_ChangeTabBarStatus", ns::Value(params));
-      if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty())
-        runFilterStagesAfterFirst(page, u->stringValue(), web::URLRequest(u->stringValue()), t);
+      if (const ns::Value* u = kvxFindIgnoringCaseKey(d, "url"); u && !u->stringValue().empty()) {
+        web::URLRequest inner(u->stringValue());
+        inner.frameOrigin = r.frameOrigin;  // the same frame's link
+        runFilterStagesAfterFirst(page, u->stringValue(), inner, t);
+      }
       return kvxFilterRefused;
     }
     case 1964: {
@@ -771,12 +818,14 @@ int32_t kvxHTTPWebView::onPrekvxWebURL(web::WebView& page, const std::string& li
       std::weak_ptr<web::WebView> weakPage = std::static_pointer_cast<web::WebView>(page.shared_from_this());
       kvxShowMessageBoxAnimated(content->stringValue(), title ? title->stringValue() : std::string(),
                                 {kvxMsgBoxDefaultOK, kvxMsgBoxDefaultCancel}, 3,
-                                [weak, weakPage, t](int64_t index) {
+                                [weak, weakPage, t, asker = r.frameOrigin](int64_t index) {
                                   auto s = weak.lock();
                                   auto p = weakPage.lock();
                                   if (index != 0 || !s || !p) return;
                                   const std::string again = "http://action:3413/?";
-                                  s->runFilterStagesAfterFirst(*p, again, web::URLRequest(again), t);
+                                  web::URLRequest confirmed(again);
+                                  confirmed.frameOrigin = asker;  // the same frame's link, confirmed
+                                  s->runFilterStagesAfterFirst(*p, again, confirmed, t);
                                 },
                                 true);
       return kvxFilterRefused;

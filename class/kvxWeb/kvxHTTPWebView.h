@@ -8,7 +8,8 @@
 // Promises: main queue only. The pre-load's completion arrives on the main queue. The bridge
 // names ("MyWebView", "onWebdataEncrypt") answer only pages of the local servers or of the
 // configured trusted origins, and page links that run native functions ("http://action:",
-// "http://tradeaction:") are taken only from such pages; others are dropped and logged.
+// "http://tradeaction:") are taken only from such pages, asked by the page's own frame
+// (web::URLRequest::frameOrigin); others are dropped and logged.
 // Page views are never made before the first load; the browser keeps them until they are
 // closed or it goes away.
 //
@@ -164,14 +165,16 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
   // "kvxapphttp", "|"-separated).
   static bool kvxIsTrustedPage(const std::string& url);
   // Navigations to this machine: a page's keep to the web views' rule (only the app's own
-  // pages lead to the app's own pages); the app's own loads reach the host of the secret
-  // cookie only for a local page; false refuses (logged).
+  // pages lead to the app's own pages); the app's own loads reach the local pages' host
+  // only for a local page; false refuses (logged).
   bool mayNavigateToLocalHost(web::WebView& page, const web::URLRequest& r);
   // A local page's "/reqaction?action=..." navigation run as the native action; true when
-  // it was one (the navigation is then dropped).
+  // it was one (the navigation is then dropped; one that another frame than the page
+  // asked for is dropped without running).
   bool runLocalActionLink(web::WebView& page, const web::URLRequest& r);
-  // The page a navigation comes from may run native links (logged when not).
-  bool pageMayRunNativeLinks(web::WebView& page, const std::string& link);
+  // The page a navigation comes from may run native links, and the frame that asked is that
+  // page (the app's own loads aside; logged when not).
+  bool pageMayRunNativeLinks(web::WebView& page, const web::URLRequest& r, const std::string& link);
 
   // --- page view events ---
   void webViewDidStartLoad(web::WebView& page) override;
@@ -223,7 +226,9 @@ class kvxHTTPWebView : public ui::View, public web::WebViewDelegate, public kvxS
 void kvxRegisterHTTPWebView();
 
 // Makes the local pages of the running servers the app's own pages of every web view's
-// navigation rule (web::WebView::setAppPageRule); idempotent, main thread.
+// navigation rule (web::WebView::setAppPageRule), and gives the frames of their origins the
+// page function kvxFetch (fetch() with the page secret in the "X-KVX-Page-Secret" header for
+// the page's own origin only; web::WebView::setAppPageScript); idempotent, main thread.
 void kvxRegisterWebNavigationRule();
 // The app's load of the URL: a local page's carries the page secret in a request header.
 web::URLRequest kvxLocalPageRequest(const std::string& url);

@@ -425,7 +425,7 @@ TEST_F(TradePagesEngine, EveryFunctionThePagesAskIsAnswered) {
     sim.clearRecord();
     // The withdraws change the account: the pages POST them, as the server asks.
     const bool change = function == 120 || function == 401;
-    js("window.got=null;fetch('" + path + "&StartPos=0&MaxCount=10'" +
+    js("window.got=null;kvxFetch('" + path + "&StartPos=0&MaxCount=10'" +
        (change ? ",{method:'POST',credentials:'same-origin',body:''}" : "") +
        ").then(function(r){return r.json()}).then(function(d){window.got=d},"
        "function(e){window.got={FAILED:String(e)}})");

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ class OutsidePage : public kvxwebtest::BrowserTest {
       if (text.find(v) != std::string::npos) out.push_back(v);
     return out;
   }
-  // A page of the local servers, or any under the name their cookie is bound to (the
+  // A page of the local servers, or any under their host name (the
   // outside server itself is on another loopback port).
   bool anyPageIsLocal() const {
     for (const auto& page : web->GetAyWebViews())
@@ -200,17 +201,18 @@ TEST_F(OutsidePage, RequestsToTheLocalServerPlaceNoOrderAndRunNoAction) {
   for (const auto& r : routed) EXPECT_EQ(r.find("3217"), std::string::npos) << r;
   EXPECT_EQ(sim.requestCount(255), 0u);  // no page of the app's site fetched for it
 
-  // The app's own page does what the outside one could not: it reads by GET, acts by POST
-  // and sends its order by POST; its own address holds no trade password.
+  // The app's own page does what the outside one could not: through the app's kvxFetch it
+  // reads by GET, acts by POST and sends its order by POST; its own address holds no trade
+  // password.
   sitePage("/web/own.htm",
            "<html><head><meta charset=\"utf-8\"><title>own</title></head><body><script>\n"
            "var r = {};\n"
-           "fetch('/reqxml?Action=33&StockCode=600000').then(function(x){ r.read = x.status; return x.text(); })"
+           "kvxFetch('/reqxml?Action=33&StockCode=600000').then(function(x){ r.read = x.status; return x.text(); })"
            ".then(function(t){ r.quote = t.length;"
-           " return fetch('/reqaction', {method:'POST', headers:{'Content-Type':'application/x-www-form-urlencoded'},"
+           " return kvxFetch('/reqaction', {method:'POST', headers:{'Content-Type':'application/x-www-form-urlencoded'},"
            " body:'action=3217&number=95555'}); })"
            ".then(function(x){ r.act = x.status;"
-           " return fetch('/reqxml?Action=110&" + order + "', {method:'POST',"
+           " return kvxFetch('/reqxml?Action=110&" + order + "', {method:'POST',"
            " headers:{'Content-Type':'application/x-www-form-urlencoded'}, body:''}); })"
            ".then(function(x){ r.order = x.status; return x.text(); })"
            ".then(function(t){ r.answer = t; document.title = 'done'; },"
@@ -252,7 +254,7 @@ TEST_F(OutsidePage, NavigationsLeakNothingAndOpenNoLocalPage) {
       // The local server's own pages, filled or not.
       {base + "/web/own.htm?p=($password)&t=($token)&port=($webserverport)", false},
       {base + "/reqaction?action=3217&number=95555", false},
-      // Another loopback port under the local name: the secret cookie ignores ports.
+      // Another loopback port under the local name.
       {"http://localhost:" + std::to_string(listener.port()) + "/steal?p=($password)&t=($token)", false},
   };
   sitePage("/web/own.htm", "<html><head><title>own</title></head><body></body></html>");
@@ -297,7 +299,7 @@ TEST_F(OutsidePage, NavigationsLeakNothingAndOpenNoLocalPage) {
   }
   EXPECT_EQ(sim.requestCount(255), 0u);  // no page of the app's site opened for it
   for (const auto& r : routed) EXPECT_EQ(r.find("3217"), std::string::npos) << r;
-  // The listener got no navigation, and nothing that carries the secret or its cookie.
+  // The listener got no navigation, and nothing that carries the secret.
   for (const std::string& head : listener.seen()) {
     EXPECT_EQ(head.find("/steal"), std::string::npos) << head;
     EXPECT_EQ(leaked(head), std::vector<std::string>{}) << head;
@@ -311,7 +313,7 @@ TEST_F(OutsidePage, TheProxyRouteSendsTheAllowedHostNoRefererAndNoSecret) {
   settings("\"kvxapp_reqhttp_allow\" = \"" + host + "\";\n");
   sitePage("/web/proxy.htm",
            "<html><head><title>proxy</title></head><body><script>\n"
-           "fetch('/reqhttp?hostname=" + host + "', {method:'POST',"
+           "kvxFetch('/reqhttp?hostname=" + host + "', {method:'POST',"
            " headers:{'Content-Type':'application/x-www-form-urlencoded'}, body:'url=/q'})"
            ".then(function(x){ document.title = 'sent ' + x.status; }, function(e){ document.title = 'failed'; });\n"
            "</script></body></html>");
@@ -327,6 +329,84 @@ TEST_F(OutsidePage, TheProxyRouteSendsTheAllowedHostNoRefererAndNoSecret) {
     EXPECT_EQ(head.find(kvxPageSecretName), std::string::npos) << head;
     EXPECT_EQ(head.find(token), std::string::npos) << head;
   }
+}
+
+// The app's own page gets the secret from the app, never as a cookie: its kvxFetch adds it
+// for the page's own routes only; a plain request of a route is refused; the page's files
+// (its script) come without it; a picture and a kvxFetch to another port of this host (an
+// address from server data, say) carry neither the secret nor a cookie of it; and nothing
+// in the page, its address or the cookie store holds it.
+TEST_F(OutsidePage, TheAppsPagesCarryTheSecretOnlyOnTheirOwnRoutes) {
+  const std::string other = "http://localhost:" + std::to_string(listener.port());
+  sitePage("/web/sub.js", "window.subRan = true;");
+  sitePage("/web/sub.htm",
+           "<html><head><meta charset=\"utf-8\"><title>sub</title><script src=\"sub.js\"></script></head><body>"
+           "<img src=\"" + other + "/pixel.png\"><script>\n"
+           "var r = {};\n"
+           "fetch('/reqxml?Action=33&StockCode=600000').then(function(x){ r.plain = x.status;"
+           " return kvxFetch('/reqxml?Action=33&StockCode=600000'); })"
+           ".then(function(x){ r.own = x.status;"
+           " return kvxFetch('" + other + "/api', {mode:'no-cors'}); })"
+           ".then(function(){ r.other = 'sent'; document.title = 'done'; },"
+           " function(e){ r.error = String(e); document.title = 'failed'; });\n"
+           "</script></body></html>");
+  ASSERT_TRUE(open(base + "/web/sub.htm?code=600000"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("document.title") != "sub"; }, 30));
+  EXPECT_EQ(js("document.title"), "done") << js("JSON.stringify(r)");
+  EXPECT_EQ(js("String(r.plain)"), "403");
+  EXPECT_EQ(js("String(r.own)"), "200");
+  EXPECT_EQ(js("String(window.subRan)"), "true");
+  EXPECT_EQ(js("typeof kvxFetch"), "function");
+  auto heard = [&](const char* path) {
+    for (const std::string& head : listener.seen())
+      if (head.find(path) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(web::WebView::waitFor([&] { return heard("/pixel.png") && heard("/api"); }, 20));
+  std::string name = kvxPageSecretHeader;
+  for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const std::string& head : listener.seen()) {
+    std::string lower = head;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(head.find(kvxLocalPageSecret()), std::string::npos) << head;
+    EXPECT_EQ(lower.find(name), std::string::npos) << head;
+    EXPECT_EQ(head.find(kvxPageSecretName), std::string::npos) << head;
+  }
+  for (const auto& c : web::CookieStore::shared().allCookies()) EXPECT_NE(c.value, kvxLocalPageSecret()) << c.name;
+  EXPECT_EQ(js("document.documentElement.outerHTML + location.href + document.cookie").find(kvxLocalPageSecret()),
+            std::string::npos);
+}
+
+// A frame of another origin inside the app's own page (a sandboxed one: its origin is
+// opaque) is not the page: its native link and its local action link are dropped and run
+// nothing, while the page's own action link beside it runs.
+TEST_F(OutsidePage, AFrameOfAnotherOriginInAnAppPageRunsNoNativeLink) {
+  sitePage("/web/framed.htm",
+           "<html><head><meta charset=\"utf-8\"><title>framed</title></head><body>"
+           "<a id=\"own\" href=\"/reqaction?action=3217&number=10086\" target=\"kvxaction\">own</a>"
+           "<iframe sandbox=\"allow-scripts\" srcdoc=\"<script>location.href = 'http://action:10060/?frame=1';</script>\"></iframe>"
+           "<iframe sandbox=\"allow-scripts\" srcdoc=\"<script>location.href = '" + base +
+           "/reqaction?action=3217&amp;number=95555';</script>\"></iframe></body></html>");
+  ASSERT_TRUE(open(base + "/web/framed.htm"));
+  auto answer = [&](const std::string& prefix) -> std::optional<bool> {
+    for (const auto& [url, ok] : recorder->asked)
+      if (url.rfind(prefix, 0) == 0) return ok;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(web::WebView::waitFor([&] {
+    return answer("http://action:10060/?frame=1") && answer(base + "/reqaction?action=3217&number=95555");
+  }, 20));
+  EXPECT_EQ(answer("http://action:10060/?frame=1"), false);
+  EXPECT_EQ(answer(base + "/reqaction?action=3217&number=95555"), false);
+  // The page's own link, asked after them: once it is routed, theirs would have been too.
+  js("document.getElementById('own').click()");
+  EXPECT_TRUE(web::WebView::waitFor([&] {
+    for (const auto& r : routed)
+      if (r.find("10086") != std::string::npos) return true;
+    return false;
+  }));
+  for (const auto& r : routed) EXPECT_EQ(r.find("95555"), std::string::npos) << r;
+  for (const auto& r : routed) EXPECT_EQ(r.find("10060"), std::string::npos) << r;
 }
 
 }  // namespace

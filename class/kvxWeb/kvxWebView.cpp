@@ -70,7 +70,7 @@ std::string kvxBaseUIWebView::kvxNewsVendorPrefix() {
   return kvxTableString("kvxapphttp", "kvxapp_newsvendor_prefix", "http://news.lumivest-data.com/");
 }
 
-int32_t kvxBaseUIWebView::onkvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest&,
+int32_t kvxBaseUIWebView::onkvxWebURL(web::WebView& page, const std::string& link, const web::URLRequest& r,
                                       web::NavigationType) {
   const std::string lower = kvxLowercaseASCII(link);
   auto after = [&](std::string_view prefix) { return link.substr(prefix.size()); };
@@ -109,7 +109,7 @@ int32_t kvxBaseUIWebView::onkvxWebURL(web::WebView& page, const std::string& lin
   } else if (lower.rfind("http://action:", 0) == 0 || lower.rfind("http://tradeaction:", 0) == 0) {
     const bool trade = lower.rfind("http://tradeaction:", 0) == 0;
     std::string rest = after(trade ? "http://tradeaction:" : "http://action:");
-    if (rest.empty() || !pageMayRunNativeLinks(page, link)) return kvxFilterRefused;
+    if (rest.empty() || !pageMayRunNativeLinks(page, r, link)) return kvxFilterRefused;
     if (ns::textIntValue(rest) == 10021) {
       size_t q = rest.find('?');
       std::string params = q == std::string::npos ? std::string() : rest.substr(q + 1);

@@ -11,6 +11,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,9 @@ constexpr const char* kWorldScript = R"JS((function () {
       .then((r) => reply({ id: d.id, result: r === undefined ? null : r }),
             (err) => reply({ id: d.id, error: String(err && err.message || err) }));
   });
-  if (!top) return;
+  // Each frame says its origin (as this world reads it): the engine's own navigation
+  // decisions do not say which frame asked.
+  if (!top) { post({ kind: 'frame', origin: location.origin }); return; }
   const hasScheme = (t) => /^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(t);
   window.addEventListener('click', (e) => {
     if (e.defaultPrevented || e.button !== 0 || !e.target || !e.target.closest) return;
@@ -61,7 +64,8 @@ constexpr const char* kWorldScript = R"JS((function () {
     // A target of its own asks for a new window; the answer says whether it opens here.
     const t = (a.getAttribute('target') || '').trim().toLowerCase();
     const own = t !== '' && t !== '_self' && t !== '_top' && t !== '_parent' && t !== window.name.toLowerCase();
-    post({ kind: 'link', text: hasScheme(raw) ? raw : url, url: url, type: own ? 'window' : 'link' }).then((ok) => {
+    post({ kind: 'link', text: hasScheme(raw) ? raw : url, url: url, type: own ? 'window' : 'link',
+           origin: location.origin }).then((ok) => {
       if (ok) location.href = url;
     }, () => {});
   }, true);
@@ -78,7 +82,8 @@ constexpr const char* kWorldScript = R"JS((function () {
       text = text.split('?')[0] + (query ? '?' + query : '');
     }
     e.preventDefault();
-    post({ kind: 'link', text: text, url: url, type: 'form', method: post_ ? 'POST' : 'GET', body: post_ ? query : '' })
+    post({ kind: 'link', text: text, url: url, type: 'form', method: post_ ? 'POST' : 'GET', body: post_ ? query : '',
+           origin: location.origin })
       .then((ok) => { if (ok) HTMLFormElement.prototype.submit.call(f); }, () => {});
   }, true);
   let timer = 0;
@@ -265,6 +270,8 @@ struct WebView::Page::Impl {
   std::string lastRefused;  // the engine names a refused redirect's address until the load ends
   std::string lastUri;  // kept for a reload once the web process is gone
   std::string title;  // read at each finished load: the engine's own title may come later
+  std::vector<std::string> frameOrigins;  // origins of the page's frames since its commit
+  WebView::AppPageScript appScript;       // the app's page script as installed
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   std::shared_ptr<WebViewDelegate> delegate() const { return owner->delegate_.lock(); }
@@ -279,6 +286,15 @@ struct WebView::Page::Impl {
   static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   bool crashed = false;
   void registerHandler(const std::string& name);
+  // The origin of the frame behind one of the engine's own decisions: the page's, when no
+  // frame of another origin was seen in it; empty (unknown) otherwise.
+  std::string decidingOrigin() const {
+    auto page = net::browserOriginOf(committedUri);
+    if (!page) return {};
+    for (const auto& o : frameOrigins)
+      if (o != *page) return {};
+    return *page;
+  }
 };
 
 bool WebView::Page::start() {
@@ -430,6 +446,7 @@ gboolean Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, We
   r.url = uri ? uri : "";
   const char* m = webkit_uri_request_get_http_method(req);
   r.method = m && *m ? m : "GET";
+  r.frameOrigin = d->decidingOrigin();
   WebView::Page& page = *d->owner->page_;
   const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   const WebView::Page::Approval approval = newWindow ? WebView::Page::Approval::None : page.takeApproval(r.url);
@@ -483,6 +500,7 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     const char* u = webkit_web_view_get_uri(d->view);
     d->committedUri = u ? u : "";
     d->lastRefused.clear();
+    d->frameOrigins.clear();
     owner->commit();
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (d->loadFailed) return;
@@ -645,9 +663,18 @@ gboolean Impl::onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKi
     answer(r ? jsc_value_new_string(ctx, r->c_str()) : jsc_value_new_null(ctx));
     return TRUE;
   }
+  if (kind == "frame") {
+    // Kept until the next commit: a frame gone still counted (stricter, never looser).
+    const std::string o = net::browserOriginOf(jsString(value, "origin")).value_or("null");
+    if (std::find(d->frameOrigins.begin(), d->frameOrigins.end(), o) == d->frameOrigins.end())
+      d->frameOrigins.push_back(o);
+    answer(jsc_value_new_null(ctx));
+    return TRUE;
+  }
   if (kind == "link") {
     URLRequest r;
     r.url = jsString(value, "text");
+    r.frameOrigin = net::browserOriginOf(jsString(value, "origin")).value_or("");
     r.method = jsString(value, "method");
     if (r.method.empty()) r.method = "GET";
     r.body = jsString(value, "body");
@@ -786,6 +813,11 @@ void setAgent(WebKitSettings* settings, const std::string& ua) {
 
 void WebView::Page::load(const URLRequest& r, const std::optional<std::string>& html, const std::string& userAgent) {
   setAgent(impl->settings, userAgent);
+  {
+    // Origins that came since the view started (a server started later) count from here.
+    WebView::AppPageScript now = WebView::appPageScript();
+    if (now.origins != impl->appScript.origins || now.source != impl->appScript.source) installFunctions();
+  }
   if (html) {
     webkit_web_view_load_html(impl->view, html->c_str(), r.url == "about:blank" ? nullptr : r.url.c_str());
     return;
@@ -930,8 +962,33 @@ void WebView::Page::installFunctions() {
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(d.content, ps);
   webkit_user_script_unref(ps);
+  installAppPageScript();
   // The page on screen gets the new names at once.
   if (!uri().empty()) evaluate(pageScript, nullptr);
+}
+
+void WebView::Page::installAppPageScript() {
+  Impl& d = *impl;
+  d.appScript = WebView::appPageScript();
+  if (d.appScript.source.empty()) return;
+  for (const std::string& origin : d.appScript.origins) {
+    auto o = net::browserOriginOf(origin);
+    auto host = net::browserHostOf(origin);
+    if (!o || !host) continue;
+    // The engine's pattern names a host, never a port: the script itself checks the whole
+    // origin before it does anything, so another port of the host gets nothing.
+    const std::string scheme = o->substr(0, o->find(':'));
+    const std::string pattern = scheme + "://" + (host->find(':') != std::string::npos ? "[" + *host + "]" : *host) + "/*";
+    const char* allow[] = {pattern.c_str(), nullptr};
+    const std::string source = "(function () {\n  const own = " + ns::toJson(ns::Value(*o)).text.value_or("\"\"") +
+                               ";\n  const here = location.protocol + '//' + location.hostname + ':' + (location.port || " +
+                               "(location.protocol === 'https:' ? '443' : '80'));\n  if (here !== own) return;\n" +
+                               d.appScript.source + "\n})();";
+    WebKitUserScript* as = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(d.content, as);
+    webkit_user_script_unref(as);
+  }
 }
 
 void WebView::Page::resize(int width, int height) {

@@ -49,6 +49,8 @@ struct WebView::Page {
   void callFunction(const std::string& name, const std::string& jsonArgument, Completion done);
   // Rebuilds the scripts that name the native functions, for new pages and this one.
   void installFunctions();
+  // The app's page script for each of its origins (WebView::setAppPageScript).
+  void installAppPageScript();
   void resize(int width, int height);
   void snapshot();
   void scrollTo(double x, double y);

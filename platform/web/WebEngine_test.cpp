@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "WebTestPages.h"
 #include "WebView.h"
@@ -32,11 +33,20 @@ struct Spy : web::WebViewDelegate, ui::ScrollViewDelegate {
   std::vector<std::string> alerts;
   std::function<void(bool)> pendingConfirm;
   std::string confirmMessage;
+  std::vector<std::string> askedFrom;  // the asking frame's origin of each asked
+  std::string refusePrefix;            // addresses beginning so are refused too
   bool shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& r, web::NavigationType t) override {
     asked.emplace_back(r.url, t);
+    askedFrom.push_back(r.frameOrigin);
     for (auto& x : refuse)
       if (r.url == x) return false;
-    return true;
+    return refusePrefix.empty() || r.url.rfind(refusePrefix, 0) != 0;
+  }
+  // The asking frame's origin of the first navigation to url; nullopt until one came.
+  std::optional<std::string> askedFor(const std::string& url) const {
+    for (size_t i = 0; i < asked.size(); ++i)
+      if (asked[i].first == url) return askedFrom[i];
+    return std::nullopt;
   }
   void webViewDidStartLoad(web::WebView&) override { calls.push_back("start"); }
   void webViewDidFinishLoad(web::WebView&) override { calls.push_back("finish"); }
@@ -547,6 +557,72 @@ TEST_F(WebEngine, NoPageLeadsAViewToThisMachineUnlessBothAreTheAppsOwn) {
   EXPECT_TRUE(other.seen().empty());
   EXPECT_TRUE(web::WebView::pageMayLeadTo(outside.url("/a"), "https://www.example.com/"));
   EXPECT_FALSE(web::WebView::pageMayLeadTo("https://www.example.com/", "file:///etc/passwd"));
+}
+
+// The app's page script runs first in every frame of its origins, top or framed, and in no
+// frame of another origin, another port of the same host among them; origins the provider
+// names later count from the next load.
+TEST_F(WebEngine, TheAppsPageScriptRunsOnlyInFramesOfItsOrigins) {
+  web::testing::PageServer other;  // the same host, another port
+  std::vector<std::string> origins = {server.origin()};
+  web::WebView::setAppPageScript([&] { return web::WebView::AppPageScript{origins, "window.appMark = 'app';"}; });
+  struct ScriptReset {
+    ~ScriptReset() { web::WebView::setAppPageScript(nullptr); }
+  } scriptReset;
+  const char* framed = "<html><body><script>parent.postMessage(location.port + ' ' + typeof window.appMark, '*');</script></body></html>";
+  server.page("/framed.html", framed);
+  other.page("/framed.html", framed);
+  other.page("/plain.html", "<html><head><title>plain</title></head><body>plain</body></html>");
+  server.page("/app.html", "<html><head><title>app</title><script>window.early = typeof window.appMark; window.seen = [];"
+                           "addEventListener('message', (e) => window.seen.push(e.data));</script></head><body>"
+                           "<iframe src=\"" + server.url("/framed.html") + "\"></iframe><iframe src=\"" + other.url("/framed.html") +
+                           "\"></iframe></body></html>");
+  load(server.url("/app.html"));
+  EXPECT_EQ(js("window.early"), "string");  // there before the page's first script
+  ASSERT_TRUE(waitJs("window.seen.length", "2")) << js("JSON.stringify(window.seen)");
+  const std::string port = server.origin().substr(server.origin().rfind(':') + 1);
+  const std::string otherPort = other.origin().substr(other.origin().rfind(':') + 1);
+  EXPECT_EQ(js("window.seen.slice().sort().join('|')"),
+            port < otherPort ? port + " string|" + otherPort + " undefined" : otherPort + " undefined|" + port + " string");
+  load(other.url("/plain.html"));
+  EXPECT_EQ(js("typeof window.appMark"), "undefined");
+  origins.push_back(other.origin());
+  load(other.url("/plain.html"));
+  EXPECT_EQ(js("window.appMark"), "app");
+}
+
+// The delegate hears which frame asked: a link of the page (its own world's reading), the
+// page's script while it holds no frame of another origin; no origin (unknown) for a frame
+// of another site, nor for the page's script once such a frame is in it.
+TEST_F(WebEngine, TheDelegateHearsWhichFrameAskedANavigation) {
+  web::testing::PageServer outside;
+  spy->refusePrefix = "http://action:";
+  const std::string own = *net::browserOriginOf(server.origin());
+  server.page("/plain.html", R"(<html><head><title>plain</title></head><body>
+<a id="a" href="http://action:10051/?type=1">a</a></body></html>)");
+  outside.page("/link.html", R"(<html><body><a id="e" href="http://action:20003/?e=link">e</a><script>
+document.getElementById('e').click();</script></body></html>)");
+  outside.page("/script.html", "<html><body><script>location.href = 'http://action:20003/?e=script';</script></body></html>");
+  server.page("/framed.html", "<html><head><title>framed</title></head><body><a id=\"a\" href=\"http://action:10051/?type=2\">a</a>"
+                              "<iframe src=\"" + outside.url("/link.html") + "\"></iframe><iframe src=\"" +
+                              outside.url("/script.html") + "\"></iframe></body></html>");
+  auto asked = [&](const std::string& url) {
+    EXPECT_TRUE(web::WebView::waitFor([&] { return spy->askedFor(url).has_value(); })) << url;
+    return spy->askedFor(url).value_or("(not asked)");
+  };
+  load(server.url("/plain.html"));
+  js("document.getElementById('a').click()");
+  EXPECT_EQ(asked("http://action:10051/?type=1"), own);
+  js("location.href = 'http://action:10052/?by=script'");
+  EXPECT_EQ(asked("http://action:10052/?by=script"), own);
+  load(server.url("/framed.html"));
+  EXPECT_EQ(asked("http://action:20003/?e=link"), "");
+  EXPECT_EQ(asked("http://action:20003/?e=script"), "");
+  js("document.getElementById('a').click()");
+  EXPECT_EQ(asked("http://action:10051/?type=2"), own);
+  js("location.href = 'http://action:10052/?by=framedscript'");
+  EXPECT_EQ(asked("http://action:10052/?by=framedscript"), "");
+  EXPECT_EQ(view->URL(), server.url("/framed.html"));
 }
 
 }  // namespace

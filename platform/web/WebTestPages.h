@@ -1,6 +1,6 @@
 #pragma once
 // A loopback HTTP server of test pages for the web view's tests and benchmarks: pages by
-// path, each request kept (path, user agent, cookies); a page can be held back until the
+// path, each request kept (path, user agent, cookies, its head); a page can be held back until the
 // test releases it, so a load stays in flight without any timing.
 #include <sys/socket.h>
 
@@ -18,6 +18,7 @@ namespace web::testing {
 
 struct SeenRequest {
   std::string method, path, userAgent, cookie;
+  std::string head;  // the whole request head, as it came
 };
 
 class PageServer {
@@ -73,6 +74,7 @@ class PageServer {
     r.path = in.substr(p, in.find(' ', p) - p);
     r.userAgent = header(in, "user-agent");
     r.cookie = header(in, "cookie");
+    r.head = in.substr(0, in.find("\r\n\r\n") + 2);
     std::string key = r.path.substr(0, r.path.find('?'));
     std::string body;
     bool found = false;

@@ -190,7 +190,21 @@ bool localAddress(const std::string& url) {
   if (colon != std::string::npos && ns::equalsIgnoreCase(url.substr(0, colon), "file")) return true;
   return net::namesLocalHost(url);
 }
+
+std::function<WebView::AppPageScript()>& appPageScriptProvider() {
+  static std::function<WebView::AppPageScript()> provider;
+  return provider;
+}
 }  // namespace
+
+void WebView::setAppPageScript(std::function<AppPageScript()> provider) {
+  appPageScriptProvider() = std::move(provider);
+}
+
+WebView::AppPageScript WebView::appPageScript() {
+  const auto& p = appPageScriptProvider();
+  return p ? p() : AppPageScript{};
+}
 
 void WebView::setAppPageRule(std::function<bool(const std::string& url)> isAppPage) {
   appPageRule() = std::move(isAppPage);
@@ -216,6 +230,7 @@ void WebView::followLink(const std::string& url, NavigationType type) {
   }
   URLRequest r;
   r.url = url;
+  r.frameOrigin = net::browserOriginOf(URL()).value_or("");  // the page's own link
   start(Entry{r, url, std::nullopt}, type, true, std::nullopt);
 }
 

@@ -51,6 +51,11 @@ struct URLRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   double timeoutSeconds = 60;
+  // A page's navigation: the origin of the frame that asked ("https://kh.example:443", as
+  // net::browserOriginOf writes it), read by the engine's own script world or, for the
+  // engine's own decisions, the page's when every frame it holds is of its origin. Empty
+  // when not known: the program's loads, and a page holding a frame of another origin.
+  std::string frameOrigin;
 };
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -158,6 +163,16 @@ class WebView : public ui::View {
   static void setAppPageRule(std::function<bool(const std::string& url)> isAppPage);
   // Whether a page at from may lead a view to the address to (the rule above).
   static bool pageMayLeadTo(const std::string& from, const std::string& to);
+  // What the app gives its own pages: a script that runs first, in the page's own world, in
+  // every frame whose origin is one of origins ("http://localhost:8080") and in no other
+  // frame, in every view. The provider is asked when a view starts and before each load
+  // the program starts, so origins that come later count from then on.
+  struct AppPageScript {
+    std::vector<std::string> origins;
+    std::string source;
+  };
+  static void setAppPageScript(std::function<AppPageScript()> provider);
+  static AppPageScript appPageScript();
   // This view stays headless even with a display (before its first load).
   void setHeadless(bool h);
   bool usesEngine() const;

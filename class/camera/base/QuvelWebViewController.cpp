@@ -534,14 +534,18 @@ bool QuvelWebViewController::shouldStartLoadWithRequest(web::WebView& view, cons
     pushCurrentSnapshotViewWithRequest(r);
   updateNavigationItems();
   if (r.url.find("http://action") == std::string::npos) return true;
-  return actionLink(view, r.url);
+  return actionLink(view, r);
 }
 
-bool QuvelWebViewController::actionLink(web::WebView& view, const std::string& link) {
-  if (!pageMayUseActions(view.URL())) {
-    ns::logLine("QuvelWebViewController: an action link of a page outside the account-opening hosts was refused");
+bool QuvelWebViewController::actionLink(web::WebView& view, const web::URLRequest& r) {
+  // The frame that asked decides (a frame of another site inside an account-opening page
+  // is not that page), and the page it is in must be one too. An asker the engine cannot
+  // name is refused.
+  if (r.frameOrigin.empty() || !pageMayUseActions(r.frameOrigin) || !pageMayUseActions(view.URL())) {
+    ns::logLine("QuvelWebViewController: an action link of a page or frame outside the account-opening hosts was refused");
     return false;
   }
+  const std::string& link = r.url;
   const std::string decoded = ns::percentDecode(link).value_or(link);
   auto number = actionNumber(decoded);
   auto list = pluginList();

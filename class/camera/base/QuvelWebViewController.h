@@ -153,7 +153,7 @@ class QuvelWebViewController : public ui::ViewController,
                                   const std::string& carrier, const std::string& network);
   // A title over 10 characters: its first 9 and "…".
   static std::string shortTitle(const std::string& title);
-  // Whether a page at that address may use the native actions.
+  // Whether a page (or frame) at that address or origin may use the native actions.
   static bool pageMayUseActions(const std::string& pageURL);
   // The album picture's tag, the pixels kept.
   static cg::ImagePtr fixOrientation(const cg::ImagePtr& image);
@@ -173,7 +173,7 @@ class QuvelWebViewController : public ui::ViewController,
   std::weak_ptr<ui::ViewController> lastCapture, lastCall;
 
  private:
-  bool actionLink(web::WebView& view, const std::string& link);
+  bool actionLink(web::WebView& view, const web::URLRequest& r);
   void closeScreen();
   cg::Color barTint() const;
   void runScript(const std::string& script);

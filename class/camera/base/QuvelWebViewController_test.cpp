@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "CameraController.h"
 #include "CardViewController.h"
@@ -16,6 +17,7 @@
 #include "SimServer.h"
 #include "WebTestPages.h"
 #include "device/Device.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "kvxBase64.h"
@@ -555,6 +557,40 @@ TEST_F(ContainerTest, PagesLeadToNoOtherPortOfThisMachine) {
     EXPECT_EQ(page->webView()->URL(), index) << to;
   }
   EXPECT_EQ(reached, 0);
+}
+
+// A frame of another site inside an account-opening page is not that page: its action
+// links (a tap and a script) are refused, while the page's own link beside it still runs.
+TEST_F(ContainerTest, AnOutsideFrameInAnOpeningPageGetsNoActions) {
+  if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+  QuvelWebViewController::setHeadlessPagesForTesting(false);
+  std::mutex m;
+  size_t refused = 0;
+  ns::setLogSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> l(m);
+    if (line.find("action link of a page or frame outside") != std::string_view::npos) ++refused;
+  });
+  struct SinkReset {
+    ~SinkReset() { ns::setLogSink({}); }
+  } sinkReset;
+  web::testing::PageServer outside;
+  outside.page("/tap.html", R"(<html><body><a id="e" href="http://action:20003/?">e</a><script>
+document.getElementById('e').click();</script></body></html>)");
+  outside.page("/script.html", "<html><body><script>location.href = 'http://action:20003/?';</script></body></html>");
+  open();
+  page->webView()->loadHTMLString("<html><head><title>framed</title></head><body><a id=\"own\" href=\"http://action:20003/?\">own</a>"
+                                  "<iframe src=\"" + outside.url("/tap.html") + "\"></iframe><iframe src=\"" +
+                                  outside.url("/script.html") + "\"></iframe></body></html>",
+                                  site() + "/khweb/framed.htm");
+  ASSERT_TRUE(loaded("framed"));
+  ASSERT_TRUE(until([&] {
+    std::lock_guard<std::mutex> l(m);
+    return refused >= 2;
+  })) << "the frames' action links never reached the container";
+  for (const auto& sc : scripts()) EXPECT_EQ(sc.find("getAllFunctionNo"), std::string::npos) << sc;
+  EXPECT_FALSE(shown());
+  page->webView()->evaluateJavaScript("document.getElementById('own').click()");
+  EXPECT_TRUE(until([&] { return lastScript().rfind("getAllFunctionNo(", 0) == 0; })) << lastScript();
 }
 
 TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {

@@ -117,17 +117,6 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
   return r == 0;
 }
 
-// The value of a cookie in a "Cookie" header.
-std::optional<std::string> cookieValue(std::string_view header, std::string_view name) {
-  for (const std::string& piece : ns::componentsSeparatedByString(header, ";")) {
-    std::string_view p = piece;
-    while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
-    if (p.size() > name.size() && p.substr(0, name.size()) == name && p[name.size()] == '=')
-      return std::string(p.substr(name.size() + 1));
-  }
-  return std::nullopt;
-}
-
 // Drops every "KVXPAGESECRET=..." piece of an encoded query; tells whether one held the
 // secret.
 std::string stripSecret(std::string_view query, bool* carried) {
@@ -436,10 +425,7 @@ int32_t kvxHTTPConnection::refusalOfHead(const net::HttpRequest& request) const 
   size_t q = request.target.find('?');
   if (q != std::string::npos) stripSecret(std::string_view(request.target).substr(q + 1), &carried);
   if (auto h = request.headers.get(kvxPageSecretHeader); h && constantTimeEquals(*h, kvxLocalPageSecret())) carried = true;
-  if (carried) return 0;
-  if (auto cookie = request.headers.get("Cookie"))
-    if (auto v = cookieValue(*cookie, kvxPageSecretName); v && constantTimeEquals(*v, kvxLocalPageSecret())) return 0;
-  return 403;
+  return carried ? 0 : 403;
 }
 
 bool kvxHTTPConnection::bDealParamValue(std::string_view lowerPath) {
@@ -483,7 +469,6 @@ void kvxHTTPConnection::replyRefusal(int32_t status) {
     replied_ = false;
     headRequest_ = false;
     keepAlive_ = false;
-    setCookie_ = false;
   }
   replyStatus(status, true);
 }
@@ -495,7 +480,6 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
     replied_ = false;
     headRequest_ = request.method == "HEAD";
     keepAlive_ = request.keepAlive();
-    setCookie_ = false;
   }
   // 1. Version.
   bool versionOk = (request.versionMajor == 1 && (request.versionMinor == 0 || request.versionMinor == 1)) ||
@@ -546,15 +530,11 @@ void kvxHTTPConnection::handle(net::HttpRequest request) {
   }
   info.path = *decoded;
   info.lowerPath = kvxLowercaseASCII(info.path);
-  bool byCookie = false;
-  if (auto cookie = request.headers.get("Cookie"))
-    if (auto v = cookieValue(*cookie, kvxPageSecretName)) byCookie = constantTimeEquals(*v, kvxLocalPageSecret());
-  info.authenticated = carried || byCookie;
+  // No cookie vouches for a caller: cookies ignore ports, so any page of this host (and
+  // any subresource an app page names there) would carry one. Each request of the app's
+  // pages carries the secret itself.
+  info.authenticated = carried;
   if (info.authenticated) vouched_ = true;
-  if (carried && !byCookie) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    setCookie_ = true;
-  }
   const bool hasBody = !request.body.empty() || request.headers.get("Transfer-Encoding").has_value();
   if ((isRoutePath(info.lowerPath) || hasBody) && !info.authenticated) {
     kvxLogIf(kvxLogBitTrace, "HTTP Server: Error 403 - no page secret");
@@ -639,9 +619,6 @@ void kvxHTTPConnection::send(net::HttpResponse response, bool pageReply) {
     replied_ = true;
     head = headRequest_;
     close = !keepAlive_;
-    if (setCookie_)
-      response.headers.add("Set-Cookie", std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() +
-                                             "; HttpOnly; SameSite=Strict; Path=/");
     if (close) closing_ = true;
   }
   response.headers.set("Connection", close ? "close" : "Keep-Alive");
@@ -773,7 +750,6 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
       self->dataForReturn(std::nullopt, type, store, urlPath, enc, false, flags, -1, channelBit, h);
       return;
     }
-    if (!exists) ns::FileManager::createDirectory(ns::deletingLastPathComponent(store), true);
     self->nextReq();
     ns::Dictionary f;
     f.set("Action", "255");
@@ -816,7 +792,9 @@ void kvxHTTPConnection::dataForReturn(std::optional<ns::Data> data, std::string 
       kvxRC4Crypt(key.c_str(), body.data(), body.data(), body.size());
     }
     if (fetched) {
-      if (auto store = kvxHTTPFile::getShareInstance(channelBit))
+      // The folder is made for a file the server delivered, never for a name asked alone.
+      if (auto store = kvxHTTPFile::getShareInstance(channelBit);
+          store && ns::FileManager::createDirectory(ns::deletingLastPathComponent(storeFile), true))
         store->writeFile(d, storeFile, urlPath, crc, channelBit);
       date = ns::dateNow();
     } else {

@@ -57,7 +57,7 @@ struct kvxHTTPRequestInfo {
   net::HttpHeaders headers;
   ns::Data body;          // POST only
   bool urlEncoded = false;  // "Content-Type" holds "urlencoded"
-  bool authenticated = false;  // carried the page secret or its cookie
+  bool authenticated = false;  // carried the page secret (its header; the query form in tests)
   // Sent by a page of this server's own origin: its Origin (checked) or "Sec-Fetch-Site:
   // same-origin". What <img>, <script> and other sites' pages send is not.
   bool sameOrigin = false;
@@ -153,8 +153,9 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool sendChannelFields(ns::Dictionary fields, int32_t channelBit);
 
   // Page files.
-  // mayFetch false (a caller without the secret): only a stored file that checks is
-  // served; nothing is made on disk or asked of the server.
+  // mayFetch false (a caller without the secret whose request is not of the server's own
+  // origin): only a stored file that checks is served; nothing is asked of the server. A
+  // folder is made only for a file the server delivered.
   void doDownLoadFile(std::string path, int32_t flags, int32_t channelBit, const net::HttpHeaders& headers,
                       bool mayFetch = true);
   static bool checkFileInCRCList(int32_t channelBit, std::string_view name);
@@ -221,7 +222,6 @@ class kvxHTTPConnection : public ns::Object, public kvxHTTPSendDataDelegate, pub
   bool closing_ = false;
   bool keepAlive_ = true;
   bool headRequest_ = false;
-  bool setCookie_ = false;
   int32_t nkvxReq_ = 0;
 };
 

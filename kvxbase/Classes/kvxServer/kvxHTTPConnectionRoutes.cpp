@@ -305,7 +305,11 @@ void kvxHTTPConnection::routeAction(const RouteFields& f) {
 void kvxHTTPConnection::routePageFile(const kvxHTTPRequestInfo& r) {
   int32_t flags = kvxHttpFlagStoreFile | kvxHttpFlagPage;
   if (r.lowerPath.find("/skin/") != std::string::npos) flags |= kvxHttpFlagSkin;
-  doDownLoadFile(r.path, flags, getReqSession(), r.headers, r.authenticated);
+  // The app's pages name their files (scripts, styles, pictures, the next page) without the
+  // secret; the engine marks those requests as of the page's own origin, and only they may
+  // have a missing file fetched from the server. Another site's page (another port of this
+  // host included) may not.
+  doDownLoadFile(r.path, flags, getReqSession(), r.headers, r.authenticated || r.sameOrigin);
 }
 
 void kvxHTTPConnection::dataFormethod(const kvxHTTPRequestInfo& r) {

@@ -65,12 +65,12 @@ class PageTest : public kvxservertest::SimFixture {
   }
   std::string store(const std::string& path) { return kvxHttpfilepathRSA(path, kvxSessionKey(2)); }
   std::string host() { return "Host: localhost:" + std::to_string(port) + "\r\n"; }
-  // The head of the app's own page's request: Host and the page cookie.
-  std::string pageHead() { return host() + "Cookie: " + std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() + "\r\n"; }
-  // A request of the app's own page: it carries the page cookie (set once the page's first
-  // load carried the secret). Page files are fetched and stored only for such callers.
+  // The head of the app's own request: Host and the page secret's header.
+  std::string pageHead() { return host() + std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "\r\n"; }
+  // A request of the app's own: it carries the page secret's header. Page files are
+  // fetched and stored for such callers (and for pages of the server's own origin).
   std::string curl(const std::string& args) {
-    return kvxservertest::curl("-b '" + std::string(kvxPageSecretName) + "=" + kvxLocalPageSecret() + "' " + args);
+    return kvxservertest::curl("-H '" + std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "' " + args);
   }
 
   std::shared_ptr<kvxlocalHTTPServer> server;
@@ -289,9 +289,10 @@ TEST_F(PageTest, DocumentIsWrittenUnderItsLastNameAndOpened) {
 }
 
 // Headless Chromium as the browser: the page with the secret runs its deciphered,
-// compressed script, whose request to a route passes the gate with the cookie (200 from
-// "/reqlocal"); without the secret the route answers 403; a foreign host name mapped to
-// 127.0.0.1 gets 403 for the page itself.
+// compressed script (fetched for the page of the server's own origin); the secret vouches
+// for that one request and leaves no cookie behind, so the script's own route request
+// without the header answers 403, as it does for the page loaded without the secret; a
+// foreign host name mapped to 127.0.0.1 gets 403 for the page itself.
 TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
   auto browse = [&](const std::string& url, const std::string& extra = "") {
@@ -316,7 +317,7 @@ TEST_F(PageTest, HeadlessBrowserThroughTheGate) {
   std::string page = kvxAddLocalPageSecret(base + "/kh/gate.htm");
   std::string dom = browse(page);
   EXPECT_NE(dom.find("script ran"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("route 200"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("route 403"), std::string::npos) << dom;
   std::string without = browse(base + "/kh/gate.htm");
   EXPECT_NE(without.find("route 403"), std::string::npos) << without;
   std::string foreign = browse("http://evil.test:" + std::to_string(port) + "/kh/gate.htm?KVXPAGESECRET=" +

@@ -65,7 +65,7 @@ TEST_F(OutsideCaller, OnlyTheExactLocalOriginIsALocalPage) {
       {"http://localhost.attacker.example:" + std::to_string(port) + "/a", false},
       {"http://attacker.example/?x=localhost:" + std::to_string(port), false},
       {"http://localhost:" + std::to_string(port == 65535 ? 1 : port + 1) + "/a", false},
-      {"http://127.0.0.1:" + std::to_string(port) + "/a", false},  // the secret cookie is bound to the name
+      {"http://127.0.0.1:" + std::to_string(port) + "/a", false},  // the app loads its pages by that name
       {"https://localhost:" + std::to_string(port) + "/a", false},
       {"localhost:" + std::to_string(port) + "/a", false},
   };
@@ -129,6 +129,45 @@ TEST_F(OutsideCaller, CallersWithoutTheSecretAreRefusedAtTheHeadAndMakeNothing) 
   EXPECT_TRUE(kvxlocalHTTPServer::getLoadFailedUrl(2).empty());
 }
 
+// The app's pages name their files (a script, a style, a picture) without the secret: the
+// engine marks such requests as of the page's own origin, and only those have a missing
+// file fetched. Another site's page, another port of this host ("same-site") among them,
+// gets nothing fetched; a route stays shut to all of them; a name the server lacks leaves
+// no folder behind.
+TEST_F(OutsideCaller, OnlyPagesOfTheOwnOriginHaveMissingFilesFetchedWithoutTheSecret) {
+  const struct {
+    const char* site;
+    int status;
+  } refused[] = {{"same-site", 404}, {"cross-site", 404}, {"none", 404}, {nullptr, 404}};
+  for (const auto& k : refused) {
+    std::string fetchSite = k.site ? std::string("Sec-Fetch-Site: ") + k.site + "\r\n" : std::string();
+    auto r = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + fetchSite + "\r\n");
+    ASSERT_TRUE(r) << (k.site ? k.site : "none given");
+    EXPECT_EQ(r->status, k.status) << (k.site ? k.site : "none given");
+  }
+  EXPECT_EQ(sim.requestCount(255), 0u);
+  const std::string own = "Sec-Fetch-Site: same-origin\r\n";
+  auto route = ask("GET /reqlocal?a= HTTP/1.1\r\n" + host() + own + "\r\n");
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->status, 403);
+  auto file = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + own + "\r\n");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  EXPECT_EQ(file->body, "PNG-DEMO-BYTES-0123456789");
+  EXPECT_EQ(sim.requestCount(255), 1u);
+  // Stored and vouched now: served to anyone, as every stored page file is.
+  auto again = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + "\r\n");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  EXPECT_EQ(sim.requestCount(255), 1u);
+  auto missing = ask("GET /nowhere/deeper/p.js HTTP/1.1\r\n" + host() + own + "\r\n");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(sim.requestCount(255), 2u);
+  EXPECT_FALSE(std::filesystem::exists(
+      std::filesystem::path(kvxHttpfilepathRSA("/nowhere/deeper/p.js", kvxSessionKey(2))).parent_path()));
+}
+
 TEST_F(OutsideCaller, TheFailedPageTableIsBounded) {
   for (size_t i = 0; i < kvxFailedURLLimit + 40; ++i)
     kvxlocalHTTPServer::addFailedURL("http://attacker.example/" + std::to_string(i), 2);
@@ -154,14 +193,14 @@ TEST_F(OutsideCaller, SiteFilesNeverReachTheStoreOrFollowLinks) {
 }
 
 TEST_F(OutsideCaller, AStoredPageThatDisagreesWithItsListIsFetchedAgain) {
-  const std::string cookie = "Cookie: " + secret() + "\r\n";
-  auto first = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + cookie + "\r\n");
+  const std::string secretHeader = std::string(kvxPageSecretHeader) + ": " + kvxLocalPageSecret() + "\r\n";
+  auto first = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + secretHeader + "\r\n");
   ASSERT_TRUE(first);
   ASSERT_EQ(first->body, "PNG-DEMO-BYTES-0123456789");
   ASSERT_EQ(sim.requestCount(255), 1u);
   // Replaced behind the store's back (another CRC tail than its list names).
   ns::writeFile(kvxHttpfilepathRSA("/kh/img/dot.png", kvxSessionKey(2)), kvxservertest::withCrc("<script>evil</script>", 7));
-  auto again = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + cookie + "\r\n");
+  auto again = ask("GET /kh/img/dot.png HTTP/1.1\r\n" + host() + secretHeader + "\r\n");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, "PNG-DEMO-BYTES-0123456789");
   EXPECT_EQ(sim.requestCount(255), 2u);

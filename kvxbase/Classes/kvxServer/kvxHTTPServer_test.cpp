@@ -195,8 +195,8 @@ TEST_F(ServerTest, SplitBodiesWaitAndPipelinedRequestsAreAnsweredInOrder) {
   // A connection class that echoes the body and path, so the framing is visible.
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
-  // The page's cookie: a body is read only for a caller with the secret.
-  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + std::string(kvxPageSecretName) + "=" +
+  // The page secret: a body is read only for a caller with it.
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" + std::string(kvxPageSecretHeader) + ": " +
                      kvxLocalPageSecret() + "\r\n";
   RawClient c(port);
   c.send("POST /a HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\nabcd");
@@ -235,28 +235,45 @@ TEST_F(ServerTest, HttpOneZeroWithoutKeepAliveCloses) {
   EXPECT_TRUE(c.closedByPeer());
 }
 
-TEST_F(ServerTest, PageSecretGivesACookieThatOpensTheRoutes) {
+// Each request carries the secret itself: its header (or, for outside clients in tests,
+// the query form) opens the routes and sets no cookie; a cookie of the secret's old name
+// opens nothing, nor does a wrong header.
+TEST_F(ServerTest, OnlyThePageSecretsHeaderOpensTheRoutesAndNoCookieIsSet) {
   config("");
   auto server = kvxlocalHTTPServer::getShareInstance(2);
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
-  std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
+  const std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
+  const std::string origin = "Origin: http://localhost:" + std::to_string(port) + "\r\n";
+  const std::string header = std::string(kvxPageSecretHeader) + ": ";
   RawClient c(port);
   c.send("GET /kh/index.htm?x=1&KVXPAGESECRET=" + kvxLocalPageSecret() + " HTTP/1.1\r\n" + host + "\r\n");
   auto r = c.readResponse();
   ASSERT_TRUE(r);
-  auto cookie = r->headers.get("Set-Cookie");
-  ASSERT_TRUE(cookie);
-  EXPECT_EQ(*cookie, "KVXPAGESECRET=" + kvxLocalPageSecret() + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_FALSE(r->headers.get("Set-Cookie"));
   EXPECT_EQ(r->headers.get("Referrer-Policy"), "same-origin");
   EXPECT_EQ(r->body, "GET /kh/index.htm x=1");  // the secret is not among the fields
-  c.send("GET /reqxml?Action=1 HTTP/1.1\r\n" + host + "Origin: http://localhost:" + std::to_string(port) +
-         "\r\nCookie: a=b; KVXPAGESECRET=" + kvxLocalPageSecret() + "\r\n\r\n");
-  auto r2 = c.readResponse();
-  ASSERT_TRUE(r2);
-  EXPECT_EQ(r2->status, 200);
-  EXPECT_EQ(r2->body, "GET /reqxml Action=1");
-  EXPECT_FALSE(r2->headers.get("Set-Cookie"));
+  const struct {
+    const char* name;
+    std::string head;
+    int status;
+  } cases[] = {
+      {"the header", header + kvxLocalPageSecret() + "\r\n", 200},
+      {"the header, with another cookie", "Cookie: a=b\r\n" + header + kvxLocalPageSecret() + "\r\n", 200},
+      {"a cookie of the secret", "Cookie: a=b; KVXPAGESECRET=" + kvxLocalPageSecret() + "\r\n", 403},
+      {"a wrong header", header + std::string(kvxLocalPageSecret().size(), '0') + "\r\n", 403},
+      {"an empty header", header + "\r\n", 403},
+      {"nothing", "", 403},
+  };
+  for (const auto& k : cases) {
+    RawClient one(port);
+    one.send("GET /reqxml?Action=1 HTTP/1.1\r\n" + host + origin + k.head + "\r\n");
+    auto a = one.readResponse();
+    ASSERT_TRUE(a) << k.name;
+    EXPECT_EQ(a->status, k.status) << k.name;
+    EXPECT_FALSE(a->headers.get("Set-Cookie")) << k.name;
+    if (k.status == 200) EXPECT_EQ(a->body, "GET /reqxml Action=1") << k.name;  // the header is no field
+  }
 }
 
 // --- reply writers ---
@@ -333,7 +350,7 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   server->setConnectionClass(kvxMakeConnection<kvxservertest::EchoConnection>());
   uint16_t port = server->port();
   std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
-  std::string app = "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + "Cookie: " + std::string(kvxPageSecretName) + "=" +
+  std::string app = "GET /reqxml?Action=1 HTTP/1.1\r\n" + host + std::string(kvxPageSecretHeader) + ": " +
                     kvxLocalPageSecret() + "\r\n\r\n";
   // The app's connection from before, kept alive.
   RawClient own(port);
@@ -360,6 +377,10 @@ TEST_F(ServerTest, IdleAndTricklingStrangersDoNotLockTheAppOut) {
   for (auto& t : trickling) t->send("E");
   clock.advance(6s);
   for (auto& t : trickling) EXPECT_FALSE(t->readResponse(5s).has_value());
+  // Strangers still queued are taken in as places free up, each with a deadline of its own
+  // from then (on a busy machine some are only now): they leave before the count is read.
+  idle.clear();
+  trickling.clear();
   ASSERT_TRUE(until([&] { return server->numberOfHTTPConnections() == 0; }));  // the idle app connection too
   RawClient again(port);
   again.send(app);

@@ -276,6 +276,16 @@ bool kvxIsLocalPageURL(std::string_view url) {
   return false;
 }
 
+std::vector<std::string> kvxLocalPageOrigins() {
+  std::vector<std::string> out;
+  for (auto& s : allServers()) {
+    kvxHTTPServer& base = *s;
+    if (base.isRunning() && base.port() > 0)
+      out.push_back(std::string(base.isSSL() ? "https" : "http") + "://localhost:" + std::to_string(base.port()));
+  }
+  return out;
+}
+
 bool kvxNamesLocalHost(std::string_view url) { return net::namesLocalHost(url); }
 
 std::string kvxAddLocalPageSecret(std::string_view url) {

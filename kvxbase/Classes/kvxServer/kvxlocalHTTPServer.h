@@ -12,11 +12,13 @@
 //   std::string url = kvxlocalHTTPServer::getLocalHttpUrl("/kh/index.htm");
 //   // "http://localhost:<port>/kh/index.htm"; a browser loads kvxAddLocalPageSecret(url)
 //
-// Callers of the servers are authenticated: a page request that carries the launch's
-// secret (the app's loads: the "X-KVX-Page-Secret" header; an outside browser in tests:
-// "KVXPAGESECRET" in the query) gets a cookie that the page's own requests carry;
-// the request routes answer 403 without either, and every request whose "Host" is not
-// "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another origin, gets 403.
+// Callers of the servers are authenticated: each request carries the launch's secret (the
+// app's loads and the app's pages' route requests: the "X-KVX-Page-Secret" header, which
+// the web views add for the app's own origins only; tests with an outside client:
+// "KVXPAGESECRET" in the query). No cookie holds it. The request routes answer 403 without
+// it; page files that are stored and check are served to anyone; and every request whose
+// "Host" is not "localhost:<port>" or "127.0.0.1:<port>", or whose "Origin" is another
+// origin, gets 403.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -24,12 +26,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kvxHTTPServer.h"
 
 inline constexpr const char* kvxPageSecretName = "KVXPAGESECRET";
-// The request header in which the app's own loads of local pages carry the secret (so it
-// never is in a page's address, history, Referer or text); the reply sets the cookie.
+// The request header in which the app's loads of local pages and its pages' requests of
+// the routes carry the secret (so it never is in an address, history, Referer, cookie or
+// page text).
 inline constexpr const char* kvxPageSecretHeader = "X-KVX-Page-Secret";
 // The most failed page loads a server keeps; later ones are not recorded.
 inline constexpr size_t kvxFailedURLLimit = 64;
@@ -99,10 +103,13 @@ const std::string& kvxLocalPageSecret();
 std::string kvxAddLocalPageSecret(std::string_view url);
 // Whether the URL is a page of a running local server, decided on the parsed URL: scheme
 // http (https for a secure channel), no user info, host exactly "localhost" (the name
-// getLocalHttpUrl builds; the secret cookie is bound to it), a port a registered server
+// getLocalHttpUrl builds; the app's page script is given for it), a port a registered server
 // listens on. Text tests ("contains localhost:") are not enough: "localhost:1@evil.example"
 // and "localhost.evil.example" are other hosts.
 bool kvxIsLocalPageURL(std::string_view url);
+// The origins of the app's own pages: "http://localhost:<port>" ("https" for a secure
+// channel) of every running server, in registry order.
+std::vector<std::string> kvxLocalPageOrigins();
 // Whether the URL names this machine in any spelling a browser reads so (localhost and names
 // under it, 127/8, 0/8, ::1, numeric IPv4 forms, "\" and user-info tricks), at any port and
 // scheme. Cookies ignore ports, so the web views go to such a host only for a local page.

@@ -83,11 +83,11 @@
   }
   // Reads: GET. The answer's error, when it has one, becomes the rejection.
   function ask(route, extra) {
-    return answerOf(fetch(fields(route, extra), { credentials: "same-origin" }));
+    return answerOf(kvxFetch(fields(route, extra), { credentials: "same-origin" }));
   }
   // A change (the withdraw): a POST of the page's own origin, its fields in the address.
   function change(route, extra) {
-    return answerOf(fetch(fields(route, extra), { method: "POST", credentials: "same-origin", body: "" }));
+    return answerOf(kvxFetch(fields(route, extra), { method: "POST", credentials: "same-origin", body: "" }));
   }
   function answerOf(request) {
     return request.then(function (r) {
@@ -102,7 +102,7 @@
   }
   // One tap, one request: the router opens the screen.
   function act(route, extra) {
-    fetch(fields(route, extra || {}), { method: "POST", credentials: "same-origin", body: "" });
+    kvxFetch(fields(route, extra || {}), { method: "POST", credentials: "same-origin", body: "" });
   }
 
   // --- the answers ---

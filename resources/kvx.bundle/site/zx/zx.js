@@ -5,7 +5,7 @@
   function query(route, fields) {
     var q = route;
     for (var k in fields) q += "&" + k + "=" + encodeURIComponent(fields[k]);
-    return fetch(q, { credentials: "same-origin" }).then(function (r) { return r.json(); });
+    return kvxFetch(q, { credentials: "same-origin" }).then(function (r) { return r.json(); });
   }
   function failed(d) {
     return !d || (d.ERRORNO !== undefined && d.ERRORNO !== "0" && d.ERRORNO !== 0);
