@@ -420,11 +420,12 @@ ui::ViewPtr CJMXController::cardHeader() {
   };
   const double y1 = cjmxS(30) + cjmxS(25);
   auto row1 = KORDWEN::GetUIView_X(0, y1, CW, cjmxS(47), cg::Color::clear(), 0);
-  figure(*row1, 0, CW, "股价", cjmxOr(card->wuriValue()), "fd4d4d");
+  // The price takes the colour of its change: a rise red, a fall green.
   const std::string rise = card->rise().value_or("");
   const float riseValue = ZRLWinnersFloatValue(rise);
-  figure(*row1, cjmxS(130), CW - cjmxS(130), "涨跌幅", cjmxPercent(rise, true),
-         rise.empty() ? "2E2E37" : riseValue > 0 ? "fd4d4d" : riseValue < 0 ? "4a9a69" : "2E2E37");
+  const char* moveHex = rise.empty() ? "2E2E37" : riseValue > 0 ? "fd4d4d" : riseValue < 0 ? "4a9a69" : "2E2E37";
+  figure(*row1, 0, CW, "股价", cjmxOr(card->wuriValue()), moveHex);
+  figure(*row1, cjmxS(130), CW - cjmxS(130), "涨跌幅", cjmxPercent(rise, true), moveHex);
   figure(*row1, CW - cjmxS(86), cjmxS(86), "振幅", cjmxPercent(card->winRate().value_or(""), false), "2E2E37");
   box->addSubview(row1);
   auto row2 = KORDWEN::GetUIView_X(0, y1 + cjmxS(47), CW, cjmxS(47), cg::Color::clear(), 0);

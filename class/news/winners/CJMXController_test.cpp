@@ -185,7 +185,7 @@ TEST_F(DayDetails, TheCardsFigures) {
     EXPECT_EQ(rise->text(), c.shown);
     EXPECT_TRUE(wtSameColour(rise->textColor(), c.colour)) << c.zdf;
     EXPECT_EQ(figure(*tab, "股价")->text(), "10.15");
-    EXPECT_TRUE(wtSameColour(figure(*tab, "股价")->textColor(), "fd4d4d"));
+    EXPECT_TRUE(wtSameColour(figure(*tab, "股价")->textColor(), c.colour)) << c.zdf;  // a fall green
     EXPECT_EQ(figure(*tab, "振幅")->text(), "5.00%");
     EXPECT_EQ(figure(*tab, "成交量")->text(), "35.6万");
     EXPECT_EQ(figure(*tab, "换手率")->text(), "12.34%");
