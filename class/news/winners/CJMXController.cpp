@@ -367,13 +367,18 @@ ui::ViewPtr CJMXController::viewForFooterInSection(ui::TableView&, int64_t secti
   auto v = KORDWEN::GetUIView_X(0, 0, W_, cjmxS(38), cg::Color::clear(), 0);
   v->addSubview(KORDWEN::GetUIView_X(0, 0, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   v->addSubview(ZRLWinnersLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(14), "2E2E37", 0, "合计"));
-  // The totals as received: unlike the rows, an empty total stays empty.
-  auto first = ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  // The totals as received: unlike the rows, an empty total stays empty. They are longer than
+  // a row's figures: the first takes room from 合计's side, and both shrink rather than cut.
+  auto first = ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15) - cjmxS(30), 0, cjmxS(130), cjmxS(38), cjmxS(16), "2E2E37",
+                               2, "");
   CJMXAmountText(*first, side.lihao().value_or(""), side.lihaoID().value_or(""), side.isTop() ? red : green);
-  v->addSubview(first);
-  auto second = ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  auto second = ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100) + cjmxS(15) - cjmxS(4), cjmxS(38), cjmxS(16),
+                                "2E2E37", 2, "");
   CJMXAmountText(*second, side.lihao2().value_or(""), side.lihaoID2().value_or(""), side.isTop() ? green : red);
-  v->addSubview(second);
+  for (const auto& total : {first, second}) {
+    total->setAdjustsFontSizeToFitWidth(true);
+    v->addSubview(total);
+  }
   return v;
 }
 
