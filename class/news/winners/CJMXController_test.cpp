@@ -158,20 +158,24 @@ TEST_F(DayDetails, TwoReasonsGiveFiveSectionsFromTheSimulator) {
   EXPECT_NE(driver->findByText("上榜理由: " + reasons[0].upReason, tab->view().get()), nullptr);
   EXPECT_NE(driver->findByText("买入前5", tab->view().get()), nullptr);
   EXPECT_NE(driver->findByText("合计", tab->view().get()), nullptr);
-  // Each total fits its label whole (the demo's totals are a digit longer than a row's).
-  size_t totals = 0;
-  for (ui::View* v : driver->findAllByClass("Label", tab->view().get()))
-    if (auto* l = dynamic_cast<ui::Label*>(v); l && l->text().find('/') != std::string::npos && l->text().find('%') != std::string::npos &&
-                                             l->superview() && driver->findByText("合计", l->superview())) {
-      ++totals;
-      EXPECT_LE(l->sizeThatFits({1e6, 1e6}).width, l->frame().width()) << l->text();
-    }
-  EXPECT_GE(totals, 2u);
   EXPECT_TRUE(tab->notCJMX()->isHidden());
   png("winners_details_two_reasons");
   tab->TableView()->setContentOffset({0, 600}, false);
   driver->settle();
   png("winners_details_two_reasons_lists");
+  // Each total fits its label whole (the demo's totals are a digit longer than a row's).
+  size_t totals = 0;
+  driver->forEachView(tab->view().get(), [&](ui::View* v) {
+    auto* l = dynamic_cast<ui::Label*>(v);
+    if (!l || l->text().find('/') == std::string::npos || !l->superview()) return;
+    bool footer = false;
+    for (const auto& sibling : l->superview()->subviews())
+      if (auto* t = dynamic_cast<ui::Label*>(sibling.get()); t && t->text() == "合计") footer = true;
+    if (!footer) return;
+    ++totals;
+    EXPECT_LE(l->sizeThatFits({1e6, 1e6}).width, l->frame().width()) << l->text();
+  });
+  EXPECT_GE(totals, 2u);
 }
 
 TEST_F(DayDetails, TheCardsFigures) {
