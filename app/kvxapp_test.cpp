@@ -1,5 +1,5 @@
 // kvxapp itself, headless against the demo servers it starts: the home tab filled from the
-// demo server, its customisation screen and its account-opening pages, the messaging entry of the page router (5813),
+// demo server, its customisation screen, its rankings menu and its account-opening pages, the messaging entry of the page router (5813),
 // a chat and its answer, the stand-alone messaging app type, drags on the stock detail, the
 // side panels, and the children ending with the app however it ends.
 #include <gtest/gtest.h>
@@ -53,6 +53,51 @@ TEST(kvxapp, TheHomeGridsAccountOpeningItemOpensTheDemoPages) {
   ASSERT_EQ(app.wait(120), 0) << app.output();
   const std::string shown = kvxAppRun::read(texts);
   for (const char* part : {"网上开户", "返回", "联系客服"}) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+// 首页 → 综合排名: every row of the demo menu opens its list, filled by the demo market in
+// the app's words; the 上证A股 tab of 沪深 holds Shanghai codes only.
+TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
+  struct Row {
+    int y;
+    const char* title;
+    std::vector<const char*> shown;
+  };
+  const Row rows[] = {{96, "自选股", {"海岳银行", "600001"}},
+                      {184, "沪深A股", {"600002", "000001", "300001"}},
+                      {228, "ETF基金", {"演示50ETF", "510001"}},
+                      {272, "行业板块", {"医药板块", "BK0465"}},
+                      {316, "行业涨幅", {"银行板块", "BK0475"}},
+                      {360, "期权", {"50ETF购3月2500", "50ETF沽3月2500"}},
+                      {404, "外汇", {"美元离岸人民币", "USDCNH"}},
+                      {448, "排行", {"东江电力", "南粤银行"}},
+                      {492, "港股", {"港华科技", "00801"}}};
+  kvxAppRun app;
+  std::vector<std::string> args = {"--tap", "187,400", "--wait", "3", "--tap", "330,207", "--wait", "1"};
+  auto texts = [&](const std::string& name) { return (app.home() / (name + ".txt")).string(); };
+  for (const auto& r : rows)
+    for (const std::string& a : {std::string("--tap"), "100," + std::to_string(r.y), std::string("--wait"), std::string("2"),
+                                 std::string("--dump-text"), texts(r.title), std::string("--tap"), std::string("22,42"),
+                                 std::string("--wait"), std::string("1")})
+      args.push_back(a);
+  // 沪深, then its 上证A股 tab in the bar under the list.
+  for (const char* a : {"--tap", "100,184", "--wait", "2", "--tap", "143,649", "--wait", "2", "--screenshot"})
+    args.push_back(a);
+  args.push_back(app.png("kvxapp-ranking-shanghai"));
+  args.push_back("--dump-text");
+  args.push_back(texts("shanghai"));
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(240), 0) << app.output();
+  for (const auto& r : rows) {
+    const std::string shown = kvxAppRun::read(texts(r.title));
+    EXPECT_TRUE(appHas(shown, r.title)) << shown;
+    for (const char* part : r.shown) EXPECT_TRUE(appHas(shown, part)) << r.title << ": " << part << "\n" << shown;
+    EXPECT_FALSE(appHas(shown, "no answer")) << shown;
+    EXPECT_FALSE(appHas(shown, "暂未开通")) << shown;
+  }
+  const std::string shanghai = kvxAppRun::read(texts("shanghai"));
+  EXPECT_TRUE(appHas(shanghai, "600001")) << shanghai;
+  for (const char* other : {"000001", "000002", "300001"}) EXPECT_FALSE(appHas(shanghai, other)) << shanghai;
 }
 
 TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {

@@ -446,6 +446,9 @@ void PLWAFinacingViewController::didSelectRowAtIndexPath(ui::TableView& table, c
       pushOnOwnNav(page);
       return;
     }
+    case kActivity:
+      PLWAAppConfigManager::callKvxMethodWithURLString(kActivityLink);
+      return;
     default:
       return;
   }

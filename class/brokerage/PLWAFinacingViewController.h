@@ -61,6 +61,8 @@ class PLWAFinacingViewController : public PLWABaseViewController,
   static constexpr const char* kProductListLink =
       "http://action:8805/?fullscreen=1&&secondtype=9&&pull_up_action=oGetData&&pull_up_more=1&&url=";
   static constexpr const char* kAudioLink = "http://action:10061/?fullscreen=1&&secondtype=9&&url=/plwa/discover/audio.html?";
+  // The activity row's page (the campaign the row names), through the same page screen.
+  static constexpr const char* kActivityLink = "http://action:10061/?fullscreen=1&&secondtype=9&&url=/plwa/discover/activity.html";
 
   PLWAFinacingViewController() = default;
   ~PLWAFinacingViewController() override;

@@ -402,9 +402,15 @@ TEST_F(HomeScreenTest, RowTapsOpenTheirPages) {
   select(15, 2);
   EXPECT_EQ(nav->topViewController()->className(), "PLWAGGLDDetailViewController");
   back();
+  // The activity row: its campaign page through 10061.
+  size_t before = routed.size();
+  select(17, 0);
+  ASSERT_EQ(routed.size(), before + 1);
+  EXPECT_EQ(routed.back().msg, 10061);
+  EXPECT_EQ(routed.back().w.stringValue(), "fullscreen=1&&secondtype=9&&url=/plwa/discover/activity.html");
   // Rows past their lists and the other kinds open nothing.
-  const size_t before = routed.size();
-  for (auto [kind, row] : std::vector<std::pair<int64_t, int64_t>>{{12, 1}, {10, 0}, {11, 0}, {13, 0}, {17, 0}}) select(kind, row);
+  before = routed.size();
+  for (auto [kind, row] : std::vector<std::pair<int64_t, int64_t>>{{12, 1}, {10, 0}, {11, 0}, {13, 0}}) select(kind, row);
   EXPECT_EQ(routed.size(), before);
   EXPECT_EQ(nav->topViewController(), home);
 }

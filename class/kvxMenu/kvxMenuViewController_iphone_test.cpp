@@ -61,10 +61,10 @@ TEST_F(MenuTest, TheRouterOpensTheRankingsMenuAtTheTopLevel) {
 }
 
 TEST_F(MenuTest, AMenuLevelTakesItsTitleFromItsDescription) {
-  auto node = KVXInitReportMarketMenu::getShareInstance()->GetSubMenuById(std::nullopt, "1");
+  auto node = KVXInitReportMarketMenu::getShareInstance()->GetSubMenuById(std::nullopt, "16");
   auto fields = ns::componentsSeparatedByString(node->get("MenuData").stringValue(), "|");
   ASSERT_GT(fields.size(), 2u);
-  auto menu = push(std::string("1"), "起始");
+  auto menu = push(std::string("16"), "起始");
   ASSERT_TRUE(menu->pCurrentDict());
   EXPECT_EQ(menu->nsTitle(), fields[1]);
   // The list leaves out the entries marked hidden ("15zx").
@@ -73,7 +73,7 @@ TEST_F(MenuTest, AMenuLevelTakesItsTitleFromItsDescription) {
 }
 
 TEST_F(MenuTest, ADescriptionOfTwoFieldsLeavesTheTitle) {
-  auto menu = push(std::string("1"), "起始");
+  auto menu = push(std::string("16"), "起始");
   // A node handed in whole: two fields only.
   auto two = std::make_shared<kvxMenuViewController_iphone>();
   two->setNsMenuID("x");

@@ -63,7 +63,7 @@ TEST_F(MarketMenuTest, TheSimulatorsMenuIsStoredAndASecondStartSendsItsVolume) {
   // Another reader of the file sees the same tree.
   std::string py = readWithPlistlib(menuFile());
   if (!py.empty()) {
-    EXPECT_EQ(py, "1,2,3,4,5,6,7,8 " + std::to_string(kvxsim::marketMenuRows().size()) + " " +
+    EXPECT_EQ(py, "1,2,16,17,3,4,5,6,7,8 " + std::to_string(kvxsim::marketMenuRows().size()) + " " +
                       kvxsim::kSimMenuVolume + "\n");
   }
 
@@ -131,13 +131,13 @@ TEST_F(MarketMenuTest, LookupsById) {
   menu->RequestReportMarketMenu();
   ASSERT_TRUE(until([&] { return !steps.empty(); }));
 
-  auto hs = menu->GetSubMenuById(std::nullopt, "1");
+  auto hs = menu->GetSubMenuById(std::nullopt, "16");
   ASSERT_TRUE(hs);
   EXPECT_EQ(hs->get("tradelist").array().size(), 5u);
   // The five entries and the fund-flow markets and rankings under "13".
   EXPECT_EQ(hs->get("system").array().size(), 13u);
   EXPECT_EQ(hs->get("system").array()[0].stringValue().substr(0, 3), "11|");
-  EXPECT_EQ(hs->get("MenuData").stringValue().substr(0, 2), "1|");
+  EXPECT_EQ(hs->get("MenuData").stringValue().substr(0, 3), "16|");
   // Every entry below, each before its own children.
   auto bk = menu->GetSubMenuById(std::nullopt, "3");
   ASSERT_TRUE(bk);

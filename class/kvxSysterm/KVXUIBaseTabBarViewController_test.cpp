@@ -216,6 +216,23 @@ TEST_F(MoreTabTest, TheMoreEntryOpensTheFunctionsOverTheScreenAboveTheTabBar) {
   png("tabbar_more_panel");
 }
 
+TEST_F(MoreTabTest, TheGridIsOpaqueOverTheScreenUnderIt) {
+  // Black under the whole panel: a see-through grid would show it as grey.
+  auto* host = tabs->selectedViewController()->view().get();
+  auto under = std::make_shared<ui::View>(host->bounds());
+  under->setBackgroundColor(cg::Color::black());
+  host->addSubview(under);
+  tapMore();
+  auto* more = panel();
+  ASSERT_TRUE(more && more->pNineGridView());
+  const cg::Rect g = more->pNineGridView()->convertRectToView(more->pNineGridView()->bounds(), nullptr);
+  auto bmp = screen.driver.renderScreen(1);
+  const cg::Pixel p = bmp->pixelAt(static_cast<int>(g.minX()) + 2, static_cast<int>(g.minY()) + 2);
+  EXPECT_EQ(int(p.r), 255);
+  EXPECT_EQ(int(p.g), 255);
+  EXPECT_EQ(int(p.b), 255);
+}
+
 TEST_F(MoreTabTest, ACellOpensItsFunctionAndTheOpenTabIsMarkedAgain) {
   tapMore();
   ASSERT_TRUE(panel());

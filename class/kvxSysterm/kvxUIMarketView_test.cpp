@@ -101,7 +101,7 @@ TEST_F(StripTest, HiddenEntriesLeaveNoGapInTheTags) {
   EXPECT_EQ(tags, (std::vector<int64_t>{1025, 1026, 1027}));
   EXPECT_EQ(s->buttons()[1]->currentTitle(), "C");
   // The demo menu: "中小板" carries the hiding flag.
-  auto demo = strip<kvxUIMarketView>(demoMarketMenu("1"), cg::Rect(0, 150, 320, 40));
+  auto demo = strip<kvxUIMarketView>(demoMarketMenu("16"), cg::Rect(0, 150, 320, 40));
   EXPECT_EQ(demo->buttons().size(), 4u);
 }
 
@@ -133,7 +133,7 @@ TEST_F(StripTest, MarkingScrollsToTheEntry) {
 
 TEST_F(StripTest, ATapTellsTheOwner) {
   auto owner = std::make_shared<StripOwner>();
-  auto s = strip<kvxUIMarketView>(demoMarketMenu("1"), cg::Rect(0, 100, 320, 40));
+  auto s = strip<kvxUIMarketView>(demoMarketMenu("16"), cg::Rect(0, 100, 320, 40));
   s->setPDelegate(owner);
   screen.driver.tap(s->buttons()[1].get());
   ASSERT_EQ(owner->chosen.size(), 1u);
@@ -148,28 +148,28 @@ TEST_F(StripTest, ATapTellsTheOwner) {
 }
 
 TEST_F(StripTest, NewStyleStrip) {
-  auto s = strip<kvxUINewMarketView>(demoMarketMenu("1"), cg::Rect(0, 100, 360, 32));
+  auto s = strip<kvxUINewMarketView>(demoMarketMenu("16"), cg::Rect(0, 100, 360, 32));
   // Four buttons fit: (360 - 25) / 4 = 83.
   EXPECT_EQ(s->stepWidth(), 83);
   EXPECT_EQ(xs(*s), (std::vector<double>{4, 92, 180, 268}));
   EXPECT_EQ(s->buttons()[0]->frame().origin.y, 2);
   EXPECT_EQ(s->buttons()[0]->frame().size.width, 83);
   auto tall = strip<kvxUINewMarketView>(demoMarketMenu(""), cg::Rect(0, 200, 320, 44));
-  EXPECT_EQ(tall->stepWidth(), 80);  // eight entries do not fit: the fixed step
+  EXPECT_EQ(tall->stepWidth(), 80);  // ten entries do not fit: the fixed step
   EXPECT_EQ(tall->buttons()[0]->frame().origin.y, 14);
-  EXPECT_EQ(tall->pSrcollView()->contentSize().width, 85 * 8 + 4);
+  EXPECT_EQ(tall->pSrcollView()->contentSize().width, 85 * 10 + 4);
 }
 
 TEST_F(StripTest, PicturesOfBothStrips) {
-  auto base = strip<kvxUIMarketView>(demoMarketMenu("1"), cg::Rect(0, 80, 320, 40));
+  auto base = strip<kvxUIMarketView>(demoMarketMenu("16"), cg::Rect(0, 80, 320, 40));
   base->setSelBtIndex("4352#4353#12");
   auto restyled = strip<kvxUINewMarketView>(demoMarketMenu(""), cg::Rect(0, 140, 320, 40));
   restyled->clBackColor = cg::Color(0.1, 0.2, 0.35);
   restyled->setFrame(restyled->frame());
-  restyled->setSelBtIndex("3202#20193#3");
+  restyled->setSelBtIndex("18016#20196#3");
   screen.driver.settle();
   EXPECT_TRUE(base->buttons()[1]->checked);
-  EXPECT_TRUE(restyled->buttons()[2]->checked);
+  EXPECT_TRUE(restyled->buttons()[4]->checked);
   png("market_strips");
 }
 

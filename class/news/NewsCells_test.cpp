@@ -144,10 +144,12 @@ TEST(ZhuTiCell, TextsAndColoursOfTheFigures) {
   EXPECT_EQ(cell.wuriLabel()->text(), "0.00%");
   EXPECT_EQ(*cell.circleView()->backgroundColor(), red);
   cell.SetCellWithModel(ncTopic("1", "-0.035", "12", "0.6"), true);
-  EXPECT_EQ(cell.wuriLabel()->text(), "-3.50%");
+  EXPECT_EQ(cell.wuriLabel()->text(), "3.50%");  // a fall: its size under "近5日下跌"
+  EXPECT_EQ(cell.wuriCaption()->text(), "近5日下跌");
   EXPECT_EQ(*cell.circleView()->backgroundColor(), green);
   cell.SetCellWithModel(ncTopic("1", "0.1234", "12", "0.6"), true);
   EXPECT_EQ(cell.wuriLabel()->text(), "12.34%");
+  EXPECT_EQ(cell.wuriCaption()->text(), "近5日上涨");
 
   // The change of rank: the number coloured, the words grey.
   const struct {

@@ -66,10 +66,10 @@ void ZhuTiCell::build() {
   wuriLabel_->setShadowColor(white);
   wuriLabel_->setShadowOffset({0.5, 0});
   circleView_->addSubview(wuriLabel_);
-  auto caption = KORDWEN::GetUILabel_X(0, wuriLabel_->frame().y() + ztcS(17) + ztcS(6), ztcS(80), ztcS(12), ztcS(12),
+  wuriCaption_ = KORDWEN::GetUILabel_X(0, wuriLabel_->frame().y() + ztcS(17) + ztcS(6), ztcS(80), ztcS(12), ztcS(12),
                                        ColorWithHexString("ffffff", 0.5), 1, cg::Color::clear(), 0, 1);
-  caption->setText("近5日上涨");
-  circleView_->addSubview(caption);
+  wuriCaption_->setText("近5日上涨");
+  circleView_->addSubview(wuriCaption_);
 
   const double TX = circleView_->frame().x() + circleView_->frame().width() + ztcS(13);
   titleLabel_ = KORDWEN::GetUILabel_X(TX, ztcS(22), CW - TX, ztcS(17), ztcS(17), cg::Color::black(), 0, std::nullopt, 0, 1);
@@ -120,7 +120,9 @@ void ZhuTiCell::SetCellWithModel(const std::shared_ptr<ZNewsModel>& model, bool 
 
   // 2. The five-day rise.
   const double wuri = ztcNumber(model->wuriValue());
-  wuriLabel_->setText(ztcFormat("%.2f%%", wuri * 100));
+  // A fall says so in words and colour; the figure is its size.
+  wuriLabel_->setText(ztcFormat("%.2f%%", std::fabs(wuri) * 100));
+  wuriCaption_->setText(wuri >= 0 ? "近5日上涨" : "近5日下跌");
   circleView_->setBackgroundColor(ColorWithHexString(wuri >= 0 ? "de4332" : "46a32d"));
 
   // 3. The title; 4. the change of rank, its number coloured by the sign.

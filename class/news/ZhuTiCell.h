@@ -53,6 +53,7 @@ class ZhuTiCell : public ui::TableViewCell {
   ui::ImageView* headImage() const { return headImage_.get(); }
   ui::View* circleView() const { return circleView_.get(); }
   ui::Label* wuriLabel() const { return wuriLabel_.get(); }
+  ui::Label* wuriCaption() const { return wuriCaption_.get(); }
   ui::Label* titleLabel() const { return titleLabel_.get(); }
   ui::Label* riseLabel() const { return riseLabel_.get(); }
   ui::Label* winRateLabel() const { return winRateLabel_.get(); }
@@ -67,6 +68,7 @@ class ZhuTiCell : public ui::TableViewCell {
   std::shared_ptr<ui::ImageView> headImage_;
   std::shared_ptr<ui::View> circleView_;
   std::shared_ptr<ui::Label> wuriLabel_;
+  std::shared_ptr<ui::Label> wuriCaption_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> riseLabel_;
   std::shared_ptr<ui::Label> winRateLabel_;

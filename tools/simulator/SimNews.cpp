@@ -1,10 +1,31 @@
 #include "SimNews.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+#include "SimMarket.h"
 
 namespace kvxsim {
 namespace {
+
+// The items are written as of a Friday, 2024-05-17 ("yyyy-MM-dd HH:mm"): each is told on the
+// trading day as many trading days before the demo market's last closed day, so the
+// headlines are recent whatever the demo's date.
+std::string simNewsRecent(const std::string& written) {
+  if (written.size() < 16 || written.compare(0, 8, "2024-05-") != 0) return written;
+  const int back = 17 - std::atoi(written.substr(8, 2).c_str());
+  if (back < 0 || back > 10) return written;
+  const MarketTime now = Market::demo().now();
+  auto days = Market::tradingDays(now.date, back + 2);
+  // Today's headlines only once today has closed.
+  if (!days.empty() && days.back() == now.date && now.minuteOfDay() < 15 * 60) days.pop_back();
+  if (days.size() < static_cast<size_t>(back) + 1) return written;
+  const int32_t d = days[days.size() - 1 - static_cast<size_t>(back)];
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
+  return buf + written.substr(10);
+}
 
 struct SimNewsColumn {
   const char* name;
@@ -119,7 +140,7 @@ Answer News::answer(const Request& req) const {
     const long count = std::strtol(req.field("count").c_str(), nullptr, 10);
     if (count > 0 && static_cast<size_t>(count) < items.size()) items.resize(static_cast<size_t>(count));
     std::string grid = "ID|Title|Time|Source";
-    for (const NewsItem* i : items) grid += "\r\n" + i->id + "|" + i->title + "|" + i->time + "|" + i->source;
+    for (const NewsItem* i : items) grid += "\r\n" + i->id + "|" + i->title + "|" + simNewsRecent(i->time) + "|" + i->source;
     return Answer::reply({{"Column", title}, {"Count", std::to_string(items.size())}, {"GRID0", grid}});
   }
   const NewsItem* i = item(req.field("id"));
@@ -128,7 +149,7 @@ Answer News::answer(const Request& req) const {
   for (const auto& p : i->paragraphs) content += (content.empty() ? "" : "\n") + p;
   return Answer::reply({{"ID", i->id},
                         {"Title", i->title},
-                        {"Time", i->time},
+                        {"Time", simNewsRecent(i->time)},
                         {"Source", i->source},
                         {"Column", columnTitle(i->column)},
                         {"Content", content}});

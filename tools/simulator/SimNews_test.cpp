@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
+#include "SimMarket.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -34,6 +36,15 @@ TEST(SimNews, EveryColumnListsItsHeadlinesNewestFirst) {
       EXPECT_EQ(cells[2].size(), 16u) << cells[2];  // "YYYY-MM-DD HH:MM"
       EXPECT_LE(cells[2], previous) << column;
       previous = cells[2];
+      // Dated within the demo market's last trading days, never after its clock.
+      const kvxsim::MarketTime now = kvxsim::Market::demo().now();
+      const auto recent = kvxsim::Market::tradingDays(now.date, 6);
+      char first[12], today[20];
+      std::snprintf(first, sizeof first, "%04d-%02d-%02d", recent.front() / 10000, recent.front() / 100 % 100, recent.front() % 100);
+      std::snprintf(today, sizeof today, "%04d-%02d-%02d %02d:%02d", now.date / 10000, now.date / 100 % 100, now.date % 100,
+                    now.hour, now.minute);
+      EXPECT_GE(cells[2], std::string(first)) << cells[2];
+      EXPECT_LE(cells[2], std::string(today)) << cells[2];
       // Each row's article is there, with the row's fields and some text.
       auto art = news.answer(kvxsim::simRequest(kvxsim::kSimNewsArticle, {{"id", cells[0]}}));
       EXPECT_EQ(art.fields.get("Title").stringValue(), cells[1]);

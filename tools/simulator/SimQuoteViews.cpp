@@ -66,7 +66,7 @@ Answer QuoteViews::answer(const Request& req) {
       std::lock_guard<std::mutex> lock(mu_);
       return orderQueueAnswer(market_, req, level2Right_);
     }
-    default: return Answer::error(-1, "no answer for function " + std::to_string(req.action));
+    default: return simNoService(req);
   }
 }
 

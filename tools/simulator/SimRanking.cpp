@@ -103,12 +103,13 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
   const auto& titles = rankingTitles();
   std::string grid;
   ns::Data colours = {0, 0};
-  for (const auto& t : titles) {
+  // The code stays the last column (the client reads a row's last cell as its code): extra
+  // columns go before it.
+  std::vector<std::string> header(titles.begin(), titles.end() - 1);
+  for (const auto& column : extra) header.push_back(column.first);
+  header.push_back(titles.back());
+  for (const auto& t : header) {
     grid += t + "|";
-    colours.push_back(kSimRankName);
-  }
-  for (const auto& column : extra) {
-    grid += column.first + "|";
     colours.push_back(kSimRankName);
   }
   std::string kinds, props;
@@ -146,7 +147,10 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
       cells.emplace_back(e.code, kSimRankName);
       props += (r ? "|" : "") + std::string("0");
     }
+    auto code = std::move(cells.back());
+    cells.pop_back();
     for (const auto& column : extra) cells.emplace_back(r < column.second.size() ? column.second[r] : "--", kSimRankFlat);
+    cells.push_back(std::move(code));
     grid += "\r\n";
     for (const auto& [text, colour] : cells) {
       grid += text + "|";
@@ -161,7 +165,7 @@ ns::Dictionary rankingListFields(const Market& market, const std::vector<Ranking
   d.set("NewPriceIndex", "1");
   d.set("UpDownIndex", "2");
   d.set("UpDownPIndex", "3");
-  d.set("StockCodeIndex", std::to_string(titles.size() - 1));
+  d.set("StockCodeIndex", std::to_string(header.size() - 1));
   d.set("NewMarketNo", kinds);
   d.set("stockprop", props);
   d.set("MaxCount", std::to_string(total < 0 ? long(rows.size()) : total));
@@ -180,7 +184,7 @@ void Rankings::install() {
   handlers_.add(20199, [this](const Request& r) { return sectorListAnswer(r); });
   // The market menu's market rankings and the fund-flow rankings: the exchange shares,
   // whatever market code comes along.
-  for (int action : {4353, 4609, 4610, 4358, 4356, 20620, 20402})
+  for (int action : {4353, 4609, 4610, 4358, 4356, 24833, 33025, 8449, 20620, 20402})
     handlers_.add(action, [this](const Request& r) { return marketAnswer(r); });
   // The rankings over the codes sent (the watch list's).
   for (int action = 20610; action <= 20613; ++action)
@@ -205,10 +209,30 @@ Answer Rankings::sectorListAnswer(const Request& req) const {
 
 Answer Rankings::marketAnswer(const Request& req) const {
   if (req.action == 20402) return longAnswer(req);
+  if (req.action != 20620) return kindAnswer(req);
   Request plain = req;
   plain.fields.set("StockCode", "");
   plain.fields.set("Grid", "");
   return answer(plain);
+}
+
+Answer Rankings::kindAnswer(const Request& req) const {
+  const long start = std::max(1L, rankNumber(req.field("StartPos"), 1));
+  const long count = std::max(0L, rankNumber(req.field("MaxCount"), 20));
+  const long order = rankNumber(req.field("AccountIndex"), 9);
+  const bool falling = req.field("Direction") != "0";
+  // A stock-option kind lists the calls and the puts: one board.
+  const bool options = (req.action >> 8) == 0x61;
+  std::vector<RankFigures> all;
+  for (const auto& i : market_.instruments())
+    if (i.kind == req.action || (options && i.cls == Class::Option)) all.push_back(rankFiguresOf(market_, i));
+  std::stable_sort(all.begin(), all.end(), [&](const RankFigures& a, const RankFigures& b) {
+    const double ka = rankSortKey(order, a), kb = rankSortKey(order, b);
+    return falling ? ka > kb : ka < kb;
+  });
+  std::vector<const Instrument*> page;
+  for (long i = start - 1; i < long(all.size()) && i < start - 1 + count; ++i) page.push_back(all[size_t(i)].inst);
+  return Answer::reply(rankingListFields(market_, page, long(all.size())));
 }
 
 Answer Rankings::longAnswer(const Request& req) const {
@@ -268,7 +292,7 @@ Answer Rankings::sectorAnswer(const Request& req) const {
     if (at == std::string::npos) break;
     from = at + 1;
   }
-  const size_t base = rankingTitles().size();
+  const size_t base = rankingTitles().size() - 1;
   ns::Dictionary d = rankingListFields(market_, page, long(sectors.size()),
                                        {{"领涨股", leadNameCells}, {"领涨幅", leadRangeCells}});
   d.set("LeadStockName", leadNames);

@@ -34,7 +34,7 @@ struct RankingEntry {
 };
 // The fields of a list answer of these rows, in this order (total = their count unless
 // given): "Grid", "BinData", the index fields, "NewMarketNo", "stockprop", "MaxCount".
-// Extra columns (a title and one cell a row) go after the code column.
+// Extra columns (a title and one cell a row) go before the code column, which stays last.
 using RankingExtraColumns = std::vector<std::pair<std::string, std::vector<std::string>>>;
 ns::Dictionary rankingListFields(const Market& market, const std::vector<RankingEntry>& rows, long total = -1,
                                  const RankingExtraColumns& extra = {});
@@ -55,10 +55,13 @@ class Rankings {
   // 20199: the member shares of the sector in "StockCode" sorted as 20401 sorts them, paged
   // the same way; an error answer for a code that is no sector.
   Answer memberAnswer(const Request& req) const;
-  // The market rankings of the market menu (4353 ...) and the fund-flow rankings (20620):
-  // the exchange shares as 20401 lists them, the market code ignored; 20402 a list of
-  // kLongRankingRows rows.
+  // The market rankings of the market menu, whose function is a kind (4353 Shanghai A
+  // shares, 4609 Shenzhen, 4610 ChiNext, 4358 ETFs, 4356 LOFs, 24833 stock options with
+  // their puts, 33025 forex, 8449 Hong Kong main board): the instruments of that kind,
+  // sorted and paged as 20401; the fund-flow rankings (20620): the exchange shares as 20401
+  // lists them, the market code ignored; 20402 a list of kLongRankingRows rows.
   Answer marketAnswer(const Request& req) const;
+  Answer kindAnswer(const Request& req) const;
   // 20199 and 20650-20653 as served: the 20401 form of a sector (its own row first, the
   // member counts); an error for a code that is no sector.
   Answer sectorListAnswer(const Request& req) const;

@@ -24,7 +24,7 @@ std::string rankCodes(const kvxsim::Answer& a) {
   auto lines = rankLines(a);
   for (size_t i = 1; i < lines.size(); ++i) {
     auto cells = ns::componentsSeparatedByString(lines[i], "|");
-    // The code column by its index (extra columns may follow it), else the last one.
+    // The code column by its index, else the last one.
     size_t at = cells.size() - 2;
     if (const ns::Value* v = a.fields.find("StockCodeIndex")) at = std::stoul(v->text());
     out += (out.empty() ? "" : ",") + cells.at(at);
@@ -216,3 +216,47 @@ TEST_F(SimRankingTest, EverySectorHasAMemberToLeadIt) {
     EXPECT_NE(ranges[i], "--") << i;
   }
 }
+
+namespace {
+
+// The market menu's functions that are kinds list the instruments of that kind only, each
+// row's code its last cell.
+TEST_F(SimRankingTest, AKindFunctionListsThatKindWithTheCodeLast) {
+  struct Case {
+    int action;
+    const char* someCode;
+    int32_t kindOrMarket;  // every row's kind, or its market (0x61: the option board)
+  } cases[] = {{4353, "600001", 0x1101}, {4609, "000001", 0x1201}, {4610, "300001", 0x1202},
+               {4358, "510001", 0x1106}, {4356, "501001", 0x1104}, {24833, "10000874", 0x61},
+               {33025, "USDCNH", 0x8101},  {8449, "00801", 0x2101}};
+  for (const auto& c : cases) {
+    auto a = rankings.marketAnswer(kvxsim::simRequest(c.action, {{"StockCode", "4352"}, {"MaxCount", "50"}}));
+    ASSERT_EQ(a.fields.get("ErrorNo").text(), "") << c.action;
+    auto codes = ns::componentsSeparatedByString(rankCodes(a), ",");
+    EXPECT_NE(std::find(codes.begin(), codes.end(), c.someCode), codes.end()) << c.action;
+    EXPECT_EQ(a.fields.get("MaxCount").text(), std::to_string(codes.size())) << c.action;
+    for (const auto& code : codes) {
+      const kvxsim::Instrument* i = market.find(code);
+      ASSERT_TRUE(i) << code;
+      EXPECT_TRUE(i->kind == c.kindOrMarket || (i->kind >> 8) == c.kindOrMarket) << c.action << " " << code;
+    }
+    for (const auto& line : rankLines(a)) {
+      auto cells = ns::componentsSeparatedByString(line, "|");
+      ASSERT_GE(cells.size(), 2u);
+      EXPECT_EQ(std::stoul(a.fields.get("StockCodeIndex").text()), cells.size() - 2);  // "|"-terminated
+    }
+  }
+  // The sector list's lead columns come before the code: a row's last cell is the sector.
+  auto sectors = rankings.sectorAnswer(kvxsim::simRequest(20196, {{"MaxCount", "3"}}));
+  auto lines = rankLines(sectors);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(ns::componentsSeparatedByString(lines[0], "|").at(std::stoul(sectors.fields.get("StockCodeIndex").text())), "代码");
+  for (size_t r = 1; r < lines.size(); ++r) {
+    auto cells = ns::componentsSeparatedByString(lines[r], "|");
+    const kvxsim::Instrument* i = market.find(cells.at(cells.size() - 2));
+    ASSERT_TRUE(i) << lines[r];
+    EXPECT_EQ(i->cls, kvxsim::Class::Sector);
+  }
+}
+
+}  // namespace

@@ -668,7 +668,7 @@ Answer Server::Impl::builtin(const Request& req, Conn& conn) {
       if (home.handles(req.action)) return home.answer(req);
       break;
   }
-  return Answer::error(-1, "no answer for function " + std::to_string(req.action));
+  return simNoService(req);
 }
 
 Answer Server::Impl::sm2Answer(const Request& req, Conn& conn) {

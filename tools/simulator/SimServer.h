@@ -137,6 +137,14 @@ struct Answer {
   }
 };
 
+// The answer to a function the demo does not serve: the brokerage's own words, as a user
+// reads them in an alert; the function number only in the error code's companion field.
+inline Answer simNoService(const Request& req) {
+  Answer a = Answer::error(-1, "该功能暂未开通,请稍后再试");
+  a.fields.set("UnservedAction", std::to_string(req.action));
+  return a;
+}
+
 using Handler = std::function<Answer(const Request&)>;
 
 // The load-balancing answer (function 2). Lists are "&"-separated addresses; names likewise.

@@ -281,6 +281,13 @@ std::vector<SimSecurity> TradeAccounts::securities(const std::string& code) cons
   return out;
 }
 
+std::string TradeAccounts::securityName(const std::string& code) const {
+  auto list = securities(code);
+  if (!list.empty()) return list[0].name;
+  const Instrument* i = market_ ? market_->find(code) : nullptr;
+  return i ? i->name : std::string();
+}
+
 void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
 
 void TradeAccounts::addSecurity(SimSecurity s) {

@@ -120,6 +120,9 @@ class TradeAccounts {
   // there, as the quote answer (33) its levels and limits: one price on every screen. A code
   // the table lacks is such a share of that market when the market quotes one.
   std::vector<SimSecurity> securities(const std::string& code) const;
+  // A code's name for the query lists: the tradeable security's, else what the demo market
+  // calls it (a Hong Kong connect holding), else "".
+  std::string securityName(const std::string& code) const;
   // The market the order functions price from; none (the default): the fixed table above.
   void priceFrom(const Market* market);
   // Adds a security the order functions then know (other markets' servers add theirs).

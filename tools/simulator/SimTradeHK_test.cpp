@@ -60,6 +60,11 @@ TEST_F(SimTradeHKTest, InformationOrdersAndHoldings) {
   EXPECT_EQ(kvxsim::simField(ask(5102, order), "ErrorNo"), "-3");  // another channel's account
   auto holdings = ask(5106, {});
   EXPECT_NE(kvxsim::simField(holdings, "Grid").find("00802|维港地产|500|"), std::string::npos);
+  // The account's whole holdings (持仓) name the connect shares by the demo market's names.
+  accounts.priceFrom(&market);
+  const std::string all = kvxsim::simField(ask(117, {}), "Grid");
+  EXPECT_NE(all.find("00801|港华科技|"), std::string::npos) << all;
+  EXPECT_NE(all.find("00802|维港地产|"), std::string::npos) << all;
 }
 
 TEST_F(SimTradeHKTest, ConnectOrdersListUnderTheirAccountAndAWithdrawReturnsWhatTheyHeld) {

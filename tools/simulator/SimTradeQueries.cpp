@@ -82,10 +82,7 @@ void TradeQueries::seedCreditHoldings(TradeAccounts& accounts) {
 
 Answer TradeQueries::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
-    auto nameOf = [&](const std::string& code) {
-      auto list = accounts_.securities(code);
-      return list.empty() ? std::string() : list[0].name;
-    };
+    auto nameOf = [&](const std::string& code) { return accounts_.securityName(code); };
     switch (req.action) {
       case 113:
       case 152: {

@@ -58,7 +58,7 @@ Answer Trend::answer(const Request& req) {
   switch (req.action) {
     case 20109: return minutesAnswer(req);
     case 20118: return fundFlowAnswer(req);
-    default: return Answer::error(-1, "no answer for function " + std::to_string(req.action));
+    default: return simNoService(req);
   }
 }
 

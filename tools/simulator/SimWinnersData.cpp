@@ -178,11 +178,50 @@ std::vector<const Instrument*> WinnersData::shares() const {
 
 bool WinnersData::isListed(int32_t date, size_t share) const { return simLhHash(date, share, 1) % 100 < 78; }
 
-double WinnersData::changeOf(int32_t date, size_t share) const {
-  const uint64_t h = simLhHash(date, share, 2);
-  if (h % 23 == 0) return 0;
-  if (h % 9 == 0) return 0.1001;  // a limit-up day
-  return (static_cast<double>(h % 1801) - 900) / 10000;
+WinnersData::DayPrice WinnersData::dayPrice(int32_t date, size_t share) const {
+  const auto list = shares();
+  const Instrument& i = *list.at(share);
+  const double divisor = i.divisor > 0 ? i.divisor : 1000;
+  const double prev = i.prevClose / divisor;
+  if (!kline_) {
+    const uint64_t h = simLhHash(date, share, 2);
+    double change = (static_cast<double>(h % 1801) - 900) / 10000;
+    if (h % 23 == 0) change = 0;
+    else if (h % 9 == 0) change = 0.1001;  // a limit-up day
+    return {prev * (1 + change), change};
+  }
+  const MarketTime now = market_.now();
+  std::lock_guard<std::mutex> lock(priceMu_);
+  if (pricesAt_ != std::make_pair(now.date, now.minuteOfDay())) {
+    prices_.clear();
+    pricesAt_ = {now.date, now.minuteOfDay()};
+  }
+  if (auto it = prices_.find({date, share}); it != prices_.end()) return it->second;
+  DayPrice p{prev, 0};
+  const auto latest = Market::tradingDays(now.date, 1);
+  if (!latest.empty() && date == latest.back()) {
+    // The latest trading day: the quote screen's own figures.
+    const Quote q = market_.quote(i);
+    const double last = (q.trading && q.last > 0 ? q.last : i.prevClose) / divisor;
+    p = {last, prev > 0 ? (last - prev) / prev : 0};
+    prices_[{date, share}] = p;
+    return p;
+  }
+  // Every day of the share at once: one series of bars serves the whole history.
+  const auto bars = kline_->bars(i, 0, 0, 0);
+  for (size_t k = 0; k < bars.size(); ++k) {
+    const double close = bars[k].close / divisor;
+    const double before = k == 0 ? prev : bars[k - 1].close / divisor;
+    prices_.emplace(std::make_pair(bars[k].date, share), DayPrice{close, before > 0 ? (close - before) / before : 0});
+  }
+  // A day without a bar: unchanged.
+  return prices_.emplace(std::make_pair(date, share), p).first->second;
+}
+
+WinnersData::DayPrice WinnersData::priceOf(int32_t date, const std::string& winCode) const {
+  const size_t share = shareOf(winCode);
+  if (share >= shares().size()) return {};
+  return dayPrice(date, share);
 }
 
 int WinnersData::upTimes(const std::vector<Day>& days, size_t dayIndex, size_t share) const {
@@ -325,11 +364,11 @@ ns::Dictionary WinnersData::detail(const std::vector<Day>& days, const std::stri
                      {"upTimes", ns::Value(std::to_string(listDate.size()))},
                      {"listDate", ns::Value(listDate)}};
   if (day != 0) {
-    const double change = changeOf(day, share);
-    const double divisor = i.divisor > 0 ? i.divisor : 1000;
+    const DayPrice price = dayPrice(day, share);
+    const double change = price.change;
     const uint64_t h = simLhHash(day, share, 8);
     out.set("stock", ns::Value(ns::Dictionary{
-                         {"zxj", ns::Value(simLhFixed(i.prevClose / divisor * (1 + change), i.decimals))},
+                         {"zxj", ns::Value(simLhFixed(price.close, i.decimals))},
                          {"zdf", ns::Value(simLhFixed(change, 4))},
                          {"zf", ns::Value(simLhFixed(std::fabs(change) + static_cast<double>(h % 500) / 10000, 4))},
                          {"cjl", ns::Value(simLhFixed(static_cast<double>(h % 9000 + 100) / 10, 2) + "万")},

@@ -79,6 +79,7 @@
 #include <vector>
 
 #include "SimHttpRoutes.h"
+#include "SimKLine.h"
 #include "SimMarket.h"
 #include "SimNewsData.h"
 #include "SimServer.h"
@@ -199,6 +200,17 @@ class WinnersData {
   std::string quietBranch() const;
   void scriptSales(WinnersSalesScript s);
 
+  // Prices from the demo market, so the lists agree with the quote screens: the quote on the
+  // market's date, the daily K-line bars (raw) before it; without a K-line the demo's own
+  // made-up moves. Set before the first request.
+  void priceFrom(const KLine* kline) { kline_ = kline; }
+  struct DayPrice {
+    double close = 0;   // currency units
+    double change = 0;  // against the close before, a fraction
+  };
+  // A stock's close and change on a day, as every list gives them.
+  DayPrice priceOf(int32_t date, const std::string& winCode) const;
+
   void script(const std::string& path, NewsFault fault);
   // The branch calls' refusal on that path: "code" 1 with the message; "" ends it.
   void refuse(const std::string& path, const std::string& m);
@@ -217,7 +229,8 @@ class WinnersData {
   ns::Dictionary row(const std::vector<Day>& days, size_t dayIndex, size_t share) const;
   ns::Dictionary detail(const std::vector<Day>& days, const std::string& date, const std::string& winCode) const;
   std::vector<WinnersReason> reasonsOf(int32_t date, size_t share) const;
-  double changeOf(int32_t date, size_t share) const;  // a fraction
+  double changeOf(int32_t date, size_t share) const { return dayPrice(date, share).change; }
+  DayPrice dayPrice(int32_t date, size_t share) const;
   // The stock's listing days from start to end among the 20, newest first.
   std::vector<int32_t> rangeDays(size_t share, const std::string& start, const std::string& end) const;
   size_t shareOf(const std::string& winCode) const;  // shares().size() when unknown
@@ -232,6 +245,11 @@ class WinnersData {
   std::map<std::string, NewsFault> faults_;
   std::map<std::string, std::string> refusals_;
   WinnersSalesScript sales_ = WinnersSalesScript::None;
+  const KLine* kline_ = nullptr;
+  // The market's prices by day and share, for one market minute (the K-line's own cache key).
+  mutable std::mutex priceMu_;
+  mutable std::pair<int32_t, int> pricesAt_{0, -1};
+  mutable std::map<std::pair<int32_t, size_t>, DayPrice> prices_;
   HttpRouteSet routes_{server_.httpRoutes()};  // last: removed before the rest goes
 };
 

@@ -443,3 +443,65 @@ TEST_F(SimWinnersFixture, ABranchWithoutRowsOnTheLatestDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the market's prices the list, the stock's detail and the quote agree: on the latest
+// day (a weekday and the Saturday after) the quote's last and change, before it the daily
+// bar's close against the bar before.
+TEST(SimWinnersMarketPrices, TheListTheDetailAndTheQuoteAgree) {
+  kvxsim::Server sim;
+  kvxsim::Market market;
+  kvxsim::KLine kline(sim, market, false);
+  kvxsim::WinnersData winners(sim, market, false);
+  winners.priceFrom(&kline);
+  auto call = [&](const std::string& path, std::vector<std::pair<std::string, std::string>> query) {
+    kvxsim::HttpRequest r;
+    r.method = "GET";
+    r.path = path;
+    query.insert(query.begin(), {"key", kvxsim::kSimNewsKey});
+    query.insert(query.begin(), {"user", kvxsim::kSimNewsUser});
+    r.query = std::move(query);
+    auto v = ns::parseJson(winners.answer(r).body);
+    return v ? *v.value : ns::Value();
+  };
+  auto fixed = [](double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return std::string(buf);
+  };
+  for (kvxsim::MarketTime t : {kvxsim::MarketTime{20170322, 14, 30}, kvxsim::MarketTime{20170325, 10, 0}}) {
+    market.setTime(t);
+    const auto days = winners.days();
+    for (const std::string& day : {days.front(), days.at(3)}) {
+      const auto codes = winners.listed(day);
+      ASSERT_FALSE(codes.empty()) << day;
+      auto rows = call(kvxsim::kSimWinnersListPath, {{"date", day}})["data"]["data"].array();
+      ASSERT_EQ(rows.size(), codes.size());
+      for (const auto& row : rows) {
+        const std::string code = row["winCode"].stringValue();
+        const kvxsim::Instrument* i = market.find(code.substr(0, code.find('.')));
+        ASSERT_TRUE(i) << code;
+        const int32_t date = std::stoi(day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2));
+        double close = 0, change = 0;
+        if (day == days.front()) {
+          const kvxsim::Quote q = market.quote(*i);
+          close = (q.last > 0 ? q.last : i->prevClose) / double(i->divisor);
+          change = (q.last > 0 ? q.last - i->prevClose : 0) / double(i->prevClose);
+        } else {
+          auto bars = kline.bars(*i, 0, 0, 0);
+          auto at = std::find_if(bars.begin(), bars.end(), [&](const kvxsim::KBar& b) { return b.date == date; });
+          ASSERT_TRUE(at != bars.end() && at != bars.begin()) << day;
+          close = at->close / double(i->divisor);
+          change = double(at->close - (at - 1)->close) / (at - 1)->close;
+        }
+        EXPECT_EQ(row["zdf"].stringValue(), fixed(change * 100, 2) + "%") << code << " " << day;
+        auto stock = call(kvxsim::kSimWinnersDetailPath, {{"date", day}, {"winCode", code}})["data"]["stock"];
+        EXPECT_EQ(stock["zxj"].stringValue(), fixed(close, i->decimals)) << code << " " << day;
+        EXPECT_EQ(stock["zdf"].stringValue(), fixed(change, 4)) << code << " " << day;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   kvxsim::NewsData newsData(server, kvxsim::Market::demo());
   kvxsim::BrokerageData brokerageData(server, kvxsim::Market::demo());
   kvxsim::WinnersData winnersData(server, kvxsim::Market::demo());
+  winnersData.priceFrom(&kline);  // the dragon-tiger list quotes what the quote screens do
   brokerageData.setNewcomerTopics({"101", "102"});  // the home's news before any subscription
   kvxsim::PriceAlerts priceAlerts(server, kvxsim::Market::demo());
   kvxsim::NewsPages newsPages(server, &newsData);  // the brokerage's own pages, not the test page

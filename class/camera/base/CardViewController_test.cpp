@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ISIDReaderResultViewController.h"
+#include "kvxIDCardCapture.h"
+#include "kvxIDCardDemo.h"
 #include "ui/ProgressOverlay.h"
 #include "foundation/Log.h"
 #include "kvxCameraTestSupport_test.h"
@@ -32,6 +34,7 @@ struct ScanTest : ::testing::Test {
   std::unique_ptr<Screen> screen;
   std::shared_ptr<CardViewController> scan;
   std::shared_ptr<camtest::Page> page = std::make_shared<camtest::Page>();
+  ~ScanTest() override { kvxSetIDCardSideHook({}); }  // the demo's, when a case installed it
 
   void show(double w, double h, const std::string& side = "0") {
     camtest::useScreenSize(w, h);
@@ -253,6 +256,25 @@ TEST_F(ScanTest, WithoutACameraThePreviewStaysBlackAndNothingArrives) {
   screen->driver.tap(scan->backButton.get());
   screen->driver.settle();
   EXPECT_EQ(screen->nav->topViewController(), screen->root);
+}
+
+// The demo camera turns its card on a clock; each scan still starts on the side it asks for,
+// whenever it is opened.
+TEST_F(ScanTest, TheDemoCardShowsTheSideAskedForWhenAScanOpens) {
+  kvxIDCardDemo::install(8);
+  for (const std::string side : {"1", "0", "0", "1"}) {
+    SCOPED_TRACE(side);
+    show(375, 667, side);
+    auto now = kits::CaptureDevice::currentSceneForTesting();
+    ASSERT_TRUE(now && now->frame);
+    EXPECT_EQ(now->frame->attachments.at(kvxIDCardDemo::kSideAttachment), side == "1" ? "emblem" : "portrait");
+    screen->driver.advance(9);  // the other face, as the demo turns the card
+    now = kits::CaptureDevice::currentSceneForTesting();
+    ASSERT_TRUE(now && now->frame);
+    EXPECT_EQ(now->frame->attachments.at(kvxIDCardDemo::kSideAttachment), side == "1" ? "portrait" : "emblem");
+    screen->nav->popViewControllerAnimated(false);
+    screen->driver.settle();
+  }
 }
 
 TEST_F(ScanTest, TheDemoReadsBothSidesAndNoPersonalDataReachesTheLogOrTheAppHome) {

@@ -159,7 +159,8 @@ void ISIDReaderResultViewController::setupUI() {
   comfiBtn = ui::Button::buttonWithType(ui::ButtonType::Custom);
   comfiBtn->setTitle("核对无误", ui::ControlStateNormal);
   comfiBtn->titleLabel()->setFont(font);
-  comfiBtn->setTitleColor(cg::Color::rgb255(118, 167, 205), ui::ControlStateNormal);
+  // White on the blue: about 3.8:1, a button that reads as enabled.
+  comfiBtn->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
   comfiBtn->setBackgroundImage(cg::Image::withColor(cg::Color::rgb255(34, 135, 214)), ui::ControlStateNormal);
   comfiBtn->setBackgroundImage(cg::Image::withColor(cg::Color::rgb255(27, 108, 171)), ui::ControlStateHighlighted);
   comfiBtn->layer()->setCornerRadius(5);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +83,24 @@ TEST_F(EditorTest, ThePortraitSideShowsItsFieldsWithTheNumberGrouped) {
   EXPECT_EQ(editor->comfiBtn->frame().minY(), editor->wbackview->frame().maxY() + 20);
   EXPECT_FALSE(ui::ProgressOverlay::isVisible());
   screen->png("idcard_editor_portrait");
+}
+
+// 核对无误 reads as an enabled button: its title against the blue drawn under it has a
+// contrast of at least 3:1 (the rule for large text).
+TEST_F(EditorTest, TheConfirmButtonsTitleStandsOutFromItsBlue) {
+  show("0", kvxIDCardDemo::items(false));
+  auto bmp = screen->driver.renderScreen(1);
+  const cg::Rect b = editor->comfiBtn->convertRectToView(editor->comfiBtn->bounds(), nullptr);
+  const cg::Pixel under = bmp->pixelAt(static_cast<int>(b.minX()) + 8, static_cast<int>(b.midY()));
+  auto title = editor->comfiBtn->titleColorForState(ui::ControlStateNormal);
+  ASSERT_TRUE(title);
+  auto luminance = [](double r, double g, double b) {
+    auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  const double lt = luminance(title->r, title->g, title->b);
+  const double lb = luminance(under.r / 255.0, under.g / 255.0, under.b / 255.0);
+  EXPECT_GE((std::max(lt, lb) + 0.05) / (std::min(lt, lb) + 0.05), 3.0);
 }
 
 TEST_F(EditorTest, TheEmblemSideShowsAuthorityAndValidity) {

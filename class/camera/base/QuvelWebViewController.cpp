@@ -106,7 +106,8 @@ void QuvelWebViewNavigationViewController::loadView() {
 }
 
 void QuvelWebViewNavigationViewController::viewDidLoad() {
-  view()->setBackgroundColor(cg::Color::white());
+  // The status strip above the bar shows this view: the bar's dark grey, not a white band.
+  view()->setBackgroundColor(cg::Color(63 / 255.0, 63 / 255.0, 63 / 255.0));
   if (auto* bar = navigationBar()) {
     bar->barTintColor = cg::Color(63 / 255.0, 63 / 255.0, 63 / 255.0);
     bar->titleColor = cg::Color::white();

@@ -636,6 +636,12 @@ TEST_F(ContainerTest, AlbumPictureVerdictsAndScriptsAsLiterals) {
 TEST_F(ContainerTest, TitlesFailuresBarItemsAndSnapshots) {
   open();
   ASSERT_EQ(page->snapShotsArray.size(), 1u);
+  {
+    // The status strip over the dark bar is dark too, no white band.
+    auto bmp = screen->driver.renderScreen(1);
+    const cg::Pixel strip = bmp->pixelAt(187, 5);
+    EXPECT_LT(int(strip.r) + int(strip.g) + int(strip.b), 3 * 100);
+  }
   EXPECT_EQ(page->navigationItem()->leftBarButtonItems.size(), 1u);
   follow(site() + "/khweb/title11.htm");
   ASSERT_TRUE(loaded(kvxsim::kSimKhTitle11));

@@ -99,9 +99,33 @@ void kvxIDCardCaptureViewController::startSessionInBackground() {
   gcd::async(sessionQueue(), [session] { session->startRunning(); });
 }
 
+namespace {
+
+std::mutex& idCardSideHookMutex() {
+  static std::mutex m;
+  return m;
+}
+std::function<void(bool)>& idCardSideHook() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void kvxSetIDCardSideHook(std::function<void(bool emblemSide)> hook) {
+  std::lock_guard<std::mutex> lock(idCardSideHookMutex());
+  idCardSideHook() = std::move(hook);
+}
+
 void kvxIDCardCaptureViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   visible_ = true;
+  std::function<void(bool)> hook;
+  {
+    std::lock_guard<std::mutex> lock(idCardSideHookMutex());
+    hook = idCardSideHook();
+  }
+  if (hook) hook(kvxIsEmblemSide(positivePic()));
   if (sessionForFrames()) {
     restartOnAppear();
     startSessionInBackground();

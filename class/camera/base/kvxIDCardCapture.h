@@ -19,6 +19,7 @@
 //   scan->setPageHost(container);                          // a kvxIDCardPageHost
 //   container->navigationController()->pushViewController(scan, false);
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,10 @@ std::string kvxJSStringLiteral(const std::string& text, char quote = '\'');
 std::vector<uint8_t> kvxCompressImage(const cg::Image& image, double width, double height, double quality);
 // Whether the side text asks for the national-emblem side ("1"); anything else is the portrait side.
 inline bool kvxIsEmblemSide(const std::string& positivePic) { return positivePic == "1"; }
+// Told on the main queue each time a capture screen appears, with the side it asks for: the
+// demo camera (kvxIDCardDemo) then shows the card that side up. One hook a process; an
+// empty function removes it.
+void kvxSetIDCardSideHook(std::function<void(bool emblemSide)> hook);
 
 class kvxIDCardCaptureViewController : public ui::ViewController {
  public:

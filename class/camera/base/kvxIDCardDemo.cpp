@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "graphics/Context.h"
+#include "kvxIDCardCapture.h"
 
 namespace kvxIDCardDemo {
 
@@ -71,6 +72,13 @@ void install(double secondsPerFace) {
   for (bool emblem : {false, true})
     if (frame(emblem)) scenes.push_back(scene(emblem));
   kits::CaptureDevice::setScenesForTesting(std::move(scenes), secondsPerFace, 15);
+  // Each scan starts with the card the side up it asks for, then turns it as before.
+  kvxSetIDCardSideHook([secondsPerFace](bool emblemSide) {
+    std::vector<kits::CameraScene> turned;
+    for (bool emblem : {emblemSide, !emblemSide})
+      if (frame(emblem)) turned.push_back(scene(emblem));
+    kits::CaptureDevice::setScenesForTesting(std::move(turned), secondsPerFace, 15);
+  });
   struct Seen {
     std::mutex mutex;
     std::string side;

@@ -32,7 +32,8 @@ kits::CameraScene scene(bool emblemSide);
 // The made-up items the kit reads from a face.
 std::map<std::string, std::string> items(bool emblemSide);
 // kvxapp: back and front cameras, the portrait face then the emblem face for
-// secondsPerFace each, 15 frames a second; the kit finds the card after 5 frames of a face
+// secondsPerFace each, 15 frames a second, each scan screen starting with the face it asks
+// for; the kit finds the card after 5 frames of a face
 // and reads it after 15.
 void install(double secondsPerFace = 8);
 

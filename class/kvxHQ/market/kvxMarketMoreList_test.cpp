@@ -53,9 +53,9 @@ TEST_F(MarketMoreListTest, EmptyUntilTheMenuArrivesThenTheWholeMenuExpanded) {
   ASSERT_TRUE(until([&] { return tree->pReportMenu().has_value(); }));
   list->kvxRefreshData();
   screen.window->layoutIfNeeded();
-  EXPECT_EQ(list->pMenuView->aylist.size(), 8u);  // the top entries of the demo menu
-  EXPECT_EQ(list->pMenuView->tableview->numberOfSections(), 8);
-  EXPECT_GT(list->pMenuView->tableview->numberOfRowsInSection(0), 0);  // groups open
+  EXPECT_EQ(list->pMenuView->aylist.size(), 10u);  // the top entries of the demo menu
+  EXPECT_EQ(list->pMenuView->tableview->numberOfSections(), 10);
+  EXPECT_GT(list->pMenuView->tableview->numberOfRowsInSection(2), 0);  // groups open (沪深)
   qvtest::writePng(screen.driver, "market_more_list");
   // An item with more than three fields opens its id; three or fewer open "0".
   EXPECT_EQ(list->kvxUITableListView_withMsgType(*list->pMenuView, 3201, std::string("11|沪深A股|3201|4352#4353|1")),

@@ -319,8 +319,8 @@ ns::Dictionary watchStock(const std::string& code) {
 }
 
 TEST_F(ReportScreenTest, HiddenEntriesAreSkippedAndTheBarFollowsTheMenu) {
-  // "15zx" of menu "1" is hidden ("F"): a show id naming it chooses nothing.
-  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("1", "15zx"); });
+  // "15zx" of menu "16" is hidden ("F"): a show id naming it chooses nothing.
+  open([](kvxUIReportViewController_iphone& s) { s.RequestDefaultMenuData("16", "15zx"); });
   EXPECT_TRUE(vc->nsCurrentID.empty());
   EXPECT_TRUE(vc->nsReqAction.empty());
   // A menu of one entry shows no bar and the list keeps its full height.

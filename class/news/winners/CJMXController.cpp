@@ -367,13 +367,18 @@ ui::ViewPtr CJMXController::viewForFooterInSection(ui::TableView&, int64_t secti
   auto v = KORDWEN::GetUIView_X(0, 0, W_, cjmxS(38), cg::Color::clear(), 0);
   v->addSubview(KORDWEN::GetUIView_X(0, 0, W_, 1, ZRLWinnersHex("f5f5f5"), 0));
   v->addSubview(ZRLWinnersLabel(cjmxS(15), 0, W_ - cjmxS(15), cjmxS(38), cjmxS(14), "2E2E37", 0, "合计"));
-  // The totals as received: unlike the rows, an empty total stays empty.
-  auto first = ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  // The totals as received: unlike the rows, an empty total stays empty. They are longer than
+  // a row's figures: the first takes room from 合计's side, and both shrink rather than cut.
+  auto first = ZRLWinnersLabel(W_ - 2 * cjmxS(100) - cjmxS(15) - cjmxS(30), 0, cjmxS(130), cjmxS(38), cjmxS(16), "2E2E37",
+                               2, "");
   CJMXAmountText(*first, side.lihao().value_or(""), side.lihaoID().value_or(""), side.isTop() ? red : green);
-  v->addSubview(first);
-  auto second = ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100), cjmxS(38), cjmxS(16), "2E2E37", 2, "");
+  auto second = ZRLWinnersLabel(W_ - cjmxS(100) - cjmxS(15), 0, cjmxS(100) + cjmxS(15) - cjmxS(4), cjmxS(38), cjmxS(16),
+                                "2E2E37", 2, "");
   CJMXAmountText(*second, side.lihao2().value_or(""), side.lihaoID2().value_or(""), side.isTop() ? green : red);
-  v->addSubview(second);
+  for (const auto& total : {first, second}) {
+    total->setAdjustsFontSizeToFitWidth(true);
+    v->addSubview(total);
+  }
   return v;
 }
 
@@ -420,11 +425,12 @@ ui::ViewPtr CJMXController::cardHeader() {
   };
   const double y1 = cjmxS(30) + cjmxS(25);
   auto row1 = KORDWEN::GetUIView_X(0, y1, CW, cjmxS(47), cg::Color::clear(), 0);
-  figure(*row1, 0, CW, "股价", cjmxOr(card->wuriValue()), "fd4d4d");
+  // The price takes the colour of its change: a rise red, a fall green.
   const std::string rise = card->rise().value_or("");
   const float riseValue = ZRLWinnersFloatValue(rise);
-  figure(*row1, cjmxS(130), CW - cjmxS(130), "涨跌幅", cjmxPercent(rise, true),
-         rise.empty() ? "2E2E37" : riseValue > 0 ? "fd4d4d" : riseValue < 0 ? "4a9a69" : "2E2E37");
+  const char* moveHex = rise.empty() ? "2E2E37" : riseValue > 0 ? "fd4d4d" : riseValue < 0 ? "4a9a69" : "2E2E37";
+  figure(*row1, 0, CW, "股价", cjmxOr(card->wuriValue()), moveHex);
+  figure(*row1, cjmxS(130), CW - cjmxS(130), "涨跌幅", cjmxPercent(rise, true), moveHex);
   figure(*row1, CW - cjmxS(86), cjmxS(86), "振幅", cjmxPercent(card->winRate().value_or(""), false), "2E2E37");
   box->addSubview(row1);
   auto row2 = KORDWEN::GetUIView_X(0, y1 + cjmxS(47), CW, cjmxS(47), cg::Color::clear(), 0);

@@ -161,6 +161,19 @@ TEST_F(DayDetails, TwoReasonsGiveFiveSectionsFromTheSimulator) {
   tab->TableView()->setContentOffset({0, 600}, false);
   driver->settle();
   png("winners_details_two_reasons_lists");
+  // Each total fits its label whole (the demo's totals are a digit longer than a row's).
+  size_t totals = 0;
+  driver->forEachView(tab->view().get(), [&](ui::View* v) {
+    auto* l = dynamic_cast<ui::Label*>(v);
+    if (!l || l->text().find('/') == std::string::npos || !l->superview()) return;
+    bool footer = false;
+    for (const auto& sibling : l->superview()->subviews())
+      if (auto* t = dynamic_cast<ui::Label*>(sibling.get()); t && t->text() == "合计") footer = true;
+    if (!footer) return;
+    ++totals;
+    EXPECT_LE(l->sizeThatFits({1e6, 1e6}).width, l->frame().width()) << l->text();
+  });
+  EXPECT_GE(totals, 2u);
 }
 
 TEST_F(DayDetails, TheCardsFigures) {
@@ -183,7 +196,7 @@ TEST_F(DayDetails, TheCardsFigures) {
     EXPECT_EQ(rise->text(), c.shown);
     EXPECT_TRUE(wtSameColour(rise->textColor(), c.colour)) << c.zdf;
     EXPECT_EQ(figure(*tab, "股价")->text(), "10.15");
-    EXPECT_TRUE(wtSameColour(figure(*tab, "股价")->textColor(), "fd4d4d"));
+    EXPECT_TRUE(wtSameColour(figure(*tab, "股价")->textColor(), c.colour)) << c.zdf;  // a fall green
     EXPECT_EQ(figure(*tab, "振幅")->text(), "5.00%");
     EXPECT_EQ(figure(*tab, "成交量")->text(), "35.6万");
     EXPECT_EQ(figure(*tab, "换手率")->text(), "12.34%");

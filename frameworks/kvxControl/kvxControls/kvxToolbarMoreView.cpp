@@ -141,7 +141,7 @@ void kvxToolbarMoreView::setFrameGrid(const cg::Rect& r) {
   }
   auto g = std::make_shared<kvxUINineGridView>(r);
   g->clText = cg::Color::black();
-  g->setAlpha(0.9);
+  // Opaque: the screen under the panel must not show between its icons.
   g->bgColor = bgColor;
   g->setBackgroundColor(bgColor.value_or(cg::Color::white()));
   g->bIsMoreView = true;
