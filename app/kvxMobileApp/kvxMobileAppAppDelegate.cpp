@@ -478,6 +478,8 @@ void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
   setBadge(sum);
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(sum), "Notreading");
   ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
+  // The title bars' and the home's message badges show the new number at once.
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
 }
 
 void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {

@@ -255,8 +255,16 @@ def demo_reply(func, fields):
         return demo_ok([{"username": user, "nickname": nick, "thumbpic": "", "originalpic": "",
                          "notification_detail": "1", "notification_sound": "1", "notification_preferences": "0"}])
     if func == "1003047":
+        # "timestamp" is the newest message the client holds: only conversations with newer
+        # messages come, so what the client has read stays read.
+        try:
+            since = int(float(fields.get("timestamp", "0") or 0))
+        except ValueError:
+            since = 0
         rows = []
-        for partner, kind, unread, _ in imdemo.history():
+        for partner, kind, unread, history in imdemo.history():
+            if max(row[-1] for row in history) <= since:
+                continue
             rows.append({"mtype": kind, "number": unread,
                          "messages": json.dumps(demo_history_rows(partner), ensure_ascii=False)})
         return demo_ok(rows)
