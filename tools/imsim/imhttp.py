@@ -22,6 +22,8 @@ Routes:
                            "thumb_secret", "file_size", "suffix"}; "?fail=1" answers
                            {"message":"failed"}, "?status=500" an HTML error page,
                            "?slow=1" waits 2 s first
+                           With --record DIR each upload's body is kept as
+                           DIR/upload-<n>.<type> (what the server received).
   POST /HeadFile           {"file_url", "thumb_url", "secret"}
   HEAD|POST|GET /files/<kind>/<n>/<name>
       len       n bytes (byte i is i % 251) with their length
@@ -435,11 +437,22 @@ class Server:
             c.send(200, json.dumps({"message": "failed"}).encode())
             return
         kind = q.get("type", "file")
+        self.keep_upload(kind, body)
         reply = {"message": "", "file_url": "/files/len/%d/up.%s" % (len(body), kind), "secret": "s-" + kind,
                  "file_size": str(len(body)), "suffix": "bin"}
         if kind == "img":
             reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
         c.send(200, json.dumps(reply).encode())
+
+    def keep_upload(self, kind, body):
+        if not self.args.record:
+            return
+        os.makedirs(self.args.record, exist_ok=True)
+        safe = "".join(ch for ch in kind if ch.isalnum())[:16] or "file"
+        with LOCK:
+            n = len(os.listdir(self.args.record)) + 1
+            with open(os.path.join(self.args.record, "upload-%d.%s" % (n, safe)), "wb") as f:
+                f.write(body)
 
     def hold_marker(self, name):
         if not self.args.hold or not name or "/" in name or name in (".", ".."):
@@ -665,6 +678,7 @@ def main():
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     p.add_argument("--demo", action="store_true")
+    p.add_argument("--record", default="")
     p.add_argument("--port", type=int, default=0)
     args = p.parse_args()
     if args.demo:
