@@ -10,6 +10,7 @@
 #include "kits/RichText.h"
 #include "ui/Controls.h"
 #include "ui/Pasteboard.h"
+#include "ui/RichTextView.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -155,12 +156,16 @@ bool kvxWriteScreenTexts(const std::string& path) {
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
       if (shown && !b->currentTitle().empty()) out << b->currentTitle() << "\n";
-      return;  // its title label is the title
+      // Its title label is the title; a button it holds is its own (a badge on a logo).
+      for (const auto& s : v->subviews())
+        if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);
+      return;
     }
     if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
     else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
+    else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
     if (shown && !text.empty()) out << text << "\n";
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
