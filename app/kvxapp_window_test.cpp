@@ -139,6 +139,25 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   return r;
 }
 
+// The adviser's chat: his first text's menu and 复制, the input, the window's paste key and
+// return; the voice key (over the keyboard) and the microphone held 2.5 s; a press of 0.3 s.
+std::vector<std::string> chatRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
+                             "--wait", "5", "--tap", "187,353", "--wait", "2"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--long-press", "193,152", "--wait", "0.5"});
+  add(c.at("chat-menu"));
+  add({"--tap", "219,111", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
+  add(c.at("chat-pasted"));
+  add({"--type", "\n", "--wait", "2.5"});
+  add(c.at("chat-paste-sent"));
+  add({"--tap", "24,425", "--wait", "1", "--long-press", "187,557,2.5", "--wait", "2.5"});
+  add(c.at("chat-voice"));
+  add({"--long-press", "187,557,0.3", "--wait", "0.3"});
+  add(c.at("chat-voice-short"));
+  return r;
+}
+
 // The price field's text: the line after the code field's "600000(示范银行)".
 double shownPrice(const std::string& texts) {
   auto ls = lines(texts);
@@ -453,4 +472,22 @@ TEST(kvxappWindow, IntoMessagingATypedQuestionSentWithReturnTheContactsAndBackTo
   const std::string back = w.read("back-on-quotes");
   EXPECT_FALSE(has(back, "消息中心")) << back;
   EXPECT_TRUE(has(back, "涨幅榜")) << back;
+}
+
+// The long-press menu's 复制 and the window's paste key put a message's text in the chat's
+// input; a held microphone sends a voice, a short press is told it was too short.
+TEST(kvxappWindow, AChatsTextCopiedAndPastedAndAHeldMicrophone) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRun app{"window-home-chat"};
+  Checkpoints w{app, "window"};
+  ASSERT_TRUE(app.start(chatRoute(w), windowAt(1)));
+  ASSERT_EQ(app.wait(300), 0) << app.output();
+  const std::string copied = "成交放量，券商有行情，注意节奏。";
+  EXPECT_TRUE(has(w.read("chat-menu"), "删除\n复制\n")) << w.read("chat-menu");
+  // The input holds the text (the bubble may be scrolled away above the keyboard).
+  EXPECT_TRUE(has(w.read("chat-pasted"), copied)) << w.read("chat-pasted");
+  EXPECT_TRUE(has(w.read("chat-paste-sent"), "收到“" + copied + "”")) << w.read("chat-paste-sent");
+  EXPECT_TRUE(has(w.read("chat-voice"), "2''")) << w.read("chat-voice");
+  EXPECT_TRUE(has(w.read("chat-voice"), "收到“[语音]”")) << w.read("chat-voice");
+  EXPECT_TRUE(has(w.read("chat-voice-short"), "录音时间太短")) << w.read("chat-voice-short");
 }
