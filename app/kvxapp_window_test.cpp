@@ -121,12 +121,15 @@ std::string shownDay(const std::string& text) {
   return "";
 }
 
+// From the first start to 消息中心: the disclaimer, 行情, its logo.
+const std::vector<std::string> kIntoMessages{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2",
+                                             "--tap", "32,42", "--wait", "5"};
+
 // From the tab bar into messaging and back, in the window with its keyboard: 行情's logo, the
 // adviser's chat, a question typed and sent with the return key, the contacts, and back to
 // 行情 with its tab bar.
 std::vector<std::string> messagingRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-                             "--wait", "5"};
+  std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
   add({"--tap", "187,353", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
@@ -142,10 +145,9 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
 // The adviser's chat: his first text's menu and 复制, the input, the window's paste key and
 // return; the voice key (over the keyboard) and the microphone held 2.5 s; a press of 0.3 s.
 std::vector<std::string> chatRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-                             "--wait", "5", "--tap", "187,353", "--wait", "2"};
+  std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--long-press", "193,152", "--wait", "0.5"});
+  add({"--tap", "187,353", "--wait", "2", "--long-press", "193,152", "--wait", "0.5"});
   add(c.at("chat-menu"));
   add({"--tap", "219,111", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
   add(c.at("chat-pasted"));
