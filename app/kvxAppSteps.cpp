@@ -9,6 +9,8 @@
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
 #include "ui/Controls.h"
+#include "ui/Pasteboard.h"
+#include "ui/RichTextView.h"
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -62,6 +64,12 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
                                {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
                                {"--dump-text", K::DumpText, 0}};
+  if (a == "--paste") {
+    kvxAppStep s;
+    s.kind = K::Paste;
+    steps.push_back(s);
+    return true;
+  }
   const Form* form = nullptr;
   for (const auto& f : forms)
     if (a == f.name) form = &f;
@@ -78,7 +86,9 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
     if (s.text.empty() && s.kind != K::Type) error = a + " needs a file";
   } else {
     std::vector<double> v;
-    if (!parsePoints(arg, v, form->numbers)) {
+    // A press may say how long it is held: X,Y,SECONDS.
+    const bool held = s.kind == K::LongPress && parsePoints(arg, v, 3) && v[2] > 0;
+    if (!held && !parsePoints(arg, v, form->numbers)) {
       error = form->numbers == 1 ? a + " needs SECONDS" : form->numbers == 2 ? a + " needs X,Y in points"
                                                                              : a + " needs X1,Y1,X2,Y2 in points";
       return true;
@@ -92,7 +102,7 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
         break;
       case K::LongPress:
         s.at = {v[0], v[1]};
-        s.seconds = 1.0;
+        s.seconds = held ? v[2] : 1.0;
         break;
       default: s.at = {v[0], v[1]}; break;
     }
@@ -112,6 +122,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
       case K::LongPress: p.longPress(s.at, s.seconds); break;
       case K::Type: p.type(s.text); break;
+      case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
       case K::Screenshot:
       case K::DumpText: {
@@ -145,12 +156,16 @@ bool kvxWriteScreenTexts(const std::string& path) {
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
       if (shown && !b->currentTitle().empty()) out << b->currentTitle() << "\n";
-      return;  // its title label is the title
+      // Its title label is the title; a button it holds is its own (a badge on a logo).
+      for (const auto& s : v->subviews())
+        if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);
+      return;
     }
     if (auto* l = dynamic_cast<ui::Label*>(v)) text = l->text();
     else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
+    else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
     if (shown && !text.empty()) out << text << "\n";
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
@@ -195,13 +210,23 @@ void kvxHeadlessPerformer::longPress(cg::Point p, double seconds) {
   settle();
 }
 
-void kvxHeadlessPerformer::type(const std::string& text) {
-  ui::TestDriver input;
+namespace {
+ui::View* focusedView(ui::Window* window) {
   ui::View* focused = nullptr;
-  input.forEachView(window_.get(), [&](ui::View* v) {
+  ui::TestDriver().forEachView(window, [&](ui::View* v) {
     if (!focused && v->isFirstResponder()) focused = v;
   });
-  if (focused) input.type(focused, text);
+  return focused;
+}
+}  // namespace
+
+void kvxHeadlessPerformer::type(const std::string& text) {
+  if (auto* focused = focusedView(window_.get())) ui::TestDriver().type(focused, text);
+  settle();
+}
+
+void kvxHeadlessPerformer::paste() {
+  ui::pasteInto(focusedView(window_.get()));
   settle();
 }
 

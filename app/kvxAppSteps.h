@@ -1,5 +1,5 @@
 #pragma once
-// The program's scripted run: taps, drags, long presses, typing, waits and the outputs (a
+// The program's scripted run: taps, drags, long presses, typing, pastes, waits and the outputs (a
 // screenshot, the texts on screen) given on the command line, done in order by a
 // performer: the headless one, or the desktop window through its SDL events. Both take
 // the same steps and write the same outputs, so a route can be checked either way.
@@ -23,7 +23,7 @@ class Window;
 }
 
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Wait, Drag, LongPress, Screenshot, DumpText };
+  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
   double seconds = 0;    // a wait, a drag's or a long press's duration
@@ -42,6 +42,8 @@ class kvxStepPerformer {
   virtual void longPress(cg::Point p, double seconds) = 0;
   // Into the focused field, as typed on a keyboard.
   virtual void type(const std::string& text) = 0;
+  // The pasteboard's text into the focused field, as its paste puts it.
+  virtual void paste() = 0;
   // Runs the app that long (answers arrive, animations run).
   virtual void wait(double seconds) = 0;
   virtual bool screenshot(const std::string& path) = 0;
@@ -54,8 +56,9 @@ class kvxStepPerformer {
 bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& performer, bool messagesSent = false);
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
-// buttons' titles, text fields, text views, rich labels); hidden views and views wholly
-// outside what their clipping ancestors show (a paging strip's neighbours) are left out.
+// buttons' titles and the badges they hold, text fields, text views, rich labels and rich
+// text inputs); hidden views and views wholly outside what their clipping ancestors show
+// (a paging strip's neighbours) are left out.
 bool kvxWriteScreenTexts(const std::string& path);
 
 // Headless: touches through the ui test driver, time on the real clock.
@@ -67,6 +70,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
   void type(const std::string& text) override;
+  void paste() override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
 

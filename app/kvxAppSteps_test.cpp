@@ -36,6 +36,7 @@ struct Recorder : kvxStepPerformer {
   }
   void longPress(cg::Point, double s) override { done.push_back("long " + std::to_string(s)); }
   void type(const std::string& t) override { done.push_back("type " + t); }
+  void paste() override { done.push_back("paste"); }
   void wait(double s) override { done.push_back("wait " + std::to_string(s)); }
   bool screenshot(const std::string& path) override {
     done.push_back("shot " + path);
@@ -63,6 +64,7 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--drag", "300,350"}, true, "--drag needs X1,Y1,X2,Y2 in points", K::Drag},
       {{"--long-press", "300,145"}, true, "", K::LongPress},
       {{"--long-press", "x,y"}, true, "--long-press needs X,Y in points", K::LongPress},
+      {{"--long-press", "300,145,0"}, true, "--long-press needs X,Y in points", K::LongPress},
       {{"--wait", "2.5"}, true, "", K::Wait},
       {{"--wait", "-1"}, true, "--wait needs SECONDS", K::Wait},
       {{"--wait", "soon"}, true, "--wait needs SECONDS", K::Wait},
@@ -86,6 +88,9 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
   EXPECT_EQ(drag.steps[0].to, (cg::Point{100, 340}));
   EXPECT_DOUBLE_EQ(drag.steps[0].seconds, 0.3);
   EXPECT_DOUBLE_EQ(parseOne({"--long-press", "1,2"}).steps[0].seconds, 1.0);
+  const Parsed held = parseOne({"--long-press", "1,2,2.5"});
+  EXPECT_EQ(held.steps[0].at, (cg::Point{1, 2}));
+  EXPECT_DOUBLE_EQ(held.steps[0].seconds, 2.5);
 }
 
 TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
@@ -101,12 +106,12 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
     ASSERT_EQ(error, "");
   };
   add({"--screenshot", "first.png", "--tap", "10,20", "--type", "A", "--wait", "2", "--screenshot", "mid.png",
-       "--dump-text", texts, "--drag", "1,2,3,4", "--long-press", "5,6", "--screenshot", "end.png"});
+       "--dump-text", texts, "--drag", "1,2,3,4", "--long-press", "5,6", "--paste", "--screenshot", "end.png"});
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000",
                                               "wait 0.600000", "shot mid.png", "drag 1,3 0.300000",
-                                              "long 1.000000", "wait 0.600000", "shot end.png"}));
+                                              "long 1.000000", "paste", "wait 0.600000", "shot end.png"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;

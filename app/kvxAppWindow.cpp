@@ -28,6 +28,11 @@ void kvxWindowPerformer::type(const std::string& text) {
   host_.pump(0);
 }
 
+void kvxWindowPerformer::paste() {
+  host_.pushPaste();
+  host_.pump(0);
+}
+
 void kvxWindowPerformer::wait(double seconds) { host_.runFor(seconds); }
 
 bool kvxWindowPerformer::screenshot(const std::string& path) { return host_.writePNG(path); }

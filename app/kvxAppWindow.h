@@ -12,6 +12,7 @@ class kvxWindowPerformer : public kvxStepPerformer {
   void drag(cg::Point from, cg::Point to, double seconds) override;
   void longPress(cg::Point p, double seconds) override;
   void type(const std::string& text) override;
+  void paste() override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
   bool alive() override;

@@ -77,10 +77,12 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   // Every child is started before any is waited for: they come up side by side.
   if (xmppServer.empty())
     xmppStarted_ = xmpp_.start(
-        {python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls"},
+        {python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls", "--record",
+         dir + "/received.jsonl"},
         dir + "/imsim.log", {password});
   if (imDemoTrimSlash(httpServer).empty())
-    httpStarted_ = http_.start({python, scripts + "/imhttp.py", "--demo"}, dir + "/imhttp.log", {password});
+    httpStarted_ =
+        http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads"}, dir + "/imhttp.log", {password});
 
   // The push channel's broker: a local mosquitto beside the demo servers; without one the
   // channel stays off and nothing is said.

@@ -29,7 +29,8 @@ class kvxIMDemo {
   void stop();
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
-  // Where the demo keeps its CA, logs and broker configuration: <app home>/imdemo.
+  // Where the demo keeps its CA, logs and broker configuration, and what its servers
+  // received (received.jsonl: the messages; uploads/: the files): <app home>/imdemo.
   static std::string folder();
   // The folder of imsim.py and imhttp.py: $KVX_IMSIM_DIR, else tools/imsim of this build.
   static std::string scriptFolder();

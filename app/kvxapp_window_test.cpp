@@ -121,12 +121,15 @@ std::string shownDay(const std::string& text) {
   return "";
 }
 
+// From the first start to 消息中心: the disclaimer, 行情, its logo.
+const std::vector<std::string> kIntoMessages{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2",
+                                             "--tap", "32,42", "--wait", "5"};
+
 // From the tab bar into messaging and back, in the window with its keyboard: 行情's logo, the
 // adviser's chat, a question typed and sent with the return key, the contacts, and back to
 // 行情 with its tab bar.
 std::vector<std::string> messagingRoute(const Checkpoints& c) {
-  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-                             "--wait", "5"};
+  std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
   add({"--tap", "187,353", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
@@ -136,6 +139,24 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   // The contacts' bare back arrow, then 消息中心's.
   add({"--tap", "14,42", "--wait", "1", "--tap", "22,42", "--wait", "2"});
   add(c.at("back-on-quotes"));
+  return r;
+}
+
+// The adviser's chat: his first text's menu and 复制, the input, the window's paste key and
+// return; the voice key (over the keyboard) and the microphone held 2.5 s; a press of 0.3 s.
+std::vector<std::string> chatRoute(const Checkpoints& c) {
+  std::vector<std::string> r = kIntoMessages;
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add({"--tap", "187,353", "--wait", "2", "--long-press", "193,152", "--wait", "0.5"});
+  add(c.at("chat-menu"));
+  add({"--tap", "219,111", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
+  add(c.at("chat-pasted"));
+  add({"--type", "\n", "--wait", "2.5"});
+  add(c.at("chat-paste-sent"));
+  add({"--tap", "24,425", "--wait", "1", "--long-press", "187,557,2.5", "--wait", "2.5"});
+  add(c.at("chat-voice"));
+  add({"--long-press", "187,557,0.3", "--wait", "0.3"});
+  add(c.at("chat-voice-short"));
   return r;
 }
 
@@ -453,4 +474,22 @@ TEST(kvxappWindow, IntoMessagingATypedQuestionSentWithReturnTheContactsAndBackTo
   const std::string back = w.read("back-on-quotes");
   EXPECT_FALSE(has(back, "消息中心")) << back;
   EXPECT_TRUE(has(back, "涨幅榜")) << back;
+}
+
+// The long-press menu's 复制 and the window's paste key put a message's text in the chat's
+// input; a held microphone sends a voice, a short press is told it was too short.
+TEST(kvxappWindow, AChatsTextCopiedAndPastedAndAHeldMicrophone) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  kvxAppRun app{"window-home-chat"};
+  Checkpoints w{app, "window"};
+  ASSERT_TRUE(app.start(chatRoute(w), windowAt(1)));
+  ASSERT_EQ(app.wait(300), 0) << app.output();
+  const std::string copied = "成交放量，券商有行情，注意节奏。";
+  EXPECT_TRUE(has(w.read("chat-menu"), "删除\n复制\n")) << w.read("chat-menu");
+  // The input holds the text (the bubble may be scrolled away above the keyboard).
+  EXPECT_TRUE(has(w.read("chat-pasted"), copied)) << w.read("chat-pasted");
+  EXPECT_TRUE(has(w.read("chat-paste-sent"), "收到“" + copied + "”")) << w.read("chat-paste-sent");
+  EXPECT_TRUE(has(w.read("chat-voice"), "2''")) << w.read("chat-voice");
+  EXPECT_TRUE(has(w.read("chat-voice"), "收到“[语音]”")) << w.read("chat-voice");
+  EXPECT_TRUE(has(w.read("chat-voice-short"), "录音时间太短")) << w.read("chat-voice-short");
 }

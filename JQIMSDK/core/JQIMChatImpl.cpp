@@ -716,8 +716,11 @@ bool JQIMChatImpl::loadConversationsWithCountFromServer(const ns::Dictionary& ex
       auto self = weak.lock();
       if (self) self->dealServerMsg(reply->errorNo, JQIMMessagesOf(messages));
       if (reply->errorNo == 0)
-        if (auto store = JQIMDBManager::shareInstance(); store && store->converseDB())
+        if (auto store = JQIMDBManager::shareInstance(); store && store->converseDB()) {
           store->converseDB()->updateConvsersCount(JQIMObjectsOf<JQIMConverseMessage>(counts));
+          // The badges outside messaging follow the counts the server brought.
+          if (self) self->SendNoit(false);
+        }
       JQIMConverseList rows = chatImplStoredRows();
       reply->results = JQIMObjectsValue(rows);
       gcd::async(gcd::mainQueue(), [weak, cb, reply, rows] {

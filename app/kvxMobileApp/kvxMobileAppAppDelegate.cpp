@@ -24,6 +24,7 @@
 #include "foundation/URL.h"
 #include "foundation/UserDefaults.h"
 #include "kits/AddressBook.h"
+#include "kits/Audio.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
 #include "kvxUISearchStockCodeVCEx.h"
@@ -148,6 +149,8 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   kvxIDCardDemo::install();
   // The phone's address book holds the demo's contacts.
   kits::AddressBook::loadDemoBook();
+  // The demo's user lets the chat's voice input use the microphone when it first asks.
+  kits::AudioSession::sharedInstance().setPromptAnswer(true);
   // The video witness queues at the demo server (the brokerage services' address) and meets
   // a scripted agent.
   kvxVideoWitnessDemo::install(PLWASettings::stringValue(kPLWAConfigServiceURL));
@@ -478,6 +481,8 @@ void kvxMobileAppAppDelegate::zhuanfa(const ns::Notification* n) {
   setBadge(sum);
   ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(sum), "Notreading");
   ns::NotificationCenter::defaultCenter().postNotificationName(kvxGetPushMessage);
+  // The title bars' and the home's message badges show the new number at once.
+  ns::NotificationCenter::defaultCenter().postNotificationName("REFRESH_MESSAGE_NUMBER");
 }
 
 void kvxMobileAppAppDelegate::imOpenWebView(const ns::Notification& n) {

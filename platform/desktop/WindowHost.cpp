@@ -12,6 +12,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "ui/Layer.h"
+#include "ui/Pasteboard.h"
 #include "ui/RichTextView.h"
 #include "ui/TextInput.h"
 #include "ui/View.h"
@@ -256,7 +257,9 @@ void WindowHost::handle(const void* event) {
       break;
     case SDL_KEYDOWN: {
       ui::Responder* r = ui::Responder::currentFirstResponder();
-      if (e.key.keysym.sym == SDLK_BACKSPACE)
+      if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) != 0)
+        ui::pasteInto(r);
+      else if (e.key.keysym.sym == SDLK_BACKSPACE)
         deleteBackwardIn(r);
       else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
         pressReturnIn(r);
@@ -333,7 +336,7 @@ void pushMotion(Uint32 window, Point at, Point from, Uint32 timestamp) {
   e.motion.yrel = e.motion.y - static_cast<Sint32>(std::lround(from.y));
   SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0);
 }
-void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code) {
+void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
   for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
     SDL_Event e{};
     e.type = type;
@@ -341,6 +344,7 @@ void pushKey(Uint32 window, SDL_Keycode key, SDL_Scancode code) {
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   }
 }
@@ -407,6 +411,9 @@ void WindowHost::pushBackspace() {
 }
 void WindowHost::pushReturn() {
   if (isOpen()) pushKey(sdl_->windowId, SDLK_RETURN, SDL_SCANCODE_RETURN);
+}
+void WindowHost::pushPaste() {
+  if (isOpen()) pushKey(sdl_->windowId, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
 }
 
 // --- drawing --------------------------------------------------------------------------

@@ -75,6 +75,8 @@ class WindowHost {
   void pushText(const std::string& utf8);
   void pushBackspace();
   void pushReturn();
+  // The paste key (Ctrl+V): the pasteboard's text into the focused text input.
+  void pushPaste();
   // Where a point of the screen lies in the window's coordinates (SDL's mouse units).
   cg::Point windowPoint(cg::Point p) const;
 

@@ -18,6 +18,7 @@
 #include "kvx_testing.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
+#include "ui/Pasteboard.h"
 #include "ui/Picker.h"
 #include "ui/RichTextView.h"
 #include "ui/TextInput.h"
@@ -266,10 +267,12 @@ TEST(WindowHost, TheKeyboardReachesEveryKindOfTextInput) {
     const char* after;
     int returns;
   };
+  // The paste key (Ctrl+V) puts the pasteboard's text at the caret.
+  ui::Pasteboard::generalPasteboard().setString("贴");
   const Case cases[] = {
-      {"field", s.field.get(), [&] { return s.field->text(); }, "今天x", 1},
-      {"text view", plain.get(), [&] { return plain->text(); }, "今天x\n", 0},
-      {"rich-text view", rich.get(), [&] { return rich->text(); }, "今天x", 1},
+      {"field", s.field.get(), [&] { return s.field->text(); }, "今天x贴", 1},
+      {"text view", plain.get(), [&] { return plain->text(); }, "今天x\n贴", 0},
+      {"rich-text view", rich.get(), [&] { return rich->text(); }, "今天x贴", 1},
   };
   desktop::WindowHost host;
   ASSERT_TRUE(host.open()) << host.error();
@@ -284,6 +287,7 @@ TEST(WindowHost, TheKeyboardReachesEveryKindOfTextInput) {
     host.pushBackspace();
     host.pushBackspace();
     host.pushText("x\n");
+    host.pushPaste();
     host.pump(0);
     EXPECT_EQ(c.text(), c.after);
     EXPECT_EQ(counter->returns, c.returns);

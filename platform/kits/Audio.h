@@ -1,9 +1,10 @@
 #pragma once
 // Audio session, recorder, player, proximity sensor and remote-control events. There is no
-// microphone or speaker behind them: a recording writes a placeholder file whose duration
-// is the time it ran on the dispatch clock, a player "plays" any readable file until it is
-// stopped or a test finishes it, and the microphone permission is answered by a test (or
-// by the default answer). Every report comes on the main queue.
+// microphone or speaker behind them: a recording writes a silent MPEG-4 audio file (AAC,
+// 8 kHz, mono) as long as it ran on the dispatch clock; a player "plays" any readable file
+// until it is stopped or a test finishes it, and such a file to its end; the microphone
+// permission is answered by a test, or by the answer the program gives for its user. Every
+// report comes on the main queue.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ class AudioSession {
 
   // Tests: the user's answer to the pending and every later request.
   void answerRecordPermissionForTesting(bool granted);
+  // What the user answers the prompt with when it comes (nobody is there to be asked): the
+  // first request settles the permission.
+  void setPromptAnswer(std::optional<bool> granted) { promptAnswer_ = granted; }
   // Tests: a category change fails with this error until cleared.
   void setCategoryErrorForTesting(std::optional<std::string> error) { categoryError_ = std::move(error); }
   static void resetForTesting();
@@ -52,7 +56,13 @@ class AudioSession {
   RecordPermission permission_ = RecordPermission::Undetermined;
   std::vector<std::function<void(bool)>> pending_;
   std::optional<std::string> categoryError_;
+  std::optional<bool> promptAnswer_;
 };
+
+// A silent MPEG-4 audio file of that many seconds (AAC-LC frames of silence); the length
+// the file's movie header gives, to the millisecond; none for anything else.
+ns::Data silentAudioFile(double seconds);
+std::optional<double> audioFileDuration(const std::string& path);
 
 class AudioRecorder;
 class AudioRecorderDelegate {
@@ -121,9 +131,12 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
   int numberOfLoops() const { return loops_; }
   bool prepareToPlay() { return true; }
   bool play();
-  void pause() { playing_ = false; }
-  void stop() { playing_ = false; }
+  void pause();
+  void stop();
   bool isPlaying() const { return playing_; }
+  // The file's length in seconds when it tells one (0 otherwise).
+  double duration() const { return duration_; }
+  double currentTime() const;
 
   // Tests: the end of the file is reached, or decoding fails (reported on the main queue).
   void finishForTesting(bool successfully);
@@ -136,6 +149,10 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
   std::weak_ptr<AudioPlayerDelegate> delegate_;
   int loops_ = 0;
   bool playing_ = false;
+  double duration_ = 0;
+  double played_ = 0;     // seconds before the last start
+  double startedAt_ = 0;  // dispatch clock of the last start
+  uint64_t run_ = 0;      // tells the end of one run from a later one's
 };
 
 // The proximity sensor: posts kProximityStateDidChangeNotification on the main queue when

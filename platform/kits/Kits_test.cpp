@@ -60,6 +60,81 @@ TEST(KitsAudio, RecordingLastsTheTimeItRanAndWritesAFile) {
   EXPECT_DOUBLE_EQ(kits::MediaAsset::duration(path), 3.5);
 }
 
+struct PlayerListener : kits::AudioPlayerDelegate {
+  int finished = 0;
+  void audioPlayerDidFinishPlaying(kits::AudioPlayer&, bool) override { ++finished; }
+  void audioPlayerDecodeErrorDidOccur(kits::AudioPlayer&, const std::string&) override {}
+};
+
+TEST(KitsAudio, TheProgramsAnswerToThePromptSettlesTheFirstRequest) {
+  auto& session = kits::AudioSession::sharedInstance();
+  session.setPromptAnswer(true);
+  std::optional<bool> answer;
+  session.requestRecordPermission([&](bool g) { answer = g; });
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return answer.has_value(); }, 2s));
+  EXPECT_TRUE(*answer);
+  EXPECT_EQ(session.recordPermission(), kits::RecordPermission::Granted);
+  EXPECT_EQ(session.pendingPermissionRequests(), 0u);
+}
+
+// What the recorder writes is an MPEG-4 audio file of silent frames as long as the press; a
+// player of it ends at its length (pauses not counted); a file of another kind plays on.
+TEST(KitsAudio, ARecordingIsASilentAudioFileThatPlaysToItsEnd) {
+  gcd::TestClockScope clock;
+  const std::string path = ns::documentsDirectory() + "/held.mp4";
+  std::string error;
+  auto rec = kits::AudioRecorder::create(path, {}, &error);
+  ASSERT_TRUE(rec) << error;
+  auto recorded = std::make_shared<RecorderListener>();
+  rec->setDelegate(recorded);
+  rec->record();
+  gcd::useTestClock().advance(2500ms);
+  rec->stop();
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return recorded->finished == 1; }, 2s));
+  auto bytes = ns::FileManager::contentsAtPath(path);
+  ASSERT_TRUE(bytes);
+  const std::string text(bytes->begin(), bytes->end());
+  EXPECT_EQ(text.substr(4, 8), "ftypM4A ");
+  for (const char* box : {"moov", "mvhd", "mp4a", "esds", "stsz", "stco", "mdat"})
+    EXPECT_NE(text.find(box), std::string::npos) << box;
+  // 2.5 s of 1024-sample frames at 8 kHz: 20 frames of 6 bytes at the end.
+  EXPECT_EQ(text.substr(text.size() - 20 * 6 - 8, 8).substr(4), "mdat");
+  EXPECT_DOUBLE_EQ(kits::audioFileDuration(path).value_or(0), 2.5);
+  EXPECT_DOUBLE_EQ(kits::MediaAsset::duration(path), 2.5);
+
+  auto player = kits::AudioPlayer::create(path, &error);
+  ASSERT_TRUE(player) << error;
+  EXPECT_DOUBLE_EQ(player->duration(), 2.5);
+  auto played = std::make_shared<PlayerListener>();
+  player->setDelegate(played);
+  player->play();
+  gcd::useTestClock().advance(1s);
+  player->pause();
+  gcd::useTestClock().advance(5s);
+  gcd::drainMainQueue();
+  EXPECT_EQ(played->finished, 0);
+  EXPECT_DOUBLE_EQ(player->currentTime(), 1.0);
+  player->play();
+  gcd::useTestClock().advance(1400ms);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(player->isPlaying());
+  gcd::useTestClock().advance(200ms);
+  ASSERT_TRUE(gcd::runMainLoopUntil([&] { return played->finished == 1; }, 2s));
+  EXPECT_FALSE(player->isPlaying());
+
+  const std::string other = ns::documentsDirectory() + "/other.mp4";
+  ASSERT_TRUE(ns::writeFile(other, std::string_view("voice")));
+  EXPECT_FALSE(kits::audioFileDuration(other));
+  auto endless = kits::AudioPlayer::create(other, &error);
+  ASSERT_TRUE(endless);
+  endless->setDelegate(played);
+  endless->play();
+  gcd::useTestClock().advance(60s);
+  gcd::drainMainQueue();
+  EXPECT_TRUE(endless->isPlaying());
+  EXPECT_EQ(played->finished, 1);
+}
+
 TEST(KitsAudio, RecorderNeedsAnExistingFolderAndPlayerAReadableFile) {
   std::string error;
   EXPECT_FALSE(kits::AudioRecorder::create(ns::documentsDirectory() + "/missing/x.mp4", {}, &error));

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "AssetsLibrary.h"
+#include "Audio.h"
 #include "dispatch/TestReset.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
@@ -84,9 +85,13 @@ void PhotoLibrary::removeAllAssetsForTesting() {
 
 double MediaAsset::duration(const std::string& path) {
   if (!ns::FileManager::fileExists(path)) return 0;
-  std::lock_guard lock(photosState().mu);
-  auto it = photosState().durations.find(path);
-  return it == photosState().durations.end() ? 0 : it->second;
+  {
+    std::lock_guard lock(photosState().mu);
+    auto it = photosState().durations.find(path);
+    if (it != photosState().durations.end()) return it->second;
+  }
+  // A recording tells its own length.
+  return audioFileDuration(path).value_or(0);
 }
 
 void MediaAsset::setDurationForTesting(const std::string& path, double seconds) {

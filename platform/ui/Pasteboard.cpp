@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "RichTextView.h"
+#include "TextInput.h"
 #include "dispatch/TestReset.h"
 #include "foundation/Log.h"
 
@@ -10,6 +12,24 @@ namespace ui {
 
 namespace {
 Pasteboard* gPasteboard = nullptr;
+}  // namespace
+
+bool pasteInto(Responder* r) {
+  const auto text = Pasteboard::generalPasteboard().string();
+  if (!r || !text || text->empty()) return false;
+  if (auto* rich = dynamic_cast<RichTextView*>(r)) {
+    rich->paste();
+  } else if (auto* f = dynamic_cast<TextField*>(r)) {
+    f->insertText(*text);
+  } else if (auto* t = dynamic_cast<TextView*>(r)) {
+    t->insertText(*text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
 MenuController* gMenu = nullptr;
 URLOpener* gOpener = nullptr;
 // A test starts with an empty pasteboard, no edit menu and nothing opened, whatever the one

@@ -32,6 +32,11 @@ class Pasteboard {
   int64_t changes_ = 0;
 };
 
+// The pasteboard's text into a text input (a field, a text view or a rich-text view) at
+// its caret, as its edit menu's paste or the keyboard's paste key puts it; false for any
+// other responder or an empty pasteboard.
+bool pasteInto(Responder* r);
+
 class MenuItem {
  public:
   MenuItem(std::string t, std::function<void()> a) : title(std::move(t)), action(std::move(a)) {}

@@ -22,6 +22,8 @@ Routes:
                            "thumb_secret", "file_size", "suffix"}; "?fail=1" answers
                            {"message":"failed"}, "?status=500" an HTML error page,
                            "?slow=1" waits 2 s first
+                           With --record DIR each upload's body is kept as
+                           DIR/upload-<n>.<type> (what the server received).
   POST /HeadFile           {"file_url", "thumb_url", "secret"}
   HEAD|POST|GET /files/<kind>/<n>/<name>
       len       n bytes (byte i is i % 251) with their length
@@ -255,8 +257,16 @@ def demo_reply(func, fields):
         return demo_ok([{"username": user, "nickname": nick, "thumbpic": "", "originalpic": "",
                          "notification_detail": "1", "notification_sound": "1", "notification_preferences": "0"}])
     if func == "1003047":
+        # "timestamp" is the newest message the client holds: only conversations with newer
+        # messages come, so what the client has read stays read.
+        try:
+            since = int(float(fields.get("timestamp", "0") or 0))
+        except ValueError:
+            since = 0
         rows = []
-        for partner, kind, unread, _ in imdemo.history():
+        for partner, kind, unread, history in imdemo.history():
+            if max(row[-1] for row in history) <= since:
+                continue
             rows.append({"mtype": kind, "number": unread,
                          "messages": json.dumps(demo_history_rows(partner), ensure_ascii=False)})
         return demo_ok(rows)
@@ -427,11 +437,22 @@ class Server:
             c.send(200, json.dumps({"message": "failed"}).encode())
             return
         kind = q.get("type", "file")
+        self.keep_upload(kind, body)
         reply = {"message": "", "file_url": "/files/len/%d/up.%s" % (len(body), kind), "secret": "s-" + kind,
                  "file_size": str(len(body)), "suffix": "bin"}
         if kind == "img":
             reply.update({"thumb_url": "/files/len/10/up_t.img", "thumb_secret": "ts-img"})
         c.send(200, json.dumps(reply).encode())
+
+    def keep_upload(self, kind, body):
+        if not self.args.record:
+            return
+        os.makedirs(self.args.record, exist_ok=True)
+        safe = "".join(ch for ch in kind if ch.isalnum())[:16] or "file"
+        with LOCK:
+            n = len(os.listdir(self.args.record)) + 1
+            with open(os.path.join(self.args.record, "upload-%d.%s" % (n, safe)), "wb") as f:
+                f.write(body)
 
     def hold_marker(self, name):
         if not self.args.hold or not name or "/" in name or name in (".", ".."):
@@ -657,6 +678,7 @@ def main():
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     p.add_argument("--demo", action="store_true")
+    p.add_argument("--record", default="")
     p.add_argument("--port", type=int, default=0)
     args = p.parse_args()
     if args.demo:

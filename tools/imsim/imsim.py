@@ -30,7 +30,9 @@ Modes:
              account that answers at once, an adviser and a friend who answer after a
              second, a service account that answers with cards, and a group (a
              multi-user chat room with three members and history). Ends with its parent.
-             Prints the port, and stanzas only with --verbose (to stderr).
+             Prints the port, and stanzas only with --verbose (to stderr). With
+             --record FILE, each message body the client sends is appended to FILE as
+             one JSON line {"to", "type", "body"} (what the server received).
 """
 import argparse
 import base64
@@ -415,9 +417,11 @@ class DemoSession:
         try:
             content = json.loads(raw)
             parts = content.get("bodies") or [{}]
-            text = parts[0].get("msg") if parts[0].get("type", "txt") == "txt" else "[%s]" % parts[0].get("type")
+            kind_of_part = parts[0].get("type", "txt")
+            text = parts[0].get("msg") if kind_of_part == "txt" else "[%s]" % PART_NAMES.get(kind_of_part, kind_of_part)
         except (ValueError, AttributeError, IndexError):
             return
+        self.server.keep(to, kind, content)
         if not isinstance(text, str):
             text = ""
         partner = to.split("@", 1)[0]
@@ -459,10 +463,16 @@ class DemoSession:
                          {"channel": "push"})
 
 
+# What the people call a message that is no text when they answer it.
+PART_NAMES = {"img": "图片", "audio": "语音", "video": "视频", "loc": "位置", "file": "文件"}
+
+
 class DemoServer:
     def __init__(self, args):
         self.domain = args.domain
         self.verbose = args.verbose
+        self.record = args.record
+        self.record_lock = threading.Lock()
         self.password = imdemo.password()
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
@@ -472,6 +482,14 @@ class DemoServer:
         self.ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.ctx.minimum_version = ssl.TLSVersion.TLSv1_2
         self.ctx.load_cert_chain(cert, key)
+
+    def keep(self, to, kind, content):
+        """Appends a received message to the --record file."""
+        if not self.record:
+            return
+        line = json.dumps({"to": to, "type": kind, "body": content}, ensure_ascii=False)
+        with self.record_lock, open(self.record, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
 
     def serve(self, conn):
         c = Client(conn)
@@ -548,6 +566,7 @@ def main():
     p.add_argument("--tls-dir", default="")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--verbose", action="store_true")
+    p.add_argument("--record", default="")
     args = p.parse_args()
     if args.mode == "demo":
         return demo(args)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "JQIMAudioMsgView.h"
 #include "JQIMChatViewCell.h"
@@ -18,6 +19,7 @@
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
 #include "graphics/Text.h"
+#include "ui/Controls.h"
 #include "ui/Pasteboard.h"
 
 namespace {
@@ -425,25 +427,35 @@ void JQIMChatView::showMenu(const JQIMMessageRef& msg, const std::shared_ptr<ui:
   menu.setTarget({});
   menu.setTargetRect(view->bounds(), view.get());
   menu.setMenuVisible(true, true);
-  std::string titles;
-  for (const auto& i : menu.menuItems) titles += (titles.empty() ? "" : "   ") + i.title;
   auto& shown = menuView();
-  shown->setText(titles);
+  for (const auto& old : std::vector<ui::ViewPtr>(shown->subviews())) old->removeFromSuperview();
+  constexpr double kItemWidth = 52, kMenuHeight = 34;
+  double x = 4;
+  for (const auto& i : menu.menuItems) {
+    auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    b->setFrame(cg::Rect(x, 0, kItemWidth, kMenuHeight));
+    b->setTitle(i.title, ui::ControlStateNormal);
+    b->setTitleColor(cg::Color::white(), ui::ControlStateNormal);
+    if (auto* l = b->titleLabel()) l->setFont(cg::Font::systemFont(14));
+    const std::string title = i.title;
+    b->addTarget(this, [title](ui::Control&, const ui::Event*) {
+      ui::MenuController::sharedMenuController().pressItem(title);
+    }, ui::ControlEventTouchUpInside);
+    shown->addSubview(b);
+    x += kItemWidth;
+  }
   const cg::Rect over = view->convertRectToView(view->bounds(), this);
-  const double w = 24 + 44 * static_cast<double>(menu.menuItems.size());
+  const double w = x + 4;
   shown->setFrame(cg::Rect(std::clamp(over.midX() - w / 2, 4.0, std::max(4.0, bounds().width() - w - 4)),
-                           std::max(0.0, over.minY() - 40), w, 34));
+                           std::max(0.0, over.minY() - 40), w, kMenuHeight));
   shown->setHidden(false);
   bringSubviewToFront(shown.get());
 }
 
-const std::shared_ptr<ui::Label>& JQIMChatView::menuView() {
+const std::shared_ptr<ui::View>& JQIMChatView::menuView() {
   if (!menuView_) {
-    menuView_ = std::make_shared<ui::Label>();
+    menuView_ = std::make_shared<ui::View>();
     menuView_->setBackgroundColor(cg::Color(0.1, 0.1, 0.1, 0.9));
-    menuView_->setTextColor(cg::Color::white());
-    menuView_->setFont(cg::Font::systemFont(14));
-    menuView_->setTextAlignment(cg::TextAlignment::Center);
     menuView_->layer()->setCornerRadius(6);
     menuView_->setClipsToBounds(true);
     menuView_->setHidden(true);

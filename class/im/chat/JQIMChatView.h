@@ -130,9 +130,9 @@ class JQIMChatView : public ui::View,
   void reSend();
   void menuCtrlWillHide();
   const JQIMMessageRef& selectMessage() const { return selectMessage_; }
-  // The edit menu as drawn over the bubble (the platform's menu has no picture here); made
-  // on first use, hidden with the menu.
-  const std::shared_ptr<ui::Label>& menuView();
+  // The edit menu as drawn over the bubble (the platform's menu has no picture here): one
+  // button an item, which presses that item; made on first use, hidden with the menu.
+  const std::shared_ptr<ui::View>& menuView();
 
   // ---- the input bar and the player ----
   void keyBoardShow(double height, double duration) override;
@@ -200,7 +200,7 @@ class JQIMChatView : public ui::View,
   std::unordered_map<const JQIMMessage*, double> heights_;
   JQIMMenuBar::Items menusArray_;
   JQIMMessageRef selectMessage_;
-  std::shared_ptr<ui::Label> menuView_;
+  std::shared_ptr<ui::View> menuView_;
   gcd::QueuePtr messageQueue_;
   // Touched on the queue only (the rebuilds run there in order).
   std::shared_ptr<ns::Date> chatTagDate_;

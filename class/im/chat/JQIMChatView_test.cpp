@@ -17,6 +17,7 @@
 #include "JQIMRefreshHeaderView.h"
 #include "JQIMSDKHelper.h"
 #include "dispatch/Clock.h"
+#include "ui/Controls.h"
 #include "ui/Pasteboard.h"
 
 namespace {
@@ -309,8 +310,18 @@ TEST_F(JQIMChatViewTest, CopyDeleteAndResend) {
   EXPECT_TRUE(JQIMRouterEvent(*cell->bubble(), "JQIMMsgLongPress", ns::Value(info)));
   EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"删除", "复制"}));
   jqimsb::writePng(driver(), "chat_list_edit_menu");
-  EXPECT_TRUE(menu.pressItem("删除"));
+  // The menu drawn over the bubble: one button an item, in the menu's order; a tap on one
+  // is a press of its item.
+  std::vector<ui::Button*> drawn;
+  for (const auto& v : list->menuView()->subviews())
+    if (auto* button = dynamic_cast<ui::Button*>(v.get())) drawn.push_back(button);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0]->currentTitle(), "删除");
+  EXPECT_EQ(drawn[1]->currentTitle(), "复制");
+  EXPECT_FALSE(list->menuView()->isHidden());
+  driver().tap(drawn[0]);
   settle();
+  EXPECT_TRUE(list->menuView()->isHidden());
   EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "first", "T", "failed"}));
   EXPECT_EQ(delegate->removed, JQIMMessageList{b});
 

@@ -182,6 +182,19 @@ TEST_F(JQIMPanelsTest, ToolsActByPosition) {
   picker->imageCallBck()(photos);
   ASSERT_EQ(names().back(), "JQIMImageSelectedEvent");
   EXPECT_EQ(JQIMPhotoArray::from(chat->events.back().second), photos);
+  // The bar puts the panel away while the picker covers the chat: the pictures still reach
+  // the chat, from the view that held the panel.
+  root->dismissViewControllerAnimated(false);
+  driver().settle();
+  driver().tap(cell(*t, 0));
+  picker = std::dynamic_pointer_cast<JQIMImagePickerViewController>(root->presentedViewController());
+  ASSERT_NE(picker, nullptr);
+  t->removeFromSuperview();
+  const size_t before = chat->events.size();
+  picker->imageCallBck()(photos);
+  ASSERT_EQ(chat->events.size(), before + 1);
+  EXPECT_EQ(names().back(), "JQIMImageSelectedEvent");
+  EXPECT_EQ(JQIMPhotoArray::from(chat->events.back().second), photos);
 }
 
 TEST_F(JQIMPanelsTest, ARefusedCameraShowsOnlyTheAlert) {

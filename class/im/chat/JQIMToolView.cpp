@@ -56,11 +56,12 @@ void JQIMToolView::item(ui::View&, int64_t index) {
 void JQIMToolView::openAlbum() {
   auto root = rootController();
   if (!root) return;
+  holder_ = superview();
   auto picker = std::make_shared<JQIMImagePickerViewController>();
   picker->setMaxAllowSelect(5);
   std::weak_ptr<JQIMToolView> weak = std::static_pointer_cast<JQIMToolView>(shared_from_this());
   picker->setImageCallBck([weak](const JQIMPhotoArrayRef& photos) {
-    if (auto self = weak.lock()) JQIMRouterEvent(*self, "JQIMImageSelectedEvent", ns::Value(photos));
+    if (auto self = weak.lock()) self->raise("JQIMImageSelectedEvent", ns::Value(photos));
   });
   root->presentViewController(picker, true);
 }
@@ -73,6 +74,7 @@ void JQIMToolView::presentCamera(int32_t video) {
   auto root = rootController();
   if (!root) return;
   isVideo_ = video;
+  holder_ = superview();
   if (!imagePicker_) {
     imagePicker_ = std::make_shared<ui::ImagePickerController>();
     imagePicker_->sourceType = ui::ImagePickerSourceType::Camera;
@@ -112,7 +114,7 @@ void JQIMToolView::photoStep(const ui::ImagePickerMediaInfo& info) {
     msg->setOriginImage(image);
     msg->setThumbImage(image);
     msg->setIsSender(true);
-    JQIMRouterEvent(*this, "JQIMSendPhotoEvent", ns::Value(msg));
+    raise("JQIMSendPhotoEvent", ns::Value(msg));
     gcd::async(gcd::globalQueue(), [image] {
       // The album keeps the photo as the phone stores it: re-encoded as JPEG.
       auto jpeg = cg::Image::fromData(image->jpegData(0.5));
@@ -145,13 +147,21 @@ void JQIMToolView::videoStep(const ui::ImagePickerMediaInfo& info) {
       return;
     }
     msg->setLocalUrl(moved);
-    if (self) JQIMRouterEvent(*self, "JQIMVideoSelectedEvent", ns::Value(msg));
+    if (self) self->raise("JQIMVideoSelectedEvent", ns::Value(msg));
   };
   if (!info.mediaURL) {
     finish(std::nullopt);
     return;
   }
   JQIMFileHelper::convert2Mp4(*info.mediaURL, finish);
+}
+
+bool JQIMToolView::raise(const std::string& name, const ns::Value& info) {
+  // The input bar puts its panel away while a picker covers the chat; what was picked
+  // then climbs from the bar that held the panel.
+  if (!superviewPtr())
+    if (auto holder = holder_.lock()) return JQIMRouterEvent(*holder, name, info);
+  return JQIMRouterEvent(*this, name, info);
 }
 
 void JQIMToolView::imagePickerControllerDidCancel(ui::ImagePickerController&) {

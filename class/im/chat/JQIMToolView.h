@@ -9,7 +9,8 @@
 // the user's cache); other positions do nothing. The camera is used only when the camera
 // check passes (JQIMHelper::AVAuthorizationStatus, whose alert is all a refusal shows). The
 // pickers are presented from the key window's root screen at the panel's creation. Events go
-// up the responder chain from the panel. Main thread.
+// up the responder chain from the panel, or from the bar that held it when a picker opened
+// (the bar puts the panel away meanwhile). Main thread.
 //
 //   auto tools = JQIMToolBarBottomBaseView::create<JQIMToolView>(cg::Rect(0, 50, w, w / 2 + 30));
 //   chatView->addSubview(tools);   // the chat screen answers the four events
@@ -51,7 +52,9 @@ class JQIMToolView : public JQIMToolBarBottomBaseView, public ui::ImagePickerCon
   void photoStep(const ui::ImagePickerMediaInfo& info);
   void videoStep(const ui::ImagePickerMediaInfo& info);
   void dismissPicker();
+  bool raise(const std::string& name, const ns::Value& info);
   int32_t isVideo_ = 0;
+  std::weak_ptr<ui::View> holder_;  // the bar the panel was in when a picker opened
   std::shared_ptr<ui::ImagePickerController> imagePicker_;
   std::weak_ptr<ui::ViewController> rootController_;
 };

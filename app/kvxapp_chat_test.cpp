@@ -1,0 +1,229 @@
+// What a user sends and reads in a chat with the adviser, headless against the messaging demo
+// servers the app starts: a read chat loses its unread count in the list, on 行情's logo
+// and after a restart; album pictures and a held microphone go out, reach the servers
+// (the message and the uploaded file), come back as bubbles after a restart, and open the
+// image browser or play; the long-press menu copies, pastes and deletes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+// Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
+// adviser's row: the fourth, or the first once a message went out (the newest on top).
+constexpr const char* kAdviserRow = "187,353";
+constexpr const char* kTopRow = "187,143";
+std::vector<std::string> intoAdviserChat(const char* row = kAdviserRow) {
+  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42", "--wait", "5",
+          "--tap", row, "--wait", "2"};
+}
+// The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送.
+const std::vector<std::string> kSendFirstAlbumPicture = {"--tap", "351,641", "--wait", "1", "--tap", "48,483",
+                                                         "--wait", "2", "--tap", "72,86", "--wait", "1", "--tap",
+                                                         "35,645", "--wait", "2", "--tap", "330,645", "--wait", "3"};
+
+std::vector<std::string> chatLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    out.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+bool chatHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A conversation row's unread count as the list shows it (name, preview, time, count), ""
+// when it shows none.
+std::string unreadOf(const std::string& listText, const std::string& name) {
+  const auto lines = chatLines(listText);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != name) continue;
+    if (i + 3 < lines.size() && !lines[i + 3].empty() &&
+        lines[i + 3].find_first_not_of("0123456789") == std::string::npos)
+      return lines[i + 3];
+    return "";
+  }
+  return "<no row>";
+}
+
+// The lines of what the demo messaging server received from the client.
+std::vector<std::string> receivedMessages(const kvxAppRun& app) {
+  return chatLines(kvxAppRun::read(app.home() / "imdemo" / "received.jsonl"));
+}
+
+// The uploads the demo file server kept, with that extension.
+std::vector<std::string> uploads(const kvxAppRun& app, const std::string& extension) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(app.home() / "imdemo" / "uploads", ec))
+    if (e.path().extension() == extension) out.push_back(kvxAppRun::read(e.path()));
+  return out;
+}
+
+TEST(kvxappChat, AReadChatLosesItsBadgeInTheListOnTheLogoAndAfterARestart) {
+  const std::string home = "kvxapp-chat-read";
+  {
+    kvxAppRun app(home);
+    const auto after = (app.home() / "after.txt").string(), quotes = (app.home() / "quotes.txt").string();
+    std::vector<std::string> args = intoAdviserChat();
+    // Back to the list, then back to 行情.
+    args.insert(args.end(), {"--tap", "22,42", "--wait", "2", "--screenshot", app.png("kvxapp-chat-read-list"),
+                             "--dump-text", after, "--tap", "22,42", "--wait", "2", "--screenshot",
+                             app.png("kvxapp-chat-read-quotes"), "--dump-text", quotes});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    const std::string list = kvxAppRun::read(after);
+    EXPECT_EQ(unreadOf(list, "投资顾问王明"), "") << list;
+    // The other conversations keep theirs.
+    EXPECT_EQ(unreadOf(list, "在线客服"), "1") << list;
+    EXPECT_EQ(unreadOf(list, "财富资讯"), "2") << list;
+    EXPECT_EQ(unreadOf(list, "价值投资交流群"), "3") << list;
+    // 行情's logo carries the unread total that is left.
+    const std::string shownQuotes = kvxAppRun::read(quotes);
+    EXPECT_TRUE(chatHas(shownQuotes, "涨幅榜")) << shownQuotes;
+    EXPECT_TRUE(chatHas(shownQuotes, "\n6\n")) << shownQuotes;
+  }
+  {
+    // Started again on the same phone: the server brings nothing new, the counts are the stored ones.
+    kvxAppRun app(home);
+    const auto list = (app.home() / "again.txt").string();
+    ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
+                           "--wait", "5", "--screenshot", app.png("kvxapp-chat-read-again"), "--dump-text", list}));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    const std::string shown = kvxAppRun::read(list);
+    EXPECT_EQ(unreadOf(shown, "投资顾问王明"), "") << shown;
+    EXPECT_EQ(unreadOf(shown, "在线客服"), "1") << shown;
+    EXPECT_EQ(unreadOf(shown, "价值投资交流群"), "3") << shown;
+  }
+}
+
+TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
+  const std::string home = "kvxapp-chat-picture";
+  {
+    kvxAppRun app(home);
+    const auto chat = (app.home() / "chat.txt").string();
+    std::vector<std::string> args = intoAdviserChat();
+    args.insert(args.end(), kSendFirstAlbumPicture.begin(), kSendFirstAlbumPicture.end());
+    // The picture's bubble (above the adviser's answer) opens the image browser.
+    args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-sent"), "--dump-text", chat, "--tap",
+                             "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-browser")});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    EXPECT_TRUE(chatHas(kvxAppRun::read(chat), "收到“[图片]”")) << kvxAppRun::read(chat);
+    // The server got an image message whose file the file server received as a JPEG.
+    size_t pictures = 0;
+    for (const auto& m : receivedMessages(app))
+      if (chatHas(m, "\"type\": \"img\"") && chatHas(m, "adviser01")) ++pictures;
+    EXPECT_EQ(pictures, 1u);
+    const auto files = uploads(app, ".img");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(chatHas(files[0], "JFIF"));
+    // The browser covers the screen in black around the picture.
+    auto shot = cg::Image::fromFile(app.png("kvxapp-chat-picture-browser"));
+    ASSERT_TRUE(shot);
+    const int w = shot->pixelWidth(), h = shot->pixelHeight();
+    for (int y : {h / 10, h * 9 / 10}) {
+      const auto p = shot->pixelAt(w / 2, y);
+      EXPECT_LT(p.r + p.g + p.b, 60) << y;
+    }
+    const auto middle = shot->pixelAt(w / 2, h / 2);
+    EXPECT_GT(middle.r + middle.g + middle.b, 150);
+  }
+  {
+    // Stored: the chat opened again after a restart has the picture's bubble and the answer.
+    kvxAppRun app(home);
+    const auto chat = (app.home() / "again.txt").string();
+    std::vector<std::string> args = intoAdviserChat(kTopRow);
+    args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-again"), "--dump-text", chat, "--tap",
+                             "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-again-browser")});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    EXPECT_TRUE(chatHas(kvxAppRun::read(chat), "收到“[图片]”")) << kvxAppRun::read(chat);
+  }
+}
+
+TEST(kvxappChat, AHeldMicrophoneSendsAVoiceOfThatLengthAndATapIsTooShort) {
+  kvxAppRun app("kvxapp-chat-voice");
+  const auto sent = (app.home() / "sent.txt").string(), shortHold = (app.home() / "short.txt").string();
+  std::vector<std::string> args = intoAdviserChat();
+  // The voice key, the microphone held 2.5 s; a press of 0.3 s; then a tap on the new bubble
+  // plays it (the panel goes), to its end.
+  args.insert(args.end(), {"--tap", "24,641", "--wait", "1", "--long-press", "187,557,2.5", "--wait", "3",
+                           "--screenshot", app.png("kvxapp-chat-voice-sent"), "--dump-text", sent, "--long-press",
+                           "187,557,0.3", "--wait", "0.3", "--screenshot", app.png("kvxapp-chat-voice-short"),
+                           "--dump-text", shortHold, "--tap", "277,225", "--wait", "0.5", "--screenshot",
+                           app.png("kvxapp-chat-voice-playing"), "--wait", "2.5", "--screenshot",
+                           app.png("kvxapp-chat-voice-played")});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shown = kvxAppRun::read(sent);
+  EXPECT_TRUE(chatHas(shown, "2''")) << shown;
+  EXPECT_TRUE(chatHas(shown, "收到“[语音]”")) << shown;
+  EXPECT_TRUE(chatHas(kvxAppRun::read(shortHold), "录音时间太短")) << kvxAppRun::read(shortHold);
+  // One voice reached the server (the short press sent nothing), its file an MPEG-4 audio file.
+  size_t voices = 0;
+  for (const auto& m : receivedMessages(app))
+    if (chatHas(m, "\"type\": \"audio\"")) {
+      ++voices;
+      EXPECT_TRUE(chatHas(m, "\"length\": 2")) << m;
+    }
+  EXPECT_EQ(voices, 1u);
+  const auto files = uploads(app, ".audio");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(chatHas(files[0], "ftypM4A "));
+}
+
+TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
+  const std::string home = "kvxapp-chat-menu";
+  const std::string adviserText = "成交放量，券商有行情，注意节奏。", ownText = "好的，谢谢王老师！";
+  {
+    kvxAppRun app(home);
+    const auto menu = (app.home() / "menu.txt").string(), after = (app.home() / "after.txt").string();
+    std::vector<std::string> args = intoAdviserChat();
+    // The adviser's first text: its menu, 复制; the own text: its menu, 删除; the input, a paste.
+    args.insert(args.end(), {"--long-press", "193,152", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
+                             "--dump-text", menu, "--tap", "219,111", "--wait", "0.5", "--long-press", "233,569",
+                             "--wait", "0.5", "--tap", "207,527", "--wait", "1", "--tap", "150,642", "--paste",
+                             "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu-pasted"), "--type", "\n",
+                             "--wait", "2", "--screenshot", app.png("kvxapp-chat-menu-sent"), "--dump-text", after});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    const std::string shownMenu = kvxAppRun::read(menu);
+    EXPECT_TRUE(chatHas(shownMenu, "删除\n复制\n")) << shownMenu;
+    // The pasted text went out as the user's own message, the adviser answers it; the own
+    // text is gone.
+    const std::string shown = kvxAppRun::read(after);
+    EXPECT_TRUE(chatHas(shown, "收到“" + adviserText + "”")) << shown;
+    EXPECT_FALSE(chatHas(shown, ownText)) << shown;
+    size_t copies = 0;
+    for (const auto& m : receivedMessages(app))
+      if (chatHas(m, "\"type\": \"txt\"") && chatHas(m, adviserText)) ++copies;
+    EXPECT_EQ(copies, 1u);
+  }
+  {
+    kvxAppRun app(home);
+    const auto chat = (app.home() / "again.txt").string();
+    std::vector<std::string> args = intoAdviserChat(kTopRow);
+    args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-menu-again"), "--dump-text", chat});
+    ASSERT_TRUE(app.start(args));
+    ASSERT_EQ(app.wait(150), 0) << app.output();
+    const std::string shown = kvxAppRun::read(chat);
+    EXPECT_TRUE(chatHas(shown, adviserText)) << shown;
+    EXPECT_FALSE(chatHas(shown, ownText)) << "deleted for good\n" << shown;
+  }
+}
+
+}  // namespace
