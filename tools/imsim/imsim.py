@@ -327,6 +327,15 @@ class DemoSession:
             answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
             self.result(iq_id, "<query xmlns='jabber:iq:expand:user:auth'><body>%s</body></query>" % escape(answer),
                         frm=self.domain)
+        elif "jabber:iq:search" in stanza and kind == "set":
+            # The form's "search" field; each hit as the app reads it: nickname, -, id, jid.
+            m = re.search(r"<field[^>]*var=[\"']search[\"'][^>]*>\s*<value>([^<]*)</value>", stanza)
+            key = unescape(m.group(1)) if m else ""
+            items = "".join("<item><field>%s</field><field/><field>%s</field><field><value>%s@%s</value></field></item>"
+                            % (escape(nick), escape(uid), escape(uid), self.domain)
+                            for uid, nick in imdemo.search_people(key))
+            self.result(iq_id, "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>%s</x></query>"
+                        % items, frm=to or None)
         elif "vcard-temp" in stanza and kind == "get":
             self.result(iq_id, "<vCard xmlns='vcard-temp'/>", frm=to or None)
         else:
@@ -415,7 +424,10 @@ class DemoSession:
         try:
             content = json.loads(raw)
             parts = content.get("bodies") or [{}]
-            text = parts[0].get("msg") if parts[0].get("type", "txt") == "txt" else "[%s]" % parts[0].get("type")
+            kind = parts[0].get("type", "txt")
+            # What a person calls a message that is no text.
+            words = {"loc": "位置", "img": "图片", "audio": "语音", "video": "视频", "file": "文件"}
+            text = parts[0].get("msg") if kind == "txt" else "[%s]" % words.get(kind, kind)
         except (ValueError, AttributeError, IndexError):
             return
         if not isinstance(text, str):
