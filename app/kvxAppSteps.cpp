@@ -12,6 +12,7 @@
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ bool kvxWriteScreenTexts(const std::string& path) {
     else if (auto* f = dynamic_cast<ui::TextField*>(v)) text = f->text();
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
+    else if (auto* w = dynamic_cast<web::WebView*>(v)) text = w->title();  // the page a web view shows
     if (shown && !text.empty()) out << text << "\n";
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
