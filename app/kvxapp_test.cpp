@@ -272,6 +272,23 @@ TEST(kvxapp, ALocationIsFixedSentShownAndOpened) {
   EXPECT_FALSE(appHas(shownOpened, "发送")) << shownOpened;
 }
 
+// 在线客服 greets once: its history ends with the greeting, and opening the window does not
+// bring a second one; a question gets its answer.
+TEST(kvxapp, CustomerServiceGreetsOnceAndAnswers) {
+  kvxAppRun app("kvxapp-home-kefu");
+  const std::string opened = (app.home() / "opened.txt").string(), asked = (app.home() / "asked.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--tap", "187,423", "--wait", "4", "--dump-text", opened, "--tap", "150,642", "--type",
+                           "开户需要什么\n", "--wait", "2", "--screenshot", app.png("kvxapp-messaging-kefu"),
+                           "--dump-text", asked});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownOpened = kvxAppRun::read(opened), shownAsked = kvxAppRun::read(asked);
+  EXPECT_EQ(appCount(shownOpened, "您好，欢迎咨询在线客服，请问有什么可以帮您？"), 1u) << shownOpened;
+  EXPECT_EQ(appCount(shownAsked, "您好，欢迎咨询在线客服，请问有什么可以帮您？"), 1u) << shownAsked;
+  EXPECT_TRUE(appHas(shownAsked, "已收到您的问题：“开户需要什么”")) << shownAsked;
+}
+
 // A card of the news account opens its article, a page of the demo server.
 TEST(kvxapp, AServiceCardOpensItsDemoPage) {
   kvxAppRun app("kvxapp-home-card");

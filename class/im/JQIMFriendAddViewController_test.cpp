@@ -338,6 +338,9 @@ TEST_F(FriendAddTest, AnUnansweredSearchTimesOutAndOneWhileOfflineSaysSo) {
   auto vc = push(std::make_shared<JQIMFriendAddViewController>());
   auto results = vc->searchViewResultCtl();
   auto bar = vc->searchBar();
+  // The bar keeps its grey behind the blue 取消 (not the screen's blue).
+  ASSERT_TRUE(bar->barBackgroundColor());
+  EXPECT_EQ(*bar->barBackgroundColor(), cg::Color::rgb255(0xEF, 0xEF, 0xF4));
   driver().tap(bar.get());
   bar->setText("nobody");
   results->searchBarSearchButtonClicked(*bar);

@@ -451,11 +451,13 @@ class DemoSession:
         if parts[0].get("type") == "cmd":
             # A command (the customer-service window's opening, a menu order) is no question:
             # the service greets, the people say nothing.
-            if partner == imdemo.KEFU[0]:
+            if partner == imdemo.KEFU[0] and not self.server.kefu_greeted:
+                self.server.kefu_greeted = True
                 self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.KEFU_WELCOME)], {"channel": "chat"})
             if partner != imdemo.OFFICIAL[0]:
                 return
         if partner == imdemo.KEFU[0]:
+            self.server.kefu_greeted = False
             self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
         elif partner == imdemo.ADVISER[0]:
             self.later(1.0, lambda: self.message(imdemo.ADVISER[0], imdemo.ADVISER[1],
@@ -476,6 +478,9 @@ class DemoServer:
         self.domain = args.domain
         self.verbose = args.verbose
         self.password = imdemo.password()
+        # The service's greeting ends its history: a window opened again greets only once
+        # the customer has asked something since.
+        self.kefu_greeted = True
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
         except (OSError, ValueError, subprocess.CalledProcessError) as e:
