@@ -289,6 +289,24 @@ TEST(kvxapp, CustomerServiceGreetsOnceAndAnswers) {
   EXPECT_TRUE(appHas(shownAsked, "已收到您的问题：“开户需要什么”")) << shownAsked;
 }
 
+// 退出群组 in the group's information: back in 消息中心 the group's row and its unread count
+// are gone, and they do not come back with the server's group list.
+TEST(kvxapp, LeavingAGroupTakesItsRowAway) {
+  kvxAppRun app("kvxapp-home-leave-group");
+  const std::string before = (app.home() / "before.txt").string(), after = (app.home() / "after.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  // The group's row, its information (●●●), ●●● again, 退出群组, 确定.
+  args.insert(args.end(), {"--dump-text", before, "--tap", "187,143", "--wait", "3", "--tap", "350,42", "--wait", "3",
+                           "--tap", "350,42", "--wait", "2", "--tap", "187,591", "--wait", "1", "--tap", "255,375",
+                           "--wait", "3", "--screenshot", app.png("kvxapp-messaging-group-left"), "--dump-text", after});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownBefore = kvxAppRun::read(before), shownAfter = kvxAppRun::read(after);
+  EXPECT_TRUE(appHas(shownBefore, "价值投资交流群")) << shownBefore;
+  EXPECT_TRUE(appHas(shownAfter, "消息中心")) << shownAfter;
+  EXPECT_FALSE(appHas(shownAfter, "价值投资交流群")) << shownAfter;
+}
+
 // A card of the news account opens its article, a page of the demo server.
 TEST(kvxapp, AServiceCardOpensItsDemoPage) {
   kvxAppRun app("kvxapp-home-card");

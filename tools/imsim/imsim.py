@@ -320,9 +320,13 @@ class DemoSession:
             self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
         elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
             items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
-                            for room, name, _, _ in imdemo.group_rows())
+                            for room, name, _, _ in imdemo.group_rows() if room not in self.server.left_groups)
             self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'>%s</query>" % items,
                         frm=self.conference)
+        elif iq_id == "JQIMLeaveGroupIQ" or ("muc#owner" in stanza and "<destroy" in stanza):
+            # The user leaves (or dissolves) a group: it is not among the user's groups any more.
+            self.server.left_groups.add(to.split("@", 1)[0])
+            self.result(iq_id, frm=to or None)
         elif "jabber:iq:expand:user:auth" in stanza:
             answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
             self.result(iq_id, "<query xmlns='jabber:iq:expand:user:auth'><body>%s</body></query>" % escape(answer),
@@ -481,6 +485,8 @@ class DemoServer:
         # The service's greeting ends its history: a window opened again greets only once
         # the customer has asked something since.
         self.kefu_greeted = True
+        # The groups the user left in this run (the group list no longer names them).
+        self.left_groups = set()
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
         except (OSError, ValueError, subprocess.CalledProcessError) as e:
