@@ -246,6 +246,28 @@ TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
   EXPECT_FALSE(appHas(shownSent, "lisi")) << shownSent;
 }
 
+std::vector<std::string> appLines(const std::string& text);
+
+// 添加好友's 手机联系人: the phone's contacts who use the client, the friend 张三 已添加, the
+// requesters 李四 and 王五 with 添加.
+TEST(kvxapp, PhoneContactsShowWhoIsAFriendAlready) {
+  kvxAppRun app("kvxapp-home-phone-contacts");
+  const std::string texts = (app.home() / "texts.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap", "290,42",
+                         "--wait", "2", "--tap", "350,42", "--wait", "2", "--tap", "187,175", "--wait", "3",
+                         "--screenshot", app.png("kvxapp-messaging-phone-contacts"), "--dump-text", texts}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const auto lines = appLines(kvxAppRun::read(texts));
+  auto buttonAfter = [&](const std::string& name) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind(name, 0) == 0) return lines[i + 1];
+    return std::string("(not listed)");
+  };
+  EXPECT_EQ(buttonAfter("张三"), "已添加");
+  EXPECT_EQ(buttonAfter("李四"), "添加");
+  EXPECT_EQ(buttonAfter("王五"), "添加");
+}
+
 // 位置 of the chat's + panel: the demo phone's position on the map, sent with 发送; the
 // adviser gets it (his answer names it), its bubble shows the address, and a tap on the
 // bubble opens the place again (without 发送).

@@ -40,6 +40,22 @@ CHAT_ROOMS = [("r3001", "股市早茶室"), ("r3002", "收评夜话")]
 FRIEND_GROUP = ("fg1", "我的好友")
 FRIENDS = [ADVISER, FRIEND]
 REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", "王五", "一起交流投资心得吧")]
+# The demo people's mobile numbers, as the phone's demo address book holds them: the
+# friend 张三, the requesters 王五 and 李四, and 赵六, who uses the client too.
+MOBILES = {"13812340001": FRIEND[0], "13912340002": "wangwu", "13712340003": "lisi", "13612340004": "zhao6"}
+
+
+def contact_roles(numbers):
+    """The phone contacts who use the client (function 1003020): 1 a friend, 2 not yet."""
+    friends = {uid for uid, _ in FRIENDS}
+    rows = []
+    for n in numbers:
+        uid = MOBILES.get("".join(c for c in n if c.isdigit())[-11:])
+        if uid:
+            rows.append({"username": n, "role": 1 if uid in friends else 2})
+    return rows
+
+
 # Whom the user search finds (besides the friends, whom the app leaves out): id, nickname.
 SEARCHABLE = [("lisi", "李四"), ("wangwu", "王五"), ("zhao6", "赵六"), ("sun7", "孙七")]
 

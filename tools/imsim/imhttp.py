@@ -303,10 +303,10 @@ def demo_reply(func, fields):
             return {"json": {"error_no": "-1", "error_info": "bad range", "results": []}}
         return demo_ok([r for r in rows if start <= int(r["refid"]) <= end])
     if func == "1003020":
-        # The phone contacts who use the client: the first number a friend already, the next
-        # two registered; the rest are not users.
+        # The phone contacts who use the client, by who they are: the friend already added,
+        # the others not yet; numbers of nobody in the demo are not users.
         numbers = [n for n in fields.get("contacts", "").split(",") if n]
-        return demo_ok([{"username": n, "role": 1 if i == 0 else 2} for i, n in enumerate(numbers[:3])])
+        return demo_ok(imdemo.contact_roles(numbers))
     if func in ("1003001", "1003002"):
         return demo_ok([])
     if func == "1003011":
