@@ -14,6 +14,7 @@
 #include "ui/TestDriver.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ bool kvxWriteScreenTexts(const std::string& path) {
     else if (auto* t = dynamic_cast<ui::TextView*>(v)) text = t->text();
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
     else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
+    else if (auto* w = dynamic_cast<web::WebView*>(v)) text = w->title();  // the page a web view shows
     if (shown && !text.empty()) out << text << "\n";
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };

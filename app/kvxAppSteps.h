@@ -56,9 +56,9 @@ class kvxStepPerformer {
 bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& performer, bool messagesSent = false);
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
-// buttons' titles and the badges they hold, text fields, text views, rich labels and rich
-// text inputs); hidden views and views wholly outside what their clipping ancestors show
-// (a paging strip's neighbours) are left out.
+// buttons' titles and the badges they hold, text fields, text views, rich labels, rich text
+// inputs, the titles of the pages web views show); hidden views and views wholly outside what
+// their clipping ancestors show (a paging strip's neighbours) are left out.
 bool kvxWriteScreenTexts(const std::string& path);
 
 // Headless: touches through the ui test driver, time on the real clock.

@@ -243,6 +243,151 @@ TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
     EXPECT_TRUE(appHas(shown, row)) << row << "\n" << shown;
 }
 
+size_t appCount(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// With the messaging server absent the message centre says so in its status head and
+// tries again by itself (and on a tap on the head); a message written meanwhile is marked
+// failed and the chat says how to send it again.
+TEST(kvxapp, WithoutTheMessagingServerTheListSaysSoRetriesAndASendIsToldFailed) {
+  kvxAppRun app("kvxapp-home-offline");
+  const std::string list = (app.home() / "list.txt").string(), chat = (app.home() / "chat.txt").string();
+  std::vector<std::string> args{"--im-server", "127.0.0.1:1"};
+  args.insert(args.end(), kAppOpenMessages.begin(), kAppOpenMessages.end());
+  // The head is over the rows: the adviser's row is the third, under 财富资讯 and 股价预警.
+  args.insert(args.end(), {"--screenshot", app.png("kvxapp-messaging-offline"), "--dump-text", list, "--wait", "7",
+                           "--tap", "187,128", "--wait", "1", "--tap", "187,330", "--wait", "2", "--tap", "150,642",
+                           "--type", "还在吗\n", "--screenshot", app.png("kvxapp-messaging-offline-send"),
+                           "--dump-text", chat});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownList = kvxAppRun::read(list), shownChat = kvxAppRun::read(chat);
+  EXPECT_TRUE(appHas(shownList, "连接被拒，点击重新连接")) << shownList;
+  EXPECT_TRUE(appHas(shownList, "投资顾问王明")) << shownList;
+  // The first login, the retry after 5 s, the tap's.
+  EXPECT_GE(appCount(app.output(), "Connection refused"), 3u) << app.output();
+  EXPECT_TRUE(appHas(shownChat, "还在吗")) << shownChat;
+  EXPECT_TRUE(appHas(shownChat, "网络未连接，消息未发出，可长按消息重发")) << shownChat;
+}
+
+// 通讯录's +, 添加好友: a search finds the demo's 李四, and 添加 sends him a request with a
+// greeting.
+TEST(kvxapp, AFriendIsFoundBySearchAndAskedWithAGreeting) {
+  kvxAppRun app("kvxapp-home-friend-search");
+  const std::string found = (app.home() / "found.txt").string(), sent = (app.home() / "sent.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap", "290,42",
+                         "--wait", "2", "--tap", "350,42", "--wait", "2", "--tap", "187,86", "--type", "李\n",
+                         "--wait", "2", "--screenshot", app.png("kvxapp-messaging-friend-search"), "--dump-text",
+                         found, "--tap", "330,138", "--wait", "1", "--type", "您好，我是演示用户", "--tap", "255,375",
+                         "--screenshot", app.png("kvxapp-messaging-friend-asked"), "--dump-text", sent}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownFound = kvxAppRun::read(found), shownSent = kvxAppRun::read(sent);
+  for (const char* part : {"添加好友", "lisi", "添加"}) EXPECT_TRUE(appHas(shownFound, part)) << part << "\n" << shownFound;
+  EXPECT_FALSE(appHas(shownFound, "正在搜索")) << shownFound;
+  EXPECT_TRUE(appHas(shownSent, "申请发送成功")) << shownSent;
+  EXPECT_FALSE(appHas(shownSent, "lisi")) << shownSent;
+}
+
+std::vector<std::string> appLines(const std::string& text);
+
+// 添加好友's 手机联系人: the phone's contacts who use the client, the friend 张三 已添加, the
+// requesters 李四 and 王五 with 添加.
+TEST(kvxapp, PhoneContactsShowWhoIsAFriendAlready) {
+  kvxAppRun app("kvxapp-home-phone-contacts");
+  const std::string texts = (app.home() / "texts.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap", "290,42",
+                         "--wait", "2", "--tap", "350,42", "--wait", "2", "--tap", "187,175", "--wait", "3",
+                         "--screenshot", app.png("kvxapp-messaging-phone-contacts"), "--dump-text", texts}));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const auto lines = appLines(kvxAppRun::read(texts));
+  auto buttonAfter = [&](const std::string& name) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind(name, 0) == 0) return lines[i + 1];
+    return std::string("(not listed)");
+  };
+  EXPECT_EQ(buttonAfter("张三"), "已添加");
+  EXPECT_EQ(buttonAfter("李四"), "添加");
+  EXPECT_EQ(buttonAfter("王五"), "添加");
+}
+
+// 位置 of the chat's + panel: the demo phone's position on the map, sent with 发送; the
+// adviser gets it (his answer names it), its bubble shows the address, and a tap on the
+// bubble opens the place again (without 发送).
+TEST(kvxapp, ALocationIsFixedSentShownAndOpened) {
+  kvxAppRun app("kvxapp-home-location");
+  const std::string map = (app.home() / "map.txt").string(), sent = (app.home() / "sent.txt").string(),
+                    opened = (app.home() / "opened.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--tap", "187,353", "--wait", "2", "--tap", "351,642", "--wait", "1", "--tap", "236,483",
+                           "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location"), "--dump-text", map,
+                           "--tap", "350,42", "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location-sent"),
+                           "--dump-text", sent, "--tap", "220,400", "--wait", "3", "--dump-text", opened});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownMap = kvxAppRun::read(map), shownSent = kvxAppRun::read(sent),
+                    shownOpened = kvxAppRun::read(opened);
+  EXPECT_TRUE(appHas(shownMap, "位置信息")) << shownMap;
+  EXPECT_TRUE(appHas(shownMap, "发送")) << shownMap;
+  EXPECT_FALSE(appHas(shownMap, "正在定位")) << shownMap;
+  EXPECT_TRUE(appHas(shownSent, "广东省深圳市福田区深南大道6008号")) << shownSent;
+  EXPECT_TRUE(appHas(shownSent, "收到“[位置]”")) << shownSent;
+  EXPECT_FALSE(appHas(shownSent, "暂时无法获取位置信息")) << shownSent;
+  EXPECT_TRUE(appHas(shownOpened, "位置信息")) << shownOpened;
+  EXPECT_FALSE(appHas(shownOpened, "发送")) << shownOpened;
+}
+
+// 在线客服 greets once: its history ends with the greeting, and opening the window does not
+// bring a second one; a question gets its answer.
+TEST(kvxapp, CustomerServiceGreetsOnceAndAnswers) {
+  kvxAppRun app("kvxapp-home-kefu");
+  const std::string opened = (app.home() / "opened.txt").string(), asked = (app.home() / "asked.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--tap", "187,423", "--wait", "4", "--dump-text", opened, "--tap", "150,642", "--type",
+                           "开户需要什么\n", "--wait", "2", "--screenshot", app.png("kvxapp-messaging-kefu"),
+                           "--dump-text", asked});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownOpened = kvxAppRun::read(opened), shownAsked = kvxAppRun::read(asked);
+  EXPECT_EQ(appCount(shownOpened, "您好，欢迎咨询在线客服，请问有什么可以帮您？"), 1u) << shownOpened;
+  EXPECT_EQ(appCount(shownAsked, "您好，欢迎咨询在线客服，请问有什么可以帮您？"), 1u) << shownAsked;
+  EXPECT_TRUE(appHas(shownAsked, "已收到您的问题：“开户需要什么”")) << shownAsked;
+}
+
+// 退出群组 in the group's information: back in 消息中心 the group's row and its unread count
+// are gone, and they do not come back with the server's group list.
+TEST(kvxapp, LeavingAGroupTakesItsRowAway) {
+  kvxAppRun app("kvxapp-home-leave-group");
+  const std::string before = (app.home() / "before.txt").string(), after = (app.home() / "after.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  // The group's row, its information (●●●), ●●● again, 退出群组, 确定.
+  args.insert(args.end(), {"--dump-text", before, "--tap", "187,143", "--wait", "3", "--tap", "350,42", "--wait", "3",
+                           "--tap", "350,42", "--wait", "2", "--tap", "187,591", "--wait", "1", "--tap", "255,375",
+                           "--wait", "3", "--screenshot", app.png("kvxapp-messaging-group-left"), "--dump-text", after});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownBefore = kvxAppRun::read(before), shownAfter = kvxAppRun::read(after);
+  EXPECT_TRUE(appHas(shownBefore, "价值投资交流群")) << shownBefore;
+  EXPECT_TRUE(appHas(shownAfter, "消息中心")) << shownAfter;
+  EXPECT_FALSE(appHas(shownAfter, "价值投资交流群")) << shownAfter;
+}
+
+// A card of the news account opens its article, a page of the demo server.
+TEST(kvxapp, AServiceCardOpensItsDemoPage) {
+  kvxAppRun app("kvxapp-home-card");
+  const std::string page = (app.home() / "page.txt").string();
+  std::vector<std::string> args = kAppOpenMessages;
+  args.insert(args.end(), {"--tap", "187,283", "--wait", "3", "--tap", "187,180", "--wait", "4", "--screenshot",
+                           app.png("kvxapp-messaging-card-page"), "--dump-text", page});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(page);
+  EXPECT_TRUE(appHas(shown, "今日早报：三大指数集体高开")) << shown;
+  EXPECT_FALSE(appHas(shown, "页面加载失败")) << shown;
+}
+
 TEST(kvxapp, TheServiceAccountsNoticesWithManage) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();

@@ -11,7 +11,7 @@ PKGS=(
   libsdl2-dev libpaho-mqtt-dev libicu-dev libqrencode-dev xvfb xauth
   libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 fonts-dejavu-core fonts-wqy-microhei curl chromium
+  python3 fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji curl chromium
   prosody mosquitto mosquitto-clients openssl zbar-tools
 )
 

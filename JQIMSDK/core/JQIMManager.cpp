@@ -392,6 +392,10 @@ void JQIMManager::tearDown(bool loggedOut) {
 void JQIMManager::sendServerStatus(const JQIMStatusRef& status) {
   if (!status) return;
   isConnecting_ = false;
+  {
+    std::lock_guard<std::mutex> l(lastStatusMutex_);
+    lastStatus_ = status;
+  }
   if (auto cb = std::exchange(loginCallBack_, nullptr)) cb(managerResult(status->statusCode(), status->statusInfo()));
   report(JQIMListenerOp::didReceiveServerStatus,
          [status](JQIMManagerDelegate& d) { d.didReceiveServerStatus(status); });

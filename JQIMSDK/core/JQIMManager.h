@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +219,12 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void resendMessage(const JQIMMessageRef& msg);
 
   bool isConnecting() const { return isConnecting_; }
+  // The last status the listeners were given (none before the first), for a screen that
+  // comes on screen after it.
+  JQIMStatusRef lastServerStatus() const {
+    std::lock_guard<std::mutex> l(lastStatusMutex_);
+    return lastStatus_;
+  }
   bool isConnect();
   bool isAuthenticate();
   bool isLoginOut() const;
@@ -296,6 +303,9 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
 
   gcd::QueuePtr messageQueue_;
   bool isConnecting_ = false;
+  // Written where the status is sent (the module queue for a login), read on the main thread.
+  mutable std::mutex lastStatusMutex_;
+  JQIMStatusRef lastStatus_;
   std::shared_ptr<JQIMChatImpl> chatImpl_;
   std::shared_ptr<JQIMUserChatImpl> userChatImpl_;
   std::shared_ptr<JQIMChatUtilImpl> utilImpl_;

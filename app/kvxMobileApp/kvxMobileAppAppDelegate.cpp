@@ -1,6 +1,7 @@
 #include "kvxMobileAppAppDelegate.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "BDIUtilities.h"
 #include "JQIMDBManager.h"
@@ -27,6 +28,7 @@
 #include "kits/Audio.h"
 #include "kits/ChatKit.h"
 #include "kits/CrashReport.h"
+#include "kits/Location.h"
 #include "kvxUISearchStockCodeVCEx.h"
 #include "kvxUISysLoginViewController.h"
 #include "kvxAppRoutes.h"
@@ -81,6 +83,9 @@ std::optional<ns::Array> arraySetting(const char* key) {
   KVXCSystermConfig::getShareClass();
   return KVXCSystermConfig::getArrayWithKey(key);
 }
+
+// The demo phone's position: the brokerage's head office.
+constexpr const char* kDemoLocationDefault = "22.543096,114.057865,广东省,深圳市,福田区,深南大道6008号";
 
 std::string setting(const char* key, const char* fallback) {
   KVXCSystermConfig::getShareClass();
@@ -151,6 +156,17 @@ std::shared_ptr<kvxMobileAppAppDelegate> kvxMobileAppAppDelegate::make(std::shar
   kits::AddressBook::loadDemoBook();
   // The demo's user lets the chat's voice input use the microphone when it first asks.
   kits::AudioSession::sharedInstance().setPromptAnswer(true);
+  // The phone's position (the location stand-in has no source of its own): the setting's.
+  {
+    const std::string at = setting("kvxDemoLocation", kDemoLocationDefault);
+    auto place = kits::LocationManager::parsePosition(at);
+    if (!place) {
+      std::fprintf(stderr, "kvxapp: the setting kvxDemoLocation (%s) is no \"latitude,longitude,...\"; the default is used\n",
+                   at.c_str());
+      place = kits::LocationManager::parsePosition(kDemoLocationDefault);
+    }
+    kits::LocationManager::setDevicePosition(place);
+  }
   // The video witness queues at the demo server (the brokerage services' address) and meets
   // a scripted agent.
   kvxVideoWitnessDemo::install(PLWASettings::stringValue(kPLWAConfigServiceURL));

@@ -25,8 +25,10 @@ std::shared_ptr<JQIMSearchBar> JQIMFriendAddViewController::searchBar() {
   auto bar = std::make_shared<JQIMSearchBar>(cg::Rect(0, 0, view()->bounds().width(), 44));
   bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(sharedSelf()));
   bar->setPlaceholder("输入要查找的好友");
-  bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::white()));
   bar->setTextFieldBackgroudColor(cg::Color::white());
+  // After the field's colour, which clears the bar: the bar's own grey stays behind 取消
+  // (the screen's blue would swallow its blue title).
+  bar->setBackgroundColor(JQIMColorHelper::stringToColor(std::string("#EFEFF4")).value_or(cg::Color::white()));
   searchBar_ = bar;
   return bar;
 }

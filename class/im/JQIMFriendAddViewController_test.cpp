@@ -330,6 +330,43 @@ TEST_F(FriendAddTest, SearchResultsAddAUserWithAGreeting) {
   im = nullptr;
 }
 
+// A search the server never answers (prosody has no search service) stops after its time
+// and says so; a later answer of it changes nothing. A search while not connected says so
+// at once and shows no spinner.
+TEST_F(FriendAddTest, AnUnansweredSearchTimesOutAndOneWhileOfflineSaysSo) {
+  login();
+  auto vc = push(std::make_shared<JQIMFriendAddViewController>());
+  auto results = vc->searchViewResultCtl();
+  auto bar = vc->searchBar();
+  // The bar keeps its grey behind the blue 取消 (not the screen's blue).
+  ASSERT_TRUE(bar->barBackgroundColor());
+  EXPECT_EQ(*bar->barBackgroundColor(), cg::Color::rgb255(0xEF, 0xEF, 0xF4));
+  driver().tap(bar.get());
+  bar->setText("nobody");
+  results->searchBarSearchButtonClicked(*bar);
+  EXPECT_TRUE(results->layerUtils()->isShowing());
+  driver().advance(JQIMFriendSearchViewController::kSearchTimeoutSeconds - 1);
+  EXPECT_TRUE(results->layerUtils()->isShowing());
+  driver().advance(1.5);
+  EXPECT_FALSE(results->layerUtils()->isShowing());
+  EXPECT_TRUE(waitFor([&] { return showsText(JQIMFriendSearchViewController::kSearchTimeoutTip); }, 3));
+  writePng("im-friend-search-timeout");
+  // A second search shows the spinner again and its own answer ends it.
+  results->searchBarSearchButtonClicked(*bar);
+  EXPECT_TRUE(results->layerUtils()->isShowing());
+  results->didReceiveUserSearchList({});
+  EXPECT_FALSE(results->layerUtils()->isShowing());
+  EXPECT_EQ(results->tipLabel()->text(), "无搜索结果");
+
+  im->loginOut();
+  ASSERT_TRUE(waitFor([&] { return !im->isAuthenticate(); }));
+  driver().advance(3);  // the tips before go
+  results->searchBarSearchButtonClicked(*bar);
+  EXPECT_FALSE(results->layerUtils()->isShowing());
+  EXPECT_TRUE(waitFor([&] { return showsText(kJQIMNotConnectedTip); }, 3));
+  im = nullptr;
+}
+
 kits::AddressBookPerson contactPerson(const std::string& name, std::vector<std::string> phones) {
   kits::AddressBookPerson p;
   p.compositeName = name;

@@ -23,11 +23,28 @@ std::shared_ptr<JQIMFriendSearchViewController> JQIMFriendSearchViewController::
 
 void JQIMFriendSearchViewController::searchResult(const std::string& text) {
   if (searchBar()) searchBar()->resignFirstResponder();
+  auto im = JQIMManager::shareInstance();
+  if (!im->isAuthenticate()) {
+    JQIMLayerUtils::instance()->showTip(kJQIMNotConnectedTip);
+    return;
+  }
   if (layerUtils_) layerUtils_->showLoading(true, std::string("正在搜索"));
-  JQIMManager::shareInstance()->searchFriend(text);
+  const uint64_t search = ++search_;
+  searching_ = true;
+  std::weak_ptr<JQIMFriendSearchViewController> weak =
+      std::static_pointer_cast<JQIMFriendSearchViewController>(shared_from_this());
+  gcd::after(gcd::seconds(kSearchTimeoutSeconds), gcd::mainQueue(), [weak, search] {
+    auto self = weak.lock();
+    if (!self || !self->searching_ || self->search_ != search) return;
+    self->searching_ = false;
+    if (self->layerUtils_) self->layerUtils_->showLoading(false);
+    JQIMLayerUtils::instance()->showTip(kSearchTimeoutTip);
+  });
+  im->searchFriend(text);
 }
 
 void JQIMFriendSearchViewController::didReceiveUserSearchList(const JQIMUserList& users) {
+  searching_ = false;
   if (layerUtils_) layerUtils_->showLoading(false);
   Results results;
   for (const auto& u : users)

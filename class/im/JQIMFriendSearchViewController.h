@@ -3,7 +3,9 @@
 // screen's bar that asks the messaging server's search service for the typed text only when
 // the search button is pressed ("正在搜索"), lists the found accounts by id, and sends one of
 // them a friend request with a greeting ("说点啥"). A request that cannot go out (the engine
-// is not connected) keeps its row and says so. Despite its name it is a view. Main thread.
+// is not connected) keeps its row and says so. A search while the engine is not connected
+// says so at once; one the server does not answer within kSearchTimeoutSeconds stops with
+// kSearchTimeoutTip. Despite its name it is a view. Main thread.
 //
 //   auto results = JQIMFriendSearchViewController::initWithFrame(frame, searchBar);
 //   JQIMManager::shareInstance()->registerDelegate(results);   // while the screen shows
@@ -22,6 +24,8 @@ class JQIMFriendSearchViewController : public JQIMSearchView, public JQIMManager
                                                                        const std::shared_ptr<ui::SearchBar>& bar);
   explicit JQIMFriendSearchViewController(const cg::Rect& frame) : JQIMSearchView(frame) {}
   std::string className() const override { return "JQIMFriendSearchViewController"; }
+  static constexpr double kSearchTimeoutSeconds = 10;
+  static constexpr const char* kSearchTimeoutTip = "搜索超时，请稍后重试";
 
   const std::shared_ptr<JQIMLayerUtils>& layerUtils() const { return layerUtils_; }
   const JQIMUserRef& selectUser() const { return selectUser_; }
@@ -46,4 +50,7 @@ class JQIMFriendSearchViewController : public JQIMSearchView, public JQIMManager
   std::shared_ptr<JQIMLayerUtils> layerUtils_;
   JQIMUserRef selectUser_;
   std::shared_ptr<ui::AlertView> alert_;
+  // The search under way; an answer or a time-out of an older one is not this one's.
+  uint64_t search_ = 0;
+  bool searching_ = false;
 };

@@ -11,6 +11,7 @@
 #include "JQIMGroupSettingController.h"
 #include "JQIMManageGroupController.h"
 #include "JQIMManager.h"
+#include "JQIMMessage.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
 #include "kvxSelector.h"
@@ -157,6 +158,10 @@ void JQIMGroupInformationController::clickedButtonAtIndex(ui::AlertView& alert, 
       JQIMLayerUtils::instance()->showTip(r ? r->errorInfo.value_or("") : std::string());
       return;
     }
+    // A group left or dissolved is no conversation any more: its row and its unread count go.
+    auto row = std::make_shared<JQIMConverseMessage>();
+    row->setTargetUser(self->room_->roomId());
+    JQIMManager::shareInstance()->removeConverse(row);
     self->backToRoot();
   };
   // This screen's group, whichever room the engine joined last.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "JQIMFileServerURL.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -43,6 +44,9 @@ std::optional<std::string> JQIMOfficalDetailViewController::webAddressOf(const s
   while (!a.empty() && std::isspace(static_cast<unsigned char>(a.back()))) a.pop_back();
   if (a.empty()) return std::nullopt;
   if (isWebAddress(a)) return a;
+  // A path is one of the messaging file server's pages (as a message's media paths are);
+  // "//host" would name another host.
+  if (a.front() == '/') return JQIMFileServerPage(a);
   if (hasScheme(a)) return std::nullopt;
   return "http://" + a;
 }
@@ -100,8 +104,12 @@ void JQIMOfficalDetailViewController::viewDidLoad() {
   JQIMBaseViewController::viewDidLoad();
   view()->addSubview(webview());
   view()->addSubview(progressView());
-  if (!url_.empty()) webview()->loadRequest(web::URLRequest(url_));
-  progressView()->setProgress(0.7, true);
+  if (!url_.empty()) {
+    webview()->loadRequest(web::URLRequest(url_));
+    progressView()->setProgress(0.7, true);
+  } else {
+    showFailure();
+  }
 }
 
 void JQIMOfficalDetailViewController::viewWillAppear(bool animated) {
@@ -145,4 +153,31 @@ void JQIMOfficalDetailViewController::webViewDidFinishLoad(web::WebView& v) {
   });
 }
 
-void JQIMOfficalDetailViewController::didFailLoadWithError(web::WebView&, const web::WebError&) { endProgress(); }
+void JQIMOfficalDetailViewController::didFailLoadWithError(web::WebView&, const web::WebError& e) {
+  endProgress();
+  ns::logLine("JQIMOfficalDetailViewController: " + e.description + " (" + std::to_string(e.code) + ")");
+  // A newer navigation took the load's place: nothing failed.
+  if (e.code == web::kWebErrorCancelled) return;
+  showFailure();
+}
+
+void JQIMOfficalDetailViewController::webViewDidStartLoad(web::WebView&) {
+  if (failure_) failure_->setHidden(true);
+}
+
+void JQIMOfficalDetailViewController::showFailure() {
+  if (!failure_) {
+    failure_ = std::make_shared<ui::Label>(view()->bounds());
+    failure_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    failure_->setBackgroundColor(cg::Color::white());
+    failure_->setTextColor(cg::Color::gray());
+    failure_->setFont(cg::Font::systemFont(15));
+    failure_->setTextAlignment(cg::TextAlignment::Center);
+    failure_->setNumberOfLines(0);
+    failure_->setText(kLoadFailedText);
+    view()->addSubview(failure_);
+  }
+  failure_->setFrame(view()->bounds());
+  failure_->setHidden(false);
+  view()->bringSubviewToFront(failure_.get());
+}

@@ -6,6 +6,9 @@
 // with any other scheme (an app link, "javascript:", "file:", "tel:") loads nothing and is
 // logged. The title is the opener's (navtitle), the item's or menu entry's, or with
 // isAutoTitle the page's own ("document.title", cut to 9 characters and "…" beyond 10).
+// An address that is a path ("/demo/a") is a page of the messaging file server. A page that
+// fails to load (no server, an error status) or an address that cannot load shows
+// kLoadFailedText in its place.
 // Main thread. Made by name ("JQIMOfficalDetailViewController", with "setItem:",
 // "setMenuItem:", "setIsAutoTitle:" and "setNavtitle:").
 //
@@ -28,6 +31,7 @@ class JQIMOfficalDetailViewController : public JQIMBaseViewController, public we
   JQIMOfficalDetailViewController();
   ~JQIMOfficalDetailViewController() override;
   std::string className() const override { return "JQIMOfficalDetailViewController"; }
+  static constexpr const char* kLoadFailedText = "页面加载失败，请稍后重试";
 
   void setItem(JQIMSrvRichItemRef item);
   const JQIMSrvRichItemRef& item() const { return item_; }
@@ -56,10 +60,15 @@ class JQIMOfficalDetailViewController : public JQIMBaseViewController, public we
 
   bool shouldStartLoadWithRequest(web::WebView&, const web::URLRequest& r, web::NavigationType) override;
   void webViewDidFinishLoad(web::WebView& v) override;
-  void didFailLoadWithError(web::WebView&, const web::WebError&) override;
+  void didFailLoadWithError(web::WebView&, const web::WebError& e) override;
+  void webViewDidStartLoad(web::WebView&) override;
+  // The failure text over the page, or none.
+  const std::shared_ptr<ui::Label>& failureLabel() const { return failure_; }
 
  private:
   void endProgress();
+  void showFailure();
+  std::shared_ptr<ui::Label> failure_;
   JQIMSrvRichItemRef item_;
   std::shared_ptr<JQIMMenuBarItem> menuItem_;
   std::string title_, url_;

@@ -11,11 +11,13 @@
 
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMScreenBaseTestSupport_test.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMScreens.h"
 #include "WebTestPages.h"
 #include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "net/TestServers.h"
 #include "dispatch/Clock.h"
 #include "kvxSelector.h"
 #include "ui/TestDriver.h"
@@ -41,6 +43,28 @@ TEST(JQIMOfficalDetailViewController, OnlyWebAddressesLoad) {
       {"  ", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(JQIMOfficalDetailViewController::webAddressOf(c.given), c.loaded) << c.given;
+}
+
+// A card's path is a page of the messaging file server; a path that names another host, or
+// one without a file server configured, loads nothing.
+TEST(JQIMOfficalDetailViewController, APathIsAPageOfTheFileServer) {
+  struct Case {
+    std::string server, given;
+    std::optional<std::string> loaded;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:8080", "/demo/morning", "http://127.0.0.1:8080/demo/morning"},
+      {"http://127.0.0.1:8080/", "/demo/ipo?x=1", "http://127.0.0.1:8080/demo/ipo?x=1"},
+      {"http://127.0.0.1:8080", "//elsewhere.test/a", std::nullopt},
+      {"http://127.0.0.1:8080", "/\\elsewhere.test/a", std::nullopt},
+      {"", "/demo/morning", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    JQIMSDKConfig::resetForTests();
+    JQIMSDKConfig::shareInstance()->setFileUpDownUrl(c.server);
+    EXPECT_EQ(JQIMOfficalDetailViewController::webAddressOf(c.given), c.loaded) << c.server << " " << c.given;
+  }
+  JQIMSDKConfig::resetForTests();
 }
 
 TEST(JQIMOfficalDetailViewController, PageTitlesBeyondTenCharactersAreCut) {
@@ -98,6 +122,11 @@ TEST_F(JQIMOfficalDetailScreenTest, TitlesByOpenerAndNoLoadForAnotherScheme) {
   holder->pushViewController(menu, false);
   driver.settle();
   EXPECT_EQ(menu->title(), "开户");
+  // It says so in the page's place; the card that loads says nothing.
+  ASSERT_TRUE(menu->failureLabel());
+  EXPECT_FALSE(menu->failureLabel()->isHidden());
+  EXPECT_EQ(menu->failureLabel()->text(), JQIMOfficalDetailViewController::kLoadFailedText);
+  EXPECT_FALSE(card->failureLabel());
 }
 
 // Real pages of the HTTP test server in the web engine (needs a display: run under
@@ -213,18 +242,26 @@ TEST_F(JQIMOfficalDetailEngineTest, AMenuEntryKeepsItsNameAndACardTheOpenersTitl
   EXPECT_EQ(card->title(), "财富资讯");
 }
 
-TEST_F(JQIMOfficalDetailEngineTest, AFailedLoadLeavesAWhitePageWithoutTheBar) {
-  // A port nobody listens on.
-  auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item("http://127.0.0.1:1/none", "无页面")); });
+TEST_F(JQIMOfficalDetailEngineTest, AFailedLoadSaysSoOnAWhitePageWithoutTheBar) {
+  // A port nobody listens on (any longer); not one the engine refuses to use (port 1 is).
+  int port = 0;
+  { net::testing::LoopbackServer gone([](int) {}, false); port = gone.port(); }
+  auto d = open([&](JQIMOfficalDetailViewController& v) {
+    v.setItem(item("http://127.0.0.1:" + std::to_string(port) + "/none", "无页面"));
+  });
   ASSERT_TRUE(d);
   ASSERT_TRUE(loaded(*d));
   EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
   screen.driver.settle();
   const cg::Rect f = d->view()->convertRectToView(d->view()->bounds(), nullptr);
-  for (double y : {0.1, 0.5, 0.9}) {
+  for (double y : {0.1, 0.9}) {
     const cg::Pixel p = jqimsb::pixelAt(screen.driver, f.midX(), f.minY() + f.height() * y);
     EXPECT_EQ(p, (cg::Pixel{255, 255, 255, 255})) << y;
   }
+  ASSERT_TRUE(d->failureLabel());
+  EXPECT_FALSE(d->failureLabel()->isHidden());
+  EXPECT_NE(screen.driver.findByText(JQIMOfficalDetailViewController::kLoadFailedText), nullptr);
+  jqimsb::writePng(screen.driver, "offical-detail-failed");
   EXPECT_EQ(d->title(), "无页面");
 }
 

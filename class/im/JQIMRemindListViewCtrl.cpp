@@ -6,6 +6,7 @@
 #include "JQIMEngineServices.h"
 #include "JQIMHelper.h"
 #include "JQIMTextBinding.h"
+#include "dispatch/Queue.h"
 #include "graphics/Text.h"
 
 JQIMRemindListViewCtrl::JQIMRemindListViewCtrl() : service_(std::make_shared<JQIMRoomService>()) {}
@@ -61,6 +62,15 @@ void JQIMRemindListViewCtrl::loadGroupMembers() {
 
 void JQIMRemindListViewCtrl::cancel() {
   if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+  refocusInput();
+}
+
+void JQIMRemindListViewCtrl::refocusInput() {
+  // The chat's input types on where it was left, once the chat is back on screen.
+  std::weak_ptr<ui::RichTextView> weak = input_;
+  gcd::after(gcd::seconds(kRefocusSeconds), gcd::mainQueue(), [weak] {
+    if (auto in = weak.lock(); in && in->window() && !in->isFirstResponder()) in->becomeFirstResponder();
+  });
 }
 
 std::optional<JQIMUserList> JQIMRemindListViewCtrl::textDidChange(const std::string& text) {
@@ -89,5 +99,6 @@ void JQIMRemindListViewCtrl::toChat(const JQIMUserRef& user) {
   }
   auto keep = sharedSelf();
   if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+  refocusInput();
   if (callBack_) callBack_(user);
 }

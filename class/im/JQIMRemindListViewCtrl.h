@@ -3,7 +3,8 @@
 // cache first, then by the server), to mention in the message being written. Picking one
 // writes "<name> " after the typed "@" of the chat's input, the "@" and the name bound into
 // one unit that one backspace deletes, puts the caret after the blank, goes back and tells
-// the callback. "取消" goes back and writes nothing. Leaving cancels a pending request.
+// the callback. "取消" goes back and writes nothing. Either way the chat's input has the
+// keyboard again once the chat is back. Leaving cancels a pending request.
 // Made by name ("JQIMRemindListViewCtrl", with "setGroup:", "setInput:" and "setCallBack:",
 // the callback a block given the JQIMUser). Main thread.
 //
@@ -54,6 +55,9 @@ class JQIMRemindListViewCtrl : public ui::ViewController, public JQIMFriendSearc
   void toChat(const JQIMUserRef& user) override;
 
  private:
+  // The time the pop takes before the chat's input can take the keyboard again.
+  static constexpr double kRefocusSeconds = 0.5;
+  void refocusInput();
   JQIMRoomRef group_;
   std::weak_ptr<ui::RichTextView> input_;
   ns::Range opened_{0, 0};

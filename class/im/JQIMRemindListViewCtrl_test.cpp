@@ -196,6 +196,8 @@ TEST_F(JQIMRemindChainTest, PickingWritesTheBoundNameAndTheChatRecordsTheMemberO
   pick(*p, "zhang3");
   ASSERT_EQ(nav->topViewController(), chat);
   auto& in = input(*chat);
+  // Writing goes on where it stopped: the input has the keyboard again.
+  EXPECT_TRUE(in.isFirstResponder());
   EXPECT_EQ(in.text(), "你好@张三 ");
   EXPECT_EQ(in.selectedRange(), (ns::Range{in.length(), 0}));
   ASSERT_EQ(chat->remindList().size(), 1u);
@@ -233,6 +235,7 @@ TEST_F(JQIMRemindChainTest, CancelLeavesTheAtAsTyped) {
   driver().advance(1);
   EXPECT_EQ(nav->topViewController(), chat);
   EXPECT_EQ(input(*chat).text(), "你好@");
+  EXPECT_TRUE(input(*chat).isFirstResponder());
   EXPECT_TRUE(chat->remindList().empty());
 }
 

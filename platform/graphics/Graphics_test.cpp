@@ -305,6 +305,23 @@ TEST(Text, AttributedRunsAndInvalidInput) {
   EXPECT_GT(dark, 20);
 }
 
+// Emoji are drawn in their own colours (the colour emoji font), not as boxes in the text's
+// colour: black text over white leaves coloured pixels.
+TEST(Text, EmojiAreDrawnInColour) {
+  Font f = Font::systemFont(30);
+  BitmapContext ctx({120, 50}, 1, true);
+  ctx.setFillColor(Color::white());
+  ctx.fillRect(Rect(0, 0, 120, 50));
+  drawText(ctx, "👍🎉", Point{5, 5}, f, Color::black());
+  int coloured = 0;
+  for (int x = 0; x < 120; ++x)
+    for (int y = 0; y < 50; ++y) {
+      const Pixel p = ctx.pixelAt(x, y);
+      coloured += std::abs(int(p.r) - int(p.b)) > 60 || std::abs(int(p.r) - int(p.g)) > 60;
+    }
+  EXPECT_GT(coloured, 50);
+}
+
 TEST(Text, AttachmentsTakeTheirPlaceAndDrawTheirPicture) {
   Font f("HelveticaNeue", 15);
   auto red = Image::withColor(Color(1, 0, 0), {25, 25});

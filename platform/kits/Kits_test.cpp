@@ -220,4 +220,88 @@ TEST(KitsLocation, OnlyUpdatingManagersAndShowingMapsReport) {
   EXPECT_EQ(l->mapFixes, 1);
 }
 
+TEST(KitsLocation, ThePositionTextIsReadOrRefused) {
+  struct Case {
+    const char* text;
+    bool read;
+    double latitude, longitude;
+    const char* city;
+  };
+  const Case cases[] = {
+      {"22.543096,114.057865,广东省,深圳市,福田区,深南大道6008号", true, 22.543096, 114.057865, "深圳市"},
+      {"31.23,121.47", true, 31.23, 121.47, nullptr},
+      {"31.23,121.47,,上海市", true, 31.23, 121.47, "上海市"},
+      {"91,0", false, 0, 0, nullptr},
+      {"0,181", false, 0, 0, nullptr},
+      {"north,east", false, 0, 0, nullptr},
+      {"31.23", false, 0, 0, nullptr},
+      {"1,2,3,4,5,6,7", false, 0, 0, nullptr},
+      {"", false, 0, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto p = kits::LocationManager::parsePosition(c.text);
+    ASSERT_EQ(p.has_value(), c.read) << c.text;
+    if (!p) continue;
+    EXPECT_DOUBLE_EQ(p->coordinate.latitude, c.latitude) << c.text;
+    EXPECT_DOUBLE_EQ(p->coordinate.longitude, c.longitude) << c.text;
+    EXPECT_EQ(p->locality.value_or(""), c.city ? c.city : "") << c.text;
+  }
+}
+
+// The device's position reaches a starting manager and a map that starts showing the user,
+// once the question is answered and after the fix's time; the geocoder knows its place. A
+// refusal gives nothing.
+TEST(KitsLocation, TheDevicePositionIsFoundOnceAllowed) {
+  struct L : kits::LocationManagerDelegate, kits::MapViewDelegate {
+    std::vector<kits::Coordinate> fixes, mapFixes;
+    void locationManagerDidUpdateLocations(kits::LocationManager&, const std::vector<kits::Coordinate>& c) override {
+      fixes.insert(fixes.end(), c.begin(), c.end());
+    }
+    void mapViewDidUpdateUserLocation(kits::MapView&, kits::Coordinate c) override { mapFixes.push_back(c); }
+  };
+  gcd::TestClockScope clock;
+  kits::LocationManager::resetForTesting();
+  kits::Geocoder::resetForTesting();
+  kits::LocationManager::setDevicePosition(kits::LocationManager::parsePosition("22.5,114.0,广东省,深圳市,福田区,深南大道"));
+  auto l = std::make_shared<L>();
+  auto m = kits::LocationManager::create();
+  m->setDelegate(l);
+  m->requestWhenInUseAuthorization();
+  EXPECT_EQ(kits::LocationManager::authorizationStatus(), kits::AuthorizationStatus::WhenInUse);
+  m->startUpdatingLocation();
+  auto map = std::make_shared<kits::MapView>(cg::Rect{0, 0, 100, 100});
+  map->setDelegate(l);
+  map->setShowsUserLocation(true);
+  clock.advance(std::chrono::milliseconds(400));
+  EXPECT_TRUE(l->fixes.empty());
+  clock.advance(std::chrono::milliseconds(200));
+  ASSERT_EQ(l->fixes.size(), 1u);
+  ASSERT_EQ(l->mapFixes.size(), 1u);
+  EXPECT_EQ(l->mapFixes[0], (kits::Coordinate{22.5, 114.0}));
+  kits::Geocoder g;
+  std::vector<kits::Placemark> got;
+  g.reverseGeocodeLocation({22.5001, 114.0001}, [&](const auto& places, const auto&) { got = places; });
+  clock.advance(std::chrono::milliseconds(0));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].addressDictionary().get("Thoroughfare").stringValue(), "深南大道");
+
+  // Refused: neither reports.
+  kits::LocationManager::resetForTesting();
+  kits::LocationManager::setDevicePosition(kits::LocationManager::parsePosition("22.5,114.0"));
+  kits::LocationManager::setAuthorizationStatusForTesting(kits::AuthorizationStatus::Denied);
+  auto refused = std::make_shared<L>();
+  auto m2 = kits::LocationManager::create();
+  m2->setDelegate(refused);
+  m2->requestWhenInUseAuthorization();
+  m2->startUpdatingLocation();
+  auto map2 = std::make_shared<kits::MapView>(cg::Rect{0, 0, 100, 100});
+  map2->setDelegate(refused);
+  map2->setShowsUserLocation(true);
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_TRUE(refused->fixes.empty());
+  EXPECT_TRUE(refused->mapFixes.empty());
+  kits::LocationManager::resetForTesting();
+  kits::Geocoder::resetForTesting();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "dispatch/Queue.h"
@@ -23,6 +24,7 @@ struct State {
   std::optional<LocationError> geocodeError;
   bool hold = false;
   std::vector<std::function<void()>> held;
+  std::optional<Placemark> device;
 };
 State& state() {
   static State s;
@@ -42,6 +44,17 @@ std::vector<std::shared_ptr<LocationManager>> updatingManagers() {
   return out;
 }
 
+bool authorised(AuthorizationStatus s) {
+  return s == AuthorizationStatus::WhenInUse || s == AuthorizationStatus::Always;
+}
+
+// The device's position as a fix, when there is one and the app may have it.
+std::optional<Coordinate> deviceFix() {
+  std::lock_guard lock(state().mu);
+  if (!state().device || !state().enabled || !authorised(state().status)) return std::nullopt;
+  return state().device->coordinate;
+}
+
 }  // namespace
 
 std::shared_ptr<LocationManager> LocationManager::create() {
@@ -56,11 +69,59 @@ void LocationManager::requestWhenInUseAuthorization() {
   std::lock_guard lock(state().mu);
   ++state().requests;
   if (state().status == AuthorizationStatus::NotDetermined && state().answer) state().status = *state().answer;
+  if (state().status == AuthorizationStatus::NotDetermined && state().device)
+    state().status = AuthorizationStatus::WhenInUse;
 }
 
 void LocationManager::requestAlwaysAuthorization() { requestWhenInUseAuthorization(); }
 
-void LocationManager::startUpdatingLocation() { updating_ = true; }
+void LocationManager::startUpdatingLocation() {
+  updating_ = true;
+  if (!deviceFix()) return;
+  std::weak_ptr<LocationManager> weak = weak_from_this();
+  gcd::after(gcd::seconds(kDeviceFixSeconds), gcd::mainQueue(), [weak] {
+    auto m = weak.lock();
+    auto fix = deviceFix();
+    if (!m || !m->updating_ || !fix) return;
+    if (auto d = m->delegate_.lock()) d->locationManagerDidUpdateLocations(*m, {*fix});
+  });
+}
+
+void LocationManager::setDevicePosition(std::optional<Placemark> place) {
+  std::lock_guard lock(state().mu);
+  state().device = std::move(place);
+}
+
+std::optional<Placemark> LocationManager::devicePosition() {
+  std::lock_guard lock(state().mu);
+  return state().device;
+}
+
+std::optional<Placemark> LocationManager::parsePosition(const std::string& text) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t comma = text.find(',', at);
+    parts.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 6) return std::nullopt;
+  auto number = [](const std::string& t) -> std::optional<double> {
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (!end || *end || !std::isfinite(v)) return std::nullopt;
+    return v;
+  };
+  const auto lat = number(parts[0]), lon = number(parts[1]);
+  if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return std::nullopt;
+  Placemark p;
+  p.coordinate = {*lat, *lon};
+  std::optional<std::string>* fields[] = {&p.administrativeArea, &p.locality, &p.subLocality, &p.thoroughfare};
+  for (size_t i = 2; i < parts.size(); ++i)
+    if (!parts[i].empty()) *fields[i - 2] = parts[i];
+  return p;
+}
 void LocationManager::stopUpdatingLocation() { updating_ = false; }
 
 bool LocationManager::locationServicesEnabled() {
@@ -113,6 +174,7 @@ void LocationManager::resetForTesting() {
   state().enabled = true;
   state().requests = 0;
   state().managers.clear();
+  state().device.reset();
 }
 
 ns::Dictionary Placemark::addressDictionary() const {
@@ -137,7 +199,11 @@ void Geocoder::reverseGeocodeLocation(Coordinate c, Completion completion) {
     hold = state().hold;
     const Placemark* best = nullptr;
     double bestDistance = 0.01;
-    for (const auto& p : state().places) {
+    std::vector<const Placemark*> known;
+    for (const auto& p : state().places) known.push_back(&p);
+    if (state().device) known.push_back(&*state().device);
+    for (const Placemark* pp : known) {
+      const Placemark& p = *pp;
       double d = std::hypot(p.coordinate.latitude - c.latitude, p.coordinate.longitude - c.longitude);
       if (d <= bestDistance) {
         bestDistance = d;
@@ -214,8 +280,19 @@ void Geocoder::resetForTesting() {
 }
 
 void MapView::setShowsUserLocation(bool on) {
+  const bool started = on && !showsUser_;
   showsUser_ = on;
   setNeedsDisplay();
+  if (!started || !deviceFix()) return;
+  std::weak_ptr<MapView> weak = std::static_pointer_cast<MapView>(shared_from_this());
+  gcd::after(gcd::seconds(LocationManager::kDeviceFixSeconds), gcd::mainQueue(), [weak] {
+    auto self = weak.lock();
+    auto fix = deviceFix();
+    if (!self || !self->showsUser_ || !fix) return;
+    self->userLocation_ = *fix;
+    self->setNeedsDisplay();
+    if (auto d = self->delegate_.lock()) d->mapViewDidUpdateUserLocation(*self, *fix);
+  });
 }
 
 void MapView::setRegion(const Region& r, bool) {

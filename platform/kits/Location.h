@@ -34,6 +34,17 @@ enum class AuthorizationStatus : int32_t { NotDetermined = 0, Restricted = 1, De
 inline constexpr double kLocationAccuracyBest = -1;
 inline constexpr double kLocationAccuracyHundredMeters = 100;
 
+struct Placemark {
+  Coordinate coordinate;
+  std::optional<std::string> locality;
+  std::optional<std::string> administrativeArea;
+  std::optional<std::string> subLocality;
+  std::optional<std::string> thoroughfare;
+  std::optional<std::string> subThoroughfare;
+  // "State", "City", "SubLocality", "Thoroughfare", ... as the platform's address book keys.
+  ns::Dictionary addressDictionary() const;
+};
+
 class LocationManager;
 class LocationManagerDelegate {
  public:
@@ -68,6 +79,17 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
   static void failForTesting(const LocationError& e);
   static void resetForTesting();
 
+  // The device's own position (a desktop has none: the host gives one, the demo's). While
+  // one is set, a question for authorisation that is still open is answered "when in use",
+  // a manager that starts updating and a map that starts showing the user's position get
+  // it after kDeviceFixSeconds (while authorised), and the geocoder knows its place.
+  static constexpr double kDeviceFixSeconds = 0.5;
+  static void setDevicePosition(std::optional<Placemark> place);
+  static std::optional<Placemark> devicePosition();
+  // "latitude,longitude,state,city,sub-locality,thoroughfare" (the address parts may be
+  // empty or left out); nullopt for anything else or a position off the globe.
+  static std::optional<Placemark> parsePosition(const std::string& text);
+
  private:
   std::weak_ptr<LocationManagerDelegate> delegate_;
   double accuracy_ = kLocationAccuracyBest;
@@ -75,16 +97,6 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
   bool updating_ = false;
 };
 
-struct Placemark {
-  Coordinate coordinate;
-  std::optional<std::string> locality;
-  std::optional<std::string> administrativeArea;
-  std::optional<std::string> subLocality;
-  std::optional<std::string> thoroughfare;
-  std::optional<std::string> subThoroughfare;
-  // "State", "City", "SubLocality", "Thoroughfare", ... as the platform's address book keys.
-  ns::Dictionary addressDictionary() const;
-};
 
 class Geocoder {
  public:

@@ -445,9 +445,10 @@ void NavigationBar::rebuild() {
     auto back = backItem();
     std::string t = back->backBarButtonItem ? back->backBarButtonItem->title : back->title;
     auto b = std::make_shared<Button>();
-    // A back item given an empty title is a bare arrow; without one, an untitled screen's is "Back".
+    // A back item given an empty title is a bare arrow; without one, an untitled screen's is
+    // the platform's word in the app's language (Chinese): "返回".
     const bool bare = back->backBarButtonItem && t.empty();
-    b->setTitle(bare ? std::string("<") : "< " + (t.empty() ? std::string("Back") : t), ControlStateNormal);
+    b->setTitle(bare ? std::string("<") : "< " + (t.empty() ? std::string("返回") : t), ControlStateNormal);
     b->setTitleColor(tintColor().value_or(cg::Color::rgb255(0, 122, 255)), ControlStateNormal);
     b->setTag(-1);
     b->addTarget(this, [this](Control&, const Event*) {

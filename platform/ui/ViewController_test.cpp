@@ -128,13 +128,13 @@ TEST_F(NavFixture, BackButtonPops) {
 }
 
 // The back button's words: the screen below's back item, a bare arrow when it is given an
-// empty title, else the screen below's title, "Back" when that is empty.
+// empty title, else the screen below's title, "返回" (the app's language) when that is empty.
 TEST_F(NavFixture, TheBackButtonSaysWhatTheScreenBelowAsks) {
   struct Case {
     const char* below;
     std::optional<std::string> backItem;
     const char* shown;
-  } cases[] = {{"a", std::nullopt, "< a"}, {"", std::nullopt, "< Back"}, {"a", "", "<"}, {"a", "消息", "< 消息"}};
+  } cases[] = {{"a", std::nullopt, "< a"}, {"", std::nullopt, "< 返回"}, {"a", "", "<"}, {"a", "消息", "< 消息"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     auto a = make(c.below), b = make("b");

@@ -40,6 +40,32 @@ CHAT_ROOMS = [("r3001", "股市早茶室"), ("r3002", "收评夜话")]
 FRIEND_GROUP = ("fg1", "我的好友")
 FRIENDS = [ADVISER, FRIEND]
 REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", "王五", "一起交流投资心得吧")]
+# The demo people's mobile numbers, as the phone's demo address book holds them: the
+# friend 张三, the requesters 王五 and 李四, and 赵六, who uses the client too.
+MOBILES = {"13812340001": FRIEND[0], "13912340002": "wangwu", "13712340003": "lisi", "13612340004": "zhao6"}
+
+
+def contact_roles(numbers):
+    """The phone contacts who use the client (function 1003020): 1 a friend, 2 not yet."""
+    friends = {uid for uid, _ in FRIENDS}
+    rows = []
+    for n in numbers:
+        uid = MOBILES.get("".join(c for c in n if c.isdigit())[-11:])
+        if uid:
+            rows.append({"username": n, "role": 1 if uid in friends else 2})
+    return rows
+
+
+# Whom the user search finds (besides the friends, whom the app leaves out): id, nickname.
+SEARCHABLE = [("lisi", "李四"), ("wangwu", "王五"), ("zhao6", "赵六"), ("sun7", "孙七")]
+
+
+def search_people(key):
+    """The demo people whose id or nickname holds the key, friends and the adviser included."""
+    key = (key or "").strip().lower()
+    if not key:
+        return []
+    return [(uid, nick) for uid, nick in FRIENDS + SEARCHABLE if key in uid.lower() or key in nick.lower()]
 
 START_MS = int(time.time() * 1000)
 
@@ -80,10 +106,31 @@ def card(title, description, url):
 ADVISER_LINKS = "今日解读见 www.kvx.test/daily [@emoji_1.gif]，有问题可致电 13812345678 [@emoji_7.gif]"
 DEMO_VIDEO = "demo.mp4"
 KEFU_WELCOME = "您好，欢迎咨询在线客服，请问有什么可以帮您？"
+# The cards link to the demo pages of the messaging HTTP server, by path: the app reads a
+# path as one on its messaging file server, where the demo serves PAGES.
 OFFICIAL_CARDS = [
-    card("今日早报：三大指数集体高开", "券商、半导体领涨，北向资金净流入超50亿元。", "https://news.kvx.test/morning"),
-    card("本周新股申购一览", "共4只新股，周三申购2只。", "https://news.kvx.test/ipo"),
+    card("今日早报：三大指数集体高开", "券商、半导体领涨，北向资金净流入超50亿元。", "/demo/morning"),
+    card("本周新股申购一览", "共4只新股，周三申购2只。", "/demo/ipo"),
 ]
+# The demo pages (GET /demo/<name> of imhttp.py --demo): title, source line, paragraphs.
+PAGES = {
+    "morning": ("今日早报：三大指数集体高开", "财富资讯 · 盘前早报", [
+        "三大指数集体高开，沪指涨0.62%，深成指涨0.85%，创业板指涨1.02%。券商、半导体板块领涨，北向资金早盘净流入超50亿元。",
+        "消息面上，多部门联合发文支持资本市场高质量发展，市场风险偏好有所回升。",
+        "操作上建议保持合理仓位，关注业绩确定性较强的行业龙头，回避短期涨幅过大的题材个股。"]),
+    "ipo": ("本周新股申购一览", "财富资讯 · 新股日历", [
+        "本周共有4只新股申购，其中周三2只、周四1只、周五1只，沪市主板2只、创业板2只。",
+        "申购新股需在T-2日前20个交易日日均持有市值1万元以上（深市）或1万元以上（沪市），每1万元市值可申购一个单位。",
+        "中签后请于T+2日16:00前确保资金账户有足额资金缴款，以免视为放弃认购。"]),
+    "open": ("线上开户指南", "财富服务号 · 开户服务", [
+        "准备好本人二代身份证和本人实名的银行卡，在App首页点击“开户”，按提示完成身份验证、视频见证和风险测评。",
+        "开户时间为交易日8:30-20:00，审核通过后将以短信通知资金账号。",
+        "如遇问题，可在“在线客服”中咨询，或拨打客服热线95500。"]),
+    "branches": ("营业网点查询", "财富服务号 · 营业网点", [
+        "深圳福田营业部：深圳市福田区深南大道6008号，电话 0755-88886666。",
+        "上海陆家嘴营业部：上海市浦东新区陆家嘴环路1000号，电话 021-66668888。",
+        "北京金融街营业部：北京市西城区金融大街9号，电话 010-66669999。"]),
+}
 
 
 def service_answer(key):

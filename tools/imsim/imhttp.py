@@ -42,6 +42,8 @@ Routes:
                                           once and the rest after a pause of 1.5 s (while
                                           held, see --hold: when released)
   any other kind (such as "missing")      404
+  GET /demo/<name>  (--demo only) a demo page of imdemo.PAGES in the brokerage's look; 404
+                    for any other name
   GET /page/<name>?title=<t>&delay=<s>&hold=<h>
                                           a small HTML page titled t (else the name), after s
                                           seconds (0 unless given), and while h is held
@@ -71,7 +73,7 @@ import ssl
 import sys
 import threading
 import time
-from urllib.parse import quote, unquote_plus
+from urllib.parse import unquote_plus
 
 import imdemo
 
@@ -235,6 +237,29 @@ def test_page(name, query):
     return 200, body.encode(), "text/html;charset=utf-8"
 
 
+def demo_page(name):
+    """A demo page in the brokerage's look: (status, body, content type); 404 for no such page."""
+    page = imdemo.PAGES.get(name)
+    if page is None:
+        return 404, "<!doctype html><html><head><meta charset='utf-8'><title>页面不存在</title></head>" \
+                    "<body><p>页面不存在</p></body></html>".encode(), "text/html;charset=utf-8"
+    title, source, paragraphs = page
+    body = ("<!doctype html><html lang='zh-CN'><head><meta charset='utf-8'>"
+            "<meta name='viewport' content='width=device-width, initial-scale=1'><title>%s</title>"
+            "<style>body{margin:0;font:16px sans-serif;background:#fff;color:#333}"
+            "header{background:#2479e0;color:#fff;padding:10px 15px;font-size:14px}"
+            "article{padding:0 15px 24px}h1{margin:16px 0 8px;font-size:21px;line-height:29px;color:#222}"
+            "article p{margin:0 0 12px;line-height:27px;text-indent:2em}"
+            "article .meta{color:#8a8d94;font-size:13px;margin:0 0 16px;text-indent:0}"
+            "article .risk{color:#8a8d94;font-size:12px;text-indent:0;border-top:1px solid #e5e5e5;padding-top:10px}"
+            "</style></head><body><header>%s</header><article><h1>%s</h1><p class='meta'>%s</p>%s"
+            "<p class='risk'>以上内容仅供参考，不构成投资建议。市场有风险，投资需谨慎。</p></article></body></html>"
+            % (html.escape(title), html.escape(imdemo.SERVICE[1] if source.startswith(imdemo.SERVICE[1])
+                                               else imdemo.OFFICIAL[1]),
+               html.escape(title), html.escape(source), "".join("<p>%s</p>" % html.escape(t) for t in paragraphs)))
+    return 200, body.encode(), "text/html;charset=utf-8"
+
+
 def demo_reply(func, fields):
     """The demo content's answer to a function number; None for the canned answers."""
     user, nick = imdemo.USER, imdemo.USER_NICK
@@ -288,10 +313,10 @@ def demo_reply(func, fields):
             return {"json": {"error_no": "-1", "error_info": "bad range", "results": []}}
         return demo_ok([r for r in rows if start <= int(r["refid"]) <= end])
     if func == "1003020":
-        # The phone contacts who use the client: the first number a friend already, the next
-        # two registered; the rest are not users.
+        # The phone contacts who use the client, by who they are: the friend already added,
+        # the others not yet; numbers of nobody in the demo are not users.
         numbers = [n for n in fields.get("contacts", "").split(",") if n]
-        return demo_ok([{"username": n, "role": 1 if i == 0 else 2} for i, n in enumerate(numbers[:3])])
+        return demo_ok(imdemo.contact_roles(numbers))
     if func in ("1003001", "1003002"):
         return demo_ok([])
     if func == "1003011":
@@ -304,12 +329,11 @@ def demo_reply(func, fields):
         menus = [
             {"menu_id": "m1", "menu_name": "今日资讯", "type": "click", "key": "news"},
             {"menu_id": "m2", "menu_name": "新股日历", "type": "click", "key": "ipo"},
-            {"menu_id": "m4", "menu_name": "开户", "type": "link", "key": PAGE_BASE + "/page/open?title=" +
-             quote("线上开户指南")},
+            {"menu_id": "m4", "menu_name": "开户", "type": "link", "key": PAGE_BASE + "/demo/open"},
             {"menu_id": "m3", "menu_name": "服务", "type": "click", "key": "service", "sub_menus": [
                 {"menu_id": "m31", "menu_name": "联系客服", "type": "click", "key": "kefu"},
                 {"menu_id": "m32", "menu_name": "营业网点", "type": "link",
-                 "key": PAGE_BASE + "/page/branches?title=" + quote("营业网点查询")}]},
+                 "key": PAGE_BASE + "/demo/branches"}]},
         ]
         return demo_ok([{"username": imdemo.OFFICIAL[0], "menus": json.dumps(menus, ensure_ascii=False)}])
     if func in ("1003025", "1003026"):
@@ -602,6 +626,8 @@ class Server:
                     c.send(*test_page(path[len("/page/"):], query))
                     if waited:
                         self.mark_sent(name)
+                elif path.startswith("/demo/") and method == "GET" and self.args.demo:
+                    c.send(*demo_page(path[len("/demo/"):]))
                 elif path == "/cityjson":
                     c.send(*ip_lookup_answer(query))
                 else:

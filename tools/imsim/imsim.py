@@ -322,13 +322,26 @@ class DemoSession:
             self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
         elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
             items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
-                            for room, name, _, _ in imdemo.group_rows())
+                            for room, name, _, _ in imdemo.group_rows() if room not in self.server.left_groups)
             self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'>%s</query>" % items,
                         frm=self.conference)
+        elif iq_id == "JQIMLeaveGroupIQ" or ("muc#owner" in stanza and "<destroy" in stanza):
+            # The user leaves (or dissolves) a group: it is not among the user's groups any more.
+            self.server.left_groups.add(to.split("@", 1)[0])
+            self.result(iq_id, frm=to or None)
         elif "jabber:iq:expand:user:auth" in stanza:
             answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
             self.result(iq_id, "<query xmlns='jabber:iq:expand:user:auth'><body>%s</body></query>" % escape(answer),
                         frm=self.domain)
+        elif "jabber:iq:search" in stanza and kind == "set":
+            # The form's "search" field; each hit as the app reads it: nickname, -, id, jid.
+            m = re.search(r"<field[^>]*var=[\"']search[\"'][^>]*>\s*<value>([^<]*)</value>", stanza)
+            key = unescape(m.group(1)) if m else ""
+            items = "".join("<item><field>%s</field><field/><field>%s</field><field><value>%s@%s</value></field></item>"
+                            % (escape(nick), escape(uid), escape(uid), self.domain)
+                            for uid, nick in imdemo.search_people(key))
+            self.result(iq_id, "<query xmlns='jabber:iq:search'><x xmlns='jabber:x:data' type='result'>%s</x></query>"
+                        % items, frm=to or None)
         elif "vcard-temp" in stanza and kind == "get":
             self.result(iq_id, "<vCard xmlns='vcard-temp'/>", frm=to or None)
         else:
@@ -443,11 +456,13 @@ class DemoSession:
         if parts[0].get("type") == "cmd":
             # A command (the customer-service window's opening, a menu order) is no question:
             # the service greets, the people say nothing.
-            if partner == imdemo.KEFU[0]:
+            if partner == imdemo.KEFU[0] and not self.server.kefu_greeted:
+                self.server.kefu_greeted = True
                 self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.KEFU_WELCOME)], {"channel": "chat"})
             if partner != imdemo.OFFICIAL[0]:
                 return
         if partner == imdemo.KEFU[0]:
+            self.server.kefu_greeted = False
             self.message(imdemo.KEFU[0], imdemo.KEFU[1], [imdemo.txt(imdemo.kefu_answer(text))], {"channel": "chat"})
         elif partner == imdemo.ADVISER[0]:
             self.later(1.0, lambda: self.message(imdemo.ADVISER[0], imdemo.ADVISER[1],
@@ -474,6 +489,11 @@ class DemoServer:
         self.record = args.record
         self.record_lock = threading.Lock()
         self.password = imdemo.password()
+        # The service's greeting ends its history: a window opened again greets only once
+        # the customer has asked something since.
+        self.kefu_greeted = True
+        # The groups the user left in this run (the group list no longer names them).
+        self.left_groups = set()
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
         except (OSError, ValueError, subprocess.CalledProcessError) as e:

@@ -283,6 +283,7 @@ void JQIMChatViewController::sendMessage(const JQIMMessageRef& msg) {
     // The engine drops a message while logged out without a report: shown failed, so the
     // edit menu offers to send it again.
     msg->setState(JQIMMsgStateFailed);
+    JQIMLayerUtils::instance()->showTip(kJQIMChatOfflineTip);
   } else {
     im->sendMessage(msg);
   }

@@ -34,6 +34,9 @@
 #include "ui/Controls.h"
 #include "ui/ViewController.h"
 
+// Said when a message is written while the messaging server is not reached.
+inline constexpr const char* kJQIMChatOfflineTip = "网络未连接，消息未发出，可长按消息重发";
+
 class JQIMChatViewController : public ui::ViewController,
                                public JQIMManagerDelegate,
                                public JQIMMessageDelegate,

@@ -10,6 +10,7 @@
 #include "JQIMCacheHelper.h"
 #include "JQIMChatScreens.h"
 #include "JQIMChatViewController.h"
+#include "JQIMConnectionHead.h"
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
@@ -94,7 +95,9 @@ void JQIMConverseViewController::viewWillAppear(bool animated) {
   auto me = std::dynamic_pointer_cast<JQIMConverseViewController>(sharedSelf());
   im->unRegisterDelegate(this);
   im->registerDelegate(me);
-  converseView_->reloadHead("");
+  // The head tells the connection as it is now (a failure may have come before the list).
+  if (!connectionHead_) connectionHead_ = std::make_shared<JQIMConnectionHead>(converseView_);
+  connectionHead_->refresh();
   // Only stored groups show their rows: the list of groups is stored with its answer.
   if (im->isAuthenticate()) im->roomImpl()->getGroupList();
   std::weak_ptr<JQIMConverseViewController> weak = me;
@@ -139,10 +142,8 @@ bool JQIMConverseViewController::respondsTo(JQIMListenerOp op) const {
 void JQIMConverseViewController::didReceiveServerStatus(const JQIMStatusRef& status) {
   if (!status || !converseView_) return;
   const int64_t code = status->statusCode();
-  if (code == 102 || code == 108 || code == 112) {
-    converseView_->reloadHead(status->statusInfo().value_or(""));
-  } else if (code == 0) {
-    converseView_->reloadHead("");
+  if (connectionHead_) connectionHead_->statusChanged(*status);
+  if (code == 0) {
     showData();
     JQIMManager::shareInstance()->roomImpl()->getGroupList();
     JQIMManager::shareInstance()->loadConversationsWithCountFromServer(

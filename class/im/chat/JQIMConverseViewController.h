@@ -66,5 +66,7 @@ class JQIMConverseViewController : public JQIMBaseViewController,
   void pushScreen(const ui::ViewControllerPtr& vc);
   void showAlert(const std::string& text);
   std::shared_ptr<JQIMConverseView> converseView_;
+  // The status head's connection state and retries.
+  std::shared_ptr<class JQIMConnectionHead> connectionHead_;
   gcd::QueuePtr queue_;
 };

@@ -32,6 +32,16 @@ bool JQIMIsFileServerURL(std::string_view url) {
   return server && JQIMIsFileServerURL(url, *server);
 }
 
+std::optional<std::string> JQIMFileServerPage(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  if (path.size() > 1 && (path[1] == '/' || path[1] == '\\')) return std::nullopt;
+  std::string server = JQIMSDKConfig::shareInstance()->fileUpDownUrl().value_or("");
+  while (!server.empty() && server.back() == '/') server.pop_back();
+  const auto u = ns::URL::parse(server);
+  if (!u || !(ns::equalsIgnoreCase(u->scheme, "http") || ns::equalsIgnoreCase(u->scheme, "https"))) return std::nullopt;
+  return server + std::string(path);
+}
+
 std::string JQIMLoggableURL(std::string_view url) {
   // By hand rather than through the URL parser: an address that does not parse is masked too.
   // ASCII only, so offsets in the copy are offsets in the address.

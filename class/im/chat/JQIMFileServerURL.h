@@ -6,6 +6,7 @@
 // Stateless; any thread.
 //
 //   if (!JQIMIsFileServerURL(url)) { ns::logLine("not loaded: " + JQIMLoggableURL(url)); return; }
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,3 +18,7 @@ bool JQIMIsFileServerURL(std::string_view url);
 bool JQIMIsFileServerURL(std::string_view url, std::string_view server);
 // The address with the value of every "secret" query item (any case) replaced by "******".
 std::string JQIMLoggableURL(std::string_view url);
+// A page address given as a path ("/demo/a", as a message's media are): the path on the
+// file server; nullopt for no path, a path that names another host ("//host", "/\\host"),
+// or without a web file server configured.
+std::optional<std::string> JQIMFileServerPage(std::string_view path);

@@ -166,14 +166,25 @@ TEST_F(JQIMRootScreenTest, TheStatusHeadAndTheGroupAlerts) {
   auto list = root->main();
   struct Case {
     int32_t code;
-    bool shown;
+    std::string info, head;  // head "": not shown
   };
-  for (const Case& c : std::vector<Case>{{102, true}, {0, false}, {108, true}, {105, true}, {112, true}, {0, false}}) {
+  // Every failure says so, with the way to try again unless its text asks already; logging
+  // in and logging out hide the head.
+  const std::vector<Case> cases = {{102, "服务器异常，是否重新连接？", "服务器异常，是否重新连接？"},
+                                   {0, "登录成功", ""},
+                                   {108, "网络连接不可用，请检查网络设置", "网络连接不可用，请检查网络设置，点击重新连接"},
+                                   {105, "连接断开", "连接断开，点击重新连接"},
+                                   {111, "连接被拒", "连接被拒，点击重新连接"},
+                                   {106, "退出成功", ""},
+                                   {112, "", "服务器连接异常，点击重新连接"},
+                                   {0, "登录成功", ""}};
+  for (const Case& c : cases) {
     auto status = std::make_shared<JQIMStatus>();
     status->setStatusCode(c.code);
-    status->setStatusInfo(std::string("连接断开"));
+    status->setStatusInfo(c.info);
     list->didReceiveServerStatus(status);
-    EXPECT_EQ(list->converseView()->isHeadShown(), c.shown) << c.code;
+    EXPECT_EQ(list->converseView()->isHeadShown(), !c.head.empty()) << c.code;
+    if (!c.head.empty()) EXPECT_EQ(list->converseView()->headTip()->text(), c.head) << c.code;
   }
 }
 

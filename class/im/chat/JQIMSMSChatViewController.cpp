@@ -8,6 +8,7 @@
 #include "JQIMChatScreens.h"
 #include "JQIMConverseViewController.h"
 #include "JQIMDBManager.h"
+#include "JQIMFileServerURL.h"
 #include "JQIMHelper.h"
 #include "JQIMLayerUtils.h"
 #include "JQIMLocationViewController.h"
@@ -220,8 +221,12 @@ void JQIMSMSChatViewController::pushScreen(const ui::ViewControllerPtr& vc) {
 void JQIMSMSChatViewController::openItem(const JQIMSrvRichItemRef& item) {
   if (!item) return;
   const int64_t kind = item->actiontype();
-  auto detail = [this](const JQIMSrvRichItemRef& it) {
-    // Web pages only, in the plain detail screen.
+  auto detail = [this](JQIMSrvRichItemRef it) {
+    // Web pages only, in the plain detail screen; a path is a page of the file server.
+    if (auto page = JQIMFileServerPage(it->url.value_or(""))) {
+      it = std::make_shared<JQIMSrvRichItem>(*it);
+      it->url = *page;
+    }
     if (!JQIMConverseViewController::isOpenableURL(it->url.value_or(""))) return;
     auto vc = kvxCreateObjectAs<ui::ViewController>("JQIMOfficalDetailViewController");
     if (!vc) return;

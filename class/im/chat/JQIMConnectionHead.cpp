@@ -1,0 +1,112 @@
+#include "JQIMConnectionHead.h"
+
+#include <algorithm>
+
+#include "JQIMConverseView.h"
+#include "JQIMManager.h"
+#include "JQIMSDKHelper.h"
+#include "dispatch/Queue.h"
+#include "ui/Gesture.h"
+
+JQIMConnectionHead::JQIMConnectionHead(std::weak_ptr<JQIMConverseView> list) : list_(std::move(list)) {}
+
+bool JQIMConnectionHead::isConnectionFailure(int64_t code) {
+  switch (code) {
+    case 100: case 102: case 103: case 108: case 111: case 112: case 113:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string JQIMConnectionHead::textFor(int64_t code, const std::string& info) {
+  // Logged in, logged out, and the registration outcomes say nothing about the connection.
+  if (code == 0 || code == 106 || code == 109 || code == 110) return std::string();
+  std::string text = info.empty() ? std::string("服务器连接异常") : info;
+  // A text that asks already ("是否重新连接？") is not asked twice.
+  if (text.find("重新连接") == std::string::npos) text += kTapToRetry;
+  return text;
+}
+
+void JQIMConnectionHead::show(const std::string& text) {
+  auto list = list_.lock();
+  if (!list) return;
+  list->reloadHead(text);
+  if (!text.empty()) attachTap();
+}
+
+void JQIMConnectionHead::attachTap() {
+  auto list = list_.lock();
+  if (!list || tapAttached_) return;
+  tapAttached_ = true;
+  std::weak_ptr<JQIMConnectionHead> weak = weak_from_this();
+  list->headView()->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->retryNow();
+  }));
+}
+
+void JQIMConnectionHead::refresh() {
+  auto im = JQIMManager::shareInstance();
+  if (im->isAuthenticate()) {
+    ++generation_;
+    waiting_ = false;
+    delay_ = kFirstRetrySeconds;
+    show(std::string());
+    return;
+  }
+  if (im->isConnecting()) {
+    show(waiting_ || delay_ > kFirstRetrySeconds ? kReconnecting : kConnecting);
+    return;
+  }
+  auto last = im->lastServerStatus();
+  if (!last) {
+    show(std::string());
+    return;
+  }
+  statusChanged(*last);
+}
+
+void JQIMConnectionHead::statusChanged(const JQIMStatus& status) {
+  const int64_t code = status.statusCode();
+  if (code == 0) {
+    refresh();
+    return;
+  }
+  show(textFor(code, status.statusInfo().value_or("")));
+  // Only a failure that left nothing to reconnect is retried here.
+  auto im = JQIMManager::shareInstance();
+  if (isConnectionFailure(code) && !im->isConnect() && !im->isConnecting()) scheduleRetry();
+}
+
+void JQIMConnectionHead::scheduleRetry() {
+  if (waiting_) return;
+  if (JQIMSDKHelper::getLoginUserName().value_or("").empty()) return;  // nobody to log in
+  waiting_ = true;
+  const uint64_t generation = ++generation_;
+  std::weak_ptr<JQIMConnectionHead> weak = weak_from_this();
+  gcd::after(gcd::seconds(delay_), gcd::mainQueue(), [weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation) return;
+    self->waiting_ = false;
+    // Nobody sees the head: the next appearance shows the state and retries again.
+    if (self->list_.expired()) return;
+    self->delay_ = std::min(self->delay_ * 2, kLongestRetrySeconds);
+    self->retryNow();
+  });
+}
+
+void JQIMConnectionHead::retryNow() {
+  auto im = JQIMManager::shareInstance();
+  if (im->isAuthenticate() || im->isConnecting()) return;
+  // The engine's own reconnection is on it: the stream it keeps is not replaced.
+  if (im->isConnect()) {
+    show(kReconnecting);
+    return;
+  }
+  const std::string user = JQIMSDKHelper::getLoginUserName().value_or("");
+  if (user.empty()) return;
+  ++generation_;
+  waiting_ = false;
+  show(kReconnecting);
+  im->loginWithUserName(user, JQIMSDKHelper::getLoginUserPassword().value_or(""));
+}
