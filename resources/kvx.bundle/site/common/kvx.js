@@ -61,6 +61,26 @@
     box.appendChild(el("li", "kvx-note", text));
     box.setAttribute("data-state", state);
   }
+  // A list box filled with a row a value, and its state.
+  function fill(id, list, make) {
+    var box = document.getElementById(id);
+    box.textContent = "";
+    list.forEach(function (x) { box.appendChild(make(x)); });
+    box.setAttribute("data-state", list.length ? "filled" : "empty");
+    return box;
+  }
+  // A row of a label over its value.
+  function line(label, value, cls) {
+    var li = el("li");
+    li.appendChild(el("span", "kvx-meta", label));
+    li.appendChild(el("span", "kvx-title" + (cls ? " " + cls : ""), value));
+    return li;
+  }
+  // The header row of a list answer.
+  function columns(d) {
+    var g = d.GRID0 || [];
+    return g.length ? String(g[0]).split("|") : [];
+  }
   // Taps on elements with data-action: one request each, never a navigation.
   document.addEventListener("click", function (e) {
     var a = e.target.closest && e.target.closest("[data-action]");
@@ -96,6 +116,6 @@
   function keep(name, value) {
     try { localStorage.setItem("kvx." + name, JSON.stringify(value)); } catch (e) { /* private mode: kept for now only */ }
   }
-  window.kvx = { ask: ask, act: act, login: login, rows: rows, el: el, masked: masked, note: note, arg: arg, tabs: tabs,
-                 kept: kept, keep: keep, NEWS: "/reqxml?Action=34101" };
+  window.kvx = { ask: ask, act: act, login: login, rows: rows, columns: columns, el: el, masked: masked, note: note,
+                 fill: fill, line: line, arg: arg, tabs: tabs, kept: kept, keep: keep, NEWS: "/reqxml?Action=34101" };
 })();

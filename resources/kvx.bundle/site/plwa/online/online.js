@@ -23,20 +23,13 @@
     li.appendChild(kvx.el("div", "kvx-answer", a));
     return li;
   }
-  function fill(id, list, make) {
-    var box = document.getElementById(id);
-    box.textContent = "";
-    list.forEach(function (x) { box.appendChild(make(x)); });
-    box.setAttribute("data-state", list.length ? "filled" : "empty");
-    return box;
-  }
-  fill("os-faq", FAQ, function (x) { return item(x[0], x[1]); });
-  fill("os-all", ALL, function (x) { return item(x[2], x[3], x[1] + " · 今天 " + x[0]); });
+  kvx.fill("os-faq", FAQ, function (x) { return item(x[0], x[1]); });
+  kvx.fill("os-all", ALL, function (x) { return item(x[2], x[3], x[1] + " · 今天 " + x[0]); });
 
   var account = "";
   function mine() { return kvx.kept("online.questions." + account, []); }
   function showMine() {
-    var box = fill("os-my", mine(), function (x) { return item(x.text, "已提交，客服将在交易日 9:00-17:00 内答复", x.time); });
+    var box = kvx.fill("os-my", mine(), function (x) { return item(x.text, "已提交，客服将在交易日 9:00-17:00 内答复", x.time); });
     if (!box.firstChild) kvx.note(box, account ? "您还没有提问" : "登录交易账户后可查看您的提问", account ? "empty" : "out");
   }
   function showWho() {
