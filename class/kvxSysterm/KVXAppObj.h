@@ -33,7 +33,7 @@ class Window;
 
 // Alert tags of the application object.
 inline constexpr int64_t kvxDisclaimerAlertTag = 4660, kvxUpdateOptionalAlertTag = 34952,
-                         kvxUpdateForcedAlertTag = 39321;
+                         kvxUpdateForcedAlertTag = 39321, kvxLogoutConfirmAlertTag = 4369;
 
 class kvxCommRequestView;
 

@@ -3,7 +3,10 @@
 #include "KVXAppObj.h"
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseViewController.h"
+#include "KVXUIMessageBox.h"
+#include "KVXUIToolBarView.h"
 #include "KVXUserInfoDeal.h"
 #include "dispatch/Queue.h"
 #include "dispatch/TestReset.h"
@@ -150,6 +153,19 @@ void KVXAppObj::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
       if (nUpdateSign == 2)
         gcd::after(gcd::seconds(3), gcd::mainQueue(), [] { kvxUpdate::getShareInstance()->CheckUpdate(); });
       break;
+    case kvxLogoutConfirmAlertTag: {
+      // The trade log-out, then the first tab; the other button goes on to the tab of page 256.
+      KVXUIBaseVCMsg::OnMsg(3802, ns::Value(), ns::Value());
+      auto bar = KVXUIToolBarView::shareToolBar();
+      if (bar) bar->OnDealToolBarAtIndex(0, ns::Value());
+      if (index == 0) {
+        kvxShowMessage("账号退出成功!");
+      } else if (bar) {
+        const int64_t other = bar->GetTabItemIndexByID(256);
+        if (other >= 0) bar->OnDealToolBarAtIndex(other, ns::Value());
+      }
+      break;
+    }
     default:
       break;
   }

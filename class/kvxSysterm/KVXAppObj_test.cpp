@@ -4,6 +4,7 @@
 
 #include "BDIUtilities.h"
 #include "KVXUIBaseTabBarViewController.h"
+#include "KVXUIMessageBox.h"
 #include "WZGuideViewController.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
@@ -288,6 +289,32 @@ TEST_F(AppObjTest, ALogoutReturnsTheTradeTabToItsRoot) {
   ns::NotificationCenter::defaultCenter().postNotificationName(KVXNotifi_ChangeLoginState, ns::Value("1|0"));
   EXPECT_EQ(trade->viewControllers().size(), 1u);
   EXPECT_EQ(hookArgs, (std::vector<std::string>{"1", "1|1|1", "1"}));
+}
+
+// The log-out confirmation: either button logs trading out; the first one says so.
+TEST_F(AppObjTest, TheLogoutConfirmationLogsOutAndTheFirstButtonSaysSo) {
+  // The texts of the boxes shown since the count.
+  auto boxesSince = [](size_t count) {
+    std::vector<std::string> out;
+    auto shown = KVXUIMessageBox::shownBoxes();
+    for (size_t i = count; i < shown.size(); ++i) out.push_back(shown[i]->m_nsContent());
+    return out;
+  };
+  for (int64_t button : {0, 1}) {
+    SCOPED_TRACE(button);
+    routed.clear();
+    const size_t before = KVXUIMessageBox::shownBoxes().size();
+    auto alert = std::make_shared<ui::AlertView>(
+        "退出登录", "确定退出交易账号吗?", std::static_pointer_cast<ui::AlertViewDelegate>(obj()), std::nullopt,
+        std::vector<std::string>{"确定", "取消"});
+    alert->setTag(kvxLogoutConfirmAlertTag);
+    alert->show();
+    alert->pressButtonAtIndex(button);
+    screen.driver.settle();
+    EXPECT_EQ(numbers(), std::vector<int64_t>{3802});
+    EXPECT_EQ(boxesSince(before), button == 0 ? std::vector<std::string>{"账号退出成功!"} : std::vector<std::string>{});
+    if (button == 0) png("appobj_logout_confirmed");
+  }
 }
 
 TEST_F(AppObjTest, TheUpgradePrompt) {

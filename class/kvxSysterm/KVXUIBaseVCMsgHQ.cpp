@@ -280,7 +280,7 @@ bool KVXUIBaseVCMsg::OnHQMsg(int64_t n, const ns::Value& w, const ns::Value& l) 
   if (auto page = hqWebPage(n)) {
     std::string value = kvxAppHttpValue(page->key);
     if (n != 3216) {
-      hqShowWebPage(n, *page, page->local ? kvxLocalHttpUrl(value) : value);
+      hqShowWebPage(n, *page, page->local ? kvxLocalHttpUrl(value) : kvxConfiguredWebAddress(value));
       return true;
     }
     // The push detail page: the configured address is filled as a template with the first

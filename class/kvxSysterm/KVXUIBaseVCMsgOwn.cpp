@@ -505,7 +505,7 @@ bool KVXUIBaseVCMsg::OnOwnTableMsg(int64_t n, const ns::Value& w, const ns::Valu
       if (!web) return true;
       std::string page = kvxAppHttpValue("kvxurl_caijingzhongxin");
       if (auto s = ownStock(w)) page = kvxFillPlaceholders(page, {s->stockCode()});
-      kvxTell(web, "setWebURL:", {ns::Value(page)});
+      kvxTell(web, "setWebURL:", {ns::Value(kvxConfiguredWebAddress(page))});
       ownShow(web, isNew, std::nullopt, false);
       return true;
     }

@@ -57,6 +57,11 @@ std::string kvxLocalHttpUrl(std::string_view path) {
   return r->stringValue();
 }
 
+std::string kvxConfiguredWebAddress(std::string_view value) {
+  if (!value.empty() && value.front() == '/') return kvxLocalHttpUrl(value);
+  return std::string(value);
+}
+
 std::string kvxEscapedAddress(std::string_view address) { return kvxencodeURLString(address); }
 
 ui::ViewControllerPtr kvxCurrentTopScreen() {

@@ -35,6 +35,9 @@ int kvxSystemMajorVersion();
 std::string kvxAppHttpValue(std::string_view key);
 // The local server's address of a page path; "" while there is no local server.
 std::string kvxLocalHttpUrl(std::string_view path);
+// An address the table gives whole (an outside site) as it is; a path of the hybrid site
+// ("/...") as its local address.
+std::string kvxConfiguredWebAddress(std::string_view value);
 // Percent-escaped as page addresses are (UTF-8, URL characters kept).
 std::string kvxEscapedAddress(std::string_view address);
 

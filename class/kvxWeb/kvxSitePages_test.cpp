@@ -89,6 +89,9 @@ bool sitePagesTradeFunction(int64_t n) {
   return false;
 }
 
+// The information server's detail of a pushed message (the push detail page asks it).
+constexpr int64_t kSitePagesPushDetail = 41048;
+
 // "" when the link goes somewhere, else why not.
 std::string sitePagesWhyNot(const SitePagesLink& l) {
   const std::string& t = l.target;
@@ -107,7 +110,7 @@ std::string sitePagesWhyNot(const SitePagesLink& l) {
     auto q = sitePagesQuery(t);
     int64_t n = ns::textIntegerValue(q["Action"]);
     if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle && n != kvxsim::kSimPriceAlert &&
-        !sitePagesTradeFunction(n))
+        n != kSitePagesPushDetail && !sitePagesTradeFunction(n))
       return "a function the demo server does not answer";
     return "";
   }
@@ -182,14 +185,11 @@ TEST(SitePages, EveryTradePageTheStringsTableNamesIsThere) {
   std::string table = ns::readFileText((kvx::testing::sourceDir() / "resources/kvx.bundle/kvxapphttp.strings").string())
                           .value_or("");
   static const std::regex entry(R"re("(kvxurl_(?:pt|fjjj|xy|hk|ggqq)_[a-z_]+)"\s*=\s*"([^"]*)")re");
-  // Pages of those screens that the demo does not have yet.
-  const std::set<std::string> notYet = {"kvxurl_pt_more", "kvxurl_hk_open"};
   std::set<std::string> seen;
   for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it) {
     const std::string key = (*it)[1].str();
     std::string path = (*it)[2].str();
     seen.insert(key);
-    if (notYet.count(key)) continue;
     // "10061/?...&&url=PATH" opens a page screen of PATH.
     if (size_t u = path.find("url="); u != std::string::npos) path = path.substr(u + 4);
     path = path.substr(0, path.find_first_of("?%"));

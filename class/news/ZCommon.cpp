@@ -1,5 +1,7 @@
 #include "ZCommon.h"
 
+#include "kits/WebImage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -343,6 +345,8 @@ ns::Data ZCommon::dataWithScreenshotInPNGFormat() {
 }
 
 cg::ImagePtr ZCommon::imageWithScreenShot() { return cg::Image::fromData(dataWithScreenshotInPNGFormat()); }
+
+void ZCommon::SDImageCache_removeImageForStr(const std::string& key) { kits::WebImage::removeImage(key); }
 
 cg::ImagePtr ZCommon::fixOrientation(const cg::ImagePtr& image, int32_t orientation) {
   return JQImageHelper::fixOrientation(image, orientation);

@@ -69,6 +69,9 @@ class ZCommon {
   // The picture upright; the orientation is the platform's number (up 0, down 1, left 2,
   // right 3, then the mirrored four), as images here carry none.
   static cg::ImagePtr fixOrientation(const cg::ImagePtr& image, int32_t orientation);
+  // The picture the image loader keeps under that key (the address it came from) is
+  // dropped, so the next load of the address fetches it again.
+  static void SDImageCache_removeImageForStr(const std::string& key);
 
   // Rotation, pinch and pan recognisers on the view, handled by the three below: each
   // turns, scales or moves the view while its gesture has begun or changed.

@@ -10,6 +10,7 @@
 #include "KDWString.h"
 #include "NewsTestSupport_test.h"
 #include "graphics/Context.h"
+#include "kits/WebImage.h"
 #include "ui/Controls.h"
 #include "ui/TestSupport_test.h"
 
@@ -251,6 +252,22 @@ TEST(ZCommonImages, OrientationFix) {
   auto turned = ZCommon::fixOrientation(stored, 1);  // down: half a turn
   EXPECT_GT(turned->pixelAt(0, 0).b, 200);
   EXPECT_GT(turned->pixelAt(1, 0).r, 200);
+}
+
+// The removal drops the picture of that key only.
+TEST(ZCommonImages, RemovingACachedPicture) {
+  kits::WebImage::resetForTesting();
+  cg::BitmapContext ctx({1, 1}, 1, false);
+  auto picture = ctx.makeImage();
+  kits::WebImage::storeImage(picture, "http://img.example/a.png");
+  kits::WebImage::storeImage(picture, "http://img.example/b.png");
+  ZCommon::SDImageCache_removeImageForStr("http://img.example/a.png");
+  EXPECT_FALSE(kits::WebImage::cachedImage("http://img.example/a.png"));
+  EXPECT_EQ(kits::WebImage::cachedImage("http://img.example/b.png"), picture);
+  ZCommon::SDImageCache_removeImageForStr("http://img.example/none.png");  // no such key: nothing
+  ZCommon::SDImageCache_removeImageForStr("");
+  EXPECT_EQ(kits::WebImage::cachedImage("http://img.example/b.png"), picture);
+  kits::WebImage::resetForTesting();
 }
 
 TEST(ZCommonImages, ScreenshotOfEveryWindow) {

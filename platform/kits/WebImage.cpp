@@ -348,6 +348,12 @@ void WebImage::storeImage(const cg::ImagePtr& image, const std::string& url) {
   while (s.cache.size() > kMemoryCacheCount) s.cache.pop_front();
 }
 
+void WebImage::removeImage(const std::string& url) {
+  auto& s = webImageState();
+  std::lock_guard lock(s.mu);
+  std::erase_if(s.cache, [&](const auto& e) { return e.first == url; });
+}
+
 void WebImage::clearMemoryCache() {
   auto& s = webImageState();
   std::lock_guard lock(s.mu);

@@ -70,6 +70,8 @@ class WebImage {
   static bool isLoadableURL(std::string_view url);
   static cg::ImagePtr cachedImage(const std::string& url);
   static void storeImage(const cg::ImagePtr& image, const std::string& url);
+  // The cached picture of that address goes (nothing else does); a later load fetches again.
+  static void removeImage(const std::string& url);
   static void clearMemoryCache();
 
   // By base name: "<name>@2x.gif" or "<name>.gif" in the main bundle, then in its ".bundle"

@@ -15,6 +15,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
+#include "kits/WebImage.h"
 #include "ui/Alert.h"
 #include "ui/Pasteboard.h"
 
@@ -252,11 +253,21 @@ ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& tabl
   cell->contentView()->setBackgroundColor(cg::Color::white());
   if (ip.row == 1) {
     // The price-alert row keeps its own picture (the kind step would replace it).
+    kits::WebImage::cancelImageLoad(*cell->headView());
     cell->headView()->setImage(cg::Image::named("gupiaoyujing"));
     row.setMsgCount(JQIMCacheHelper::integerForKey("JQIMSDK_GUJIAYUJING_MSGCOUNT"));
   } else {
     if (ip.row == 0 && row.isNeedOtherManage()) row.setMsgCount(0);
-    cell->headView()->setImage(converseKindImage(row));
+    // The partner's own picture when the row names one (over the person's placeholder), else
+    // the kind's; a reused cell stops waiting for its previous row's picture either way.
+    const std::string photo = row.photoUrl().value_or("");
+    if (!photo.empty())
+      kits::WebImage::setImageWithURL(cell->headView(), photo,
+                                      JQIMSourceHelper::getImage(row.channel() == 2 ? "im_icon_sysmessage" : "im_icon_userDefault"));
+    else {
+      kits::WebImage::cancelImageLoad(*cell->headView());
+      cell->headView()->setImage(converseKindImage(row));
+    }
   }
   switch (row.type()) {
     case 1: preview = "[图片]"; break;

@@ -11,6 +11,8 @@
 #include "JQIMSDKManager.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "foundation/NotificationCenter.h"
+#include "graphics/Context.h"
+#include "kits/WebImage.h"
 #include "ui/Alert.h"
 #include "ui/Pasteboard.h"
 
@@ -114,6 +116,34 @@ TEST_F(JQIMConverseViewTest, PreviewsBadgesAndMentions) {
   EXPECT_EQ(g->redDot()->titleForState(ui::ControlStateNormal), "10");
   EXPECT_EQ(g->redDot()->frame().size, cg::Size(25, 18));
   EXPECT_EQ(cellAt(4)->redDot()->titleForState(ui::ControlStateNormal), "99+");
+}
+
+// A row's head picture comes from its photo address, whatever its kind; a row without one
+// shows its kind's picture, also in a cell that showed another row's picture before.
+TEST_F(JQIMConverseViewTest, HeadPicturesFromThePhotoAddress) {
+  cg::BitmapContext ctx({4, 4}, 1, false);
+  ctx.setFillColor(cg::Color::red());
+  ctx.fillRect({0, 0, 4, 4});
+  auto face = ctx.makeImage();
+  kits::WebImage::storeImage(face, "http://img.kvx.test/face.png");
+  auto person = row("p");
+  person->setPhotoUrl(std::string("http://img.kvx.test/face.png"));
+  auto group = row("g", 4);
+  group->setPhotoUrl(std::string("http://img.kvx.test/face.png"));
+  list->reloadData(JQIMConverseList{person, group, row("plain"), row("room", 3)});
+  screen.driver.settle();
+  jqimsb::writePng(screen.driver, "converse_list_head_pictures");
+  EXPECT_EQ(cellAt(0)->headView()->image(), face);
+  EXPECT_EQ(cellAt(1)->headView()->image(), cg::Image::named("gupiaoyujing"));  // the price alerts keep theirs
+  EXPECT_EQ(cellAt(2)->headView()->image(), face);
+  EXPECT_EQ(cellAt(3)->headView()->image(), JQIMSourceHelper::getImage("im_icon_userDefault"));
+  EXPECT_EQ(cellAt(4)->headView()->image(), JQIMSourceHelper::getImage("im_icon_room"));
+  // The same cells for rows without pictures.
+  list->reloadData(JQIMConverseList{row("a"), row("b", 4)});
+  screen.driver.settle();
+  EXPECT_EQ(cellAt(0)->headView()->image(), JQIMSourceHelper::getImage("im_icon_userDefault"));
+  EXPECT_EQ(cellAt(2)->headView()->image(), JQIMSourceHelper::getImage("im_icon_group"));
+  kits::WebImage::resetForTesting();
 }
 
 TEST_F(JQIMConverseViewTest, TheStatusHead) {

@@ -15,6 +15,7 @@
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
 #include "kvxUIViewControllerPrivate.h"
+#include "ui/ApplicationDelegate.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ KVXUserStockDetailViewController::KVXUserStockDetailViewController() = default;
 
 KVXUserStockDetailViewController::~KVXUserStockDetailViewController() {
   if (observing_) ns::NotificationCenter::defaultCenter().removeObserver(this);
+  if (watchingOrientation_) ns::NotificationCenter::defaultCenter().removeObserver(&watchingOrientation_);
   for (auto& p : pages_) p->setKvxdelegate({});
 }
 
@@ -224,7 +226,35 @@ void KVXUserStockDetailViewController::subscribePush(const std::shared_ptr<KVXUs
                                                                std::weak_ptr<kvxAutoPushDelegate>(page));
 }
 
+void KVXUserStockDetailViewController::watchOrientation(bool on) {
+  auto& center = ns::NotificationCenter::defaultCenter();
+  // Earlier registrations go first, so each passage is handled once.
+  if (watchingOrientation_) {
+    center.removeObserver(&watchingOrientation_);
+    watchingOrientation_ = false;
+  }
+  if (!on) return;
+  watchingOrientation_ = true;
+  std::weak_ptr<KVXUIBaseViewController> weak = selfPtr();
+  center.addObserver(&watchingOrientation_, [weak](const ns::Notification& n) {
+    if (auto self = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(weak.lock()))
+      self->deviceOrientationDidChange(n.object.integerValue());
+  }, kDeviceOrientationDidChange);
+  // In the background the device's turns are not the screen's until it shows again.
+  center.addObserver(&watchingOrientation_, [weak](const ns::Notification&) {
+    if (auto self = std::dynamic_pointer_cast<KVXUserStockDetailViewController>(weak.lock())) self->watchOrientation(false);
+  }, ui::ApplicationDidEnterBackgroundNotification);
+}
+
+kvxStockInfoPtr KVXUserStockDetailViewController::currentEntry() const {
+  const int64_t i = getIndexOfStockInfo();
+  if (i >= 0 && i < static_cast<int64_t>(stockArray.size()))
+    if (auto entry = getStockInfoFromDic(stockArray[static_cast<size_t>(i)])) return entry;
+  return currentStock();
+}
+
 void KVXUserStockDetailViewController::viewWillAppear(bool animated) {
+  watchOrientation(kvxFuctionListObj::getShareInstance()->bUserOrientation());
   if (!kvxIsPadIdiom()) KVXUIBaseViewController::viewWillAppear(animated);
   setVcShowKind(*this, 65543);
   for (size_t k = 0; k < pages_.size(); ++k) pages_[k]->onSetViewRequest(pages_.size() == 1 || static_cast<int64_t>(k) == pageIndex);
@@ -236,6 +266,29 @@ void KVXUserStockDetailViewController::viewWillDisappear(bool animated) {
   KVXUIBaseViewController::viewWillDisappear(animated);
   for (auto& p : pages_) p->onSetViewRequest(false);
   kvxAutoPushObj::getShareInstance()->cancelAutoPush({});
+}
+
+void KVXUserStockDetailViewController::viewDidAppear(bool animated) {
+  KVXUIBaseViewController::viewDidAppear(animated);
+  auto& bdi = BDIUtilities::shareInstance();
+  if (auto entry = currentEntry()) {
+    // The market menu the start-up made; none is made here (it would join the channels).
+    auto menu = KVXInitReportMarketMenu::getShareInstance();
+    const std::string market = menu ? menu->GetMarketNameByType(entry->stockType()) : std::string();
+    ns::Dictionary params{{"name", ns::Value(entry->stockName())},
+                          {"iid", ns::Value(entry->stockCode())},
+                          {"market_id", ns::Value(market)}};
+    bdi.sendBDIEvent("MEvent", ns::Dictionary{{"id", ns::Value("hangqing_visit")}, {"params", ns::Value(params)}});
+  }
+  auto stock = currentStock();
+  bdi.viewBDIAppearCustomTitle(stock ? stock->stockName() : std::string(), 0);
+}
+
+void KVXUserStockDetailViewController::viewDidDisappear(bool animated) {
+  watchOrientation(false);
+  KVXUIBaseViewController::viewDidDisappear(animated);
+  auto stock = currentStock();
+  BDIUtilities::shareInstance().viewBDIAppearCustomTitle(stock ? stock->stockName() : std::string(), 1);
 }
 
 void KVXUserStockDetailViewController::sendVisit(const kvxStockInfoPtr& stock) {

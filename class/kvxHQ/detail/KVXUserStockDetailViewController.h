@@ -28,7 +28,9 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
   void LoadLayoutView() override;
 
   void setStockArray(const ns::Array& rows) { stockArray = rows; }
@@ -49,6 +51,8 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
   // The device turned: landscape left or right (3, 4) opens the chart's landscape view,
   // portrait (1) closes it; only with the orientation switch on.
   void deviceOrientationDidChange(int64_t orientation);
+  // Posted with the device orientation's number as its object when the device turns.
+  static constexpr const char* kDeviceOrientationDidChange = "UIDeviceOrientationDidChangeNotification";
 
   // The page shown now, or nullptr without pages.
   std::shared_ptr<KVXUserStockDetailTableView> currentPage() const;
@@ -65,6 +69,11 @@ class KVXUserStockDetailViewController : public KVXUIBaseViewController,
  private:
   void subscribePush(const std::shared_ptr<KVXUserStockDetailTableView>& page);
   void sendVisit(const kvxStockInfoPtr& stock);
+  // The list entry of the current security as a security (the current one when it is not
+  // in the list).
+  kvxStockInfoPtr currentEntry() const;
+  void watchOrientation(bool on);
+  bool watchingOrientation_ = false;
   std::vector<std::shared_ptr<KVXUserStockDetailTableView>> pages_;
   bool observing_ = false;
 };

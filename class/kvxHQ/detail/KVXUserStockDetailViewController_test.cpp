@@ -11,6 +11,10 @@
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "BDIUtilities.h"
+#include <algorithm>
+#include "foundation/NotificationCenter.h"
+#include "ui/ApplicationDelegate.h"
+#include "kvxFuctionListObj.h"
 #include "KVXAppObj.h"
 #include "SimMarket.h"
 #include "SimKLine.h"
@@ -347,6 +351,64 @@ TEST_F(StockDetailScreenTest, VisitReportNamesTheSecurityNowShown) {
   EXPECT_EQ(reports.back().params["params"]["iid"], ns::Value("600036"));
   EXPECT_EQ(reports.back().params["params"]["name"], ns::Value("C"));
   EXPECT_TRUE(reports.back().params["params"].dictionary().contains("catgory"));
+  bdi.setAgent({});
+  bdi.setOpenBDI(wasOpen);
+}
+
+// Shown: the quote visit of the list's entry and the appearance, both with its name; left:
+// the disappearance. With the orientation switch on the device's turns open and close the
+// landscape chart while the screen is shown, not once it went to the background.
+TEST_F(StockDetailScreenTest, VisitAppearanceAndOrientationWhileShown) {
+  std::vector<BDIUtilities::Report> reports;
+  auto& bdi = BDIUtilities::shareInstance();
+  const bool wasOpen = bdi.openBDI();
+  bdi.setOpenBDI(true);
+  bdi.setAgent([&](const BDIUtilities::Report& r) { reports.push_back(r); });
+  auto functions = kvxFuctionListObj::getShareInstance();
+  const bool turned = functions->bUserOrientation();
+  functions->setBUserOrientation(true);
+  ns::Array rows{listRow("600000", 0x1101, "浦发银行"), listRow("600001", 0x1101, "邯郸钢铁")};
+  auto vc = open(detailtest::detailStock("600001", 0x1101, "B"), ns::Value(rows));
+  ASSERT_TRUE(vc);
+  auto visit = std::find_if(reports.begin(), reports.end(), [](const BDIUtilities::Report& r) {
+    return r.name == "MEvent" && r.params["id"] == ns::Value("hangqing_visit");
+  });
+  ASSERT_NE(visit, reports.end());
+  EXPECT_EQ(visit->params["params"]["name"], ns::Value("邯郸钢铁"));  // the list's entry
+  EXPECT_EQ(visit->params["params"]["iid"], ns::Value("600001"));
+  EXPECT_TRUE(visit->params["params"].dictionary().contains("market_id"));
+  auto pageReport = [&](int64_t type) {
+    return std::find_if(reports.begin(), reports.end(), [&](const BDIUtilities::Report& r) {
+      return r.kind == BDIUtilities::Report::Kind::PageAppear && r.params == ns::Value(type) &&
+             r.name == vc->currentStock()->stockName();
+    }) != reports.end();
+  };
+  EXPECT_TRUE(pageReport(0));
+
+  auto page = vc->currentPage();
+  ASSERT_TRUE(page);
+  auto turn = [](int64_t o) {
+    ns::NotificationCenter::defaultCenter().postNotificationName(KVXUserStockDetailViewController::kDeviceOrientationDidChange,
+                                                                 ns::Value(o));
+  };
+  turn(3);
+  screen.driver.settle();
+  EXPECT_TRUE(page->bIsHoriViewShow());
+  png("detail_turned_landscape");
+  turn(1);
+  screen.driver.advance(1);
+  EXPECT_FALSE(page->bIsHoriViewShow());
+  ns::NotificationCenter::defaultCenter().postNotificationName(ui::ApplicationDidEnterBackgroundNotification);
+  turn(3);
+  screen.driver.settle();
+  EXPECT_FALSE(page->bIsHoriViewShow());
+
+  // Left by its back: gone, reported with the name.
+  reports.clear();
+  quoteNav->popViewControllerAnimated(false);
+  screen.driver.advance(1);
+  EXPECT_TRUE(pageReport(1));
+  functions->setBUserOrientation(turned);
   bdi.setAgent({});
   bdi.setOpenBDI(wasOpen);
 }

@@ -202,7 +202,7 @@ void kvxHoriView::onSetViewRequest(bool request) {
   kvxHqBaseView::onSetViewRequest(request);
   for (kvxHqBaseView* p : {static_cast<kvxHqBaseView*>(horTrend.get()), static_cast<kvxHqBaseView*>(horFiveTrend.get()),
                            static_cast<kvxHqBaseView*>(horTech.get())})
-    p->onSetViewRequest(request && !p->isHidden());
+    if (p) p->onSetViewRequest(request && !p->isHidden());  // the five-day and K-line charts come on first use
 }
 
 void kvxHoriView::onRequestData(bool) { onRequestDataAutoPush({}); }

@@ -8,6 +8,7 @@
 #include "KVXCSystermConfig.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIBaseView.h"
+#include "KVXUIMessageBox.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -1058,6 +1059,21 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
   if (volume.empty() || !(kvxOrderNumber(volume) > kvxOrderDecimal())) {
     kvxShowMessage("委托数量输入有误!");
     return false;
+  }
+  // Agreed trades of the transfer system name the agreement and the other side's seat.
+  if (nMsgType == 13012 || nMsgType == 13013 || nMsgType == 3903 || nMsgType == 3904) {
+    auto fieldText = [this](int64_t tag) {
+      auto* field = dynamic_cast<ui::TextField*>(kvxTradeView->viewWithTag(tag));
+      return field ? field->text() : std::string();
+    };
+    if (fieldText(2003).empty()) {
+      kvxShowMessageWithTitle("约定序号输入有误!", "股转系统");
+      return false;
+    }
+    if (fieldText(2004).empty()) {
+      kvxShowMessageWithTitle("对方席位号输入有误!", "股转系统");
+      return false;
+    }
   }
   if (!checkBeforeConfirm()) return false;
   bIsSending = true;

@@ -310,6 +310,51 @@ TEST_F(OrderFormTest, ChecksInOrderAndWarningsComparedAsDecimals) {
   EXPECT_EQ(sim.requestCount(110), 0u);
 }
 
+// The transfer system's agreed trades need the agreement number (field 2003) and the other
+// side's seat (2004) of the form's container; other forms do not ask for them.
+TEST_F(OrderFormTest, AgreedTradesNeedTheAgreementAndTheSeat) {
+  struct Case {
+    int64_t msg;
+    const char* agreement;
+    const char* seat;
+    const char* box;  // "" when the order goes on to its confirmation
+  } cases[] = {
+      {13012, "", "", "约定序号输入有误!"},     {13013, "", "", "约定序号输入有误!"},
+      {3903, "", "", "约定序号输入有误!"},      {3904, "", "", "约定序号输入有误!"},
+      {13012, "100231", "", "对方席位号输入有误!"}, {13013, "100231", "003300", ""},
+      {12310, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.msg) + " " + c.agreement + "/" + c.seat);
+    open(c.msg);
+    chain("600000");
+    for (auto [tag, text] : {std::pair{int64_t{2003}, c.agreement}, std::pair{int64_t{2004}, c.seat}}) {
+      auto field = std::make_shared<ui::TextField>(cg::Rect(0, 0, 100, 30));
+      field->setTag(tag);
+      field->setText(text);
+      form->kvxTradeView->addSubview(field);
+    }
+    form->pStockPrice->setText("9.99");
+    form->pStockAmount->setText("100");
+    closeBoxes();
+    form->goBuySell();
+    auto boxes = KVXUIMessageBox::shownBoxes();
+    ASSERT_FALSE(boxes.empty());
+    if (*c.box) {
+      EXPECT_EQ(boxes.back()->m_nsContent(), c.box);
+      EXPECT_EQ(boxes.back()->m_nsTitle(), "股转系统");
+      EXPECT_FALSE(form->bIsSending);
+    } else {
+      EXPECT_TRUE(form->bIsSending);
+      EXPECT_NE(boxes.back()->m_nsContent().find("确认"), std::string::npos) << boxes.back()->m_nsContent();
+      form->OnConfirm(1);
+    }
+    closeBoxes();
+    form->removeFromSuperview();
+  }
+  EXPECT_EQ(sim.requestCount(110), 0u);
+}
+
 TEST_F(OrderFormTest, SellAboveLimitUpAndMaximumShowsTheRedCombinedWarning) {
   open(12311);
   chain("600001");

@@ -2,7 +2,7 @@
 // trade server through the local server's channel route (answers come with upper-case keys
 // and their list in GRID0, header row first), and the withdraw of an order. The body says
 // which page it is: data-kind "pt" (ordinary), "fjjj" (graded funds, on the ordinary
-// account), "xy" (credit) or "hk" (Hong Kong connect); data-page "chicang" or "withdraw"
+// account), "xy" (credit), "gz" (the transfer system) or "hk" (Hong Kong connect); data-page "chicang" or "withdraw"
 // (the strips under an order form) or "chicang_detail" or "withdraw_detail" (whole pages).
 // A position tapped on a form's strip goes back to that form: the page's "type" names the
 // form, which the router opens again with the code.
@@ -51,6 +51,23 @@
       buy: "/reqaction?action=15010",
       sell: "/reqaction?action=15011",
       markets: /^(SH|SZ)/
+    },
+    gz: {
+      funds: "/reqxml?Action=116&tokentype=0",
+      positions: "/reqxml?Action=117&tokentype=0",
+      open: "/reqxml?Action=152&tokentype=0",
+      today: "/reqxml?Action=113&tokentype=0",
+      withdraw: "/reqxml?Action=120&tokentype=0",
+      // The transfer-system forms by the message they were opened with.
+      forms: {
+        "13010": "/reqaction?action=13010", "13011": "/reqaction?action=13011",
+        "13012": "/reqaction?action=13012", "13013": "/reqaction?action=13013",
+        "13014": "/reqaction?action=13014", "13015": "/reqaction?action=13015",
+        "13016": "/reqaction?action=13016", "13017": "/reqaction?action=13017"
+      },
+      buy: "/reqaction?action=13012",
+      sell: "/reqaction?action=13013",
+      markets: /^SB/
     },
     hk: {
       positions: "/reqxml?Action=5106&tokentype=0",
@@ -237,7 +254,7 @@
   }
   function titleOf(o) { return o.name ? o.name : o.code; }
   var ACCOUNT_TYPES = { SHACCOUNT: "沪A", SZACCOUNT: "深A", SHBACCOUNT: "沪B", SZBACCOUNT: "深B",
-                        HKACCOUNT: "沪港通", HKSZACCOUNT: "深港通" };
+                        HKACCOUNT: "沪港通", HKSZACCOUNT: "深港通", SBACCOUNT: "股转" };
   function accountType(t) { return ACCOUNT_TYPES[t] || t || "--"; }
   // Under the name the code; a row that has only its code shows its market there.
   function subtitleOf(o) { return o.name ? o.code : o.type ? accountType(o.type) : ""; }

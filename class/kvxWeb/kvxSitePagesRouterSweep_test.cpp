@@ -1,0 +1,237 @@
+// Every router number whose screen shows a page of the shipped table, sent through the real
+// router with the shipped "kvxapphttp" table, logged out and logged in at the demo server:
+// each opens one page screen whose page comes from the shipped site through the local server
+// and fills itself (its lists say so, nothing says it failed, there is text to read). A
+// trade number sent logged out asks for the trade login instead. Needs a display (ctest runs
+// the program under xvfb-run); skips without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUserInfoDeal.h"
+#include "SimAppServices.h"
+#include "SimNews.h"
+#include "SimTestRequest.h"
+#include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
+#include "SimTradeSpecial.h"
+#include "foundation/FileManager.h"
+#include "foundation/Text.h"
+#include "kvxHTTPDataExten.h"
+#include "kvxLocalService.h"
+#include "kvxMineViewController.h"
+#include "kvxStockInfo.h"
+#include "kvxUserData.h"
+#include "kvxWebViewTestSupport_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SweepCase {
+  int64_t number;
+  const char* page;  // the site page the screen must show
+  bool trade;        // behind the ordinary trade login
+  std::function<ns::Value()> w = [] { return ns::Value(); };
+};
+
+ns::Value sweepStock(const char* code) {
+  auto s = std::make_shared<kvxStockInfo>();
+  s->setStockCode(code);
+  return ns::Value(s);
+}
+
+// 10319 is left out: the router's quote step does not send it (only direct callers do).
+const std::vector<SweepCase>& sweepCases() {
+  static const std::vector<SweepCase> cases = {
+      {3208, "/plwa/hudong/index.html", false},
+      {3209, "/plwa/tzkd/index.html", false},
+      {10414, "/plwa/tzkd/index.html", false},
+      {3210, "/plwa/tzkd/index.html", false},
+      {10415, "/plwa/tzkd/index.html", false},
+      {3211, "/plwa/tzkd/index.html", false},
+      {10416, "/plwa/tzkd/index.html", false},
+      {3216, "/plwa/msg/pushinfo.html", false, [] { return ns::Value("S24|1"); }},
+      {3606, "/plwa/cjzx/index.html", false},
+      {10322, "/plwa/cjzx/index.html", false, [] { return sweepStock("600001"); }},
+      {10316, "/plwa/online/index.html", false},
+      {10320, "/plwa/online/index.html", false},
+      {10321, "/plwa/online/index.html", false},
+      {10327, "/plwa/online/index.html", false},
+      {10420, "/plwa/online/index.html", false},
+      {13090, "/trade/gz/qrbuysell.html", true, [] { return sweepStock("430001"); }},
+      {13091, "/trade/gz/qrbuysell.html", true, [] { return sweepStock("430001"); }},
+      // An account without connect rights gets the opening page for any connect number.
+      {16001, "/trade/hk/open.html", true},
+  };
+  return cases;
+}
+
+// A stand-in for the trade login screen, which this program does not build: the router's
+// gate asks for it by name.
+class SweepLoginScreen : public KVXUIBaseViewController {
+ public:
+  SweepLoginScreen() { ++made; }
+  std::string className() const override { return "kvxUITradeLogindViewController"; }
+  static inline int made = 0;
+};
+
+class RouterSweep : public kvxwebtest::BrowserTest {
+ protected:
+  bool headless() const override { return false; }
+  void SetUp() override {
+    if (!web::WebView::engineAvailable()) GTEST_SKIP() << "no display: the engine does not run";
+    BrowserTest::SetUp();
+    const fs::path shipped = kvx::testing::sourceDir() / "resources/kvx.bundle";
+    sim.onFunction(255, kvxsim::pageSiteHandler((shipped / "site").string()));
+    news = std::make_unique<kvxsim::News>(sim);
+    services = std::make_unique<kvxsim::AppServices>(sim);
+    accounts = std::make_unique<kvxsim::TradeAccounts>(sim);
+    queries = std::make_unique<kvxsim::TradeQueries>(sim, *accounts);
+    special = std::make_unique<kvxsim::TradeSpecial>(sim, *accounts);
+    settings(ns::readFileText((shipped / "kvxapphttp.strings").string()).value_or(""));
+    kvxHTTPDataExten::registerHooks();
+    kvxRegisterLocalService();
+    kvxRegisterWebScreens();
+    kvxRegisterLocalHTTPServerSelectors();
+    kvxRegisterClass("kvxUITradeLogindViewController", "KVXUIBaseViewController",
+                     [] { return std::make_shared<SweepLoginScreen>(); });
+    // The real router, as the application object sets it.
+    kvxSetRouterHandler([](int64_t m, const ns::Value& w, const ns::Value& l) { KVXUIBaseVCMsg::OnMsg(m, w, l); });
+    web->removeFromSuperview();
+    nav = kvxUINavigationController::make(std::make_shared<KVXUIBaseViewController>());
+    nav->setNavigationBarHidden(true, false);
+    kvxSetCurrentNavController(nav);
+    ui::setRootViewController(*screen.window, nav);
+    screen.driver.settle();
+  }
+  void TearDown() override {
+    special.reset();
+    queries.reset();
+    accounts.reset();
+    services.reset();
+    news.reset();
+    BrowserTest::TearDown();
+  }
+  // The demo's ordinary account logged in at the server, its session handed to the app as
+  // the login form does; without connect rights when asked.
+  void logIn(bool connectRights) {
+    auto answer = accounts->answer(kvxsim::simRequest(
+        100, {{"account", kvxsim::kSimPtAccount}, {"password", kvxsim::kSimTradePassword}, {"accounttype", "ZJACCOUNT"}}));
+    const std::string token = kvxsim::simField(answer, "Token");
+    ASSERT_FALSE(token.empty());
+    ns::Dictionary fields = answer.fields;
+    fields.set("FUNDACCOUNT", ns::Value(kvxsim::kSimPtAccount));  // as the login form keeps it
+    if (!connectRights) {
+      fields.set("ISHKACCOUNT", ns::Value("0"));
+      fields.set("ISHKSZACCOUNT", ns::Value("0"));
+    }
+    auto parse = std::make_shared<kvxNewMSParse>();
+    parse->setDictvalue(fields);
+    kvxZJAccountInfo account;
+    account.setNsAccount(kvxsim::kSimPtAccount);
+    account.setNsAccountType("ZJACCOUNT");
+    ASSERT_TRUE(kvxJYLoginInfo::SetLoginInAccount(*parse, kvxsim::kSimTradePassword, &account, 0));
+    auto login = kvxJYLoginInfo::GetCurJYLoginInfo(0);
+    ASSERT_TRUE(login);
+    kvxUserData::getShareClass()->setAccountToken(token, 0, uint64_t(login->GetTokenIndex()));
+    KVXUserInfoDeal::SetTradeLogState(1, 1);
+    kvxHTTPDataExten::refreshSnapshot();  // what the page values route reads off the main thread
+  }
+  static kvxHTTPWebView* webViewIn(ui::View* v) {
+    if (auto* w = dynamic_cast<kvxHTTPWebView*>(v)) return w;
+    for (const auto& s : v->subviews())
+      if (auto* w = webViewIn(s.get())) return w;
+    return nullptr;
+  }
+  std::string js(kvxUIWebView& page, const std::string& script) { return page.stringByEvaluatingJavaScriptFromString(script); }
+  // Sends the number with nothing but the root screen open; the screen it opens.
+  ui::ViewControllerPtr send(const SweepCase& c) {
+    // Left as a user leaves it: the router's back, until the root is shown.
+    nav->dismissViewControllerAnimated(false, nullptr);
+    for (int guard = 0; nav->viewControllers().size() > 1 && guard < 8; ++guard) {
+      KVXUIBaseVCMsg::OnMsg(10002, ns::Value(), ns::Value());
+      screen.driver.settle();
+      screen.driver.advance(0.5);
+      screen.driver.settle();
+    }
+    KVXUIBaseVCMsg::OnMsg(c.number, c.w(), ns::Value());
+    web::WebView::waitFor([&] { return nav->viewControllers().size() > 1; }, 10);
+    // The push's animation ends, so the screen has appeared and starts its page.
+    screen.driver.settle();
+    screen.driver.advance(0.5);
+    screen.driver.settle();
+    return nav->viewControllers().size() > 1 ? nav->topViewController() : nullptr;
+  }
+  // What is wrong with the page the screen shows; "" when it shows the case's page filled.
+  std::string pageProblem(const ui::ViewControllerPtr& vc, const SweepCase& c, bool loggedIn, const std::string& png) {
+    kvxHTTPWebView* view = webViewIn(vc->view().get());
+    if (!view) return "no page on the screen";
+    std::shared_ptr<kvxUIWebView> page;
+    const bool loaded = web::WebView::waitFor([&] {
+      page = view->getCurWebView();
+      return page && !page->isLoading() && js(*page, "document.readyState") == "complete";
+    }, 20);
+    if (!loaded)
+      return "the page did not load: " + view->getCurWebViewUrl().value_or("no address") + " " +
+             (page ? (page->isLoading() ? "loading" : "not loading") + std::string(" ") + js(*page, "document.readyState")
+                   : std::string("no page"));
+    const std::string at = js(*page, "location.pathname");
+    if (at != c.page) return "shows " + at;
+    // Every list the page fills says it is done, none that it failed.
+    const std::string states = "Array.prototype.map.call(document.querySelectorAll('[data-state]'),"
+                               "function(e){return e.offsetParent===null?'hidden':e.getAttribute('data-state');}).join(',')";
+    std::string seen;
+    web::WebView::waitFor([&] {
+      seen = js(*page, states);
+      return seen.find("error") != std::string::npos ||
+             (seen.find(",,") == std::string::npos && seen.rfind(",", 0) != 0 && seen.empty() == false &&
+              seen.back() != ',');
+    }, 20);
+    if (seen.empty()) return "nothing on the page says what it holds";
+    if (seen.find("error") != std::string::npos) return "a part failed: " + seen + "\n" + js(*page, "document.body.innerText");
+    for (const auto& s : ns::componentsSeparatedByString(seen, ",")) {
+      if (s.empty()) return "a part never filled: " + seen;
+      if (loggedIn && s == "out") return "a part asks for the login that was made: " + seen;
+    }
+    const std::string text = js(*page, "document.body.innerText");
+    if (text.size() < 60) return "too little text: " + text;  // bytes: a couple of lines of Chinese
+    if (const char* dir = std::getenv("KVX_PNG_DIR")) {
+      // A snapshot of the filled page, not of its first paint.
+      const uint64_t shots = page->snapshotCount();
+      page->takeSnapshot();
+      web::WebView::waitFor([&] { return page->snapshotCount() > shots; }, 10);
+      screen.driver.writeScreenPNG(std::string(dir) + "/" + png + ".png");
+    }
+    return "";
+  }
+
+  std::shared_ptr<kvxUINavigationController> nav;
+  std::unique_ptr<kvxsim::News> news;
+  std::unique_ptr<kvxsim::AppServices> services;
+  std::unique_ptr<kvxsim::TradeAccounts> accounts;
+  std::unique_ptr<kvxsim::TradeQueries> queries;
+  std::unique_ptr<kvxsim::TradeSpecial> special;
+};
+
+TEST_F(RouterSweep, EveryPageNumberOpensItsFilledPageLoggedOutAndIn) {
+  for (bool loggedIn : {false, true}) {
+    if (loggedIn) logIn(false);
+    for (const auto& c : sweepCases()) {
+      SCOPED_TRACE(std::to_string(c.number) + (loggedIn ? " logged in" : " logged out"));
+      if (c.trade && !loggedIn) {
+        const int before = SweepLoginScreen::made;
+        send(c);
+        EXPECT_EQ(SweepLoginScreen::made, before + 1) << "no trade login asked for";
+        continue;
+      }
+      auto vc = send(c);
+      ASSERT_TRUE(vc) << "nothing opened";
+      EXPECT_EQ(pageProblem(vc, c, loggedIn, "router_sweep_" + std::to_string(c.number) + (loggedIn ? "_in" : "_out")), "");
+    }
+  }
+}
+
+}  // namespace
