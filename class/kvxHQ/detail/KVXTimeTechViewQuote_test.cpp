@@ -215,9 +215,9 @@ TEST_F(QuoteSidePanelTest, DayKLineNamesEveryAverageWithItsValueClearOfTheButton
 }
 
 TEST_F(QuoteSidePanelTest, DayKLineZoomInWidensTheBarsAndTheRightsMenuReloads) {
-  kvxSetTechZoomLevel(3);
   auto& area = dayChart();
   auto& chart = *area.pTech;
+  kvxSetTechZoomLevel(3);
   chart.onSetTechZoom(3);
   render();
   const double width = chart.KLineCellWidth;
