@@ -78,7 +78,8 @@ std::vector<std::string> tradeRoute(const Checkpoints& c) {
 }
 
 // The watch list's 示范银行, its detail, a sideways drag on the intraday chart and one on
-// the day K-line, one on the header, back to the tabs and the mine tab's page (a hybrid page).
+// the day K-line each way (to today's bar, then back through the history), a long press on
+// it, one on the header, back to the tabs and the mine tab's page (a hybrid page).
 std::vector<std::string> detailRoute(const Checkpoints& c) {
   std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
                              "--wait", "2", "--tap", "100,220", "--wait", "3"};
@@ -90,6 +91,10 @@ std::vector<std::string> detailRoute(const Checkpoints& c) {
   add(c.at("detail-dayK"));
   add({"--drag", "300,360,80,360", "--wait", "1"});
   add(c.at("detail-dayK-dragged"));
+  add({"--drag", "60,330,320,330", "--wait", "1"});
+  add(c.at("detail-dayK-back"));
+  add({"--long-press", "200,340", "--wait", "1"});
+  add(c.at("detail-dayK-cross"));
   add({"--drag", "300,120,60,120", "--wait", "2"});
   add(c.at("detail-paged"));
   add({"--tap", "22,42", "--wait", "1", "--tap", "279,645", "--wait", "6"});
@@ -374,11 +379,26 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
   both.run(detailRoute);
   const Checkpoints& w = both.window;
   // A sideways drag on the chart keeps the stock; the same drag on the header pages on.
-  for (const char* name : {"detail", "detail-chart-dragged", "detail-dayK", "detail-dayK-dragged"}) {
+  for (const char* name :
+       {"detail", "detail-chart-dragged", "detail-dayK", "detail-dayK-dragged", "detail-dayK-back", "detail-dayK-cross"}) {
     const auto ls = lines(w.read(name));
     ASSERT_GE(ls.size(), 2u) << name;
     EXPECT_EQ(ls[0], "示范银行") << name;
     EXPECT_EQ(ls[1], "600000") << name;
+  }
+  // Dragged to the right, the K-line shows older bars; a long press gives the bar's values.
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    auto today = c->image("detail-dayK"), back = c->image("detail-dayK-back");
+    ASSERT_TRUE(today && back);
+    int changed = 0;
+    for (int y = 290; y < 420; y += 2)
+      for (int x = 10; x < 365; x += 2)
+        changed += channelDistance(today->pixelAt(static_cast<int>(x * today->scale()), static_cast<int>(y * today->scale())),
+                                   back->pixelAt(static_cast<int>(x * back->scale()), static_cast<int>(y * back->scale()))) > 60;
+    EXPECT_GT(changed, 300);
+    const std::string cross = c->read("detail-dayK-cross");
+    for (const char* title : {"时:", "开:", "高:", "低:", "收:"}) EXPECT_TRUE(has(cross, title)) << title << "\n" << cross;
   }
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);

@@ -373,6 +373,13 @@ void Layer::setNeedsDisplay() {
   noteVisualChange();
 }
 
+void Layer::releaseDrawnPixels() {
+  if (backing_ || backingContext_) needsDisplay_ = true;
+  backing_.reset();
+  backingContext_.p.reset();
+  keptFrame_.p.reset();
+}
+
 bool Layer::drawInContext(cg::Context& ctx) {
   if (!delegate_) return false;
   return delegate_->drawLayer(*this, ctx);

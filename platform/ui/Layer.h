@@ -211,6 +211,9 @@ class Layer : public ns::Object {
 
   // --- content ---
   void setNeedsDisplay();
+  // Lets go of the drawn pixels and the kept frame (a layer out of every window): the next
+  // render draws the content again.
+  void releaseDrawnPixels();
   bool needsDisplay() const { return needsDisplay_; }
   // Redraw when the size changes (the view's redraw content mode).
   bool needsDisplayOnBoundsChange = false;

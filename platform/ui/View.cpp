@@ -308,10 +308,13 @@ bool View::isDescendantOfView(const View* v) const {
 }
 
 void View::notifyWindowChange(Window* from, Window* to, bool did) {
-  if (did)
+  if (did) {
+    // Off screen (a covered screen, another tab's) it keeps no pixels: drawn again on return.
+    if (!to && layer_) layer_->releaseDrawnPixels();
     didMoveToWindow();
-  else
+  } else {
     willMoveToWindow(to);
+  }
   auto subs = subviews_;
   for (auto& s : subs) s->notifyWindowChange(from, to, did);
 }

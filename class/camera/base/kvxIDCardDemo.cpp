@@ -8,16 +8,16 @@
 namespace kvxIDCardDemo {
 
 namespace {
+// The camera's frame and still of a face; the desk picture they come from is not kept (a
+// few megabytes a face for the app's whole run).
 struct Built {
-  cg::ImagePtr picture;
   kits::PixelBufferPtr frame;
   std::vector<uint8_t> still;
 };
 
-Built build(bool emblem) {
-  Built b;
+cg::ImagePtr render(bool emblem) {
   auto card = cg::Image::named(emblem ? "kvxDemoIDCardBack" : "kvxDemoIDCardFront");
-  if (!card) return b;
+  if (!card) return nullptr;
   cg::BitmapContext ctx(cg::Size(kFrameWidth, kFrameHeight), 1, true);
   // A wooden desk: two browns and a few grain bands.
   ctx.setFillColor(cg::Color::rgb255(122, 92, 66));
@@ -29,14 +29,20 @@ Built build(bool emblem) {
   ctx.setFillColor(cg::Color::rgb255(70, 52, 38).withAlpha(0.6));
   ctx.fillRect(r.offsetBy(8, 10));
   ctx.drawImage(*card, r);
-  b.picture = ctx.makeImage();
-  auto frame = kits::PixelBuffer::fromImage(*b.picture, kFrameWidth, kFrameHeight);
+  return ctx.makeImage();
+}
+
+Built build(bool emblem) {
+  Built b;
+  const cg::ImagePtr picture = render(emblem);
+  if (!picture) return b;
+  auto frame = kits::PixelBuffer::fromImage(*picture, kFrameWidth, kFrameHeight);
   if (frame) {
     auto tagged = std::make_shared<kits::PixelBuffer>(frame->width(), frame->height(), frame->nv12Data());
     tagged->attachments[kSideAttachment] = emblem ? "emblem" : "portrait";
     b.frame = tagged;
   }
-  b.still = b.picture->jpegData(0.9);
+  b.still = picture->jpegData(0.9);
   return b;
 }
 
@@ -55,7 +61,7 @@ std::vector<cg::Point> cardCorners() {
   return {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
 }
 
-cg::ImagePtr picture(bool emblemSide) { return built(emblemSide).picture; }
+cg::ImagePtr picture(bool emblemSide) { return render(emblemSide); }
 kits::PixelBufferPtr frame(bool emblemSide) { return built(emblemSide).frame; }
 std::vector<uint8_t> still(bool emblemSide) { return built(emblemSide).still; }
 kits::CameraScene scene(bool emblemSide) { return {frame(emblemSide), still(emblemSide)}; }

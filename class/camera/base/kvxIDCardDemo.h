@@ -6,7 +6,8 @@
 // the two faces in turn, and the recognition kit reading the face it has seen for a while.
 // The demo card's items are made up (a region code no real number has).
 //
-// Promises: the pictures are built once per process and shared; thread-safe.
+// Promises: the frames and stills are built once per process and shared (a picture is drawn
+// afresh on each call); thread-safe.
 #include <map>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxHoriView.h"
+#include "ui/Gesture.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "kvxFuctionListObj.h"
@@ -171,6 +172,7 @@ void KVXTimeTechView::showSelected(bool request) {
     pFiveTrend = kvxHqBaseView::create<kvxFiveTrendView>(chartRect());
     pFiveTrend->setKvxdelegate(self);
     pFiveTrend->ownDragAxes(ui::View::DragAxisHorizontal);
+    addChartPress(*pFiveTrend, 0.5);
     addSubview(pFiveTrend);
   }
   if (cycle != -1 && !pTech) {
@@ -180,7 +182,8 @@ void KVXTimeTechView::showSelected(bool request) {
     // The panel's K-line: the indicator button left of its parameters and the rights button
     // at the indicator pane's right, value labels inside with the extremes marked, the time
     // axis under the lower pane, the cursor data in the panel's tips strip. The zoom buttons
-    // sit at the price pane's lower right, clear of the parameter lines; no pinch.
+    // sit at the price pane's lower right, clear of the parameter lines; no pinch. A drag
+    // scrolls through the history, a long press shows the bar's values in the tips strip.
     pTech->setFLeftMarginOfParam(50);
     pTech->setBShowChuQuan(true);
     pTech->bSupportScale = false;
@@ -191,9 +194,12 @@ void KVXTimeTechView::showSelected(bool request) {
     pTech->bShowMaxMin = true;
     pTech->PKLineAxisStyle = 3;
     pTech->ObjAxisStyle = 2;
-    pTech->bTechMoved = false;
+    pTech->bTechMoved = true;
     pTech->setTipsShow(false);
     pTech->setHisBtnShow(false);
+    kvxSetTechZoomLevel(kPanelZoomLevel);
+    pTech->onSetTechZoom(kPanelZoomLevel);
+    addChartPress(*pTech, 0.7);
     addSubview(pTech);
   }
   kvxHqBaseView* shown = visibleChart();
@@ -212,6 +218,33 @@ void KVXTimeTechView::showSelected(bool request) {
     const int64_t wanted = cycle == -2 ? nMinuteCycle : cycle;
     if (pTech->KLineCycleStyle != wanted) pTech->kvxChangeCycle(wanted);
   }
+}
+
+void KVXTimeTechView::addChartPress(kvxHqBaseView& chart, double seconds) {
+  std::weak_ptr<KVXTimeTechView> weak = std::static_pointer_cast<KVXTimeTechView>(selfPtr());
+  ui::View* target = &chart;
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>([weak, target](ui::GestureRecognizer& g) {
+    if (auto v = weak.lock()) v->OnLongPress(g, target);
+  });
+  press->minimumPressDuration = seconds;
+  // Once the press is recognised it has the finger: a move drags the cursor along the bars
+  // (no scroll) and the lift leaves the cursor where it is, until the next tap.
+  chart.addGestureRecognizer(press);
+}
+
+void KVXTimeTechView::OnLongPress(ui::GestureRecognizer& g, ui::View* chart) {
+  kvxHqBaseView* shown = visibleChart();
+  if (!shown || shown != chart) return;
+  if (shown == pTech.get() && pLineDrawView && !pLineDrawView->isHidden()) return;
+  const cg::Point p = g.locationInView(chart);
+  const auto st = g.state();
+  const bool over = st == ui::GestureState::Ended || st == ui::GestureState::Cancelled || st == ui::GestureState::Failed;
+  if (shown == pTech.get()) {
+    pTech->trendTouchMoved(p, over ? -1 : 1);
+  } else if (shown == pFiveTrend.get()) {
+    pFiveTrend->trendTouchMoved(p, over ? -1 : 1);
+  }
+  if (!over) kvxHqView_ShowCursorTipsView(*this, true);
 }
 
 void KVXTimeTechView::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
@@ -539,8 +572,8 @@ void KVXTimeTechView::kvxHoriViewClosedAtIndex(int64_t i) {
   isHorizon = false;
   onSetViewRequest(true);
   showSelected(true);
-  kvxSetTechZoomLevel(3);
-  if (pTech) pTech->onSetTechZoom(3);
+  kvxSetTechZoomLevel(kPanelZoomLevel);
+  if (pTech) pTech->onSetTechZoom(kPanelZoomLevel);
   ui::Application::shared().setStatusBarHidden(false);
   if (blackView) {
     blackView->setKvxdelegate({});

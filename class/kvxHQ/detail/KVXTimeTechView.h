@@ -21,6 +21,7 @@
 #include "kvxTechView.h"
 #include "kvxTipsView.h"
 #include "kvxTrendView.h"
+#include "ui/Gesture.h"
 
 class kvxHoriView;
 
@@ -106,6 +107,12 @@ class KVXTimeTechView : public kvxHqBaseView,
   // The latest price of the visible chart's quote record as text; empty without one.
   std::string latestPriceText() const;
   std::shared_ptr<kvxLineDrawView> pLineDrawView;
+  // The K-line's bar width on the panel: two button steps wider than the narrowest, so that
+  // both zoom buttons act from the start.
+  static constexpr int16_t kPanelZoomLevel = 12;
+  // A long press on the five-day or K-line chart: the cursor follows the finger and the
+  // tips strip shows that minute's or that bar's values.
+  void OnLongPress(ui::GestureRecognizer& recogniser, ui::View* chart);
 
   // --- landscape ---------------------------------------------------------------------------
   // Opens the landscape chart; NO while it is open or while the cursor tips show.
@@ -136,6 +143,7 @@ class KVXTimeTechView : public kvxHqBaseView,
   ns::Array ayStocks;
 
  private:
+  void addChartPress(kvxHqBaseView& chart, double seconds);
   void showSelected(bool request);
   cg::Rect chartRect() const;
   void createVerticalGroupView();

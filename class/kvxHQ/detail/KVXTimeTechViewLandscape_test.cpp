@@ -96,7 +96,7 @@ TEST_F(ChartAreaTest, LandscapeMapsTheMinuteTabBothWays) {
   }
 }
 
-TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineTo3) {
+TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineToThePanelsLevel) {
   auto p = page(true);
   auto& area = *p->pTimeTechView;
   kvxSetTechZoomLevel(40);
@@ -104,7 +104,7 @@ TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineTo3) {
   png("detail_chart_landscape");
   area.kvxHoriViewClosedAtIndex(2);
   EXPECT_EQ(area.nPreSelectIndex, 2);
-  EXPECT_EQ(kvxTechZoomLevel(), 3);
+  EXPECT_EQ(kvxTechZoomLevel(), KVXTimeTechView::kPanelZoomLevel);
   EXPECT_TRUE(area.bRequest);
 }
 

@@ -13,8 +13,10 @@
 #include "KVXUserStockDetailTableView.h"
 #include "SimKLine.h"
 #include "SimMarket.h"
+#include "SimQuoteViews.h"
 #include "SimTrend.h"
 #include "foundation/FileManager.h"
+#include "graphics/Text.h"
 #include "kvxDetailTestSupport_test.h"
 #include "kvxDetailView.h"
 #include "kvxHoriTrendView.h"
@@ -135,6 +137,52 @@ TEST_F(QuoteSidePanelTest, TodaysTrendHasTheFiveLevelBookOfTheMarketsQuote) {
   EXPECT_FALSE(hori.pDetailView->isHidden());
 }
 
+// 明细 as a person reads it: the latest tick on top, each row later than the one below it,
+// and the 手 column's numbers whole inside the panel.
+struct QuoteSideTicksTest : QuoteSidePanelTest {
+  kvxsim::QuoteViews views{sim, market};
+};
+
+TEST_F(QuoteSideTicksTest, TheTickTabListsTheLatestFirstWithWholeVolumes) {
+  const auto& bank = *market.find("600001");
+  auto& area = open("600001", bank.kind, bank.name);
+  ASSERT_TRUE(area.pHoriTrend);
+  auto& hori = *area.pHoriTrend;
+  ASSERT_TRUE(until([&] { return hori.pSegControl && hori.pSegControl->ayItems.size() >= 2; }));
+  screen.driver.settle();
+  render();
+  auto* tab = screen.driver.findByText("明细", hori.pSegControl.get());
+  ASSERT_TRUE(tab);
+  screen.driver.tap(tab);
+  ASSERT_TRUE(hori.pDetailView);
+  auto& ticks = *hori.pDetailView;
+  ASSERT_TRUE(until([&] { return ticks.ayReortData().size() > 5; }));
+  screen.driver.settle();
+  render();
+  png("detail_ticks_tab");
+  const auto& rows = ticks.ayReortData();
+  for (size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1][0]->text(), rows[k][0]->text()) << k;
+  // The rows on screen: times falling down the list, volumes drawn whole inside the panel.
+  const cg::Rect panel = ticks.convertRectToView(ticks.bounds(), nullptr);
+  std::vector<std::pair<double, std::string>> shown;
+  int volumes = 0;
+  for (auto* cell : screen.driver.findAllByClass("kvxDetailViewCell", &ticks)) {
+    for (const auto& g : static_cast<kvxDetailViewCell*>(cell)->ayViews()) {
+      if (g.time->text().empty() || g.count->text().empty()) continue;
+      shown.emplace_back(g.time->convertRectToView(g.time->bounds(), nullptr).minY(), g.time->text());
+      const cg::Rect box = g.count->convertRectToView(g.count->bounds(), nullptr);
+      EXPECT_LE(box.maxX(), panel.maxX() + 0.5) << g.count->text();
+      EXPECT_LE(cg::sizeWithFont(g.count->text(), g.count->font()).width, box.size.width + 0.5) << g.count->text();
+      ++volumes;
+    }
+  }
+  EXPECT_GT(volumes, 5);
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::string> times;
+  for (const auto& [y, t] : shown) times.push_back(t);
+  EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend())) << ::testing::PrintToString(times);
+}
+
 TEST_F(QuoteSidePanelTest, AnIndexTrendTakesTheWholeWidth) {
   const auto& index = *market.find("1A0001");
   auto& area = open("1A0001", index.kind, index.name);
@@ -215,9 +263,9 @@ TEST_F(QuoteSidePanelTest, DayKLineNamesEveryAverageWithItsValueClearOfTheButton
 }
 
 TEST_F(QuoteSidePanelTest, DayKLineZoomInWidensTheBarsAndTheRightsMenuReloads) {
-  kvxSetTechZoomLevel(3);
   auto& area = dayChart();
   auto& chart = *area.pTech;
+  kvxSetTechZoomLevel(3);
   chart.onSetTechZoom(3);
   render();
   const double width = chart.KLineCellWidth;

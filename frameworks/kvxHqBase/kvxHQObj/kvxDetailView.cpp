@@ -65,16 +65,20 @@ std::vector<kvxDetailValuePtr> kvxDecodeDetailRecords(const ns::Data& grid, cons
 void kvxSortDetailRows(KVXGridRows& rows) {
   auto valid = [](const KVXGridRow& r) { return r.size() >= 3 && r[0] && r[2]; };
   std::erase_if(rows, [&](const KVXGridRow& r) { return !valid(r); });
-  std::stable_sort(rows.begin(), rows.end(), [](const KVXGridRow& a, const KVXGridRow& b) {
-    int c = compareNoCase(a[0]->textRev(), b[0]->textRev());
+  // The time with its seconds when the answer had them, else the shown minute: without
+  // seconds every key would be empty and the list would run by volume.
+  auto key = [](const KVXGridRow& r) -> const std::string& {
+    return r[0]->textRev().empty() ? r[0]->text() : r[0]->textRev();
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const KVXGridRow& a, const KVXGridRow& b) {
+    int c = compareNoCase(key(a), key(b));
     if (c != 0) return c > 0;
     return compareNoCase(a[2]->text(), b[2]->text()) > 0;
   });
   KVXGridRows kept;
   kept.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i + 1 < rows.size() && rows[i][0]->textRev() == rows[i + 1][0]->textRev() &&
-        rows[i][2]->text() == rows[i + 1][2]->text())
+    if (i + 1 < rows.size() && key(rows[i]) == key(rows[i + 1]) && rows[i][2]->text() == rows[i + 1][2]->text())
       continue;
     kept.push_back(std::move(rows[i]));
   }
@@ -126,7 +130,10 @@ void kvxDetailViewCell::layoutSubviews() {
     double x = i == 0 ? 0 : 2.0 * i + W * i / n + 4.0 * (i - 1);
     ayViews_[i].time->setFrame(cg::Rect(x, 0, w, H));
     ayViews_[i].price->setFrame(cg::Rect(x + w + 4, 0, w, H));
-    ayViews_[i].count->setFrame(cg::Rect(x + 2 * (w + 4), 0, w, H));
+    // The two 4-point gaps are not in w: the volume, right-aligned, would end past the
+    // group (cut at the panel's edge); it ends 2 points inside instead.
+    const double end = W * static_cast<double>(i + 1) / static_cast<double>(n) - 2;
+    ayViews_[i].count->setFrame(cg::Rect(std::min(x + 2 * (w + 4), end - w), 0, w, H));
   }
 }
 

@@ -67,18 +67,26 @@ class TickTest : public SimTest {
 }  // namespace
 
 TEST(kvxDetailView, SortsLatestFirstAndDropsDuplicates) {
-  auto row = [](const char* sec, const char* vol) {
-    auto t = std::make_shared<KVXGridData>("t", cg::Color::white());
+  // The shown minute, its seconds when the answer had them, the volume.
+  auto row = [](const char* minute, const char* sec, const char* vol) {
+    auto t = std::make_shared<KVXGridData>(minute, cg::Color::white());
     t->setTextRev(sec);
     return KVXGridRow{t, std::make_shared<KVXGridData>("p", cg::Color::white()),
                       std::make_shared<KVXGridData>(vol, cg::Color::white())};
   };
-  KVXGridRows rows{row("10:30:05", "5"), row("10:31:00", "1"), row("10:30:05", "9"), row("10:30:05", "5"),
-                   row("", "7"), row("", "70")};
+  auto order = [](const KVXGridRows& rows) {
+    std::string out;
+    for (const auto& r : rows) out += r[0]->text() + "/" + r[0]->textRev() + "/" + r[2]->text() + " ";
+    return out;
+  };
+  KVXGridRows rows{row("10:30", "10:30:05", "5"), row("10:31", "10:31:00", "1"), row("10:30", "10:30:05", "9"),
+                   row("10:30", "10:30:05", "5")};
   kvxSortDetailRows(rows);
-  std::string out;
-  for (const auto& r : rows) out += r[0]->textRev() + "/" + r[2]->text() + " ";
-  EXPECT_EQ(out, "10:31:00/1 10:30:05/9 10:30:05/5 /70 /7 ");
+  EXPECT_EQ(order(rows), "10:31/10:31:00/1 10:30/10:30:05/9 10:30/10:30:05/5 ");
+  // Without seconds the minutes order the list, not the volumes.
+  KVXGridRows minutes{row("10:29", "", "70"), row("10:32", "", "7"), row("10:30", "", "9"), row("10:32", "", "7")};
+  kvxSortDetailRows(minutes);
+  EXPECT_EQ(order(minutes), "10:32//7 10:30//9 10:29//70 ");
 }
 
 TEST(kvxDetailView, SecondsOnlyWhenTheirCountMatches) {
@@ -176,8 +184,8 @@ TEST_F(TickTest, ShareCountedVolumesTakeKAndM) {
                   {"Grid", grid({{10, 0, 4500, 25000, 1}, {10, 1, 4500, 20000000, 2}, {10, 2, 4500, 9999, 0},
                                  {10, 3, 4500, 0, 1}})}});
   ASSERT_EQ(v->OnCommNotify(a, 0), 1u);
-  // No seconds: ordered by the volume text alone, greatest text first.
-  EXPECT_EQ(column(*v, 2), "9999\u2212,25k↑,20m↓,0↑");
+  // No seconds: ordered by the minutes, the latest first.
+  EXPECT_EQ(column(*v, 2), "0↑,9999\u2212,20m↓,25k↑");
   EXPECT_EQ(v->ayTitle()[2]->text(), "量");
   v->onClearData();
   v->bShowArrow = false;
@@ -195,11 +203,11 @@ TEST_F(TickTest, HandCountedVolumesAndColoursAgainstTheHead) {
                  {{"BinData", kvxsim::detailHeadText(q)},
                   {"Grid", grid({{10, 0, prev + 10, 5000, 1}, {10, 1, prev - 10, 250, 2}, {10, 2, prev, 99, 0}})}});
   ASSERT_EQ(v->OnCommNotify(a, 0), 1u);
-  EXPECT_EQ(column(*v, 2), "50,2,0");  // unit 100 without "Volume" and hand size
-  EXPECT_EQ(v->ayReortData()[0][1]->textColor(), kvxThemeHQUpColor());
+  EXPECT_EQ(column(*v, 2), "0,2,50");  // unit 100 without "Volume" and hand size; latest first
+  EXPECT_EQ(v->ayReortData()[2][1]->textColor(), kvxThemeHQUpColor());
   EXPECT_EQ(v->ayReortData()[1][1]->textColor(), kvxThemeHQDownColor());
-  EXPECT_EQ(v->ayReortData()[2][1]->textColor(), kvxThemeHQBalanceColor());
-  EXPECT_EQ(v->ayReortData()[2][2]->textColor(), kvxThemeHQAxisTextColor());
+  EXPECT_EQ(v->ayReortData()[0][1]->textColor(), kvxThemeHQBalanceColor());
+  EXPECT_EQ(v->ayReortData()[0][2]->textColor(), kvxThemeHQAxisTextColor());
 }
 
 TEST_F(TickTest, PagingOnScrollEndBoundedByTheTotal) {

@@ -419,6 +419,11 @@ void kvxTechObjBase::onDrawMACDStyle(cg::Context& ctx, const cg::Rect& R, const 
   cg::Color up = kvxThemeHQKLineUpColor(), down = kvxThemeHQKLineDownColor();
   ctx.saveGState();
   ctx.setShouldAntialias(false);
+  // Without antialiasing a half-point stroke on a one-pixel-per-point screen covers no pixel:
+  // at least one device pixel.
+  const cg::AffineTransform m = ctx.getCTM();
+  const double device = std::hypot(m.a, m.b);
+  ctx.setLineWidth(device > 0 ? std::max(0.5, 1 / device) : 0.5);
   eachSignedValue(values, [&](int64_t k, double v, double y0, double y) {
     double x = R.origin.x + half + static_cast<double>(k) * KLineCellWidth_;
     ctx.setStrokeColor(v > 0 ? up : down);

@@ -143,6 +143,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& e) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& e) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& e) override;
+  // A host's recogniser took the finger (a long press): the cursor it shows stays.
+  void touchesCancelled(const ui::TouchSet& touches, const ui::Event& e) override;
   // A host moves the cursor: below 0 nothing, 0 hides it, others show it.
   void trendTouchMoved(cg::Point p, int64_t showCursor);
   void OnRefresh();

@@ -116,6 +116,9 @@ void kvxTechView::OnZoomAction(bool narrower) {
 
 void kvxTechView::onClickZoom(ui::Control* sender) {
   TechCursorDraw = false;
+  // A button zoom keeps the last bar in view at the right edge (today's, unless the user
+  // scrolled back): the bars give way on the left.
+  zoomMiddlePoint = KLineDrawRect.maxX();
   // Zooming in magnifies: wider bars, fewer of them.
   if (sender && sender == btnZoomIn.get())
     OnZoomAction(false);
@@ -285,6 +288,11 @@ void kvxTechView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
   CalculateDrawIndex(1);
   setNeedsDisplay();
   bMoved = false;
+}
+
+void kvxTechView::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+  bMoved = false;
+  tapHandled_ = false;
 }
 
 void kvxTechView::trendTouchMoved(cg::Point p, int64_t show) {

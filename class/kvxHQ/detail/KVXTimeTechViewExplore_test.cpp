@@ -1,0 +1,229 @@
+// The day K-line on a detail page explored as a person does: drags through the history,
+// the zoom buttons and a long press that shows the bar's values, on a 375 x 667 screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "KVXCSystermConfig.h"
+#include "KVXUserStockDetailTableView.h"
+#include "SimKLine.h"
+#include "SimMarket.h"
+#include "SimTrend.h"
+#include "kvxDetailTestSupport_test.h"
+#include "kvxTechObj.h"
+#include "kvxTechView.h"
+#include "kvxThemeColor.h"
+#include "kvxTipsView.h"
+#include "ui/Window.h"
+
+namespace {
+
+using detailtest::detailStock;
+using detailtest::listRow;
+
+struct KLineExploreTest : detailtest::DetailFixture {
+  kvxsim::Market market;
+  kvxsim::Trend trend{sim, market};
+  kvxsim::KLine kline{sim, market};
+  std::shared_ptr<KVXUserStockDetailTableView> page;
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    DetailFixture::SetUp();
+    kvxRegisterStockDetailTableView();
+    kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(true);
+  }
+  // A detail page on its "日K" tab with the day bars in.
+  KVXTimeTechView& dayChart() {
+    page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
+    page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
+    page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
+    page->onSetViewRequest(true);
+    screen.driver.settle();
+    auto& area = *page->pTimeTechView;
+    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
+    until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); });
+    screen.driver.settle();
+    render();
+    return area;
+  }
+  cg::Point onChart(kvxTechView& chart, double x, double y) { return chart.convertPointToView(cg::Point(x, y), nullptr); }
+  uint32_t dayAt(kvxTechView& chart, int64_t i) { return chart.ayTechValue.at(static_cast<size_t>(i))->ulTime; }
+};
+
+// The value beside a title in the tips strip ("开:" → the open), empty when not shown.
+std::string tipValue(kvxTipsView& tips, const std::string& title) {
+  tips.layoutIfNeeded();
+  const ui::Label* head = nullptr;
+  for (const auto& v : tips.subviews())
+    if (auto* l = dynamic_cast<ui::Label*>(v.get()); l && l->text() == title) head = l;
+  if (!head) return "";
+  for (const auto& v : tips.subviews())
+    if (auto* l = dynamic_cast<ui::Label*>(v.get());
+        l && l != head && l->frame().minX() == head->frame().maxX() && l->frame().minY() == head->frame().minY())
+      return l->text();
+  return "";
+}
+
+TEST_F(KLineExploreTest, DragsScrollBackThroughTheHistoryAndForwardToToday) {
+  auto& area = dayChart();
+  auto& chart = *area.pTech;
+  const int64_t N = static_cast<int64_t>(chart.ayTechValue.size());
+  ASSERT_GT(N, 120);
+  ASSERT_EQ(chart.TechEndIndex, N);  // today's bar at the right edge
+  // Across the candles, above the zoom buttons at the price pane's lower right.
+  const cg::Rect r = chart.KLineDrawRect;
+  const double y = r.minY() + 60;
+  auto before = render();
+  // Finger to the right: older bars come in from the left.
+  screen.driver.drag(onChart(chart, r.minX() + 40, y), onChart(chart, r.maxX() - 40, y));
+  screen.driver.settle();
+  auto back = render();
+  EXPECT_LT(chart.TechEndIndex, N - 5);
+  EXPECT_GE(chart.TechStartIndex, 0);
+  EXPECT_FALSE(area.isHorizon);  // a drag is no tap: the landscape chart stays shut
+  int changed = 0;
+  for (double x = r.minX() + 2; x < r.maxX() - 2; x += 3)
+    for (double v = r.minY() + 2; v < r.maxY() - 2; v += 3) {
+      const cg::Point at = onChart(chart, x, v);
+      changed += back->pixelAtPoint(at.x, at.y) != before->pixelAtPoint(at.x, at.y);
+    }
+  EXPECT_GT(changed, 200);
+  png("detail_kline_dragged_back");
+  const int64_t endBack = chart.TechEndIndex;
+
+  // Finger to the left: towards today again, and never past it.
+  for (int i = 0; i < 3; ++i) {
+    screen.driver.drag(onChart(chart, r.maxX() - 40, y), onChart(chart, r.minX() + 40, y));
+    screen.driver.settle();
+  }
+  EXPECT_GT(chart.TechEndIndex, endBack);
+  EXPECT_EQ(chart.TechEndIndex, N);
+  render();
+  EXPECT_EQ(chart.TechEndIndex, N);
+}
+
+TEST_F(KLineExploreTest, ZoomButtonsKeepTodayAtTheRightEdgeAndZoomOutFromTheStart) {
+  auto& area = dayChart();
+  auto& chart = *area.pTech;
+  const int64_t N = static_cast<int64_t>(chart.ayTechValue.size());
+  const uint32_t today = dayAt(chart, N - 1);
+  ASSERT_TRUE(chart.btnZoomIn && chart.btnZoomOut);
+  EXPECT_TRUE(chart.btnZoomOut->isEnabled());
+  const double start = chart.KLineCellWidth;
+  auto tap = [&](const cg::Rect& rc) {
+    ASSERT_FALSE(rc.isEmpty());
+    screen.driver.tapAt(onChart(chart, rc.midX(), rc.midY()));
+    screen.driver.advance(1);
+    screen.driver.settle();
+    render();
+  };
+  // In: wider bars, fewer of them; today's stays the last one drawn.
+  double width = start;
+  int64_t first = chart.TechStartIndex;
+  for (int i = 0; i < 3; ++i) {
+    tap(chart.rcZoomIn);
+    EXPECT_GT(chart.KLineCellWidth, width) << "press " << i;
+    EXPECT_GT(chart.TechStartIndex, first) << "press " << i;  // the oldest give way
+    EXPECT_EQ(chart.TechEndIndex, N) << "press " << i;
+    EXPECT_EQ(dayAt(chart, chart.TechEndIndex - 1), today);
+    width = chart.KLineCellWidth;
+    first = chart.TechStartIndex;
+  }
+  png("detail_kline_zoomed_in");
+  // Out again, and past the width the chart started with down to the narrowest bars, where
+  // the button is dimmed and further presses change nothing.
+  for (int i = 0; i < 3; ++i) tap(chart.rcZoomOut);
+  EXPECT_EQ(chart.KLineCellWidth, start);
+  for (int i = 0; i < 8 && chart.btnZoomOut->isEnabled(); ++i) {
+    tap(chart.rcZoomOut);
+    EXPECT_LT(chart.KLineCellWidth, width);
+    width = chart.KLineCellWidth;
+    EXPECT_EQ(chart.TechEndIndex, N);
+  }
+  EXPECT_LT(chart.KLineCellWidth, start);
+  EXPECT_EQ(chart.KLineCellWidth, kvxTechBarWidthOfLevel(0) + 2);
+  EXPECT_FALSE(chart.btnZoomOut->isEnabled());
+  EXPECT_TRUE(chart.btnZoomIn->isEnabled());
+  tap(chart.rcZoomOut);
+  EXPECT_EQ(chart.KLineCellWidth, width);
+  png("detail_kline_zoomed_out");
+}
+
+TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTap) {
+  auto& area = dayChart();
+  auto& chart = *area.pTech;
+  ASSERT_TRUE(area.tipsView && chart.TechObjPKLine);
+  const cg::Rect r = chart.KLineDrawRect;
+  auto finger = screen.driver.touchDown(onChart(chart, r.midX() + 40, r.midY()));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  render();
+  ASSERT_TRUE(chart.TechCursorDraw);
+  ASSERT_GE(chart.TechCurIndex, 0);
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  auto expectBar = [&] {
+    const auto& bar = *chart.ayTechValue.at(static_cast<size_t>(chart.TechCurIndex));
+    const auto& pane = *chart.TechObjPKLine;
+    EXPECT_EQ(tipValue(*area.tipsView, "时:"), std::to_string(bar.ulTime));
+    EXPECT_EQ(tipValue(*area.tipsView, "开:"), pane.getValueString(bar.nOpenPrice));
+    EXPECT_EQ(tipValue(*area.tipsView, "高:"), pane.getValueString(bar.nHighPrice));
+    EXPECT_EQ(tipValue(*area.tipsView, "低:"), pane.getValueString(bar.nLowPrice));
+    EXPECT_EQ(tipValue(*area.tipsView, "收:"), pane.getValueString(bar.nClosePrice));
+    EXPECT_FALSE(tipValue(*area.tipsView, "量:").empty());
+    EXPECT_NE(tipValue(*area.tipsView, "幅:").find('%'), std::string::npos);
+  };
+  expectBar();
+  png("detail_kline_cross");
+  // Held, the finger moves the cross along the bars; the chart does not scroll.
+  const int64_t was = chart.TechCurIndex, startIndex = chart.TechStartIndex;
+  screen.driver.touchMove(finger, onChart(chart, r.midX() - 60, r.midY()));
+  screen.driver.settle();
+  render();
+  EXPECT_LT(chart.TechCurIndex, was);
+  EXPECT_EQ(chart.TechStartIndex, startIndex);
+  expectBar();
+  // Lifted, it stays; the next tap hides it and opens nothing.
+  screen.driver.touchUp(finger);
+  screen.driver.settle();
+  render();
+  EXPECT_TRUE(chart.TechCursorDraw);
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  screen.driver.tapAt(onChart(chart, r.midX(), r.midY()));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  render();
+  EXPECT_FALSE(chart.TechCursorDraw);
+  EXPECT_EQ(area.tipsView->alpha(), 0);
+  EXPECT_FALSE(area.isHorizon);
+}
+
+TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {
+  auto& area = dayChart();
+  auto& chart = *area.pTech;
+  chart.kvxChangeZhiBiao(1902);
+  screen.driver.settle();
+  ASSERT_TRUE(chart.TechObjMACD && !chart.TechObjMACD->isHidden());
+  // The narrowest bars are the hardest case.
+  for (int i = 0; i < 4 && chart.btnZoomOut->isEnabled(); ++i) chart.onClickZoom(chart.btnZoomOut.get());
+  auto shot = render();  // scale 1
+  const cg::Rect pane = chart.TechObjMACD->KLineDrawRect;
+  const cg::Color up = kvxThemeHQKLineUpColor(), down = kvxThemeHQKLineDownColor();
+  auto near = [](const cg::Pixel& p, const cg::Color& c) {
+    return std::abs(p.r - c.r * 255) + std::abs(p.g - c.g * 255) + std::abs(p.b - c.b * 255) < 40;
+  };
+  int ups = 0, downs = 0;
+  for (double x = pane.minX() + 1; x < pane.maxX() - 1; x += 1)
+    for (double y = pane.minY() + 1; y < pane.maxY() - 1; y += 1) {
+      const cg::Point at = onChart(chart, x, y);
+      const cg::Pixel p = shot->pixelAtPoint(at.x, at.y);
+      ups += near(p, up);
+      downs += near(p, down);
+    }
+  EXPECT_GT(ups, 100);
+  EXPECT_GT(downs, 100);
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) shot->writePNG(std::string(dir) + "/detail_kline_macd_scale1.png");
+}
+
+}  // namespace
