@@ -1060,17 +1060,19 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     kvxShowMessage("委托数量输入有误!");
     return false;
   }
-  // Agreed trades of the transfer system name the agreement and the other side's seat.
+  // Agreed trades of the transfer system name the agreement and the other side's seat. A form
+  // that keeps them elsewhere (the offer answering form: its own labels and checks) has no
+  // such fields, and nothing is missing there.
   if (nMsgType == 13012 || nMsgType == 13013 || nMsgType == 3903 || nMsgType == 3904) {
-    auto fieldText = [this](int64_t tag) {
+    auto emptyField = [this](int64_t tag) {
       auto* field = dynamic_cast<ui::TextField*>(kvxTradeView->viewWithTag(tag));
-      return field ? field->text() : std::string();
+      return field && field->text().empty();
     };
-    if (fieldText(2003).empty()) {
+    if (emptyField(2003)) {
       kvxShowMessageWithTitle("约定序号输入有误!", "股转系统");
       return false;
     }
-    if (fieldText(2004).empty()) {
+    if (emptyField(2004)) {
       kvxShowMessageWithTitle("对方席位号输入有误!", "股转系统");
       return false;
     }
