@@ -13,7 +13,8 @@
     init.credentials = "same-origin";
     // Answers change with the login and the market: never one kept from before.
     init.cache = "no-store";
-    return fetch(address(route, fields), init);
+    // The app's fetch: it adds the page secret the routes ask for (on this page's own origin only).
+    return kvxFetch(address(route, fields), init);
   }
   // A read: the answer's object; its error, when it has one, becomes the rejection.
   function ask(route, fields) {
