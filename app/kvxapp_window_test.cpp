@@ -397,8 +397,25 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
         changed += channelDistance(today->pixelAt(static_cast<int>(x * today->scale()), static_cast<int>(y * today->scale())),
                                    back->pixelAt(static_cast<int>(x * back->scale()), static_cast<int>(y * back->scale()))) > 60;
     EXPECT_GT(changed, 300);
-    const std::string cross = c->read("detail-dayK-cross");
-    for (const char* title : {"时:", "开:", "高:", "低:", "收:"}) EXPECT_TRUE(has(cross, title)) << title << "\n" << cross;
+    // Held, the cross stands at the finger and the bar's values (时 开 高 涨 / 量 收 低 幅)
+    // take the tab bar's place: a vertical line at x 200 through the candles, other ink
+    // over the tabs than before.
+    auto cross = c->image("detail-dayK-cross");
+    ASSERT_TRUE(cross);
+    auto at = [](const cg::Image& im, double x, double y) {
+      return im.pixelAt(static_cast<int>(x * im.scale()), static_cast<int>(y * im.scale()));
+    };
+    int line = 0;
+    for (int y = 300; y < 400; y += 2) {
+      int best = 0;
+      for (int x = 195; x <= 205; ++x) best = std::max(best, channelDistance(at(*cross, x, y), at(*back, x, y)));
+      line += best > 60;
+    }
+    EXPECT_GT(line, 35);
+    int strip = 0;
+    for (int y = 237; y < 262; ++y)
+      for (int x = 0; x < 375; x += 2) strip += channelDistance(at(*cross, x, y), at(*back, x, y)) > 90;
+    EXPECT_GT(strip, 400);
   }
   const auto paged = lines(w.read("detail-paged"));
   ASSERT_GE(paged.size(), 2u);

@@ -172,7 +172,6 @@ void KVXTimeTechView::showSelected(bool request) {
     pFiveTrend = kvxHqBaseView::create<kvxFiveTrendView>(chartRect());
     pFiveTrend->setKvxdelegate(self);
     pFiveTrend->ownDragAxes(ui::View::DragAxisHorizontal);
-    addChartPress(*pFiveTrend, 0.5);
     addSubview(pFiveTrend);
   }
   if (cycle != -1 && !pTech) {
@@ -239,11 +238,8 @@ void KVXTimeTechView::OnLongPress(ui::GestureRecognizer& g, ui::View* chart) {
   const cg::Point p = g.locationInView(chart);
   const auto st = g.state();
   const bool over = st == ui::GestureState::Ended || st == ui::GestureState::Cancelled || st == ui::GestureState::Failed;
-  if (shown == pTech.get()) {
-    pTech->trendTouchMoved(p, over ? -1 : 1);
-  } else if (shown == pFiveTrend.get()) {
-    pFiveTrend->trendTouchMoved(p, over ? -1 : 1);
-  }
+  if (shown != pTech.get()) return;
+  pTech->trendTouchMoved(p, over ? -1 : 1);
   if (!over) kvxHqView_ShowCursorTipsView(*this, true);
 }
 

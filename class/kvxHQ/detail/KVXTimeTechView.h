@@ -110,8 +110,8 @@ class KVXTimeTechView : public kvxHqBaseView,
   // The K-line's bar width on the panel: two button steps wider than the narrowest, so that
   // both zoom buttons act from the start.
   static constexpr int16_t kPanelZoomLevel = 12;
-  // A long press on the five-day or K-line chart: the cursor follows the finger and the
-  // tips strip shows that minute's or that bar's values.
+  // A long press on the K-line chart: the cursor follows the finger and the tips strip
+  // shows that bar's values.
   void OnLongPress(ui::GestureRecognizer& recogniser, ui::View* chart);
 
   // --- landscape ---------------------------------------------------------------------------

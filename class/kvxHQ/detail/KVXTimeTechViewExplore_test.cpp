@@ -102,6 +102,12 @@ TEST_F(KLineExploreTest, DragsScrollBackThroughTheHistoryAndForwardToToday) {
   EXPECT_EQ(chart.TechEndIndex, N);
   render();
   EXPECT_EQ(chart.TechEndIndex, N);
+
+  // A slow drag (about 70 points a second) scrolls by the bars the finger passed over.
+  const double cell = chart.KLineCellWidth;
+  screen.driver.drag(onChart(chart, r.minX() + 100, y), onChart(chart, r.minX() + 310, y), 3, 60);
+  screen.driver.settle();
+  EXPECT_NEAR(static_cast<double>(N - chart.TechEndIndex), 210 / cell, 3);
 }
 
 TEST_F(KLineExploreTest, ZoomButtonsKeepTodayAtTheRightEdgeAndZoomOutFromTheStart) {

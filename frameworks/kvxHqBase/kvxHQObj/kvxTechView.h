@@ -227,6 +227,8 @@ class kvxTechView : public kvxHqBaseView, public kvxTechObjDelegate {
   // The next indicator of a drag or a tap: the pane rectangles of the last drawing pass.
   cg::Rect priceRect_, objRect_;
   bool tapHandled_ = false;
+  // The part of a drag's distance, in bars, not yet scrolled.
+  double dragCarry_ = 0;
   std::shared_ptr<ns::Object> cyclePrompt_;
   ns::Dictionary requestFields(bool paging, bool first);
   void sendRequest(ns::Dictionary fields, bool show);

@@ -163,6 +163,7 @@ void kvxTechView::touchesBegan(const ui::TouchSet& touches, const ui::Event& e) 
     TechCursorDraw = false;
   // A drag's first move compares with this touch, not with the previous gesture's end.
   beginPoint = lastPoint = currentPoint = p;
+  dragCarry_ = 0;
 }
 
 void kvxTechView::touchesMoved(const ui::TouchSet& touches, const ui::Event& e) {
@@ -195,7 +196,12 @@ void kvxTechView::touchesMoved(const ui::TouchSet& touches, const ui::Event& e) 
   float step = dt > 0 ? static_cast<float>(dist / dt / 100) : 0.f;
   if (step > 2 && KLineCellWidth > 8) step = KLineCellWidth > 15 ? 1 : 2;
   int64_t N = static_cast<int64_t>(ayTechValue.size());
-  int64_t moveBy = static_cast<int64_t>(std::min<double>(step, static_cast<double>(N)));
+  // At least the bars the finger passed over: a slow drag (under 100 points a second) or
+  // moves that arrive together (no time between them) would otherwise scroll nothing.
+  const double cells = (KLineCellWidth > 0 ? std::fabs(p.x - t->previousLocationInView(this).x) / KLineCellWidth : 0) + dragCarry_;
+  const int64_t passed = static_cast<int64_t>(cells);
+  dragCarry_ = cells - static_cast<double>(passed);
+  int64_t moveBy = static_cast<int64_t>(std::min<double>(std::max<double>(step, static_cast<double>(passed)), static_cast<double>(N)));
   currentPoint = p;
 
   ui::TouchSet all = e.touchesForView(this);
