@@ -64,7 +64,7 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
     std::vector<const char*> shown;
   };
   const Row rows[] = {{96, "自选股", {"海岳银行", "600001"}},
-                      {184, "沪深A股", {"600002", "000001", "300001"}},
+                      {184, "沪深A股", {"600002", "000001"}},  // both exchanges; the rows' order follows the clock
                       {228, "ETF基金", {"演示50ETF", "510001"}},
                       {272, "行业板块", {"医药板块", "BK0465"}},
                       {316, "行业涨幅", {"银行板块", "BK0475"}},

@@ -115,7 +115,7 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(js("String(document.querySelectorAll('#zx-list a').length)"), std::to_string(items.size()));
     EXPECT_EQ(js("document.querySelector('#zx-list .zx-title').textContent"), items[0]->title);
-    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[0].textContent"), items[0]->time.substr(5));
+    EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[0].textContent"), kvxsim::News::shownTime(*items[0]).substr(5));
     EXPECT_EQ(js("document.querySelector('#zx-list .zx-meta').children[1].textContent"), items[0]->source);
     EXPECT_EQ(owner->titles.back(), kvxsim::News::columnTitle(c.column));
     // The demo server was asked through the channel route, for this column.

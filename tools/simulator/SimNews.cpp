@@ -124,6 +124,8 @@ std::vector<const NewsItem*> News::itemsOf(const std::string& column) {
   return out;
 }
 
+std::string News::shownTime(const NewsItem& item) { return simNewsRecent(item.time); }
+
 const NewsItem* News::item(const std::string& id) {
   for (const auto& i : simNewsAll())
     if (i.id == id) return &i;

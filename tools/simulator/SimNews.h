@@ -37,6 +37,8 @@ class News {
   // The items of a column, newest first (none for an unknown column).
   static std::vector<const NewsItem*> itemsOf(const std::string& column);
   static const NewsItem* item(const std::string& id);
+  // The time an item is told with: moved onto the demo market's recent trading days.
+  static std::string shownTime(const NewsItem& item);
   Answer answer(const Request& req) const;
 
  private:
