@@ -254,7 +254,16 @@ Answer TradeAccounts::login(const Request& req) {
     f.set("ISHKACCOUNT", hk.empty() ? "0" : "1");
     f.set("ISHKSZACCOUNT", hk.empty() ? "0" : "1");
   }
-  if (req.action == 105) f.set("AccountList", c.shareholders.count("SH") ? c.shareholders.at("SH") + "|上海期权账户\r\n" : "");
+  // The options login: the exchange account of each account type, and each account's child
+  // account (the demo's is its own account with "C" in front of the digits).
+  if (req.action == 105) {
+    std::string list;
+    if (c.shareholders.count("SH")) {
+      const std::string& sh = c.shareholders.at("SH");
+      list = "SHACCOUNT|" + sh + "\r\n" + sh + "|C" + sh.substr(1) + "\r\n";
+    }
+    f.set("AccountList", list);
+  }
   return Answer::reply(std::move(f));
 }
 
