@@ -25,6 +25,15 @@ struct ReverseRepoTest : tradetest::TradeFixture {
     kvxRegisterHKOrderForm();
     loginOrdinary();
   }
+  // The screen as the router opens it for 12352, on a repo code.
+  std::shared_ptr<kvxGuoZhaiTradeViewController> openRepo(const std::string& code) {
+    auto vc = std::make_shared<kvxGuoZhaiTradeViewController>();
+    vc->setNMsgType(12352);
+    vc->CurStockCode = code;
+    nav->pushViewController(vc, false);
+    screen.driver.settle();
+    return vc;
+  }
   void TearDown() override {
     nav->popToRootViewControllerAnimated(false);
     screen.driver.settle();
@@ -46,11 +55,7 @@ TEST(ReverseRepoDefaults, ThreeDecimalsAndTheLendingWords) {
 }
 
 TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
-  auto vc = std::make_shared<kvxGuoZhaiTradeViewController>();
-  vc->setNMsgType(12352);
-  vc->CurStockCode = "204001";
-  nav->pushViewController(vc, false);
-  screen.driver.settle();
+  auto vc = openRepo("204001");
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "国债逆回购");
   auto form = vc->kvxTradeView;
   ASSERT_TRUE(form);
@@ -110,11 +115,7 @@ TEST(ReverseRepoReturn, WhatALoanBringsAndDashesForWhatIsMissing) {
 }
 
 TEST_F(ReverseRepoTest, RowsFollowTheTypedPriceAndTheSteppedQuantityAndThePagesSitBelow) {
-  auto vc = std::make_shared<kvxGuoZhaiTradeViewController>();
-  vc->setNMsgType(12352);
-  vc->CurStockCode = "204001";
-  nav->pushViewController(vc, false);
-  screen.driver.settle();
+  auto vc = openRepo("204001");
   auto form = vc->kvxTradeView;
   ASSERT_TRUE(form);
   ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
