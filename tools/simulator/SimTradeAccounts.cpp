@@ -145,8 +145,8 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
       {"000010", "SH", "沪市十号", 150, 150, "100", "0.001", "", "SH"},
       {"000010", "SZ", "深市十号", 820, 800, "100", "0.01", "", "SZ"},
       // Treasury repo codes (prices are the yield in percent).
-      {"204001", "SH", "GC001", 250, 248, "1000", "0.005", "", "SH"},
-      {"131810", "SZ", "R-001", 260, 255, "10", "0.001", "", "SZ"},
+      {"204001", "SH", "GC001", 250, 248, "1000", "0.005", "", "SH", "1", "0.00001"},
+      {"131810", "SZ", "R-001", 260, 255, "10", "0.001", "", "SZ", "1", "0.00001"},
   };
   add(kSimCreditAccount, kSimCreditBranch, "演示信用客户", 104, {{"SH", "E880101001"}, {"SZ", "0880101002"}}, 500000,
       300000);
@@ -254,7 +254,16 @@ Answer TradeAccounts::login(const Request& req) {
     f.set("ISHKACCOUNT", hk.empty() ? "0" : "1");
     f.set("ISHKSZACCOUNT", hk.empty() ? "0" : "1");
   }
-  if (req.action == 105) f.set("AccountList", c.shareholders.count("SH") ? c.shareholders.at("SH") + "|上海期权账户\r\n" : "");
+  // The options login: the exchange account of each account type, and each account's child
+  // account (the demo's is its own account with "C" in front of the digits).
+  if (req.action == 105) {
+    std::string list;
+    if (c.shareholders.count("SH")) {
+      const std::string& sh = c.shareholders.at("SH");
+      list = "SHACCOUNT|" + sh + "\r\n" + sh + "|C" + sh.substr(1) + "\r\n";
+    }
+    f.set("AccountList", list);
+  }
   return Answer::reply(std::move(f));
 }
 
@@ -396,11 +405,11 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
 Answer TradeAccounts::stockInfo(const Request& req) const {
   auto list = securities(req.field("StockCode"));
   std::string type = tradeUpper(req.field("WTACCOUNTTYPE"));
-  std::string grid = "证券代码|证券名称|账户类型|最新价|买入单位|卖出单位|价格步长\r\n";
+  std::string grid = "证券代码|证券名称|账户类型|最新价|买入单位|卖出单位|价格步长|计息天数|手续费率\r\n";
   for (const auto& s : list) {
     if (!type.empty() && tradeAccountType(s.market) != type) continue;
     grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|1|" +
-            s.priceStep + "\r\n";
+            s.priceStep + "|" + s.repoDays + "|" + s.feeRate + "\r\n";
   }
   return Answer::reply({{"Grid", grid},
                         {"StockCodeIndex", "0"},
@@ -409,7 +418,9 @@ Answer TradeAccounts::stockInfo(const Request& req) const {
                         {"LastPriceIndex", "3"},
                         {"NewBuyUnitIndex", "4"},
                         {"NewSellUnitIndex", "5"},
-                        {"PriceStepIndex", "6"}});
+                        {"PriceStepIndex", "6"},
+                        {"RepoDaysIndex", "7"},
+                        {"FeeRateIndex", "8"}});
 }
 
 Answer TradeAccounts::quote(const Request& req) const {

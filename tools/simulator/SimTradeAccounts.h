@@ -69,6 +69,9 @@ struct SimSecurity {
   std::string unit = "100", priceStep = "0.01";
   std::string notice;  // a notice that must be confirmed before ordering (delisting)
   std::string kind;    // "StockKind" of the maximum answer
+  // Repo codes: the days a loan earns interest for and the fee per order as a fraction of
+  // the amount lent (the stock information's "计息天数" and "手续费率").
+  std::string repoDays, feeRate;
 };
 
 // What order lists show for an order's side ("B", "S") and a market's account ("SH", "SZ",

@@ -1,7 +1,9 @@
 #include "KVXBottomOperateView.h"
 
 #include "KVXCSystermConfig.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
+#include "kvxTechSetting.h"
 #include "kvxResourcePath.h"
 #include "kvxUIImagePrivate.h"
 
@@ -19,6 +21,21 @@ std::vector<std::string> bottomItems(const ns::Value& list) {
   for (const auto& v : list.array())
     if (v.isText()) out.push_back(v.text());
   return out;
+}
+
+constexpr const char* kBottomChangeShow = "KVXBottomChangeShow";
+
+std::vector<std::string> bottomFields(const std::string& item) { return ns::componentsSeparatedByString(item, "|"); }
+
+// Kind tests on a security's kind code.
+bool bottomShareKind(int64_t k) {
+  bool base = (k & 0xF000) == 0x1000 || k < 70 || k == 210 || k == 211;
+  return base && k != 16 && k != 32 && k != 51 && k != 52 && (k & 0xF) != 0 && (k & 0xF) != 0xE;
+}
+bool bottomThreeBoard(int64_t k) { return (k & 0xF00F) == 0x1005; }
+bool bottomOption(int64_t k) { return ((k >> 8) & 0xFF) == 0x61; }
+bool bottomHongKong(int64_t k) {
+  return (k == 110 || k == 111 || k == 112 || (k & 0xF000) == 0x2000) && (k & 0x0F00) != 0x300;
 }
 
 }  // namespace
@@ -58,12 +75,97 @@ std::shared_ptr<KVXBottomOperateView> KVXBottomOperateView::initWithFrame(const 
   auto bar = std::make_shared<KVXBottomOperateView>();
   bar->setFrame(frame);
   bar->fFixButtonWidth = kvxBottomViewConfig::getShareInstance()->fFixButtonWidth;
+  std::weak_ptr<KVXBottomOperateView> weak = bar;
+  ns::NotificationCenter::defaultCenter().addObserver(bar.get(), [weak](const ns::Notification&) {
+    if (auto b = weak.lock()) b->kvxChangeShow();
+  }, kBottomChangeShow);
   return bar;
 }
 
+KVXBottomOperateView::~KVXBottomOperateView() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
+
 void KVXBottomOperateView::setPStockInfo(const kvxStockInfoPtr& stock) {
+  const bool first = !pStockInfo;
   pStockInfo = stock;
-  if (ayButtonView.empty()) setAyButtonData(kvxBottomViewConfig::getShareInstance()->ayButtons);
+  const int64_t kind = stock ? stock->stockType() : 0;
+  if (!first && kind == nStockType && bRZRQStock == bPreRZRQFlag && !ayButtonView.empty()) return;
+  bPreRZRQFlag = bRZRQStock;
+  nStockType = kind;
+  auto config = kvxBottomViewConfig::getShareInstance();
+  const ns::Dictionary& file = config->dictButtonWithMarket;
+  std::vector<std::string> list;
+  // The market's own dictionary: its buttons, and it as the submenus; an empty bar without it.
+  auto market = [&](const char* key) {
+    const ns::Value v = file.get(key);
+    dictButtons = v.isDictionary() ? v.dictionary() : ns::Dictionary();
+    list = bottomItems(dictButtons.get("buttons"));
+  };
+  if (isMarginMode() && bottomShareKind(kind) && !bottomThreeBoard(kind) && bRZRQStock) {
+    list = config->ayButtonsRZRQ;
+    dictButtons = file;
+  } else if (bottomThreeBoard(kind)) {
+    if (file.get("ThreeBoard").isDictionary()) market("ThreeBoard");
+    else {
+      list = config->ayButtons;
+      dictButtons = file;
+    }
+  } else if (!bottomShareKind(kind)) {
+    if (bottomOption(kind)) market("Option");
+    else if (bottomHongKong(kind)) market("HKStock");
+    else list = config->ayButtons;
+  } else {
+    for (const auto& item : config->ayButtons)
+      if (bRZRQStock || (item.rfind("77889", 0) != 0 && item.rfind("1024", 0) != 0)) list.push_back(item);
+    dictButtons = file;
+  }
+  setAyButtonData(list);
+}
+
+bool KVXBottomOperateView::isMarginMode() { return kvxTechSetting::getInstance()->nMenuType() == 1; }
+
+void KVXBottomOperateView::switchTradeMode() {
+  auto setting = kvxTechSetting::getInstance();
+  if (setting->nMenuType() == 0) setting->setNMenuType(1);
+  else if (setting->nMenuType() == 1) setting->setNMenuType(0);
+  setting->SaveData();
+  ns::NotificationCenter::defaultCenter().postNotificationName(kBottomChangeShow);
+}
+
+void KVXBottomOperateView::kvxChangeShow() {
+  auto config = kvxBottomViewConfig::getShareInstance();
+  setAyButtonData(isMarginMode() && bRZRQStock ? config->ayButtonsRZRQ : config->ayButtons);
+}
+
+std::vector<ns::Dictionary> KVXBottomOperateView::submenuEntries(int64_t number) const {
+  std::vector<ns::Dictionary> out;
+  for (const auto& entry : bottomItems(dictButtons.get("submenu" + std::to_string(number)))) {
+    auto fields = bottomFields(entry);
+    if (fields.size() < 2) continue;
+    std::string title = fields[1];
+    if (ns::textIntegerValue(fields[0]) == kTradeModeSwitch) {
+      if (!bRZRQStock) continue;
+      title = isMarginMode() ? "切换普通交易" : "切换到融资融券交易";
+    }
+    out.push_back(ns::Dictionary{{kvxPopMenuTitle, ns::Value(title)}, {"kvxValue", ns::Value(entry)}});
+  }
+  return out;
+}
+
+void KVXBottomOperateView::sendToDelegate(int64_t number, ui::Button* tapped) {
+  auto d = kvxDelegate_.lock();
+  if (!d) return;
+  if (tapped) return d->OnBottomOperateButtonClick(*tapped);
+  auto made = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  made->setTag(number);
+  d->OnBottomOperateButtonClick(*made);
+}
+
+void KVXBottomOperateView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index, const ns::Value&) {
+  if (index < 0 || index >= static_cast<int64_t>(ayPopMenuData.size())) return;
+  const std::string entry = ayPopMenuData[static_cast<size_t>(index)].get("kvxValue").stringValue();
+  const int64_t number = ns::textIntegerValue(bottomFields(entry)[0]);
+  if (number == kTradeModeSwitch) return switchTradeMode();
+  sendToDelegate(number, nullptr);
 }
 
 void KVXBottomOperateView::setAyButtonData(const std::vector<std::string>& items) {
@@ -118,5 +220,24 @@ void KVXBottomOperateView::layoutSubviews() {
 }
 
 void KVXBottomOperateView::OnButtonClick(ui::Button& button) {
-  if (auto d = kvxDelegate_.lock()) d->OnBottomOperateButtonClick(button);
+  const int64_t t = button.tag();
+  bool wanted = false;
+  for (const auto& item : ayButtonData) {
+    auto fields = bottomFields(item);
+    if (fields.size() >= 5 && ns::textIntegerValue(fields[0]) == t) {
+      wanted = ns::textIntegerValue(fields[4]) > 0;
+      break;
+    }
+  }
+  auto entries = wanted ? submenuEntries(t) : std::vector<ns::Dictionary>{};
+  if (entries.empty()) {
+    if (t == kTradeModeSwitch) return switchTradeMode();
+    return sendToDelegate(t, &button);
+  }
+  ayPopMenuData = entries;
+  ns::Array data;
+  for (const auto& e : entries) data.push_back(ns::Value(e));
+  const cg::Rect anchor = button.convertRectToView(button.bounds(), nullptr);
+  kvxPopMenuListView::kvxPopMenuListViewShowWithArrow(anchor, std::weak_ptr<ns::Object>(shared_from_this()), data, -1,
+                                                      120, 44, 15);
 }

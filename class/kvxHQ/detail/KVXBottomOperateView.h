@@ -5,13 +5,17 @@
 // the image is not shipped.
 //
 // Item strings: "number|title|image|selected image|submenu flag|direction"; an item of
-// fewer than two fields ends the bar.
+// fewer than two fields ends the bar. An item whose submenu flag is above 0 opens the pop-up
+// list "submenu<number>" of the configuration; entry strings are "number|title|...".
+// 77889 (as a button or an entry) switches every bar between ordinary and margin trading:
+// the chart settings' menu type flips between 0 and 1 and "KVXBottomChangeShow" is posted.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Value.h"
+#include "kvxPopMenuListView.h"
 #include "kvxStockInfo.h"
 #include "ui/Controls.h"
 
@@ -33,9 +37,11 @@ class kvxBottomOperateViewDelegate {
   virtual void OnBottomOperateButtonClick(ui::Button& button) = 0;
 };
 
-class KVXBottomOperateView : public ui::View {
+class KVXBottomOperateView : public ui::View, public kvxPopMenuListViewDelegate {
  public:
+  static constexpr int64_t kTradeModeSwitch = 77889;
   KVXBottomOperateView() : ui::View(cg::Rect()) {}
+  ~KVXBottomOperateView() override;
   std::string className() const override { return "KVXBottomOperateView"; }
   static std::shared_ptr<KVXBottomOperateView> initWithFrame(const cg::Rect& frame);
   void setPStockInfo(const kvxStockInfoPtr& stock);
@@ -45,13 +51,31 @@ class KVXBottomOperateView : public ui::View {
   // The shown buttons' frames for a width: equal shares, or a fixed last button.
   static std::vector<cg::Rect> buttonFrames(double width, double height, size_t count, double fixedLast);
   void setKvxDelegate(std::weak_ptr<kvxBottomOperateViewDelegate> d) { kvxDelegate_ = std::move(d); }
+  void setDictButtons(const ns::Dictionary& submenus) { dictButtons = submenus; }
+  // The entries of the item's pop-up list as it shows them ({"kvxPopMenuTitle", "kvxValue"}):
+  // entries of under two fields are skipped; 77889 only while margin trading is offered,
+  // titled after the mode it switches to.
+  std::vector<ns::Dictionary> submenuEntries(int64_t number) const;
+  void kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView& menu, int64_t index, const ns::Value& data) override;
+  // Margin mode is the chart settings' menu type 1.
+  static bool isMarginMode();
+  // Flips the mode, saves it and tells every bar.
+  static void switchTradeMode();
+  // Every bar's answer to "KVXBottomChangeShow": the list of the mode now set.
+  void kvxChangeShow();
 
   double fFixButtonWidth = 0;
   kvxStockInfoPtr pStockInfo;
   std::vector<std::string> ayButtonData;
   std::vector<ui::ButtonPtr> ayButtonView;
+  // Margin trading offered on this bar, and its value at the last rebuild.
+  bool bRZRQStock = true, bPreRZRQFlag = true;
+  int64_t nStockType = -1;
+  ns::Dictionary dictButtons;
+  std::vector<ns::Dictionary> ayPopMenuData;
 
  private:
   void rebuild();
+  void sendToDelegate(int64_t number, ui::Button* tapped);
   std::weak_ptr<kvxBottomOperateViewDelegate> kvxDelegate_;
 };

@@ -268,7 +268,7 @@ TEST_F(TradeLoginTest, OptionsLoginPassesTheRiskPageWithoutBinding) {
   ASSERT_TRUE(cur);
   const ns::Value* list = kvxObjectForKey(cur->dictLoginInfo(), "kvxGGQQ_WTAccountList");
   ASSERT_TRUE(list);
-  EXPECT_EQ(list->stringValue(), "O880801001|上海期权账户");
+  EXPECT_EQ(list->stringValue(), "SHACCOUNT|O880801001\r\nO880801001|C880801001");
 }
 
 TEST_F(TradeLoginTest, OptionsAfterACreditFundLoginPassTheRiskPageFirst) {

@@ -521,6 +521,7 @@ TEST_F(OptionForm, AnswersMatchTheirCounterErrorsLogOutOrStopTheQuote) {
 
 TEST_F(OptionForm, ChecksInOrderAndTheFourConfirmations) {
   loginOptions();
+  setWTAccounts(ns::Dictionary{});  // a login that names no exchange account
   make(17610);
   auto& f = *form;
   f.OnSendBuySellData();

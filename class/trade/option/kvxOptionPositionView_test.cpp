@@ -311,6 +311,9 @@ TEST_F(HeldForms, QuickOrderByCodeDirectionsAndAnOrderInTheAccount) {
   ASSERT_TRUE(waitFor(5404, 1));
   EXPECT_EQ(seen(5404).at(0).field("octype"), "O");
   EXPECT_EQ(seen(5404).at(0).field("Direction"), "B");
+  // The demo login's exchange account and its child account.
+  EXPECT_EQ(seen(5404).at(0).field("WTAccount"), "O880801001");
+  EXPECT_EQ(seen(5404).at(0).field("ChildAccount"), "C880801001");
   ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));
   EXPECT_EQ(heldOf("OPTB", "10001110"), 1);
 }

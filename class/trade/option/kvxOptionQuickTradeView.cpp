@@ -268,6 +268,14 @@ void kvxOptionQuickTradeView::OnButtonClick(kvxUIButton& button) {
   kvxOptionPositionView::OnButtonClick(button);
 }
 
+void kvxOptionQuickTradeView::fillOrderRequest(ns::Dictionary& d) {
+  kvxOptionPositionView::fillOrderRequest(d);
+  // The login's account map also maps an account to its child account.
+  const std::string account = d.get("WTAccount").stringValue();
+  const std::string child = account.empty() ? std::string() : WTAccountFor(account);
+  if (!child.empty()) d.set("ChildAccount", child);
+}
+
 std::shared_ptr<kvxOptionOpenView> kvxOptionQuickTradeViewController::makeForm() const {
   return kvxOptionOpenView::make<kvxOptionQuickTradeView>();
 }

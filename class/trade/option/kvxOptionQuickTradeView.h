@@ -48,6 +48,8 @@ class kvxOptionQuickTradeView : public kvxOptionPositionView {
   bool showsReminder() const override { return isOpening(); }
   double tipMinimumPrice() const override { return _fMoveStepPrice; }
   bool isOpening() const { return nMsgType == 17610 || nMsgType == 17612; }
+  // The order also names the exchange account's child account when the login gives one.
+  void fillOrderRequest(ns::Dictionary& d) override;
 
   std::shared_ptr<kvxUIButton> directionButtons[4];
 

@@ -1,10 +1,40 @@
 #include "kvxGuoZhaiTradeView.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "KVXUIBaseTitleView.h"
+#include "kvxNewMSParse.h"
+#include "kvxOrderDecimal.h"
+#include "kvxThemeColor.h"
+#include "kvxTradeFormCommon.h"
 #include "foundation/Text.h"
 #include "kvxSelector.h"
 #include "kvxUITextField.h"
 #include "ui/Controls.h"
+
+namespace {
+
+// Face value of one unit lent, in yuan.
+constexpr double kRepoUnitFace = 100;
+
+std::shared_ptr<ui::Label> repoRowLabel(const std::string& text, bool value) {
+  auto l = std::make_shared<ui::Label>();
+  l->setFont(cg::Font::named("HelveticaNeue", 12));
+  l->setTextAlignment(cg::TextAlignment::Left);
+  l->setAdjustsFontSizeToFitWidth(true);
+  l->setTextColor(value ? cg::Color::rgb255(255, 0, 0) : kvxThemeTextColorLabel());
+  l->setText(text);
+  return l;
+}
+
+std::string repoFormat(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+}  // namespace
 
 kvxOrderFormConfig kvxGuoZhaiTradeView::LendConfig() {
   kvxOrderFormConfig c;
@@ -35,10 +65,114 @@ void kvxGuoZhaiTradeView::build() {
     if (l) l->setText(steps.stepLabel());
   for (auto& l : {pLabelAmountDel, pLabelAmountAdd})
     if (l) l->setText(steps.amountLabel());
+  pLabelSYTitle = repoRowLabel("实际年化收益率:", false);
+  pLabelSYValue = repoRowLabel("--", true);
+  pLabelYQSYTitle = repoRowLabel("预期收益:", false);
+  pLabelYQSYValue = repoRowLabel("--", true);
+  pLabelSXFTitle = repoRowLabel("手续费参考:", false);
+  pLabelSXFValue = repoRowLabel("--", true);
+  for (auto& l : {pLabelSYTitle, pLabelSYValue, pLabelYQSYTitle, pLabelYQSYValue, pLabelSXFTitle, pLabelSXFValue})
+    kvxTradeView->addSubview(l);
+}
+
+void kvxGuoZhaiTradeView::layoutControls() {
+  kvxStockBuySellViewNew::layoutControls();
+  if (!pLabelSYValue) return;
+  // The three rows go under the order button; the pages below move down by as much.
+  constexpr double rowH = 18;
+  cg::Rect button = pButtonOK->frame();
+  double x = button.origin.x, w = button.size.width, y = button.origin.y + button.size.height + 4;
+  const std::shared_ptr<ui::Label> rows[][2] = {
+      {pLabelSYTitle, pLabelSYValue}, {pLabelYQSYTitle, pLabelYQSYValue}, {pLabelSXFTitle, pLabelSXFValue}};
+  for (const auto& row : rows) {
+    row[0]->setFrame(cg::Rect(x, y, w * 0.55, rowH));
+    row[1]->setFrame(cg::Rect(x + w * 0.55, y, w * 0.45, rowH));
+    y += rowH;
+  }
+  cg::Rect column = kvxTradeView->frame();
+  double grow = y - column.size.height;
+  if (grow <= 0) return;
+  kvxTradeView->setFrame(cg::Rect(column.origin.x, column.origin.y, column.size.width, y));
+  cg::Rect pages = pMutilViews->frame();
+  pMutilViews->setFrame(cg::Rect(pages.origin.x, pages.origin.y + grow, pages.size.width,
+                                 std::max(0.0, pages.size.height - grow)));
+}
+
+kvxGuoZhaiTradeView::RepoReturn kvxGuoZhaiTradeView::kvxRepoReturn(const std::string& price,
+                                                                   const std::string& quantity,
+                                                                   const std::string& days,
+                                                                   const std::string& feeRate) {
+  RepoReturn r;
+  auto p = kvxOrderDecimal::parse(price);
+  auto q = kvxOrderDecimal::parse(quantity);
+  auto d = kvxOrderDecimal::parse(days);
+  auto f = kvxOrderDecimal::parse(feeRate);
+  if (!p || p->isNegative() || !d || d->integerPart() <= 0 || !f || f->isNegative()) return r;
+  double rate = std::stod(p->text(6)), term = static_cast<double>(d->integerPart()), fr = std::stod(f->text(12));
+  // The fee is charged once per loan: spread over the term it lowers the yield.
+  r.yield = repoFormat("%.3f%%", rate - fr * 36500.0 / term);
+  if (!q || q->integerPart() <= 0) return r;
+  double lent = static_cast<double>(q->integerPart()) * kRepoUnitFace;
+  double fee = lent * fr, interest = lent * rate / 100.0 * term / 365.0;
+  r.fee = repoFormat("%.2f元", fee);
+  r.income = repoFormat("%.2f元", interest - fee);
+  return r;
+}
+
+void kvxGuoZhaiTradeView::refreshRepoRows() {
+  if (!pLabelSYValue) return;
+  RepoReturn r = kvxRepoReturn(pStockPrice ? pStockPrice->text() : "", pStockAmount ? pStockAmount->text() : "",
+                               nsRepoDays, nsFeeRate);
+  pLabelSYValue->setText(r.yield);
+  pLabelYQSYValue->setText(r.income);
+  pLabelSXFValue->setText(r.fee);
+}
+
+std::optional<uint64_t> kvxGuoZhaiTradeView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer,
+                                                          int64_t lParam) {
+  // The term and fee rate of the current code, read before the core's chain moves on.
+  if (answer && std::to_string(answer->GetAction()) == config.infoFunction && answer->GetErrorNo() >= 0) {
+    auto index = [&](const char* name) {
+      std::string v = kvxTradeField(*answer, name);
+      return v.empty() ? -1 : ns::textIntValue(v);
+    };
+    int codeI = index("StockCodeIndex"), daysI = index("RepoDaysIndex"), feeI = index("FeeRateIndex");
+    auto rows = answer->GetArrayByName("Grid").value_or(kvxNewMSParse::Rows{});
+    auto cell = [](const std::vector<std::string>& row, int i) {
+      return i >= 0 && i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : std::string();
+    };
+    for (size_t r = 1; r < rows.size(); ++r)
+      if (!CurStockCode.empty() && cell(rows[r], codeI) == CurStockCode) {
+        nsRepoDays = cell(rows[r], daysI);
+        nsFeeRate = cell(rows[r], feeI);
+        break;
+      }
+  }
+  auto handled = kvxStockBuySellViewNew::OnCommNotify(answer, lParam);
+  refreshRepoRows();
+  return handled;
+}
+
+void kvxGuoZhaiTradeView::kvxUIBaseView_textchange(ui::View& control, const std::string& text) {
+  kvxStockBuySellViewNew::kvxUIBaseView_textchange(control, text);
+  refreshRepoRows();
+}
+
+void kvxGuoZhaiTradeView::kvxUIBaseView_focuseChanged(ui::View& control, const std::string& text) {
+  kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(control, text);
+  refreshRepoRows();
+}
+
+void kvxGuoZhaiTradeView::OnButtonClick(kvxUIButton& button) {
+  kvxStockBuySellViewNew::OnButtonClick(button);
+  refreshRepoRows();
 }
 
 void kvxGuoZhaiTradeView::ClearData() {
   kvxStockBuySellViewNew::ClearData();
+  nsRepoDays.clear();
+  nsFeeRate.clear();
+  refreshRepoRows();
   steps.priceStep = "0.001";
   steps.nDotValid = 3;
   steps.amountStep = "1000";

@@ -7,6 +7,7 @@
 #include "kvxGuoZhaiTradeView.h"
 #include "kvxHKBuySellViewNew.h"
 #include "kvxTradeTestSupport_test.h"
+#include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
@@ -23,6 +24,15 @@ struct ReverseRepoTest : tradetest::TradeFixture {
     TradeFixture::SetUp();
     kvxRegisterHKOrderForm();
     loginOrdinary();
+  }
+  // The screen as the router opens it for 12352, on a repo code.
+  std::shared_ptr<kvxGuoZhaiTradeViewController> openRepo(const std::string& code) {
+    auto vc = std::make_shared<kvxGuoZhaiTradeViewController>();
+    vc->setNMsgType(12352);
+    vc->CurStockCode = code;
+    nav->pushViewController(vc, false);
+    screen.driver.settle();
+    return vc;
   }
   void TearDown() override {
     nav->popToRootViewControllerAnimated(false);
@@ -45,11 +55,7 @@ TEST(ReverseRepoDefaults, ThreeDecimalsAndTheLendingWords) {
 }
 
 TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
-  auto vc = std::make_shared<kvxGuoZhaiTradeViewController>();
-  vc->setNMsgType(12352);
-  vc->CurStockCode = "204001";
-  nav->pushViewController(vc, false);
-  screen.driver.settle();
+  auto vc = openRepo("204001");
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "国债逆回购");
   auto form = vc->kvxTradeView;
   ASSERT_TRUE(form);
@@ -81,6 +87,76 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   ASSERT_TRUE(apptest::channelsCaughtUp());
   EXPECT_EQ(sim.requestCount(110), 1u);
   EXPECT_EQ(form->pLabelPriceAdd->text(), "0.001");  // cleared back to the defaults
+}
+
+TEST(ReverseRepoReturn, WhatALoanBringsAndDashesForWhatIsMissing) {
+  struct Case {
+    const char *price, *quantity, *days, *fee, *yield, *income, *feeText;
+  } cases[] = {
+      // 1000 units of 100 yuan for a day at 2.5%: 6.85 interest less 1.00 fee.
+      {"2.500", "1000", "1", "0.00001", "2.135%", "5.85元", "1.00元"},
+      {"3.200", "2000", "7", "0.00005", "2.939%", "112.74元", "10.00元"},
+      {"2.500", "", "1", "0.00001", "2.135%", "--", "--"},     // no quantity yet: the yield alone
+      {"2.500", "0", "1", "0.00001", "2.135%", "--", "--"},
+      {"", "1000", "1", "0.00001", "--", "--", "--"},          // no price
+      {"2.500", "1000", "", "0.00001", "--", "--", "--"},      // term not known
+      {"2.500", "1000", "0", "0.00001", "--", "--", "--"},     // a zero term divides nothing
+      {"2.500", "1000", "1", "", "--", "--", "--"},            // fee rate not known
+      {"abc", "1000", "1", "0.00001", "--", "--", "--"},
+      {"-1", "1000", "1", "0.00001", "--", "--", "--"},
+  };
+  for (const auto& c : cases) {
+    auto r = kvxGuoZhaiTradeView::kvxRepoReturn(c.price, c.quantity, c.days, c.fee);
+    SCOPED_TRACE(std::string(c.price) + " " + c.quantity + " " + c.days + " " + c.fee);
+    EXPECT_EQ(r.yield, c.yield);
+    EXPECT_EQ(r.income, c.income);
+    EXPECT_EQ(r.fee, c.feeText);
+  }
+}
+
+TEST_F(ReverseRepoTest, RowsFollowTheTypedPriceAndTheSteppedQuantityAndThePagesSitBelow) {
+  auto vc = openRepo("204001");
+  auto form = vc->kvxTradeView;
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(until([&] { return !form->ayAccount.empty() && form->bRequestStockHQ; }));
+  ASSERT_TRUE(apptest::channelsCaughtUp());
+  EXPECT_EQ(form->nsRepoDays, "1");
+  EXPECT_EQ(form->nsFeeRate, "0.00001");
+  EXPECT_EQ(form->pLabelSYTitle->text(), "实际年化收益率:");
+  EXPECT_EQ(form->pLabelYQSYTitle->text(), "预期收益:");
+  EXPECT_EQ(form->pLabelSXFTitle->text(), "手续费参考:");
+  EXPECT_EQ(form->pLabelYQSYValue->text(), "--");  // no quantity yet
+  // Typed price, then one quantity step (the code's unit of 1000) by the plus button.
+  form->pStockPrice->setText("");
+  screen.driver.type(form->pStockPrice.get(), "2.500");
+  EXPECT_EQ(form->pLabelSYValue->text(), "2.135%");
+  screen.driver.tap(form->pAmountAdd.get());
+  ASSERT_EQ(form->pStockAmount->text(), "1000");
+  EXPECT_EQ(form->pLabelYQSYValue->text(), "5.85元");
+  EXPECT_EQ(form->pLabelSXFValue->text(), "1.00元");
+  // One price step (0.005) up by the plus button.
+  screen.driver.tap(form->pPriceAdd.get());
+  ASSERT_EQ(form->pStockPrice->text(), "2.505");
+  EXPECT_EQ(form->pLabelSYValue->text(), "2.140%");
+  EXPECT_EQ(form->pLabelYQSYValue->text(), "5.86元");
+  ASSERT_TRUE(until([&] { return apptest::channelsCaughtUp(); }));
+  // The rows lie inside the entry column under the button, and the pages start below them.
+  auto rowFrame = form->pLabelSXFValue->convertRectToView(form->pLabelSXFValue->bounds(), form.get());
+  EXPECT_GE(rowFrame.origin.y, form->pButtonOK->convertRectToView(form->pButtonOK->bounds(), form.get()).maxY());
+  EXPECT_GE(form->pMutilViews->frame().origin.y, rowFrame.maxY());
+  EXPECT_LE(rowFrame.maxY(), form->kvxTradeView->frame().maxY());
+  // The carousel without the trend setting: the ordinary account's positions page alone.
+  ASSERT_EQ(form->pMutilViews->getPageViews().size(), 1u);
+  EXPECT_EQ(form->currentPage(), 0);
+  ASSERT_EQ(form->pageURLs().size(), 1u);
+  EXPECT_NE(form->pageURLs()[0].find("pt_chicang"), std::string::npos) << form->pageURLs()[0];
+  EXPECT_EQ(form->pageURLs()[0].back(), '0');  // the buy side's positions
+  screen.driver.advance(0.3);
+  png("reverse_repo_rows");
+  // A different code clears the rows until its information comes.
+  form->ClearData();
+  EXPECT_EQ(form->pLabelSYValue->text(), "--");
+  EXPECT_EQ(form->pLabelYQSYValue->text(), "--");
 }
 
 }  // namespace
