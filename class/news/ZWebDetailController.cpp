@@ -539,8 +539,10 @@ bool ZWebDetailController::shouldStartLoadWithRequest(web::WebView& page, const 
   const std::string action = url.substr(0, url.find('?'));
   if (!containsString(action, "morv://")) return true;
   // The page's actions only for the news pages of the configured origin; another page's
-  // are dropped.
-  if (!IsNewsOrigin(page.URL())) {
+  // are dropped. The frame that asked decides (an outside frame inside a news page is not
+  // that page), and the page it is in must be one too; an asker the engine cannot name is
+  // refused.
+  if (r.frameOrigin.empty() || !IsNewsOrigin(r.frameOrigin) || !IsNewsOrigin(page.URL())) {
     ns::logLine("news detail: a page action of another origin dropped");
     return false;
   }

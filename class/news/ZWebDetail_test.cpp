@@ -14,6 +14,8 @@
 #include "NewsDetailTestSupport_test.h"
 #include "ZRLSubscribeController.h"
 #include "foundation/Text.h"
+#include "net/LocalHost.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -99,8 +101,11 @@ class WebDetailLinks : public NewsDetailHeadlessFixture {
     return out;
   }
   // The page's decision on a link, and what it did.
+  // A link of the page itself: the engine names the page's own origin as the asker.
   std::vector<std::string> follow(const std::string& url, bool* allowed = nullptr) {
-    bool ok = page->shouldStartLoadWithRequest(*page->WebView(), web::URLRequest(url), web::NavigationType::LinkClicked);
+    web::URLRequest r(url);
+    r.frameOrigin = net::browserOriginOf(page->WebView()->URL()).value_or("");
+    bool ok = page->shouldStartLoadWithRequest(*page->WebView(), r, web::NavigationType::LinkClicked);
     if (allowed) *allowed = ok;
     EXPECT_FALSE(ok) << url;
     return effects();
@@ -429,6 +434,14 @@ TEST_F(WebDetailLinks, ActionsOfAPageOfAnotherOriginAreDropped) {
   for (const char* action : {"morv://back", "morv://topiclist?id=1", "morv://addsubscibe?id=104&type=2"}) {
     EXPECT_FALSE(page->shouldStartLoadWithRequest(*other, web::URLRequest(action), web::NavigationType::LinkClicked));
     EXPECT_EQ(effects(), std::vector<std::string>{}) << action;
+  }
+  // A frame of another site inside the news page, or an asker the engine cannot name, gets
+  // nothing done either.
+  for (const char* asker : {"https://outside.example", ""}) {
+    web::URLRequest r("morv://back");
+    r.frameOrigin = asker;
+    EXPECT_FALSE(page->shouldStartLoadWithRequest(*page->WebView(), r, web::NavigationType::LinkClicked));
+    EXPECT_EQ(effects(), std::vector<std::string>{}) << asker;
   }
   // The news page's own still run.
   EXPECT_EQ(follow("morv://back"), std::vector<std::string>{"pop"});
