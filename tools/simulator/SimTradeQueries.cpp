@@ -70,7 +70,7 @@ std::string queryTradingDayBack(int n) {
     gmtime_r(&t, &tm);
     if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
   }
-  char b[16];
+  char b[32];
   std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return b;
 }
