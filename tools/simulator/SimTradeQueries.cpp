@@ -4,6 +4,8 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,14 @@ bool queryInRange(const Request& req, const std::string& day) {
   return (begin.empty() || day >= begin) && (end.empty() || day <= end);
 }
 
+// A window whose answer names the columns the app looks up.
+ns::Dictionary queryNamedWindow(const Request& req, const QueryRow& header, const std::vector<QueryRow>& rows,
+                                std::initializer_list<std::pair<const char*, const char*>> indexes) {
+  ns::Dictionary f = queryWindow(req, header, rows);
+  for (const auto& [k, v] : indexes) f.set(k, v);
+  return f;
+}
+
 }  // namespace
 
 const char* TradeQueries::kHelp =
@@ -184,11 +194,8 @@ Answer TradeQueries::answer(const Request& req) {
           }
           rows.push_back(std::move(row));
         }
-        ns::Dictionary f = queryWindow(req, header, rows);
-        f.set("StockCodeIndex", "2");
-        f.set("StockNameIndex", "3");
-        f.set("AccountIndex", "7");
-        return Answer::reply(std::move(f));
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "2"}, {"StockNameIndex", "3"}, {"AccountIndex", "7"}}));
       }
       case 5018:
       case 389: {
@@ -198,11 +205,8 @@ Answer TradeQueries::answer(const Request& req) {
           if (queryInRange(req, d.date))
             rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), simSideText(d.side), d.price, d.amount, d.status,
                             d.shareholder});
-        ns::Dictionary f = queryWindow(req, header, rows);
-        f.set("StockCodeIndex", "3");
-        f.set("StockNameIndex", "4");
-        f.set("AccountIndex", "9");
-        return Answer::reply(std::move(f));
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
       }
       case 125: {
         // The fund flow: the opening deposit before the first buy, then each buy's payment.
@@ -236,11 +240,8 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         for (const auto& o : c.fills)
           rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.shareholder});
-        ns::Dictionary f = queryWindow(req, header, rows);
-        f.set("StockCodeIndex", "1");
-        f.set("StockNameIndex", "2");
-        f.set("AccountIndex", "6");
-        return Answer::reply(std::move(f));
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
       }
       case 127: {
         // The transfer flow: the account's bank-securities transfers, newest first.

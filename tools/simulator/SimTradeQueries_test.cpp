@@ -15,12 +15,7 @@ struct SimHistoryFixture : ::testing::Test {
   kvxsim::TradeAccounts accounts{sim, false};
   kvxsim::TradeQueries queries{sim, accounts};
   std::string token;
-  void SetUp() override {
-    accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount},
-                                          {"password", kvxsim::kSimTradePassword},
-                                          {"accounttype", "ZJACCOUNT"}}));
-    token = accounts.tokenOf(kvxsim::kSimPtAccount);
-  }
+  void SetUp() override { token = kvxsim::simLogInDemo(accounts); }
   // The records of a list (the header row dropped), each split into its cells.
   std::vector<std::vector<std::string>> rows(int action, const std::string& begin, const std::string& end) {
     auto a = queries.answer(kvxsim::simRequest(
