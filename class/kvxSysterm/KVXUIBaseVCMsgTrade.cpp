@@ -372,8 +372,8 @@ bool KVXUIBaseVCMsg::OnTradeMsg(int64_t n, const ns::Value& w, const ns::Value& 
       return true;
     case 3826: case 3827: case 3828: case 3829: case 3880: case 12380: case 12381: case 12382: case 12383:
     case 12384: case 12385: case 13848: {
+      // Without a page address the screen shows the number's own list.
       std::string url = kvxParamURL(w);
-      if (url.empty()) return true;
       bool isNew = false;
       auto vc = kvxFindOrCreateViewController("kvxTradeHisSearchViewController", kvxPagePopover, std::to_string(n),
                                               &isNew, false);

@@ -213,6 +213,8 @@ TEST_F(TradeTest, WebFormsOrScreensByAddressAndDateType) {
        "kvxWebTradeWithDrawViewController"},
       {15121, ns::Value(), "kvxUIRZRQWithDrawViewController"},
       {15205, ns::Value(), "kvxUIRZRQSearchViewController"},
+      // A history number without an address: the range screen with its own list.
+      {12383, ns::Value(), "kvxTradeHisSearchViewController"},
       {3823, ns::Value(), "kvxUITradeWithDrawViewController"},
   };
   for (const auto& c : cases) {

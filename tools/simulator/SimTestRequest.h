@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "SimServer.h"
+#include "SimTradeAccounts.h"
 #include "foundation/Value.h"
 
 namespace kvxsim {
@@ -20,6 +21,12 @@ inline Request simRequest(int action, ns::Dictionary fields = {}) {
 inline std::string simField(const Answer& a, const char* name) {
   const ns::Value* v = a.fields.find(name);
   return v ? v->stringValue() : std::string();
+}
+
+// Logs the ordinary demo account in; its session token.
+inline std::string simLogInDemo(TradeAccounts& accounts) {
+  accounts.answer(simRequest(100, {{"account", kSimPtAccount}, {"password", kSimTradePassword}, {"accounttype", "ZJACCOUNT"}}));
+  return accounts.tokenOf(kSimPtAccount);
 }
 
 }  // namespace kvxsim

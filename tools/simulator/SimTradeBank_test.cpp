@@ -13,12 +13,7 @@ struct SimBankFixture : ::testing::Test {
   kvxsim::TradeAccounts accounts{sim, false};
   kvxsim::TradeBank bank{sim, accounts};
   std::string token;
-  void SetUp() override {
-    accounts.answer(kvxsim::simRequest(100, {{"account", kvxsim::kSimPtAccount},
-                                          {"password", kvxsim::kSimTradePassword},
-                                          {"accounttype", "ZJACCOUNT"}}));
-    token = accounts.tokenOf(kvxsim::kSimPtAccount);
-  }
+  void SetUp() override { token = kvxsim::simLogInDemo(accounts); }
   kvxsim::Answer ask(int action, ns::Dictionary f) {
     f.set("Token", token);
     return bank.answer(kvxsim::simRequest(action, std::move(f)));

@@ -1,8 +1,11 @@
 #include "SimTradeQueries.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,81 @@ std::string queryMarketOf(const SimCustomer& c, const std::string& shareholder) 
 
 bool queryOpen(const SimOrder& o) { return o.status == "已报"; }
 
+// --- the past days ---
+// The demo account's history: each holding was bought on an earlier trading day at its cost,
+// less what today's fills added; the money came in by one bank transfer before the first buy.
+// Days are China Standard Time trading days (weekends skipped), counted back from today.
+
+struct QueryPastDeal {
+  std::string date, time, id, code, side, price, amount, shareholder, status;
+};
+
+// yyyyMMdd of the n-th trading day before today (0: today).
+std::string queryTradingDayBack(int n) {
+  std::time_t t = std::time(nullptr) + 8 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  while (n > 0) {
+    t -= 86400;
+    gmtime_r(&t, &tm);
+    if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return b;
+}
+
+std::vector<QueryPastDeal> queryPastDeals(const SimCustomer& c) {
+  static const int kDaysBack[] = {3, 6, 11, 17, 24};
+  std::vector<QueryPastDeal> out;
+  int i = 0;
+  for (const auto& h : c.holdings) {
+    if (h.market != "SH" && h.market != "SZ") continue;
+    int today = 0;
+    for (const auto& f : c.fills)
+      if (f.code == h.code && f.shareholder == h.shareholder) today += (f.side == "S" ? -1 : 1) * std::atoi(f.amount.c_str());
+    int quantity = h.quantity - today;
+    if (quantity <= 0) continue;
+    std::string day = queryTradingDayBack(kDaysBack[i % 5] + i / 5 * 30);
+    char id[16];
+    std::snprintf(id, sizeof id, "H%03d", 101 + i);
+    out.push_back({day, "10:1" + std::to_string(i % 6) + ":05", id, h.code, "B", queryMoney(h.cost),
+                   std::to_string(quantity), h.shareholder, "已成"});
+    ++i;
+  }
+  // One order of the past that was withdrawn, so the order history shows more than fills.
+  if (!out.empty()) {
+    QueryPastDeal w = out.back();
+    w.id = "H100";
+    w.time = "14:30:12";
+    w.status = "已撤";
+    w.side = "S";
+    out.push_back(w);
+  }
+  std::sort(out.begin(), out.end(), [](const QueryPastDeal& a, const QueryPastDeal& b) {
+    return a.date != b.date ? a.date > b.date : a.time > b.time;
+  });
+  return out;
+}
+
+// The request's range, yyyyMMdd both ends; a missing end is open.
+bool queryInRange(const Request& req, const std::string& day) {
+  std::string begin = req.field("BeginDate"), end = req.field("EndDate");
+  return (begin.empty() || day >= begin) && (end.empty() || day <= end);
+}
+
+// A window whose answer names the columns the app looks up.
+ns::Dictionary queryNamedWindow(const Request& req, const QueryRow& header, const std::vector<QueryRow>& rows,
+                                std::initializer_list<std::pair<const char*, const char*>> indexes) {
+  ns::Dictionary f = queryWindow(req, header, rows);
+  for (const auto& [k, v] : indexes) f.set(k, v);
+  return f;
+}
+
 }  // namespace
 
 const char* TradeQueries::kHelp =
-    "trade queries: 113 today's orders, 152 withdrawable orders, 114/115 trades, 116 funds, 117 positions, "
+    "trade queries: 113 today's orders, 152 withdrawable orders, 114 trades, 115/121/5018/389/125 past trades, deliveries, orders, fund flow, 116 funds, 117 positions, "
     "122 shareholder accounts, 120 withdraw, 127 bank-securities transfers; other lists answer empty";
 
 TradeQueries::TradeQueries(Server& server, TradeAccounts& accounts) : accounts_(accounts), handlers_(server) {
@@ -104,17 +178,70 @@ Answer TradeQueries::answer(const Request& req) {
           f.set(k, v);
         return Answer::reply(std::move(f));
       }
-      case 114:
-      case 115: {
+      case 115:
+      case 121: {
+        // Past trades; the delivery list adds the money that changed hands and the fees.
+        QueryRow header{"成交日期", "成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
+        if (req.action == 121) header.insert(header.end(), {"成交金额", "佣金", "发生金额"});
+        std::vector<QueryRow> rows;
+        for (const auto& d : queryPastDeals(c)) {
+          if (d.status != "已成" || !queryInRange(req, d.date)) continue;
+          QueryRow row{d.date, d.id, d.code, nameOf(d.code), simSideText(d.side), d.price, d.amount, d.shareholder};
+          if (req.action == 121) {
+            double value = std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+            double fee = std::max(5.0, value * 0.0003);
+            row.insert(row.end(), {queryMoney(value), queryMoney(fee), queryMoney(d.side == "B" ? -(value + fee) : value - fee)});
+          }
+          rows.push_back(std::move(row));
+        }
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "2"}, {"StockNameIndex", "3"}, {"AccountIndex", "7"}}));
+      }
+      case 5018:
+      case 389: {
+        QueryRow header{"委托日期", "委托时间", "合同号", "证券代码", "证券名称", "买卖", "委托价格", "委托数量", "状态", "股东账号"};
+        std::vector<QueryRow> rows;
+        for (const auto& d : queryPastDeals(c))
+          if (queryInRange(req, d.date))
+            rows.push_back({d.date, d.time, d.id, d.code, nameOf(d.code), simSideText(d.side), d.price, d.amount, d.status,
+                            d.shareholder});
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "3"}, {"StockNameIndex", "4"}, {"AccountIndex", "9"}}));
+      }
+      case 125: {
+        // The fund flow: the opening deposit before the first buy, then each buy's payment.
+        QueryRow header{"发生日期", "业务名称", "证券代码", "证券名称", "发生金额", "资金余额"};
+        auto deals = queryPastDeals(c);
+        std::vector<QueryPastDeal> paid;
+        for (const auto& d : deals)
+          if (d.status == "已成") paid.push_back(d);
+        std::reverse(paid.begin(), paid.end());
+        double spent = 0;
+        for (const auto& d : paid) spent += std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+        std::vector<QueryRow> rows;
+        if (!paid.empty()) {
+          double balance = c.balance + spent;
+          std::string first = queryTradingDayBack(40);
+          std::vector<QueryRow> oldestFirst;
+          if (queryInRange(req, first))
+            oldestFirst.push_back({first, "银行转证券", "", "", queryMoney(balance), queryMoney(balance)});
+          for (const auto& d : paid) {
+            double value = std::atof(d.price.c_str()) * std::atof(d.amount.c_str());
+            balance -= value;
+            if (queryInRange(req, d.date))
+              oldestFirst.push_back({d.date, "证券买入", d.code, nameOf(d.code), queryMoney(-value), queryMoney(balance)});
+          }
+          rows.assign(oldestFirst.rbegin(), oldestFirst.rend());
+        }
+        return Answer::reply(queryWindow(req, header, rows));
+      }
+      case 114: {
         QueryRow header{"成交编号", "证券代码", "证券名称", "买卖", "成交价格", "成交数量", "股东账号"};
         std::vector<QueryRow> rows;
         for (const auto& o : c.fills)
           rows.push_back({o.id, o.code, nameOf(o.code), simSideText(o.side), o.price, o.amount, o.shareholder});
-        ns::Dictionary f = queryWindow(req, header, rows);
-        f.set("StockCodeIndex", "1");
-        f.set("StockNameIndex", "2");
-        f.set("AccountIndex", "6");
-        return Answer::reply(std::move(f));
+        return Answer::reply(
+            queryNamedWindow(req, header, rows, {{"StockCodeIndex", "1"}, {"StockNameIndex", "2"}, {"AccountIndex", "6"}}));
       }
       case 127: {
         // The transfer flow: the account's bank-securities transfers, newest first.

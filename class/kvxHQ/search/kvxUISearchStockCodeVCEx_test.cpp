@@ -170,6 +170,34 @@ TEST_F(SearchScreenTest, ASearchWithoutResultSaysSo) {
   EXPECT_TRUE(v->pNoResultLabel->isHidden());
 }
 
+// A server that cannot be reached: the search cannot be written, the connect fails, and the
+// list says there is no match within a few seconds of the test clock instead of staying blank
+// (the channel's time-out would be half a minute).
+TEST_F(SearchScreenTest, ADeadServerSaysNoMatch) {
+  sim.stop();
+  auto vc = open(12057);
+  auto v = vc->pSearchStockView;
+  ASSERT_TRUE(v && v->pNoResultLabel);
+  type(*vc, "600001");
+  auto toldWithin = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 0.25) {
+      if (until([&] { return !v->pNoResultLabel->isHidden(); }, 200ms)) return true;
+      screen.driver.advance(0.25);
+    }
+    return false;
+  };
+  ASSERT_TRUE(toldWithin(5));
+  EXPECT_EQ(v->pNoResultLabel->text(), "无匹配结果");
+  EXPECT_TRUE(v->pStockArray.empty());
+  png("search_server_unreachable");
+  // A new text goes out again and, the server still gone, says the same.
+  vc->pTextField->setText("");
+  v->RequestStock("");
+  EXPECT_TRUE(v->pNoResultLabel->isHidden());
+  type(*vc, "海岳");
+  ASSERT_TRUE(toldWithin(5));
+}
+
 TEST_F(SearchScreenTest, HistoryIsNewestFirstUniqueAndAtMostTwenty) {
   auto v = kvxHqBaseView::create<kvxUISearchStockViewEx>(cg::Rect(0, 0, 375, 600));
   auto stock = [](const std::string& code, int type = 4353) {

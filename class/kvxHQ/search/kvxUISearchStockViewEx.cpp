@@ -9,6 +9,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxLinkWatch.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -299,18 +300,40 @@ void kvxUISearchStockViewEx::ShowOrHiddenSwitchBtn(bool hide) {
 }
 
 void kvxUISearchStockViewEx::RequestStock(const std::string& text) {
+  searchText_ = text;
+  unsentWatch_.reset();
   if (text.empty()) {
     ShowOrHiddenSwitchBtn(false);
     if (!showsTabs() || pBtnHisSearch->checked) OnGetHisStock();
     else refreshUI(pStockInfoData);
     return;
   }
+  sendSearch(text, false);
+}
+
+void kvxUISearchStockViewEx::sendSearch(const std::string& text, bool again) {
   ns::Dictionary d;
   d.set("Reqno", ns::Value(kvxMakeReqno(*this, nextRequestNumber())));
   d.set("StockCode", ns::Value(text));
   d.set("Account", ns::Value("1"));
   d.set("NewMarketNo", ns::Value(nMsgType == 12035 ? "24832" : "0"));
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("32", d, false);
+  auto ch = kvxMoblieStockComm::getSharehqInstance();
+  if (!ch || ch->onSendDataAction("32", d, false) != 0) return;
+  std::weak_ptr<kvxUISearchStockViewEx> weak = std::static_pointer_cast<kvxUISearchStockViewEx>(shared_from_this());
+  unsentWatch_ = kvxLinkWatch::start(ch->getSession(), [weak, text, again](kvxLinkWatch::Outcome o) {
+    auto s = weak.lock();
+    if (!s || s->searchText_ != text) return;  // the text changed meanwhile
+    if (o == kvxLinkWatch::Outcome::Connected) {
+      if (!again) s->sendSearch(text, true);
+      return;
+    }
+    s->refreshUI(std::vector<kvxStockInfoPtr>{});
+    s->ShowOrHiddenSwitchBtn(false);
+    if (s->pNoResultLabel) {
+      s->pNoResultLabel->setHidden(false);
+      s->bringSubviewToFront(s->pNoResultLabel.get());
+    }
+  });
 }
 
 void kvxUISearchStockViewEx::OnRequestHotStock() {

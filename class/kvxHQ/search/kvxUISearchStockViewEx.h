@@ -75,6 +75,7 @@ class kvxUISearchStockTableCellEx : public ui::TableViewCell {
   std::shared_ptr<ui::ImageView> addButton;
 };
 
+class kvxLinkWatch;
 class kvxUISearchStockViewEx : public kvxHqBaseView, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   explicit kvxUISearchStockViewEx(const cg::Rect& frame = cg::Rect()) : kvxHqBaseView(frame) {}
@@ -131,6 +132,12 @@ class kvxUISearchStockViewEx : public kvxHqBaseView, public ui::TableViewDataSou
  private:
   void colourTabs();
   void tellBeginScroll();
+  // Sends the search. One the quote channel could not write is sent once more when the
+  // connect comes up; when the connect fails no answer is coming and the list says at once
+  // that it has no match.
+  void sendSearch(const std::string& text, bool again);
+  std::shared_ptr<kvxLinkWatch> unsentWatch_;
+  std::string searchText_;
   void layoutList(bool animated);
   bool created_ = false;
   bool registered_ = false;

@@ -14,6 +14,10 @@
 #include "kvxThemeColor.h"
 #include "kvxUIDatePicker.h"
 #include "kvxUIImagePrivate.h"
+#include "kvxMoblieStockComm.h"
+#include "kvxNewMSParse.h"
+#include "kvxTradeSearchView.h"
+#include "kvxUITradeWithDrawViewController.h"
 #include "kvxlocalHTTPServer.h"
 #include "ui/Controls.h"
 
@@ -41,7 +45,28 @@ std::shared_ptr<ui::Button> hisDateButton() {
   return b;
 }
 
+// The range's list: tells the screen whether the answer held any record.
+class kvxHisRangeList : public kvxTradeSearchView {
+ public:
+  static std::shared_ptr<kvxHisRangeList> make() {
+    auto list = std::shared_ptr<kvxHisRangeList>(new kvxHisRangeList());
+    Register(list);
+    return list;
+  }
+  void DealIndexData(kvxNewMSParse& answer) override {
+    bool empty = ns::textIntegerValue(answer.GetByName("MaxCount").value_or("")) <= 0;
+    if (auto label = emptyLabel.lock()) label->setHidden(!empty);
+  }
+  std::weak_ptr<ui::Label> emptyLabel;
+};
+
 }  // namespace
+
+// The channel holds its receivers: the list leaves it with its screen.
+kvxTradeHisSearchViewController::~kvxTradeHisSearchViewController() {
+  if (pListView)
+    if (auto trade = kvxMoblieStockComm::getInstance(2)) trade->removeObj(pListView);
+}
 
 double kvxTradeHisSearchViewController::PeriodLength(int64_t index) {
   return index == 0 ? 259200 : index == 2 ? 2678400 : 604800;
@@ -117,6 +142,8 @@ void kvxTradeHisSearchViewController::LoadLayoutView() {
   std::string title = text("title");
   if (title.empty()) title = nsTitle();
   if (title.empty()) title = kvxFunctionTitle(nMsgType()).value_or("");
+  if (title.empty() || title == "Fuction:" + std::to_string(nMsgType()))
+    title = kvxUITradeSearchViewController::TitleOf(nMsgType());
   onSetKvxTitleView(title, 1);
   cg::Rect r = kvxBounds();
   double titleH = kvxTitleView() ? kvxTitleView()->frame().size.height : 0;
@@ -171,7 +198,29 @@ void kvxTradeHisSearchViewController::LoadLayoutView() {
   SetDate(nCurrentTagIndex);
   double top = r.origin.y + titleH + 80;
   cg::Rect page(0, top, w, std::max(0.0, r.maxY() - top));
-  if (!pWebView) {
+  if (strURL.empty() && !pWebView) {
+    if (!pListView) {
+      auto list = kvxHisRangeList::make();
+      pEmptyLabel = std::make_shared<ui::Label>();
+      pEmptyLabel->setText("查无记录!");
+      pEmptyLabel->setTextAlignment(cg::TextAlignment::Center);
+      pEmptyLabel->setFont(cg::Font::named("HelveticaNeue", 16));
+      pEmptyLabel->setTextColor(kvxThemeTextColorLabel());
+      pEmptyLabel->setBackgroundColor(cg::Color::clear());
+      pEmptyLabel->setHidden(true);
+      list->emptyLabel = pEmptyLabel;
+      pListView = list;
+      pListView->setNMsgType(nMsgType());
+      pListView->setFrame(page);
+      kvxBaseView()->addSubview(pListView);
+      kvxBaseView()->addSubview(pEmptyLabel);
+      pEmptyLabel->setFrame(cg::Rect(0, top + 60, w, 30));
+      RefreshData();
+    } else {
+      pListView->setFrame(page);
+      pEmptyLabel->setFrame(cg::Rect(0, top + 60, w, 30));
+    }
+  } else if (!pWebView) {
     pWebView = std::dynamic_pointer_cast<ui::View>(kvxCreateObject("kvxWebView"));
     if (!pWebView) pWebView = std::make_shared<ui::View>();
     kvxperformSelector(pWebView.get(), ns::Value("setBAddSwipe:"), ns::Value(true));
@@ -205,7 +254,19 @@ bool kvxTradeHisSearchViewController::datesInOrder() const {
   return true;
 }
 
+void kvxTradeHisSearchViewController::askList() {
+  if (pEmptyLabel) pEmptyLabel->setHidden(true);
+  pListView->nsBeginDate = StringWithNSDate(pBeginDate, false);
+  pListView->nsEndDate = StringWithNSDate(pEndDate, false);
+  pListView->nStartIndex = 0;
+  pListView->OnRequestData();
+}
+
 void kvxTradeHisSearchViewController::RefreshData() {
+  if (pListView) {
+    if (datesInOrder()) askList();
+    return;
+  }
   if (!pWebView) return;
   if (!datesInOrder()) return;
   if (strURL.empty()) {
@@ -251,6 +312,10 @@ void kvxTradeHisSearchViewController::shouldDatePickerChanged(double picked) {
 void kvxTradeHisSearchViewController::OnSearch() {
   HidePicker();
   if (!datesInOrder()) return;
+  if (pListView) {
+    askList();
+    return;
+  }
   if (!pWebView) return;
   std::string script = "refreshhistorydata('" + StringWithNSDate(pBeginDate, false) + "','" +
                        StringWithNSDate(pEndDate, false) + "')";

@@ -3,7 +3,9 @@
 // range bar (periods "三天", "一周", "一月", two date buttons with a picker, "确定"). The
 // range goes into the page address ("begindate", "enddate" as yyyyMMdd) when the page is
 // loaded, or to the loaded page by "refreshhistorydata('yyyyMMdd','yyyyMMdd')" on OK.
-// Dates are China Standard Time days. Main queue only.
+// Without a page address the screen shows the trade list of its number instead (past orders,
+// trades, the fund flow, the delivery list), asked with "BeginDate" / "EndDate" (yyyyMMdd);
+// a range without records says "查无记录!". Dates are China Standard Time days. Main queue only.
 //
 //   auto vc = std::make_shared<kvxTradeHisSearchViewController>();
 //   vc->setNMsgType(12383);
@@ -19,11 +21,13 @@
 #include "KVXUIBaseViewController.h"
 
 class kvxUIDatePicker;
+class kvxTradeSearchView;
 
 class kvxTradeHisSearchViewController : public KVXUIBaseViewController, public kvxTagViewDelegate {
  public:
   static constexpr double kDay = 86400;
   std::string className() const override { return "kvxTradeHisSearchViewController"; }
+  ~kvxTradeHisSearchViewController() override;
 
   // Length of a period, and the span kept while a date is picked (seconds).
   static double PeriodLength(int64_t index);
@@ -60,12 +64,16 @@ class kvxTradeHisSearchViewController : public KVXUIBaseViewController, public k
   std::shared_ptr<KVXTagView> kvxTagView;
   std::shared_ptr<ui::Button> pBtnBeginDate, pBtnEndDate, pBtnSearch;
   std::shared_ptr<ui::Label> pLabelTxt;
+  // The list shown without a page address, and its no-records line.
+  std::shared_ptr<kvxTradeSearchView> pListView;
+  std::shared_ptr<ui::Label> pEmptyLabel;
   std::shared_ptr<kvxUIDatePicker> kvxDatePicker;
   // The clock (seconds since 1970); the wall clock unless a test sets it.
   std::function<double()> now;
 
  private:
   bool datesInOrder() const;
+  void askList();
   void showDates();
   double nowSeconds() const;
 };

@@ -1,13 +1,25 @@
 // The history query screen: the period ranges with and without today, the page address,
 // the picker's spans, the order check, the script on OK, swipes cycling the periods, the
-// page title; a PNG of the range bar.
+// page title; a PNG of the range bar. Without a page: the past lists of the demo account,
+// reached by taps on the trade home's query menu, by range, empty, and with the server gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUIMessageBox.h"
+#include "KVXUIReportGridView.h"
+#include "SimTradeAccounts.h"
 #include "kvxSelector.h"
+#include "kvxTradeBankTestSupport_test.h"
 #include "kvxTradeHisSearchViewController.h"
+#include "kvxTradeSearchView.h"
+#include "kvxTradeTabListView.h"
 #include "kvxTradeTestSupport_test.h"
+#include "kvxUITradeWithDrawViewController.h"
 
 namespace {
 
@@ -127,6 +139,123 @@ TEST_F(TradeHistoryTest, PickedDatesKeepTheSpanAndOkAsksThePage) {
   vc->OnSearch();
   EXPECT_EQ(lastBox(), "开始日期不能大于结束日期!\r\n请重新选择日期!");
   EXPECT_EQ(web(*vc).scripts.size(), 1u);
+}
+
+struct TradeHistoryListTest : tradetest::TradeBankFixture {
+  std::shared_ptr<kvxTradeTabListView> menu;
+  void SetUp() override {
+    TradeBankFixture::SetUp();
+    shipForms({"kvxUITradeQueryListSetting"});
+    kvxRegisterTradeQueryScreens();
+    kvxRegisterTradeTabListView();
+  }
+  void TearDown() override {
+    if (menu) menu->removeFromSuperview();
+    menu.reset();
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+    TradeBankFixture::TearDown();
+  }
+  // The trade home's query menu; a tapped entry goes through the router to its screen.
+  std::shared_ptr<kvxTradeHisSearchViewController> tapMenu(const char* entry, int64_t msg) {
+    menu = std::dynamic_pointer_cast<kvxTradeTabListView>(kvxCreateObject("kvxTradeTabListView"));
+    if (!menu) return nullptr;
+    menu->nMsgType = kvxTradeTabListView::kQueryMenu;
+    screen.window->addSubview(menu);
+    menu->setFrame(cg::Rect(0, 64, 375, 560));
+    screen.driver.settle();
+    routed.clear();
+    ui::View* cell = screen.driver.findByText(entry, menu.get());
+    if (!cell) return nullptr;
+    screen.driver.tap(cell);
+    screen.driver.settle();
+    if (numbers() != std::vector<int64_t>{msg}) return nullptr;
+    menu->removeFromSuperview();
+    KVXUIBaseVCMsg::OnTradeMsg(msg, routed[0].w, routed[0].l);
+    screen.driver.advance(1);  // the push slides in
+    return std::dynamic_pointer_cast<kvxTradeHisSearchViewController>(nav->topViewController());
+  }
+  static size_t rows(const kvxTradeSearchView& l) {
+    return l.pGridView ? l.pGridView->ayData().value_or(KVXGridRows{}).size() : 0;
+  }
+  static std::string cell(const kvxTradeSearchView& l, size_t row, size_t column) {
+    return kvxTradeSearchView::CellText(l.pGridView->ayData()->at(row), static_cast<int64_t>(column));
+  }
+};
+
+// 历史成交 by taps: the week shows the latest past buy, the month every holding's buy; a
+// range long ago says there are no records; the server gone is told.
+TEST_F(TradeHistoryListTest, PastTradesByRangeEmptyAndServerGone) {
+  using namespace std::chrono_literals;
+  loginOrdinary();
+  auto vc = tapMenu("历史成交", 12383);
+  ASSERT_TRUE(vc);
+  ASSERT_TRUE(vc->pListView);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "历史成交");
+  auto& list = *vc->pListView;
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 115));
+  ASSERT_TRUE(until([&] { return rows(list) == 1; }));
+  EXPECT_EQ(cell(list, 0, 2), "600001");
+  EXPECT_EQ(cell(list, 0, 3), "海岳银行");
+  EXPECT_TRUE(vc->pEmptyLabel->isHidden());
+  screen.driver.settle();
+  png("trade_history_week");
+
+  screen.driver.tap(vc->kvxTagView->ayButton.at(2).get());  // 一月
+  screen.driver.advance(0.5);
+  ASSERT_TRUE(until([&] { return rows(list) == 3; }));
+  screen.driver.settle();
+  png("trade_history_month");
+
+  // Begin a year back: the picker keeps the month's span.
+  screen.driver.tap(vc->pBtnBeginDate.get());
+  vc->shouldDatePickerChanged(vc->pBeginDate - 365 * 86400.0);
+  screen.driver.tap(vc->pBtnSearch.get());
+  ASSERT_TRUE(until([&] { return !vc->pEmptyLabel->isHidden(); }));
+  EXPECT_EQ(rows(list), 0u);
+  EXPECT_EQ(vc->pEmptyLabel->text(), "查无记录!");
+  screen.driver.settle();
+  png("trade_history_empty");
+
+  size_t boxes = KVXUIMessageBox::shownBoxes().size();
+  sim.stop();
+  screen.driver.tap(vc->kvxTagView->ayButton.at(1).get());  // 一周 again
+  ASSERT_TRUE(until([&] {
+    secondOfTradeChannel();
+    return KVXUIMessageBox::shownBoxes().size() > boxes;
+  }, 60s));
+  // The channel's words for a dropped link, or its time-out when the drop is noticed late.
+  EXPECT_TRUE(lastBox() == "网络连接断开!" || lastBox() == "网络请求超时!") << lastBox();
+  screen.driver.settle();
+  png("trade_history_server_gone");
+}
+
+// The other past lists open from the same menu and show the account's records.
+TEST_F(TradeHistoryListTest, PastOrdersFundFlowAndDeliveries) {
+  using namespace std::chrono_literals;
+  loginOrdinary();
+  struct Case {
+    const char* entry;
+    int64_t msg, action;
+    size_t monthRows;
+    const char* png;
+  } cases[] = {{"历史委托", 12385, 5018, 4, "trade_history_orders"},
+               {"资金流水", 12382, 125, 3, "trade_history_fund_flow"},
+               {"交割单", 12380, 121, 3, "trade_history_delivery"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    auto vc = tapMenu(c.entry, c.msg);
+    ASSERT_TRUE(vc && vc->pListView);
+    ASSERT_TRUE(sim.waitForRequests(1, 5s, c.action));
+    screen.driver.tap(vc->kvxTagView->ayButton.at(2).get());  // 一月
+    screen.driver.advance(0.5);
+    ASSERT_TRUE(until([&] { return rows(*vc->pListView) == c.monthRows; }));
+    EXPECT_TRUE(vc->pEmptyLabel->isHidden());
+    screen.driver.settle();
+    png(c.png);
+    nav->popToRootViewControllerAnimated(false);
+    screen.driver.settle();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "SimTradeQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimTestRequest.h"
+#include "foundation/Text.h"
+
+namespace {
+
+struct SimHistoryFixture : ::testing::Test {
+  kvxsim::Server sim;
+  kvxsim::TradeAccounts accounts{sim, false};
+  kvxsim::TradeQueries queries{sim, accounts};
+  std::string token;
+  void SetUp() override { token = kvxsim::simLogInDemo(accounts); }
+  // The records of a list (the header row dropped), each split into its cells.
+  std::vector<std::vector<std::string>> rows(int action, const std::string& begin, const std::string& end) {
+    auto a = queries.answer(kvxsim::simRequest(
+        action, {{"Token", token}, {"MaxCount", "50"}, {"BeginDate", begin}, {"EndDate", end}}));
+    std::vector<std::vector<std::string>> out;
+    auto lines = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (!lines[i].empty()) out.push_back(ns::componentsSeparatedByString(lines[i], "|"));
+    return out;
+  }
+};
+
+// The past days agree with today's positions: each holding was bought once at its cost, the
+// fund flow starts with the deposit that paid for them and ends on today's balance.
+TEST_F(SimHistoryFixture, PastDaysBuiltTheHoldings) {
+  auto fills = rows(115, "20000101", "29991231");
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0][2], "600001");  // the newest first
+  EXPECT_EQ(fills[0][5], "9.85");
+  EXPECT_EQ(fills[0][6], "1000");
+  EXPECT_GT(fills[0][0], fills[2][0]);
+  auto orders = rows(5018, "20000101", "29991231");
+  ASSERT_EQ(orders.size(), 4u);
+  int withdrawn = 0;
+  for (const auto& o : orders) withdrawn += o[8] == "已撤";
+  EXPECT_EQ(withdrawn, 1);
+  auto flow = rows(125, "20000101", "29991231");
+  ASSERT_EQ(flow.size(), 4u);
+  EXPECT_EQ(flow.back()[1], "银行转证券");
+  EXPECT_EQ(flow.front()[5], "200000.00");  // today's balance after the last buy
+  auto delivery = rows(121, "20000101", "29991231");
+  ASSERT_EQ(delivery.size(), 3u);
+  EXPECT_EQ(delivery[0][8], "9850.00");
+  EXPECT_EQ(delivery[0][10], "-9855.00");  // the minimum fee of 5
+}
+
+// The range picks the days: one day gives that day's records only, a range with no trading
+// gives the header alone, for every history list.
+TEST_F(SimHistoryFixture, TheRangeChoosesTheDays) {
+  const std::string newest = rows(115, "20000101", "29991231").at(0).at(0);
+  struct Case {
+    int action;
+    size_t onNewestDay;
+  } cases[] = {{115, 1}, {121, 1}, {5018, 1}, {389, 1}, {125, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    auto day = rows(c.action, newest, newest);
+    ASSERT_EQ(day.size(), c.onNewestDay);
+    EXPECT_EQ(day[0][0], newest);
+    EXPECT_TRUE(rows(c.action, "20000101", "20000131").empty());
+  }
+}
+
+}  // namespace
