@@ -88,8 +88,9 @@ void JQIMConnectionHead::scheduleRetry() {
     auto self = weak.lock();
     if (!self || self->generation_ != generation) return;
     self->waiting_ = false;
-    // Nobody sees the head: the next appearance shows the state and retries again.
-    if (self->list_.expired()) return;
+    // Only while the head is on screen; the next appearance shows the state and retries.
+    auto list = self->list_.lock();
+    if (!list || !list->window()) return;
     self->delay_ = std::min(self->delay_ * 2, kLongestRetrySeconds);
     self->retryNow();
   });

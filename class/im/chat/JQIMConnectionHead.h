@@ -6,7 +6,8 @@
 // text with "，点击重新连接"; a tap on the head logs in again at once. When the failure left
 // no stream behind (a first login that failed: the engine keeps nothing to reconnect), the
 // login is retried with the saved credentials after 5 s, then after twice as long each time
-// up to 60 s, while the head is shown; the head reads "正在重新连接…" during each try. After an
+// up to 60 s, while the list is on screen (its next appearance takes the retries up again);
+// the head reads "正在重新连接…" during each try. After an
 // accidental disconnect the engine reconnects by itself every 5 s and the head keeps the
 // failure until it is logged in again. Main thread.
 //
