@@ -537,6 +537,9 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   bool marketPrice = req.field("PriceType") != "0";
   long long volume = std::atoll(req.field("Volume").c_str());
   if (volume <= 0) return Answer::error(-1, "委托数量有误");
+  // Buys go in whole board lots; a sell may end with the odd lot held.
+  const long long lot = std::max<long long>(std::atoll(s->unit.c_str()), 1);
+  if (buy && volume % lot != 0) return Answer::error(-1, "买入数量必须为" + std::to_string(lot) + "股的整数倍");
   TradeLevels l = tradeLevels(*s);
   int64_t price = 0;
   if (marketPrice) {
