@@ -399,8 +399,9 @@ Answer TradeAccounts::stockInfo(const Request& req) const {
   std::string grid = "证券代码|证券名称|账户类型|最新价|买入单位|卖出单位|价格步长\r\n";
   for (const auto& s : list) {
     if (!type.empty() && tradeAccountType(s.market) != type) continue;
-    grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|1|" +
-            s.priceStep + "\r\n";
+    // Sells step by the board lot too; an odd lot held goes in full.
+    grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|" +
+            s.unit + "|" + s.priceStep + "\r\n";
   }
   return Answer::reply({{"Grid", grid},
                         {"StockCodeIndex", "0"},

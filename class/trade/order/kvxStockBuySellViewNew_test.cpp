@@ -695,6 +695,18 @@ TEST_F(OrderFormTest, QuickPriceStepsAllCount) {
   EXPECT_EQ(sim.requests(150).back().field("PRICE"), start);
 }
 
+// The sell form's quantity steps by the board lot, as the buy form's does.
+TEST_F(OrderFormTest, TheSellQuantityStepsByTheBoardLot) {
+  open(12311);
+  chain("600000");
+  EXPECT_EQ(form->pLabelAmountAdd->text(), "100");
+  screen.driver.tap(form->pAmountAdd.get());
+  screen.driver.tap(form->pAmountAdd.get());
+  EXPECT_EQ(form->pStockAmount->text(), "200");
+  screen.driver.tap(form->pAmountDel.get());
+  EXPECT_EQ(form->pStockAmount->text(), "100");
+}
+
 // A buy outside whole board lots goes to the brokerage, which refuses it in its own words.
 TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
   open(12310);
@@ -711,6 +723,7 @@ TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
   EXPECT_NE(lastBox().find("买入数量必须为100股的整数倍"), std::string::npos) << lastBox();
   EXPECT_DOUBLE_EQ(available(), before);
   EXPECT_TRUE(accounts->customer(kvxsim::kSimPtAccount)->orders.empty());
+  screen.driver.advance(0.5);  // the box's opening animation
   png("order_odd_lot_refused");
 }
 
