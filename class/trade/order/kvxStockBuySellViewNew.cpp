@@ -271,7 +271,7 @@ void kvxStockBuySellViewNew::build() {
       "tag=2001|keyboardtype=number|placeholder=委托价格|maxlen=9|type=noabc&isnumber|borderWidth=0|textalignment=center|");
   pPriceAdd = kvxUIButton::initWithProperty("tag=8001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
   pAmountDel = kvxUIButton::initWithProperty("tag=9000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
-  pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|"
+  pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|dotvalue=0|"
                                                   "type=noabc&isnumber&stocknum|textalignment=center|borderWidth=0|placechange=1|");
   pAmountAdd = kvxUIButton::initWithProperty("tag=9001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
   std::string title = functionNumber == 13311 ? "下单" : bBuyFlag ? config.buyTitle : config.sellTitle;
@@ -1389,6 +1389,7 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
   pLabelPriceDel->setText(steps.stepLabel());
   pLabelPriceAdd->setText(steps.stepLabel());
   pStockPrice->kvxdotvalue = steps.priceDecimals();
+  pStockAmount->kvxdotvalue = steps.nAmountDotValid < 0 ? -steps.nAmountDotValid : 0;
   std::string amountLabel = functionNumber == 13311 && !buySaleMaxValue.empty() ? buySaleMaxValue : steps.amountLabel();
   pLabelAmountDel->setText(amountLabel);
   pLabelAmountAdd->setText(amountLabel);

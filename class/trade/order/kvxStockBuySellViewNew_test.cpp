@@ -713,6 +713,10 @@ TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
   chain("600000");
   double before = available();
   form->pStockPrice->setText("10.01");
+  // Letters and signs typed with a hardware keyboard stay out of the quantity.
+  screen.driver.type(form->pStockAmount.get(), "x1y.0z0-");
+  EXPECT_EQ(form->pStockAmount->text(), "100");
+  form->pStockAmount->setText("");
   screen.driver.type(form->pStockAmount.get(), "150");
   screen.driver.tap(form->pButtonOK.get());
   ASSERT_TRUE(form->bIsSending);

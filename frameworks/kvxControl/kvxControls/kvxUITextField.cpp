@@ -190,9 +190,9 @@ void kvxUITextField::textFieldDidChange(const ns::Notification& n) {
     if (auto d = kvxDelegateAs<kvxUIBaseViewTextDelegate>(delegate_)) d->kvxUIBaseView_textmaxlen(*this, text());
   };
   // A hardware keyboard or a paste passes the keypad: a number field keeps digits only, and
-  // the point where the field has one.
+  // the point where the field has decimals.
   if (kvxKeyboardType & kvxKeyboardIsNumber) {
-    const bool point = !(kvxKeyboardType & (kvxKeyboardStockNum | kvxKeyboardNoDot));
+    const bool point = !(kvxKeyboardType & kvxKeyboardNoDot) && kvxdotvalue > 0;
     const std::string typed = text();
     std::string kept;
     for (char c : typed)

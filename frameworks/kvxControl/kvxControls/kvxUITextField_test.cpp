@@ -95,9 +95,10 @@ TEST(TextField, NumberFieldsKeepDigitsOnly) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {"type=noabc&isnumber&stocknum", "x1y0z0-", "100"},
-      {"type=noabc&isnumber&stocknum", "abc-1e5", "15"},
-      {"type=noabc&isnumber&stocknum", "1.5", "15"},
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "x1y0z0-", "100"},
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "abc-1e5", "15"},
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "1.5", "15"},
+      {"type=noabc&isnumber&stocknum|dotvalue=2", "1.5", "1.5"},  // units with decimals
       {"type=noabc&isnumber", "a9.9b5", "9.95"},
       {"type=isnumber&nodot", "1.5", "15"},
       {"type=nodot", "abc", "abc"},  // not a number field
