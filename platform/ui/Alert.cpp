@@ -16,7 +16,9 @@ class DialogBox {
             std::function<void(int64_t)> press) {
     Rect screen = Screen::mainScreen().bounds();
     window = std::make_shared<Window>(screen);
-    window->setWindowLevel(WindowLevelAlert);
+    // Above other alert-level windows (a tutorial overlay shown later): the box is answered
+    // first and takes every tap while it is open.
+    window->setWindowLevel(WindowLevelAlert + 1);
     window->setBackgroundColor(cg::Color(0, 0, 0, 0.4));
     double w = sheet ? screen.width() - 16 : 270;
     auto box = std::make_shared<View>();

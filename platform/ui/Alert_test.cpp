@@ -79,3 +79,27 @@ TEST(Alert, AlertControllerActionDismissesThenRunsItsHandler) {
 }
 
 }  // namespace
+
+// An alert-level overlay shown after the alert (a tutorial) lies under it: taps on the box and
+// beside it never reach the overlay.
+TEST(Alert, AnOverlayShownLaterStaysUnderTheOpenAlert) {
+  uitest::Screen screen;
+  auto spy = std::make_shared<AlertSpy>();
+  auto alert = std::make_shared<ui::AlertView>("免责条款", "条款", spy, std::nullopt, std::vector<std::string>{"确定"});
+  alert->show();
+  auto overlay = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+  overlay->setWindowLevel(ui::WindowLevelAlert);
+  int overlayTaps = 0;
+  auto cover = std::make_shared<ui::Button>(overlay->bounds());
+  cover->addTarget(cover.get(), [&](ui::Control&, const ui::Event*) { ++overlayTaps; }, ui::ControlEventTouchUpInside);
+  overlay->addSubview(cover);
+  overlay->setHidden(false);
+  screen.driver.settle();
+  screen.driver.tapAt(cg::Point(20, 600));  // beside the box
+  auto* ok = screen.driver.findByText("确定");
+  ASSERT_NE(ok, nullptr);
+  screen.driver.tap(ok);
+  EXPECT_EQ(overlayTaps, 0);
+  EXPECT_EQ(spy->calls, (std::vector<std::string>{"clicked 0", "dismissed 0"}));
+  overlay->setHidden(true);
+}

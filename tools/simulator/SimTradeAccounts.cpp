@@ -408,8 +408,9 @@ Answer TradeAccounts::stockInfo(const Request& req) const {
   std::string grid = "证券代码|证券名称|账户类型|最新价|买入单位|卖出单位|价格步长|计息天数|手续费率\r\n";
   for (const auto& s : list) {
     if (!type.empty() && tradeAccountType(s.market) != type) continue;
-    grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|1|" +
-            s.priceStep + "|" + s.repoDays + "|" + s.feeRate + "\r\n";
+    // Sells step by the board lot too; an odd lot held goes in full.
+    grid += s.code + "|" + s.name + "|" + tradeAccountType(s.market) + "|" + tradePrice(s.last) + "|" + s.unit + "|" +
+            s.unit + "|" + s.priceStep + "|" + s.repoDays + "|" + s.feeRate + "\r\n";
   }
   return Answer::reply({{"Grid", grid},
                         {"StockCodeIndex", "0"},
@@ -548,6 +549,9 @@ Answer TradeAccounts::placeOrder(const Request& req, SimCustomer& c) {
   bool marketPrice = req.field("PriceType") != "0";
   long long volume = std::atoll(req.field("Volume").c_str());
   if (volume <= 0) return Answer::error(-1, "委托数量有误");
+  // Buys go in whole board lots; a sell may end with the odd lot held.
+  const long long lot = std::max<long long>(std::atoll(s->unit.c_str()), 1);
+  if (buy && volume % lot != 0) return Answer::error(-1, "买入数量必须为" + std::to_string(lot) + "股的整数倍");
   TradeLevels l = tradeLevels(*s);
   int64_t price = 0;
   if (marketPrice) {

@@ -257,7 +257,9 @@ Answer TradeQueries::answer(const Request& req) {
             req, header, {{"人民币", queryMoney(c.balance), queryMoney(c.available), queryMoney(c.balance - c.available)}}));
       }
       case 117: {
-        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型"};
+        // The account type in words; its code, which a sell from the row sends back, follows hidden.
+        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型",
+                        "市场"};
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
           auto list = accounts_.securities(h.code);
@@ -269,12 +271,13 @@ Answer TradeQueries::answer(const Request& req) {
             if (o.code == h.code && o.side == "S" && queryOpen(o) && o.shareholder == h.shareholder) frozen += std::atoi(o.amount.c_str());
           rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(std::max(0, h.quantity - frozen)),
                           queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
-                          queryAccountType(h.market)});
+                          simAccountName(h.market), queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         // The quantity and cost columns are named too: the app's holding strip needs them.
         for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"StockNumIndex", "2"},
-                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "9"},
+                            {"HideSegmentIndex", "9"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }

@@ -271,7 +271,7 @@ void kvxStockBuySellViewNew::build() {
       "tag=2001|keyboardtype=number|placeholder=委托价格|maxlen=9|type=noabc&isnumber|borderWidth=0|textalignment=center|");
   pPriceAdd = kvxUIButton::initWithProperty("tag=8001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
   pAmountDel = kvxUIButton::initWithProperty("tag=9000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
-  pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|"
+  pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|dotvalue=0|"
                                                   "type=noabc&isnumber&stocknum|textalignment=center|borderWidth=0|placechange=1|");
   pAmountAdd = kvxUIButton::initWithProperty("tag=9001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
   std::string title = functionNumber == 13311 ? "下单" : bBuyFlag ? config.buyTitle : config.sellTitle;
@@ -452,14 +452,14 @@ void kvxStockBuySellViewNew::layoutControls() {
   pMaxPrice->setFrame(cg::Rect(x + 34, y, w / 2 - 34, 20));
   pLabelDT->setFrame(cg::Rect(x + w / 2, y, 34, 20));
   pMinPrice->setFrame(cg::Rect(x + w / 2 + 34, y, w / 2 - 34, 20));
-  // Over the limit-price row only: the quantity being typed stays in sight.
-  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20));
   y += 20 + gap;
   stepRow(*pAmountDel, *pStockAmount, *pAmountAdd, *pLabelAmountDel, *pLabelAmountAdd);
   y += h + gap;
   lbCanUseMoney->setFrame(cg::Rect(x, y, w * 0.7, 20));
   lbHoldDays->setFrame(cg::Rect(x + w * 0.7, y, w * 0.3, 20));
   y += 20;
+  // In the free row above the order button: the limit prices and the quantity stay in sight.
+  if (labelMoneyTips) labelMoneyTips->setFrame(cg::Rect(x, y, w, 20));
   pButtonOK->setFrame(cg::Rect(x, y + 20, w, h + 4));
   double bottom = y + 20 + h + 4;
   kvxTradeView->setFrame(cg::Rect(0, 0, leftW, bottom));
@@ -680,10 +680,15 @@ void kvxStockBuySellViewNew::OnButton(int64_t tag) {
     case 8000:
     case 8001: {
       if (isMarketType()) return;
+      if (pStockPrice && pStockPrice->isFirstResponder()) pStockPrice->resignFirstResponder();
       std::string v = kvxOrderStepPrice(pStockPrice ? pStockPrice->text() : "", steps, tag == 8001);
       setPriceText(v);
-      if (isPriceSensitive() && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep))
+      // Quick taps in a row: the busy overlay of each new maximum would swallow the next tap.
+      if (isPriceSensitive() && kvxOrderNumber(v) >= kvxOrderNumber(steps.priceStep)) {
+        quietMaximum_ = true;
         OnRefreshWithAccountType(nsWTAccountType, "");
+        quietMaximum_ = false;
+      }
       setTipsShow(pStockAmount ? pStockAmount->text() : "");
       return;
     }
@@ -759,6 +764,7 @@ void kvxStockBuySellViewNew::kvxUIBaseView_textchange(ui::View& control, const s
     return;
   }
   if (&control == pStockPrice.get()) {
+    priceTyped_ = true;
     // A hardware keyboard types past the custom keyboard's rules: "10.01" + "9.95" would be
     // taken as a price. Keep the valid beginning, at the instrument's decimals.
     if (pStockPrice->isEnabled() && !isMarketType()) {
@@ -807,6 +813,17 @@ void kvxStockBuySellViewNew::kvxUIBaseView_beginEditText(ui::View& control, cons
   if (pAccountList) pAccountList->doHideList();
   if (pWTTypeList) pWTTypeList->doHideList();
   if (&control == pStockCode.get() && ns::utf16Length(CurStockCode) == 6) pStockCode->setText(CurStockCode);
+  if (&control == pStockPrice.get()) {
+    // A price typed into the filled field replaces the one shown, as the keypad and a
+    // hardware keyboard would otherwise append to it and drop what is typed.
+    heldPrice_.clear();
+    priceTyped_ = false;
+    if (pStockPrice->isEnabled() && !isMarketType() && !pStockPrice->text().empty()) {
+      heldPrice_ = pStockPrice->text();
+      pStockPrice->setText("");
+      pStockPrice->setPlaceholder(heldPrice_);
+    }
+  }
 }
 
 void kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(ui::View& control, const std::string&) {
@@ -814,6 +831,11 @@ void kvxStockBuySellViewNew::kvxUIBaseView_focuseChanged(ui::View& control, cons
     showCodeWithName();
     if (CurStockCode.empty() && pMutilViews && pMutilViews->getPageViews().size() > 1) setPage(1);
     return;
+  }
+  if (&control == pStockPrice.get() && !heldPrice_.empty()) {
+    if (!priceTyped_ && pStockPrice->text().empty()) pStockPrice->setText(heldPrice_);
+    pStockPrice->setPlaceholder("委托价格");
+    heldPrice_.clear();
   }
   if (&control == pStockPrice.get() && isPriceSensitive() && !pStockPrice->isFirstResponder()) {
     if (kvxOrderNumber(steps.priceText(pStockPrice->text())) >= kvxOrderNumber(steps.priceStep)) {
@@ -910,7 +932,7 @@ void kvxStockBuySellViewNew::OnRefreshWithAccountType(const std::string& account
   if (!nsWTAccount.empty()) d.set("WTAccount", nsWTAccount);
   bool asBuy = bBuyFlag || nMsgType == 12319;
   d.set("Direction", asBuy ? "B" : "S");
-  sendTrade(asBuy ? config.buyMaxFunction : config.sellMaxFunction, d, true);
+  sendTrade(asBuy ? config.buyMaxFunction : config.sellMaxFunction, d, !quietMaximum_);
 }
 
 void kvxStockBuySellViewNew::InquireHQData(bool quiet) {
@@ -1367,6 +1389,7 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
   pLabelPriceDel->setText(steps.stepLabel());
   pLabelPriceAdd->setText(steps.stepLabel());
   pStockPrice->kvxdotvalue = steps.priceDecimals();
+  pStockAmount->kvxdotvalue = steps.nAmountDotValid < 0 ? -steps.nAmountDotValid : 0;
   std::string amountLabel = functionNumber == 13311 && !buySaleMaxValue.empty() ? buySaleMaxValue : steps.amountLabel();
   pLabelAmountDel->setText(amountLabel);
   pLabelAmountAdd->setText(amountLabel);

@@ -301,6 +301,11 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
   kvxOrderConfirmation pending_;
   int64_t currentPage_ = 0;
   bool registered_ = false;
+  // The price shown when the price field took focus: the first key typed replaces it, and it
+  // comes back when nothing was typed.
+  std::string heldPrice_;
+  bool priceTyped_ = false;
+  bool quietMaximum_ = false;
 };
 
 // The router and the trade home make the form by name.

@@ -653,7 +653,7 @@ TEST_F(OrderFormTest, ThePriceFieldKeepsOnePointAndTheInstrumentsDecimals) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {"10.01", "9.95", "10.01"},  // typed behind the offered price: a second point
+      {"10.01", "9.95", "9.95"},   // typed into the filled field: replaces the offered price
       {"", "10.019.95", "10.01"},  // a whole run at once
       {"", "9.955", "9.95"},       // one decimal too many
       {"", "9.9", "9.9"},
@@ -667,6 +667,68 @@ TEST_F(OrderFormTest, ThePriceFieldKeepsOnePointAndTheInstrumentsDecimals) {
     EXPECT_EQ(form->pStockPrice->text(), c.kept) << c.before << " + " << c.typed;
     form->pStockPrice->resignFirstResponder();
   }
+  // Focus without a key leaves the price as it was; key by key replaces it at the first key.
+  form->pStockPrice->setText("10.01");
+  ASSERT_TRUE(form->pStockPrice->becomeFirstResponder());
+  EXPECT_EQ(form->pStockPrice->placeholder().value_or(""), "10.01");
+  form->pStockPrice->resignFirstResponder();
+  EXPECT_EQ(form->pStockPrice->text(), "10.01");
+  EXPECT_EQ(form->pStockPrice->placeholder().value_or(""), "委托价格");
+  screen.driver.type(form->pStockPrice.get(), "9.9");
+  EXPECT_EQ(form->pStockPrice->text(), "9.9");
+  form->pStockPrice->resignFirstResponder();
+}
+
+// Ten quick +0.01 taps, each before the maximum at the last price has come back, all count:
+// no busy overlay is put over the form between them.
+TEST_F(OrderFormTest, QuickPriceStepsAllCount) {
+  open(12310);
+  chain("600001");
+  ASSERT_TRUE(waitIdle());
+  std::string start = form->pStockPrice->text();
+  size_t asked = sim.requestCount(150);
+  for (int i = 0; i < 10; ++i) screen.driver.tap(form->pPriceAdd.get());
+  EXPECT_EQ(form->pStockPrice->text(), kvxOrderNumber(start).plus(kvxOrderNumber("0.10")).text(2));
+  for (int i = 0; i < 10; ++i) screen.driver.tap(form->pPriceDel.get());
+  EXPECT_EQ(form->pStockPrice->text(), start);
+  ASSERT_TRUE(sim.waitForRequests(asked + 20, std::chrono::seconds(5), 150));
+  EXPECT_EQ(sim.requests(150).back().field("PRICE"), start);
+}
+
+// The sell form's quantity steps by the board lot, as the buy form's does.
+TEST_F(OrderFormTest, TheSellQuantityStepsByTheBoardLot) {
+  open(12311);
+  chain("600000");
+  EXPECT_EQ(form->pLabelAmountAdd->text(), "100");
+  screen.driver.tap(form->pAmountAdd.get());
+  screen.driver.tap(form->pAmountAdd.get());
+  EXPECT_EQ(form->pStockAmount->text(), "200");
+  screen.driver.tap(form->pAmountDel.get());
+  EXPECT_EQ(form->pStockAmount->text(), "100");
+}
+
+// A buy outside whole board lots goes to the brokerage, which refuses it in its own words.
+TEST_F(OrderFormTest, ABuyOfAnOddLotIsRefusedByTheBrokerage) {
+  open(12310);
+  chain("600000");
+  double before = available();
+  form->pStockPrice->setText("10.01");
+  // Letters and signs typed with a hardware keyboard stay out of the quantity.
+  screen.driver.type(form->pStockAmount.get(), "x1y.0z0-");
+  EXPECT_EQ(form->pStockAmount->text(), "100");
+  form->pStockAmount->setText("");
+  screen.driver.type(form->pStockAmount.get(), "150");
+  screen.driver.tap(form->pButtonOK.get());
+  ASSERT_TRUE(form->bIsSending);
+  form->OnConfirm(0);
+  ASSERT_TRUE(sim.waitForRequests(1, std::chrono::seconds(5), 110));
+  EXPECT_EQ(sim.requests(110)[0].field("Volume"), "150");
+  ASSERT_TRUE(until([&] { return !form->bOrderOutstanding; }));
+  EXPECT_NE(lastBox().find("买入数量必须为100股的整数倍"), std::string::npos) << lastBox();
+  EXPECT_DOUBLE_EQ(available(), before);
+  EXPECT_TRUE(accounts->customer(kvxsim::kSimPtAccount)->orders.empty());
+  screen.driver.advance(0.5);  // the box's opening animation
+  png("order_odd_lot_refused");
 }
 
 TEST_F(OrderFormTest, TheMoneyTipLeavesTheQuantityFieldInSight) {
@@ -681,8 +743,10 @@ TEST_F(OrderFormTest, TheMoneyTipLeavesTheQuantityFieldInSight) {
   ASSERT_FALSE(form->labelMoneyTips->isHidden());
   // The tip shows price × quantity of the simulator's offered price.
   EXPECT_EQ(form->labelMoneyTips->text(), kvxOrderNumber(price).times(kvxOrderNumber("100")).text(2) + "  不含手续费");
-  cg::Rect tip = form->labelMoneyTips->frame(), quantity = form->pStockAmount->frame();
-  EXPECT_LE(tip.maxY(), quantity.minY()) << "the tip covers the quantity field";
+  cg::Rect tip = form->labelMoneyTips->frame();
+  for (ui::View* v : std::initializer_list<ui::View*>{form->pStockAmount.get(), form->pMinPrice.get(), form->pMaxPrice.get(),
+                      form->lbCanUseMoney.get(), form->pButtonOK.get()})
+    EXPECT_FALSE(tip.intersects(v->frame())) << "the tip covers " << v->frame().origin.y;
   png("order_money_tip");
 }
 

@@ -461,7 +461,7 @@ bool kvxTradeSearchView::ShowRowDetail() {
   }
   if (!inlineDetail_->superview()) addSubview(inlineDetail_);
   inlineDetail_->setFrame(bounds());
-  inlineDetail_->SetDetailData(ayTitle, row);
+  inlineDetail_->SetDetailData(shownColumns(ayTitle), shownColumns(row));
   if (auto host = delegate.lock()) {
     auto config = KVXCSystermConfig::currentShareClass();
     auto entries = host->kvxTradeToolBarEntries().value_or(std::vector<std::string>{});
@@ -471,7 +471,14 @@ bool kvxTradeSearchView::ShowRowDetail() {
 }
 
 void kvxTradeSearchView::refreshInlineDetail() {
-  if (inlineDetail_ && inlineDetail_->superview()) inlineDetail_->SetDetailData(SelectedRow());
+  if (inlineDetail_ && inlineDetail_->superview()) inlineDetail_->SetDetailData(shownColumns(SelectedRow()));
+}
+
+KVXGridRow kvxTradeSearchView::shownColumns(const KVXGridRow& row) const {
+  // Columns from the grid's limit on carry codes for requests (side, market): the detail
+  // leaves them out as the grid does.
+  if (!pGridView || pGridView->nMaxColNum <= 0 || row.size() <= static_cast<size_t>(pGridView->nMaxColNum)) return row;
+  return KVXGridRow(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(pGridView->nMaxColNum));
 }
 
 bool kvxTradeSearchView::CloseInlineDetail() {

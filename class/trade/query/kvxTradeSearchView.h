@@ -119,6 +119,7 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   std::optional<int64_t> pageTo(int64_t wanted);
   void requeryLater();
   void refreshInlineDetail();
+  KVXGridRow shownColumns(const KVXGridRow& row) const;
   std::shared_ptr<kvxListDetailView> inlineDetail_;
   bool registered_ = false;
   int32_t operationReqNo_ = 0;

@@ -472,6 +472,9 @@ TEST_F(WithdrawTest, TheScreenListsTheOpenOrdersAndIsReusedByTheRouter) {
   auto inlineView = vc->pWithDrawView()->inlineDetail();
   ASSERT_TRUE(inlineView && inlineView->superview());
   EXPECT_EQ(inlineView->pAyContent[0], "5001");
+  // The side and market codes carried for the withdraw stay out of the detail, as out of the list.
+  for (const auto& t : inlineView->pAyTitle) EXPECT_TRUE(t != "买卖标志" && t != "市场") << t;
+  for (const auto& c : inlineView->pAyContent) EXPECT_TRUE(c != "B" && c != "SHACCOUNT") << c;
   for (int64_t t : {6809, 6810, 6807}) EXPECT_TRUE(vc->kvxBaseView()->viewWithTag(t)) << t;
   for (int64_t t : {6808, 6802}) EXPECT_FALSE(vc->kvxBaseView()->viewWithTag(t)) << t;
   png("trade_withdraw_inline_detail");
@@ -523,6 +526,19 @@ TEST_F(QueryScreenTest, PositionsTurnIntoFundsOnTheSameScreen) {
   ASSERT_TRUE(until([&] { return rows(*vc->pSearchView()) == 3; }));
   EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "查询股票");
   EXPECT_EQ(barTags(*vc), (std::vector<int64_t>{6808, 6802, 3821, 12311}));
+  // A position's detail names its account type in words.
+  vc->pSearchView()->pGridView->setSelectRow(0);
+  vc->OnToolbarMenuClick(*dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6808)));
+  screen.driver.settle();
+  auto detail = vc->pSearchView()->inlineDetail();
+  ASSERT_TRUE(detail && detail->superview());
+  auto at = std::find(detail->pAyTitle.begin(), detail->pAyTitle.end(), "账户类型");
+  ASSERT_NE(at, detail->pAyTitle.end());
+  EXPECT_EQ(detail->pAyContent.at(static_cast<size_t>(at - detail->pAyTitle.begin())), "沪A");
+  for (const auto& c : detail->pAyContent) EXPECT_NE(c, "SHACCOUNT");
+  png("trade_position_detail");
+  vc->OnReturnBack();
+  screen.driver.settle();
   auto* funds = dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(3821));
   ASSERT_TRUE(funds);
   sim.clearRecord();

@@ -39,6 +39,7 @@ std::string repoFormat(const char* format, double v) {
 kvxOrderFormConfig kvxGuoZhaiTradeView::LendConfig() {
   kvxOrderFormConfig c;
   c.buyTitle = "立即借出";
+  c.buyWord = "借出";  // the confirmation asks to lend, not to buy
   c.buyCanWord = "可借";
   c.quoteBuySell = "1";
   c.confirmMark = "？";

@@ -73,7 +73,8 @@ TEST_F(ReverseRepoTest, LendsThroughTheOrderFormOnce) {
   form->pStockPrice->setText("2.500");
   form->pStockAmount->setText("1000");
   ASSERT_TRUE(form->OnSendBuySell());
-  EXPECT_NE(lastBox().find("确认买入该证券？"), std::string::npos);
+  EXPECT_NE(lastBox().find("确认借出该证券？"), std::string::npos) << lastBox();
+  EXPECT_EQ(lastBox().find("买入"), std::string::npos) << lastBox();
   screen.driver.advance(0.3);
   png("reverse_repo_confirm");
   form->OnConfirm(0);

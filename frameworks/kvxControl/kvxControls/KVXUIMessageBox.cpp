@@ -395,6 +395,9 @@ void KVXUIMessageBox::drawRect(const cg::Rect&) {
   };
   outline();
   ctx->clip();
+  // A see-through style colour tints the box; what lies under the box never shows through it.
+  ctx->setFillColor(cg::Color::white());
+  ctx->fillRect(cg::Rect(0, 0, W, P));
   ctx->setFillColor(panel);
   ctx->fillRect(cg::Rect(0, 0, W, P));
   std::optional<cg::Color> band;

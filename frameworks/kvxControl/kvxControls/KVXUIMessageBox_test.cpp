@@ -370,3 +370,23 @@ TEST_F(MessageBoxTest, TextAttributesSetBeforeShowingAreDrawnAndANewContentStart
   b->showForView(screen.window.get());
   EXPECT_FALSE(b->m_pTextView()->attributedText());
 }
+
+// The style's see-through colours tint the box, but a red button under it does not show through.
+TEST_F(MessageBoxTest, ThePanelHidesWhatLiesUnderIt) {
+  StyleHook hook;
+  auto page = ui::View::make(screen.window->bounds());
+  page->setBackgroundColor(cg::Color::rgb255(228, 57, 60));
+  screen.window->addSubview(page);
+  auto b = box(kvxShowMessageBox("买入数量必须为100股的整数倍", "", {}, 3, nullptr));
+  ASSERT_TRUE(b);
+  screen.driver.advance(0.5);
+  auto bmp = screen.driver.renderScreen(1);
+  double top = 667 / 2.0 - std::round(b->m_fBoxHeight() / 2);
+  for (int y : {static_cast<int>(top + 24), static_cast<int>(top + 70)}) {
+    cg::Pixel p = bmp->pixelAt(187, y);
+    EXPECT_GE(static_cast<int>(p.g), 235) << "red under the box at y " << y;
+    EXPECT_NEAR(static_cast<int>(p.r), static_cast<int>(p.g), 2) << y;
+  }
+  b->hide();
+  page->removeFromSuperview();
+}

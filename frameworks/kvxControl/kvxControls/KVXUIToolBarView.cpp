@@ -50,7 +50,17 @@ kvxUISwitch* KVXUIToolBarView::buttonAt(int64_t index) {
 
 void KVXUIToolBarView::setChecked(int64_t index, bool checked) {
   if (index < 0 || static_cast<size_t>(index) >= entryCount()) return;
-  if (auto* b = buttonAt(index)) b->setChecked(checked);
+  if (auto* b = buttonAt(index)) markChecked(*b, checked);
+}
+
+void KVXUIToolBarView::markChecked(kvxUISwitch& b, bool checked) {
+  b.setChecked(checked);
+  // The open tab's name in the profile's selected colour, the others in its plain one.
+  auto* name = dynamic_cast<ui::Label*>(b.viewWithTag(b.tag() + 3072));
+  auto p = KVXTabBarProfile::currentInstance();
+  if (!name || !p) return;
+  int32_t rgb = checked ? p->nDrawNameColorSel : p->nDrawNameColor;
+  name->setTextColor(rgb > 0 ? colorWithRGBULong(static_cast<uint64_t>(rgb)) : cg::Color::rgb255(183, 183, 183));
 }
 
 void KVXUIToolBarView::setFrame(const cg::Rect& F) {
@@ -115,7 +125,7 @@ void KVXUIToolBarView::setFrame(const cg::Rect& F) {
       button->setCenter(cg::Point(c.x, c.y - e.fYOffset));
     }
     if (i == nSelected_) {
-      button->setChecked(true);
+      markChecked(*button, true);
       nPreSelectd_ = nSelected_;
     }
     x += static_cast<double>(w0);
@@ -177,6 +187,7 @@ std::shared_ptr<kvxUISwitch> KVXUIToolBarView::CreateButton(const KVXPageInfoIte
     label->setUserInteractionEnabled(false);
     b->addSubview(label);
   }
+  markChecked(*b, false);
   return b;
 }
 

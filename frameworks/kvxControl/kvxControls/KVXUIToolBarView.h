@@ -65,6 +65,7 @@ class KVXUIToolBarView : public KVXUIBaseView {
 
  private:
   void setChecked(int64_t index, bool checked);
+  void markChecked(kvxUISwitch& button, bool checked);
   size_t entryCount() const;
   int64_t nSelected_ = 0, nPreSelectd_ = -1;
   std::shared_ptr<ui::ImageView> pBackGroundView_;

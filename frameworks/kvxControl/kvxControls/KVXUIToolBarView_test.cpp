@@ -1,10 +1,13 @@
 #include "KVXUIToolBarView.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 #include "KVXCSystermConfig.h"
 #include "device/Device.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Plist.h"
+#include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxControlsTestSupport.h"
 #include "kvxToolbarMoreView.h"
@@ -261,3 +264,40 @@ TEST_F(ToolBarTest, StripRowSharesTheWidthBetweenSixPointGaps) {
 }
 
 }  // namespace
+
+// The open tab's name takes the profile's selected colour; the one left goes back to plain.
+TEST_F(ToolBarTest, TheOpenTabsNameIsColoured) {
+  load({"10001|||首页", "10002|||行情"}, ns::Dictionary{{"DrawName", 1}, {"DrawNameColor", 12040119},
+                                                       {"DrawNameColorSel", 15088690}});
+  make();
+  auto name = [&](int64_t i) {
+    auto* b = bar->buttonAt(i);
+    auto* l = b ? dynamic_cast<ui::Label*>(b->viewWithTag(b->tag() + 3072)) : nullptr;
+    return l ? l->textColor() : cg::Color::clear();
+  };
+  const cg::Color sel = cg::Color::rgb255(0xE6, 0x3C, 0x32), plain = cg::Color::rgb255(0xB7, 0xB7, 0xB7);
+  EXPECT_EQ(name(0), sel);
+  EXPECT_EQ(name(1), plain);
+  screen.driver.tap(bar->buttonAt(1));
+  EXPECT_EQ(name(0), plain);
+  EXPECT_EQ(name(1), sel);
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/tabbar_selected_name.png");
+}
+
+// The shipped tab bars give every tab its own icon, and every icon is shipped.
+TEST(ShippedTabBar, EveryTabHasItsOwnIcon) {
+  for (const char* profile : {"kvxTabBarProfile.plist", "kvxTabBarProfileForWhite.plist"}) {
+    auto v = ns::plistFromBytes(kvxtest::readSource(std::string("resources/kvx.bundle/plist/") + profile));
+    ASSERT_TRUE(v && v->isDictionary()) << profile;
+    std::set<std::string> icons;
+    size_t tabs = 0;
+    for (const auto& tab : (*v)["kvxToolbar"].array()) {
+      auto parts = ns::componentsSeparatedByString(tab["kvxToolbarItem"].stringValue(), "|");
+      ASSERT_GE(parts.size(), 4u);
+      ++tabs;
+      icons.insert(parts[1]);
+      EXPECT_FALSE(kvxtest::readSource("resources/kvx.bundle/image/" + parts[1]).empty()) << parts[1];
+    }
+    EXPECT_EQ(icons.size(), tabs) << profile;
+  }
+}

@@ -205,7 +205,7 @@ void kvxKeyboardView::layoutSubviews() {
         key->contentVerticalAlignment = ui::ContentVerticalAlignment::Center;
         key->layer()->setBorderWidth(0.25);
         key->layer()->setBorderColor(rgb(180, 180, 180));
-        key->setHidden(!(type_ & kvxKeyboardStockNum));
+        key->setHidden(!(type_ & (zeros ? kvxKeyboardStockNum | kvxKeyboardIsNumber : kvxKeyboardStockNum)));
         addSubview(key);
       }
       key->setFrame(cg::Rect(f.origin.x, f.origin.y, W / 5, f.size.height));
@@ -255,8 +255,15 @@ void kvxKeyboardView::setKeyboardViewType(int32_t type) {
   }
   if (auto* k = viewWithTagAs<ui::Control>(908)) k->setEnabled(!(type & kvxKeyboardNoAbc));
   if (auto* k = viewWithTagAs<ui::Control>(901)) k->setEnabled(!(type & kvxKeyboardNoDot));
-  for (auto* b : {&pBtnAll, &pBtnTwo, &pBtnThree, &pBtnFour, &pBtn00, &pBtn000})
+  for (auto* b : {&pBtnAll, &pBtnTwo, &pBtnThree, &pBtnFour})
     if (*b) (*b)->setHidden(!(type & kvxKeyboardStockNum));
+  // A number field (a price, a sum of money) gets the zeros but not the code prefixes: "600"
+  // would make the price 600.
+  for (auto* b : {&pBtn00, &pBtn000})
+    if (*b) (*b)->setHidden(!(type & (kvxKeyboardStockNum | kvxKeyboardIsNumber)));
+  const bool number = (type & kvxKeyboardIsNumber) && !(type & kvxKeyboardStockNum);
+  for (int64_t t : {600, 601, 603})
+    if (auto* k = viewWithTag(t)) k->setHidden(number);
 }
 
 std::string kvxKeyboardView::pageScript(const std::string& callback, const std::string& inputID, int64_t key) {

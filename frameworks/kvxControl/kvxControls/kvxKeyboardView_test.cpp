@@ -203,6 +203,28 @@ TEST(CustomKeyboard, TypeBitsShowAndEnableKeys) {
   EXPECT_FALSE(s.key(901)->isEnabled());
 }
 
+// A price or a sum of money is typed on digits, the point and the zeros: the code prefix keys
+// are gone, and a tap where "600" stood types nothing. The code field keeps them.
+TEST(CustomKeyboard, ANumberFieldHasNoCodePrefixKeys) {
+  KeyboardScreen s;
+  auto price = s.focus("type=noabc&isnumber|dotvalue=2");
+  auto& k = s.keyboard();
+  for (int64_t t : {600, 601, 603}) EXPECT_TRUE(s.key(t)->isHidden()) << t;
+  ASSERT_NE(k.pBtn00, nullptr);
+  EXPECT_FALSE(k.pBtn00->isHidden());
+  EXPECT_FALSE(k.pBtn000->isHidden());
+  EXPECT_TRUE(k.pBtnAll->isHidden());
+  s.driver.tapAt(ui::TestDriver::screenCenter(s.key(600)));
+  EXPECT_EQ(price->text(), "");
+  for (int64_t t : {1, 0, 901, 5}) s.press(t);
+  EXPECT_EQ(price->text(), "10.5");
+  price->resignFirstResponder();
+  auto code = s.focus("type=nodot");
+  for (int64_t t : {600, 601, 603}) EXPECT_FALSE(s.key(t)->isHidden()) << t;
+  s.press(600);
+  EXPECT_EQ(code->text(), "600");
+}
+
 TEST(CustomKeyboard, ShuffleMovesTheDigitsAndTheirHomesComeBack) {
   KeyboardScreen s;
   s.focus("type=isnumber");

@@ -189,6 +189,16 @@ void kvxUITextField::textFieldDidChange(const ns::Notification& n) {
     if (!kvxsendaction) return;
     if (auto d = kvxDelegateAs<kvxUIBaseViewTextDelegate>(delegate_)) d->kvxUIBaseView_textmaxlen(*this, text());
   };
+  // A hardware keyboard or a paste passes the keypad: a number field keeps digits only, and
+  // the point where the field has decimals.
+  if (kvxKeyboardType & kvxKeyboardIsNumber) {
+    const bool point = !(kvxKeyboardType & kvxKeyboardNoDot) && kvxdotvalue > 0;
+    const std::string typed = text();
+    std::string kept;
+    for (char c : typed)
+      if ((c >= '0' && c <= '9') || (point && c == '.')) kept += c;
+    if (kept != typed) setText(kept);
+  }
   const std::string t = text();
   if (!t.empty()) {
     if (!CheckValid(t) && kvxIsTablet()) {

@@ -87,6 +87,32 @@ TEST(TextField, OnAPhoneDecimalsAreLeftToTheKeyboard) {
   EXPECT_EQ(f->text(), "1.234");
 }
 
+// Letters and signs typed past the keypad (a hardware keyboard, a paste) stay out of number
+// fields; a quantity takes no point, a price keeps it.
+TEST(TextField, NumberFieldsKeepDigitsOnly) {
+  struct Case {
+    const char* property;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "x1y0z0-", "100"},
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "abc-1e5", "15"},
+      {"type=noabc&isnumber&stocknum|dotvalue=0", "1.5", "15"},
+      {"type=noabc&isnumber&stocknum|dotvalue=2", "1.5", "1.5"},  // units with decimals
+      {"type=noabc&isnumber", "a9.9b5", "9.95"},
+      {"type=isnumber&nodot", "1.5", "15"},
+      {"type=nodot", "abc", "abc"},  // not a number field
+  };
+  FieldScreen s;
+  for (const auto& c : cases) {
+    auto f = s.add(c.property);
+    s.driver.type(f.get(), c.typed);
+    EXPECT_EQ(f->text(), c.kept) << c.property << " + " << c.typed;
+    f->resignFirstResponder();
+    f->removeFromSuperview();
+  }
+}
+
 TEST(TextField, KeyboardChoice) {
   struct Case {
     const char* property;
