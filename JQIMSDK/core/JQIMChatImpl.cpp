@@ -424,8 +424,12 @@ void JQIMChatImpl::didReceiveMessage(const JQIMMessageRef& msg) {
     drainQueued_ = true;
   }
   if (!schedule) return;
+  // Stored on the store's queue, so decoding goes on meanwhile: what arrives while a burst
+  // is written waits in the inbox and is written in the next transaction. Under load the
+  // bursts grow and the commits do not; a lone message is written at once.
+  auto store = JQIMDBManager::shareInstance();
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(chatImpQueue_, [weak] {
+  gcd::async(store ? store->queue() : chatImpQueue_, [weak] {
     if (auto self = weak.lock()) self->drainInbox();
   });
 }
@@ -448,10 +452,21 @@ void JQIMChatImpl::drainInbox() {
     if (store && !toStore.empty()) store->insertMsgs(toStore);
     toStore.clear();
   };
+  // Those stored before the burst, found in one visit; once the burst removed a message,
+  // the rest are looked up one by one, as they would have been.
+  std::set<std::pair<std::string, std::string>> stored;
+  if (store) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(burst.size());
+    for (const auto& msg : burst) keys.emplace_back(msg->messageId(), msg->targetId());
+    stored = store->storedMsgKeys(keys);
+  }
+  bool removed = false;
   for (const auto& msg : burst) {
     if (receivePause_ > 0) std::this_thread::sleep_for(gcd::seconds(receivePause_));
     auto key = std::make_pair(msg->messageId(), msg->targetId());
-    if (seen.count(key) || (store && store->queryMsgById(key.first, key.second))) {
+    const bool known = store && (removed ? store->queryMsgById(key.first, key.second) != nullptr : stored.count(key) > 0);
+    if (seen.count(key) || known) {
       ns::logLine("didReceive重复消息：" + msg->messageId());
       continue;
     }
@@ -462,8 +477,10 @@ void JQIMChatImpl::drainInbox() {
       toStore.push_back(msg);
     } else if (msg->isDelete() && store) {
       flush();
-      if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId()))
+      if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId())) {
         store->removeMsg(target);
+        removed = true;
+      }
     }
     bool revoke = false;
     if (msg->extValue("action").stringValue() == "revoke") {
