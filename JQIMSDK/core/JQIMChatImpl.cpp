@@ -424,14 +424,8 @@ void JQIMChatImpl::didReceiveMessage(const JQIMMessageRef& msg) {
     drainQueued_ = true;
   }
   if (!schedule) return;
-  // Stored on the store's queue, so decoding goes on meanwhile: what arrives while a burst
-  // is written waits in the inbox and is written in the next transaction. Under load the
-  // bursts grow and the commits do not; a lone message is written at once. With a pause
-  // between messages the burst stays on the engine's queue, which the pause is meant to
-  // hold, and the store's other work does not wait behind it.
-  auto store = JQIMDBManager::shareInstance();
   std::weak_ptr<JQIMChatImpl> weak = std::static_pointer_cast<JQIMChatImpl>(shared_from_this());
-  gcd::async(store && receivePause_ <= 0 ? store->queue() : chatImpQueue_, [weak] {
+  gcd::async(chatImpQueue_, [weak] {
     if (auto self = weak.lock()) self->drainInbox();
   });
 }
