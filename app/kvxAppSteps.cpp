@@ -1,6 +1,7 @@
 #include "kvxAppSteps.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
 #include "ui/Controls.h"
+#include "ui/Layer.h"
 #include "ui/Pasteboard.h"
 #include "ui/RichTextView.h"
 #include "ui/TestDriver.h"
@@ -128,7 +130,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.
-        if (touched) p.wait(0.6);
+        if (touched) p.settleScreen(0.6);
         const bool written = s.kind == K::Screenshot ? p.screenshot(s.text) : kvxWriteScreenTexts(s.text);
         if (!written) std::fprintf(stderr, "kvxapp: could not write %s\n", s.text.c_str());
         if (written && s.kind == K::Screenshot) std::printf("kvxapp: screenshot written to %s\n", s.text.c_str());
@@ -234,6 +236,32 @@ void kvxHeadlessPerformer::paste() {
 
 void kvxHeadlessPerformer::wait(double seconds) {
   runFor(seconds);
+  settle();
+}
+
+void kvxHeadlessPerformer::settleScreen(double capSeconds) {
+  // A finite animation still before its end holds the screen; one that repeats for ever (a
+  // spinner) never ends, so waiting for it shows nothing more.
+  std::function<bool(const ui::Layer&, double)> moving = [&](const ui::Layer& layer, double now) {
+    for (const auto& key : layer.animationKeys())
+      if (auto a = layer.animationForKey(key)) {
+        const double end = a->startTime + a->activeDuration();
+        if (std::isfinite(end) && now < end) return true;
+      }
+    for (const auto& sub : layer.sublayers())
+      if (sub && moving(*sub, now)) return true;
+    return false;
+  };
+  gcd::runMainLoopUntil(
+      [&] {
+        ui::runLayoutPass();
+        if (gcd::drainMainQueue() > 0) return false;
+        const double now = ui::animationTime();
+        for (const auto& w : ui::Application::shared().windows())
+          if (w && !w->isHidden() && moving(*w->layer(), now)) return false;
+        return true;
+      },
+      std::chrono::milliseconds(static_cast<int64_t>(capSeconds * 1000)));
   settle();
 }
 

@@ -5,8 +5,8 @@
 // the same steps and write the same outputs, so a route can be checked either way.
 //
 // An output among the steps is written at its place; when touches, typing or router
-// messages came since the last output, what they started (fades, bounces, pushes) runs
-// 0.6 s more first.
+// messages came since the last output, the screen settles first: what they started
+// (fades, bounces, pushes) runs its course, at most 0.6 s.
 //
 //   std::vector<kvxAppStep> steps;
 //   for (int i = 1; i < argc; ++i) kvxParseStep(argc, argv, i, steps, error);
@@ -47,6 +47,9 @@ class kvxStepPerformer {
   // Runs the app that long (answers arrive, animations run).
   virtual void wait(double seconds) = 0;
   virtual bool screenshot(const std::string& path) = 0;
+  // Runs the app until the screen is still (no animation or transition running, nothing
+  // left on the main queue), at most capSeconds; this one waits the whole cap.
+  virtual void settleScreen(double capSeconds) { wait(capSeconds); }
   // False once the performer cannot go on (its window was closed).
   virtual bool alive() { return true; }
 };
@@ -73,6 +76,7 @@ class kvxHeadlessPerformer : public kvxStepPerformer {
   void paste() override;
   void wait(double seconds) override;
   bool screenshot(const std::string& path) override;
+  void settleScreen(double capSeconds) override;
 
  private:
   std::shared_ptr<ui::Window> window_;

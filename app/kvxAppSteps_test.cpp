@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "ui/Layer.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ struct Recorder : kvxStepPerformer {
   void type(const std::string& t) override { done.push_back("type " + t); }
   void paste() override { done.push_back("paste"); }
   void wait(double s) override { done.push_back("wait " + std::to_string(s)); }
+  void settleScreen(double s) override { done.push_back("settle " + std::to_string(s)); }
   bool screenshot(const std::string& path) override {
     done.push_back("shot " + path);
     return path != "bad";
@@ -110,8 +116,8 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   Recorder r;
   EXPECT_TRUE(kvxRunSteps(steps, r));
   EXPECT_EQ(r.done, (std::vector<std::string>{"shot first.png", "tap 10,20", "type A", "wait 2.000000",
-                                              "wait 0.600000", "shot mid.png", "drag 1,3 0.300000",
-                                              "long 1.000000", "paste", "wait 0.600000", "shot end.png"}));
+                                              "settle 0.600000", "shot mid.png", "drag 1,3 0.300000",
+                                              "long 1.000000", "paste", "settle 0.600000", "shot end.png"}));
   // Router messages before the steps count as touches; a failed output fails the run.
   Recorder m;
   std::vector<kvxAppStep> bad;
@@ -122,5 +128,46 @@ TEST(kvxAppSteps, StepsRunInOrderAndOutputsLetTouchesSettleFirst) {
   int i = 1;
   kvxParseStep(3, argv.data(), i, bad, error);
   EXPECT_FALSE(kvxRunSteps(bad, m, true));
-  EXPECT_EQ(m.done, (std::vector<std::string>{"wait 0.600000", "shot bad"}));
+  EXPECT_EQ(m.done, (std::vector<std::string>{"settle 0.600000", "shot bad"}));
+}
+
+// The headless settle: it returns once what was started has run its course (a fade, the
+// blocks it left on the main queue), and a spinner that turns for ever does not hold it.
+TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto fading = std::make_shared<ui::View>(cg::Rect(0, 0, 100, 100));
+  auto spinner = std::make_shared<ui::View>(cg::Rect(0, 100, 20, 20));
+  window->addSubview(fading);
+  window->addSubview(spinner);
+  kvxHeadlessPerformer headless(window, 1);
+  struct Case {
+    const char* what;
+    bool spin;
+  };
+  for (const Case& c : {Case{"a fade", false}, Case{"a fade beside a spinner", true}}) {
+    SCOPED_TRACE(c.what);
+    spinner->layer()->removeAllAnimations();
+    fading->layer()->removeAllAnimations();
+    if (c.spin) {
+      auto turn = std::make_shared<ui::BasicAnimation>("opacity");
+      turn->duration = 0.5;
+      turn->repeatCount = HUGE_VAL;
+      spinner->layer()->addAnimation(turn, "spin");
+    }
+    auto fade = std::make_shared<ui::BasicAnimation>("opacity");
+    fade->duration = 0.2;
+    fading->layer()->addAnimation(fade, "fade");
+    const auto live = fading->layer()->animationForKey("fade");
+    ASSERT_TRUE(live);
+    const double end = live->startTime + live->activeDuration();
+    bool ran = false;
+    gcd::async(gcd::mainQueue(), [&] { gcd::async(gcd::mainQueue(), [&] { ran = true; }); });
+    // A cap far beyond the fade: only the still screen ends the settle early.
+    headless.settleScreen(30);
+    EXPECT_TRUE(ran);
+    EXPECT_GE(ui::animationTime(), end);
+    EXPECT_LT(ui::animationTime() - end, 20) << "the spinner held the settle to its cap";
+  }
+  window->setHidden(true);
 }

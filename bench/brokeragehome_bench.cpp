@@ -31,9 +31,8 @@ void useHomeBenchSetting() {
   auto home = std::filesystem::temp_directory_path() / ("kvx-home-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
   ::setenv("KVX_APP_HOME", home.c_str(), 1);
-  // The shipped configuration and pictures, from the source tree when no bundle is named.
-  const std::filesystem::path resources = std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
-  ::setenv("KVX_BUNDLE_DIR", resources.c_str(), 0);
+  // The shipped configuration and pictures: the main bundle finds the resources beside the
+  // build folder (the compiler cache makes __FILE__ relative, so it cannot name them).
   ns::setLogFlags(0);
   for (const char* key : {kPLWAConfigServiceURL, kPLWAInfoServiceURL, kPLWAStockInfoServiceURL, kPLWAWealthSiteURL})
     PLWASettings::setValue(key, ns::Value("http://127.0.0.1:9"));
@@ -99,13 +98,25 @@ void homeBenchFill(PLWAFinacingViewController& home, const HomeBenchFixtures& f)
   m.finacingRespond()(PLWAFinacingChangeBanner);
 }
 
+// The rows the fixtures fill (the anchor's 23): banner, functions, morning meeting, grid, the
+// news header and two news, the radar header and ten rows, the products header and three, the
+// activity.
+constexpr int64_t kHomeBenchRows = 1 + 1 + 1 + 1 + 3 + 11 + 4 + 1;
+
+int64_t homeBenchRows(PLWAFinacingViewController& home) {
+  auto& table = *home.myTableView();
+  int64_t rows = 0;
+  for (int64_t s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+  return rows;
+}
+
 void BM_HomeScreenFilledToFirstLayout(benchmark::State& state) {
   useHomeBenchSetting();
   HomeBenchFixtures fixtures;
   PLWAFinacingHomeViewModel::initWithBlock(nullptr)->writeToDocumentWithDict(fixtures.grid);
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();
-  int64_t rows = 0;
+  int64_t rows = 0, cells = 0;
   for (auto _ : state) {
     auto home = std::make_shared<PLWAFinacingViewController>();
     auto nav = std::make_shared<ui::NavigationController>(home);
@@ -114,9 +125,16 @@ void BM_HomeScreenFilledToFirstLayout(benchmark::State& state) {
     homeBenchFill(*home, fixtures);
     window->layoutTreeIfNeeded();
     benchmark::DoNotOptimize(window->renderToBitmap(1));
+    // Filled: every row is there and the first screen's cells were placed.
+    rows = homeBenchRows(*home);
+    cells = static_cast<int64_t>(home->myTableView()->visibleCells().size());
+    if (rows != kHomeBenchRows || cells < 4) {
+      const std::string why = "the home screen is not filled: " + std::to_string(rows) + " rows, " +
+                              std::to_string(cells) + " cells placed";
+      state.SkipWithError(why.c_str());
+      break;
+    }
     state.PauseTiming();
-    rows = 0;
-    for (int64_t s = 0; s < home->myTableView()->numberOfSections(); ++s) rows += home->myTableView()->numberOfRowsInSection(s);
     ui::setRootViewController(*window, nullptr);
     nav.reset();
     home.reset();
@@ -124,6 +142,7 @@ void BM_HomeScreenFilledToFirstLayout(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["cells"] = static_cast<double>(cells);
   window->setHidden(true);
 }
 BENCHMARK(BM_HomeScreenFilledToFirstLayout)->Unit(benchmark::kMillisecond);

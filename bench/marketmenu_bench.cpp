@@ -57,6 +57,14 @@ void BM_MenuAnswer5000BuiltAndStored(benchmark::State& state) {
     kvxWriteToDocuments(ns::Value(std::move(d)), "kvxMarketMenu.plist");
     auto back = kvxLoadDictionaryPlist("kvxMarketMenu");
     benchmark::DoNotOptimize(back);
+    // Stored and read back: a menu whose last row is found by its id (not timed).
+    state.PauseTiming();
+    const bool whole = back && !back->empty() && menu.GetSubMenuById(*back, rows.back()[0]);
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("the menu was not stored whole");
+      break;
+    }
   }
 }
 BENCHMARK(BM_MenuAnswer5000BuiltAndStored)->Unit(benchmark::kMillisecond);
@@ -91,6 +99,11 @@ void BM_GetSubMenuById10000(benchmark::State& state) {
   KVXInitReportMarketMenu menu;  // reads the stored menu
   std::vector<std::string> ids;
   for (size_t i = 0; i < rows.size(); i += 7) ids.push_back(rows[i][0]);
+  for (const auto& id : ids)
+    if (!menu.GetSubMenuById(std::nullopt, id)) {
+      state.SkipWithError(("no stored menu item " + id).c_str());
+      return;
+    }
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i) benchmark::DoNotOptimize(menu.GetSubMenuById(std::nullopt, ids[i % ids.size()]));
   }

@@ -51,6 +51,10 @@ void BM_PhoneContactsReadNormalisedGrouped(benchmark::State& state) {
   fillBook();
   for (auto _ : state) {
     auto contacts = JQIMAddressBookHelper::getAllContactsFromAddressBook();
+    if (contacts.size() != static_cast<size_t>(kPeople)) {
+      state.SkipWithError("the address book was not read whole");
+      break;
+    }
     std::vector<JQIMContactRef> mobiles;
     for (const auto& c : contacts) {
       c->tel = JQIMAddressBookHelper::normalisedPhone(c->tel);

@@ -59,6 +59,10 @@ void BM_RankingListScrollFrame(benchmark::State& state) {
   s.list->OnCommNotify(rankingBenchAnswer(*s.list, 1, 5000, 5000), 0);
   s.window->layoutTreeIfNeeded();
   state.counters["rows"] = static_cast<double>(s.list->ayStockData.size());
+  if (s.list->ayStockData.size() != 5000) {
+    state.SkipWithError("the list does not hold the 5,000 rows");
+    return;
+  }
   auto& grid = *s.list->reportView;
   const double maxY = grid.centerview->contentSize().height - grid.centerview->frame().size.height;
   double y = 0;
@@ -80,6 +84,10 @@ void BM_RankingListRefreshVisibleRows(benchmark::State& state) {
   for (auto _ : state) {
     s.list->OnCommNotify(page, 0);
     s.window->layoutTreeIfNeeded();
+    if (s.list->ayStockData.size() != 20) {
+      state.SkipWithError("the refresh lost the visible rows");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

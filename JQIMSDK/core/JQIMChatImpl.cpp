@@ -448,10 +448,21 @@ void JQIMChatImpl::drainInbox() {
     if (store && !toStore.empty()) store->insertMsgs(toStore);
     toStore.clear();
   };
+  // Those stored before the burst, found in one visit; once the burst removed a message,
+  // the rest are looked up one by one, as they would have been.
+  std::set<std::pair<std::string, std::string>> stored;
+  if (store) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(burst.size());
+    for (const auto& msg : burst) keys.emplace_back(msg->messageId(), msg->targetId());
+    stored = store->storedMsgKeys(keys);
+  }
+  bool removed = false;
   for (const auto& msg : burst) {
     if (receivePause_ > 0) std::this_thread::sleep_for(gcd::seconds(receivePause_));
     auto key = std::make_pair(msg->messageId(), msg->targetId());
-    if (seen.count(key) || (store && store->queryMsgById(key.first, key.second))) {
+    const bool known = store && (removed ? store->queryMsgById(key.first, key.second) != nullptr : stored.count(key) > 0);
+    if (seen.count(key) || known) {
       ns::logLine("didReceive重复消息：" + msg->messageId());
       continue;
     }
@@ -462,8 +473,10 @@ void JQIMChatImpl::drainInbox() {
       toStore.push_back(msg);
     } else if (msg->isDelete() && store) {
       flush();
-      if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId()))
+      if (auto target = store->queryMsgById(msg->extValue("delete").stringValue(), msg->targetId())) {
         store->removeMsg(target);
+        removed = true;
+      }
     }
     bool revoke = false;
     if (msg->extValue("action").stringValue() == "revoke") {

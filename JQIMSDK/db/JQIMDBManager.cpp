@@ -379,8 +379,10 @@ void JQIMDBManager::queryMsgByTargetId(const std::string& targetId, int64_t coun
 // ---- store for the decoders ----
 
 std::shared_ptr<JQIMUser> JQIMDBModelStore::queryAHisUserByUserId(const std::string& userId) {
+  // The decoders ask for each received message's sender: on the read connection, so
+  // decoding does not queue behind the writes of the messages before it.
   auto m = JQIMDBManager::shareInstance();
-  return m ? m->queryAHisUserByUserId(userId) : nullptr;
+  return m && m->userDB() ? m->userDB()->readAHisUserByUserId(userId) : nullptr;
 }
 std::shared_ptr<JQIMRoom> JQIMDBModelStore::queryARoom(const std::string& roomId) {
   auto m = JQIMDBManager::shareInstance();

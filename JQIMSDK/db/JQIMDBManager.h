@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQIMConverseDB.h"
@@ -286,6 +288,10 @@ class JQIMDBManager : public ns::Object {
     return msgDB_->queryMsgById(messageId, targetId);
   }
   JQIMMessageRef queryMsgById(const std::string& messageId) { return msgDB_->queryMsgById(messageId); }
+  std::set<std::pair<std::string, std::string>> storedMsgKeys(
+      const std::vector<std::pair<std::string, std::string>>& keys) {
+    return msgDB_->storedMsgKeys(keys);
+  }
   JQIMMessageRef queryLastMsgByTargetId(const std::string& targetId) {
     return msgDB_->queryLastMsgByTargetId(targetId);
   }

@@ -109,6 +109,12 @@ std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const 
   if (sqlite3_exec(db->db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
     return fail("cannot open");
   if (options.busyRetrySeconds > 0) sqlite3_busy_timeout(db->db_, static_cast<int>(options.busyRetrySeconds * 1000));
+  // Write-ahead log without a sync at each commit: a committed transaction is in the log
+  // file when the commit returns, so it survives the process being killed; only a power
+  // cut may lose the last commits, never the file's consistency. Syncs happen at the
+  // log's checkpoints.
+  if (sqlite3_exec(db->db_, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("cannot open");
   if (plain) {
     if (db->firstRow("PRAGMA journal_mode=WAL;") == std::nullopt) return fail("cannot open");
   }

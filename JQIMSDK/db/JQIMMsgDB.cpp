@@ -597,6 +597,20 @@ JQIMMessageRef JQIMMsgDB::queryMsgById(const std::string& messageId) {
   return out;
 }
 
+std::set<std::pair<std::string, std::string>> JQIMMsgDB::storedMsgKeys(
+    const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::set<std::pair<std::string, std::string>> out;
+  if (keys.empty()) return out;
+  inDatabase([&](JQIMDatabase& db) {
+    for (const auto& key : keys)
+      if (!db.executeQuery("SELECT 1 FROM userMsgTable WHERE messageId = ? AND targetId = ? LIMIT 1",
+                           {key.first, key.second})
+               .empty())
+        out.insert(key);
+  });
+  return out;
+}
+
 JQIMMessageRef JQIMMsgDB::queryLastMsgByTargetId(const std::string& targetId) {
   JQIMMessageRef out;
   inDatabase([&](JQIMDatabase& db) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQIMDB.h"
@@ -48,6 +50,10 @@ class JQIMMsgDB : public JQIMDB {
   JQIMMessageList queryMsgByTargetId(const std::string& targetId, int64_t channel, int64_t count);
   JQIMMessageRef queryMsgById(const std::string& messageId, const std::string& targetId);
   JQIMMessageRef queryMsgById(const std::string& messageId);
+  // Of the (message id, target) pairs, those already stored: one visit to the store for a
+  // burst instead of a full read of each message.
+  std::set<std::pair<std::string, std::string>> storedMsgKeys(
+      const std::vector<std::pair<std::string, std::string>>& keys);
   JQIMMessageRef queryLastMsgByTargetId(const std::string& targetId);
   JQIMMessageList queryHisMessage(int64_t count);
   JQIMMessageList queryHisMessageContain(const std::string& key, int64_t limit);

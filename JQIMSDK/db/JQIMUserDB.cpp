@@ -229,6 +229,14 @@ JQIMUserRef JQIMUserDB::queryAHisUserByUserId(const std::string& userId) {
   auto list = queryList("WHERE userID = ? GROUP BY userID LIMIT 1", {userId}, false);
   return list.empty() ? nullptr : list.front();
 }
+JQIMUserRef JQIMUserDB::readAHisUserByUserId(const std::string& userId) {
+  JQIMUserRef out;
+  inReadDatabase([&](JQIMDatabase& db) {
+    auto rows = db.executeQuery("SELECT * FROM userTable WHERE userID = ? GROUP BY userID LIMIT 1", {userId});
+    if (!rows.empty()) out = parseRs(rows.front());
+  });
+  return out;
+}
 JQIMUserList JQIMUserDB::queryUsersBy(const std::string& userId) {
   return queryList("WHERE userID = ? ORDER BY userID DESC", {userId}, true);
 }

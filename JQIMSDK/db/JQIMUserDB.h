@@ -43,6 +43,8 @@ class JQIMUserDB : public JQIMDB {
   void modifyUserPacket(const JQIMUserRef& user, const JQIMUserGroupRef& group);
 
   JQIMUserRef queryAHisUserByUserId(const std::string& userId);
+  // The same, on the read connection: what is committed, without waiting for the writer.
+  JQIMUserRef readAHisUserByUserId(const std::string& userId);
   JQIMUserList queryUsersBy(const std::string& userId);
   JQIMUserList queryUserByKey(const std::string& key, int64_t userType);
   JQIMUserList queryUsersByUserType(int64_t userType);
