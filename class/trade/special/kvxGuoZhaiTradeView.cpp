@@ -7,6 +7,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxOrderDecimal.h"
 #include "kvxThemeColor.h"
+#include "kvxUIButton.h"
 #include "kvxTradeFormCommon.h"
 #include "foundation/Text.h"
 #include "kvxSelector.h"

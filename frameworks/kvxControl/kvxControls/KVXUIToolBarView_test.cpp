@@ -10,6 +10,7 @@
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxControlsTestSupport.h"
+#include "kvxControlsTestSupport_test.h"
 #include "kvxToolbarMoreView.h"
 #include "kvxUIBarButtonItem.h"
 #include "kvxUITradeToolBarView.h"
