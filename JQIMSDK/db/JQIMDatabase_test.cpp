@@ -43,9 +43,9 @@ const JQIMDBOpenOptions kCrashOptions{true, "crash-test-key", 2.0};
 // encrypted file, whole, and no batch is there in part.
 TEST(JQIMDatabaseTest, CommittedBatchesSurviveTheWriterBeingKilled) {
   if (const char* env = std::getenv(kCrashWriterEnv)) {
-    const std::string spec = env;
-    const auto colon = spec.find(':');
-    crashWriter(spec.substr(colon + 1), std::atoi(spec.substr(0, colon).c_str()));
+    const std::string setting = env;
+    const auto colon = setting.find(':');
+    crashWriter(setting.substr(colon + 1), std::atoi(setting.substr(0, colon).c_str()));
   }
   const std::string path = (kvx::testing::appHome() / "crash-store.db").string();
   int fds[2];
@@ -55,8 +55,8 @@ TEST(JQIMDatabaseTest, CommittedBatchesSurviveTheWriterBeingKilled) {
   if (child == 0) {
     // A fresh program image: no thread or lock of the test process comes along.
     ::close(fds[0]);
-    const std::string spec = std::to_string(fds[1]) + ":" + path;
-    ::setenv(kCrashWriterEnv, spec.c_str(), 1);
+    const std::string setting = std::to_string(fds[1]) + ":" + path;
+    ::setenv(kCrashWriterEnv, setting.c_str(), 1);
     ::execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=JQIMDatabaseTest.CommittedBatchesSurviveTheWriterBeingKilled",
             static_cast<char*>(nullptr));
     std::_Exit(6);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMSearchView.h"
 #include "ui/Alert.h"

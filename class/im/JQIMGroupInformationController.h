@@ -18,7 +18,7 @@
 #include <string>
 
 #include "JQIMGroupDetailView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMRecords.h"
 #include "JQIMRouterEvent.h"

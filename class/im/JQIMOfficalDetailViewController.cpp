@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-#include "JQIMFileServerURL.h"
+#include "chat/JQIMFileServerURL.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 

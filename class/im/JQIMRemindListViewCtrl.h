@@ -19,7 +19,7 @@
 #include <string>
 
 #include "JQIMFriendViewDelegate.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMReminListView.h"
 #include "JQIMRoomService.h"
 #include "JQIMRecords.h"
