@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
@@ -53,6 +54,19 @@ void settle() {
   ui::runLayoutPass();
 }
 
+// Lets the app run in short slices until a view shows the text (answers and pushes land
+// meanwhile), bounded so a route that went astray ends instead of hanging.
+bool waitForText(kvxStepPerformer& p, const std::string& text, double seconds, cg::Rect& where) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (p.alive()) {
+    ui::runLayoutPass();
+    if (kvxFindScreenText(text, where)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    p.wait(0.05);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps, std::string& error) {
@@ -66,7 +80,7 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   static const Form forms[] = {{"--tap", K::Tap, 2},          {"--type", K::Type, 0},
                                {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
-                               {"--dump-text", K::DumpText, 0}};
+                               {"--dump-text", K::DumpText, 0}, {"--wait-for", K::WaitFor, 0}};
   if (a == "--paste") {
     kvxAppStep s;
     s.kind = K::Paste;
@@ -86,7 +100,11 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   s.kind = form->kind;
   if (form->numbers == 0) {
     s.text = arg;
-    if (s.text.empty() && s.kind != K::Type) error = a + " needs a file";
+    if (s.text.empty() && s.kind != K::Type) error = a + (s.kind == K::WaitFor ? " needs a text" : " needs a file");
+  } else if ((s.kind == K::Tap || s.kind == K::LongPress) && arg[0] == '@') {
+    s.atText = arg + 1;
+    s.seconds = 1.0;
+    if (s.atText.empty()) error = a + " needs a text after @";
   } else {
     std::vector<double> v;
     // A press may say how long it is held: X,Y,SECONDS.
@@ -120,13 +138,23 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
   bool ok = true, touched = messagesSent;
   for (const auto& s : steps) {
     if (!p.alive()) break;
+    cg::Point at = s.at;
+    if (const std::string& wanted = s.kind == K::WaitFor ? s.text : s.atText; !wanted.empty()) {
+      cg::Rect where;
+      if (!waitForText(p, wanted, s.textWait, where)) {
+        std::fprintf(stderr, "kvxapp: \"%s\" did not appear on screen within %.0f s\n", wanted.c_str(), s.textWait);
+        return false;
+      }
+      at = {where.midX(), where.midY()};
+    }
     switch (s.kind) {
-      case K::Tap: p.tap(s.at); break;
+      case K::Tap: p.tap(at); break;
       case K::Drag: p.drag(s.at, s.to, s.seconds); break;
-      case K::LongPress: p.longPress(s.at, s.seconds); break;
+      case K::LongPress: p.longPress(at, s.seconds); break;
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
+      case K::WaitFor: break;
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.
@@ -140,25 +168,29 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
     }
     if (s.kind == K::Screenshot || s.kind == K::DumpText)
       touched = false;
-    else if (s.kind != K::Wait)
+    else if (s.kind != K::Wait && s.kind != K::WaitFor)
       touched = true;
   }
   return ok;
 }
 
-bool kvxWriteScreenTexts(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
+namespace {
+
+// Calls shown(view, text, rect in window points) for each text on screen, in the order the
+// texts are listed; stops when it returns false.
+void forEachScreenText(const std::function<bool(ui::View*, const std::string&, const cg::Rect&)>& shown) {
+  bool going = true;
   // visible: the part of the window the view's clipping ancestors let through.
   std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
-    if (v->isHidden() || v->alpha() <= 0) return;
+    if (!going || v->isHidden() || v->alpha() <= 0) return;
     const cg::Rect at = v->convertRectToView(v->bounds(), nullptr);
     // A view wholly outside what is shown (the neighbours of a paging strip) is not on screen.
-    const bool shown = at.intersects(visible);
-    if (v->clipsToBounds() && !shown) return;
+    const bool onScreen = at.intersects(visible);
+    if (v->clipsToBounds() && !onScreen) return;
     const cg::Rect inner = v->clipsToBounds() ? visible.intersection(at) : visible;
     std::string text;
     if (auto* b = dynamic_cast<ui::Button*>(v)) {
-      if (shown && !b->currentTitle().empty()) out << b->currentTitle() << "\n";
+      if (onScreen && !b->currentTitle().empty()) going = shown(v, b->currentTitle(), at.intersection(visible));
       // Its title label is the title; a button it holds is its own (a badge on a logo).
       for (const auto& s : v->subviews())
         if (dynamic_cast<ui::Button*>(s.get())) walk(s.get(), inner);
@@ -170,14 +202,37 @@ bool kvxWriteScreenTexts(const std::string& path) {
     else if (auto* r = dynamic_cast<kits::RichTextLabel*>(v)) text = r->attributedText().string();
     else if (auto* input = dynamic_cast<ui::RichTextView*>(v)) text = input->text();
     else if (auto* w = dynamic_cast<web::WebView*>(v)) text = w->title();  // the page a web view shows
-    if (shown && !text.empty()) out << text << "\n";
+    if (onScreen && !text.empty()) going = shown(v, text, at.intersection(visible));
     for (const auto& s : v->subviews()) walk(s.get(), inner);
   };
   auto windowRect = [](ui::Window* w) { return w->bounds(); };
   if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw, windowRect(kw));
   auto windows = ui::Application::shared().windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get(), windowRect(it->get()));
+}
+
+}  // namespace
+
+bool kvxWriteScreenTexts(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  forEachScreenText([&](ui::View*, const std::string& text, const cg::Rect&) {
+    out << text << "\n";
+    return true;
+  });
   return static_cast<bool>(out);
+}
+
+bool kvxFindScreenText(const std::string& text, cg::Rect& where) {
+  // A view whose whole text it is (a row's name) before one that quotes it (a preview).
+  std::optional<cg::Rect> whole, part;
+  forEachScreenText([&](ui::View*, const std::string& shown, const cg::Rect& at) {
+    if (shown == text) whole = at;
+    else if (!part && shown.find(text) != std::string::npos) part = at;
+    return !whole;
+  });
+  if (!whole && !part) return false;
+  where = whole ? *whole : *part;
+  return true;
 }
 
 // --- headless ---------------------------------------------------------------------------

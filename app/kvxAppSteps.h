@@ -22,12 +22,18 @@ namespace ui {
 class Window;
 }
 
+// How long a step waits for the text it needs on screen before the run fails.
+constexpr double kvxStepTextWaitSeconds = 30;
+
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText };
+  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText, WaitFor };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
+  // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows.
+  std::string atText;
   double seconds = 0;    // a wait, a drag's or a long press's duration
-  std::string text;      // typed text, or the output file
+  std::string text;      // typed text, the output file, or the text waited for
+  double textWait = kvxStepTextWaitSeconds;
 };
 
 // When argv[i] is a step option, appends the step, moves i past its argument and returns
@@ -55,7 +61,8 @@ class kvxStepPerformer {
 };
 
 // Does the steps in order (messagesSent: router messages went before them); false when an
-// output could not be written (said on stderr).
+// output could not be written or a text waited for never appeared (said on stderr; the
+// steps after a missing text are not done, since they would land on the wrong screen).
 bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& performer, bool messagesSent = false);
 
 // The texts of the views on screen, one a line, in the order of the view tree (labels,
@@ -63,6 +70,10 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 // inputs, the titles of the pages web views show); hidden views and views wholly outside what
 // their clipping ancestors show (a paging strip's neighbours) are left out.
 bool kvxWriteScreenTexts(const std::string& path);
+
+// Where the view that shows text on screen is (window points): the first view in the order
+// above whose whole text it is, else the first whose text contains it; false when none does.
+bool kvxFindScreenText(const std::string& text, cg::Rect& where);
 
 // Headless: touches through the ui test driver, time on the real clock.
 class kvxHeadlessPerformer : public kvxStepPerformer {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
 
@@ -77,6 +79,11 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--type", "今天适合加仓吗"}, true, "", K::Type},
       {{"--screenshot", "a.png"}, true, "", K::Screenshot},
       {{"--dump-text", ""}, true, "--dump-text needs a file", K::DumpText},
+      {{"--wait-for", "投资顾问王明"}, true, "", K::WaitFor},
+      {{"--wait-for", ""}, true, "--wait-for needs a text", K::WaitFor},
+      {{"--tap", "@投资顾问王明"}, true, "", K::Tap},
+      {{"--long-press", "@成交放量"}, true, "", K::LongPress},
+      {{"--tap", "@"}, true, "--tap needs a text after @", K::Tap},
       {{"--server", "h:1"}, false, "", K::Wait},
   };
   for (const auto& c : cases) {
@@ -169,5 +176,44 @@ TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
     EXPECT_GE(ui::animationTime(), end);
     EXPECT_LT(ui::animationTime() - end, 20) << "the spinner held the settle to its cap";
   }
+  window->setHidden(true);
+}
+
+// A row whose place depends on what arrived first is tapped where it is once it is shown;
+// a text that never comes ends the run before the steps after it (they would land on the
+// wrong screen).
+TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto row = std::make_shared<ui::Label>(cg::Rect(20, 300, 200, 40));
+  // The row arrives on the third slice the run waits, as an answer would.
+  struct Arriving : Recorder {
+    std::function<void()> arrive;
+    int waits = 0;
+    void wait(double s) override {
+      Recorder::wait(s);
+      if (++waits == 3) arrive();
+    }
+  } r;
+  r.arrive = [&] {
+    row->setText("投资顾问王明");
+    window->addSubview(row);
+  };
+  std::vector<kvxAppStep> steps;
+  std::string error;
+  std::vector<std::string> args{"kvxapp", "--tap", "@顾问王明", "--wait-for", "不会出现", "--tap", "1,1"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  for (int i = 1; i < static_cast<int>(argv.size()); ++i) kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].atText, "顾问王明");
+  EXPECT_DOUBLE_EQ(steps[1].textWait, kvxStepTextWaitSeconds);
+  steps[1].textWait = 0;  // the missing text: no need to wait the whole bound
+  EXPECT_FALSE(kvxRunSteps(steps, r));
+  ASSERT_GE(r.done.size(), 4u);
+  EXPECT_EQ(r.waits, 3);
+  EXPECT_EQ(r.done[3], "tap 120,320");
+  EXPECT_EQ(r.done.back(), "tap 120,320") << "the step after the missing text ran";
   window->setHidden(true);
 }

@@ -16,12 +16,10 @@
 namespace {
 
 // Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
-// adviser's row: the fourth, or the first once a message went out (the newest on top).
-constexpr const char* kAdviserRow = "187,353";
-constexpr const char* kTopRow = "187,143";
-std::vector<std::string> intoAdviserChat(const char* row = kAdviserRow) {
-  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42", "--wait", "5",
-          "--tap", row, "--wait", "2"};
+// adviser's row by its name (the rows' order follows what the servers delivered first).
+std::vector<std::string> intoAdviserChat() {
+  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
+          "--tap", "@投资顾问王明", "--wait", "2"};
 }
 // The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送.
 const std::vector<std::string> kSendFirstAlbumPicture = {"--tap", "351,641", "--wait", "1", "--tap", "48,483",
@@ -146,7 +144,7 @@ TEST(kvxappChat, AnAlbumPictureGoesOutIsUploadedAndOpensTheImageBrowser) {
     // Stored: the chat opened again after a restart has the picture's bubble and the answer.
     kvxAppRun app(home);
     const auto chat = (app.home() / "again.txt").string();
-    std::vector<std::string> args = intoAdviserChat(kTopRow);
+    std::vector<std::string> args = intoAdviserChat();
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-picture-again"), "--dump-text", chat, "--tap",
                              "240,404", "--wait", "2", "--screenshot", app.png("kvxapp-chat-picture-again-browser")});
     ASSERT_TRUE(app.start(args));
@@ -194,9 +192,9 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
     const auto menu = (app.home() / "menu.txt").string(), after = (app.home() / "after.txt").string();
     std::vector<std::string> args = intoAdviserChat();
     // The adviser's first text: its menu, 复制; the own text: its menu, 删除; the input, a paste.
-    args.insert(args.end(), {"--long-press", "193,152", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
-                             "--dump-text", menu, "--tap", "219,111", "--wait", "0.5", "--long-press", "233,569",
-                             "--wait", "0.5", "--tap", "207,527", "--wait", "1", "--tap", "150,642", "--paste",
+    args.insert(args.end(), {"--long-press", "@成交放量", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
+                             "--dump-text", menu, "--tap", "@复制", "--wait", "0.5", "--long-press", "@好的，谢谢王老师！",
+                             "--wait", "0.5", "--tap", "@删除", "--wait", "1", "--tap", "150,642", "--paste",
                              "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu-pasted"), "--type", "\n",
                              "--wait", "2", "--screenshot", app.png("kvxapp-chat-menu-sent"), "--dump-text", after});
     ASSERT_TRUE(app.start(args));
@@ -216,7 +214,7 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
   {
     kvxAppRun app(home);
     const auto chat = (app.home() / "again.txt").string();
-    std::vector<std::string> args = intoAdviserChat(kTopRow);
+    std::vector<std::string> args = intoAdviserChat();
     args.insert(args.end(), {"--screenshot", app.png("kvxapp-chat-menu-again"), "--dump-text", chat});
     ASSERT_TRUE(app.start(args));
     ASSERT_EQ(app.wait(150), 0) << app.output();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,9 @@ TEST(kvxapp, OpensTheMessagesAChatAndTheAdviserAnswers) {
   kvxAppRun app;
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  // The adviser's row (the fourth: the group, 股价预警 and the service account above), the
+  // The adviser's row (by name: the rows' order follows what the servers delivered first), the
   // input line, the text and the keyboard's send key, and a little over the adviser's second.
-  args.insert(args.end(), {"--tap", "187,353", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
+  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "1", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait",
                            "3", "--screenshot", app.png("kvxapp-messaging-chat"), "--dump-text", texts});
   ASSERT_TRUE(app.start(args));
   ASSERT_EQ(app.wait(120), 0) << app.output();
@@ -162,22 +163,32 @@ struct ContactsRoute {
   std::vector<const char*> gone = {};
 };
 
-void expectContactsRoutes(const std::vector<ContactsRoute>& routes) {
-  for (const auto& r : routes) {
-    SCOPED_TRACE(r.name);
-    kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
-    const std::string texts = (app.home() / "texts.txt").string();
-    std::vector<std::string> args{"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap",
-                                  "290,42", "--wait", "2"};
-    args.insert(args.end(), r.taps.begin(), r.taps.end());
-    args.insert(args.end(), {"--wait", "2", "--screenshot", app.png(std::string("kvxapp-messaging-") + r.name),
-                             "--dump-text", texts});
-    ASSERT_TRUE(app.start(args));
-    ASSERT_EQ(app.wait(120), 0) << app.output();
-    const std::string shown = kvxAppRun::read(texts);
-    for (const char* part : r.shown) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
-    for (const char* part : r.gone) EXPECT_FALSE(appHas(shown, part)) << part << "\n" << shown;
-  }
+void PrintTo(const ContactsRoute& r, std::ostream* os) { *os << r.name; }
+
+// Each route is a case of its own, so the shards of the program share them out.
+class kvxappContacts : public ::testing::TestWithParam<ContactsRoute> {};
+
+TEST_P(kvxappContacts, TheRouteEndsOnItsScreenFilledByTheServers) {
+  const ContactsRoute& r = GetParam();
+  kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
+  const std::string texts = (app.home() / "texts.txt").string();
+  std::vector<std::string> args{"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5", "--tap",
+                                "290,42", "--wait", "2"};
+  args.insert(args.end(), r.taps.begin(), r.taps.end());
+  args.insert(args.end(), {"--wait", "2", "--screenshot", app.png(std::string("kvxapp-messaging-") + r.name),
+                           "--dump-text", texts});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shown = kvxAppRun::read(texts);
+  for (const char* part : r.shown) EXPECT_TRUE(appHas(shown, part)) << part << "\n" << shown;
+  for (const char* part : r.gone) EXPECT_FALSE(appHas(shown, part)) << part << "\n" << shown;
+}
+
+std::string contactsRouteName(const ::testing::TestParamInfo<ContactsRoute>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
 }
 
 // Points of the contacts' entry rows and of the group list's rows.
@@ -186,8 +197,7 @@ constexpr const char* kRoomsRow = "187,190";
 constexpr const char* kServiceAccountsRow = "187,245";
 constexpr const char* kGroupsRow = "187,300";
 
-TEST(kvxapp, TheContactsLeadToRequestsRoomsAndServiceAccounts) {
-  expectContactsRoutes({
+const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
       // The entry rows over the friends the server keeps.
       {"contacts", {}, {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "张三", "投资顾问王明", "2位联系人"}},
       // The pending requests the server sent.
@@ -202,11 +212,11 @@ TEST(kvxapp, TheContactsLeadToRequestsRoomsAndServiceAccounts) {
       {"room-chat", {"--tap", kRoomsRow, "--wait", "2", "--tap", "187,90"}, {"股市早茶室", "返回"}},
       {"service-accounts", {"--tap", kServiceAccountsRow}, {"财富资讯", "财富服务号", "2个公众号"}},
       {"service-search", {"--tap", kServiceAccountsRow, "--wait", "2", "--tap", "350,42"}, {"查找公众号"}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContacts,
+                         ::testing::ValuesIn(kRequestsRoomsAndServiceAccounts), contactsRouteName);
 
-TEST(kvxapp, TheContactsLeadToGroupsTheirSearchCreationAndTheOwnGroup) {
-  expectContactsRoutes({
+const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
       {"groups", {"--tap", kGroupsRow}, {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"}},
       {"group-search", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190"}, {"公开群", "新股申购交流群", "港股通投资交流群"}},
       {"group-preview", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,190", "--wait", "2", "--tap", "187,135"},
@@ -228,8 +238,9 @@ TEST(kvxapp, TheContactsLeadToGroupsTheirSearchCreationAndTheOwnGroup) {
       {"group-remove", {"--tap", kGroupsRow, "--wait", "2", "--tap", "187,320", "--wait", "2", "--tap", "350,42",
                         "--wait", "2", "--tap", "242,107"},
        {"张三"}},
-  });
-}
+};
+INSTANTIATE_TEST_SUITE_P(GroupsTheirSearchCreationAndTheOwnGroup, kvxappContacts,
+                         ::testing::ValuesIn(kGroupsTheirSearchCreationAndTheOwnGroup), contactsRouteName);
 
 TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
   kvxAppRun app;
@@ -321,7 +332,7 @@ TEST(kvxapp, ALocationIsFixedSentShownAndOpened) {
   const std::string map = (app.home() / "map.txt").string(), sent = (app.home() / "sent.txt").string(),
                     opened = (app.home() / "opened.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "187,353", "--wait", "2", "--tap", "351,642", "--wait", "1", "--tap", "236,483",
+  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "2", "--tap", "351,642", "--wait", "1", "--tap", "236,483",
                            "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location"), "--dump-text", map,
                            "--tap", "350,42", "--wait", "3", "--screenshot", app.png("kvxapp-messaging-location-sent"),
                            "--dump-text", sent, "--tap", "220,400", "--wait", "3", "--dump-text", opened});
@@ -478,7 +489,7 @@ TEST(kvxapp, WhatTheAppMakesUnderItsHomeIsTheUsersAlone) {
   const mode_t before = ::umask(022);
   const std::string texts = (app.home() / "texts.txt").string();
   std::vector<std::string> args = kAppOpenMessages;
-  args.insert(args.end(), {"--tap", "187,353", "--wait", "2", "--screenshot", app.png("kvxapp-modes-chat"), "--dump-text",
+  args.insert(args.end(), {"--tap", "@投资顾问王明", "--wait", "2", "--screenshot", app.png("kvxapp-modes-chat"), "--dump-text",
                            texts});
   const bool started = app.start(args);
   ::umask(before);

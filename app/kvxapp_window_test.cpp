@@ -137,7 +137,7 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   add(c.at("messages"));
-  add({"--tap", "187,353", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
+  add({"--tap", "@投资顾问王明", "--wait", "2", "--tap", "150,642", "--type", "今天适合加仓吗\n", "--wait", "3"});
   add(c.at("chat-sent"));
   add({"--tap", "22,42", "--wait", "1", "--tap", "290,42", "--wait", "2"});
   add(c.at("contacts"));
@@ -152,9 +152,10 @@ std::vector<std::string> messagingRoute(const Checkpoints& c) {
 std::vector<std::string> chatRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
-  add({"--tap", "187,353", "--wait", "2", "--long-press", "193,152", "--wait", "0.5"});
+  // The adviser's row by its name: the rows' order follows what the servers delivered first.
+  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量", "--wait", "0.5"});
   add(c.at("chat-menu"));
-  add({"--tap", "219,111", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
+  add({"--tap", "@复制", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
   add(c.at("chat-pasted"));
   add({"--type", "\n", "--wait", "2.5"});
   add(c.at("chat-paste-sent"));

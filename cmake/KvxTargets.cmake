@@ -130,9 +130,21 @@ function(kvx_test_program name label)
     # a process, more than most tests: the program runs once, whole, as one ctest test. Its
     # cases run in a new order each time, so a case that leans on another's leftovers fails
     # here; the program prints the seed, which replays the order (docs/ci.md).
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
-    set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
-      ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # A program whose cases mostly wait on child processes (kvx_test_shards set by its
+    # folder) runs as that many ctest tests, each a share of its cases, side by side.
+    if(kvx_test_shards)
+      math(EXPR last_shard "${kvx_test_shards} - 1")
+      foreach(shard RANGE ${last_shard})
+        add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_shuffle)
+        # A high cost starts the long shards first.
+        set_tests_properties(${name}_${shard} PROPERTIES LABELS "${label}" TIMEOUT 1500 COST 10000
+          ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${kvx_test_shards};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
+      set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT 1500
+        ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${label}" ENVIRONMENT "KVX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
