@@ -61,21 +61,31 @@ void JQIMDB::logFailure(std::string_view text, JQIMDatabase& db) {
   ns::logLine(std::string(text) + " " + db.lastErrorMessage());
 }
 
-std::string JQIMRowText(const JQIMRow& row, std::string_view col) {
-  const ns::Value* v = row.find(col);
-  if (!v || v->isNull()) return {};
-  return v->isText() ? v->text() : v->stringValue();
-}
-std::optional<std::string> JQIMRowOptText(const JQIMRow& row, std::string_view col) {
-  const ns::Value* v = row.find(col);
+namespace {
+std::optional<std::string> cellText(const ns::Value* v) {
   if (!v || v->isNull()) return std::nullopt;
   return v->isText() ? v->text() : v->stringValue();
 }
+}  // namespace
+
+std::string JQIMRowText(const JQIMRow& row, std::string_view col) { return cellText(row.find(col)).value_or(""); }
+std::optional<std::string> JQIMRowOptText(const JQIMRow& row, std::string_view col) { return cellText(row.find(col)); }
 int64_t JQIMRowInt(const JQIMRow& row, std::string_view col) {
   const ns::Value* v = row.find(col);
   return v ? v->integerValue() : 0;
 }
 bool JQIMRowBool(const JQIMRow& row, std::string_view col) { return JQIMRowInt(row, col) != 0; }
+std::string JQIMRowText(const JQIMStatementRow& row, std::string_view col) {
+  return cellText(row.find(col)).value_or("");
+}
+std::optional<std::string> JQIMRowOptText(const JQIMStatementRow& row, std::string_view col) {
+  return cellText(row.find(col));
+}
+int64_t JQIMRowInt(const JQIMStatementRow& row, std::string_view col) {
+  const ns::Value* v = row.find(col);
+  return v ? v->integerValue() : 0;
+}
+bool JQIMRowBool(const JQIMStatementRow& row, std::string_view col) { return JQIMRowInt(row, col) != 0; }
 
 ns::Value JQIMTextOrNull(const std::optional<std::string>& s) {
   if (!s) return ns::Value();

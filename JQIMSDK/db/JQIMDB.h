@@ -50,11 +50,15 @@ class JQIMDB : public ns::Object, public virtual JQIMDBProtocol {
   JQIMDatabaseQueuePtr dbQueue_, readDBQueue_;
 };
 
-// Helpers for rows read by column name.
+// Helpers for rows read by column name, stored or straight from the statement.
 std::string JQIMRowText(const JQIMRow& row, std::string_view col);
 std::optional<std::string> JQIMRowOptText(const JQIMRow& row, std::string_view col);
 int64_t JQIMRowInt(const JQIMRow& row, std::string_view col);
 bool JQIMRowBool(const JQIMRow& row, std::string_view col);
+std::string JQIMRowText(const JQIMStatementRow& row, std::string_view col);
+std::optional<std::string> JQIMRowOptText(const JQIMStatementRow& row, std::string_view col);
+int64_t JQIMRowInt(const JQIMStatementRow& row, std::string_view col);
+bool JQIMRowBool(const JQIMStatementRow& row, std::string_view col);
 // Empty text reads as an absent value in a statement.
 ns::Value JQIMTextOrNull(const std::optional<std::string>& s);
 // Keyed archives of dictionaries and lists; an unreadable cell gives nullopt.

@@ -1,5 +1,7 @@
 #include "JQIMDatabase.h"
 
+#include <algorithm>
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -203,6 +205,49 @@ JQIMRows JQIMDatabase::executeQuery(std::string_view sql, const ns::Array& args,
   if (rc != SQLITE_DONE) return {};
   if (ok) *ok = true;
   return rows;
+}
+
+int JQIMStatementRow::indexOf(std::string_view col) const {
+  for (const auto& [name, index] : columns_)
+    if (name == col) return index;
+  return -1;
+}
+
+ns::Value JQIMStatementRow::get(std::string_view col) const {
+  const int i = indexOf(col);
+  return i < 0 ? ns::Value() : columnValue(st_, i);
+}
+
+const ns::Value* JQIMStatementRow::find(std::string_view col) const {
+  const int i = indexOf(col);
+  if (i < 0 || sqlite3_column_type(st_, i) == SQLITE_NULL) return nullptr;
+  last_ = columnValue(st_, i);
+  return &last_;
+}
+
+bool JQIMDatabase::forEachRow(std::string_view sql, const ns::Array& args,
+                              const std::function<void(const JQIMStatementRow&)>& fn) {
+  sqlite3_stmt* st = prepared(sql);
+  if (!st) return false;
+  bool bound = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
+  for (size_t i = 0; bound && i < args.size(); ++i) bound = bindValue(st, static_cast<int>(i + 1), args[i]);
+  if (!bound) {
+    release(st);
+    return false;
+  }
+  // As executeQuery: of two columns of one name, the earlier one is read.
+  std::vector<std::pair<std::string, int>> columns;
+  for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    if (!name) continue;
+    if (std::none_of(columns.begin(), columns.end(), [&](const auto& c) { return c.first == name; }))
+      columns.emplace_back(name, i);
+  }
+  const JQIMStatementRow row(st, columns);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) fn(row);
+  release(st);
+  return rc == SQLITE_DONE;
 }
 
 std::optional<JQIMRow> JQIMDatabase::firstRow(std::string_view sql, const ns::Array& args) {

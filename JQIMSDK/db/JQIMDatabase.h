@@ -29,6 +29,25 @@ struct JQIMDBOpenOptions {
 using JQIMRow = ns::Dictionary;
 using JQIMRows = std::vector<JQIMRow>;
 
+// The row a query stands on, read by column name straight from the statement: a long
+// list read this way builds no dictionary a row. Valid only inside forEachRow's callback.
+class JQIMStatementRow {
+ public:
+  // The column's value; a null value for NULL or a column the query does not have.
+  ns::Value get(std::string_view col) const;
+  // nullptr when the column is NULL or missing; else the value, kept until the next call.
+  const ns::Value* find(std::string_view col) const;
+
+ private:
+  friend class JQIMDatabase;
+  JQIMStatementRow(sqlite3_stmt* st, const std::vector<std::pair<std::string, int>>& columns)
+      : st_(st), columns_(columns) {}
+  int indexOf(std::string_view col) const;
+  sqlite3_stmt* st_;
+  const std::vector<std::pair<std::string, int>>& columns_;
+  mutable ns::Value last_;
+};
+
 class JQIMDatabase {
  public:
   ~JQIMDatabase();
@@ -53,6 +72,9 @@ class JQIMDatabase {
   // Rows by column name; empty on failure (*ok tells failure from no rows).
   JQIMRows executeQuery(std::string_view sql, const ns::Array& args = {}, bool* ok = nullptr);
   std::optional<JQIMRow> firstRow(std::string_view sql, const ns::Array& args = {});
+  // Each row handed to fn as it is stepped (fn must not query this connection); false on
+  // failure (the rows before it were seen).
+  bool forEachRow(std::string_view sql, const ns::Array& args, const std::function<void(const JQIMStatementRow&)>& fn);
 
   bool beginExclusive();
   bool commit();

@@ -5,10 +5,6 @@
 #include "JQIMModelContext.h"
 
 namespace {
-bool isLoginUser(const JQIMUser& u) {
-  auto login = JQIMFileHelper::loginUserName();
-  return login && u.userID() == *login;
-}
 ns::Value opt(const std::optional<std::string>& s) { return JQIMTextOrNull(s); }
 }  // namespace
 
@@ -188,7 +184,10 @@ void JQIMUserDB::modifyUserPacket(const JQIMUserRef& u, const JQIMUserGroupRef& 
   });
 }
 
-JQIMUserRef JQIMUserDB::parseRs(const JQIMRow& row) {
+namespace {
+// One reader for stored rows and statement rows alike.
+template <class Row>
+JQIMUserRef parseUserRow(const Row& row) {
   auto u = std::make_shared<JQIMUser>();
   u->setUserID(JQIMRowText(row, "userID"));
   u->setNickName(JQIMRowText(row, "nickName"));
@@ -212,15 +211,20 @@ JQIMUserRef JQIMUserDB::parseRs(const JQIMRow& row) {
   if (auto ext = JQIMUnarchive(row.get("userExt")); ext && ext->isDictionary()) u->setUserExt(ext->dictionary());
   return u;
 }
+}  // namespace
+
+JQIMUserRef JQIMUserDB::parseRs(const JQIMRow& row) { return parseUserRow(row); }
 
 JQIMUserList JQIMUserDB::queryList(const std::string& sqlTail, const ns::Array& args, bool dropLoginUser) {
   JQIMUserList out;
+  const auto login = dropLoginUser ? JQIMFileHelper::loginUserName() : std::nullopt;
   inDatabase([&](JQIMDatabase& db) {
-    for (auto& row : db.executeQuery("SELECT * FROM userTable " + sqlTail, args)) {
-      auto u = parseRs(row);
-      if (dropLoginUser && isLoginUser(*u)) continue;
-      out.push_back(u);
-    }
+    const bool read = db.forEachRow("SELECT * FROM userTable " + sqlTail, args, [&](const JQIMStatementRow& row) {
+      auto u = parseUserRow(row);
+      if (!login || u->userID() != *login) out.push_back(std::move(u));
+    });
+    // A query that fails part way gives no rows, as a failed query always has.
+    if (!read) out.clear();
   });
   return out;
 }

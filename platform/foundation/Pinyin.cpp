@@ -68,6 +68,7 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
   out.reserve(texts.size());
   std::unordered_map<UChar32, std::string> syllables;
   const auto& contextual = contextualHan();
+  auto asciiWordChar = [](UChar32 c) { return c == ' ' || (c < 0x80 && std::isalnum(static_cast<int>(c))); };
   for (const auto& text : texts) {
     // Printable ASCII is Latin already: the transliterator leaves it as it is.
     if (std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
@@ -83,6 +84,12 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
     for (int32_t i = 0; pieced && i < u.length();) {
       const UChar32 c = u.char32At(i);
       i += U16_LENGTH(c);
+      // ASCII letters, digits and blanks stay as they are; punctuation changes the
+      // transliterator's spacing, so a text holding any is spelled whole.
+      if (asciiWordChar(c)) {
+        spelled += static_cast<char>(c);
+        continue;
+      }
       UErrorCode status = U_ZERO_ERROR;
       if (uscript_getScript(c, &status) != USCRIPT_HAN || contextual.count(c)) {
         pieced = false;
@@ -101,7 +108,9 @@ std::vector<std::string> latinSpellings(const std::vector<std::string>& texts) {
         pieced = false;
         break;
       }
-      if (!spelled.empty()) spelled += ' ';
+      // The transliterator puts a blank between a letter (a Latin one, or the end of the
+      // syllable before) and the syllable; after a digit or a blank it puts none.
+      if (!spelled.empty() && std::isalpha(static_cast<unsigned char>(spelled.back()))) spelled += ' ';
       spelled += syl;
     }
     out.push_back(pieced ? std::move(spelled) : latinSpelling(text));

@@ -15,10 +15,10 @@ namespace ns {
 // transliterator is not available.
 std::string latinSpelling(std::string_view text);
 // latinSpelling of each text, the same as one by one but far cheaper for many names: a text
-// made only of Chinese characters is put together from its characters' spellings (each
-// asked once a call, one blank between, as the transliterator spaces them), unless one of
-// them reads differently beside others in the transliterator's own rules; any other text
-// is spelled whole. Nothing is kept between calls.
+// made only of Chinese characters, ASCII letters, digits and blanks is put together from its
+// characters' spellings (each asked once a call, spaced as the transliterator spaces them),
+// unless one of them reads differently beside others in the transliterator's own rules; any
+// other text is spelled whole. Nothing is kept between calls.
 std::vector<std::string> latinSpellings(const std::vector<std::string>& texts);
 // The first letter or digit of each blank-separated word of latinSpelling, upper case.
 std::string pinyinInitials(std::string_view text);

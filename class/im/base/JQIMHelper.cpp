@@ -21,6 +21,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/Json.h"
+#include "foundation/Pinyin.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
@@ -224,10 +225,26 @@ std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& user
     std::string section, nick;
     std::shared_ptr<JQIMUser> user;
   };
+  // Every remark and nick name spelled in one batch (as sectionKeyOf and jqimUpperPinyin
+  // spell them one by one): thousands of friends cost one transliteration per distinct character.
+  std::vector<std::string> texts;
+  texts.reserve(users.size() * 2);
+  auto spellable = [](const std::string& text) {
+    return JQIMStringHelper::isEmpty(ns::Value(text)) ? std::string("   ") : text;
+  };
+  for (const auto& u : users)
+    if (u) {
+      texts.push_back(spellable(u->remark()));
+      texts.push_back(spellable(u->nickName()));
+    }
+  const std::vector<std::string> spelled = ns::latinSpellings(texts);
   std::vector<Keyed> keyed;
+  keyed.reserve(users.size());
+  size_t next = 0;
   for (const auto& u : users) {
     if (!u) continue;
-    keyed.push_back({sectionKeyOf(*u), jqimUpperPinyin(u->nickName()), u});
+    keyed.push_back({ns::uppercaseString(spelled[next]), ns::uppercaseString(spelled[next + 1]), u});
+    next += 2;
   }
   // Sorted by the key the sections are cut by, so each letter heads one section.
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
