@@ -4,7 +4,8 @@
 # A target belongs to the layer named by the first part of its folder's path (kvxbase/...,
 # class/...), so a new folder needs no entry here. Layers on one line stand beside each
 # other: the messaging stack is a column of its own next to the base library, and neither
-# uses the other.
+# uses the other. A layer with a KVX_LAYER_ORDER_<layer> list is cut further by the second
+# part of the path, the same way (see class/ below).
 #
 # What the check enforces, on every target of the build (libraries and programs):
 # - a product target links only its own layer and the layers below it, and never a test peer;
@@ -21,11 +22,60 @@ set(KVX_LAYER_ORDER
   "app"                 # the program
   "tools"               # test peers (simulators) that test programs run against
 )
+# The sub-layers of class/, lowest first, by the folder below class/. A word "name=a,b" is one
+# sub-layer made of several folders, which use each other freely. A folder of class/ that is
+# listed nowhere stands on top of them all, in a column of its own: it may use every listed
+# sub-layer and none of them may use it (a new screen folder that only the app opens needs no
+# entry). Where a lower sub-layer needs a screen of a higher one, it makes it by its
+# registered name (kvxCreateObject), and the higher one registers it at start-up.
+set(KVX_LAYER_ORDER_class
+  "kvxBaseVC"                   # the screen base every screen builds on
+  "kvxSysterm camera im news"   # the router; account opening (camera, ID card, video witness);
+                                # the messaging screens; the news module
+  "kvxWeb"                      # hybrid pages and the local bridge (they open the camera)
+  "quotes=kvxHQ,kvxGSXQ"        # quote home, lists, stock detail, level 2, watch list
+  "trade brokerage kvxShare kvxInit kvxMenu kvxSetting"
+                                # trade (its option form shows quote lists), the brokerage home,
+                                # sharing, start-up, the more menu, settings
+)
 set(KVX_TEST_PEER_LAYER "tools")
 set(KVX_PLATFORM_LAYER "platform")
 
+# kvx_layer_sub_of(<layer> <rest> <out-layer> <out-rank>): the sub-layer of a folder inside a
+# layer that has a KVX_LAYER_ORDER_<layer> list (<rest>: the path below the layer's folder)
+# and its position in that list; unlisted folders one past the end.
+function(kvx_layer_sub_of layer rest out_layer out_rank)
+  string(REGEX REPLACE "/.*" "" second "${rest}")
+  set(found "")
+  set(rank "")
+  set(i 0)
+  foreach(entry IN LISTS KVX_LAYER_ORDER_${layer})
+    string(REPLACE " " ";" words "${entry}")
+    foreach(word IN LISTS words)
+      string(REGEX REPLACE "=.*" "" name "${word}")
+      set(folders "${name}")
+      if(word MATCHES "=(.*)")
+        string(REPLACE "," ";" folders "${CMAKE_MATCH_1}")
+      endif()
+      if(NOT second STREQUAL "" AND second IN_LIST folders)
+        set(found "${layer}/${name}")
+        set(rank ${i})
+      endif()
+    endforeach()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  if(found STREQUAL "")
+    set(found "${layer}/${second}")
+    set(rank ${i})
+  endif()
+  set(${out_layer} "${found}" PARENT_SCOPE)
+  set(${out_rank} "${rank}" PARENT_SCOPE)
+endfunction()
+
 # kvx_layer_of(<folder> <out-layer> <out-rank>): the layer of a folder (a path relative to
 # the source root) and its position in the order; both empty for a folder outside them.
+# Inside a layer cut into sub-layers the layer is "<layer>/<sub-layer>" and the position
+# counts the sub-layers too, so the same comparisons hold at both levels.
 function(kvx_layer_of folder out_layer out_rank)
   string(REGEX REPLACE "/.*" "" top "${folder}")
   set(layer "")
@@ -35,10 +85,18 @@ function(kvx_layer_of folder out_layer out_rank)
     string(REPLACE " " ";" names "${entry}")
     if(top IN_LIST names)
       set(layer "${top}")
-      set(rank ${i})
+      math(EXPR rank "${i} * 1000")
     endif()
     math(EXPR i "${i} + 1")
   endforeach()
+  if(NOT layer STREQUAL "" AND DEFINED KVX_LAYER_ORDER_${layer})
+    set(rest "")
+    if(folder MATCHES "^[^/]+/(.*)")
+      set(rest "${CMAKE_MATCH_1}")
+    endif()
+    kvx_layer_sub_of(${layer} "${rest}" layer sub)
+    math(EXPR rank "${rank} + 1 + ${sub}")
+  endif()
   set(${out_layer} "${layer}" PARENT_SCOPE)
   set(${out_rank} "${rank}" PARENT_SCOPE)
 endfunction()

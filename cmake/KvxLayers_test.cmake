@@ -103,6 +103,62 @@ kvx_layers_case(new_folder_placed_by_prefix
   EXPECT "kvxHQObj (frameworks/kvxHqBase/kvxHQObj) links kvxHQ (class/kvxHQ/detail), which is in the higher layer class"
          "cycle: kvxHQObj -> kvxHQ -> kvxHQObj")
 
+# Inside class/: the sub-layers of KVX_LAYER_ORDER_class on a graph shaped like the screens'.
+set(screens ${base}
+  kvxBaseVC:class/kvxBaseVC kvxCameraBase:class/camera/base JQIMScreenBase:class/im/base
+  JQIMChatScreens:class/im/chat kvxNews:class/news kvxWinners:class/news/winners kvxWeb:class/kvxWeb
+  kvxHQUserStock:class/kvxHQ/userstock kvxHQDetail:class/kvxHQ/detail kvxGSXQ:class/kvxGSXQ
+  kvxTradeBase:class/trade/base kvxTradeLogin:class/trade/login kvxTradeOrder:class/trade/order
+  kvxTradeOption:class/trade/option kvxBrokerage:class/brokerage kvxLoyalty:class/kvxLoyalty
+  kvxLottery:class/kvxLottery kvxTradeLogin_tests:class/trade/login:test)
+set(screen_links ${sound}
+  kvxBaseVC:kvxHQObj kvxSysterm:kvxBaseVC kvxCameraBase:kvxBaseVC JQIMScreenBase:kvxBaseVC
+  JQIMScreenBase:JQIMUtil JQIMChatScreens:JQIMScreenBase kvxNews:kvxBaseVC kvxWinners:kvxNews
+  kvxWeb:kvxSysterm kvxWeb:kvxCameraBase kvxHQUserStock:kvxWeb kvxGSXQ:kvxHQUserStock
+  kvxHQDetail:kvxGSXQ kvxHQDetail:kvxSysterm kvxTradeBase:kvxSysterm kvxTradeLogin:kvxTradeBase
+  kvxTradeOrder:kvxTradeBase kvxTradeOption:kvxTradeOrder kvxTradeOption:kvxHQUserStock
+  kvxBrokerage:kvxNews kvxBrokerage:kvxWeb kvxLoyalty:kvxTradeOrder kvxLoyalty:kvxBrokerage
+  kvxLottery:kvxSysterm kvxTradeLogin_tests:kvxTradeLogin kvxTradeLogin_tests:kvxTradeOrder
+  kvxTradeLogin_tests:kvx_simulator kvxapp:kvxTradeLogin kvxapp:kvxBrokerage kvxapp:JQIMChatScreens
+  kvxapp:kvxWinners kvxapp:kvxHQDetail kvxapp:kvxTradeOption kvxapp:kvxLoyalty kvxapp:kvxLottery)
+kvx_layers_case(sound_screens NODES ${screens} LINKS ${screen_links})
+# kvx_layers_screen_cases(<name> <link> <expected text> [<name> <link> <text>]...): one case
+# a triple, each adding one link to the sound screens' graph and expecting one error.
+function(kvx_layers_screen_cases)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name link want)
+    kvx_layers_case(${name} NODES ${screens} LINKS ${screen_links} ${link} EXPECT "${want}")
+  endwhile()
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+kvx_layers_screen_cases(
+  router_opens_the_call_screen kvxSysterm:kvxCameraBase
+  "kvxSysterm (class/kvxSysterm) links kvxCameraBase (class/camera/base): class/kvxSysterm and class/camera stand beside each other"
+  trade_login_uses_the_brokerage kvxTradeLogin:kvxBrokerage
+  "kvxTradeLogin (class/trade/login) links kvxBrokerage (class/brokerage): class/trade and class/brokerage stand beside each other"
+  messaging_uses_the_router JQIMChatScreens:kvxSysterm
+  "JQIMChatScreens (class/im/chat) links kvxSysterm (class/kvxSysterm): class/im and class/kvxSysterm stand beside"
+  quotes_use_an_order_form kvxHQDetail:kvxTradeOrder
+  "kvxHQDetail (class/kvxHQ/detail) links kvxTradeOrder (class/trade/order), which is in the higher layer class/trade"
+  listed_folder_uses_an_unlisted_one kvxHQDetail:kvxLottery
+  "kvxHQDetail (class/kvxHQ/detail) links kvxLottery (class/kvxLottery), which is in the higher layer class/kvxLottery"
+  unlisted_folders_stand_beside kvxLoyalty:kvxLottery
+  "kvxLoyalty (class/kvxLoyalty) links kvxLottery (class/kvxLottery): class/kvxLoyalty and class/kvxLottery stand beside"
+  test_program_uses_a_column_beside kvxTradeLogin_tests:kvxBrokerage
+  "kvxTradeLogin_tests (class/trade/login) links kvxBrokerage (class/brokerage): class/trade and class/brokerage stand beside")
+# Upward links inside class/ close a cycle too: both are named.
+kvx_layers_case(screen_base_uses_an_order_form NODES ${screens} LINKS ${screen_links} kvxBaseVC:kvxTradeOrder
+  EXPECT "kvxBaseVC (class/kvxBaseVC) links kvxTradeOrder (class/trade/order), which is in the higher layer class/trade"
+         "cycle: kvxSysterm -> kvxBaseVC -> kvxTradeOrder -> kvxTradeBase -> kvxSysterm")
+kvx_layers_case(web_uses_the_quotes NODES ${screens} LINKS ${screen_links} kvxWeb:kvxHQDetail
+  EXPECT "kvxWeb (class/kvxWeb) links kvxHQDetail (class/kvxHQ/detail), which is in the higher layer class/quotes"
+         "kvxWeb -> kvxHQDetail")
+# A layer below class/ meets its sub-layers as higher ones.
+kvx_layers_case(framework_uses_a_screen NODES ${screens} LINKS ${screen_links} kvxUserinfo:kvxWeb
+  EXPECT "kvxUserinfo (frameworks/kvxHqBase/userinfo) links kvxWeb (class/kvxWeb), which is in the higher layer class/kvxWeb"
+         "cycle: kvxUserinfo -> kvxWeb -> kvxSysterm -> kvxHQObj -> kvxUserinfo")
+
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layer rule case(s) failed")
 endif()

@@ -353,7 +353,7 @@ std::optional<bool> kvxMobileAppAppDelegate::openURL(ui::Application&, const std
                                                      const ns::Dictionary& options) {
   sourceApp_ = options.get(ui::OpenURLOptionsSourceApplicationKey).stringValue();
   bool ok = openChain(url);
-  ns::logIf(8, "URL " + url + " isSuc " + std::to_string(ok ? 1 : 0));
+  ns::logIf(kvxLogBitTrace, "URL " + url + " isSuc " + std::to_string(ok ? 1 : 0));
   sourceApp_.clear();
   return ok;
 }
@@ -365,7 +365,7 @@ std::optional<bool> kvxMobileAppAppDelegate::openURL_sourceApplication(ui::Appli
   bool ok = true;
   // A partner link was handled just now: the chain would open it a second time.
   if (url.find(partnerMarker()) == std::string::npos) ok = openChain(url);
-  ns::logIf(8, "url " + url + " isSuc " + std::to_string(ok ? 1 : 0));
+  ns::logIf(kvxLogBitTrace, "url " + url + " isSuc " + std::to_string(ok ? 1 : 0));
   sourceApp_.clear();
   return ok;
 }
@@ -565,7 +565,7 @@ void kvxMobileAppAppDelegate::applicationWillResignActive(ui::Application&) {
 
 void kvxMobileAppAppDelegate::applicationDidEnterBackground(ui::Application&) {
   BDIUtilities::shareInstance().applicationState(true, 4);
-  ns::logIf(8, "当前切换到断网模式");
+  ns::logIf(kvxLogBitTrace, "当前切换到断网模式");
   kvxlocalHTTPServer::stopShareInstance();
   kvxMoblieStockComm::freeAllInstanceSocket();
   int64_t total = unreadTotal();

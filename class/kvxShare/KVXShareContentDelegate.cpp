@@ -87,7 +87,9 @@ bool KVXShareContentDelegate::sendQQNewsMessage() {
 
 bool KVXShareContentDelegate::share2QQZone() { return sendQQNewsMessage(); }
 
-void KVXShareContentDelegate::sendQQZoneTopic() { kvxLogIf(8, "QQ zone topic: nothing to post for the app's own content"); }
+void KVXShareContentDelegate::sendQQZoneTopic() {
+  kvxLogIf(kvxLogBitTrace, "QQ zone topic: nothing to post for the app's own content");
+}
 
 kits::WBMessageObject KVXShareContentDelegate::weiboMessageToShare() const {
   return {displayName() + " " + homePage(), shareContentIcon("Icon.png")};

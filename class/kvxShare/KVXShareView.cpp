@@ -97,7 +97,7 @@ std::weak_ptr<ui::AlertViewDelegate> KVXShareView::alertDelegate() {
 void KVXShareView::initWithTitle(const std::string& title, std::shared_ptr<ui::View> referView) {
   auto ids = kvxShareAppIds();
   weChatId_ = ids.weChat;
-  if (kvxLogEnabled(8)) kvxLogIf(8, "kWechatID" + weChatId_);
+  if (kvxLogEnabled(kvxLogBitTrace)) kvxLogIf(kvxLogBitTrace, "kWechatID" + weChatId_);
   if (!ids.weChat.empty()) kits::WXApi::registerApp(ids.weChat);
   if (!ids.qq.empty())
     tencentOAuth_ = kvxShareTencentOAuth(ids.qq, std::dynamic_pointer_cast<kits::TencentSessionDelegate>(shared_from_this()));
@@ -342,5 +342,5 @@ void KVXShareView::respAppContent() {
 }
 
 void KVXShareView::didReceiveWeiboResponse(const kits::WBBaseResponse& response) {
-  if (kvxLogEnabled(8)) kvxLogIf(8, "Weibo response: " + response.description);
+  if (kvxLogEnabled(kvxLogBitTrace)) kvxLogIf(kvxLogBitTrace, "Weibo response: " + response.description);
 }

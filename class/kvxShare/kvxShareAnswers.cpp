@@ -66,7 +66,7 @@ void kvxShareAnswers::handleSendResult(int32_t code) {
 }
 
 void kvxShareAnswers::tencentDidLogin() {
-  kvxLogIf(8, "QQ login succeeded");
+  kvxLogIf(kvxLogBitTrace, "QQ login succeeded");
   auto oauth = tencentOAuth();
   if (oauth && !oauth->accessToken().empty()) {
     sendQQZoneTopic();
@@ -79,20 +79,21 @@ void kvxShareAnswers::tencentDidNotLogin(bool cancelled) { showMessage(cancelled
 void kvxShareAnswers::tencentDidNotNetWork() { showMessage("无网络连接，请设置网络"); }
 
 void kvxShareAnswers::didReceiveRawData(const ns::Data& data, int64_t reqNo) {
-  if (kvxLogEnabled(8))
-    kvxLogIf(8, "Tencent Weibo answer " + std::to_string(reqNo) + ": " + std::to_string(data.size()) + " bytes");
+  if (kvxLogEnabled(kvxLogBitTrace))
+    kvxLogIf(kvxLogBitTrace,
+             "Tencent Weibo answer " + std::to_string(reqNo) + ": " + std::to_string(data.size()) + " bytes");
   showMessage("已分享");
 }
 void kvxShareAnswers::didFailWithError(const std::string& userInfo, int64_t) {
   showMessage(kvxFillPlaceholders("refresh token error, errcode = %@", {userInfo}));
 }
 void kvxShareAnswers::DidAuthRefreshed() {
-  kvxLogIf(8, "Tencent Weibo authorisation succeeded");
+  kvxLogIf(kvxLogBitTrace, "Tencent Weibo authorisation succeeded");
   showMessage("重刷授权成功");
 }
 void kvxShareAnswers::DidAuthRefreshFail() { showMessage("重刷授权失败"); }
 void kvxShareAnswers::DidAuthFinished() {
-  kvxLogIf(8, "Tencent Weibo authorisation succeeded");
+  kvxLogIf(kvxLogBitTrace, "Tencent Weibo authorisation succeeded");
   showAuthMessage();
 }
 void kvxShareAnswers::DidAuthFailWithError() { showMessage("授权出错"); }

@@ -6,6 +6,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "kvxFormatFill.h"
+#include "kvxLogFile.h"
 #include "kvxVoiceBroadcastManager.h"
 
 namespace {
@@ -67,7 +68,7 @@ void kvxSpeechInfoObj::startSpeechRecognizer(Completion completion) {
   speechRecognizer_->setParameter("json", kits::kSpeechParamResultType);
   speechRecognizer_->setParameter("asr.pcm", kits::kSpeechParamAsrAudioPath);
   if (!speechRecognizer_->startListening()) {
-    ns::logIf(4, "启动识别服务失败，请稍后重试");
+    ns::logIf(kvxLogBitDump, "启动识别服务失败，请稍后重试");
     if (compnetion_) compnetion_(std::nullopt, -1);
   }
 }
@@ -97,7 +98,7 @@ void kvxSpeechInfoObj::onResults(const ns::Array& results, bool isLast) {
 
 void kvxSpeechInfoObj::onCompleted(int32_t errorCode, const std::string& description) {
   if (errorCode == 0) {
-    ns::logIf(4, "识别成功");
+    ns::logIf(kvxLogBitDump, "识别成功");
     return;
   }
   if (compnetion_)

@@ -180,7 +180,7 @@ constexpr const char* kPartnerMarkerDefault = "com.brelo";
 }  // namespace
 
 bool KVXAppObj::callService(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
-  ns::logIf(8, "callService: withDelegate:");
+  ns::logIf(kvxLogBitTrace, "callService: withDelegate:");
   launch_.assign(launch);
   setAppDelegate(delegate);
   return InitWithApp(launch, delegate);
@@ -217,13 +217,13 @@ void KVXAppObj::applyLaunch(const ns::Dictionary& launch) {
 
 bool KVXAppObj::InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& delegate) {
   if (launch.empty()) {
-    ns::logIf(8, "APP not Find");
+    ns::logIf(kvxLogBitTrace, "APP not Find");
     return false;
   }
   const ns::Value* app = launch.find("APP");
   const ns::Array* items = app ? app->ifArray() : nullptr;
   if (!items || items->size() <= 3) {
-    ns::logIf(8, "APP not Find");
+    ns::logIf(kvxLogBitTrace, "APP not Find");
     return false;
   }
   // The scheme and the stored entries first; the account rule once the whole dictionary
@@ -233,17 +233,17 @@ bool KVXAppObj::InitWithApp(const ns::Dictionary& launch, const ns::ObjectRef& d
   applyLaunch(launch);
   auto window = (*items)[0].objectAs<ui::Window>();
   if (!window) {
-    ns::logIf(8, "window == NULL");
+    ns::logIf(kvxLogBitTrace, "window == NULL");
     return false;
   }
   window->setBackgroundColor(cg::Color::black());
   auto hostNav = (*items)[1].objectAs<ui::NavigationController>();
   if (!hostNav) {
-    ns::logIf(8, "navigationController == NULL");
+    ns::logIf(kvxLogBitTrace, "navigationController == NULL");
     return false;
   }
   if ((*items)[2].isNull()) {
-    ns::logIf(8, "app == NULL");
+    ns::logIf(kvxLogBitTrace, "app == NULL");
     return false;
   }
   window_ = window;

@@ -15,6 +15,7 @@
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
+#include "kvxLogFile.h"
 #include "kvxMainViewController.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxResourcePath.h"
@@ -61,15 +62,15 @@ int64_t KVXAppObj::lastReachabilityStatus() { return g_lastStatus; }
 
 void KVXAppObj::reachabilityChanged(int64_t status) {
   if (getInitFlag()) return;
-  ns::logIf(8, "----------------KVXAppObj reachabilityChanged");
+  ns::logIf(kvxLogBitTrace, "----------------KVXAppObj reachabilityChanged");
   const int64_t previous = g_lastStatus;
   if (status == 0 && previous != 0) {
-    ns::logIf(8, "KVXNotReachable");
+    ns::logIf(kvxLogBitTrace, "KVXNotReachable");
     kvxMoblieStockComm::freeAllInstanceSocket();
   }
   g_lastStatus = status;
   if (status != previous && status != 0) {
-    ns::logIf(8, "AllReconnect");
+    ns::logIf(kvxLogBitTrace, "AllReconnect");
     kvxMoblieStockComm::getAllInstance();
     auto top = getTopViewController();
     if (auto* base = dynamic_cast<KVXUIBaseViewController*>(top.get()); base && refreshedOnReconnect(base->nMsgType()))
@@ -149,7 +150,7 @@ void KVXAppObj::clickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
       if (index == 1) break;
       // Only an address of a host the updates come from is handed to the system.
       if (kvxUpdate::isAllowedUpdateURL(nsUpdateURL)) ui::AppEvents::shared().openURLWithSystem(nsUpdateURL);
-      else ns::logIf(4, "update address refused: " + nsUpdateURL);
+      else ns::logIf(kvxLogBitDump, "update address refused: " + nsUpdateURL);
       if (nUpdateSign == 2)
         gcd::after(gcd::seconds(3), gcd::mainQueue(), [] { kvxUpdate::getShareInstance()->CheckUpdate(); });
       break;

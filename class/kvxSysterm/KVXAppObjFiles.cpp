@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "kvxHttpPrivate.h"
+#include "kvxLogFile.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +70,7 @@ void KVXAppObj::kvxCopyAjaxDataFromBundle(const std::string& bundle, const std::
   fs::create_directories(fs::path(dest).parent_path(), ec);
   fs::copy(source, dest, fs::copy_options::recursive, ec);
   if (ec) {
-    ns::logIf(4, "copy " + folder + ": " + ec.message());
+    ns::logIf(kvxLogBitDump, "copy " + folder + ": " + ec.message());
     return;
   }
   const std::string crcPath = kvxhttpcrcPath();
@@ -78,14 +79,14 @@ void KVXAppObj::kvxCopyAjaxDataFromBundle(const std::string& bundle, const std::
   else fs::create_directories(fs::path(crcPath).parent_path(), ec);
   kvxGetAjaxFileCrc(folder, list);
   ns::writePlistFile(crcPath, ns::Value(list));
-  ns::logIf(4, ns::Value(list).description());
+  ns::logIf(kvxLogBitDump, ns::Value(list).description());
 }
 
 void KVXAppObj::kvxGetAjaxFileCrc(const std::string& folder, ns::Dictionary& crcs) {
   if (folder.empty()) return;
   const std::string base = kvxHttpfilepath(folder);
   for (const std::string& name : listing(base)) {
-    ns::logIf(4, name);
+    ns::logIf(kvxLogBitDump, name);
     const std::string rel = folder + "/" + name;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(kvxHttpfilepath(rel), ec))) {
@@ -107,7 +108,7 @@ void KVXAppObj::kvxCopyDataBaseFromBundle(const std::string& bundle, const std::
   fs::create_directories(fs::path(dest).parent_path(), ec);
   fs::copy_file(source, dest, ec);
   // The bundle's copy stays: the app's resources are never deleted.
-  if (ec) ns::logIf(2, "copy " + fileName + ": " + ec.message());
+  if (ec) ns::logIf(kvxLogBitError, "copy " + fileName + ": " + ec.message());
 }
 
 void KVXAppObj::fileList(const std::string& folder) {
@@ -123,6 +124,7 @@ void KVXAppObj::fileList(const std::string& folder) {
 
 bool KVXAppObj::addSkipBackupAttributeToItemAtPath(const std::string& path) {
   if (::lsetxattr(path.c_str(), kBackupExclusionAttribute, "1", 1, 0) == 0) return true;
-  ns::logIf(4, "Error excluding " + fs::path(path).filename().string() + " from backup " + std::strerror(errno));
+  ns::logIf(kvxLogBitDump,
+            "Error excluding " + fs::path(path).filename().string() + " from backup " + std::strerror(errno));
   return false;
 }

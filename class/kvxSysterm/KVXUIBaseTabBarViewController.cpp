@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxLogFile.h"
 #include "kvxMainViewController.h"
 #include "kvxRouterSupport.h"
 #include "kvxSelector.h"
@@ -158,7 +159,7 @@ std::optional<bool> KVXUIBaseTabBarViewController::didSelectItemAtIndex(int64_t 
   CurrentVC = tabScreen();
   if (!CurrentVC)
     if (auto* more = moreNavigationController()) CurrentVC = more->topViewController();
-  ns::logIf(8, "didSelectViewController");
+  ns::logIf(kvxLogBitTrace, "didSelectViewController");
   if (kvxClassRespondsToSelector("kvxUIBaseVCOtherMsg", "kvxNSLocationStop"))
     kvxperformClassSelector("kvxUIBaseVCOtherMsg", "kvxNSLocationStop", {});
   return true;

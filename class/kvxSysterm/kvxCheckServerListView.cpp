@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
 #include "kvxPrivate.h"
 #include "kvxSelector.h"
 #include "kvxThemeIndex.h"
@@ -163,7 +164,7 @@ void kvxCheckServerListCell::socketDidReadData(const net::AsyncSocketPtr& s, con
   const uint64_t run = socketRun_.load();
   if (run == 0) return;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - theOnlineDate_).count();
-  if (ns::logEnabled(8)) ns::logIf(8, hostname_ + "=接收数据");
+  if (ns::logEnabled(8)) ns::logIf(kvxLogBitTrace, hostname_ + "=接收数据");
   s->readDataWithTimeout(0, kSpeedTestReadTag);
   std::weak_ptr<kvxCheckServerListCell> weak = std::static_pointer_cast<kvxCheckServerListCell>(shared_from_this());
   gcd::async(gcd::mainQueue(), [weak, run, seconds] {
@@ -250,10 +251,10 @@ void kvxCheckServerListView::OnButtonClick(kvxUIButton& button) {
   if (pending_ == 0) return;
   std::weak_ptr<kvxCheckServerListView> weak = std::static_pointer_cast<kvxCheckServerListView>(shared_from_this());
   for (const auto& cell : ayLabel_) {
-    ns::logIf(8, "＝＝＝＝＝＝开始测速：" + std::to_string(cell->nIndex));
+    ns::logIf(kvxLogBitTrace, "＝＝＝＝＝＝开始测速：" + std::to_string(cell->nIndex));
     const int32_t index = cell->nIndex;
     cell->onTestServer([weak, run, index] {
-      ns::logIf(8, "＝＝＝＝＝＝测速完成:" + std::to_string(index));
+      ns::logIf(kvxLogBitTrace, "＝＝＝＝＝＝测速完成:" + std::to_string(index));
       auto view = weak.lock();
       if (!view || view->run_ != run || view->pending_ == 0) return;
       if (--view->pending_ == 0) view->sortAfterRun(run);
@@ -263,7 +264,7 @@ void kvxCheckServerListView::OnButtonClick(kvxUIButton& button) {
 
 void kvxCheckServerListView::sortAfterRun(uint64_t run) {
   if (run != run_) return;
-  ns::logIf(8, "＝＝＝＝＝＝测速全部完成");
+  ns::logIf(kvxLogBitTrace, "＝＝＝＝＝＝测速全部完成");
   std::vector<ns::Dictionary> rows;
   for (const auto& cell : ayLabel_)
     rows.push_back(ns::Dictionary{{"DateCount", cell->getDateCount()}, {"Server", cell->hostname()}});
@@ -275,7 +276,7 @@ void kvxCheckServerListView::sortAfterRun(uint64_t run) {
     for (const auto& r : rows) order.push_back(r.get("Server").stringValue());
     list->moveAddressesToEnd(order);
   }
-  if (ns::logEnabled(8)) ns::logIf(8, ns::Value(list->ayAddList()).description());
+  if (ns::logEnabled(8)) ns::logIf(kvxLogBitTrace, ns::Value(list->ayAddList()).description());
   if (onSorted) onSorted();
 }
 

@@ -10,9 +10,11 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxAppRoutes.h"
+#include "kvxChannelActions.h"
 #include "kvxHTTPData.h"
 #include "kvxHttpPrivate.h"
 #include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -75,7 +77,7 @@ void kvxCommRequestView::DownloadFile(const std::string& params, const ns::Value
   strDocumentTitle_ = commRequestDecode(pairs.get("kvxtitle").stringValue()).value_or("");
   if (nsKvxFileType_.empty() || ns::equalsIgnoreCase(nsKvxFileType_, "undefined")) nsKvxFileType_ = "pdf";
   if (!kvxValidFileType(nsKvxFileType_)) {
-    ns::logIf(4, "file request: file type refused");
+    ns::logIf(kvxLogBitDump, "file request: file type refused");
     nsKvxFileType_.clear();
     return;
   }
@@ -107,11 +109,11 @@ void kvxCommRequestView::DownloadFile(const std::string& params, const ns::Value
   channelBit_ = linkType >= 0 && linkType < 31 ? int32_t(1) << linkType : 0;
   std::string progressName = u;
   std::string reqno;
-  if (action == "255") {
+  if (action == kvxActionFile) {
     const std::string raw = commRequestDecode(request.get("filename").stringValue()).value_or("");
     auto rel = kvxSiteRelativePath(raw);
     if (!rel) {
-      ns::logIf(4, "file request: file name refused");
+      ns::logIf(kvxLogBitDump, "file request: file name refused");
       nsReqAction_.clear();
       return;
     }
@@ -177,9 +179,10 @@ std::optional<uint64_t> kvxCommRequestView::OnCommNotify(const std::shared_ptr<k
       const std::filesystem::path target = std::filesystem::path(kvxSiteFolder()) / *rel;
       std::error_code ec;
       std::filesystem::create_directories(target.parent_path(), ec);
-      if (!commRequestWrite(target.string(), *bytes)) ns::logIf(4, "file request: the file could not be stored");
+      if (!commRequestWrite(target.string(), *bytes))
+        ns::logIf(kvxLogBitDump, "file request: the file could not be stored");
     } else {
-      ns::logIf(4, "file request: no usable path in the answer");
+      ns::logIf(kvxLogBitDump, "file request: no usable path in the answer");
     }
   }
   kvxUIProgressView::hidden();

@@ -5,6 +5,7 @@
 #include "KVXServerListDeal.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 
 bool kvxInitSteps::runLoadBalancing(const std::function<void()>& starting) {
@@ -51,5 +52,5 @@ bool kvxInitSteps::isDataChannelFailure(const std::string& what) {
 }
 
 void kvxInitSteps::logStep(std::string_view what) const {
-  ns::logIf(8, std::string(what) + " " + std::to_string(nInitStep_) + "==" + std::to_string(nStepCount_));
+  ns::logIf(kvxLogBitTrace, std::string(what) + " " + std::to_string(nInitStep_) + "==" + std::to_string(nStepCount_));
 }

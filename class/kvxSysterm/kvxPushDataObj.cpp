@@ -18,6 +18,7 @@
 #include "kvxJYLoginInfo.h"
 #include "kvxKeyChain.h"
 #include "kvxLinkWatch.h"
+#include "kvxLogFile.h"
 #include "kvxMobileInitParams.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
@@ -146,10 +147,10 @@ void kvxPushDataObj::kvxRegistPushSucc(const ns::Data& token) {
     text += hex;
   }
   g_deviceToken = text;
-  ns::logIf(4, "deviceToken: " + text);
+  ns::logIf(kvxLogBitDump, "deviceToken: " + text);
   const uint32_t types = ui::currentUserNotificationTypes();
   auto yes = [](bool b) { return std::string(b ? "Yes" : "No"); };
-  ns::logIf(8, "Badge: " + yes(types & 1) + ", Alert:" + yes(types & 4) + ", Sound: " + yes(types & 2));
+  ns::logIf(kvxLogBitTrace, "Badge: " + yes(types & 1) + ", Alert:" + yes(types & 4) + ", Sound: " + yes(types & 2));
   if (bIsJHFinished_) OnGetDeviceToken();
 }
 

@@ -11,7 +11,6 @@
 #include "KVXUIMessage.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
-#include "UQChatControllerAC.h"
 #include "dispatch/TestReset.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
@@ -234,8 +233,7 @@ int64_t videoWitness(const ns::Value& a) {
   host = b == std::string::npos ? "" : host.substr(b, e - b + 1);
   std::string address = host + ";jsessionid=" + kvxTextOf(p.get("jsessionIdpram")) + "?";
   const ns::Value* type = p.find("userType");
-  // The call screen registers on first use; a test's stand-in under the name stays.
-  if (!kvxClassIsRegistered("UQChatControllerAC")) kvxRegisterVideoWitnessScreens();
+  // The call screen is made by name: account opening registers it at start-up, above the router.
   auto call = kvxCreateObject("UQChatControllerAC");
   if (!call) return 1;
   auto top = kvxCurrentTopScreen();

@@ -7,6 +7,7 @@
 #include "foundation/Json.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 
 namespace {
 
@@ -151,14 +152,14 @@ void kvxVoiceBroadcastManager::onResults(const ns::Array& results, bool) {
 
 void kvxVoiceBroadcastManager::onCompleted(int32_t errorCode, const std::string& description) {
   if (!ns::logEnabled(4)) return;
-  ns::logIf(4, "onCompleted:");
-  if (errorCode != 0) ns::logIf(4, "发生错误：" + std::to_string(errorCode) + " " + description);
-  else ns::logIf(4, "识别成功");
-  ns::logIf(4, "errorCode:" + std::to_string(errorCode) + " " + description);
+  ns::logIf(kvxLogBitDump, "onCompleted:");
+  if (errorCode != 0) ns::logIf(kvxLogBitDump, "发生错误：" + std::to_string(errorCode) + " " + description);
+  else ns::logIf(kvxLogBitDump, "识别成功");
+  ns::logIf(kvxLogBitDump, "errorCode:" + std::to_string(errorCode) + " " + description);
 }
 
 void kvxVoiceBroadcastManager::onCompleted(int32_t errorCode) {
-  if (errorCode != 0) ns::logIf(4, "错误码:" + std::to_string(errorCode));
+  if (errorCode != 0) ns::logIf(kvxLogBitDump, "错误码:" + std::to_string(errorCode));
 }
 
 void kvxVoiceBroadcastManager::onSpeakProgress(int32_t progress, int32_t, int32_t) {

@@ -150,7 +150,7 @@ void kvxUIDocumentViewController::webViewDidStartLoad(web::WebView&) {
 }
 void kvxUIDocumentViewController::webViewDidFinishLoad(web::WebView&) { kvxUIProgressView::hidden(); }
 void kvxUIDocumentViewController::didFailLoadWithError(web::WebView&, const web::WebError& e) {
-  kvxLogIf(8, "document viewer: load failed: " + e.description);
+  kvxLogIf(kvxLogBitTrace, "document viewer: load failed: " + e.description);
   kvxUIProgressView::hidden();
 }
 void kvxUIDocumentViewController::kvxUIProgressViewCancel(kvxUIProgressView&) { kvxUIProgressView::hidden(); }

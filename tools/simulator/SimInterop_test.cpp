@@ -8,6 +8,7 @@
 #include "SimServer.h"
 #include "dispatch/Queue.h"
 #include "kvxBodyCoder.h"
+#include "kvxChannelActions.h"
 #include "kvxCipherSettings.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxNewMSParse.h"
@@ -75,7 +76,7 @@ TEST(SimInterop, DataSocketOver2013) {
   for (const std::string& q : {std::string("small"), std::string(3000, 'q')}) roundTrip(*ch, *rec, q);
   // The probe right after the connect step, and the keep-alive function.
   ns::Dictionary ka;
-  EXPECT_NE(ch->onSendDataAction("46", ka, false), 0u);
+  EXPECT_NE(ch->onSendDataAction(kvxActionKeepAlive, ka, false), 0u);
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 46));
   EXPECT_GE(sim.probeCount(), 1u);
   auto r = sim.requests(300);

@@ -192,5 +192,6 @@ class QuvelWebViewController : public ui::ViewController,
 // Registers "QuvelWebViewController" (with "initWithUrl:"), "QuvelWebViewNavigationViewController",
 // "LoadingGifManager" (class operation "sharedManager"; "show", "hide") and
 // "PLWAUIImagePicker" ("setImageBase64:", "openPhontoFuntionWithPresentVC:") by name, as
-// the page router makes them.
+// the page router makes them, and the video witness's call screen
+// (kvxRegisterVideoWitnessScreens).
 void kvxRegisterAccountOpeningScreens();

@@ -1,6 +1,7 @@
 #include "LoadingGifManager.h"
 #include "PLWAUIImagePicker.h"
 #include "QuvelWebViewController.h"
+#include "UQChatControllerAC.h"
 #include "kvxSelector.h"
 
 void kvxRegisterAccountOpeningScreens() {
@@ -11,6 +12,7 @@ void kvxRegisterAccountOpeningScreens() {
   });
   kvxRegisterClass("QuvelWebViewNavigationViewController", "UINavigationController",
                    [] { return std::make_shared<QuvelWebViewNavigationViewController>(); });
+  kvxRegisterVideoWitnessScreens();
   kvxRegisterClass("LoadingGifManager", "NSObject", [] { return LoadingGifManager::sharedManager(); });
   kvxRegisterClassSelector("LoadingGifManager", "sharedManager",
                            [](const ns::Array&) { return ns::Value(ns::ObjectRef(LoadingGifManager::sharedManager())); });

@@ -23,30 +23,10 @@ namespace {
 using detailtest::detailStock;
 using detailtest::listRow;
 
-struct KLineExploreTest : detailtest::DetailFixture {
-  kvxsim::Market market;
-  kvxsim::Trend trend{sim, market};
-  kvxsim::KLine kline{sim, market};
-  std::shared_ptr<KVXUserStockDetailTableView> page;
+struct KLineExploreTest : detailtest::ChartFixture {
   void SetUp() override {
-    market.setTime({20170322, 10, 31});
-    DetailFixture::SetUp();
-    kvxRegisterStockDetailTableView();
+    ChartFixture::SetUp();
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(true);
-  }
-  // A detail page on its "日K" tab with the day bars in.
-  KVXTimeTechView& dayChart() {
-    page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
-    page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
-    page->onSetViewRequest(true);
-    screen.driver.settle();
-    auto& area = *page->pTimeTechView;
-    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
-    until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); });
-    screen.driver.settle();
-    render();
-    return area;
   }
   cg::Point onChart(kvxTechView& chart, double x, double y) { return chart.convertPointToView(cg::Point(x, y), nullptr); }
   uint32_t dayAt(kvxTechView& chart, int64_t i) { return chart.ayTechValue.at(static_cast<size_t>(i))->ulTime; }

@@ -21,30 +21,22 @@ namespace {
 using detailtest::detailStock;
 using detailtest::listRow;
 
-struct ChartAreaTest : detailtest::DetailFixture {
-  kvxsim::Market market;
-  kvxsim::Trend trend{sim, market};
-  kvxsim::KLine kline{sim, market};
+struct ChartAreaTest : detailtest::ChartFixture {
   void SetUp() override {
-    market.setTime({20170322, 10, 31});
-    DetailFixture::SetUp();
-    kvxRegisterStockDetailTableView();
+    ChartFixture::SetUp();
     KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
   }
-  std::shared_ptr<KVXUserStockDetailTableView> page(bool fiveDays) {
+  std::shared_ptr<KVXUserStockDetailTableView> threeRowPage(bool fiveDays) {
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(fiveDays);
-    auto p = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    p->setCurrentStockArray(ns::Array{listRow("600001", 0x1101), listRow("600002", 0x1101), listRow("600003", 0x1101)});
-    p->setStockInfo(detailStock("600003", 0x1101), true);
-    p->onSetViewRequest(true);
-    screen.driver.settle();
-    return p;
+    openDetail(ns::Array{listRow("600001", 0x1101), listRow("600002", 0x1101), listRow("600003", 0x1101)},
+               detailStock("600003", 0x1101));
+    return page;
   }
   static std::string tabTitle(KVXTimeTechView& area, int64_t tab) { return area.segmentView->ayItems.at(static_cast<size_t>(tab)); }
 };
 
 TEST_F(ChartAreaTest, MinuteItemsGiveTheirCyclesAndTitleTheTab) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   const int64_t expect[] = {9, 1, 2, 3, 4};
   for (int64_t k = 0; k < 5; ++k) {
@@ -62,7 +54,7 @@ TEST_F(ChartAreaTest, MinuteItemsGiveTheirCyclesAndTitleTheTab) {
 }
 
 TEST_F(ChartAreaTest, TheMinuteMenuOpensOnTheKeyWindowAndAnUnchosenCloseGoesBack) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   area.setSegment(2);
   area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 5);
@@ -77,7 +69,7 @@ TEST_F(ChartAreaTest, TheMinuteMenuOpensOnTheKeyWindowAndAnUnchosenCloseGoesBack
 
 TEST_F(ChartAreaTest, LandscapeMapsTheMinuteTabBothWays) {
   for (bool five : {true, false}) {
-    auto p = page(five);
+    auto p = threeRowPage(five);
     auto& area = *p->pTimeTechView;
     area.applyMinuteItem(1);  // "5分钟"
     ASSERT_TRUE(p->DealWithHoriShow(true));
@@ -97,7 +89,7 @@ TEST_F(ChartAreaTest, LandscapeMapsTheMinuteTabBothWays) {
 }
 
 TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineToThePanelsLevel) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   kvxSetTechZoomLevel(40);
   ASSERT_TRUE(area.showHorizenView());
@@ -109,7 +101,7 @@ TEST_F(ChartAreaTest, ClosingOnTheDayTabZoomsTheKLineToThePanelsLevel) {
 }
 
 TEST_F(ChartAreaTest, LandscapeIsRefusedWhileTheTipsShowAndThePageKeepsRequesting) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   area.tipsView->setAlpha(1);
   EXPECT_FALSE(area.showHorizenView());
@@ -120,7 +112,7 @@ TEST_F(ChartAreaTest, LandscapeIsRefusedWhileTheTipsShowAndThePageKeepsRequestin
 }
 
 TEST_F(ChartAreaTest, PagingInLandscapeWrapsAndTheReachedSecurityIsAnnounced) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   ASSERT_TRUE(area.showHorizenView());
   area.kvxChangeStockInfo(true);  // from the last to the first
@@ -172,7 +164,7 @@ TEST_F(ChartAreaTest, TipsRowsFollowTheChartAndItsColourRules) {
 }
 
 TEST_F(ChartAreaTest, TheTipsStripFillsFromTheChartAndClearsOnASecurityChange) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   area.kvxHqView_SetCursorData(*area.pTrend, ns::Dictionary{{"Stock_NewPrice", ns::Value("23.5")}});
   area.kvxHqView_ShowCursorTipsView(*area.pTrend, true);
@@ -185,7 +177,7 @@ TEST_F(ChartAreaTest, TheTipsStripFillsFromTheChartAndClearsOnASecurityChange) {
 }
 
 TEST_F(ChartAreaTest, OneSecurityDoesNotPage) {
-  auto p = page(true);
+  auto p = threeRowPage(true);
   auto& area = *p->pTimeTechView;
   area.setCurrentStockArray(ns::Array{listRow("600003", 0x1101)});
   area.kvxChangeStockInfo(true);

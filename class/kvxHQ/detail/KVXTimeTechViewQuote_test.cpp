@@ -52,16 +52,9 @@ double quoteSideContrast(const cg::Color& a, const cg::Color& b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-struct QuoteSidePanelTest : detailtest::DetailFixture {
-  kvxsim::Market market;
-  kvxsim::Trend trend{sim, market};
-  kvxsim::KLine kline{sim, market};
-  std::shared_ptr<KVXUserStockDetailTableView> page;
-
+struct QuoteSidePanelTest : detailtest::ChartFixture {
   void SetUp() override {
-    market.setTime({20170322, 10, 31});
-    DetailFixture::SetUp();
-    kvxRegisterStockDetailTableView();
+    ChartFixture::SetUp();
     KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(true);
     kvxTechSetting::getInstance()->setNKLineChuQuan(0);
@@ -72,13 +65,9 @@ struct QuoteSidePanelTest : detailtest::DetailFixture {
     kvxResetResourceCachesForTests();
   }
   KVXTimeTechView& open(const std::string& code, int32_t kind, const std::string& name) {
-    page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    page->setCurrentStockArray(ns::Array{listRow(code, kind, name)});
-    page->setStockInfo(detailStock(code, kind, name), true);
-    page->onSetViewRequest(true);
-    screen.driver.settle();
-    return *page->pTimeTechView;
+    return openDetail(ns::Array{listRow(code, kind, name)}, detailStock(code, kind, name));
   }
+  // The day chart of a market security with more than 200 bars in.
   KVXTimeTechView& dayChart(const std::string& code = "600001") {
     const auto* i = market.find(code);
     auto& area = open(code, i->kind, i->name);

@@ -30,14 +30,9 @@ namespace {
 using detailtest::detailStock;
 using detailtest::listRow;
 
-struct ChartToolsTest : detailtest::DetailFixture {
-  kvxsim::Market market;
-  kvxsim::Trend trend{sim, market};
-  kvxsim::KLine kline{sim, market};
+struct ChartToolsTest : detailtest::ChartFixture {
   void SetUp() override {
-    market.setTime({20170322, 10, 31});
-    DetailFixture::SetUp();
-    kvxRegisterStockDetailTableView();
+    ChartFixture::SetUp();
     KVXCSystermConfig::getShareClass()->setPDict(ns::Dictionary{{"FenShiShowType", ns::Value("2")}});
     auto f = kvxFuctionListObj::getShareInstance();
     f->setBShowFiveTrend(true);
@@ -45,20 +40,6 @@ struct ChartToolsTest : detailtest::DetailFixture {
     f->setBShowChiCangLine(true);
     qvtest::writeBundleImage(bundle, "kvxButtonRed.png", cg::Color::rgb255(220, 40, 40), 40);
     qvtest::writeBundleImage(bundle, "kvxQuickClose.png", cg::Color::rgb255(120, 120, 120), 30);
-  }
-  // A detail page on its "日K" tab with the day bars in.
-  KVXTimeTechView& dayChart() {
-    page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-    page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
-    page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
-    page->onSetViewRequest(true);
-    screen.driver.settle();
-    auto& area = *page->pTimeTechView;
-    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
-    until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); });
-    screen.driver.settle();
-    render();  // the tap rectangles are laid out as the chart draws
-    return area;
   }
   // Taps the chart at the centre of one of its tap rectangles (chart coordinates).
   void tapChart(kvxTechView& chart, const cg::Rect& r) {
@@ -76,7 +57,6 @@ struct ChartToolsTest : detailtest::DetailFixture {
     screen.driver.tap(cell);
     screen.driver.advance(1);
   }
-  std::shared_ptr<KVXUserStockDetailTableView> page;
 };
 
 TEST_F(ChartToolsTest, RightsMenuSavesTheModeAndReloadsTheChart) {

@@ -1,20 +1,28 @@
 #pragma once
 // Shared by the detail parts' tests: the application fixture (simulator, key window on the
 // test clock, the router's messages recorded), display dictionaries made by hand, a trade
-// login holding securities, pixel probes and the PNG dump.
+// login holding securities, pixel probes and the PNG dump; the chart fixture with the demo
+// market's minute and K-line services and a detail page opened on them.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "KVXPriceData.h"
+#include "KVXTimeTechView.h"
 #include "KVXUserInfoDeal.h"
+#include "KVXUserStockDetailTableView.h"
 #include "SimHomeData.h"
+#include "SimKLine.h"
+#include "SimMarket.h"
+#include "SimTrend.h"
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxQuoteViewsTestSupport_test.h"
+#include "kvxTechObj.h"
 #include "kvxThemeColor.h"
 #include "kvxUserinfoEnv.h"
 
@@ -91,6 +99,40 @@ struct DetailFixture : apptest::AppFixture {
   std::shared_ptr<cg::BitmapContext> render() {
     screen.window->layoutIfNeeded();
     return screen.window->renderToBitmap(1);
+  }
+};
+
+// The detail fixture with the demo market's minute and K-line services, the market's clock
+// at 10:31 on 22 March 2017, and the detail page registered by name.
+struct ChartFixture : DetailFixture {
+  kvxsim::Market market;
+  kvxsim::Trend trend{sim, market};
+  kvxsim::KLine kline{sim, market};
+  std::shared_ptr<KVXUserStockDetailTableView> page;
+  void SetUp() override {
+    market.setTime({20170322, 10, 31});
+    DetailFixture::SetUp();
+    kvxRegisterStockDetailTableView();
+  }
+  // A 375 x 667 detail page of `stock` among the list rows `list` (listRow), its requests
+  // answered; its chart area.
+  KVXTimeTechView& openDetail(const ns::Array& list, const kvxStockInfoPtr& stock) {
+    page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
+    page->setCurrentStockArray(list);
+    page->setStockInfo(stock, true);
+    page->onSetViewRequest(true);
+    screen.driver.settle();
+    return *page->pTimeTechView;
+  }
+  // A detail page on its "日K" tab with the day bars in, drawn once (the tap rectangles are
+  // laid out as the chart draws).
+  KVXTimeTechView& dayChart() {
+    auto& area = openDetail(ns::Array{listRow("600001", 0x1101)}, detailStock("600001", 0x1101, "海岳银行"));
+    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
+    until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); });
+    screen.driver.settle();
+    render();
+    return area;
   }
 };
 

@@ -16,6 +16,7 @@
 #include "kvxFormatAmountUnit.h"
 #include "kvxHTTPSendData.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -976,7 +977,7 @@ std::optional<uint64_t> kvxStockBuySellViewNew::OnRequestData(uint64_t wParam, u
 uint64_t kvxStockBuySellViewNew::RefreshOnMain(uint64_t wParam) {
   if (isHidden() || !window() || !bRequest || ns::utf16Length(CurStockCode) < 6 || !(wParam & 2) || !bRequestStockHQ)
     return 0;
-  ns::logIf(0x08, "买卖界面行情定时刷新\r\n");
+  ns::logIf(kvxLogBitTrace, "买卖界面行情定时刷新\r\n");
   InquireHQData(true);
   return 1;
 }

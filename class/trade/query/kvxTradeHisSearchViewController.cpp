@@ -10,6 +10,7 @@
 #include "KVXUIMessageBox.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "kvxUIDatePicker.h"
@@ -270,7 +271,7 @@ void kvxTradeHisSearchViewController::RefreshData() {
   if (!pWebView) return;
   if (!datesInOrder()) return;
   if (strURL.empty()) {
-    ns::logIf(0x01, "未指定url");
+    ns::logIf(kvxLogBitErrorRecord, "未指定url");
     return;
   }
   std::string address = PageAddress(strURL, StringWithNSDate(pBeginDate, false), StringWithNSDate(pEndDate, false));

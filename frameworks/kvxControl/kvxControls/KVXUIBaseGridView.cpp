@@ -277,13 +277,13 @@ void KVXUIBaseGridView::scrollViewWillBeginDecelerating(ui::ScrollView& s) {
 
 void KVXUIBaseGridView::scrollViewDidEndDragging(ui::ScrollView& s, bool decelerate) {
   if (!isArea(s)) return;
-  kvxLogIf(4, "scrollViewDidEndDragging");
+  kvxLogIf(kvxLogBitDump, "scrollViewDidEndDragging");
   if (!decelerate) setScrollViewEnd(s, true);
 }
 
 void KVXUIBaseGridView::scrollViewDidEndDecelerating(ui::ScrollView& s) {
   if (!isArea(s)) return;
-  kvxLogIf(4, "scrollViewDidEndDecelerating");
+  kvxLogIf(kvxLogBitDump, "scrollViewDidEndDecelerating");
   setScrollViewEnd(s, false);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "KVXCSystermConfig.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
@@ -587,14 +588,6 @@ std::vector<std::string> splitBar(const std::string& s) {
   }
 }
 
-int32_t codeValue(const std::string& code) {
-  try {
-    return static_cast<int32_t>(std::stol(code));
-  } catch (...) {
-    return 0;
-  }
-}
-
 std::string entryText(const ns::Dictionary& entry, std::string_view key) {
   const ns::Value* v = entry.find(key);
   return v && v->ifText() ? *v->ifText() : std::string();
@@ -652,7 +645,7 @@ bool KVXUIBaseTitleView::setTitleBtnView(const std::string& code, int32_t positi
     addSubview(btn);
     created = true;
   }
-  btn->setTag(codeValue(code));
+  btn->setTag(ns::textIntValue(code));
   btn->setHidden(false);
   ns::Dictionary entry;
   if (const ns::Value* v = dicttitle_.find(code); v && v->ifDictionary()) entry = *v->ifDictionary();
@@ -679,7 +672,7 @@ bool KVXUIBaseTitleView::setTitleBtnView(const std::string& code, int32_t positi
 }
 
 void KVXUIBaseTitleView::setTitleTitleView(const std::string& mode) {
-  const int32_t m = codeValue(mode);
+  const int32_t m = ns::textIntValue(mode);
   if (!titleLab_) {
     titleLab_ = std::make_shared<ui::Label>();
     titleLab_->setTag(m);

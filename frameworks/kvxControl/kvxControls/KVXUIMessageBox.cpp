@@ -1,5 +1,6 @@
 #include "KVXUIMessageBox.h"
 
+#include "kvxLogFile.h"
 #include "kvxUIImagePrivate.h"
 #include "kvxUIColorPrivate.h"
 
@@ -466,7 +467,7 @@ bool KVXUIMessageBox::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&
 void KVXUIMessageBox::hide() {
   auto keep = shared_from_this();
   g_count = std::max<int64_t>(g_count - 1, 0);
-  ns::logIf(4, "MessageBox = hide");
+  ns::logIf(kvxLogBitDump, "MessageBox = hide");
   m_pDelegate_.reset();
   bDismiss_ = true;
   if (panRecognizer_) {
@@ -485,7 +486,7 @@ void KVXUIMessageBox::hide() {
 
 void KVXUIMessageBox::animationDidStop(const std::string&, bool, void*) {
   auto keep = shared_from_this();
-  ns::logIf(4, "MessageBox = animationDidStop");
+  ns::logIf(kvxLogBitDump, "MessageBox = animationDidStop");
   if (g_count < 2 && pBackView_) {
     pBackView_->removeFromSuperview();
     pBackView_.reset();

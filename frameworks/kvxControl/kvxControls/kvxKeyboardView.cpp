@@ -291,7 +291,7 @@ bool kvxKeyboardView::pageMode(ui::Button& key) {
   }
   std::string script = pageScript(nsCallBack, nsInputID, tag);
   if (script.empty()) {
-    kvxLogIf(0x04, "kvxKeyboardView: page callback is not an identifier, key not sent");
+    kvxLogIf(kvxLogBitDump, "kvxKeyboardView: page callback is not an identifier, key not sent");
     return true;
   }
   page->kvxStringByEvaluatingJavaScriptFromString(script);
@@ -359,8 +359,8 @@ void kvxKeyboardView::onButtonPressed(ui::Button& key) {
   auto* field = dynamic_cast<ui::TextField*>(control.get());
   auto* text = dynamic_cast<ui::TextView*>(control.get());
   if (!field && !text) {
-    kvxLogIf(0x04, "File=kvxKeyboardView.cpp\r\nFunction=onButtonPressed\r\nLine=" + std::to_string(__LINE__) +
-                       "\r\ntextView类型:" + control->className() + "不支持");
+    kvxLogIf(kvxLogBitDump, "File=kvxKeyboardView.cpp\r\nFunction=onButtonPressed\r\nLine=" + std::to_string(__LINE__) +
+                                "\r\ntextView类型:" + control->className() + "不支持");
     return;
   }
   int64_t tag = key.tag();

@@ -1,5 +1,6 @@
 #include "kvxMessageLabel.h"
 
+#include "kvxLogFile.h"
 #include "kvxUIImagePrivate.h"
 
 #include <cmath>
@@ -98,7 +99,7 @@ void kvxMessageLabel::ShowForView(ui::View*) {
 void kvxMessageLabel::hide() {
   if (hiding_ || !superview()) return;
   hiding_ = true;
-  ns::logIf(4, "MessageLabel = hide");
+  ns::logIf(kvxLogBitDump, "MessageLabel = hide");
   if (pBackView_) pBackView_->removeFromSuperview();
   auto self = std::static_pointer_cast<kvxMessageLabel>(shared_from_this());
   std::weak_ptr<kvxMessageLabel> weak = self;
@@ -110,7 +111,7 @@ void kvxMessageLabel::hide() {
 }
 
 void kvxMessageLabel::animationDidStop() {
-  ns::logIf(4, "MessageBox = animationDidStop");
+  ns::logIf(kvxLogBitDump, "MessageBox = animationDidStop");
   if (pBackView_) pBackView_->removeFromSuperview();
   pBackView_.reset();
   removeFromSuperview();

@@ -1,6 +1,7 @@
 #include "kvxUINewTitleView.h"
 
 #include "device/Device.h"
+#include "foundation/Value.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeFont.h"
 #include "kvxUtility.h"
@@ -13,14 +14,6 @@ std::optional<std::pair<std::string, std::string>> splitItem(const std::string& 
   if (item.empty() || bar == std::string::npos) return std::nullopt;
   auto rest = item.substr(bar + 1);
   return std::make_pair(item.substr(0, bar), rest.substr(0, rest.find('|')));
-}
-
-int32_t number(const std::string& s) {
-  try {
-    return static_cast<int32_t>(std::stol(s));
-  } catch (...) {
-    return 0;
-  }
 }
 }  // namespace
 
@@ -77,7 +70,7 @@ void kvxUINewTitleView::setSelectSegmentIndex(int64_t index) {
 int32_t kvxUINewTitleView::getFunctionIDInSegControl() const {
   if (nCurrentSelect_ < 0 || nCurrentSelect_ >= static_cast<int64_t>(aySegItem_.size())) return -1;
   auto p = splitItem(aySegItem_[static_cast<size_t>(nCurrentSelect_)]);
-  return p ? number(p->first) : -1;
+  return p ? ns::textIntValue(p->first) : -1;
 }
 
 void kvxUINewTitleView::setTextColor(const cg::Color& normal, const cg::Color& selected) {
@@ -120,7 +113,7 @@ void kvxUINewTitleView::OnButtonClick(ui::Button& sender) {
   if (!p) return;
   on_ = nCurrentSelect_ == 1;
   if (auto d = std::dynamic_pointer_cast<kvxUINewTitleViewDelegate>(pDelegate()))
-    d->kvxNewTitleClick(*this, number(p->first), item);
+    d->kvxNewTitleClick(*this, ns::textIntValue(p->first), item);
 }
 
 void kvxUINewTitleView::layoutSubviews() {

@@ -8,6 +8,7 @@
 #include "foundation/Text.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -49,7 +50,7 @@ void KVXUIFundFlowsView::setHidden(bool hidden) {
 }
 
 void KVXUIFundFlowsView::onRequestData(bool show) {
-  ns::logIf(8, "onRequestData");
+  ns::logIf(kvxLogBitTrace, "onRequestData");
   if (!bRequest) return;
   if (!pStockInfo || pStockInfo->stockCode().empty()) return;
   const std::string& code = pStockInfo->stockCode();

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -202,7 +203,7 @@ void kvxDetailView::onRequestData(bool show) {
 
 void kvxDetailView::requestData(bool automatic, uint64_t start, bool show) {
   if (!bRequest || !pStockInfo || pStockInfo->stockCode().empty()) return;
-  ns::logIf(8, "成交明细请求数据");
+  ns::logIf(kvxLogBitTrace, "成交明细请求数据");
   ns::Dictionary d;
   d.set("StockCode", pStockInfo->stockCode());
   d.set("StartPos", std::to_string(start));
@@ -241,7 +242,7 @@ std::optional<uint64_t> kvxDetailView::OnCommNotify(const std::shared_ptr<kvxNew
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
   if (!wt.empty()) {
-    if (!kvxParsePriceData(&price_, wt)) ns::logIf(2, "成交明细: 行情记录有误 " + pStockInfo->stockCode());
+    if (!kvxParsePriceData(&price_, wt)) ns::logIf(kvxLogBitError, "成交明细: 行情记录有误 " + pStockInfo->stockCode());
     std::string add = answer->GetByName("QuoteAdd").value_or("");
     if (!add.empty()) kvxParseQuoteAddField(&price_, add, pStockInfo->stockType());
     tellUpdateData();

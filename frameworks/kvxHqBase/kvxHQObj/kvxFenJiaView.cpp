@@ -8,6 +8,7 @@
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -139,10 +140,10 @@ void kvxFenJiaView::setBGridLines(bool on) {
 }
 
 void kvxFenJiaView::onRequestData(bool show) {
-  ns::logIf(8, "分价请求数据");
+  ns::logIf(kvxLogBitTrace, "分价请求数据");
   if (!bRequest) return;
   if (!pStockInfo || pStockInfo->stockCode().empty()) {
-    ns::logIf(2, "分价请求－－－股票代码有误！！！");
+    ns::logIf(kvxLogBitError, "分价请求－－－股票代码有误！！！");
     return;
   }
   ns::Dictionary d;
@@ -173,7 +174,8 @@ std::optional<uint64_t> kvxFenJiaView::OnCommNotify(const std::shared_ptr<kvxNew
   int32_t stockKind = pStockInfo->stockType();
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
-  if (!wt.empty() && !kvxParsePriceData(&price_, wt)) ns::logIf(2, "分价: 行情记录有误 " + pStockInfo->stockCode());
+  if (!wt.empty() && !kvxParsePriceData(&price_, wt))
+    ns::logIf(kvxLogBitError, "分价: 行情记录有误 " + pStockInfo->stockCode());
   std::string add = answer->GetByName("QuoteAdd").value_or("");
   if (!add.empty()) kvxParseQuoteAddField(&price_, add, stockKind);
   tellUpdateData();

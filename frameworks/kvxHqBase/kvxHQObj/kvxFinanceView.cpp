@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -119,10 +120,10 @@ void kvxFinanceView::initsubframe() {
 }
 
 void kvxFinanceView::onRequestData(bool show) {
-  ns::logIf(8, "请求财务数据");
+  ns::logIf(kvxLogBitTrace, "请求财务数据");
   if (!bRequest) return;
   if (!pStockInfo || pStockInfo->stockCode().empty()) {
-    ns::logIf(8, "报价请求－－－股票代码有误！！！");
+    ns::logIf(kvxLogBitTrace, "报价请求－－－股票代码有误！！！");
     return;
   }
   ns::Dictionary d;

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -214,10 +215,10 @@ void kvxHKQueueViee::setStockInfo(const kvxStockInfoPtr& stock, bool request) {
 }
 
 void kvxHKQueueViee::onRequestData(bool show) {
-  ns::logIf(8, "请求港股经纪商队列");
+  ns::logIf(kvxLogBitTrace, "请求港股经纪商队列");
   if (bRequest) {
     if (!pStockInfo || pStockInfo->stockCode().empty()) {
-      ns::logIf(8, "港股经纪商请求----股票代码为空!!!!!");
+      ns::logIf(kvxLogBitTrace, "港股经纪商请求----股票代码为空!!!!!");
     } else {
       ns::Dictionary d;
       d.set("StockCode", pStockInfo->stockCode());

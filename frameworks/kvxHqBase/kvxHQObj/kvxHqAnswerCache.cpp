@@ -6,6 +6,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/AppHome.h"
 #include "foundation/Log.h"
+#include "kvxLogFile.h"
 #include "kvxNewMSParse.h"
 
 std::string kvxHqCachePath(const std::string& folder, int64_t index) {
@@ -19,7 +20,7 @@ bool kvxHqCacheReadAllowed() {
 void kvxHqCacheWrite(std::shared_ptr<const kvxNewMSParse> answer, std::string path) {
   if (!answer) return;
   gcd::async(gcd::createSerialQueue("filewrite"), [answer = std::move(answer), path = std::move(path)] {
-    if (!answer->WriteParse(path)) ns::logIf(2, "行情缓存写入失败 " + path);
+    if (!answer->WriteParse(path)) ns::logIf(kvxLogBitError, "行情缓存写入失败 " + path);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -102,7 +103,7 @@ void kvxHqBaseView::onRefreshTick() {
 std::optional<uint64_t> kvxHqBaseView::OnCommNotify(const std::shared_ptr<kvxNewMSParse>&, int64_t) { return 0; }
 
 std::optional<bool> kvxHqBaseView::didReceiveAutoPushData(const std::vector<std::string>& items) {
-  ns::logIf(8, "收到主推数据请求:" + className());
+  ns::logIf(kvxLogBitTrace, "收到主推数据请求:" + className());
   onRequestDataAutoPush(items);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "graphics/Context.h"
 #include "graphics/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -42,7 +43,7 @@ void kvxLargeMonitorView::initdata() {
 void kvxLargeMonitorView::onRequestData(bool show) {
   if (!bRequest) return;
   if (!pStockInfo || pStockInfo->stockCode().empty()) {
-    ns::logIf(8, "大单监控请求---股票代码有误!!!");
+    ns::logIf(kvxLogBitTrace, "大单监控请求---股票代码有误!!!");
     return;
   }
   ns::Dictionary d;
@@ -190,7 +191,7 @@ void kvxLargeMonitorView::DrawPie(cg::Context& ctx, cg::Point centre, float radi
   double sum = 0;
   for (const auto& v : values) sum += v.first;
   if (sum <= 0.000001) {
-    ns::logIf(8, "没有相关数据");
+    ns::logIf(kvxLogBitTrace, "没有相关数据");
     return;
   }
   ctx.saveGState();

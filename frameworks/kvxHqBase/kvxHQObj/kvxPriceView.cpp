@@ -9,6 +9,7 @@
 #include "graphics/Context.h"
 #include "kvxDetailView.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -230,7 +231,7 @@ void kvxPriceView::onRequestData(bool show) {
     return;
   }
   if (!pStockInfo || pStockInfo->stockCode().empty()) {
-    ns::logIf(8, "报价请求－－－股票代码有误！！！");
+    ns::logIf(kvxLogBitTrace, "报价请求－－－股票代码有误！！！");
     return;
   }
   int32_t kind = kindCode();
@@ -256,11 +257,12 @@ std::optional<uint64_t> kvxPriceView::OnCommNotify(const std::shared_ptr<kvxNewM
   std::string code = pStockInfo ? pStockInfo->stockCode() : std::string();
   // Parts that do not decode leave zero fields ("--" on screen): one error line each.
   if (!kvxParsePriceData(&TrendpriceData, answer->GetByName("BinData").value_or("")))
-    ns::logIf(2, "报价: 行情记录有误 " + code);
+    ns::logIf(kvxLogBitError, "报价: 行情记录有误 " + code);
   std::string add = answer->GetByName("QuoteAdd").value_or("");
-  if (!add.empty() && !kvxParseQuoteAddField(&TrendpriceData, add, kindCode())) ns::logIf(2, "报价: 附加记录有误 " + code);
+  if (!add.empty() && !kvxParseQuoteAddField(&TrendpriceData, add, kindCode()))
+    ns::logIf(kvxLogBitError, "报价: 附加记录有误 " + code);
   if (!kvxParsePriceDataEx(&TrendpriceDataEx, answer->GetByName("Level2Bin").value_or("")))
-    ns::logIf(2, "报价: 十档记录有误 " + code);
+    ns::logIf(kvxLogBitError, "报价: 十档记录有误 " + code);
   setNeedsDisplay();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "graphics/Context.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -141,7 +142,7 @@ void kvxReportListView::onRequestData(bool show) {
                          ns::textIntValue(nsDefautlOrderType) == accountIndex;
       setKvxObject(d, nsLead.empty() ? ns::Value(defaultLead ? "0" : "1") : ns::Value(nsLead), "Lead");
       setKvxObject(d, ns::Value(kvxMakeReqno(*this, nextRequestNumber())), "Reqno");
-      ns::logIf(8, "排名列表请求 " + reqAction_);
+      ns::logIf(kvxLogBitTrace, "排名列表请求 " + reqAction_);
       if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction(reqAction_, d, show);
     }
   }

@@ -8,6 +8,7 @@
 #include "graphics/Context.h"
 #include "graphics/Text.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
 #include "kvxThemeColor.h"
@@ -87,7 +88,7 @@ kvxScrollWuKou::Book kvxScrollWuKou::layoutBook(const cg::Rect& rect) {
   double h = std::min(35.0, (rect.size.height - 8) / (2.0 * R));
   b.rowHeight = h;
   double t = (h - label.height) / 2;
-  if (t < 0) ns::logIf(1, "绘制区域不足");
+  if (t < 0) ns::logIf(kvxLogBitErrorRecord, "绘制区域不足");
   float lineHeight = static_cast<float>(font.lineHeight());
 
   auto level = [&](int k, bool bid, int64_t* price, int64_t* volume) {

@@ -3,6 +3,7 @@
 #include "dispatch/TestReset.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxPrivate.h"
 #include "kvxResourcePath.h"
@@ -155,7 +156,7 @@ bool kvxTechSetting::SaveData() const {
     if (set) sets.set(key, set->GetJsonData());
   d.set("TechParamSetting", std::move(sets));
   bool ok = kvxSaveDictionaryPlist(d, kTechSettingFile);
-  if (!ok) ns::logIf(1, "kvxCustomSetting: the settings file could not be written");
+  if (!ok) ns::logIf(kvxLogBitErrorRecord, "kvxCustomSetting: the settings file could not be written");
   return ok;
 }
 

@@ -246,7 +246,7 @@ bool kvxTechView::dealParse(const std::shared_ptr<kvxNewMSParse>& answer, bool f
   std::string wt = text("WTAccount");
   if (!wt.empty()) {
     std::string before = pStockInfo->stockName();
-    if (!kvxParsePriceData(&PriceData, wt)) ns::logIf(2, "K线: 行情记录有误 " + pStockInfo->stockCode());
+    if (!kvxParsePriceData(&PriceData, wt)) ns::logIf(kvxLogBitError, "K线: 行情记录有误 " + pStockInfo->stockCode());
     std::string name = kvxPriceDataName(&PriceData);
     if (!name.empty()) {
       pStockInfo->setStockName(name);

@@ -12,6 +12,7 @@
 #include "graphics/Text.h"
 #include "kvxAppRoutes.h"
 #include "kvxFuctionListObj.h"
+#include "kvxLogFile.h"
 #include "kvxQuoteFormat.h"
 #include "kvxSelector.h"
 #include "kvxTechIndicators.h"
@@ -476,7 +477,7 @@ void kvxTechView::onClickCycle(ui::Control*) {
   auto screen = kvxCreateObjectAs<ui::ViewController>("kvxTechMASettingViewController");
   auto nav = kvxCurrentNavController();
   if (!screen || !nav) {
-    ns::logIf(8, "K线: 指标设置界面尚未提供");
+    ns::logIf(kvxLogBitTrace, "K线: 指标设置界面尚未提供");
     return;
   }
   kvxperformSelector(screen.get(), "setNViewType:", ns::Value(2));
@@ -575,7 +576,7 @@ void kvxTechView::onEditCustomCycle(int64_t c, const std::string& text) {
     tech->setNTechCustomDay(static_cast<uint64_t>(n));
   else
     tech->setNTechCustomMin(static_cast<uint64_t>(n));
-  if (!tech->SaveData()) ns::logIf(2, "K线: 自定义周期未能保存");
+  if (!tech->SaveData()) ns::logIf(kvxLogBitError, "K线: 自定义周期未能保存");
   KLineCycleStyle = -1;  // the same custom cycle with a new count is a change
   kvxChangeCycle(c);
 }

@@ -16,6 +16,7 @@
 #include "graphics/Text.h"
 #include "kvxDetailView.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -96,14 +97,14 @@ std::string kvxTrendWeekDayByDate(std::string_view date, std::string_view separa
   std::string y, m, d;
   if (separator.empty()) {
     if (date.size() < 8) {
-      ns::logIf(2, "传入日期格式错误!");
+      ns::logIf(kvxLogBitError, "传入日期格式错误!");
       return std::string(date);
     }
     y = date.substr(0, 4), m = date.substr(4, 2), d = date.substr(6, 2);
   } else {
     auto parts = ns::componentsSeparatedByString(date, separator);
     if (parts.size() < 3) {
-      ns::logIf(2, "传入日期格式错误!");
+      ns::logIf(kvxLogBitError, "传入日期格式错误!");
       return std::string(date);
     }
     y = parts[0], m = parts[1], d = parts[2];
@@ -333,9 +334,10 @@ void kvxTrendView::applyMinutes(const ns::Data& grid, int64_t count, int64_t sta
   }
   std::vector<int32_t> leads = lead ? trendWords(*lead) : std::vector<int32_t>{};
   std::vector<int32_t> interests = interest ? trendWords(*interest) : std::vector<int32_t>{};
-  if (!leads.empty()) ns::logIf(8, "Lead = " + std::to_string(leads[0]) + " / " + std::to_string(leads.size()));
+  if (!leads.empty())
+    ns::logIf(kvxLogBitTrace, "Lead = " + std::to_string(leads[0]) + " / " + std::to_string(leads.size()));
   if (!interests.empty())
-    ns::logIf(8, "ChiCangL = " + std::to_string(interests[0]) + " / " + std::to_string(interests.size()));
+    ns::logIf(kvxLogBitTrace, "ChiCangL = " + std::to_string(interests[0]) + " / " + std::to_string(interests.size()));
   const int64_t base = TrendHead.lMinPrice;
   ayTrendValues.reserve(ayTrendValues.size() + static_cast<size_t>(count));
   for (int64_t k = 0; k < count; ++k) {
@@ -376,8 +378,8 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
   bool headOk = !headText.empty() && kvxParseTrendHeadField(&head, headText);
   bool malformed = (gridGiven && !gridOk) || (gridOk && !headText.empty() && !headOk);
   if (malformed)
-    ns::logIf(2, "分时数据有误: " + pStockInfo->stockCode() + " ErrorNo " + std::to_string(count) + ", Grid " +
-                     std::to_string(grid ? grid->size() : 0) + " 字节");
+    ns::logIf(kvxLogBitError, "分时数据有误: " + pStockInfo->stockCode() + " ErrorNo " + std::to_string(count) +
+                                  ", Grid " + std::to_string(grid ? grid->size() : 0) + " 字节");
 
   int64_t def = answerReqdef(answer);
   bool full = false;
@@ -428,11 +430,11 @@ int kvxTrendView::dealParse(const kvxNewMSParse& answer, bool fromCache) {
   std::string begin = answer.GetByName("BeginDate").value_or("");
   if (!begin.empty()) {
     trendTimes = begin;
-    ns::logIf(8, "BeginDate = " + begin);
+    ns::logIf(kvxLogBitTrace, "BeginDate = " + begin);
   }
 
   if (std::string wt = answer.GetByName("WTAccount").value_or(""); !wt.empty()) {
-    if (!kvxParsePriceData(&PriceData, wt)) ns::logIf(2, "分时: 行情记录有误 " + pStockInfo->stockCode());
+    if (!kvxParsePriceData(&PriceData, wt)) ns::logIf(kvxLogBitError, "分时: 行情记录有误 " + pStockInfo->stockCode());
   }
   if (std::string add = answer.GetByName("QuoteAdd").value_or(""); !add.empty())
     kvxParseQuoteAddField(&PriceData, add, kind);
@@ -518,10 +520,10 @@ int kvxTrendView::dealParseForAddStock(const kvxNewMSParse& answer) {
         ayTrendValuesEx.push_back(std::move(v));
       }
     } else {
-      ns::logIf(2, "叠加分时数据有误");
+      ns::logIf(kvxLogBitError, "叠加分时数据有误");
     }
   } else if (answer.GetByName("Grid").value_or("").size() > 0) {
-    ns::logIf(2, "叠加分时数据有误: ErrorNo " + std::to_string(count));
+    ns::logIf(kvxLogBitError, "叠加分时数据有误: ErrorNo " + std::to_string(count));
   }
   if (std::string wt = answer.GetByName("WTAccount").value_or(""); !wt.empty()) kvxParsePriceData(&PriceDataAdd, wt);
   std::string name = kvxPriceDataName(&PriceDataAdd);
@@ -546,7 +548,7 @@ void kvxTrendView::writeCache(const std::shared_ptr<kvxNewMSParse>& answer) {
   auto self = selfPtr();
   ++g_trendPendingCacheWork;
   gcd::async(gcd::createSerialQueue("filewrite"), [self, answer, path] {
-    if (!answer->WriteParse(path)) ns::logIf(2, "分时缓存写入失败");
+    if (!answer->WriteParse(path)) ns::logIf(kvxLogBitError, "分时缓存写入失败");
     --g_trendPendingCacheWork;
   });
 }

@@ -8,6 +8,7 @@
 #include "graphics/Text.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
 #include "kvxPriceView.h"
 #include "kvxQuoteFormat.h"
 #include "kvxTechSetting.h"
@@ -51,7 +52,8 @@ cg::Size tvDrawText(cg::Context& ctx, const std::string& t, double x, double y, 
 double kvxTrendView::ValueToVertPos(const cg::Rect& r, int64_t d, int64_t m) {
   if (m == 0) return tvDrawMidY(r);
   if (d > m) {
-    ns::logIf(8, "MAXDIFF当前值" + std::to_string(d) + "大于最大值" + std::to_string(m) + ",请查看具体数据");
+    ns::logIf(kvxLogBitTrace,
+              "MAXDIFF当前值" + std::to_string(d) + "大于最大值" + std::to_string(m) + ",请查看具体数据");
     return r.origin.y;
   }
   if (d < -m) return tvDrawBottom(r);
@@ -61,11 +63,11 @@ double kvxTrendView::ValueToVertPos(const cg::Rect& r, int64_t d, int64_t m) {
 double kvxTrendView::ValueToVertPosValue(const cg::Rect& r, int64_t v, int64_t m) {
   if (m == 0) return r.origin.y;
   if (v > m) {
-    ns::logIf(8, "当前值" + std::to_string(v) + "大于最大值" + std::to_string(m) + ",请查看具体数据");
+    ns::logIf(kvxLogBitTrace, "当前值" + std::to_string(v) + "大于最大值" + std::to_string(m) + ",请查看具体数据");
     return r.origin.y;
   }
   if (v < 0) {
-    ns::logIf(8, "当前值" + std::to_string(v) + "小于0,请查看具体数据");
+    ns::logIf(kvxLogBitTrace, "当前值" + std::to_string(v) + "小于0,请查看具体数据");
     return tvDrawBottom(r);
   }
   return tvDrawBottom(r) - static_cast<double>(v) * r.size.height / static_cast<double>(m);

@@ -8,6 +8,7 @@
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
 #include "kvxAppRoutes.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -165,7 +166,7 @@ void kvxTrendView_scroll::RequestReportData() {
 }
 
 void kvxTrendView_scroll::onRequestData(bool show) {
-  ns::logIf(8, "onRequestData");
+  ns::logIf(kvxLogBitTrace, "onRequestData");
   if (!bRequest_) return;
   ns::Dictionary d;
   d.set("Grid", kvxTrendScrollCodes);

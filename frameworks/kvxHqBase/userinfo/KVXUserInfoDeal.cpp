@@ -52,7 +52,7 @@ void KVXUserInfoDeal::SetTradeLogState(int64_t state, uint64_t bits, bool withNo
   if (state != 1 && (bits & 1) != 0) {
     auto& env = kvxUserinfoEnvironment();
     if (env.hostCallback) {
-      kvxLogIf(0x08, (g_mask.load() & 1) ? "StockTrade_Log Exist ISBUG" : "StockTrade_Log NO Exist ISOK!");
+      kvxLogIf(kvxLogBitTrace, (g_mask.load() & 1) ? "StockTrade_Log Exist ISBUG" : "StockTrade_Log NO Exist ISOK!");
       env.hostCallback(ns::Dictionary{{"JYLOGOUT", ns::Array{ns::Value("0")}}});
     }
   }
@@ -81,7 +81,7 @@ std::map<std::string, std::string> KVXUserInfoDeal::ReadOldConfigFile() {
 }
 
 bool KVXUserInfoDeal::readKvxUserData() {
-  kvxLogIf(0x08, "SaveAndLoadLogin -- Read");
+  kvxLogIf(kvxLogBitTrace, "SaveAndLoadLogin -- Read");
   auto user = kvxUserData::getShareClass();
   user->reSetUserData();
   std::optional<ns::Dictionary> dict;

@@ -155,7 +155,7 @@ std::string kvxJYLoginInfo::HideFund(const std::optional<std::string>& account) 
   } else {
     out = ns::utf16Substring(a, 0, 2) + std::string(n - 4, '*') + ns::utf16Substring(a, n - 2, 2);
   }
-  kvxLogIf(0x08, "HideFund:" + out);
+  kvxLogIf(kvxLogBitTrace, "HideFund:" + out);
   return out;
 }
 

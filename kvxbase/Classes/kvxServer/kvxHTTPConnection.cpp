@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
+#include "kvxChannelActions.h"
 #include "kvxChannelNumber.h"
 #include "kvxHTTPFile.h"
 #include "kvxHTTPServer.h"
@@ -752,7 +753,7 @@ void kvxHTTPConnection::doDownLoadFile(std::string path, int32_t flags, int32_t 
     }
     self->nextReq();
     ns::Dictionary f;
-    f.set("Action", "255");
+    f.set("Action", kvxActionFile);
     f.set("Startpos", "0");
     f.set("Volume", "0");
     f.set("filename", name);

@@ -114,7 +114,7 @@ std::vector<Field> collectFields(ns::Dictionary& dict, std::string_view defaults
     if (skipped(key, skip)) continue;
     if (keyLimit255 && key.size() > 255) {
       // The 2016 record has one byte for the key length.
-      ns::logIf(0x02, "2016 frame: field key longer than 255 bytes left out");
+      ns::logIf(kvxLogBitError, "2016 frame: field key longer than 255 bytes left out");
       continue;
     }
     const std::string* text = it->second.ifText();
@@ -451,7 +451,7 @@ kvxReadUnit kvxRead2013Unit(const uint8_t* unit, size_t n, uint64_t decodeType, 
   const size_t headLen = r.position();
   const int type = static_cast<int>(decodeType);
   auto fail = [&](const char* why) {
-    ns::logIf(0x02, why);
+    ns::logIf(kvxLogBitError, why);
     out.status = kvxUnitStatus::Answer;
     out.errorAnswer = true;
     out.unit = undecodableAnswer(out.action, reqno, R);
@@ -508,7 +508,7 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
     return out;
   };
   if (kvxCRC32(stream.data(), stream.size()) != crc) {
-    ns::logIf(0x08, "crc校验失败");
+    ns::logIf(kvxLogBitTrace, "crc校验失败");
     return drop("CRC-32 mismatch");
   }
   if (stream.empty()) return drop("empty stream");
@@ -524,7 +524,7 @@ kvxReadUnit kvxRead2016Unit(const uint8_t* unit, size_t n, const kvxSM4DecryptFn
     out.unit.resize(L);
     if (!kvxZlibUncompress(stream.data() + 4, static_cast<int64_t>(stream.size() - 4), out.unit.data(), L)) {
       // The request number is inside the lost stream: the request ends by its time-out.
-      ns::logIf(0x02, "数据解压失败");
+      ns::logIf(kvxLogBitError, "数据解压失败");
       return drop("inflation failed");
     }
   }

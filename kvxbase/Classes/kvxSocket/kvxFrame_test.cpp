@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kvxBodyCoder.h"
+#include "kvxChannelActions.h"
 #include "kvxNewMSParse.h"
 #include "kvxRC4Zlib.h"
 #include "kvxSM4.h"
@@ -102,7 +103,7 @@ TEST(kvxFrame2013, ReaderTokenKeepAliveAndErrors) {
   EXPECT_EQ(r.token, bytes("tk"));
   EXPECT_FALSE(r.errorAnswer);
 
-  ns::Dictionary ka{{"Action", "46"}};
+  ns::Dictionary ka{{"Action", kvxActionKeepAlive}};
   kvxBuiltFrame k = kvxBuild2013Frame(ka, "", {}, 0);
   EXPECT_EQ(kvxRead2013Unit(k.frame.data() + 6, k.frame.size() - 6, 0).status, kvxUnitStatus::KeepAlive);
 

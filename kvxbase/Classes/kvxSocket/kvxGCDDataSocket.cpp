@@ -10,6 +10,7 @@
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxLogFile.h"
 #include "kvxMobileInitParams.h"
 #include "net/ProxySettings.h"
 
@@ -93,10 +94,10 @@ void kvxCheckProxyMode() {
   uint16_t port = 0;
   if (GetHTTPSProxySetting(host, sizeof host, &port)) {
     g_nConnectMode.store(2);
-    ns::logIf(0x20, "当前切换到wap代理模式");
+    ns::logIf(kvxLogBitComm, "当前切换到wap代理模式");
   } else {
     g_nConnectMode.store(1);
-    ns::logIf(0x20, "当前切换到直连模式");
+    ns::logIf(kvxLogBitComm, "当前切换到直连模式");
   }
 }
 
@@ -375,7 +376,7 @@ std::optional<bool> kvxGCDDataSocket::kvxSM2Result(int64_t status) {
     }
   } else if (status == kvxSM2Object::kRefused) {
     ConnectFail();
-    ns::logIf(0x02, "提示: 证书不存在或已经作废！");
+    ns::logIf(kvxLogBitError, "提示: 证书不存在或已经作废！");
   } else {
     setSessionFlagValue(kFailed, false);
     if (auto t = tcp()) t->disconnect();
@@ -440,7 +441,7 @@ void kvxGCDDataSocket::ConnectFail() {
     return;
   }
   SendMessageEvent(16);
-  ns::logIf(0x02, "网络不通哦!");
+  ns::logIf(kvxLogBitError, "网络不通哦!");
 }
 
 bool kvxGCDDataSocket::onDisReconnect() {
@@ -491,8 +492,8 @@ uint64_t kvxGCDDataSocket::onSendData(const ns::Value&, const std::string& strde
     f = kvxBuild2013Frame(dictValue, strdefault, token, encodeType_.load());
   }
   if (!f.ok) {
-    ns::logIf(0x02, "通道" + std::to_string(sessionIndex_.load()) + ";info=发送请求失败;action=" +
-                        std::to_string(f.action) + ";" + f.error);
+    ns::logIf(kvxLogBitError, "通道" + std::to_string(sessionIndex_.load()) +
+                                  ";info=发送请求失败;action=" + std::to_string(f.action) + ";" + f.error);
     return 0;
   }
   trace("准备发送请求;");
@@ -624,7 +625,7 @@ void kvxGCDDataSocket::ReceiveData(const ns::Data& bytes, int64_t tag) {
 }
 
 void kvxGCDDataSocket::closeForBadFrame(const std::string& why) {
-  ns::logIf(0x02, "通道" + std::to_string(sessionIndex_.load()) + ";info=" + why + ";连接关闭");
+  ns::logIf(kvxLogBitError, "通道" + std::to_string(sessionIndex_.load()) + ";info=" + why + ";连接关闭");
   if (auto t = tcp()) t->disconnect();
 }
 
@@ -710,11 +711,11 @@ bool kvxGCDDataSocket::SendHttpData(const ns::Data& frame) {
     curl_slist_free_all(h);
     curl_easy_cleanup(c);
     if (reply.tooLong) {
-      ns::logIf(0x20, "proxy request failed: reply longer than " + std::to_string(reply.limit) + " bytes");
+      ns::logIf(kvxLogBitComm, "proxy request failed: reply longer than " + std::to_string(reply.limit) + " bytes");
       return;
     }
     if (rc != CURLE_OK || status < 200 || status >= 300) {
-      ns::logIf(0x20, "proxy request failed: " + std::string(curl_easy_strerror(rc)));
+      ns::logIf(kvxLogBitComm, "proxy request failed: " + std::string(curl_easy_strerror(rc)));
       return;
     }
     gcd::async(gcd::mainQueue(), [weak, bytes = std::move(reply.bytes)] {

@@ -10,6 +10,7 @@
 #include "dispatch/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxChannelActions.h"
 #include "kvxMobileInitParams.h"
 #include "SimServer.h"
 #include "kvxSocketTestPeer.h"
@@ -368,7 +369,7 @@ TEST_F(DataSocketTest, KeepAliveRequestOfTheChannelWhenConfigured) {
       return true;
     }
   };
-  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction("46");
+  kvxMobileInitParams::getShareInstance()->setG_nsOnLineAction(kvxActionKeepAlive);
   FrameLog log;
   net::testing::LoopbackServer server([&](int fd) { log.serve(fd); });
   auto owner = std::make_shared<Owner>();

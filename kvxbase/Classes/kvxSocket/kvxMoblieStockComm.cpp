@@ -13,8 +13,10 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
+#include "kvxChannelActions.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
 #include "kvxMobileInitParams.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -165,7 +167,7 @@ std::shared_ptr<kvxMoblieStockComm> kvxMoblieStockComm::create(int32_t bit) {
         },
         name);
   c->observing_ = true;
-  ns::logIf(0x20, "initSocketComm");
+  ns::logIf(kvxLogBitComm, "initSocketComm");
   c->setSession(bit);
   return c;
 }
@@ -286,7 +288,7 @@ void kvxMoblieStockComm::setAccountTokenProvider(std::function<std::string(uint6
 void kvxMoblieStockComm::setSession(int32_t bit) {
   nSession_.store(bit);
   nSessionIndex_.store(kvxChannelIndexOfBit(bit));
-  ns::logIf(0x20, channelTrace(nSessionIndex_.load()) + "=info=setSession");
+  ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=info=setSession");
   std::lock_guard<std::mutex> lock(mutex_);
   if (!mobileCommQueue_) {
     char name[48];
@@ -303,7 +305,7 @@ std::shared_ptr<kvxGCDDataSocket> kvxMoblieStockComm::dataSocket() const {
 
 void kvxMoblieStockComm::freeSocketComm() {
   if (!bCanSend_.exchange(false)) return;
-  ns::logIf(0x20, channelTrace(nSessionIndex_.load()) + "=info=freeSocketComm");
+  ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=info=freeSocketComm");
   endsendTimer();
   endSendTimeoutTimer();
   std::shared_ptr<kvxGCDDataSocket> s;
@@ -334,15 +336,15 @@ bool kvxMoblieStockComm::setStockHostPort() {
   std::string host = getTransTypeHost();
   int32_t port = getTransTypePort();
   if (host.empty() || port == 0) {
-    ns::logIf(0x20, channelTrace(nSessionIndex_.load()) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" + host +
-                        ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
+    ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" +
+                                 host + ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
     return false;
   }
   std::shared_ptr<kvxGCDDataSocket> s;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!socket_) {
-      ns::logIf(0x20, channelTrace(nSessionIndex_.load()) + "=info=kvxGCDDataSocket Create");
+      ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=info=kvxGCDDataSocket Create");
       socket_ = kvxGCDDataSocket::create(
           std::static_pointer_cast<kvxMoblieStockComm>(shared_from_this()), nSession_.load());
     }
@@ -358,8 +360,8 @@ void kvxMoblieStockComm::setStockHostPort(const std::string& hostIn, uint32_t po
   std::string host = hostIn.empty() ? getTransTypeHost() : hostIn;
   int32_t port = portIn == 0 ? getTransTypePort() : static_cast<int32_t>(portIn);
   if (host.empty() || port == 0) {
-    ns::logIf(0x20, channelTrace(nSessionIndex_.load()) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" + host +
-                        ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
+    ns::logIf(kvxLogBitComm, channelTrace(nSessionIndex_.load()) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" +
+                                 host + ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
     return;
   }
   std::shared_ptr<kvxGCDDataSocket> s;
@@ -458,7 +460,7 @@ std::vector<std::shared_ptr<kvxSocketDataDelegate>> kvxMoblieStockComm::receiver
 uint64_t kvxMoblieStockComm::onSendDataAction(const std::string& action, ns::Dictionary& dict, bool showProcess) {
   onInitGCDDataSocket();
   setKvxObject(dict, ns::Value(action), "Action");
-  if (action != "46" && action != "255") {
+  if (action != kvxActionKeepAlive && action != kvxActionFile) {
     addKvxCommHead(dict);
     if (nSession_.load() & 2) addKvxCommJYHead(dict);
   }
@@ -729,7 +731,7 @@ std::optional<uint64_t> kvxMoblieStockComm::OnRecvMessage(int64_t event, const n
   if (event == 16) {
     endsendTimer();
     OnSendTimer(16);
-    ns::logIf(0x04, "服务器连接失败!");
+    ns::logIf(kvxLogBitDump, "服务器连接失败!");
     kvxReceivedData(nullptr);
     handOutEvent(16, data);
     postConnectFail();
@@ -742,7 +744,7 @@ std::optional<uint64_t> kvxMoblieStockComm::OnCommNotify(const std::shared_ptr<k
   if (!a || !bCanSend_.load() || lParam == 0) return 0;
   auto params = kvxMobileInitParams::getShareInstance();
   if (a->IsIphoneKey(kvxReceiverKey(), 0) && params && a->IsAction(params->g_nsOnLineAction()))
-    ns::logIf(0x04, "收到心跳");
+    ns::logIf(kvxLogBitDump, "收到心跳");
   return 0;
 }
 
@@ -897,7 +899,7 @@ void kvxMoblieStockComm::OnSendTimer(int64_t type) {
 void kvxMoblieStockComm::setupsendTimerWithTime(double s) {
   endsendTimer();
   if (!(s > 0)) return;
-  ns::logIf(0x08, "setupsendTimerWithTime " + std::to_string(s));
+  ns::logIf(kvxLogBitTrace, "setupsendTimerWithTime " + std::to_string(s));
   startTimer(sendTimer_, s, [](kvxMoblieStockComm& self) { self.OnTimer(); });
 }
 
@@ -980,7 +982,7 @@ void kvxMoblieStockComm::refreshPass() {
 std::optional<bool> kvxMoblieStockComm::OnRequestOnline() {
   auto params = kvxMobileInitParams::getShareInstance();
   std::string a = params ? params->g_nsOnLineAction() : std::string();
-  if (a.empty()) a = "46";
+  if (a.empty()) a = kvxActionKeepAlive;
   if (ns::textIntValue(a) == 20401) {
     ns::Dictionary d{{"LogVolume", "-1"}, {"StartPos", "0"},   {"MaxCount", "0"}, {"AccountIndex", "9"},
                      {"Direction", "0"},  {"DeviceType", "1"}, {"Lead", "1"},

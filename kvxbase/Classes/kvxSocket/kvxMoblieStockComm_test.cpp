@@ -16,6 +16,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxChannelActions.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxKeyChain.h"
 #include "kvxMobileInitParams.h"
@@ -249,7 +250,7 @@ TEST_F(ChannelTest, HeadFieldsByChannelAndFunction) {
     std::string action;
     bool common, trade, mobile;
   } cases[] = {{1, "300", true, false, false}, {4, "300", true, false, true},
-               {2, "300", true, true, true},   {2, "46", false, false, false}, {1, "255", false, false, false}};
+               {2, "300", true, true, true},   {2, kvxActionKeepAlive, false, false, false}, {1, kvxActionFile, false, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.bit) + "/" + c.action);
     ns::Dictionary d{{"Reqno", kvxMakeReqno(1, 1)}};

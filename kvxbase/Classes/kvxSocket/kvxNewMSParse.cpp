@@ -7,6 +7,7 @@
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxNewReqno.h"
 #include "kvxWire.h"
 
@@ -235,7 +236,7 @@ bool kvxNewMSParse::IsIphoneKey(int64_t key, int32_t reqno) {
   if (text.empty()) {
     std::string entry = std::string("File=kvxNewMSParse\r\nFunction=IsIphoneKey\r\nLine=") +
                         std::to_string(__LINE__) + "\r\n==============应答数据Reqno为空！！！！！！！=============";
-    ns::logIf(0x01 | 0x08, entry);
+    ns::logIf(kvxLogBitErrorRecord | kvxLogBitTrace, entry);
     return false;
   }
   auto r = kvxNewReqno::reqnoWithString(text);

@@ -6,6 +6,7 @@
 #include "foundation/Text.h"
 #include "KvxSM2.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxSM2Config.h"
@@ -90,7 +91,7 @@ void kvxSM2Object::createTempPublicKey() {
   int xl = 32, yl = 32, rl = 32;
   kvxSM2GenerateTempKey(x.data(), &xl, y.data(), &yl, r.data(), &rl);
   if (xl != 32 || yl != 32 || rl != 32) {
-    ns::logIf(0x02, "createTempPublicKey: no temporary key pair");
+    ns::logIf(kvxLogBitError, "createTempPublicKey: no temporary key pair");
     dataTempPublicKeyX_.clear();
     dataTempPublicKeyY_.clear();
     dataRandom_.clear();
@@ -114,7 +115,7 @@ void kvxSM2Object::ClearData() {
   nsSecrectKey_.clear();
   bSuccess_ = false;
   setStatus(kCleared);
-  ns::logIf(0x08, "Clear Succ");
+  ns::logIf(kvxLogBitTrace, "Clear Succ");
 }
 
 void kvxSM2Object::DealSM2WithTimeOut(double timeout, int32_t session) {
@@ -165,7 +166,7 @@ std::optional<uint64_t> kvxSM2Object::OnCommNotify(const std::shared_ptr<kvxNewM
   std::string sb = answer->GetByName("SB").value_or("");
   if (!kx || !ky || !kvxKeyFromHex64(sb)) {
     // A missing or malformed key field: the agreement failed; the socket closes and retries.
-    ns::logIf(0x02, "SM2: answer without valid kx2/ky2/SB");
+    ns::logIf(kvxLogBitError, "SM2: answer without valid kx2/ky2/SB");
     setStatus(kFailed);
     dealTheResult();
     return 1;

@@ -9,6 +9,7 @@
 #include "kvxFrame.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxHttpStringExt.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -193,8 +194,8 @@ bool kvxSocket::setStockHostPort() {
   std::string host = getTransTypeHost();
   int32_t port = getTransTypePort();
   if (host.empty() || port == 0) {
-    ns::logIf(0x20, "通道" + std::to_string(nSessionIndex_) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" + host +
-                        ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
+    ns::logIf(kvxLogBitComm, "通道" + std::to_string(nSessionIndex_) + "=\r\nerr=请检查配置文件配置的地址和端口;Add=" +
+                                 host + ";Port=" + std::to_string(static_cast<uint32_t>(port)) + ";");
     return false;
   }
   std::shared_ptr<kvxGCDDataSocket> s;
@@ -291,7 +292,7 @@ std::optional<uint64_t> kvxSocket::OnRecvMessage(int64_t event, const ns::Data& 
   }
   if (event == 16) {
     endTimeout();
-    ns::logIf(0x04, "服务器连接失败!");
+    ns::logIf(kvxLogBitDump, "服务器连接失败!");
     std::map<std::string, std::shared_ptr<kvxSocketSendData>> all;
     {
       std::lock_guard<std::mutex> lock(mutex_);

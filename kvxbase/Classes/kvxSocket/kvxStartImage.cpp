@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "kvxBase64.h"
+#include "kvxChannelActions.h"
 #include "kvxHttpStringExt.h"
 #include "kvxLogFile.h"
 #include "kvxMobileInitParams.h"
@@ -136,11 +137,11 @@ std::optional<uint64_t> kvxMobileInitParams::OnCommNotify(const std::shared_ptr<
                        {"kvxIphoneReSend", "1"}};
     auto channel = kvxMoblieStockComm::create(4);
     channel->onInitGCDDataSocket();
-    kvxHTTPSendData::socketSendData(channel, "255", req,
+    kvxHTTPSendData::socketSendData(channel, kvxActionFile, req,
                                     std::static_pointer_cast<kvxMobileInitParams>(shared_from_this()));
     return 1;
   }
-  if (a->IsAction("255")) {
+  if (a->IsAction(kvxActionFile)) {
     if (a->GetErrorNo() < 0) return 0;
     auto bytes = a->GetNSDataBase64("BINDATA");
     std::string desc = decoded(reqno->getPageData());

@@ -11,6 +11,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "kvxBase64.h"
+#include "kvxChannelActions.h"
 #include "kvxGCDDataSocket.h"
 #include "kvxMobileInitParams.h"
 #include "kvxNewMSParse.h"
@@ -155,7 +156,7 @@ TEST_F(StartImageTest, AnswersNamingPathsWeDidNotAskForAreRefused) {
   };
   for (const std::string key : {"../../etc/evil", "/tmp/evil.png", "never/asked.png"}) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(params->OnCommNotify(answer("255", key), 4), 0u);
+    EXPECT_EQ(params->OnCommNotify(answer(kvxActionFile, key), 4), 0u);
     EXPECT_EQ(params->OnCommNotify(answer("44203", key), 4), 0u);
   }
   // The answers were handled right here; what they would show is on the main queue now.
@@ -165,7 +166,7 @@ TEST_F(StartImageTest, AnswersNamingPathsWeDidNotAskForAreRefused) {
   EXPECT_FALSE(kvxMobileInitParams::kvxIsSafeFileKey(std::string("a\0b", 3)));
   EXPECT_EQ(params->sendStartImageRequest("../up.png"), 0u);
   // Another caller's answer is not this object's business.
-  auto other = answer("255", "launch/start.png");
+  auto other = answer(kvxActionFile, "launch/start.png");
   other->setDictvalue(ns::Dictionary{{"ACTION", ns::Data{'2', '5', '5'}}});
   EXPECT_EQ(params->OnCommNotify(other, 4), 1u);
 }

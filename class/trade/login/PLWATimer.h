@@ -1,5 +1,5 @@
 #pragma once
-// The brokerage layer's shared five-minute timer: one process-wide instance that, after
+// The trade logins' shared five-minute timer: one process-wide instance that, after
 // beginTimer, waits 300 seconds and then clears its running mark and tells its delegate.
 // The trade logins use it as the lock window after repeated failed logins, in which a
 // verification code is required whatever login screen is open and however often it is
