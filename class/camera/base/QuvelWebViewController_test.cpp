@@ -528,6 +528,48 @@ TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
   }
 }
 
+// The site takes the next step's request and never answers: after the time-out (60 s of the
+// test clock) the network notice in the app's words, the page before stays, the answer sent
+// after all is not shown, and the step can be asked again; headless and in the engine.
+TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnored) {
+  for (bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "engine" : "headless");
+    if (engine && !web::WebView::engineAvailable()) continue;
+    QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    open();
+    const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
+    const std::string next = site() + quvelHref(index, "next");
+    const size_t asked = sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath);
+    const size_t sentBefore = sim.httpRoutes().holds().sent(kvxsim::kSimKhIdCardPath);
+    auto held = sim.httpRoutes().hold(kvxsim::kSimKhIdCardPath);
+    follow(next);
+    ASSERT_TRUE(sim.httpRoutes().holds().waitForHeld(kvxsim::kSimKhIdCardPath, 1, std::chrono::seconds(10)));
+    screen->driver.advance(59);
+    EXPECT_FALSE(screen->driver.findByText(kQuvelNetworkError)) << "told before the time-out";
+    screen->driver.advance(1.5);
+    ASSERT_TRUE(until([&] { return screen->driver.findByText(kQuvelNetworkError) != nullptr; }));
+    EXPECT_FALSE(page->webView()->isLoading());
+    screen->png(engine ? "quvel-silent-engine" : "quvel-silent");
+
+    held.release();
+    ASSERT_TRUE(sim.httpRoutes().holds().waitForSent(kvxsim::kSimKhIdCardPath, sentBefore + 1, std::chrono::seconds(10)));
+    screen->driver.advance(3);  // the notice fades
+    gcd::drainMainQueue();
+    EXPECT_EQ(page->webView()->title(), kvxsim::kSimKhIndexTitle);
+    EXPECT_FALSE(page->webView()->isLoading());
+
+    // Asked again, the step loads; 关闭 leaves the screen.
+    follow(next);
+    ASSERT_TRUE(loaded("上传身份证"));
+    EXPECT_EQ(sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath), asked + 2);
+    page->closeItemClicked();
+    screen->driver.advance(0.5);
+    EXPECT_FALSE(nav->presentingViewController());
+    page.reset();
+    nav.reset();
+  }
+}
+
 TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
   settings.emplace("https://kh.kvx.example", "", site());
   page = std::make_shared<QuvelWebViewController>();
