@@ -688,6 +688,12 @@ TEST_F(ContainerTest, TitlesFailuresBarItemsAndSnapshots) {
   follow(site() + "/khweb/title11.htm");
   ASSERT_TRUE(loaded(kvxsim::kSimKhTitle11));
   EXPECT_EQ(page->title(), "开户资料填写与确认…");
+  // The bar shows the whole shortened title beside 返回, 关闭 and 联系客服; it cuts no more.
+  screen->driver.settle();
+  nav->navigationBar()->layoutSubviews();
+  ASSERT_EQ(nav->navigationBar()->titleLabel()->text(), "开户资料填写与确认…");
+  EXPECT_FALSE(nav->navigationBar()->titleLabel()->isTruncated());
+  screen->png("quvel-long-title");
   EXPECT_EQ(page->snapShotsArray.size(), 2u);
   EXPECT_EQ(page->navigationItem()->leftBarButtonItems.size(), 3u);
   EXPECT_EQ(page->navigationItem()->leftBarButtonItems[0]->width, -6.5);
