@@ -502,8 +502,9 @@ void NavigationBar::layoutSubviews() {
     if (!item->isSpace()) return place(v, onLeft);
     const double w = item->systemItem == BarButtonSystemItem::FixedSpace ? item->width : 0;
     v->setFrame(Rect(onLeft ? left : right, 0, 0, 0));
-    if (onLeft) left += w;
-    else right -= w;
+    // Never past the bar's own edges.
+    if (onLeft) left = std::max(0.0, left + w);
+    else right = std::min(b.width(), right - w);
   };
   if (top) {
     for (size_t i = 0; i < top->leftBarButtonItems.size() && idx < itemViews_.size(); ++i)

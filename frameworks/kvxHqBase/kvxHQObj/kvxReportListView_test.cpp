@@ -285,6 +285,15 @@ TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
       gcd::drainMainQueue();
     }
   };
+  auto unanswered = [&] {
+    sim.onFunction(20401, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  };
+  // Once the request is at the server, the server goes as `cut` says, and the time-out passes.
+  auto outThen = [&](const std::function<void()>& cut) {
+    ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
+    cut();
+    pastTheTimeOut();
+  };
   const Case cases[] = {
       // Nothing listens: the request waits for a connection and times out.
       {"refused", "20401", [&] { sim.setConnectionPolicy(kvxsim::ConnectionPolicy::Refuse); }, pastTheTimeOut,
@@ -304,23 +313,9 @@ TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
       {"a function the server lacks", "24999", nullptr, nullptr, "该功能暂未开通,请稍后再试"},
       // The connection drops with the request out: the channel connects again, the request
       // still times out.
-      {"connection lost", "20401",
-       [&] { sim.onFunction(20401, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); }); },
-       [&] {
-         ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
-         sim.closeConnections();
-         pastTheTimeOut();
-       },
-       "网络请求超时!"},
+      {"connection lost", "20401", unanswered, [&] { outThen([&] { sim.closeConnections(); }); }, "网络请求超时!"},
       // Last: the server stops for good with the request out.
-      {"server gone", "20401",
-       [&] { sim.onFunction(20401, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); }); },
-       [&] {
-         ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
-         sim.stop();
-         pastTheTimeOut();
-       },
-       "网络请求超时!"},
+      {"server gone", "20401", unanswered, [&] { outThen([&] { sim.stop(); }); }, "网络请求超时!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
