@@ -538,17 +538,20 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     QuvelWebViewController::setHeadlessPagesForTesting(!engine);
     open();
     const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
-    const std::string next = site() + quvelHref(index, "next");
+    // An address of its own, so the engine has no copy of the step from an earlier test.
+    std::string next = site() + quvelHref(index, "next");
+    next += std::string(next.find('?') == std::string::npos ? "?" : "&") + "silent=" + (engine ? "engine" : "headless");
     const size_t asked = sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath);
     const size_t sentBefore = sim.httpRoutes().holds().sent(kvxsim::kSimKhIdCardPath);
     auto held = sim.httpRoutes().hold(kvxsim::kSimKhIdCardPath);
     follow(next);
-    ASSERT_TRUE(sim.httpRoutes().holds().waitForHeld(kvxsim::kSimKhIdCardPath, 1, std::chrono::seconds(10)));
+    // The engine needs the main loop to get its request out: wait while serving it.
+    ASSERT_TRUE(until([&] { return sim.httpRoutes().holds().held(kvxsim::kSimKhIdCardPath) >= 1; }));
     screen->driver.advance(59);
     EXPECT_FALSE(screen->driver.findByText(kQuvelNetworkError)) << "told before the time-out";
     screen->driver.advance(1.5);
     ASSERT_TRUE(until([&] { return screen->driver.findByText(kQuvelNetworkError) != nullptr; }));
-    EXPECT_FALSE(page->webView()->isLoading());
+    EXPECT_TRUE(until([&] { return !page->webView()->isLoading(); }));  // the engine stops on its own time
     screen->png(engine ? "quvel-silent-engine" : "quvel-silent");
 
     held.release();
