@@ -545,8 +545,10 @@ TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnore
     const size_t sentBefore = sim.httpRoutes().holds().sent(kvxsim::kSimKhIdCardPath);
     auto held = sim.httpRoutes().hold(kvxsim::kSimKhIdCardPath);
     follow(next);
-    // The engine needs the main loop to get its request out: wait while serving it.
-    ASSERT_TRUE(until([&] { return sim.httpRoutes().holds().held(kvxsim::kSimKhIdCardPath) >= 1; }));
+    // The engine needs the main loop to get its request out: serve it while waiting, with the
+    // test clock standing (the time-out counts from the load's start).
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return sim.httpRoutes().holds().held(kvxsim::kSimKhIdCardPath) >= 1; },
+                                      std::chrono::seconds(10)));
     screen->driver.advance(59);
     EXPECT_FALSE(screen->driver.findByText(kQuvelNetworkError)) << "told before the time-out";
     screen->driver.advance(1.5);
