@@ -21,6 +21,7 @@
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "ui/Window.h"
+#include "web/HeadlessPage.h"
 
 namespace {
 
@@ -429,8 +430,30 @@ void ZWebDetailController::viewDidAppear(bool) {
 
 void ZWebDetailController::webViewDidCommitLoad(web::WebView&) { refreshDataDone(); }
 
+// Without the engine nothing draws the page, so lifting the cover would show white: the
+// page's text stands in (scripts do not run; what they would fill stays as written). A load
+// that failed takes the text of the page before it away.
+void ZWebDetailController::showHeadlessText(bool loaded) {
+  if (!WebView_ || WebView_->usesEngine()) return;
+  std::shared_ptr<web::HeadlessPageView> text;
+  for (const auto& v : WebView_->subviews())
+    if (auto t = std::dynamic_pointer_cast<web::HeadlessPageView>(v)) text = t;
+  if (!loaded) {
+    if (text) text->removeFromSuperview();
+    return;
+  }
+  if (!text) {
+    text = std::make_shared<web::HeadlessPageView>(WebView_->bounds());
+    text->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    WebView_->addSubview(text);
+  }
+  text->setFrame(WebView_->bounds());
+  text->setHTML(WebView_->html());
+}
+
 void ZWebDetailController::webViewDidFinishLoad(web::WebView&) {
   zload_->dismiss();
+  showHeadlessText(true);
   mengView_->setAlpha(0);
   mengView_->setHidden(true);
   SetWebView();
@@ -455,6 +478,7 @@ void ZWebDetailController::webViewDidFinishLoad(web::WebView&) {
 
 void ZWebDetailController::didFailProvisionalLoadWithError(web::WebView&, const web::WebError&) {
   zload_->dismiss();
+  showHeadlessText(false);
   mengView_->setAlpha(0);
   mengView_->setHidden(true);
 }

@@ -166,6 +166,7 @@ class ZWebDetailController : public ui::ViewController, public web::WebViewDeleg
   void build();
   void refresh();
   void refreshDataDone();
+  void showHeadlessText(bool loaded);
   void handleAddButtonAnswer(const std::string& text);
   void runAction(const std::string& action, const std::map<std::string, std::string>& values);
   void push(const ui::ViewControllerPtr& vc);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NewsDetailTestSupport_test.h"
+#include "web/HeadlessPage.h"
 #include "ZRLSubscribeController.h"
 #include "foundation/Text.h"
 #include "net/LocalHost.h"
@@ -268,6 +269,43 @@ TEST_F(NewsDetailHeadlessFixture, ThePageAnswersChangeItsIdentityAndLayout) {
   EXPECT_EQ(page->titleLabel()->text(), "要闻");
   page->SetContent_ID("9001", 1, false, "<null>", "", 0);
   EXPECT_EQ(page->titleLabel()->text(), "");
+}
+
+// Without the engine the page's text stands in once the cover lifts: the article is read,
+// not a white screen; a page that fails to load takes the text of the one before away.
+TEST_F(NewsDetailHeadlessFixture, TheArticleIsReadWithoutTheEngineAndAFailedLoadLeavesNoOldText) {
+  serverPages.setArticles(&news);
+  auto items = news.news({"117", "104", "101"}, news.nowSeconds());
+  ASSERT_FALSE(items.empty());
+  const kvxsim::TopicNewsItem& item = items.front();
+  auto page = standAlonePage();
+  auto standIn = [&]() -> std::shared_ptr<web::HeadlessPageView> {
+    for (const auto& v : page->WebView()->subviews())
+      if (auto t = std::dynamic_pointer_cast<web::HeadlessPageView>(v)) return t;
+    return nullptr;
+  };
+  page->SetContent_ID(item.id, 1, false, "要闻", "", 0);
+  ASSERT_TRUE(loaded(*page));
+  driver->settle();
+  EXPECT_TRUE(page->mengView()->isHidden());
+  auto text = standIn();
+  ASSERT_TRUE(text);
+  std::vector<std::string> read;
+  for (const auto& b : text->blocks()) read.push_back(b.text);
+  ASSERT_GE(read.size(), 4u);
+  EXPECT_EQ(read[0], item.title);
+  EXPECT_NE(read[1].find("模拟财经"), std::string::npos);
+  // Ink under the header where the article's title is drawn.
+  auto bmp = driver->renderScreen(1);
+  const cg::Rect firstBlock = text->convertRectToView(text->blockFrames().front(), window.get());
+  EXPECT_LT(near(*bmp, firstBlock, "ffffff", 40), static_cast<size_t>(firstBlock.width() * firstBlock.height()));
+  png("news_article_headless");
+
+  page->SetContent_ID("no-such-article", 1, false, "要闻", "", 0);
+  ASSERT_TRUE(loaded(*page));
+  driver->settle();
+  EXPECT_FALSE(standIn()) << "the earlier article's text is still shown";
+  serverPages.setArticles(nullptr);
 }
 
 TEST_F(NewsDetailHeadlessFixture, AnswersOfThePageShownBeforeNewContentAreDropped) {

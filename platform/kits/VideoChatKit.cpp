@@ -497,7 +497,8 @@ cg::ImagePtr VideoChatKit::testPattern() {
   std::call_once(once, [] {
     constexpr int W = 352, H = 288;
     cg::BitmapContext ctx(cg::Size(W, H), 1, true);
-    // Seven bars over a strip of their complements and a dark foot.
+    // Seven bars over a strip of their complements and a dark foot (plain: a patch in it reads
+    // as a fault of the picture, not as part of it).
     const cg::Color bars[] = {cg::Color::rgb255(192, 192, 192), cg::Color::rgb255(192, 192, 0),
                               cg::Color::rgb255(0, 192, 192),   cg::Color::rgb255(0, 192, 0),
                               cg::Color::rgb255(192, 0, 192),   cg::Color::rgb255(192, 0, 0),
@@ -511,8 +512,6 @@ cg::ImagePtr VideoChatKit::testPattern() {
     }
     ctx.setFillColor(cg::Color::rgb255(16, 16, 16));
     ctx.fillRect(cg::Rect(0, H * 0.75, W, H * 0.25));
-    ctx.setFillColor(cg::Color::white());
-    ctx.fillRect(cg::Rect(W * 0.2, H * 0.8, W * 0.15, H * 0.15));
     pattern = ctx.makeImage();
   });
   return pattern;

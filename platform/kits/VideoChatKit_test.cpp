@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -151,6 +152,15 @@ TEST_F(KitTest, ACallThroughTheRoomServer) {
   EXPECT_EQ(surface->image(), kits::VideoChatKit::testPattern());
   const auto top = kits::VideoChatKit::testPattern()->pixelAt(2, 2);
   EXPECT_GT(top.r, 150);  // the first bar: light grey
+  // The foot is dark from edge to edge: no bright patch in it.
+  const auto& pattern = *kits::VideoChatKit::testPattern();
+  int brightest = 0;
+  for (int y = static_cast<int>(pattern.size().height * 0.76); y < static_cast<int>(pattern.size().height); y += 2)
+    for (int x = 0; x < static_cast<int>(pattern.size().width); x += 2) {
+      const auto p = pattern.pixelAt(x, y);
+      brightest = std::max({brightest, int(p.r), int(p.g), int(p.b)});
+    }
+  EXPECT_LT(brightest, 48);
   clock.advance(gcd::seconds(2));
   ASSERT_TRUE(until([&] { return listener->has("text 7 USR:0:您好"); }));
   EXPECT_FALSE(listener->has("bufferEx 7 SYS:0|ok"));

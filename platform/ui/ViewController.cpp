@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "foundation/Log.h"
@@ -459,13 +460,14 @@ void NavigationBar::rebuild() {
     addSubview(b);
   }
   for (auto& i : top->leftBarButtonItems) {
-    auto v = detail::viewForItem(i, tintColor());
+    // A space is room, not a button.
+    auto v = i->isSpace() ? std::make_shared<View>() : detail::viewForItem(i, tintColor());
     v->setTag(v->tag() == 0 ? 1 : v->tag());
     itemViews_.push_back(v);
     addSubview(v);
   }
   for (auto& i : top->rightBarButtonItems) {
-    auto v = detail::viewForItem(i, tintColor());
+    auto v = i->isSpace() ? std::make_shared<View>() : detail::viewForItem(i, tintColor());
     itemViews_.push_back(v);
     addSubview(v);
   }
@@ -494,13 +496,34 @@ void NavigationBar::layoutSubviews() {
     }
   };
   if (hasBack && idx < itemViews_.size()) place(itemViews_[idx++], true);
+  // A fixed space moves the next item by its width (a negative one pulls it outwards).
+  auto placeItem = [&](const BarButtonItemPtr& item, bool onLeft) {
+    const ViewPtr& v = itemViews_[idx++];
+    if (!item->isSpace()) return place(v, onLeft);
+    const double w = item->systemItem == BarButtonSystemItem::FixedSpace ? item->width : 0;
+    v->setFrame(Rect(onLeft ? left : right, 0, 0, 0));
+    // Never past the bar's own edges.
+    if (onLeft) left = std::max(0.0, left + w);
+    else right = std::min(b.width(), right - w);
+  };
   if (top) {
-    for (size_t i = 0; i < top->leftBarButtonItems.size() && idx < itemViews_.size(); ++i) place(itemViews_[idx++], true);
-    for (size_t i = 0; i < top->rightBarButtonItems.size() && idx < itemViews_.size(); ++i) place(itemViews_[idx++], false);
+    for (size_t i = 0; i < top->leftBarButtonItems.size() && idx < itemViews_.size(); ++i)
+      placeItem(top->leftBarButtonItems[i], true);
+    for (size_t i = 0; i < top->rightBarButtonItems.size() && idx < itemViews_.size(); ++i)
+      placeItem(top->rightBarButtonItems[i], false);
   }
-  // The title stays centred on the bar, narrowed to keep clear of the buttons.
+  // The title stays centred on the bar, narrowed to keep clear of the buttons; one too wide
+  // for the centred room moves off centre into the whole room between them before it is cut.
   double half = std::max(0.0, std::min(b.width() / 2 - left, right - b.width() / 2));
   Rect titleRect(b.width() / 2 - half, 0, 2 * half, b.height());
+  if (!(top && top->titleView) && !titleLabel_->text().empty()) {
+    const double wanted = std::ceil(titleLabel_->sizeThatFits({1e6, b.height()}).width);
+    const double room = std::max(0.0, right - left);
+    if (wanted > 2 * half && room > 2 * half) {
+      const double w = std::min(wanted, room);
+      titleRect = Rect(std::clamp(b.width() / 2 - w / 2, left, right - w), 0, w, b.height());
+    }
+  }
   titleLabel_->setFrame(titleRect);
   if (top && top->titleView) {
     cg::Size s = top->titleView->frame().size;

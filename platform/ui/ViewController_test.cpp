@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -172,6 +174,56 @@ TEST_F(NavFixture, BarItemsTakeTheBarsTintUnlessTheyHaveTheirOwn) {
   b->navigationItem()->setRightBarButtonItem(red);
   nav->navigationBar()->setItems(nav->navigationBar()->items());
   EXPECT_EQ(colourOf("red"), cg::Color::red());
+}
+
+// A title centred while it fits the centred room; wider, it moves off centre into the room
+// between the buttons and is cut only when that room is too small as well.
+TEST_F(NavFixture, ATitleTooWideForTheCentreUsesTheRoomBetweenTheButtons) {
+  auto a = make("a");
+  auto nav = std::make_shared<ui::NavigationController>(a);
+  ui::setRootViewController(*screen.window, nav);
+  auto item = a->navigationItem();
+  item->leftBarButtonItems = {ui::BarButtonItem::fixedSpace(-6.5), ui::BarButtonItem::withTitle("返回上一页"), ui::BarButtonItem::withTitle("关闭本页")};
+  item->rightBarButtonItems = {ui::BarButtonItem::withTitle("客服")};
+  ui::NavigationBar* bar = nav->navigationBar();
+  const double mid = bar->bounds().width() / 2;
+  // The negative fixed space pulls the first button into the margin; it is no button itself.
+  bar->setItems(bar->items());
+  bar->layoutSubviews();
+  int buttons = 0;
+  for (const auto& v : bar->subviews()) {
+    auto* button = dynamic_cast<ui::Button*>(v.get());
+    if (!button) continue;
+    ++buttons;
+    if (button->titleForState(ui::ControlStateNormal) == "返回上一页") EXPECT_DOUBLE_EQ(button->frame().minX(), 8 - 6.5);
+  }
+  EXPECT_EQ(buttons, 3);
+  const struct {
+    const char* title;
+    bool centred, cut;
+  } cases[] = {
+      {"开户", true, false},
+      {"开户资料填写与确认…", false, false},
+      {"开户资料填写与确认开户资料填写与确认", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    item->title = c.title;
+    bar->setItems(bar->items());
+    bar->layoutSubviews();
+    ui::Label* title = bar->titleLabel();
+    double leftEdge = 0, rightEdge = bar->bounds().width();
+    for (const auto& v : bar->subviews()) {
+      auto* button = dynamic_cast<ui::Button*>(v.get());
+      if (!button) continue;
+      if (button->frame().midX() < mid) leftEdge = std::max(leftEdge, button->frame().maxX());
+      else rightEdge = std::min(rightEdge, button->frame().minX());
+    }
+    EXPECT_GE(title->frame().minX(), leftEdge - 1e-6);
+    EXPECT_LE(title->frame().maxX(), rightEdge + 1e-6);
+    EXPECT_EQ(std::abs(title->frame().midX() - mid) < 1e-6, c.centred);
+    EXPECT_EQ(title->isTruncated(), c.cut);
+  }
 }
 
 TEST_F(NavFixture, InteractivePopCompletesOrCancels) {

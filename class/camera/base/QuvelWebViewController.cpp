@@ -240,7 +240,7 @@ void QuvelWebViewController::loadURL() {
                        QXPhoneMessage::getcarrierName().value_or(""), QXPhoneMessage::networktype());
   }
   web::URLRequest r(url);
-  r.timeoutSeconds = 60;
+  r.timeoutSeconds = kQuvelLoadTimeoutSeconds;
   webView()->loadRequest(r);
 }
 
@@ -640,11 +640,19 @@ void QuvelWebViewController::webViewDidStartLoad(web::WebView&) {
   resourcesStarted_ = resourcesDone_ = 0;
   loading_ = true;
   if (progress_) progress_->setProgress(0.1, false);
+  // The load's time-out on the dispatch clock: a site that accepts and never answers is told
+  // like one that cannot be reached.
+  const uint64_t load = ++loadNumber_;
+  std::weak_ptr<QuvelWebViewController> weak = self();
+  gcd::after(gcd::seconds(kQuvelLoadTimeoutSeconds), gcd::mainQueue(), [weak, load] {
+    if (auto s = weak.lock()) s->loadTimedOut(load);
+  });
 }
 
 void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   loading_ = false;
+  ++loadNumber_;
   updateNavigationItems();
   setTitle(shortTitle(view.title()));
   navigationItem()->title = title();
@@ -654,10 +662,23 @@ void QuvelWebViewController::webViewDidFinishLoad(web::WebView& view) {
 
 void QuvelWebViewController::didFailLoadWithError(web::WebView&, const web::WebError& e) {
   if (e.code == web::kWebErrorCancelled) return;
+  loadEnded();
+}
+
+void QuvelWebViewController::loadEnded() {
   loading_ = false;
+  ++loadNumber_;
   kits::makeToast(*view(), kQuvelNetworkError, 2, kits::ToastPosition::Center);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   if (progress_) progress_->setProgress(1, false);
+}
+
+void QuvelWebViewController::loadTimedOut(uint64_t load) {
+  if (!loading_ || load != loadNumber_) return;
+  ns::logLine("开户页面加载超时");
+  loadEnded();
+  // What the site may still send belongs to a load that is over.
+  if (webView_) webView_->stopLoading();
 }
 
 // The page's own requests after its load (reports, pictures) move the bar no more.

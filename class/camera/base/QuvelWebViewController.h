@@ -56,6 +56,8 @@ inline constexpr const char* kQuvelRewardPath = "/m/wx/#!/dorvaniSkip/receiveAwa
 inline constexpr const char* kQuvelDefaultPagePath = "/khweb/index.htm?channel=app";
 inline constexpr const char* kQuvelAppVersion = "2.1.007";
 inline constexpr const char* kQuvelNetworkError = "网络异常,请检查您的网络";
+// A page load that has not ended by then (the dispatch clock) fails with the notice above.
+inline constexpr int kQuvelLoadTimeoutSeconds = 60;
 
 // The optional owner of the screen.
 class QuvelWebViewControllerProtocol {
@@ -179,6 +181,8 @@ class QuvelWebViewController : public ui::ViewController,
   void runScript(const std::string& script);
   cg::ImagePtr snapshotImage();
   std::shared_ptr<QuvelWebViewController> self();
+  void loadEnded();
+  void loadTimedOut(uint64_t load);
 
   std::shared_ptr<web::WebView> webView_;
   ui::BarButtonItemPtr back_, close_, connect_;
@@ -186,6 +190,7 @@ class QuvelWebViewController : public ui::ViewController,
   std::string pendingCaptureParams_;
   bool started_ = false;  // the start address is built
   bool loading_ = false;
+  uint64_t loadNumber_ = 0;  // counts the page loads, so a time-out knows its own
   uint64_t resourcesStarted_ = 0, resourcesDone_ = 0;
 };
 

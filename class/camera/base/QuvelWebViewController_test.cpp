@@ -528,6 +528,53 @@ TEST_F(OpeningFlowTest, AnUnreachableSiteSaysSoInTheAppsWords) {
   }
 }
 
+// The site takes the next step's request and never answers: after the time-out (60 s of the
+// test clock) the network notice in the app's words, the page before stays, the answer sent
+// after all is not shown, and the step can be asked again; headless and in the engine.
+TEST_F(OpeningFlowTest, ASilentSiteSaysSoAfterTheTimeOutAndItsLateAnswerIsIgnored) {
+  for (bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "engine" : "headless");
+    if (engine && !web::WebView::engineAvailable()) continue;
+    QuvelWebViewController::setHeadlessPagesForTesting(!engine);
+    open();
+    const std::string index = kvxsim::AccountOpeningPages::flowPage(kvxsim::kSimKhIndexPath);
+    // An address of its own, so the engine has no copy of the step from an earlier test.
+    std::string next = site() + quvelHref(index, "next");
+    next += std::string(next.find('?') == std::string::npos ? "?" : "&") + "silent=" + (engine ? "engine" : "headless");
+    const size_t asked = sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath);
+    const size_t sentBefore = sim.httpRoutes().holds().sent(kvxsim::kSimKhIdCardPath);
+    auto held = sim.httpRoutes().hold(kvxsim::kSimKhIdCardPath);
+    follow(next);
+    // The engine needs the main loop to get its request out: serve it while waiting, with the
+    // test clock standing (the time-out counts from the load's start).
+    ASSERT_TRUE(gcd::runMainLoopUntil([&] { return sim.httpRoutes().holds().held(kvxsim::kSimKhIdCardPath) >= 1; },
+                                      std::chrono::seconds(10)));
+    screen->driver.advance(59);
+    EXPECT_FALSE(screen->driver.findByText(kQuvelNetworkError)) << "told before the time-out";
+    screen->driver.advance(1.5);
+    ASSERT_TRUE(until([&] { return screen->driver.findByText(kQuvelNetworkError) != nullptr; }));
+    EXPECT_TRUE(until([&] { return !page->webView()->isLoading(); }));  // the engine stops on its own time
+    screen->png(engine ? "quvel-silent-engine" : "quvel-silent");
+
+    held.release();
+    ASSERT_TRUE(sim.httpRoutes().holds().waitForSent(kvxsim::kSimKhIdCardPath, sentBefore + 1, std::chrono::seconds(10)));
+    screen->driver.advance(3);  // the notice fades
+    gcd::drainMainQueue();
+    EXPECT_EQ(page->webView()->title(), kvxsim::kSimKhIndexTitle);
+    EXPECT_FALSE(page->webView()->isLoading());
+
+    // Asked again, the step loads; 关闭 leaves the screen.
+    follow(next);
+    ASSERT_TRUE(loaded("上传身份证"));
+    EXPECT_EQ(sim.httpRoutes().requestCount(kvxsim::kSimKhIdCardPath), asked + 2);
+    page->closeItemClicked();
+    screen->driver.advance(0.5);
+    EXPECT_FALSE(nav->presentingViewController());
+    page.reset();
+    nav.reset();
+  }
+}
+
 TEST_F(ContainerTest, PagesOfOtherHostsGetNoActions) {
   settings.emplace("https://kh.kvx.example", "", site());
   page = std::make_shared<QuvelWebViewController>();
@@ -646,6 +693,12 @@ TEST_F(ContainerTest, TitlesFailuresBarItemsAndSnapshots) {
   follow(site() + "/khweb/title11.htm");
   ASSERT_TRUE(loaded(kvxsim::kSimKhTitle11));
   EXPECT_EQ(page->title(), "开户资料填写与确认…");
+  // The bar shows the whole shortened title beside 返回, 关闭 and 联系客服; it cuts no more.
+  screen->driver.settle();
+  nav->navigationBar()->layoutSubviews();
+  ASSERT_EQ(nav->navigationBar()->titleLabel()->text(), "开户资料填写与确认…");
+  EXPECT_FALSE(nav->navigationBar()->titleLabel()->isTruncated());
+  screen->png("quvel-long-title");
   EXPECT_EQ(page->snapShotsArray.size(), 2u);
   EXPECT_EQ(page->navigationItem()->leftBarButtonItems.size(), 3u);
   EXPECT_EQ(page->navigationItem()->leftBarButtonItems[0]->width, -6.5);

@@ -392,6 +392,41 @@ TEST_F(CallTest, CancellingInTheQueueAndTheQueueEndingTheWitness) {
   ASSERT_TRUE(dismissed());
 }
 
+// A queue server that takes the line-up and never answers: after the time-out (60 s of the
+// test clock) the customer is told in the app's words, 确定 leaves the call, and the answer
+// the server sends after all reaches nobody.
+TEST_F(CallTest, ASilentQueueServerEndsInTheAppsWordsAndItsLateAnswerIsIgnored) {
+  R silent = R::room("3012");
+  silent.hold = "silent queue";
+  queue.setLineUpScript({R::position(3), silent});
+  auto held = sim.hold("silent queue");
+  open();
+  ASSERT_TRUE(until([&] { return status() == "您当前排在第3位"; }));
+  ASSERT_TRUE(nextLineUp(1));
+  ASSERT_TRUE(sim.waitForHeld("silent queue", 1, 5s));
+  advance(59);
+  gcd::drainMainQueue();
+  EXPECT_FALSE(alert()) << "told before the time-out";
+  EXPECT_EQ(status(), "您当前排在第3位");
+  advance(1.5);
+  ASSERT_TRUE(until([&] { return alert() != nullptr; }));
+  EXPECT_EQ(alert()->message, "您的网络异常，请重新排队！");
+  EXPECT_EQ(alert()->tag(), 102);
+  png("witness_queue_silent");
+  press(0);
+  ASSERT_TRUE(dismissed());
+  const size_t asked = lineUps();
+
+  held.release();
+  ASSERT_TRUE(sim.waitForSent("silent queue", 1, 5s));
+  advance(2);
+  gcd::drainMainQueue();
+  EXPECT_FALSE(alert());
+  EXPECT_EQ(lineUps(), asked);
+  EXPECT_FALSE(call->isConnecting) << "the late room was taken up";
+  EXPECT_TRUE(opener->reports.empty());
+}
+
 TEST_F(CallTest, ATurnWithoutAUsableRoomAsksAgainAfterASecond) {
   queue.setLineUpScript({R::turnWithoutRoom(), R::roomAt("127.0.0.1:5000:"), R::roomAt("127.0.0.1:5000"), R::position(1)});
   open();

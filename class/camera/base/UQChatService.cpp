@@ -1,5 +1,7 @@
 #include "UQChatService.h"
 
+#include <utility>
+
 #include "UQChatSettings.h"
 #include "dispatch/Queue.h"
 #include "foundation/Json.h"
@@ -7,6 +9,11 @@
 #include "foundation/Text.h"
 
 namespace {
+
+// The platform's default request time-out, kept on the dispatch clock so that a queue server
+// that accepts and never answers ends in the app's words at the same moment in tests.
+constexpr int kLineUpTimeoutSeconds = 60;
+constexpr const char* kLineUpNetworkFailure = "您的网络异常，请重新排队！";
 
 // "error_no": a number or numeric text; absent or anything else counts as 0.
 int64_t uqErrorNumber(const ns::Dictionary& reply) {
@@ -29,7 +36,7 @@ bool uqTransportFailed(const net::HttpResult& reply, std::string* text) {
     // The transport's own text (a library's English words, an address and port) is for the
     // log; the customer is told in the app's words.
     ns::logLine("视频见证排队请求失败: " + reply.error->description);
-    *text = "您的网络异常，请重新排队！";
+    *text = kLineUpNetworkFailure;
     return true;
   }
   // A server error page that happens to parse is no reply of the queue.
@@ -76,13 +83,26 @@ void UQChatService::send(const std::string& url, Kind kind) {
   auto queue = gcd::createSerialQueue("com.kvx.uqchat.request");
   std::weak_ptr<UQChatService> weak = std::static_pointer_cast<UQChatService>(shared_from_this());
   net::HttpCallbacks callbacks;
-  callbacks.onComplete = [weak, kind](const net::HttpResult& reply) {
-    if (kind == Kind::LineUp) {
-      gcd::async(gcd::mainQueue(), [weak, reply] {
+  if (kind == Kind::LineUp) {
+    // The reply or the time-out, whichever comes first on the main queue; the other is dropped.
+    auto settled = std::make_shared<bool>(false);
+    req.timeoutSeconds = 0;
+    callbacks.onComplete = [weak, settled](const net::HttpResult& reply) {
+      gcd::async(gcd::mainQueue(), [weak, settled, reply] {
+        if (std::exchange(*settled, true)) return;
         if (auto self = weak.lock()) self->lineUpReplied(reply);
       });
-      return;
-    }
+    };
+    const net::HttpTaskId task = net::HttpClient::shared().start(std::move(req), std::move(callbacks), queue);
+    gcd::after(gcd::seconds(kLineUpTimeoutSeconds), gcd::mainQueue(), [weak, settled, task] {
+      if (std::exchange(*settled, true)) return;
+      net::HttpClient::shared().cancel(task);
+      ns::logLine("视频见证排队请求超时");
+      if (auto self = weak.lock()) self->lineUpTimedOut();
+    });
+    return;
+  }
+  callbacks.onComplete = [kind](const net::HttpResult& reply) {
     std::string ignored;
     if (uqTransportFailed(reply, &ignored)) return;
     auto object = uqReplyObject(reply);
@@ -109,6 +129,10 @@ void UQChatService::lineUpReplied(const net::HttpResult& reply) {
   const auto* object = dynamic_cast<const ns::Object*>(d.get());
   ns::logLine("#######22222222 " + (object ? object->className() : std::string("?")));
   d->chatServiceRequestLineUp(answer.result, answer.error);
+}
+
+void UQChatService::lineUpTimedOut() {
+  if (auto d = delegate_.lock()) d->chatServiceRequestLineUp(ns::Value(), std::string(kLineUpNetworkFailure));
 }
 
 void UQChatService::requestForLineingUp(const std::optional<std::string>& url) {

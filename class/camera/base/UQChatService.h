@@ -5,6 +5,7 @@
 // so no request URL is ever logged). A line-up reply reaches the delegate as (result, error
 // text), exactly one of them meaningful:
 //   transport failure, or an HTTP status outside 2xx    nothing, the failure's text
+//   no reply within 60 s (dispatch clock)               nothing, the transport failure's text
 //   no data                                             nothing, "数据异常"
 //   not JSON (or no JSON object)                        nothing, "服务器数据异常"
 //   "error_no" not 0 (number or numeric text)           the number, the reply's "error_info"
@@ -14,7 +15,8 @@
 //
 // Promises: every request runs on a queue of its own; the delegate is called only on the
 // main queue and only while set: after cancelAllRequest (or the service's end) a reply still
-// on its way reaches nobody. Requests already sent are not stopped.
+// on its way reaches nobody. Requests already sent are not stopped, except a line-up that
+// timed out: it is cancelled, and a reply to it is never delivered.
 //
 //   auto service = UQChatService::initWithDelegate(screen, host);
 //   service->requestForLineingUp(host + "funcNo=501301&user_id=...");
@@ -60,5 +62,6 @@ class UQChatService : public ns::Object {
   enum class Kind { LineUp, Cancel, StepLog };
   void send(const std::string& url, Kind kind);
   void lineUpReplied(const net::HttpResult& reply);
+  void lineUpTimedOut();
   std::weak_ptr<UQChatServiceDelegate> delegate_;
 };

@@ -40,6 +40,16 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     s.replace(pos, from.size(), to);
 }
 
+// The about text of the settings with its version marks filled.
+std::string filledAboutText(const ns::Dictionary& d, const std::string& inVersion) {
+  const ns::Value* v = d.find("AboutCopyright");
+  std::string about = v ? v->stringValue() : std::string();
+  if (about.empty()) return about;
+  replaceAll(about, "[-SysVersion-]", shortVersion());
+  replaceAll(about, "[-InVersion-]", inVersion.empty() ? "未指定内部版本号" : inVersion);
+  return about;
+}
+
 std::shared_ptr<KVXCSystermConfig> shared() {
   std::lock_guard lock(g_cSystermConfigMutex);
   return g_cSystermConfigShared;
@@ -89,8 +99,13 @@ void KVXCSystermConfig::resetForTests() {
 }
 
 void KVXCSystermConfig::setInternalVersionText(std::string text) {
-  std::lock_guard lock(g_cSystermConfigMutex);
-  g_internalVersion = std::move(text);
+  {
+    std::lock_guard lock(g_cSystermConfigMutex);
+    g_internalVersion = text;
+  }
+  // Something may have read the settings before start-up named the version: fill again.
+  if (auto config = shared(); config && config->pDict())
+    config->setStrAboutCopyright(filledAboutText(*config->pDict(), text));
 }
 
 std::string KVXCSystermConfig::internalVersionText() {
@@ -185,12 +200,7 @@ void KVXCSystermConfig::InitPath(std::string_view name) {
   bRZRQHZLogin_ = truthIfNotEmpty("RZRQHZLogin", true);
   biPadPureBg_ = truthIfNotEmpty("iPadPureBg", false);
   strAboutSoftName_ = text("AboutSoftName");
-  strAboutCopyright_ = text("AboutCopyright");
-  if (!strAboutCopyright_.empty()) {
-    replaceAll(strAboutCopyright_, "[-SysVersion-]", shortVersion());
-    std::string inVersion = internalVersionText();
-    replaceAll(strAboutCopyright_, "[-InVersion-]", inVersion.empty() ? "未指定内部版本号" : inVersion);
-  }
+  strAboutCopyright_ = filledAboutText(d, internalVersionText());
   strMZTK_ = text("Disclaimer");
   bNeedRegist_ = signedByte("NeedRegist");
   bUserStockNeedLogin_ = signedByte("UserStockNeedLogin");

@@ -76,6 +76,18 @@ TEST(KVXCSystermConfig, InternalVersionAndUpgradeVersion) {
   EXPECT_EQ(c->pDict()->get("Registnumber").text(), "123");
 }
 
+// Start-up may read the settings before it names the internal version; the about text
+// follows the version named last.
+TEST(KVXCSystermConfig, AboutTextFollowsAVersionNamedAfterTheLoad) {
+  kvxtest::Bundle bundle;
+  auto c = load(bundle, ns::Dictionary{{"AboutCopyright", "v[-SysVersion-] 内部版本 [-InVersion-]"}});
+  EXPECT_EQ(c->strAboutCopyright(), "v1.0.0 内部版本 未指定内部版本号");
+  KVXCSystermConfig::setInternalVersionText("20161208[001]");
+  EXPECT_EQ(c->strAboutCopyright(), "v1.0.0 内部版本 20161208[001]");
+  KVXCSystermConfig::setInternalVersionText("");
+  EXPECT_EQ(c->strAboutCopyright(), "v1.0.0 内部版本 未指定内部版本号");
+}
+
 TEST(KVXCSystermConfig, DocumentsCopyWinsAndSecondLoadDoesNotReload) {
   kvxtest::Bundle bundle;
   bundle.plist("kvxSystermSetting", ns::Dictionary{{"MainTitle", "bundle"}});

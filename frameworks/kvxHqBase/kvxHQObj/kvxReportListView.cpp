@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "KVXCSystermConfig.h"
 #include "KVXUIMessageBox.h"
@@ -73,6 +74,7 @@ void kvxReportListView::takeGridCounts() {
 void kvxReportListView::setReqAction(const std::string& action) {
   reqAction_ = action;
   hasReqAction_ = !action.empty();
+  toldNoCodes_ = false;
 }
 
 void kvxReportListView::setNReportType(int64_t type) {
@@ -123,6 +125,8 @@ void kvxReportListView::onRequestData(bool show) {
       if (pStockInfo && pStockInfo->stockCode().empty()) {
         onClearData();
         send = false;
+        // An empty list is told as an empty answer is, not left blank.
+        if (!std::exchange(toldNoCodes_, true)) showMessageBox(*this, kReportListNoRows, 1, 4660);
       } else if (pStockInfo) {
         setKvxValue(d, ns::Value(pStockInfo->stockCode()), "Grid");
         setKvxValue(d, ns::Value("1"), "StockIndex");

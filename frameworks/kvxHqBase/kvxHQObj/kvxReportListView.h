@@ -8,7 +8,8 @@
 //
 // Main thread only. Answers of an older request are dropped, so fast paging shows only the
 // latest page. An error answer or an empty list stops the list until the host sets a
-// function number again.
+// function number again. A list of codes (function 60) that has no code to ask for (a new
+// user's recent stocks) says "查无相应的排名数据!" once each time the host sets the function.
 //
 //   auto list = kvxHqBaseView::create<kvxReportListView>(cg::Rect(0, 0, 320, 400));
 //   list->setKvxdelegate(screen);        // kvxhqView_setStockCode, kvxBlockIndexInfo_updateInfo
@@ -106,6 +107,7 @@ class kvxReportListView : public kvxHqBaseView, public kvxGridViewDelegate {
 
   std::string reqAction_;
   bool hasReqAction_ = false;
+  bool toldNoCodes_ = false;  // the refresh tick does not repeat the message
   int64_t nReportType_ = 0;
   int32_t fixRowCount_ = 0;
 };

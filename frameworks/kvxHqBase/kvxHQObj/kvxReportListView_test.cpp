@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
 #include "KVXUIMessageBox.h"
+#include "dispatch/Clock.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxRankingTestSupport_test.h"
 #include "kvxSelector.h"
 #include "kvxUIColorPrivate.h"
@@ -145,6 +151,24 @@ TEST_F(ReportListTest, FunctionSixtyWithAnEmptyCodeClearsAndSendsNothing) {
   v->onRequestData(true);
   EXPECT_EQ(v->startindex, 1);
   EXPECT_TRUE(v->ayStockType.empty());
+  // Nothing to list (a new user's recent stocks) is told once, not at every refresh tick;
+  // the host setting the function again tells it again.
+  screen.driver.settle();
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 1);
+  EXPECT_NE(screen.driver.findByText("查无相应的排名数据!"), nullptr);
+  screen.driver.tap(screen.driver.findByText(kvxMsgBoxDefaultOK));
+  screen.driver.advance(0.5);
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 0);
+  v->onRequestData(false);
+  screen.driver.settle();
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 0);
+  v->setReqAction("60");
+  v->onRequestData(false);
+  screen.driver.settle();
+  EXPECT_EQ(KVXUIMessageBox::shownBoxCount(), 1);
+  screen.driver.tap(screen.driver.findByText(kvxMsgBoxDefaultOK));
+  screen.driver.advance(0.5);
+  EXPECT_EQ(sim.requests(60).size(), 0u);
 
   v->setStockInfo(stock("600001,000001", 0), false);
   v->onRequestData(true);
@@ -239,6 +263,99 @@ TEST_F(ReportListTest, NoRowsShowsTheEmptyListMessageAndTurnsRequestingOff) {
   EXPECT_EQ(v->reqAction(), "");
   screen.driver.settle();
   EXPECT_NE(screen.driver.findByText("查无相应的排名数据!"), nullptr);
+}
+
+// Each way the quote server can fail a ranking request ends in a message in the app's words;
+// the list is left empty and asks no more, and an answer that comes after all is not shown.
+TEST_F(ReportListTest, EachKindOfServerFailureIsToldAndStopsTheList) {
+  gcd::TestClockScope clock;
+  SentActions sentActions;
+  struct Case {
+    const char* kind;
+    const char* action;
+    std::function<void()> before;  // before the request
+    std::function<void()> after;   // once the server holds it
+    const char* told;
+  };
+  std::optional<kvxsim::Hold> held;
+  // Past the channel's 30 s request time-out, a second at a time as its check runs.
+  auto pastTheTimeOut = [&] {
+    for (int i = 0; i < 32; ++i) {
+      clock.advance(1s);
+      gcd::drainMainQueue();
+    }
+  };
+  auto unanswered = [&] {
+    sim.onFunction(20401, [](const kvxsim::Request&) { return kvxsim::Answer::ignore(); });
+  };
+  // Once the request is at the server, the server goes as `cut` says, and the time-out passes.
+  auto outThen = [&](const std::function<void()>& cut) {
+    ASSERT_TRUE(sim.waitForRequests(1, 10s, 20401));
+    cut();
+    pastTheTimeOut();
+  };
+  const Case cases[] = {
+      // Nothing listens: the request waits for a connection and times out.
+      {"refused", "20401", [&] { sim.setConnectionPolicy(kvxsim::ConnectionPolicy::Refuse); }, pastTheTimeOut,
+       "网络请求超时!"},
+      {"silent", "20401",
+       [&] {
+         held.emplace(sim.hold("silent ranking"));
+         sim.onFunction(20401, [](const kvxsim::Request&) {
+           return kvxsim::Answer::reply({{"Grid", "名称|代码\r\nS.甲|600001"}}).heldBy("silent ranking");
+         });
+       },
+       [&] {
+         ASSERT_TRUE(sim.waitForHeld("silent ranking", 1, 10s));
+         pastTheTimeOut();
+       },
+       "网络请求超时!"},
+      {"a function the server lacks", "24999", nullptr, nullptr, "该功能暂未开通,请稍后再试"},
+      // The connection drops with the request out: the channel connects again, the request
+      // still times out.
+      {"connection lost", "20401", unanswered, [&] { outThen([&] { sim.closeConnections(); }); }, "网络请求超时!"},
+      // Last: the server stops for good with the request out.
+      {"server gone", "20401", unanswered, [&] { outThen([&] { sim.stop(); }); }, "网络请求超时!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    kvxMoblieStockComm::freeAllCommInstance();
+    sim.setConnectionPolicy(kvxsim::ConnectionPolicy::Accept);
+    rankings.install();
+    sim.clearRecord();
+    held.reset();
+    if (c.before) c.before();
+    auto v = list(c.action);
+    v->onRequestData(true);
+    if (c.after) c.after();
+    ASSERT_TRUE(until([&] {
+      screen.driver.settle();
+      return screen.driver.findByText(c.told) != nullptr;
+    }));
+    EXPECT_EQ(v->reqAction(), "");
+    EXPECT_TRUE(v->reportView->ayData()->empty());
+    EXPECT_TRUE(v->ayStockData.empty());
+    screen.driver.advance(0.5);  // the box grows in
+    writePng(screen.driver, std::string("ranking_failure_") + std::to_string(&c - cases));
+    if (held) {
+      held->release();
+      ASSERT_TRUE(sim.waitForSent("silent ranking", 1, 10s));
+      gcd::drainMainQueue();
+      screen.driver.settle();
+      EXPECT_TRUE(v->ayStockData.empty()) << "the late answer was shown";
+    }
+    const size_t sent = sentActions.count(std::atoi(c.action));
+    v->onRequestData(true);
+    screen.driver.settle();
+    EXPECT_EQ(sentActions.count(std::atoi(c.action)), sent) << "the stopped list asked again";
+    // 确定 takes the message away.
+    for (int i = 0; i < 3 && screen.driver.findByText(kvxMsgBoxDefaultOK); ++i) {
+      screen.driver.tap(screen.driver.findByText(kvxMsgBoxDefaultOK));
+      screen.driver.advance(0.5);
+    }
+    EXPECT_FALSE(screen.driver.findByText(c.told));
+    v->removeFromSuperview();
+  }
 }
 
 TEST_F(ReportListTest, WithoutColourBytesThePageIsEmptied) {
