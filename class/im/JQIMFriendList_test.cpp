@@ -294,10 +294,12 @@ TEST_F(FriendRosterTest, ALongPressDeletesAFriendFromTheRosterButNeverOneself) {
   pressAndChoose("carol", false);
   EXPECT_FALSE(im->userImpl()->hasPendingRemoval("carol"));
   EXPECT_FALSE(list->friendView()->selectUser());
+  EXPECT_TRUE(server->rosterHolds("alice", "carol"));
   pressAndChoose("carol", true);
-  EXPECT_TRUE(im->userImpl()->hasPendingRemoval("carol"));
-  // prosody takes carol off the roster and says so.
+  // prosody takes carol off the roster and says so (its answer may come before the press
+  // returns, so the removal is proven on the server, not by its pending mark).
   ASSERT_TRUE(waitFor([&] { return !im->userImpl()->hasPendingRemoval("carol"); }));
+  EXPECT_TRUE(waitFor([&] { return !server->rosterHolds("alice", "carol"); }));
   carol->disconnect();
 }
 

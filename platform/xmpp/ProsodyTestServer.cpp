@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dispatch/Queue.h"
@@ -190,6 +191,12 @@ bool ProsodyTestServer::hasOfflineMessages(const std::string& user) const {
   for (const auto& file : std::filesystem::directory_iterator(hostFolder(domain_) + "/offline", ec))
     if (file.path().stem() == user) return true;
   return false;
+}
+
+bool ProsodyTestServer::rosterHolds(const std::string& user, const std::string& contact) const {
+  std::ifstream in(hostFolder(domain_) + "/roster/" + user + ".dat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("\"" + contact + "@" + domain_ + "\"") != std::string::npos;
 }
 
 bool ProsodyTestServer::waitUntilNobodyOnline(double seconds) {

@@ -55,6 +55,8 @@ class ProsodyTestServer {
   bool waitUntilOffline(const std::string& user, double seconds);
   // Whether the server keeps messages for the user until the next login.
   bool hasOfflineMessages(const std::string& user) const;
+  // Whether the user's stored roster names the contact (a bare name of this domain).
+  bool rosterHolds(const std::string& user, const std::string& contact) const;
 
   // Stops the server (it ends its streams with a shutdown error) and waits for it.
   void stop();

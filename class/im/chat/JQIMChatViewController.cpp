@@ -376,7 +376,11 @@ bool JQIMChatViewController::dropRevoked(const JQIMMessage& cmd) {
 void JQIMChatViewController::didReceiveMessage(const JQIMMessageRef& msg) {
   if (!msg || !chatView_) return;
   if (!belongsHere(*msg)) {
-    if (!(user_ && msg->targetId() == user_->userID())) reddot()->setHidden(false);
+    // Another conversation's message lights the dot; the partner's own (in a room) or one of
+    // ours to the partner (from another device) does not.
+    const bool partners = user_ && ((msg->fromUser() && *msg->fromUser() == user_->userID()) ||
+                                    msg->targetId() == user_->userID());
+    if (!partners) reddot()->setHidden(false);
     return;
   }
   if (dropRevoked(*msg)) return;
