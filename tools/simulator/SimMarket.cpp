@@ -353,14 +353,16 @@ void Market::setHKAuction(std::string_view code, int mark) {
 void Market::setTime(MarketTime t) {
   std::lock_guard<std::mutex> lock(mu_);
   time_ = t;
-  wall_ = false;
+  wall_ = nullptr;
   refreshDerived(t.date);
 }
 
-void Market::followWallClock() {
+void Market::followWallClock() { followClock([] { return std::chrono::system_clock::now(); }); }
+
+void Market::followClock(WallClock clock) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    wall_ = true;
+    wall_ = std::move(clock);
   }
   int32_t date = now().date;
   std::lock_guard<std::mutex> lock(mu_);
@@ -368,10 +370,14 @@ void Market::followWallClock() {
 }
 
 MarketTime Market::now() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (!wall_) return time_;
+  std::chrono::system_clock::time_point wall;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!wall_) return time_;
+    wall = wall_();
+  }
   using namespace std::chrono;
-  auto beijing = system_clock::now() + hours(8);
+  auto beijing = wall + hours(8);
   auto day = floor<days>(beijing);
   year_month_day ymd{day};
   auto tod = duration_cast<minutes>(beijing - day).count();
@@ -379,7 +385,25 @@ MarketTime Market::now() const {
   t.date = static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
   t.hour = static_cast<int>(tod / 60);
   t.minute = static_cast<int>(tod % 60);
-  return t;
+  return restingAt(t);
+}
+
+MarketTime Market::restingAt(MarketTime beijing) {
+  // Until the first minute of trading every quote would read its previous close with no
+  // trade (the screens' "--" and 0.00%); a market shows the last session's close instead.
+  if (isTradingDay(beijing.date) && tradingMinutes(Session::Exchange, beijing.minuteOfDay()) > 0) return beijing;
+  using namespace std::chrono;
+  year_month_day ymd{year{beijing.date / 10000}, month{static_cast<unsigned>(beijing.date / 100 % 100)},
+                     day{static_cast<unsigned>(beijing.date % 100)}};
+  if (!ymd.ok()) return beijing;
+  auto d = sys_days{ymd};
+  for (int back = 0; back < 7; ++back) {
+    d -= days{1};
+    year_month_day before{d};
+    int32_t date = static_cast<int32_t>(int(before.year()) * 10000 + unsigned(before.month()) * 100 + unsigned(before.day()));
+    if (isTradingDay(date)) return {date, 23, 59};
+  }
+  return beijing;
 }
 
 int Market::tradingMinutes(Session session, int m) {

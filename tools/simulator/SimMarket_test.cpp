@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "SimKLine.h"
@@ -115,6 +116,49 @@ TEST(SimMarket, HaltAndClosingAndTheClock) {
   EXPECT_LT(wall.hour, 24);
   m.setTime({20170322, 9, 0});
   EXPECT_EQ(m.now().hour, 9);
+}
+
+namespace {
+// UTC wall times of a week in December 2026 (Beijing is eight hours ahead).
+std::chrono::system_clock::time_point simMarketUtc(int day, int hour, int minute) {
+  using namespace std::chrono;
+  return sys_days{year{2026} / December / day} + hours(hour) + minutes(minute);
+}
+}  // namespace
+
+TEST(SimMarket, OnTheWallClockQuotesRestAtTheLastCloseOutsideTheSessions) {
+  struct Case {
+    int day, hour, minute;  // UTC
+    MarketTime shown;       // the market clock
+  } cases[] = {
+      {18, 2, 30, {20261218, 10, 30}},  // Friday morning in Beijing: as it is
+      {18, 1, 29, {20261217, 23, 59}},  // Friday 9:29: Thursday's close
+      {18, 1, 30, {20261217, 23, 59}},  // the open: nothing traded yet
+      {18, 1, 31, {20261218, 9, 31}},   // the first minute
+      {18, 12, 0, {20261218, 20, 0}},   // Friday evening: the day's own close
+      {18, 17, 55, {20261218, 23, 59}}, // Saturday 1:55 in Beijing
+      {20, 6, 0, {20261218, 23, 59}},   // Sunday afternoon
+      {20, 23, 0, {20261218, 23, 59}},  // Monday 7:00
+      {21, 3, 0, {20261221, 11, 0}},    // Monday 11:00
+  };
+  Market m;
+  const auto& index = *m.find("1A0001");
+  const auto& bank = *m.find("600001");
+  for (const auto& c : cases) {
+    const auto at = simMarketUtc(c.day, c.hour, c.minute);
+    m.followClock([at] { return at; });
+    EXPECT_EQ(m.now(), c.shown) << c.day << " " << c.hour << ":" << c.minute;
+    // Every security is quoted with the day's moves: an index as much as a share.
+    for (const auto* i : {&index, &bank}) {
+      auto q = m.quote(*i);
+      EXPECT_TRUE(q.trading) << i->code << " " << c.day << " " << c.hour;
+      EXPECT_GT(q.last, 0) << i->code;
+      EXPECT_NE(q.change(), 0) << i->code << " " << c.day << " " << c.hour;
+    }
+  }
+  // A set clock is kept as set: before the open nothing trades.
+  m.setTime({20261218, 9, 0});
+  EXPECT_FALSE(m.quote(index).trading);
 }
 
 TEST(SimMarket, TheSuspendedSecurityHasNoPricesAllDay) {

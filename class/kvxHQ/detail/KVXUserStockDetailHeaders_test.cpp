@@ -15,6 +15,9 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
 // The stock's newer header (four fields, eight full-width ones) and the index's older one.
@@ -126,6 +129,30 @@ TEST_F(DetailHeaderScreenTest, AnIndexGetsTheOlderHeaderThatExpands) {
   EXPECT_DOUBLE_EQ(h.frame().size.height, 150);
   EXPECT_DOUBLE_EQ(page->pTimeTechView->frame().origin.y, 150);
   png("detail_screen_old_header_expanded");
+}
+
+TEST_F(DetailHeaderScreenTest, OnAWeekendAnIndexShowsTheLastSessionsClose) {
+  // The demo server on the wall clock of a Saturday night in Beijing (17:55 UTC): the index
+  // reads Friday's close and its move, not its previous close with "--" and 0.00%.
+  using namespace std::chrono;
+  const auto saturday = sys_days{year{2026} / December / 18} + hours(17) + minutes(55);
+  market.followClock([saturday] { return saturday; });
+  const auto& index = *market.find("1A0001");
+  const kvxsim::Quote q = market.quote(index);
+  ASSERT_TRUE(q.trading);
+  ASSERT_NE(q.change(), 0);
+  auto page = openPage(detailtest::detailStock("1A0001", 0x1100, "上证指数"));
+  ASSERT_TRUE(page && page->pHeaderViewOld);
+  auto& rate = *page->pHeaderViewOld->rateView;
+  ASSERT_TRUE(until([&] { return rate.btnPrice->currentTitle() != "--"; }));
+  char price[32], change[32];
+  std::snprintf(price, sizeof price, "%.2f", q.last / 1000.0);
+  std::snprintf(change, sizeof change, "%.2f", q.change() / 1000.0);
+  EXPECT_EQ(rate.btnPrice->currentTitle(), price);
+  EXPECT_EQ(rate.lbRatio->text(), change);
+  EXPECT_NE(rate.lbRange->text(), "0.00%");
+  EXPECT_NE(rate.lbRange->text(), "--");
+  png("detail_index_weekend");
 }
 
 }  // namespace
