@@ -205,6 +205,59 @@ TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTa
   EXPECT_FALSE(area.isHorizon);
 }
 
+TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip) {
+  page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
+  page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
+  page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
+  page->onSetViewRequest(true);
+  screen.driver.settle();
+  auto& area = *page->pTimeTechView;
+  area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 1);
+  ASSERT_TRUE(until([&] { return area.pFiveTrend && !area.pFiveTrend->ayTrendValues.empty(); }));
+  screen.driver.settle();
+  render();
+  auto& five = *area.pFiveTrend;
+  ASSERT_TRUE(area.tipsView);
+  const cg::Rect r = five.TrendDrawRect;
+  // A tap alone shows no cursor: the chart is explored by a held finger.
+  screen.driver.tapAt(five.convertPointToView(cg::Point(r.midX(), r.midY()), nullptr));
+  screen.driver.settle();
+  EXPECT_FALSE(five.bTrendDrawCursor);
+  auto finger = screen.driver.touchDown(five.convertPointToView(cg::Point(r.minX() + r.size.width * 0.3, r.midY()), nullptr));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  render();
+  ASSERT_TRUE(five.bTrendDrawCursor);
+  ASSERT_LT(five.TrendCurIndex, static_cast<int64_t>(five.ayTrendValues.size()));
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  auto expectMinute = [&] {
+    const auto& minute = *five.ayTrendValues.at(static_cast<size_t>(five.TrendCurIndex));
+    EXPECT_EQ(tipValue(*area.tipsView, "价:"), five.getValueString(minute.ulClosePrice));
+    EXPECT_FALSE(tipValue(*area.tipsView, "涨:").empty());
+    EXPECT_NE(tipValue(*area.tipsView, "幅:").find('%'), std::string::npos);
+    EXPECT_FALSE(tipValue(*area.tipsView, "量:").empty());
+    EXPECT_FALSE(tipValue(*area.tipsView, "均:").empty());
+  };
+  expectMinute();
+  // The strip lies over the period tabs, the chart below stays clear of a box of its own.
+  EXPECT_LE(area.tipsView->frame().maxY(), five.frame().minY());
+  png("detail_five_day_press");
+  const int64_t was = five.TrendCurIndex;
+  screen.driver.touchMove(finger, five.convertPointToView(cg::Point(r.minX() + r.size.width * 0.7, r.midY()), nullptr));
+  screen.driver.settle();
+  render();
+  EXPECT_GT(five.TrendCurIndex, was);
+  expectMinute();
+  screen.driver.touchUp(finger);
+  screen.driver.settle();
+  render();
+  EXPECT_FALSE(area.isHorizon);
+  EXPECT_TRUE(five.bTrendDrawCursor);
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  expectMinute();
+  png("detail_five_day_lifted");
+}
+
 TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {
   auto& area = dayChart();
   auto& chart = *area.pTech;
