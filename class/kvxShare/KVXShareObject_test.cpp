@@ -146,6 +146,12 @@ TEST_F(SharePanelTest, TheButtonsSendToTheirTargetsOnTheNextTurn) {
   ASSERT_EQ(kits::WXApi::sentRequests().size(), 1u);
   EXPECT_EQ(lastWX().scene, kits::WXSceneSession);
   EXPECT_EQ(lastWX().message.title, "t");  // the bracketed title is the timeline's only
+  // No WeChat here: the kit refuses and the user is told so.
+  EXPECT_EQ(sharetest::ShareFixture::lastAlertText(), "尚未安装微信");
+  tapAlertButton("确定");
+  ASSERT_TRUE(ui::AlertView::visibleAlerts().empty());
+  kits::WXApi::setAnswerForTesting(true);  // an installed app takes it without a word
+  const size_t alerts = kvxShareShownAlerts().size();
   panel->showShareView();
   settle();
   screen.driver.tap(screen.driver.findByText("微信朋友圈"));
@@ -153,6 +159,7 @@ TEST_F(SharePanelTest, TheButtonsSendToTheirTargetsOnTheNextTurn) {
   EXPECT_EQ(lastWX().scene, kits::WXSceneTimeline);
   EXPECT_EQ(lastWX().message.title, "t【d】");
   EXPECT_EQ(lastWX().message.description, "d");
+  EXPECT_EQ(kvxShareShownAlerts().size(), alerts);
 }
 
 TEST_F(SharePanelTest, WeChatLinkWithoutAnyPictureHasNoThumbnailAndDefaultsToTheMainTitle) {
