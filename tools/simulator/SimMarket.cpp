@@ -458,6 +458,7 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
     if (const Instrument* twin = find(i.twin)) {
       Quote tq = ownQuoteAt(*twin, t);
       q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
+      q.twinPrevClose = twin->prevClose;
     }
   return q;
 }

@@ -117,8 +117,9 @@ struct Quote {
   int32_t openInterest = 0, openInterestChange = 0, settlement = 0;
   // Hong Kong connect quotas (units of 10000), remaining part of the day's.
   int32_t quotaLeft = 0;
-  // The A/H twin's latest price (its previous close before it trades), scaled; 0 without one.
-  int32_t twinLast = 0;
+  // The A/H twin's latest price (its previous close before it trades) and its previous
+  // close, scaled; 0 without one.
+  int32_t twinLast = 0, twinPrevClose = 0;
 
   int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
 };

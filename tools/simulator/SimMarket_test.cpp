@@ -213,6 +213,14 @@ TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
       EXPECT_EQ(own.twinLast, expected) << c.code << " " << t.hour;
       auto record = kvxsim::priceRecord(own);
       EXPECT_EQ(simMarketTestI32(record, 289), expected) << c.code;
+      // Beside the twin's price its change of the day, as the twin's own record has it; the
+      // premium of the A price over the H price (0.88 a dollar) at 305.
+      auto twinRecord = kvxsim::priceRecord(other);
+      EXPECT_EQ(simMarketTestI32(record, 293), other.trading ? simMarketTestI32(twinRecord, 167) : 0) << c.code;
+      const bool aSide = std::string(c.code) == "600001";
+      const double a = aSide ? (own.trading ? own.last : m.find(c.code)->prevClose) : expected;
+      const double hk = aSide ? expected : (own.trading ? own.last : m.find(c.code)->prevClose);
+      EXPECT_NEAR(simMarketTestI32(record, 305), (a - hk * 0.88) * 10000 / (hk * 0.88), 1) << c.code;
     }
   // At 10:45 the twin has moved off its previous close: the old derived price would differ.
   auto h = m.quoteAt(*m.find("01601"), {20170322, 10, 45});

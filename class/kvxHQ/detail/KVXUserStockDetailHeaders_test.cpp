@@ -16,6 +16,7 @@
 #include "ui/Window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -96,6 +97,16 @@ TEST_F(DetailHeaderScreenTest, AStockGetsTheNewerHeaderWithItsAHStrip) {
   EXPECT_FALSE(h.pAHView->isHidden());
   EXPECT_EQ(h.pAHView->pLabelType->text(), "H股");
   EXPECT_EQ(h.pAHView->nsAHCode, "01601");
+  // Beside the H price its own change of the day (what the H share's screen shows), then the
+  // premium of the A price over the H price at the strip's exchange rate.
+  const kvxsim::Quote a = market.quote(*market.find("600001")), hq = market.quote(*market.find("01601"));
+  ASSERT_TRUE(a.trading && hq.trading);
+  char change[32], premium[48];
+  std::snprintf(change, sizeof change, "%.2f%%", static_cast<double>(int64_t{hq.change()} * 10000 / hq.instrument->prevClose) / 100);
+  const double hkInYuan = hq.last * 0.88;
+  std::snprintf(premium, sizeof premium, "溢价(A/H):%.2f%%", std::lround((a.last - hkInYuan) * 10000 / hkInYuan) / 100.0);
+  EXPECT_EQ(h.pAHView->pLabelRatio->text(), change);
+  EXPECT_EQ(h.pAHView->pLabelValue->text(), premium);
   // The price area of the configuration, eight fields in two rows and the strip.
   EXPECT_DOUBLE_EQ(h.frame().size.height, 90 + 80 + 29);
   EXPECT_DOUBLE_EQ(page->pTimeTechView->frame().origin.y, h.frame().size.height);
