@@ -33,6 +33,10 @@ TEST(SimMarket, EveryKindOfInstrument) {
     EXPECT_FALSE(i.name.empty()) << i.code;
     EXPECT_GT(i.prevClose, 0) << i.code;
     EXPECT_TRUE(i.divisor == 1000 || i.divisor == 10000) << i.code;
+    // The detail's 市盈率 of an exchange share is a figure, not 0.00.
+    if (i.cls == Class::Share && (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x1202)) {
+      EXPECT_GT(i.pe, 0) << i.code;
+    }
   }
   EXPECT_EQ(classes.size(), 11u);
   for (const char* code : {"1A0001", "2A01", "399006", "HSI", "204001", "131810", "511001", "360001"})
