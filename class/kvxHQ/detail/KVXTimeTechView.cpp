@@ -155,6 +155,7 @@ const TNewPriceData* KVXTimeTechView::GetNewPriceData() const {
   kvxHqBaseView* shown = visibleChart();
   if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceData();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceData();
+  if (pFiveTrend && shown == pFiveTrend.get()) return pFiveTrend->GetNewPriceData();
   return nullptr;
 }
 
@@ -162,6 +163,7 @@ const TNewPriceDataEx* KVXTimeTechView::GetNewPriceDataEx() const {
   kvxHqBaseView* shown = visibleChart();
   if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceDataEx();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceDataEx();
+  if (pFiveTrend && shown == pFiveTrend.get()) return pFiveTrend->GetNewPriceDataEx();
   return nullptr;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,9 @@
 #include "SimMarket.h"
 #include "SimTrend.h"
 #include "kvxDetailTestSupport_test.h"
+#include "kvxHandicapView.h"
+#include "kvxResourcePath.h"
+#include "kvx_testing.h"
 #include "kvxTechObj.h"
 #include "kvxTechView.h"
 #include "kvxThemeColor.h"
@@ -206,6 +211,11 @@ TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTa
 }
 
 TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip) {
+  // The shipped detail configuration, with its 盘口 section under the chart.
+  std::ifstream in(kvx::testing::sourceDir() / "resources/kvx.bundle/plist/kvxTrendDetailConfigNew.plist", std::ios::binary);
+  bundle.write("kvx.bundle/plist/kvxTrendDetailConfigNew.plist",
+               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  kvxResetResourceCachesForTests();
   page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
   page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
   page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
@@ -218,6 +228,18 @@ TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip)
   render();
   auto& five = *area.pFiveTrend;
   ASSERT_TRUE(area.tipsView);
+  // The 盘口 section under the chart keeps its values on this tab: the five days' own record.
+  auto group = page->groupAt(1);
+  ASSERT_TRUE(group);
+  auto handicap = [&] { return std::dynamic_pointer_cast<kvxHandicapView>(group->dictShowViews.get("0").object()); };
+  auto previousClose = [&]() -> std::string {
+    auto h = handicap();
+    if (!h) return "";
+    for (const auto& e : h->ayContent)
+      if (e.dictionary().get("kvxTitle").stringValue() == "昨收:") return e.dictionary().get("kvxValue").stringValue();
+    return "";
+  };
+  ASSERT_TRUE(until([&] { return previousClose() == "10.00"; }));
   const cg::Rect r = five.TrendDrawRect;
   // A tap alone shows no cursor: the chart is explored by a held finger.
   screen.driver.tapAt(five.convertPointToView(cg::Point(r.midX(), r.midY()), nullptr));
