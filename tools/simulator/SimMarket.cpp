@@ -525,6 +525,26 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
   q.openInterest += q.openInterestChange;
   if (i.connect) q.quotaLeft -= std::min(steps * 900, 1200000);
+  if (i.cls == Class::Sector) {
+    // A sector moves with its member shares: its change is theirs on average, so its sign
+    // agrees with the members its screens list beside it.
+    double sum = 0;
+    int counted = 0;
+    for (const auto& m : instruments_) {
+      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0) continue;
+      const Quote mq = ownQuoteAt(m, t);
+      if (!mq.trading || mq.last <= 0) continue;
+      sum += static_cast<double>(mq.last - m.prevClose) / m.prevClose;
+      ++counted;
+    }
+    if (counted > 0) {
+      const int32_t target = prev + static_cast<int32_t>(std::llround(prev * sum / counted / tick)) * tick;
+      price = std::clamp(target, q.limitDown, q.limitUp);
+      q.last = price;
+      q.high = std::max(q.high, price);
+      q.low = std::min(q.low, price);
+    }
+  }
 
   // Ten levels on the tick grid around the last price.
   for (int k = 0; k < 10; ++k) {

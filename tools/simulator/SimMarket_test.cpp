@@ -165,6 +165,35 @@ TEST(SimMarket, OnTheWallClockQuotesRestAtTheLastCloseOutsideTheSessions) {
   EXPECT_FALSE(m.quote(index).trading);
 }
 
+TEST(SimMarket, ASectorMovesWithItsMemberShares) {
+  Market m;
+  int sectors = 0;
+  for (const auto& sector : m.instruments()) {
+    if (sector.cls != Class::Sector) continue;
+    for (const MarketTime& t : {MarketTime{20170322, 9, 45}, MarketTime{20170322, 11, 0}, MarketTime{20170322, 14, 59}}) {
+      double sum = 0;
+      int members = 0;
+      for (const auto& share : m.instruments())
+        if (share.cls == Class::Share && share.industryCode == sector.code) {
+          auto q = m.quoteAt(share, t);
+          if (!q.trading) continue;
+          sum += static_cast<double>(q.change()) / share.prevClose;
+          ++members;
+        }
+      if (members == 0) continue;
+      ++sectors;
+      auto q = m.quoteAt(sector, t);
+      // The sector's change is its members' average, to the tick.
+      EXPECT_NEAR(static_cast<double>(q.change()) / sector.prevClose, sum / members,
+                  static_cast<double>(sector.tick()) / sector.prevClose)
+          << sector.code << " " << t.hour << ":" << t.minute;
+      EXPECT_LE(q.low, q.last);
+      EXPECT_LE(q.last, q.high);
+    }
+  }
+  EXPECT_GT(sectors, 0);
+}
+
 TEST(SimMarket, TheSuspendedSecurityHasNoPricesAllDay) {
   Market m;
   const auto& lof = *m.find("501001");
