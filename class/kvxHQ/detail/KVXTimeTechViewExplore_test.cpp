@@ -39,19 +39,24 @@ struct KLineExploreTest : detailtest::DetailFixture {
     kvxRegisterStockDetailTableView();
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(true);
   }
-  // A detail page on its "日K" tab with the day bars in.
-  KVXTimeTechView& dayChart() {
+  // A detail page of 600001 on a chart tab, once `loaded` holds.
+  template <class Loaded>
+  KVXTimeTechView& onTab(int64_t tab, Loaded loaded) {
     page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
     page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
     page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
     page->onSetViewRequest(true);
     screen.driver.settle();
     auto& area = *page->pTimeTechView;
-    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 2);
-    until([&] { return area.pTech && !area.pTech->ayTechValue.empty(); });
+    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, tab);
+    EXPECT_TRUE(until([&] { return loaded(area); }));
     screen.driver.settle();
     render();
     return area;
+  }
+  // The "日K" tab with the day bars in.
+  KVXTimeTechView& dayChart() {
+    return onTab(2, [](KVXTimeTechView& a) { return a.pTech && !a.pTech->ayTechValue.empty(); });
   }
   cg::Point onChart(kvxTechView& chart, double x, double y) { return chart.convertPointToView(cg::Point(x, y), nullptr); }
   uint32_t dayAt(kvxTechView& chart, int64_t i) { return chart.ayTechValue.at(static_cast<size_t>(i))->ulTime; }
@@ -216,16 +221,8 @@ TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip)
   bundle.write("kvx.bundle/plist/kvxTrendDetailConfigNew.plist",
                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   kvxResetResourceCachesForTests();
-  page = show<KVXUserStockDetailTableView>(cg::Rect(0, 0, 375, 667));
-  page->setCurrentStockArray(ns::Array{listRow("600001", 0x1101)});
-  page->setStockInfo(detailStock("600001", 0x1101, "海岳银行"), true);
-  page->onSetViewRequest(true);
-  screen.driver.settle();
-  auto& area = *page->pTimeTechView;
-  area.kvxSegmentView_didSelectAtIndex(*area.segmentView, 1);
-  ASSERT_TRUE(until([&] { return area.pFiveTrend && !area.pFiveTrend->ayTrendValues.empty(); }));
-  screen.driver.settle();
-  render();
+  auto& area = onTab(1, [](KVXTimeTechView& a) { return a.pFiveTrend && !a.pFiveTrend->ayTrendValues.empty(); });
+  ASSERT_TRUE(area.pFiveTrend && !area.pFiveTrend->ayTrendValues.empty());
   auto& five = *area.pFiveTrend;
   ASSERT_TRUE(area.tipsView);
   // The 盘口 section under the chart keeps its values on this tab: the five days' own record.
