@@ -7,6 +7,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Text.h"
 #include "kvxUIImagePrivate.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ constexpr SharePanelTarget kSharePanelTargets[] = {
     {"QQ空间", "share_platform_qqZone", 3},
     {"QQ好友", "share_platform_qqfriends", 6},
 };
+
+// The panel lies in the app's own window. An alert's window (the first start's disclaimer)
+// can be the key one when a share is asked; the panel there would lie over the alert and
+// take the taps meant for it.
+std::shared_ptr<ui::View> shareHostView(std::shared_ptr<ui::View> refer) {
+  auto* window = dynamic_cast<ui::Window*>(refer.get());
+  if (!window || window->windowLevel() <= ui::WindowLevelNormal) return refer;
+  for (const auto& w : ui::Application::shared().windows())
+    if (w->windowLevel() <= ui::WindowLevelNormal) return w;
+  return refer;
+}
 
 // The operation of a share type other than the panel's.
 void shareRunType(KVXShareView& panel, int64_t type) {
@@ -67,7 +79,7 @@ void KVXShareObject::addShareViewin(std::shared_ptr<ui::View> referView, const n
     s.panel->clearShareInfo();
   } else {
     s.panel = std::make_shared<KVXShareView>();
-    s.panel->initWithTitle("分享到", std::move(referView));
+    s.panel->initWithTitle("分享到", shareHostView(std::move(referView)));
   }
   s.panel->setNShareType(type);
   s.panel->setShareInfo(info);

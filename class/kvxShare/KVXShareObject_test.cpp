@@ -9,7 +9,9 @@
 #include "kvxBase64.h"
 #include "kvxShareTestSupport_test.h"
 #include "net/TestServers.h"
+#include "ui/Alert.h"
 #include "ui/Layer.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -144,6 +146,12 @@ TEST_F(SharePanelTest, TheButtonsSendToTheirTargetsOnTheNextTurn) {
   ASSERT_EQ(kits::WXApi::sentRequests().size(), 1u);
   EXPECT_EQ(lastWX().scene, kits::WXSceneSession);
   EXPECT_EQ(lastWX().message.title, "t");  // the bracketed title is the timeline's only
+  // No WeChat here: the kit refuses and the user is told so.
+  EXPECT_EQ(sharetest::ShareFixture::lastAlertText(), "尚未安装微信");
+  tapAlertButton("确定");
+  ASSERT_TRUE(ui::AlertView::visibleAlerts().empty());
+  kits::WXApi::setAnswerForTesting(true);  // an installed app takes it without a word
+  const size_t alerts = kvxShareShownAlerts().size();
   panel->showShareView();
   settle();
   screen.driver.tap(screen.driver.findByText("微信朋友圈"));
@@ -151,6 +159,7 @@ TEST_F(SharePanelTest, TheButtonsSendToTheirTargetsOnTheNextTurn) {
   EXPECT_EQ(lastWX().scene, kits::WXSceneTimeline);
   EXPECT_EQ(lastWX().message.title, "t【d】");
   EXPECT_EQ(lastWX().message.description, "d");
+  EXPECT_EQ(kvxShareShownAlerts().size(), alerts);
 }
 
 TEST_F(SharePanelTest, WeChatLinkWithoutAnyPictureHasNoThumbnailAndDefaultsToTheMainTitle) {
@@ -334,6 +343,29 @@ TEST_F(SharePanelTest, TheRoutersShareMessageOpensThePanel) {
   EXPECT_EQ(panel->pDictInfo().find("url")->stringValue(), "https://a.example/x");
   EXPECT_EQ(panel->btnArray().size(), 4u);
   EXPECT_EQ(panel->shareWhiteView()->frame().origin.y, screen.window->bounds().size.height - 169);
+}
+
+TEST_F(SharePanelTest, AShareAskedUnderAnOpenAlertLiesUnderItInTheAppsWindow) {
+  // The first start's disclaimer is up (its window the key one) when a page asks to share.
+  auto alert = std::make_shared<ui::AlertView>("免责条款", "条款", std::weak_ptr<ui::AlertViewDelegate>{}, std::nullopt,
+                                               std::vector<std::string>{"确定"});
+  alert->show();
+  settle();
+  ASSERT_NE(ui::Application::shared().keyWindow(), screen.window.get());
+  send(10055, ns::Value("title=%E4%B8%8A%E8%AF%81"));
+  settle();
+  auto panel = KVXShareObject::sharedShareView();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->referView().get(), screen.window.get());
+  // The alert's button takes the tap; the panel stays for the user once it has gone.
+  auto* ok = screen.driver.findByText("确定");
+  ASSERT_NE(ok, nullptr);
+  screen.driver.tap(ok);
+  settle();
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_EQ(KVXShareObject::sharedShareView(), panel);
+  EXPECT_TRUE(panel->shareWhiteView()->superview());
+  png("share_panel_after_the_disclaimer");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ bool KVXShareView::sendWeixinAppContentwithScene(int32_t scene) {
     const ns::Data picture = kvxShareJPEGFromBase64(text("image"), 0.5);
     m.thumbData = kvxShareThumbnail(picture);
     m.mediaObject = kits::WXImageObject{picture};
-    kits::WXApi::sendReq({false, m, scene});
+    sendToWeChat({false, m, scene});
     disappear();
     return true;
   }
@@ -254,7 +254,13 @@ void KVXShareView::sendWeixinLink(int32_t scene, const std::string& title, const
   m.thumbData = picture.empty() ? ns::Data() : kvxShareReencodeJPEG(picture, 0.1);
   if (!text("url").empty()) m.mediaObject = kits::WXWebpageObject{text("url")};
   else if (!text("img_url").empty() && !picture.empty()) m.mediaObject = kits::WXImageObject{picture};
-  kits::WXApi::sendReq({false, m, scene});
+  sendToWeChat({false, m, scene});
+}
+
+// The kit refuses what it cannot hand to the app (not installed here): the user is told
+// rather than left with a panel that closed on nothing.
+void KVXShareView::sendToWeChat(const kits::SendMessageToWXReq& req) {
+  if (!kits::WXApi::sendReq(req)) showMessage("尚未安装微信");
 }
 
 namespace {

@@ -102,6 +102,7 @@ class KVXShareView : public ui::View, public kvxShareAnswers {
   std::string text(const char* key) const;
   std::string titleOrMainTitle() const;
   void sendWeixinLink(int32_t scene, const std::string& title, const std::string& description, ns::Data picture);
+  void sendToWeChat(const kits::SendMessageToWXReq& req);
   std::string title_;
   std::shared_ptr<ui::View> referView_;
   std::shared_ptr<ui::Button> blackBtn_;

@@ -129,7 +129,7 @@ std::vector<Instrument> demoInstruments() {
   v.push_back(share("600002", "东江电力", 0x1101, 5.62, "电力", "BK0428", 1520000, 1480000, 14.20, 3.95));
   v.push_back(share("600003", "华晟科技", 0x1101, 23.45, "电子信息", "BK0447", 86000, 61000, 45.30, 6.12));
   v.push_back(share("600004", "北辰药业", 0x1101, 41.80, "医药", "BK0465", 120000, 118000, 32.10, 9.80));
-  v.push_back(share("600005", "恒远钢铁", 0x1101, 3.27, "钢铁", "BK0479", 2200000, 2100000, 0, 3.10));
+  v.push_back(share("600005", "恒远钢铁", 0x1101, 3.27, "钢铁", "BK0479", 2200000, 2100000, 21.35, 3.10));
   v.push_back(share("600006", "瑞丰食品", 0x1101, 68.90, "食品饮料", "BK0438", 45000, 45000, 28.70, 15.20));
   v.back().haltedUntil = 13 * 60;
   v.push_back(share("600007", "云海航运", 0x1101, 7.15, "航运", "BK0450", 320000, 300000, 18.90, 4.40));
@@ -353,14 +353,16 @@ void Market::setHKAuction(std::string_view code, int mark) {
 void Market::setTime(MarketTime t) {
   std::lock_guard<std::mutex> lock(mu_);
   time_ = t;
-  wall_ = false;
+  wall_ = nullptr;
   refreshDerived(t.date);
 }
 
-void Market::followWallClock() {
+void Market::followWallClock() { followClock([] { return std::chrono::system_clock::now(); }); }
+
+void Market::followClock(WallClock clock) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    wall_ = true;
+    wall_ = std::move(clock);
   }
   int32_t date = now().date;
   std::lock_guard<std::mutex> lock(mu_);
@@ -368,10 +370,14 @@ void Market::followWallClock() {
 }
 
 MarketTime Market::now() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (!wall_) return time_;
+  std::chrono::system_clock::time_point wall;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!wall_) return time_;
+    wall = wall_();
+  }
   using namespace std::chrono;
-  auto beijing = system_clock::now() + hours(8);
+  auto beijing = wall + hours(8);
   auto day = floor<days>(beijing);
   year_month_day ymd{day};
   auto tod = duration_cast<minutes>(beijing - day).count();
@@ -379,7 +385,25 @@ MarketTime Market::now() const {
   t.date = static_cast<int32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 + unsigned(ymd.day()));
   t.hour = static_cast<int>(tod / 60);
   t.minute = static_cast<int>(tod % 60);
-  return t;
+  return restingAt(t);
+}
+
+MarketTime Market::restingAt(MarketTime beijing) {
+  // Until the first minute of trading every quote would read its previous close with no
+  // trade (the screens' "--" and 0.00%); a market shows the last session's close instead.
+  if (isTradingDay(beijing.date) && tradingMinutes(Session::Exchange, beijing.minuteOfDay()) > 0) return beijing;
+  using namespace std::chrono;
+  year_month_day ymd{year{beijing.date / 10000}, month{static_cast<unsigned>(beijing.date / 100 % 100)},
+                     day{static_cast<unsigned>(beijing.date % 100)}};
+  if (!ymd.ok()) return beijing;
+  auto d = sys_days{ymd};
+  for (int back = 0; back < 7; ++back) {
+    d -= days{1};
+    year_month_day before{d};
+    int32_t date = static_cast<int32_t>(int(before.year()) * 10000 + unsigned(before.month()) * 100 + unsigned(before.day()));
+    if (isTradingDay(date)) return {date, 23, 59};
+  }
+  return beijing;
 }
 
 int Market::tradingMinutes(Session session, int m) {
@@ -434,6 +458,7 @@ Quote Market::quoteAt(const Instrument& i, MarketTime t) const {
     if (const Instrument* twin = find(i.twin)) {
       Quote tq = ownQuoteAt(*twin, t);
       q.twinLast = tq.trading && tq.last > 0 ? tq.last : twin->prevClose;
+      q.twinPrevClose = twin->prevClose;
     }
   return q;
 }
@@ -500,6 +525,26 @@ Quote Market::ownQuoteAt(const Instrument& i, MarketTime t) const {
   q.openInterestChange = static_cast<int32_t>(hashOf(seed_, n, t.date, steps, 5) % 4001) - 2000;
   q.openInterest += q.openInterestChange;
   if (i.connect) q.quotaLeft -= std::min(steps * 900, 1200000);
+  if (i.cls == Class::Sector) {
+    // A sector moves with its member shares: its change is theirs on average, so its sign
+    // agrees with the members its screens list beside it.
+    double sum = 0;
+    int counted = 0;
+    for (const auto& m : instruments_) {
+      if (m.cls != Class::Share || m.industryCode != i.code || m.prevClose <= 0) continue;
+      const Quote mq = ownQuoteAt(m, t);
+      if (!mq.trading || mq.last <= 0) continue;
+      sum += static_cast<double>(mq.last - m.prevClose) / m.prevClose;
+      ++counted;
+    }
+    if (counted > 0) {
+      const int32_t target = prev + static_cast<int32_t>(std::llround(prev * sum / counted / tick)) * tick;
+      price = std::clamp(target, q.limitDown, q.limitUp);
+      q.last = price;
+      q.high = std::max(q.high, price);
+      q.low = std::min(q.low, price);
+    }
+  }
 
   // Ten levels on the tick grid around the last price.
   for (int k = 0; k < 10; ++k) {

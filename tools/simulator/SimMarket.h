@@ -6,13 +6,16 @@
 // moving minute by minute on a schedule seeded by the market's seed and the trading date.
 //
 // Time is the market clock, not the wall clock: tests set it; kvxsim makes it follow the
-// wall clock in Beijing time. The same seed, instrument and clock always give the same
+// wall clock in Beijing time, resting at the last trading day's close (23:59) until a
+// trading day's first minute has traded (9:31) and on days without trading, as a market's
+// quotes do between sessions. The same seed, instrument and clock always give the same
 // quote. The simulator's own data: nothing here reads client code. Thread-safe.
 //
 //   kvxsim::Market market;
 //   market.setTime({20170322, 10, 5});
 //   const kvxsim::Instrument* bank = market.find("600001");
 //   kvxsim::Quote q = market.quote(*bank);   // q.last, q.bid[0], q.volume, ...
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -114,8 +117,9 @@ struct Quote {
   int32_t openInterest = 0, openInterestChange = 0, settlement = 0;
   // Hong Kong connect quotas (units of 10000), remaining part of the day's.
   int32_t quotaLeft = 0;
-  // The A/H twin's latest price (its previous close before it trades), scaled; 0 without one.
-  int32_t twinLast = 0;
+  // The A/H twin's latest price (its previous close before it trades) and its previous
+  // close, scaled; 0 without one.
+  int32_t twinLast = 0, twinPrevClose = 0;
 
   int32_t change() const { return trading && last > 0 ? last - instrument->prevClose : 0; }
 };
@@ -143,9 +147,15 @@ class Market {
   void setHKAuction(std::string_view code, int mark);
 
   void setTime(MarketTime t);
-  // The clock follows the wall clock (Beijing time) from now on.
+  // The clock follows the wall clock (Beijing time) from now on; `followClock` follows the
+  // given one instead (a test's fixed moment).
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
   void followWallClock();
+  void followClock(WallClock clock);
   MarketTime now() const;
+  // The market clock at a Beijing wall time: the time itself once a trading day's first
+  // minute has traded (9:31), else the close of the trading day before.
+  static MarketTime restingAt(MarketTime beijing);
 
   Quote quote(const Instrument& instrument) const { return quoteAt(instrument, now()); }
   Quote quoteAt(const Instrument& instrument, MarketTime t) const;
@@ -173,7 +183,7 @@ class Market {
   std::vector<Derived> pricing_;    // by derived_ index
   mutable std::mutex mu_;
   MarketTime time_;
-  bool wall_ = false;
+  WallClock wall_;  // empty: the set time
 };
 
 }  // namespace kvxsim

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "SimKLine.h"
@@ -32,6 +33,10 @@ TEST(SimMarket, EveryKindOfInstrument) {
     EXPECT_FALSE(i.name.empty()) << i.code;
     EXPECT_GT(i.prevClose, 0) << i.code;
     EXPECT_TRUE(i.divisor == 1000 || i.divisor == 10000) << i.code;
+    // The detail's 市盈率 of an exchange share is a figure, not 0.00.
+    if (i.cls == Class::Share && (i.kind == 0x1101 || i.kind == 0x1201 || i.kind == 0x1202)) {
+      EXPECT_GT(i.pe, 0) << i.code;
+    }
   }
   EXPECT_EQ(classes.size(), 11u);
   for (const char* code : {"1A0001", "2A01", "399006", "HSI", "204001", "131810", "511001", "360001"})
@@ -117,6 +122,78 @@ TEST(SimMarket, HaltAndClosingAndTheClock) {
   EXPECT_EQ(m.now().hour, 9);
 }
 
+namespace {
+// UTC wall times of a week in December 2026 (Beijing is eight hours ahead).
+std::chrono::system_clock::time_point simMarketUtc(int day, int hour, int minute) {
+  using namespace std::chrono;
+  return sys_days{year{2026} / December / day} + hours(hour) + minutes(minute);
+}
+}  // namespace
+
+TEST(SimMarket, OnTheWallClockQuotesRestAtTheLastCloseOutsideTheSessions) {
+  struct Case {
+    int day, hour, minute;  // UTC
+    MarketTime shown;       // the market clock
+  } cases[] = {
+      {18, 2, 30, {20261218, 10, 30}},  // Friday morning in Beijing: as it is
+      {18, 1, 29, {20261217, 23, 59}},  // Friday 9:29: Thursday's close
+      {18, 1, 30, {20261217, 23, 59}},  // the open: nothing traded yet
+      {18, 1, 31, {20261218, 9, 31}},   // the first minute
+      {18, 12, 0, {20261218, 20, 0}},   // Friday evening: the day's own close
+      {18, 17, 55, {20261218, 23, 59}}, // Saturday 1:55 in Beijing
+      {20, 6, 0, {20261218, 23, 59}},   // Sunday afternoon
+      {20, 23, 0, {20261218, 23, 59}},  // Monday 7:00
+      {21, 3, 0, {20261221, 11, 0}},    // Monday 11:00
+  };
+  Market m;
+  const auto& index = *m.find("1A0001");
+  const auto& bank = *m.find("600001");
+  for (const auto& c : cases) {
+    const auto at = simMarketUtc(c.day, c.hour, c.minute);
+    m.followClock([at] { return at; });
+    EXPECT_EQ(m.now(), c.shown) << c.day << " " << c.hour << ":" << c.minute;
+    // Every security is quoted with the day's moves: an index as much as a share.
+    for (const auto* i : {&index, &bank}) {
+      auto q = m.quote(*i);
+      EXPECT_TRUE(q.trading) << i->code << " " << c.day << " " << c.hour;
+      EXPECT_GT(q.last, 0) << i->code;
+      EXPECT_NE(q.change(), 0) << i->code << " " << c.day << " " << c.hour;
+    }
+  }
+  // A set clock is kept as set: before the open nothing trades.
+  m.setTime({20261218, 9, 0});
+  EXPECT_FALSE(m.quote(index).trading);
+}
+
+TEST(SimMarket, ASectorMovesWithItsMemberShares) {
+  Market m;
+  int sectors = 0;
+  for (const auto& sector : m.instruments()) {
+    if (sector.cls != Class::Sector) continue;
+    for (const MarketTime& t : {MarketTime{20170322, 9, 45}, MarketTime{20170322, 11, 0}, MarketTime{20170322, 14, 59}}) {
+      double sum = 0;
+      int members = 0;
+      for (const auto& share : m.instruments())
+        if (share.cls == Class::Share && share.industryCode == sector.code) {
+          auto q = m.quoteAt(share, t);
+          if (!q.trading) continue;
+          sum += static_cast<double>(q.change()) / share.prevClose;
+          ++members;
+        }
+      if (members == 0) continue;
+      ++sectors;
+      auto q = m.quoteAt(sector, t);
+      // The sector's change is its members' average, to the tick.
+      EXPECT_NEAR(static_cast<double>(q.change()) / sector.prevClose, sum / members,
+                  static_cast<double>(sector.tick()) / sector.prevClose)
+          << sector.code << " " << t.hour << ":" << t.minute;
+      EXPECT_LE(q.low, q.last);
+      EXPECT_LE(q.last, q.high);
+    }
+  }
+  EXPECT_GT(sectors, 0);
+}
+
 TEST(SimMarket, TheSuspendedSecurityHasNoPricesAllDay) {
   Market m;
   const auto& lof = *m.find("501001");
@@ -169,6 +246,14 @@ TEST(SimMarket, EachSideOfTheAHPairQuotesTheOthersLatestPrice) {
       EXPECT_EQ(own.twinLast, expected) << c.code << " " << t.hour;
       auto record = kvxsim::priceRecord(own);
       EXPECT_EQ(simMarketTestI32(record, 289), expected) << c.code;
+      // Beside the twin's price its change of the day, as the twin's own record has it; the
+      // premium of the A price over the H price (0.88 a dollar) at 305.
+      auto twinRecord = kvxsim::priceRecord(other);
+      EXPECT_EQ(simMarketTestI32(record, 293), other.trading ? simMarketTestI32(twinRecord, 167) : 0) << c.code;
+      const bool aSide = std::string(c.code) == "600001";
+      const double a = aSide ? (own.trading ? own.last : m.find(c.code)->prevClose) : expected;
+      const double hk = aSide ? expected : (own.trading ? own.last : m.find(c.code)->prevClose);
+      EXPECT_NEAR(simMarketTestI32(record, 305), (a - hk * 0.88) * 10000 / (hk * 0.88), 1) << c.code;
     }
   // At 10:45 the twin has moved off its previous close: the old derived price would differ.
   auto h = m.quoteAt(*m.find("01601"), {20170322, 10, 45});

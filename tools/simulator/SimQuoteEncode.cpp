@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -204,16 +205,16 @@ Image baseImage(const Quote& q) {
   r.bytes(283, t.twinCode, 6);
   if (!i.twin.empty()) {
     bool hkSide = i.cls == Class::HongKong;
-    // The twin's price in thousandths as its own quote has it; premium of the A side over the
-    // H side at 0.88 a dollar, both at their latest prices.
+    // The twin's price in thousandths and its change of the day as its own quote has them
+    // (the strip beside them colours both by that change); the premium of the A side over
+    // the H side at 0.88 a dollar, both at their latest prices (the strip's 溢价(A/H)).
     int32_t own = q.trading && q.last > 0 ? q.last : i.prevClose;
     int32_t twinPrice = q.twinLast;
     r.i32(289, twinPrice);
+    if (q.twinPrevClose > 0 && twinPrice > 0)
+      r.i32(293, static_cast<int32_t>(int64_t{twinPrice - q.twinPrevClose} * 10000 / q.twinPrevClose));
     int32_t a = hkSide ? twinPrice : own, h = hkSide ? own : twinPrice;
-    if (a > 0 && h > 0) {
-      r.i32(293, static_cast<int32_t>((a - h * 0.88) * 10000 / (h * 0.88)));
-      r.i32(305, static_cast<int32_t>(h * 0.88 * 10000 / a));
-    }
+    if (a > 0 && h > 0) r.i32(305, static_cast<int32_t>(std::lround((a - h * 0.88) * 10000 / (h * 0.88))));
     r.bytes(297, hhmmss(q.time), 8);
   }
   r.bytes(309, t.optionCode, 10);

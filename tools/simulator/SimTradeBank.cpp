@@ -139,18 +139,22 @@ Answer TradeBank::answer(const Request& req) {
                               {"ZJKYINDEX", "2"}});
       }
       case 404: {
-        // The side in words; its code follows, hidden.
+        // The side in words; its code follows, hidden. "Direction" "1" asks for the orders
+        // still open (the withdraw list): a filled order cannot be withdrawn.
+        const bool openOnly = req.field("Direction") == "1";
         std::string grid = bankJoin({"合同号", "证券代码", "买卖", "委托价格", "委托数量", "状态", "股东账号", "买卖标志"});
         for (const auto& o : c.orders)
-          if (o.status != "已撤")
+          if (o.status != "已撤" && (!openOnly || o.status == "已报"))
             grid += bankJoin({o.id, o.code, simSideText(o.side), o.price, o.amount, o.status, o.shareholder, o.side});
         return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"StockCodeIndex", "1"}, {"AccountIndex", "6"},
                               {"DirectionIndex", "7"}, {"VolumeIndex", "4"}, {"MaxCount", "10"}, {"HideSegmentIndex", "7"}});
       }
       case 413: {
         std::string grid = bankJoin({"委托编号", "股东账号", "证券代码", "划转数量", "状态"});
+        const bool openOnly = req.field("Direction") == "1";
         for (const auto& t : transfers_[c.fundAccount])
-          if (t.status != "已撤") grid += bankJoin({t.id, t.shareholder, t.code, t.amount, t.status});
+          if (t.status != "已撤" && (!openOnly || t.status == "已报"))
+            grid += bankJoin({t.id, t.shareholder, t.code, t.amount, t.status});
         return Answer::reply({{"Grid", grid}, {"ContactIndex", "0"}, {"AccountIndex", "1"}, {"StockCodeIndex", "2"},
                               {"MaxCount", "10"}});
       }

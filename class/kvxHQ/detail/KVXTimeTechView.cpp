@@ -155,6 +155,7 @@ const TNewPriceData* KVXTimeTechView::GetNewPriceData() const {
   kvxHqBaseView* shown = visibleChart();
   if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceData();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceData();
+  if (pFiveTrend && shown == pFiveTrend.get()) return pFiveTrend->GetNewPriceData();
   return nullptr;
 }
 
@@ -162,6 +163,7 @@ const TNewPriceDataEx* KVXTimeTechView::GetNewPriceDataEx() const {
   kvxHqBaseView* shown = visibleChart();
   if (pHoriTrend && shown == pHoriTrend.get()) return pHoriTrend->GetNewPriceDataEx();
   if (pTech && shown == pTech.get()) return &pTech->GetNewPriceDataEx();
+  if (pFiveTrend && shown == pFiveTrend.get()) return pFiveTrend->GetNewPriceDataEx();
   return nullptr;
 }
 
@@ -172,6 +174,12 @@ void KVXTimeTechView::showSelected(bool request) {
     pFiveTrend = kvxHqBaseView::create<kvxFiveTrendView>(chartRect());
     pFiveTrend->setKvxdelegate(self);
     pFiveTrend->ownDragAxes(ui::View::DragAxisHorizontal);
+    // The cursor comes by a long press only and its values go to the panel's tips strip:
+    // the chart's own box would cover the days it explains.
+    pFiveTrend->bShowTips = false;
+    pFiveTrend->bIgnorTouch = true;
+    pFiveTrend->bHiddenParams = true;
+    addChartPress(*pFiveTrend, 0.5);
     addSubview(pFiveTrend);
   }
   if (cycle != -1 && !pTech) {
@@ -238,8 +246,9 @@ void KVXTimeTechView::OnLongPress(ui::GestureRecognizer& g, ui::View* chart) {
   const cg::Point p = g.locationInView(chart);
   const auto st = g.state();
   const bool over = st == ui::GestureState::Ended || st == ui::GestureState::Cancelled || st == ui::GestureState::Failed;
-  if (shown != pTech.get()) return;
-  pTech->trendTouchMoved(p, over ? -1 : 1);
+  if (shown == pTech.get()) pTech->trendTouchMoved(p, over ? -1 : 1);
+  else if (shown == pFiveTrend.get()) pFiveTrend->trendTouchMoved(p, over ? -1 : 1);
+  else return;
   if (!over) kvxHqView_ShowCursorTipsView(*this, true);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,9 @@
 #include "SimMarket.h"
 #include "SimTrend.h"
 #include "kvxDetailTestSupport_test.h"
+#include "kvxHandicapView.h"
+#include "kvxResourcePath.h"
+#include "kvx_testing.h"
 #include "kvxTechObj.h"
 #include "kvxTechView.h"
 #include "kvxThemeColor.h"
@@ -27,6 +32,16 @@ struct KLineExploreTest : detailtest::ChartFixture {
   void SetUp() override {
     ChartFixture::SetUp();
     kvxFuctionListObj::getShareInstance()->setBShowFiveTrend(true);
+  }
+  // A detail page of 600001 on a chart tab, once `loaded` holds.
+  template <class Loaded>
+  KVXTimeTechView& onTab(int64_t tab, Loaded loaded) {
+    auto& area = openDetail(ns::Array{listRow("600001", 0x1101)}, detailStock("600001", 0x1101, "海岳银行"));
+    area.kvxSegmentView_didSelectAtIndex(*area.segmentView, tab);
+    EXPECT_TRUE(until([&] { return loaded(area); }));
+    screen.driver.settle();
+    render();
+    return area;
   }
   cg::Point onChart(kvxTechView& chart, double x, double y) { return chart.convertPointToView(cg::Point(x, y), nullptr); }
   uint32_t dayAt(kvxTechView& chart, int64_t i) { return chart.ayTechValue.at(static_cast<size_t>(i))->ulTime; }
@@ -183,6 +198,68 @@ TEST_F(KLineExploreTest, ALongPressShowsTheBarsOpenHighLowAndCloseUntilTheNextTa
   EXPECT_FALSE(chart.TechCursorDraw);
   EXPECT_EQ(area.tipsView->alpha(), 0);
   EXPECT_FALSE(area.isHorizon);
+}
+
+TEST_F(KLineExploreTest, AFiveDayLongPressShowsTheMinutesValuesInThePanelsStrip) {
+  // The shipped detail configuration, with its 盘口 section under the chart.
+  std::ifstream in(kvx::testing::sourceDir() / "resources/kvx.bundle/plist/kvxTrendDetailConfigNew.plist", std::ios::binary);
+  bundle.write("kvx.bundle/plist/kvxTrendDetailConfigNew.plist",
+               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  kvxResetResourceCachesForTests();
+  auto& area = onTab(1, [](KVXTimeTechView& a) { return a.pFiveTrend && !a.pFiveTrend->ayTrendValues.empty(); });
+  ASSERT_TRUE(area.pFiveTrend && !area.pFiveTrend->ayTrendValues.empty());
+  auto& five = *area.pFiveTrend;
+  ASSERT_TRUE(area.tipsView);
+  // The 盘口 section under the chart keeps its values on this tab: the five days' own record.
+  auto group = page->groupAt(1);
+  ASSERT_TRUE(group);
+  auto handicap = [&] { return std::dynamic_pointer_cast<kvxHandicapView>(group->dictShowViews.get("0").object()); };
+  auto previousClose = [&]() -> std::string {
+    auto h = handicap();
+    if (!h) return "";
+    for (const auto& e : h->ayContent)
+      if (e.dictionary().get("kvxTitle").stringValue() == "昨收:") return e.dictionary().get("kvxValue").stringValue();
+    return "";
+  };
+  ASSERT_TRUE(until([&] { return previousClose() == "10.00"; }));
+  const cg::Rect r = five.TrendDrawRect;
+  // A tap alone shows no cursor: the chart is explored by a held finger.
+  screen.driver.tapAt(five.convertPointToView(cg::Point(r.midX(), r.midY()), nullptr));
+  screen.driver.settle();
+  EXPECT_FALSE(five.bTrendDrawCursor);
+  auto finger = screen.driver.touchDown(five.convertPointToView(cg::Point(r.minX() + r.size.width * 0.3, r.midY()), nullptr));
+  screen.driver.advance(1);
+  screen.driver.settle();
+  render();
+  ASSERT_TRUE(five.bTrendDrawCursor);
+  ASSERT_LT(five.TrendCurIndex, static_cast<int64_t>(five.ayTrendValues.size()));
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  auto expectMinute = [&] {
+    const auto& minute = *five.ayTrendValues.at(static_cast<size_t>(five.TrendCurIndex));
+    EXPECT_EQ(tipValue(*area.tipsView, "价:"), five.getValueString(minute.ulClosePrice));
+    EXPECT_FALSE(tipValue(*area.tipsView, "涨:").empty());
+    EXPECT_NE(tipValue(*area.tipsView, "幅:").find('%'), std::string::npos);
+    EXPECT_FALSE(tipValue(*area.tipsView, "量:").empty());
+    EXPECT_FALSE(tipValue(*area.tipsView, "均:").empty());
+  };
+  expectMinute();
+  // The strip lies over the period tabs, the chart below stays clear of a box of its own.
+  EXPECT_LE(area.tipsView->frame().maxY(), five.frame().minY());
+  png("detail_five_day_press");
+  const int64_t was = five.TrendCurIndex;
+  screen.driver.touchMove(finger, five.convertPointToView(cg::Point(r.minX() + r.size.width * 0.7, r.midY()), nullptr));
+  screen.driver.settle();
+  render();
+  EXPECT_GT(five.TrendCurIndex, was);
+  expectMinute();
+  screen.driver.touchUp(finger);
+  screen.driver.settle();
+  render();
+  EXPECT_FALSE(area.isHorizon);
+  EXPECT_TRUE(five.bTrendDrawCursor);
+  EXPECT_EQ(area.tipsView->alpha(), 1);
+  expectMinute();
+  png("detail_five_day_lifted");
 }
 
 TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {

@@ -15,6 +15,10 @@
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 // The stock's newer header (four fields, eight full-width ones) and the index's older one.
@@ -93,6 +97,16 @@ TEST_F(DetailHeaderScreenTest, AStockGetsTheNewerHeaderWithItsAHStrip) {
   EXPECT_FALSE(h.pAHView->isHidden());
   EXPECT_EQ(h.pAHView->pLabelType->text(), "H股");
   EXPECT_EQ(h.pAHView->nsAHCode, "01601");
+  // Beside the H price its own change of the day (what the H share's screen shows), then the
+  // premium of the A price over the H price at the strip's exchange rate.
+  const kvxsim::Quote a = market.quote(*market.find("600001")), hq = market.quote(*market.find("01601"));
+  ASSERT_TRUE(a.trading && hq.trading);
+  char change[32], premium[48];
+  std::snprintf(change, sizeof change, "%.2f%%", static_cast<double>(int64_t{hq.change()} * 10000 / hq.instrument->prevClose) / 100);
+  const double hkInYuan = hq.last * 0.88;
+  std::snprintf(premium, sizeof premium, "溢价(A/H):%.2f%%", std::lround((a.last - hkInYuan) * 10000 / hkInYuan) / 100.0);
+  EXPECT_EQ(h.pAHView->pLabelRatio->text(), change);
+  EXPECT_EQ(h.pAHView->pLabelValue->text(), premium);
   // The price area of the configuration, eight fields in two rows and the strip.
   EXPECT_DOUBLE_EQ(h.frame().size.height, 90 + 80 + 29);
   EXPECT_DOUBLE_EQ(page->pTimeTechView->frame().origin.y, h.frame().size.height);
@@ -126,6 +140,30 @@ TEST_F(DetailHeaderScreenTest, AnIndexGetsTheOlderHeaderThatExpands) {
   EXPECT_DOUBLE_EQ(h.frame().size.height, 150);
   EXPECT_DOUBLE_EQ(page->pTimeTechView->frame().origin.y, 150);
   png("detail_screen_old_header_expanded");
+}
+
+TEST_F(DetailHeaderScreenTest, OnAWeekendAnIndexShowsTheLastSessionsClose) {
+  // The demo server on the wall clock of a Saturday night in Beijing (17:55 UTC): the index
+  // reads Friday's close and its move, not its previous close with "--" and 0.00%.
+  using namespace std::chrono;
+  const auto saturday = sys_days{year{2026} / December / 18} + hours(17) + minutes(55);
+  market.followClock([saturday] { return saturday; });
+  const auto& index = *market.find("1A0001");
+  const kvxsim::Quote q = market.quote(index);
+  ASSERT_TRUE(q.trading);
+  ASSERT_NE(q.change(), 0);
+  auto page = openPage(detailtest::detailStock("1A0001", 0x1100, "上证指数"));
+  ASSERT_TRUE(page && page->pHeaderViewOld);
+  auto& rate = *page->pHeaderViewOld->rateView;
+  ASSERT_TRUE(until([&] { return rate.btnPrice->currentTitle() != "--"; }));
+  char price[32], change[32];
+  std::snprintf(price, sizeof price, "%.2f", q.last / 1000.0);
+  std::snprintf(change, sizeof change, "%.2f", q.change() / 1000.0);
+  EXPECT_EQ(rate.btnPrice->currentTitle(), price);
+  EXPECT_EQ(rate.lbRatio->text(), change);
+  EXPECT_NE(rate.lbRange->text(), "0.00%");
+  EXPECT_NE(rate.lbRange->text(), "--");
+  png("detail_index_weekend");
 }
 
 }  // namespace

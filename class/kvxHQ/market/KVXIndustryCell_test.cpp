@@ -223,6 +223,18 @@ TEST_F(IndustrySimTest, TilesOfTheDemoSectorsInBothGenerationsWithAndWithoutGrid
     EXPECT_NE(tile->lbRate->text(), "--") << k;
     EXPECT_FALSE(tile->lbName->text().empty()) << k;  // the leading stock from its column
     EXPECT_NE(tile->lbName->text(), "--") << k;
+    // The sector's sign is its member shares' on average.
+    const kvxsim::Instrument* sector = nullptr;
+    for (const auto& i : market.instruments())
+      if (i.cls == kvxsim::Class::Sector && i.name == tile->lbIndustry->text()) sector = &i;
+    ASSERT_TRUE(sector) << k;
+    double sum = 0;
+    for (const auto& i : market.instruments())
+      if (i.cls == kvxsim::Class::Share && i.industryCode == sector->code)
+        sum += static_cast<double>(market.quote(i).change()) / i.prevClose;
+    if (sum != 0) {
+      EXPECT_EQ(tile->lbRate->text().rfind('-', 0) == 0, sum < 0) << sector->code << " " << tile->lbRate->text();
+    }
   }
   qvtest::writePng(screen.driver, "industry_tiles_first_grid_lines");
   page->removeFromSuperview();

@@ -275,6 +275,57 @@ TEST_F(TabListTest, CreditWithdrawAndPositionTabs) {
   png("credit_home_position_tab");
 }
 
+TEST_F(TabListTest, AWithdrawTabShownAgainOffersNoFilledOrder) {
+  struct Case {
+    bool credit;
+    int64_t home, tabMsg;
+    size_t withdrawTab, otherTab;
+    int32_t function;
+    const char *filledId, *openId;
+  } cases[] = {{false, 12340, 12340, 2, 3, 152, "1901", "1902"}, {true, 15012, 15120, 2, 3, 404, "C1901", "C1902"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tabMsg);
+    if (c.credit) loginCredit();
+    else loginOrdinary();
+    auto vc = home(c.home);
+    ASSERT_TRUE(vc);
+    tapTab(*vc, c.withdrawTab);
+    auto* t = tab(*vc, c.tabMsg);
+    ASSERT_TRUE(t && t->list());
+    const char* fund = c.credit ? kvxsim::kSimCreditAccount : kvxsim::kSimPtAccount;
+    auto customer = accounts->customer(fund);
+    ASSERT_TRUE(customer);
+    std::vector<std::string> open;
+    for (const auto& o : customer->orders)
+      if (o.status == "已报") open.push_back(o.id);
+    ASSERT_FALSE(open.empty());
+    ASSERT_TRUE(until([&] { return rows(*t->list()) == open.size(); }));
+    // Meanwhile, on another screen, one order fills at the asking price and one is left open.
+    const std::string holder = customer->orders.front().shareholder;
+    customer->orders.push_back({c.filledId, "600001", "B", "9.30", "100", "已成", holder});
+    customer->orders.push_back({c.openId, "600001", "B", "9.00", "100", "已报", holder});
+    accounts->setCustomer(std::move(*customer));
+    std::vector<std::string> nowOpen = open;
+    nowOpen.push_back(c.openId);
+    tapTab(*vc, c.otherTab);
+    sim.clearRecord();
+    tapTab(*vc, c.withdrawTab);
+    ASSERT_TRUE(sim.waitForRequests(1, 5s, c.function));
+    EXPECT_EQ(sim.requests(c.function).back().field("Direction"), "1");
+    screen.driver.settle();
+    // The new open order shows the answer is in; the filled one is not offered.
+    ASSERT_TRUE(until([&] {
+      screen.driver.advance(0.1);
+      for (size_t i = 0; i < rows(*t->list()); ++i)
+        if (cell(*t->list(), i, 0) == c.openId) return true;
+      return false;
+    }));
+    ASSERT_EQ(rows(*t->list()), nowOpen.size());
+    for (size_t i = 0; i < nowOpen.size(); ++i) EXPECT_EQ(cell(*t->list(), i, 0), nowOpen[i]);
+    png(c.credit ? "credit_home_withdraw_tab_again" : "trade_home_withdraw_tab_again");
+  }
+}
+
 TEST_F(TabListTest, TheRowDetailBorrowsTheRowWithAWayBack) {
   loginOrdinary();
   auto vc = home(12342);
