@@ -13,6 +13,9 @@ resource bundle (resources/JQIMSDKAssets.bundle):
                           orange, tail right; received: white, tail left)
   im_icon_loading0..3@2x.png, im_icon_fail@2x.png, im_icon_playVideo@2x.png   the bubble's
                           sending frames, its failure mark and the video's play button
+  im_icon_account@2x.png, im_icon_pwd@2x.png   the login form's field icons (a person, a lock)
+  im_icon_grade@2x.png, im_icon_grade2@2x.png  the service score's stars (chosen, not chosen)
+  ../image/btn_back@2x.png   the chat's back arrow (white, for the title bar)
   ../image/icon_checked@2x.png, ../image/icon_uncheck@2x.png   the application's tick boxes
   JQIMToolBar.plist       the input bar's tables: "emotion", "voice" and "tool", each with the
                           parallel arrays "keys" (names) and "values" (picture names; the tool
@@ -355,6 +358,49 @@ def backspace(px=60):
     return im
 
 
+def star(chosen, px=80):
+    im, d = canvas(px)
+    c, r_out, r_in = px / 2, px * 0.46, px * 0.19
+    points = []
+    for i in range(10):
+        a = math.pi / 2 + i * math.pi / 5
+        r = r_out if i % 2 == 0 else r_in
+        points.append((c + r * math.cos(a), c - r * math.sin(a) + px * 0.03))
+    if chosen:
+        d.polygon(points, fill=(250, 170, 30), outline=(226, 140, 20))
+    else:
+        d.polygon(points, fill=(236, 236, 240), outline=(190, 190, 196))
+    return im
+
+
+def field_person(px=56):
+    im, d = canvas(px)
+    w = max(2, px // 14)
+    d.ellipse([px * 0.32, px * 0.10, px * 0.68, px * 0.46], outline=GREY, width=w)
+    d.arc([px * 0.14, px * 0.52, px * 0.86, px * 1.22], 180, 360, fill=GREY, width=w)
+    return im
+
+
+def field_lock(px=56):
+    im, d = canvas(px)
+    w = max(2, px // 14)
+    d.arc([px * 0.30, px * 0.08, px * 0.70, px * 0.52], 180, 360, fill=GREY, width=w)
+    d.line([px * 0.30 + w / 2, px * 0.30, px * 0.30 + w / 2, px * 0.44], fill=GREY, width=w)
+    d.line([px * 0.70 - w / 2, px * 0.30, px * 0.70 - w / 2, px * 0.44], fill=GREY, width=w)
+    d.rounded_rectangle([px * 0.18, px * 0.42, px * 0.82, px * 0.92], radius=px * 0.08, outline=GREY, width=w)
+    d.ellipse([px * 0.44, px * 0.56, px * 0.56, px * 0.68], fill=GREY)
+    d.line([px * 0.5, px * 0.64, px * 0.5, px * 0.80], fill=GREY, width=w)
+    return im
+
+
+def back_arrow(w=24, h=40):
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
+    d.line([(w * 0.80, h * 0.14), (w * 0.22, h * 0.5), (w * 0.80, h * 0.86)], fill=(255, 255, 255), width=max(3, w // 7),
+           joint="curve")
+    return im
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser()
@@ -382,11 +428,16 @@ def main():
         loading(step).save(os.path.join(out, "im_icon_loading%d@2x.png" % step))
     fail_mark().save(os.path.join(out, "im_icon_fail@2x.png"))
     play_button().save(os.path.join(out, "im_icon_playVideo@2x.png"))
+    field_person().save(os.path.join(out, "im_icon_account@2x.png"))
+    field_lock().save(os.path.join(out, "im_icon_pwd@2x.png"))
+    star(True).save(os.path.join(out, "im_icon_grade@2x.png"))
+    star(False).save(os.path.join(out, "im_icon_grade2@2x.png"))
     app_images = os.path.join(out, "..", "image")
     if os.path.isdir(app_images):
         tick_box(True).save(os.path.join(app_images, "icon_checked@2x.png"))
         tick_box(False).save(os.path.join(app_images, "icon_uncheck@2x.png"))
         tile((245, 154, 35), rising_line, 90).save(os.path.join(app_images, "gupiaoyujing@2x.png"))
+        back_arrow().save(os.path.join(app_images, "btn_back@2x.png"))
     backspace().save(os.path.join(out, "im_emotion_delete@2x.png"))
 
     codes, names, table = [], [], {}

@@ -148,6 +148,12 @@ TEST_F(JQIMLoginBindingTest, TheFormAndItsFields) {
     EXPECT_NEAR(c.view->frame().width(), c.frame.width(), 0.01);
     EXPECT_NEAR(c.view->frame().height(), c.frame.height(), 0.01);
   }
+  // Each field's icon comes from the messaging bundle.
+  for (auto* field : {form->accountTextField().get(), form->pwdTextField().get()}) {
+    auto* icon = dynamic_cast<ui::Button*>(field->leftView());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->imageForState(ui::ControlStateNormal));
+  }
   EXPECT_EQ(form->registerButton()->tag(), 1);
   EXPECT_EQ(form->loginButton()->tag(), 0);
   EXPECT_EQ(form->accountTextField()->text(), "C-100");

@@ -63,6 +63,21 @@ std::optional<ns::Dictionary> ownPairs(const ns::Value& w, bool decode = true) {
   return d;
 }
 
+// A whole page link ("http://action:8805/?a=1&&url=...", as function items carry it) gives
+// its parameters: the text after the link's "?" (after its "/" without one).
+ns::Value ownPageLinkQuery(const ns::Value& w) {
+  const std::string text = kvxTextOf(w);
+  constexpr std::string_view prefix = "http://action:8805";
+  if (text.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+      }))
+    return w;
+  std::string rest = text.substr(prefix.size());
+  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  if (!rest.empty() && rest[0] == '?') rest.erase(0, 1);
+  return ns::Value(rest);
+}
+
 // The security a message carries, when it has a code.
 std::shared_ptr<kvxStockInfo> ownStock(const ns::Value& w) {
   auto s = w.objectAs<kvxStockInfo>();
@@ -573,7 +588,7 @@ bool KVXUIBaseVCMsg::OnOwnTableMsg(int64_t n, const ns::Value& w, const ns::Valu
     }
     case 6808: ownRowDetail(w); return true;
     case 8805: {
-      auto d = ownPairs(w);
+      auto d = ownPairs(ownPageLinkQuery(w));
       if (!d) return true;
       if (std::string url = ownText(*d, "url"); KVXUIBaseVCMsg::includeChinese(url))
         d->set("url", ns::Value(kvxEscapedAddress(url)));

@@ -273,6 +273,20 @@ TEST_F(OwnTableTest, BrokeragePages) {
   EXPECT_EQ(page->arg("setNSecondType:"), ns::Value(int64_t{-1}));
   EXPECT_EQ(page->nMsgType(), 8805);
   EXPECT_EQ(home->topViewController(), page);
+  // A whole page link, as function items carry it, gives its parameters.
+  for (const char* link : {"http://action:8805/?secondtype=9&&url=plwa/list.html%3Fa%3D1",
+                           "HTTP://ACTION:8805?secondtype=9&&url=plwa/list.html?a=1"}) {
+    SCOPED_TRACE(link);
+    made().clear();
+    send(8805, ns::Value(link), ns::Value(sender));
+    settle();
+    auto linked = lastMade("PLWAWebViewController");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->arg("setWebURL:").stringValue(), "http://127.0.0.1:8080/plwa/list.html?a=1");
+    EXPECT_EQ(linked->arg("setNSecondType:"), ns::Value(int64_t{9}));
+    home->popViewControllerAnimated(false);
+    settle();
+  }
   // An empty "url" builds the page and shows nothing.
   made().clear();
   send(8805, ns::Value("title=x&&url="), ns::Value(sender));

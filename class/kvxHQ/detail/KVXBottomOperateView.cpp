@@ -1,11 +1,22 @@
 #include "KVXBottomOperateView.h"
 
 #include "KVXCSystermConfig.h"
+#include "KVXUIBaseVCMsg.h"
+#include "PLWAAppConfigManager.h"
+#include "PLWATempWebViewController.h"
+#include "PLWAUtils.h"
+#include "device/Device.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
+#include "kvxFuctionListObj.h"
+#include "kvxAppRoutes.h"
+#include "kvxHttpStringExt.h"
+#include "kvxThemeColor.h"
 #include "kvxTechSetting.h"
 #include "kvxResourcePath.h"
 #include "kvxUIImagePrivate.h"
+#include "kvxUserData.h"
+#include "kvxUserStock.h"
 
 namespace {
 
@@ -88,7 +99,10 @@ void KVXBottomOperateView::setPStockInfo(const kvxStockInfoPtr& stock) {
   const bool first = !pStockInfo;
   pStockInfo = stock;
   const int64_t kind = stock ? stock->stockType() : 0;
-  if (!first && kind == nStockType && bRZRQStock == bPreRZRQFlag && !ayButtonView.empty()) return;
+  const bool listed = inWatchList();
+  if (!first && kind == nStockType && listed == bAddUserStock && bRZRQStock == bPreRZRQFlag && !ayButtonView.empty())
+    return;
+  bAddUserStock = listed;
   bPreRZRQFlag = bRZRQStock;
   nStockType = kind;
   auto config = kvxBottomViewConfig::getShareInstance();
@@ -119,6 +133,10 @@ void KVXBottomOperateView::setPStockInfo(const kvxStockInfoPtr& stock) {
     dictButtons = file;
   }
   setAyButtonData(list);
+}
+
+bool KVXBottomOperateView::inWatchList() const {
+  return pStockInfo && !pStockInfo->stockCode().empty() && kvxUserStock::IndexUserStock(pStockInfo->GetStockDict()) >= 0;
 }
 
 bool KVXBottomOperateView::isMarginMode() { return kvxTechSetting::getInstance()->nMenuType() == 1; }
@@ -160,12 +178,57 @@ void KVXBottomOperateView::sendToDelegate(int64_t number, ui::Button* tapped) {
   d->OnBottomOperateButtonClick(*made);
 }
 
+void KVXBottomOperateView::addOrDel(ui::Button& button) {
+  sendToDelegate(button.tag(), &button);
+  if (&button == btnAddOrDel.get()) button.setSelected(!button.isSelected());
+}
+
+std::string KVXBottomOperateView::similarKLineAddress(const std::string& code, const std::string& name,
+                                                      const std::string& mobile) {
+  std::string host = KVXCSystermConfig::getStringWithKey("kvxSimilarKLineHost").value_or("");
+  if (host.empty()) return {};
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  std::string address = host + "/similarKline?securityId=" + kvxencodeURLStringEx(code) +
+                        "&securityName=" + kvxencodeURLStringEx(name);
+  // Without a registered number there is no user to name.
+  if (!mobile.empty()) address += "&userId=plwa" + PLWAAppConfigManager::newsUserId(mobile);
+  return address;
+}
+
+void KVXBottomOperateView::runEntry(const std::string& entry) {
+  const auto fields = bottomFields(entry);
+  if (fields.empty() || fields[0].empty()) return;
+  const int64_t number = ns::textIntegerValue(fields[0]);
+  std::string address;
+  if (number == kSimilarKLine) {
+    auto user = kvxUserData::getShareClass();
+    address = similarKLineAddress(pStockInfo ? pStockInfo->stockCode() : "", pStockInfo ? pStockInfo->stockName() : "",
+                                  user ? user->nsMobileCode() : "");
+    auto nav = kvxCurrentNavController();
+    if (!address.empty() && nav) {
+      PLWATempWebViewController::openWithURL(*nav, address, PLWATempWebViewController::kFixedTitle);
+      return;
+    }
+  }
+  // The similar-K-line service not configured here is told as the placeholder is.
+  if (number == kUpgrading || number == kSimilarKLine) {
+    PLWAShowAlert("", "\n功能升级中，敬请期待...");
+    return;
+  }
+  if (!kvxDelegate_.lock()) {
+    const ns::Value stock = pStockInfo ? ns::Value(std::static_pointer_cast<ns::Object>(pStockInfo)) : ns::Value();
+    KVXUIBaseVCMsg::OnMsg(number, stock, ns::Value());
+    return;
+  }
+  sendToDelegate(number, nullptr);
+}
+
 void KVXBottomOperateView::kvxPopMenuListView_didSelectAtIndex(kvxPopMenuListView&, int64_t index, const ns::Value&) {
   if (index < 0 || index >= static_cast<int64_t>(ayPopMenuData.size())) return;
   const std::string entry = ayPopMenuData[static_cast<size_t>(index)].get("kvxValue").stringValue();
   const int64_t number = ns::textIntegerValue(bottomFields(entry)[0]);
   if (number == kTradeModeSwitch) return switchTradeMode();
-  sendToDelegate(number, nullptr);
+  runEntry(entry);
 }
 
 void KVXBottomOperateView::setAyButtonData(const std::vector<std::string>& items) {
@@ -180,16 +243,32 @@ void KVXBottomOperateView::setAyButtonData(const std::vector<std::string>& items
 void KVXBottomOperateView::rebuild() {
   for (auto& b : ayButtonView) b->removeFromSuperview();
   ayButtonView.clear();
-  for (const auto& item : ayButtonData) {
-    auto parts = ns::componentsSeparatedByString(item, "|");
+  const double screenWidth = dev::facts().screenSize.width;
+  for (size_t i = 0; i < ayButtonData.size(); ++i) {
+    auto parts = ns::componentsSeparatedByString(ayButtonData[i], "|");
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setTag(ns::textIntegerValue(parts[0]));
-    if (auto image = parts.size() > 2 && !parts[2].empty() ? imageKvxNamed(parts[2]) : nullptr)
-      button->setImage(image, ui::ControlStateNormal);
-    else
-      button->setTitle(parts[1], ui::ControlStateNormal);
-    if (parts.size() > 3 && !parts[3].empty())
-      if (auto selected = imageKvxNamed(parts[3])) button->setImage(selected, ui::ControlStateSelected);
+    const int64_t number = ns::textIntegerValue(parts[0]);
+    button->setTag(number);
+    button->showsTouchWhenHighlighted = true;
+    button->titleLabel()->setFont(cg::Font::systemFont(15));
+    const std::string normal = parts.size() > 2 ? parts[2] : "", selected = parts.size() > 3 ? parts[3] : "";
+    if (i == 4) {
+      const double grey = 0.6235;
+      button->setTitle(kMoreTitle, ui::ControlStateNormal);
+      button->setTitleColor(cg::Color(grey, grey, grey, 1), ui::ControlStateNormal);
+      button->titleLabel()->setFont(cg::Font::systemFont(screenWidth * 0.024));
+      button->setBackgroundColor(cg::Color(0.9451, 0.9451, 0.9451, 1));
+    } else {
+      // A listed security's watch-list item shows its selected image (the removal).
+      const bool removal = number == kWatchList && bAddUserStock && !selected.empty();
+      const std::string& name = removal ? selected : normal;
+      if (auto image = !name.empty() ? imageKvxNamed(name) : nullptr)
+        button->setImage(image, ui::ControlStateNormal);
+      else
+        button->setTitle(removal ? std::string(kWatchListRemoveTitle) : parts[1], ui::ControlStateNormal);
+      if (!removal && !selected.empty())
+        if (auto image = imageKvxNamed(selected)) button->setImage(image, ui::ControlStateSelected);
+    }
     button->addTarget(this, [this](ui::Control& c, const ui::Event*) { OnButtonClick(static_cast<ui::Button&>(c)); },
                       ui::ControlEventTouchUpInside);
     addSubview(button);
@@ -215,24 +294,41 @@ std::vector<cg::Rect> KVXBottomOperateView::buttonFrames(double width, double he
 
 void KVXBottomOperateView::layoutSubviews() {
   ui::View::layoutSubviews();
-  const auto frames = buttonFrames(bounds().size.width, bounds().size.height, ayButtonView.size(), fFixButtonWidth);
+  setBackgroundColor(kvxThemeBackgroundColorToolBarTrend());
+  double height = bounds().size.height;
+  // The home indicator's band of a 375 x 812 screen stays clear.
+  const dev::Size screen = dev::facts().screenSize;
+  if (screen.width == 375 && screen.height == 812 && height > 49) height -= 34;
+  const auto frames = buttonFrames(bounds().size.width, height, ayButtonView.size(), fFixButtonWidth);
   for (size_t i = 0; i < frames.size(); ++i) ayButtonView[i]->setFrame(frames[i]);
 }
 
 void KVXBottomOperateView::OnButtonClick(ui::Button& button) {
   const int64_t t = button.tag();
   bool wanted = false;
+  int64_t direction = 12311;
   for (const auto& item : ayButtonData) {
     auto fields = bottomFields(item);
     if (fields.size() >= 5 && ns::textIntegerValue(fields[0]) == t) {
       wanted = ns::textIntegerValue(fields[4]) > 0;
+      if (fields.size() > 5 && ns::textIntegerValue(fields[5]) >= 1) direction = 12310;
       break;
     }
+  }
+  const bool byProperty = kvxFuctionListObj::getShareInstance()->bShowBuyWithStockProp();
+  // A transfer-system security bought by property: every button trades in the item's direction.
+  if (byProperty && pStockInfo && bottomThreeBoard(pStockInfo->stockType()) && t != 1024) {
+    const std::string& prop = pStockInfo->stockProp();
+    if (prop.size() > 10 && prop[0] == 'C') return sendToDelegate(t == 13040 ? 12340 : direction, nullptr);
   }
   auto entries = wanted ? submenuEntries(t) : std::vector<ns::Dictionary>{};
   if (entries.empty()) {
     if (t == kTradeModeSwitch) return switchTradeMode();
     return sendToDelegate(t, &button);
+  }
+  if (byProperty && entries.size() == 1 && t != 1024) {
+    const int64_t only = ns::textIntegerValue(bottomFields(entries[0].get("kvxValue").stringValue())[0]);
+    if (only >= 1) return sendToDelegate(only, nullptr);
   }
   ayPopMenuData = entries;
   ns::Array data;

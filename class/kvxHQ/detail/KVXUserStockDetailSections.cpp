@@ -566,6 +566,8 @@ void KVXUserStockDetailTableView::onBottomAction(int64_t n, ui::Button* button) 
       if (button)
         if (auto* image = dynamic_cast<ui::ImageView*>(button->viewWithTag(39321)))
           image->setImage(imageKvxNamed(added ? "kvxQuickDel.png" : "kvxQuickAdd.png"));
+      // The bar redraws its watch-list item for the new membership.
+      if (pBottomView) pBottomView->setPStockInfo(pStockInfo);
       return;
     }
     case 10419:

@@ -406,8 +406,10 @@ TEST_F(DetailBodyTest, BarTapsRouteReportAndToggleTheWatchList) {
   ASSERT_LT(kvxUserStock::IndexUserStock(d), 0);
   p->onBottomAction(10101, button.get());
   EXPECT_GE(kvxUserStock::IndexUserStock(d), 0);
+  EXPECT_TRUE(p->pBottomView->bAddUserStock);  // the bar redrew for the membership
   p->onBottomAction(10101, button.get());
   EXPECT_LT(kvxUserStock::IndexUserStock(d), 0);
+  EXPECT_FALSE(p->pBottomView->bAddUserStock);
   bdi.setAgent(nullptr);
   bdi.setOpenBDI(false);
 }
