@@ -294,7 +294,7 @@ std::string optionNowText() {
   return b;
 }
 
-// The options orders (or fills) of the day, with the contract's name.
+// The options orders (or fills) of the day: what a narrow screen shows first leads.
 std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const std::vector<SimOrder>& list,
                                                     bool fills) {
   std::vector<std::vector<std::string>> rows;
@@ -310,15 +310,15 @@ std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const 
       std::snprintf(b, sizeof b, "%.2f", value);
       last = b;
     }
-    rows.push_back({time, o.id, oc->code, oc->name, optionDealText(o.side), o.price, o.amount, last, o.shareholder});
+    rows.push_back({oc->name, optionDealText(o.side), o.price, o.amount, last, time, o.id, oc->code, o.shareholder});
   }
   return rows;
 }
 
 Answer optionDayList(const Request& req, std::vector<std::string> header, std::vector<std::vector<std::string>> rows) {
   ns::Dictionary f = simListWindow(req, header, rows);
-  f.set("StockCodeIndex", "2");
-  f.set("StockNameIndex", "3");
+  f.set("StockCodeIndex", "7");
+  f.set("StockNameIndex", "0");
   f.set("AccountIndex", "8");
   return Answer::reply(std::move(f));
 }
@@ -326,12 +326,12 @@ Answer optionDayList(const Request& req, std::vector<std::string> header, std::v
 }  // namespace
 
 Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
-  return optionDayList(req, {"委托时间", "委托编号", "合约代码", "合约名称", "买卖", "委托价格", "委托数量", "状态", "股东账号"},
+  return optionDayList(req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
                        optionDayRows(c, c.orders, false));
 }
 
 Answer simOptionTodayFills(const Request& req, const SimCustomer& c) {
-  return optionDayList(req, {"成交时间", "委托编号", "合约代码", "合约名称", "买卖", "成交价格", "成交数量", "成交金额", "股东账号"},
+  return optionDayList(req, {"合约名称", "买卖", "成交价格", "成交数量", "成交金额", "成交时间", "委托编号", "合约代码", "股东账号"},
                        optionDayRows(c, c.fills, true));
 }
 

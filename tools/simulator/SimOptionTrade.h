@@ -19,8 +19,9 @@
 //         with "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
 //   5456  exercisable positions (the long ones), the same columns;
 //   5412 / 5413  today's options orders / fills, oldest first, in windows ("StartPos",
-//         "MaxCount"): time, order number, contract, name, what it did (买入开仓, 卖出平仓,
-//         备兑开仓, 行权 ...), price (four decimals), quantity, status or value, account;
+//         "MaxCount"): contract name, what it did (买入开仓, 卖出平仓, 备兑开仓, 行权 ...),
+//         price (four decimals), quantity, status or value, time, order number, contract
+//         code, account;
 //   33    (with "NewMarketNo" 24832 or a chain code) a contract's quote: "Title", "Volume"
 //         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell".
 #include <cstdint>

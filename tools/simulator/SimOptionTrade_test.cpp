@@ -87,10 +87,9 @@ TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
   };
   auto orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(orders.size(), 3u);  // header, the filled buy, the withdrawn sell
-  EXPECT_EQ(orders[1].rfind("09:35:08|O101|10001150|50ETF购", 0), 0u) << orders[1];
-  EXPECT_NE(orders[1].find("|买入开仓|0.0500|5|已成|O880801001"), std::string::npos);
-  EXPECT_NE(orders[2].find("|10001161|"), std::string::npos);
-  EXPECT_NE(orders[2].find("|卖出开仓|0.0600|1|已撤|"), std::string::npos);
+  EXPECT_EQ(orders[1].rfind("50ETF购", 0), 0u) << orders[1];
+  EXPECT_NE(orders[1].find("|买入开仓|0.0500|5|已成|09:35:08|O101|10001150|O880801001"), std::string::npos);
+  EXPECT_NE(orders[2].find("|卖出开仓|0.0600|1|已撤|10:02:47|O102|10001161|"), std::string::npos);
   auto fills = rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_NE(fills[1].find("|买入开仓|0.0500|5|2500.00|"), std::string::npos);
@@ -102,16 +101,17 @@ TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
              {"entrustprop", "130"}, {"octype", "X"}});
   orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
   ASSERT_EQ(orders.size(), 5u);
-  EXPECT_NE(orders[3].find("|10001170|"), std::string::npos);
-  EXPECT_NE(orders[3].find("|备兑开仓|0.0300|1|已成|"), std::string::npos);
+  auto covered = ns::componentsSeparatedByString(orders[3], "|");
+  ASSERT_EQ(covered.size(), 9u);
+  EXPECT_EQ(covered[1] + covered[2] + covered[3] + covered[4] + covered[7], "备兑开仓0.03001已成10001170");
+  EXPECT_TRUE(covered[5].size() == 8 && covered[5][2] == ':' && covered[5][5] == ':') << orders[3];  // its time
   EXPECT_NE(orders[4].find("|行权|"), std::string::npos);
-  EXPECT_TRUE(orders[3].size() > 8 && orders[3][2] == ':' && orders[3][5] == ':') << orders[3];  // its time
   EXPECT_EQ(rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}})).size(), 4u);
   // A later window has no header; the count is of records.
   auto second = ask(5412, {{"StartPos", "4"}, {"MaxCount", "10"}});
   EXPECT_EQ(rowsOf(second).size(), 1u);
   EXPECT_EQ(kvxsim::simField(second, "MaxCount"), "4");
-  EXPECT_EQ(kvxsim::simField(second, "StockCodeIndex"), "2");
+  EXPECT_EQ(kvxsim::simField(second, "StockCodeIndex"), "7");
 }
 
 TEST(SimOptionQuote, ContractQuoteWithTheOtherSideAsContactID) {
