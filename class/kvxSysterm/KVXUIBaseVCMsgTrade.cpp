@@ -19,6 +19,20 @@
 #include "kvxTradeRouting.h"
 #include "kvxUIViewControllerPrivate.h"
 
+void kvxOpenQueryListScreen(const std::string& cls, int64_t n, const ns::Value& w) {
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController(cls, kvxPagePopover, std::to_string(n), &isNew, false);
+  if (!vc) return;
+  kvxSetScreenOption(vc, w.isDictionary() ? w.dictionary() : ns::Dictionary());
+  kvxSetScreenMsgType(vc, n);
+  if (isNew) {
+    kvxPushOnCurrent(vc, false);
+  } else {
+    kvxTell(vc, "LoadLayoutView");
+    if (auto view = kvxTell(vc, "pSearchView")) kvxTell(*view, "OnRequestData");
+  }
+}
+
 namespace {
 
 bool tradeIn(int64_t n, int64_t lo, int64_t hi) { return n >= lo && n <= hi; }
@@ -71,18 +85,7 @@ void tradeFunctionList(int64_t n) {
 void tradeQueryList(int64_t n, const ns::Value& w) {
   std::string url = kvxParamURL(w);
   if (url.empty()) {
-    bool isNew = false;
-    auto vc = kvxFindOrCreateViewController("kvxUITradeSearchViewController", kvxPagePopover, std::to_string(n),
-                                            &isNew, false);
-    if (!vc) return;
-    kvxSetScreenOption(vc, w.isDictionary() ? w.dictionary() : ns::Dictionary());
-    kvxSetScreenMsgType(vc, n);
-    if (isNew) {
-      kvxPushOnCurrent(vc, false);
-    } else {
-      kvxTell(vc, "LoadLayoutView");
-      if (auto view = kvxTell(vc, "pSearchView")) kvxTell(*view, "OnRequestData");
-    }
+    kvxOpenQueryListScreen("kvxUITradeSearchViewController", n, w);
     return;
   }
   const ns::Value* dateType = w.dictionary().find("datetype");

@@ -391,6 +391,11 @@ bool KVXUIBaseVCMsg::OnTradeOptionMsg(int64_t n, const ns::Value& w, const ns::V
     case 17609: case 17610: case 17611: case 17612: case 17613: case 17616: case 17617: case 17618: case 17619:
       optionOrderScreen(n, w, l);
       return true;
+    case 17620:
+    case 17621:
+      // The options lists of the day (the options query page links them).
+      kvxOpenQueryListScreen("kvxOptionSearchViewController", n, w);
+      return true;
     case 17998:
       kvxShowMessageBox("确定退出个股期权账户？", "", {}, 3, [](int64_t index) {
         if (index != 0) return;

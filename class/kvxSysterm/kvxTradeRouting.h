@@ -49,6 +49,9 @@ void kvxPushOnCurrent(const ui::ViewControllerPtr& vc, bool hideBottomBar);
 // Finds or creates on the current tab page; pushes a new one. nullptr when not registered.
 ui::ViewControllerPtr kvxFindOrCreateOnCurrent(const std::string& cls, const std::string& showType, bool reuse,
                                                int64_t msgNumber, bool* isNew = nullptr);
+// A query list screen of the class for the number: a new one is pushed, an open one lays
+// its list out again and asks it again.
+void kvxOpenQueryListScreen(const std::string& cls, int64_t n, const ns::Value& wParam);
 // The screen the lookup found (taken out of its stack when it was lower) comes back on top
 // so that the refresh is seen; nullptr passes through.
 void kvxBringBackOnTop(const ui::ViewControllerPtr& vc);

@@ -11,6 +11,7 @@
 #include "KVXUserInfoDeal.h"
 #include "SimMarket.h"
 #include "SimNews.h"
+#include "SimOptionChain.h"
 #include "SimPriceAlert.h"
 #include "foundation/FileManager.h"
 #include "graphics/Image.h"
@@ -139,6 +140,38 @@ TEST_F(SitePagesEngine, ColumnsListTheDemoServersHeadlinesAndOpenTheirArticles) 
   EXPECT_EQ(sim.requests(kvxsim::kSimNewsArticle).back().field("id"), item->id);
   EXPECT_GT(darkPixels(box("#zx-article h1")), 20);
   png("site_zx_article");
+}
+
+// The options pages name the demo chain's months and expiry days as the demo server has them
+// (its market's date), not fixed ones.
+TEST_F(SitePagesEngine, OptionPagesTakeTheMonthsAndExpiryDaysOfTheDemoChain) {
+  auto monthOf = [](const char* code) {
+    const kvxsim::OptionContract* c = kvxsim::OptionChain::demo().find(code);
+    return c ? *c : kvxsim::OptionContract{};
+  };
+  auto near = monthOf("10001110"), next = monthOf("10001250");
+  ASSERT_FALSE(near.month.empty());
+  ASSERT_FALSE(next.month.empty());
+  auto monthText = [](const kvxsim::OptionContract& c) { return std::to_string(std::stoi(c.month.substr(2, 2))) + "月"; };
+  const std::string day = std::to_string(near.expiry / 10000) + "年" + std::to_string(near.expiry / 100 % 100) + "月" +
+                          std::to_string(near.expiry % 100) + "日";
+  make();
+  ASSERT_TRUE(open("/jy/ggqq/ggqq_ctbj.html"));
+  const std::string first = "section[data-code=\"510001\"] ";
+  // Every month and day of the page named, both underlyings'.
+  const std::string unnamed =
+      "String([].filter.call(document.querySelectorAll('.m1,.d1'),function(e){return e.textContent==='近月'||e.textContent==='--';}).length)";
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js(unnamed) == "0"; }, 20)) << js("document.body.innerText");
+  EXPECT_EQ(js("document.querySelector('" + first + ".d1').textContent"), day);
+  EXPECT_EQ(js("document.querySelector('" + first + "td.c').textContent"), "50ETF购" + monthText(near) + "2300");
+  EXPECT_FALSE(sim.requests(20411).empty());
+  png("site_option_quotes");
+  make();
+  ASSERT_TRUE(open("/jy/ggqq/ggqq_tjhy.html"));
+  ASSERT_TRUE(web::WebView::waitFor([&] { return js("String(document.querySelectorAll('.m2').length)") != "0" &&
+                                                   js("String([].filter.call(document.querySelectorAll('.m1,.m2'),function(e){return e.textContent==='近月'||e.textContent==='次月';}).length)") == "0"; }, 20));
+  EXPECT_EQ(js("document.querySelector('" + first + ".m1').textContent"), monthText(near));
+  EXPECT_EQ(js("document.querySelector('" + first + ".m2').textContent"), monthText(next));
 }
 
 // An article opened from a column can be left: its 返回 closes it and the column's headlines

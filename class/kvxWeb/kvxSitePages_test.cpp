@@ -9,7 +9,9 @@
 #include <set>
 
 #include "SimNews.h"
+#include "SimOptionChain.h"
 #include "SimPriceAlert.h"
+#include "SimTestRequest.h"
 #include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
@@ -89,6 +91,11 @@ bool sitePagesTradeFunction(int64_t n) {
   return false;
 }
 
+// A function of the demo option chain (the options pages ask for the months).
+bool sitePagesChainFunction(int64_t n) {
+  return kvxsim::OptionChain::demo().handles(kvxsim::simRequest(static_cast<int>(n)));
+}
+
 // The information server's detail of a pushed message (the push detail page asks it).
 constexpr int64_t kSitePagesPushDetail = 41048;
 
@@ -110,7 +117,7 @@ std::string sitePagesWhyNot(const SitePagesLink& l) {
     auto q = sitePagesQuery(t);
     int64_t n = ns::textIntegerValue(q["Action"]);
     if (n != kvxsim::kSimNewsList && n != kvxsim::kSimNewsArticle && n != kvxsim::kSimPriceAlert &&
-        n != kSitePagesPushDetail && !sitePagesTradeFunction(n))
+        n != kSitePagesPushDetail && !sitePagesTradeFunction(n) && !sitePagesChainFunction(n))
       return "a function the demo server does not answer";
     return "";
   }

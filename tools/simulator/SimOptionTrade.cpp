@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "SimMarket.h"
 #include "SimOptionChain.h"
 #include "SimTradeAccounts.h"
+#include "SimTradeQueries.h"
 
 namespace kvxsim {
 namespace {
@@ -261,6 +265,74 @@ void simSeedOptionHoldings(SimCustomer& c) {
   c.holdings.push_back(SimHolding{"OPTB", "O880801001", "10001150", 5, 0.05});
   c.holdings.push_back(SimHolding{"OPTS", "O880801001", "10001151", 3, 0.04});
   c.holdings.push_back(SimHolding{"OPTC", "O880801001", "10001170", 2, 0.03});
+  // This morning: the long call bought at its cost, and an opening sell withdrawn unfilled.
+  SimOrder bought{"O101", "10001150", "BO", "0.0500", "5", "已成", "O880801001"};
+  c.orders.push_back(bought);
+  c.fills.push_back(bought);
+  c.orders.push_back(SimOrder{"O102", "10001161", "SO", "0.0600", "1", "已撤", "O880801001"});
+  c.orderTimes["O101"] = "09:35:08";
+  c.orderTimes["O102"] = "10:02:47";
+}
+
+namespace {
+
+// What an order did, from its direction, open/close/exercise kind and covered mark.
+std::string optionDealText(const std::string& side) {
+  if (side.size() < 2) return side;
+  if (side[1] == 'X') return "行权";
+  bool buy = side[0] == 'B';
+  if (side.size() > 2 && side[2] == 'V') return buy ? "备兑平仓" : "备兑开仓";
+  return std::string(buy ? "买入" : "卖出") + (side[1] == 'O' ? "开仓" : "平仓");
+}
+
+std::string optionNowText() {
+  std::time_t now = std::time(nullptr) + 8 * 3600;  // China Standard Time
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char b[16];
+  std::strftime(b, sizeof b, "%H:%M:%S", &t);
+  return b;
+}
+
+// The options orders (or fills) of the day: what a narrow screen shows first leads.
+std::vector<std::vector<std::string>> optionDayRows(const SimCustomer& c, const std::vector<SimOrder>& list,
+                                                    bool fills) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& o : list) {
+    const OptionContract* oc = OptionChain::demo().find(o.code);
+    if (!oc) continue;
+    auto t = c.orderTimes.find(o.id);
+    std::string time = t == c.orderTimes.end() ? "" : t->second;
+    std::string last = o.status;
+    if (fills) {
+      double value = std::atof(o.price.c_str()) * kOptionUnit * std::atof(o.amount.c_str());
+      char b[40];
+      std::snprintf(b, sizeof b, "%.2f", value);
+      last = b;
+    }
+    rows.push_back({oc->name, optionDealText(o.side), o.price, o.amount, last, time, o.id, oc->code, o.shareholder});
+  }
+  return rows;
+}
+
+Answer optionDayList(const Request& req, std::vector<std::string> header, std::vector<std::vector<std::string>> rows) {
+  ns::Dictionary f = simListWindow(req, header, rows);
+  f.set("StockCodeIndex", "7");
+  f.set("StockNameIndex", "0");
+  f.set("AccountIndex", "8");
+  return Answer::reply(std::move(f));
+}
+
+}  // namespace
+
+Answer simOptionTodayOrders(const Request& req, const SimCustomer& c) {
+  return optionDayList(req, {"合约名称", "买卖", "委托价格", "委托数量", "状态", "委托时间", "委托编号", "合约代码", "股东账号"},
+                       optionDayRows(c, c.orders, false));
+}
+
+Answer simOptionTodayFills(const Request& req, const SimCustomer& c) {
+  return optionDayList(req, {"合约名称", "买卖", "成交价格", "成交数量", "成交金额", "成交时间", "委托编号", "合约代码", "股东账号"},
+                       optionDayRows(c, c.fills, true));
 }
 
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
@@ -296,9 +368,11 @@ Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder) {
                                   [](const SimHolding& x) { return x.market.rfind("OPT", 0) == 0 && x.quantity <= 0; }),
                    c.holdings.end());
   std::string id = std::to_string(nextOrder++);
-  SimOrder o{id, oc->code, dir + octype, price4(price), std::to_string(volume), "已成", req.field("WTAccount")};
+  SimOrder o{id, oc->code, dir + octype + (covered ? "V" : ""), price4(price), std::to_string(volume), "已成",
+             req.field("WTAccount")};
   c.orders.push_back(o);
   c.fills.push_back(o);
+  c.orderTimes[id] = optionNowText();
   return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}, {"EntrustNo", id}});
 }
 

@@ -18,6 +18,10 @@
 //   5411 / 5410  option holdings by "optionside" ("0" long, "1" short, "2" covered): "Grid"
 //         with "OPTIONCODEINDEX", "OPTIONNAMEINDEX", "wtaccounttype", "OPTIONTYPEINDEX";
 //   5456  exercisable positions (the long ones), the same columns;
+//   5412 / 5413  today's options orders / fills, oldest first, in windows ("StartPos",
+//         "MaxCount"): contract name, what it did (买入开仓, 卖出平仓, 备兑开仓, 行权 ...),
+//         price (four decimals), quantity, status or value, time, order number, contract
+//         code, account;
 //   33    (with "NewMarketNo" 24832 or a chain code) a contract's quote: "Title", "Volume"
 //         (price decimals), "Price", "ContactID" (the best price on the other side), "buysell".
 #include <cstdint>
@@ -37,8 +41,11 @@ Answer simOptionInfo(const Request& req);
 Answer simOptionUsable(const Request& req, const SimCustomer& c);
 Answer simOptionHoldings(const Request& req, const SimCustomer& c);
 Answer simOptionExercisable(const Request& req, const SimCustomer& c);
-// The demo options account's starting positions: a long call, a short put, a covered call.
+// The demo options account's starting positions (a long call, a short put, a covered call)
+// and the day's orders so far: the long call's filled opening buy and a withdrawn order.
 void simSeedOptionHoldings(SimCustomer& c);
+Answer simOptionTodayOrders(const Request& req, const SimCustomer& c);
+Answer simOptionTodayFills(const Request& req, const SimCustomer& c);
 Answer simOptionOrder(const Request& req, SimCustomer& c, uint64_t& nextOrder);
 
 }  // namespace kvxsim

@@ -79,6 +79,41 @@ TEST_F(OptionAccount, OrdersChangeHoldingsAndFundsAndRefusalsSayWhy) {
   EXPECT_EQ(kvxsim::simField(ask(5402, {{"type", "1"}}), "ErrorNo"), std::to_string(kvxsim::kSimSessionEnded));
 }
 
+TEST_F(OptionAccount, TheDaysOrdersAndFillsListTheMorningsAndEachNewOrder) {
+  auto rowsOf = [](const kvxsim::Answer& a) {
+    auto rows = ns::componentsSeparatedByString(kvxsim::simField(a, "Grid"), "\r\n");
+    if (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  };
+  auto orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
+  ASSERT_EQ(orders.size(), 3u);  // header, the filled buy, the withdrawn sell
+  EXPECT_EQ(orders[1].rfind("50ETF购", 0), 0u) << orders[1];
+  EXPECT_NE(orders[1].find("|买入开仓|0.0500|5|已成|09:35:08|O101|10001150|O880801001"), std::string::npos);
+  EXPECT_NE(orders[2].find("|卖出开仓|0.0600|1|已撤|10:02:47|O102|10001161|"), std::string::npos);
+  auto fills = rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}}));
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_NE(fills[1].find("|买入开仓|0.0500|5|2500.00|"), std::string::npos);
+
+  // Each new order, a covered opening and an exercise, joins both lists with its own words.
+  ask(5404, {{"optionCode", "10001170"}, {"Price", "0.0300"}, {"volume", "1"}, {"Direction", "S"},
+             {"entrustprop", "130"}, {"octype", "O"}, {"coveredflag", "1"}, {"WTAccount", "O880801001"}});
+  ask(5404, {{"optionCode", "10001150"}, {"Price", "0.1000"}, {"volume", "2"}, {"Direction", "S"},
+             {"entrustprop", "130"}, {"octype", "X"}});
+  orders = rowsOf(ask(5412, {{"StartPos", "0"}, {"MaxCount", "10"}}));
+  ASSERT_EQ(orders.size(), 5u);
+  auto covered = ns::componentsSeparatedByString(orders[3], "|");
+  ASSERT_EQ(covered.size(), 9u);
+  EXPECT_EQ(covered[1] + covered[2] + covered[3] + covered[4] + covered[7], "备兑开仓0.03001已成10001170");
+  EXPECT_TRUE(covered[5].size() == 8 && covered[5][2] == ':' && covered[5][5] == ':') << orders[3];  // its time
+  EXPECT_NE(orders[4].find("|行权|"), std::string::npos);
+  EXPECT_EQ(rowsOf(ask(5413, {{"StartPos", "0"}, {"MaxCount", "10"}})).size(), 4u);
+  // A later window has no header; the count is of records.
+  auto second = ask(5412, {{"StartPos", "4"}, {"MaxCount", "10"}});
+  EXPECT_EQ(rowsOf(second).size(), 1u);
+  EXPECT_EQ(kvxsim::simField(second, "MaxCount"), "4");
+  EXPECT_EQ(kvxsim::simField(second, "StockCodeIndex"), "7");
+}
+
 TEST(SimOptionQuote, ContractQuoteWithTheOtherSideAsContactID) {
   auto buy = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "0"}}));
   auto sell = kvxsim::simOptionQuote(kvxsim::simRequest(33, {{"StockCode", "10001110"}, {"NewMarketNo", "24832"}, {"BuySell", "1"}}));

@@ -156,7 +156,7 @@ TradeAccounts::TradeAccounts(Server& server, bool install) : server_(server) {
 }
 
 void TradeAccounts::install() {
-  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406, 5411, 5410, 5456})
+  for (int action : {100, 104, 105, 340, 48130, 200, 201, 208, 209, 5061, 33, 150, 151, 110, 41310, 5402, 5404, 5406, 5411, 5410, 5456, 5412, 5413})
     handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
@@ -333,6 +333,8 @@ Answer TradeAccounts::answer(const Request& req) {
     case 5411:
     case 5410:
     case 5456:
+    case 5412:
+    case 5413:
       return withCustomer(req, [&](SimCustomer& c) { return orderFunction(req, c); });
     default:
       break;
@@ -398,6 +400,8 @@ Answer TradeAccounts::orderFunction(const Request& req, SimCustomer& c) {
     case 5411:
     case 5410: return simOptionHoldings(req, c);
     case 5456: return simOptionExercisable(req, c);
+    case 5412: return simOptionTodayOrders(req, c);
+    case 5413: return simOptionTodayFills(req, c);
     default: return Answer::ignore();
   }
 }

@@ -91,6 +91,8 @@ struct SimCustomer {
     std::string serial, bank, direction, amount;
   };
   std::vector<Transfer> transfers;
+  // The time of day (HH:MM:SS, China Standard Time) of the options orders, by order id.
+  std::map<std::string, std::string> orderTimes;
   bool creditFund = false;
 };
 

@@ -16,20 +16,17 @@ namespace {
 
 using QueryRow = std::vector<std::string>;
 
-std::string queryMoney(double v) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
-
 std::string queryJoin(const QueryRow& cells) {
   std::string out;
   for (size_t i = 0; i < cells.size(); ++i) out += (i ? "|" : "") + cells[i];
   return out + "\r\n";
 }
 
-// One window of a list: the header only on the first one.
-ns::Dictionary queryWindow(const Request& req, const QueryRow& header, const std::vector<QueryRow>& rows) {
+}  // namespace
+
+// The header only on the first window.
+ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>& header,
+                             const std::vector<std::vector<std::string>>& rows) {
   long long start = std::max(0LL, std::atoll(req.field("StartPos").c_str()));
   long long count = std::atoll(req.field("MaxCount").c_str());
   if (count <= 0) count = 10;
@@ -39,6 +36,18 @@ ns::Dictionary queryWindow(const Request& req, const QueryRow& header, const std
   size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
   for (size_t i = from; i < rows.size() && i < from + static_cast<size_t>(count); ++i) grid += queryJoin(rows[i]);
   return ns::Dictionary{{"Grid", grid}, {"MaxCount", std::to_string(rows.size())}};
+}
+
+namespace {
+
+std::string queryMoney(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+ns::Dictionary queryWindow(const Request& req, const QueryRow& header, const std::vector<QueryRow>& rows) {
+  return simListWindow(req, header, rows);
 }
 
 std::string queryAccountType(const std::string& market) { return market + "ACCOUNT"; }

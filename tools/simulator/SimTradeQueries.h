@@ -21,10 +21,18 @@
 //
 //   kvxsim::TradeAccounts accounts(sim);
 //   kvxsim::TradeQueries queries(sim, accounts);
+#include <string>
+#include <vector>
+
 #include "SimServer.h"
 #include "SimTradeAccounts.h"
 
 namespace kvxsim {
+
+// One window of a list (see above): the header row only on the first one, "MaxCount" the
+// number of records.
+ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>& header,
+                             const std::vector<std::vector<std::string>>& rows);
 
 class TradeQueries {
  public:

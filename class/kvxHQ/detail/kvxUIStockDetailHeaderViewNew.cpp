@@ -139,8 +139,11 @@ void kvxPriceViewNew::setFrame(const cg::Rect& frame) {
   const double bw = bShowUserStock ? 40 : 0, m = bShowUserStock ? 4 : 6;
   const double a = w - m - bw, b = h - 12;
   lbPrice->setFrame(cg::Rect(2, 2, a, 2 * b / 3));
-  lbRatio->setFrame(cg::Rect(2, 2 * b / 3 + 4, a / 2 - 2, b / 3 - 2));
-  lbRange->setFrame(cg::Rect(a / 2 + 2, 2 * b / 3 + 4, a / 2 - 2, b / 3 - 2));
+  // A gap between the change and its percent: long option figures shrink to their halves and
+  // would otherwise run together.
+  const double gap = 8;
+  lbRatio->setFrame(cg::Rect(2, 2 * b / 3 + 4, a / 2 - gap, b / 3 - 2));
+  lbRange->setFrame(cg::Rect(a / 2 + gap, 2 * b / 3 + 4, a / 2 - gap, b / 3 - 2));
   lbStatus->setFrame(cg::Rect(2, 2 * b / 3 + 4, a + bw, b / 3 - 2));
   pBtnUserStock->setFrame(cg::Rect(a + 4, 2, bw, b));
   pBtnUserStock->setHidden(!bShowUserStock);

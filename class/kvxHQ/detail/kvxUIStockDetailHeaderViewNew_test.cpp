@@ -2,6 +2,9 @@
 // the watch-list button, the industry field; its position row and the A/H and transfer strips.
 #include "kvxUIStockDetailHeaderViewNew.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "BDIUtilities.h"
 #include "KVXInitReportMarketMenu.h"
 #include "foundation/NotificationCenter.h"
@@ -267,8 +270,23 @@ TEST_F(NewHeaderTest, AnOptionWithItsGreeksAndUnderlyingStrip) {
   EXPECT_EQ(header->QuoteViewEx->valueButton(6)->currentTitle(), "3.20%");
   header->pBDStockView->setUnderlying(detailStock("510001", 0x1106, "演示50ETF"));
   ASSERT_TRUE(until([&] { return header->pBDStockView->pLabelTxt->text().starts_with("标的物 : "); }));
-  render();
+  // A four-decimal change and its percent stay apart: a run of columns without text lies
+  // between them.
+  quote("10000873", "0.0148", {{"Stock_UpDown", "-0.0117"}, {"Stock_PriceRange", "-44.15%"}}, kNewDown);
+  auto bmp = render();
   png("detail_new_option");
+  const cg::Rect row = header->PriceView->lbRatio->convertRectToView(header->PriceView->lbRatio->bounds(), nullptr);
+  const cg::Rect whole = header->PriceView->convertRectToView(header->PriceView->bounds(), nullptr);
+  std::vector<bool> inked;
+  for (double x = whole.origin.x; x < whole.origin.x + whole.size.width; ++x) inked.push_back(qvtest::hasColour(*bmp, cg::Rect(x, row.origin.y, 1, row.size.height), kNewDown));
+  auto first = std::find(inked.begin(), inked.end(), true), last = std::find(inked.rbegin(), inked.rend(), true).base();
+  ASSERT_TRUE(first < last);
+  size_t widest = 0, run = 0;
+  for (auto it = first; it != last; ++it) {
+    run = *it ? 0 : run + 1;
+    widest = std::max(widest, run);
+  }
+  EXPECT_GE(widest, 10u);
 }
 
 // --- position row ---

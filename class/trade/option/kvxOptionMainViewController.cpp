@@ -282,6 +282,7 @@ void kvxOptionMainViewController::LoadLayoutView() {
   titleView->setHidden(!boardIsCurrent());
   applyTitleText();
   base->bringSubviewToFront(btnMessage.get());
+  if (int64_t pending = std::exchange(pendingPage_, 0)) OnRequestData(pending);
 }
 
 ui::View* kvxOptionMainViewController::currentPage() const {
@@ -343,7 +344,11 @@ void kvxOptionMainViewController::OnRequestData(int64_t pageId) {
     auto f = optionHomeFields(ayData[i]);
     if (f.size() >= 3 && ns::textIntegerValue(f[1]) == pageId) index = static_cast<int64_t>(i);
   }
-  if (kvxTagView && index >= 0) kvxTagView->kvxTagView_setSelectIndex(index);
+  if (!kvxTagView) {
+    pendingPage_ = pageId;
+    return;
+  }
+  if (index >= 0) kvxTagView->kvxTagView_setSelectIndex(index);
 }
 
 std::optional<bool> kvxOptionMainViewController::kvxOnSwipe(ui::GestureRecognizer& recogniser, ui::View& view) {

@@ -103,6 +103,8 @@ class kvxOptionMainViewController : public KVXUIBaseViewController,
   void loadWebPage(ui::View& view, const std::string& key, const std::string& script);
   void showPage(ui::View& view, bool request);
   bool observing_ = false;
+  // A page asked for before the tag bar was made: selected once it is.
+  int64_t pendingPage_ = 0;
 };
 
 void kvxRegisterOptionHome();

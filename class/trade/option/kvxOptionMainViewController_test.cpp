@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KVXUIBaseTitleView.h"
+#include "KVXUIBaseVCMsg.h"
 #include "KVXUIMessageBox.h"
 #include "KVXUserInfoDeal.h"
 #include "SimOptionChain.h"
@@ -15,6 +16,7 @@
 #include "kvxOptionMainViewController.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxOptionTestSupport_test.h"
+#include "kvxSelector.h"
 #include "kvxThemeColor.h"
 #include "ui/Window.h"
 #include "graphics/Context.h"
@@ -354,6 +356,39 @@ TEST_F(OptionHome, WithoutAScriptTheRiskPagesButtonConfirms) {
   EXPECT_EQ(numbers(), (std::vector<int64_t>{17610}));
   EXPECT_EQ(routed[0].w.stringValue(), "b=2");
   EXPECT_EQ(nav->topViewController(), home);
+}
+
+// Confirming after a login asked for by a home's page opens that page, also when the replay
+// makes the home anew (the options home asked for its query page from outside).
+TEST_F(OptionHome, TheReplayOpensANewHomeOnThePageThatAskedForTheLogin) {
+  kvxRegisterClassSelector("kvxUIBaseVCOtherMsg", "OnMsg:wParam:lParam:", [this](const ns::Array& a) {
+    int64_t n = a.at(0).integerValue();
+    routed.push_back({n, ns::Value(), ns::Value()});
+    KVXUIBaseVCMsg::OnTradeOptionMsg(n, ns::Value(), ns::Value());
+    return ns::Value(int64_t(1));
+  });
+  KVXUserInfoDeal::SetTradeLogState(1, 64);
+  auto risk = openRiskPage(17603, ns::Value(), ns::Value());
+  risk->OnReturnBack();
+  screen.driver.advance(1);
+  home = std::dynamic_pointer_cast<kvxOptionMainViewController>(nav->topViewController());
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(page(17603));
+  EXPECT_FALSE(page(17603)->isHidden());
+  EXPECT_EQ(home->ayViews.at(static_cast<size_t>(home->nCurrentIndex)).get(), page(17603));
+  png("option_home_query_after_login");
+
+  // A number that names no page leaves a new home on its first page.
+  nav->popToRootViewControllerAnimated(false);
+  screen.driver.settle();
+  risk = openRiskPage(10120, ns::Value(), ns::Value());
+  risk->OnReturnBack();
+  screen.driver.advance(1);
+  home = std::dynamic_pointer_cast<kvxOptionMainViewController>(nav->topViewController());
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(page(17603));
+  EXPECT_TRUE(page(17603)->isHidden());
+  EXPECT_EQ(numbers(), (std::vector<int64_t>{17603, 10120}));
 }
 
 // --- underlyings ---------------------------------------------------------------------------

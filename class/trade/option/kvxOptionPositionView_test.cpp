@@ -372,3 +372,83 @@ TEST_F(HeldForms, CloseAndQuickFormsSendTheConfirmedOrder) {
 }
 
 }  // namespace
+
+#include "KVXUIBaseVCMsg.h"
+#include "KVXUIReportGridView.h"
+#include "kvxOptionSearchView.h"
+
+namespace {
+
+using namespace optiontest;
+
+size_t dayListRows(const kvxTradeSearchView& l) {
+  return l.pGridView ? l.pGridView->ayData().value_or(KVXGridRows{}).size() : 0;
+}
+
+std::string dayListCell(const kvxTradeSearchView& l, size_t row, size_t column) {
+  return kvxTradeSearchView::CellText(l.pGridView->ayData()->at(row), static_cast<int64_t>(column));
+}
+
+// The query page's 当日委托 and 当日成交: the morning's orders from the demo server with the
+// options token, then a close placed on the form joins both lists on 刷新.
+TEST_F(HeldForms, TheDaysOrdersAndFillsListTheMorningsAndTheOnePlaced) {
+  KVXUIBaseVCMsg::OnTradeOptionMsg(17620, ns::Value(), ns::Value());
+  screen.driver.advance(1);  // the push slides in
+  auto vc = std::dynamic_pointer_cast<kvxOptionSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "当日委托");
+  auto list = vc->pSearchView();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(waitFor(5412, 1));
+  EXPECT_EQ(seen(5412).at(0).field("tokentype"), "8");
+  ASSERT_TRUE(until([&] { return dayListRows(*list) == 2; }));
+  EXPECT_EQ(dayListCell(*list, 0, 1), "买入开仓");
+  EXPECT_EQ(dayListCell(*list, 0, 2), "0.0500");
+  EXPECT_EQ(dayListCell(*list, 0, 4), "已成");
+  EXPECT_EQ(dayListCell(*list, 1, 4), "已撤");
+  EXPECT_EQ(dayListCell(*list, 1, 7), "10001161");
+  png("option_day_orders");
+
+  // A sell to close of two, confirmed on the form.
+  auto f = make<kvxOptionPositionView>(17613);
+  f->kvxDroplistViewGetData(*f->pStockCodeList);
+  ASSERT_TRUE(until([&] { return f->ayContactData.size() == 1; }));
+  f->pStockCodeList->setSelectindex(0);
+  f->kvxDroplistView_didSelectIndex(*f->pStockCodeList, 0);
+  f->pStockCodeList->doHideList();
+  ASSERT_TRUE(until([&] { return f->nsCanUseAmount == "5"; }));
+  f->pContactAmount->setText("2", std::nullopt, false);
+  f->OnSendBuySellData();
+  auto b = box();
+  ASSERT_TRUE(b);
+  b->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 1));
+  ASSERT_TRUE(until([&] { return heldOf("OPTB", "10001150") == 3; }));
+  ASSERT_TRUE(until([&] { return f->CurStockCode.empty(); }));  // the answer is in
+  closeBoxes();
+  form->removeFromSuperview();
+  form.reset();
+
+  ui::View* refresh = screen.driver.findByText("刷新", vc->view().get());
+  ASSERT_TRUE(refresh);
+  screen.driver.tap(refresh);
+  ASSERT_TRUE(waitFor(5412, 2));
+  ASSERT_TRUE(until([&] { return dayListRows(*list) == 3; }));
+  EXPECT_EQ(dayListCell(*list, 2, 1), "卖出平仓");
+  EXPECT_EQ(dayListCell(*list, 2, 3), "2");
+  EXPECT_EQ(dayListCell(*list, 2, 7), "10001150");
+
+  // The router's 当日成交 while the list is open opens its own screen.
+  KVXUIBaseVCMsg::OnTradeOptionMsg(17621, ns::Value(), ns::Value());
+  screen.driver.advance(1);
+  auto fills = std::dynamic_pointer_cast<kvxOptionSearchViewController>(nav->topViewController());
+  ASSERT_TRUE(fills);
+  ASSERT_NE(fills, vc);
+  EXPECT_EQ(fills->kvxTitleView()->nsTitle(), "当日成交");
+  ASSERT_TRUE(until([&] { return dayListRows(*fills->pSearchView()) == 2; }));
+  EXPECT_EQ(dayListCell(*fills->pSearchView(), 0, 4), "2500.00");
+  EXPECT_EQ(dayListCell(*fills->pSearchView(), 1, 1), "卖出平仓");
+  png("option_day_fills");
+}
+
+}  // namespace

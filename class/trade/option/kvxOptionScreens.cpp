@@ -7,6 +7,7 @@
 #include "kvxOptionOpenView.h"
 #include "kvxOptionPositionView.h"
 #include "kvxOptionQuickTradeView.h"
+#include "kvxOptionSearchView.h"
 #include "kvxOptionTTypeTitle.h"
 #include "kvxWebView.h"
 
@@ -21,4 +22,5 @@ void kvxRegisterOptionScreens() {
   kvxRegisterOptionOrderForms();
   kvxRegisterOptionPositionForms();
   kvxRegisterOptionQuickTrade();
+  kvxRegisterOptionDayLists();
 }

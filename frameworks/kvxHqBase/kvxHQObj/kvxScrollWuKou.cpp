@@ -151,14 +151,19 @@ void kvxScrollWuKou::onDrawPrice(cg::Context& ctx, const cg::Rect& rect) {
   double priceX = rect.origin.x + label.width + 1;
   double w = static_cast<float>((right - (label.width + 1)) / 2 - 1);
   double lineHeight = static_cast<float>(font.lineHeight());
+  // A price wider than its half (four decimals) takes the room from the right-aligned
+  // volumes rather than losing its last digit.
+  double priceW = w;
+  for (const Row& r : b.rows)
+    if (r.price >= 0) priceW = std::min(2 * w, std::max(priceW, cg::sizeWithFont(r.priceText, font).width));
   for (const Row& r : b.rows) {
     cg::drawText(ctx, r.label, cg::Rect(labelX, r.y, label.width, label.height), font, kvxThemeHQFixTextColor(),
                  cg::LineBreakMode::CharWrap, cg::TextAlignment::Left);
     if (r.price < 0) continue;
-    cg::drawText(ctx, r.priceText, cg::Rect(priceX, r.y, w, lineHeight), font, r.priceColor,
+    cg::drawText(ctx, r.priceText, cg::Rect(priceX, r.y, priceW, lineHeight), font, r.priceColor,
                  cg::LineBreakMode::Clip, cg::TextAlignment::Center);
-    cg::drawText(ctx, r.volumeText, cg::Rect(priceX + w, r.y, w, lineHeight), font, kvxThemeHQBalanceColor(),
-                 cg::LineBreakMode::Clip, cg::TextAlignment::Right);
+    cg::drawText(ctx, r.volumeText, cg::Rect(priceX + priceW, r.y, 2 * w - priceW, lineHeight), font,
+                 kvxThemeHQBalanceColor(), cg::LineBreakMode::Clip, cg::TextAlignment::Right);
   }
   drawBuySellAmount(ctx, b.bar, b.bidTotal, b.askTotal);
 }

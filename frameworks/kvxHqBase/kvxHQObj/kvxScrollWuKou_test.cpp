@@ -10,7 +10,9 @@
 #include "kvxQuoteParse.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxSelector.h"
+#include "graphics/Text.h"
 #include "kvxThemeColor.h"
+#include "kvxThemeFont.h"
 
 using namespace qvtest;
 
@@ -186,4 +188,38 @@ TEST_F(SimTest, DrawsPricesInTheirColoursAndTheBarSplit) {
   screen.driver.settle();
   bmp = screen.driver.renderScreen(1);
   EXPECT_FALSE(hasColour(*bmp, cg::Rect(10, y - 1, 120, 3), buy));
+}
+
+// An option's four decimals in the detail's narrow book: the price keeps its last digit
+// (the volumes give it room) instead of being cut at the middle of the row.
+TEST_F(SimTest, AFourDecimalPriceIsDrawnWhole) {
+  kvxsim::Quote q = market.quote(*market.find("600001"));
+  TNewPriceData rec;
+  ASSERT_TRUE(kvxParsePriceData(&rec, kvxsim::wtAccountText(q)));
+  set32(&rec, 28, 265);  // previous close 0.0265
+  // An option's book: asks 0.0151 up, bids 0.0146 down, a tick of 0.0001.
+  const size_t bids[5] = {56, 64, 72, 104, 112}, asks[5] = {80, 88, 96, 120, 128};
+  for (uint32_t k = 0; k < 5; ++k) {
+    set32(&rec, asks[k], 151 + k);
+    set32(&rec, bids[k], 146 - k);
+  }
+  rec.cDecimals = 4;
+  const double width = 100;
+  auto b = book(stock("10001150", 0x6100), cg::Rect(0, 0, width, 300));
+  b->setPriceData(&rec, sizeof rec);
+  b->setNAmount(1);
+  screen.window->addSubview(b);
+  screen.driver.settle();
+  auto laid = b->layoutBook(b->bounds());
+  const auto& ask1 = laid.rows[4];
+  ASSERT_EQ(ask1.priceText, "0.0151");
+  cg::Font font = kvxThemeHQWudangFont();
+  const double label = cg::sizeWithFont("卖10", font).width;
+  const double half = (width - (label + 1)) / 2 - 1;
+  const double text = cg::sizeWithFont(ask1.priceText, font).width;
+  ASSERT_GT(text, half + 3);  // the case: the price is wider than half the row
+  auto bmp = screen.driver.renderScreen(1);
+  writePng(screen.driver, "kvxScrollWuKou_option_book");
+  // The last digit lies beyond the old half-row edge.
+  EXPECT_TRUE(hasColour(*bmp, cg::Rect(label + 1 + half + 1, ask1.y, text - half - 2, 20), kvxThemeHQDownColor()));
 }
