@@ -33,10 +33,12 @@ set(KVX_LAYER_ORDER_class
   "kvxSysterm camera im news"   # the router; account opening (camera, ID card, video witness);
                                 # the messaging screens; the news module
   "kvxWeb"                      # hybrid pages and the local bridge (they open the camera)
+  "brokerage"                   # the brokerage home and its page openers (the stock detail's
+                                # bar opens its partner pages through them)
   "quotes=kvxHQ,kvxGSXQ"        # quote home, lists, stock detail, level 2, watch list
-  "trade brokerage kvxShare kvxInit kvxMenu kvxSetting"
-                                # trade (its option form shows quote lists), the brokerage home,
-                                # sharing, start-up, the more menu, settings
+  "trade kvxShare kvxInit kvxMenu kvxSetting"
+                                # trade (its option form shows quote lists), sharing, start-up,
+                                # the more menu, settings
 )
 set(KVX_TEST_PEER_LAYER "tools")
 set(KVX_PLATFORM_LAYER "platform")
