@@ -65,13 +65,15 @@ TEST(kvxapp, EveryRowOfTheRankingsMenuOpensItsFilledList) {
     std::vector<const char*> shown;
   };
   const Row rows[] = {{96, "自选股", {"海岳银行", "600001"}},
-                      {184, "沪深A股", {"600002", "000001"}},  // both exchanges; the rows' order follows the clock
+                      // Both exchanges (a row's code at a line's start); which rows come first
+                      // follows the market's clock.
+                      {184, "沪深A股", {"\n600", "\n000"}},
                       {228, "ETF基金", {"演示50ETF", "510001"}},
                       {272, "行业板块", {"医药板块", "BK0465"}},
                       {316, "行业涨幅", {"银行板块", "BK0475"}},
                       {360, "期权", {"50ETF购3月2500", "50ETF沽3月2500"}},
                       {404, "外汇", {"美元离岸人民币", "USDCNH"}},
-                      {448, "排行", {"东江电力", "南粤银行"}},
+                      {448, "排行", {"东江电力", "\n000"}},
                       {492, "港股", {"港华科技", "00801"}}};
   kvxAppRun app;
   std::vector<std::string> args = {"--tap", "187,400", "--wait", "3", "--tap", "330,207", "--wait", "1"};

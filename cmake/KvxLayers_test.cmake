@@ -110,7 +110,7 @@ set(screens ${base}
   kvxHQUserStock:class/kvxHQ/userstock kvxHQDetail:class/kvxHQ/detail kvxGSXQ:class/kvxGSXQ
   kvxTradeBase:class/trade/base kvxTradeLogin:class/trade/login kvxTradeOrder:class/trade/order
   kvxTradeOption:class/trade/option kvxBrokerage:class/brokerage kvxLoyalty:class/kvxLoyalty
-  kvxLottery:class/kvxLottery kvxTradeLogin_tests:class/trade/login:test)
+  kvxLottery:class/kvxLottery kvxShare:class/kvxShare kvxTradeLogin_tests:class/trade/login:test)
 set(screen_links ${sound}
   kvxBaseVC:kvxHQObj kvxSysterm:kvxBaseVC kvxCameraBase:kvxBaseVC JQIMScreenBase:kvxBaseVC
   JQIMScreenBase:JQIMUtil JQIMChatScreens:JQIMScreenBase kvxNews:kvxBaseVC kvxWinners:kvxNews
@@ -135,8 +135,8 @@ endfunction()
 kvx_layers_screen_cases(
   router_opens_the_call_screen kvxSysterm:kvxCameraBase
   "kvxSysterm (class/kvxSysterm) links kvxCameraBase (class/camera/base): class/kvxSysterm and class/camera stand beside each other"
-  trade_login_uses_the_brokerage kvxTradeLogin:kvxBrokerage
-  "kvxTradeLogin (class/trade/login) links kvxBrokerage (class/brokerage): class/trade and class/brokerage stand beside each other"
+  brokerage_uses_the_quotes kvxBrokerage:kvxHQDetail
+  "kvxBrokerage (class/brokerage) links kvxHQDetail (class/kvxHQ/detail), which is in the higher layer class/quotes"
   messaging_uses_the_router JQIMChatScreens:kvxSysterm
   "JQIMChatScreens (class/im/chat) links kvxSysterm (class/kvxSysterm): class/im and class/kvxSysterm stand beside"
   quotes_use_an_order_form kvxHQDetail:kvxTradeOrder
@@ -145,8 +145,8 @@ kvx_layers_screen_cases(
   "kvxHQDetail (class/kvxHQ/detail) links kvxLottery (class/kvxLottery), which is in the higher layer class/kvxLottery"
   unlisted_folders_stand_beside kvxLoyalty:kvxLottery
   "kvxLoyalty (class/kvxLoyalty) links kvxLottery (class/kvxLottery): class/kvxLoyalty and class/kvxLottery stand beside"
-  test_program_uses_a_column_beside kvxTradeLogin_tests:kvxBrokerage
-  "kvxTradeLogin_tests (class/trade/login) links kvxBrokerage (class/brokerage): class/trade and class/brokerage stand beside")
+  test_program_uses_a_column_beside kvxTradeLogin_tests:kvxShare
+  "kvxTradeLogin_tests (class/trade/login) links kvxShare (class/kvxShare): class/trade and class/kvxShare stand beside")
 # Upward links inside class/ close a cycle too: both are named.
 kvx_layers_case(screen_base_uses_an_order_form NODES ${screens} LINKS ${screen_links} kvxBaseVC:kvxTradeOrder
   EXPECT "kvxBaseVC (class/kvxBaseVC) links kvxTradeOrder (class/trade/order), which is in the higher layer class/trade"
