@@ -443,6 +443,239 @@ class XmlReader {
   std::string error_;
 };
 
+// The same reading from libxml2's callbacks, with no tree built: the common documents are
+// read in one pass. Whatever it does not take as plain (a declaration, an entity of the
+// document's own, a namespace, any error) makes read() answer "not read", and the caller
+// asks the tree reader, whose answer (the value or the reason) stays the one given.
+class XmlStreamReader {
+ public:
+  bool read(std::string_view bytes, Value& out) {
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return false;
+    xmlSAXHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.initialized = XML_SAX2_MAGIC;
+    h.startElementNs = &XmlStreamReader::onStart;
+    h.endElementNs = &XmlStreamReader::onEnd;
+    h.characters = &XmlStreamReader::onText;
+    h.ignorableWhitespace = &XmlStreamReader::onText;
+    h.cdataBlock = &XmlStreamReader::onCdata;
+    h.getEntity = &XmlStreamReader::onEntity;
+    h.getParameterEntity = &XmlStreamReader::onEntity;
+    h.reference = &XmlStreamReader::onReference;
+    h.entityDecl = &XmlStreamReader::onEntityDecl;
+    h.elementDecl = &XmlStreamReader::onElementDecl;
+    h.attributeDecl = &XmlStreamReader::onAttributeDecl;
+    h.notationDecl = &XmlStreamReader::onNotationDecl;
+    h.unparsedEntityDecl = &XmlStreamReader::onUnparsedEntityDecl;
+    std::memcpy(ctxt->sax, &h, sizeof h);
+    ctxt->_private = this;  // the callbacks are handed the context
+    ctxt_ = ctxt;
+    stack_.reserve(32);
+    xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool ok = !off_ && ctxt->wellFormed && ended_ && stack_.empty();
+    xmlFreeParserCtxt(ctxt);
+    if (ok) out = std::move(result_);
+    return ok;
+  }
+
+ private:
+  enum class Kind { Plist, String, Key, Integer, Real, True, False, Date, Data, Array, Dict };
+  struct Frame {
+    explicit Frame(Kind k) : kind(k) {}
+    Kind kind;
+    std::string text;    // a leaf's text
+    Array array;         // Array
+    Dictionary dict;     // Dict
+    std::string key;     // Dict: the key waiting for its value
+    bool haveKey = false;
+    bool holds = false;  // Plist: its one value was read
+  };
+
+  static XmlStreamReader& self(void* ctx) {
+    return *static_cast<XmlStreamReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  }
+  // Leaves the document to the tree reader.
+  void giveUp() {
+    if (!off_) {
+      off_ = true;
+      xmlStopParser(ctxt_);
+    }
+  }
+  static bool leaf(Kind k) { return k != Kind::Plist && k != Kind::Array && k != Kind::Dict; }
+
+  static void onStart(void* ctx, const ::xmlChar* localname, const ::xmlChar* prefix, const ::xmlChar*, int nbNamespaces,
+                      const ::xmlChar**, int nbAttributes, int, const ::xmlChar** attributes) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_) return;
+    if (prefix || nbNamespaces > 0) return r.giveUp();
+    for (int i = 0; i < nbAttributes; ++i) {
+      const ::xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
+      if (a[1] || std::memchr(a[3], '&', static_cast<size_t>(a[4] - a[3]))) return r.giveUp();
+    }
+    const std::string_view tag(reinterpret_cast<const char*>(localname));
+    const bool first = !r.started_;
+    r.started_ = true;
+    if (first && tag == "plist") {
+      r.stack_.emplace_back(Kind::Plist);
+      return;
+    }
+    if (!r.stack_.empty()) {
+      Frame& up = r.stack_.back();
+      if (leaf(up.kind)) return r.giveUp();
+      if (up.kind == Kind::Plist) {
+        if (up.holds) return r.giveUp();
+        up.holds = true;
+      } else if (up.kind == Kind::Dict && !up.haveKey) {
+        if (tag != "key") return r.giveUp();
+        r.stack_.emplace_back(Kind::Key);
+        return;
+      }
+    }
+    // The value's depth: the plist element does not count.
+    const size_t depth = r.stack_.size() - (!r.stack_.empty() && r.stack_.front().kind == Kind::Plist ? 1 : 0);
+    if (depth > static_cast<size_t>(kMaxDepth)) return r.giveUp();
+    Kind k;
+    if (tag == "string") k = Kind::String;
+    else if (tag == "integer") k = Kind::Integer;
+    else if (tag == "real") k = Kind::Real;
+    else if (tag == "true") k = Kind::True;
+    else if (tag == "false") k = Kind::False;
+    else if (tag == "date") k = Kind::Date;
+    else if (tag == "data") k = Kind::Data;
+    else if (tag == "array") k = Kind::Array;
+    else if (tag == "dict") k = Kind::Dict;
+    else return r.giveUp();
+    r.stack_.emplace_back(k);
+  }
+
+  // The value a closed element gives, or false when the tree reader would refuse it.
+  static bool valueOf(Frame& f, Value& out) {
+    switch (f.kind) {
+      case Kind::String:
+        if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+        out = Value(std::move(f.text));
+        return true;
+      case Kind::Integer: return parseXmlInteger(f.text, out);
+      case Kind::Real: {
+        double d;
+        if (!parseXmlReal(f.text, d)) return false;
+        out = Value(d);
+        return true;
+      }
+      case Kind::True:
+      case Kind::False:
+        if (!trimmed(f.text).empty()) return false;
+        out = Value(f.kind == Kind::True);
+        return true;
+      case Kind::Date: {
+        double secs;
+        if (!parseXmlDate(trimmed(f.text), secs)) return false;
+        out = Value(Date{secs});
+        return true;
+      }
+      case Kind::Data: {
+        Data d;
+        if (!parseBase64(f.text, d)) return false;
+        out = Value(std::move(d));
+        return true;
+      }
+      case Kind::Array: out = Value(std::move(f.array)); return true;
+      case Kind::Dict:
+        if (f.haveKey) return false;
+        if (f.dict.size() == 1) {
+          const Value* u = f.dict.find("CF$UID");
+          if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
+            out = Value::uid(u->unsignedIntegerValue());
+            return true;
+          }
+        }
+        out = Value(std::move(f.dict));
+        return true;
+      default: return false;
+    }
+  }
+
+  static void onEnd(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_ || r.stack_.empty()) return r.giveUp();
+    Frame f = std::move(r.stack_.back());
+    r.stack_.pop_back();
+    if (f.kind == Kind::Plist) {
+      if (!f.holds) return r.giveUp();
+      r.ended_ = true;
+      return;
+    }
+    if (f.kind == Kind::Key) {
+      if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return r.giveUp();
+      Frame& up = r.stack_.back();
+      up.key = std::move(f.text);
+      up.haveKey = true;
+      return;
+    }
+    Value v;
+    if (!valueOf(f, v)) return r.giveUp();
+    if (r.stack_.empty()) {
+      r.result_ = std::move(v);
+      r.ended_ = true;
+      return;
+    }
+    Frame& up = r.stack_.back();
+    if (up.kind == Kind::Plist) {
+      r.result_ = std::move(v);
+    } else if (up.kind == Kind::Array) {
+      up.array.push_back(std::move(v));
+    } else {
+      up.dict.set(up.key, std::move(v));
+      up.haveKey = false;
+    }
+  }
+
+  static void onText(void* ctx, const ::xmlChar* ch, int len) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_ || r.stack_.empty()) return;
+    const std::string_view t(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+    Frame& f = r.stack_.back();
+    if (leaf(f.kind)) f.text.append(t);
+    else if (!trimmed(t).empty()) r.giveUp();  // text between the elements of a container
+  }
+  static void onCdata(void* ctx, const ::xmlChar* ch, int len) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_ || r.stack_.empty()) return;
+    Frame& f = r.stack_.back();
+    if (leaf(f.kind)) f.text.append(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+    else r.giveUp();
+  }
+  static xmlEntityPtr onEntity(void* ctx, const ::xmlChar*) {
+    self(ctx).giveUp();
+    return nullptr;
+  }
+  static void onReference(void* ctx, const ::xmlChar*) { self(ctx).giveUp(); }
+  static void onEntityDecl(void* ctx, const ::xmlChar*, int, const ::xmlChar*, const ::xmlChar*, ::xmlChar*) {
+    self(ctx).giveUp();
+  }
+  static void onElementDecl(void* ctx, const ::xmlChar*, int, xmlElementContentPtr) { self(ctx).giveUp(); }
+  static void onAttributeDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, int, int, const ::xmlChar*,
+                              xmlEnumerationPtr tree) {
+    xmlFreeEnumeration(tree);  // the callback owns it
+    self(ctx).giveUp();
+  }
+  static void onNotationDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) { self(ctx).giveUp(); }
+  static void onUnparsedEntityDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
+    self(ctx).giveUp();
+  }
+
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  std::vector<Frame> stack_;
+  Value result_;
+  bool started_ = false;  // the root element was seen
+  bool ended_ = false;    // the root's value was taken
+  bool off_ = false;      // left to the tree reader
+};
+
 // --- what can be written ---------------------------------------------------------------
 
 // A dictionary that XML would read back as a UID.
@@ -1247,13 +1480,23 @@ std::optional<Value> plistFromBytes(std::string_view bytes, PlistFormat* format,
     }
   } else {
     Value v;
-    if (XmlReader().read(bytes, v, why)) {
+    if (XmlStreamReader().read(bytes, v) || XmlReader().read(bytes, v, why)) {
       out = std::move(v);
       if (format) *format = PlistFormat::Xml;
     }
   }
   if (!out && error) *error = why;
   return out;
+}
+
+std::optional<Value> plistFromXmlTree(std::string_view bytes, std::string* error) {
+  std::string why = "empty";
+  Value v;
+  if (!bytes.empty() && bytes.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
+      XmlReader().read(bytes, v, why))
+    return v;
+  if (error) *error = why;
+  return std::nullopt;
 }
 
 std::optional<Value> readPlistFile(const std::string& path, PlistFormat* format, std::string* error) {
