@@ -58,8 +58,20 @@ bool eachUtf8(std::string_view s, F&& each) {
   }
   return true;
 }
+// How many leading bytes are plain ASCII XML can carry (a tab, line ends, printable): the
+// usual text, checked without decoding.
+size_t plainAsciiPrefix(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 || c >= 0x80) && c != 0x9 && c != 0xA && c != 0xD) break;
+    ++i;
+  }
+  return i;
+}
 bool validUtf8(std::string_view s) {
-  return eachUtf8(s, [](uint32_t) {});
+  const size_t plain = plainAsciiPrefix(s);
+  return plain == s.size() || eachUtf8(s.substr(plain), [](uint32_t) {});
 }
 
 // A character XML 1.0 text can carry (a carriage return only as a character reference).
@@ -68,8 +80,10 @@ bool xmlChar(uint32_t c) {
          c >= 0x10000;
 }
 bool xmlWritableText(std::string_view s) {
+  const size_t plain = plainAsciiPrefix(s);
+  if (plain == s.size()) return true;
   bool ok = true;
-  return eachUtf8(s, [&](uint32_t c) { ok = ok && xmlChar(c); }) && ok;
+  return eachUtf8(s.substr(plain), [&](uint32_t c) { ok = ok && xmlChar(c); }) && ok;
 }
 
 // --- dates ------------------------------------------------------------------------------
@@ -1543,14 +1557,21 @@ PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Ty
   return r;
 }
 
-std::optional<std::string> plistToXml(const Value& v) {
-  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
+namespace {
+// The document of a value known to be writable in XML.
+std::string xmlDocument(const Value& v) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
   xmlNode(out, v, 0);
   out += "\n</plist>\n";
   return out;
+}
+}  // namespace
+
+std::optional<std::string> plistToXml(const Value& v) {
+  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
+  return xmlDocument(v);
 }
 
 std::optional<Data> plistToBinary(const Value& v) {
@@ -1571,8 +1592,7 @@ bool writePlistFile(const std::string& path, const Value& v, PlistFormat format,
     auto bin = binaryText(*writable);
     return bin && writeFile(path, *bin, atomically);
   }
-  auto xml = plistToXml(*writable);
-  return xml && writeFile(path, *xml, atomically);
+  return writeFile(path, xmlDocument(*writable), atomically);
 }
 
 namespace {
