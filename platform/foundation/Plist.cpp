@@ -457,44 +457,108 @@ class XmlReader {
   std::string error_;
 };
 
-// The same reading from libxml2's callbacks, with no tree built: the common documents are
-// read in one pass. Whatever it does not take as plain (a declaration, an entity of the
-// document's own, a namespace, any error) makes read() answer "not read", and the caller
-// asks the tree reader, whose answer (the value or the reason) stays the one given.
-class XmlStreamReader {
+// Builds the value from the events of one pass over the document (elements opened and
+// closed, text), as the tree reader would read it. Each call answers false where the tree
+// reader would refuse the document or where the pass cannot be sure it reads the same: the
+// caller then leaves the document to the tree reader, whose answer (the value or the reason)
+// stays the one given.
+class PlistXmlBuilder {
  public:
-  bool read(std::string_view bytes, Value& out) {
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) return false;
-    xmlSAXHandler h;
-    std::memset(&h, 0, sizeof h);
-    h.initialized = XML_SAX2_MAGIC;
-    h.startElementNs = &XmlStreamReader::onStart;
-    h.endElementNs = &XmlStreamReader::onEnd;
-    h.characters = &XmlStreamReader::onText;
-    h.ignorableWhitespace = &XmlStreamReader::onText;
-    h.cdataBlock = &XmlStreamReader::onCdata;
-    h.getEntity = &XmlStreamReader::onEntity;
-    h.getParameterEntity = &XmlStreamReader::onEntity;
-    h.reference = &XmlStreamReader::onReference;
-    h.entityDecl = &XmlStreamReader::onEntityDecl;
-    h.elementDecl = &XmlStreamReader::onElementDecl;
-    h.attributeDecl = &XmlStreamReader::onAttributeDecl;
-    h.notationDecl = &XmlStreamReader::onNotationDecl;
-    h.unparsedEntityDecl = &XmlStreamReader::onUnparsedEntityDecl;
-    std::memcpy(ctxt->sax, &h, sizeof h);
-    ctxt->_private = this;  // the callbacks are handed the context
-    ctxt_ = ctxt;
-    stack_.reserve(32);
-    xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool ok = !off_ && ctxt->wellFormed && ended_ && stack_.empty();
-    xmlFreeParserCtxt(ctxt);
-    if (ok) out = std::move(result_);
-    return ok;
+  PlistXmlBuilder() { stack_.reserve(32); }
+
+  bool open(std::string_view tag) {
+    const bool first = !started_;
+    started_ = true;
+    if (first && tag == "plist") {
+      stack_.emplace_back(Kind::Plist);
+      return true;
+    }
+    if (!stack_.empty()) {
+      Frame& up = stack_.back();
+      if (leaf(up.kind)) return false;
+      if (up.kind == Kind::Plist) {
+        if (up.holds) return false;
+        up.holds = true;
+      } else if (up.kind == Kind::Dict && !up.haveKey) {
+        if (tag != "key") return false;
+        stack_.emplace_back(Kind::Key);
+        return true;
+      }
+    }
+    // The value's depth: the plist element does not count.
+    const size_t depth = stack_.size() - (!stack_.empty() && stack_.front().kind == Kind::Plist ? 1 : 0);
+    if (depth > static_cast<size_t>(kMaxDepth)) return false;
+    Kind k;
+    if (tag == "string") k = Kind::String;
+    else if (tag == "integer") k = Kind::Integer;
+    else if (tag == "real") k = Kind::Real;
+    else if (tag == "true") k = Kind::True;
+    else if (tag == "false") k = Kind::False;
+    else if (tag == "date") k = Kind::Date;
+    else if (tag == "data") k = Kind::Data;
+    else if (tag == "array") k = Kind::Array;
+    else if (tag == "dict") k = Kind::Dict;
+    else return false;
+    stack_.emplace_back(k);
+    return true;
   }
+
+  bool close() {
+    if (stack_.empty()) return false;
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    if (f.kind == Kind::Plist) {
+      if (!f.holds) return false;
+      ended_ = true;
+      return true;
+    }
+    if (f.kind == Kind::Key) {
+      if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+      Frame& up = stack_.back();
+      up.key = std::move(f.text);
+      up.haveKey = true;
+      return true;
+    }
+    Value v;
+    if (!valueOf(f, v)) return false;
+    if (stack_.empty()) {
+      result_ = std::move(v);
+      ended_ = true;
+      return true;
+    }
+    Frame& up = stack_.back();
+    if (up.kind == Kind::Plist) {
+      result_ = std::move(v);
+    } else if (up.kind == Kind::Array) {
+      up.array.push_back(std::move(v));
+    } else {
+      up.dict.set(up.key, std::move(v));
+      up.haveKey = false;
+    }
+    return true;
+  }
+
+  // Character data; between the elements of a container only white space belongs.
+  bool text(std::string_view t) {
+    if (stack_.empty()) return true;
+    Frame& f = stack_.back();
+    if (leaf(f.kind)) {
+      f.text.append(t);
+      return true;
+    }
+    return trimmed(t).empty();
+  }
+  // A CDATA section: text in a leaf, and never a blank between elements.
+  bool cdata(std::string_view t) {
+    if (stack_.empty()) return true;
+    Frame& f = stack_.back();
+    if (!leaf(f.kind)) return false;
+    f.text.append(t);
+    return true;
+  }
+
+  bool finished() const { return ended_ && stack_.empty(); }
+  Value take() { return std::move(result_); }
 
  private:
   enum class Kind { Plist, String, Key, Integer, Real, True, False, Date, Data, Array, Dict };
@@ -508,63 +572,7 @@ class XmlStreamReader {
     bool haveKey = false;
     bool holds = false;  // Plist: its one value was read
   };
-
-  static XmlStreamReader& self(void* ctx) {
-    return *static_cast<XmlStreamReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-  }
-  // Leaves the document to the tree reader.
-  void giveUp() {
-    if (!off_) {
-      off_ = true;
-      xmlStopParser(ctxt_);
-    }
-  }
   static bool leaf(Kind k) { return k != Kind::Plist && k != Kind::Array && k != Kind::Dict; }
-
-  static void onStart(void* ctx, const ::xmlChar* localname, const ::xmlChar* prefix, const ::xmlChar*, int nbNamespaces,
-                      const ::xmlChar**, int nbAttributes, int, const ::xmlChar** attributes) {
-    XmlStreamReader& r = self(ctx);
-    if (r.off_) return;
-    if (prefix || nbNamespaces > 0) return r.giveUp();
-    for (int i = 0; i < nbAttributes; ++i) {
-      const ::xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
-      if (a[1] || std::memchr(a[3], '&', static_cast<size_t>(a[4] - a[3]))) return r.giveUp();
-    }
-    const std::string_view tag(reinterpret_cast<const char*>(localname));
-    const bool first = !r.started_;
-    r.started_ = true;
-    if (first && tag == "plist") {
-      r.stack_.emplace_back(Kind::Plist);
-      return;
-    }
-    if (!r.stack_.empty()) {
-      Frame& up = r.stack_.back();
-      if (leaf(up.kind)) return r.giveUp();
-      if (up.kind == Kind::Plist) {
-        if (up.holds) return r.giveUp();
-        up.holds = true;
-      } else if (up.kind == Kind::Dict && !up.haveKey) {
-        if (tag != "key") return r.giveUp();
-        r.stack_.emplace_back(Kind::Key);
-        return;
-      }
-    }
-    // The value's depth: the plist element does not count.
-    const size_t depth = r.stack_.size() - (!r.stack_.empty() && r.stack_.front().kind == Kind::Plist ? 1 : 0);
-    if (depth > static_cast<size_t>(kMaxDepth)) return r.giveUp();
-    Kind k;
-    if (tag == "string") k = Kind::String;
-    else if (tag == "integer") k = Kind::Integer;
-    else if (tag == "real") k = Kind::Real;
-    else if (tag == "true") k = Kind::True;
-    else if (tag == "false") k = Kind::False;
-    else if (tag == "date") k = Kind::Date;
-    else if (tag == "data") k = Kind::Data;
-    else if (tag == "array") k = Kind::Array;
-    else if (tag == "dict") k = Kind::Dict;
-    else return r.giveUp();
-    r.stack_.emplace_back(k);
-  }
 
   // The value a closed element gives, or false when the tree reader would refuse it.
   static bool valueOf(Frame& f, Value& out) {
@@ -613,55 +621,191 @@ class XmlStreamReader {
     }
   }
 
-  static void onEnd(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
-    XmlStreamReader& r = self(ctx);
-    if (r.off_ || r.stack_.empty()) return r.giveUp();
-    Frame f = std::move(r.stack_.back());
-    r.stack_.pop_back();
-    if (f.kind == Kind::Plist) {
-      if (!f.holds) return r.giveUp();
-      r.ended_ = true;
-      return;
+  std::vector<Frame> stack_;
+  Value result_;
+  bool started_ = false;  // the root element was seen
+  bool ended_ = false;    // the root's value was taken
+};
+
+// The lists this program writes, read without libxml2: only the plain form (the header and
+// document type as written here, elements without attributes but the plist version, text of
+// XML characters with the three escapes written here) is taken; anything else, well formed
+// or not, is left to libxml2.
+class PlainXmlScanner {
+ public:
+  bool read(std::string_view doc, Value& out) {
+    s_ = doc;
+    at_ = 0;
+    skip("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    blanks();
+    skip("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">");
+    blanks();
+    std::vector<std::string_view> open;
+    open.reserve(32);
+    std::string text;
+    while (true) {
+      if (at_ >= s_.size() || s_[at_] != '<') return false;
+      if (at_ + 1 < s_.size() && s_[at_ + 1] == '/') {
+        at_ += 2;
+        const std::string_view name = tagName();
+        if (open.empty() || name != open.back() || !skip(">")) return false;
+        open.pop_back();
+        if (!b_.close()) return false;
+        if (open.empty()) break;
+      } else {
+        ++at_;
+        const std::string_view name = tagName();
+        if (name.empty()) return false;
+        if (open.empty() && name == "plist") skip(" version=\"1.0\"");
+        const bool empty = skip("/");
+        if (!skip(">") || !b_.open(name)) return false;
+        if (empty) {
+          if (!b_.close()) return false;
+          if (open.empty()) break;
+        } else {
+          // libxml2 stops far deeper nesting; well short of its limit both read alike.
+          if (open.size() >= 200) return false;
+          open.push_back(name);
+        }
+      }
+      if (!characters(text) || !b_.text(text)) return false;
     }
-    if (f.kind == Kind::Key) {
-      if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return r.giveUp();
-      Frame& up = r.stack_.back();
-      up.key = std::move(f.text);
-      up.haveKey = true;
-      return;
-    }
-    Value v;
-    if (!valueOf(f, v)) return r.giveUp();
-    if (r.stack_.empty()) {
-      r.result_ = std::move(v);
-      r.ended_ = true;
-      return;
-    }
-    Frame& up = r.stack_.back();
-    if (up.kind == Kind::Plist) {
-      r.result_ = std::move(v);
-    } else if (up.kind == Kind::Array) {
-      up.array.push_back(std::move(v));
-    } else {
-      up.dict.set(up.key, std::move(v));
-      up.haveKey = false;
-    }
+    blanks();
+    if (at_ != s_.size() || !b_.finished()) return false;
+    out = b_.take();
+    return true;
   }
 
+ private:
+  bool skip(std::string_view what) {
+    if (s_.substr(at_, what.size()) != what) return false;
+    at_ += what.size();
+    return true;
+  }
+  // A carriage return is left to libxml2, which turns line ends into line feeds.
+  void blanks() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n')) ++at_;
+  }
+  std::string_view tagName() {
+    const size_t from = at_;
+    while (at_ < s_.size() && s_[at_] >= 'a' && s_[at_] <= 'z') ++at_;
+    return s_.substr(from, at_ - from);
+  }
+  // The text up to the next '<', unescaped; false for what the plain form does not hold.
+  bool characters(std::string& out) {
+    out.clear();
+    size_t from = at_;
+    while (at_ < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[at_]);
+      if (c == '<') break;
+      if (c == '&') {
+        out.append(s_.data() + from, at_ - from);
+        if (skip("&amp;")) out += '&';
+        else if (skip("&lt;")) out += '<';
+        else if (skip("&gt;")) out += '>';
+        else return false;
+        from = at_;
+        continue;
+      }
+      if (c == '>' && at_ >= 2 && s_[at_ - 1] == ']' && s_[at_ - 2] == ']') return false;  // "]]>" is refused
+      if (c < 0x80) {
+        if (c < 0x20 && c != '\t' && c != '\n') return false;
+        ++at_;
+        continue;
+      }
+      // A run of other characters: well-formed UTF-8 of XML characters only.
+      const size_t run = at_;
+      while (at_ < s_.size() && static_cast<unsigned char>(s_[at_]) >= 0x80) ++at_;
+      bool ok = true;
+      if (!eachUtf8(s_.substr(run, at_ - run), [&](uint32_t u) { ok = ok && xmlChar(u); }) || !ok) return false;
+    }
+    out.append(s_.data() + from, at_ - from);
+    // libxml2 refuses very long texts without its huge option; those are left to it.
+    return out.size() < 1000000;
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+  PlistXmlBuilder b_;
+};
+
+// The same reading from libxml2's callbacks, with no tree built. Whatever it does not take as
+// plain (a declaration, an entity of the document's own, a namespace, any error) makes
+// read() answer "not read", and the caller asks the tree reader.
+class XmlStreamReader {
+ public:
+  bool read(std::string_view bytes, Value& out) {
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return false;
+    xmlSAXHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.initialized = XML_SAX2_MAGIC;
+    h.startElementNs = &XmlStreamReader::onStart;
+    h.endElementNs = &XmlStreamReader::onEnd;
+    h.characters = &XmlStreamReader::onText;
+    h.ignorableWhitespace = &XmlStreamReader::onText;
+    h.cdataBlock = &XmlStreamReader::onCdata;
+    h.getEntity = &XmlStreamReader::onEntity;
+    h.getParameterEntity = &XmlStreamReader::onEntity;
+    h.reference = &XmlStreamReader::onReference;
+    h.entityDecl = &XmlStreamReader::onEntityDecl;
+    h.elementDecl = &XmlStreamReader::onElementDecl;
+    h.attributeDecl = &XmlStreamReader::onAttributeDecl;
+    h.notationDecl = &XmlStreamReader::onNotationDecl;
+    h.unparsedEntityDecl = &XmlStreamReader::onUnparsedEntityDecl;
+    std::memcpy(ctxt->sax, &h, sizeof h);
+    ctxt->_private = this;  // the callbacks are handed the context
+    ctxt_ = ctxt;
+    xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool ok = !off_ && ctxt->wellFormed && b_.finished();
+    xmlFreeParserCtxt(ctxt);
+    if (ok) out = b_.take();
+    return ok;
+  }
+
+ private:
+  static XmlStreamReader& self(void* ctx) {
+    return *static_cast<XmlStreamReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  }
+  // Leaves the document to the tree reader.
+  void giveUp() {
+    if (!off_) {
+      off_ = true;
+      xmlStopParser(ctxt_);
+    }
+  }
+  void check(bool ok) {
+    if (!ok) giveUp();
+  }
+  static std::string_view chars(const ::xmlChar* ch, int len) {
+    return {reinterpret_cast<const char*>(ch), static_cast<size_t>(len)};
+  }
+
+  static void onStart(void* ctx, const ::xmlChar* localname, const ::xmlChar* prefix, const ::xmlChar*, int nbNamespaces,
+                      const ::xmlChar**, int nbAttributes, int, const ::xmlChar** attributes) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_) return;
+    if (prefix || nbNamespaces > 0) return r.giveUp();
+    for (int i = 0; i < nbAttributes; ++i) {
+      const ::xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
+      if (a[1] || std::memchr(a[3], '&', static_cast<size_t>(a[4] - a[3]))) return r.giveUp();
+    }
+    r.check(r.b_.open(reinterpret_cast<const char*>(localname)));
+  }
+  static void onEnd(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
+    XmlStreamReader& r = self(ctx);
+    if (!r.off_) r.check(r.b_.close());
+  }
   static void onText(void* ctx, const ::xmlChar* ch, int len) {
     XmlStreamReader& r = self(ctx);
-    if (r.off_ || r.stack_.empty()) return;
-    const std::string_view t(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
-    Frame& f = r.stack_.back();
-    if (leaf(f.kind)) f.text.append(t);
-    else if (!trimmed(t).empty()) r.giveUp();  // text between the elements of a container
+    if (!r.off_) r.check(r.b_.text(chars(ch, len)));
   }
   static void onCdata(void* ctx, const ::xmlChar* ch, int len) {
     XmlStreamReader& r = self(ctx);
-    if (r.off_ || r.stack_.empty()) return;
-    Frame& f = r.stack_.back();
-    if (leaf(f.kind)) f.text.append(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
-    else r.giveUp();
+    if (!r.off_) r.check(r.b_.cdata(chars(ch, len)));
   }
   static xmlEntityPtr onEntity(void* ctx, const ::xmlChar*) {
     self(ctx).giveUp();
@@ -683,11 +827,8 @@ class XmlStreamReader {
   }
 
   xmlParserCtxtPtr ctxt_ = nullptr;
-  std::vector<Frame> stack_;
-  Value result_;
-  bool started_ = false;  // the root element was seen
-  bool ended_ = false;    // the root's value was taken
-  bool off_ = false;      // left to the tree reader
+  PlistXmlBuilder b_;
+  bool off_ = false;  // left to the tree reader
 };
 
 // --- what can be written ---------------------------------------------------------------
@@ -1494,7 +1635,7 @@ std::optional<Value> plistFromBytes(std::string_view bytes, PlistFormat* format,
     }
   } else {
     Value v;
-    if (XmlStreamReader().read(bytes, v) || XmlReader().read(bytes, v, why)) {
+    if (PlainXmlScanner().read(bytes, v) || XmlStreamReader().read(bytes, v) || XmlReader().read(bytes, v, why)) {
       out = std::move(v);
       if (format) *format = PlistFormat::Xml;
     }

@@ -664,6 +664,21 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<dict><key>\xFF</key><string>x</string></dict>",
       "<string>unclosed",
       "<array><string>x</array></string>",
+      "<string>a]]>b</string>",
+      "<string>a]]&gt;b &quot;q&quot; &apos;</string>",
+      "<string>line\r\nend\rlone</string>",
+      "<array>\r\n<true/>\r\n</array>",
+      "<string>\x01</string>",
+      "<string>del \x7F tab\t</string>",
+      "<string>\xEF\xBF\xBE</string>",
+      "<string>\xED\xA0\x80</string>",
+      "<string>\xC0\xAF</string>",
+      "<string >spaced</string>",
+      "<string>spaced</string >",
+      "<string>x</strings>",
+      "<dict/>",
+      "<array><dict/><array/><string/></array>",
+      "<stringx>x</stringx>",
   };
   for (const char* body : bodies) expectReadAsTheTreeReads(head + body + tail, body);
 
@@ -680,8 +695,25 @@ TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
       "<plist><true/></plist>trailing",
       "<?xml version=\"1.0\"?>",
       "<plist>\n\n\n<array>\n<string>a</string>\n<zzz/></array></plist>",
+      "\xEF\xBB\xBF<plist><true/></plist>",
+      "\n  <plist><true/></plist>",
+      "\n<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist><true/></plist>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"/>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"2\"><true/></plist>",
+      "<plist><true/></plist><plist><true/></plist>",
   };
   for (const char* doc : whole) expectReadAsTheTreeReads(doc, doc);
+
+  // What this program writes, escapes and all.
+  ns::Dictionary written{{"a&b<c>", ns::Value("x & y < z > w\r\n\t \x7F \xE4\xB8\xAD ]]>")},
+                         {"n", ns::Value(-12)}, {"r", ns::Value(0.1)}, {"t", ns::Value(true)},
+                         {"d", ns::Value(ns::Date{1.5})}, {"b", ns::Value(ns::Data{0, 1, 255})},
+                         {"u", ns::Value::uid(3)}, {"e", ns::Value(ns::Array{})}, {"f", ns::Value(ns::Dictionary{})}};
+  auto xml = ns::plistToXml(ns::Value(written));
+  ASSERT_TRUE(xml);
+  expectReadAsTheTreeReads(*xml, "written");
+  ASSERT_TRUE(ns::plistFromBytes(*xml));
+  EXPECT_TRUE(ns::plistIdentical(*ns::plistFromBytes(*xml), ns::Value(written)));
 
   // Nesting at and past what libxml2 and we allow.
   for (int depth : {200, 255, 256, 600}) {
