@@ -505,22 +505,24 @@ class PlistXmlBuilder {
 
   bool close() {
     if (stack_.empty()) return false;
-    Frame f = std::move(stack_.back());
-    stack_.pop_back();
+    Frame& f = stack_.back();  // taken from in place: a frame is too big to move each time
     if (f.kind == Kind::Plist) {
       if (!f.holds) return false;
+      stack_.pop_back();
       ended_ = true;
       return true;
     }
     if (f.kind == Kind::Key) {
       if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
-      Frame& up = stack_.back();
+      Frame& up = stack_[stack_.size() - 2];
       up.key = std::move(f.text);
       up.haveKey = true;
+      stack_.pop_back();
       return true;
     }
     Value v;
     if (!valueOf(f, v)) return false;
+    stack_.pop_back();
     if (stack_.empty()) {
       result_ = std::move(v);
       ended_ = true;
@@ -931,6 +933,8 @@ bool plistPruned(const Value& v, PlistFormat format, int depth, const std::strin
 void xmlEscaped(std::string& out, std::string_view s) {
   size_t from = 0;
   for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c > '>' || (c != '&' && c != '<' && c != '>' && c != '\r')) continue;
     const char* repl = nullptr;
     switch (s[i]) {
       case '&': repl = "&amp;"; break;
