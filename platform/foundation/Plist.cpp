@@ -286,12 +286,16 @@ bool parseBase64(std::string_view s, Data& out) {
 
 // --- XML reading (libxml2) --------------------------------------------------------------
 
+// The library's globals are set up once, before any two threads parse.
+void libxmlReady() {
+  static const bool initialised = (xmlInitParser(), true);
+  (void)initialised;
+}
+
 class XmlReader {
  public:
   bool read(std::string_view bytes, Value& out, std::string& error) {
-    // The library's globals are set up once, before any two threads parse.
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    libxmlReady();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return fail(error, "out of memory");
     // No network, no external entities, no recovery from errors, nothing printed.
@@ -737,8 +741,7 @@ class PlainXmlScanner {
 class XmlStreamReader {
  public:
   bool read(std::string_view bytes, Value& out) {
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    libxmlReady();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return false;
     xmlSAXHandler h;
