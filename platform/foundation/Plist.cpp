@@ -763,8 +763,11 @@ class XmlStreamReader {
     std::memcpy(ctxt->sax, &h, sizeof h);
     ctxt->_private = this;  // the callbacks are handed the context
     ctxt_ = ctxt;
-    xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No tree is built, but an entity declared in the document makes libxml2 keep one
+    // of its own for the entities, handed back here.
+    if (xmlDocPtr kept = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
+      xmlFreeDoc(kept);
     const bool ok = !off_ && ctxt->wellFormed && b_.finished();
     xmlFreeParserCtxt(ctxt);
     if (ok) out = b_.take();
