@@ -58,8 +58,20 @@ bool eachUtf8(std::string_view s, F&& each) {
   }
   return true;
 }
+// How many leading bytes are plain ASCII XML can carry (a tab, line ends, printable): the
+// usual text, checked without decoding.
+size_t plainAsciiPrefix(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 || c >= 0x80) && c != 0x9 && c != 0xA && c != 0xD) break;
+    ++i;
+  }
+  return i;
+}
 bool validUtf8(std::string_view s) {
-  return eachUtf8(s, [](uint32_t) {});
+  const size_t plain = plainAsciiPrefix(s);
+  return plain == s.size() || eachUtf8(s.substr(plain), [](uint32_t) {});
 }
 
 // A character XML 1.0 text can carry (a carriage return only as a character reference).
@@ -68,8 +80,10 @@ bool xmlChar(uint32_t c) {
          c >= 0x10000;
 }
 bool xmlWritableText(std::string_view s) {
+  const size_t plain = plainAsciiPrefix(s);
+  if (plain == s.size()) return true;
   bool ok = true;
-  return eachUtf8(s, [&](uint32_t c) { ok = ok && xmlChar(c); }) && ok;
+  return eachUtf8(s.substr(plain), [&](uint32_t c) { ok = ok && xmlChar(c); }) && ok;
 }
 
 // --- dates ------------------------------------------------------------------------------
@@ -272,12 +286,16 @@ bool parseBase64(std::string_view s, Data& out) {
 
 // --- XML reading (libxml2) --------------------------------------------------------------
 
+// The library's globals are set up once, before any two threads parse.
+void libxmlReady() {
+  static const bool initialised = (xmlInitParser(), true);
+  (void)initialised;
+}
+
 class XmlReader {
  public:
   bool read(std::string_view bytes, Value& out, std::string& error) {
-    // The library's globals are set up once, before any two threads parse.
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
+    libxmlReady();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return fail(error, "out of memory");
     // No network, no external entities, no recovery from errors, nothing printed.
@@ -443,6 +461,384 @@ class XmlReader {
   std::string error_;
 };
 
+// Builds the value from the events of one pass over the document (elements opened and
+// closed, text), as the tree reader would read it. Each call answers false where the tree
+// reader would refuse the document or where the pass cannot be sure it reads the same: the
+// caller then leaves the document to the tree reader, whose answer (the value or the reason)
+// stays the one given.
+class PlistXmlBuilder {
+ public:
+  PlistXmlBuilder() { stack_.reserve(32); }
+
+  bool open(std::string_view tag) {
+    const bool first = !started_;
+    started_ = true;
+    if (first && tag == "plist") {
+      stack_.emplace_back(Kind::Plist);
+      return true;
+    }
+    if (!stack_.empty()) {
+      Frame& up = stack_.back();
+      if (leaf(up.kind)) return false;
+      if (up.kind == Kind::Plist) {
+        if (up.holds) return false;
+        up.holds = true;
+      } else if (up.kind == Kind::Dict && !up.haveKey) {
+        if (tag != "key") return false;
+        stack_.emplace_back(Kind::Key);
+        return true;
+      }
+    }
+    // The value's depth: the plist element does not count.
+    const size_t depth = stack_.size() - (!stack_.empty() && stack_.front().kind == Kind::Plist ? 1 : 0);
+    if (depth > static_cast<size_t>(kMaxDepth)) return false;
+    Kind k;
+    if (tag == "string") k = Kind::String;
+    else if (tag == "integer") k = Kind::Integer;
+    else if (tag == "real") k = Kind::Real;
+    else if (tag == "true") k = Kind::True;
+    else if (tag == "false") k = Kind::False;
+    else if (tag == "date") k = Kind::Date;
+    else if (tag == "data") k = Kind::Data;
+    else if (tag == "array") k = Kind::Array;
+    else if (tag == "dict") k = Kind::Dict;
+    else return false;
+    stack_.emplace_back(k);
+    return true;
+  }
+
+  bool close() {
+    if (stack_.empty()) return false;
+    Frame& f = stack_.back();  // taken from in place: a frame is too big to move each time
+    if (f.kind == Kind::Plist) {
+      if (!f.holds) return false;
+      stack_.pop_back();
+      ended_ = true;
+      return true;
+    }
+    if (f.kind == Kind::Key) {
+      if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+      Frame& up = stack_[stack_.size() - 2];
+      up.key = std::move(f.text);
+      up.haveKey = true;
+      stack_.pop_back();
+      return true;
+    }
+    Value v;
+    if (!valueOf(f, v)) return false;
+    stack_.pop_back();
+    if (stack_.empty()) {
+      result_ = std::move(v);
+      ended_ = true;
+      return true;
+    }
+    Frame& up = stack_.back();
+    if (up.kind == Kind::Plist) {
+      result_ = std::move(v);
+    } else if (up.kind == Kind::Array) {
+      up.array.push_back(std::move(v));
+    } else {
+      up.dict.set(up.key, std::move(v));
+      up.haveKey = false;
+    }
+    return true;
+  }
+
+  // Character data; between the elements of a container only white space belongs.
+  bool text(std::string_view t) {
+    if (stack_.empty()) return true;
+    Frame& f = stack_.back();
+    if (leaf(f.kind)) {
+      f.text.append(t);
+      return true;
+    }
+    return trimmed(t).empty();
+  }
+  // A CDATA section: text in a leaf, and never a blank between elements.
+  bool cdata(std::string_view t) {
+    if (stack_.empty()) return true;
+    Frame& f = stack_.back();
+    if (!leaf(f.kind)) return false;
+    f.text.append(t);
+    return true;
+  }
+
+  bool finished() const { return ended_ && stack_.empty(); }
+  Value take() { return std::move(result_); }
+
+ private:
+  enum class Kind { Plist, String, Key, Integer, Real, True, False, Date, Data, Array, Dict };
+  struct Frame {
+    explicit Frame(Kind k) : kind(k) {}
+    Kind kind;
+    std::string text;    // a leaf's text
+    Array array;         // Array
+    Dictionary dict;     // Dict
+    std::string key;     // Dict: the key waiting for its value
+    bool haveKey = false;
+    bool holds = false;  // Plist: its one value was read
+  };
+  static bool leaf(Kind k) { return k != Kind::Plist && k != Kind::Array && k != Kind::Dict; }
+
+  // The value a closed element gives, or false when the tree reader would refuse it.
+  static bool valueOf(Frame& f, Value& out) {
+    switch (f.kind) {
+      case Kind::String:
+        if (!validUtf8(f.text) || f.text.find('\0') != std::string::npos) return false;
+        out = Value(std::move(f.text));
+        return true;
+      case Kind::Integer: return parseXmlInteger(f.text, out);
+      case Kind::Real: {
+        double d;
+        if (!parseXmlReal(f.text, d)) return false;
+        out = Value(d);
+        return true;
+      }
+      case Kind::True:
+      case Kind::False:
+        if (!trimmed(f.text).empty()) return false;
+        out = Value(f.kind == Kind::True);
+        return true;
+      case Kind::Date: {
+        double secs;
+        if (!parseXmlDate(trimmed(f.text), secs)) return false;
+        out = Value(Date{secs});
+        return true;
+      }
+      case Kind::Data: {
+        Data d;
+        if (!parseBase64(f.text, d)) return false;
+        out = Value(std::move(d));
+        return true;
+      }
+      case Kind::Array: out = Value(std::move(f.array)); return true;
+      case Kind::Dict:
+        if (f.haveKey) return false;
+        if (f.dict.size() == 1) {
+          const Value* u = f.dict.find("CF$UID");
+          if (u && u->isInteger() && (u->isLargeUnsigned() || u->integerValue() >= 0)) {
+            out = Value::uid(u->unsignedIntegerValue());
+            return true;
+          }
+        }
+        out = Value(std::move(f.dict));
+        return true;
+      default: return false;
+    }
+  }
+
+  std::vector<Frame> stack_;
+  Value result_;
+  bool started_ = false;  // the root element was seen
+  bool ended_ = false;    // the root's value was taken
+};
+
+// The lists this program writes, read without libxml2: only the plain form (the header and
+// document type as written here, elements without attributes but the plist version, text of
+// XML characters with the three escapes written here) is taken; anything else, well formed
+// or not, is left to libxml2.
+class PlainXmlScanner {
+ public:
+  bool read(std::string_view doc, Value& out) {
+    s_ = doc;
+    at_ = 0;
+    skip("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    blanks();
+    skip("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">");
+    blanks();
+    std::vector<std::string_view> open;
+    open.reserve(32);
+    std::string text;
+    while (true) {
+      if (at_ >= s_.size() || s_[at_] != '<') return false;
+      if (at_ + 1 < s_.size() && s_[at_ + 1] == '/') {
+        at_ += 2;
+        const std::string_view name = tagName();
+        if (open.empty() || name != open.back() || !skip(">")) return false;
+        open.pop_back();
+        if (!b_.close()) return false;
+        if (open.empty()) break;
+      } else {
+        ++at_;
+        const std::string_view name = tagName();
+        if (name.empty()) return false;
+        if (open.empty() && name == "plist") skip(" version=\"1.0\"");
+        const bool empty = skip("/");
+        if (!skip(">") || !b_.open(name)) return false;
+        if (empty) {
+          if (!b_.close()) return false;
+          if (open.empty()) break;
+        } else {
+          // libxml2 stops far deeper nesting; well short of its limit both read alike.
+          if (open.size() >= 200) return false;
+          open.push_back(name);
+        }
+      }
+      if (!characters(text) || !b_.text(text)) return false;
+    }
+    blanks();
+    if (at_ != s_.size() || !b_.finished()) return false;
+    out = b_.take();
+    return true;
+  }
+
+ private:
+  bool skip(std::string_view what) {
+    if (s_.substr(at_, what.size()) != what) return false;
+    at_ += what.size();
+    return true;
+  }
+  // A carriage return is left to libxml2, which turns line ends into line feeds.
+  void blanks() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n')) ++at_;
+  }
+  std::string_view tagName() {
+    const size_t from = at_;
+    while (at_ < s_.size() && s_[at_] >= 'a' && s_[at_] <= 'z') ++at_;
+    return s_.substr(from, at_ - from);
+  }
+  // The text up to the next '<', unescaped; false for what the plain form does not hold.
+  bool characters(std::string& out) {
+    out.clear();
+    size_t from = at_;
+    while (at_ < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[at_]);
+      if (c == '<') break;
+      if (c == '&') {
+        out.append(s_.data() + from, at_ - from);
+        if (skip("&amp;")) out += '&';
+        else if (skip("&lt;")) out += '<';
+        else if (skip("&gt;")) out += '>';
+        else return false;
+        from = at_;
+        continue;
+      }
+      if (c == '>' && at_ >= 2 && s_[at_ - 1] == ']' && s_[at_ - 2] == ']') return false;  // "]]>" is refused
+      if (c < 0x80) {
+        if (c < 0x20 && c != '\t' && c != '\n') return false;
+        ++at_;
+        continue;
+      }
+      // A run of other characters: well-formed UTF-8 of XML characters only.
+      const size_t run = at_;
+      while (at_ < s_.size() && static_cast<unsigned char>(s_[at_]) >= 0x80) ++at_;
+      bool ok = true;
+      if (!eachUtf8(s_.substr(run, at_ - run), [&](uint32_t u) { ok = ok && xmlChar(u); }) || !ok) return false;
+    }
+    out.append(s_.data() + from, at_ - from);
+    // libxml2 refuses very long texts without its huge option; those are left to it.
+    return out.size() < 1000000;
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+  PlistXmlBuilder b_;
+};
+
+// The same reading from libxml2's callbacks, with no tree built. Whatever it does not take as
+// plain (a declaration, an entity of the document's own, a namespace, any error) makes
+// read() answer "not read", and the caller asks the tree reader.
+class XmlStreamReader {
+ public:
+  bool read(std::string_view bytes, Value& out) {
+    libxmlReady();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return false;
+    xmlSAXHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.initialized = XML_SAX2_MAGIC;
+    h.startElementNs = &XmlStreamReader::onStart;
+    h.endElementNs = &XmlStreamReader::onEnd;
+    h.characters = &XmlStreamReader::onText;
+    h.ignorableWhitespace = &XmlStreamReader::onText;
+    h.cdataBlock = &XmlStreamReader::onCdata;
+    h.getEntity = &XmlStreamReader::onEntity;
+    h.getParameterEntity = &XmlStreamReader::onEntity;
+    h.reference = &XmlStreamReader::onReference;
+    h.entityDecl = &XmlStreamReader::onEntityDecl;
+    h.elementDecl = &XmlStreamReader::onElementDecl;
+    h.attributeDecl = &XmlStreamReader::onAttributeDecl;
+    h.notationDecl = &XmlStreamReader::onNotationDecl;
+    h.unparsedEntityDecl = &XmlStreamReader::onUnparsedEntityDecl;
+    std::memcpy(ctxt->sax, &h, sizeof h);
+    ctxt->_private = this;  // the callbacks are handed the context
+    ctxt_ = ctxt;
+    // No tree is built, but an entity declared in the document makes libxml2 keep one
+    // of its own for the entities, handed back here.
+    if (xmlDocPtr kept = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING))
+      xmlFreeDoc(kept);
+    const bool ok = !off_ && ctxt->wellFormed && b_.finished();
+    xmlFreeParserCtxt(ctxt);
+    if (ok) out = b_.take();
+    return ok;
+  }
+
+ private:
+  static XmlStreamReader& self(void* ctx) {
+    return *static_cast<XmlStreamReader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  }
+  // Leaves the document to the tree reader.
+  void giveUp() {
+    if (!off_) {
+      off_ = true;
+      xmlStopParser(ctxt_);
+    }
+  }
+  void check(bool ok) {
+    if (!ok) giveUp();
+  }
+  static std::string_view chars(const ::xmlChar* ch, int len) {
+    return {reinterpret_cast<const char*>(ch), static_cast<size_t>(len)};
+  }
+
+  static void onStart(void* ctx, const ::xmlChar* localname, const ::xmlChar* prefix, const ::xmlChar*, int nbNamespaces,
+                      const ::xmlChar**, int nbAttributes, int, const ::xmlChar** attributes) {
+    XmlStreamReader& r = self(ctx);
+    if (r.off_) return;
+    if (prefix || nbNamespaces > 0) return r.giveUp();
+    for (int i = 0; i < nbAttributes; ++i) {
+      const ::xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
+      if (a[1] || std::memchr(a[3], '&', static_cast<size_t>(a[4] - a[3]))) return r.giveUp();
+    }
+    r.check(r.b_.open(reinterpret_cast<const char*>(localname)));
+  }
+  static void onEnd(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
+    XmlStreamReader& r = self(ctx);
+    if (!r.off_) r.check(r.b_.close());
+  }
+  static void onText(void* ctx, const ::xmlChar* ch, int len) {
+    XmlStreamReader& r = self(ctx);
+    if (!r.off_) r.check(r.b_.text(chars(ch, len)));
+  }
+  static void onCdata(void* ctx, const ::xmlChar* ch, int len) {
+    XmlStreamReader& r = self(ctx);
+    if (!r.off_) r.check(r.b_.cdata(chars(ch, len)));
+  }
+  static xmlEntityPtr onEntity(void* ctx, const ::xmlChar*) {
+    self(ctx).giveUp();
+    return nullptr;
+  }
+  static void onReference(void* ctx, const ::xmlChar*) { self(ctx).giveUp(); }
+  static void onEntityDecl(void* ctx, const ::xmlChar*, int, const ::xmlChar*, const ::xmlChar*, ::xmlChar*) {
+    self(ctx).giveUp();
+  }
+  static void onElementDecl(void* ctx, const ::xmlChar*, int, xmlElementContentPtr) { self(ctx).giveUp(); }
+  static void onAttributeDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, int, int, const ::xmlChar*,
+                              xmlEnumerationPtr tree) {
+    xmlFreeEnumeration(tree);  // the callback owns it
+    self(ctx).giveUp();
+  }
+  static void onNotationDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) { self(ctx).giveUp(); }
+  static void onUnparsedEntityDecl(void* ctx, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*, const ::xmlChar*) {
+    self(ctx).giveUp();
+  }
+
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  PlistXmlBuilder b_;
+  bool off_ = false;  // left to the tree reader
+};
+
 // --- what can be written ---------------------------------------------------------------
 
 // A dictionary that XML would read back as a UID.
@@ -543,6 +939,8 @@ bool plistPruned(const Value& v, PlistFormat format, int depth, const std::strin
 void xmlEscaped(std::string& out, std::string_view s) {
   size_t from = 0;
   for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c > '>' || (c != '&' && c != '<' && c != '>' && c != '\r')) continue;
     const char* repl = nullptr;
     switch (s[i]) {
       case '&': repl = "&amp;"; break;
@@ -1247,13 +1645,23 @@ std::optional<Value> plistFromBytes(std::string_view bytes, PlistFormat* format,
     }
   } else {
     Value v;
-    if (XmlReader().read(bytes, v, why)) {
+    if (PlainXmlScanner().read(bytes, v) || XmlStreamReader().read(bytes, v) || XmlReader().read(bytes, v, why)) {
       out = std::move(v);
       if (format) *format = PlistFormat::Xml;
     }
   }
   if (!out && error) *error = why;
   return out;
+}
+
+std::optional<Value> plistFromXmlTree(std::string_view bytes, std::string* error) {
+  std::string why = "empty";
+  Value v;
+  if (!bytes.empty() && bytes.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
+      XmlReader().read(bytes, v, why))
+    return v;
+  if (error) *error = why;
+  return std::nullopt;
 }
 
 std::optional<Value> readPlistFile(const std::string& path, PlistFormat* format, std::string* error) {
@@ -1300,14 +1708,21 @@ PlistFileRead readKeptPlistFile(const std::string& path, std::optional<Value::Ty
   return r;
 }
 
-std::optional<std::string> plistToXml(const Value& v) {
-  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
+namespace {
+// The document of a value known to be writable in XML.
+std::string xmlDocument(const Value& v) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
   xmlNode(out, v, 0);
   out += "\n</plist>\n";
   return out;
+}
+}  // namespace
+
+std::optional<std::string> plistToXml(const Value& v) {
+  if (!plistWritable(v, PlistFormat::Xml, 0)) return std::nullopt;
+  return xmlDocument(v);
 }
 
 std::optional<Data> plistToBinary(const Value& v) {
@@ -1328,8 +1743,7 @@ bool writePlistFile(const std::string& path, const Value& v, PlistFormat format,
     auto bin = binaryText(*writable);
     return bin && writeFile(path, *bin, atomically);
   }
-  auto xml = plistToXml(*writable);
-  return xml && writeFile(path, *xml, atomically);
+  return writeFile(path, xmlDocument(*writable), atomically);
 }
 
 namespace {

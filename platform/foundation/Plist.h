@@ -64,6 +64,10 @@ bool isPlistValue(const Value& v);
 // the same order: what a round trip through a file must give back.
 bool plistIdentical(const Value& a, const Value& b);
 
+// The XML reading that builds libxml2's tree first: what plistFromBytes answers for every
+// document its one-pass reading does not take, and the reference that reading is held to.
+std::optional<Value> plistFromXmlTree(std::string_view bytes, std::string* error = nullptr);
+
 // Seconds between 1970-01-01 and the platform's reference date 2001-01-01 (UTC).
 inline constexpr double kReferenceDateOffset = 978307200.0;
 

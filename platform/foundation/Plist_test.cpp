@@ -607,4 +607,141 @@ TEST(Plist, DamagedKeptFilesAreLoggedAndSetAside) {
   EXPECT_EQ((*ok.value)["b"].count(), 40u);
 }
 
+
+// The one-pass XML reading against the tree reader: the same value, or the same refusal with
+// the same reason, for documents that stray from the plain form in every way XML allows.
+void expectReadAsTheTreeReads(const std::string& bytes, const std::string& what) {
+  std::string error, treeError;
+  auto value = ns::plistFromBytes(bytes, nullptr, &error);
+  auto tree = ns::plistFromXmlTree(bytes, &treeError);
+  ASSERT_EQ(value.has_value(), tree.has_value()) << what << ": " << error << " / " << treeError;
+  if (value) {
+    EXPECT_TRUE(ns::plistIdentical(*value, *tree)) << what;
+  } else {
+    EXPECT_EQ(error, treeError) << what;
+  }
+}
+
+TEST(Plist, XmlReadInOnePassAsTheTreeReadsIt) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+  const std::string tail = "</plist>\n";
+  const char* bodies[] = {
+      "<dict><key>a</key><string>x<!-- c -->y<?pi z?>w</string><key>b</key><array/></dict>",
+      "<string>a&amp;b&#x4E2D;&lt;<![CDATA[ <raw> ]]>c</string>",
+      "<array>\n  <integer> 12 </integer>\n  <real>1.5e3</real>\n  <true/><false>  </false>\n</array>",
+      "<dict><key>CF$UID</key><integer>7</integer></dict>",
+      "<dict><key>CF$UID</key><integer>-7</integer></dict>",
+      "<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>",
+      "<array><date>2001-01-01T00:00:00Z</date><data> AAEC\n AwQ= </data></array>",
+      "<array><string/><key>x</key></array>",
+      "<dict><string>no key</string></dict>",
+      "<dict><key>a</key></dict>",
+      "<array>text<string>x</string></array>",
+      "<array><![CDATA[ ]]></array>",
+      "<array><![CDATA[x]]></array>",
+      "<string><b>bold</b></string>",
+      "<key>lonely</key>",
+      "<integer>99999999999999999999</integer>",
+      "<integer>18446744073709551615</integer>",
+      "<real>abc</real>",
+      "<true>x</true>",
+      "<date>yesterday</date>",
+      "<data>@@</data>",
+      "<unknown/>",
+      "<plist><string>x</string></plist>",
+      "<string>a</string><string>b</string>",
+      "",
+      "  <!-- only a comment -->  ",
+      "<x:string xmlns:x=\"urn:x\">ns</x:string>",
+      "<x:string>undeclared prefix</x:string>",
+      "<string xmlns=\"urn:d\">default ns</string>",
+      "<string a=\"&amp;\" b='1'>attrs</string>",
+      "<string a=\"1\" a=\"2\">twice</string>",
+      "<string>&undeclared;</string>",
+      "<string>\xC3\x28</string>",
+      "<string>&#0;</string>",
+      "<string>&#xD800;</string>",
+      "<dict><key>\xFF</key><string>x</string></dict>",
+      "<string>unclosed",
+      "<array><string>x</array></string>",
+      "<string>a]]>b</string>",
+      "<string>a]]&gt;b &quot;q&quot; &apos;</string>",
+      "<string>line\r\nend\rlone</string>",
+      "<array>\r\n<true/>\r\n</array>",
+      "<string>\x01</string>",
+      "<string>del \x7F tab\t</string>",
+      "<string>\xEF\xBF\xBE</string>",
+      "<string>\xED\xA0\x80</string>",
+      "<string>\xC0\xAF</string>",
+      "<string >spaced</string>",
+      "<string>spaced</string >",
+      "<string>x</strings>",
+      "<dict/>",
+      "<array><dict/><array/><string/></array>",
+      "<stringx>x</stringx>",
+  };
+  for (const char* body : bodies) expectReadAsTheTreeReads(head + body + tail, body);
+
+  const char* whole[] = {
+      "<string>no plist element</string>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xE9</string></plist>",
+      "<!DOCTYPE plist [<!ENTITY e \"expanded\">]><plist><string>&e;</string></plist>",
+      "<!DOCTYPE plist [<!ENTITY e \"<true/>\">]><plist><array>&e;</array></plist>",
+      "<!DOCTYPE plist [<!ATTLIST plist version CDATA \"9\">]><plist><true/></plist>",
+      "<!DOCTYPE plist [<!ELEMENT plist ANY>]><plist><true/></plist>",
+      "<!DOCTYPE plist [<!ENTITY % p \"\"> %p;]><plist><true/></plist>",
+      "<!DOCTYPE plist SYSTEM \"http://example.invalid/x.dtd\"><plist><true/></plist>",
+      "<plist><true/></plist><!-- after -->",
+      "<plist><true/></plist>trailing",
+      "<?xml version=\"1.0\"?>",
+      "<plist>\n\n\n<array>\n<string>a</string>\n<zzz/></array></plist>",
+      "\xEF\xBB\xBF<plist><true/></plist>",
+      "\n  <plist><true/></plist>",
+      "\n<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist><true/></plist>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"/>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"2\"><true/></plist>",
+      "<plist><true/></plist><plist><true/></plist>",
+  };
+  for (const char* doc : whole) expectReadAsTheTreeReads(doc, doc);
+
+  // What this program writes, escapes and all.
+  ns::Dictionary written{{"a&b<c>", ns::Value("x & y < z > w\r\n\t \x7F \xE4\xB8\xAD ]]>")},
+                         {"n", ns::Value(-12)}, {"r", ns::Value(0.1)}, {"t", ns::Value(true)},
+                         {"d", ns::Value(ns::Date{1.5})}, {"b", ns::Value(ns::Data{0, 1, 255})},
+                         {"u", ns::Value::uid(3)}, {"e", ns::Value(ns::Array{})}, {"f", ns::Value(ns::Dictionary{})}};
+  auto xml = ns::plistToXml(ns::Value(written));
+  ASSERT_TRUE(xml);
+  expectReadAsTheTreeReads(*xml, "written");
+  ASSERT_TRUE(ns::plistFromBytes(*xml));
+  EXPECT_TRUE(ns::plistIdentical(*ns::plistFromBytes(*xml), ns::Value(written)));
+
+  // Nesting at and past what libxml2 and we allow.
+  for (int depth : {200, 255, 256, 600}) {
+    std::string doc = head;
+    for (int i = 0; i < depth; ++i) doc += "<array>";
+    for (int i = 0; i < depth; ++i) doc += "</array>";
+    expectReadAsTheTreeReads(doc + tail, "depth " + std::to_string(depth));
+  }
+  // A refusal past the line numbers libxml2 keeps in its tree.
+  std::string tall = head + "<array>\n";
+  for (int i = 0; i < 70000; ++i) tall += "<true/>\n";
+  expectReadAsTheTreeReads(tall + "<real>x</real></array>" + tail, "line 70001");
+
+  // Every XML list the app ships and the fuzzing corpus.
+  int files = 0;
+  for (const char* dir : {"resources", "platform/foundation/fuzz/corpus", "platform/foundation/testdata"}) {
+    const auto root = kvx::testing::sourceDir() / dir;
+    if (!std::filesystem::exists(root)) continue;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      auto bytes = ns::readFileText(e.path().string());
+      if (!bytes || bytes->rfind("bplist", 0) == 0) continue;
+      if (std::string(dir) == "resources" && e.path().extension() != ".plist") continue;
+      expectReadAsTheTreeReads(*bytes, e.path().string());
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
 }  // namespace
