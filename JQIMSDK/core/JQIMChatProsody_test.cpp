@@ -8,6 +8,7 @@
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMDateHelper.h"
 #include "foundation/Json.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ TEST_F(JQIMChatProsodyTest, ALoginWhileConnectingWaitsForTheOutcome) {
   EXPECT_FALSE(first);
   ASSERT_TRUE(waitFor([&] { return first != nullptr; }));
   EXPECT_EQ(first->errorNo, -1);
-  gcd::runMainLoopFor(50ms);
+  // Reports queued with the outcome have run.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   for (const auto& s : listener->statuses) EXPECT_NE(s->statusCode(), 0);
   EXPECT_FALSE(ignored);
 }
@@ -205,7 +207,8 @@ TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1 && listener->converses.size() > rowsBefore; }));
   bob->sendText(alice, "b-2", "I am carol", "carol");
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 2 && listener->received.size() == 2; }));
-  gcd::runMainLoopFor(100ms);
+  // The repeated b-1 came before b-2, on the same stream and the same queues: it would have
+  // been reported before b-2.
   EXPECT_EQ(listener->userMessages.size(), 2u);
   EXPECT_EQ(listener->userMessages[0]->messageId(), "b-1");
   EXPECT_EQ(listener->userMessages[1]->fromUser(), "bob");
