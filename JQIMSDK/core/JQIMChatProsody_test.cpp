@@ -1,7 +1,14 @@
 // Chat through prosody: alice through the facade, bob on a bare stream of his own.
+#include <future>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMDateHelper.h"
 #include "foundation/Json.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -16,6 +23,7 @@ class ChatProsodyPeer : public xmpp::XMPPStreamDelegate {
   std::string password;
   bool authenticated = false;
   std::vector<xmpp::XMLElementRef> messages;
+  std::set<std::string> answered;
   void xmppStreamDidConnect(const xmpp::XMPPStreamPtr& s) override { s->authenticateWithPassword(password); }
   void xmppStreamDidAuthenticate(const xmpp::XMPPStreamPtr& s) override {
     authenticated = true;
@@ -23,6 +31,16 @@ class ChatProsodyPeer : public xmpp::XMPPStreamDelegate {
   }
   void xmppStreamDidReceiveMessage(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& m) override {
     messages.push_back(m);
+  }
+  bool xmppStreamDidReceiveIQ(const xmpp::XMPPStreamPtr&, const xmpp::XMLElementRef& iq) override {
+    if (iq->attributeStringValue("type") == "result") answered.insert(iq->attributeStringValue("id").value_or(""));
+    return false;
+  }
+  // A ping to the server (answered in order after what bob sent before it).
+  void ping(const std::string& id) {
+    auto iq = xmpp::makeIQ("get", id, stream->myJID() ? stream->myJID()->domain() : std::string());
+    iq->addChild(xmpp::XMLElement::elementWithName("ping", "urn:xmpp:ping"));
+    stream->sendElement(iq);
   }
   // A chat stanza to alice with a text body (the body's "from" as given).
   void sendText(const std::string& to, const std::string& id, const std::string& text, const std::string& bodyFrom,
@@ -151,7 +169,8 @@ TEST_F(JQIMChatProsodyTest, ALoginWhileConnectingWaitsForTheOutcome) {
   EXPECT_FALSE(first);
   ASSERT_TRUE(waitFor([&] { return first != nullptr; }));
   EXPECT_EQ(first->errorNo, -1);
-  gcd::runMainLoopFor(50ms);
+  // Reports queued with the outcome have run.
+  ASSERT_TRUE(kvx::testing::mainQueueCaughtUp());
   for (const auto& s : listener->statuses) EXPECT_NE(s->statusCode(), 0);
   EXPECT_FALSE(ignored);
 }
@@ -188,7 +207,8 @@ TEST_F(JQIMChatProsodyTest, ChatBothWaysWithReceiptsReadReportsAndDuplicates) {
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1 && listener->converses.size() > rowsBefore; }));
   bob->sendText(alice, "b-2", "I am carol", "carol");
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 2 && listener->received.size() == 2; }));
-  gcd::runMainLoopFor(100ms);
+  // The repeated b-1 came before b-2, on the same stream and the same queues: it would have
+  // been reported before b-2.
   EXPECT_EQ(listener->userMessages.size(), 2u);
   EXPECT_EQ(listener->userMessages[0]->messageId(), "b-1");
   EXPECT_EQ(listener->userMessages[1]->fromUser(), "bob");
@@ -246,16 +266,62 @@ TEST_F(JQIMChatProsodyTest, NothingIsLostAcrossALogout) {
   ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() == 1; }));
   EXPECT_EQ(listener->userMessages[0]->messageId(), "offline-1");
   EXPECT_EQ(store()->queryMsgById(cut->messageId(), "bob")->state(), JQIMMsgStateFailed);
-  // Delivered again: stored once.
+  // Delivered again: stored once. bob's next message comes after it on the same stream.
   bob->sendText(alice, "offline-1", "while you were out", "bob", false);
-  gcd::runMainLoopFor(300ms);
-  EXPECT_EQ(listener->userMessages.size(), 1u);
+  bob->sendText(alice, "offline-2", "and again", "bob", false);
+  ASSERT_TRUE(waitFor([&] { return listener->userMessages.size() >= 2; }));
+  EXPECT_EQ(listener->userMessages.size(), 2u);
+  EXPECT_EQ(listener->userMessages.back()->messageId(), "offline-2");
 
   auto failed = store()->queryMsgById(cut->messageId(), "bob");
   im->resendMessage(failed);
   ASSERT_TRUE(waitFor([&] { return bob->messageWithId(cut->messageId()) != nullptr && !listener->sent.empty(); }));
   EXPECT_EQ(listener->sent.back()->messageId(), cut->messageId());
   EXPECT_EQ(store()->queryMsgById(cut->messageId(), "bob")->state(), JQIMMsgStateSent);
+}
+
+TEST_F(JQIMChatProsodyTest, MessagesThatReachAClosingSessionAreStored) {
+  connectBob();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  // alice's stream is held busy while she logs out and bob writes: the server routes his
+  // messages to her session and writes them to her socket before her client has read them
+  // or sent her closing presence.
+  struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> opened = promise.get_future().share();
+    bool done = false;
+    void open() {
+      if (!std::exchange(done, true)) promise.set_value();
+    }
+    ~Gate() { open(); }
+  } gate;
+  gcd::async(im->xmppStream()->xmppQueue(), [opened = gate.opened] { opened.wait(); });
+  JQIMResultVoRef out;
+  im->loginOut([&](const JQIMResultVoRef& r) { out = r; });
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i) {
+    ids.push_back("crossing-" + std::to_string(i));
+    bob->sendText(alice, ids.back(), "crossing the logout", "bob", false);
+  }
+  // The server answers bob's ping after it has routed the messages before it.
+  bob->ping("after-crossing");
+  ASSERT_TRUE(waitFor([&] { return bob->answered.count("after-crossing") > 0; }));
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return out != nullptr; }));
+  EXPECT_EQ(out->errorNo, 0);
+  ASSERT_TRUE(server->waitUntilOffline("alice", 15));
+
+  // Stored before the logout ended (or, had the server kept any, stored at the next login).
+  listener = std::make_shared<JQIMRecordingListener>();
+  ASSERT_EQ(loginAlice()->errorNo, 0);
+  auto missing = [&] {
+    size_t gone = 0;
+    auto s = store();
+    for (const auto& id : ids)
+      if (!s || !s->queryMsgById(id, "bob")) ++gone;
+    return gone;
+  };
+  EXPECT_TRUE(waitFor([&] { return missing() == 0; })) << "lost: " << missing() << " of " << ids.size();
 }
 
 }  // namespace

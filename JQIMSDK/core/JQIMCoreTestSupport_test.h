@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <fstream>
@@ -46,6 +47,16 @@ class JQIMProsodyTest : public ::testing::Test {
 #include "JQIMDBManager.h"
 #include "JQIMManager.h"
 #include "foundation/NotificationCenter.h"
+
+// Logs out and serves the main queue until the logout has ended (the server has closed the
+// stream and the manager let go of the user's store), so that nothing of it lands in a later
+// case: a case's tear-down uses it.
+inline void jqimLogOutAndWait(const std::shared_ptr<JQIMManager>& im) {
+  if (!im) return;
+  auto done = std::make_shared<bool>(false);
+  im->loginOut([done](const JQIMResultVoRef&) { *done = true; });
+  gcd::runMainLoopUntil([done] { return *done; }, std::chrono::seconds(15));
+}
 
 // A listener that keeps every report it gets, in order, by operation name. Base: the listener
 // interface it records for (a module's own, derived from the engine's, adds its reports).

@@ -224,7 +224,14 @@ void JQIMLoginManagerImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr& fr
   if (isLoginOut_) {
     isLoginOut_ = false;
     deactivate();
-    didReceiveConnectResult(makeStatus(106, "退出成功"));
+    // Messages read while the stream was closing are stored before the logout ends the
+    // user's store.
+    auto d = delegate_.lock();
+    if (!d) return;
+    std::weak_ptr<JQIMLoginManagerImpl> weak = std::static_pointer_cast<JQIMLoginManagerImpl>(shared_from_this());
+    d->afterReceivedStanzasSettle([weak] {
+      if (auto self = weak.lock()) self->didReceiveConnectResult(makeStatus(106, "退出成功"));
+    });
   }
 }
 

@@ -12,6 +12,7 @@
 //   login->activate(stream);
 //   login->loginWithUserName("Alice", password, "2");   // statuses arrive at the facade
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ class JQIMLoginManagerDelegate {
  public:
   virtual ~JQIMLoginManagerDelegate() = default;
   virtual void didReceiveServerStatus(const JQIMStatusRef& /*status*/) {}
+  // Runs then on the main queue once what the stream delivered so far has been handled.
+  virtual void afterReceivedStanzasSettle(std::function<void()> then) { then(); }
 };
 
 class JQIMLoginManagerImpl : public JQIMXmppMoudle {

@@ -1,6 +1,9 @@
 #include "JQIMManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "ApplicationDelegate.h"
 #include "JQIMCacheHelper.h"
@@ -317,6 +320,25 @@ void JQIMManager::didReceiveServerStatus(const JQIMStatusRef& status) {
     return;
   }
   finishLogin(status);
+}
+
+namespace {
+
+// Passes each queue in turn, then runs then on the last.
+void jqimPassQueues(std::shared_ptr<std::vector<gcd::QueuePtr>> path, size_t at, std::function<void()> then) {
+  if (at == path->size()) return then();
+  gcd::async((*path)[at], [path, at, then = std::move(then)]() mutable { jqimPassQueues(path, at + 1, std::move(then)); });
+}
+
+}  // namespace
+
+void JQIMManager::afterReceivedStanzasSettle(std::function<void()> then) {
+  // A received message travels room or user chat queue -> main -> chat queue (stored) -> main;
+  // passing the same queues in the same order comes after every message already under way.
+  auto path = std::make_shared<std::vector<gcd::QueuePtr>>(std::vector<gcd::QueuePtr>{
+      roomImpl()->messageQueue(), gcd::mainQueue(), userChatImpl()->chatImpQueue(), gcd::mainQueue(),
+      chatImpl()->chatImpQueue(), gcd::mainQueue()});
+  jqimPassQueues(std::move(path), 0, std::move(then));
 }
 
 void JQIMManager::finishLogin(const JQIMStatusRef& status) {

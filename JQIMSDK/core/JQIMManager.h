@@ -215,6 +215,7 @@ class JQIMManager : public JQIMXmppMoudle, public JQIMManagerDelegate, public JQ
   void sendLoginSuccess(const std::string& userName, const std::string& password);
   void sendServerStatus(const JQIMStatusRef& status);
   void didReceiveServerStatus(const JQIMStatusRef& status) override;
+  void afterReceivedStanzasSettle(std::function<void()> then) override;
   void sendMessage(const JQIMMessageRef& msg);
   void resendMessage(const JQIMMessageRef& msg);
 

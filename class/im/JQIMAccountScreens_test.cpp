@@ -342,9 +342,13 @@ TEST_F(JQIMAccountDetailsTest, APickUploadsTheEditedPhotoAtOnceAndTheRowShowsThe
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->sourceType, ui::ImagePickerSourceType::PhotoLibrary);
   EXPECT_EQ(nav->presentedViewController(), picker);
-  picker->finishPickingForTesting(picked(plainPhoto(cg::Color::red()), plainPhoto(cg::Color::green())));
-  driver().settle();
-  EXPECT_TRUE(showsText("正在上传..."));
+  {
+    // The upload is kept in flight while the screen is looked at.
+    auto held = sim->hold("HeadFile");
+    picker->finishPickingForTesting(picked(plainPhoto(cg::Color::red()), plainPhoto(cg::Color::green())));
+    driver().settle();
+    EXPECT_TRUE(showsText("正在上传..."));
+  }
   ASSERT_TRUE(waitFor([&] { return showsText("上传成功"); }));
   EXPECT_FALSE(showsText("正在上传..."));
   EXPECT_EQ(std::get<JQIMImageURL>(d->setGroups()[0]->itemAtIndex(0)->subImage()).url, sim->base() + "/h/head_t.jpg");
@@ -491,9 +495,13 @@ TEST_F(JQIMChangeFaceTest, KeepsThePickUntilConfirmedAndUploadsOnEveryConfirm) {
   EXPECT_EQ(f->seleteimage(), green);
   EXPECT_EQ(headCell(*f)->rightImage()->image(), green);
 
-  driver().tap(driver().findByText("确认"));
-  driver().settle();
-  EXPECT_TRUE(showsText("正在上传..."));
+  {
+    // The upload is kept in flight while the screen is looked at.
+    auto held = sim->hold("HeadFile");
+    driver().tap(driver().findByText("确认"));
+    driver().settle();
+    EXPECT_TRUE(showsText("正在上传..."));
+  }
   ASSERT_TRUE(waitFor([&] { return showsText("上传成功"); }));
   EXPECT_EQ(nav->topViewController(), f);
   driver().advance(3);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "JQIMCoreTestSupport_test.h"
 #include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
 #include "JQIMLayerUtils.h"
@@ -124,7 +125,7 @@ class AccountScreenTest : public ::testing::Test {
   void TearDown() override {
     // An answer still out reaches this case's store, never the next case's.
     waitForAnswers();
-    if (im) im->loginOut();
+    jqimLogOutAndWait(im);
     JQIMEngineServices::install(nullptr);
     xmpp::XMPPStream::resetReachabilityProbe();
     JQIMSDKConfig::resetForTests();

@@ -49,12 +49,11 @@ class ContactsTest : public AccountScreenTest {
   void SetUp() override {
     AccountScreenTest::SetUp();
     if (IsSkipped()) return;
-    for (const char* u : {"bob", "carol"}) {
-      static bool registered[2] = {false, false};
-      bool& done = registered[std::string(u) == "bob" ? 0 : 1];
-      if (!done) done = server->registerUser(u, "pw");
-      ASSERT_TRUE(done);
-    }
+    static const bool carolRegistered = server->registerUser("carol", "pw");
+    ASSERT_TRUE(carolRegistered);
+    // bob logs in here with this password: registered in every case, as other cases of the
+    // program register him with another one.
+    ASSERT_TRUE(server->registerUser("bob", "pw"));
   }
   void TearDown() override {
     if (peer) peer->disconnect();

@@ -32,7 +32,7 @@ class FriendSearchImsimTest : public ::testing::Test {
     xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
   }
   void TearDown() override {
-    if (im) im->loginOut();
+    jqimLogOutAndWait(im);
     im = nullptr;
     JQIMManager::resetForTests();
     xmpp::XMPPStream::resetReachabilityProbe();

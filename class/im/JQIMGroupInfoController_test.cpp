@@ -285,7 +285,7 @@ class JQIMGroupApplyImsimTest : public ::testing::Test {
     xmpp::XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
   }
   void TearDown() override {
-    if (im) im->loginOut();
+    jqimLogOutAndWait(im);
     xmpp::XMPPStream::resetReachabilityProbe();
     JQIMSDKConfig::resetForTests();
   }

@@ -93,16 +93,19 @@ class JQIMOfficalDetailScreenTest : public ::testing::Test {
 };
 
 TEST_F(JQIMOfficalDetailScreenTest, TitlesByOpenerAndNoLoadForAnotherScheme) {
-  // A card from a chat: the chat's title.
+  // A card from a chat: the chat's title. Its page is served here, so its load succeeds.
+  web::testing::PageServer pages;
+  pages.page("/news/1", "<html><head><title>要闻全文</title></head><body><p>要闻</p></body></html>");
+  const std::string host = pages.origin().substr(std::string("http://").size());
   auto card = make();
   ASSERT_TRUE(card);
   auto item = std::make_shared<JQIMSrvRichItem>();
-  item->url = "www.kvx.test/news/1";
+  item->url = host + "/news/1";
   item->title = "要闻";
   kvxperformSelectorWithArguments(card.get(), "setItem:", {ns::Value(ns::ObjectRef(item))});
   kvxperformSelectorWithArguments(card.get(), "setIsAutoTitle:", {ns::Value(false)});
   kvxperformSelectorWithArguments(card.get(), "setNavtitle:", {ns::Value("投资顾问王明")});
-  EXPECT_EQ(card->url(), "http://www.kvx.test/news/1");
+  EXPECT_EQ(card->url(), pages.url("/news/1"));
   holder->pushViewController(card, false);
   driver.settle();
   EXPECT_EQ(card->title(), "投资顾问王明");
@@ -126,6 +129,12 @@ TEST_F(JQIMOfficalDetailScreenTest, TitlesByOpenerAndNoLoadForAnotherScheme) {
   ASSERT_TRUE(menu->failureLabel());
   EXPECT_FALSE(menu->failureLabel()->isHidden());
   EXPECT_EQ(menu->failureLabel()->text(), JQIMOfficalDetailViewController::kLoadFailedText);
+  ASSERT_TRUE(web::WebView::waitFor(
+      [&] {
+        driver.settle();
+        return !card->progressView()->superviewPtr();
+      },
+      20));
   EXPECT_FALSE(card->failureLabel());
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,12 @@ struct NewsOutage {
   std::function<void(ZNetworkSettings&)> apply;
 };
 inline std::vector<NewsOutage> newsOutages(const kvxsim::Server& sim, std::function<void(kvxsim::NewsFault)> script) {
-  uint16_t closedPort = 0;
-  ::close(net::testing::listenLoopback(1, &closedPort));
-  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+  // Held by the outage while the list lives, so no other listener takes the port meanwhile.
+  auto closed = std::make_shared<net::testing::RefusingPort>();
+  const std::string refused = "http://" + closed->address() + "/";
   const std::string missing = "http://" + sim.address() + "/gone/";
   return {
-      {"refused", [refused](ZNetworkSettings& s) { s.baseURL = refused; }},
+      {"refused", [refused, closed](ZNetworkSettings& s) { s.baseURL = refused; }},
       {"404", [missing](ZNetworkSettings& s) { s.baseURL = missing; }},
       {"500", [script](ZNetworkSettings&) { script(kvxsim::NewsFault::Status500); }},
       {"silent",
@@ -56,6 +57,19 @@ inline std::vector<NewsOutage> newsOutages(const kvxsim::Server& sim, std::funct
          script(kvxsim::NewsFault::Silent);
        }},
   };
+}
+
+// Serves the main loop until no news request is asked for or running and the main queue
+// has run what their replies queued, then settles; what a reply or the settling asked in
+// turn is waited for too.
+inline void newsUntilQuiet(const std::function<void()>& settle) {
+  auto quiet = [] { return ZNetwork::pendingRequests() == 0 && net::HttpClient::shared().runningCount() == 0; };
+  for (int round = 0; round < 100; ++round) {
+    gcd::runMainLoopUntil(quiet, std::chrono::seconds(10));
+    kvx::testing::mainQueueCaughtUp();
+    settle();
+    if (quiet()) return;
+  }
 }
 
 // What one request ended with.
@@ -78,9 +92,10 @@ struct NewsNetFixture : ::testing::Test {
     ASSERT_TRUE(sim.start()) << sim.lastError();
     ZNetwork::setSettings(settingsFor(sim));
   }
-  static ZNetworkSettings settingsFor(const kvxsim::Server& server) {
+  static ZNetworkSettings settingsFor(const kvxsim::Server& server) { return settingsFor(server.address()); }
+  static ZNetworkSettings settingsFor(const std::string& address) {
     ZNetworkSettings s;
-    s.baseURL = "http://" + server.address() + "/";
+    s.baseURL = "http://" + address + "/";
     s.user = kvxsim::kSimNewsUser;
     s.key = kvxsim::kSimNewsKey;
     s.timeoutSeconds = 10;

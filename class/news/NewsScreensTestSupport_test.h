@@ -95,13 +95,9 @@ class NewsScreenFixture : public ::testing::Test {
     idle();
     return ok;
   }
-  // Until no transfer runs for a moment and the main queue has run what they queued.
+  // Until no request is asked for or running and the main queue has run what they queued.
   void idle() {
-    for (int round = 0; round < 3; ++round) {
-      gcd::runMainLoopUntil([] { return net::HttpClient::shared().runningCount() == 0; }, std::chrono::seconds(10));
-      gcd::runMainLoopFor(std::chrono::milliseconds(30));
-      driver.settle();
-    }
+    newsUntilQuiet([this] { driver.settle(); });
   }
   void push(const ui::ViewControllerPtr& vc) {
     nav->pushViewController(vc, false);

@@ -1,6 +1,8 @@
 #include "ZNetwork.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -134,9 +136,34 @@ void znetSend(std::string url, double timeout, ZNetSuccessBlock succ, ZNetFailur
   net::HttpClient::shared().start(std::move(req), std::move(cb), gcd::mainQueue());
 }
 
+std::atomic<size_t> g_znetPending{0};
+
+// One request counted from the ask until its block has run on the main queue (or, when
+// the blocks are dropped unrun, until they go).
+class ZNetPendingMark {
+ public:
+  ZNetPendingMark() { ++g_znetPending; }
+  ~ZNetPendingMark() { finish(); }
+  void finish() {
+    if (!done_.exchange(true)) --g_znetPending;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+};
+
 // Forms the URL on the global queue (the user defaults are read there) and sends it.
 void znetRequest(std::function<std::string(const ZNetworkSettings&)> form, ZNetSuccessBlock succ,
                  ZNetFailureBlock failue) {
+  auto mark = std::make_shared<ZNetPendingMark>();
+  succ = [succ = std::move(succ), mark](bool ok, const ns::Dictionary& reply) {
+    if (succ) succ(ok, reply);
+    mark->finish();
+  };
+  failue = [failue = std::move(failue), mark](bool ok, const std::string& message) {
+    if (failue) failue(ok, message);
+    mark->finish();
+  };
   ZNetworkSettings s = ZNetwork::settings();
   gcd::async(gcd::globalQueue(), [form = std::move(form), s = std::move(s), succ = std::move(succ),
                                   failue = std::move(failue)]() mutable {
@@ -147,6 +174,8 @@ void znetRequest(std::function<std::string(const ZNetworkSettings&)> form, ZNetS
 }  // namespace
 
 std::shared_ptr<ZNetwork> ZNetwork::GetZNet() { return std::make_shared<ZNetwork>(); }
+
+size_t ZNetwork::pendingRequests() { return g_znetPending.load(); }
 
 ZNetworkSettings ZNetwork::settings() {
   {

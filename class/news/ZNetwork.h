@@ -29,6 +29,7 @@
 //           ZNetwork::EncodeQueryValue(uid),
 //       [](bool, const ns::Dictionary& reply) { ... reply.get("data") ... },
 //       [](bool, const std::string& message) { ... });
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ class ZNetwork : public ns::Object {
   std::string className() const override { return "ZNetwork"; }
 
   static std::shared_ptr<ZNetwork> GetZNet();
+  // Requests asked for whose success or failure block has not run yet; a request is
+  // counted before it reaches the HTTP client (its address is formed on another queue).
+  static size_t pendingRequests();
 
   // The settings in force: the override when set, else the system settings.
   static ZNetworkSettings settings();

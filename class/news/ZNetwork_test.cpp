@@ -8,6 +8,7 @@
 #include "KORDWEN.h"
 #include "NewsNetTestSupport_test.h"
 #include "foundation/Json.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -305,10 +306,9 @@ TEST_F(ZNetworkTest, ASilentPeerEndsInTheTimeOut) {
 }
 
 TEST_F(ZNetworkTest, ARefusedPortFailsWithItsDescription) {
-  kvxsim::Server gone;
-  ASSERT_TRUE(gone.start());
-  ZNetworkSettings s = settingsFor(gone);
-  gone.stop();
+  net::testing::RefusingPort gone;
+  ASSERT_NE(gone.port(), 0);
+  ZNetworkSettings s = settingsFor(gone.address());
   ZNetwork::setSettings(s);
   auto o = get(s.baseURL + "zrlnews/v1/zrl/queryStockList");
   EXPECT_EQ(o.calls, 1);

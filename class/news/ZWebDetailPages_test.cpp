@@ -13,6 +13,7 @@
 #include "NewsDetailTestSupport_test.h"
 #include "ZRLSubscribeController.h"
 #include "foundation/Bundle.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -349,8 +350,14 @@ TEST_F(WebDetailPages, TheHeaderFadesInOverADarkPage) {
   scroll.setContentOffset({0, 70});
   ASSERT_EQ(page->naviView()->alpha(), 0.5);
   ASSERT_TRUE(web::WebView::waitFor([&] { return page->WebView()->scrollView().contentOffset().y == 70; }, 5));
-  web::WebView::waitFor([] { return false; }, 0.3);  // the engine scrolls
-  ASSERT_TRUE(pageDrawn(*page));
+  // The engine scrolls on its own time: until a fresh picture of the page no longer shows
+  // its dark bar under the header.
+  ASSERT_TRUE(web::WebView::waitFor(
+      [&] {
+        if (!pageDrawn(*page, 5)) return false;
+        return near(*driver->renderScreen(1), cg::Rect(0, 70, 375, 60), "3b3a3e", 12) < 375u * 5;
+      },
+      20));
   png("news_dark_page_half_faded");
   auto shot = driver->renderScreen(1);
   const cg::BitmapContext& bmp = *shot;
@@ -399,10 +406,9 @@ TEST_F(WebDetailPages, PullToRefreshEndsOnCommitOrAfterFiveSeconds) {
 }
 
 TEST_F(WebDetailPages, ALoadThatFailsBeforeItCommitsHidesTheCoverAndTheLoading) {
-  kvxsim::Server closed;
-  ASSERT_TRUE(closed.start());
+  net::testing::RefusingPort closed;
+  ASSERT_NE(closed.port(), 0);
   const std::string url = "http://" + closed.address() + "/importantnews/appInside/1/1";
-  closed.stop();
   page->SetContent_ID("", -1, false, "", url, 0);
   EXPECT_FALSE(page->zload()->isHidden());
   EXPECT_FALSE(page->mengView()->isHidden());

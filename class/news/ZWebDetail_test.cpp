@@ -17,6 +17,7 @@
 #include "foundation/Text.h"
 #include "net/LocalHost.h"
 #include "web/WebView.h"
+#include "kvx_test_queues.h"
 
 namespace {
 
@@ -357,7 +358,8 @@ TEST_F(NewsDetailHeadlessFixture, TheFollowSubjectAndTheFollowButtonThroughTheSu
     pageHost->models.clear();
     page->SetContent_ID("117", 39, false, "人工智能", "", 0);
     EXPECT_TRUE(loaded(*page));
-    gcd::runMainLoopFor(std::chrono::milliseconds(20));
+    // The loaded page's answers reach the controller through the main queue.
+    EXPECT_TRUE(kvx::testing::mainQueueCaughtUp());
     driver->settle();
   };
   const struct {

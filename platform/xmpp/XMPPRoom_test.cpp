@@ -54,6 +54,9 @@ class XMPPRoomTest : public ::testing::Test {
     server = ProsodyTestServer::shared();
     if (!server->running()) GTEST_SKIP() << server->lastError();
     XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+    // The cases make persistent rooms under fixed names: each starts without the rooms of
+    // an earlier case (or an earlier repetition of itself).
+    server->clearUserData();
     for (const char* u : {"ralice", "rbob"}) ASSERT_TRUE(server->registerUser(u, "pw"));
   }
   void TearDown() override {

@@ -91,6 +91,7 @@ struct XMPPStream::Impl : net::AsyncSocketDelegate, std::enable_shared_from_this
   std::optional<XMPPJID> jid;
   XMPPSecurityPolicy policy;
   double keepAlive = 0;
+  double closingTimeout = 5.0;
   std::string publicHost;
   XMLElementRef featuresEl;
   std::string streamIdText;
@@ -611,6 +612,14 @@ double XMPPStream::keepAliveInterval() const {
   std::lock_guard<std::mutex> l(impl_->mu);
   return impl_->keepAlive;
 }
+void XMPPStream::setClosingTimeout(double seconds) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->closingTimeout = seconds;
+}
+double XMPPStream::closingTimeout() const {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  return impl_->closingTimeout;
+}
 void XMPPStream::setPublicHostName(std::string host) {
   std::lock_guard<std::mutex> l(impl_->mu);
   impl_->publicHost = std::move(host);
@@ -695,10 +704,29 @@ void XMPPStream::disconnectAfterSending() {
   toldToDisconnect_ = true;
   auto impl = impl_;
   gcd::async(queue_, [impl] {
-    if (!impl->socket) return;
+    if (!impl->socket || impl->closingSent) return;
+    if (impl->state == State::Connecting) {
+      // No stream opened yet: there is no closing tag to wait for.
+      impl->socket->disconnect();
+      return;
+    }
     impl->closingSent = true;
+    impl->keepAliveTimer.cancel();
     impl->writeRaw("</stream:stream>");
-    impl->socket->disconnectAfterWriting();
+    // The server may have routed stanzas here before it read the closing tag: they are
+    // read and handed to the listeners until it ends its stream or the socket. A server
+    // that does neither is cut off after the closing time-out.
+    double limit;
+    {
+      std::lock_guard<std::mutex> l(impl->mu);
+      limit = impl->closingTimeout;
+    }
+    std::weak_ptr<Impl> weak = impl;
+    std::weak_ptr<net::AsyncSocket> closing = impl->socket;
+    gcd::after(gcd::seconds(limit), impl->queue, [weak, closing] {
+      auto me = weak.lock();
+      if (me && me->socket && me->socket == closing.lock()) me->socket->disconnect();
+    });
   });
 }
 
@@ -846,7 +874,7 @@ void XMPPStream::sendElement(const XMLElementRef& element) {
     auto self = weak.lock();
     if (!self) return;
     auto& m = *self->impl_;
-    if (m.state == State::Connected && self->connectedToNetWork())
+    if (m.state == State::Connected && !m.closingSent && self->connectedToNetWork())
       m.writeStanza(element, nullptr, true);
     else
       m.reportNotSent(element);
@@ -866,7 +894,7 @@ void XMPPStream::sendElement(const XMLElementRef& element, std::shared_ptr<XMPPE
     auto self = weak.lock();
     if (!self) return;
     auto& m = *self->impl_;
-    if (m.state == State::Connected)
+    if (m.state == State::Connected && !m.closingSent)
       m.writeStanza(element, r, true);
     else
       m.reportNotSent(element);

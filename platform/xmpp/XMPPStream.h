@@ -141,8 +141,13 @@ class XMPPStream : public std::enable_shared_from_this<XMPPStream> {
   bool connectWithTimeout(double seconds, XMPPError* err = nullptr);
   // Closes at once; reported as a disconnect without error.
   void disconnect();
-  // Writes the closing tag, then closes.
+  // Writes the closing tag and sends nothing more; what the server sends until it ends its
+  // stream still reaches the listeners. Closes when the server has ended it (or the socket),
+  // at the latest after closingTimeout() seconds; reported as a disconnect without error.
   void disconnectAfterSending();
+  // Seconds disconnectAfterSending waits for the server's end (dispatch clock); 5 unless set.
+  void setClosingTimeout(double seconds);
+  double closingTimeout() const;
 
   // Chooses the mechanism (see XMPPSASL.h) and starts it; false with code 1 before the
   // stream is connected, 2 without myJID, 4 when nothing fits. Runs on the stream's queue
@@ -157,10 +162,10 @@ class XMPPStream : public std::enable_shared_from_this<XMPPStream> {
   bool registerWithPassword(const std::string& password, XMPPError* err = nullptr);
   bool supportsInBandRegistration() const;
 
-  // The send gate: writes while connected and connectedToNetWork(); otherwise an iq,
+  // The send gate: writes while connected, not closing, and connectedToNetWork(); otherwise an iq,
   // message or presence is reported as not sent (code 1) and anything else dropped.
   void sendElement(const XMLElementRef& element);
-  // Checks only the connected state; the receipt is signalled after the write.
+  // Checks only the connected (and not closing) state; the receipt is signalled after the write.
   void sendElement(const XMLElementRef& element, std::shared_ptr<XMPPElementReceipt>* receipt);
 
   // Asks the reachability probe about the public host.

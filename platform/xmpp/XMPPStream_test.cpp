@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -353,6 +355,79 @@ TEST(XMPPStreamKeepAlive, WhitespaceAfterEachQuietInterval) {
   EXPECT_EQ(err.description, "No suitable authentication method found");
   s->disconnect();
   ASSERT_TRUE(waitFor([&] { return r->has("disconnect"); }));
+}
+
+// A bare server that, once it reads the client's closing tag, still sends a message and
+// then ends its own stream or stays silent.
+TEST(XMPPStreamClosing, WhatTheServerSendsBeforeItsEndIsDeliveredAndASilentServerIsCutOff) {
+  for (bool serverEnds : {true, false}) {
+    SCOPED_TRACE(serverEnds ? "the server ends its stream" : "the server stays silent");
+    gcd::TestClockScope clock;
+    std::mutex mu;
+    std::string received;
+    std::atomic<bool> eof{false};
+    net::testing::LoopbackServer srv([&](int fd) {
+      char buf[4096];
+      bool greeted = false, answered = false;
+      while (net::testing::waitReadable(fd, 30000)) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) {
+          eof = true;
+          return;
+        }
+        std::string all;
+        {
+          std::lock_guard<std::mutex> l(mu);
+          received.append(buf, static_cast<size_t>(n));
+          all = received;
+        }
+        if (!greeted) {
+          greeted = true;
+          net::testing::sendAll(fd, std::string("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/"
+                                                "streams' id='c' version='1.0'><stream:features/>"));
+        }
+        if (!answered && all.find("</stream:stream>") != std::string::npos) {
+          answered = true;
+          net::testing::sendAll(fd, std::string("<message from='bob@im.kvx.test/peer' to='alice@im.kvx.test/mobile' "
+                                                "id='crossing'><body>hi</body></message>") +
+                                        (serverEnds ? "</stream:stream>" : ""));
+        }
+      }
+    });
+    auto s = XMPPStream::create();
+    auto r = std::make_shared<Recorder>();
+    s->addDelegate(r, gcd::mainQueue());
+    s->setHostName("127.0.0.1");
+    s->setHostPort(srv.port());
+    s->setMyJID(XMPPJID::jidWithUser("alice", "im.kvx.test", "mobile"));
+    XMPPSecurityPolicy p;
+    p.requireTLS = false;
+    s->setSecurityPolicy(p);
+    XMPPStream::setReachabilityProbe([](const std::string&) { return std::optional<bool>(true); });
+    ASSERT_TRUE(s->connectWithTimeout(10));
+    ASSERT_TRUE(waitFor([&] { return r->has("connect"); }));
+
+    s->disconnectAfterSending();
+    // Nothing goes after the closing tag: a message is reported as not sent.
+    auto late = XMLElement::elementWithName("message");
+    late->addAttribute("to", "bob@im.kvx.test");
+    s->sendElement(late);
+    ASSERT_TRUE(waitFor([&] { return r->has("message") && r->has("notsent:1"); }));
+    if (!serverEnds) {
+      // The dispatch clock has not moved: the stream is still waiting for the server's end.
+      EXPECT_FALSE(r->has("disconnect"));
+      EXPECT_FALSE(eof);
+      clock.advance(std::chrono::duration<double>(s->closingTimeout()));
+    }
+    ASSERT_TRUE(waitFor([&] { return r->has("disconnect") && eof.load(); }));
+    EXPECT_FALSE(r->lastDisconnectError) << r->lastDisconnectError->description;
+    // The message came before the disconnect, and the closing tag was the last thing written.
+    auto at = [&](const std::string& e) { return std::find(r->events.begin(), r->events.end(), e) - r->events.begin(); };
+    EXPECT_LT(at("message"), at("disconnect"));
+    std::lock_guard<std::mutex> l(mu);
+    EXPECT_TRUE(received.ends_with("</stream:stream>")) << received;
+    XMPPStream::resetReachabilityProbe();
+  }
 }
 
 }  // namespace

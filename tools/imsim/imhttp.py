@@ -24,7 +24,7 @@ Routes:
                            "?slow=1" waits 2 s first
                            With --record DIR each upload's body is kept as
                            DIR/upload-<n>.<type> (what the server received).
-  POST /HeadFile           {"file_url", "thumb_url", "secret"}
+  POST /HeadFile           {"file_url", "thumb_url", "secret"} (while "HeadFile" is held, see --hold)
   HEAD|POST|GET /files/<kind>/<n>/<name>
       len       n bytes (byte i is i % 251) with their length
       chunked   the same in chunks of 1000 bytes, sent slowly, no length announced
@@ -616,7 +616,10 @@ class Server:
                 elif path == "/UploadFile":
                     self.upload(c, query, body)
                 elif path == "/HeadFile":
+                    waited = self.held("HeadFile")
                     c.send(200, json.dumps({"file_url": "/h/head.jpg", "thumb_url": "/h/head_t.jpg", "secret": "hs"}).encode())
+                    if waited:
+                        self.mark_sent("HeadFile")
                 elif path.startswith("/files/"):
                     self.files(c, method, path, query)
                 elif path.startswith("/page/") and method == "GET":

@@ -56,6 +56,10 @@ HEADER = ("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
 SASL = "urn:ietf:params:xml:ns:xmpp-sasl"
 
 
+class ClientClosed(EOFError):
+    """The client ended its stream; a server answers with the end of its own."""
+
+
 class Client:
     def __init__(self, conn):
         self.conn = conn
@@ -68,6 +72,8 @@ class Client:
             if m:
                 self.buf = self.buf[m.end():]
                 return m
+            if b"</stream:stream>" in self.buf:
+                raise ClientClosed()
             data = self.conn.recv(65536)
             if not data:
                 raise EOFError()
@@ -599,6 +605,11 @@ def main():
         conn, _ = srv.accept()
         try:
             serve(Client(conn), args)
+        except ClientClosed:
+            try:
+                conn.sendall(b"</stream:stream>")
+            except OSError:
+                pass
         except (EOFError, OSError):
             pass
         finally:

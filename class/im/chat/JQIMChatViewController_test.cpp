@@ -109,8 +109,7 @@ class JQIMChatScreenTest : public jqimbt::ServedBubbleScreen {
   }
   void TearDown() override {
     if (bob) bob->stream->disconnect();
-    if (auto im = JQIMManager::shareInstance(); im->isAuthenticate()) im->loginOut();
-    gcd::runMainLoopFor(50ms);
+    if (auto im = JQIMManager::shareInstance(); im->isAuthenticate()) jqimLogOutAndWait(im);
     JQIMManager::resetForTests();
     xmpp::XMPPStream::resetReachabilityProbe();
     jqimbt::ServedBubbleScreen::TearDown();

@@ -12,6 +12,7 @@
 #include "NewsNetTestSupport_test.h"
 #include "SimWinnersData.h"
 #include "kvx_testing.h"
+#include "net/TestServers.h"
 
 namespace {
 
@@ -209,10 +210,9 @@ TEST_F(LNetWorkTest, TenSecondsForEveryRequestAndASilentPeerEndsInThem) {
 
 TEST_F(LNetWorkTest, ARefusedPortFailsWithItsDescriptionAndBlocksRunOnTheMainQueue) {
   auto ok = top(branch);
-  kvxsim::Server gone;
-  ASSERT_TRUE(gone.start());
-  ZNetwork::setSettings(settingsFor(gone));
-  gone.stop();
+  net::testing::RefusingPort gone;
+  ASSERT_NE(gone.port(), 0);
+  ZNetwork::setSettings(settingsFor(gone.address()));
   auto refused = history(branch, 1, 15, 0);
   EXPECT_FALSE(refused.success);
   EXPECT_FALSE(refused.flag);

@@ -144,10 +144,10 @@ class WinnersFixture : public ::testing::Test {
     driver->settle();
     return ok;
   }
-  // A moment more, so that a request that should not go is seen if it went.
+  // Until every request asked for has been answered and handled, so that a request that
+  // should not go is seen if it went.
   void linger() {
-    gcd::runMainLoopFor(std::chrono::milliseconds(150));
-    driver->settle();
+    newsUntilQuiet([this] { driver->settle(); });
   }
   size_t requests(const char* path) { return sim.httpRoutes().requestCount(path); }
   std::vector<kvxsim::HttpRequest> recorded(const char* path) { return sim.httpRoutes().requests(path); }

@@ -19,6 +19,7 @@
 #include "kvxResourcePath.h"
 #include "kvxTestBundle.h"
 #include "kvx_testing.h"
+#include "net/TestServers.h"
 
 using namespace std::chrono_literals;
 
@@ -354,11 +355,9 @@ TEST_F(LoadBalancingTest, IgnoredTipsAndNoUpdateLeaveTheNoticeAlone) {
 }
 
 TEST_F(LoadBalancingTest, RefusedServerMovesAtOnceToTheNext) {
-  kvxsim::Server dead;
-  ASSERT_TRUE(dead.start());
-  std::string deadAddress = dead.address();
-  dead.stop();
-  jhTable(deadAddress + "&" + sim.address());
+  net::testing::RefusingPort dead;
+  ASSERT_NE(dead.port(), 0);
+  jhTable(dead.address() + "&" + sim.address());
   auto book = KVXServerListDeal::getShareClass();
   int blocks = 0;
   book->onSendJHAction([&] { ++blocks; });
@@ -369,10 +368,10 @@ TEST_F(LoadBalancingTest, RefusedServerMovesAtOnceToTheNext) {
 
 TEST_F(LoadBalancingTest, NoServerAnsweringEndsWhenTheFifthAttemptStarts) {
   std::string list;
+  net::testing::RefusingPort dead[3];
   for (int i = 0; i < 3; ++i) {
-    kvxsim::Server dead;
-    ASSERT_TRUE(dead.start());
-    list += (i ? "&" : "") + dead.address();
+    ASSERT_NE(dead[i].port(), 0);
+    list += (i ? "&" : "") + dead[i].address();
   }
   jhTable(list);
   auto book = KVXServerListDeal::getShareClass();

@@ -526,10 +526,9 @@ TEST_F(ChannelTest, AddressNotificationReconnectsTheNamedChannels) {
 }
 
 TEST_F(ChannelTest, ConnectFailureMovesToTheNextAddress) {
-  kvxsim::Server refused;
-  ASSERT_TRUE(refused.start());
+  net::testing::RefusingPort refused;
+  ASSERT_NE(refused.port(), 0);
   std::string dead = refused.address();
-  refused.stop();
   writeTable(dead + "&" + sim.address());
   auto book = KVXServerListDeal::getShareClass();
   ASSERT_EQ(book->GetAddressInfo(2), dead);
