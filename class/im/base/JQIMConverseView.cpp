@@ -13,6 +13,7 @@
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSourceHelper.h"
+#include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
@@ -83,6 +84,9 @@ JQIMConverseCell::JQIMConverseCell(const std::string& reuseIdentifier)
   redDot_->setHidden(true);
   for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_})
     addSubview(v);
+  addCssClass(titleLabel_, ".IMConverseTitle");
+  addCssClass(subLabel_, ".IMConverseSubTitle");
+  addCssClass(time_, ".IMConverseSubTitle");
 }
 
 void JQIMConverseCell::setMsgCount(int64_t count) {
@@ -163,6 +167,7 @@ void JQIMConverseView::drawView() {
   tableView_->addSubview(noMsg_);
   addSubview(searchBar());
   addSubview(tableView_);
+  addCssClass(tableView_, ".IMCellBground");
   auto self = std::static_pointer_cast<JQIMConverseView>(shared_from_this());
   tableView_->setTableDelegate(self);
   tableView_->setDataSource(self);
@@ -260,13 +265,16 @@ int64_t JQIMConverseView::numberOfRowsInSection(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMConverseCell>(table.dequeueReusableCellWithIdentifier(kConverseCell));
-  if (!cell) cell = std::make_shared<JQIMConverseCell>(kConverseCell);
+  if (!cell) {
+    cell = std::make_shared<JQIMConverseCell>(kConverseCell);
+    // The row's colour is its content view's, which the skin sets.
+    addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
+  }
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(conversArray_.size())) return cell;
   JQIMConverseMessage& row = *conversArray_[static_cast<size_t>(ip.row)];
   cell->titleLabel()->setText(row.targetUserName().value_or(""));
   std::string preview = row.text().value_or("");
   if (const size_t bar = preview.find('|'); bar != std::string::npos) preview.resize(bar);
-  cell->contentView()->setBackgroundColor(cg::Color::white());
   if (ip.row == 1) {
     // The price-alert row keeps its own picture (the kind step would replace it).
     kits::WebImage::cancelImageLoad(*cell->headView());

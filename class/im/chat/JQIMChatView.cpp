@@ -18,6 +18,7 @@
 #include "JQIMRefreshHeaderView.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
+#include "JQViewTheme.h"
 #include "graphics/Text.h"
 #include "ui/Controls.h"
 #include "ui/Pasteboard.h"
@@ -55,6 +56,7 @@ JQIMChatView::~JQIMChatView() {
 
 void JQIMChatView::build() {
   setBackgroundColor(cg::Color::rgb255(0xeb, 0xeb, 0xeb));
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMChatBground");
   const cg::Rect b = bounds();
   tableView_ = std::make_shared<JQIMTableView>(cg::Rect(0, 0, b.width(), b.height() - kToolBarHeight));
   auto self = std::static_pointer_cast<JQIMChatView>(shared_from_this());
