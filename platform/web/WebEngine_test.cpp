@@ -415,6 +415,57 @@ TEST_F(WebEngine, PromptsNewWindowsCommitAndProvisionalFailures) {
   EXPECT_EQ(js("document.title"), "opened");
 }
 
+// A server's not-found page is a page, as a browser shows it: drawn and finished with its
+// status kept, by the engine and without it; then a found page and local text say theirs.
+// A server that is not there still fails.
+TEST_F(WebEngine, AnErrorStatusPageIsDrawnAndKeepsItsStatus) {
+  server.notFound("/gone.html", "<html><head><title>没有找到这篇资讯</title></head><body>没有找到这篇资讯</body></html>");
+  server.page("/here.html", "<html><head><title>资讯</title></head><body>ok</body></html>");
+  auto headless = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+  headless->setHeadless(true);
+  auto headlessSpy = std::make_shared<Spy>();
+  headless->setDelegate(headlessSpy);
+  struct Case {
+    const char* what;
+    web::WebView* view;
+    Spy* spy;
+  } cases[] = {{"engine", view.get(), spy.get()}, {"headless", headless.get(), headlessSpy.get()}};
+  for (const auto& c : cases) {
+    auto loaded = [&](const std::function<void()>& start) {
+      const size_t before = c.spy->finishes();
+      start();
+      return web::WebView::waitFor([&] { return c.spy->finishes() > before && !c.view->isLoading(); });
+    };
+    ASSERT_TRUE(loaded([&] { c.view->loadRequest({server.url("/gone.html")}); })) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 404) << c.what;
+    EXPECT_EQ(c.view->title(), "没有找到这篇资讯") << c.what;
+    EXPECT_EQ(std::count(c.spy->calls.begin(), c.spy->calls.end(), "fail"), 0) << c.what;
+    if (c.view == view.get()) {
+      // The body's text is on screen.
+      EXPECT_TRUE(web::WebView::waitFor([&] {
+        auto shot = ui::TestDriver().renderScreen(1);
+        for (int y = 0; y < 60; ++y)
+          for (int x = 0; x < 200; ++x)
+            if (const cg::Pixel p = shot->pixelAt(x, y); p.r + p.g + p.b < 200) return true;
+        return false;
+      }));
+      png("web-not-found.png");
+    }
+    ASSERT_TRUE(loaded([&] { c.view->loadRequest({server.url("/here.html")}); })) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 200) << c.what;
+    EXPECT_EQ(c.view->title(), "资讯") << c.what;
+    ASSERT_TRUE(loaded([&] { c.view->loadHTMLString("<title>本地</title>", "file:///bundle/"); })) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 0) << c.what;
+  }
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);
+  headlessSpy->calls.clear();
+  headless->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !headless->isLoading(); }));
+  EXPECT_EQ(headlessSpy->calls.back(), "fail");
+}
+
 TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   std::string tall = "<html><head><title>tall</title></head><body style='margin:0'>";
   tall += "<div style='height:3000px;background:linear-gradient(#f00,#00f)'></div>";

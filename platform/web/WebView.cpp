@@ -323,6 +323,7 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   uint64_t gen = generation_;
   std::weak_ptr<WebView> weak = self;
   if (e.html || e.url == "about:blank") {
+    httpStatus_ = 0;
     pendingLocal_ = true;
     std::string html = e.html.value_or("");
     std::string url = e.url;
@@ -351,9 +352,9 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     s->task_ = 0;
     if (!r.ok()) {
       s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
-    } else if (r.response.status >= 400) {
-      s->fail(WebError{r.response.status, "HTTP status " + std::to_string(r.response.status), s->URL()}, true);
     } else {
+      // An error status with its body is a page all the same: a browser draws it.
+      s->httpStatus_ = r.response.status;
       s->commit();
       s->finish(std::string(r.response.body.begin(), r.response.body.end()), r.response.url);
     }

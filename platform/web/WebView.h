@@ -253,6 +253,11 @@ class WebView : public ui::View {
   ui::TextField* textInputProxy() const;
   bool pageFieldFocused() const { return pageFieldFocused_; }
 
+  // The HTTP status of the answer the page shown came with: 0 for a page of local text or
+  // none yet. An error status (400 or more) is drawn and finishes as a browser shows it;
+  // a screen that must tell the user the page failed asks this.
+  int64_t httpStatus() const { return httpStatus_; }
+
   // How many navigations of its pages the navigation rule refused in this view.
   uint64_t refusedNavigations() const { return refusedNavigations_; }
   // Test support: ends the view's web process as a crash would.
@@ -304,6 +309,7 @@ class WebView : public ui::View {
   bool pendingLocal_ = false;
   bool headless_ = false;
   bool loading_ = false;
+  int64_t httpStatus_ = 0;
   uint64_t generation_ = 0;
   std::vector<std::string> scripts_;
   std::function<std::optional<ns::Value>(const std::string&)> answerer_;
