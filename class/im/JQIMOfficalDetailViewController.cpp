@@ -141,13 +141,6 @@ void JQIMOfficalDetailViewController::endProgress() {
 
 void JQIMOfficalDetailViewController::webViewDidFinishLoad(web::WebView& v) {
   endProgress();
-  // The server's error page is drawn as a browser draws it; the card still says in the
-  // app's words that its page failed.
-  if (v.httpStatus() >= 400) {
-    ns::logLine("JQIMOfficalDetailViewController: HTTP status " + std::to_string(v.httpStatus()));
-    showFailure();
-    return;
-  }
   std::weak_ptr<JQIMOfficalDetailViewController> weak =
       std::dynamic_pointer_cast<JQIMOfficalDetailViewController>(sharedSelf());
   v.evaluateJavaScript("document.title", [weak](const std::optional<ns::Value>& result, const std::optional<std::string>&) {

@@ -516,6 +516,7 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
       d->title = r && r->isText() ? r->stringValue() : std::string();
       d->owner->loading_ = false;
       d->owner->page_->snapshot();
+      if (d->owner->failedStatus()) return;
       if (auto del = d->delegate()) del->webViewDidFinishLoad(*d->owner);
     });
   }

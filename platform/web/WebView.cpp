@@ -353,7 +353,8 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     if (!r.ok()) {
       s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
     } else {
-      // An error status with its body is a page all the same: a browser draws it.
+      // An error status's body is drawn as a browser draws it; the load is still told as
+      // failed, after its commit.
       s->httpStatus_ = r.response.status;
       s->commit();
       s->finish(std::string(r.response.body.begin(), r.response.body.end()), r.response.url);
@@ -369,7 +370,14 @@ void WebView::finish(const std::string& html, const std::string& url) {
     if (index_ >= 0 && !url.empty()) history_[static_cast<size_t>(index_)].url = url;
     setNeedsDisplay();
   }
+  if (failedStatus()) return;
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+bool WebView::failedStatus() {
+  if (httpStatus_ < 400) return false;
+  fail(WebError{httpStatus_, "HTTP status " + std::to_string(httpStatus_), URL()}, false);
+  return true;
 }
 
 void WebView::commit() {

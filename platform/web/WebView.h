@@ -254,8 +254,8 @@ class WebView : public ui::View {
   bool pageFieldFocused() const { return pageFieldFocused_; }
 
   // The HTTP status of the answer the page shown came with: 0 for a page of local text or
-  // none yet. An error status (400 or more) is drawn and finishes as a browser shows it;
-  // a screen that must tell the user the page failed asks this.
+  // none yet. A page of an error status (400 or more) is drawn as a browser draws it, and
+  // its load is then told as failed (after the commit, code = the status) instead of finished.
   int64_t httpStatus() const { return httpStatus_; }
 
   // How many navigations of its pages the navigation rule refused in this view.
@@ -285,6 +285,8 @@ class WebView : public ui::View {
     std::optional<std::string> html;  // loaded from a string
   };
   void start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo);
+  // An error status's load, drawn: told as failed; false otherwise.
+  bool failedStatus();
   void commit();
   void finish(const std::string& html, const std::string& url);
   void fail(const WebError& e, bool provisional);
