@@ -228,9 +228,9 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
   }
 }
 
-// Into the conversation list: the disclaimer, 行情, its logo.
-const std::vector<std::string> kIntoList = {"--tap", "187,400", "--wait", "2", "--tap", "93,645",
-                                            "--wait", "2", "--tap", "32,42", "--wait", "5"};
+// Into the conversation list: the disclaimer, 行情, its logo, until the rows are there.
+const std::vector<std::string> kIntoList = {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2",
+                                            "--tap", "32,42", "--wait-for", "在线客服", "--wait", "2"};
 // From the list: 设置, 更多 (the settings), 切换皮肤.
 const std::vector<std::string> kListToSkins = {"--tap", "352,42", "--wait", "2", "--tap", "345,42",
                                                "--wait", "2", "--tap", "187,248", "--wait", "2"};
@@ -270,8 +270,8 @@ TEST(kvxappChat, TheBlackSkinIsTickedAtOnceDarkensTheListAndTheChatAndTheBlueCom
   // 黑色主题; back to the list; the adviser's chat; back, and the skins again; 蓝色主题.
   args.insert(args.end(), {"--tap", "187,156", "--wait", "1", "--screenshot", skin});
   args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
-  args.insert(args.end(), {"--screenshot", list, "--tap", "187,353", "--wait", "2", "--screenshot", chat, "--tap",
-                           "22,42", "--wait", "2"});
+  args.insert(args.end(), {"--screenshot", list, "--tap", "@投资顾问王明", "--wait", "2", "--screenshot", chat,
+                           "--tap", "22,42", "--wait", "2"});
   args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
   args.insert(args.end(), {"--screenshot", again, "--tap", "187,101", "--wait", "1"});
   args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
@@ -324,10 +324,12 @@ TEST(kvxappChat, ALiveMessageGetsItsTimeRowAndARightToLeftLineGoesOut) {
 TEST(kvxappChat, ASwipedRowShowsItsDeleteOverItsTimeAndBadgeComesBackOrGoes) {
   kvxAppRun app("kvxapp-chat-swipe");
   const std::string swiped = app.png("kvxapp-chat-swipe");
-  const auto back = (app.home() / "back.txt").string(), gone = (app.home() / "gone.txt").string();
-  // 在线客服's row (the fifth): swiped, a tap on its left puts it back; swiped again, 删除.
+  const auto first = (app.home() / "first.txt").string(), back = (app.home() / "back.txt").string(),
+             gone = (app.home() / "gone.txt").string();
+  // The fifth row (its order follows what arrived first): swiped, a tap on its left puts it
+  // back; swiped again, 删除.
   std::vector<std::string> args = kIntoList;
-  args.insert(args.end(), {"--drag", "300,425,100,425", "--wait", "1", "--screenshot", swiped, "--tap", "100,425",
+  args.insert(args.end(), {"--dump-text", first, "--drag", "300,425,100,425", "--wait", "1", "--screenshot", swiped, "--tap", "100,425",
                            "--wait", "1", "--screenshot", app.png("kvxapp-chat-swipe-back"), "--dump-text", back,
                            "--drag", "300,425,100,425", "--wait", "1", "--tap", "338,423", "--wait", "1", "--screenshot",
                            app.png("kvxapp-chat-swipe-deleted"), "--dump-text", gone});
@@ -347,11 +349,19 @@ TEST(kvxappChat, ASwipedRowShowsItsDeleteOverItsTimeAndBadgeComesBackOrGoes) {
     }
   EXPECT_GT(red, 1000u);
   EXPECT_EQ(grey, 0u);
-  const std::string shownBack = kvxAppRun::read(back), shownGone = kvxAppRun::read(gone);
-  EXPECT_TRUE(chatHas(shownBack, "在线客服")) << shownBack;
+  // Back: every row as before, no 删除; deleted: exactly one of the rows is gone.
+  const std::string shownFirst = kvxAppRun::read(first), shownBack = kvxAppRun::read(back),
+                    shownGone = kvxAppRun::read(gone);
   EXPECT_FALSE(chatHas(shownBack, "删除")) << shownBack;
-  EXPECT_FALSE(chatHas(shownGone, "在线客服")) << shownGone;
-  EXPECT_TRUE(chatHas(shownGone, "投资顾问王明")) << shownGone;
+  size_t before = 0, left = 0;
+  for (const char* name : {"价值投资交流群", "财富资讯", "投资顾问王明", "在线客服", "财富服务号"}) {
+    if (!chatHas(shownFirst, name)) continue;
+    ++before;
+    EXPECT_TRUE(chatHas(shownBack, name)) << name << "\n" << shownBack;
+    left += chatHas(shownGone, name);
+  }
+  EXPECT_EQ(before, 5u) << shownFirst;
+  EXPECT_EQ(left, before - 1) << shownGone;
 }
 
 }  // namespace
