@@ -2,11 +2,15 @@
 // servers the app starts: a read chat loses its unread count in the list, on 行情's logo
 // and after a restart; album pictures and a held microphone go out, reach the servers
 // (the message and the uploaded file), come back as bubbles after a restart, and open the
-// image browser or play; the long-press menu copies, pastes and deletes.
+// image browser or play; the long-press menu copies, pastes and deletes; the black skin
+// is ticked at once and darkens the list and the chat; a live message gets its time row; a
+// swiped conversation row shows its 删除 on top, comes back or goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -222,6 +226,142 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
     EXPECT_TRUE(chatHas(shown, adviserText)) << shown;
     EXPECT_FALSE(chatHas(shown, ownText)) << "deleted for good\n" << shown;
   }
+}
+
+// Into the conversation list: the disclaimer, 行情, its logo, until the rows are there.
+const std::vector<std::string> kIntoList = {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2",
+                                            "--tap", "32,42", "--wait-for", "在线客服", "--wait", "2"};
+// From the list: 设置, 更多 (the settings), 切换皮肤.
+const std::vector<std::string> kListToSkins = {"--tap", "352,42", "--wait", "2", "--tap", "345,42",
+                                               "--wait", "2", "--tap", "187,248", "--wait", "2"};
+const std::vector<std::string> kSkinsToList = {"--tap", "22,42", "--wait", "1", "--tap", "22,42",
+                                               "--wait", "1", "--tap", "22,42", "--wait", "1"};
+
+// The share of a screenshot's pixels that are dark.
+double darkShare(const std::string& png) {
+  auto shot = cg::Image::fromFile(png);
+  if (!shot) return -1;
+  size_t dark = 0, all = 0;
+  for (int y = 0; y < shot->pixelHeight(); y += 3)
+    for (int x = 0; x < shot->pixelWidth(); x += 3, ++all)
+      if (const auto p = shot->pixelAt(x, y); p.r + p.g + p.b < 200) ++dark;
+  return all ? static_cast<double>(dark) / static_cast<double>(all) : 0;
+}
+
+// Whether the skin row (0 blue, 1 black) shows its tick at its right end.
+bool skinTicked(const std::string& png, int row) {
+  auto shot = cg::Image::fromFile(png);
+  if (!shot) return false;
+  const double k = shot->pixelWidth() / 375.0;
+  const int top = static_cast<int>((74 + 55 * row + 12) * k), bottom = static_cast<int>((74 + 55 * row + 43) * k);
+  for (int y = top; y < bottom; ++y)
+    for (int x = static_cast<int>(335 * k); x < static_cast<int>(370 * k); ++x)
+      if (const auto p = shot->pixelAt(x, y); p.b > 180 && p.r < 120) return true;
+  return false;
+}
+
+TEST(kvxappChat, TheBlackSkinIsTickedAtOnceDarkensTheListAndTheChatAndTheBlueComesBack) {
+  kvxAppRun app("kvxapp-chat-skin");
+  const std::string skin = app.png("kvxapp-chat-skin-black"), list = app.png("kvxapp-chat-skin-black-list"),
+                    chat = app.png("kvxapp-chat-skin-black-chat"), again = app.png("kvxapp-chat-skin-again"),
+                    blue = app.png("kvxapp-chat-skin-blue-list");
+  std::vector<std::string> args = kIntoList;
+  args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
+  // 黑色主题; back to the list; the adviser's chat; back, and the skins again; 蓝色主题.
+  args.insert(args.end(), {"--tap", "187,156", "--wait", "1", "--screenshot", skin});
+  args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
+  args.insert(args.end(), {"--screenshot", list, "--tap", "@投资顾问王明", "--wait", "2", "--screenshot", chat,
+                           "--tap", "22,42", "--wait", "2"});
+  args.insert(args.end(), kListToSkins.begin(), kListToSkins.end());
+  args.insert(args.end(), {"--screenshot", again, "--tap", "187,101", "--wait", "1"});
+  args.insert(args.end(), kSkinsToList.begin(), kSkinsToList.end());
+  args.insert(args.end(), {"--screenshot", blue});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  EXPECT_TRUE(skinTicked(skin, 1));
+  EXPECT_FALSE(skinTicked(skin, 0));
+  EXPECT_GT(darkShare(skin), 0.5);
+  EXPECT_GT(darkShare(list), 0.5);
+  EXPECT_GT(darkShare(chat), 0.5);
+  // Kept when the screen is opened again.
+  EXPECT_TRUE(skinTicked(again, 1));
+  EXPECT_FALSE(skinTicked(again, 0));
+  EXPECT_LT(darkShare(blue), 0.1);
+}
+
+// The time of day as the chat labels today's times (the app's zone, UTC+8), minutes from now.
+std::string chatClock(int minutes) {
+  const std::time_t t = std::time(nullptr) + 8 * 3600 + minutes * 60;
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char out[8];
+  std::strftime(out, sizeof out, "%H:%M", &tm);
+  return out;
+}
+
+TEST(kvxappChat, ALiveMessageGetsItsTimeRowAndARightToLeftLineGoesOut) {
+  kvxAppRun app("kvxapp-chat-time");
+  const auto before = (app.home() / "before.txt").string(), after = (app.home() / "after.txt").string();
+  const std::string arabic = "مرحبا بكم في خدمة العملاء";
+  std::vector<std::string> args = intoAdviserChat();
+  args.insert(args.end(), {"--dump-text", before, "--tap", "150,642", "--type", arabic, "--type", "\n", "--wait",
+                           "2", "--screenshot", app.png("kvxapp-chat-time-row"), "--dump-text", after});
+  ASSERT_TRUE(app.start(args));
+  const std::string from = chatClock(0);
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string to = chatClock(0);
+  const auto lines = chatLines(kvxAppRun::read(after));
+  bool row = false;
+  for (const auto& l : lines) row = row || l == from || l == to;
+  EXPECT_TRUE(row) << "no time row " << from << " in\n" << kvxAppRun::read(after);
+  for (const auto& l : chatLines(kvxAppRun::read(before))) EXPECT_NE(l, from) << "shown before the message";
+  EXPECT_TRUE(chatHas(kvxAppRun::read(after), arabic));
+  size_t sent = 0;
+  for (const auto& m : receivedMessages(app)) sent += chatHas(m, arabic);
+  EXPECT_EQ(sent, 1u);
+}
+
+TEST(kvxappChat, ASwipedRowShowsItsDeleteOverItsTimeAndBadgeComesBackOrGoes) {
+  kvxAppRun app("kvxapp-chat-swipe");
+  const std::string swiped = app.png("kvxapp-chat-swipe");
+  const auto first = (app.home() / "first.txt").string(), back = (app.home() / "back.txt").string(),
+             gone = (app.home() / "gone.txt").string();
+  // The fifth row (its order follows what arrived first): swiped, a tap on its left puts it
+  // back; swiped again, 删除.
+  std::vector<std::string> args = kIntoList;
+  args.insert(args.end(), {"--dump-text", first, "--drag", "300,425,100,425", "--wait", "1", "--screenshot", swiped, "--tap", "100,425",
+                           "--wait", "1", "--screenshot", app.png("kvxapp-chat-swipe-back"), "--dump-text", back,
+                           "--drag", "300,425,100,425", "--wait", "1", "--tap", "338,423", "--wait", "1", "--screenshot",
+                           app.png("kvxapp-chat-swipe-deleted"), "--dump-text", gone});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  // The button covers the row's right end: red with its white title, none of the row's grey
+  // time or its badge's white figure over it.
+  auto shot = cg::Image::fromFile(swiped);
+  ASSERT_TRUE(shot);
+  const double k = shot->pixelWidth() / 375.0;
+  size_t red = 0, grey = 0;
+  for (int y = static_cast<int>(395 * k); y < static_cast<int>(450 * k); ++y)
+    for (int x = static_cast<int>(305 * k); x < static_cast<int>(372 * k); ++x) {
+      const auto p = shot->pixelAt(x, y);
+      if (p.r > 200 && p.g < 60 && p.b < 60) ++red;
+      if (std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12 && p.r > 100 && p.r < 215) ++grey;
+    }
+  EXPECT_GT(red, 1000u);
+  EXPECT_EQ(grey, 0u);
+  // Back: every row as before, no 删除; deleted: exactly one of the rows is gone.
+  const std::string shownFirst = kvxAppRun::read(first), shownBack = kvxAppRun::read(back),
+                    shownGone = kvxAppRun::read(gone);
+  EXPECT_FALSE(chatHas(shownBack, "删除")) << shownBack;
+  size_t before = 0, left = 0;
+  for (const char* name : {"价值投资交流群", "财富资讯", "投资顾问王明", "在线客服", "财富服务号"}) {
+    if (!chatHas(shownFirst, name)) continue;
+    ++before;
+    EXPECT_TRUE(chatHas(shownBack, name)) << name << "\n" << shownBack;
+    left += chatHas(shownGone, name);
+  }
+  EXPECT_EQ(before, 5u) << shownFirst;
+  EXPECT_EQ(left, before - 1) << shownGone;
 }
 
 }  // namespace

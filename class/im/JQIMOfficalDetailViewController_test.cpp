@@ -255,23 +255,29 @@ TEST_F(JQIMOfficalDetailEngineTest, AFailedLoadSaysSoOnAWhitePageWithoutTheBar) 
   // A port nobody listens on (any longer); not one the engine refuses to use (port 1 is).
   int port = 0;
   { net::testing::LoopbackServer gone([](int) {}, false); port = gone.port(); }
-  auto d = open([&](JQIMOfficalDetailViewController& v) {
-    v.setItem(item("http://127.0.0.1:" + std::to_string(port) + "/none", "无页面"));
-  });
-  ASSERT_TRUE(d);
-  ASSERT_TRUE(loaded(*d));
-  EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
-  screen.driver.settle();
-  const cg::Rect f = d->view()->convertRectToView(d->view()->bounds(), nullptr);
-  for (double y : {0.1, 0.9}) {
-    const cg::Pixel p = jqimsb::pixelAt(screen.driver, f.midX(), f.minY() + f.height() * y);
-    EXPECT_EQ(p, (cg::Pixel{255, 255, 255, 255})) << y;
+  // No server there, and a server whose answer is its not-found page: the engine draws
+  // that page as a browser does, and the card still says it failed.
+  const std::vector<std::string> addresses = {"http://127.0.0.1:" + std::to_string(port) + "/none",
+                                              sim->base() + "/missing"};
+  for (const auto& address : addresses) {
+    auto d = open([&](JQIMOfficalDetailViewController& v) { v.setItem(item(address, "无页面")); });
+    ASSERT_TRUE(d) << address;
+    ASSERT_TRUE(loaded(*d)) << address;
+    EXPECT_NEAR(d->progressView()->progress(), 1.0, 1e-9);
+    screen.driver.settle();
+    const cg::Rect f = d->view()->convertRectToView(d->view()->bounds(), nullptr);
+    for (double y : {0.1, 0.9}) {
+      const cg::Pixel p = jqimsb::pixelAt(screen.driver, f.midX(), f.minY() + f.height() * y);
+      EXPECT_EQ(p, (cg::Pixel{255, 255, 255, 255})) << y << " " << address;
+    }
+    ASSERT_TRUE(d->failureLabel()) << address;
+    EXPECT_FALSE(d->failureLabel()->isHidden()) << address;
+    EXPECT_NE(screen.driver.findByText(JQIMOfficalDetailViewController::kLoadFailedText), nullptr) << address;
+    jqimsb::writePng(screen.driver, address == addresses[0] ? "offical-detail-failed" : "offical-detail-not-found");
+    EXPECT_EQ(d->title(), "无页面") << address;
+    nav->popViewControllerAnimated(false);
+    screen.driver.settle();
   }
-  ASSERT_TRUE(d->failureLabel());
-  EXPECT_FALSE(d->failureLabel()->isHidden());
-  EXPECT_NE(screen.driver.findByText(JQIMOfficalDetailViewController::kLoadFailedText), nullptr);
-  jqimsb::writePng(screen.driver, "offical-detail-failed");
-  EXPECT_EQ(d->title(), "无页面");
 }
 
 TEST_F(JQIMOfficalDetailEngineTest, AnotherSchemeLoadsNothingAndIsLogged) {

@@ -2,6 +2,7 @@
 
 #include "JQIMChatScreens.h"
 #include "JQThemeManager.h"
+#include "JQViewTheme.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void JQIMSetChangeSkinViewController::loadView() {
   edgesForExtendedLayout = ui::RectEdgeNone;
   tableView_ = std::make_shared<ui::TableView>(view()->bounds(), style_);
   tableView_->rowHeight = 55;
+  addCssClass(tableView_, ".IMBground");
   view()->addSubview(tableView_);
   auto self = std::dynamic_pointer_cast<JQIMSetChangeSkinViewController>(sharedSelf());
   tableView_->setDataSource(self);
@@ -52,6 +54,8 @@ ui::TableViewCellPtr JQIMSetChangeSkinViewController::cellForRowAtIndexPath(ui::
     cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, reuse);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->textLabel()->setFont(cg::Font::systemFont(15));
+    addCssClass(cell, ".IMCellBground");
+    addCssClass(std::shared_ptr<ui::Label>(cell, cell->textLabel()), ".IMCellTitle");
   }
   // A reused cell may carry another row's mark: the mark follows the row.
   cell->accessoryType = ui::TableViewCellAccessoryType::None;
@@ -71,8 +75,15 @@ ui::TableViewCellPtr JQIMSetChangeSkinViewController::cellForRowAtIndexPath(ui::
 void JQIMSetChangeSkinViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   if (markedRow_ && *markedRow_ == ip.row) return;
   auto cell = table.cellForRowAtIndexPath(ip);
-  if (auto previous = defaultSelected_.lock()) previous->accessoryType = ui::TableViewCellAccessoryType::None;
-  if (cell) cell->accessoryType = ui::TableViewCellAccessoryType::Checkmark;
+  // A cell draws its tick in its layout pass: both cells are laid out again.
+  if (auto previous = defaultSelected_.lock()) {
+    previous->accessoryType = ui::TableViewCellAccessoryType::None;
+    previous->setNeedsLayout();
+  }
+  if (cell) {
+    cell->accessoryType = ui::TableViewCellAccessoryType::Checkmark;
+    cell->setNeedsLayout();
+  }
   defaultSelected_ = cell;
   markedRow_ = ip.row;
   auto themes = JQThemeManager::shareInstance();

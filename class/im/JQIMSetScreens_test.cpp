@@ -3,6 +3,7 @@
 // (1003015) requests as scripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "kvxSelector.h"
 #include "ui/Alert.h"
 #include "ui/Pasteboard.h"
+#include "ui/TestDriver.h"
 
 namespace {
 
@@ -210,6 +212,65 @@ TEST_F(JQIMSetScreensTest, TheSkinMarkFollowsTheTheme) {
   EXPECT_EQ(other->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType, ui::TableViewCellAccessoryType::Checkmark);
   ns::NotificationCenter::defaultCenter().removeObserver(this);
   themes->setTheme("theme1");
+}
+
+// A tapped skin shows its tick at once (drawn, not only set), and the rows take the skin:
+// dark rows with light titles for the black one, white rows with dark titles for the blue.
+TEST_F(JQIMSetScreensTest, ATappedSkinIsTickedOnScreenAndTheRowsTakeIt) {
+  auto themes = JQThemeManager::shareInstance();
+  themes->setTheme("theme1");
+  driver().advance(1);
+  auto skin = push(std::make_shared<JQIMSetChangeSkinViewController>());
+  auto rowRect = [&](int64_t r) {
+    auto c = skin->tableView()->cellForRowAtIndexPath({0, r});
+    const cg::Point mid = ui::TestDriver::screenCenter(c.get());
+    return cg::Rect(mid.x - c->bounds().width() / 2, mid.y - c->bounds().height() / 2, c->bounds().width(),
+                    c->bounds().height());
+  };
+  // What the screen shows in a row: tick ink at its right end, its background at its left
+  // edge, and the lightest and darkest of its title.
+  struct Shown {
+    bool tick = false;
+    int background = 0, lightestTitle = 0, darkestTitle = 765;
+  };
+  auto shown = [&](int64_t r) {
+    auto bmp = driver().renderScreen(1);
+    const cg::Rect row = rowRect(r);
+    Shown out;
+    for (int y = static_cast<int>(row.minY()) + 5; y < static_cast<int>(row.maxY()) - 5; ++y) {
+      for (int x = static_cast<int>(row.maxX()) - 45; x < static_cast<int>(row.maxX()) - 5; ++x) {
+        const cg::Pixel p = bmp->pixelAt(x, y);
+        out.tick = out.tick || (p.b > 180 && p.r < 120);
+      }
+      for (int x = static_cast<int>(row.minX()) + 15; x < static_cast<int>(row.minX()) + 90; ++x) {
+        const cg::Pixel p = bmp->pixelAt(x, y);
+        out.lightestTitle = std::max(out.lightestTitle, p.r + p.g + p.b);
+        out.darkestTitle = std::min(out.darkestTitle, p.r + p.g + p.b);
+      }
+    }
+    const cg::Pixel p = bmp->pixelAt(static_cast<int>(row.minX()) + 5, static_cast<int>(row.midY()));
+    out.background = p.r + p.g + p.b;
+    return out;
+  };
+  EXPECT_TRUE(shown(0).tick);
+  EXPECT_FALSE(shown(1).tick);
+  driver().tap(skin->tableView()->cellForRowAtIndexPath({0, 1}).get());
+  driver().advance(1);
+  EXPECT_EQ(themes->theme(), "theme2");
+  writePng("im_skin_black");
+  const Shown black = shown(1);
+  EXPECT_TRUE(black.tick);
+  EXPECT_FALSE(shown(0).tick);
+  EXPECT_LT(black.background, 150);
+  EXPECT_GT(black.lightestTitle, 600);  // light text on the dark row
+  driver().tap(skin->tableView()->cellForRowAtIndexPath({0, 0}).get());
+  driver().advance(1);
+  EXPECT_EQ(themes->theme(), "theme1");
+  const Shown blue = shown(0);
+  EXPECT_TRUE(blue.tick);
+  EXPECT_FALSE(shown(1).tick);
+  EXPECT_GT(blue.background, 700);
+  EXPECT_LT(blue.darkestTitle, 150);
 }
 
 TEST_F(JQIMSetScreensTest, FeedbackSendsOnlyText) {

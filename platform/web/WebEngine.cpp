@@ -499,6 +499,11 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     const char* u = webkit_web_view_get_uri(d->view);
     d->committedUri = u ? u : "";
+    // The status the shown page came with (0 for local text or a file).
+    owner->httpStatus_ = 0;
+    if (WebKitWebResource* main = webkit_web_view_get_main_resource(d->view))
+      if (WebKitURIResponse* response = webkit_web_resource_get_response(main))
+        owner->httpStatus_ = static_cast<int64_t>(webkit_uri_response_get_status_code(response));
     d->lastRefused.clear();
     d->frameOrigins.clear();
     owner->commit();
@@ -511,6 +516,7 @@ void Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
       d->title = r && r->isText() ? r->stringValue() : std::string();
       d->owner->loading_ = false;
       d->owner->page_->snapshot();
+      if (d->owner->failedStatus()) return;
       if (auto del = d->delegate()) del->webViewDidFinishLoad(*d->owner);
     });
   }

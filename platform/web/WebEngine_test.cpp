@@ -415,6 +415,63 @@ TEST_F(WebEngine, PromptsNewWindowsCommitAndProvisionalFailures) {
   EXPECT_EQ(js("document.title"), "opened");
 }
 
+// A server's not-found page is drawn as a browser draws it, by the engine and without it,
+// and its load is then told as failed (after the commit, the status its code); a found page
+// and local text then finish with theirs. A server that is not there fails before the commit.
+TEST_F(WebEngine, AnErrorStatusPageIsDrawnThenToldAsFailed) {
+  server.notFound("/gone.html", "<html><head><title>没有找到这篇资讯</title></head><body>没有找到这篇资讯</body></html>");
+  server.page("/here.html", "<html><head><title>资讯</title></head><body>ok</body></html>");
+  auto headless = std::make_shared<web::WebView>(cg::Rect{0, 0, 375, 667});
+  headless->setHeadless(true);
+  auto headlessSpy = std::make_shared<Spy>();
+  headless->setDelegate(headlessSpy);
+  struct Case {
+    const char* what;
+    web::WebView* view;
+    Spy* spy;
+  } cases[] = {{"engine", view.get(), spy.get()}, {"headless", headless.get(), headlessSpy.get()}};
+  for (const auto& c : cases) {
+    auto count = [&](const char* call) { return std::count(c.spy->calls.begin(), c.spy->calls.end(), call); };
+    auto ended = [&](const char* call, const std::function<void()>& start) {
+      const auto before = count(call);
+      start();
+      return web::WebView::waitFor([&] { return count(call) > before && !c.view->isLoading(); });
+    };
+    const auto finishes = count("finish");
+    ASSERT_TRUE(ended("fail", [&] { c.view->loadRequest({server.url("/gone.html")}); })) << c.what;
+    EXPECT_EQ(count("finish"), finishes) << c.what;
+    ASSERT_FALSE(c.spy->errors.empty()) << c.what;
+    EXPECT_EQ(c.spy->errors.back().code, 404) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 404) << c.what;
+    EXPECT_EQ(c.view->URL(), server.url("/gone.html")) << c.what;
+    EXPECT_EQ(c.view->title(), "没有找到这篇资讯") << c.what;
+    if (c.view == view.get()) {
+      // The body's text is on screen.
+      EXPECT_TRUE(web::WebView::waitFor([&] {
+        auto shot = ui::TestDriver().renderScreen(1);
+        for (int y = 0; y < 60; ++y)
+          for (int x = 0; x < 200; ++x)
+            if (const cg::Pixel p = shot->pixelAt(x, y); p.r + p.g + p.b < 200) return true;
+        return false;
+      }));
+      png("web-not-found.png");
+    }
+    ASSERT_TRUE(ended("finish", [&] { c.view->loadRequest({server.url("/here.html")}); })) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 200) << c.what;
+    EXPECT_EQ(c.view->title(), "资讯") << c.what;
+    ASSERT_TRUE(ended("finish", [&] { c.view->loadHTMLString("<title>本地</title>", "file:///bundle/"); })) << c.what;
+    EXPECT_EQ(c.view->httpStatus(), 0) << c.what;
+  }
+  uint16_t port = 0;
+  int fd = net::testing::listenLoopback(1, &port);
+  ::close(fd);
+  headlessSpy->calls.clear();
+  headless->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(web::WebView::waitFor([&] { return !headless->isLoading(); }));
+  EXPECT_EQ(headlessSpy->calls.back(), "fail");
+  EXPECT_EQ(headless->title(), "本地");
+}
+
 TEST_F(WebEngine, CookiesScrollViewSeveralViewsAndACrash) {
   std::string tall = "<html><head><title>tall</title></head><body style='margin:0'>";
   tall += "<div style='height:3000px;background:linear-gradient(#f00,#00f)'></div>";

@@ -28,6 +28,11 @@ class PageServer {
     std::lock_guard l(m_);
     pages_[path] = std::move(html);
   }
+  // Requests of path are answered 404 with this page (a server's own not-found page).
+  void notFound(const std::string& path, std::string html) {
+    std::lock_guard l(m_);
+    missing_[path] = std::move(html);
+  }
   // Requests of path are sent on to location (302).
   void redirect(const std::string& path, std::string location) {
     std::lock_guard l(m_);
@@ -93,6 +98,8 @@ class PageServer {
       if (it != pages_.end()) {
         body = it->second;
         found = true;
+      } else if (auto gone = missing_.find(key); gone != missing_.end()) {
+        body = gone->second;
       }
     }
     std::string resp = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
@@ -105,6 +112,7 @@ class PageServer {
   std::condition_variable cv_;
   std::map<std::string, std::string> pages_;
   std::map<std::string, std::string> redirects_;
+  std::map<std::string, std::string> missing_;
   std::vector<SeenRequest> seen_;
   std::string held_;
   net::testing::LoopbackServer server_{[this](int fd) { serve(fd); }};

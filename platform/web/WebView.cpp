@@ -323,6 +323,7 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
   uint64_t gen = generation_;
   std::weak_ptr<WebView> weak = self;
   if (e.html || e.url == "about:blank") {
+    httpStatus_ = 0;
     pendingLocal_ = true;
     std::string html = e.html.value_or("");
     std::string url = e.url;
@@ -351,9 +352,10 @@ void WebView::start(const Entry& e, NavigationType type, bool addToHistory, std:
     s->task_ = 0;
     if (!r.ok()) {
       s->fail(WebError{r.error->code, r.error->description, s->URL()}, true);
-    } else if (r.response.status >= 400) {
-      s->fail(WebError{r.response.status, "HTTP status " + std::to_string(r.response.status), s->URL()}, true);
     } else {
+      // An error status's body is drawn as a browser draws it; the load is still told as
+      // failed, after its commit.
+      s->httpStatus_ = r.response.status;
       s->commit();
       s->finish(std::string(r.response.body.begin(), r.response.body.end()), r.response.url);
     }
@@ -368,7 +370,14 @@ void WebView::finish(const std::string& html, const std::string& url) {
     if (index_ >= 0 && !url.empty()) history_[static_cast<size_t>(index_)].url = url;
     setNeedsDisplay();
   }
+  if (failedStatus()) return;
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+bool WebView::failedStatus() {
+  if (httpStatus_ < 400) return false;
+  fail(WebError{httpStatus_, "HTTP status " + std::to_string(httpStatus_), URL()}, false);
+  return true;
 }
 
 void WebView::commit() {

@@ -253,6 +253,11 @@ class WebView : public ui::View {
   ui::TextField* textInputProxy() const;
   bool pageFieldFocused() const { return pageFieldFocused_; }
 
+  // The HTTP status of the answer the page shown came with: 0 for a page of local text or
+  // none yet. A page of an error status (400 or more) is drawn as a browser draws it, and
+  // its load is then told as failed (after the commit, code = the status) instead of finished.
+  int64_t httpStatus() const { return httpStatus_; }
+
   // How many navigations of its pages the navigation rule refused in this view.
   uint64_t refusedNavigations() const { return refusedNavigations_; }
   // Test support: ends the view's web process as a crash would.
@@ -280,6 +285,8 @@ class WebView : public ui::View {
     std::optional<std::string> html;  // loaded from a string
   };
   void start(const Entry& e, NavigationType type, bool addToHistory, std::optional<int64_t> moveTo);
+  // An error status's load, drawn: told as failed; false otherwise.
+  bool failedStatus();
   void commit();
   void finish(const std::string& html, const std::string& url);
   void fail(const WebError& e, bool provisional);
@@ -304,6 +311,7 @@ class WebView : public ui::View {
   bool pendingLocal_ = false;
   bool headless_ = false;
   bool loading_ = false;
+  int64_t httpStatus_ = 0;
   uint64_t generation_ = 0;
   std::vector<std::string> scripts_;
   std::function<std::optional<ns::Value>(const std::string&)> answerer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "JQIMCacheHelper.h"
 #include "BDIUtilities.h"
@@ -12,6 +13,7 @@
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
 #include "JQIMSourceHelper.h"
+#include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
@@ -82,12 +84,16 @@ JQIMConverseCell::JQIMConverseCell(const std::string& reuseIdentifier)
   redDot_->setHidden(true);
   for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_})
     addSubview(v);
+  addCssClass(titleLabel_, ".IMConverseTitle");
+  addCssClass(subLabel_, ".IMConverseSubTitle");
+  addCssClass(time_, ".IMConverseSubTitle");
 }
 
 void JQIMConverseCell::setMsgCount(int64_t count) {
   count_ = count;
   if (count == 0) {
     redDot_->setHidden(true);
+    setNeedsLayout();
     return;
   }
   redDot_->setHidden(false);
@@ -102,13 +108,27 @@ void JQIMConverseCell::layoutSubviews() {
   headView_->setFrame({10, 12.5, 45, 45});
   const cg::Rect title(65, 14.5, std::max(0.0, screenWidth - 140), 20);
   titleLabel_->setFrame(title);
-  subLabel_->setFrame({title.x(), title.maxY() + 3, title.width() + 30, 20});
+  const cg::Rect sub(title.x(), title.maxY() + 3, title.width() + 30, 20);
   time_->setFrame({title.maxX(), title.y(), 70, title.height()});
   const cg::Size dot = count_ > 9 ? cg::Size(25, 18) : cg::Size(20, 20);
-  redDot_->setFrame({subLabel_->frame().maxX() - dot.width, subLabel_->frame().y(), dot.width, dot.height});
-  // Above the content view, which the table adds after the cell's own subviews.
-  for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{headView_, titleLabel_, subLabel_, time_, redDot_})
-    bringSubviewToFront(v.get());
+  redDot_->setFrame({sub.maxX() - dot.width, sub.y(), dot.width, dot.height});
+  // The badge sits at the preview's right end: a shown badge shortens the preview, whose
+  // text then ends before it instead of under it.
+  const double free = redDot_->isHidden() ? sub.width() : std::max(0.0, sub.width() - dot.width - 6);
+  subLabel_->setFrame({sub.x(), sub.y(), free, sub.height()});
+  // Above the content view, which the table adds after the cell's own subviews; a swiped
+  // row's buttons stay above them all.
+  std::vector<ui::View*> top{headView_.get(), titleLabel_.get(), subLabel_.get(), time_.get(), redDot_.get()};
+  if (isShowingActions() && !subviews().empty()) {
+    ui::View* buttons = subviews().back().get();
+    if (std::find(top.begin(), top.end(), buttons) == top.end()) top.push_back(buttons);
+  }
+  // Moving a subview asks for another layout: views already on top in this order stay.
+  const auto& subs = subviews();
+  bool inPlace = subs.size() >= top.size();
+  for (size_t i = 0; inPlace && i < top.size(); ++i) inPlace = subs[subs.size() - top.size() + i].get() == top[i];
+  if (!inPlace)
+    for (ui::View* v : top) bringSubviewToFront(v);
 }
 
 // ---- the list ----
@@ -147,6 +167,7 @@ void JQIMConverseView::drawView() {
   tableView_->addSubview(noMsg_);
   addSubview(searchBar());
   addSubview(tableView_);
+  addCssClass(tableView_, ".IMCellBground");
   auto self = std::static_pointer_cast<JQIMConverseView>(shared_from_this());
   tableView_->setTableDelegate(self);
   tableView_->setDataSource(self);
@@ -244,13 +265,16 @@ int64_t JQIMConverseView::numberOfRowsInSection(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr JQIMConverseView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<JQIMConverseCell>(table.dequeueReusableCellWithIdentifier(kConverseCell));
-  if (!cell) cell = std::make_shared<JQIMConverseCell>(kConverseCell);
+  if (!cell) {
+    cell = std::make_shared<JQIMConverseCell>(kConverseCell);
+    // The row's colour is its content view's, which the skin sets.
+    addCssClass(std::shared_ptr<ui::View>(cell, cell->contentView()), ".IMCellBground");
+  }
   if (ip.row < 0 || ip.row >= static_cast<int64_t>(conversArray_.size())) return cell;
   JQIMConverseMessage& row = *conversArray_[static_cast<size_t>(ip.row)];
   cell->titleLabel()->setText(row.targetUserName().value_or(""));
   std::string preview = row.text().value_or("");
   if (const size_t bar = preview.find('|'); bar != std::string::npos) preview.resize(bar);
-  cell->contentView()->setBackgroundColor(cg::Color::white());
   if (ip.row == 1) {
     // The price-alert row keeps its own picture (the kind step would replace it).
     kits::WebImage::cancelImageLoad(*cell->headView());

@@ -118,6 +118,56 @@ TEST_F(JQIMConverseViewTest, PreviewsBadgesAndMentions) {
   EXPECT_EQ(cellAt(4)->redDot()->titleForState(ui::ControlStateNormal), "99+");
 }
 
+// A row with a badge ends its preview before the badge; a swiped row's 删除 is drawn above
+// the row's texts and badge, takes the tap and removes the row; a tap on the row puts it back.
+TEST_F(JQIMConverseViewTest, TheBadgeEndsThePreviewAndASwipedRowsButtonIsOnTop) {
+  const std::string longText(60, 'x');
+  auto counted = row("u1", 0, 1, 3), quiet = row("u2", 0, 1, 0), third = row("u3", 0, 1, 12);
+  for (auto& r : {counted, quiet, third}) r->setText(longText);
+  list->reloadData(JQIMConverseList{row("top"), counted, quiet, third});
+  screen.driver.settle();
+  auto withBadge = cellAt(2), without = cellAt(3), wide = cellAt(4);
+  for (const auto& cell : {withBadge, wide}) {
+    ASSERT_FALSE(cell->redDot()->isHidden());
+    EXPECT_LE(cell->subLabel()->frame().maxX(), cell->redDot()->frame().minX());
+  }
+  // Without a badge the preview keeps the whole width.
+  EXPECT_EQ(without->subLabel()->frame().maxX(), withBadge->redDot()->frame().maxX());
+  // A cell reused for a row whose count went to 0 gets the width back.
+  counted->setMsgCount(0);
+  list->reloadData(JQIMConverseList{row("top"), counted, quiet, third});
+  screen.driver.settle();
+  EXPECT_EQ(cellAt(2)->subLabel()->frame().maxX(), cellAt(2)->redDot()->frame().maxX());
+  jqimsb::writePng(screen.driver, "converse_list_badge_and_preview");
+
+  auto& t = *list->tableView();
+  wide = cellAt(4);
+  screen.driver.swipe(wide.get(), ui::TestDriver::Direction::Left);
+  screen.driver.settle();
+  ASSERT_EQ(t.swipedRow(), (ui::IndexPath{0, 4}));
+  auto* button = dynamic_cast<ui::Button*>(screen.driver.findByText("删除"));
+  ASSERT_TRUE(button);
+  // Drawn on top: the button's ink (red with white text) covers the time and the badge.
+  ASSERT_FALSE(wide->subviews().empty());
+  EXPECT_EQ(button->superviewPtr(), wide->subviews().back().get());
+  jqimsb::writePng(screen.driver, "converse_list_swiped");
+  // A tap on the row's left puts the row back, nothing opened.
+  screen.driver.tapAt(cg::Point(100, ui::TestDriver::screenCenter(wide.get()).y));
+  screen.driver.settle();
+  EXPECT_FALSE(t.swipedRow());
+  EXPECT_FALSE(screen.driver.findByText("删除"));
+  EXPECT_TRUE(owner->users.empty());
+  // Swiped again, the drawn button deletes the row.
+  screen.driver.swipe(wide.get(), ui::TestDriver::Direction::Left);
+  screen.driver.settle();
+  auto* again = screen.driver.findByText("删除");
+  ASSERT_TRUE(again);
+  screen.driver.tapAt(ui::TestDriver::screenCenter(again));
+  screen.driver.settle();
+  ASSERT_EQ(list->conversArray().size(), 4u);
+  EXPECT_EQ(list->conversArray()[3]->targetUser(), "u2");
+}
+
 // A row's head picture comes from its photo address, whatever its kind; a row without one
 // shows its kind's picture, also in a cell that showed another row's picture before.
 TEST_F(JQIMConverseViewTest, HeadPicturesFromThePhotoAddress) {

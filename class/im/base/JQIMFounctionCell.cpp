@@ -31,6 +31,9 @@ JQIMFounctionCell::JQIMFounctionCell(ui::TableViewCellStyle style, std::string r
     content->addSubview(v);
   }
   content->addSubview(switch_);
+  // The rows follow the skin: light texts on the dark one's rows.
+  addCssClass(titleLabel_, ".IMCellTitle");
+  addCssClass(subTitleLabel_, ".IMListSubTitle");
 }
 
 void JQIMFounctionCell::showSubImage(const JQIMSubImage& image) {
@@ -88,12 +91,13 @@ void JQIMFounctionCell::setItem(const JQIMSettingItem::Ptr& item) {
   }
   if (it.type() == JQIMSettingItemTypeButton && !it.title().empty()) {
     button_->setTitle(it.title(), ui::ControlStateNormal);
+    removeCss(std::static_pointer_cast<ui::View>(shared_from_this()));
     setBackgroundColor(cg::Color::clear());
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setTopLineStyle(JQIMLineStyleHidden);
     setBottomLineStyle(JQIMLineStyleHidden);
   } else {
-    setBackgroundColor(cg::Color::white());
+    addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMCellBground");
   }
   switch_->setHidden(it.type() != JQIMSettingItemTypeSwitch);
   setNeedsLayout();

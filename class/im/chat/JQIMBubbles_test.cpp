@@ -240,6 +240,55 @@ TEST_F(JQIMBubbleTest, OwnAndReceivedTextsOnScreen) {
   EXPECT_TRUE(f->msgSateView()->image());
 }
 
+// Right-to-left texts, own and received, one line and wrapped: every line lies inside the
+// label the bubble gives it, and the white ink of the own bubble starts inside it.
+TEST_F(JQIMBubbleTest, RightToLeftLinesStayInsideTheirBubble) {
+  struct Case {
+    const char* text;
+    bool own;
+  } cases[] = {
+      {"مرحبا بكم في خدمة العملاء", true},
+      {"שלום, מה שלומך היום? אני רוצה לשאול על החשבון שלי", true},
+      {"مرحبا بكم في خدمة العملاء", false},
+      {"abc שלום עולם def", true},
+  };
+  double top = 20;
+  for (const auto& c : cases) {
+    auto msg = textMessage(c.text, c.own);
+    auto v = show<JQIMTxtMsgView>(msg, top);
+    top = v->frame().maxY() + 10;
+    driver().advance(0.5);
+    const cg::Rect label = v->label()->bounds();
+    auto layout = v->label()->textLayout();
+    ASSERT_TRUE(layout) << c.text;
+    for (const auto& line : layout->lines()) {
+      const cg::Rect r = line.rect();
+      EXPECT_GE(r.minX() + v->label()->textOrigin().x, label.minX() - 0.5) << c.text;
+      EXPECT_LE(r.maxX() + v->label()->textOrigin().x, label.maxX() + 0.5) << c.text;
+    }
+    if (!c.own) continue;
+    // White text on the orange bubble: none of it lies right of the label, where the
+    // bubble's padding and arrow are.
+    const cg::Rect lb = v->label()->convertRectToView(v->label()->bounds(), nullptr);
+    const cg::Rect bb = v->backgroundImageView()->convertRectToView(v->backgroundImageView()->bounds(), nullptr);
+    auto bmp = driver().renderScreen(1);
+    int whiteRight = 0, whiteIn = 0;
+    for (int y = static_cast<int>(lb.minY()); y < static_cast<int>(lb.maxY()); ++y) {
+      for (int x = static_cast<int>(lb.maxX()) + 1; x < static_cast<int>(bb.maxX()); ++x) {
+        const cg::Pixel p = bmp->pixelAt(x, y);
+        if (p.r > 240 && p.g > 240 && p.b > 240) ++whiteRight;
+      }
+      for (int x = static_cast<int>(lb.minX()); x < static_cast<int>(lb.maxX()); ++x) {
+        const cg::Pixel p = bmp->pixelAt(x, y);
+        if (p.r > 240 && p.g > 240 && p.b > 240) ++whiteIn;
+      }
+    }
+    EXPECT_GT(whiteIn, 20) << c.text;
+    EXPECT_EQ(whiteRight, 0) << c.text;
+  }
+  jqimsb::writePng(driver(), "chat_text_bubbles_rtl");
+}
+
 TEST(JQIMProgressViewTest, ValuesClampAndTheLayerIsMadeOnce) {
   uitest::Screen screen;
   auto bar = std::make_shared<JQIMProgressView>(cg::Rect(10, 10, 200, 30));

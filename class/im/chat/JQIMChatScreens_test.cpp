@@ -352,26 +352,35 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   driver.advance(1);
   jqimsb::writePng(driver, "chat_window_bubbles");
   struct Case {
-    size_t row;
+    size_t message;  // in the screen's messages
     std::string bubble;
   };
   const std::vector<Case> cases = {
       {0, "JQIMTxtMsgView"}, {1, "JQIMVideoMsgView"}, {2, "JQIMImageMsgView"}, {3, "JQIMTxtMsgView"}};
   auto* table = dynamic_cast<ui::TableView*>(driver.findByClass("JQIMTableView"));
   ASSERT_TRUE(table);
+  // The list's row of a message (live messages far apart in time have time rows between).
+  auto rowOf = [&](size_t message) -> int64_t {
+    const auto& rows = chat->chatView()->dataSource();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].msg == chat->msgArray()[message]) return static_cast<int64_t>(i);
+    return -1;
+  };
   for (const auto& c : cases) {
-    auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, static_cast<int64_t>(c.row)}));
-    ASSERT_TRUE(cell) << c.row;
-    ASSERT_TRUE(cell->bubble()) << c.row;
-    EXPECT_EQ(cell->bubble()->className(), c.bubble) << c.row;
-    EXPECT_EQ(table->rectForRowAtIndexPath({0, static_cast<int64_t>(c.row)}).height(),
-              JQIMChatViewCell::heightForRow(*chat->msgArray()[c.row])) << c.row;
+    const int64_t row = rowOf(c.message);
+    ASSERT_GE(row, 0) << c.message;
+    auto cell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell) << c.message;
+    ASSERT_TRUE(cell->bubble()) << c.message;
+    EXPECT_EQ(cell->bubble()->className(), c.bubble) << c.message;
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, row}).height(), JQIMChatViewCell::heightForRow(*chat->msgArray()[c.message]))
+        << c.message;
   }
   // The picture is shown in its own bubble.
-  auto pictureCell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 2}));
+  auto pictureCell = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, rowOf(2)}));
   EXPECT_EQ(pictureCell->shown(), picture);
   // A tapped link opens the service web screen on it; a number offers the call.
-  auto first = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 0}));
+  auto first = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, rowOf(0)}));
   auto& label = *std::static_pointer_cast<JQIMTxtMsgView>(first->bubble())->label();
   const auto& text = label.textLayout()->text();
   driver.tapAt(jqimct::centre(jqimct::screenRectOf(label, jqimct::utf16Find(text, "www.kvx.test"), 12)));
@@ -384,7 +393,7 @@ TEST_F(JQIMChatScreensTest, TheChatWindowShowsEachMessageInItsBubble) {
   driver.settle();
   EXPECT_EQ(ui::URLOpener::shared().openedURLs(), (std::vector<std::string>{"tel:13812345678"}));
   // The own failed message shows its mark.
-  auto last = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, 3}));
+  auto last = std::dynamic_pointer_cast<JQIMChatViewCell>(table->cellForRowAtIndexPath({0, rowOf(3)}));
   EXPECT_TRUE(last->bubble()->msgSateView()->image());
   kvxUnregisterSelector("JQIMOfficalDetailViewController", "setItem:");
 }

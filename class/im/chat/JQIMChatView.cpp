@@ -18,6 +18,7 @@
 #include "JQIMRefreshHeaderView.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSDKManager.h"
+#include "JQViewTheme.h"
 #include "graphics/Text.h"
 #include "ui/Controls.h"
 #include "ui/Pasteboard.h"
@@ -55,6 +56,7 @@ JQIMChatView::~JQIMChatView() {
 
 void JQIMChatView::build() {
   setBackgroundColor(cg::Color::rgb255(0xeb, 0xeb, 0xeb));
+  addCssClass(std::static_pointer_cast<ui::View>(shared_from_this()), ".IMChatBground");
   const cg::Rect b = bounds();
   tableView_ = std::make_shared<JQIMTableView>(cg::Rect(0, 0, b.width(), b.height() - kToolBarHeight));
   auto self = std::static_pointer_cast<JQIMChatView>(shared_from_this());
@@ -140,22 +142,39 @@ void JQIMChatView::scrollToBottom() {
 
 // ---- rows and time rows ----
 
+std::optional<std::string> JQIMChatView::timeRowBefore(const JQIMMessage& msg, ns::Date& chatTagDate) {
+  const std::string time = msg.time();
+  auto d = JQIMDateHelper::stringToDate(time);
+  if (!d) return std::nullopt;
+  const double gap = d->secondsSince1970 - chatTagDate.secondsSince1970;
+  if (gap <= kTimeGap && gap >= -kTimeGap) return std::nullopt;
+  chatTagDate = *d;
+  return JQIMDateHelper::formattedTime(time).value_or("");
+}
+
 JQIMChatRows JQIMChatView::buildRows(const JQIMMessageList& msgs, ns::Date& chatTagDate) {
   JQIMChatRows rows;
   rows.reserve(msgs.size() + msgs.size() / 2);
   for (const auto& m : msgs) {
     if (!m) continue;
-    const std::string time = m->time();
-    if (auto d = JQIMDateHelper::stringToDate(time)) {
-      const double gap = d->secondsSince1970 - chatTagDate.secondsSince1970;
-      if (gap > kTimeGap || gap < -kTimeGap) {
-        rows.push_back({JQIMDateHelper::formattedTime(time).value_or(""), nullptr});
-        chatTagDate = *d;
-      }
-    }
+    if (auto time = timeRowBefore(*m, chatTagDate)) rows.push_back({std::move(*time), nullptr});
     rows.push_back({std::string(), m});
   }
   return rows;
+}
+
+void JQIMChatView::appendLive(const JQIMMessageRef& msg, bool goBottom) {
+  // A live message far from the last time row gets its own, as a rebuild would give it.
+  auto time = std::make_shared<std::optional<std::string>>();
+  auto tag = chatTagDate_;
+  submit([time, tag, msg] { *time = timeRowBefore(*msg, *tag); },
+         [time, msg, goBottom](JQIMChatView& self) {
+           if (*time) self.dataSource_.push_back({std::move(**time), nullptr});
+           self.dataSource_.push_back({std::string(), msg});
+           self.tableView_->reloadData();
+           if (goBottom) self.isNeedGoBootom_ = true;
+           self.scrollToBottom();
+         });
 }
 
 void JQIMChatView::reloadList(const std::optional<JQIMMessageList>& msgs, bool) {
@@ -259,12 +278,7 @@ void JQIMChatView::sendMessage(const JQIMMessageRef& msg) {
   // Service menu commands travel without a row.
   if (msg->isOrder()) return;
   if (auto login = JQIMSDKHelper::getLoginUserName()) msg->setFromUser(*login);
-  submit(nullptr, [msg](JQIMChatView& self) {
-    self.dataSource_.push_back({std::string(), msg});
-    self.tableView_->reloadData();
-    self.isNeedGoBootom_ = true;
-    self.scrollToBottom();
-  });
+  appendLive(msg, true);
 }
 
 void JQIMChatView::imageSelected(const ns::Value& photos) {
@@ -340,11 +354,7 @@ void JQIMChatView::doSendScore(const std::shared_ptr<JQIMKeFuEvaluateView>& view
 
 void JQIMChatView::receiveMsg(const JQIMMessageRef& msg) {
   if (!msg) return;
-  submit(nullptr, [msg](JQIMChatView& self) {
-    self.dataSource_.push_back({std::string(), msg});
-    self.tableView_->reloadData();
-    self.scrollToBottom();
-  });
+  appendLive(msg, false);
 }
 
 void JQIMChatView::updateMsg(const JQIMMessageRef& msg) {

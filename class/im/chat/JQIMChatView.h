@@ -118,6 +118,9 @@ class JQIMChatView : public ui::View,
   void loadMoreHistory();
   // The rows with time rows, from the given last time row's date (which it moves).
   static JQIMChatRows buildRows(const JQIMMessageList& msgs, ns::Date& chatTagDate);
+  // The time row a message needs in front of it after the given last time row (moved to the
+  // message's time then); none within a minute of it or for a time that does not parse.
+  static std::optional<std::string> timeRowBefore(const JQIMMessage& msg, ns::Date& chatTagDate);
 
   void setMenusArray(const JQIMMenuBar::Items& items);
   const JQIMMenuBar::Items& menusArray() const { return menusArray_; }
@@ -178,6 +181,8 @@ class JQIMChatView : public ui::View,
   void submit(std::function<void()> prepare, Change apply);
   void build();
   void scrollToBottom();
+  // A sent (scrolled to and kept at the bottom) or received message appended at the bottom.
+  void appendLive(const JQIMMessageRef& msg, bool goBottom);
   // The row of the message object now; -1 when not listed.
   int64_t rowOf(const JQIMMessage* msg) const;
   // The same object, else the first message row with its id; -1 when not listed.

@@ -191,7 +191,7 @@ TEST_F(JQIMChatViewTest, AnEmptyListAsksForAFirstPage) {
   EXPECT_FALSE(list->refreshHeader()->haveMoreHistoryData());
 }
 
-TEST_F(JQIMChatViewTest, SentAndReceivedMessagesGoToTheBottomWithoutTimeRows) {
+TEST_F(JQIMChatViewTest, SentAndReceivedMessagesGoToTheBottomWithTheirTimeRows) {
   list->reloadList(run(2), true);
   settle();
   driver().type(list->toolBar()->input().get(), "你好");
@@ -205,20 +205,29 @@ TEST_F(JQIMChatViewTest, SentAndReceivedMessagesGoToTheBottomWithoutTimeRows) {
   list->receiveMsg(at(5000, "answer"));
   list->receiveMsg(nullptr);
   settle();
-  EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "m0", "m1", "你好", "answer"}));
+  // The sent text (now) and the answer lie far from the last time row and from each other:
+  // each gets its own, as reopening the chat would give them.
+  EXPECT_EQ(shape(list->dataSource()), (std::vector<std::string>{"T", "m0", "m1", "T", "你好", "T", "answer"}));
+  EXPECT_EQ(list->dataSource()[3].time, JQIMDateHelper::formattedTime(delegate->sent[0]->time()).value_or("?"));
+  // A message within a minute of the last time row gets none.
+  list->receiveMsg(at(5030, "answer2"));
+  settle();
+  EXPECT_EQ(shape(list->dataSource()).back(), "answer2");
+  EXPECT_EQ(shape(list->dataSource())[7], "answer2");
   // A state change replaces the row of that id and keeps its measured height.
   auto update = delegate->sent[0]->copy();
   update->setState(JQIMMsgStateSent);
-  const double height = list->heightForRowAtIndexPath(*list->tableView(), {0, 3}).value_or(0);
+  const double height = list->heightForRowAtIndexPath(*list->tableView(), {0, 4}).value_or(0);
   list->updateMsg(update);
   auto stranger = at(1, "stranger");
   list->updateMsg(stranger);  // no row: nothing
   settle();
-  EXPECT_EQ(list->dataSource()[3].msg, update);
-  EXPECT_EQ(list->tableView()->rectForRowAtIndexPath({0, 3}).height(), height);
-  EXPECT_EQ(list->dataSource().size(), 5u);
+  EXPECT_EQ(list->dataSource()[4].msg, update);
+  EXPECT_EQ(list->tableView()->rectForRowAtIndexPath({0, 4}).height(), height);
+  EXPECT_EQ(list->dataSource().size(), 8u);
 
-  // Three pictures: three messages in their order, each sent alone.
+  // Three pictures: three messages in their order, each sent alone (a time row first: the
+  // last one is the answer's, far in the past).
   auto photos = std::make_shared<JQIMPhotoArray>();
   for (int i = 0; i < 3; ++i) {
     auto p = std::make_shared<JQIMPhotoModel>();
@@ -233,7 +242,7 @@ TEST_F(JQIMChatViewTest, SentAndReceivedMessagesGoToTheBottomWithoutTimeRows) {
     auto image = std::dynamic_pointer_cast<JQIMImageMessage>(delegate->sent[static_cast<size_t>(i) + 1]);
     ASSERT_TRUE(image) << i;
     EXPECT_EQ(image->originImage() != nullptr, true) << i;
-    EXPECT_EQ(list->dataSource()[5 + static_cast<size_t>(i)].msg, image) << i;
+    EXPECT_EQ(list->dataSource()[9 + static_cast<size_t>(i)].msg, image) << i;
   }
   jqimsb::writePng(driver(), "chat_list_sent_pictures");
 }

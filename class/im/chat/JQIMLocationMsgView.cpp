@@ -1,5 +1,7 @@
 #include "JQIMLocationMsgView.h"
 
+#include <algorithm>
+
 #include "JQIMImageMsgView.h"
 #include "JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
@@ -25,8 +27,7 @@ const std::shared_ptr<ui::Label>& JQIMLocationMsgView::tipLabel() {
   if (!tipLabel_) {
     const cg::Rect pic = locationImageView()->frame();
     tipLabel_ = std::make_shared<ui::Label>(cg::Rect(0, pic.height() - 30, pic.width(), 30));
-    tipLabel_->setBackgroundColor(cg::Color::black());
-    tipLabel_->setAlpha(0.5);
+    tipLabel_->setBackgroundColor(cg::Color::clear());
     tipLabel_->setFont(cg::Font::systemFont(12));
     tipLabel_->setTextColor(cg::Color::white());
     tipLabel_->setTextAlignment(cg::TextAlignment::Center);
@@ -34,6 +35,15 @@ const std::shared_ptr<ui::Label>& JQIMLocationMsgView::tipLabel() {
     tipLabel_->setLineBreakMode(cg::LineBreakMode::CharWrap);
   }
   return tipLabel_;
+}
+
+const std::shared_ptr<ui::View>& JQIMLocationMsgView::tipBand() {
+  if (!tipBand_) {
+    const cg::Rect pic = locationImageView()->frame();
+    tipBand_ = std::make_shared<ui::View>(cg::Rect(0, pic.height() - 30, pic.width(), 30));
+    tipBand_->setBackgroundColor(cg::Color(0, 0, 0, 0.5));
+  }
+  return tipBand_;
 }
 
 const std::shared_ptr<ui::Layer>& JQIMLocationMsgView::maskLayer() {
@@ -44,6 +54,7 @@ const std::shared_ptr<ui::Layer>& JQIMLocationMsgView::maskLayer() {
 void JQIMLocationMsgView::drawView() {
   JQIMBaseMsgView::drawView();
   backgroundImageView()->addSubview(locationImageView());
+  locationImageView()->addSubview(tipBand());
   locationImageView()->addSubview(tipLabel());
 }
 
@@ -59,7 +70,13 @@ void JQIMLocationMsgView::setMessage(const JQIMMessageRef& msg) {
   picture->setFrame(cg::Rect(cg::Point(0, 0), bubble));
   // The peer's address is shown as plain text.
   tipLabel()->setText(locationMsg_ ? locationMsg_->address().value_or("") : std::string());
-  tipLabel()->setFrame(cg::Rect(0, picture->frame().maxY() - 30, picture->frame().width(), 30));
+  // The address stays clear of the bubble's arrow and rounded corners, which the mask cuts
+  // away: a text too long for one line takes the second.
+  const double arrowSide = 8, otherSide = 4;
+  const double left = msg->isSender() ? otherSide : arrowSide;
+  tipBand()->setFrame(cg::Rect(0, picture->frame().maxY() - 30, picture->frame().width(), 30));
+  tipLabel()->setFrame(
+      cg::Rect(left, picture->frame().maxY() - 30, std::max(0.0, picture->frame().width() - arrowSide - otherSide), 30));
   JQIMImageMsgView::shapeMask(*mask, msg->isSender(), bubble);
   picture->layer()->setMask(mask);
   backgroundImageView()->setUserInteractionEnabled(true);

@@ -27,12 +27,15 @@ class JQIMLocationMsgView : public JQIMBaseMsgView {
   // Made on first use.
   const std::shared_ptr<ui::ImageView>& locationImageView();
   const std::shared_ptr<ui::Label>& tipLabel();
+  // The dark band across the map's foot that the address lies on.
+  const std::shared_ptr<ui::View>& tipBand();
   const std::shared_ptr<ui::Layer>& maskLayer();
   const std::shared_ptr<JQIMLocationMessage>& locationMsg() const { return locationMsg_; }
 
  private:
   std::shared_ptr<ui::ImageView> locationImageView_;
   std::shared_ptr<ui::Label> tipLabel_;
+  std::shared_ptr<ui::View> tipBand_;
   std::shared_ptr<ui::Layer> maskLayer_;
   std::shared_ptr<JQIMLocationMessage> locationMsg_;
   std::shared_ptr<ui::TapGestureRecognizer> tap_;

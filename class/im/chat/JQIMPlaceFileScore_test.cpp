@@ -49,11 +49,18 @@ TEST_F(JQIMLocationBubbleTest, TheMapIsCutToTheBubbleWithTheAddressBand) {
   for (const auto& b : {in, out}) {
     EXPECT_EQ(b->backgroundImageView()->frame().size, cg::Size(188 + 12, 116));
     EXPECT_EQ(b->locationImageView()->frame(), cg::Rect(0, 0, 200, 116));
-    EXPECT_EQ(b->tipLabel()->frame(), cg::Rect(0, 86, 200, 30));
+    EXPECT_EQ(b->tipBand()->frame(), cg::Rect(0, 86, 200, 30));
+    // The address keeps clear of the arrow's side (8) and the rounded other side (4).
+    EXPECT_EQ(b->tipLabel()->frame(), b == in ? cg::Rect(8, 86, 188, 30) : cg::Rect(4, 86, 188, 30));
     EXPECT_EQ(b->locationImageView()->layer()->mask(), b->maskLayer());
     EXPECT_EQ(b->maskLayer()->frame(), cg::Rect(0, 0, 200, 116));
   }
   EXPECT_EQ(in->tipLabel()->text(), "上海市黄浦区中山东一路18号");
+  // An address too long for the band's line is wrapped, whole, into its two lines.
+  auto along = show<JQIMLocationMsgView>(place("loc-4", "广东省深圳市福田区深南大道6008号特区报业大厦东区", true), 200, 320);
+  driver().settle();
+  const cg::Rect tip = along->tipLabel()->frame();
+  EXPECT_LE(along->tipLabel()->sizeThatFits(cg::Size(tip.width(), 1000)).height, tip.height());
   EXPECT_EQ(bare->tipLabel()->text(), "");
   EXPECT_NE(in->maskLayer()->contents(), out->maskLayer()->contents());
   // The band darkens the map's foot; outside the outline the page shows.

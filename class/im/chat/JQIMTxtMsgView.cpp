@@ -1,5 +1,6 @@
 #include "JQIMTxtMsgView.h"
 
+#include <cmath>
 #include <limits>
 
 #include "JQIMRouterEvent.h"
@@ -35,6 +36,15 @@ void JQIMTxtMsgView::setMessage(const JQIMMessageRef& msg) {
   auto text = helper->processCommentContent(msg->text().value_or(""), style);
   helper->setDelegate(std::static_pointer_cast<JQIMTxtMsgView>(shared_from_this()));
   auto layout = kits::RichTextLayout::layoutWithContainer(textContainer(), *text);
+  // A right-to-left line is placed from the container's right edge, which lies beyond a
+  // bubble narrower than the container: laid out again as wide as the bubble's text, every
+  // line starts inside the bubble.
+  const cg::Size fit = layout->textBoundingSize();
+  if (std::ceil(fit.width) < textContainer().size.width) {
+    kits::RichTextContainer narrow = textContainer();
+    narrow.size.width = std::ceil(fit.width);
+    layout = kits::RichTextLayout::layoutWithContainer(narrow, *text);
+  }
   label()->setTextLayout(layout);
   label()->setFrame(getMsgFrame(msg, layout->textBoundingSize()));
 }
