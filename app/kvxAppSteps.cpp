@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
@@ -66,7 +67,7 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   static const Form forms[] = {{"--tap", K::Tap, 2},          {"--type", K::Type, 0},
                                {"--wait", K::Wait, 1},        {"--drag", K::Drag, 4},
                                {"--long-press", K::LongPress, 2}, {"--screenshot", K::Screenshot, 0},
-                               {"--dump-text", K::DumpText, 0}};
+                               {"--dump-text", K::DumpText, 0}, {"--wait-for", K::WaitFor, 0}};
   if (a == "--paste") {
     kvxAppStep s;
     s.kind = K::Paste;
@@ -86,7 +87,8 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   s.kind = form->kind;
   if (form->numbers == 0) {
     s.text = arg;
-    if (s.text.empty() && s.kind != K::Type) error = a + " needs a file";
+    if (s.text.empty() && s.kind == K::WaitFor) error = a + " needs a text";
+    else if (s.text.empty() && s.kind != K::Type) error = a + " needs a file";
   } else {
     std::vector<double> v;
     // A press may say how long it is held: X,Y,SECONDS.
@@ -127,6 +129,21 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
       case K::Type: p.type(s.text); break;
       case K::Paste: p.paste(); break;
       case K::Wait: p.wait(s.seconds); break;
+      case K::WaitFor: {
+        // The app runs until the text is on screen: an answer of a server, however slow
+        // the machine, at most kWaitForSeconds.
+        constexpr double kWaitForSeconds = 30, kSlice = 0.2;
+        bool seen = kvxScreenTexts().find(s.text) != std::string::npos;
+        for (double waited = 0; !seen && waited < kWaitForSeconds && p.alive(); waited += kSlice) {
+          p.wait(kSlice);
+          seen = kvxScreenTexts().find(s.text) != std::string::npos;
+        }
+        // What the touches started (a push) runs its course before the next tap.
+        if (seen && touched) p.settleScreen(0.6);
+        if (!seen) std::fprintf(stderr, "kvxapp: \"%s\" not on screen after %.0f s\n", s.text.c_str(), kWaitForSeconds);
+        ok = ok && seen;
+        break;
+      }
       case K::Screenshot:
       case K::DumpText: {
         // Lets what the touches started (fades, bounces) run their course first.
@@ -138,7 +155,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
         break;
       }
     }
-    if (s.kind == K::Screenshot || s.kind == K::DumpText)
+    if (s.kind == K::Screenshot || s.kind == K::DumpText || s.kind == K::WaitFor)
       touched = false;
     else if (s.kind != K::Wait)
       touched = true;
@@ -146,8 +163,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
   return ok;
 }
 
-bool kvxWriteScreenTexts(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
+namespace {
+void writeScreenTexts(std::ostream& out) {
   // visible: the part of the window the view's clipping ancestors let through.
   std::function<void(ui::View*, const cg::Rect&)> walk = [&](ui::View* v, const cg::Rect& visible) {
     if (v->isHidden() || v->alpha() <= 0) return;
@@ -177,6 +194,18 @@ bool kvxWriteScreenTexts(const std::string& path) {
   if (auto kw = ui::Application::shared().keyboardWindow(); kw && !kw->isHidden()) walk(kw, windowRect(kw));
   auto windows = ui::Application::shared().windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) walk(it->get(), windowRect(it->get()));
+}
+}  // namespace
+
+std::string kvxScreenTexts() {
+  std::ostringstream out;
+  writeScreenTexts(out);
+  return out.str();
+}
+
+bool kvxWriteScreenTexts(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  writeScreenTexts(out);
   return static_cast<bool>(out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's scripted run: taps, drags, long presses, typing, pastes, waits and the outputs (a
+// The program's scripted run: taps, drags, long presses, typing, pastes, waits (for a time, or
+// until a text is on screen: --wait-for TEXT, at most 30 s) and the outputs (a
 // screenshot, the texts on screen) given on the command line, done in order by a
 // performer: the headless one, or the desktop window through its SDL events. Both take
 // the same steps and write the same outputs, so a route can be checked either way.
@@ -23,11 +24,11 @@ class Window;
 }
 
 struct kvxAppStep {
-  enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText };
+  enum class Kind { Tap, Type, Paste, Wait, WaitFor, Drag, LongPress, Screenshot, DumpText };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
   double seconds = 0;    // a wait, a drag's or a long press's duration
-  std::string text;      // typed text, or the output file
+  std::string text;      // typed text, the output file, or the text waited for
 };
 
 // When argv[i] is a step option, appends the step, moves i past its argument and returns
@@ -63,6 +64,8 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 // inputs, the titles of the pages web views show); hidden views and views wholly outside what
 // their clipping ancestors show (a paging strip's neighbours) are left out.
 bool kvxWriteScreenTexts(const std::string& path);
+// The same texts, one a line.
+std::string kvxScreenTexts();
 
 // Headless: touches through the ui test driver, time on the real clock.
 class kvxHeadlessPerformer : public kvxStepPerformer {

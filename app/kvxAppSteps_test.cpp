@@ -11,6 +11,7 @@
 
 #include "dispatch/Queue.h"
 #include "kvx_testing.h"
+#include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
 
@@ -77,6 +78,8 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--type", "今天适合加仓吗"}, true, "", K::Type},
       {{"--screenshot", "a.png"}, true, "", K::Screenshot},
       {{"--dump-text", ""}, true, "--dump-text needs a file", K::DumpText},
+      {{"--wait-for", "3位联系人"}, true, "", K::WaitFor},
+      {{"--wait-for", ""}, true, "--wait-for needs a text", K::WaitFor},
       {{"--server", "h:1"}, false, "", K::Wait},
   };
   for (const auto& c : cases) {
@@ -168,6 +171,45 @@ TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
     EXPECT_TRUE(ran);
     EXPECT_GE(ui::animationTime(), end);
     EXPECT_LT(ui::animationTime() - end, 20) << "the spinner held the settle to its cap";
+  }
+  window->setHidden(true);
+}
+
+// --wait-for runs the app until the text is on screen (here it comes with the third slice
+// of waiting, as a server's answer would), and fails the run when it never comes.
+TEST(kvxAppSteps, WaitForRunsTheAppUntilTheTextIsOnScreen) {
+  auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto label = std::make_shared<ui::Label>(cg::Rect(10, 10, 200, 30));
+  window->addSubview(label);
+  struct Answering : Recorder {
+    std::shared_ptr<ui::Label> label;
+    int waits = 0;
+    void wait(double s) override {
+      Recorder::wait(s);
+      if (++waits == 3) label->setText("李四已经同意您的好友请求");
+    }
+  };
+  struct Case {
+    const char* text;
+    bool shown;
+  };
+  for (const Case& c : {Case{"同意您的好友请求", true}, Case{"拒绝了您的好友请求", false}}) {
+    SCOPED_TRACE(c.text);
+    label->setText("");
+    Answering a;
+    a.label = label;
+    std::vector<kvxAppStep> steps{{kvxAppStep::Kind::WaitFor, {}, {}, 0, c.text}};
+    EXPECT_EQ(kvxRunSteps(steps, a, true), c.shown);
+    if (c.shown) {
+      // Then the screen settles, as before an output.
+      EXPECT_EQ(a.waits, 3);
+      EXPECT_EQ(a.done.back(), "settle 0.600000");
+    } else {
+      // The whole 30 s in slices of 0.2 s, then the failure.
+      EXPECT_GE(a.waits, 149);
+      EXPECT_LE(a.waits, 151);
+    }
   }
   window->setHidden(true);
 }

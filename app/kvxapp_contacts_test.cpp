@@ -1,0 +1,131 @@
+// kvxapp's contacts as a user meets them, headless against the demo servers it starts: a
+// friend's card with its tags and the tags the user gives, friend requests accepted both
+// ways (the friend then listed and answering in a chat), the black list, and a group's
+// senders named on their bubbles. What the demo servers keep is read from their state in
+// the demo folder, and each route ends on the screen it reached.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+bool shows(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The disclaimer closed, 消息中心 from the home's envelope, the adviser's chat (the fourth
+// row), his head: 聊天设置.
+const std::vector<std::string> kAdviserChatSettings = {
+    "--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "6", "--tap", "187,353",
+    "--wait-for", "成交放量", "--tap", "25,150", "--wait-for", "聊天设置"};
+// 聊天设置's header beside the head: the friend's card.
+const std::vector<std::string> kOpenCard = {"--tap", "250,100", "--wait-for", "个人资料"};
+// The disclaimer closed, 消息中心, then 通讯录 with the server's friends.
+const std::vector<std::string> kContacts = {"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "5",
+                                            "--tap", "290,42", "--wait-for", "位联系人"};
+
+}  // namespace
+
+// 聊天设置's header opens the adviser's card: his card rows, likes and the tags others gave.
+// 贴标签 lists the catalogue; 保存 with nothing chosen is refused in the server's words; two
+// tags given count on the card at once, and the server keeps them: the card opened again
+// (a new request) shows them.
+TEST(kvxappContacts, AFriendsCardShowsItsTagsAndTheTagsGivenAreKept) {
+  kvxAppRun app("kvxapp-home-card-tags");
+  const std::string card = (app.home() / "card.txt").string(), editor = (app.home() / "editor.txt").string(),
+                    saved = (app.home() / "saved.txt").string(), again = (app.home() / "again.txt").string();
+  std::vector<std::string> args = with(kAdviserChatSettings, kOpenCard);
+  args = with(args, {"--wait-for", "专业(5)", "--screenshot", app.png("kvxapp-messaging-card"), "--dump-text", card,
+                     // 贴标签; 保存 at once; then 专业 and 稳健 of the catalogue (稳健 adds a row
+                     // above, which moves the catalogue down), 保存.
+                     "--tap", "187,218", "--wait-for", "眼光独到", "--tap", "352,42", "--wait-for", "请选择要贴的标签",
+                     "--screenshot", app.png("kvxapp-messaging-tags-none"), "--dump-text", editor, "--tap", "41,369",
+                     "--tap", "185,369", "--screenshot", app.png("kvxapp-messaging-tags-chosen"), "--tap", "352,42",
+                     "--wait-for", "专业(6)", "--screenshot", app.png("kvxapp-messaging-card-tagged"), "--dump-text",
+                     saved, "--tap", "30,42", "--wait-for", "聊天设置"});
+  args = with(args, kOpenCard);
+  args = with(args, {"--wait-for", "专业(6)", "--dump-text", again});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shownCard = kvxAppRun::read(card), shownEditor = kvxAppRun::read(editor),
+                    shownSaved = kvxAppRun::read(saved), shownAgain = kvxAppRun::read(again);
+  for (const char* part : {"个人资料", "投资顾问王明", "36", "专业(5)", "耐心(3)", "回复及时", "贴标签", "营业部",
+                           "深圳福田营业部", "执业证书编号", "发送消息", "拨打电话"})
+    EXPECT_TRUE(shows(shownCard, part)) << part << "\n" << shownCard;
+  for (const char* part : {"已有标签", "请选择要贴标签", "稳健", "靠谱", "请选择要贴的标签"})
+    EXPECT_TRUE(shows(shownEditor, part)) << part << "\n" << shownEditor;
+  for (const auto* shown : {&shownSaved, &shownAgain}) {
+    EXPECT_TRUE(shows(*shown, "个人资料")) << *shown;
+    EXPECT_TRUE(shows(*shown, "专业(6)")) << *shown;
+    EXPECT_TRUE(shows(*shown, "稳健")) << *shown;
+    EXPECT_FALSE(shows(*shown, "稳健(")) << *shown;
+  }
+  const std::string kept = kvxAppRun::read(app.home() / "imdemo" / "state.json");
+  EXPECT_TRUE(shows(kept, "\"adviser01\": {\"3\": 1, \"1\": 1}") || shows(kept, "\"adviser01\": {\"1\": 1, \"3\": 1}"))
+      << kept;
+}
+
+// 添加好友: a request to 李四 with a greeting; the demo's 李四 agrees, 通讯录 lists him at
+// once, and he answers in a chat. After a restart the server still lists him.
+TEST(kvxappContacts, ARequestTheDemoPeerAcceptsMakesAFriendToChatWith) {
+  kvxAppRun app("kvxapp-home-friend-accepted");
+  const std::string listed = (app.home() / "listed.txt").string(), chat = (app.home() / "chat.txt").string();
+  std::vector<std::string> args = with(kContacts, {"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86",
+                                                   "--type", "李\n", "--wait-for", "lisi", "--tap", "330,138",
+                                                   "--wait", "1", "--type", "您好，我是演示用户", "--tap", "255,375",
+                                                   "--wait-for", "申请发送成功", "--tap", "30,42", "--wait-for", "李四(",
+                                                   "--screenshot", app.png("kvxapp-messaging-friend-listed"),
+                                                   "--dump-text", listed,
+                                                   // 李四 is the first friend (by his name's letters).
+                                                   "--tap", "187,375", "--wait-for", "返回", "--tap", "150,642",
+                                                   "--type", "你好\n", "--wait-for", "很高兴成为好友",
+                                                   "--screenshot", app.png("kvxapp-messaging-friend-chat"),
+                                                   "--dump-text", chat});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shownListed = kvxAppRun::read(listed), shownChat = kvxAppRun::read(chat);
+  EXPECT_TRUE(shows(shownListed, "3位联系人")) << shownListed;
+  EXPECT_TRUE(shows(shownListed, "李四(")) << shownListed;
+  EXPECT_TRUE(shows(shownChat, "李四")) << shownChat;
+  EXPECT_TRUE(shows(shownChat, "你好，我是李四，很高兴成为好友，一起交流投资心得！")) << shownChat;
+  EXPECT_TRUE(shows(kvxAppRun::read(app.home() / "imdemo" / "received.jsonl"), "\"to\": \"lisi@"))
+      << kvxAppRun::read(app.home() / "imdemo" / "received.jsonl");
+
+  // The same home again: the servers keep the friend.
+  const std::string restarted = (app.home() / "restarted.txt").string();
+  ASSERT_TRUE(app.start(with(kContacts, {"--wait-for", "李四(", "--screenshot",
+                                         app.png("kvxapp-messaging-friend-after-restart"), "--dump-text", restarted})));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  EXPECT_TRUE(shows(kvxAppRun::read(restarted), "3位联系人")) << kvxAppRun::read(restarted);
+}
+
+// 申请与通知: both of the demo's requests accepted (同意, then 同意 in the question); 通讯录
+// lists both, and after a restart the server neither asks again nor forgets them.
+TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
+  kvxAppRun app("kvxapp-home-requests-accepted");
+  const std::string listed = (app.home() / "listed.txt").string(), requests = (app.home() / "requests.txt").string();
+  ASSERT_TRUE(app.start(with(kContacts, {"--tap", "187,135", "--wait-for", "一起交流投资心得吧", "--wait-for",
+                                         "我是李四，想加您为好友", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
+                                         "120,370", "--wait", "1", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
+                                         "120,370", "--wait", "1", "--tap", "30,42", "--wait-for", "4位联系人",
+                                         "--screenshot", app.png("kvxapp-messaging-requests-accepted"),
+                                         "--dump-text", listed})));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shownListed = kvxAppRun::read(listed);
+  for (const char* part : {"李四(", "王五(", "张三(", "投资顾问王明("})
+    EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
+
+  ASSERT_TRUE(app.start(with(kContacts, {"--wait-for", "4位联系人", "--tap", "187,135", "--wait", "2",
+                                         "--screenshot", app.png("kvxapp-messaging-requests-after-restart"),
+                                         "--dump-text", requests})));
+  ASSERT_EQ(app.wait(120), 0) << app.output();
+  const std::string shownRequests = kvxAppRun::read(requests);
+  EXPECT_TRUE(shows(shownRequests, "申请与通知")) << shownRequests;
+  EXPECT_FALSE(shows(shownRequests, "同意|拒绝")) << shownRequests;
+}
