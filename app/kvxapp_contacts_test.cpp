@@ -129,3 +129,56 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   EXPECT_TRUE(shows(shownRequests, "申请与通知")) << shownRequests;
   EXPECT_FALSE(shows(shownRequests, "同意|拒绝")) << shownRequests;
 }
+
+// 资料设置's 加入黑名单 (聊天设置's ●●●) puts the adviser on the black list; 设置 (消息设置's
+// 更多) lists him by name under 黑名单, his 移除 takes him off, and the list opened again stays
+// empty.
+TEST(kvxappContacts, TheBlackListIsReachedNamesTheFriendAndRemoves) {
+  kvxAppRun app("kvxapp-home-black-list");
+  const std::string listed = (app.home() / "listed.txt").string(), removed = (app.home() / "removed.txt").string(),
+                    again = (app.home() / "again.txt").string();
+  std::vector<std::string> args = with(
+      kAdviserChatSettings,
+      {"--tap", "350,42", "--wait-for", "加入黑名单", "--tap", "335,179", "--wait", "1", "--screenshot",
+       app.png("kvxapp-messaging-black-listed"),
+       // Back to 消息中心, then 消息设置, 更多 (设置), 黑名单.
+       "--tap", "30,42", "--wait-for", "聊天设置", "--tap", "30,42", "--wait-for", "成交放量", "--tap", "30,42",
+       "--wait-for", "消息中心", "--tap", "350,42", "--wait-for", "消息设置", "--tap", "350,42", "--wait-for",
+       "意见反馈", "--screenshot", app.png("kvxapp-messaging-settings"), "--tap", "187,418", "--wait-for", "移除",
+       "--screenshot", app.png("kvxapp-messaging-black-list"), "--dump-text", listed, "--tap", "330,86",
+       "--screenshot", app.png("kvxapp-messaging-black-list-removed"), "--dump-text", removed, "--tap", "30,42",
+       "--wait-for", "意见反馈", "--tap", "187,418", "--wait-for", "黑名单", "--dump-text", again});
+  ASSERT_TRUE(app.start(args));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  const std::string shownListed = kvxAppRun::read(listed), shownRemoved = kvxAppRun::read(removed),
+                    shownAgain = kvxAppRun::read(again);
+  EXPECT_TRUE(shows(shownListed, "投资顾问王明")) << shownListed;
+  EXPECT_FALSE(shows(shownListed, "adviser01")) << shownListed;
+  for (const auto* shown : {&shownRemoved, &shownAgain}) {
+    EXPECT_TRUE(shows(*shown, "黑名单")) << *shown;
+    EXPECT_FALSE(shows(*shown, "投资顾问王明")) << *shown;
+    EXPECT_FALSE(shows(*shown, "移除")) << *shown;
+  }
+}
+
+// In the group's chat each of the others' messages has its sender's name above it, the
+// adviser's live answer too.
+TEST(kvxappContacts, GroupBubblesNameTheirSenders) {
+  kvxAppRun app("kvxapp-home-group-names");
+  const std::string history = (app.home() / "history.txt").string(), live = (app.home() / "live.txt").string();
+  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "6", "--tap", "187,143",
+                         "--wait-for", "谢谢王老师！", "--screenshot", app.png("kvxapp-messaging-group-names"),
+                         "--dump-text", history, "--tap", "150,642", "--type", "明天怎么看\n", "--wait-for",
+                         "@演示用户", "--screenshot", app.png("kvxapp-messaging-group-answer"), "--dump-text", live}));
+  ASSERT_EQ(app.wait(150), 0) << app.output();
+  // The texts one a line: a bubble's text comes before its sender's name (the view tree's
+  // order), so each history text is followed by who sent it.
+  const std::string shownHistory = kvxAppRun::read(history), shownLive = kvxAppRun::read(live);
+  for (const char* pair : {"大家好，今天的成交量很大。\n张三\n", "量能配合，短线可以关注。\n投资顾问王明\n", "谢谢王老师！\n张三\n"})
+    EXPECT_TRUE(shows(shownHistory, pair)) << pair << "\n" << shownHistory;
+  EXPECT_TRUE(shows(shownLive, "明天怎么看")) << shownLive;
+  const size_t answer = shownLive.find("@演示用户");
+  ASSERT_NE(answer, std::string::npos) << shownLive;
+  const size_t next = shownLive.find('\n', answer) + 1;
+  EXPECT_EQ(shownLive.substr(next, shownLive.find('\n', next) - next), "投资顾问王明") << shownLive;
+}
