@@ -20,8 +20,10 @@ namespace {
 constexpr const char* kAdviserRow = "187,353";
 constexpr const char* kTopRow = "187,143";
 std::vector<std::string> intoAdviserChat(const char* row = kAdviserRow) {
-  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42", "--wait", "5",
-          "--tap", row, "--wait", "2"};
+  // The rows are in their places once the group's (from the room) and the adviser's (stored,
+  // or from the server's counts) are there.
+  return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
+          "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明", "--tap", row, "--wait", "2"};
 }
 // The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送.
 const std::vector<std::string> kSendFirstAlbumPicture = {"--tap", "351,641", "--wait", "1", "--tap", "48,483",

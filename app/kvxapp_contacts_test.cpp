@@ -19,11 +19,13 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-// The disclaimer closed, 消息中心 from the home's envelope, the adviser's chat (the fourth
-// row), his head: 聊天设置.
-const std::vector<std::string> kAdviserChatSettings = {
-    "--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "6", "--tap", "187,353",
-    "--wait-for", "成交放量", "--tap", "25,150", "--wait-for", "聊天设置"};
+// The disclaimer closed, 消息中心 from the home's envelope with every row in its place (the
+// group's row from the room, the others' from the server's counts).
+const std::vector<std::string> kConversations = {"--tap", "187,400", "--wait", "2", "--tap", "22,42",
+                                                 "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明"};
+// Then the adviser's chat (the fourth row), his head: 聊天设置.
+const std::vector<std::string> kAdviserChatSettings = with(
+    kConversations, {"--tap", "187,353", "--wait-for", "成交放量", "--tap", "25,150", "--wait-for", "聊天设置"});
 // 聊天设置's header beside the head: the friend's card.
 const std::vector<std::string> kOpenCard = {"--tap", "250,100", "--wait-for", "个人资料"};
 // The disclaimer closed, 消息中心, then 通讯录 with the server's friends.
@@ -113,12 +115,13 @@ TEST(kvxappContacts, RequestsTheUserAcceptsMakeFriendsTheServerKeeps) {
   ASSERT_TRUE(app.start(with(kContacts, {"--tap", "187,135", "--wait-for", "一起交流投资心得吧", "--wait-for",
                                          "我是李四，想加您为好友", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
                                          "120,370", "--wait", "1", "--tap", "332,91", "--wait-for", "为好友？", "--tap",
-                                         "120,370", "--wait", "1", "--tap", "30,42", "--wait-for", "4位联系人",
+                                         "120,370", "--wait", "1", "--tap", "30,42", "--wait-for", "李四(", "--wait-for", "王五(",
                                          "--screenshot", app.png("kvxapp-messaging-requests-accepted"),
                                          "--dump-text", listed})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   const std::string shownListed = kvxAppRun::read(listed);
-  for (const char* part : {"李四(", "王五(", "张三(", "投资顾问王明("})
+  // The rows (the footer's count comes before them).
+  for (const char* part : {"4位联系人", "李四(", "王五(", "张三(", "投资顾问王明("})
     EXPECT_TRUE(shows(shownListed, part)) << part << "\n" << shownListed;
 
   ASSERT_TRUE(app.start(with(kContacts, {"--wait-for", "4位联系人", "--tap", "187,135", "--wait", "2",
@@ -166,10 +169,11 @@ TEST(kvxappContacts, TheBlackListIsReachedNamesTheFriendAndRemoves) {
 TEST(kvxappContacts, GroupBubblesNameTheirSenders) {
   kvxAppRun app("kvxapp-home-group-names");
   const std::string history = (app.home() / "history.txt").string(), live = (app.home() / "live.txt").string();
-  ASSERT_TRUE(app.start({"--tap", "187,400", "--wait", "2", "--tap", "22,42", "--wait", "6", "--tap", "187,143",
-                         "--wait-for", "谢谢王老师！", "--screenshot", app.png("kvxapp-messaging-group-names"),
-                         "--dump-text", history, "--tap", "150,642", "--type", "明天怎么看\n", "--wait-for",
-                         "@演示用户", "--screenshot", app.png("kvxapp-messaging-group-answer"), "--dump-text", live}));
+  ASSERT_TRUE(app.start(with(kConversations, {"--tap", "187,143", "--wait-for", "大家好，今天的成交量很大。", "--screenshot",
+                                              app.png("kvxapp-messaging-group-names"), "--dump-text", history, "--tap",
+                                              "150,642", "--type", "明天怎么看\n", "--wait-for", "@演示用户",
+                                              "--screenshot", app.png("kvxapp-messaging-group-answer"),
+                                              "--dump-text", live})));
   ASSERT_EQ(app.wait(150), 0) << app.output();
   // The texts one a line: a bubble's text comes before its sender's name (the view tree's
   // order), so each history text is followed by who sent it.
