@@ -78,11 +78,11 @@ void kvxIMDemo::launch(const std::string& xmppServer, const std::string& httpSer
   if (xmppServer.empty())
     xmppStarted_ = xmpp_.start(
         {python, scripts + "/imsim.py", "--mode", "demo", "--domain", domain, "--tls-dir", dir + "/tls", "--record",
-         dir + "/received.jsonl"},
+         dir + "/received.jsonl", "--state", dir + "/state.json"},
         dir + "/imsim.log", {password});
   if (imDemoTrimSlash(httpServer).empty())
     httpStarted_ =
-        http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads"}, dir + "/imhttp.log", {password});
+        http_.start({python, scripts + "/imhttp.py", "--demo", "--record", dir + "/uploads", "--state", dir + "/state.json"}, dir + "/imhttp.log", {password});
 
   // The push channel's broker: a local mosquitto beside the demo servers; without one the
   // channel stays off and nothing is said.

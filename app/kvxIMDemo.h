@@ -30,7 +30,8 @@ class kvxIMDemo {
   // The configuration items start() set (for the log line and the tests).
   const ns::Dictionary& items() const { return items_; }
   // Where the demo keeps its CA, logs and broker configuration, and what its servers
-  // received (received.jsonl: the messages; uploads/: the files): <app home>/imdemo.
+  // received (received.jsonl: the messages; uploads/: the files) and what both servers
+  // keep for the user (state.json: friends gained, tags given): <app home>/imdemo.
   static std::string folder();
   // The folder of imsim.py and imhttp.py: $KVX_IMSIM_DIR, else tools/imsim of this build.
   static std::string scriptFolder();

@@ -1,5 +1,7 @@
 #include "JQIMUserDB.h"
 
+#include <algorithm>
+
 #include "JQIMFileHelper.h"
 #include "foundation/Log.h"
 #include "JQIMModelContext.h"
@@ -259,7 +261,17 @@ JQIMUserList JQIMUserDB::queryUsersByUserType(int64_t userType, bool isAttention
   return queryList("WHERE userType = ? AND isAttention = ? GROUP BY userID", {userType, isAttention ? 1 : 0}, true);
 }
 JQIMUserList JQIMUserDB::queryUserBlackList(int64_t userType) {
-  return queryList("WHERE userType = ? AND isShield = 1 GROUP BY userID", {userType}, false);
+  // One row a user, and the one that names the user: a user is stored once a friend group
+  // (the friend row, with its nickname) and may be stored bare besides (a chat's partner);
+  // a grouping would pick either.
+  auto rows = queryList("WHERE userType = ? AND isShield = 1 ORDER BY COALESCE(isAttention, 0) DESC, "
+                        "(COALESCE(remark, '') <> '' OR COALESCE(nickName, '') <> '') DESC, userID",
+                        {userType}, false);
+  JQIMUserList out;
+  for (auto& u : rows)
+    if (std::none_of(out.begin(), out.end(), [&](const JQIMUserRef& o) { return o->userID() == u->userID(); }))
+      out.push_back(std::move(u));
+  return out;
 }
 JQIMUserList JQIMUserDB::queryUserByGroupId(const std::string& groupId, int64_t userType) {
   return queryList("WHERE userType = ? AND groupId = ? ORDER BY pinYin DESC", {userType, groupId}, false);

@@ -120,4 +120,26 @@ TEST_F(UserTableTest, PropertyUpdatesReachEveryRowOfTheUser) {
   EXPECT_EQ(db->queryTargetNameById("ghost"), "Boo");
 }
 
+// A user on the black list is one row there, the one that names the user, whichever row
+// of the user the store holds first (the bare chat partner before or after the friend row).
+TEST_F(UserTableTest, TheBlackListNamesEachUserOnce) {
+  for (const bool bareFirst : {true, false}) {
+    SCOPED_TRACE(bareFirst ? "bare row first" : "friend row first");
+    auto t = db->userDB();
+    t->removeUsers(t->queryUsersBy("adv"));
+    auto bare = user("adv");
+    bare->setNickName("");
+    auto friendRow = user("adv", "fg1");
+    friendRow->setNickName("投资顾问王明");
+    friendRow->setIsAttention(true);
+    t->insertUsers(bareFirst ? JQIMUserList{bare, friendRow} : JQIMUserList{friendRow, bare});
+    auto shielded = user("adv");
+    shielded->setIsShield(true);
+    t->updateUserIsShield(shielded);
+    const auto list = t->queryUserBlackList(100);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->nickName(), "投资顾问王明");
+  }
+}
+
 }  // namespace

@@ -42,6 +42,10 @@ void JQFriendListViewController::viewDidLoad() {
 
 void JQFriendListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  refresh();
+}
+
+void JQFriendListViewController::refresh() {
   std::weak_ptr<JQFriendListViewController> weak = std::dynamic_pointer_cast<JQFriendListViewController>(sharedSelf());
   auto showStored = [weak] {
     JQIMManager::shareInstance()->userImpl()->asyncQueryHistoryFriend([weak](const JQIMUserList& users) {
@@ -66,8 +70,11 @@ void JQFriendListViewController::didReceiveFriendList(const JQIMUserList& users)
   if (friendView_) friendView_->reloadData(users);
 }
 
-void JQFriendListViewController::didReceiveNotification(const JQIMNotifyRef&) {
+void JQFriendListViewController::didReceiveNotification(const JQIMNotifyRef& notice) {
   if (friendView_) friendView_->reloadData(std::nullopt);
+  // A request of the user's accepted: the server lists the new friend now, and the list
+  // shows it without waiting to be opened again.
+  if (fetchesFriends_ && notice && notice->type() == kAcceptedNotice && isViewLoaded()) refresh();
 }
 
 void JQFriendListViewController::didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) {

@@ -35,7 +35,10 @@ class JQFriendListViewController : public ui::ViewController,
   // ---- the engine ----
   bool respondsTo(JQIMListenerOp op) const override;
   void didReceiveFriendList(const JQIMUserList& users) override;
-  void didReceiveNotification(const JQIMNotifyRef&) override;
+  // A notice redraws; with the server fetch on, the notice that a request was accepted
+  // (type 2) also fetches the friends again.
+  void didReceiveNotification(const JQIMNotifyRef& notice) override;
+  static constexpr int64_t kAcceptedNotice = 2;
   using JQIMManagerDelegate::didReceiveFriendRequest;
   void didReceiveFriendRequest(const std::string&, const std::optional<std::string>&) override;
   void didReceiveFriendListChange() override {}
@@ -49,6 +52,8 @@ class JQFriendListViewController : public ui::ViewController,
   std::optional<JQIMUserList> textDidChange(const std::string& text) override;
 
  private:
+  // The stored friends shown, then (with the server fetch on) the server's stored and shown.
+  void refresh();
   void jumpmTo(const ui::ViewControllerPtr& vc);
   void open(const char* className);
   std::shared_ptr<JQIMFriendView> friendView_;

@@ -12,6 +12,7 @@
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
+#include "kvxSelector.h"
 #include "kits/WebImage.h"
 #include "ui/Gesture.h"
 #include "ui/Window.h"
@@ -102,11 +103,21 @@ const std::shared_ptr<ui::View>& JQIMFriendInformationViewController::header() {
     headImage_->setImage(placeholder);
   headImage_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { showHeadImage(); }));
   header_->addSubview(headImage_);
+  // The rest of the header, marked with its arrow, opens the friend's card (its tags, the
+  // tag editor): a chat user looks for a friend's profile behind the friend's name here.
+  auto arrow = std::make_shared<ui::ImageView>(cg::Rect(width - 28, 32, 8, 16));
+  arrow->setImage(JQIMSourceHelper::getImage("im_icon_arrow_right"));
+  arrow->setContentMode(ui::ContentMode::ScaleAspectFit);
+  header_->addSubview(arrow);
+  cardArrow_ = arrow;
+  header_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer& g) {
+    if (!headImage_ || !headImage_->frame().contains(g.locationInView(header_.get()))) openCard();
+  }));
 
   const double x = headImage_->frame().maxX() + 10;
   double right = width;
   if (auto table = tableView_.lock()) right = table->frame().maxX();
-  const double w = right - x;
+  const double w = right - x - 30;
   const std::string remark = user_ ? user_->remark() : std::string();
   const std::string id = user_ ? user_->userID() : std::string();
   const std::string nick = user_ && !user_->nickName().empty() ? user_->nickName() : id;
@@ -199,6 +210,15 @@ void JQIMFriendInformationViewController::chatToTop(ui::Switch& s) {
   if (!user_) return;
   user_->setIsToTop(s.isOn());
   JQIMManager::shareInstance()->userImpl()->setUserIsToTop(user_);
+}
+
+void JQIMFriendInformationViewController::openCard() {
+  auto* nav = navigationController();
+  if (!user_ || !nav) return;
+  auto card = kvxCreateObjectAs<ui::ViewController>("JQIMPersonalInfomationController");
+  if (!card) return;
+  kvxperformSelectorWithArguments(card.get(), "setUser:", {ns::Value(std::static_pointer_cast<ns::Object>(user_))});
+  nav->pushViewController(card, true);
 }
 
 void JQIMFriendInformationViewController::openSettings() {

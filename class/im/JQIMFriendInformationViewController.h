@@ -4,7 +4,8 @@
 // friend has a picture address), remark (only when set), "昵称:  " (the nickname, else the
 // id) and "账号:  "; "置顶聊天" pins the conversation (the user record and the conversation
 // row); "清除聊天记录" asks "确定要清除聊天记录吗?" and "清除" empties the stored history;
-// "发送消息" goes back to the chat; "●●●" opens the friend's "资料设置". The header is made
+// "发送消息" goes back to the chat; "●●●" opens the friend's "资料设置"; a tap on the rest of
+// the header (marked with an arrow) opens the friend's card "个人资料". The header is made
 // again on "JQIMModifyNicknameNotification" for this very user record. Main thread.
 //
 //   auto info = kvxCreateObjectAs<ui::ViewController>("JQIMFriendInformationViewController");
@@ -44,6 +45,9 @@ class JQIMFriendInformationViewController : public ui::ViewController,
   const std::shared_ptr<ui::Label>& nickLabel() const { return nickLabel_; }
   const std::shared_ptr<ui::Label>& accountLabel() const { return accountLabel_; }
   const std::shared_ptr<ui::Button>& deleteFriend() const { return deleteFriend_; }
+  const std::shared_ptr<ui::ImageView>& cardArrow() const { return cardArrow_; }
+  // Pushes the friend's card (JQIMPersonalInfomationController).
+  void openCard();
   const ui::ActionSheetPtr& cleanSheet() const { return sheet_; }
 
   void chatToTop(ui::Switch& s);
@@ -67,7 +71,7 @@ class JQIMFriendInformationViewController : public ui::ViewController,
   std::weak_ptr<ui::TableView> tableView_;
   std::vector<JQIMSettingItem::Ptr> dataSource_;
   std::shared_ptr<ui::Button> deleteFriend_;
-  std::shared_ptr<ui::ImageView> headImage_;
+  std::shared_ptr<ui::ImageView> headImage_, cardArrow_;
   std::shared_ptr<ui::Label> desLabel_, nickLabel_, accountLabel_;
   ui::ActionSheetPtr sheet_;
 };

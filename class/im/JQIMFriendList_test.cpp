@@ -15,6 +15,7 @@
 #include "JQIMNotifyTipCell.h"
 #include "JQIMUITableViewCell.h"
 #include "JQIMUserImpl.h"
+#include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"
 #include "kvxSelector.h"
 #include "ui/Alert.h"
@@ -144,6 +145,16 @@ TEST_F(FriendListTest, NoFriendsThenThreeWithTheirTitlesFootAndRedDot) {
   EXPECT_FALSE(dot());
   EXPECT_EQ(list->friendView()->footLabel()->text(), "3位联系人");
   EXPECT_EQ(list->friendView()->dataList().size(), sections);
+  // Reloads reuse the entry rows' cells in another order: each row keeps its own icon.
+  const char* icons[] = {".IMIconRequest", ".IMIconRoom", ".IMIconGroup", ".IMIconGroup"};
+  for (int pass = 0; pass < 3; ++pass) {
+    list->friendView()->tableView()->reloadData();
+    driver().settle();
+    for (int64_t r = 0; r < 4; ++r)
+      EXPECT_EQ(cssClassesOf(std::dynamic_pointer_cast<JQIMNotifyTipCell>(cellAt(*list, 0, r))->headView()),
+                std::vector<std::string>{icons[r]})
+          << "pass " << pass << ", row " << r;
+  }
   writePng("im_friend_list");
 }
 

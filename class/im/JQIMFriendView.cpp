@@ -56,6 +56,8 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
     if (ip.row >= 0 && ip.row < static_cast<int64_t>(items.size())) {
       const auto& item = items[static_cast<size_t>(ip.row)];
       cell->title()->setText(item->title());
+      // A reused cell drops the icon of the row it showed before.
+      removeCss(cell->headView());
       addCssClass(cell->headView(), item->cssClass());
     }
     cell->contentView()->setTag(ip.row);

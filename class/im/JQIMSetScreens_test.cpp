@@ -171,8 +171,14 @@ TEST_F(JQIMSetScreensTest, AutoLoginClearingLogoutAndTheBlackList) {
   alertOn(*set)->pressAction(1);
   driver().advance(1);
   EXPECT_EQ(catcher->names, std::vector<std::string>{"JQIMLoginOutEvent"});
-  // Beside the button: the black list.
+  // Beside the button: the black list; and its own row after 意见反馈.
   set->didSelectRowAtIndexPath(*set->tableView(), {3, 0});
+  driver().advance(1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQIMBlackListCtrl>(nav->topViewController()));
+  nav->popViewControllerAnimated(false);
+  driver().advance(1);
+  EXPECT_EQ(cellAt(*set, 1, 2)->titleLabel()->text(), "黑名单");
+  driver().tap(cellAt(*set, 1, 2));
   driver().advance(1);
   EXPECT_TRUE(std::dynamic_pointer_cast<JQIMBlackListCtrl>(nav->topViewController()));
 }
@@ -315,7 +321,10 @@ TEST_F(JQIMSetScreensTest, TheBlackListShowsShieldedFriendsAndReleasesThem) {
   EXPECT_TRUE(driver().findByText("bob昵称"));
   EXPECT_FALSE(driver().findByText("carl昵称"));
   writePng("im_black_list");
-  list->commitEditingStyle(*list->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
+  // Each row's 移除 takes that user off.
+  auto remove = driver().findByText("移除");
+  ASSERT_TRUE(remove);
+  driver().tap(remove);
   driver().advance(1);
   EXPECT_EQ(list->dataSource().size(), 1u);
   auto reopened = push(std::make_shared<JQIMBlackListCtrl>());
@@ -323,6 +332,17 @@ TEST_F(JQIMSetScreensTest, TheBlackListShowsShieldedFriendsAndReleasesThem) {
   auto released = store->queryAHisUserByUserId(list->dataSource()[0]->userID() == "bob" ? "dora" : "bob");
   ASSERT_TRUE(released);
   EXPECT_FALSE(released->isShield());
+  // A user stored bare (a chat's partner, no name of its own) shows the name its
+  // conversation carries, not its id.
+  auto bare = std::make_shared<JQIMUser>();
+  bare->setUserID("adviser01");
+  bare->setUserType(kind);
+  bare->setIsShield(true);
+  store->insertUser(bare);
+  store->updateUser("adviser01", std::string("投资顾问王明"), std::nullopt);
+  push(std::make_shared<JQIMBlackListCtrl>());
+  EXPECT_TRUE(driver().findByText("投资顾问王明"));
+  EXPECT_FALSE(driver().findByText("adviser01"));
 }
 
 }  // namespace

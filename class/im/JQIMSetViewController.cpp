@@ -26,6 +26,9 @@ JQIMSetViewController::JQIMSetViewController(ui::TableViewStyle style)
   JQIMSetBackItem(*this);
   // Screens pushed from here show only the arrow.
   navigationItem()->backBarButtonItem = ui::BarButtonItem::withTitle("", nullptr);
+  // The black list has a row of its own beside the user's other lists: a tap beside the
+  // logout button (which still opens it) is no way a user finds.
+  if (setGroups_.size() > 1 && setGroups_[1]) setGroups_[1]->items().push_back(JQIMSettingItem::initWithTitle("黑名单"));
 }
 
 JQIMSetViewController::~JQIMSetViewController() = default;
@@ -181,6 +184,7 @@ void JQIMSetViewController::didSelectRowAtIndexPath(ui::TableView& table, const 
     case 1:
       if (ip.row == 0) push(std::make_shared<JQIMAccountDeatilViewController>(ui::TableViewStyle::Grouped));
       if (ip.row == 1) push(std::make_shared<JQIMFeedBackController>());
+      if (ip.row == 2) push(std::make_shared<JQIMBlackListCtrl>());
       break;
     case 2:
       // Only a secure download address goes to the system.

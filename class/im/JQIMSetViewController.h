@@ -2,7 +2,8 @@
 // "设置" of the messaging client: automatic login (kept in the login user's settings file),
 // clearing the conversation list, the notification settings, the skin, the user's account
 // details, feedback, the version row and the logout button ("JQIMLoginOutEvent" up the
-// chain); a tap on the logout row beside its button opens the black list. The version row
+// chain); the black list (its row "黑名单" after 意见反馈, and a tap on the logout row beside
+// its button). The version row
 // asks the messaging server (1003014) on every load: a release counts as new only when
 // its number is above both 9 and the installed build number, and only an https download
 // address is opened. Main thread.

@@ -4,6 +4,7 @@ of their conversations, with times counted back from the server's start. Also th
 supervision of the parent (a demo server ends with the program that started it) and the
 demo TLS files.
 """
+import fcntl
 import json
 import os
 import re
@@ -45,9 +46,9 @@ REQUESTS = [("lisi", "李四", "我是李四，想加您为好友"), ("wangwu", 
 MOBILES = {"13812340001": FRIEND[0], "13912340002": "wangwu", "13712340003": "lisi", "13612340004": "zhao6"}
 
 
-def contact_roles(numbers):
+def contact_roles(numbers, friends_now=None):
     """The phone contacts who use the client (function 1003020): 1 a friend, 2 not yet."""
-    friends = {uid for uid, _ in FRIENDS}
+    friends = {uid for uid, _ in (friends_now or FRIENDS)}
     rows = []
     for n in numbers:
         uid = MOBILES.get("".join(c for c in n if c.isdigit())[-11:])
@@ -56,8 +57,133 @@ def contact_roles(numbers):
     return rows
 
 
+class State:
+    """What the demo servers keep between their answers and across runs, in one JSON file of
+    the demo folder that both servers read and write (--state FILE; in memory without one):
+    the friends the user gained by requests, the requests answered, and the tags and likes
+    the user gave. Each change is read, made and written whole under a file lock."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.memory = {}
+
+    def _read(self):
+        if not self.path:
+            return json.loads(json.dumps(self.memory))
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                data = json.load(f)
+            return data if isinstance(data, dict) else {}
+        except (OSError, ValueError):
+            return {}
+
+    def read(self):
+        with self.lock:
+            return self._read()
+
+    def update(self, change):
+        """change(data) edits the kept data in place; it is written before the next reader."""
+        with self.lock:
+            if not self.path:
+                change(self.memory)
+                return
+            with open(self.path + ".lock", "a") as held:
+                fcntl.flock(held, fcntl.LOCK_EX)
+                data = self._read()
+                change(data)
+                tmp = self.path + ".tmp"
+                with open(tmp, "w", encoding="utf-8") as f:
+                    json.dump(data, f, ensure_ascii=False)
+                os.replace(tmp, self.path)
+
+    def friends(self):
+        """The user's friends: the demo's own, then those gained, as (id, nickname)."""
+        gained = [(str(uid), str(nick)) for uid, nick in self.read().get("friends", [])
+                  if isinstance(uid, str) and uid not in dict(FRIENDS)]
+        return FRIENDS + gained
+
+    def add_friend(self, uid, nick):
+        def change(data):
+            friends = data.setdefault("friends", [])
+            if uid not in dict(FRIENDS) and all(f[0] != uid for f in friends):
+                friends.append([uid, nick])
+            answered = data.setdefault("answered", [])
+            if uid not in answered:
+                answered.append(uid)
+        self.update(change)
+
+    def answer_request(self, uid):
+        """A request the user refused: it is not asked again."""
+        def change(data):
+            answered = data.setdefault("answered", [])
+            if uid not in answered:
+                answered.append(uid)
+        self.update(change)
+
+    def open_requests(self):
+        answered = set(self.read().get("answered", []))
+        return [r for r in REQUESTS if r[0] not in answered]
+
+    def add_tags(self, uid, ids):
+        """One vote of the user for each tag id given (the tag editor's save)."""
+        def change(data):
+            votes = data.setdefault("tags", {}).setdefault(uid, {})
+            for i in ids:
+                votes[str(i)] = votes.get(str(i), 0) + 1
+        self.update(change)
+
+    def tags(self, uid):
+        """The friend's tags as (id, title, count): the others' votes, then the user's."""
+        counts = dict(BASE_TAGS.get(uid, {}))
+        for i, n in self.read().get("tags", {}).get(uid, {}).items():
+            if i.isdigit() and int(i) in dict(TAGS) and isinstance(n, int):
+                counts[int(i)] = counts.get(int(i), 0) + n
+        return [(i, title, counts[i]) for i, title in TAGS if counts.get(i)]
+
+    def like(self, uid):
+        self.update(lambda data: data.setdefault("likes", {}).__setitem__(uid, data["likes"].get(uid, 0) + 1))
+
+    def likes(self, uid):
+        n = self.read().get("likes", {}).get(uid, 0)
+        return BASE_LIKES.get(uid, 0) + (n if isinstance(n, int) else 0)
+
+
+# The tags a friend can be given (the catalogue), and those the demo's other users gave.
+TAGS = [(1, "专业"), (2, "耐心"), (3, "稳健"), (4, "眼光独到"), (5, "回复及时"), (6, "靠谱")]
+BASE_TAGS = {ADVISER[0]: {1: 5, 2: 3, 5: 1}}
+BASE_LIKES = {ADVISER[0]: 36}
+
+
+def card_of(uid, nick, state):
+    """The friend card (function 1003120) of a demo person: the adviser's with its tags and
+    likes, the others as customers."""
+    row = {"name": nick, "likenum": str(state.likes(uid)),
+           "labels": json.dumps([{"labelid": str(i), "labeltitle": t, "labelnum": str(n)}
+                                 for i, t, n in state.tags(uid)], ensure_ascii=False)}
+    if uid == ADVISER[0]:
+        row.update({"uniquetype": "2", "adviserdept": "深圳福田营业部", "education": "硕士研究生",
+                    "telephone": "0755-88886666", "professionalpost": "投资顾问", "workinglife": "8年",
+                    "certificatenumber": "A0150612080001"})
+    else:
+        phone = next((n for n, who in MOBILES.items() if who == uid), "")
+        row.update({"uniquetype": "3", "sex": "男", "telephone": phone, "signingtime": "2024-03-18",
+                    "dateofaccount": "2023-11-02", "customerdept": "深圳福田营业部"})
+    return row
+
+
 # Whom the user search finds (besides the friends, whom the app leaves out): id, nickname.
 SEARCHABLE = [("lisi", "李四"), ("wangwu", "王五"), ("zhao6", "赵六"), ("sun7", "孙七")]
+
+
+def nick_of(uid):
+    """The demo's nickname of a person, else the id."""
+    return dict(FRIENDS + SEARCHABLE + [(r[0], r[1]) for r in REQUESTS]).get(uid, uid)
+
+
+def friend_answer(nick):
+    """What a friend the user gained answers in a chat."""
+    return "你好，我是%s，很高兴成为好友，一起交流投资心得！" % nick
 
 
 def search_people(key):

@@ -54,6 +54,11 @@ Routes:
   hoping the answer is slower than its checks. Once a held answer has gone out in full, the
   file DIR/<name>.sent appears.
 
+With --demo and --state FILE, the demo keeps in FILE (shared with imsim.py --state) the
+friends the user gained by requests (the friend list, 1003026, and the phone contacts'
+roles, 1003020, name them) and the tags (1003121) and likes (1003122) the user gave, which
+the friend card (1003120) shows; the tag catalogue is 1003124.
+
 Unless scripted, the customer-service rating (1102242) is accepted with the text "评价成功",
 and refused with error_no "-3" and "会话已结束，评价失败" for a "sessionid" that starts with
 "closed".
@@ -215,6 +220,9 @@ def demo_history_rows(partner):
     return []
 
 
+# What the demo keeps (friends gained, tags given), shared with the XMPP demo server.
+STATE = imdemo.State(None)
+
 # This server's own address, for the demo's links to its pages.
 PAGE_BASE = "http://127.0.0.1"
 
@@ -316,7 +324,7 @@ def demo_reply(func, fields):
         # The phone contacts who use the client, by who they are: the friend already added,
         # the others not yet; numbers of nobody in the demo are not users.
         numbers = [n for n in fields.get("contacts", "").split(",") if n]
-        return demo_ok(imdemo.contact_roles(numbers))
+        return demo_ok(imdemo.contact_roles(numbers, STATE.friends()))
     if func in ("1003001", "1003002"):
         return demo_ok([])
     if func == "1003011":
@@ -341,8 +349,23 @@ def demo_reply(func, fields):
         row = {"id": gid, "groupname": gname, "canmodify": "1", "candelete": "0", "rank": "0"}
         if func == "1003026":
             row["friends"] = [{"friendname": uid, "nickname": name, "name": name, "remark": "",
-                               "description": "", "thumbpic": ""} for uid, name in imdemo.FRIENDS]
+                               "description": "", "thumbpic": ""} for uid, name in STATE.friends()]
         return demo_ok([row])
+    if func == "1003120":
+        # A friend's card, with the tags and likes kept for the friend.
+        uid = fields.get("friendname", "")
+        return demo_ok([imdemo.card_of(uid, imdemo.nick_of(uid), STATE)])
+    if func == "1003124":
+        return demo_ok([{"lableid": str(i), "labletitle": t} for i, t in imdemo.TAGS])
+    if func == "1003121":
+        ids = [int(i) for i in fields.get("labelid", "").split(",") if i.strip().isdigit()]
+        if not ids:
+            return {"json": {"error_no": "-1", "error_info": "请选择要贴的标签", "results": []}}
+        STATE.add_tags(fields.get("friendname", ""), ids)
+        return demo_ok([])
+    if func == "1003122":
+        STATE.like(fields.get("friendname", ""))
+        return demo_ok([])
     if func == "1003039":
         return demo_ok([{"id": gid, "name": name, "owner": owner, "gag": "0", "avatar": ""}
                         for gid, name, owner, _ in imdemo.group_rows()])
@@ -709,9 +732,12 @@ def main():
     p.add_argument("--demo", action="store_true")
     p.add_argument("--record", default="")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--state", default="")
     args = p.parse_args()
     if args.demo:
         imdemo.watch_parent()
+    global STATE
+    STATE = imdemo.State(args.state or None)
     server = Server(args)
     plain = listen(args.port)
     tls_port = 0

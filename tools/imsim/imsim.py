@@ -32,7 +32,11 @@ Modes:
              multi-user chat room with three members and history). Ends with its parent.
              Prints the port, and stanzas only with --verbose (to stderr). With
              --record FILE, each message body the client sends is appended to FILE as
-             one JSON line {"to", "type", "body"} (what the server received).
+             one JSON line {"to", "type", "body"} (what the server received). With
+             --state FILE (shared with imhttp.py --state) the friends gained are kept:
+             a request the user sends to a demo person is accepted after a second, a
+             request of the demo's the user accepts makes a friend, and one refused is
+             not asked again; the roster, the friend requests and the chats follow it.
 """
 import argparse
 import base64
@@ -324,7 +328,8 @@ class DemoSession:
         if "jabber:iq:roster" in stanza and kind == "get":
             items = "".join(
                 "<item jid='%s@%s' name=%s subscription='both'><group>%s</group></item>"
-                % (uid, self.domain, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1])) for uid, nick in imdemo.FRIENDS)
+                % (uid, self.domain, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1]))
+                for uid, nick in self.server.state.friends())
             self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
         elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
             items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
@@ -373,21 +378,48 @@ class DemoSession:
         if kind == "subscribed":
             # A friend request accepted: the requester is a friend from now on.
             who = to.split("@", 1)[0]
+            self.server.state.add_friend(who, imdemo.nick_of(who))
             self.send("<presence from='%s@%s/demo' to=%s/>" % (who, self.domain, quoteattr(self.me)))
             return
-        if kind in ("subscribe", "unsubscribe", "unsubscribed", "unavailable", "probe"):
+        if kind == "unsubscribed":
+            self.server.state.answer_request(to.split("@", 1)[0])
+            return
+        if kind == "subscribe":
+            self.asked(to.split("@", 1)[0], element_text(stanza, "status") or "")
+            return
+        if kind in ("unsubscribe", "unavailable", "probe"):
             return
         if to:
             return
         if self.presented:
             return
         self.presented = True
-        for uid, _ in imdemo.FRIENDS + [imdemo.KEFU]:
+        for uid, _ in self.server.state.friends() + [imdemo.KEFU]:
             self.send("<presence from='%s@%s/demo' to=%s/>" % (uid, self.domain, quoteattr(self.me)))
-        for uid, nick, text in imdemo.REQUESTS:
+        for uid, nick, text in self.server.state.open_requests():
             self.send("<presence type='subscribe' from='%s@%s' to=%s><nick xmlns='http://jabber.org/protocol/nick'>"
                       "%s</nick><status>%s</status></presence>"
                       % (uid, self.domain, quoteattr(self.me), escape(nick), escape(text)))
+
+    def asked(self, who, status):
+        """The user asks a demo person to be friends: the person agrees after a second (the
+        roster gets the friend, who is then online). The answer to the user's own consent
+        ("[resp:true]") and a request to a friend already are no new request."""
+        if status.startswith("[resp:true]") or who in dict(self.server.state.friends()):
+            return
+        if who not in dict(imdemo.SEARCHABLE + [(r[0], r[1]) for r in imdemo.REQUESTS]):
+            return
+        nick = imdemo.nick_of(who)
+
+        def agree():
+            self.server.state.add_friend(who, nick)
+            jid = "%s@%s" % (who, self.domain)
+            self.send("<iq type='set' id='push-%d' to=%s><query xmlns='jabber:iq:roster'><item jid='%s' name=%s "
+                      "subscription='both'><group>%s</group></item></query></iq>"
+                      % (next(self.ids), quoteattr(self.me), jid, quoteattr(nick), escape(imdemo.FRIEND_GROUP[1])))
+            self.send("<presence type='subscribed' from='%s' to=%s/>" % (jid, quoteattr(self.me)))
+            self.send("<presence from='%s/demo' to=%s/>" % (jid, quoteattr(self.me)))
+        self.later(1.0, agree)
 
     def join_room(self, room_jid):
         for uid, nick in imdemo.GROUP_MEMBERS:
@@ -476,6 +508,9 @@ class DemoSession:
         elif partner == imdemo.FRIEND[0]:
             self.later(1.0, lambda: self.message(imdemo.FRIEND[0], imdemo.FRIEND[1],
                                                  [imdemo.txt("[自动回复] 我在开会，稍后回复你。")]))
+        elif partner in dict(self.server.state.friends()):
+            nick = imdemo.nick_of(partner)
+            self.later(1.0, lambda: self.message(partner, nick, [imdemo.txt(imdemo.friend_answer(nick))]))
         elif partner == imdemo.SERVICE[0]:
             # The menu's orders (and anything typed) answered after a moment.
             self.later(1.0, lambda: self.message(imdemo.SERVICE[0], imdemo.SERVICE[1], imdemo.service_answer(text)))
@@ -500,6 +535,7 @@ class DemoServer:
         self.kefu_greeted = True
         # The groups the user left in this run (the group list no longer names them).
         self.left_groups = set()
+        self.state = imdemo.State(args.state or None)
         try:
             ca, cert, key = imdemo.tls_files(args.tls_dir, self.domain)
         except (OSError, ValueError, subprocess.CalledProcessError) as e:
@@ -593,6 +629,7 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--verbose", action="store_true")
     p.add_argument("--record", default="")
+    p.add_argument("--state", default="")
     args = p.parse_args()
     if args.mode == "demo":
         return demo(args)

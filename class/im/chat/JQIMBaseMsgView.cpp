@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "JQIMRouterEvent.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 #include "kits/WebImage.h"
@@ -104,8 +105,16 @@ cg::Rect JQIMBaseMsgView::getFrameSize(cg::Size bubble) const {
   return cg::Rect(0, 0, bubble.width + kHeadSide + 6, bubble.height + userNameHeight_ + 16);
 }
 
+bool JQIMBaseMsgView::showsSenderName(const JQIMMessage& msg) {
+  if (msg.isSender()) return false;
+  auto config = JQIMSDKConfig::shareInstance();
+  return config && (msg.chatUserType() == config->getUserType("room") || msg.chatUserType() == config->getUserType("group"));
+}
+
 cg::Rect JQIMBaseMsgView::getMsgFrame(const JQIMMessageRef& msg, cg::Size size) {
   if (!msg) return cg::Rect();
+  // In a group every head looks alike: the others' bubbles have their sender's name above.
+  userNameHeight_ = showsSenderName(*msg) ? kSenderNameHeight : 5;
   auto& head = headImageView();
   if (msg->chatUserType() == 2) {
     kits::WebImage::cancelImageLoad(*head);
@@ -159,8 +168,8 @@ void JQIMBaseMsgView::setMsgFrame(const cg::Rect& f, const JQIMMessageRef& msg) 
   }
   const double nameX = msg->isSender() ? b.minX() + b.width() - sw / 2 : b.minX();
   name->setFrame(cg::Rect(nameX, 0, sw / 2, userNameHeight_));
-  // Hidden on every channel; the customer-service channel says so once more.
-  name->setHidden(true);
+  // Shown only over the others' bubbles in a group or room.
+  name->setHidden(!showsSenderName(*msg));
   msg->setSize(f.size);
 }
 

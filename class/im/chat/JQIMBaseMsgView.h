@@ -63,6 +63,10 @@ class JQIMBaseMsgView : public ui::View {
   void headImageViewTap(ui::GestureRecognizer& gesture);
   bool canBecomeFirstResponder() const override { return true; }
 
+  // A received message of a group or a room shows its sender's name above the bubble,
+  // in a band of kSenderNameHeight; every other bubble keeps the 5-point gap, name hidden.
+  static constexpr double kSenderNameHeight = 18;
+  static bool showsSenderName(const JQIMMessage& msg);
   double userNameHeight() const { return userNameHeight_; }
   void setUserNameHeight(double h) { userNameHeight_ = h; }
   // Made on first use.

@@ -13,6 +13,7 @@
 #include "JQIMChatTestSupport_test.h"
 #include "JQIMLabel.h"
 #include "JQIMProgressView.h"
+#include "JQIMSDKConfig.h"
 #include "JQIMSourceHelper.h"
 #include "JQIMTxtMsgView.h"
 #include "JQViewTheme.h"
@@ -48,6 +49,41 @@ TEST_F(JQIMBubbleTest, TheWorkedExampleAndItsMirror) {
     // The name stays hidden; the bubble picture is the sender's side's.
     EXPECT_TRUE(bubble->userNameLabel()->isHidden());
     ASSERT_TRUE(bubble->backgroundImage());
+    bubble->removeFromSuperview();
+  }
+}
+
+// In a group or a room the others' bubbles have their sender's name above them, in its own
+// band; one's own bubbles there, and every bubble of a one-to-one chat, keep the name hidden
+// and the 5-point gap.
+TEST_F(JQIMBubbleTest, GroupBubblesOfOthersNameTheirSender) {
+  auto config = JQIMSDKConfig::shareInstance();
+  ASSERT_TRUE(config);
+  struct Case {
+    const char* what;
+    int64_t kind;
+    bool own, named;
+  };
+  const Case cases[] = {
+      {"a group member's", config->getUserType("group"), false, true},
+      {"a room member's", config->getUserType("room"), false, true},
+      {"one's own in a group", config->getUserType("group"), true, false},
+      {"a friend's", config->getUserType("default"), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto msg = textMessage("大家好", c.own);
+    msg->setChatUserType(c.kind);
+    msg->setSenderName(std::string("张三"));
+    auto bubble = show<JQIMBaseMsgView>(msg);
+    bubble->getMsgFrame(msg, cg::Size(100, 20));
+    const double band = c.named ? JQIMBaseMsgView::kSenderNameHeight : 5;
+    EXPECT_EQ(bubble->userNameLabel()->isHidden(), !c.named);
+    EXPECT_EQ(bubble->userNameLabel()->text(), "张三");
+    EXPECT_DOUBLE_EQ(bubble->backgroundImageView()->frame().minY(), band);
+    EXPECT_DOUBLE_EQ(bubble->userNameLabel()->frame().height(), band);
+    // The row grows by the band: the name never lies over the bubble above.
+    EXPECT_EQ(msg->size(), cg::Size(191, 56 + band));
     bubble->removeFromSuperview();
   }
 }
