@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <optional>
 
 #include "dispatch/Queue.h"
 #include "kits/RichText.h"
@@ -223,16 +222,13 @@ bool kvxWriteScreenTexts(const std::string& path) {
 }
 
 bool kvxFindScreenText(const std::string& text, cg::Rect& where) {
-  // A view whose whole text it is (a row's name) before one that quotes it (a preview).
-  std::optional<cg::Rect> whole, part;
+  bool found = false;
   forEachScreenText([&](ui::View*, const std::string& shown, const cg::Rect& at) {
-    if (shown == text) whole = at;
-    else if (!part && shown.find(text) != std::string::npos) part = at;
-    return !whole;
+    found = shown == text;
+    if (found) where = at;
+    return !found;
   });
-  if (!whole && !part) return false;
-  where = whole ? *whole : *part;
-  return true;
+  return found;
 }
 
 // --- headless ---------------------------------------------------------------------------

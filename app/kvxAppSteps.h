@@ -72,7 +72,7 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 bool kvxWriteScreenTexts(const std::string& path);
 
 // Where the view that shows text on screen is (window points): the first view in the order
-// above whose whole text it is, else the first whose text contains it; false when none does.
+// above whose whole text it is (a preview that quotes it is another view); false when none is.
 bool kvxFindScreenText(const std::string& text, cg::Rect& where);
 
 // Headless: touches through the ui test driver, time on the real clock.

@@ -179,13 +179,18 @@ TEST(kvxAppSteps, HeadlessSettleWaitsForTheScreenToBeStill) {
   window->setHidden(true);
 }
 
-// A row whose place depends on what arrived first is tapped where it is once it is shown;
+// A row whose place depends on what arrived first is tapped where it is once it is shown
+// (a preview quoting its name is no such row);
 // a text that never comes ends the run before the steps after it (they would land on the
 // wrong screen).
 TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   auto window = std::make_shared<ui::Window>(cg::Rect(0, 0, 375, 667));
   window->makeKeyAndVisible();
   auto row = std::make_shared<ui::Label>(cg::Rect(20, 300, 200, 40));
+  // Another row's preview quotes the name from the start: it is not the row asked for.
+  auto preview = std::make_shared<ui::Label>(cg::Rect(20, 100, 300, 20));
+  preview->setText("投资顾问王明：量能配合，短线可以关注。");
+  window->addSubview(preview);
   // The row arrives on the third slice the run waits, as an answer would.
   struct Arriving : Recorder {
     std::function<void()> arrive;
@@ -201,13 +206,13 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   };
   std::vector<kvxAppStep> steps;
   std::string error;
-  std::vector<std::string> args{"kvxapp", "--tap", "@顾问王明", "--wait-for", "不会出现", "--tap", "1,1"};
+  std::vector<std::string> args{"kvxapp", "--tap", "@投资顾问王明", "--wait-for", "不会出现", "--tap", "1,1"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   for (int i = 1; i < static_cast<int>(argv.size()); ++i) kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps[0].atText, "顾问王明");
+  EXPECT_EQ(steps[0].atText, "投资顾问王明");
   EXPECT_DOUBLE_EQ(steps[1].textWait, kvxStepTextWaitSeconds);
   steps[1].textWait = 0;  // the missing text: no need to wait the whole bound
   EXPECT_FALSE(kvxRunSteps(steps, r));

@@ -20,10 +20,11 @@
 namespace {
 
 // Into the adviser's chat: the disclaimer, 行情, its logo (the conversation list), the
-// adviser's row by its name (the rows' order follows what the servers delivered first).
+// adviser's row by its name (the rows' order follows what the servers delivered first), once
+// the group's row (from the room) is there too.
 std::vector<std::string> intoAdviserChat() {
   return {"--tap", "187,400", "--wait", "2", "--tap", "93,645", "--wait", "2", "--tap", "32,42",
-          "--tap", "@投资顾问王明", "--wait", "2"};
+          "--wait-for", "价值投资交流群", "--tap", "@投资顾问王明", "--wait", "2"};
 }
 // The tools (+), 照片, the first picture's tick, 预览 and the preview's 发送.
 const std::vector<std::string> kSendFirstAlbumPicture = {"--tap", "351,641", "--wait", "1", "--tap", "48,483",
@@ -196,7 +197,7 @@ TEST(kvxappChat, TheLongPressMenuCopiesIntoTheInputAndDeletesForGood) {
     const auto menu = (app.home() / "menu.txt").string(), after = (app.home() / "after.txt").string();
     std::vector<std::string> args = intoAdviserChat();
     // The adviser's first text: its menu, 复制; the own text: its menu, 删除; the input, a paste.
-    args.insert(args.end(), {"--long-press", "@成交放量", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
+    args.insert(args.end(), {"--long-press", "@成交放量，券商有行情，注意节奏。", "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu"),
                              "--dump-text", menu, "--tap", "@复制", "--wait", "0.5", "--long-press", "@好的，谢谢王老师！",
                              "--wait", "0.5", "--tap", "@删除", "--wait", "1", "--tap", "150,642", "--paste",
                              "--wait", "0.5", "--screenshot", app.png("kvxapp-chat-menu-pasted"), "--type", "\n",

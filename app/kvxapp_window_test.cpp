@@ -153,7 +153,7 @@ std::vector<std::string> chatRoute(const Checkpoints& c) {
   std::vector<std::string> r = kIntoMessages;
   auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
   // The adviser's row by its name: the rows' order follows what the servers delivered first.
-  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量", "--wait", "0.5"});
+  add({"--tap", "@投资顾问王明", "--wait", "2", "--long-press", "@成交放量，券商有行情，注意节奏。", "--wait", "0.5"});
   add(c.at("chat-menu"));
   add({"--tap", "@复制", "--wait", "0.5", "--tap", "150,642", "--paste", "--wait", "0.5"});
   add(c.at("chat-pasted"));

@@ -40,7 +40,7 @@ void usage() {
                "usage: kvxapp [--headless] [STEP]... [--msg NUMBER[:PARAMETERS]]... [--server HOST:PORT]\n"
                "              [--guide-seen] [--quit-after SECONDS]\n"
                "steps, in order, headless or in the window (points of the 375 x 667 screen):\n"
-               "  --tap X,Y | @TEXT             a tap (@TEXT: in the middle of the view showing TEXT, once it shows)\n"
+               "  --tap X,Y | @TEXT             a tap (@TEXT: in the middle of the view whose text is TEXT, once it shows)\n"
                "  --drag X1,Y1,X2,Y2            a drag (0.3 s) from the first point to the second\n"
                "  --long-press X,Y[,SECONDS] | @TEXT  a press held 1 s (or SECONDS)\n"
                "  --paste                       the pasteboard's text into the focused field\n"
