@@ -153,6 +153,8 @@ class ZWebDetailController : public ui::ViewController, public web::WebViewDeleg
   void webViewDidCommitLoad(web::WebView&) override;
   void webViewDidFinishLoad(web::WebView&) override;
   void didFailProvisionalLoadWithError(web::WebView&, const web::WebError& e) override;
+  // A page the server answered with an error status is drawn, then its load fails: the same end.
+  void didFailLoadWithError(web::WebView& view, const web::WebError& e) override { didFailProvisionalLoadWithError(view, e); }
   void runJavaScriptAlert(web::WebView&, const std::string& message) override;
   void runJavaScriptConfirm(web::WebView&, const std::string& message, std::function<void(bool)> answer) override;
   void runJavaScriptTextInputPanel(web::WebView&, const std::string& message, const std::string& defaultText,
