@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -55,11 +56,11 @@ void settle() {
 
 // Lets the app run in short slices until a view shows the text (answers and pushes land
 // meanwhile), bounded so a route that went astray ends instead of hanging.
-bool waitForText(kvxStepPerformer& p, const std::string& text, double seconds, cg::Rect& where) {
+bool waitForText(kvxStepPerformer& p, const std::string& text, bool whole, double seconds, cg::Rect& where) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (p.alive()) {
     ui::runLayoutPass();
-    if (kvxFindScreenText(text, where)) return true;
+    if (kvxFindScreenText(text, where, whole)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     p.wait(0.05);
   }
@@ -100,8 +101,15 @@ bool kvxParseStep(int argc, char** argv, int& i, std::vector<kvxAppStep>& steps,
   if (form->numbers == 0) {
     s.text = arg;
     if (s.text.empty() && s.kind != K::Type) error = a + (s.kind == K::WaitFor ? " needs a text" : " needs a file");
-  } else if ((s.kind == K::Tap || s.kind == K::LongPress) && arg[0] == '@') {
-    s.atText = arg + 1;
+  } else if ((s.kind == K::Tap || s.kind == K::LongPress) && (arg[0] == '@' || std::strstr(arg, ",@"))) {
+    // @TEXT, or X,@TEXT: at x X, level with the view (a head picture beside its bubble).
+    const char* at = arg[0] == '@' ? arg : std::strstr(arg, ",@") + 1;
+    if (at != arg) {
+      char* end = nullptr;
+      s.atX = std::strtod(arg, &end);
+      if (end != at - 1) error = a + " needs X,@TEXT";
+    }
+    s.atText = at + 1;
     s.seconds = 1.0;
     if (s.atText.empty()) error = a + " needs a text after @";
   } else {
@@ -140,11 +148,12 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
     cg::Point at = s.at;
     if (const std::string& wanted = s.kind == K::WaitFor ? s.text : s.atText; !wanted.empty()) {
       cg::Rect where;
-      if (!waitForText(p, wanted, s.textWait, where)) {
+      // A text waited for may be part of a view's; one tapped is a view's whole text.
+      if (!waitForText(p, wanted, s.kind != K::WaitFor, s.textWait, where)) {
         std::fprintf(stderr, "kvxapp: \"%s\" did not appear on screen within %.0f s\n", wanted.c_str(), s.textWait);
         return false;
       }
-      at = {where.midX(), where.midY()};
+      at = {s.atX ? *s.atX : where.midX(), where.midY()};
     }
     switch (s.kind) {
       case K::Tap: p.tap(at); break;
@@ -221,10 +230,10 @@ bool kvxWriteScreenTexts(const std::string& path) {
   return static_cast<bool>(out);
 }
 
-bool kvxFindScreenText(const std::string& text, cg::Rect& where) {
+bool kvxFindScreenText(const std::string& text, cg::Rect& where, bool whole) {
   bool found = false;
   forEachScreenText([&](ui::View*, const std::string& shown, const cg::Rect& at) {
-    found = shown == text;
+    found = whole ? shown == text : shown.find(text) != std::string::npos;
     if (found) where = at;
     return !found;
   });

@@ -13,6 +13,7 @@
 //   kvxHeadlessPerformer headless(*window);
 //   bool ok = kvxRunSteps(steps, headless);
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ struct kvxAppStep {
   enum class Kind { Tap, Type, Paste, Wait, Drag, LongPress, Screenshot, DumpText, WaitFor };
   Kind kind = Kind::Wait;
   cg::Point at, to;      // points of the 375 x 667 screen
-  // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows.
+  // A tap or press given as @TEXT: at the middle of the view showing TEXT, once it shows;
+  // as X,@TEXT at x X, level with it.
   std::string atText;
+  std::optional<double> atX;
   double seconds = 0;    // a wait, a drag's or a long press's duration
   std::string text;      // typed text, the output file, or the text waited for
   double textWait = kvxStepTextWaitSeconds;
@@ -72,8 +75,9 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& perform
 bool kvxWriteScreenTexts(const std::string& path);
 
 // Where the view that shows text on screen is (window points): the first view in the order
-// above whose whole text it is (a preview that quotes it is another view); false when none is.
-bool kvxFindScreenText(const std::string& text, cg::Rect& where);
+// above whose whole text it is (whole; a preview that quotes it is another view), or whose
+// text contains it; false when none does.
+bool kvxFindScreenText(const std::string& text, cg::Rect& where, bool whole);
 
 // Headless: touches through the ui test driver, time on the real clock.
 class kvxHeadlessPerformer : public kvxStepPerformer {

@@ -84,6 +84,8 @@ TEST(kvxAppSteps, EachOptionTakesItsArgument) {
       {{"--tap", "@投资顾问王明"}, true, "", K::Tap},
       {{"--long-press", "@成交放量"}, true, "", K::LongPress},
       {{"--tap", "@"}, true, "--tap needs a text after @", K::Tap},
+      {{"--tap", "25,@成交放量"}, true, "", K::Tap},
+      {{"--tap", "x,@成交放量"}, true, "--tap needs X,@TEXT", K::Tap},
       {{"--server", "h:1"}, false, "", K::Wait},
   };
   for (const auto& c : cases) {
@@ -206,19 +208,23 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   };
   std::vector<kvxAppStep> steps;
   std::string error;
-  std::vector<std::string> args{"kvxapp", "--tap", "@投资顾问王明", "--wait-for", "不会出现", "--tap", "1,1"};
+  std::vector<std::string> args{"kvxapp", "--tap", "@投资顾问王明", "--tap", "5,@投资顾问王明", "--wait-for", "量能配合",
+                                "--wait-for", "不会出现", "--tap", "1,1"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   for (int i = 1; i < static_cast<int>(argv.size()); ++i) kvxParseStep(static_cast<int>(argv.size()), argv.data(), i, steps, error);
   ASSERT_EQ(error, "");
-  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps[0].atText, "投资顾问王明");
-  EXPECT_DOUBLE_EQ(steps[1].textWait, kvxStepTextWaitSeconds);
-  steps[1].textWait = 0;  // the missing text: no need to wait the whole bound
+  EXPECT_DOUBLE_EQ(steps[3].textWait, kvxStepTextWaitSeconds);
+  // A part of the preview's text is found at once; the missing text needs no whole bound.
+  steps[2].textWait = 0;
+  steps[3].textWait = 0;
   EXPECT_FALSE(kvxRunSteps(steps, r));
   ASSERT_GE(r.done.size(), 4u);
   EXPECT_EQ(r.waits, 3);
   EXPECT_EQ(r.done[3], "tap 120,320");
-  EXPECT_EQ(r.done.back(), "tap 120,320") << "the step after the missing text ran";
+  // Beside the row, level with it.
+  EXPECT_EQ(r.done.back(), "tap 5,320") << "the step after the missing text ran";
   window->setHidden(true);
 }

@@ -25,7 +25,7 @@ const std::vector<std::string> kConversations = {"--tap", "187,400", "--wait", "
                                                  "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明"};
 // Then the adviser's chat (the fourth row), his head: 聊天设置.
 const std::vector<std::string> kAdviserChatSettings = with(
-    kConversations, {"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "25,150", "--wait-for", "聊天设置"});
+    kConversations, {"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "25,@成交放量，券商有行情，注意节奏。", "--wait-for", "聊天设置"});
 // 聊天设置's header beside the head: the friend's card.
 const std::vector<std::string> kOpenCard = {"--tap", "250,100", "--wait-for", "个人资料"};
 // The disclaimer closed, 消息中心, then 通讯录 with the server's friends.

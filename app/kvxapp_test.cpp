@@ -168,9 +168,9 @@ struct ContactsRoute {
 void PrintTo(const ContactsRoute& r, std::ostream* os) { *os << r.name; }
 
 // Each route is a case of its own, so the shards of the program share them out.
-class kvxappContacts : public ::testing::TestWithParam<ContactsRoute> {};
+class kvxappContactsRoutes : public ::testing::TestWithParam<ContactsRoute> {};
 
-TEST_P(kvxappContacts, TheRouteEndsOnItsScreenFilledByTheServers) {
+TEST_P(kvxappContactsRoutes, TheRouteEndsOnItsScreenFilledByTheServers) {
   const ContactsRoute& r = GetParam();
   kvxAppRun app(std::string("kvxapp-home-contacts-") + r.name);
   const std::string texts = (app.home() / "texts.txt").string();
@@ -215,7 +215,7 @@ const std::vector<ContactsRoute> kRequestsRoomsAndServiceAccounts{
       {"service-accounts", {"--tap", kServiceAccountsRow}, {"财富资讯", "财富服务号", "2个公众号"}},
       {"service-search", {"--tap", kServiceAccountsRow, "--wait", "2", "--tap", "350,42"}, {"查找公众号"}},
 };
-INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContacts,
+INSTANTIATE_TEST_SUITE_P(RequestsRoomsAndServiceAccounts, kvxappContactsRoutes,
                          ::testing::ValuesIn(kRequestsRoomsAndServiceAccounts), contactsRouteName);
 
 const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
@@ -241,7 +241,7 @@ const std::vector<ContactsRoute> kGroupsTheirSearchCreationAndTheOwnGroup{
                         "--wait", "2", "--tap", "242,107"},
        {"张三"}},
 };
-INSTANTIATE_TEST_SUITE_P(GroupsTheirSearchCreationAndTheOwnGroup, kvxappContacts,
+INSTANTIATE_TEST_SUITE_P(GroupsTheirSearchCreationAndTheOwnGroup, kvxappContactsRoutes,
                          ::testing::ValuesIn(kGroupsTheirSearchCreationAndTheOwnGroup), contactsRouteName);
 
 TEST(kvxapp, TheConversationListShowsTheDemoConversations) {
