@@ -154,6 +154,13 @@ bool kvxRunSteps(const std::vector<kvxAppStep>& steps, kvxStepPerformer& p, bool
         return false;
       }
       at = {s.atX ? *s.atX : where.midX(), where.midY()};
+      // What the touches started (a push bringing the text in) runs its course before the
+      // next touch lands on it.
+      if (touched) {
+        p.settleScreen(0.6);
+        touched = false;
+      }
+      if (s.kind == K::WaitFor) continue;
     }
     switch (s.kind) {
       case K::Tap: p.tap(at); break;

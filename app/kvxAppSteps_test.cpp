@@ -221,10 +221,10 @@ TEST(kvxAppSteps, ATapAtATextWaitsForItAndTapsItsMiddle) {
   steps[2].textWait = 0;
   steps[3].textWait = 0;
   EXPECT_FALSE(kvxRunSteps(steps, r));
-  ASSERT_GE(r.done.size(), 4u);
   EXPECT_EQ(r.waits, 3);
-  EXPECT_EQ(r.done[3], "tap 120,320");
-  // Beside the row, level with it.
-  EXPECT_EQ(r.done.back(), "tap 5,320") << "the step after the missing text ran";
+  // The first tap came before any touch; the next text found lets the tap's effects settle
+  // first; beside the row, level with it; the step after the missing text never runs.
+  EXPECT_EQ(r.done, (std::vector<std::string>{"wait 0.050000", "wait 0.050000", "wait 0.050000", "tap 120,320",
+                                              "settle 0.600000", "tap 5,320", "settle 0.600000"}));
   window->setHidden(true);
 }
