@@ -7,7 +7,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQViewTheme.h"
 
 JQFriendListSetCell::JQFriendListSetCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

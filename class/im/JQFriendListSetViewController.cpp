@@ -1,7 +1,7 @@
 #include "JQFriendListSetViewController.h"
 
 #include "JQHttpService.h"
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMSDKManager.h"
 #include "JQViewTheme.h"
 #include "foundation/Log.h"

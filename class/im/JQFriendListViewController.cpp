@@ -1,6 +1,6 @@
 #include "JQFriendListViewController.h"
 
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMManager.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "JQIMHeadPhotoSource.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMSettingItem.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

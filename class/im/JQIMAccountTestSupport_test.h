@@ -16,7 +16,7 @@
 #include "JQIMCoreTestSupport_test.h"
 #include "JQIMHttpEngineServices.h"
 #include "JQIMHttpTestSupport_test.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
 #include "JQIMModelContext.h"
 #include "JQIMNotificationCenter.h"

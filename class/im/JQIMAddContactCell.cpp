@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMFriendRequest.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 #include "dispatch/Queue.h"

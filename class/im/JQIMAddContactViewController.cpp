@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMColorHelper.h"
 #include "JQIMRequestService.h"
 #include "JQIMSDKHelper.h"

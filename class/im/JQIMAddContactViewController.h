@@ -18,7 +18,7 @@
 #include "JQIMAddContactView.h"
 #include "JQIMContact.h"
 #include "JQIMContactSearchViewController.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRequestVo.h"
 #include "JQIMSearchBar.h"
 #include "ui/ViewController.h"

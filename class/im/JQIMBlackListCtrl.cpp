@@ -1,6 +1,6 @@
 #include "JQIMBlackListCtrl.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMDBManager.h"
 #include "JQIMHelper.h"
 #include "JQIMSDKConfig.h"

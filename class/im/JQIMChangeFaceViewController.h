@@ -9,7 +9,7 @@
 
 #include "JQIMAccountModel.h"
 #include "JQIMHeadPhotoSource.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

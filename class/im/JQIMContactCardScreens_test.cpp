@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "JQIMAccountTestSupport_test.h"
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMModifyNameMarkController.h"
 #include "JQIMMoreInformationCell.h"

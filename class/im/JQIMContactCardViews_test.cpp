@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "JQIMColorHelper.h"
-#include "JQIMImageBrowserView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMImageBrowserView.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMPersonImperssView.h"
 #include "JQIMPersonalInfoHeaderView.h"
 #include "JQIMPersonalInfomationController.h"
 #include "JQIMPersonalInformationView.h"
 #include "JQIMPersonalLableView.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMScreenBaseTestSupport_test.h"
 #include "graphics/Text.h"
 

@@ -12,7 +12,7 @@
 #include "JQFriendListSetViewController.h"
 #include "JQIMAccountTestSupport_test.h"
 #include "JQIMCacheHelper.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMFriendAddViewController.h"
 #include "JQIMPacketListCell.h"

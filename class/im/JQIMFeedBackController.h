@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
-#include "JQIMTextView.h"
+#include "chat/JQIMLayerUtils.h"
+#include "chat/JQIMTextView.h"
 #include "ui/ViewController.h"
 
 class JQIMFeedBackController : public ui::ViewController {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "JQIMAddContactViewController.h"
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMColorHelper.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
@@ -11,7 +11,7 @@
 #include "JQIMSDKHelper.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
-#include "UIImageJQIMQRCode.h"
+#include "chat/UIImageJQIMQRCode.h"
 #include "kits/WebImage.h"
 #include "ui/Gesture.h"
 

@@ -16,10 +16,10 @@
 #include "JQIMInviteFriendViewController.h"
 #include "JQIMQRScanViewController.h"
 #include "JQIMQRViewController.h"
-#include "JQIMRoomChatViewController.h"
+#include "chat/JQIMRoomChatViewController.h"
 #include "JQIMRoomImpl.h"
 #include "JQIMUserImpl.h"
-#include "UIImageJQIMQRCode.h"
+#include "chat/UIImageJQIMQRCode.h"
 #include "kits/AddressBook.h"
 #include "kvxSelector.h"
 

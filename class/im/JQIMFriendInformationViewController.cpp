@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMFriendInfoSettingViewController.h"
-#include "JQIMImageBrowserView.h"
+#include "chat/JQIMImageBrowserView.h"
 #include "JQIMManager.h"
 #include "JQIMModifyNameController.h"
 #include "JQIMSourceHelper.h"

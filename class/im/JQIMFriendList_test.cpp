@@ -9,10 +9,10 @@
 
 #include "JQFriendListViewController.h"
 #include "JQIMAccountTestSupport_test.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMFriendSearchView.h"
-#include "JQIMNotifyTipCell.h"
+#include "chat/JQIMNotifyTipCell.h"
 #include "JQIMUITableViewCell.h"
 #include "JQIMUserImpl.h"
 #include "JQViewTheme.h"

@@ -1,6 +1,6 @@
 #include "JQIMFriendSearchViewController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMFriendRequest.h"
 #include "JQIMFriendSearchCell.h"
 #include "JQIMManager.h"

@@ -1,9 +1,9 @@
 #include "JQIMFriendView.h"
 
 #include "JQIMHelper.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
-#include "JQIMNotifyTipCell.h"
+#include "chat/JQIMNotifyTipCell.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSourceHelper.h"
 #include "JQIMUITableViewCell.h"

@@ -1,6 +1,6 @@
 #include "JQIMGroupAllUserViewController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMGroupInformationView.h"
 #include "JQIMGroupInformationController.h"
 #include "JQIMUITableViewCell.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "JQIMRoomDB.h"
-#include "JQIMTextView.h"
+#include "chat/JQIMTextView.h"
 #include "ui/ViewController.h"
 
 class JQIMGroupAuthInfoController : public ui::ViewController, public ui::TextViewDelegate {

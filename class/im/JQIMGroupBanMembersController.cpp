@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMGroupInformationView.h"
 #include "JQIMColorHelper.h"
 #include "JQIMManager.h"

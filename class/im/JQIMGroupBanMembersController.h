@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
 #include "foundation/Value.h"
 #include "ui/TableView.h"

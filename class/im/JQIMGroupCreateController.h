@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMTextView.h"
+#include "chat/JQIMTextView.h"
 #include "ui/Alert.h"
 #include "ui/Controls.h"
 #include "ui/ScrollView.h"

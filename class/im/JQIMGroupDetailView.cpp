@@ -2,7 +2,7 @@
 
 #include "JQIMColorHelper.h"
 #include "JQIMGroupInformationView.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
 #include "kits/WebImage.h"
 #include "ui/Gesture.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "JQIMGroupInfoView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRoomDB.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/ViewController.h"
 
 class JQIMGroupInfoController : public ui::ViewController, public JQIMRouterEventResponder {

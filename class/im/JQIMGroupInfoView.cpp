@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQViewTheme.h"
 #include "foundation/Text.h"
 

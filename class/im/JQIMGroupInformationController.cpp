@@ -1,7 +1,7 @@
 #include "JQIMGroupInformationController.h"
 
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMEngineServices.h"
 #include "JQIMGroupAllUserViewController.h"
 #include "JQIMGroupBanMembersController.h"

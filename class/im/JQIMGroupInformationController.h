@@ -21,7 +21,7 @@
 #include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMRecords.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/ViewController.h"

@@ -1,7 +1,7 @@
 #include "JQIMGroupInformationView.h"
 
 #include "JQIMColorHelper.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"

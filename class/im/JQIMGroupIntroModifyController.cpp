@@ -1,6 +1,6 @@
 #include "JQIMGroupIntroModifyController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMGroupInformationView.h"
 #include "JQIMManager.h"
 #include "JQViewTheme.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
-#include "JQIMTextView.h"
+#include "chat/JQIMTextView.h"
 #include "ui/ViewController.h"
 
 class JQIMGroupIntroModifyController : public ui::ViewController {

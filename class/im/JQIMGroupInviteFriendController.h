@@ -16,7 +16,7 @@
 
 #include "JQIMFriendViewDelegate.h"
 #include "JQIMGroupInviteFriendView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRoomDB.h"
 #include "ui/ViewController.h"
 

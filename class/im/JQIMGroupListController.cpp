@@ -3,7 +3,7 @@
 #include "JQIMGroupCreateController.h"
 #include "JQIMGroupSearchController.h"
 #include "JQIMManager.h"
-#include "JQIMRoomChatViewController.h"
+#include "chat/JQIMRoomChatViewController.h"
 #include "JQViewTheme.h"
 
 JQIMGroupListController::JQIMGroupListController() {

@@ -11,7 +11,7 @@
 
 #include "JQIMGroupListView.h"
 #include "JQIMManagerDelegate.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/ViewController.h"
 
 class JQIMGroupListController : public ui::ViewController,

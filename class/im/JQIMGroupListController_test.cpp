@@ -12,7 +12,7 @@
 #include "JQIMGroupListController.h"
 #include "JQIMGroupSearchController.h"
 #include "JQIMGroupTestSupport_test.h"
-#include "JQIMRoomChatViewController.h"
+#include "chat/JQIMRoomChatViewController.h"
 #include "kvxSelector.h"
 
 namespace {

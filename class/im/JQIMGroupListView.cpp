@@ -4,7 +4,7 @@
 
 #include "JQIMColorHelper.h"
 #include "JQIMHelper.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMUITableViewCell.h"
 #include "JQViewTheme.h"
 

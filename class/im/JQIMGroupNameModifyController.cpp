@@ -1,6 +1,6 @@
 #include "JQIMGroupNameModifyController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQViewTheme.h"
 #include "foundation/NotificationCenter.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JQIMAccountTestSupport_test.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMGroupAllUserViewController.h"
@@ -22,7 +22,7 @@
 #include "JQIMGroupSettingController.h"
 #include "JQIMManageGroupController.h"
 #include "JQIMRoomMemberInformationController.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "foundation/Json.h"
 #include "kvxSelector.h"
 #include "ui/Alert.h"

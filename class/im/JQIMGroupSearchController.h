@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
-#include "JQIMRefreshFooterView.h"
+#include "chat/JQIMLayerUtils.h"
+#include "chat/JQIMRefreshFooterView.h"
 #include "JQIMXmppRequestHelper.h"
 #include "JQIMRoomDB.h"
 #include "JQIMSearchBar.h"

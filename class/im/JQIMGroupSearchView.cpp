@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMStringHelper.h"
 #include "JQIMUITableViewCell.h"
 #include "JQViewTheme.h"

@@ -1,6 +1,6 @@
 #include "JQIMGroupSettingController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMDBManager.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMHelper.h"

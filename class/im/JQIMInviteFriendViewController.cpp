@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMColorHelper.h"
 #include "JQIMFriendRequest.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
 #include "JQIMRoomImpl.h"
 #include "JQIMSourceHelper.h"

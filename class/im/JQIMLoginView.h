@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMTextView.h"
+#include "chat/JQIMTextView.h"
 #include "ui/Controls.h"
 
 class JQIMLoginView : public ui::View {

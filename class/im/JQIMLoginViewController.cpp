@@ -2,10 +2,10 @@
 
 #include "JQCacheHelper.h"
 #include "JQHttpService.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMMainViewController.h"
 #include "JQIMManager.h"
-#include "JQIMRootViewController.h"
+#include "chat/JQIMRootViewController.h"
 #include "JQIMSDKConfig.h"
 #include "JQIMSDKManager.h"
 #include "dispatch/Queue.h"

@@ -12,7 +12,7 @@
 #include "JQIMBaseViewController.h"
 #include "JQIMLoginView.h"
 #include "JQIMManagerDelegate.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/Controls.h"
 
 class JQIMLoginViewController : public JQIMBaseViewController,

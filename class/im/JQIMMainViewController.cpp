@@ -1,13 +1,13 @@
 #include "JQIMMainViewController.h"
 
 #include "JQIMAccountTableViewController.h"
-#include "JQIMChatScreens.h"
-#include "JQIMConverseViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMConverseViewController.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMNotificationCenter.h"
 #include "JQIMPacketListController.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSDKHelper.h"
 #include "JQIMSourceHelper.h"
 

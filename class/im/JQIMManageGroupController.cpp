@@ -1,6 +1,6 @@
 #include "JQIMManageGroupController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMDBManager.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMManager.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
 #include "JQIMSettingItem.h"
 #include "ui/Alert.h"

@@ -1,6 +1,6 @@
 #include "JQIMModifyNameController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQIMRecords.h"
 #include "JQViewTheme.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "ui/TextInput.h"
 #include "ui/ViewController.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMHelper.h"
 #include "JQIMManager.h"
 #include "JQIMModifyNameController.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
 #include "JQIMUserDB.h"
 #include "ui/TextInput.h"

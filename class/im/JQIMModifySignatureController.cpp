@@ -1,6 +1,6 @@
 #include "JQIMModifySignatureController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQIMRecords.h"
 #include "JQViewTheme.h"

@@ -1,6 +1,6 @@
 #include "JQIMNameMarkModifyController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMManager.h"
 #include "JQIMModifyNameMarkController.h"
 #include "JQIMModifyNameController.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
 #include "JQIMUserDB.h"
 #include "ui/TextInput.h"

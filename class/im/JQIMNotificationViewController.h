@@ -16,7 +16,7 @@
 
 #include "JQIMNotifyDB.h"
 #include "JQIMRecords.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/Alert.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

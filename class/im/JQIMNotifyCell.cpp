@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
 #include "JQUIHelper.h"
 #include "JQViewTheme.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMUserDB.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMManager.h"
 #include "JQViewTheme.h"
 #include "ui/Controls.h"

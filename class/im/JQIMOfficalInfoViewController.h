@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMOfficalInfoView.h"
 #include "JQIMUserDB.h"
 #include "kvxRouterEvent.h"

@@ -1,6 +1,6 @@
 #include "JQIMOfficalListViewController.h"
 
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMManager.h"
 #include "JQIMOfficalSearchController.h"
 #include "JQIMSourceHelper.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "JQIMFriendViewDelegate.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMOfficalListView.h"
 #include "ui/ViewController.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "JQIMAccountTestSupport_test.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMDBManager.h"
 #include "JQIMFounctionCell.h"
 #include "JQIMOfficalInfoViewController.h"

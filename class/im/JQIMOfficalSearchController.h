@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMUserDB.h"
 #include "JQIMXmppRequestHelper.h"
-#include "JQIMRefreshFooterView.h"
+#include "chat/JQIMRefreshFooterView.h"
 #include "JQIMSearchBar.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

@@ -1,7 +1,7 @@
 #include "JQIMPacketListController.h"
 
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMFriendAddViewController.h"
 #include "JQIMManager.h"
 #include "JQIMPacketManageController.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManagerDelegate.h"
 #include "JQIMPacketListView.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/ViewController.h"
 
 class JQIMPacketListController : public ui::ViewController,

@@ -3,7 +3,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMManager.h"
 #include "JQIMPacketListCell.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"
 

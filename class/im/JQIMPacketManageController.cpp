@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "JQIMChatScreens.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
 #include "JQIMRequestService.h"
 #include "JQViewTheme.h"

@@ -15,7 +15,7 @@
 
 #include "JQIMPacketManageView.h"
 #include "JQIMRecords.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "ui/ViewController.h"
 
 class JQIMRequestService;

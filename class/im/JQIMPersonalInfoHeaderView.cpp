@@ -1,10 +1,10 @@
 #include "JQIMPersonalInfoHeaderView.h"
 
 #include "JQIMColorHelper.h"
-#include "JQIMImageBrowserView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMImageBrowserView.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSourceHelper.h"
 #include "kits/WebImage.h"
 #include "ui/Gesture.h"

@@ -1,7 +1,7 @@
 #include "JQIMPersonalInfomationController.h"
 
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
 #include "JQIMPersonalLabelController.h"
 #include "kvxSelector.h"
 #include "ui/Pasteboard.h"

@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMPersonalInformationView.h"
 #include "JQIMRecords.h"
 #include "JQIMRequestService.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMScreenRecords.h"
 #include "ui/ViewController.h"
 

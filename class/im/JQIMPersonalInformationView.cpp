@@ -2,7 +2,7 @@
 
 #include "JQIMColorHelper.h"
 #include "JQIMMoreInformationCell.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQViewTheme.h"
 #include "ui/Window.h"
 

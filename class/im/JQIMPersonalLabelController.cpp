@@ -1,6 +1,6 @@
 #include "JQIMPersonalLabelController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMSDKHelper.h"
 #include "JQViewTheme.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMPersonalLableView.h"
 #include "JQIMRequestService.h"
 #include "JQIMScreenRecords.h"

@@ -2,7 +2,7 @@
 
 #include "JQIMManager.h"
 #include "JQIMSDKHelper.h"
-#include "UIImageJQIMQRCode.h"
+#include "chat/UIImageJQIMQRCode.h"
 #include "kits/WebImage.h"
 #include "ui/Gesture.h"
 

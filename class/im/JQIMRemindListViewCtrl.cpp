@@ -2,10 +2,10 @@
 
 #include <any>
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQIMEngineServices.h"
 #include "JQIMHelper.h"
-#include "JQIMTextBinding.h"
+#include "chat/JQIMTextBinding.h"
 #include "dispatch/Queue.h"
 #include "graphics/Text.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "JQIMAccountTestSupport_test.h"
-#include "JQIMRoomChatViewController.h"
-#include "JQIMToolBar.h"
+#include "chat/JQIMRoomChatViewController.h"
+#include "chat/JQIMToolBar.h"
 #include "kvxSelector.h"
 #include "net/HttpClient.h"
 

@@ -3,7 +3,7 @@
 #include "JQIMColorHelper.h"
 #include "JQIMEngineServices.h"
 #include "JQIMManager.h"
-#include "JQIMRoomChatViewController.h"
+#include "chat/JQIMRoomChatViewController.h"
 #include "JQViewTheme.h"
 
 void JQIMRoomListViewController::loadView() {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRoomDB.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JQIMGroupTestSupport_test.h"
-#include "JQIMRoomChatViewController.h"
+#include "chat/JQIMRoomChatViewController.h"
 #include "JQIMRoomListViewController.h"
 #include "kvxSelector.h"
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "JQIMChatScreens.h"
-#include "JQIMChatViewController.h"
-#include "JQIMImageBrowserView.h"
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMChatViewController.h"
+#include "chat/JQIMImageBrowserView.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
 #include "JQIMSourceHelper.h"
 #include "JQViewTheme.h"

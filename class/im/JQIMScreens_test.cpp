@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "JQIMChatScreens.h"
-#include "JQIMConverseViewController.h"
+#include "chat/JQIMChatScreens.h"
+#include "chat/JQIMConverseViewController.h"
 #include "JQIMMainViewController.h"
 #include "JQIMPacketListController.h"
 #include "JQIMSDKHelper.h"

@@ -1,6 +1,6 @@
 #include "JQIMSetChangeSkinViewController.h"
 
-#include "JQIMChatScreens.h"
+#include "chat/JQIMChatScreens.h"
 #include "JQThemeManager.h"
 #include "JQViewTheme.h"
 

@@ -11,7 +11,7 @@
 #include "JQIMBlackListCtrl.h"
 #include "JQIMFeedBackController.h"
 #include "JQIMFounctionCell.h"
-#include "JQIMRouterEvent.h"
+#include "chat/JQIMRouterEvent.h"
 #include "JQIMSetChangeSkinViewController.h"
 #include "JQIMSetViewController.h"
 #include "JQThemeManager.h"

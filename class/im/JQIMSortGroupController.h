@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "JQIMLayerUtils.h"
+#include "chat/JQIMLayerUtils.h"
 #include "JQIMRecords.h"
 #include "JQIMUserGroupDB.h"
 #include "JQIMRequestService.h"
