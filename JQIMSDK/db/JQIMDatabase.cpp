@@ -36,6 +36,13 @@ bool bindValue(sqlite3_stmt* stmt, int idx, const ns::Value& v) {
   }
 }
 
+// The statement's positional parameters, one value each.
+bool bindInOrder(sqlite3_stmt* stmt, const ns::Array& args) {
+  bool ok = static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) == args.size();
+  for (size_t i = 0; ok && i < args.size(); ++i) ok = bindValue(stmt, static_cast<int>(i + 1), args[i]);
+  return ok;
+}
+
 ns::Value columnValue(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
@@ -126,8 +133,7 @@ std::unique_ptr<JQIMDatabase> JQIMDatabase::open(const std::string& path, const 
 bool JQIMDatabase::executeUpdate(std::string_view sql, const ns::Array& args) {
   sqlite3_stmt* st = prepared(sql);
   if (!st) return false;
-  bool ok = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
-  for (size_t i = 0; ok && i < args.size(); ++i) ok = bindValue(st, static_cast<int>(i + 1), args[i]);
+  bool ok = bindInOrder(st, args);
   if (ok) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -181,29 +187,13 @@ bool JQIMDatabase::executeStatements(std::string_view sql) {
 
 JQIMRows JQIMDatabase::executeQuery(std::string_view sql, const ns::Array& args, bool* ok) {
   JQIMRows rows;
-  if (ok) *ok = false;
-  sqlite3_stmt* st = prepared(sql);
-  if (!st) return rows;
-  bool bound = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
-  for (size_t i = 0; bound && i < args.size(); ++i) bound = bindValue(st, static_cast<int>(i + 1), args[i]);
-  if (!bound) {
-    release(st);
-    return rows;
-  }
-  int cols = sqlite3_column_count(st);
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  const bool read = forEachRow(sql, args, [&](const JQIMStatementRow& r) {
     JQIMRow row;
-    for (int i = 0; i < cols; ++i) {
-      const char* name = sqlite3_column_name(st, i);
-      // A joined column of the same name as an earlier one keeps the earlier value.
-      if (name && !row.contains(name)) row.set(name, columnValue(st, i));
-    }
+    for (const auto& [name, i] : r.columns_) row.set(name, columnValue(r.st_, i));
     rows.push_back(std::move(row));
-  }
-  release(st);
-  if (rc != SQLITE_DONE) return {};
-  if (ok) *ok = true;
+  });
+  if (ok) *ok = read;
+  if (!read) rows.clear();
   return rows;
 }
 
@@ -229,13 +219,11 @@ bool JQIMDatabase::forEachRow(std::string_view sql, const ns::Array& args,
                               const std::function<void(const JQIMStatementRow&)>& fn) {
   sqlite3_stmt* st = prepared(sql);
   if (!st) return false;
-  bool bound = static_cast<size_t>(sqlite3_bind_parameter_count(st)) == args.size();
-  for (size_t i = 0; bound && i < args.size(); ++i) bound = bindValue(st, static_cast<int>(i + 1), args[i]);
-  if (!bound) {
+  if (!bindInOrder(st, args)) {
     release(st);
     return false;
   }
-  // As executeQuery: of two columns of one name, the earlier one is read.
+  // A joined column of the same name as an earlier one: the earlier one is read.
   std::vector<std::pair<std::string, int>> columns;
   for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
     const char* name = sqlite3_column_name(st, i);

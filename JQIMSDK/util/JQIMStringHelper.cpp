@@ -85,8 +85,20 @@ ns::Dictionary JQIMStringHelper::replaceString(std::string_view text, std::strin
   return ns::Dictionary{{"matchResults", std::move(results)}, {"replaceString", std::move(replaced)}};
 }
 
-std::string JQIMStringHelper::parseCnToEn(const ns::Value& text) {
-  return ns::latinSpelling(isEmpty(text) || !text.isText() ? std::string("   ") : text.text());
+namespace {
+// What an absent name is spelled as.
+std::string spellableText(const ns::Value& text) {
+  return JQIMStringHelper::isEmpty(text) || !text.isText() ? std::string("   ") : text.text();
+}
+}  // namespace
+
+std::string JQIMStringHelper::parseCnToEn(const ns::Value& text) { return ns::latinSpelling(spellableText(text)); }
+
+std::vector<std::string> JQIMStringHelper::parseCnToEn(const std::vector<std::string>& texts) {
+  std::vector<std::string> spellable;
+  spellable.reserve(texts.size());
+  for (const auto& t : texts) spellable.push_back(spellableText(ns::Value(t)));
+  return ns::latinSpellings(spellable);
 }
 
 std::string JQIMStringHelper::pinyinInitials(const ns::Value& text) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "foundation/Value.h"
@@ -32,6 +33,8 @@ class JQIMStringHelper {
   // Latin letters without tone marks and apostrophes; syllables of Chinese separated by
   // blanks. Empty input gives three blanks.
   static std::string parseCnToEn(const ns::Value& text);
+  // parseCnToEn of each text, in one batch (far cheaper for a long list of names).
+  static std::vector<std::string> parseCnToEn(const std::vector<std::string>& texts);
   // The first letter of each word of parseCnToEn, upper case ("张三" gives "ZS"); the
   // friend list and the group search index and match names by it.
   static std::string pinyinInitials(const ns::Value& text);

@@ -21,7 +21,6 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/Json.h"
-#include "foundation/Pinyin.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
 #include "foundation/URL.h"
@@ -229,15 +228,12 @@ std::vector<JQIMHelper::Users> JQIMHelper::getFriendListDataBy(const Users& user
   // spell them one by one): thousands of friends cost one transliteration per distinct character.
   std::vector<std::string> texts;
   texts.reserve(users.size() * 2);
-  auto spellable = [](const std::string& text) {
-    return JQIMStringHelper::isEmpty(ns::Value(text)) ? std::string("   ") : text;
-  };
   for (const auto& u : users)
     if (u) {
-      texts.push_back(spellable(u->remark()));
-      texts.push_back(spellable(u->nickName()));
+      texts.push_back(u->remark());
+      texts.push_back(u->nickName());
     }
-  const std::vector<std::string> spelled = ns::latinSpellings(texts);
+  const std::vector<std::string> spelled = JQIMStringHelper::parseCnToEn(texts);
   std::vector<Keyed> keyed;
   keyed.reserve(users.size());
   size_t next = 0;
