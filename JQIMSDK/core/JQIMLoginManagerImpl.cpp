@@ -1,9 +1,11 @@
 #include "JQIMLoginManagerImpl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "JQIMDBManager.h"
 #include "JQIMSDKConfig.h"
+#include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -50,6 +52,8 @@ JQIMLoginManagerImpl::~JQIMLoginManagerImpl() {
   }
   if (xmppReconnect_) xmppReconnect_->deactivate();
   if (xmppPing_) xmppPing_->deactivate();
+  // Logins that waited for this module's logout go on without it.
+  for (auto& next : std::exchange(afterLogoutReport_, {})) gcd::async(gcd::mainQueue(), std::move(next));
 }
 
 bool JQIMLoginManagerImpl::isConnecting() const {
@@ -58,6 +62,7 @@ bool JQIMLoginManagerImpl::isConnecting() const {
 }
 
 void JQIMLoginManagerImpl::didReceiveConnectResult(const JQIMStatusRef& status) {
+  if (leftDelegate_) return;
   if (auto d = delegate_.lock()) d->didReceiveServerStatus(status);
 }
 
@@ -215,24 +220,33 @@ void JQIMLoginManagerImpl::xmppStreamDidDisconnect(const xmpp::XMPPStreamPtr& fr
               (err ? err->description : std::string("(null)")));
   if (streamErrorReported_) {
     streamErrorReported_ = false;
+    runAfterLogoutReport();
     return;
   }
   if (err && err->code != 0) {
     didReceiveConnectResult(statusForDisconnectCode(err->code));
+    runAfterLogoutReport();
     return;
   }
-  if (isLoginOut_) {
-    isLoginOut_ = false;
-    deactivate();
-    // Messages read while the stream was closing are stored before the logout ends the
-    // user's store.
-    auto d = delegate_.lock();
-    if (!d) return;
-    std::weak_ptr<JQIMLoginManagerImpl> weak = std::static_pointer_cast<JQIMLoginManagerImpl>(shared_from_this());
-    d->afterReceivedStanzasSettle([weak] {
-      if (auto self = weak.lock()) self->didReceiveConnectResult(makeStatus(106, "退出成功"));
-    });
-  }
+  if (!isLoginOut_) return runAfterLogoutReport();
+  isLoginOut_ = false;
+  deactivate();
+  // Messages read while the stream was closing are stored before the logout ends the
+  // user's store.
+  auto d = delegate_.lock();
+  if (!d) return runAfterLogoutReport();
+  std::weak_ptr<JQIMLoginManagerImpl> weak = std::static_pointer_cast<JQIMLoginManagerImpl>(shared_from_this());
+  d->afterReceivedStanzasSettle([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->didReceiveConnectResult(makeStatus(106, "退出成功"));
+    self->runAfterLogoutReport();
+  });
+}
+
+void JQIMLoginManagerImpl::runAfterLogoutReport() {
+  logoutReportPending_ = false;
+  for (auto& next : std::exchange(afterLogoutReport_, {})) next();
 }
 
 void JQIMLoginManagerImpl::switchOnlineState(int64_t state) {
@@ -254,6 +268,8 @@ void JQIMLoginManagerImpl::loginOut() {
   isLoginOut_ = true;
   auto stream = xmppStream();
   if (!isConnect_ || !stream) return;
+  // From here until its end is reported, a new login waits for it.
+  logoutReportPending_ = true;
   // The module stays on the stream until its clean disconnect, which reports 106.
   stream->sendElement(xmpp::makePresence("unavailable"));
   stream->disconnectAfterSending();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "JQIMModule.h"
 #include "JQIMRecords.h"
@@ -66,6 +67,12 @@ class JQIMLoginManagerImpl : public JQIMXmppMoudle {
   // The stream's own connecting state.
   bool isConnecting() const;
   void setIsConnecting(bool v) { isConnecting_ = v; }
+  // A logout whose end (106) waits for the messages it read to be stored: a login started
+  // meanwhile runs after that end, so the end is not taken for the new login's failure.
+  bool logoutReportPending() const { return logoutReportPending_; }
+  void afterLogoutReport(std::function<void()> then) { afterLogoutReport_.push_back(std::move(then)); }
+  // The manager has put this module aside for a new session: it reports nothing more.
+  void leaveDelegate() { leftDelegate_ = true; }
   const std::string& userName() const { return userName_; }
   const Text& loginType() const { return loginType_; }
   std::shared_ptr<xmpp::XMPPReconnect> xmppReconnect() const { return xmppReconnect_; }
@@ -94,11 +101,17 @@ class JQIMLoginManagerImpl : public JQIMXmppMoudle {
   void registerUser();
   void configureStream(const xmpp::XMPPStreamPtr& stream);
   bool current(const xmpp::XMPPStreamPtr& from) const;
+  // The logout has ended (reported, or its stream went another way): the logins that
+  // waited for it run.
+  void runAfterLogoutReport();
 
   std::atomic<bool> isConnect_{false}, isAuthenticate_{false}, isRegister_{false}, isConnecting_{false},
       isLoginOut_{false}, isInitGroup_{true};
   // A stream error was reported; the disconnect that follows it says nothing new.
   bool streamErrorReported_ = false;
+  bool logoutReportPending_ = false;
+  std::atomic<bool> leftDelegate_{false};
+  std::vector<std::function<void()>> afterLogoutReport_;
   std::shared_ptr<xmpp::XMPPReconnect> xmppReconnect_;
   std::shared_ptr<xmpp::XMPPPing> xmppPing_;
   std::string userName_, password_;

@@ -200,8 +200,12 @@ void JQIMManager::reset() {
       if (auto m = std::dynamic_pointer_cast<JQIMXmppMoudle>(node)) m->deactivate();
   }
   // A status from the login module can lead here while its own call is still under way:
-  // it goes once that call has returned.
-  if (auto old = std::move(loginImpl_)) gcd::async(gcd::mainQueue(), [old] {});
+  // it goes once that call has returned. What it reports later (the end of a logout still
+  // being stored) belongs to the session it leaves, not to the login that follows.
+  if (auto old = std::move(loginImpl_)) {
+    old->leaveDelegate();
+    gcd::async(gcd::mainQueue(), [old] {});
+  }
   xmppStream_.reset();
 }
 
@@ -239,6 +243,13 @@ void JQIMManager::loginWithUserName(const std::string& userName, const std::stri
 }
 
 void JQIMManager::loginWithUserName(const std::string& userName, const std::string& password, ResultCallBack callBack) {
+  if (loginImpl_ && loginImpl_->logoutReportPending()) {
+    std::weak_ptr<JQIMManager> weak = std::static_pointer_cast<JQIMManager>(shared_from_this());
+    loginImpl_->afterLogoutReport([weak, userName, password, callBack = std::move(callBack)]() mutable {
+      if (auto m = weak.lock()) m->loginWithUserName(userName, password, std::move(callBack));
+    });
+    return;
+  }
   if (loginCallBack_) return;  // one login at a time: this completion is never called
   loginCallBack_ = std::move(callBack);
   loginWithUserName(userName, password, std::optional<std::string>());

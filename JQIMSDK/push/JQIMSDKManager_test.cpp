@@ -226,8 +226,11 @@ class JQIMSDKManagerBindingTest : public JQIMSDKManagerHttpTest {
     JQIMCacheHelper::setValue(ns::Value("customer"), "SDK_APP_TYPE_KEY");
   }
   void TearDown() override {
-    JQIMManager::shareInstance()->loginOut();
-    gcd::runMainLoopFor(std::chrono::milliseconds(50));
+    // The logout's end (106) comes once the messages it read are stored: a case that left
+    // before it would have the next case's login take it for its own failure.
+    bool loggedOut = false;
+    JQIMManager::shareInstance()->loginOut([&](const JQIMResultVoRef&) { loggedOut = true; });
+    EXPECT_TRUE(waitFor([&] { return loggedOut; }));
     xmpp::XMPPStream::resetReachabilityProbe();
     JQIMSDKManagerHttpTest::TearDown();
   }
@@ -292,6 +295,8 @@ TEST_F(JQIMSDKManagerBindingTest, ANamedBindingLogsInAndEndsWithTheConversationL
     EXPECT_EQ(fetch.count("password"), 0u);
     EXPECT_EQ(seen.at(0).body.find("C-123"), std::string::npos);
     EXPECT_EQ(seen.back().fields()["role"], "customer");
+    // The next case binds as soon as the stream is gone, while this logout's end is still
+    // being stored: that end must not fail the new login.
     JQIMManager::shareInstance()->loginOut();
     ASSERT_TRUE(waitFor([] { return !JQIMManager::shareInstance()->isConnect(); }));
   }
