@@ -248,9 +248,13 @@ TEST_F(BusinessHallCard, TheProfileScreenShowsTheCardOfTheSimulatorsBranch) {
   ZRLWinnersTell(vc, "setBusinessName:", ns::Value(branch.storeName));
   auto profile = std::dynamic_pointer_cast<ZRLBusinessHallVController>(vc);
   ASSERT_TRUE(profile);
-  nav->pushViewController(profile, false);
-  driver->settle();
-  EXPECT_EQ(profile->titleL()->text(), "--");
+  {
+    // Before its answer the title is the placeholder (held: a quick answer would race it).
+    auto held = sim.httpRoutes().hold(kvxsim::kSimWinnersRecordPath);
+    nav->pushViewController(profile, false);
+    driver->settle();
+    EXPECT_EQ(profile->titleL()->text(), "--");
+  }
   ASSERT_TRUE(until([&] { return profile->replies() == 1; }));
   EXPECT_EQ(recorded(kvxsim::kSimWinnersRecordPath).back().value("name"), branch.storeName);
   EXPECT_EQ(profile->titleL()->text(), branch.showName);
