@@ -26,7 +26,8 @@ void kvxDetailsViewNew::initdata() {
 }
 
 void kvxDetailsViewNew::onRequestData(bool show) {
-  if (bRequest && kvxTickSendRequest(*this, nStartPos, nMaxCount, style_, show)) ns::logIf(kvxLogBitTrace, "成交明细请求数据");
+  if (bRequest && kvxTickSendRequest(*this, nStartPos, nMaxCount, style_, show))
+    ns::logIf(kvxLogBitTrace, "成交明细请求数据");
   kvxHqBaseView::onRequestData(show);
 }
 

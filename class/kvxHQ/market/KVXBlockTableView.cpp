@@ -321,16 +321,8 @@ void KVXBlockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t in
   kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
 }
 
-void KVXBlockTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
-}
-
 void KVXBlockTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 int64_t KVXBlockTableView::numberOfRowsInSection(ui::TableView&, int64_t section) {
@@ -387,32 +379,4 @@ void KVXBlockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
   sv.setContentInset(in);
 }
 
-void kvxRegisterBlockTableView() {
-  kvxRegisterClass("KVXBlockTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXBlockTableView>());
-  });
-  auto as = [](ns::Object& o) -> KVXBlockTableView& { return dynamic_cast<KVXBlockTableView&>(o); };
-  kvxRegisterSelector("KVXBlockTableView", "setNkvxMarket:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).setNkvxMarket(a.empty() ? 0 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXBlockTableView", "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
-                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:scrollingToState:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXBlockTableView", "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
-}
+void kvxRegisterBlockTableView() { kvxRegisterMarketTablePage<KVXBlockTableView>("KVXBlockTableView", 0); }

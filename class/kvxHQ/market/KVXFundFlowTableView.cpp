@@ -271,16 +271,8 @@ void KVXFundFlowTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t
   kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
 }
 
-void KVXFundFlowTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
-}
-
 void KVXFundFlowTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 int64_t KVXFundFlowTableView::numberOfRowsInSection(ui::TableView&, int64_t section) {
@@ -356,32 +348,4 @@ void KVXFundFlowTableView::scrollViewDidScroll(ui::ScrollView& sv) {
   sv.setContentInset(in);
 }
 
-void kvxRegisterFundFlowTableView() {
-  kvxRegisterClass("KVXFundFlowTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXFundFlowTableView>());
-  });
-  auto as = [](ns::Object& o) -> KVXFundFlowTableView& { return dynamic_cast<KVXFundFlowTableView&>(o); };
-  kvxRegisterSelector("KVXFundFlowTableView", "setNkvxMarket:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).setNkvxMarket(a.empty() ? 0 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXFundFlowTableView", "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXFundFlowTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
-                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXFundFlowTableView", "swippableTableViewCell:scrollingToState:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXFundFlowTableView", "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
-}
+void kvxRegisterFundFlowTableView() { kvxRegisterMarketTablePage<KVXFundFlowTableView>("KVXFundFlowTableView", 0); }

@@ -414,16 +414,8 @@ void KVXHSStockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t 
   kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
 }
 
-void KVXHSStockTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
-}
-
 void KVXHSStockTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 std::optional<bool> KVXHSStockTableView::kvxTrendScroll_showOrHiddenWithRect(kvxTrendView_scroll&, const cg::Rect&) {
@@ -623,29 +615,7 @@ void KVXHSStockTableView::scrollViewDidEndDecelerating(ui::ScrollView&) { checkE
 
 // Registered so that the swipe row and the hosts can reach the page by name.
 void kvxRegisterHSStockTableView() {
-  kvxRegisterClass("KVXHSStockTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXHSStockTableView>());
-  });
-  kvxRegisterSelector("KVXHSStockTableView", "setNkvxMarket:", [](ns::Object& self, const ns::Array& a) {
-    static_cast<KVXHSStockTableView&>(self).setNkvxMarket(a.empty() ? 12004 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXHSStockTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [](ns::Object& self, const ns::Array& a) {
-                        auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr;
-                        if (cell) static_cast<KVXHSStockTableView&>(self).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXHSStockTableView", "swippableTableViewCell:scrollingToState:",
-                      [](ns::Object& self, const ns::Array& a) {
-                        static_cast<KVXHSStockTableView&>(self).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXHSStockTableView", "HiddenQuickSell:", [](ns::Object& self, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>())
-      static_cast<KVXHSStockTableView&>(self).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
+  kvxRegisterMarketTablePage<KVXHSStockTableView>("KVXHSStockTableView", 12004);
 }
 
 // --- collapsible sections of member rows -------------------------------------------------------

@@ -1,0 +1,65 @@
+#pragma once
+// What the market table pages (KVXHSStockTableView, KVXBlockTableView, KVXFundFlowTableView)
+// share toward their swipe rows and hosts: the swipe-state counts that pause the refresh while
+// a row is swiped open, the quick-sell hiding across visible rows, and the registration by
+// name of the page with the operations the rows and hosts call on it.
+//
+// Main thread only.
+//
+//   class MyPage : public kvxHqBaseView, public kvxMarketSwipeRows { ... };
+//   kvxRegisterMarketTablePage<MyPage>("MyPage", 0);   // at start-up
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+#include "kvxHqBaseView.h"
+#include "kvxSelector.h"
+#include "ui/TableView.h"
+
+struct kvxMarketSwipeRows {
+  int centerCount = 0;
+  int nonCenCount = 0;
+  // Set while the rows centred and the rows opened differ in number: the page does not refresh.
+  bool bNOFresh = false;
+  // A row's new swipe state: 0 centred, anything else open.
+  void swipeScrollingToState(int64_t state);
+};
+
+// Has `asking` hide the quick-sell of every other visible row of `table` (none without one).
+void kvxMarketHideOtherQuickSell(ui::TableView* table, ui::TableViewCell& asking);
+
+// Registers `name` (made by kvxHqBaseView::create, base "kvxHqBaseView") and its operations:
+// "setNkvxMarket:" (without an argument, defaultMarket), "setNsFirstID:" for a page with an
+// nsFirstID, the swipe row's "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:"
+// and "swippableTableViewCell:scrollingToState:", and "HiddenQuickSell:". Missing arguments
+// do nothing (the state reads as 0).
+template <class Page>
+void kvxRegisterMarketTablePage(const char* name, int64_t defaultMarket) {
+  kvxRegisterClass(name, "kvxHqBaseView",
+                   [] { return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<Page>()); });
+  auto as = [](ns::Object& o) -> Page& { return dynamic_cast<Page&>(o); };
+  kvxRegisterSelector(name, "setNkvxMarket:", [as, defaultMarket](ns::Object& o, const ns::Array& a) {
+    as(o).setNkvxMarket(a.empty() ? defaultMarket : a.at(0).integerValue());
+    return ns::Value();
+  });
+  if constexpr (requires(Page& p) { p.nsFirstID = std::string(); })
+    kvxRegisterSelector(name, "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
+      as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
+      return ns::Value();
+    });
+  kvxRegisterSelector(name, "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
+                      [as](ns::Object& o, const ns::Array& a) {
+                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
+                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
+                        return ns::Value();
+                      });
+  kvxRegisterSelector(name, "swippableTableViewCell:scrollingToState:", [as](ns::Object& o, const ns::Array& a) {
+    as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
+    return ns::Value();
+  });
+  kvxRegisterSelector(name, "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
+    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
+    return ns::Value();
+  });
+}
