@@ -121,16 +121,7 @@ void KVXBlockTableView::setFrame(const cg::Rect& frame) {
   }
   pMarketView->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
-  if (!pTableView) {
-    pTableView = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Plain);
-    pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    pTableView->directionalLockEnabled = true;
-    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    addSubview(pTableView);
-  }
-  pTableView->setFrame(tableFrame);
-  pTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+  kvxMarketPlaceTable(*this, pTableView, tableFrame, self, self);
   if (!pMenuView) {
     pMenuView = kvxUITableListView::initWithFrame(tableFrame);
     pMenuView->kvxdelegate = std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(self));
@@ -140,11 +131,7 @@ void KVXBlockTableView::setFrame(const cg::Rect& frame) {
   }
   pMenuView->setFrame(tableFrame);
   if (!swipeLeft) {
-    std::weak_ptr<KVXBlockTableView> weak = self;
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      if (auto s = weak.lock())
-        if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
-    };
+    auto swiped = kvxMarketSwipeToOwner(self);
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -358,25 +345,13 @@ void KVXBlockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
 }
 
 void KVXBlockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
-  auto cell = table.cellForRowAtIndexPath(ip);
-  if (cell) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   if (ip.section != 0) return;
   if (auto stock = stockForRow(ip.row)) kvxRouterOnMsg(kBlockOpenStockMessage, ns::Value(stock), ns::Value(ayBlockData));
 }
 
 void KVXBlockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
 void kvxRegisterBlockTableView() { kvxRegisterMarketTablePage<KVXBlockTableView>("KVXBlockTableView", 0); }

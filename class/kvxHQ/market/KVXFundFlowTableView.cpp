@@ -117,22 +117,9 @@ void KVXFundFlowTableView::setFrame(const cg::Rect& frame) {
   }
   pMarketView->setFrame(barFrame);
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
-  if (!pTableView) {
-    pTableView = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Plain);
-    pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    pTableView->directionalLockEnabled = true;
-    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    addSubview(pTableView);
-  }
-  pTableView->setFrame(tableFrame);
-  pTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+  kvxMarketPlaceTable(*this, pTableView, tableFrame, self, self);
   if (!swipeLeft) {
-    std::weak_ptr<KVXFundFlowTableView> weak = self;
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      if (auto s = weak.lock())
-        if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
-    };
+    auto swiped = kvxMarketSwipeToOwner(self);
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -307,14 +294,7 @@ void KVXFundFlowTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& ce
 }
 
 void KVXFundFlowTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
-  if (auto cell = table.cellForRowAtIndexPath(ip)) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   if (ip.section < 0 || ip.section > 2) return;
   const size_t section = static_cast<size_t>(ip.section);
   auto stock = stockForRow(section, ip.row);
@@ -341,11 +321,7 @@ void KVXFundFlowTableView::didSelectRowAtIndexPath(ui::TableView& table, const u
 }
 
 void KVXFundFlowTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
 void kvxRegisterFundFlowTableView() { kvxRegisterMarketTablePage<KVXFundFlowTableView>("KVXFundFlowTableView", 0); }

@@ -192,12 +192,7 @@ void KVXHSStockTableView::setFrame(const cg::Rect& frame) {
   pTableView->layer()->setCornerRadius(kvxViewCornerSize().width);
   pTableView->setBackgroundColor(cg::Color::clear());
   if (!swipeLeft) {
-    std::weak_ptr<KVXHSStockTableView> weak = selfTable();
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (auto d = self->kvxdelegate()) d->kvxOnSwipe(g, *self);
-    };
+    auto swiped = kvxMarketSwipeToOwner(selfTable());
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -576,15 +571,8 @@ void KVXHSStockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cel
 }
 
 void KVXHSStockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   auto cell = table.cellForRowAtIndexPath(ip);
-  if (cell) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
   auto rec = tableConfig.dictionaryAtIndex(ip.section);
   if (!rec) return;
   if (auto stock = stockForRow(*rec, ip.row, true)) {
@@ -600,11 +588,7 @@ void KVXHSStockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui
 }
 
 void KVXHSStockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
 void KVXHSStockTableView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {

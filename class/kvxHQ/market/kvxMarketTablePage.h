@@ -1,8 +1,10 @@
 #pragma once
 // What the market table pages (KVXHSStockTableView, KVXBlockTableView, KVXFundFlowTableView)
 // share toward their swipe rows and hosts: the swipe-state counts that pause the refresh while
-// a row is swiped open, the quick-sell hiding across visible rows, and the registration by
-// name of the page with the operations the rows and hosts call on it.
+// a row is swiped open, the quick-sell hiding across visible rows, the registration by name
+// of the page with the operations the rows and hosts call on it, and the table parts they
+// build alike (the plain table, the tap that only closes a quick-sell, the pinned top, the
+// swipes handed to the owner).
 //
 // Main thread only.
 //
@@ -15,6 +17,8 @@
 #include "foundation/Value.h"
 #include "kvxHqBaseView.h"
 #include "kvxSelector.h"
+#include "graphics/Geometry.h"
+#include "ui/Gesture.h"
 #include "ui/TableView.h"
 
 struct kvxMarketSwipeRows {
@@ -28,6 +32,26 @@ struct kvxMarketSwipeRows {
 
 // Has `asking` hide the quick-sell of every other visible row of `table` (none without one).
 void kvxMarketHideOtherQuickSell(ui::TableView* table, ui::TableViewCell& asking);
+
+// Makes `table` once (plain, no separators, locked to one direction, `owner` its delegate and
+// data source, a subview of `page`), then gives it `frame` on the quote background.
+void kvxMarketPlaceTable(ui::View& page, std::shared_ptr<ui::TableView>& table, const cg::Rect& frame,
+                         const std::shared_ptr<ui::TableViewDelegate>& delegate,
+                         const std::shared_ptr<ui::TableViewDataSource>& dataSource);
+// Deselects the tapped row; true when the tap only closed the row's showing quick-sell (the row
+// is then not opened).
+bool kvxMarketTapClosesQuickSell(ui::TableView& table, const ui::IndexPath& ip);
+// While the list scrolls down, its top inset follows the offset up to 40 points.
+void kvxMarketFollowTopInset(ui::ScrollView& list);
+// The swipe action that hands a page's swipe to the page's owner (kvxOnSwipe), holding the page weakly.
+template <class Page>
+auto kvxMarketSwipeToOwner(const std::shared_ptr<Page>& page) {
+  std::weak_ptr<Page> weak = page;
+  return [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
+    if (auto s = weak.lock())
+      if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
+  };
+}
 
 // Registers `name` (made by kvxHqBaseView::create, base "kvxHqBaseView") and its operations:
 // "setNkvxMarket:" (without an argument, defaultMarket), "setNsFirstID:" for a page with an
