@@ -213,17 +213,7 @@ void KVXBlockTableView::onRequestData(bool show) {
   if (!channel) return;
   ayRankRequest.clear();
   nkvxBlockReqno = nkvxBlockReqno >= 0xFFFE ? kReqBase : static_cast<uint16_t>(nkvxBlockReqno + 1);
-  ns::Dictionary d;
-  d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), nkvxBlockReqno));
-  d.set("Direction", direction);
-  d.set("AccountIndex", account);
-  d.set("DeviceType", "0");
-  d.set("StartPos", "1");
-  d.set("NewMarketNo", "0");
-  d.set("MaxCount", "10");
-  d.set("Lead", "1");
-  d.set("StockCode", code);
-  d.set("StockIndex", "1");
+  ns::Dictionary d = kvxMarketRankRequest(kvxMakeReqno(kvxReceiverKey(), nkvxBlockReqno), direction, account, code);
   ayRankRequest.push_back(ns::Value(ns::Dictionary{
       {"Direction", direction}, {"AccountIndex", account}, {"StockCode", code}, {"Action", action}, {"Name", strTitle}}));
   channel->onSendDataAction(action, d, show);
@@ -245,13 +235,7 @@ std::optional<uint64_t> KVXBlockTableView::OnCommNotify(const std::shared_ptr<kv
 }
 
 void KVXBlockTableView::open(KVXHSHeaderView& header) {
-  header.setOpen(!header.open());
-  const int64_t section = header.tag() - 100;
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return;
-  ns::Dictionary d = data[static_cast<size_t>(section)].dictionary();
-  d.set("open", ns::Value(header.open()));
-  data[static_cast<size_t>(section)] = ns::Value(std::move(d));
-  if (pTableView) pTableView->reloadSections({section}, ui::TableViewRowAnimation::None);
+  kvxMarketToggleSection(header, data, pTableView.get(), ui::TableViewRowAnimation::None);
 }
 
 void KVXBlockTableView::more(ui::Button& button) {
@@ -259,11 +243,7 @@ void KVXBlockTableView::more(ui::Button& button) {
   const int64_t index = button.tag() - 100;
   if (index < 0 || index >= static_cast<int64_t>(ayRankRequest.size())) return;
   const ns::Dictionary* req = ayRankRequest[static_cast<size_t>(index)].ifDictionary();
-  if (!req) return;
-  if (!pStockInfo) pStockInfo = std::make_shared<kvxStockInfo>();
-  pStockInfo->setStockCode(req->get("StockCode").stringValue());
-  pStockInfo->setStockName(req->get("Name").stringValue());
-  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(pStockInfo), ns::Value(*req));
+  if (req) kvxMarketOpenMore(pStockInfo, *req);
 }
 
 ns::Array KVXBlockTableView::getSendStockArray(const ns::Array& rows) const {

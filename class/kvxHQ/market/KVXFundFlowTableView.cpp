@@ -170,17 +170,7 @@ void KVXFundFlowTableView::onRequestData(bool show) {
       direction = std::to_string(v % 10);
     }
     const std::string code = flowIsWatchAction(ns::textIntValue(parts[1])) ? kvxUserStock::GetNSUserStock() : parts[0];
-    ns::Dictionary d;
-    d.set("Reqno", reqno);
-    d.set("Direction", direction);
-    d.set("AccountIndex", account);
-    d.set("DeviceType", "0");
-    d.set("StartPos", "1");
-    d.set("NewMarketNo", "0");
-    d.set("MaxCount", "10");
-    d.set("Lead", "1");
-    d.set("StockCode", code);
-    d.set("StockIndex", "1");
+    ns::Dictionary d = kvxMarketRankRequest(reqno, direction, account, code);
     // The record stays with its own section, so "more" and taps never read a neighbour's.
     ayRankRequest[k] = ns::Value(ns::Dictionary{{"Direction", direction}, {"AccountIndex", account}, {"StockCode", code},
                                                 {"Action", parts[1]}, {"Name", kFlowSectionNames[k]}});
@@ -208,13 +198,7 @@ std::optional<uint64_t> KVXFundFlowTableView::OnCommNotify(const std::shared_ptr
 }
 
 void KVXFundFlowTableView::open(KVXHSHeaderView& header) {
-  header.setOpen(!header.open());
-  const int64_t section = header.tag() - 100;
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return;
-  ns::Dictionary d = data[static_cast<size_t>(section)].dictionary();
-  d.set("open", ns::Value(header.open()));
-  data[static_cast<size_t>(section)] = ns::Value(std::move(d));
-  if (pTableView) pTableView->reloadSections({section}, ui::TableViewRowAnimation::Fade);
+  kvxMarketToggleSection(header, data, pTableView.get(), ui::TableViewRowAnimation::Fade);
 }
 
 void KVXFundFlowTableView::more(ui::Button& button) {
@@ -222,11 +206,7 @@ void KVXFundFlowTableView::more(ui::Button& button) {
   const int64_t index = button.tag() - 100;
   if (index < 0) return;
   const ns::Dictionary* req = rankRecord(static_cast<size_t>(index));
-  if (!req) return;
-  if (!pStockInfo) pStockInfo = std::make_shared<kvxStockInfo>();
-  pStockInfo->setStockCode(req->get("StockCode").stringValue());
-  pStockInfo->setStockName(req->get("Name").stringValue());
-  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(pStockInfo), ns::Value(*req));
+  if (req) kvxMarketOpenMore(pStockInfo, *req);
 }
 
 kvxStockInfoPtr KVXFundFlowTableView::stockForRow(size_t section, int64_t row) const {

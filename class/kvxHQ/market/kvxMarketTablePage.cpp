@@ -1,5 +1,7 @@
 #include "kvxMarketTablePage.h"
 
+#include "KVXHSStockTableView.h"
+#include "kvxAppRoutes.h"
 #include "kvxThemeColor.h"
 
 void kvxMarketSwipeRows::swipeScrollingToState(int64_t state) {
@@ -45,4 +47,38 @@ void kvxMarketFollowTopInset(ui::ScrollView& list) {
   cg::EdgeInsets in = list.contentInset();
   in.top = y <= 40 ? -y : -40;
   list.setContentInset(in);
+}
+
+ns::Dictionary kvxMarketRankRequest(const std::string& reqno, const std::string& direction,
+                                    const std::string& account, const std::string& code) {
+  ns::Dictionary d;
+  d.set("Reqno", reqno);
+  d.set("Direction", direction);
+  d.set("AccountIndex", account);
+  d.set("DeviceType", "0");
+  d.set("StartPos", "1");
+  d.set("NewMarketNo", "0");
+  d.set("MaxCount", "10");
+  d.set("Lead", "1");
+  d.set("StockCode", code);
+  d.set("StockIndex", "1");
+  return d;
+}
+
+void kvxMarketToggleSection(KVXHSHeaderView& header, ns::Array& sections, ui::TableView* table,
+                            ui::TableViewRowAnimation animation) {
+  header.setOpen(!header.open());
+  const int64_t section = header.tag() - 100;
+  if (section < 0 || section >= static_cast<int64_t>(sections.size())) return;
+  ns::Dictionary d = sections[static_cast<size_t>(section)].dictionary();
+  d.set("open", ns::Value(header.open()));
+  sections[static_cast<size_t>(section)] = ns::Value(std::move(d));
+  if (table) table->reloadSections({section}, animation);
+}
+
+void kvxMarketOpenMore(kvxStockInfoPtr& stock, const ns::Dictionary& request) {
+  if (!stock) stock = std::make_shared<kvxStockInfo>();
+  stock->setStockCode(request.get("StockCode").stringValue());
+  stock->setStockName(request.get("Name").stringValue());
+  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(stock), ns::Value(request));
 }

@@ -21,6 +21,8 @@
 #include "ui/Gesture.h"
 #include "ui/TableView.h"
 
+class KVXHSHeaderView;
+
 struct kvxMarketSwipeRows {
   int centerCount = 0;
   int nonCenCount = 0;
@@ -43,6 +45,18 @@ void kvxMarketPlaceTable(ui::View& page, std::shared_ptr<ui::TableView>& table, 
 bool kvxMarketTapClosesQuickSell(ui::TableView& table, const ui::IndexPath& ip);
 // While the list scrolls down, its top inset follows the offset up to 40 points.
 void kvxMarketFollowTopInset(ui::ScrollView& list);
+// The fields of a ranking request of the sector and money-flow pages: the first ten rows from
+// position 1 of the list `code` in `direction`, led by its lead row; the caller sends it.
+ns::Dictionary kvxMarketRankRequest(const std::string& reqno, const std::string& direction,
+                                    const std::string& account, const std::string& code);
+// A section header's tap: opens a closed section and closes an open one (the header, the
+// section's "open" in `sections`, the table's section reloaded). A tag outside the sections
+// only turns the header.
+void kvxMarketToggleSection(KVXHSHeaderView& header, ns::Array& sections, ui::TableView* table,
+                            ui::TableViewRowAnimation animation);
+// A section's "• • •": the full list of the ranking `request` (its "StockCode" and "Name" put
+// into `stock`, made when missing) through the router.
+void kvxMarketOpenMore(kvxStockInfoPtr& stock, const ns::Dictionary& request);
 // The swipe action that hands a page's swipe to the page's owner (kvxOnSwipe), holding the page weakly.
 template <class Page>
 auto kvxMarketSwipeToOwner(const std::shared_ptr<Page>& page) {
