@@ -278,14 +278,10 @@ kvxStockInfoPtr KVXBlockTableView::stockForRow(int64_t row) const {
 }
 
 void KVXBlockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
-    if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section == 0)
-      if (auto stock = stockForRow(ip->row)) {
-        const int64_t msg = index == 0 ? kBlockBuyMessage : index == 1 ? kBlockSellMessage
-                            : index == 2 ? kvxHQPriceAlertMessage : 0;
-        if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-      }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
+    if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section == 0) stock = stockForRow(ip->row);
+  kvxMarketSwipeButton(cell, index, stock, kBlockBuyMessage, kBlockSellMessage);
 }
 
 void KVXBlockTableView::HiddenQuickSell(ui::TableViewCell& asking) {

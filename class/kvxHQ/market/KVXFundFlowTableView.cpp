@@ -228,14 +228,11 @@ kvxStockInfoPtr KVXFundFlowTableView::stockForRow(size_t section, int64_t row) c
 }
 
 void KVXFundFlowTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
     if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section >= 0 && ip->section <= 2)
-      if (auto stock = stockForRow(static_cast<size_t>(ip->section), ip->row)) {
-        const int64_t msg = index == 0 ? kFlowBuyMessage : index == 1 ? kFlowSellMessage
-                            : index == 2 ? kvxHQPriceAlertMessage : 0;
-        if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-      }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
+      stock = stockForRow(static_cast<size_t>(ip->section), ip->row);
+  kvxMarketSwipeButton(cell, index, stock, kFlowBuyMessage, kFlowSellMessage);
 }
 
 void KVXFundFlowTableView::HiddenQuickSell(ui::TableViewCell& asking) {
@@ -281,22 +278,7 @@ void KVXFundFlowTableView::didSelectRowAtIndexPath(ui::TableView& table, const u
   if (!stock) return;
   const ns::Dictionary* req = rankRecord(section);
   const std::string action = req ? req->get("Action").stringValue() : std::string();
-  if (action == "20196" || action == "20640" || action == "20641" || action == "20642" || action == "20643") {
-    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
-    bool isNew = false;
-    auto vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPageQuote, "3", &isNew, false);
-    auto report = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(vc);
-    if (!report) return;
-    const bool sector = action == "20196";
-    report->nReportType = sector ? 5 : 6;
-    report->setPStockInfo(stock);
-    report->nsReqAction = sector ? "20199" : std::to_string(ns::textIntValue(action) + 10);
-    report->nsReqParam = stock->stockCode();
-    report->hasReqParam = true;
-    report->setTitle(stock->stockName());
-    if (isNew) kvxPushOnCurrent(vc, false);
-    return;
-  }
+  if (kvxUIReportViewController_iphone::openMemberList(stock, action).has_value()) return;
   kvxRouterOnMsg(kFlowOpenStockMessage, ns::Value(stock), ns::Value(rowsOf(section)));
 }
 

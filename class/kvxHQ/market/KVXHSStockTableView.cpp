@@ -398,15 +398,11 @@ kvxStockInfoPtr KVXHSStockTableView::stockForRow(const kvxHQTableDataObj& rec, i
 }
 
 void KVXHSStockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
     if (auto ip = pTableView->indexPathForCell(&cell))
-      if (auto rec = tableConfig.dictionaryAtIndex(ip->section))
-        if (auto stock = stockForRow(*rec, ip->row, false)) {
-          const int64_t msg = index == 0 ? kvxHQBuyMessage : index == 1 ? kvxHQSellMessage
-                              : index == 2 ? kvxHQPriceAlertMessage : 0;
-          if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-        }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
+      if (auto rec = tableConfig.dictionaryAtIndex(ip->section)) stock = stockForRow(*rec, ip->row, false);
+  kvxMarketSwipeButton(cell, index, stock, kvxHQBuyMessage, kvxHQSellMessage);
 }
 
 void KVXHSStockTableView::HiddenQuickSell(ui::TableViewCell& asking) {

@@ -82,3 +82,12 @@ void kvxMarketOpenMore(kvxStockInfoPtr& stock, const ns::Dictionary& request) {
   stock->setStockName(request.get("Name").stringValue());
   kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(stock), ns::Value(request));
 }
+
+void kvxMarketSwipeButton(ui::TableViewCell& cell, int64_t index, const kvxStockInfoPtr& stock, int64_t buyMessage,
+                          int64_t sellMessage) {
+  if (stock) {
+    const int64_t msg = index == 0 ? buyMessage : index == 1 ? sellMessage : index == 2 ? kvxHQPriceAlertMessage : 0;
+    if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
+  }
+  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
+}

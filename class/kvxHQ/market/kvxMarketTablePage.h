@@ -57,6 +57,10 @@ void kvxMarketToggleSection(KVXHSHeaderView& header, ns::Array& sections, ui::Ta
 // A section's "• • •": the full list of the ranking `request` (its "StockCode" and "Name" put
 // into `stock`, made when missing) through the router.
 void kvxMarketOpenMore(kvxStockInfoPtr& stock, const ns::Dictionary& request);
+// A swipe row's button for `stock` through the router: 0 buys, 1 sells (the page's own
+// messages), 2 sets a price alert; nothing without a security. The row's buttons close either way.
+void kvxMarketSwipeButton(ui::TableViewCell& cell, int64_t index, const kvxStockInfoPtr& stock, int64_t buyMessage,
+                          int64_t sellMessage);
 // The swipe action that hands a page's swipe to the page's owner (kvxOnSwipe), holding the page weakly.
 template <class Page>
 auto kvxMarketSwipeToOwner(const std::shared_ptr<Page>& page) {
