@@ -70,6 +70,15 @@ bool kvxTickSendRequest(kvxHqBaseView& pane, int64_t start, int64_t maxCount, co
   return true;
 }
 
+int32_t kvxTickTakeKind(const kvxNewMSParse& answer, kvxStockInfo& stock) {
+  // Only a kind the answer carries replaces the shared security's: zeroing it first would
+  // leave every view of that security with kind 0 after an answer without one.
+  std::string kind = answer.GetByName("NewMarketNo").value_or("");
+  if (kind.empty()) kind = answer.GetByName("stocktype").value_or("");
+  if (!kind.empty()) stock.setStockType(ns::textIntValue(kind));
+  return stock.stockType();
+}
+
 std::optional<uint64_t> kvxTickTakeAnswerHead(kvxHqBaseView& pane, const std::shared_ptr<kvxNewMSParse>& answer,
                                               int64_t action, TNewPriceData& price, TNewDetailHead& head,
                                               std::string_view who, bool recordOnly) {
@@ -77,12 +86,7 @@ std::optional<uint64_t> kvxTickTakeAnswerHead(kvxHqBaseView& pane, const std::sh
   if (!pane.isOwnAnswer(answer) || answer->GetErrorNo() < 0) return 0;
   kvxStockInfoPtr stock = pane.pStockInfo;
   if (!stock) return 1;
-  // Only a kind the answer carries replaces the shared security's: zeroing it first would
-  // leave every view of that security with kind 0 after an answer without one.
-  std::string kind = answer->GetByName("NewMarketNo").value_or("");
-  if (kind.empty()) kind = answer->GetByName("stocktype").value_or("");
-  if (!kind.empty()) stock->setStockType(ns::textIntValue(kind));
-  int32_t stockKind = stock->stockType();
+  int32_t stockKind = kvxTickTakeKind(*answer, *stock);
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
   if (!wt.empty() && !kvxParsePriceData(&price, wt))

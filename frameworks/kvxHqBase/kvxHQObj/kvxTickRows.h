@@ -68,6 +68,9 @@ ns::Dictionary kvxTickRequestFields(const kvxStockInfo& stock, int64_t start, in
 // false (nothing sent) when the pane has no security code.
 bool kvxTickSendRequest(kvxHqBaseView& pane, int64_t start, int64_t maxCount, const kvxTickStyle& style, bool show);
 
+// The security's kind from an answer's "NewMarketNo" (else "stocktype"); an answer without
+// one leaves it. Returns the kind the security has then.
+int32_t kvxTickTakeKind(const kvxNewMSParse& answer, kvxStockInfo& stock);
 // The opening the answers of the tick and price-volume panes (functions 44 and 35) share.
 // Returns what the pane's OnCommNotify answers now, or nullopt to go on to its rows:
 // another function 1; not the pane's latest request, or an error 0; no security 1. Else it

@@ -152,10 +152,7 @@ std::optional<uint64_t> StockDetailPopViewQorb::OnCommNotify(const std::shared_p
     if (!isOwnAnswer(answer)) return 0;
     if (answer->GetErrorNo() < 0) return 0;
     if (!pStockInfo) return 1;
-    std::string kind = answer->GetByName("NewMarketNo").value_or("");
-    if (kind.empty()) kind = answer->GetByName("stocktype").value_or("");
-    if (!kind.empty()) pStockInfo->setStockType(ns::textIntValue(kind));
-    int32_t stockKind = pStockInfo->stockType();
+    int32_t stockKind = kvxTickTakeKind(*answer, *pStockInfo);
     std::string wt = answer->GetByName("WTAccount").value_or("");
     if (!wt.empty()) {
       if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分笔明细: 行情记录有误 " + pStockInfo->stockCode());
