@@ -11,42 +11,23 @@
 //   ticks->setKvxdelegate(panel);
 //   ticks->onSetViewRequest(true);
 //   ticks->setStockInfo(stock, true);
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "KVXGridData.h"
 #include "kvxDetailView.h"
-#include "kvxHqBaseView.h"
-#include "kvxTickRows.h"
+#include "kvxTickPaneView.h"
 
 using kvxNewDetailValue = kvxDetailValue;
 
-class kvxDetailsViewNew : public kvxHqBaseView {
+class kvxDetailsViewNew : public kvxTickPaneView {
  public:
   explicit kvxDetailsViewNew(const cg::Rect& frame = cg::Rect());
   ~kvxDetailsViewNew() override;
   std::string className() const override { return "kvxDetailsViewNew"; }
 
   void initdata() override;
-  void onRequestData(bool show) override;
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
+  // Empties the rows shown as well.
   void onClearData() override;
-  void drawRect(const cg::Rect& rect) override;
-  const TNewPriceData& GetNewPriceData() const { return PriceData_; }
-  const TNewDetailHead& tNewDetailHead() const { return tNewDetailHead_; }
-  void reloadDetailView();
 
-  const std::vector<kvxDetailValuePtr>& ayDetailData() const { return ayDetailData_; }
-  const KVXGridRows& detailArray() const { return detailArray_; }
-  int64_t nStartPos = 0;
-  int64_t nMaxCount = 20;
-
- private:
-  kvxTickStyle style_;
-  TNewDetailHead tNewDetailHead_{};
-  TNewPriceData PriceData_{};
-  std::vector<kvxDetailValuePtr> ayDetailData_;
-  KVXGridRows detailArray_;
+ protected:
+  void tellDetailRows() override;
 };

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "KVXPriceData.h"
-#include "KVXUIBaseVCMsg.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "kvxDetailSupport.h"
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxPrivate.h"
-#include "kvxSelector.h"
 #include "kvxSize.h"
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
@@ -107,14 +105,10 @@ void kvxNewPriceView::updateContent() {
 kvxUIStockDetailHeaderViewEx::~kvxUIStockDetailHeaderViewEx() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void kvxUIStockDetailHeaderViewEx::initdata() {
-  kvxHqBaseView::initdata();
+  kvxDetailHeaderBase::initdata();
   nsBlockCode.clear();
   nsBlockName.clear();
   nsBlockRange.clear();
-  kvxRegisterSelector(className(), "kvxSetOptionBDStock:", [](ns::Object& self, const ns::Array& a) {
-    static_cast<kvxUIStockDetailHeaderViewEx&>(self).kvxSetOptionBDStock(a.size() ? a.at(0).objectAs<kvxStockInfo>() : nullptr);
-    return ns::Value();
-  });
   auto& nc = ns::NotificationCenter::defaultCenter();
   nc.removeObserver(this);
   std::weak_ptr<ui::View> weak = std::static_pointer_cast<ui::View>(shared_from_this());
@@ -174,13 +168,6 @@ void kvxUIStockDetailHeaderViewEx::initdata() {
   }
 }
 
-void kvxUIStockDetailHeaderViewEx::setFrame(const cg::Rect& frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  kvxHqBaseView::setFrame(frame);
-  initViews();
-  setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
-}
-
 void kvxUIStockDetailHeaderViewEx::layoutSubviews() {
   kvxHqBaseView::layoutSubviews();
   setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
@@ -209,20 +196,8 @@ void kvxUIStockDetailHeaderViewEx::setStockInfo(const kvxStockInfoPtr& stock, bo
   }
   QuoteViewEx->setPStockInfo(stock);
   pUserTradeStockView->pStockInfo = stock;
-  if (pAHView) pAHView->setPStockInfo(stock);
-  if (pSBStockView) pSBStockView->setPStockInfo(stock);
-  if (pBDStockView) {
-    const bool option = stock && kvxDetailIsOption(stock->stockType());
-    pBDStockView->setHidden(!option);
-    pBDStockView->onSetViewRequest(option);
-    if (option && !stock->stockCode().empty()) pBDStockView->setOptionContactCode(stock->stockCode());
-  }
+  setKindStripsStock(stock);
   initViews();
-}
-
-void kvxUIStockDetailHeaderViewEx::onSetViewRequest(bool request) {
-  kvxHqBaseView::onSetViewRequest(request);
-  if (pBDStockView) pBDStockView->onSetViewRequest(request);
 }
 
 void kvxUIStockDetailHeaderViewEx::initViews() {
@@ -265,42 +240,8 @@ void kvxUIStockDetailHeaderViewEx::initViews() {
   // The holding strip sits at y + A - 5; an extra strip shown with it goes below it instead
   // of over it.
   const double extraY = y + A - 10 + (held ? 25 : 0);
-  const cg::Rect E = kvxDetailInset(cg::Rect(x, extraY, W, 28), 4, 5);
-  if (sw.bShowAH()) {
-    if (!pAHView) {
-      pAHView = kvxHqBaseView::create<KVXUIAHStockView>();
-      pAHView->setBackgroundColor(kvxThemeBackgroundColorAHView(-1));
-      pAHView->setPStockInfo(pStockInfo);
-      addSubview(pAHView);
-    }
-    pAHView->setFrame(E);
-    pAHView->setHidden(!bIsAHStock);
-  }
-  if (sw.bShowGZ()) {
-    if (!pSBStockView) {
-      pSBStockView = kvxHqBaseView::create<kvxSBStockView>();
-      pSBStockView->setBackgroundColor(kvxThemeBackgroundColorAHView(-1));
-      pSBStockView->setPStockInfo(pStockInfo);
-      addSubview(pSBStockView);
-    }
-    pSBStockView->setFrame(E);
-    pSBStockView->setHidden(!thirdBoard);
-  }
-  if (sw.bShowGGQQBDStock()) {
-    if (!pBDStockView) {
-      pBDStockView = kvxHqBaseView::create<kvxOptionBDStockView>();
-      pBDStockView->setKvxdelegate(std::static_pointer_cast<kvxUIStockDetailHeaderViewEx>(shared_from_this()));
-      pBDStockView->setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
-      addSubview(pBDStockView);
-      // Made after the security was given: it is told the contract now.
-      if (option) {
-        pBDStockView->onSetViewRequest(true);
-        if (!pStockInfo->stockCode().empty()) pBDStockView->setOptionContactCode(pStockInfo->stockCode());
-      }
-    }
-    pBDStockView->setFrame(E);
-    pBDStockView->setHidden(!option);
-  }
+  layoutKindStrips(kvxDetailInset(cg::Rect(x, extraY, W, 28), 4, 5), kvxThemeBackgroundColorAHView(-1),
+                   kvxThemeHQDetailHeaderBackgroundcolor(-1));
 }
 
 void kvxUIStockDetailHeaderViewEx::layoutBlockRow(double Pw, double Ph) {
@@ -324,16 +265,8 @@ void kvxUIStockDetailHeaderViewEx::layoutBlockRow(double Pw, double Ph) {
 
 void kvxUIStockDetailHeaderViewEx::updateContent() {
   const ns::Dictionary& q = KVXPriceData::stockDic();
-  if (!kvxDetailQuoteIsOf(q, pStockInfo.get())) return;
-  auto& sw = headerSwitches();
-  bIsAHStock = false;
-  if (sw.bShowAH()) {
-    const ns::Value* ah = kvxObjectForKey(q, "Stock_AH");
-    bIsAHStock = ah && ah->isDictionary() && ns::textIntegerValue(ah->dictionary().get(kvxValueKey).stringValue()) > 0;
-    if (pAHView) pAHView->setHidden(!bIsAHStock);
-  }
+  if (!updateKindStrips(q)) return;
   const int32_t t = pStockInfo->stockType();
-  if (sw.bShowGZ() && pSBStockView && kvxDetailIsThirdBoard(t)) pSBStockView->updateContent();
   PriceView->updateContent();
   if (QuoteView) QuoteView->updateContent();
   QuoteViewEx->updateContent();
@@ -358,20 +291,7 @@ void kvxUIStockDetailHeaderViewEx::updateContent() {
   }
 }
 
-void kvxUIStockDetailHeaderViewEx::OnBtnBlock() {
-  if (nsBlockCode.empty() || nsBlockCode == "--") return;
-  auto block = std::make_shared<kvxStockInfo>();
-  block->setStockCode(nsBlockCode);
-  if (!nsBlockName.empty()) block->setStockName(nsBlockName);
-  KVXUIBaseVCMsg::OnMsg(1193046, ns::Value(std::static_pointer_cast<ns::Object>(block)),
-                        ns::Value(ns::Dictionary{{"Action", "20199"}}));
-}
-
-bool kvxUIStockDetailHeaderViewEx::inWatchList() const {
-  if (!pStockInfo) return false;
-  const ns::Dictionary d = pStockInfo->GetStockDict();
-  return (kvxDetailIsOption(pStockInfo->stockType()) ? kvxUserStock::IndexGGQQUserStock(d) : kvxUserStock::IndexUserStock(d)) >= 0;
-}
+void kvxUIStockDetailHeaderViewEx::OnBtnBlock() { kvxDetailOpenBlock(nsBlockCode, nsBlockName); }
 
 void kvxUIStockDetailHeaderViewEx::OnBtnUserStock() {
   if (!pStockInfo) return;
@@ -392,12 +312,7 @@ void kvxUIStockDetailHeaderViewEx::OnBtnUserStock() {
 
 void kvxUIStockDetailHeaderViewEx::CheckUserStock() {
   if (!pImageView || !lbText) return;
-  const bool in = inWatchList();
+  const bool in = pStockInfo && kvxDetailInWatchList(*pStockInfo);
   pImageView->setImage(imageKvxNamed(in ? "kvxHeaderDelUserStock.png" : "kvxHeaderAddUserStock.png"));
   lbText->setText(in ? "删自选" : "加自选");
-}
-
-void kvxUIStockDetailHeaderViewEx::kvxSetOptionBDStock(const kvxStockInfoPtr& underlying) {
-  kvxDetailTellByName(kvxdelegate().get(), "kvxSetOptionBDStock:",
-                      ns::Value(std::static_pointer_cast<ns::Object>(underlying)));
 }

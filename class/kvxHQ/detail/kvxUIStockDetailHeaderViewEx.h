@@ -21,10 +21,9 @@
 #include <vector>
 
 #include "KVXReportRateDetailView.h"
-#include "KVXUIAHStockView.h"
+#include "kvxDetailHeaderBase.h"
 #include "kvxHqBaseView.h"
 #include "kvxNewQuoteView.h"
-#include "kvxOptionBDStockView.h"
 #include "kvxUserTradeStockView.h"
 #include "ui/Controls.h"
 
@@ -45,48 +44,38 @@ class kvxNewPriceView : public kvxHqBaseView {
   ui::ViewPtr viewBackColor;
 };
 
-class kvxUIStockDetailHeaderViewEx : public kvxHqBaseView, public kvxHqBaseViewDelegate {
+class kvxUIStockDetailHeaderViewEx : public kvxDetailHeaderBase {
  public:
-  using kvxHqBaseView::kvxHqBaseView;
+  using kvxDetailHeaderBase::kvxDetailHeaderBase;
   ~kvxUIStockDetailHeaderViewEx() override;
   std::string className() const override { return "kvxUIStockDetailHeaderViewEx"; }
 
   void initdata() override;
-  // Ignored for an empty or null rectangle.
-  void setFrame(const cg::Rect& frame) override;
   void layoutSubviews() override;
-  void initViews();
+  void initViews() override;
   void setShowKeys(const ns::Array& keys, const std::vector<std::string>& exchangeKeys, const std::string& stockType);
   void setShowKeys(const std::vector<std::string>& keys, const std::vector<std::string>& exchangeKeys,
                    const std::string& stockType);
   void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
-  void onSetViewRequest(bool request) override;
   void updateContent();
   void OnBtnBlock();
   void OnBtnUserStock();
   void CheckUserStock();
   double GetNeedHeight() const { return frame().size.height; }
-  // From the underlying strip: handed on to the delegate by name.
-  void kvxSetOptionBDStock(const kvxStockInfoPtr& underlying);
 
   std::shared_ptr<kvxNewPriceView> PriceView;
   std::shared_ptr<kvxNewQuoteView> QuoteView;  // a slot the owner may fill
   std::shared_ptr<KVXReportRateDetailView> QuoteViewEx;
   std::shared_ptr<kvxUserTradeStockView> pUserTradeStockView;
-  std::shared_ptr<KVXUIAHStockView> pAHView;
-  std::shared_ptr<kvxSBStockView> pSBStockView;
-  std::shared_ptr<kvxOptionBDStockView> pBDStockView;
   ui::ButtonPtr pBtnBlock, btnUserStock;
   ui::LabelPtr lbBlockInfo, lbText;
   ui::ImageViewPtr imgArrow, pImageView;
   ns::Array ayKeys;
   std::vector<std::string> ayExchangeKeys;
   std::string nsBlockCode, nsBlockName, nsBlockRange;
-  bool bIsAHStock = false;
 
  private:
   // Steps 7 and 8 of the layout: the block plate, its button and the arrow for a band of
   // price width pw and height ph.
   void layoutBlockRow(double pw, double ph);
-  bool inWatchList() const;
 };

@@ -7,7 +7,6 @@
 #include "BDIUtilities.h"
 #include "KVXInitReportMarketMenu.h"
 #include "KVXPriceData.h"
-#include "KVXUIBaseVCMsg.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
@@ -15,7 +14,6 @@
 #include "kvxFuctionListObj.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxPrivate.h"
-#include "kvxSelector.h"
 #include "kvxSize.h"
 #include "kvxThemeColor.h"
 #include "kvxUIImagePrivate.h"
@@ -58,11 +56,6 @@ std::string kvxDetailStatusText(int64_t flag, const std::string& resumeTime) {
     case 98: return "熔断至" + resumeTime;
     default: return "停牌";
   }
-}
-
-bool kvxDetailInWatchList(const kvxStockInfo& stock) {
-  const ns::Dictionary d = stock.GetStockDict();
-  return (kvxDetailIsOption(stock.stockType()) ? kvxUserStock::IndexGGQQUserStock(d) : kvxUserStock::IndexUserStock(d)) >= 0;
 }
 
 void kvxDetailToggleWatchList(const kvxStockInfo& stock) {
@@ -374,22 +367,13 @@ void kvxQuoteViewNew::OnButtonClick(int64_t tag) {
   if (i < 0 || i >= static_cast<int64_t>(ayKeys.size())) return;
   const ns::Dictionary* e = ayKeys[static_cast<size_t>(i)].ifDictionary();
   if (!e || e->get("name").stringValue() != "Stock_IndustryName") return;
-  if (nsBlockCode.empty() || nsBlockCode == "--") return;
-  auto block = std::make_shared<kvxStockInfo>();
-  block->setStockCode(nsBlockCode);
-  if (!nsBlockName.empty()) block->setStockName(nsBlockName);
-  KVXUIBaseVCMsg::OnMsg(1193046, ns::Value(std::static_pointer_cast<ns::Object>(block)),
-                        ns::Value(ns::Dictionary{{"Action", "20199"}}));
+  kvxDetailOpenBlock(nsBlockCode, nsBlockName);
 }
 
 // --- kvxUIStockDetailHeaderViewNew ---
 
 void kvxUIStockDetailHeaderViewNew::initdata() {
-  kvxHqBaseView::initdata();
-  kvxRegisterSelector(className(), "kvxSetOptionBDStock:", [](ns::Object& self, const ns::Array& a) {
-    static_cast<kvxUIStockDetailHeaderViewNew&>(self).kvxSetOptionBDStock(a.size() ? a.at(0).objectAs<kvxStockInfo>() : nullptr);
-    return ns::Value();
-  });
+  kvxDetailHeaderBase::initdata();
   if (!tapGesture) {
     tapGesture = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer&) {});
     addGestureRecognizer(tapGesture);
@@ -420,13 +404,6 @@ double kvxUIStockDetailHeaderViewNew::HeightFor(double priceArea, bool held, siz
   return priceArea + (held ? 25 : 0) + 29.0 * dueStrips + 40.0 * static_cast<double>((n + 3) / 4);
 }
 
-void kvxUIStockDetailHeaderViewNew::setFrame(const cg::Rect& frame) {
-  if (frame.isEmpty() || frame.isNull()) return;
-  kvxHqBaseView::setFrame(frame);
-  initViews();
-  setBackgroundColor(kvxThemeHQDetailHeaderBackgroundcolor(-1));
-}
-
 void kvxUIStockDetailHeaderViewNew::initViews() {
   const cg::Rect bd = bounds();
   const double x = bd.origin.x, y = bd.origin.y, W = bd.size.width, H = bd.size.height;
@@ -453,41 +430,7 @@ void kvxUIStockDetailHeaderViewNew::initViews() {
 
   const cg::Rect strip(x + 5, t + gridH + 7, W - 10, 20);
   const cg::Color back = kvxThemeHQDetailHeaderBackgroundcolor(-1);
-  if (sw.bShowAH()) {
-    if (!pAHView) {
-      pAHView = kvxHqBaseView::create<KVXUIAHStockView>();
-      pAHView->setBackgroundColor(back);
-      pAHView->setPStockInfo(pStockInfo);
-      addSubview(pAHView);
-    }
-    pAHView->setFrame(strip);
-    pAHView->setHidden(!bIsAHStock);
-  }
-  if (sw.bShowGZ()) {
-    if (!pSBStockView) {
-      pSBStockView = kvxHqBaseView::create<kvxSBStockView>();
-      pSBStockView->setBackgroundColor(back);
-      pSBStockView->setPStockInfo(pStockInfo);
-      addSubview(pSBStockView);
-    }
-    pSBStockView->setFrame(strip);
-    pSBStockView->setHidden(!transfer);
-  }
-  if (sw.bShowGGQQBDStock()) {
-    if (!pBDStockView) {
-      pBDStockView = kvxHqBaseView::create<kvxOptionBDStockView>();
-      pBDStockView->setKvxdelegate(std::dynamic_pointer_cast<kvxHqBaseViewDelegate>(selfPtr()));
-      pBDStockView->setBackgroundColor(back);
-      addSubview(pBDStockView);
-      // Made after the security was given: it is told the contract now.
-      if (option) {
-        pBDStockView->onSetViewRequest(true);
-        if (!pStockInfo->stockCode().empty()) pBDStockView->setOptionContactCode(pStockInfo->stockCode());
-      }
-    }
-    pBDStockView->setFrame(strip);
-    pBDStockView->setHidden(!option);
-  }
+  layoutKindStrips(strip, back, back);
   if (sw.bShowZYHG()) {
     if (!pZYHGStockView) {
       pZYHGStockView = kvxHqBaseView::create<KVXZYHGStockView>();
@@ -528,46 +471,20 @@ void kvxUIStockDetailHeaderViewNew::setStockInfo(const kvxStockInfoPtr& stock, b
   QuoteViewEx->setShowKeys(ayExchangeKeys, nsStockType);
   QuoteViewEx->setPStockInfo(stock);
   pUserTradeStockView->pStockInfo = stock;
-  if (pAHView) pAHView->setPStockInfo(stock);
-  if (pSBStockView) pSBStockView->setPStockInfo(stock);
-  if (pBDStockView) {
-    const bool option = stock && kvxDetailIsOption(stock->stockType());
-    pBDStockView->setHidden(!option);
-    pBDStockView->onSetViewRequest(option);
-    if (option && !stock->stockCode().empty()) pBDStockView->setOptionContactCode(stock->stockCode());
-  }
+  setKindStripsStock(stock);
   if (pZYHGStockView) {
     pZYHGStockView->pStockInfo = stock;
     pZYHGStockView->setHidden(!(stock && newHeaderIsRepo(*stock)));
   }
 }
 
-void kvxUIStockDetailHeaderViewNew::onSetViewRequest(bool request) {
-  kvxHqBaseView::onSetViewRequest(request);
-  if (pBDStockView) pBDStockView->onSetViewRequest(request);
-}
-
 void kvxUIStockDetailHeaderViewNew::updateContent() {
-  const ns::Dictionary& q = KVXPriceData::stockDic();
-  if (!kvxDetailQuoteIsOf(q, pStockInfo.get())) return;
+  if (!updateKindStrips(KVXPriceData::stockDic())) return;
   auto& sw = newHeaderSwitches();
-  bIsAHStock = false;
-  if (sw.bShowAH()) {
-    const ns::Value* ah = kvxObjectForKey(q, "Stock_AH");
-    bIsAHStock = ah && ah->isDictionary() && ns::textIntegerValue(ah->dictionary().get(kvxValueKey).stringValue()) > 0;
-    if (pAHView) pAHView->setHidden(!bIsAHStock);
-  }
-  const int32_t kind = pStockInfo->stockType();
-  if (sw.bShowGZ() && pSBStockView && kvxDetailIsThirdBoard(kind)) pSBStockView->updateContent();
   PriceView->updateContent();
   QuoteView->updateContent();
   QuoteViewEx->updateContent();
   pUserTradeStockView->updateContent();
   if (pAHView) pAHView->updateContent();
   if (sw.bShowZYHG() && pZYHGStockView && newHeaderIsRepo(*pStockInfo)) pZYHGStockView->updateContent();
-}
-
-void kvxUIStockDetailHeaderViewNew::kvxSetOptionBDStock(const kvxStockInfoPtr& underlying) {
-  kvxDetailTellByName(kvxdelegate().get(), "kvxSetOptionBDStock:",
-                      ns::Value(std::static_pointer_cast<ns::Object>(underlying)));
 }

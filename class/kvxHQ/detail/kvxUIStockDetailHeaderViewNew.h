@@ -24,11 +24,10 @@
 #include <string>
 
 #include "KVXReportRateDetailView.h"
-#include "KVXUIAHStockView.h"
 #include "KVXZYHGStockView.h"
 #include "foundation/Value.h"
+#include "kvxDetailHeaderBase.h"
 #include "kvxHqBaseView.h"
-#include "kvxOptionBDStockView.h"
 #include "kvxUserTradeStockView.h"
 #include "ui/Controls.h"
 #include "ui/Gesture.h"
@@ -37,8 +36,6 @@
 // "熔断至%@" with the resume time, else "停牌".
 std::string kvxDetailStatusText(int64_t flag, const std::string& resumeTime);
 
-// Whether the security is in its watch list (options: the option list).
-bool kvxDetailInWatchList(const kvxStockInfo& stock);
 // Adds it when absent, removes it when present, reporting "hangqing_join_optional" or
 // "hangqing_cancel_optional" with its name, code and market name first.
 void kvxDetailToggleWatchList(const kvxStockInfo& stock);
@@ -96,35 +93,28 @@ class kvxQuoteViewNew : public kvxHqBaseView {
   int32_t nLastStockType = -1;
 };
 
-class kvxUIStockDetailHeaderViewNew : public kvxHqBaseView, public kvxHqBaseViewDelegate {
+class kvxUIStockDetailHeaderViewNew : public kvxDetailHeaderBase {
  public:
-  using kvxHqBaseView::kvxHqBaseView;
+  using kvxDetailHeaderBase::kvxDetailHeaderBase;
   std::string className() const override { return "kvxUIStockDetailHeaderViewNew"; }
   void initdata() override;
-  // Ignored for an empty or null rectangle.
-  void setFrame(const cg::Rect& frame) override;
-  void initViews();
+  void initViews() override;
   // A kind text equal to the last one (case ignored) keeps the lists.
   void setShowKeys(const ns::Array& keys, const ns::Array& exchangeKeys, const std::string& stockType);
   void setQuoteShowType(int64_t t);
   void setBShowUserStock(bool show);
   void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
-  void onSetViewRequest(bool request) override;
   void updateContent();
   double GetNeedHeight() const { return frame().size.height; }
   // The header's height for a held security, n full-width fields and the due strips, given
   // the price area's own height.
   static double HeightFor(double priceArea, bool held, size_t exchangeFields, int dueStrips);
-  void kvxSetOptionBDStock(const kvxStockInfoPtr& underlying);
 
-  bool bShowUserStock = false, bIsAHStock = false;
+  bool bShowUserStock = false;
   std::shared_ptr<kvxPriceViewNew> PriceView;
   std::shared_ptr<kvxQuoteViewNew> QuoteView;
   std::shared_ptr<KVXReportRateDetailView> QuoteViewEx;
   std::shared_ptr<kvxUserTradeStockViewNew> pUserTradeStockView;
-  std::shared_ptr<KVXUIAHStockView> pAHView;
-  std::shared_ptr<kvxSBStockView> pSBStockView;
-  std::shared_ptr<kvxOptionBDStockView> pBDStockView;
   std::shared_ptr<KVXZYHGStockView> pZYHGStockView;
   ns::Array ayKeys, ayExchangeKeys;
   std::string nsStockType;

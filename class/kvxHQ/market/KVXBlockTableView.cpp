@@ -121,16 +121,7 @@ void KVXBlockTableView::setFrame(const cg::Rect& frame) {
   }
   pMarketView->setFrame(cg::Rect(b.origin.x, b.origin.y, b.size.width, kBarHeight));
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
-  if (!pTableView) {
-    pTableView = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Plain);
-    pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    pTableView->directionalLockEnabled = true;
-    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    addSubview(pTableView);
-  }
-  pTableView->setFrame(tableFrame);
-  pTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+  kvxMarketPlaceTable(*this, pTableView, tableFrame, self, self);
   if (!pMenuView) {
     pMenuView = kvxUITableListView::initWithFrame(tableFrame);
     pMenuView->kvxdelegate = std::static_pointer_cast<ns::Object>(std::static_pointer_cast<ui::View>(self));
@@ -140,11 +131,7 @@ void KVXBlockTableView::setFrame(const cg::Rect& frame) {
   }
   pMenuView->setFrame(tableFrame);
   if (!swipeLeft) {
-    std::weak_ptr<KVXBlockTableView> weak = self;
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      if (auto s = weak.lock())
-        if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
-    };
+    auto swiped = kvxMarketSwipeToOwner(self);
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -226,17 +213,7 @@ void KVXBlockTableView::onRequestData(bool show) {
   if (!channel) return;
   ayRankRequest.clear();
   nkvxBlockReqno = nkvxBlockReqno >= 0xFFFE ? kReqBase : static_cast<uint16_t>(nkvxBlockReqno + 1);
-  ns::Dictionary d;
-  d.set("Reqno", kvxMakeReqno(kvxReceiverKey(), nkvxBlockReqno));
-  d.set("Direction", direction);
-  d.set("AccountIndex", account);
-  d.set("DeviceType", "0");
-  d.set("StartPos", "1");
-  d.set("NewMarketNo", "0");
-  d.set("MaxCount", "10");
-  d.set("Lead", "1");
-  d.set("StockCode", code);
-  d.set("StockIndex", "1");
+  ns::Dictionary d = kvxMarketRankRequest(kvxMakeReqno(kvxReceiverKey(), nkvxBlockReqno), direction, account, code);
   ayRankRequest.push_back(ns::Value(ns::Dictionary{
       {"Direction", direction}, {"AccountIndex", account}, {"StockCode", code}, {"Action", action}, {"Name", strTitle}}));
   channel->onSendDataAction(action, d, show);
@@ -258,13 +235,7 @@ std::optional<uint64_t> KVXBlockTableView::OnCommNotify(const std::shared_ptr<kv
 }
 
 void KVXBlockTableView::open(KVXHSHeaderView& header) {
-  header.setOpen(!header.open());
-  const int64_t section = header.tag() - 100;
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return;
-  ns::Dictionary d = data[static_cast<size_t>(section)].dictionary();
-  d.set("open", ns::Value(header.open()));
-  data[static_cast<size_t>(section)] = ns::Value(std::move(d));
-  if (pTableView) pTableView->reloadSections({section}, ui::TableViewRowAnimation::None);
+  kvxMarketToggleSection(header, data, pTableView.get(), ui::TableViewRowAnimation::None);
 }
 
 void KVXBlockTableView::more(ui::Button& button) {
@@ -272,11 +243,7 @@ void KVXBlockTableView::more(ui::Button& button) {
   const int64_t index = button.tag() - 100;
   if (index < 0 || index >= static_cast<int64_t>(ayRankRequest.size())) return;
   const ns::Dictionary* req = ayRankRequest[static_cast<size_t>(index)].ifDictionary();
-  if (!req) return;
-  if (!pStockInfo) pStockInfo = std::make_shared<kvxStockInfo>();
-  pStockInfo->setStockCode(req->get("StockCode").stringValue());
-  pStockInfo->setStockName(req->get("Name").stringValue());
-  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(pStockInfo), ns::Value(*req));
+  if (req) kvxMarketOpenMore(pStockInfo, *req);
 }
 
 ns::Array KVXBlockTableView::getSendStockArray(const ns::Array& rows) const {
@@ -311,26 +278,14 @@ kvxStockInfoPtr KVXBlockTableView::stockForRow(int64_t row) const {
 }
 
 void KVXBlockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
-    if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section == 0)
-      if (auto stock = stockForRow(ip->row)) {
-        const int64_t msg = index == 0 ? kBlockBuyMessage : index == 1 ? kBlockSellMessage
-                            : index == 2 ? kvxHQPriceAlertMessage : 0;
-        if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-      }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
-}
-
-void KVXBlockTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
+    if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section == 0) stock = stockForRow(ip->row);
+  kvxMarketSwipeButton(cell, index, stock, kBlockBuyMessage, kBlockSellMessage);
 }
 
 void KVXBlockTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 int64_t KVXBlockTableView::numberOfRowsInSection(ui::TableView&, int64_t section) {
@@ -366,53 +321,13 @@ void KVXBlockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
 }
 
 void KVXBlockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
-  auto cell = table.cellForRowAtIndexPath(ip);
-  if (cell) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   if (ip.section != 0) return;
   if (auto stock = stockForRow(ip.row)) kvxRouterOnMsg(kBlockOpenStockMessage, ns::Value(stock), ns::Value(ayBlockData));
 }
 
 void KVXBlockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
-void kvxRegisterBlockTableView() {
-  kvxRegisterClass("KVXBlockTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXBlockTableView>());
-  });
-  auto as = [](ns::Object& o) -> KVXBlockTableView& { return dynamic_cast<KVXBlockTableView&>(o); };
-  kvxRegisterSelector("KVXBlockTableView", "setNkvxMarket:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).setNkvxMarket(a.empty() ? 0 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXBlockTableView", "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
-                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXBlockTableView", "swippableTableViewCell:scrollingToState:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXBlockTableView", "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
-}
+void kvxRegisterBlockTableView() { kvxRegisterMarketTablePage<KVXBlockTableView>("KVXBlockTableView", 0); }

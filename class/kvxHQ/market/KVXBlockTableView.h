@@ -20,10 +20,12 @@
 
 #include "KVXHSStockTableView.h"
 #include "KVXUIBaseView.h"
+#include "kvxMarketTablePage.h"
 #include "kvxUIMarketView.h"
 #include "kvxUITableListView.h"
 
 class KVXBlockTableView : public kvxHqBaseView,
+                          public kvxMarketSwipeRows,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
                           public KVXHSHeaderDelegate,
@@ -61,7 +63,6 @@ class KVXBlockTableView : public kvxHqBaseView,
   ns::Array getSendStockArray(const ns::Array& rows) const;
   // Swipe-row callbacks.
   void swipeButtonTriggered(ui::TableViewCell& cell, int64_t index);
-  void swipeScrollingToState(int64_t state);
   void HiddenQuickSell(ui::TableViewCell& asking);
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(data.size()); }
@@ -78,9 +79,6 @@ class KVXBlockTableView : public kvxHqBaseView,
   uint16_t requestCounter() const { return nkvxBlockReqno; }
   void setRequestCounter(uint16_t n) { nkvxBlockReqno = n; }
 
-  int centerCount = 0;
-  int nonCenCount = 0;
-  bool bNOFresh = false;
   std::vector<std::string> ayStockType;
   std::shared_ptr<ui::SwipeGestureRecognizer> swipeLeft, swipeRight;
   std::shared_ptr<ui::TableView> pTableView;

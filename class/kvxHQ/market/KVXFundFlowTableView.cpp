@@ -117,22 +117,9 @@ void KVXFundFlowTableView::setFrame(const cg::Rect& frame) {
   }
   pMarketView->setFrame(barFrame);
   const cg::Rect tableFrame(b.origin.x, b.origin.y + kBarHeight, b.size.width, std::max(0.0, b.size.height - kBarHeight));
-  if (!pTableView) {
-    pTableView = std::make_shared<ui::TableView>(tableFrame, ui::TableViewStyle::Plain);
-    pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-    pTableView->directionalLockEnabled = true;
-    pTableView->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    pTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    addSubview(pTableView);
-  }
-  pTableView->setFrame(tableFrame);
-  pTableView->setBackgroundColor(kvxThemeBackgroundColorHQ());
+  kvxMarketPlaceTable(*this, pTableView, tableFrame, self, self);
   if (!swipeLeft) {
-    std::weak_ptr<KVXFundFlowTableView> weak = self;
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      if (auto s = weak.lock())
-        if (auto d = s->kvxdelegate()) d->kvxOnSwipe(g, *s);
-    };
+    auto swiped = kvxMarketSwipeToOwner(self);
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -183,17 +170,7 @@ void KVXFundFlowTableView::onRequestData(bool show) {
       direction = std::to_string(v % 10);
     }
     const std::string code = flowIsWatchAction(ns::textIntValue(parts[1])) ? kvxUserStock::GetNSUserStock() : parts[0];
-    ns::Dictionary d;
-    d.set("Reqno", reqno);
-    d.set("Direction", direction);
-    d.set("AccountIndex", account);
-    d.set("DeviceType", "0");
-    d.set("StartPos", "1");
-    d.set("NewMarketNo", "0");
-    d.set("MaxCount", "10");
-    d.set("Lead", "1");
-    d.set("StockCode", code);
-    d.set("StockIndex", "1");
+    ns::Dictionary d = kvxMarketRankRequest(reqno, direction, account, code);
     // The record stays with its own section, so "more" and taps never read a neighbour's.
     ayRankRequest[k] = ns::Value(ns::Dictionary{{"Direction", direction}, {"AccountIndex", account}, {"StockCode", code},
                                                 {"Action", parts[1]}, {"Name", kFlowSectionNames[k]}});
@@ -221,13 +198,7 @@ std::optional<uint64_t> KVXFundFlowTableView::OnCommNotify(const std::shared_ptr
 }
 
 void KVXFundFlowTableView::open(KVXHSHeaderView& header) {
-  header.setOpen(!header.open());
-  const int64_t section = header.tag() - 100;
-  if (section < 0 || section >= static_cast<int64_t>(data.size())) return;
-  ns::Dictionary d = data[static_cast<size_t>(section)].dictionary();
-  d.set("open", ns::Value(header.open()));
-  data[static_cast<size_t>(section)] = ns::Value(std::move(d));
-  if (pTableView) pTableView->reloadSections({section}, ui::TableViewRowAnimation::Fade);
+  kvxMarketToggleSection(header, data, pTableView.get(), ui::TableViewRowAnimation::Fade);
 }
 
 void KVXFundFlowTableView::more(ui::Button& button) {
@@ -235,11 +206,7 @@ void KVXFundFlowTableView::more(ui::Button& button) {
   const int64_t index = button.tag() - 100;
   if (index < 0) return;
   const ns::Dictionary* req = rankRecord(static_cast<size_t>(index));
-  if (!req) return;
-  if (!pStockInfo) pStockInfo = std::make_shared<kvxStockInfo>();
-  pStockInfo->setStockCode(req->get("StockCode").stringValue());
-  pStockInfo->setStockName(req->get("Name").stringValue());
-  kvxRouterOnMsg(kvxHQMoreMessage, ns::Value(pStockInfo), ns::Value(*req));
+  if (req) kvxMarketOpenMore(pStockInfo, *req);
 }
 
 kvxStockInfoPtr KVXFundFlowTableView::stockForRow(size_t section, int64_t row) const {
@@ -261,26 +228,15 @@ kvxStockInfoPtr KVXFundFlowTableView::stockForRow(size_t section, int64_t row) c
 }
 
 void KVXFundFlowTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
     if (auto ip = pTableView->indexPathForCell(&cell); ip && ip->section >= 0 && ip->section <= 2)
-      if (auto stock = stockForRow(static_cast<size_t>(ip->section), ip->row)) {
-        const int64_t msg = index == 0 ? kFlowBuyMessage : index == 1 ? kFlowSellMessage
-                            : index == 2 ? kvxHQPriceAlertMessage : 0;
-        if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-      }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
-}
-
-void KVXFundFlowTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
+      stock = stockForRow(static_cast<size_t>(ip->section), ip->row);
+  kvxMarketSwipeButton(cell, index, stock, kFlowBuyMessage, kFlowSellMessage);
 }
 
 void KVXFundFlowTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 int64_t KVXFundFlowTableView::numberOfRowsInSection(ui::TableView&, int64_t section) {
@@ -315,73 +271,19 @@ void KVXFundFlowTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& ce
 }
 
 void KVXFundFlowTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
-  if (auto cell = table.cellForRowAtIndexPath(ip)) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   if (ip.section < 0 || ip.section > 2) return;
   const size_t section = static_cast<size_t>(ip.section);
   auto stock = stockForRow(section, ip.row);
   if (!stock) return;
   const ns::Dictionary* req = rankRecord(section);
   const std::string action = req ? req->get("Action").stringValue() : std::string();
-  if (action == "20196" || action == "20640" || action == "20641" || action == "20642" || action == "20643") {
-    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
-    bool isNew = false;
-    auto vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPageQuote, "3", &isNew, false);
-    auto report = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(vc);
-    if (!report) return;
-    const bool sector = action == "20196";
-    report->nReportType = sector ? 5 : 6;
-    report->setPStockInfo(stock);
-    report->nsReqAction = sector ? "20199" : std::to_string(ns::textIntValue(action) + 10);
-    report->nsReqParam = stock->stockCode();
-    report->hasReqParam = true;
-    report->setTitle(stock->stockName());
-    if (isNew) kvxPushOnCurrent(vc, false);
-    return;
-  }
+  if (kvxUIReportViewController_iphone::openMemberList(stock, action).has_value()) return;
   kvxRouterOnMsg(kFlowOpenStockMessage, ns::Value(stock), ns::Value(rowsOf(section)));
 }
 
 void KVXFundFlowTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
-void kvxRegisterFundFlowTableView() {
-  kvxRegisterClass("KVXFundFlowTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXFundFlowTableView>());
-  });
-  auto as = [](ns::Object& o) -> KVXFundFlowTableView& { return dynamic_cast<KVXFundFlowTableView&>(o); };
-  kvxRegisterSelector("KVXFundFlowTableView", "setNkvxMarket:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).setNkvxMarket(a.empty() ? 0 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXFundFlowTableView", "setNsFirstID:", [as](ns::Object& o, const ns::Array& a) {
-    as(o).nsFirstID = a.empty() ? std::string() : a.at(0).stringValue();
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXFundFlowTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        if (auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr)
-                          as(o).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXFundFlowTableView", "swippableTableViewCell:scrollingToState:",
-                      [as](ns::Object& o, const ns::Array& a) {
-                        as(o).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXFundFlowTableView", "HiddenQuickSell:", [as](ns::Object& o, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>()) as(o).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
-}
+void kvxRegisterFundFlowTableView() { kvxRegisterMarketTablePage<KVXFundFlowTableView>("KVXFundFlowTableView", 0); }

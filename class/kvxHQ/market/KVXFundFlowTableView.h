@@ -21,9 +21,11 @@
 
 #include "KVXHSStockTableView.h"
 #include "KVXUIBaseView.h"
+#include "kvxMarketTablePage.h"
 #include "kvxUIMarketView.h"
 
 class KVXFundFlowTableView : public kvxHqBaseView,
+                             public kvxMarketSwipeRows,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
                              public KVXHSHeaderDelegate,
@@ -52,7 +54,6 @@ class KVXFundFlowTableView : public kvxHqBaseView,
   void open(KVXHSHeaderView& header) override;
   void more(ui::Button& button) override;
   void swipeButtonTriggered(ui::TableViewCell& cell, int64_t index);
-  void swipeScrollingToState(int64_t state);
   void HiddenQuickSell(ui::TableViewCell& asking);
 
   int64_t numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int64_t>(data.size()); }
@@ -73,9 +74,6 @@ class KVXFundFlowTableView : public kvxHqBaseView,
   // The rank record of a section's ranking; nullptr before it was ever requested.
   const ns::Dictionary* rankRecord(size_t section) const;
 
-  int centerCount = 0;
-  int nonCenCount = 0;
-  bool bNOFresh = false;
   std::vector<std::string> ayStockType;
   std::shared_ptr<ui::SwipeGestureRecognizer> swipeLeft, swipeRight;
   std::shared_ptr<ui::TableView> pTableView;

@@ -192,12 +192,7 @@ void KVXHSStockTableView::setFrame(const cg::Rect& frame) {
   pTableView->layer()->setCornerRadius(kvxViewCornerSize().width);
   pTableView->setBackgroundColor(cg::Color::clear());
   if (!swipeLeft) {
-    std::weak_ptr<KVXHSStockTableView> weak = selfTable();
-    auto swiped = [weak](kvxHqBaseView&, ui::GestureRecognizer& g) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (auto d = self->kvxdelegate()) d->kvxOnSwipe(g, *self);
-    };
+    auto swiped = kvxMarketSwipeToOwner(selfTable());
     swipeLeft = addSwipe(2, swiped);
     swipeRight = addSwipe(1, swiped);
   }
@@ -403,27 +398,15 @@ kvxStockInfoPtr KVXHSStockTableView::stockForRow(const kvxHQTableDataObj& rec, i
 }
 
 void KVXHSStockTableView::swipeButtonTriggered(ui::TableViewCell& cell, int64_t index) {
+  kvxStockInfoPtr stock;
   if (pTableView)
     if (auto ip = pTableView->indexPathForCell(&cell))
-      if (auto rec = tableConfig.dictionaryAtIndex(ip->section))
-        if (auto stock = stockForRow(*rec, ip->row, false)) {
-          const int64_t msg = index == 0 ? kvxHQBuyMessage : index == 1 ? kvxHQSellMessage
-                              : index == 2 ? kvxHQPriceAlertMessage : 0;
-          if (msg != 0) kvxRouterOnMsg(msg, ns::Value(stock), ns::Value());
-        }
-  kvxperformSelector(&cell, "hideUtilityButtonsAnimated:", ns::Value(true));
-}
-
-void KVXHSStockTableView::swipeScrollingToState(int64_t state) {
-  if (state == 0) ++centerCount;
-  else ++nonCenCount;
-  bNOFresh = centerCount != nonCenCount;
+      if (auto rec = tableConfig.dictionaryAtIndex(ip->section)) stock = stockForRow(*rec, ip->row, false);
+  kvxMarketSwipeButton(cell, index, stock, kvxHQBuyMessage, kvxHQSellMessage);
 }
 
 void KVXHSStockTableView::HiddenQuickSell(ui::TableViewCell& asking) {
-  if (!pTableView) return;
-  for (const auto& cell : pTableView->visibleCells())
-    if (cell.get() != &asking) kvxperformSelector(&asking, "HiddenQuickSell:", ns::Value(cell));
+  kvxMarketHideOtherQuickSell(pTableView.get(), asking);
 }
 
 std::optional<bool> KVXHSStockTableView::kvxTrendScroll_showOrHiddenWithRect(kvxTrendView_scroll&, const cg::Rect&) {
@@ -584,15 +567,8 @@ void KVXHSStockTableView::willDisplayCell(ui::TableView&, ui::TableViewCell& cel
 }
 
 void KVXHSStockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  table.deselectRowAtIndexPath(ip, false);
+  if (kvxMarketTapClosesQuickSell(table, ip)) return;
   auto cell = table.cellForRowAtIndexPath(ip);
-  if (cell) {
-    auto showing = kvxperformSelector(cell.get(), "isShowQuickSell");
-    if (showing && showing->boolValue()) {
-      kvxperformSelector(cell.get(), "CancelQuickSellShow");
-      return;
-    }
-  }
   auto rec = tableConfig.dictionaryAtIndex(ip.section);
   if (!rec) return;
   if (auto stock = stockForRow(*rec, ip.row, true)) {
@@ -608,11 +584,7 @@ void KVXHSStockTableView::didSelectRowAtIndexPath(ui::TableView& table, const ui
 }
 
 void KVXHSStockTableView::scrollViewDidScroll(ui::ScrollView& sv) {
-  const double y = sv.contentOffset().y;
-  if (y < 0) return;
-  cg::EdgeInsets in = sv.contentInset();
-  in.top = y <= 40 ? -y : -40;
-  sv.setContentInset(in);
+  kvxMarketFollowTopInset(sv);
 }
 
 void KVXHSStockTableView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {
@@ -623,29 +595,7 @@ void KVXHSStockTableView::scrollViewDidEndDecelerating(ui::ScrollView&) { checkE
 
 // Registered so that the swipe row and the hosts can reach the page by name.
 void kvxRegisterHSStockTableView() {
-  kvxRegisterClass("KVXHSStockTableView", "kvxHqBaseView", [] {
-    return std::static_pointer_cast<ns::Object>(kvxHqBaseView::create<KVXHSStockTableView>());
-  });
-  kvxRegisterSelector("KVXHSStockTableView", "setNkvxMarket:", [](ns::Object& self, const ns::Array& a) {
-    static_cast<KVXHSStockTableView&>(self).setNkvxMarket(a.empty() ? 12004 : a.at(0).integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector("KVXHSStockTableView", "swippableTableViewCell:didTriggerRightUtilityButtonWithIndex:",
-                      [](ns::Object& self, const ns::Array& a) {
-                        auto cell = a.size() > 1 ? a.at(0).objectAs<ui::TableViewCell>() : nullptr;
-                        if (cell) static_cast<KVXHSStockTableView&>(self).swipeButtonTriggered(*cell, a.at(1).integerValue());
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXHSStockTableView", "swippableTableViewCell:scrollingToState:",
-                      [](ns::Object& self, const ns::Array& a) {
-                        static_cast<KVXHSStockTableView&>(self).swipeScrollingToState(a.size() > 1 ? a.at(1).integerValue() : 0);
-                        return ns::Value();
-                      });
-  kvxRegisterSelector("KVXHSStockTableView", "HiddenQuickSell:", [](ns::Object& self, const ns::Array& a) {
-    if (auto cell = a.empty() ? nullptr : a.at(0).objectAs<ui::TableViewCell>())
-      static_cast<KVXHSStockTableView&>(self).HiddenQuickSell(*cell);
-    return ns::Value();
-  });
+  kvxRegisterMarketTablePage<KVXHSStockTableView>("KVXHSStockTableView", 12004);
 }
 
 // --- collapsible sections of member rows -------------------------------------------------------

@@ -28,6 +28,7 @@
 
 #include "kvxHqBaseView.h"
 #include "kvxHqTableConfig.h"
+#include "kvxMarketTablePage.h"
 #include "kvxTrendView_scroll.h"
 #include "ui/Controls.h"
 #include "ui/TableView.h"
@@ -68,6 +69,7 @@ class KVXHSHeaderView : public ui::View {
 };
 
 class KVXHSStockTableView : public kvxHqBaseView,
+                            public kvxMarketSwipeRows,
                             public ui::TableViewDataSource,
                             public ui::TableViewDelegate,
                             public KVXHSHeaderDelegate,
@@ -94,7 +96,6 @@ class KVXHSStockTableView : public kvxHqBaseView,
   void more(ui::Button& button) override;
   // Swipe-row callbacks.
   void swipeButtonTriggered(ui::TableViewCell& cell, int64_t index);
-  void swipeScrollingToState(int64_t state);
   void HiddenQuickSell(ui::TableViewCell& asking);
   std::optional<bool> kvxTrendScroll_showOrHiddenWithRect(kvxTrendView_scroll&, const cg::Rect&) override;
   // Runs the end-of-scroll check: a visible section without rows yet is requested.
@@ -119,9 +120,6 @@ class KVXHSStockTableView : public kvxHqBaseView,
   std::set<int64_t> visibleSections();
   KVXHSHeaderView* headerForSection(int64_t section) const;
 
-  int centerCount = 0;
-  int nonCenCount = 0;
-  bool bNOFresh = false;
   std::vector<std::string> ayStockType;
   kvxHqTableConfig tableConfig;
   std::shared_ptr<kvxTrendView_scroll> pScrollIndexView;

@@ -352,25 +352,29 @@ std::optional<bool> kvxUIReportViewController_iphone::kvxUITableListView_withMsg
   return true;
 }
 
+std::optional<bool> kvxUIReportViewController_iphone::openMemberList(const kvxStockInfoPtr& stock,
+                                                                    const std::string& action) {
+  if (!stock || !reportIsSectorList(action)) return std::nullopt;
+  KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
+  bool isNew = false;
+  auto vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPageQuote, "3", &isNew, false);
+  auto report = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(vc);
+  if (!report) return false;
+  const bool sector = action == "20196";
+  report->nReportType = sector ? 5 : 6;
+  report->setPStockInfo(stock);
+  report->nsReqAction = sector ? "20199" : std::to_string(ns::textIntValue(action) + 10);
+  report->nsReqParam = stock->stockCode();
+  report->hasReqParam = true;
+  report->setTitle(stock->stockName());
+  if (isNew) kvxPushOnCurrent(vc, false);
+  return true;
+}
+
 std::optional<bool> kvxUIReportViewController_iphone::kvxhqView_setStockCode(ui::View* view, const kvxStockInfoPtr& stock) {
   if (!stock || !pReportGrid) return false;
   const std::string action = pReportGrid->reqAction();
-  if (reportIsSectorList(action)) {
-    KVXUIBaseVCMsg::CheckCurrentViewContrllers("kvxUIReportViewController_iphone");
-    bool isNew = false;
-    auto vc = kvxFindOrCreateViewController("kvxUIReportViewController_iphone", kvxPageQuote, "3", &isNew, false);
-    auto report = std::dynamic_pointer_cast<kvxUIReportViewController_iphone>(vc);
-    if (!report) return false;
-    const bool sector = action == "20196";
-    report->nReportType = sector ? 5 : 6;
-    report->setPStockInfo(stock);
-    report->nsReqAction = sector ? "20199" : std::to_string(ns::textIntValue(action) + 10);
-    report->nsReqParam = stock->stockCode();
-    report->hasReqParam = true;
-    report->setTitle(stock->stockName());
-    if (isNew) kvxPushOnCurrent(vc, false);
-    return true;
-  }
+  if (auto opened = openMemberList(stock, action)) return *opened;
   if (view) {
     kvxRouterOnMsg(kReportStockDetailMessage, ns::Value(stock), ns::Value(std::static_pointer_cast<ns::Object>(pReportGrid)));
     return true;

@@ -38,6 +38,12 @@ class kvxUIReportViewController_iphone : public KVXUIBaseViewController,
   ~kvxUIReportViewController_iphone() override;
   std::string className() const override { return "kvxUIReportViewController_iphone"; }
 
+  // The member list of a sector or money-flow ranking entry (actions 20196 and 20640..20643):
+  // this screen, found or made, asks for the members of `stock` (20199 for a sector, the
+  // action + 10 for a flow) under its name, pushed when new. True when it opened, false when no
+  // screen could be made, nullopt for another action (or no security).
+  static std::optional<bool> openMemberList(const kvxStockInfoPtr& stock, const std::string& action);
+
   // Router set-up (nothing is sent).
   void RequestDefaultMenuData(const std::string& menuId) { RequestDefaultMenuData(menuId, std::string()); }
   void RequestDefaultMenuData(const std::string& menuId, const std::string& showId);

@@ -7,8 +7,13 @@
 #include "foundation/Text.h"
 #include "graphics/Context.h"
 #include "kvxBase64.h"
+#include "kvxHqBaseView.h"
 #include "kvxJYLoginInfo.h"
+#include "kvxLogFile.h"
+#include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
+#include "kvxNewReqno.h"
+#include "kvxQuoteParse.h"
 #include "kvxQuoteFormat.h"
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
@@ -55,6 +60,49 @@ ns::Dictionary kvxTickRequestFields(const kvxStockInfo& stock, int64_t start, in
   kvxTickAddHKFields(d, stock, style.hkFieldsNeedLogVolume);
   d.set("NewMarketNo", std::to_string(stock.stockType()));
   return d;
+}
+
+bool kvxTickSendRequest(kvxHqBaseView& pane, int64_t start, int64_t maxCount, const kvxTickStyle& style, bool show) {
+  if (!pane.pStockInfo || pane.pStockInfo->stockCode().empty()) return false;
+  ns::Dictionary d = kvxTickRequestFields(*pane.pStockInfo, start, maxCount, style);
+  d.set("Reqno", kvxMakeReqno(pane, pane.nextRequestNumber()));
+  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("44", d, show);
+  return true;
+}
+
+int32_t kvxTickTakeKind(const kvxNewMSParse& answer, kvxStockInfo& stock) {
+  // Only a kind the answer carries replaces the shared security's: zeroing it first would
+  // leave every view of that security with kind 0 after an answer without one.
+  std::string kind = answer.GetByName("NewMarketNo").value_or("");
+  if (kind.empty()) kind = answer.GetByName("stocktype").value_or("");
+  if (!kind.empty()) stock.setStockType(ns::textIntValue(kind));
+  return stock.stockType();
+}
+
+std::optional<uint64_t> kvxTickTakeAnswerHead(kvxHqBaseView& pane, const std::shared_ptr<kvxNewMSParse>& answer,
+                                              int64_t action, TNewPriceData& price, TNewDetailHead& head,
+                                              std::string_view who, bool recordOnly) {
+  if (!answer || answer->GetAction() != action) return 1;
+  if (!pane.isOwnAnswer(answer) || answer->GetErrorNo() < 0) return 0;
+  kvxStockInfoPtr stock = pane.pStockInfo;
+  if (!stock) return 1;
+  int32_t stockKind = kvxTickTakeKind(*answer, *stock);
+
+  std::string wt = answer->GetByName("WTAccount").value_or("");
+  if (!wt.empty() && !kvxParsePriceData(&price, wt))
+    ns::logIf(kvxLogBitError, std::string(who) + ": 行情记录有误 " + stock->stockCode());
+  if (!wt.empty() || !recordOnly) {
+    std::string add = answer->GetByName("QuoteAdd").value_or("");
+    if (!add.empty()) kvxParseQuoteAddField(&price, add, stockKind);
+    if (kvxTickHKBlocked(stockKind, price)) {
+      pane.onClearData();
+      pane.tellUpdateData();
+      return 1;
+    }
+    pane.tellUpdateData();
+  }
+  kvxParseDetailHeadField(&head, answer->GetByName("BinData").value_or(""));
+  return std::nullopt;
 }
 
 std::optional<std::vector<kvxDetailValuePtr>> kvxTickDecodeAnswer(const kvxNewMSParse& answer, const kvxTickStyle& style,
@@ -138,6 +186,14 @@ kvxTickColumns kvxTickColumnsFor(size_t rows, double h) {
   // A single row of a tall pane would make no column at all.
   if (c.perColumn == 0) c.perColumn = 5;
   return c;
+}
+
+KVXGridRows kvxTickAnswerRows(const kvxNewMSParse& answer, const TNewDetailHead& head, const TNewPriceData& price,
+                              int32_t kind, const kvxTickStyle& style, std::vector<kvxDetailValuePtr>& ticks,
+                              std::string_view who) {
+  ticks.clear();
+  if (auto decoded = kvxTickDecodeAnswer(answer, style, who)) ticks = std::move(*decoded);
+  return kvxTickRowsOf(ticks, head, price, kind, style);
 }
 
 void kvxTickLayoutLabels(ui::View& into, const KVXGridRows& rows, bool shrinkRight) {

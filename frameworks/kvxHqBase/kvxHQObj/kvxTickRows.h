@@ -1,6 +1,7 @@
 #pragma once
 // What the compact tick panes of the detail screen and its side panels share: the
-// function-44 request fields, the decoding of an answer's "Grid" (11-byte ticks) with the
+// function-44 request, the opening of an answer (kind, price record, head) that the tick and
+// price-volume panes read alike, the decoding of an answer's "Grid" (11-byte ticks) with the
 // seconds of "Level2Bin", the display rows (time, price, volume cells) and the two-column
 // label layout. Each pane differs only in the options below.
 //
@@ -9,13 +10,13 @@
 //
 //   kvxTickStyle style;                        // the side panel's ticks
 //   style.seconds = true;
-//   ns::Dictionary req = kvxTickRequestFields(*stock, 0, 20, style);
-//   req.set("Reqno", kvxMakeReqno(view, view.nextRequestNumber()));
-//   ...
-//   auto ticks = kvxTickDecodeAnswer(*answer, style, "ticks");
-//   if (ticks && !ticks->empty()) rows = kvxTickRowsOf(*ticks, head, price, kind, style);
+//   kvxTickSendRequest(view, 0, 20, style, true);
+//   ...                                        // in OnCommNotify:
+//   if (auto stop = kvxTickTakeAnswerHead(view, answer, 44, price, head, "ticks", true)) return *stop;
+//   rows = kvxTickAnswerRows(*answer, head, price, view.pStockInfo->stockType(), style, ticks, "ticks");
 //   kvxTickLayoutLabels(view, rows, /*shrinkRight=*/true);
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "kvxStockInfo.h"
 #include "ui/View.h"
 
+class kvxHqBaseView;
 class kvxNewMSParse;
 
 struct kvxTickStyle {
@@ -62,6 +64,24 @@ void kvxTickAddHKFields(ns::Dictionary& request, const kvxStockInfo& stock, bool
 // "StockCode", "StartPos", "MaxCount", "Level", "AccountIndex" "2", the Hong Kong fields,
 // "NewMarketNo"; the caller adds "Reqno".
 ns::Dictionary kvxTickRequestFields(const kvxStockInfo& stock, int64_t start, int64_t maxCount, const kvxTickStyle& style);
+// Sends those fields with the pane's next "Reqno" as function 44 on the quote channel;
+// false (nothing sent) when the pane has no security code.
+bool kvxTickSendRequest(kvxHqBaseView& pane, int64_t start, int64_t maxCount, const kvxTickStyle& style, bool show);
+
+// The security's kind from an answer's "NewMarketNo" (else "stocktype"); an answer without
+// one leaves it. Returns the kind the security has then.
+int32_t kvxTickTakeKind(const kvxNewMSParse& answer, kvxStockInfo& stock);
+// The opening the answers of the tick and price-volume panes (functions 44 and 35) share.
+// Returns what the pane's OnCommNotify answers now, or nullopt to go on to its rows:
+// another function 1; not the pane's latest request, or an error 0; no security 1. Else it
+// sets the security's kind from "NewMarketNo" (else "stocktype"; an answer without one
+// leaves it), reads the price record "WTAccount" (one that does not parse logs a line naming
+// `who`) and its "QuoteAdd" additions, reports UpdateData and reads the head "BinData". A
+// Hong Kong security without the quote right empties the pane (onClearData, UpdateData) and
+// stops at 1. recordOnly: the additions, the right and the report only with a price record.
+std::optional<uint64_t> kvxTickTakeAnswerHead(kvxHqBaseView& pane, const std::shared_ptr<kvxNewMSParse>& answer,
+                                              int64_t action, TNewPriceData& price, TNewDetailHead& head,
+                                              std::string_view who, bool recordOnly);
 
 // The ticks of "Grid": empty when it is missing or empty; nullopt (after one log line
 // naming `who`) when it is not base64 or not a whole number of 11-byte records.
@@ -71,6 +91,10 @@ std::optional<std::vector<kvxDetailValuePtr>> kvxTickDecodeAnswer(const kvxNewMS
 // head's previous close, volume with its change mark (1 up, 2 down, 3 otherwise).
 KVXGridRows kvxTickRowsOf(const std::vector<kvxDetailValuePtr>& ticks, const TNewDetailHead& head,
                           const TNewPriceData& price, int32_t kind, const kvxTickStyle& style);
+// Both: `ticks` replaced by the answer's (emptied when they do not decode), and their rows.
+KVXGridRows kvxTickAnswerRows(const kvxNewMSParse& answer, const TNewDetailHead& head, const TNewPriceData& price,
+                              int32_t kind, const kvxTickStyle& style, std::vector<kvxDetailValuePtr>& ticks,
+                              std::string_view who);
 
 // "HelveticaNeue" 12 on the 375 x 667 and 414 x 736 screens, else 10.
 cg::Font kvxTickPaneFont();

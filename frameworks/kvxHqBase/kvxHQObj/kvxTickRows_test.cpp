@@ -5,6 +5,9 @@
 
 #include "SimQuoteEncode.h"
 #include "foundation/Log.h"
+#include "kvxHqBaseView.h"
+#include "kvxJYLoginInfo.h"
+#include "kvxNewReqno.h"
 #include "kvxQuoteViewsTestSupport_test.h"
 #include "kvxThemeColor.h"
 #include "graphics/Image.h"
@@ -45,7 +48,68 @@ std::vector<kvxDetailValuePtr> decoded(const ns::Dictionary& fields, const kvxTi
   return t ? *t : std::vector<kvxDetailValuePtr>{};
 }
 
+// A pane that counts its emptying, and an owner that counts UpdateData.
+struct HeadPane : kvxHqBaseView {
+  using kvxHqBaseView::kvxHqBaseView;
+  void onClearData() override { ++clears; }
+  int clears = 0;
+};
+struct HeadOwner : kvxHqBaseViewDelegate {
+  std::optional<bool> UpdateData(ui::View&) override {
+    ++updates;
+    return true;
+  }
+  int updates = 0;
+};
+
 }  // namespace
+
+// The opening the tick and price-volume panes read alike: which answers stop it, the kind
+// taken, and when a Hong Kong security without the right empties the pane. Without a price
+// record a pane reading recordOnly neither reports nor checks the right; the other does both.
+TEST(kvxTickRows, AnswerHeadStopsAtForeignAnswersAndEmptiesHongKongWithoutTheRight) {
+  kvxJYLoginInfo::SetLoginAllOut();
+  std::string wt = kvxsim::simBase64(ns::Data(sizeof(TNewPriceData), 0));
+  struct Case {
+    const char* name;
+    ns::Dictionary fields;  // besides Action and Reqno
+    int64_t action;
+    bool recordOnly;
+    std::optional<uint64_t> stop;
+    int32_t kind;
+    int clears, updates;
+  };
+  const Case cases[] = {
+      {"another function", {}, 35, true, 1, 0x1101, 0, 0},
+      {"an error", {{"ErrorNo", "-1"}}, 44, true, 0, 0x1101, 0, 0},
+      {"no record, record only", {{"NewMarketNo", std::to_string(0x2101)}}, 44, true, std::nullopt, 0x2101, 0, 0},
+      {"no record", {{"stocktype", std::to_string(0x2101)}}, 44, false, 1, 0x2101, 1, 1},
+      {"A share without a record", {}, 44, false, std::nullopt, 0x1101, 0, 1},
+      {"Hong Kong record", {{"NewMarketNo", std::to_string(0x2101)}, {"WTAccount", wt}}, 44, true, 1, 0x2101, 1, 1},
+  };
+  for (const auto& c : cases) {
+    auto pane = kvxHqBaseView::create<HeadPane>();
+    auto owner = std::make_shared<HeadOwner>();
+    pane->setKvxdelegate(owner);
+    pane->pStockInfo = stock("00803", 0x1101);
+    pane->setRequestNumber(1);
+    ns::Dictionary fields = c.fields;
+    fields.set("Action", "44");
+    fields.set("Reqno", kvxMakeReqno(*pane, 1));
+    TNewPriceData price{};
+    TNewDetailHead head{};
+    EXPECT_EQ(kvxTickTakeAnswerHead(*pane, answer(fields), c.action, price, head, "test", c.recordOnly), c.stop) << c.name;
+    EXPECT_EQ(pane->pStockInfo->stockType(), c.kind) << c.name;
+    EXPECT_EQ(pane->clears, c.clears) << c.name;
+    EXPECT_EQ(owner->updates, c.updates) << c.name;
+  }
+  auto pane = kvxHqBaseView::create<HeadPane>();
+  TNewPriceData price{};
+  TNewDetailHead head{};
+  EXPECT_EQ(kvxTickTakeAnswerHead(*pane, answer({{"Action", "44"}, {"Reqno", kvxMakeReqno(*pane, 0)}}), 44, price, head,
+                                  "test", true),
+            1u);  // no security
+}
 
 TEST(kvxTickRows, SecondsOnlyWhenTheirCountMatchesAndRepeatedTimesHidden) {
   kvxTickStyle marked;

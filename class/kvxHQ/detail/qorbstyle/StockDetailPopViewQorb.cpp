@@ -142,10 +142,7 @@ void StockDetailPopViewQorb::onRequestData(bool show) {
 }
 
 void StockDetailPopViewQorb::request() {
-  if (!pStockInfo || pStockInfo->stockCode().empty()) return;
-  ns::Dictionary d = kvxTickRequestFields(*pStockInfo, nStartPos, nMaxCount, style_);
-  d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
-  if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("44", d, false);
+  kvxTickSendRequest(*this, nStartPos, nMaxCount, style_, false);
 }
 
 std::optional<uint64_t> StockDetailPopViewQorb::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
@@ -155,19 +152,14 @@ std::optional<uint64_t> StockDetailPopViewQorb::OnCommNotify(const std::shared_p
     if (!isOwnAnswer(answer)) return 0;
     if (answer->GetErrorNo() < 0) return 0;
     if (!pStockInfo) return 1;
-    std::string kind = answer->GetByName("NewMarketNo").value_or("");
-    if (kind.empty()) kind = answer->GetByName("stocktype").value_or("");
-    if (!kind.empty()) pStockInfo->setStockType(ns::textIntValue(kind));
-    int32_t stockKind = pStockInfo->stockType();
+    int32_t stockKind = kvxTickTakeKind(*answer, *pStockInfo);
     std::string wt = answer->GetByName("WTAccount").value_or("");
     if (!wt.empty()) {
       if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分笔明细: 行情记录有误 " + pStockInfo->stockCode());
       if (kvxTickHKBlocked(stockKind, PriceData_)) return 1;
     }
     kvxParseDetailHeadField(&tNewDetailHead_, answer->GetByName("BinData").value_or(""));
-    ayDetailData_.clear();
-    if (auto ticks = kvxTickDecodeAnswer(*answer, style_, "分笔明细")) ayDetailData_ = std::move(*ticks);
-    ayReortData_ = kvxTickRowsOf(ayDetailData_, tNewDetailHead_, PriceData_, stockKind, style_);
+    ayReortData_ = kvxTickAnswerRows(*answer, tNewDetailHead_, PriceData_, stockKind, style_, ayDetailData_, "分笔明细");
   }
   if (leftTable_) leftTable_->reloadData();
   if (rightTable_) rightTable_->reloadData();

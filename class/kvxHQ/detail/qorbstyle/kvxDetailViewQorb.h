@@ -12,48 +12,30 @@
 //   ticks->setDelegate(panel);         // updateDetailArray
 //   ticks->onSetViewRequest(true);
 //   ticks->setStockInfo(stock, true);
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "KVXGridData.h"
 #include "kvxDetailView.h"
-#include "kvxHqBaseView.h"
-#include "kvxTickRows.h"
+#include "kvxTickPaneView.h"
 
 using NewDetailValue = kvxDetailValue;
 
-class kvxDetailViewQorb : public kvxHqBaseView {
+class kvxDetailViewQorb : public kvxTickPaneView {
  public:
   explicit kvxDetailViewQorb(const cg::Rect& frame = cg::Rect());
   ~kvxDetailViewQorb() override;
   std::string className() const override { return "kvxDetailViewQorb"; }
 
-  void initdata() override;
   void setStockInfo(const kvxStockInfoPtr& stock, bool request) override;
-  void onRequestData(bool show) override;
-  std::optional<uint64_t> OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t lParam) override;
-  void onClearData() override;
-  void drawRect(const cg::Rect& rect) override;
-  void reloadDetailView();
 
   std::shared_ptr<DetailDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<DetailDelegate> d) { delegate_ = std::move(d); }
-  const TNewPriceData& GetNewPriceData() const { return PriceData_; }
-  const TNewDetailHead& tNewDetailHead() const { return tNewDetailHead_; }
-  const std::vector<kvxDetailValuePtr>& ayDetailData() const { return ayDetailData_; }
-  const KVXGridRows& detailArray() const { return detailArray_; }
 
-  int64_t nStartPos = 0;
-  int64_t nMaxCount = 20;
   int32_t nMessageBoxCount = 0;
 
+ protected:
+  void tellDetailRows() override;
+
  private:
-  kvxTickStyle style_;
-  TNewDetailHead tNewDetailHead_{};
-  TNewPriceData PriceData_{};
-  std::vector<kvxDetailValuePtr> ayDetailData_;
-  KVXGridRows detailArray_;
   std::weak_ptr<DetailDelegate> delegate_;
 };

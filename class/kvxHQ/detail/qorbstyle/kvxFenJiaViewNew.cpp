@@ -75,27 +75,9 @@ void kvxFenJiaViewNew::onRequestData(bool show) {
 }
 
 std::optional<uint64_t> kvxFenJiaViewNew::OnCommNotify(const std::shared_ptr<kvxNewMSParse>& answer, int64_t) {
-  if (!answer || answer->GetAction() != 35) return 1;
-  if (!isOwnAnswer(answer) || answer->GetErrorNo() < 0) return 0;
-  if (!pStockInfo) return 1;
-  // Only a kind the answer carries replaces the shared security's: zeroing it first would
-  // leave every view of that security with kind 0 after an answer without one.
-  std::string kind = answer->GetByName("NewMarketNo").value_or("");
-  if (kind.empty()) kind = answer->GetByName("stocktype").value_or("");
-  if (!kind.empty()) pStockInfo->setStockType(ns::textIntValue(kind));
+  // A price record is optional here: its additions and the quote right count without one.
+  if (auto stop = kvxTickTakeAnswerHead(*this, answer, 35, PriceData_, tNewDetailHead_, "分价", false)) return *stop;
   int32_t stockKind = pStockInfo->stockType();
-
-  std::string wt = answer->GetByName("WTAccount").value_or("");
-  if (!wt.empty() && !kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分价: 行情记录有误 " + pStockInfo->stockCode());
-  std::string add = answer->GetByName("QuoteAdd").value_or("");
-  if (!add.empty()) kvxParseQuoteAddField(&PriceData_, add, stockKind);
-  if (kvxTickHKBlocked(stockKind, PriceData_)) {
-    onClearData();
-    tellUpdateData();
-    return 1;
-  }
-  tellUpdateData();
-  kvxParseDetailHeadField(&tNewDetailHead_, answer->GetByName("BinData").value_or(""));
 
   ayData_.clear();
   std::string text = answer->GetByName("Grid").value_or("");
