@@ -574,16 +574,19 @@ void kvxHKBuySellViewNew::showBuySellAmount() {
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rowNames_[i] == "KVXLine") line = rows_[i].get();
   if (!line) return;
-  if (fBuyTotal + fSellTotal != 0) {
+  // Without volumes two equal halves; the totals themselves stay 0, so that the next layout
+  // still draws an empty book in the border colour.
+  double bid = fBuyTotal, ask = fSellTotal;
+  if (bid + ask != 0) {
     pViewBuyTotal->setBackgroundColor(kHKUp);
     pViewSellTotal->setBackgroundColor(kHKDown);
   } else {
-    fBuyTotal = fSellTotal = 1;
+    bid = ask = 1;
     pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
     pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
   }
   cg::Rect r = line->frame();
-  double bw = r.size.width * fBuyTotal / (fBuyTotal + fSellTotal);
+  double bw = r.size.width * bid / (bid + ask);
   double y = r.origin.y + (r.size.height - 3) / 2;
   pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
   pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
