@@ -33,6 +33,7 @@
 #include "ui/Window.h"
 #include "kvxPrivate.h"
 #include "kvxOptionFormCommon.h"
+#include "kvxOrderFormKit.h"
 #include "kvxTradeFormCommon.h"
 
 namespace {
@@ -292,10 +293,7 @@ void kvxOptionOpenView::build() {
   wudangView->layer()->setBorderColor(kvxThemeBorderColorEditor());
   wudangView->setBackgroundColor(kvxThemeBackgroundColorJY());
   pBackView->addSubview(wudangView);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewBuyTotal->setBackgroundColor(kvxThemeHQUpColor());
-  pViewSellTotal = std::make_shared<ui::View>();
-  pViewSellTotal->setBackgroundColor(kvxThemeHQDownColor());
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(3, kvxThemeHQUpColor(), kvxThemeHQDownColor());
   std::weak_ptr<kvxOptionOpenView> weak = me;
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
@@ -530,8 +528,7 @@ void kvxOptionOpenView::layOutBook(double width, double height) {
     // The form file's price and limit rows outside the ten levels are shown elsewhere.
     for (const char* row : {"KVXLATEST", "KVXLIMIT", "KVXFUNDS", "KVXMAX"}) wudangView->SetImageHidenFlag(row, false);
     wudangView->OnRefreshTableView();
-    wudangView->addSubview(pViewBuyTotal);
-    wudangView->addSubview(pViewSellTotal);
+    wudangView->addSubview(balanceBar);
     resetPanel();
   }
   double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
@@ -614,29 +611,9 @@ void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
 }
 
 void kvxOptionOpenView::showBuySellAmount() {
-  if (!wudangView || !pViewBuyTotal) return;
-  auto* line = wudangView->getCellWithFlag("KVXLine");
-  if (!line) return;
-  // Without volumes two equal halves; the totals themselves stay 0 so that a later redraw
-  // still knows there are none.
-  double bidTotal = _fBuyTotal, askTotal = _fSellTotal;
-  if (bidTotal <= 0 && askTotal <= 0) {
-    bidTotal = askTotal = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  } else {
-    pViewBuyTotal->setBackgroundColor(kvxThemeHQUpColor());
-    pViewSellTotal->setBackgroundColor(kvxThemeHQDownColor());
-  }
-  cg::Rect r = line->convertRectToView(line->bounds(), wudangView.get());
-  double bw = r.size.width * bidTotal / (bidTotal + askTotal);
-  double y = r.origin.y + (r.size.height - 3) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  wudangView->bringSubviewToFront(pViewBuyTotal.get());
-  wudangView->bringSubviewToFront(pViewSellTotal.get());
+  if (!wudangView || !balanceBar) return;
+  if (auto* line = wudangView->getCellWithFlag("KVXLine"))
+    balanceBar->show(line->convertRectToView(line->bounds(), wudangView.get()), _fBuyTotal, _fSellTotal);
 }
 
 ui::View* kvxOptionOpenView::priceRow(int32_t i) const {

@@ -43,6 +43,7 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
+class kvxOrderBalanceBar;
 class kvxUIVCBaseView;
 template <class Form>
 class kvxTradeQuoteRelay;
@@ -217,7 +218,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   std::shared_ptr<kvxAddDelTextView> pContactPrice, pContactAmount;
   std::shared_ptr<kvxUIButton> pBtnOK;
   std::shared_ptr<kvxUIVCBaseView> kvxTradeView, wudangView;
-  std::shared_ptr<ui::View> pBackView, pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<ui::View> pBackView;
+  std::shared_ptr<kvxOrderBalanceBar> balanceBar;
   std::shared_ptr<ui::Label> lbZTTitle, lbDTTitle;
   std::shared_ptr<ui::Button> btnZTValue, btnDTValue;
   std::shared_ptr<kvxTipsInfoView> lbMoneyTips;

@@ -13,6 +13,7 @@
 #include "device/Device.h"
 #include "kvxAddDelTextView.h"
 #include "kvxGroupRadioView.h"
+#include "kvxOrderFormKit.h"
 #include "kvxUICheckButton.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMutilScrollView.h"
@@ -354,10 +355,10 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   make(17610);
   auto& f = *form;
   // Without volumes: two equal halves in the border colour.
-  cg::Rect bid = f.pViewBuyTotal->frame(), ask = f.pViewSellTotal->frame();
+  cg::Rect bid = f.balanceBar->bidPart->frame(), ask = f.balanceBar->askPart->frame();
   EXPECT_NEAR(bid.size.width, ask.size.width, 0.01);
   EXPECT_EQ(bid.size.height, 3);
-  EXPECT_EQ(*f.pViewBuyTotal->backgroundColor(), kvxThemeBorderColorEditor());
+  EXPECT_EQ(*f.balanceBar->bidPart->backgroundColor(), kvxThemeBorderColorEditor());
   resolve();
   ASSERT_EQ(f.CurContactID, "10001110");
   f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"Title", "50ETF购12月2300"}, {"Volume", "3"},
@@ -378,8 +379,8 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   EXPECT_DOUBLE_EQ(f._fMoveStepPrice, 0.001);
   EXPECT_EQ(f.pContactPrice->nsLeftUnit, "0.001");
   EXPECT_DOUBLE_EQ(f._fBuyTotal, 30 + 31 + 32 + 33 + 34);
-  EXPECT_GT(f.pViewSellTotal->frame().size.width, f.pViewBuyTotal->frame().size.width);
-  EXPECT_EQ(*f.pViewBuyTotal->backgroundColor(), kvxThemeHQUpColor());
+  EXPECT_GT(f.balanceBar->askPart->frame().size.width, f.balanceBar->bidPart->frame().size.width);
+  EXPECT_EQ(*f.balanceBar->bidPart->backgroundColor(), kvxThemeHQUpColor());
   // Colours against the previous close 0.1200; the white scheme draws the balance black.
   auto* up = dynamic_cast<kvxUIButton*>(f.wudangView->getViewWithTag(5004).get());
   ASSERT_TRUE(up && up->valuebtn);

@@ -21,6 +21,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
+#include "kvxOrderFormKit.h"
 #include "kvxPopMenuListView.h"
 #include "kvxQuickStockBuySellView.h"
 #include "kvxSelector.h"
@@ -397,10 +398,8 @@ void kvxStockBuySellViewNew::build() {
   if (!orderWithTrend())
     for (int64_t t : {4998, 5000, 5001})
       if (auto* b = this->panelButton(t)) b->setHidden(true);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewSellTotal = std::make_shared<ui::View>();
-  wudang->addSubview(pViewBuyTotal);
-  wudang->addSubview(pViewSellTotal);
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(2, kOrderUp, kOrderDown);
+  wudang->addSubview(balanceBar);
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -530,29 +529,9 @@ void kvxStockBuySellViewNew::resetPanel() {
 }
 
 void kvxStockBuySellViewNew::showBuySellAmount() {
-  if (!pViewBuyTotal || rows_.empty()) return;
-  ui::View* line = nullptr;
+  if (!balanceBar || rows_.empty()) return;
   for (size_t ri = 0; ri < rows_.size(); ++ri)
-    if (rowNames_[ri] == "KVXLine") line = rows_[ri].get();
-  if (!line) return;
-  double B = fBuyTotal, S = fSellTotal;
-  if (B + S <= 0) {
-    B = S = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  } else {
-    pViewBuyTotal->setBackgroundColor(kOrderUp);
-    pViewSellTotal->setBackgroundColor(kOrderDown);
-  }
-  cg::Rect r = line->frame();
-  double bw = r.size.width * B / (B + S);
-  double y = r.origin.y + (r.size.height - 2) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 2));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 2));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  wudang->bringSubviewToFront(pViewBuyTotal.get());
-  wudang->bringSubviewToFront(pViewSellTotal.get());
+    if (rowNames_[ri] == "KVXLine") return balanceBar->show(rows_[ri]->frame(), fBuyTotal, fSellTotal);
 }
 
 // --- clearing ------------------------------------------------------------------------------

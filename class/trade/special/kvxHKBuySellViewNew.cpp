@@ -19,6 +19,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
+#include "kvxOrderFormKit.h"
 #include "kvxPrivate.h"
 #include "kvxQuoteFormat.h"
 #include "kvxQuoteParse.h"
@@ -364,10 +365,7 @@ void kvxHKBuySellViewNew::build() {
   kvxDetailView->layer()->setBorderWidth(1);
   kvxDetailView->layer()->setBorderColor(kvxThemeBorderColorEditor());
   addSubview(kvxDetailView);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewBuyTotal->setBackgroundColor(kHKUp);
-  pViewSellTotal = std::make_shared<ui::View>();
-  pViewSellTotal->setBackgroundColor(kHKDown);
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(3, kHKUp, kHKDown);
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -435,8 +433,7 @@ void kvxHKBuySellViewNew::buildDetail(int64_t levels) {
   row("KVXLine", "", {});
   for (int64_t k = 1; k <= levels; ++k)
     row("KVXSALE" + std::to_string(k), std::string("买") + kNum[k - 1], {cell(6999 + k, true), cell(7019 + k, false)});
-  kvxDetailView->addSubview(pViewBuyTotal);
-  kvxDetailView->addSubview(pViewSellTotal);
+  kvxDetailView->addSubview(balanceBar);
 }
 
 void kvxHKBuySellViewNew::layoutControls() {
@@ -569,31 +566,9 @@ void kvxHKBuySellViewNew::showDefaultPrice() {
 }
 
 void kvxHKBuySellViewNew::showBuySellAmount() {
-  if (!pViewBuyTotal || !kvxDetailView) return;
-  ui::View* line = nullptr;
+  if (!balanceBar || !kvxDetailView) return;
   for (size_t i = 0; i < rows_.size(); ++i)
-    if (rowNames_[i] == "KVXLine") line = rows_[i].get();
-  if (!line) return;
-  // Without volumes two equal halves; the totals themselves stay 0, so that the next layout
-  // still draws an empty book in the border colour.
-  double bid = fBuyTotal, ask = fSellTotal;
-  if (bid + ask != 0) {
-    pViewBuyTotal->setBackgroundColor(kHKUp);
-    pViewSellTotal->setBackgroundColor(kHKDown);
-  } else {
-    bid = ask = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  }
-  cg::Rect r = line->frame();
-  double bw = r.size.width * bid / (bid + ask);
-  double y = r.origin.y + (r.size.height - 3) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  kvxDetailView->bringSubviewToFront(pViewBuyTotal.get());
-  kvxDetailView->bringSubviewToFront(pViewSellTotal.get());
+    if (rowNames_[i] == "KVXLine") return balanceBar->show(rows_[i]->frame(), fBuyTotal, fSellTotal);
 }
 
 void kvxHKBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {

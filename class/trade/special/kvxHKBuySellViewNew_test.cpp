@@ -10,6 +10,7 @@
 #include "kvxHKBuySellViewNew.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxOrderFormKit.h"
 #include "kvxThemeColor.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUIButton.h"
@@ -151,9 +152,9 @@ TEST_F(HKFormTest, AnEmptyBookKeepsItsBalanceBarGreyAcrossLayouts) {
   for (int layout = 0; layout < 3; ++layout) {
     form->setFrame(cg::Rect(0, 64, 375, 560));
     SCOPED_TRACE(layout);
-    EXPECT_EQ(*form->pViewBuyTotal->backgroundColor(), kvxThemeBorderColorEditor());
-    EXPECT_EQ(*form->pViewSellTotal->backgroundColor(), kvxThemeBorderColorEditor());
-    EXPECT_NEAR(form->pViewBuyTotal->frame().size.width, form->pViewSellTotal->frame().size.width, 0.01);
+    EXPECT_EQ(*form->balanceBar->bidPart->backgroundColor(), kvxThemeBorderColorEditor());
+    EXPECT_EQ(*form->balanceBar->askPart->backgroundColor(), kvxThemeBorderColorEditor());
+    EXPECT_NEAR(form->balanceBar->bidPart->frame().size.width, form->balanceBar->askPart->frame().size.width, 0.01);
   }
   EXPECT_DOUBLE_EQ(form->fBuyTotal + form->fSellTotal, 0);
 }
