@@ -682,39 +682,22 @@ int64_t kvxOptionOpenView::pageCount() const {
   return pMutilViews ? static_cast<int64_t>(pMutilViews->getPageViews().size()) : 0;
 }
 
-void kvxOptionOpenView::showPage(int64_t page) {
-  if (!pMutilViews || page < 0 || page >= pageCount()) return;
-  currentPage_ = page;
-  pMutilViews->scrollToIndex(page, false);
-}
+void kvxOptionOpenView::showPage(int64_t page) { kvxOrderScrollToPage(pMutilViews.get(), page, currentPage_); }
 
 void kvxOptionOpenView::kvxMutilPageViewDidAppear(int64_t page) {
   currentPage_ = page;
-  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(false);
-  if (!pMutilViews || page < 0 || page >= pageCount()) return;
-  ui::View* v = pMutilViews->getPageViews()[static_cast<size_t>(page)].get();
-  if (v == pBuyTrendView.get()) {
-    pBuyTrendView->onSetViewRequest(true);
-    return;
-  }
-  std::string url = v == pTradeWithDraw.get()
-                        ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_ggqq_withdraw"))
-                        : positionsURL();
-  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
-  else
-    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+  ui::View* v = kvxOrderPageAppeared(pMutilViews.get(), page, pBuyTrendView.get(), true);
+  if (!v) return;
+  kvxOrderLoadPage(*v,
+                   v == pTradeWithDraw.get()
+                       ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_ggqq_withdraw"))
+                       : positionsURL(),
+                   true);
 }
 
 void kvxOptionOpenView::kvxRefreshWeb() {
   if (isHidden() || !pTradeStock) return;
-  auto shown = kvxperformSelector(pTradeStock.get(), ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(pTradeStock.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
-                       ns::Value("GoBackOnLoad();"));
-  else
-    kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"), ns::Value(positionsURL()));
+  kvxOrderLoadPage(*pTradeStock, positionsURL(), true);
 }
 
 void kvxOptionOpenView::kvxRefreshWithDrawData() {
@@ -859,14 +842,6 @@ void kvxOptionOpenView::OnPanelTag(int64_t tag, const std::string& title) {
 
 void kvxOptionOpenView::OnLongPress(ui::GestureRecognizer& recognizer) {
   if (!wudangView) return;
-  auto lift = [](ui::View& r, bool on) {
-    r.setTransform(on ? cg::AffineTransform::scale(1.05, 1.05) : cg::AffineTransform::identity());
-    r.setBackgroundColor(on ? kvxThemeBackgroundColorEditor() : cg::Color::clear());
-    r.setAlpha(1);
-    r.layer()->setCornerRadius(on ? 2.5 : 0);
-    r.layer()->setBorderWidth(on ? 0.5 : 0);
-    if (on) r.layer()->setBorderColor(kvxThemeBackgroundColorEditor());
-  };
   if (recognizer.state() != ui::GestureState::Ended) {
     cg::Point p = recognizer.locationInView(wudangView.get());
     int32_t hit = -1;
@@ -874,12 +849,12 @@ void kvxOptionOpenView::OnLongPress(ui::GestureRecognizer& recognizer) {
       if (ui::View* r = priceRow(i); r && r->frame().contains(p)) hit = i;
     if (hit > 0 && hit != _nCurSelPrice) _nCurSelPrice = hit;
     for (int32_t i = 1; i <= 10; ++i)
-      if (ui::View* r = priceRow(i)) lift(*r, i == _nCurSelPrice);
+      if (ui::View* r = priceRow(i)) kvxOrderBookLift(*r, i == _nCurSelPrice);
     _nPreSelPrice = _nCurSelPrice;
     return;
   }
   for (int32_t i = 1; i <= 10; ++i)
-    if (ui::View* r = priceRow(i)) lift(*r, false);
+    if (ui::View* r = priceRow(i)) kvxOrderBookLift(*r, false);
   if (_nCurSelPrice > 0) OnPanelTag(_nCurSelPrice + 5003, panelTitle(_nCurSelPrice + 5003));
   _nCurSelPrice = _nPreSelPrice = -1;
 }
