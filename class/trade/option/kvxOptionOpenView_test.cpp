@@ -385,6 +385,8 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   auto* up = dynamic_cast<kvxUIButton*>(f.wudangView->getViewWithTag(5004).get());
   ASSERT_TRUE(up && up->valuebtn);
   EXPECT_EQ(up->valuebtn->titleColorForState(ui::ControlStateNormal), kvxThemeHQUpColor());
+  // The quote asked the usable quantity: the picture shows its answer, not the busy ring.
+  ASSERT_TRUE(until([&] { return f.pContactAmount->placeholder().value_or("").rfind("可用数量:", 0) == 0; }));
   screen.driver.settle();
   png("option_open_panel");
   // A quote for another contract is left alone.
