@@ -825,7 +825,9 @@ void kvxOptionOpenView::OnButtonClick(kvxUIButton& button) {
     if (l) l->doHideList();
   int64_t tag = button.kvxtagcode() ? ns::textIntegerValue(*button.kvxtagcode()) : button.tag();
   if (tag == 5000) {
-    OnSendBuySellData();
+    // One order at a time: the button does nothing while a confirmation is open or an
+    // order's answer is outstanding.
+    if (kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) OnSendBuySellData();
     return;
   }
   OnPanelTag(tag, button.kvxTitleForState(ui::ControlStateNormal));
@@ -1037,6 +1039,8 @@ void kvxOptionOpenView::OnSendBuySellData() {
 }
 
 void kvxOptionOpenView::openConfirmation(std::string text) {
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return;
+  kvxOrderSendGate{bIsSending, bOrderOutstanding}.open();
   const std::string warning = "该合约为严重价外期权";
   if (_nOutOfPriceFlag > 0) text += "\r\n\r\n" + warning;
   // Everything the order sends is taken now: a late answer or a rebuilt list cannot change it.
@@ -1045,8 +1049,9 @@ void kvxOptionOpenView::openConfirmation(std::string text) {
   std::weak_ptr<kvxOptionOpenView> weak = self();
   auto shown = kvxShowMessageBox(text, kvxFunctionTitle(nMsgType).value_or(""), {"确定", "取消"}, 3,
                                  [weak, order](int64_t index) {
-                                   if (index != 0) return;
-                                   if (auto s = weak.lock()) s->sendCapturedOrder(order);
+                                   auto s = weak.lock();
+                                   if (s && kvxOrderSendGate{s->bIsSending, s->bOrderOutstanding}.confirmed(index))
+                                     s->sendCapturedOrder(order);
                                  });
   if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown); box && _nOutOfPriceFlag > 0) {
     cg::TextAttributes red;
@@ -1075,6 +1080,8 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
               (action != 5404 && a.IsIphoneKey(kvxReceiverKey(), nkvxReqNo)) ||
               a.IsIphoneKey(kvxReceiverKey(), kUnderlyingsReqNo);
   if (!mine) return 0;
+  // Any answer to the order ends it: placed, refused, or lost with the connection.
+  if (isOrder) bOrderOutstanding = false;
   int32_t error = a.GetErrorNo();
   if (IsExitError(error)) {
     kvxUIProgressView::hidden();

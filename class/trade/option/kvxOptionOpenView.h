@@ -200,6 +200,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   int64_t _nDotValidAmount = 0;
   double _fBuyTotal = 0, _fSellTotal = 0;
   bool _bBuyFlag = false;
+  // An order is out and its answer not yet in; no confirmation opens meanwhile.
+  bool bOrderOutstanding = false;
   uint16_t _nkvxHqReq = 0;
   bool _bInquireHQData = false;
   int32_t _nOutOfPriceFlag = 0;

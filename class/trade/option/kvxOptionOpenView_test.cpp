@@ -633,6 +633,52 @@ TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
   EXPECT_EQ(f.pageCount(), 1);
 }
 
+// One order at a time, sent once: a box that reports its first button twice (a double tap)
+// sends one order, and while that order's answer is out the order button opens no second
+// confirmation; once the answer is in, the next order can be confirmed.
+TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
+  loginOptions();
+  setWTAccounts({{"SHACCOUNT", "O880801001"}});
+  make(17610);
+  auto& f = *form;
+  auto fill = [&] {
+    resolve();
+    f.pContactPrice->setText("0.1200", std::nullopt, false);
+    f.pContactAmount->setText("2", std::nullopt, false);
+  };
+  auto closeBoxes = [] {
+    for (auto& shown : KVXUIMessageBox::shownBoxes()) shown->hide();
+  };
+  fill();
+  f.OnSendBuySellData();
+  auto b = box();
+  ASSERT_TRUE(b);
+  b->blockcomple()(0);
+  b->blockcomple()(0);
+  closeBoxes();
+  // The answer is not in yet (it comes on the main queue): the order button opens nothing.
+  f.OnSendBuySellData();
+  EXPECT_FALSE(box());
+  ASSERT_TRUE(until([&] { return f.CurContactID.empty(); }));  // the answer cleared the form
+  screen.driver.settle();
+  EXPECT_EQ(seen(5404).size(), 1u);
+  // A cancelled confirmation sends nothing and lets the next one open.
+  closeBoxes();
+  fill();
+  f.OnSendBuySellData();
+  auto cancelled = box();
+  ASSERT_TRUE(cancelled);
+  cancelled->blockcomple()(1);
+  closeBoxes();
+  f.OnSendBuySellData();
+  auto next = box();
+  ASSERT_TRUE(next && next != cancelled);
+  next->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 2));
+  ASSERT_TRUE(until([&] { return f.CurContactID.empty(); }));
+  EXPECT_EQ(seen(5404).size(), 2u);
+}
+
 TEST_F(OptionForm, PagesByTheTrendSettingAndThePositionsAddress) {
   auto config = KVXCSystermConfig::getShareClass();
   ASSERT_TRUE(config);
