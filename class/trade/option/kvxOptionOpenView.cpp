@@ -348,7 +348,7 @@ void kvxOptionOpenView::build() {
   pMutilViews->bLoopScroll = false;
   pMutilViews->setBackgroundColor(cg::Color::clear());
   pMutilViews->setKvxdelegate(me);
-  pMutilViews->setPageViews(pages);
+  kvxOrderSetPages(*pMutilViews, pages);
   pMutilViews->bLoopScroll = pages.size() > 2;
   addSubview(pMutilViews);
   currentPage_ = pages.size() > 2 ? 1 : 0;

@@ -112,6 +112,11 @@ ui::View* kvxOrderPageAppeared(kvxMutilScrollView* pages, int64_t page, kvxBuyTr
   return nullptr;
 }
 
+void kvxOrderSetPages(kvxMutilScrollView& carousel, const std::vector<std::shared_ptr<ui::View>>& pages) {
+  if (pages.size() < 2) carousel.hidePagecontrol = true;
+  carousel.setPageViews(pages);
+}
+
 void kvxOrderScrollToPage(kvxMutilScrollView* pages, int64_t page, int64_t& current) {
   if (!pages || page < 0 || page >= static_cast<int64_t>(pages->getPageViews().size())) return;
   current = page;

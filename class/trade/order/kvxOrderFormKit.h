@@ -81,6 +81,9 @@ class kvxOrderBalanceBar : public ui::View {
 // `trendRequest`) when it is the page shown. Returns the page shown when it is a web page, else
 // nullptr (the trend, or no such page).
 ui::View* kvxOrderPageAppeared(kvxMutilScrollView* pages, int64_t page, kvxBuyTrendView* trend, bool trendRequest);
+// Gives the carousel its pages. One page alone shows no page dot: there is nothing to swipe to,
+// and the dot, taller than the strip it stands in, showed as half a dot at the form's bottom.
+void kvxOrderSetPages(kvxMutilScrollView& carousel, const std::vector<std::shared_ptr<ui::View>>& pages);
 // Makes `page` the current page and scrolls the carousel there (no animation); nothing for no
 // such page.
 void kvxOrderScrollToPage(kvxMutilScrollView* pages, int64_t page, int64_t& current);

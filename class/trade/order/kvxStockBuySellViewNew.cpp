@@ -377,7 +377,7 @@ void kvxStockBuySellViewNew::build() {
   if (made.withdraws) pTradeWithDraw = made.withdraws;
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
-  pMutilViews->setPageViews(pages);
+  kvxOrderSetPages(*pMutilViews, pages);
   pMutilViews->setKvxdelegate(me);
   if (functionNumber == 13311) pMutilViews->hidePagecontrol = true;
   currentPage_ = pages.size() > 2 ? 1 : 0;

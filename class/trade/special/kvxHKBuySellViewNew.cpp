@@ -345,7 +345,7 @@ void kvxHKBuySellViewNew::build() {
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
   pMutilViews = kvxMutilScrollView::init();
   pMutilViews->setBackgroundColor(cg::Color::clear());
-  pMutilViews->setPageViews(pages);
+  kvxOrderSetPages(*pMutilViews, pages);
   pMutilViews->setKvxdelegate(me);
   currentPage_ = pages.size() > 2 ? 1 : 0;
   pageURLs_.assign(pages.size(), std::string());
