@@ -570,26 +570,22 @@ void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto at = [&](size_t i) { return i < e.size() ? std::optional<std::string>(e[i]) : std::nullopt; };
-  double prev = at(5) ? number(*at(5)) : 0;
+  double prev = at(kvxOrderBookPreviousClose) ? number(*at(kvxOrderBookPreviousClose)) : 0;
   cg::Color balance = kvxThemeIsWhite() ? cg::Color::black() : kvxThemeHQBalanceColor();
   auto priceColour = [&](double v) {
     if (prev == 0 || v == 0 || v == prev) return balance;
     return v > prev ? kvxThemeHQUpColor() : kvxThemeHQDownColor();
   };
   _fBuyTotal = _fSellTotal = 0;
-  if (auto v = at(0)) setPanelButton(4999, kvxOptionAmountText(*v), kYellow);
-  const size_t bidPrice[] = {1, 8, 10, 12, 14}, askPrice[] = {3, 16, 18, 20, 22};
-  const size_t bidVol[] = {2, 9, 11, 13, 15}, askVol[] = {4, 17, 19, 21, 23};
-  for (int i = 0; i < 5; ++i) {
-    if (auto v = at(bidPrice[i])) setPanelButton(5009 + i, *v, priceColour(number(*v)));
-    if (auto v = at(askPrice[i])) setPanelButton(5008 - i, *v, priceColour(number(*v)));
-    if (auto v = at(bidVol[i])) {
-      setPanelButton(5017 + i, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
-      _fBuyTotal += number(*v);
-    }
-    if (auto v = at(askVol[i])) {
-      setPanelButton(5022 + i, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
-      _fSellTotal += number(*v);
+  if (auto v = at(kvxOrderBookVolume)) setPanelButton(4999, kvxOptionAmountText(*v), kYellow);
+  for (const auto& c : kvxOrderBookCells()) {
+    auto v = at(c.index);
+    if (!v) continue;
+    if (c.price) {
+      setPanelButton(c.tag, *v, priceColour(number(*v)));
+    } else {
+      setPanelButton(c.tag, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
+      (c.bid ? _fBuyTotal : _fSellTotal) += number(*v);
     }
   }
   auto limit = [&](size_t index, int64_t tag, ui::Button* b) {
@@ -605,8 +601,8 @@ void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
       b->setTitleColor(colour, ui::ControlStateNormal);
     }
   };
-  limit(6, 5002, btnZTValue.get());
-  limit(7, 5003, btnDTValue.get());
+  limit(kvxOrderBookLimitUp, 5002, btnZTValue.get());
+  limit(kvxOrderBookLimitDown, 5003, btnDTValue.get());
   showBuySellAmount();
 }
 

@@ -62,6 +62,23 @@ void kvxOrderAddInputs(ui::View& column, const std::weak_ptr<ns::Object>& delega
 
 // --- five-level book ------------------------------------------------------------------------
 
+const std::array<kvxOrderBookCell, 20>& kvxOrderBookCells() {
+  static const std::array<kvxOrderBookCell, 20> cells = [] {
+    const size_t bidPrice[] = {1, 8, 10, 12, 14}, askPrice[] = {3, 16, 18, 20, 22};
+    const size_t bidVolume[] = {2, 9, 11, 13, 15}, askVolume[] = {4, 17, 19, 21, 23};
+    std::array<kvxOrderBookCell, 20> c{};
+    for (int64_t i = 0; i < 5; ++i) {
+      auto k = static_cast<size_t>(i);
+      c[4 * k] = {5009 + i, bidPrice[k], true, true};
+      c[4 * k + 1] = {5008 - i, askPrice[k], true, false};
+      c[4 * k + 2] = {5017 + i, bidVolume[k], false, true};
+      c[4 * k + 3] = {5022 + i, askVolume[k], false, false};
+    }
+    return c;
+  }();
+  return cells;
+}
+
 ui::View* kvxOrderBookRow(const std::vector<std::shared_ptr<ui::View>>& rows, const std::vector<std::string>& names,
                           int32_t i) {
   std::string name = "KVXSALE" + std::to_string(i);

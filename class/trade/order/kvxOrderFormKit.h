@@ -4,6 +4,7 @@
 // forms): the input column's labels, step buttons and controls, the five-level book's lifted
 // row and volume-balance bar, the carousel of pages below the form, the single-send path of
 // the confirmation, and the router's selectors of a form.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -46,6 +47,21 @@ void kvxOrderAddInputs(ui::View& column, const std::weak_ptr<ns::Object>& delega
 
 // --- five-level book ------------------------------------------------------------------------
 
+// The quote's "buysell" text split at "|": the day's volume, the five levels' prices and
+// volumes, the previous close and the day's limits, at these places.
+constexpr size_t kvxOrderBookVolume = 0, kvxOrderBookPreviousClose = 5, kvxOrderBookLimitUp = 6,
+                 kvxOrderBookLimitDown = 7;
+// A cell of the five-level panel the text fills: its tag (bid prices 5009.., ask prices 5008..
+// downwards, bid volumes 5017.., ask volumes 5022..), the place of its value, and what it shows.
+struct kvxOrderBookCell {
+  int64_t tag;
+  size_t index;
+  bool price;  // else a volume
+  bool bid;    // else an ask
+};
+// The twenty cells in the order the panels fill them: per level, best first, the bid price,
+// the ask price, the bid volume and the ask volume.
+const std::array<kvxOrderBookCell, 20>& kvxOrderBookCells();
 // The book's row "KVXSALE<i>" among `rows` named by `names` (same order), or nullptr.
 ui::View* kvxOrderBookRow(const std::vector<std::shared_ptr<ui::View>>& rows, const std::vector<std::string>& names,
                           int32_t i);

@@ -1347,25 +1347,22 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
 
 void kvxStockBuySellViewNew::DealWithBuySell(kvxNewMSParse& a) {
   auto values = ns::componentsSeparatedByString(orderField(a, "buysell"), "|");
-  kvxOrderDecimal ref = values.size() >= 6 ? kvxOrderNumber(values[5]) : kvxOrderDecimal();
+  kvxOrderDecimal ref =
+      values.size() > kvxOrderBookPreviousClose ? kvxOrderNumber(values[kvxOrderBookPreviousClose]) : kvxOrderDecimal();
   std::string price = orderField(a, "Price");
   if (price.empty()) setPanelValue(4998, "--", cg::Color::white());
   else setPanelValue(4998, price, orderPriceColour(price, ref));
   fBuyTotal = fSellTotal = 0;
   auto at = [&](size_t i) { return i < values.size() ? values[i] : std::string(); };
-  if (!values.empty()) setPanelValue(4999, kvxFormatAmountUnit(at(0), 2), kOrderYellow);
-  const size_t bidP[] = {1, 8, 10, 12, 14}, askP[] = {3, 16, 18, 20, 22};
-  const size_t bidV[] = {2, 9, 11, 13, 15}, askV[] = {4, 17, 19, 21, 23};
-  for (int i = 0; i < 5; ++i) {
-    if (bidP[i] < values.size()) setPanelValue(5009 + i, at(bidP[i]), orderPriceColour(at(bidP[i]), ref));
-    if (askP[i] < values.size()) setPanelValue(5008 - i, at(askP[i]), orderPriceColour(at(askP[i]), ref));
-    if (bidV[i] < values.size()) {
-      setPanelValue(5017 + i, kvxFormatAmountUnit(at(bidV[i]), 2), kvxThemeTextColorLabel());
-      fBuyTotal += ns::textDoubleValue(at(bidV[i]));
-    }
-    if (askV[i] < values.size()) {
-      setPanelValue(5022 + i, kvxFormatAmountUnit(at(askV[i]), 2), kvxThemeTextColorLabel());
-      fSellTotal += ns::textDoubleValue(at(askV[i]));
+  if (!values.empty()) setPanelValue(4999, kvxFormatAmountUnit(at(kvxOrderBookVolume), 2), kOrderYellow);
+  for (const auto& c : kvxOrderBookCells()) {
+    if (c.index >= values.size()) continue;
+    const std::string& v = values[c.index];
+    if (c.price) {
+      setPanelValue(c.tag, v, orderPriceColour(v, ref));
+    } else {
+      setPanelValue(c.tag, kvxFormatAmountUnit(v, 2), kvxThemeTextColorLabel());
+      (c.bid ? fBuyTotal : fSellTotal) += ns::textDoubleValue(v);
     }
   }
   auto limit = [&](size_t i, const std::shared_ptr<ui::Button>& b) {
@@ -1374,8 +1371,8 @@ void kvxStockBuySellViewNew::DealWithBuySell(kvxNewMSParse& a) {
     b->setTitle(v, ui::ControlStateNormal);
     b->setTitleColor(orderPriceColour(v, ref), ui::ControlStateNormal);
   };
-  limit(6, pMaxPrice);
-  limit(7, pMinPrice);
+  limit(kvxOrderBookLimitUp, pMaxPrice);
+  limit(kvxOrderBookLimitDown, pMinPrice);
   showBuySellAmount();
 }
 
