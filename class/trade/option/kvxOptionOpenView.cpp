@@ -190,6 +190,8 @@ void kvxOptionOpenView::onSetViewRequest(bool request) {
     if (trade) trade->removeObj(me);
     if (quote) quote->removeObj(me);
     registered_ = false;
+    // Off the channel the order's answer cannot reach the form: it must not wait for it.
+    bOrderOutstanding = false;
   }
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request);
   if (hqObject) hqObject->onSetViewRequest(request);

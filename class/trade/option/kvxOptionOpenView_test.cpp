@@ -679,6 +679,28 @@ TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
   EXPECT_EQ(seen(5404).size(), 2u);
 }
 
+// A form that leaves the channel while its order is out (another tab, say) never hears that
+// order's answer: back on the channel it takes orders again instead of waiting for ever.
+TEST_F(OptionForm, BackOnTheChannelTheFormTakesOrdersAgain) {
+  loginOptions();
+  setWTAccounts({{"SHACCOUNT", "O880801001"}});
+  make(17610);
+  auto& f = *form;
+  resolve();
+  f.pContactPrice->setText("0.1200", std::nullopt, false);
+  f.pContactAmount->setText("2", std::nullopt, false);
+  f.OnSendBuySellData();
+  auto b = box();
+  ASSERT_TRUE(b);
+  b->blockcomple()(0);
+  b->hide();
+  ASSERT_TRUE(f.bOrderOutstanding);
+  f.onSetViewRequest(false);
+  f.onSetViewRequest(true);
+  f.OnSendBuySellData();
+  EXPECT_TRUE(box());
+}
+
 TEST_F(OptionForm, PagesByTheTrendSettingAndThePositionsAddress) {
   auto config = KVXCSystermConfig::getShareClass();
   ASSERT_TRUE(config);
