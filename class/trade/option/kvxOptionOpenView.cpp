@@ -342,15 +342,10 @@ void kvxOptionOpenView::build() {
   // The pages below.
   bool trend = kvxTradeWithTrend();
   auto made = kvxTradeMakeFormPages(trend);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
-  pMutilViews->bLoopScroll = false;
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   pMutilViews->setBackgroundColor(cg::Color::clear());
-  pMutilViews->setKvxdelegate(me);
-  kvxOrderSetPages(*pMutilViews, pages);
   pMutilViews->bLoopScroll = pages.size() > 2;
   addSubview(pMutilViews);
   currentPage_ = pages.size() > 2 ? 1 : 0;

@@ -86,6 +86,19 @@ struct OptionForm : OptionFixture {
   std::shared_ptr<kvxNewMSParse> to(int32_t reqno, int action, ns::Dictionary fields) {
     return answerTo(*form, reqno, action, std::move(fields));
   }
+  // The opening form of the account O880801001 with an order of 2 at 0.1200 filled in.
+  void readyOrder() {
+    loginOptions();
+    setWTAccounts({{"SHACCOUNT", "O880801001"}});
+    make(17610);
+    fillOrder();
+  }
+  // The contract resolved again and the order of 2 at 0.1200 filled in.
+  void fillOrder() {
+    resolve();
+    form->pContactPrice->setText("0.1200", std::nullopt, false);
+    form->pContactAmount->setText("2", std::nullopt, false);
+  }
   // A contract resolved by hand: one type-4 row.
   void resolve(const std::string& accountType = "SHACCOUNT", const std::string& outOfPrice = "0",
                const std::string& remind = "") {
@@ -600,13 +613,8 @@ TEST_F(OptionForm, DeepOutOfTheMoneyWarningIsRed) {
 }
 
 TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
-  loginOptions();
-  setWTAccounts({{"SHACCOUNT", "O880801001"}});
-  make(17610);
+  readyOrder();
   auto& f = *form;
-  resolve();
-  f.pContactPrice->setText("0.1200", std::nullopt, false);
-  f.pContactAmount->setText("2", std::nullopt, false);
   f.OnSendBuySellData();
   auto b = box();
   ASSERT_TRUE(b);
@@ -637,19 +645,11 @@ TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
 // sends one order, and while that order's answer is out the order button opens no second
 // confirmation; once the answer is in, the next order can be confirmed.
 TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
-  loginOptions();
-  setWTAccounts({{"SHACCOUNT", "O880801001"}});
-  make(17610);
+  readyOrder();
   auto& f = *form;
-  auto fill = [&] {
-    resolve();
-    f.pContactPrice->setText("0.1200", std::nullopt, false);
-    f.pContactAmount->setText("2", std::nullopt, false);
-  };
   auto closeBoxes = [] {
     for (auto& shown : KVXUIMessageBox::shownBoxes()) shown->hide();
   };
-  fill();
   f.OnSendBuySellData();
   auto b = box();
   ASSERT_TRUE(b);
@@ -664,7 +664,7 @@ TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
   EXPECT_EQ(seen(5404).size(), 1u);
   // A cancelled confirmation sends nothing and lets the next one open.
   closeBoxes();
-  fill();
+  fillOrder();
   f.OnSendBuySellData();
   auto cancelled = box();
   ASSERT_TRUE(cancelled);
@@ -682,13 +682,8 @@ TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
 // A form that leaves the channel while its order is out (another tab, say) never hears that
 // order's answer: back on the channel it takes orders again instead of waiting for ever.
 TEST_F(OptionForm, BackOnTheChannelTheFormTakesOrdersAgain) {
-  loginOptions();
-  setWTAccounts({{"SHACCOUNT", "O880801001"}});
-  make(17610);
+  readyOrder();
   auto& f = *form;
-  resolve();
-  f.pContactPrice->setText("0.1200", std::nullopt, false);
-  f.pContactAmount->setText("2", std::nullopt, false);
   f.OnSendBuySellData();
   auto b = box();
   ASSERT_TRUE(b);

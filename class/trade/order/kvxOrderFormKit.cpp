@@ -3,6 +3,7 @@
 #include "kvxBuyTrendView.h"
 #include "kvxMutilScrollView.h"
 #include "kvxThemeColor.h"
+#include "kvxTradeFormCommon.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
@@ -129,9 +130,20 @@ ui::View* kvxOrderPageAppeared(kvxMutilScrollView* pages, int64_t page, kvxBuyTr
   return nullptr;
 }
 
-void kvxOrderSetPages(kvxMutilScrollView& carousel, const std::vector<std::shared_ptr<ui::View>>& pages) {
-  if (pages.size() < 2) carousel.hidePagecontrol = true;
-  carousel.setPageViews(pages);
+void kvxOrderTakePages(const kvxTradeFormPages& made, std::shared_ptr<kvxBuyTrendView>& trend,
+                       std::shared_ptr<ui::View>& positions, std::shared_ptr<ui::View>& withdraws) {
+  if (made.trend) trend = made.trend;
+  positions = made.positions;
+  if (made.withdraws) withdraws = made.withdraws;
+}
+
+std::shared_ptr<kvxMutilScrollView> kvxOrderMakeCarousel(const std::vector<std::shared_ptr<ui::View>>& pages,
+                                                         const std::weak_ptr<kvxMutilScrollViewDelegate>& delegate) {
+  auto carousel = kvxMutilScrollView::init();
+  if (pages.size() < 2) carousel->hidePagecontrol = true;
+  carousel->setPageViews(pages);
+  carousel->setKvxdelegate(delegate);
+  return carousel;
 }
 
 void kvxOrderScrollToPage(kvxMutilScrollView* pages, int64_t page, int64_t& current) {

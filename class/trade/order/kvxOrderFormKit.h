@@ -26,6 +26,8 @@ class kvxUITextField;
 class kvxUIDroplistView;
 class kvxMutilScrollView;
 class kvxBuyTrendView;
+class kvxMutilScrollViewDelegate;
+struct kvxTradeFormPages;
 
 // --- input column ---------------------------------------------------------------------------
 
@@ -97,9 +99,15 @@ class kvxOrderBalanceBar : public ui::View {
 // `trendRequest`) when it is the page shown. Returns the page shown when it is a web page, else
 // nullptr (the trend, or no such page).
 ui::View* kvxOrderPageAppeared(kvxMutilScrollView* pages, int64_t page, kvxBuyTrendView* trend, bool trendRequest);
-// Gives the carousel its pages. One page alone shows no page dot: there is nothing to swipe to,
-// and the dot, taller than the strip it stands in, showed as half a dot at the form's bottom.
-void kvxOrderSetPages(kvxMutilScrollView& carousel, const std::vector<std::shared_ptr<ui::View>>& pages);
+// The form's pages (kvxTradeMakeFormPages) taken into its fields: the trend and the withdraws
+// page where there are any, and the positions page.
+void kvxOrderTakePages(const kvxTradeFormPages& made, std::shared_ptr<kvxBuyTrendView>& trend,
+                       std::shared_ptr<ui::View>& positions, std::shared_ptr<ui::View>& withdraws);
+// The carousel of `pages`, reporting to `delegate`. One page alone shows no page dot: there
+// is nothing to swipe to, and the dot, taller than the strip it stands in, showed as half a
+// dot at the form's bottom.
+std::shared_ptr<kvxMutilScrollView> kvxOrderMakeCarousel(const std::vector<std::shared_ptr<ui::View>>& pages,
+                                                         const std::weak_ptr<kvxMutilScrollViewDelegate>& delegate);
 // Makes `page` the current page and scrolls the carousel there (no animation); nothing for no
 // such page.
 void kvxOrderScrollToPage(kvxMutilScrollView* pages, int64_t page, int64_t& current);

@@ -372,13 +372,9 @@ void kvxStockBuySellViewNew::build() {
 
   // The pages below the form.
   auto made = kvxTradeMakeFormPages(orderWithTrend() && functionNumber != 13311);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
-  kvxOrderSetPages(*pMutilViews, pages);
-  pMutilViews->setKvxdelegate(me);
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   if (functionNumber == 13311) pMutilViews->hidePagecontrol = true;
   currentPage_ = pages.size() > 2 ? 1 : 0;
   // Three pages loop and open on the positions page; the carousel shows what the form reads.

@@ -339,14 +339,10 @@ void kvxHKBuySellViewNew::build() {
 
   bool trend = kvxTradeWithTrend();
   auto made = kvxTradeMakeFormPages(trend);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   pMutilViews->setBackgroundColor(cg::Color::clear());
-  kvxOrderSetPages(*pMutilViews, pages);
-  pMutilViews->setKvxdelegate(me);
   currentPage_ = pages.size() > 2 ? 1 : 0;
   pageURLs_.assign(pages.size(), std::string());
   addSubview(pMutilViews);
