@@ -93,6 +93,12 @@ struct OptionForm : OptionFixture {
     make(17610);
     fillOrder();
   }
+  // That order's confirmation, opened.
+  KVXUIMessageBoxPtr confirmReadyOrder() {
+    readyOrder();
+    form->OnSendBuySellData();
+    return box();
+  }
   // The contract resolved again and the order of 2 at 0.1200 filled in.
   void fillOrder() {
     resolve();
@@ -613,11 +619,9 @@ TEST_F(OptionForm, DeepOutOfTheMoneyWarningIsRed) {
 }
 
 TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
-  readyOrder();
-  auto& f = *form;
-  f.OnSendBuySellData();
-  auto b = box();
+  auto b = confirmReadyOrder();
   ASSERT_TRUE(b);
+  auto& f = *form;
   // Meanwhile a late contract answer rebuilds the list and the user edits the fields.
   resolve("SZACCOUNT");
   f.pWTTypeListView->setSelectindex(2);
@@ -645,14 +649,12 @@ TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
 // sends one order, and while that order's answer is out the order button opens no second
 // confirmation; once the answer is in, the next order can be confirmed.
 TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
-  readyOrder();
+  auto b = confirmReadyOrder();
+  ASSERT_TRUE(b);
   auto& f = *form;
   auto closeBoxes = [] {
     for (auto& shown : KVXUIMessageBox::shownBoxes()) shown->hide();
   };
-  f.OnSendBuySellData();
-  auto b = box();
-  ASSERT_TRUE(b);
   b->blockcomple()(0);
   b->blockcomple()(0);
   closeBoxes();
@@ -682,11 +684,9 @@ TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
 // A form that leaves the channel while its order is out (another tab, say) never hears that
 // order's answer: back on the channel it takes orders again instead of waiting for ever.
 TEST_F(OptionForm, BackOnTheChannelTheFormTakesOrdersAgain) {
-  readyOrder();
-  auto& f = *form;
-  f.OnSendBuySellData();
-  auto b = box();
+  auto b = confirmReadyOrder();
   ASSERT_TRUE(b);
+  auto& f = *form;
   b->blockcomple()(0);
   b->hide();
   ASSERT_TRUE(f.bOrderOutstanding);
