@@ -3,6 +3,7 @@
 #include "KVXUIBaseView.h"
 #include "KVXUIMessageBox.h"
 #include "foundation/Text.h"
+#include "kvxOrderFormKit.h"
 #include "kvxSelector.h"
 #include "kvxUIButton.h"
 #include "kvxUITextField.h"
@@ -182,7 +183,7 @@ std::string kvxStockBuySellViewNewRZRQ::pageAddress(bool withdraw) const {
 }
 
 void kvxStockBuySellViewNewRZRQ::goBuySell() {
-  if (bOrderOutstanding || bIsSending) return;
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return;
   if (nLeadTSFlag == -1) {
     // A delisting stock under this flag is not ordered here: its notice is all the button does.
     if (!nsTSInfo.empty()) kvxShowMessageWithTitle(nsTSInfo, "退市提醒");

@@ -33,6 +33,7 @@
 #include "ui/Window.h"
 #include "kvxPrivate.h"
 #include "kvxOptionFormCommon.h"
+#include "kvxOrderFormKit.h"
 #include "kvxTradeFormCommon.h"
 
 namespace {
@@ -189,6 +190,8 @@ void kvxOptionOpenView::onSetViewRequest(bool request) {
     if (trade) trade->removeObj(me);
     if (quote) quote->removeObj(me);
     registered_ = false;
+    // Off the channel the order's answer cannot reach the form: it must not wait for it.
+    bOrderOutstanding = false;
   }
   if (pBuyTrendView) pBuyTrendView->onSetViewRequest(request);
   if (hqObject) hqObject->onSetViewRequest(request);
@@ -292,10 +295,7 @@ void kvxOptionOpenView::build() {
   wudangView->layer()->setBorderColor(kvxThemeBorderColorEditor());
   wudangView->setBackgroundColor(kvxThemeBackgroundColorJY());
   pBackView->addSubview(wudangView);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewBuyTotal->setBackgroundColor(kvxThemeHQUpColor());
-  pViewSellTotal = std::make_shared<ui::View>();
-  pViewSellTotal->setBackgroundColor(kvxThemeHQDownColor());
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(3, kvxThemeHQUpColor(), kvxThemeHQDownColor());
   std::weak_ptr<kvxOptionOpenView> weak = me;
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
@@ -342,15 +342,10 @@ void kvxOptionOpenView::build() {
   // The pages below.
   bool trend = kvxTradeWithTrend();
   auto made = kvxTradeMakeFormPages(trend);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
-  pMutilViews->bLoopScroll = false;
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   pMutilViews->setBackgroundColor(cg::Color::clear());
-  pMutilViews->setKvxdelegate(me);
-  pMutilViews->setPageViews(pages);
   pMutilViews->bLoopScroll = pages.size() > 2;
   addSubview(pMutilViews);
   currentPage_ = pages.size() > 2 ? 1 : 0;
@@ -530,8 +525,7 @@ void kvxOptionOpenView::layOutBook(double width, double height) {
     // The form file's price and limit rows outside the ten levels are shown elsewhere.
     for (const char* row : {"KVXLATEST", "KVXLIMIT", "KVXFUNDS", "KVXMAX"}) wudangView->SetImageHidenFlag(row, false);
     wudangView->OnRefreshTableView();
-    wudangView->addSubview(pViewBuyTotal);
-    wudangView->addSubview(pViewSellTotal);
+    wudangView->addSubview(balanceBar);
     resetPanel();
   }
   double rowH = wudangView->fCellHeight, y = 0, w = wudangView->bounds().size.width;
@@ -573,26 +567,22 @@ void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
   if (text.empty()) return;
   auto e = ns::componentsSeparatedByString(text, "|");
   auto at = [&](size_t i) { return i < e.size() ? std::optional<std::string>(e[i]) : std::nullopt; };
-  double prev = at(5) ? number(*at(5)) : 0;
+  double prev = at(kvxOrderBookPreviousClose) ? number(*at(kvxOrderBookPreviousClose)) : 0;
   cg::Color balance = kvxThemeIsWhite() ? cg::Color::black() : kvxThemeHQBalanceColor();
   auto priceColour = [&](double v) {
     if (prev == 0 || v == 0 || v == prev) return balance;
     return v > prev ? kvxThemeHQUpColor() : kvxThemeHQDownColor();
   };
   _fBuyTotal = _fSellTotal = 0;
-  if (auto v = at(0)) setPanelButton(4999, kvxOptionAmountText(*v), kYellow);
-  const size_t bidPrice[] = {1, 8, 10, 12, 14}, askPrice[] = {3, 16, 18, 20, 22};
-  const size_t bidVol[] = {2, 9, 11, 13, 15}, askVol[] = {4, 17, 19, 21, 23};
-  for (int i = 0; i < 5; ++i) {
-    if (auto v = at(bidPrice[i])) setPanelButton(5009 + i, *v, priceColour(number(*v)));
-    if (auto v = at(askPrice[i])) setPanelButton(5008 - i, *v, priceColour(number(*v)));
-    if (auto v = at(bidVol[i])) {
-      setPanelButton(5017 + i, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
-      _fBuyTotal += number(*v);
-    }
-    if (auto v = at(askVol[i])) {
-      setPanelButton(5022 + i, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
-      _fSellTotal += number(*v);
+  if (auto v = at(kvxOrderBookVolume)) setPanelButton(4999, kvxOptionAmountText(*v), kYellow);
+  for (const auto& c : kvxOrderBookCells()) {
+    auto v = at(c.index);
+    if (!v) continue;
+    if (c.price) {
+      setPanelButton(c.tag, *v, priceColour(number(*v)));
+    } else {
+      setPanelButton(c.tag, kvxOptionAmountText(*v), kvxThemeTextColorLabel());
+      (c.bid ? _fBuyTotal : _fSellTotal) += number(*v);
     }
   }
   auto limit = [&](size_t index, int64_t tag, ui::Button* b) {
@@ -608,35 +598,15 @@ void kvxOptionOpenView::DealWithBuySell(kvxNewMSParse& quote) {
       b->setTitleColor(colour, ui::ControlStateNormal);
     }
   };
-  limit(6, 5002, btnZTValue.get());
-  limit(7, 5003, btnDTValue.get());
+  limit(kvxOrderBookLimitUp, 5002, btnZTValue.get());
+  limit(kvxOrderBookLimitDown, 5003, btnDTValue.get());
   showBuySellAmount();
 }
 
 void kvxOptionOpenView::showBuySellAmount() {
-  if (!wudangView || !pViewBuyTotal) return;
-  auto* line = wudangView->getCellWithFlag("KVXLine");
-  if (!line) return;
-  // Without volumes two equal halves; the totals themselves stay 0 so that a later redraw
-  // still knows there are none.
-  double bidTotal = _fBuyTotal, askTotal = _fSellTotal;
-  if (bidTotal <= 0 && askTotal <= 0) {
-    bidTotal = askTotal = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  } else {
-    pViewBuyTotal->setBackgroundColor(kvxThemeHQUpColor());
-    pViewSellTotal->setBackgroundColor(kvxThemeHQDownColor());
-  }
-  cg::Rect r = line->convertRectToView(line->bounds(), wudangView.get());
-  double bw = r.size.width * bidTotal / (bidTotal + askTotal);
-  double y = r.origin.y + (r.size.height - 3) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  wudangView->bringSubviewToFront(pViewBuyTotal.get());
-  wudangView->bringSubviewToFront(pViewSellTotal.get());
+  if (!wudangView || !balanceBar) return;
+  if (auto* line = wudangView->getCellWithFlag("KVXLine"))
+    balanceBar->show(line->convertRectToView(line->bounds(), wudangView.get()), _fBuyTotal, _fSellTotal);
 }
 
 ui::View* kvxOptionOpenView::priceRow(int32_t i) const {
@@ -705,39 +675,22 @@ int64_t kvxOptionOpenView::pageCount() const {
   return pMutilViews ? static_cast<int64_t>(pMutilViews->getPageViews().size()) : 0;
 }
 
-void kvxOptionOpenView::showPage(int64_t page) {
-  if (!pMutilViews || page < 0 || page >= pageCount()) return;
-  currentPage_ = page;
-  pMutilViews->scrollToIndex(page, false);
-}
+void kvxOptionOpenView::showPage(int64_t page) { kvxOrderScrollToPage(pMutilViews.get(), page, currentPage_); }
 
 void kvxOptionOpenView::kvxMutilPageViewDidAppear(int64_t page) {
   currentPage_ = page;
-  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(false);
-  if (!pMutilViews || page < 0 || page >= pageCount()) return;
-  ui::View* v = pMutilViews->getPageViews()[static_cast<size_t>(page)].get();
-  if (v == pBuyTrendView.get()) {
-    pBuyTrendView->onSetViewRequest(true);
-    return;
-  }
-  std::string url = v == pTradeWithDraw.get()
-                        ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_ggqq_withdraw"))
-                        : positionsURL();
-  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
-  else
-    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+  ui::View* v = kvxOrderPageAppeared(pMutilViews.get(), page, pBuyTrendView.get(), true);
+  if (!v) return;
+  kvxOrderLoadPage(*v,
+                   v == pTradeWithDraw.get()
+                       ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_ggqq_withdraw"))
+                       : positionsURL(),
+                   true);
 }
 
 void kvxOptionOpenView::kvxRefreshWeb() {
   if (isHidden() || !pTradeStock) return;
-  auto shown = kvxperformSelector(pTradeStock.get(), ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(pTradeStock.get(), ns::Value("kvxStringByEvaluatingJavaScriptFromString:"),
-                       ns::Value("GoBackOnLoad();"));
-  else
-    kvxperformSelector(pTradeStock.get(), ns::Value("setWebURL:"), ns::Value(positionsURL()));
+  kvxOrderLoadPage(*pTradeStock, positionsURL(), true);
 }
 
 void kvxOptionOpenView::kvxRefreshWithDrawData() {
@@ -865,7 +818,9 @@ void kvxOptionOpenView::OnButtonClick(kvxUIButton& button) {
     if (l) l->doHideList();
   int64_t tag = button.kvxtagcode() ? ns::textIntegerValue(*button.kvxtagcode()) : button.tag();
   if (tag == 5000) {
-    OnSendBuySellData();
+    // One order at a time: the button does nothing while a confirmation is open or an
+    // order's answer is outstanding.
+    if (kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) OnSendBuySellData();
     return;
   }
   OnPanelTag(tag, button.kvxTitleForState(ui::ControlStateNormal));
@@ -882,14 +837,6 @@ void kvxOptionOpenView::OnPanelTag(int64_t tag, const std::string& title) {
 
 void kvxOptionOpenView::OnLongPress(ui::GestureRecognizer& recognizer) {
   if (!wudangView) return;
-  auto lift = [](ui::View& r, bool on) {
-    r.setTransform(on ? cg::AffineTransform::scale(1.05, 1.05) : cg::AffineTransform::identity());
-    r.setBackgroundColor(on ? kvxThemeBackgroundColorEditor() : cg::Color::clear());
-    r.setAlpha(1);
-    r.layer()->setCornerRadius(on ? 2.5 : 0);
-    r.layer()->setBorderWidth(on ? 0.5 : 0);
-    if (on) r.layer()->setBorderColor(kvxThemeBackgroundColorEditor());
-  };
   if (recognizer.state() != ui::GestureState::Ended) {
     cg::Point p = recognizer.locationInView(wudangView.get());
     int32_t hit = -1;
@@ -897,12 +844,12 @@ void kvxOptionOpenView::OnLongPress(ui::GestureRecognizer& recognizer) {
       if (ui::View* r = priceRow(i); r && r->frame().contains(p)) hit = i;
     if (hit > 0 && hit != _nCurSelPrice) _nCurSelPrice = hit;
     for (int32_t i = 1; i <= 10; ++i)
-      if (ui::View* r = priceRow(i)) lift(*r, i == _nCurSelPrice);
+      if (ui::View* r = priceRow(i)) kvxOrderBookLift(*r, i == _nCurSelPrice);
     _nPreSelPrice = _nCurSelPrice;
     return;
   }
   for (int32_t i = 1; i <= 10; ++i)
-    if (ui::View* r = priceRow(i)) lift(*r, false);
+    if (ui::View* r = priceRow(i)) kvxOrderBookLift(*r, false);
   if (_nCurSelPrice > 0) OnPanelTag(_nCurSelPrice + 5003, panelTitle(_nCurSelPrice + 5003));
   _nCurSelPrice = _nPreSelPrice = -1;
 }
@@ -1085,6 +1032,8 @@ void kvxOptionOpenView::OnSendBuySellData() {
 }
 
 void kvxOptionOpenView::openConfirmation(std::string text) {
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return;
+  kvxOrderSendGate{bIsSending, bOrderOutstanding}.open();
   const std::string warning = "该合约为严重价外期权";
   if (_nOutOfPriceFlag > 0) text += "\r\n\r\n" + warning;
   // Everything the order sends is taken now: a late answer or a rebuilt list cannot change it.
@@ -1093,8 +1042,9 @@ void kvxOptionOpenView::openConfirmation(std::string text) {
   std::weak_ptr<kvxOptionOpenView> weak = self();
   auto shown = kvxShowMessageBox(text, kvxFunctionTitle(nMsgType).value_or(""), {"确定", "取消"}, 3,
                                  [weak, order](int64_t index) {
-                                   if (index != 0) return;
-                                   if (auto s = weak.lock()) s->sendCapturedOrder(order);
+                                   auto s = weak.lock();
+                                   if (s && kvxOrderSendGate{s->bIsSending, s->bOrderOutstanding}.confirmed(index))
+                                     s->sendCapturedOrder(order);
                                  });
   if (auto box = std::dynamic_pointer_cast<KVXUIMessageBox>(shown); box && _nOutOfPriceFlag > 0) {
     cg::TextAttributes red;
@@ -1123,6 +1073,8 @@ std::optional<uint64_t> kvxOptionOpenView::OnCommNotify(const std::shared_ptr<kv
               (action != 5404 && a.IsIphoneKey(kvxReceiverKey(), nkvxReqNo)) ||
               a.IsIphoneKey(kvxReceiverKey(), kUnderlyingsReqNo);
   if (!mine) return 0;
+  // Any answer to the order ends it: placed, refused, or lost with the connection.
+  if (isOrder) bOrderOutstanding = false;
   int32_t error = a.GetErrorNo();
   if (IsExitError(error)) {
     kvxUIProgressView::hidden();

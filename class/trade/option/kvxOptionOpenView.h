@@ -43,6 +43,7 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
+class kvxOrderBalanceBar;
 class kvxUIVCBaseView;
 template <class Form>
 class kvxTradeQuoteRelay;
@@ -199,6 +200,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   int64_t _nDotValidAmount = 0;
   double _fBuyTotal = 0, _fSellTotal = 0;
   bool _bBuyFlag = false;
+  // An order is out and its answer not yet in; no confirmation opens meanwhile.
+  bool bOrderOutstanding = false;
   uint16_t _nkvxHqReq = 0;
   bool _bInquireHQData = false;
   int32_t _nOutOfPriceFlag = 0;
@@ -217,7 +220,8 @@ class kvxOptionOpenView : public kvxBaseTradeView,
   std::shared_ptr<kvxAddDelTextView> pContactPrice, pContactAmount;
   std::shared_ptr<kvxUIButton> pBtnOK;
   std::shared_ptr<kvxUIVCBaseView> kvxTradeView, wudangView;
-  std::shared_ptr<ui::View> pBackView, pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<ui::View> pBackView;
+  std::shared_ptr<kvxOrderBalanceBar> balanceBar;
   std::shared_ptr<ui::Label> lbZTTitle, lbDTTitle;
   std::shared_ptr<ui::Button> btnZTValue, btnDTValue;
   std::shared_ptr<kvxTipsInfoView> lbMoneyTips;

@@ -13,6 +13,7 @@
 #include "device/Device.h"
 #include "kvxAddDelTextView.h"
 #include "kvxGroupRadioView.h"
+#include "kvxOrderFormKit.h"
 #include "kvxUICheckButton.h"
 #include "kvxJYLoginInfo.h"
 #include "kvxMutilScrollView.h"
@@ -84,6 +85,25 @@ struct OptionForm : OptionFixture {
   }
   std::shared_ptr<kvxNewMSParse> to(int32_t reqno, int action, ns::Dictionary fields) {
     return answerTo(*form, reqno, action, std::move(fields));
+  }
+  // The opening form of the account O880801001 with an order of 2 at 0.1200 filled in.
+  void readyOrder() {
+    loginOptions();
+    setWTAccounts({{"SHACCOUNT", "O880801001"}});
+    make(17610);
+    fillOrder();
+  }
+  // That order's confirmation, opened.
+  KVXUIMessageBoxPtr confirmReadyOrder() {
+    readyOrder();
+    form->OnSendBuySellData();
+    return box();
+  }
+  // The contract resolved again and the order of 2 at 0.1200 filled in.
+  void fillOrder() {
+    resolve();
+    form->pContactPrice->setText("0.1200", std::nullopt, false);
+    form->pContactAmount->setText("2", std::nullopt, false);
   }
   // A contract resolved by hand: one type-4 row.
   void resolve(const std::string& accountType = "SHACCOUNT", const std::string& outOfPrice = "0",
@@ -354,10 +374,10 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   make(17610);
   auto& f = *form;
   // Without volumes: two equal halves in the border colour.
-  cg::Rect bid = f.pViewBuyTotal->frame(), ask = f.pViewSellTotal->frame();
+  cg::Rect bid = f.balanceBar->bidPart->frame(), ask = f.balanceBar->askPart->frame();
   EXPECT_NEAR(bid.size.width, ask.size.width, 0.01);
   EXPECT_EQ(bid.size.height, 3);
-  EXPECT_EQ(*f.pViewBuyTotal->backgroundColor(), kvxThemeBorderColorEditor());
+  EXPECT_EQ(*f.balanceBar->bidPart->backgroundColor(), kvxThemeBorderColorEditor());
   resolve();
   ASSERT_EQ(f.CurContactID, "10001110");
   f.OnCommNotify(to(f._nkvxHqReq, 33, {{"StockCode", "10001110"}, {"Title", "50ETF购12月2300"}, {"Volume", "3"},
@@ -378,12 +398,14 @@ TEST_F(OptionForm, PanelFromBuySellVolumeBarAndClearingCascade) {
   EXPECT_DOUBLE_EQ(f._fMoveStepPrice, 0.001);
   EXPECT_EQ(f.pContactPrice->nsLeftUnit, "0.001");
   EXPECT_DOUBLE_EQ(f._fBuyTotal, 30 + 31 + 32 + 33 + 34);
-  EXPECT_GT(f.pViewSellTotal->frame().size.width, f.pViewBuyTotal->frame().size.width);
-  EXPECT_EQ(*f.pViewBuyTotal->backgroundColor(), kvxThemeHQUpColor());
+  EXPECT_GT(f.balanceBar->askPart->frame().size.width, f.balanceBar->bidPart->frame().size.width);
+  EXPECT_EQ(*f.balanceBar->bidPart->backgroundColor(), kvxThemeHQUpColor());
   // Colours against the previous close 0.1200; the white scheme draws the balance black.
   auto* up = dynamic_cast<kvxUIButton*>(f.wudangView->getViewWithTag(5004).get());
   ASSERT_TRUE(up && up->valuebtn);
   EXPECT_EQ(up->valuebtn->titleColorForState(ui::ControlStateNormal), kvxThemeHQUpColor());
+  // The quote asked the usable quantity: the picture shows its answer, not the busy ring.
+  ASSERT_TRUE(until([&] { return f.pContactAmount->placeholder().value_or("").rfind("可用数量:", 0) == 0; }));
   screen.driver.settle();
   png("option_open_panel");
   // A quote for another contract is left alone.
@@ -597,16 +619,9 @@ TEST_F(OptionForm, DeepOutOfTheMoneyWarningIsRed) {
 }
 
 TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
-  loginOptions();
-  setWTAccounts({{"SHACCOUNT", "O880801001"}});
-  make(17610);
-  auto& f = *form;
-  resolve();
-  f.pContactPrice->setText("0.1200", std::nullopt, false);
-  f.pContactAmount->setText("2", std::nullopt, false);
-  f.OnSendBuySellData();
-  auto b = box();
+  auto b = confirmReadyOrder();
   ASSERT_TRUE(b);
+  auto& f = *form;
   // Meanwhile a late contract answer rebuilds the list and the user edits the fields.
   resolve("SZACCOUNT");
   f.pWTTypeListView->setSelectindex(2);
@@ -628,6 +643,57 @@ TEST_F(OptionForm, ConfirmedOrderIsSentAsShownAndItsAnswerIsNeverDropped) {
   // 1 s later the positions page is asked again.
   screen.driver.advance(1.1);
   EXPECT_EQ(f.pageCount(), 1);
+}
+
+// One order at a time, sent once: a box that reports its first button twice (a double tap)
+// sends one order, and while that order's answer is out the order button opens no second
+// confirmation; once the answer is in, the next order can be confirmed.
+TEST_F(OptionForm, AConfirmationSendsOnceAndNoSecondOpensWhileTheOrderIsOut) {
+  auto b = confirmReadyOrder();
+  ASSERT_TRUE(b);
+  auto& f = *form;
+  auto closeBoxes = [] {
+    for (auto& shown : KVXUIMessageBox::shownBoxes()) shown->hide();
+  };
+  b->blockcomple()(0);
+  b->blockcomple()(0);
+  closeBoxes();
+  // The answer is not in yet (it comes on the main queue): the order button opens nothing.
+  f.OnSendBuySellData();
+  EXPECT_FALSE(box());
+  ASSERT_TRUE(until([&] { return f.CurContactID.empty(); }));  // the answer cleared the form
+  screen.driver.settle();
+  EXPECT_EQ(seen(5404).size(), 1u);
+  // A cancelled confirmation sends nothing and lets the next one open.
+  closeBoxes();
+  fillOrder();
+  f.OnSendBuySellData();
+  auto cancelled = box();
+  ASSERT_TRUE(cancelled);
+  cancelled->blockcomple()(1);
+  closeBoxes();
+  f.OnSendBuySellData();
+  auto next = box();
+  ASSERT_TRUE(next && next != cancelled);
+  next->blockcomple()(0);
+  ASSERT_TRUE(waitFor(5404, 2));
+  ASSERT_TRUE(until([&] { return f.CurContactID.empty(); }));
+  EXPECT_EQ(seen(5404).size(), 2u);
+}
+
+// A form that leaves the channel while its order is out (another tab, say) never hears that
+// order's answer: back on the channel it takes orders again instead of waiting for ever.
+TEST_F(OptionForm, BackOnTheChannelTheFormTakesOrdersAgain) {
+  auto b = confirmReadyOrder();
+  ASSERT_TRUE(b);
+  auto& f = *form;
+  b->blockcomple()(0);
+  b->hide();
+  ASSERT_TRUE(f.bOrderOutstanding);
+  f.onSetViewRequest(false);
+  f.onSetViewRequest(true);
+  f.OnSendBuySellData();
+  EXPECT_TRUE(box());
 }
 
 TEST_F(OptionForm, PagesByTheTrendSettingAndThePositionsAddress) {

@@ -21,6 +21,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
+#include "kvxOrderFormKit.h"
 #include "kvxPopMenuListView.h"
 #include "kvxQuickStockBuySellView.h"
 #include "kvxSelector.h"
@@ -76,14 +77,6 @@ cg::Color orderPriceColour(const std::string& value, const kvxOrderDecimal& ref)
   auto v = kvxOrderDecimal::parse(value);
   if (!v || ref.isZero() || v->isZero() || *v == ref) return orderFlatColour();
   return *v > ref ? kOrderUp : kOrderDown;
-}
-
-std::shared_ptr<ui::Label> orderLabel(double size, cg::TextAlignment align) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(cg::Font::named("HelveticaNeue", size));
-  l->setTextColor(kvxThemeTextColorLabel());
-  l->setTextAlignment(align);
-  return l;
 }
 
 }  // namespace
@@ -254,7 +247,6 @@ void kvxStockBuySellViewNew::setFrame(const cg::Rect& f) {
 
 void kvxStockBuySellViewNew::build() {
   auto me = self();
-  std::string add = bBuyFlag ? "Ex" : "";
   std::string drop = bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png";
   kvxTradeView = std::make_shared<ui::View>();
   addSubview(kvxTradeView);
@@ -267,61 +259,34 @@ void kvxStockBuySellViewNew::build() {
       "|transform=1|rect=223,,70,34|textalignment=center|cornerradius=0|borderwidth=1");
   pWTTypeList = kvxUIDroplistView::initWithProperty("tag=1010|placeholder=委托方式|dropbtn=1|textalignment=center|"
                                                     "cornerradius=0|borderwidth=1|dropimage=" + drop + "|transform=1|");
-  pPriceDel = kvxUIButton::initWithProperty("tag=8000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  const cg::Color side = bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220);
+  pPriceDel = kvxOrderStepButton(8000, false, bBuyFlag, side);
   pStockPrice = kvxUITextField::initWithProperty(
       "tag=2001|keyboardtype=number|placeholder=委托价格|maxlen=9|type=noabc&isnumber|borderWidth=0|textalignment=center|");
-  pPriceAdd = kvxUIButton::initWithProperty("tag=8001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
-  pAmountDel = kvxUIButton::initWithProperty("tag=9000|backimage=KVXNavDelStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  pPriceAdd = kvxOrderStepButton(8001, true, bBuyFlag, side);
+  pAmountDel = kvxOrderStepButton(9000, false, bBuyFlag, side);
   pStockAmount = kvxUITextField::initWithProperty("tag=2002|keyboardtype=number|placeholder=委托数量|maxlen=9|dotvalue=0|"
                                                   "type=noabc&isnumber&stocknum|textalignment=center|borderWidth=0|placechange=1|");
-  pAmountAdd = kvxUIButton::initWithProperty("tag=9001|backimage=KVXNavAddStockTrade" + add + ".png|showsTouchWhenHighlighted=1|");
+  pAmountAdd = kvxOrderStepButton(9001, true, bBuyFlag, side);
   std::string title = functionNumber == 13311 ? "下单" : bBuyFlag ? config.buyTitle : config.sellTitle;
   pButtonOK = kvxUIButton::initWithProperty("tag=6801|type=custom|title=" + title + "|font=18|backimage=" +
                                             (bBuyFlag ? "KVXStockTradeBuy.png" : "KVXStockTradeSell.png") +
                                             (functionNumber == 13311 ? "|cornerradius=2.5|" : "|cornerradius=0|"));
-  pButtonOK->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
-  for (auto* b : {&pPriceDel, &pPriceAdd, &pAmountDel, &pAmountAdd}) {
-    (*b)->setBackgroundColor(bBuyFlag ? kOrderUp : cg::Color::rgb255(40, 120, 220));
-    (*b)->kvxSetTitle((b == &pPriceDel || b == &pAmountDel) ? "-" : "+", ui::ControlStateNormal);
-    (*b)->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  }
-  for (auto& f : {pStockCode, pStockPrice, pStockAmount}) {
-    f->setKvxdelegate(me);
-    f->layer()->setBorderWidth(1);
-    f->layer()->setBorderColor(kvxThemeBorderColorEditor());
-    f->setBackgroundColor(cg::Color::white());
-    kvxTradeView->addSubview(f);
-  }
-  for (auto& l : {pAccountList, pWTTypeList}) {
-    l->setKvxdelegate(me);
-    l->layer()->setBorderWidth(1);
-    l->layer()->setBorderColor(kvxThemeBorderColorEditor());
-    kvxTradeView->addSubview(l);
-  }
-  for (auto& b : {pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK}) {
-    b->setKvxdelegate(me);
-    kvxTradeView->addSubview(b);
-  }
-  auto stepLabel = [&](const std::string& text) {
-    auto l = orderLabel(10, cg::TextAlignment::Center);
-    l->setText(text);
-    l->setTextColor(cg::Color::rgb255(250, 250, 250));
-    l->setUserInteractionEnabled(false);
-    kvxTradeView->addSubview(l);
-    return l;
-  };
-  pLabelPriceDel = stepLabel("0.01");
-  pLabelPriceAdd = stepLabel("0.01");
-  pLabelAmountDel = stepLabel("100");
-  pLabelAmountAdd = stepLabel("100");
+  pButtonOK->setBackgroundColor(side);
+  kvxOrderAddInputs(*kvxTradeView, me, {pStockCode, pStockPrice, pStockAmount}, {pAccountList, pWTTypeList},
+                    {pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK});
+  pLabelPriceDel = kvxOrderStepLabel(*kvxTradeView, "0.01");
+  pLabelPriceAdd = kvxOrderStepLabel(*kvxTradeView, "0.01");
+  pLabelAmountDel = kvxOrderStepLabel(*kvxTradeView, "100");
+  pLabelAmountAdd = kvxOrderStepLabel(*kvxTradeView, "100");
   if (functionNumber == 13311) {
     // The reverse repo steps by its minimum unit.
     pLabelAmountDel->setText(buySaleMaxValue);
     pLabelAmountAdd->setText(buySaleMaxValue);
   }
-  pLabelZT = orderLabel(12, cg::TextAlignment::Left);
+  pLabelZT = kvxOrderLabel(12, cg::TextAlignment::Left);
   pLabelZT->setText("涨停:");
-  pLabelDT = orderLabel(12, cg::TextAlignment::Left);
+  pLabelDT = kvxOrderLabel(12, cg::TextAlignment::Left);
   pLabelDT->setText("跌停:");
   std::weak_ptr<kvxStockBuySellViewNew> weak = me;
   auto limitButton = [&](int64_t tag) {
@@ -339,9 +304,9 @@ void kvxStockBuySellViewNew::build() {
   pMaxPrice = limitButton(5002);
   pMinPrice = limitButton(5003);
   pMinPrice->setTitleColor(kOrderDown, ui::ControlStateNormal);
-  lbCanUseMoney = orderLabel(12, cg::TextAlignment::Left);
-  lbHoldDays = orderLabel(12, cg::TextAlignment::Right);
-  lbStockName = orderLabel(12, cg::TextAlignment::Left);
+  lbCanUseMoney = kvxOrderLabel(12, cg::TextAlignment::Left);
+  lbHoldDays = kvxOrderLabel(12, cg::TextAlignment::Right);
+  lbStockName = kvxOrderLabel(12, cg::TextAlignment::Left);
   lbStockName->setTag(3000);
   kvxTradeView->addSubview(lbCanUseMoney);
   kvxTradeView->addSubview(lbHoldDays);
@@ -377,7 +342,7 @@ void kvxStockBuySellViewNew::build() {
   auto row = [&](const std::string& name, const std::string& caption, std::vector<std::shared_ptr<ui::Button>> cells) {
     auto r = std::make_shared<ui::View>();
     rowNames_.push_back(name);
-    auto l = orderLabel(12, cg::TextAlignment::Left);
+    auto l = kvxOrderLabel(12, cg::TextAlignment::Left);
     l->setText(caption);
     r->addSubview(l);
     for (auto& c : cells) r->addSubview(c);
@@ -397,10 +362,8 @@ void kvxStockBuySellViewNew::build() {
   if (!orderWithTrend())
     for (int64_t t : {4998, 5000, 5001})
       if (auto* b = this->panelButton(t)) b->setHidden(true);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewSellTotal = std::make_shared<ui::View>();
-  wudang->addSubview(pViewBuyTotal);
-  wudang->addSubview(pViewSellTotal);
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(2, kOrderUp, kOrderDown);
+  wudang->addSubview(balanceBar);
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -409,13 +372,9 @@ void kvxStockBuySellViewNew::build() {
 
   // The pages below the form.
   auto made = kvxTradeMakeFormPages(orderWithTrend() && functionNumber != 13311);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
-  pMutilViews->setPageViews(pages);
-  pMutilViews->setKvxdelegate(me);
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   if (functionNumber == 13311) pMutilViews->hidePagecontrol = true;
   currentPage_ = pages.size() > 2 ? 1 : 0;
   // Three pages loop and open on the positions page; the carousel shows what the form reads.
@@ -530,29 +489,9 @@ void kvxStockBuySellViewNew::resetPanel() {
 }
 
 void kvxStockBuySellViewNew::showBuySellAmount() {
-  if (!pViewBuyTotal || rows_.empty()) return;
-  ui::View* line = nullptr;
+  if (!balanceBar || rows_.empty()) return;
   for (size_t ri = 0; ri < rows_.size(); ++ri)
-    if (rowNames_[ri] == "KVXLine") line = rows_[ri].get();
-  if (!line) return;
-  double B = fBuyTotal, S = fSellTotal;
-  if (B + S <= 0) {
-    B = S = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  } else {
-    pViewBuyTotal->setBackgroundColor(kOrderUp);
-    pViewSellTotal->setBackgroundColor(kOrderDown);
-  }
-  cg::Rect r = line->frame();
-  double bw = r.size.width * B / (B + S);
-  double y = r.origin.y + (r.size.height - 2) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 2));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 2));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  wudang->bringSubviewToFront(pViewBuyTotal.get());
-  wudang->bringSubviewToFront(pViewSellTotal.get());
+    if (rowNames_[ri] == "KVXLine") return balanceBar->show(rows_[ri]->frame(), fBuyTotal, fSellTotal);
 }
 
 // --- clearing ------------------------------------------------------------------------------
@@ -1052,7 +991,7 @@ void kvxStockBuySellViewNew::kvxDroplistView_didSelectIndex(kvxUIDroplistView& l
 
 void kvxStockBuySellViewNew::goBuySell() {
   // One order at a time: the button does nothing while an order's answer is outstanding.
-  if (bOrderOutstanding || bIsSending) return;
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return;
   if (nLeadTSFlag != -1) {
     OnSendBuySell();
     return;
@@ -1101,7 +1040,7 @@ bool kvxStockBuySellViewNew::OnSendBuySell() {
     }
   }
   if (!checkBeforeConfirm()) return false;
-  bIsSending = true;
+  kvxOrderSendGate{bIsSending, bOrderOutstanding}.open();
   const std::string& X = bBuyFlag ? config.buyWord : config.sellWord;
   const std::string& Y = bBuyFlag ? config.buyCanWord : config.sellCanWord;
   std::string A = acc < static_cast<int64_t>(ayStockNum.size()) ? ayStockNum[static_cast<size_t>(acc)] : "";
@@ -1159,20 +1098,7 @@ std::string kvxStockBuySellViewNew::confirmationText(const kvxOrderConfirmation&
 
 void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
   if (!wudang) return;
-  auto priceRow = [this](int32_t i) -> ui::View* {
-    std::string name = "KVXSALE" + std::to_string(i);
-    for (size_t ri = 0; ri < rows_.size() && ri < rowNames_.size(); ++ri)
-      if (rowNames_[ri] == name) return rows_[ri].get();
-    return nullptr;
-  };
-  auto lift = [](ui::View& r, bool on) {
-    r.setTransform(on ? cg::AffineTransform::scale(1.05, 1.05) : cg::AffineTransform::identity());
-    r.setBackgroundColor(on ? kvxThemeBackgroundColorEditor() : cg::Color::clear());
-    r.setAlpha(1);
-    r.layer()->setCornerRadius(on ? 2.5 : 0);
-    r.layer()->setBorderWidth(on ? 0.5 : 0);
-    if (on) r.layer()->setBorderColor(kvxThemeBackgroundColorEditor());
-  };
+  auto priceRow = [this](int32_t i) { return kvxOrderBookRow(rows_, rowNames_, i); };
   ui::GestureState state = recognizer.state();
   if (state == ui::GestureState::Began || state == ui::GestureState::Changed) {
     cg::Point p = recognizer.locationInView(wudang.get());
@@ -1182,14 +1108,14 @@ void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
       if (!r) continue;
       bool hit = nCurSelPrice < 0 && r->frame().contains(p);
       if (hit) nCurSelPrice = i;
-      lift(*r, hit);
+      kvxOrderBookLift(*r, hit);
     }
     nPreSelPrice = nCurSelPrice;
     return;
   }
   if (state != ui::GestureState::Ended && state != ui::GestureState::Cancelled) return;
   for (int32_t i = 1; i <= 10; ++i)
-    if (ui::View* r = priceRow(i)) lift(*r, false);
+    if (ui::View* r = priceRow(i)) kvxOrderBookLift(*r, false);
   int32_t picked = nCurSelPrice;
   nCurSelPrice = nPreSelPrice = -1;
   // A cancelled press (the system took the touch) picks nothing.
@@ -1197,10 +1123,7 @@ void kvxStockBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
 }
 
 void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
-  // The box may report more than once (double taps): only the open confirmation sends.
-  if (!bIsSending) return;
-  bIsSending = false;
-  if (index != 0 || bOrderOutstanding) return;
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.confirmed(index)) return;
   // What the box showed is sent, whatever answers changed meanwhile.
   strPriceType = pending_.priceType.empty() ? "0" : pending_.priceType;
   nextReqNo();
@@ -1215,7 +1138,6 @@ void kvxStockBuySellViewNew::OnConfirm(int64_t index) {
                    {"PriceType", strPriceType},
                    {"Direction", bBuyFlag ? "B" : "S"},
                    {"CommBatchEntrustInfo", "1"}};
-  bOrderOutstanding = true;
   bOrderUnknown = false;
   lastOrderCode = orderCode_;
   lastOrderVolume = orderVolume_;
@@ -1421,25 +1343,22 @@ void kvxStockBuySellViewNew::dealQuote(kvxNewMSParse& a) {
 
 void kvxStockBuySellViewNew::DealWithBuySell(kvxNewMSParse& a) {
   auto values = ns::componentsSeparatedByString(orderField(a, "buysell"), "|");
-  kvxOrderDecimal ref = values.size() >= 6 ? kvxOrderNumber(values[5]) : kvxOrderDecimal();
+  kvxOrderDecimal ref =
+      values.size() > kvxOrderBookPreviousClose ? kvxOrderNumber(values[kvxOrderBookPreviousClose]) : kvxOrderDecimal();
   std::string price = orderField(a, "Price");
   if (price.empty()) setPanelValue(4998, "--", cg::Color::white());
   else setPanelValue(4998, price, orderPriceColour(price, ref));
   fBuyTotal = fSellTotal = 0;
   auto at = [&](size_t i) { return i < values.size() ? values[i] : std::string(); };
-  if (!values.empty()) setPanelValue(4999, kvxFormatAmountUnit(at(0), 2), kOrderYellow);
-  const size_t bidP[] = {1, 8, 10, 12, 14}, askP[] = {3, 16, 18, 20, 22};
-  const size_t bidV[] = {2, 9, 11, 13, 15}, askV[] = {4, 17, 19, 21, 23};
-  for (int i = 0; i < 5; ++i) {
-    if (bidP[i] < values.size()) setPanelValue(5009 + i, at(bidP[i]), orderPriceColour(at(bidP[i]), ref));
-    if (askP[i] < values.size()) setPanelValue(5008 - i, at(askP[i]), orderPriceColour(at(askP[i]), ref));
-    if (bidV[i] < values.size()) {
-      setPanelValue(5017 + i, kvxFormatAmountUnit(at(bidV[i]), 2), kvxThemeTextColorLabel());
-      fBuyTotal += ns::textDoubleValue(at(bidV[i]));
-    }
-    if (askV[i] < values.size()) {
-      setPanelValue(5022 + i, kvxFormatAmountUnit(at(askV[i]), 2), kvxThemeTextColorLabel());
-      fSellTotal += ns::textDoubleValue(at(askV[i]));
+  if (!values.empty()) setPanelValue(4999, kvxFormatAmountUnit(at(kvxOrderBookVolume), 2), kOrderYellow);
+  for (const auto& c : kvxOrderBookCells()) {
+    if (c.index >= values.size()) continue;
+    const std::string& v = values[c.index];
+    if (c.price) {
+      setPanelValue(c.tag, v, orderPriceColour(v, ref));
+    } else {
+      setPanelValue(c.tag, kvxFormatAmountUnit(v, 2), kvxThemeTextColorLabel());
+      (c.bid ? fBuyTotal : fSellTotal) += ns::textDoubleValue(v);
     }
   }
   auto limit = [&](size_t i, const std::shared_ptr<ui::Button>& b) {
@@ -1448,8 +1367,8 @@ void kvxStockBuySellViewNew::DealWithBuySell(kvxNewMSParse& a) {
     b->setTitle(v, ui::ControlStateNormal);
     b->setTitleColor(orderPriceColour(v, ref), ui::ControlStateNormal);
   };
-  limit(6, pMaxPrice);
-  limit(7, pMinPrice);
+  limit(kvxOrderBookLimitUp, pMaxPrice);
+  limit(kvxOrderBookLimitDown, pMinPrice);
   showBuySellAmount();
 }
 
@@ -1606,32 +1525,15 @@ void kvxStockBuySellViewNew::dealOrderLost(kvxNewMSParse&) {
 
 // --- pages -----------------------------------------------------------------------------------
 
-void kvxStockBuySellViewNew::setPage(int64_t page) {
-  if (!pMutilViews) return;
-  int64_t n = static_cast<int64_t>(pMutilViews->getPageViews().size());
-  if (page < 0 || page >= n) return;
-  currentPage_ = page;
-  pMutilViews->scrollToIndex(page, false);
-}
+void kvxStockBuySellViewNew::setPage(int64_t page) { kvxOrderScrollToPage(pMutilViews.get(), page, currentPage_); }
 
 void kvxStockBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
   currentPage_ = page;
-  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(false);
-  if (!pMutilViews) return;
-  const auto& pages = pMutilViews->getPageViews();
-  if (page < 0 || page >= static_cast<int64_t>(pages.size())) return;
-  ui::View* v = pages[static_cast<size_t>(page)].get();
-  if (v == pBuyTrendView.get()) {
-    if (pBuyTrendView) pBuyTrendView->onSetViewRequest(bRequest);
-    return;
-  }
+  ui::View* v = kvxOrderPageAppeared(pMutilViews.get(), page, pBuyTrendView.get(), bRequest);
+  if (!v) return;
   std::string url = pageAddress(v == pTradeWithDraw.get());
   pageURLs_[static_cast<size_t>(page)] = url;
-  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
-  else if (!isHidden())
-    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+  kvxOrderLoadPage(*v, url, !isHidden());
 }
 
 std::string kvxStockBuySellViewNew::pageAddress(bool withdraw) const {
@@ -1651,10 +1553,8 @@ void kvxStockBuySellViewNew::kvxRefreshData() {
 }
 
 void kvxStockBuySellViewNew::kvxRefreshWeb() {
-  if (isHidden() || !pTradeStock || !pMutilViews) return;
-  const auto& pages = pMutilViews->getPageViews();
-  for (size_t i = 0; i < pages.size(); ++i)
-    if (pages[i] == pTradeStock) kvxMutilPageViewDidAppear(static_cast<int64_t>(i));
+  if (isHidden()) return;
+  if (int64_t page = kvxOrderPageIndex(pMutilViews.get(), pTradeStock.get()); page >= 0) kvxMutilPageViewDidAppear(page);
 }
 
 // --- registration ----------------------------------------------------------------------------
@@ -1663,27 +1563,12 @@ void kvxRegisterOrderForms() {
   kvxRegisterQuickOrder();
   const char* cls = "kvxStockBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxStockBuySellViewNew::make(); });
+  kvxRegisterOrderFormSelectors<kvxStockBuySellViewNew>(cls);
   auto form = [](ns::Object& o) -> kvxStockBuySellViewNew& { return static_cast<kvxStockBuySellViewNew&>(o); };
-  kvxRegisterSelector(cls, "setNMsgType:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).setNMsgType(a.empty() ? 0 : a[0].integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onSetViewRequest:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).onSetViewRequest(!a.empty() && a[0].boolValue());
-    return ns::Value();
-  });
   kvxRegisterSelector(cls, "setStockCode:Request:", [](ns::Object&, const ns::Array&) { return ns::Value(); });
-  kvxRegisterSelector(cls, "kvxRefreshWeb", [form](ns::Object& o, const ns::Array&) {
-    form(o).kvxRefreshWeb();
-    return ns::Value();
-  });
   kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
     std::string code = a.empty() ? "" : a[0].stringValue();
     if (!code.empty()) form(o).setStockCode(code);
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "setWTAccount:andAccountType:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).setWTAccount(a.empty() ? "" : a[0].stringValue(), a.size() > 1 ? a[1].stringValue() : "");
     return ns::Value();
   });
   kvxRegisterSelector(cls, "setFunctionNumber:", [form](ns::Object& o, const ns::Array& a) {

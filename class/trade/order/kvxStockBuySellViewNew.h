@@ -38,6 +38,7 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
+class kvxOrderBalanceBar;
 template <class Form>
 class kvxTradeQuoteRelay;
 namespace ui {
@@ -214,7 +215,7 @@ class kvxStockBuySellViewNew : public kvxBaseTradeView,
       lbCanUseMoney, lbHoldDays, lbStockName;
   std::shared_ptr<ui::Button> pMaxPrice, pMinPrice;
   std::shared_ptr<kvxTipsInfoView> labelMoneyTips;
-  std::shared_ptr<ui::View> pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<kvxOrderBalanceBar> balanceBar;
   std::shared_ptr<ui::LongPressGestureRecognizer> pLongPress;
   std::shared_ptr<kvxMutilScrollView> pMutilViews;
   std::shared_ptr<kvxBuyTrendView> pBuyTrendView;

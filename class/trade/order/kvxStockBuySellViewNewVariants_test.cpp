@@ -60,6 +60,8 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   open(12310);
   EXPECT_EQ(form->pMutilViews->getPageViews().size(), 1u);  // the positions page alone
   EXPECT_FALSE(form->pMutilViews->bSupportLoop);
+  // One page, nothing to swipe to: no page dot at the form's bottom.
+  EXPECT_TRUE(form->pMutilViews->hidePagecontrol);
   std::map<int64_t, std::shared_ptr<ui::Button>> column;
   for (int64_t t : {4998, 5000, 5001, 5009}) column[t] = columnCell(t);
   chain("600000");
@@ -80,6 +82,7 @@ TEST_F(OrderVariantTest, WithoutTheTrendTheInputColumnTakesLatestFundsAndMaximum
   KVXCSystermConfig::getShareClass()->setBBuySellWithTrend(true);
   open(12310);
   EXPECT_EQ(form->pMutilViews->getPageViews().size(), 3u);
+  EXPECT_FALSE(form->pMutilViews->hidePagecontrol);
   // Three pages loop and open on the positions page.
   EXPECT_TRUE(form->pMutilViews->bSupportLoop);
   EXPECT_EQ(form->pMutilViews->nCurPage, 1);

@@ -15,6 +15,7 @@
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
+#include "kvxOrderFormKit.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
 #include "kvxStockBuySellViewNew.h"
@@ -170,7 +171,7 @@ TEST_F(OrderFormTest, BuyChainFillsTheFormFromOneCode) {
   EXPECT_EQ(form->pStockAmount->placeholder().value_or(""), "可买:14900");
   EXPECT_EQ(form->lbCanUseMoney->text(), "可用资金 150000.00");
   // Volume bars from the raw volumes.
-  EXPECT_GT(form->pViewBuyTotal->frame().size.width, form->pViewSellTotal->frame().size.width);
+  EXPECT_GT(form->balanceBar->bidPart->frame().size.width, form->balanceBar->askPart->frame().size.width);
   png("order_buy_quote");
   // The step buttons by touch: one step down, and the maximum is asked again at that price.
   screen.driver.tap(form->pPriceDel.get());

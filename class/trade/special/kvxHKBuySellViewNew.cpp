@@ -19,6 +19,7 @@
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
 #include "kvxOrderDecimal.h"
+#include "kvxOrderFormKit.h"
 #include "kvxPrivate.h"
 #include "kvxQuoteFormat.h"
 #include "kvxQuoteParse.h"
@@ -55,15 +56,6 @@ std::string hkFixed(double v, int decimals) {
 std::string hkNoBlanks(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return s;
-}
-
-std::shared_ptr<ui::Label> hkLabel(double size, cg::TextAlignment align) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(cg::Font::named("HelveticaNeue", size));
-  l->setTextColor(kvxThemeTextColorLabel());
-  l->setTextAlignment(align);
-  l->setAdjustsFontSizeToFitWidth(true);
-  return l;
 }
 
 // A login field as text: the login keeps some answer fields as the bytes received.
@@ -266,7 +258,6 @@ void kvxHKBuySellViewNew::setFrame(const cg::Rect& f) {
 void kvxHKBuySellViewNew::build() {
   auto me = self();
   std::weak_ptr<kvxHKBuySellViewNew> weak = me;
-  std::string ex = bBuyFlag ? "Ex" : "";
   std::string drop = bBuyFlag ? "kvxDropAdd.png" : "kvxDropSell.png";
   cg::Color side = bBuyFlag ? kHKUp : kHKSell;
   kvxTradeView = std::make_shared<ui::View>();
@@ -277,25 +268,20 @@ void kvxHKBuySellViewNew::build() {
                                                      "cornerradius=0|borderwidth=1|dropimage=" + drop + "|transform=1");
   pWTTypeList = kvxUIDroplistView::initWithProperty("tag=2000|placeholder=委托方式|dropbtn=1|textalignment=center|"
                                                     "cornerradius=0|borderwidth=1|dropimage=" + drop + "|transform=1");
-  pPriceDel = kvxUIButton::initWithProperty("tag=3001|backimage=KVXNavDelStockTrade" + ex + ".png|showsTouchWhenHighlighted=1|");
+  pPriceDel = kvxOrderStepButton(3001, false, bBuyFlag, side);
   pStockPrice = kvxUITextField::initWithProperty("tag=1001|keyboardtype=number|placeholder=委托价格|maxlen=9|"
                                                  "type=noabc&isnumber|borderWidth=0|textalignment=left|");
   pStockPrice->kvxdotvalue = 4;
-  pPriceAdd = kvxUIButton::initWithProperty("tag=3000|backimage=KVXNavAddStockTrade" + ex + ".png|showsTouchWhenHighlighted=1|");
-  pAmountDel = kvxUIButton::initWithProperty("tag=3003|backimage=KVXNavDelStockTrade" + ex + ".png|showsTouchWhenHighlighted=1|");
+  pPriceAdd = kvxOrderStepButton(3000, true, bBuyFlag, side);
+  pAmountDel = kvxOrderStepButton(3003, false, bBuyFlag, side);
   pStockAmount = kvxUITextField::initWithProperty("tag=1002|keyboardtype=number|placeholder=委托数量|maxlen=9|"
                                                   "type=noabc&nodot&isnumber&stocknum|textalignment=center|"
                                                   "borderWidth=0|placechange=1|");
-  pAmountAdd = kvxUIButton::initWithProperty("tag=3002|backimage=KVXNavAddStockTrade" + ex + ".png|showsTouchWhenHighlighted=1|");
+  pAmountAdd = kvxOrderStepButton(3002, true, bBuyFlag, side);
   pButtonOK = kvxUIButton::initWithProperty(std::string("tag=5000|type=custom|title=") + (bBuyFlag ? "立即买入" : "立即卖出") +
                                             "|font=18|backimage=" +
                                             (bBuyFlag ? "KVXStockTradeBuy.png" : "KVXStockTradeSell.png") + "|cornerradius=0|");
   pButtonOK->setBackgroundColor(side);
-  for (auto* b : {&pPriceDel, &pPriceAdd, &pAmountDel, &pAmountAdd}) {
-    (*b)->setBackgroundColor(side);
-    (*b)->kvxSetTitle((b == &pPriceDel || b == &pAmountDel) ? "-" : "+", ui::ControlStateNormal);
-    (*b)->kvxSetTitleColor(cg::Color::white(), ui::ControlStateNormal);
-  }
   // The price field's currency in front of the number.
   auto hkd = std::make_shared<ui::Label>();
   hkd->setText("HK$:");
@@ -304,44 +290,21 @@ void kvxHKBuySellViewNew::build() {
   hkd->setTextAlignment(cg::TextAlignment::Right);
   hkd->setFrame(cg::Rect(0, 0, 30, 20));
   pStockPrice->setLeftView(hkd, ui::TextFieldViewMode::Always);
-  for (auto& f : {pStockCode, pStockPrice, pStockAmount}) {
-    f->setKvxdelegate(me);
-    f->layer()->setBorderWidth(1);
-    f->layer()->setBorderColor(kvxThemeBorderColorEditor());
-    f->setBackgroundColor(cg::Color::white());
-    kvxTradeView->addSubview(f);
-  }
-  for (auto& l : {pAccountList, pWTTypeList}) {
-    l->setKvxdelegate(me);
-    l->layer()->setBorderWidth(1);
-    l->layer()->setBorderColor(kvxThemeBorderColorEditor());
-    kvxTradeView->addSubview(l);
-  }
+  kvxOrderAddInputs(*kvxTradeView, me, {pStockCode, pStockPrice, pStockAmount}, {pAccountList, pWTTypeList},
+                    {pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK});
   pWTTypeList->setAyValue(ayWTType);
   pWTTypeList->setAyData(ayWTType);
   pWTTypeList->setSelectindex(0);
   pWTTypeList->setText(ayWTType[0]);
-  for (auto& b : {pPriceDel, pPriceAdd, pAmountDel, pAmountAdd, pButtonOK}) {
-    b->setKvxdelegate(me);
-    kvxTradeView->addSubview(b);
-  }
-  auto stepLabel = [&](const std::string& text) {
-    auto l = hkLabel(10, cg::TextAlignment::Center);
-    l->setText(text);
-    l->setTextColor(cg::Color::rgb255(250, 250, 250));
-    l->setUserInteractionEnabled(false);
-    kvxTradeView->addSubview(l);
-    return l;
-  };
-  pLabelPriceDel = stepLabel("0.01");
-  pLabelPriceAdd = stepLabel("0.01");
-  pLabelAmountDel = stepLabel("100");
-  pLabelAmountAdd = stepLabel("100");
-  pLabelZH = hkLabel(12, cg::TextAlignment::Left);
+  pLabelPriceDel = kvxOrderStepLabel(*kvxTradeView, "0.01", true);
+  pLabelPriceAdd = kvxOrderStepLabel(*kvxTradeView, "0.01", true);
+  pLabelAmountDel = kvxOrderStepLabel(*kvxTradeView, "100", true);
+  pLabelAmountAdd = kvxOrderStepLabel(*kvxTradeView, "100", true);
+  pLabelZH = kvxOrderLabel(12, cg::TextAlignment::Left, true);
   pLabelZH->setText("汇率:");
-  pLabelZHValue = hkLabel(14, cg::TextAlignment::Left);
-  pLabelMax = hkLabel(12, cg::TextAlignment::Left);
-  pLabelMaxValue = hkLabel(14, cg::TextAlignment::Left);
+  pLabelZHValue = kvxOrderLabel(14, cg::TextAlignment::Left, true);
+  pLabelMax = kvxOrderLabel(12, cg::TextAlignment::Left, true);
+  pLabelMaxValue = kvxOrderLabel(14, cg::TextAlignment::Left, true);
   for (auto& l : {pLabelZH, pLabelZHValue, pLabelMax, pLabelMaxValue}) kvxTradeView->addSubview(l);
   auto tip = [&] {
     auto t = std::make_shared<kvxTipsInfoView>();
@@ -364,10 +327,7 @@ void kvxHKBuySellViewNew::build() {
   kvxDetailView->layer()->setBorderWidth(1);
   kvxDetailView->layer()->setBorderColor(kvxThemeBorderColorEditor());
   addSubview(kvxDetailView);
-  pViewBuyTotal = std::make_shared<ui::View>();
-  pViewBuyTotal->setBackgroundColor(kHKUp);
-  pViewSellTotal = std::make_shared<ui::View>();
-  pViewSellTotal->setBackgroundColor(kHKDown);
+  balanceBar = std::make_shared<kvxOrderBalanceBar>(3, kHKUp, kHKDown);
   pLongPress = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& g) {
     if (auto s = weak.lock()) s->OnLongPress(g);
   });
@@ -379,14 +339,10 @@ void kvxHKBuySellViewNew::build() {
 
   bool trend = kvxTradeWithTrend();
   auto made = kvxTradeMakeFormPages(trend);
-  if (made.trend) pBuyTrendView = made.trend;
-  pTradeStock = made.positions;
-  if (made.withdraws) pTradeWithDraw = made.withdraws;
+  kvxOrderTakePages(made, pBuyTrendView, pTradeStock, pTradeWithDraw);
   std::vector<std::shared_ptr<ui::View>> pages = made.all;
-  pMutilViews = kvxMutilScrollView::init();
+  pMutilViews = kvxOrderMakeCarousel(pages, me);
   pMutilViews->setBackgroundColor(cg::Color::clear());
-  pMutilViews->setPageViews(pages);
-  pMutilViews->setKvxdelegate(me);
   currentPage_ = pages.size() > 2 ? 1 : 0;
   pageURLs_.assign(pages.size(), std::string());
   addSubview(pMutilViews);
@@ -419,7 +375,7 @@ void kvxHKBuySellViewNew::buildDetail(int64_t levels) {
   static const char* const kNum[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
   auto row = [&](const std::string& name, const std::string& caption, std::vector<std::shared_ptr<ui::Button>> cs) {
     auto r = std::make_shared<ui::View>();
-    auto l = hkLabel(11, cg::TextAlignment::Left);
+    auto l = kvxOrderLabel(11, cg::TextAlignment::Left, true);
     l->setText(caption);
     r->addSubview(l);
     for (auto& c : cs) r->addSubview(c);
@@ -435,8 +391,7 @@ void kvxHKBuySellViewNew::buildDetail(int64_t levels) {
   row("KVXLine", "", {});
   for (int64_t k = 1; k <= levels; ++k)
     row("KVXSALE" + std::to_string(k), std::string("买") + kNum[k - 1], {cell(6999 + k, true), cell(7019 + k, false)});
-  kvxDetailView->addSubview(pViewBuyTotal);
-  kvxDetailView->addSubview(pViewSellTotal);
+  kvxDetailView->addSubview(balanceBar);
 }
 
 void kvxHKBuySellViewNew::layoutControls() {
@@ -569,46 +524,14 @@ void kvxHKBuySellViewNew::showDefaultPrice() {
 }
 
 void kvxHKBuySellViewNew::showBuySellAmount() {
-  if (!pViewBuyTotal || !kvxDetailView) return;
-  ui::View* line = nullptr;
+  if (!balanceBar || !kvxDetailView) return;
   for (size_t i = 0; i < rows_.size(); ++i)
-    if (rowNames_[i] == "KVXLine") line = rows_[i].get();
-  if (!line) return;
-  if (fBuyTotal + fSellTotal != 0) {
-    pViewBuyTotal->setBackgroundColor(kHKUp);
-    pViewSellTotal->setBackgroundColor(kHKDown);
-  } else {
-    fBuyTotal = fSellTotal = 1;
-    pViewBuyTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-    pViewSellTotal->setBackgroundColor(kvxThemeBorderColorEditor());
-  }
-  cg::Rect r = line->frame();
-  double bw = r.size.width * fBuyTotal / (fBuyTotal + fSellTotal);
-  double y = r.origin.y + (r.size.height - 3) / 2;
-  pViewBuyTotal->setFrame(cg::Rect(r.origin.x, y, bw, 3));
-  pViewSellTotal->setFrame(cg::Rect(r.origin.x + bw, y, r.size.width - bw, 3));
-  pViewBuyTotal->setHidden(bw <= 0.001);
-  pViewSellTotal->setHidden(r.size.width - bw <= 0.001);
-  kvxDetailView->bringSubviewToFront(pViewBuyTotal.get());
-  kvxDetailView->bringSubviewToFront(pViewSellTotal.get());
+    if (rowNames_[i] == "KVXLine") return balanceBar->show(rows_[i]->frame(), fBuyTotal, fSellTotal);
 }
 
 void kvxHKBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
   if (!kvxDetailView) return;
-  auto rowOf = [this](int32_t i) -> ui::View* {
-    std::string name = "KVXSALE" + std::to_string(i);
-    for (size_t k = 0; k < rows_.size(); ++k)
-      if (rowNames_[k] == name) return rows_[k].get();
-    return nullptr;
-  };
-  auto lift = [](ui::View& r, bool on) {
-    r.setTransform(on ? cg::AffineTransform::scale(1.05, 1.05) : cg::AffineTransform::identity());
-    r.setBackgroundColor(on ? kvxThemeBackgroundColorEditor() : cg::Color::clear());
-    r.setAlpha(1);
-    r.layer()->setCornerRadius(on ? 2.5 : 0);
-    r.layer()->setBorderWidth(on ? 0.5 : 0);
-    if (on) r.layer()->setBorderColor(kvxThemeBackgroundColorEditor());
-  };
+  auto rowOf = [this](int32_t i) { return kvxOrderBookRow(rows_, rowNames_, i); };
   ui::GestureState state = recognizer.state();
   if (state == ui::GestureState::Began || state == ui::GestureState::Changed) {
     cg::Point p = recognizer.locationInView(kvxDetailView.get());
@@ -618,7 +541,7 @@ void kvxHKBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
         if (i != nCurSelPrice) {
           nCurSelPrice = i;
           for (int32_t k = 1; k <= 20; ++k)
-            if (ui::View* o = rowOf(k)) lift(*o, k == i);
+            if (ui::View* o = rowOf(k)) kvxOrderBookLift(*o, k == i);
         }
         break;
       }
@@ -627,7 +550,7 @@ void kvxHKBuySellViewNew::OnLongPress(ui::GestureRecognizer& recognizer) {
   }
   if (state != ui::GestureState::Ended && state != ui::GestureState::Cancelled) return;
   for (int32_t i = 1; i <= 20; ++i)
-    if (ui::View* r = rowOf(i)) lift(*r, false);
+    if (ui::View* r = rowOf(i)) kvxOrderBookLift(*r, false);
   int32_t picked = nCurSelPrice;
   nCurSelPrice = -1;
   if (state == ui::GestureState::Ended && picked > 0) OnButton(6999 + picked);
@@ -965,8 +888,8 @@ std::string kvxHKBuySellViewNew::orderTypeCode() const {
 }
 
 bool kvxHKBuySellViewNew::OnSendBuySell() {
-  if (!kvxTradeView || bIsSending) return false;
-  if (bOrderOutstanding) return false;  // one order at a time: its answer is still out
+  // One order at a time: the button does nothing while an order's answer is outstanding.
+  if (!kvxTradeView || !kvxOrderSendGate{bIsSending, bOrderOutstanding}.mayOpen()) return false;
   if (ns::utf16Length(CurStockCode) <= 4) {
     kvxShowMessage("请输入正确的股票代码!");
     return false;
@@ -985,7 +908,7 @@ bool kvxHKBuySellViewNew::OnSendBuySell() {
     kvxShowMessage("请输入正确的委托数量!");
     return false;
   }
-  bIsSending = true;
+  kvxOrderSendGate{bIsSending, bOrderOutstanding}.open();
   orderPrice_ = price;
   orderVolume_ = volume;
   orderCode_ = CurStockCode;
@@ -1001,10 +924,7 @@ bool kvxHKBuySellViewNew::OnSendBuySell() {
 }
 
 void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
-  // Only the open confirmation sends, and only once.
-  if (!bIsSending) return;
-  bIsSending = false;
-  if (index != 0 || bOrderOutstanding) return;
+  if (!kvxOrderSendGate{bIsSending, bOrderOutstanding}.confirmed(index)) return;
   ns::Dictionary d{{"Reqno", kvxMakeReqno(*this, nextReqNo())}};
   if (!nsWTAccountType.empty()) d.set("WTAccountType", nsWTAccountType);
   std::string account = kvxHKOriginAccount(nsWTAccount);
@@ -1016,7 +936,6 @@ void kvxHKBuySellViewNew::OnConfirm(int64_t index) {
   d.set("PriceLevels", orderLevels_);
   d.set("TIMETYPE", "0");
   if (nMsgType == 16016) d.set("ENTRUSTTYPE", "1");
-  bOrderOutstanding = true;
   bOrderUnknown = false;
   sendTrade("5102", d, true);
 }
@@ -1392,41 +1311,22 @@ void kvxHKBuySellViewNew::ClearData2() {
 
 // --- pages -----------------------------------------------------------------------------------
 
-void kvxHKBuySellViewNew::setPage(int64_t page) {
-  if (!pMutilViews) return;
-  int64_t n = static_cast<int64_t>(pMutilViews->getPageViews().size());
-  if (page < 0 || page >= n) return;
-  currentPage_ = page;
-  pMutilViews->scrollToIndex(page, false);
-}
+void kvxHKBuySellViewNew::setPage(int64_t page) { kvxOrderScrollToPage(pMutilViews.get(), page, currentPage_); }
 
 void kvxHKBuySellViewNew::kvxMutilPageViewDidAppear(int64_t page) {
   currentPage_ = page;
-  if (pBuyTrendView) pBuyTrendView->onSetViewRequest(false);
-  if (!pMutilViews) return;
-  const auto& pages = pMutilViews->getPageViews();
-  if (page < 0 || page >= static_cast<int64_t>(pages.size())) return;
-  ui::View* v = pages[static_cast<size_t>(page)].get();
-  if (v == pBuyTrendView.get()) {
-    pBuyTrendView->onSetViewRequest(bRequest);
-    return;
-  }
+  ui::View* v = kvxOrderPageAppeared(pMutilViews.get(), page, pBuyTrendView.get(), bRequest);
+  if (!v) return;
   std::string url = v == pTradeWithDraw.get()
                         ? kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_hk_withdraw"))
                         : kvxlocalHTTPServer::getLocalHttpUrl(kvxAppHttpString("kvxurl_hk_chicang")) + std::to_string(nMsgType);
   pageURLs_[static_cast<size_t>(page)] = url;
-  auto shown = kvxperformSelector(v, ns::Value("nsURL"));
-  if (shown && !shown->stringValue().empty())
-    kvxperformSelector(v, ns::Value("kvxStringByEvaluatingJavaScriptFromString:"), ns::Value("GoBackOnLoad();"));
-  else if (!isHidden())
-    kvxperformSelector(v, ns::Value("setWebURL:"), ns::Value(url));
+  kvxOrderLoadPage(*v, url, !isHidden());
 }
 
 void kvxHKBuySellViewNew::kvxRefreshWeb() {
-  if (isHidden() || !pTradeStock || !pMutilViews) return;
-  const auto& pages = pMutilViews->getPageViews();
-  for (size_t i = 0; i < pages.size(); ++i)
-    if (pages[i] == pTradeStock) kvxMutilPageViewDidAppear(static_cast<int64_t>(i));
+  if (isHidden()) return;
+  if (int64_t page = kvxOrderPageIndex(pMutilViews.get(), pTradeStock.get()); page >= 0) kvxMutilPageViewDidAppear(page);
 }
 
 void kvxHKBuySellViewNew::kvxDroplistViewGetData(kvxUIDroplistView& list) {
@@ -1471,25 +1371,9 @@ void kvxRegisterHKOrderForm() {
   kvxRegisterPledgeRepoScreens();
   const char* cls = "kvxHKBuySellViewNew";
   kvxRegisterClass(cls, "kvxBaseTradeView", [] { return kvxHKBuySellViewNew::make(); });
-  auto form = [](ns::Object& o) -> kvxHKBuySellViewNew& { return static_cast<kvxHKBuySellViewNew&>(o); };
-  kvxRegisterSelector(cls, "setNMsgType:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).setNMsgType(a.empty() ? 0 : a[0].integerValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "onSetViewRequest:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).onSetViewRequest(!a.empty() && a[0].boolValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "setStockCode:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).setStockCode(a.empty() ? "" : a[0].stringValue());
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "setWTAccount:andAccountType:", [form](ns::Object& o, const ns::Array& a) {
-    form(o).setWTAccount(a.empty() ? "" : a[0].stringValue(), a.size() > 1 ? a[1].stringValue() : "");
-    return ns::Value();
-  });
-  kvxRegisterSelector(cls, "kvxRefreshWeb", [form](ns::Object& o, const ns::Array&) {
-    form(o).kvxRefreshWeb();
+  kvxRegisterOrderFormSelectors<kvxHKBuySellViewNew>(cls);
+  kvxRegisterSelector(cls, "setStockCode:", [](ns::Object& o, const ns::Array& a) {
+    static_cast<kvxHKBuySellViewNew&>(o).setStockCode(a.empty() ? "" : a[0].stringValue());
     return ns::Value();
   });
 }

@@ -37,6 +37,7 @@ class kvxUIDroplistView;
 class kvxUIButton;
 class kvxTipsInfoView;
 class kvxBuyTrendView;
+class kvxOrderBalanceBar;
 template <class Form>
 class kvxTradeQuoteRelay;
 namespace ui {
@@ -187,7 +188,7 @@ class kvxHKBuySellViewNew : public kvxBaseTradeView,
   std::shared_ptr<ui::Label> pLabelPriceDel, pLabelPriceAdd, pLabelAmountDel, pLabelAmountAdd, pLabelZH, pLabelZHValue,
       pLabelMax, pLabelMaxValue;
   std::shared_ptr<kvxTipsInfoView> tipsView, tipsViewCAS;
-  std::shared_ptr<ui::View> pViewBuyTotal, pViewSellTotal;
+  std::shared_ptr<kvxOrderBalanceBar> balanceBar;
   std::shared_ptr<ui::LongPressGestureRecognizer> pLongPress;
   std::shared_ptr<kvxMutilScrollView> pMutilViews;
   std::shared_ptr<kvxBuyTrendView> pBuyTrendView;

@@ -10,6 +10,8 @@
 #include "kvxHKBuySellViewNew.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
+#include "kvxOrderFormKit.h"
+#include "kvxThemeColor.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxUIButton.h"
 #include "kvxUIDroplistView.h"
@@ -141,6 +143,20 @@ TEST_F(HKFormTest, CodeEntryKeepsFiveCharacters) {
   EXPECT_EQ(form->pStockCode->text(), "0070");
   form->setStockCode("0070");
   EXPECT_TRUE(form->pStockCode->text().empty());
+}
+
+// An empty book's balance bar stays two halves in the border colour however often the form
+// is laid out (a layout must not take the empty book for one with volumes).
+TEST_F(HKFormTest, AnEmptyBookKeepsItsBalanceBarGreyAcrossLayouts) {
+  open(16010);
+  for (int layout = 0; layout < 3; ++layout) {
+    form->setFrame(cg::Rect(0, 64, 375, 560));
+    SCOPED_TRACE(layout);
+    EXPECT_EQ(*form->balanceBar->bidPart->backgroundColor(), kvxThemeBorderColorEditor());
+    EXPECT_EQ(*form->balanceBar->askPart->backgroundColor(), kvxThemeBorderColorEditor());
+    EXPECT_NEAR(form->balanceBar->bidPart->frame().size.width, form->balanceBar->askPart->frame().size.width, 0.01);
+  }
+  EXPECT_DOUBLE_EQ(form->fBuyTotal + form->fSellTotal, 0);
 }
 
 TEST_F(HKFormTest, QuoteFillsTenLevelsAndTheInformationTheTicks) {
