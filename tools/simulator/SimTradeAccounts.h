@@ -94,6 +94,11 @@ struct SimCustomer {
   // The time of day (HH:MM:SS, China Standard Time) of the options orders, by order id.
   std::map<std::string, std::string> orderTimes;
   bool creditFund = false;
+  // Quoted repo orders (function 382), oldest first: an open one ("已报") can be withdrawn.
+  struct RepoOrder {
+    std::string id, date, code, name, amount, rate, days, status;
+  };
+  std::vector<RepoOrder> repoOrders;
 };
 
 class TradeAccounts {
