@@ -19,7 +19,9 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIReportGridView.h"
+#include "SimMarket.h"
 #include "SimTradeBank.h"
+#include "SimTradeHK.h"
 #include "SimTradeMargin.h"
 #include "SimTradeQueries.h"
 #include "kvxRZRQTradeWithDrawView.h"
@@ -98,10 +100,7 @@ struct TabListTest : tradetest::TradeBankFixture {
     for (auto& f : found) out.push_back(f.second);
     return out;
   }
-  std::string nameOf(const std::string& code) {
-    auto s = accounts->securities(code);
-    return s.empty() ? std::string() : s[0].name;
-  }
+  std::string nameOf(const std::string& code) { return accounts->securityName(code); }
 };
 
 TEST(TradeTabList, WhatEachTabNumberShows) {
@@ -173,6 +172,9 @@ TEST_F(TabListTest, OrdinaryWithdrawTabListsTheOpenOrdersAndWithdrawsTheChosenOn
 }
 
 TEST_F(TabListTest, OrdinaryPositionTabShowsTheHoldings) {
+  // As the demo server starts: priced from the demo market, with the connect holdings.
+  accounts->priceFrom(&kvxsim::Market::demo());
+  kvxsim::TradeHK::seedHoldings(*accounts);
   loginOrdinary();
   auto vc = home(12310);
   ASSERT_TRUE(vc);
@@ -197,6 +199,13 @@ TEST_F(TabListTest, OrdinaryPositionTabShowsTheHoldings) {
     EXPECT_EQ(cell(list, i, 0), h.code);
     EXPECT_EQ(cell(list, i, 1), nameOf(h.code)) << h.code;
     EXPECT_EQ(cell(list, i, 2), std::to_string(h.quantity)) << h.code;
+  }
+  // The connect shares are named as the quote screens name them.
+  for (auto [code, name] : {std::pair{"00801", "港华科技"}, {"00802", "维港地产"}}) {
+    size_t i = 0;
+    while (i < customer->holdings.size() && customer->holdings[i].code != code) ++i;
+    ASSERT_LT(i, customer->holdings.size()) << code;
+    EXPECT_EQ(cell(list, i, 1), name) << code;
   }
   EXPECT_EQ(buttons(*t).back(), "卖出");
   png("trade_home_position_tab");
