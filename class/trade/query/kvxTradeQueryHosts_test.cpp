@@ -255,6 +255,7 @@ TEST_F(QueryHostsTest, TheQuotedRepoOrdersListTheMorningsOrderAndWithdrawIt) {
   EXPECT_EQ(withdraw->titleForState(ui::ControlStateNormal).value_or(""), "撤单");
   screen.driver.tap(withdraw);
   ASSERT_TRUE(until([&] { return lastBox() == "确定要对该委托进行处理吗？"; }));
+  screen.driver.advance(0.5);  // the box grows in
   png("trade_query_repo_withdraw_confirm");
   auto* ok = screen.driver.findByText("确定");
   ASSERT_TRUE(ok);
