@@ -297,6 +297,18 @@ std::string TradeAccounts::securityName(const std::string& code) const {
   return i ? i->name : std::string();
 }
 
+double TradeAccounts::holdingLast(const SimHolding& h) const {
+  auto list = securities(h.code);
+  for (const auto& s : list)
+    if (s.market == h.market) return static_cast<double>(s.last) / 100.0;
+  if (!list.empty() || !market_) return h.cost;
+  const Instrument* i = market_->find(h.code);
+  if (!i || i->divisor <= 0) return h.cost;
+  Quote q = market_->quote(*i);
+  int32_t last = q.trading && q.last > 0 ? q.last : i->prevClose;
+  return last > 0 ? static_cast<double>(last) / i->divisor : h.cost;
+}
+
 void TradeAccounts::priceFrom(const Market* market) { market_ = market; }
 
 void TradeAccounts::addSecurity(SimSecurity s) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <tuple>
+
 #include "SimPricePanel.h"
 #include "SimQuoteEncode.h"
 #include "SimTradeQueries.h"
@@ -65,6 +68,25 @@ TEST_F(SimTradeHKTest, InformationOrdersAndHoldings) {
   const std::string all = kvxsim::simField(ask(117, {}), "Grid");
   EXPECT_NE(all.find("00801|港华科技|"), std::string::npos) << all;
   EXPECT_NE(all.find("00802|维港地产|"), std::string::npos) << all;
+  // ... and price them by the demo market, so their profit is the market's, not nought.
+  for (auto [code, quantity, cost] : {std::tuple{"00801", 1150, 230.0}, {"00802", 500, 27.5}}) {
+    const auto* i = market.find(code);
+    ASSERT_TRUE(i);
+    auto q = market.quote(*i);
+    const double last = static_cast<double>(q.trading && q.last > 0 ? q.last : i->prevClose) / i->divisor;
+    char row[160];
+    std::snprintf(row, sizeof row, "%s|%.2f|%.2f|", code, last, (last - cost) * quantity);
+    const std::string cells = all.substr(all.find(code));
+    std::string parts[7];
+    size_t at = 0;
+    for (auto& p : parts) {
+      size_t bar = cells.find('|', at);
+      p = cells.substr(at, bar - at);
+      at = bar + 1;
+    }
+    EXPECT_EQ(parts[0] + "|" + parts[5] + "|" + parts[6] + "|", row) << all;
+    EXPECT_NE(parts[6], "0.00") << code;
+  }
 }
 
 TEST_F(SimTradeHKTest, ConnectOrdersListUnderTheirAccountAndAWithdrawReturnsWhatTheyHeld) {

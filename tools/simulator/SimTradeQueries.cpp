@@ -271,10 +271,7 @@ Answer TradeQueries::answer(const Request& req) {
                         "市场"};
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
-          auto list = accounts_.securities(h.code);
-          double last = h.cost;
-          for (const auto& s : list)
-            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          const double last = accounts_.holdingLast(h);
           int frozen = 0;
           for (const auto& o : c.orders)
             if (o.code == h.code && o.side == "S" && queryOpen(o) && o.shareholder == h.shareholder) frozen += std::atoi(o.amount.c_str());
@@ -333,9 +330,7 @@ Answer TradeQueries::answer(const Request& req) {
                         "市场"};
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
-          double last = h.cost;
-          for (const auto& s : accounts_.securities(h.code))
-            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          const double last = accounts_.holdingLast(h);
           rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(h.quantity),
                           queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
                           simAccountName(h.market), queryAccountType(h.market)});
