@@ -326,7 +326,8 @@ TEST_F(QueryHostsTest, CreditFundsAndPositionsListsFromTheDemoCreditAccount) {
   EXPECT_EQ(sim.requests(403)[0].field("tokentype"), "1");
   EXPECT_EQ(sim.requests(403)[0].field("StartPos"), "0");
   ASSERT_TRUE(until([&] { return rows(*positions) == 2; }));
-  EXPECT_EQ(positions->ayTitle.size(), 9u);
+  EXPECT_EQ(positions->ayTitle.size(), 10u);  // the account type's code rides hidden last
+  EXPECT_EQ(positions->pGridView->nMaxColNum, 9);
   EXPECT_EQ(positions->nYKIndex, 6);
   auto data = *positions->pGridView->ayData();
   // 600001 bought at 9.60 stands at 10.20 (profit); 000002 at 24.00 stands at 22.50 (loss).
