@@ -101,7 +101,7 @@ std::string simSideText(const std::string& side) {
 
 std::string simAccountName(const std::string& market) {
   static const std::pair<const char*, const char*> names[] = {
-      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}};
+      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}, {"SB", "股转"}};
   for (const auto& [m, name] : names)
     if (market == m) return name;
   return market;

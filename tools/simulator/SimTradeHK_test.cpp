@@ -132,6 +132,13 @@ TEST_F(SimTradeHKTest, QuotedRepoOrder) {
   EXPECT_EQ(kvxsim::simField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "0"}}), "ErrorNo"), "");
 }
 
+// What the lists show for each account type: words, the code for one without a name.
+TEST(SimAccountNames, EveryDemoMarketHasItsWords) {
+  const std::pair<const char*, const char*> cases[] = {{"SH", "沪A"}, {"SZ", "深A"},  {"HK", "沪HK"}, {"HKSZ", "深HK"},
+                                                       {"NEEQ", "股转"}, {"SB", "股转"}, {"XX", "XX"}};
+  for (auto [market, words] : cases) EXPECT_EQ(kvxsim::simAccountName(market), words) << market;
+}
+
 // The quoted repo orders (387): the morning's seeded one and each new order, open and
 // withdrawable; a withdraw (385, "Direction" 1) gives the amount back once; the other
 // direction (a booked early repurchase) changes nothing.
