@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "KVXCSystermConfig.h"
+#include "NSString_kvxExtern.h"
 #include "foundation/Value.h"
 #include "kvxUserinfoEnv.h"
 
@@ -24,4 +25,6 @@ void KVXAppObj::installUserinfoEnvironment() {
   env.setUserValue = [](std::string_view key, std::string_view value) {
     kvxUserSaveDataObj::getShareInstance()->setUserDataValue(std::string(value), key);
   };
+  // The trade titles mask the account as every other screen does.
+  env.secureTextEx = [](const std::string& account) { return kvxSecuretextEx(account); };
 }

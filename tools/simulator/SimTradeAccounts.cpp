@@ -101,7 +101,7 @@ std::string simSideText(const std::string& side) {
 
 std::string simAccountName(const std::string& market) {
   static const std::pair<const char*, const char*> names[] = {
-      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}};
+      {"SH", "沪A"}, {"SZ", "深A"}, {"HK", "沪HK"}, {"HKSZ", "深HK"}, {"NEEQ", "股转"}, {"SB", "股转"}};
   for (const auto& [m, name] : names)
     if (market == m) return name;
   return market;
@@ -295,6 +295,18 @@ std::string TradeAccounts::securityName(const std::string& code) const {
   if (!list.empty()) return list[0].name;
   const Instrument* i = market_ ? market_->find(code) : nullptr;
   return i ? i->name : std::string();
+}
+
+double TradeAccounts::holdingLast(const SimHolding& h) const {
+  auto list = securities(h.code);
+  for (const auto& s : list)
+    if (s.market == h.market) return static_cast<double>(s.last) / 100.0;
+  if (!list.empty() || !market_) return h.cost;
+  const Instrument* i = market_->find(h.code);
+  if (!i || i->divisor <= 0) return h.cost;
+  Quote q = market_->quote(*i);
+  int32_t last = q.trading && q.last > 0 ? q.last : i->prevClose;
+  return last > 0 ? static_cast<double>(last) / i->divisor : h.cost;
 }
 
 void TradeAccounts::priceFrom(const Market* market) { market_ = market; }

@@ -94,6 +94,11 @@ struct SimCustomer {
   // The time of day (HH:MM:SS, China Standard Time) of the options orders, by order id.
   std::map<std::string, std::string> orderTimes;
   bool creditFund = false;
+  // Quoted repo orders (function 382), oldest first: an open one ("已报") can be withdrawn.
+  struct RepoOrder {
+    std::string id, date, code, name, amount, rate, days, status;
+  };
+  std::vector<RepoOrder> repoOrders;
 };
 
 class TradeAccounts {
@@ -128,6 +133,9 @@ class TradeAccounts {
   // A code's name for the query lists: the tradeable security's, else what the demo market
   // calls it (a Hong Kong connect holding), else "".
   std::string securityName(const std::string& code) const;
+  // A holding's latest price: the order functions' for an exchange share, the demo market's
+  // for any other instrument it quotes (connect shares), else the holding's cost.
+  double holdingLast(const SimHolding& h) const;
   // The market the order functions price from; none (the default): the fixed table above.
   void priceFrom(const Market* market);
   // Adds a security the order functions then know (other markets' servers add theirs).

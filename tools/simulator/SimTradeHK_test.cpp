@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <tuple>
+
 #include "SimPricePanel.h"
 #include "SimQuoteEncode.h"
 #include "SimTradeQueries.h"
@@ -65,6 +68,25 @@ TEST_F(SimTradeHKTest, InformationOrdersAndHoldings) {
   const std::string all = kvxsim::simField(ask(117, {}), "Grid");
   EXPECT_NE(all.find("00801|港华科技|"), std::string::npos) << all;
   EXPECT_NE(all.find("00802|维港地产|"), std::string::npos) << all;
+  // ... and price them by the demo market, so their profit is the market's, not nought.
+  for (auto [code, quantity, cost] : {std::tuple{"00801", 1150, 230.0}, {"00802", 500, 27.5}}) {
+    const auto* i = market.find(code);
+    ASSERT_TRUE(i);
+    auto q = market.quote(*i);
+    const double last = static_cast<double>(q.trading && q.last > 0 ? q.last : i->prevClose) / i->divisor;
+    char row[160];
+    std::snprintf(row, sizeof row, "%s|%.2f|%.2f|", code, last, (last - cost) * quantity);
+    const std::string cells = all.substr(all.find(code));
+    std::string parts[7];
+    size_t at = 0;
+    for (auto& p : parts) {
+      size_t bar = cells.find('|', at);
+      p = cells.substr(at, bar - at);
+      at = bar + 1;
+    }
+    EXPECT_EQ(parts[0] + "|" + parts[5] + "|" + parts[6] + "|", row) << all;
+    EXPECT_NE(parts[6], "0.00") << code;
+  }
 }
 
 TEST_F(SimTradeHKTest, ConnectOrdersListUnderTheirAccountAndAWithdrawReturnsWhatTheyHeld) {
@@ -108,6 +130,55 @@ TEST_F(SimTradeHKTest, QuotedRepoOrder) {
                     "ErrorNo"),
             "-4");
   EXPECT_EQ(kvxsim::simField(ask(382, {{"StockCode", "205001"}, {"Volume", "100"}, {"Direction", "0"}}), "ErrorNo"), "");
+}
+
+// What the lists show for each account type: words, the code for one without a name.
+TEST(SimAccountNames, EveryDemoMarketHasItsWords) {
+  const std::pair<const char*, const char*> cases[] = {{"SH", "沪A"}, {"SZ", "深A"},  {"HK", "沪HK"}, {"HKSZ", "深HK"},
+                                                       {"NEEQ", "股转"}, {"SB", "股转"}, {"XX", "XX"}};
+  for (auto [market, words] : cases) EXPECT_EQ(kvxsim::simAccountName(market), words) << market;
+}
+
+// The quoted repo orders (387): the morning's seeded one and each new order, open and
+// withdrawable; a withdraw (385, "Direction" 1) gives the amount back once; the other
+// direction (a booked early repurchase) changes nothing.
+TEST_F(SimTradeHKTest, QuotedRepoOrdersListAndAnOpenOneIsWithdrawn) {
+  kvxsim::TradeRepo::seedOrders(accounts);
+  const double before = accounts.customer(kvxsim::kSimPtAccount)->available;
+  auto placed = ask(382, {{"StockCode", "205030"}, {"Volume", "6000"}, {"Direction", "0"}});
+  const std::string message = kvxsim::simField(placed, "ErrorMessage");
+  ASSERT_EQ(message.rfind("委托成功,合同号:", 0), 0u) << message;
+  const std::string id = message.substr(message.find(':') + 1);
+  EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, before - 6000, 0.005);
+  // Stock orders are not where a repo order is withdrawn.
+  EXPECT_EQ(kvxsim::simField(ask(152, {}), "Grid").find("205030"), std::string::npos);
+
+  const std::string today = kvxsim::simTradingDayBack(0);
+  auto list = ask(387, {{"StartPos", "0"}, {"MaxCount", "10"}});
+  EXPECT_EQ(kvxsim::simField(list, "Grid"),
+            "委托日期|合同号|产品代码|产品名称|委托金额|年收益率|期限|状态|可撤\r\n" + today +
+                "|7901|205001|报价回购7天|10000|2.800|7天|已报|是\r\n" + today + "|" + id +
+                "|205030|报价回购30天|6000|3.200|30天|已报|是\r\n");
+  EXPECT_EQ(kvxsim::simField(list, "ContactIndex"), "1");
+  EXPECT_EQ(kvxsim::simField(list, "DateIndex"), "0");
+  EXPECT_EQ(kvxsim::simField(list, "DrawIndex"), "8");
+
+  struct Case {
+    const char* contact;
+    const char* direction;
+    const char* error;
+    double back;
+  } cases[] = {{"7901", "0", "", 0}, {"7901", "1", "", 10000}, {"7901", "1", "-1", 0}, {"1", "1", "-1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.contact) + "/" + c.direction);
+    const double was = accounts.customer(kvxsim::kSimPtAccount)->available;
+    auto a = ask(385, {{"ContactID", c.contact}, {"BeginDate", today}, {"Direction", c.direction}});
+    EXPECT_EQ(kvxsim::simField(a, "ErrorNo"), c.error);
+    EXPECT_NEAR(accounts.customer(kvxsim::kSimPtAccount)->available, was + c.back, 0.005);
+  }
+  const std::string after = kvxsim::simField(ask(387, {{"StartPos", "0"}, {"MaxCount", "10"}}), "Grid");
+  EXPECT_NE(after.find("|7901|205001|报价回购7天|10000|2.800|7天|已撤|否\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("|" + id + "|205030|报价回购30天|6000|3.200|30天|已报|是\r\n"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -38,6 +38,20 @@ ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>&
   return ns::Dictionary{{"Grid", grid}, {"MaxCount", std::to_string(rows.size())}};
 }
 
+std::string simTradingDayBack(int n) {
+  std::time_t t = std::time(nullptr) + 8 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  while (n > 0) {
+    t -= 86400;
+    gmtime_r(&t, &tm);
+    if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return b;
+}
+
 namespace {
 
 std::string queryMoney(double v) {
@@ -71,20 +85,6 @@ struct QueryPastDeal {
   std::string date, time, id, code, side, price, amount, shareholder, status;
 };
 
-// yyyyMMdd of the n-th trading day before today (0: today).
-std::string queryTradingDayBack(int n) {
-  std::time_t t = std::time(nullptr) + 8 * 3600;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  while (n > 0) {
-    t -= 86400;
-    gmtime_r(&t, &tm);
-    if (tm.tm_wday != 0 && tm.tm_wday != 6) --n;
-  }
-  char b[32];
-  std::snprintf(b, sizeof b, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return b;
-}
 
 std::vector<QueryPastDeal> queryPastDeals(const SimCustomer& c) {
   static const int kDaysBack[] = {3, 6, 11, 17, 24};
@@ -97,7 +97,7 @@ std::vector<QueryPastDeal> queryPastDeals(const SimCustomer& c) {
       if (f.code == h.code && f.shareholder == h.shareholder) today += (f.side == "S" ? -1 : 1) * std::atoi(f.amount.c_str());
     int quantity = h.quantity - today;
     if (quantity <= 0) continue;
-    std::string day = queryTradingDayBack(kDaysBack[i % 5] + i / 5 * 30);
+    std::string day = simTradingDayBack(kDaysBack[i % 5] + i / 5 * 30);
     char id[16];
     std::snprintf(id, sizeof id, "H%03d", 101 + i);
     out.push_back({day, "10:1" + std::to_string(i % 6) + ":05", id, h.code, "B", queryMoney(h.cost),
@@ -230,7 +230,7 @@ Answer TradeQueries::answer(const Request& req) {
         std::vector<QueryRow> rows;
         if (!paid.empty()) {
           double balance = c.balance + spent;
-          std::string first = queryTradingDayBack(40);
+          std::string first = simTradingDayBack(40);
           std::vector<QueryRow> oldestFirst;
           if (queryInRange(req, first))
             oldestFirst.push_back({first, "银行转证券", "", "", queryMoney(balance), queryMoney(balance)});
@@ -271,10 +271,7 @@ Answer TradeQueries::answer(const Request& req) {
                         "市场"};
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
-          auto list = accounts_.securities(h.code);
-          double last = h.cost;
-          for (const auto& s : list)
-            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          const double last = accounts_.holdingLast(h);
           int frozen = 0;
           for (const auto& o : c.orders)
             if (o.code == h.code && o.side == "S" && queryOpen(o) && o.shareholder == h.shareholder) frozen += std::atoi(o.amount.c_str());
@@ -328,28 +325,53 @@ Answer TradeQueries::answer(const Request& req) {
                                            queryMoney(c.balance - c.available), "0.00", "--"}}));
       }
       case 403: {
-        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型"};
+        // As 117: the account type in words, its code hidden after it.
+        QueryRow header{"证券代码", "证券名称", "股票余额", "可卖数量", "成本价", "最新价", "浮动盈亏", "股东账号", "账户类型",
+                        "市场"};
         std::vector<QueryRow> rows;
         for (const auto& h : c.holdings) {
-          double last = h.cost;
-          for (const auto& s : accounts_.securities(h.code))
-            if (s.market == h.market) last = static_cast<double>(s.last) / 100.0;
+          const double last = accounts_.holdingLast(h);
           rows.push_back({h.code, nameOf(h.code), std::to_string(h.quantity), std::to_string(h.quantity),
                           queryMoney(h.cost), queryMoney(last), queryMoney((last - h.cost) * h.quantity), h.shareholder,
-                          queryAccountType(h.market)});
+                          simAccountName(h.market), queryAccountType(h.market)});
         }
         ns::Dictionary f = queryWindow(req, header, rows);
         // The quantity and cost columns are named too: the app's holding strip needs them.
         for (auto [k, v] : {std::pair{"StockCodeIndex", "0"}, {"StockNameIndex", "1"}, {"StockNumIndex", "2"},
-                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "8"}})
+                            {"KeepIndex", "4"}, {"YKIndex", "6"}, {"AccountIndex", "7"}, {"MARKETINDEX", "9"},
+                            {"HideSegmentIndex", "9"}})
           f.set(k, v);
         return Answer::reply(std::move(f));
       }
+      case 387: {
+        QueryRow header{"委托日期", "合同号", "产品代码", "产品名称", "委托金额", "年收益率", "期限", "状态", "可撤"};
+        std::vector<QueryRow> rows;
+        for (const auto& o : c.repoOrders)
+          rows.push_back({o.date, o.id, o.code, o.name, o.amount, o.rate, o.days + "天", o.status,
+                          o.status == "已报" ? "是" : "否"});
+        ns::Dictionary f = queryWindow(req, header, rows);
+        for (auto [k, v] : {std::pair{"DateIndex", "0"}, {"ContactIndex", "1"}, {"StockCodeIndex", "2"},
+                            {"StockNameIndex", "3"}, {"DrawIndex", "8"}})
+          f.set(k, v);
+        return Answer::reply(std::move(f));
+      }
+      case 385:
+        if (req.field("Direction") == "1") {
+          // A withdraw of an open quoted repo order: what it held back comes back.
+          std::string id = req.field("ContactID");
+          auto o = std::find_if(c.repoOrders.begin(), c.repoOrders.end(),
+                                [&](const SimCustomer::RepoOrder& x) { return x.id == id; });
+          if (o == c.repoOrders.end()) return Answer::error(-1, "委托不存在");
+          if (o->status != "已报") return Answer::error(-1, "该委托不可撤");
+          o->status = "已撤";
+          c.available += std::atof(o->amount.c_str());
+          return Answer::reply({{"ErrorMessage", "撤单成功,合同号:" + id}});
+        }
+        return Answer::reply({{"ErrorMessage", "操作成功"}});
       case 198:
       case 343:
       case 383:
       case 384:
-      case 385:
         return Answer::reply({{"ErrorMessage", "操作成功"}});
       default:
         return Answer::reply(queryWindow(req, {"序号", "内容"}, {}));

@@ -13,8 +13,11 @@
 //                    held-back money or shares come back;
 //   402 / 403        the credit account's funds and positions ("YKIndex"; its orders,
 //                    404, are TradeBank's);
-//   other lists      (transfer system 179/347, repo 387/388 and the rest) answer the
-//                    header row only; 198 and 383-385 answer a plain message.
+//   387 / 385        the quoted repo orders ("ContactIndex", "DateIndex", "DrawIndex");
+//                    385 with "Direction" 1 withdraws the open one of "ContactID" (its
+//                    money comes back), with another direction it answers a plain message;
+//   other lists      (transfer system 179/347, repo 388 and the rest) answer the header
+//                    row only; 198, 383 and 384 answer a plain message.
 // Lists come in windows: "StartPos" 0 (or 1) gives the header row and the first
 // "MaxCount" records, a start S > 1 the records from S (1-based) without header; the answer's
 // "MaxCount" is the number of records. Every request needs a live session.
@@ -33,6 +36,9 @@ namespace kvxsim {
 // number of records.
 ns::Dictionary simListWindow(const Request& req, const std::vector<std::string>& header,
                              const std::vector<std::vector<std::string>>& rows);
+
+// yyyyMMdd (China Standard Time) of the n-th trading day before today (0: today).
+std::string simTradingDayBack(int n);
 
 class TradeQueries {
  public:

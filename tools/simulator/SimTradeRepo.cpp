@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SimTradeQueries.h"
+
 namespace kvxsim {
 
 namespace {
@@ -32,6 +34,15 @@ TradeRepo::TradeRepo(Server& server, TradeAccounts& accounts) : accounts_(accoun
   for (int action : {380, 381, 382, 600, 601, 602, 603, 604, 605, 606, 607, 608}) handlers_.add(action, [this](const Request& r) { return answer(r); });
 }
 
+void TradeRepo::seedOrders(TradeAccounts& accounts) {
+  auto c = accounts.customer(kSimPtAccount);
+  if (!c) return;
+  // Its money is part of what the demo account starts with held back.
+  const RepoProduct& p = kProducts[0];
+  c->repoOrders.push_back({"7901", simTradingDayBack(0), p.code, p.name, "10000", p.rate, p.days, "已报"});
+  accounts.setCustomer(std::move(*c));
+}
+
 Answer TradeRepo::answer(const Request& req) {
   return accounts_.withCustomer(req, [&](SimCustomer& c) -> Answer {
     char money[64];
@@ -50,9 +61,10 @@ Answer TradeRepo::answer(const Request& req) {
         return Answer::reply({{"answerno", std::string(money)}});
       case 382: {
         std::string code = req.field("StockCode");
-        bool known = false;
-        for (const auto& p : kProducts) known = known || code == p.code;
-        if (!known) return Answer::error(-1, "产品代码不存在");
+        const RepoProduct* product = nullptr;
+        for (const auto& p : kProducts)
+          if (code == p.code) product = &p;
+        if (!product) return Answer::error(-1, "产品代码不存在");
         double amount = std::strtod(req.field("Volume").c_str(), nullptr);
         if (!(amount >= 0.01)) return Answer::error(-2, "委托金额不正确");
         if (amount > c.available) return Answer::error(-3, "可用资金不足");
@@ -60,7 +72,8 @@ Answer TradeRepo::answer(const Request& req) {
         if (direction == "1" && end.size() != 8) return Answer::error(-4, "终止日期不正确");
         c.available -= amount;
         std::string id = std::to_string(nextOrder_++);
-        c.orders.push_back({id, code, "B", "1", req.field("Volume"), "已报", ""});
+        c.repoOrders.push_back({id, simTradingDayBack(0), code, product->name, req.field("Volume"), product->rate,
+                                product->days, "已报"});
         return Answer::reply({{"ErrorMessage", "委托成功,合同号:" + id}});
       }
       case 607:

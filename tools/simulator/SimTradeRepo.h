@@ -4,7 +4,8 @@
 //        early end allowed, ..., least amount);
 //   381  the money available for it ("answerno");
 //   382  an order of an amount ("Volume"), with "Direction" 1 and an "endDate" (yyyyMMdd) for
-//        an early end; the amount is held back.
+//        an early end; the amount is held back and the order joins the customer's quoted
+//        repo orders (listed and withdrawn by TradeQueries, 387 / 385).
 // Pledge repo:
 //   607 / 608  the bonds that can go into / out of pledge ("Grid" with "AccountIndex",
 //              "StockCodeIndex", "StockNameIndex", "UseableIndex", "WTAccountTypeIndex" and
@@ -27,6 +28,9 @@ class TradeRepo {
  public:
   TradeRepo(Server& server, TradeAccounts& accounts);
   static const char* kHelp;
+  // One open quoted repo order of the ordinary demo account from this morning, so its order
+  // list has something to show.
+  static void seedOrders(TradeAccounts& accounts);
   Answer answer(const Request& req);
 
  private:

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   kvxsim::TradeBank::seedCreditOrders(tradeAccounts);
   kvxsim::TradeHK tradeHK(server, tradeAccounts, kvxsim::Market::demo());
   kvxsim::TradeHK::seedHoldings(tradeAccounts);
+  kvxsim::TradeRepo::seedOrders(tradeAccounts);
   kvxsim::TradeRepo tradeRepo(server, tradeAccounts);
   kvxsim::TradeMargin tradeMargin(server, tradeAccounts);
   kvxsim::TradeSpecial tradeSpecial(server, tradeAccounts);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "KVXAppObj.h"
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUserInfoDeal.h"
@@ -16,6 +17,7 @@
 #include "kvxAppObjTestSupport_test.h"
 #include "kvxTradeTestSupport_test.h"
 #include "kvxMoblieStockComm.h"
+#include "NSString_kvxExtern.h"
 #include "kvxNewReqno.h"
 #include "kvxResourcePath.h"
 #include "kvxStockInfo.h"
@@ -25,6 +27,7 @@
 #include "kvxUINavigationController.h"
 #include "ui/Controls.h"
 #include "kvxUIButton.h"
+#include "kvxUserinfoEnv.h"
 #include "kvxUIDroplistView.h"
 #include "kvxUITextField.h"
 #include "kvxZJAccountInfo.h"
@@ -169,6 +172,22 @@ TEST_F(TradeHomeTest, BuiltInTabsTheBuyFormAndTheUserLine) {
   screen.driver.settle();
   png("trade_home_buy");
   EXPECT_EQ(buy->pStockCode->text(), "600000(示范银行)");
+}
+
+// The title's account is masked by the app's one rule (three characters, a star, three), as
+// the 我的 page masks its account: the demo's customer code C880001 reads C88*001.
+TEST_F(TradeHomeTest, TheTitleMasksTheAccountByTheAppsRule) {
+  struct Restore {
+    decltype(kvxUserinfoEnvironment().secureTextEx) was = kvxUserinfoEnvironment().secureTextEx;
+    ~Restore() { kvxUserinfoEnvironment().secureTextEx = was; }
+  } restore;
+  KVXAppObj::installUserinfoEnvironment();
+  loginOrdinary();
+  auto vc = open(12310);
+  const std::string masked = kvxSecuretextEx(std::string("C") + kvxsim::kSimPtAccount);
+  EXPECT_EQ(masked, "C88*001");
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托交易\\r\\n演**    资金账号:" + masked);
+  png("trade_home_title_mask");
 }
 
 // The trade channel's own refresh tick: only the form on the shown tab asks its quote again,

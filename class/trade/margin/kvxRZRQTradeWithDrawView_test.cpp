@@ -155,12 +155,16 @@ TEST_F(MarginTest, CreditPositionsShowTheColumnTitlesAboveEveryHolding) {
     struct Cell {
       size_t column;
       std::string text;
-    } cells[] = {{0, h.code}, {1, securities[0].name}, {2, std::to_string(h.quantity)}, {7, h.shareholder}};
+    } cells[] = {{0, h.code}, {1, securities[0].name}, {2, std::to_string(h.quantity)}, {7, h.shareholder},
+                 {8, kvxsim::simAccountName(h.market)}};
     for (const auto& c : cells) {
       ASSERT_LT(c.column, data[i].size());
       EXPECT_EQ(data[i][c.column]->text(), c.text) << h.code << " column " << c.column;
     }
   }
+  // The account type's code rides hidden behind its words: the list and its detail stop there.
+  EXPECT_EQ(list->pGridView->nMaxColNum, 9);
+  screen.driver.advance(0.5);  // the push slides in
   png("credit_positions_3933");
 }
 

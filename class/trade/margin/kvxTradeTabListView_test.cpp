@@ -19,7 +19,9 @@
 #include "KVXUIBaseTabBarViewController.h"
 #include "KVXUIBaseVCMsg.h"
 #include "KVXUIReportGridView.h"
+#include "SimMarket.h"
 #include "SimTradeBank.h"
+#include "SimTradeHK.h"
 #include "SimTradeMargin.h"
 #include "SimTradeQueries.h"
 #include "kvxRZRQTradeWithDrawView.h"
@@ -98,10 +100,7 @@ struct TabListTest : tradetest::TradeBankFixture {
     for (auto& f : found) out.push_back(f.second);
     return out;
   }
-  std::string nameOf(const std::string& code) {
-    auto s = accounts->securities(code);
-    return s.empty() ? std::string() : s[0].name;
-  }
+  std::string nameOf(const std::string& code) { return accounts->securityName(code); }
 };
 
 TEST(TradeTabList, WhatEachTabNumberShows) {
@@ -173,6 +172,9 @@ TEST_F(TabListTest, OrdinaryWithdrawTabListsTheOpenOrdersAndWithdrawsTheChosenOn
 }
 
 TEST_F(TabListTest, OrdinaryPositionTabShowsTheHoldings) {
+  // As the demo server starts: priced from the demo market, with the connect holdings.
+  accounts->priceFrom(&kvxsim::Market::demo());
+  kvxsim::TradeHK::seedHoldings(*accounts);
   loginOrdinary();
   auto vc = home(12310);
   ASSERT_TRUE(vc);
@@ -198,8 +200,37 @@ TEST_F(TabListTest, OrdinaryPositionTabShowsTheHoldings) {
     EXPECT_EQ(cell(list, i, 1), nameOf(h.code)) << h.code;
     EXPECT_EQ(cell(list, i, 2), std::to_string(h.quantity)) << h.code;
   }
+  // The connect shares are named as the quote screens name them.
+  for (auto [code, name] : {std::pair{"00801", "港华科技"}, {"00802", "维港地产"}}) {
+    size_t i = 0;
+    while (i < customer->holdings.size() && customer->holdings[i].code != code) ++i;
+    ASSERT_LT(i, customer->holdings.size()) << code;
+    EXPECT_EQ(cell(list, i, 1), name) << code;
+  }
   EXPECT_EQ(buttons(*t).back(), "卖出");
+  // Nine columns on a 375-wide phone, four in view: the bar under the titles is as long as the
+  // part in view and starts at the left.
+  const ui::View* hint = list.columnHint();
+  ASSERT_TRUE(hint);
+  EXPECT_FALSE(hint->isHidden());
+  auto* cells = list.pGridView->centerview.get();
+  const double visible = cells->frame().size.width;
+  const cg::Rect start = hint->frame();
+  const cg::Rect area = list.pGridView->convertRectToView(cells->frame(), &list);
+  EXPECT_NEAR(start.size.width, visible * visible / cells->contentSize().width, 0.5);
+  EXPECT_NEAR(start.origin.x, area.origin.x, 0.5);
+  EXPECT_LT(start.maxY(), area.origin.y);  // in the title row, over no cell
   png("trade_home_position_tab");
+  // A drag to the left brings the cost, price and profit columns in; the bar follows to the end.
+  const cg::Point from = ui::TestDriver::screenCenter(cells);
+  for (int i = 0; i < 3; ++i) {
+    screen.driver.drag(from, cg::Point(from.x - 250, from.y));
+    screen.driver.advance(1);
+  }
+  EXPECT_GT(cells->contentOffset().x, 0);
+  EXPECT_NEAR(hint->frame().maxX(), area.maxX(), 0.5);
+  EXPECT_EQ(hint->frame().size.width, start.size.width);
+  png("trade_home_position_tab_scrolled");
 }
 
 TEST_F(TabListTest, QueryTabOpensTheFundsScreenOfTheAccount) {
@@ -229,6 +260,9 @@ TEST_F(TabListTest, QueryTabOpensTheFundsScreenOfTheAccount) {
   ASSERT_TRUE(sim.waitForRequests(1, 5s, 116));
   ASSERT_TRUE(until([&] { return rows(*list) == 1; }));
   screen.driver.settle();
+  // Its four columns fit: no bar under the titles.
+  ASSERT_TRUE(list->columnHint());
+  EXPECT_TRUE(list->columnHint()->isHidden());
   png("trade_home_query_funds");
   char balance[32];
   std::snprintf(balance, sizeof balance, "%.2f", accounts->customer(kvxsim::kSimPtAccount)->balance);

@@ -21,6 +21,7 @@
 #include "KVXUIReportGridView.h"
 #include "SimTradeAccounts.h"
 #include "SimTradeQueries.h"
+#include "SimTradeRepo.h"
 #include "graphics/Context.h"
 #include "kvxSelector.h"
 #include "kvxStockInfo.h"
@@ -214,6 +215,68 @@ TEST_F(QueryHostsTest, RepoAndDepositoryScreensComeThroughTheRouterAndQuery) {
   closeBoxes();
 }
 
+// 委托查询 of the quoted repo (13840): the account's quoted repo orders from the demo server,
+// the morning's open one withdrawn by a tap on its row, 撤单 and the box's 确定; the list then
+// shows it withdrawn and the money is back.
+TEST_F(QueryHostsTest, TheQuotedRepoOrdersListTheMorningsOrderAndWithdrawIt) {
+  kvxsim::TradeRepo repo(sim, *accounts);
+  kvxsim::TradeRepo::seedOrders(*accounts);
+  KVXCSystermConfig::getShareClass()->setBShowbottomTool(true);
+  loginOrdinary();
+  const double before = accounts->customer(kvxsim::kSimPtAccount)->available;
+  auto vc = route<kvxUITradeBJHGSearchViewController>(13840);
+  ASSERT_TRUE(vc);
+  EXPECT_EQ(vc->kvxTitleView()->nsTitle(), "委托查询");
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 387));
+  auto list = vc->hostedList();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(until([&] { return rows(*list) == 1; }));
+  screen.driver.settle();
+  std::vector<std::string> titles;
+  for (const auto& t : list->ayTitle) titles.push_back(t->text());
+  EXPECT_EQ(titles, (std::vector<std::string>{"委托日期", "合同号", "产品代码", "产品名称", "委托金额", "年收益率", "期限",
+                                              "状态", "可撤"}));
+  auto cells = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : list->pGridView->ayData()->at(0)) out.push_back(c->text());
+    return out;
+  };
+  const std::string today = kvxsim::simTradingDayBack(0);
+  EXPECT_EQ(cells(), (std::vector<std::string>{today, "7901", "205001", "报价回购7天", "10000", "2.800", "7天", "已报", "是"}));
+  png("trade_query_repo_orders");
+
+  // The row, then 撤单: the box asks, 确定 sends the withdraw of the row's contract.
+  auto* grid = list->pGridView.get();
+  screen.driver.tapAt(grid->convertPointToView(cg::Point(60, grid->nTopViewHeight + grid->nDefaultCellHeight() / 2), nullptr));
+  screen.driver.settle();
+  ASSERT_EQ(list->SelectedRowIndex(), 0);
+  auto* withdraw = dynamic_cast<ui::Button*>(vc->kvxBaseView()->viewWithTag(6807));
+  ASSERT_TRUE(withdraw);
+  EXPECT_EQ(withdraw->titleForState(ui::ControlStateNormal).value_or(""), "撤单");
+  screen.driver.tap(withdraw);
+  ASSERT_TRUE(until([&] { return lastBox() == "确定要对该委托进行处理吗？"; }));
+  screen.driver.advance(0.5);  // the box grows in
+  png("trade_query_repo_withdraw_confirm");
+  auto* ok = screen.driver.findByText("确定");
+  ASSERT_TRUE(ok);
+  screen.driver.tap(ok);
+  ASSERT_TRUE(sim.waitForRequests(1, 5s, 385));
+  auto r = sim.requests(385)[0];
+  EXPECT_EQ(r.field("ContactID"), "7901");
+  EXPECT_EQ(r.field("BeginDate"), today);
+  EXPECT_EQ(r.field("Direction"), "1");
+  ASSERT_TRUE(until([&] { return boxShownContaining("撤单成功,合同号:7901"); }));
+  closeBoxes();
+  // The list asks again by itself and shows the order withdrawn.
+  ASSERT_TRUE(until([&] {
+    screen.driver.advance(0.1);
+    return rows(*list) == 1 && cells()[7] == "已撤";
+  }));
+  EXPECT_EQ(cells()[8], "否");
+  EXPECT_NEAR(accounts->customer(kvxsim::kSimPtAccount)->available, before + 10000, 0.005);
+  png("trade_query_repo_orders_withdrawn");
+}
+
 TEST_F(QueryHostsTest, FundCollectionCellsKeepAGapBetweenColumns) {
   loginOrdinary();
   auto collect = route<kvxUIDFCGSearchViewController>(3844);
@@ -263,7 +326,8 @@ TEST_F(QueryHostsTest, CreditFundsAndPositionsListsFromTheDemoCreditAccount) {
   EXPECT_EQ(sim.requests(403)[0].field("tokentype"), "1");
   EXPECT_EQ(sim.requests(403)[0].field("StartPos"), "0");
   ASSERT_TRUE(until([&] { return rows(*positions) == 2; }));
-  EXPECT_EQ(positions->ayTitle.size(), 9u);
+  EXPECT_EQ(positions->ayTitle.size(), 10u);  // the account type's code rides hidden last
+  EXPECT_EQ(positions->pGridView->nMaxColNum, 9);
   EXPECT_EQ(positions->nYKIndex, 6);
   auto data = *positions->pGridView->ayData();
   // 600001 bought at 9.60 stands at 10.20 (profit); 000002 at 24.00 stands at 22.50 (loss).

@@ -23,6 +23,8 @@
 #include "kvxThemeColor.h"
 #include "kvxThemeIndex.h"
 #include "kvxTradeOutcomeCheck.h"
+#include "ui/Layer.h"
+#include "ui/ScrollView.h"
 
 namespace {
 
@@ -140,6 +142,45 @@ void kvxTradeSearchView::setFrame(const cg::Rect& f) {
   if (pGridView->rowCount > 0) nMaxCount = pGridView->rowCount;
   reqAdd = pGridView->reqAdd;
   pGridView->delegate = std::dynamic_pointer_cast<kvxTradeSearchView>(shared_from_this());
+  watchColumns();
+}
+
+void kvxTradeSearchView::watchColumns() {
+  auto* cells = pGridView ? pGridView->centerview.get() : nullptr;
+  if (!cells) return;
+  if (!watchingColumns_) {
+    watchingColumns_ = true;
+    std::weak_ptr<kvxTradeSearchView> weak = std::static_pointer_cast<kvxTradeSearchView>(shared_from_this());
+    auto place = [weak] {
+      if (auto me = weak.lock()) me->placeColumnHint();
+    };
+    cells->addContentOffsetObserver([place](ui::ScrollView&, cg::Point, cg::Point) { place(); });
+    cells->addContentSizeObserver([place](ui::ScrollView&, cg::Size, cg::Size) { place(); });
+  }
+  placeColumnHint();
+}
+
+// Four columns fit a phone's width; a list with more scrolls sideways, which nothing on screen
+// told: the bar is the scroll indicator of the columns, always shown while they run over.
+void kvxTradeSearchView::placeColumnHint() {
+  auto* cells = pGridView ? pGridView->centerview.get() : nullptr;
+  if (!cells) return;
+  if (!columnHint_) {
+    columnHint_ = std::make_shared<ui::View>();
+    columnHint_->setUserInteractionEnabled(false);
+    columnHint_->setBackgroundColor(kvxThemeIsWhite() ? cg::Color::white(0.45, 0.7) : cg::Color::white(0.75, 0.7));
+    columnHint_->layer()->setCornerRadius(1);
+    addSubview(columnHint_);
+  }
+  const double visible = cells->frame().size.width, content = cells->contentSize().width;
+  const bool over = !kvxIsPadIdiom() && visible > 0 && content > visible + 1;
+  columnHint_->setHidden(!over);
+  if (!over) return;
+  const double length = std::max(16.0, visible * visible / content);
+  const double moved = std::clamp(cells->contentOffset().x / (content - visible), 0.0, 1.0);
+  cg::Rect area = pGridView->convertRectToView(cells->frame(), this);
+  columnHint_->setFrame(cg::Rect(area.origin.x + (visible - length) * moved, area.origin.y - 3, length, 2));
+  bringSubviewToFront(columnHint_.get());
 }
 
 std::optional<std::string> kvxTradeSearchView::ConfiguredAction(int64_t msg) {

@@ -99,6 +99,9 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
           nContactIndex = -1, nMarketIndexx = -1;
   std::vector<std::string> marketArray;
   std::weak_ptr<kvxUIRightSearchDelegate> searchDelegate;
+  // On a phone, the bar under the column titles when the columns run past the screen: its
+  // length is the part in view, it moves as the columns are dragged; hidden when all fit.
+  const ui::View* columnHint() const { return columnHint_.get(); }
 
  protected:
   kvxTradeSearchView() = default;
@@ -120,7 +123,11 @@ class kvxTradeSearchView : public kvxBaseTradeView, public kvxGridViewDelegate {
   void requeryLater();
   void refreshInlineDetail();
   KVXGridRow shownColumns(const KVXGridRow& row) const;
+  void watchColumns();
+  void placeColumnHint();
   std::shared_ptr<kvxListDetailView> inlineDetail_;
+  std::shared_ptr<ui::View> columnHint_;
+  bool watchingColumns_ = false;
   bool registered_ = false;
   int32_t operationReqNo_ = 0;
   bool operationUnknown_ = false;

@@ -13,6 +13,7 @@
 #include "KVXUIBaseTitleView.h"
 #include "KVXUIBaseVCMsg.h"
 #include "kvxSBTradeBuySellViewNew.h"
+#include "kvxMutilScrollView.h"
 #include "kvxSBTradeHBQRBuySellView.h"
 #include "kvxSBTradeHQSelectView.h"
 #include "kvxTradeQueryVariants.h"
@@ -185,6 +186,13 @@ TEST_F(TransferFormTest, MutualConfirmationKeepsBareValuesBehindCaptionsAndOrder
   screen.driver.settle();
   EXPECT_EQ(sim.requests(150).back().field("PriceType"), "d");
   EXPECT_EQ(sim.requests(150).back().field("tokentype"), "0");
+  // One lower page: no page dot floats under it.
+  ASSERT_TRUE(f->pMutilViews);
+  ASSERT_EQ(f->pMutilViews->getPageViews().size(), 1u);
+  EXPECT_TRUE(f->pMutilViews->sysPageControl->isHidden());
+  EXPECT_TRUE(f->pMutilViews->pageControl->isHidden());
+  screen.driver.advance(0.5);  // the push slides in
+  png("transfer_mutual_form");
   f->pStockPrice->setText("5.21");
   f->pStockAmount->setText("100");
   // Checks in order, before the price.

@@ -14,6 +14,7 @@
 #include "ui/Controls.h"
 #include "kvxTradeFormCommon.h"
 #include "kvxUIButton.h"
+#include "kvxMutilScrollView.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ kvxOrderFormConfig mutualConfig() {
   c.noticeOnMaximum = false;
   c.offerShare = false;
   return c;
+}
+
+// With a single lower page the page dot says nothing and floats under the page.
+void sbHideSinglePageDot(kvxMutilScrollView* pages) {
+  if (pages) pages->hidePagecontrol = pages->getPageViews().size() < 2;
 }
 
 }  // namespace
@@ -65,6 +71,7 @@ void kvxSBTradeHBQRBuySellView::build() {
 }
 
 void kvxSBTradeHBQRBuySellView::layoutControls() {
+  sbHideSinglePageDot(pMutilViews.get());
   kvxStockBuySellViewNew::layoutControls();
   // The core's rows one lower: the code goes up, the counterparty fields take the places of
   // the code, the account and the price types, the account moves beside the order button.
@@ -247,6 +254,7 @@ void kvxSBTradeQRBuySellView::build() {
 }
 
 void kvxSBTradeQRBuySellView::layoutControls() {
+  sbHideSinglePageDot(pMutilViews.get());
   kvxStockBuySellViewNew::layoutControls();
   cg::Rect code = pStockCode->frame(), account = pAccountList->frame(), type = pWTTypeList->frame();
   double h = code.size.height, gap = account.origin.y - code.origin.y - h;
