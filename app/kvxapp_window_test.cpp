@@ -119,6 +119,22 @@ std::vector<std::string> wheelRoute(const Checkpoints& c) {
   return r;
 }
 
+// 行情, 自选, its editor; the first row's handle dragged below the last row; the first row's
+// delete question (cancelled); back to the watch list and its first row's detail.
+std::vector<std::string> watchOrderRoute(const Checkpoints& c) {
+  std::vector<std::string> r{"--tap", "187,400", "--wait", "1", "--tap", "93,645", "--wait", "2", "--tap", "162,42",
+                             "--wait", "2", "--tap", "307,42", "--wait", "2"};
+  auto add = [&](std::vector<std::string> more) { r.insert(r.end(), more.begin(), more.end()); };
+  add(c.at("editor"));
+  add({"--drag", "352,120,352,300", "--wait", "1"});
+  add(c.at("editor-dragged"));
+  add({"--tap", "20,120", "--wait", "1"});
+  add(c.at("editor-delete"));
+  add({"--tap", "267,380", "--wait", "1", "--tap", "22,42", "--wait", "2", "--tap", "100,120", "--wait", "3"});
+  add(c.at("watch-first-detail"));
+  return r;
+}
+
 // The shown list date: the first "yyyy-mm-dd" line of a text dump.
 std::string shownDay(const std::string& text) {
   for (const auto& l : lines(text))
@@ -429,11 +445,38 @@ TEST(kvxappWindow, TheDetailKeepsAChartDragAndAHybridPageDrawsAsHeadless) {
                    {{"candles", cg::Rect(40, 290, 335, 150)}, {"volumes", cg::Rect(40, 460, 335, 50)},
                     {"averages", cg::Rect(60, 270, 300, 18)}},
                    {{187, 15}, {187, 245}});
+  // The held bar's values in the strip over the tabs, drawn headless as in the window.
+  expectSameScreen(w, both.headless, "detail-dayK-cross", {{"tips strip", cg::Rect(0, 237, 375, 25)}}, {});
+  const auto crossTexts = lines(both.headless.read("detail-dayK-cross"));
+  EXPECT_NE(std::find(crossTexts.begin(), crossTexts.end(), "开:"), crossTexts.end());
   // The mine tab's page is drawn by the web engine, as sharp in the window as headless.
   expectSameScreen(w, both.headless, "hybrid-mine",
                    {{"account", cg::Rect(80, 88, 80, 40)}, {"rows", cg::Rect(12, 180, 80, 130)},
                     {"settings", cg::Rect(12, 348, 60, 24)}},
                    {{187, 110}, {187, 500}, {360, 40}});
+}
+
+// The watch list's order changed by a drag of the window's own events, as headless: the
+// row dragged from the top goes last, the delete question (titled with the stock, drawn
+// alike both ways) is the new first row's, and the watch list's first row is that security.
+TEST(kvxappWindow, AWatchListRowDraggedByItsHandleMovesAsHeadless) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  BothWays both;
+  both.run(watchOrderRoute);
+  for (const Checkpoints* c : {&both.window, &both.headless}) {
+    SCOPED_TRACE(c->mode);
+    EXPECT_TRUE(has(c->read("editor"), "拖动")) << c->read("editor");
+    const std::string question = c->read("editor-delete");
+    EXPECT_TRUE(has(question, "确定删除该股票?")) << question;
+    const auto detail = lines(c->read("watch-first-detail"));
+    ASSERT_FALSE(detail.empty());
+    EXPECT_EQ(detail[0], "深证成指");
+  }
+  expectSameScreen(both.window, both.headless, "editor-dragged",
+                   {{"header", cg::Rect(0, 64, 375, 30)}, {"rows", cg::Rect(40, 94, 200, 204)},
+                    {"handles", cg::Rect(330, 94, 40, 204)}},
+                   {{187, 400}});
+  expectSameScreen(both.window, both.headless, "editor-delete", {{"stock", cg::Rect(60, 270, 255, 36)}}, {{187, 330}});
 }
 
 // The date sheet's wheel follows a drag of the window's own events as headless: another

@@ -328,6 +328,23 @@ std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode m) const {
   return img;
 }
 
+std::shared_ptr<Image> Image::tinted(const Color& c) const {
+  if (!surface_ || pixelWidth() <= 0 || pixelHeight() <= 0) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth(), pixelHeight());
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_mask_surface(cr, surface_, 0, 0);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  auto img = std::make_shared<Image>(s, scale_);
+  cairo_surface_destroy(s);
+  img->capInsets_ = capInsets_;
+  img->resizable_ = resizable_;
+  img->resizingMode_ = resizingMode_;
+  img->orientation_ = orientation_;
+  return img;
+}
+
 std::shared_ptr<Image> Image::withOrientation(ImageOrientation o, double scale) const {
   auto img = copyShared();
   img->scale_ = scale > 0 ? scale : 1;

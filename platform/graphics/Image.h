@@ -72,6 +72,10 @@ class Image {
   bool isResizable() const { return resizable_; }
   ImageResizingMode resizingMode() const { return resizingMode_; }
   std::shared_ptr<Image> withRenderingMode(ImageRenderingMode m) const;
+  // The picture in one colour: every pixel c at the picture's own coverage (how a template
+  // picture is drawn). Same size, scale, insets and orientation; animation frames are not
+  // kept. nullptr for an image without pixels.
+  std::shared_ptr<Image> tinted(const Color& c) const;
   ImageRenderingMode renderingMode() const { return renderingMode_; }
   // The same pixels (shared, not copied) with another scale and orientation tag.
   std::shared_ptr<Image> withOrientation(ImageOrientation o, double scale = 1) const;

@@ -109,3 +109,25 @@ TEST(ImageOrientation, ATaggedPictureDrawnOffTheOriginStaysInItsRectangle) {
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].bounds, Rect(20, 10, 20, 30));
 }
+
+// A white mark on a clear ground, tinted: the mark takes the colour at its own coverage
+// (opaque, half covered), the clear ground stays clear; the scale is kept.
+TEST(ImageTint, TheMarkTakesTheColourAtItsOwnCoverage) {
+  BitmapContext ctx(Size(3, 1), 2, false);
+  ctx.setFillColor(Color::white(1));
+  ctx.fillRect(Rect(0, 0, 1, 0.5));
+  ctx.setFillColor(Color::white(1, 0.5));
+  ctx.fillRect(Rect(1, 0, 1, 0.5));
+  auto mark = ctx.makeImage();
+  ASSERT_TRUE(mark);
+  const Color grey = Color::rgb255(120, 120, 120);
+  auto t = mark->tinted(grey);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->size(), mark->size());
+  EXPECT_DOUBLE_EQ(t->scale(), mark->scale());
+  Pixel full = t->pixelAt(0, 0), half = t->pixelAt(2, 0), clear = t->pixelAt(5, 1);
+  EXPECT_EQ(full, (Pixel{120, 120, 120, 255}));
+  EXPECT_NEAR(half.a, 128, 2);
+  EXPECT_NEAR(half.r, 120, 3);
+  EXPECT_EQ(clear.a, 0);
+}

@@ -289,4 +289,46 @@ TEST_F(KLineExploreTest, TheMACDHistogramIsDrawnAtOnePixelAPoint) {
   if (const char* dir = std::getenv("KVX_PNG_DIR")) shot->writePNG(std::string(dir) + "/detail_kline_macd_scale1.png");
 }
 
+// With the shipped configuration the 盘口 section lies under the chart: at first its lower
+// rows are under the bottom bar; a drag up the page brings its last row above the bar, on
+// the intraday tab and on 五日.
+TEST_F(KLineExploreTest, TheLastHandicapRowIsReachedAboveTheBottomBar) {
+  std::ifstream in(kvx::testing::sourceDir() / "resources/kvx.bundle/plist/kvxTrendDetailConfigNew.plist", std::ios::binary);
+  bundle.write("kvx.bundle/plist/kvxTrendDetailConfigNew.plist",
+               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  kvxResetResourceCachesForTests();
+  for (int64_t tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    auto& area = onTab(tab, [](KVXTimeTechView& a) {
+      return a.pHoriTrend || (a.pFiveTrend && !a.pFiveTrend->ayTrendValues.empty());
+    });
+    (void)area;
+    auto group = page->groupAt(1);
+    ASSERT_TRUE(group);
+    auto handicap = [&] { return std::dynamic_pointer_cast<kvxHandicapView>(group->dictShowViews.get("0").object()); };
+    ASSERT_TRUE(until([&] { return handicap() && !handicap()->ayContent.empty(); }));
+    ASSERT_TRUE(page->pBottomView && !page->pBottomView->isHidden());
+    const double barTop = page->pBottomView->convertRectToView(page->pBottomView->bounds(), nullptr).minY();
+    // The lowest text of the section, in window points.
+    auto lowest = [&] {
+      double bottom = 0;
+      screen.driver.forEachView(handicap().get(), [&](ui::View* v) {
+        if (auto* l = dynamic_cast<ui::Label*>(v); l && !l->text().empty() && !l->isHidden())
+          bottom = std::max(bottom, l->convertRectToView(l->bounds(), nullptr).maxY());
+      });
+      return bottom;
+    };
+    ASSERT_GT(lowest(), barTop) << "the section starts under the bar";
+    for (int i = 0; i < 3; ++i) {
+      screen.driver.drag(cg::Point(187, 560), cg::Point(187, 160), 0.3, 10);
+      screen.driver.advance(1.5);
+    }
+    screen.driver.settle();
+    EXPECT_LE(lowest(), barTop) << "the last row shows above the bar";
+    EXPECT_GT(lowest(), barTop - 120) << "and the page ends with it";
+    png(tab == 0 ? "detail_handicap_scrolled" : "detail_handicap_scrolled_five");
+    page->removeFromSuperview();
+  }
+}
+
 }  // namespace

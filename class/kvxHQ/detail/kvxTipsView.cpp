@@ -12,6 +12,9 @@ void kvxTipsView::initData() {}
 void kvxTipsView::setContent(const ns::Array& items) {
   ayDataContent = items;
   setNeedsLayout();
+  // The charts hand their cursor values over while they draw: laid out now, the strip is
+  // drawn with them in the same pass rather than one frame later (a single screenshot).
+  if (window()) layoutIfNeeded();
 }
 
 void kvxTipsView::clearViews() {

@@ -9,7 +9,7 @@
 //
 //   auto tips = std::make_shared<kvxTipsView>(cg::Rect(0, 0, 667, 40));
 //   tips->setNNumberOfLines(4);
-//   tips->setContent(items);      // lays out on the next pass
+//   tips->setContent(items);      // laid out at once when in a window
 #include <cstdint>
 #include <memory>
 #include <vector>

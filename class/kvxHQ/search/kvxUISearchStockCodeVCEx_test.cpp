@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "BDIUtilities.h"
 #include "KVXCSystermConfig.h"
 #include "kvxResourcePath.h"
@@ -102,6 +106,12 @@ TEST_F(SearchScreenTest, TypingSearchesEveryChangeAndDropsLateAnswers) {
 }
 
 TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
+  // The shipped add and remove pictures, to see them drawn on the rows.
+  std::filesystem::create_directories(bundle.root() / "kvx.bundle/image");
+  for (const char* name : {"KVXNavAddStock.png", "KVXNavAddStock@2x.png", "KVXNavDelStock.png", "KVXNavDelStock@2x.png"})
+    std::filesystem::copy_file(kvx::testing::sourceDir() / "resources/kvx.bundle/image" / name,
+                               bundle.root() / "kvx.bundle/image" / name, std::filesystem::copy_options::overwrite_existing);
+  cg::Image::resetCache();
   connect();
   auto vc = open(12057);
   auto v = vc->pSearchStockView;
@@ -118,6 +128,19 @@ TEST_F(SearchScreenTest, CodeNameAndInitialsFindADemoStockAndAPickIsRecorded) {
   auto cell = std::dynamic_pointer_cast<kvxUISearchStockTableCellEx>(v->pContentView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(cell && cell->addButton);
   EXPECT_FALSE(cell->bOnList);
+  {
+    // The ⊕ stands out from its row: ink far from the row's own colour.
+    auto bmp = screen.driver.renderScreen(2);
+    cg::Rect b = cell->addButton->convertRectToView(cell->addButton->bounds(), nullptr);
+    cg::Pixel ground = bmp->pixelAt(static_cast<int>((row0.minX() + 60) * 2), static_cast<int>((row0.minY() + 3) * 2));
+    int ink = 0;
+    for (double y = b.minY(); y < b.maxY(); y += 0.5)
+      for (double x = b.minX(); x < std::min(b.maxX(), 375.0); x += 0.5) {
+        cg::Pixel p = bmp->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        ink += std::abs(int(p.r) - int(ground.r)) + std::abs(int(p.g) - int(ground.g)) + std::abs(int(p.b) - int(ground.b)) > 150;
+      }
+    EXPECT_GT(ink, 60) << "the add picture is drawn on its row";
+  }
   screen.driver.tap(cell->addButton.get());
   screen.driver.advance(0.01);
   ASSERT_TRUE(until([&] { return kvxUserStock::IndexUserStock(v->pStockArray[0]->GetStockDict()) != -1; }));

@@ -56,7 +56,11 @@ std::shared_ptr<const kvxSearchRowColours> kvxSearchRowColours::of(int scheme) {
   c->cell = kvxThemeHQReportCellColor(scheme);
   c->cellEx = kvxThemeHQReportCellColorEx(scheme);
   c->clearText = kvxThemeHQFixYAxiColor(scheme).value_or(kvxThemeTextColorLabel(scheme));
+  // The add picture is white, made for the dark title bar; on the rows (white or dark) it is
+  // drawn in the mid grey the rows' secondary texts use.
   c->addImage = imageKvxNamed("KVXNavAddStock.png");
+  if (c->addImage)
+    if (auto ink = c->addImage->tinted(cg::Color::rgb255(153, 153, 153))) c->addImage = ink;
   c->delImage = imageKvxNamed("KVXNavDelStock.png");
   return c;
 }

@@ -41,7 +41,123 @@ bool editSameEntry(const ns::Value& a, const ns::Value& b) {
              ns::textIntegerValue(editText(b.dictionary(), "StockType"));
 }
 
+constexpr double kEditButtonSide = 30;
+
+// The editor's table: a vertical drag that starts on a row's handle moves that row and
+// does not scroll the list.
+class kvxEditStockTable : public ui::TableView {
+ public:
+  using ui::TableView::TableView;
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& g) override {
+    if (&g == panGestureRecognizer()) {
+      bool held = false;
+      for (const auto& [ip, c] : visibleCellsByRow())
+        if (auto* cell = dynamic_cast<kvxEditStockTableCell*>(c.get()); cell && cell->dragHandle)
+          held = held || cell->dragHandle->isDragging();
+      if (held) return false;
+    }
+    return ui::TableView::gestureRecognizerShouldBegin(g);
+  }
+
+ private:
+  std::vector<std::pair<ui::IndexPath, ui::TableViewCellPtr>> visibleCellsByRow() {
+    std::vector<std::pair<ui::IndexPath, ui::TableViewCellPtr>> out;
+    for (const auto& ip : indexPathsForVisibleRows())
+      if (auto c = cellForRowAtIndexPath(ip)) out.emplace_back(ip, c);
+    return out;
+  }
+};
+
+// The x of the centres of a row's alert and pin buttons in a row W wide; the header's titles
+// stand over them.
+struct EditColumns {
+  double alert, top;
+};
+EditColumns editColumns(double W) {
+  cg::Size screen = ui::Screen::mainScreen().bounds().size;
+  bool wide = (screen.width == 375 && screen.height == 667) || (screen.width == 414 && screen.height == 736);
+  double ax = W * 0.35 + (wide ? 45 : 35);
+  return {ax + kEditButtonSide / 2, ax + W * 0.65 / 3 + kEditButtonSide / 2};
+}
+
 }  // namespace
+
+// --- drag handle -------------------------------------------------------------------------
+
+void kvxEditStockDragHandle::drawRect(const cg::Rect&) {
+  auto* ctx = cg::currentContext();
+  if (!ctx) return;
+  // Three short grey bars, the usual picture of a handle.
+  cg::Rect b = bounds();
+  ctx->setFillColor(cg::Color::rgb255(170, 170, 170));
+  double w = 18, x = b.maxX() - w - 2, y = b.midY() - 6;
+  for (int i = 0; i < 3; ++i) ctx->fillRect(cg::Rect(x, y + 5.0 * i, w, 2));
+}
+
+ui::TableViewCell* kvxEditStockDragHandle::cell() const {
+  for (ui::View* v = superview().get(); v; v = v->superview().get())
+    if (auto* c = dynamic_cast<ui::TableViewCell*>(v)) return c;
+  return nullptr;
+}
+
+ui::TableView* kvxEditStockDragHandle::table() const {
+  for (ui::View* v = superview().get(); v; v = v->superview().get())
+    if (auto* t = dynamic_cast<ui::TableView*>(v)) return t;
+  return nullptr;
+}
+
+void kvxEditStockDragHandle::touchesBegan(const ui::TouchSet& touches, const ui::Event&) {
+  ui::TableView* t = table();
+  ui::TableViewCell* c = cell();
+  if (!t || !c || touches.empty()) return;
+  from_ = t->indexPathForRowAtPoint(cg::Point(c->frame().midX(), c->frame().midY()));
+  if (!from_) return;
+  dragging_ = true;
+  lift_ = 0;
+  rest_ = c->frame();
+  startY_ = touches.front()->locationInView(t).y;
+  t->bringSubviewToFront(c);
+}
+
+void kvxEditStockDragHandle::touchesMoved(const ui::TouchSet& touches, const ui::Event&) {
+  ui::TableView* t = table();
+  ui::TableViewCell* c = cell();
+  if (!dragging_ || !t || !c || touches.empty()) return;
+  lift_ = touches.front()->locationInView(t).y - startY_;
+  c->setFrame(rest_);
+}
+
+void kvxEditStockDragHandle::putBack() {
+  dragging_ = false;
+  lift_ = 0;
+  if (ui::TableViewCell* c = cell()) {
+    c->setFrame(rest_);
+  }
+}
+
+void kvxEditStockDragHandle::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+  ui::TableView* t = table();
+  if (!dragging_ || !t || !from_ || touches.empty()) return putBack();
+  lift_ = touches.front()->locationInView(t).y - startY_;
+  // The row goes where its middle was let go: above the first row it is first, below the
+  // last it is last.
+  double mid = rest_.midY() + lift_;
+  int64_t rows = t->numberOfRowsInSection(from_->section);
+  std::optional<ui::IndexPath> to = t->indexPathForRowAtPoint(cg::Point(rest_.midX(), mid));
+  if (!to && rows > 0) {
+    cg::Rect first = t->rectForRowAtIndexPath({from_->section, 0});
+    to = ui::IndexPath{from_->section, mid < first.minY() ? 0 : rows - 1};
+  }
+  ui::IndexPath from = *from_;
+  putBack();
+  from_.reset();
+  if (to && to->section == from.section && to->row != from.row) t->userMoveRow(from, *to);
+}
+
+void kvxEditStockDragHandle::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+  putBack();
+  from_.reset();
+}
 
 // --- row ---------------------------------------------------------------------------------
 
@@ -84,6 +200,9 @@ kvxEditStockTableCell::kvxEditStockTableCell(const std::string& reuseIdentifier)
   btnAlert->setImage(imageKvxNamed("kvxWarningSel.png"), ui::ControlStateNormal);
   btnTop = button(kTagTop);
   btnTop->setImage(imageKvxNamed("KVXEditStockTop.png"), ui::ControlStateNormal);
+  dragHandle = std::make_shared<kvxEditStockDragHandle>();
+  dragHandle->setBackgroundColor(cg::Color::clear());
+  content->addSubview(dragHandle);
   pSepLineView = std::make_shared<ui::View>();
   content->addSubview(pSepLineView);
   // A theme without the pictures still shows what each button does.
@@ -136,19 +255,28 @@ void kvxEditStockTableCell::OnButtonClick(ui::Button& b) {
   if (auto d = kvxDelegate.lock()) d->kvxEditStockTableCell_WithType(*this, action);
 }
 
+void kvxEditStockTableCell::setFrame(const cg::Rect& frame) {
+  cg::Rect f = frame;
+  if (dragHandle) f.origin.y += dragHandle->lift();
+  ui::TableViewCell::setFrame(f);
+}
+
 void kvxEditStockTableCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
+  // The rows have their own handles and no delete control: the editing table's indent
+  // would set them off the header's columns.
+  contentView()->setFrame(bounds());
   double W = bounds().size.width, H = bounds().size.height;
   btnLeft->setFrame(cg::Rect(5, (H - 32) / 2, 32, 32));
   lbName->setFrame(cg::Rect(45, 6, W * 0.35, 24));
   lbCode->setFrame(cg::Rect(45, 32, 100, 12));
   imgMark->setFrame(cg::Rect(90, 32 + (12 - 9) / 2.0, 12, 9));
-  cg::Size screen = ui::Screen::mainScreen().bounds().size;
-  bool wide = (screen.width == 375 && screen.height == 667) || (screen.width == 414 && screen.height == 736);
-  double col = W * 0.65 / 3;
-  double ax = W * 0.35 + (wide ? 45 : 35);
-  btnAlert->setFrame(cg::Rect(ax, (H - 30) / 2, 30, 30));
-  btnTop->setFrame(cg::Rect(ax + col, (H - 30) / 2, 30, 30));
+  const double side = kEditButtonSide;
+  EditColumns cols = editColumns(W);
+  btnAlert->setFrame(cg::Rect(cols.alert - side / 2, (H - side) / 2, side, side));
+  btnTop->setFrame(cg::Rect(cols.top - side / 2, (H - side) / 2, side, side));
+  // Under the header's 拖动, which ends 10 from the right edge.
+  dragHandle->setFrame(cg::Rect(W - 10 - 44, 0, 44, H - 1));
   pSepLineView->setFrame(cg::Rect(0, H - 1, W, 1));
   pSepLineView->setBackgroundColor(kvxThemeBorderColorGrid());
 }
@@ -177,7 +305,7 @@ void kvxUserStockEditView::setFrame(const cg::Rect& frame) {
   if (frame.size.width <= 0 || frame.size.height <= 0) return;
   kvxHqBaseView::setFrame(frame);
   if (!pTableView) {
-    pTableView = std::make_shared<ui::TableView>(bounds(), ui::TableViewStyle::Plain);
+    pTableView = std::make_shared<kvxEditStockTable>(bounds(), ui::TableViewStyle::Plain);
     pTableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     pTableView->setBackgroundColor(cg::Color::clear());
     addSubview(pTableView);
@@ -237,7 +365,11 @@ void kvxUserStockEditView::kvxEditStockTableCell_WithType(kvxEditStockTableCell&
     }
     case 2: {
       std::weak_ptr<kvxUserStockEditView> weak = std::static_pointer_cast<kvxUserStockEditView>(selfPtr());
-      kvxShowMessageBox(isOptions() ? "确定删除该期权合约? " : "确定删除该股票? ", "", {}, 3,
+      // The box's title names the row, so the user knows which one goes.
+      const ns::Dictionary& d = entry.dictionary();
+      std::string name = editText(d, "Name"), code = editText(d, "Code");
+      std::string title = name.empty() || name == code ? code : code.empty() ? name : name + "(" + code + ")";
+      kvxShowMessageBox(isOptions() ? "确定删除该期权合约? " : "确定删除该股票? ", title, {}, 3,
                         [weak, entry](int64_t index) {
                           auto self = weak.lock();
                           if (!self || index != 0) return;
@@ -322,8 +454,10 @@ ui::ViewPtr kvxUserStockEditView::viewForHeaderInSection(ui::TableView& t, int64
     v->addSubview(l);
   };
   label(cg::Rect(10, 0, W * 0.35, 30), "名称代码", cg::TextAlignment::Left);
-  label(cg::Rect(W * 0.35, 0, col, 30), isOptions() ? "" : "预警", cg::TextAlignment::Center);
-  label(cg::Rect(W * 0.35 + col, 0, col, 30), "置顶", cg::TextAlignment::Center);
+  // Each title centred over its buttons (the columns' width, the buttons' centres).
+  EditColumns cols = editColumns(W);
+  label(cg::Rect(cols.alert - col / 2, 0, col, 30), isOptions() ? "" : "预警", cg::TextAlignment::Center);
+  label(cg::Rect(cols.top - col / 2, 0, col, 30), "置顶", cg::TextAlignment::Center);
   label(cg::Rect(W * 0.35 + 2 * col, 0, col - 10, 30), "拖动", cg::TextAlignment::Right);
   return v;
 }

@@ -10,6 +10,7 @@
 //   v->LoadUserStock();
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KVXUIBaseViewController.h"
@@ -19,6 +20,30 @@
 #include "ui/TableView.h"
 
 class kvxUserStockEditView;
+
+// The row's drag handle (the 拖动 column): a finger put on it lifts the row, the row follows
+// the finger, and where it is let go the row is moved to (through the table's reorder).
+class kvxEditStockDragHandle : public ui::View {
+ public:
+  std::string className() const override { return "kvxEditStockDragHandle"; }
+  void drawRect(const cg::Rect& r) override;
+  void touchesBegan(const ui::TouchSet& touches, const ui::Event& e) override;
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& e) override;
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& e) override;
+  void touchesCancelled(const ui::TouchSet& touches, const ui::Event& e) override;
+  bool isDragging() const { return dragging_; }
+  // How far the lifted row stands off its place (0 when not dragging).
+  double lift() const { return dragging_ ? lift_ : 0; }
+
+ private:
+  ui::TableView* table() const;
+  ui::TableViewCell* cell() const;
+  void putBack();
+  bool dragging_ = false;
+  double startY_ = 0, lift_ = 0;
+  cg::Rect rest_;
+  std::optional<ui::IndexPath> from_;
+};
 
 // One editor row: left button (delete or check box), name, code, market mark, alert, pin.
 class kvxEditStockTableCell : public ui::TableViewCell {
@@ -34,11 +59,14 @@ class kvxEditStockTableCell : public ui::TableViewCell {
   void setWarningBtnHidden(bool hidden) { btnAlert->setHidden(hidden); }
   void OnButtonClick(ui::Button& b);
   void layoutSubviews() override;
+  // The table places the row; a lifted row keeps its distance from that place.
+  void setFrame(const cg::Rect& frame) override;
 
   bool bSelected = false;
   int64_t nStockType = 0;
   std::weak_ptr<kvxUserStockEditView> kvxDelegate;
   ui::ButtonPtr btnLeft, btnTop, btnAlert;
+  std::shared_ptr<kvxEditStockDragHandle> dragHandle;
   ui::LabelPtr lbName, lbCode;
   std::shared_ptr<ui::ImageView> imgMark;
   ui::ViewPtr pSepLineView;

@@ -187,4 +187,103 @@ TEST_F(EditorTest, TheToolBarOpensTheSearchAndATabletHasNone) {
   }
 }
 
+// The editor as a user meets it: each row's handle under the header's 拖动, the header's
+// titles over their buttons; a finger on a handle carries the row down or up the list and
+// the new order is stored, shown by the editor opened again and by the watch list; the
+// delete question names the row.
+TEST_F(EditorTest, AHandleDraggedMovesTheRowAndTheOrderIsKept) {
+  ns::Array list{watchEntry("600001", 0x1101), watchEntry("600002", 0x1101), watchEntry("600003", 0x1101),
+                 watchEntry("600004", 0x1101)};
+  list[1].mutableDictionary().set("Name", ns::Value("海岳银行"));
+  kvxUserStock::SaveUserStockArray(ns::Array(list.rbegin(), list.rend()));
+  kvxRegisterUserStockScreens();
+  auto openEditor = [&] {
+    auto vc = std::dynamic_pointer_cast<kvxUserStockEditViewController>(kvxMakeScreen("kvxUserStockEditViewController"));
+    EXPECT_TRUE(vc);
+    ui::setRootViewController(*screen.window, vc);
+    screen.window->layoutIfNeeded();
+    vc->viewWillAppear(false);
+    screen.driver.settle();
+    return vc;
+  };
+  auto vc = openEditor();
+  ASSERT_TRUE(vc->pEditView);
+  auto v = vc->pEditView;
+  auto centreX = [](const ui::View* view) { return ui::TestDriver::screenCenter(view).x; };
+  // A header title: a label of that text outside the rows (the rows' buttons may show the
+  // same words when their pictures are missing).
+  auto header = [&](const char* title) {
+    ui::View* found = nullptr;
+    screen.driver.forEachView(v.get(), [&](ui::View* view) {
+      auto* l = dynamic_cast<ui::Label*>(view);
+      if (found || !l || l->text() != title) return;
+      for (ui::View* up = view; up; up = up->superview().get())
+        if (dynamic_cast<ui::TableViewCell*>(up) || dynamic_cast<ui::Button*>(up)) return;
+      found = view;
+    });
+    return found;
+  };
+  ASSERT_TRUE(header("名称代码") && header("预警") && header("置顶") && header("拖动"));
+  auto first = row(*v, 0);
+  ASSERT_TRUE(first && first->dragHandle);
+  // The titles stand over what they name.
+  EXPECT_NEAR(centreX(header("预警")), centreX(first->btnAlert.get()), 1);
+  EXPECT_NEAR(centreX(header("置顶")), centreX(first->btnTop.get()), 1);
+  {
+    cg::Rect title = header("拖动")->convertRectToView(header("拖动")->bounds(), nullptr);
+    cg::Rect handle = first->dragHandle->convertRectToView(first->dragHandle->bounds(), nullptr);
+    EXPECT_NEAR(title.maxX(), handle.maxX(), 1);
+  }
+  png("userstock_editor_handles");
+  // Row 0 carried down over row 2: 600002, 600003, 600001, 600004.
+  auto handleAt = [&](int64_t r) { return ui::TestDriver::screenCenter(row(*v, r)->dragHandle.get()); };
+  cg::Point from = handleAt(0), to = handleAt(2);
+  auto finger = screen.driver.touchDown(from);
+  for (int i = 1; i <= 8; ++i)
+    screen.driver.touchMove(finger, cg::Point(from.x, from.y + (to.y - from.y) * i / 8.0));
+  screen.driver.settle();
+  png("userstock_editor_lifted");
+  EXPECT_EQ(shownCodes(), "600001,600002,600003,600004") << "not moved before the finger is lifted";
+  screen.driver.touchUp(finger);
+  screen.driver.settle();
+  EXPECT_EQ(shownCodes(), "600002,600003,600001,600004");
+  EXPECT_EQ(row(*v, 2)->lbCode->text(), "600001");
+  EXPECT_EQ(v->pTableView->contentOffset().y, 0) << "the drag did not scroll the list";
+  // The last row taken above the first: it comes first.
+  from = handleAt(3);
+  screen.driver.drag(from, cg::Point(from.x, handleAt(0).y - 40), 0.4, 10);
+  screen.driver.settle();
+  EXPECT_EQ(shownCodes(), "600004,600002,600003,600001");
+  EXPECT_EQ(row(*v, 0)->lbCode->text(), "600004");
+  png("userstock_editor_dragged");
+  // A drag elsewhere on a row moves nothing.
+  from = ui::TestDriver::screenCenter(row(*v, 1)->lbName.get());
+  screen.driver.drag(from, cg::Point(from.x, from.y + 102), 0.4, 10);
+  screen.driver.advance(1);  // the list springs back
+  EXPECT_EQ(shownCodes(), "600004,600002,600003,600001");
+  // The delete question names the row it deletes.
+  screen.driver.tap(row(*v, 1)->btnLeft.get());
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->m_nsContent(), "确定删除该股票? ");
+  EXPECT_EQ(box()->m_nsTitle(), "海岳银行(600002)");
+  screen.driver.advance(0.5);
+  png("userstock_editor_delete");
+  answer(false);
+  // Left and opened again: the same order; the watch list shows it too.
+  vc->viewWillDisappear(false);
+  vc = openEditor();
+  ASSERT_EQ(vc->pEditView->pAyStockList.size(), 4u);
+  EXPECT_EQ(row(*vc->pEditView, 0)->lbCode->text(), "600004");
+  EXPECT_EQ(row(*vc->pEditView, 3)->lbCode->text(), "600001");
+  auto watch = std::dynamic_pointer_cast<kvxUIUserStockViewController>(kvxMakeScreen("kvxUIUserStockViewController"));
+  ASSERT_TRUE(watch);
+  ui::setRootViewController(*screen.window, watch);
+  screen.window->layoutIfNeeded();
+  ASSERT_TRUE(watch->userTableView);
+  std::string order;
+  for (const auto& r : watch->userTableView->dataArray)
+    order += (order.empty() ? "" : ",") + kvxRowValue(r.dictionary(), "Code");
+  EXPECT_EQ(order, "600004,600002,600003,600001");
+}
+
 }  // namespace

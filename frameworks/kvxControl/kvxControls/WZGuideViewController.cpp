@@ -1,4 +1,5 @@
 #include "WZGuideViewController.h"
+#include "KVXUIMessageBox.h"
 
 #include "kvxUIImagePrivate.h"
 #include "kvxUIColorPrivate.h"
@@ -192,7 +193,15 @@ void WZGuideViewController::guideHidden() {
   if (isViewLoaded()) view()->removeFromSuperview();
 }
 
+bool WZGuideViewController::consented() const { return !checkButton_ || checkButton_->isSelected(); }
+
 void WZGuideViewController::pressEnterButton(ui::Button*) {
+  // The last page's box is the user's consent to the service agreement: without it the
+  // guide stays.
+  if (!consented()) {
+    kvxShowMessage(kConsentMissingText);
+    return;
+  }
   hideGuide();
   auto defaults = ns::UserDefaults::standardUserDefaults();
   defaults->setBool(false, "firstLaunch");
@@ -313,6 +322,7 @@ void WZGuideViewController::viewDidLoad() {
       if (auto g = weak.lock()) g->pressCheckButton(dynamic_cast<ui::Button*>(&c));
     }, ui::ControlEventTouchUpInside);
     page->addSubview(check);
+    checkButton_ = check;
     if (!enterButton_) {
       auto img = imageKvxNamed("plwaGuideStart");
       double bw = img ? img->size().width : W, bh = img ? img->size().height : 0;

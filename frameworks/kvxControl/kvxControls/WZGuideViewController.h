@@ -35,6 +35,9 @@ class WZGuideViewController : public ui::ViewController, public ui::ScrollViewDe
   void hideGuide();
   void pressEnterButton(ui::Button* button);
   void pressCheckButton(ui::Button* button);
+  // Whether the last page's consent box is ticked (true before the pages are built).
+  bool consented() const;
+  static constexpr const char* kConsentMissingText = "请先阅读并同意《用户服务协议》";
   void didAnimationShow(int64_t page);
   double UmeHeightWithHeight(double h);
 
@@ -65,6 +68,7 @@ class WZGuideViewController : public ui::ViewController, public ui::ScrollViewDe
   std::function<void()> blockcomple_;
   int64_t nPreIndex_ = -1;
   std::shared_ptr<ui::Button> enterButton_;
+  std::shared_ptr<ui::Button> checkButton_;
 };
 
 // The one-time help overlay: a picture over everything, once per screen key and

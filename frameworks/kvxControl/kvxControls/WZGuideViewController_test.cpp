@@ -133,6 +133,45 @@ TEST_F(GuideTest, DraggingPastTheLastPageFinishesToo) {
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("lanuchedVersion"), "1.0.0");
 }
 
+// The last page's box is the consent to the service agreement: untapped by the user, no
+// way past the guide (start button nor a drag past the end) until it is ticked again.
+TEST_F(GuideTest, WithoutTheConsentBoxTickedTheGuideStays) {
+  showGuide();
+  for (int p = 1; p <= 5; ++p) scrollTo(p);
+  screen.driver.settle();
+  auto* last = guide->view()->viewWithTag(WZGuideViewController::kPageTagBase + 5);
+  ASSERT_TRUE(last);
+  ui::Button* check = nullptr;
+  for (const auto& v : last->subviews())
+    if (auto* b = dynamic_cast<ui::Button*>(v.get()); b && b != guide->enterButton().get()) check = b;
+  ASSERT_TRUE(check);
+  screen.driver.tap(check);
+  EXPECT_FALSE(check->isSelected());
+  EXPECT_FALSE(guide->consented());
+  screen.driver.tap(guide->enterButton().get());
+  screen.driver.advance(0.6);
+  EXPECT_TRUE(screen.driver.findByText(WZGuideViewController::kConsentMissingText)) << "told why";
+  if (const char* dir = std::getenv("KVX_PNG_DIR")) screen.driver.writeScreenPNG(std::string(dir) + "/guide_no_consent.png");
+  auto& scroll = *guide->pageScroll();
+  scroll.setContentOffset(cg::Point(375.0 * 5 + 40, 0));
+  guide->scrollViewDidEndDragging(scroll, true);
+  screen.driver.advance(0.6);
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(guide->view()->window()) << "the guide stays";
+  EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->objectForKey("lanuchedVersion").isText());
+  ui::View* ok = screen.driver.findByText("确定");
+  ASSERT_TRUE(ok);
+  screen.driver.tap(ok);
+  screen.driver.advance(0.6);
+  EXPECT_FALSE(screen.driver.findByText(WZGuideViewController::kConsentMissingText));
+  screen.driver.tap(check);
+  EXPECT_TRUE(guide->consented());
+  screen.driver.tap(guide->enterButton().get());
+  screen.driver.advance(0.6);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("lanuchedVersion"), "1.0.0");
+}
+
 TEST_F(GuideTest, GifPagePlaysOnceAtThreeTimesSpeed) {
   kvxtest::Bundle bundle;
   bundle.write("kvx.bundle/image/kvxMove.gif", makeGif(2, 2, {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}}, {30, 60, 90}));
