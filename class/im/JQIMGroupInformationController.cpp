@@ -90,6 +90,8 @@ void JQIMGroupInformationController::viewWillAppear(bool animated) {
   auto im = JQIMManager::shareInstance();
   im->unRegisterDelegate(this);
   im->registerDelegate(std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf()));
+  if (appeared_) requestGroupDetailData();
+  appeared_ = true;
 }
 
 void JQIMGroupInformationController::requestGroupDetailData() {

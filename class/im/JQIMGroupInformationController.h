@@ -72,6 +72,8 @@ class JQIMGroupInformationController : public ui::ViewController,
   void push(const ui::ViewControllerPtr& vc);
   void backToRoot();
   std::shared_ptr<JQIMRoom> room_;
+  // Shown before: back from a screen it opened (an invitation), whose changes it fetches.
+  bool appeared_ = false;
   NameBlock nameBlock_;
   std::shared_ptr<JQIMGroupDetailView> groupDetailView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;
