@@ -87,7 +87,8 @@ const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是�
 // The adviser's chat: his head opens 聊天设置, its header his card, 贴标签 a tag given and
 // kept by the server; 资料设置 puts him on the black list, which 设置 (消息设置's 更多) lists
 // and empties with 移除; 切换皮肤's two themes; his chat again, a question typed on the
-// window's keyboard and sent with its return key, answered; and back to the tabs.
+// window's keyboard and sent with its return key, answered, then held and deleted; a row of
+// 消息中心 dragged open and put back; and back to the tabs.
 TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSkins) {
   if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
   ImJourney j("im-window-chat");
@@ -126,7 +127,17 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
              "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642",
              "--type", "今天适合加仓吗\n", "--wait-for", kAdviserAnswer})
       .at("chat")
-      .then({"--tap", "30,42", "--wait-for", "消息中心"})
+      // The question held: its menu, 删除.
+      .then({"--long-press", "@今天适合加仓吗", "--wait-for", "复制"})
+      .at("chat-menu")
+      .then({"--tap", "@删除"})
+      .at("chat-deleted")
+      // 消息中心: a row dragged to the left shows 删除 (the fifth, 在线客服's: the group's row,
+      // newest, is first and has none); a tap on the row puts it back.
+      .then({"--tap", "30,42", "--wait-for", "消息中心", "--drag", "300,423,100,423", "--wait-for", "删除"})
+      .at("row-swiped")
+      .then({"--tap", "100,423"})
+      .at("row-back")
       .backToTheTabs();
   ASSERT_TRUE(j.run());
   j.expectShows("tabs", {"涨幅榜"});
@@ -143,6 +154,11 @@ TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSki
       white += p.r > 200 && p.g > 200 && p.b > 200;
     }
   EXPECT_GE(white, 15);
+  j.expectShows("chat-menu", {"删除", "复制"});
+  // Gone from the chat (the answer still quotes it).
+  j.expectShows("chat-deleted", {kAdviserAnswer}, {"\n今天适合加仓吗\n", "复制"});
+  j.expectShows("row-swiped", {"消息中心", "删除"});
+  j.expectShows("row-back", {"消息中心"}, {"删除"});
   EXPECT_TRUE(imShows(j.demo("received.jsonl"), "\"msg\": \"今天适合加仓吗\"")) << j.demo("received.jsonl");
   j.expectShows("chat-settings", {"聊天设置", "置顶聊天", "清除聊天记录"});
   j.expectShows("card", {"个人资料", "投资顾问王明", "专业(5)", "耐心(3)", "贴标签", "深圳福田营业部"});
