@@ -4,6 +4,7 @@
 // the same key in a plain text field holding the same message.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kMessageCharacters = 5000;
+constexpr size_t kMessageCharacters = 5000;
 
 // A message of Chinese and Latin text with spaces and figures, as a long chat message is.
 std::string longMessage() {
@@ -41,9 +42,17 @@ void inputBenchScreen() {
   });
 }
 
-// One key and its frame, then the key taken back (its own frame) so the text stays as long.
-template <class Type, class Erase>
-void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase) {
+// Code points of UTF-8 text.
+size_t characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// One key and its frame, then the key taken back (its own frame) so the text stays as long;
+// held(): the characters the input holds, checked after each key and after each take-back.
+template <class Type, class Erase, class Held>
+void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase, Held held) {
   window.layoutTreeIfNeeded();
   benchmark::DoNotOptimize(window.renderToBitmap(1));
   for (auto _ : state) {
@@ -52,10 +61,18 @@ void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase era
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
     state.PauseTiming();
+    if (held() != kMessageCharacters + 1) {
+      state.SkipWithError("the key did not reach the text");
+      break;
+    }
     erase();
     window.layoutTreeIfNeeded();
     benchmark::DoNotOptimize(window.renderToBitmap(1));
     gcd::drainMainQueue();
+    if (held() != kMessageCharacters) {
+      state.SkipWithError("the key was not taken back");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations());
@@ -82,7 +99,8 @@ void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
   input->insertText(longMessage());
   gcd::drainMainQueue();
   keyFrames(
-      state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); });
+      state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); },
+      [&] { return static_cast<size_t>(input->length()); });
   state.counters["characters"] = static_cast<double>(input->length());
   input->resignFirstResponder();
   window->setHidden(true);
@@ -99,7 +117,8 @@ void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   field->insertText(longMessage());
   gcd::drainMainQueue();
   keyFrames(
-      state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); });
+      state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); },
+      [&] { return characters(field->text()); });
   field->resignFirstResponder();
   window->setHidden(true);
 }

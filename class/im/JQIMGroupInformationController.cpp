@@ -90,6 +90,10 @@ void JQIMGroupInformationController::viewWillAppear(bool animated) {
   auto im = JQIMManager::shareInstance();
   im->unRegisterDelegate(this);
   im->registerDelegate(std::dynamic_pointer_cast<JQIMGroupInformationController>(sharedSelf()));
+  if (invitedAway_) {
+    invitedAway_ = false;
+    requestGroupDetailData();
+  }
 }
 
 void JQIMGroupInformationController::requestGroupDetailData() {
@@ -207,6 +211,7 @@ void JQIMGroupInformationController::inviteFriend() {
     for (const auto& m : *room_->members()) names.push_back(ns::Value(JQIMMemberField(m, "username")));
   kvxperformSelectorWithArguments(vc.get(), "setGroupMembers:", {ns::Value(std::move(names))});
   kvxperformSelectorWithArguments(vc.get(), "setRoom:", {ns::Value(std::static_pointer_cast<ns::Object>(room_))});
+  invitedAway_ = true;
   push(vc);
 }
 

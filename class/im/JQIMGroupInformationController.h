@@ -72,6 +72,8 @@ class JQIMGroupInformationController : public ui::ViewController,
   void push(const ui::ViewControllerPtr& vc);
   void backToRoot();
   std::shared_ptr<JQIMRoom> room_;
+  // Invitations were sent from the screen it opened: the members are fetched again on return.
+  bool invitedAway_ = false;
   NameBlock nameBlock_;
   std::shared_ptr<JQIMGroupDetailView> groupDetailView_;
   std::shared_ptr<JQIMLayerUtils> layerUtils_;

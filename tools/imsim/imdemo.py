@@ -28,6 +28,9 @@ OFFICIAL = ("kvxnews", "财富资讯")
 # A service account that talks in an ordinary chat: its menu shows under the chat.
 SERVICE = ("kvxservice", "财富服务号")
 SERVICE_WELCOME = "您好，欢迎关注财富服务号！点击下方菜单获取资讯与服务。"
+# What the service-account search finds: (id, name, description).
+SERVICE_ACCOUNTS = [(OFFICIAL[0], OFFICIAL[1], "每日早报、新股日历与市场要闻"),
+                    (SERVICE[0], SERVICE[1], "开户、客服与营业网点服务")]
 GROUP = ("g1001", "价值投资交流群")
 GROUP_MEMBERS = [(USER, USER_NICK), ADVISER, FRIEND]
 # A group the demo user owns (invitations, member removal), with the friend in it.
@@ -141,6 +144,37 @@ class State:
                 counts[int(i)] = counts.get(int(i), 0) + n
         return [(i, title, counts[i]) for i, title in TAGS if counts.get(i)]
 
+    def add_group(self, gid, name):
+        """A group the user joined or made (named again when its form gives a name)."""
+        self.update(lambda data: data.setdefault("groups", {}).__setitem__(gid, name))
+
+    def groups(self):
+        """The groups the user joined or made, as (id, name)."""
+        kept = self.read().get("groups", {})
+        return [(g, n) for g, n in kept.items() if isinstance(g, str) and isinstance(n, str)] \
+            if isinstance(kept, dict) else []
+
+    def change_members(self, gid, added=(), removed=()):
+        """People the user invited to a group (each accepts at once) or removed from it."""
+        def change(data):
+            kept = data.setdefault("members", {}).setdefault(gid, {"added": [], "removed": []})
+            for uid, nick in added:
+                kept["removed"] = [u for u in kept["removed"] if u != uid]
+                if all(a[0] != uid for a in kept["added"]):
+                    kept["added"].append([uid, nick])
+            for uid in removed:
+                kept["added"] = [a for a in kept["added"] if a[0] != uid]
+                if uid not in kept["removed"]:
+                    kept["removed"].append(uid)
+        self.update(change)
+
+    def members(self, gid, people):
+        """A group's members as (id, nickname): the demo's, less those removed, with the invited."""
+        kept = self.read().get("members", {}).get(gid, {})
+        removed = set(kept.get("removed", []))
+        out = [(u, n) for u, n in people if u not in removed]
+        return out + [(u, n) for u, n in kept.get("added", []) if u not in dict(out)]
+
     def like(self, uid):
         self.update(lambda data: data.setdefault("likes", {}).__setitem__(uid, data["likes"].get(uid, 0) + 1))
 
@@ -192,6 +226,14 @@ def search_people(key):
     if not key:
         return []
     return [(uid, nick) for uid, nick in FRIENDS + SEARCHABLE if key in uid.lower() or key in nick.lower()]
+
+
+def search_service_accounts(key):
+    """The demo's service accounts whose id or name holds the key."""
+    key = (key or "").strip().lower()
+    if not key:
+        return []
+    return [a for a in SERVICE_ACCOUNTS if key in a[0].lower() or key in a[1].lower()]
 
 START_MS = int(time.time() * 1000)
 

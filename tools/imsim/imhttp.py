@@ -370,10 +370,12 @@ def demo_reply(func, fields):
         return demo_ok([{"id": gid, "name": name, "owner": owner, "gag": "0", "avatar": ""}
                         for gid, name, owner, _ in imdemo.group_rows()])
     if func in ("1003036", "1003019"):
-        group = imdemo.group_by_id(fields.get("id") or imdemo.GROUP[0])
+        gid = fields.get("id") or imdemo.GROUP[0]
+        group = imdemo.group_by_id(gid)
         if group is None:
             return {"json": {"error_no": "-1", "error_info": "群组不存在", "results": []}}
         name, owner, desc, people = group
+        people = STATE.members(gid, people)
         members = [{"username": uid, "nickname": nick, "thumbpic": ""} for uid, nick in people]
         if func == "1003036":
             return demo_ok([{"data": members}])
@@ -381,6 +383,13 @@ def demo_reply(func, fields):
                          "description": desc, "count": str(len(members)),
                          "member": json.dumps(members, ensure_ascii=False), "maxusers": "200",
                          "affiliations_count": str(len(members))}])
+    if func == "1003005":
+        # One page holds every hit; later pages are empty.
+        page = fields.get("pageNo", "1")
+        found = [] if page not in ("", "1") else [
+            {"username": uid, "name": name, "description": desc, "thumbpic": ""}
+            for uid, name, desc in imdemo.search_service_accounts(fields.get("keyword", ""))]
+        return demo_ok([{"data": found}])
     if func == "1003016":
         return demo_ok([{"id": rid, "name": name} for rid, name in imdemo.CHAT_ROOMS])
     if func == "1003018":

@@ -332,13 +332,30 @@ class DemoSession:
                 for uid, nick in self.server.state.friends())
             self.result(iq_id, "<query xmlns='jabber:iq:roster'>%s</query>" % items)
         elif "http://jabber.org/protocol/disco#items" in stanza and to.startswith(self.conference):
+            rows = [(room, name) for room, name, _, _ in imdemo.group_rows()]
+            rows += [g for g in self.server.state.groups() if g[0] not in dict(rows)]
             items = "".join("<item jid='%s@%s' name=%s/>" % (room, self.conference, quoteattr(name))
-                            for room, name, _, _ in imdemo.group_rows() if room not in self.server.left_groups)
+                            for room, name in rows if room not in self.server.left_groups)
             self.result(iq_id, "<query xmlns='http://jabber.org/protocol/disco#items'>%s</query>" % items,
                         frm=self.conference)
         elif iq_id == "JQIMLeaveGroupIQ" or ("muc#owner" in stanza and "<destroy" in stanza):
             # The user leaves (or dissolves) a group: it is not among the user's groups any more.
             self.server.left_groups.add(to.split("@", 1)[0])
+            self.result(iq_id, frm=to or None)
+        elif "muc#owner" in stanza and kind == "set" and "@" + self.conference in to:
+            # A made group's form names it.
+            m = re.search(r"<field[^>]*var=[\"']muc#roomconfig_roomname[\"'][^>]*>\s*<value>([^<]*)</value>", stanza)
+            room = to.split("@", 1)[0]
+            if m and room in dict(self.server.state.groups()):
+                self.server.state.add_group(room, unescape(m.group(1)))
+            self.result(iq_id, frm=to or None)
+        elif "muc#admin" in stanza and kind == "set" and "@" + self.conference in to:
+            # Members the owner removes (by nick, as they joined): gone from the group's members.
+            room = to.split("@", 1)[0]
+            gone = [unescape(n) for n in re.findall(r"<item\b[^>]*\bnick=[\"']([^\"']+)[\"']", stanza)]
+            if gone:
+                self.server.state.change_members(room, removed=gone)
+                self.server.keep(to, "remove", {"members": gone})
             self.result(iq_id, frm=to or None)
         elif "jabber:iq:expand:user:auth" in stanza:
             answer = json.dumps({"errorno": 0, "errorinfo": "", "bodies": [{"sessionkey": "demo-session"}]})
@@ -444,6 +461,14 @@ class DemoSession:
         room = room_jid.split("@", 1)[0]
         group = imdemo.group_by_id(room)
         owner = group is None or group[1] == imdemo.USER
+        kept = dict(self.server.state.groups())
+        # A room no one had made before is made by this entry (status 201); the user's
+        # groups list it from now on, as they list a public group the user joined.
+        created = group is None and room not in dict(imdemo.CHAT_ROOMS) and room not in kept
+        if created:
+            self.server.state.add_group(room, room)
+        elif group is not None and room in dict((g[0], g[1]) for g in imdemo.PUBLIC_GROUPS) and room not in kept:
+            self.server.state.add_group(room, group[0])
         for uid, member_nick in (group[3] if group else []):
             if uid == imdemo.USER:
                 continue
@@ -451,10 +476,11 @@ class DemoSession:
                       "jid='%s@%s/demo'/></x></presence>" % (room_jid, uid, quoteattr(self.me), MUC_USER, uid,
                                                               self.domain))
         self.send("<presence from=%s to=%s><x xmlns='%s'><item affiliation='%s' role='%s' jid=%s/>"
-                  "<status code='110'/></x></presence>"
+                  "<status code='110'/>%s</x></presence>"
                   % (quoteattr(room_jid + "/" + nick), quoteattr(self.me), MUC_USER, "owner" if owner else "member",
-                     "moderator" if owner else "participant", quoteattr(self.me)))
-        name = group[0] if group else dict(imdemo.CHAT_ROOMS).get(room, room)
+                     "moderator" if owner else "participant", quoteattr(self.me),
+                     "<status code='201'/>" if created else ""))
+        name = group[0] if group else dict(imdemo.CHAT_ROOMS).get(room, kept.get(room, room))
         self.send("<message type='groupchat' from='%s' to=%s><subject>%s</subject></message>"
                   % (room_jid, quoteattr(self.me), escape(name)))
 
@@ -463,6 +489,13 @@ class DemoSession:
         to = attr(stanza, "to") or ""
         kind = attr(stanza, "type") or "normal"
         raw = element_text(stanza, "body")
+        invited = [unescape(j).split("@", 1)[0] for j in re.findall(r"<invite\b[^>]*\bto=[\"']([^\"']+)[\"']", stanza)]
+        if invited and "@" + self.conference in to:
+            # The demo's people accept an invitation at once: members of the group from now on.
+            self.server.state.change_members(to.split("@", 1)[0], added=[(u, imdemo.nick_of(u)) for u in invited])
+            for uid in invited:
+                self.server.keep(to, "invite", {"to": uid})
+            return
         if raw is None or not mid:
             return
         try:

@@ -83,7 +83,8 @@ void JQIMRoomChatViewController::sendMessage(const JQIMMessageRef& msg) {
     msg->setExt(ns::Dictionary{{"remind", ns::Value(remindList_)}});
     remindList_.clear();
   }
-  // No recipient: the engine sends a room message to the room joined last, this one.
+  // Addressed to this room: the engine keeps no room of its own to fall back on.
+  if (!msg->toUser() || msg->toUser()->empty()) msg->setToUser(room_->roomId());
   JQIMManager::shareInstance()->sendMessage(msg);
 }
 

@@ -1,0 +1,289 @@
+// kvxapp's messaging as a person meets it, in its real window on the test's display
+// (xvfb-run when there is none), driven through the window's own SDL events: taps, the
+// window's keyboard and long presses. Each case starts on the tab bar of a fresh home, goes
+// into 消息中心 by 行情's logo, through its screens, and back to the tab bar; it reads what
+// each screen shows and what the demo servers received or keep. Steps wait for the texts
+// they need (the rows' order and the times shown follow the servers and the clock).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "kvxAppTestSupport_test.h"
+
+namespace {
+
+bool imShows(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A route through the window and its checkpoints: each writes im-window-<name>.png (into
+// $KVX_PNG_DIR when set) and the screen's texts.
+class ImJourney {
+ public:
+  explicit ImJourney(const std::string& home) : app_(home) {}
+
+  ImJourney& then(std::initializer_list<std::string> steps) {
+    steps_.insert(steps_.end(), steps.begin(), steps.end());
+    return *this;
+  }
+  ImJourney& at(const std::string& name) { return then({"--screenshot", app_.png("im-window-" + name), "--dump-text", file(name)}); }
+  // From the tab bar into 消息中心 with every conversation row in place.
+  ImJourney& intoMessages() {
+    return then({"--wait-for", "免责条款", "--tap", "@确定", "--wait-for", "龙虎榜", "--tap", "93,645", "--wait-for",
+                 "涨幅榜"})
+        .at("tabs")
+        .then({"--tap", "32,42", "--wait-for", "价值投资交流群", "--wait-for", "投资顾问王明"})
+        .at("conversations");
+  }
+  // 消息中心's back arrow to 行情 with its tab bar, and another tab opened from it.
+  ImJourney& backToTheTabs() {
+    return then({"--tap", "22,42", "--wait-for", "涨幅榜"}).at("back-on-quotes").then({"--tap", "31,645", "--wait-for", "龙虎榜"}).at("home-tab");
+  }
+
+  ::testing::AssertionResult run() {
+    kvxAppRunMode mode;
+    mode.window = true;
+    mode.env = {"KVX_SCALE=1"};
+    if (!app_.start(steps_, mode)) return ::testing::AssertionFailure() << "kvxapp did not start";
+    const int rc = app_.wait(300);
+    if (rc != 0) return ::testing::AssertionFailure() << "kvxapp ended with " << rc << "\n" << app_.output();
+    return ::testing::AssertionSuccess();
+  }
+  std::string shown(const std::string& name) const { return kvxAppRun::read(file(name)); }
+  std::shared_ptr<cg::Image> image(const std::string& name) const {
+    return cg::Image::fromFile(app_.png("im-window-" + name));
+  }
+  // What the demo servers keep (state.json) or received (received.jsonl).
+  std::string demo(const std::string& name) const { return kvxAppRun::read(app_.home() / "imdemo" / name); }
+  void expectShows(const std::string& name, std::initializer_list<const char*> parts,
+                   std::initializer_list<const char*> gone = {}) const {
+    const std::string text = shown(name);
+    for (const char* p : parts) EXPECT_TRUE(imShows(text, p)) << name << ": " << p << "\n" << text;
+    for (const char* p : gone) EXPECT_FALSE(imShows(text, p)) << name << ": " << p << "\n" << text;
+  }
+  void expectBackOnTheTabs() const {
+    expectShows("back-on-quotes", {"涨幅榜"}, {"消息中心"});
+    expectShows("home-tab", {"龙虎榜"}, {"消息中心"});
+  }
+
+ private:
+  std::string file(const std::string& name) const { return (app_.home() / ("im-window-" + name + ".txt")).string(); }
+  kvxAppRun app_;
+  std::vector<std::string> steps_;
+};
+
+bool imHaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+const char* const kAdviserAnswer = "收到“今天适合加仓吗”。我是投资顾问王明：近期市场震荡，建议控制仓位，关注业绩确定的板块。";
+
+}  // namespace
+
+// The adviser's chat: his head opens 聊天设置, its header his card, 贴标签 a tag given and
+// kept by the server; 资料设置 puts him on the black list, which 设置 (消息设置's 更多) lists
+// and empties with 移除; 切换皮肤's two themes; his chat again, a question typed on the
+// window's keyboard and sent with its return key, answered, then held and deleted; a row of
+// 消息中心 dragged open and put back; and back to the tabs.
+TEST(kvxappImWindow, AChatByTheKeyboardACardAndItsTagsTheBlackListSettingsAndSkins) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  ImJourney j("im-window-chat");
+  j.intoMessages()
+      // His first text's head (a one-line bubble, level with the head).
+      .then({"--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "25,@成交放量，券商有行情，注意节奏。",
+             "--wait-for", "聊天设置"})
+      .at("chat-settings")
+      .then({"--tap", "250,100", "--wait-for", "专业(5)"})
+      .at("card")
+      // 贴标签, its catalogue's first chip (专业), 保存.
+      .then({"--tap", "187,218", "--wait-for", "眼光独到"})
+      .at("tags")
+      .then({"--tap", "41,369", "--tap", "352,42", "--wait-for", "专业(6)"})
+      .at("card-tagged")
+      .then({"--tap", "30,42", "--wait-for", "聊天设置", "--tap", "350,42", "--wait-for", "加入黑名单"})
+      .at("profile-settings")
+      // 加入黑名单's switch; back to 消息中心 (资料设置, 聊天设置, the chat).
+      .then({"--tap", "335,179", "--tap", "@返回", "--wait-for", "聊天设置", "--tap", "30,42", "--wait-for", "成交放量",
+             "--tap", "30,42", "--wait-for", "消息中心", "--tap", "350,42", "--wait-for", "消息设置"})
+      .at("remind-settings")
+      .then({"--tap", "350,42", "--wait-for", "意见反馈"})
+      .at("settings")
+      .then({"--tap", "@黑名单", "--wait-for", "移除"})
+      .at("black-list")
+      .then({"--tap", "@移除", "--tap", "30,42", "--wait-for", "意见反馈", "--tap", "@黑名单", "--wait-for", "黑名单"})
+      .at("black-list-emptied")
+      .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "@切换皮肤", "--wait-for", "黑色主题", "--tap",
+             "@黑色主题"})
+      .at("skin-black")
+      .then({"--tap", "@蓝色主题"})
+      .at("skin-blue")
+      // Back to 消息中心; the adviser's chat again (off the black list, he answers): a question
+      // typed on the window's keyboard and sent with its return key.
+      .then({"--tap", "30,42", "--wait-for", "意见反馈", "--tap", "30,42", "--wait-for", "消息设置", "--tap", "30,42",
+             "--wait-for", "投资顾问王明", "--tap", "@投资顾问王明", "--wait-for", "成交放量", "--tap", "150,642",
+             "--type", "今天适合加仓吗\n", "--wait-for", kAdviserAnswer})
+      .at("chat")
+      // The question held: its menu, 删除.
+      .then({"--long-press", "@今天适合加仓吗", "--wait-for", "复制"})
+      .at("chat-menu")
+      .then({"--tap", "@删除"})
+      .at("chat-deleted")
+      // 消息中心: a row dragged to the left shows 删除 (the fifth, 在线客服's: the group's row,
+      // newest, is first and has none); a tap on the row puts it back.
+      .then({"--tap", "30,42", "--wait-for", "消息中心", "--drag", "300,423,100,423", "--wait-for", "删除"})
+      .at("row-swiped")
+      .then({"--tap", "100,423"})
+      .at("row-back")
+      .backToTheTabs();
+  ASSERT_TRUE(j.run());
+  j.expectShows("tabs", {"涨幅榜"});
+  j.expectShows("conversations", {"消息中心", "投资顾问王明", "在线客服", "财富资讯", "股价预警", "价值投资交流群"});
+  // The window's keys reached the chat's input; the return key sent the question.
+  j.expectShows("chat", {"今天适合加仓吗", kAdviserAnswer, "消息"});
+  // The back title 消息 is drawn whole: its glyphs' upper half is white on the blue bar too.
+  auto chat = j.image("chat");
+  ASSERT_TRUE(chat);
+  int white = 0;
+  for (int y = 30; y < 41; ++y)
+    for (int x = 14; x < 40; ++x) {
+      const cg::Pixel p = chat->pixelAt(static_cast<int>(x * chat->scale()), static_cast<int>(y * chat->scale()));
+      white += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  EXPECT_GE(white, 15);
+  j.expectShows("chat-menu", {"删除", "复制"});
+  // Gone from the chat (the answer still quotes it).
+  j.expectShows("chat-deleted", {kAdviserAnswer}, {"\n今天适合加仓吗\n", "复制"});
+  j.expectShows("row-swiped", {"消息中心", "删除"});
+  j.expectShows("row-back", {"消息中心"}, {"删除"});
+  EXPECT_TRUE(imShows(j.demo("received.jsonl"), "\"msg\": \"今天适合加仓吗\"")) << j.demo("received.jsonl");
+  j.expectShows("chat-settings", {"聊天设置", "置顶聊天", "清除聊天记录"});
+  j.expectShows("card", {"个人资料", "投资顾问王明", "专业(5)", "耐心(3)", "贴标签", "深圳福田营业部"});
+  j.expectShows("tags", {"已有标签", "稳健", "靠谱"});
+  j.expectShows("card-tagged", {"专业(6)"});
+  EXPECT_TRUE(imShows(j.demo("state.json"), "\"adviser01\": {\"1\": 1}")) << j.demo("state.json");
+  j.expectShows("profile-settings", {"设置备注", "加入黑名单"});
+  j.expectShows("settings", {"自动登录", "清空会话", "切换皮肤", "黑名单", "意见反馈"});
+  j.expectShows("black-list", {"黑名单", "投资顾问王明", "移除"}, {"adviser01"});
+  j.expectShows("black-list-emptied", {"黑名单"}, {"投资顾问王明", "移除"});
+  j.expectShows("skin-black", {"蓝色主题", "黑色主题"});
+  j.expectBackOnTheTabs();
+}
+
+// 通讯录: the server's two friend requests, one accepted and one refused, which the server
+// keeps; a friend searched for on the keyboard and asked, who agrees; a chat room with a text
+// the server receives for that room; the followed service accounts, their search and a found
+// account's information; and back to the tabs.
+TEST(kvxappImWindow, RequestsAFriendAskedChatRoomsAndServiceAccountsFromTheContacts) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  ImJourney j("im-window-contacts");
+  j.intoMessages()
+      .then({"--tap", "290,42", "--wait-for", "位联系人"})
+      .at("contacts")
+      .then({"--tap", "@申请与通知", "--wait-for", "我是李四，想加您为好友", "--wait-for", "一起交流投资心得吧"})
+      .at("requests")
+      .then({"--tap", "332,@我是李四，想加您为好友", "--wait-for", "是否同意添加lisi为好友？", "--tap", "@同意", "--tap",
+             "332,@一起交流投资心得吧", "--wait-for", "是否同意添加wangwu为好友？", "--tap", "@拒绝", "--tap", "@返回",
+             "--wait-for", "李四("})
+      .at("contacts-accepted")
+      // 添加好友: 赵 and the keyboard's search key, 添加 with a greeting.
+      .then({"--tap", "350,42", "--wait-for", "添加好友", "--tap", "187,86", "--type", "赵\n", "--wait-for", "zhao6"})
+      .at("friend-search")
+      .then({"--tap", "330,138", "--wait-for", "说点啥", "--type", "您好，我是演示用户", "--tap", "@确定", "--wait-for",
+             "申请发送成功", "--tap", "@返回", "--wait-for", "赵六("})
+      .at("contacts-asked")
+      .then({"--tap", "@聊天室列表", "--wait-for", "股市早茶室"})
+      .at("rooms")
+      .then({"--tap", "@股市早茶室", "--wait-for", "返回", "--tap", "150,642", "--type", "早上好\n", "--wait-for",
+             "早上好"})
+      .at("room-chat")
+      .then({"--tap", "@返回", "--wait-for", "收评夜话", "--tap", "@<", "--wait-for", "位联系人", "--tap", "@公众号",
+             // The rows (the footer's count comes before them).
+             "--wait-for", "财富资讯", "--wait-for", "财富服务号"})
+      .at("service-accounts")
+      .then({"--tap", "350,42", "--wait-for", "查找公众号", "--tap", "187,86", "--type", "服务\n", "--wait-for",
+             "开户、客服与营业网点服务"})
+      .at("service-search")
+      .then({"--tap", "187,@开户、客服与营业网点服务", "--wait-for", "进入公众号"})
+      .at("service-account")
+      .then({"--tap", "@<", "--wait-for", "查找公众号", "--tap", "@<", "--wait-for", "财富服务号", "--tap", "@<",
+             "--wait-for", "位联系人", "--tap", "@<", "--wait-for", "投资顾问王明"})
+      .backToTheTabs();
+  ASSERT_TRUE(j.run());
+  j.expectShows("contacts", {"通讯录", "申请与通知", "聊天室列表", "公众号", "群组", "2位联系人"});
+  j.expectShows("requests", {"申请与通知", "同意|拒绝"});
+  j.expectShows("contacts-accepted", {"李四("}, {"王五("});
+  j.expectShows("friend-search", {"zhao6", "添加"});
+  j.expectShows("contacts-asked", {"赵六(", "李四(", "4位联系人"});
+  const std::string kept = j.demo("state.json");
+  for (const char* part : {"\"lisi\"", "\"wangwu\"", "\"zhao6\""}) EXPECT_TRUE(imShows(kept, part)) << part << "\n" << kept;
+  j.expectShows("rooms", {"股市早茶室", "收评夜话"});
+  j.expectShows("room-chat", {"股市早茶室", "早上好"});
+  const std::string received = j.demo("received.jsonl");
+  EXPECT_TRUE(imShows(received, "\"to\": \"r3001@conference.")) << received;
+  EXPECT_TRUE(imShows(received, "\"msg\": \"早上好\"")) << received;
+  j.expectShows("service-accounts", {"财富资讯", "财富服务号"});
+  j.expectShows("service-search", {"财富服务号", "开户、客服与营业网点服务"}, {"无更多数据"});
+  j.expectShows("service-account", {"财富服务号", "公众号:kvxservice", "进入公众号"});
+  j.expectBackOnTheTabs();
+}
+
+// 群组: a public group found, previewed and joined, then listed; a group made with its name and
+// introduction typed on the keyboard, listed; the user's own group's information, a friend
+// invited (the server counts him in) and a member removed; and back to the tabs.
+TEST(kvxappImWindow, GroupsSearchedJoinedMadeAndTheOwnGroupsInvitationAndRemoval) {
+  if (!imHaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  ImJourney j("im-window-groups");
+  j.intoMessages()
+      .then({"--tap", "290,42", "--wait-for", "位联系人", "--tap", "@群组", "--wait-for", "我的投资小组"})
+      .at("groups")
+      .then({"--tap", "@添加公开群", "--wait-for", "新股申购交流群"})
+      .at("group-search")
+      .then({"--tap", "@新股申购交流群", "--wait-for", "加入群组"})
+      .at("group-preview")
+      .then({"--tap", "@加入群组", "--wait-for", "公开群", "--tap", "@新股申购交流群", "--wait-for", "已加入"})
+      .at("group-joined")
+      .then({"--tap", "@<", "--wait-for", "公开群", "--tap", "@<", "--wait-for", "新建群组", "--wait-for",
+             "新股申购交流群", "--tap", "@新建群组", "--wait-for", "创建群组", "--tap", "187,92", "--type", "周末复盘群",
+             "--tap", "187,200", "--type", "每周末复盘一周行情"})
+      .at("group-create")
+      .then({"--tap", "@创建", "--wait-for", "新建群组", "--wait-for", "周末复盘群"})
+      .at("groups-after")
+      .then({"--tap", "@我的投资小组", "--wait-for", "●●●", "--tap", "350,42", "--wait-for", "全部群成员(2)"})
+      .at("own-group")
+      .then({"--tap", "177,107", "--wait-for", "邀请好友", "--wait-for", "投资顾问王明"})
+      .at("invite")
+      .then({"--tap", "@投资顾问王明", "--tap", "@确定", "--wait-for", "全部群成员(3)"})
+      .at("invited")
+      // − stands after the three heads now.
+      .then({"--tap", "307,107", "--wait-for", "删除组员"})
+      .at("remove")
+      .then({"--tap", "@张三", "--tap", "@删除", "--wait-for", "全部群成员(2)"})
+      .at("removed")
+      .then({"--tap", "@返回", "--wait-for", "●●●", "--tap", "@返回", "--wait-for", "新建群组", "--tap", "@<",
+             "--wait-for", "位联系人", "--tap", "@<", "--wait-for", "投资顾问王明"})
+      .backToTheTabs();
+  ASSERT_TRUE(j.run());
+  j.expectShows("groups", {"群组", "新建群组", "添加公开群", "价值投资交流群", "我的投资小组"});
+  j.expectShows("group-search", {"公开群", "新股申购交流群", "港股通投资交流群"});
+  j.expectShows("group-preview", {"新股申购交流群", "每周新股申购提醒与讨论", "加入群组"});
+  // 加入群组 is gone (its tip "加入群组成功" may still show).
+  j.expectShows("group-joined", {"已加入"}, {"\n加入群组\n"});
+  j.expectShows("group-create", {"周末复盘群", "每周末复盘一周行情", "公开群"});
+  j.expectShows("groups-after", {"新股申购交流群", "周末复盘群", "我的投资小组"});
+  const std::string kept = j.demo("state.json");
+  for (const char* part : {"\"g2001\": \"新股申购交流群\"", "\"周末复盘群\""})
+    EXPECT_TRUE(imShows(kept, part)) << part << "\n" << kept;
+  j.expectShows("own-group", {"我的投资小组", "群创建者", "kvxdemo", "管理群", "张三"});
+  j.expectShows("invite", {"邀请好友", "投资顾问王明"});
+  j.expectShows("invited", {"投资顾问王明", "张三", "3/200"});
+  j.expectShows("remove", {"删除组员", "张三"});
+  j.expectShows("removed", {"投资顾问王明", "2/200"}, {"张三"});
+  const std::string received = j.demo("received.jsonl");
+  EXPECT_TRUE(imShows(received, "\"type\": \"invite\", \"body\": {\"to\": \"adviser01\"}")) << received;
+  EXPECT_TRUE(imShows(received, "\"type\": \"remove\", \"body\": {\"members\": [\"zhang3\"]}")) << received;
+  j.expectBackOnTheTabs();
+}
