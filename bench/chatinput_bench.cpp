@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JQIMToolBar.h"
+#include "kvxBenchInk.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "ui/TextInput.h"
@@ -42,16 +43,25 @@ void inputBenchScreen() {
 }
 
 // One key and its frame, then the key taken back (its own frame) so the text stays as long.
-template <class Type, class Erase>
-void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase) {
+// `length` gives the text's characters: the key must make the message one longer, and the
+// first frame must show the bar drawn.
+template <class Type, class Erase, class Length>
+void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase, Length length) {
   window.layoutTreeIfNeeded();
   benchmark::DoNotOptimize(window.renderToBitmap(1));
+  bool drawn = false;
   for (auto _ : state) {
     type();
     window.layoutTreeIfNeeded();
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
+    if (!drawn && !(drawn = frame && kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))) break;
     state.PauseTiming();
+    if (length() != kMessageCharacters + 1) {
+      state.ResumeTiming();
+      state.SkipWithError(("the key left " + std::to_string(length()) + " characters").c_str());
+      break;
+    }
     erase();
     window.layoutTreeIfNeeded();
     benchmark::DoNotOptimize(window.renderToBitmap(1));
@@ -82,7 +92,8 @@ void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
   input->insertText(longMessage());
   gcd::drainMainQueue();
   keyFrames(
-      state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); });
+      state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); },
+      [&] { return static_cast<int>(input->length()); });
   state.counters["characters"] = static_cast<double>(input->length());
   input->resignFirstResponder();
   window->setHidden(true);
@@ -99,7 +110,12 @@ void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   field->insertText(longMessage());
   gcd::drainMainQueue();
   keyFrames(
-      state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); });
+      state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); },
+      [&] {
+        int n = 0;  // characters: the bytes that start one
+        for (unsigned char c : field->text()) n += (c & 0xC0) != 0x80;
+        return n;
+      });
   field->resignFirstResponder();
   window->setHidden(true);
 }
