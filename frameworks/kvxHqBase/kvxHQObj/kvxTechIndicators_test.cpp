@@ -531,42 +531,26 @@ uint64_t indDigestOfAll() {
       paramSets[v][number] = changed;
     }
   }
+  using Plain = void (*)(const kvxTechSeries&, const kvxtechParamSet&, kvxTechLines&);
+  const std::map<int64_t, Plain> plain = {
+      {1902, kvxTechMACD}, {1903, kvxTechDMI}, {1904, kvxTechDMA}, {1905, kvxTechTRIX}, {1906, kvxTechBRAR},
+      {1908, kvxTechOBV},  {1909, kvxTechASI}, {1910, kvxTechEMV}, {1912, kvxTechRSI},  {1913, kvxTechWR},
+      {1914, kvxTechKDJ},  {1915, kvxTechCCI}, {1916, kvxTechROC}, {1917, kvxTechBOLL}, {1920, kvxTechCR},
+      {1921, kvxTechSAR}};
   for (const auto& bars : sets) {
     const kvxTechSeries s(bars);
     for (const auto& byNumber : paramSets) {
       kvxTechLines out;
       for (const auto& [number, set] : byNumber) {
         fold(static_cast<uint64_t>(number));
-        switch (number) {
-          case 1900: case 1901:
-            kvxTechMA(s, set, number == 1901, out), foldLines(out);
-            break;
-          case 1902: kvxTechMACD(s, set, out), foldLines(out); break;
-          case 1903: kvxTechDMI(s, set, out), foldLines(out); break;
-          case 1904: kvxTechDMA(s, set, out), foldLines(out); break;
-          case 1905: kvxTechTRIX(s, set, out), foldLines(out); break;
-          case 1906: kvxTechBRAR(s, set, out), foldLines(out); break;
-          case 1907:
-            for (int64_t div : {1, 100}) kvxTechVR(s, set, div, out), foldLines(out);
-            break;
-          case 1908: kvxTechOBV(s, set, out), foldLines(out); break;
-          case 1909: kvxTechASI(s, set, out), foldLines(out); break;
-          case 1910: kvxTechEMV(s, set, out), foldLines(out); break;
-          case 1911:
-            for (int64_t div : {1, 100}) kvxTechWVAD(s, set, div, out), foldLines(out);
-            break;
-          case 1912: kvxTechRSI(s, set, out), foldLines(out); break;
-          case 1913: kvxTechWR(s, set, out), foldLines(out); break;
-          case 1914: kvxTechKDJ(s, set, out), foldLines(out); break;
-          case 1915: kvxTechCCI(s, set, out), foldLines(out); break;
-          case 1916: kvxTechROC(s, set, out), foldLines(out); break;
-          case 1917: kvxTechBOLL(s, set, out), foldLines(out); break;
-          case 1918:
-            for (bool newer : {false, true}) kvxTechBIAS(s, set, newer, out), foldLines(out);
-            break;
-          case 1920: kvxTechCR(s, set, out), foldLines(out); break;
-          case 1921: kvxTechSAR(s, set, out), foldLines(out); break;
-          default: break;
+        if (auto f = plain.find(number); f != plain.end()) {
+          f->second(s, set, out), foldLines(out);
+        } else if (number == 1900 || number == 1901) {
+          kvxTechMA(s, set, number == 1901, out), foldLines(out);
+        } else if (number == 1907 || number == 1911) {
+          for (int64_t div : {1, 100}) (number == 1907 ? kvxTechVR : kvxTechWVAD)(s, set, div, out), foldLines(out);
+        } else if (number == 1918) {
+          for (bool newer : {false, true}) kvxTechBIAS(s, set, newer, out), foldLines(out);
         }
       }
     }
