@@ -9,6 +9,7 @@
 #include <string>
 
 #include "JQIMToolBar.h"
+#include "kvxBenchInk.h"
 #include "device/Device.h"
 #include "dispatch/Queue.h"
 #include "ui/TextInput.h"
@@ -42,27 +43,24 @@ void inputBenchScreen() {
   });
 }
 
-// Code points of UTF-8 text.
-size_t characters(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-// One key and its frame, then the key taken back (its own frame) so the text stays as long;
-// held(): the characters the input holds, checked after each key and after each take-back.
-template <class Type, class Erase, class Held>
-void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase, Held held) {
+// One key and its frame, then the key taken back (its own frame) so the text stays as long.
+// `length` gives the text's characters: the key must make the message one longer, and the
+// first frame must show the bar drawn.
+template <class Type, class Erase, class Length>
+void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase erase, Length length) {
   window.layoutTreeIfNeeded();
   benchmark::DoNotOptimize(window.renderToBitmap(1));
+  bool drawn = false;
   for (auto _ : state) {
     type();
     window.layoutTreeIfNeeded();
     auto frame = window.renderToBitmap(1);
     benchmark::DoNotOptimize(frame);
+    if (!drawn && !(drawn = frame && kvxBenchCheckInk(state, *frame, 0.005, 3, "the input's frame"))) break;
     state.PauseTiming();
-    if (held() != kMessageCharacters + 1) {
-      state.SkipWithError("the key did not reach the text");
+    if (length() != kMessageCharacters + 1) {
+      state.ResumeTiming();
+      state.SkipWithError(("the key left " + std::to_string(length()) + " characters").c_str());
       break;
     }
     erase();
@@ -100,7 +98,7 @@ void BM_ChatInputKeyInLongMessage(benchmark::State& state) {
   gcd::drainMainQueue();
   keyFrames(
       state, *window, [&] { input->insertText("涨"); }, [&] { input->deleteBackward(); },
-      [&] { return static_cast<size_t>(input->length()); });
+      [&] { return static_cast<int>(input->length()); });
   state.counters["characters"] = static_cast<double>(input->length());
   input->resignFirstResponder();
   window->setHidden(true);
@@ -118,7 +116,11 @@ void BM_PlainFieldKeyInLongMessage(benchmark::State& state) {
   gcd::drainMainQueue();
   keyFrames(
       state, *window, [&] { field->insertText("涨"); }, [&] { field->deleteBackward(); },
-      [&] { return characters(field->text()); });
+      [&] {
+        int n = 0;  // characters: the bytes that start one
+        for (unsigned char c : field->text()) n += (c & 0xC0) != 0x80;
+        return n;
+      });
   field->resignFirstResponder();
   window->setHidden(true);
 }

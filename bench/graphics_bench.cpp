@@ -6,6 +6,7 @@
 
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxBenchInk.h"
 #include "ui/Controls.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
@@ -45,9 +46,12 @@ void BM_RenderTreeFrame(benchmark::State& state) {
   auto root = labelTree();
   cg::BitmapContext ctx({375, 667}, 2);
   root->layer()->renderInContext(ctx);
+  ctx.reset();  // the first timed frame must draw the tree on blank pixels
+  bool drawn = false;
   for (auto _ : state) {
     root->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
   }
 }
 BENCHMARK(BM_RenderTreeFrame)->Unit(benchmark::kMillisecond);
@@ -56,10 +60,12 @@ BENCHMARK(BM_RenderTreeFrame)->Unit(benchmark::kMillisecond);
 void BM_RenderTreeFrameAllLabelsChanged(benchmark::State& state) {
   auto root = labelTree();
   cg::BitmapContext ctx({375, 667}, 2);
+  bool drawn = false;
   for (auto _ : state) {
     for (auto& v : root->subviews()) v->setNeedsDisplay();
     root->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "the label tree"))) break;
   }
 }
 BENCHMARK(BM_RenderTreeFrameAllLabelsChanged)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxBenchInk.h"
 #include "kvxBenchQuoteData.h"
 #include "kvxHoriTrendView.h"
 #include "kvxNewMSParse.h"
@@ -65,11 +66,17 @@ void markTree(ui::View& v) {
 void HoriTrendFrame(benchmark::State& state) {
   auto v = benchHoriView();
   cg::BitmapContext ctx(cg::Size(667, 375), 1);
+  bool drawn = false;
   for (auto _ : state) {
     markTree(*v->pTrendView);
     markTree(*v->pPriceView);
     v->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
+    if (v->pTrendView->ayTrendValues.size() != 241) {
+      state.SkipWithError("the chart does not hold the day's 241 minutes");
+      break;
+    }
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 6, "landscape trend"))) break;
   }
 }
 BENCHMARK(HoriTrendFrame)->Unit(benchmark::kMillisecond);

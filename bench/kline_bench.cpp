@@ -5,6 +5,10 @@
 // over the same closes.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "kvxBenchKLineBars.h"
 #include "kvxTechObj.h"
 #include "kvxTechSetting.h"
@@ -56,6 +60,24 @@ std::vector<std::shared_ptr<Pane>> klineBenchPanes(const std::shared_ptr<KLineBe
   return panes;
 }
 
+// Every pane computed its lines over all the bars, and `indicators` of them have lines (the
+// older pane has no big-order lines); else the benchmark stops with an error.
+template <class Pane>
+bool klineBenchComputed(benchmark::State& state, const std::vector<std::shared_ptr<Pane>>& panes, size_t indicators) {
+  size_t withLines = 0;
+  for (const auto& p : panes) {
+    for (const auto& line : p->ayParamsValue)
+      if (line.size() != 10000) {
+        state.SkipWithError("an indicator line does not cover the 10,000 bars");
+        return false;
+      }
+    withLines += p->ayParamsValue.empty() ? 0 : 1;
+  }
+  if (withLines == indicators) return true;
+  state.SkipWithError(("only " + std::to_string(withLines) + " indicators computed").c_str());
+  return false;
+}
+
 void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) {
   auto owner = klineBenchBars();
   auto older = klineBenchPanes<kvxTechObj>(owner);
@@ -64,6 +86,7 @@ void BM_KLineAllIndicatorsBothPanes(benchmark::State& state) {
     for (auto& p : older) p->CalculateValue();
     for (auto& p : newer) p->CalculateValue();
     benchmark::DoNotOptimize(newer.back()->ayParamsValue.data());
+    if (!klineBenchComputed(state, older, 21) || !klineBenchComputed(state, newer, 23)) break;
   }
 }
 BENCHMARK(BM_KLineAllIndicatorsBothPanes)->Unit(benchmark::kMillisecond);
@@ -75,6 +98,7 @@ void BM_KLinePane(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& p : panes) p->CalculateValue();
     benchmark::DoNotOptimize(panes.back()->ayParamsValue.data());
+    if (!klineBenchComputed(state, panes, std::is_same_v<Pane, kvxTechObj> ? 21 : 23)) break;
   }
 }
 BENCHMARK_TEMPLATE(BM_KLinePane, kvxTechObj)->Name("BM_KLineOlderPane")->Unit(benchmark::kMillisecond);

@@ -5,8 +5,11 @@
 // 4 ms). Anchor: filling the same bitmap once with the background colour.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
+#include "kvxBenchInk.h"
 #include "kvxBenchKLineBars.h"
 #include "kvxHoriTechViewView.h"
 
@@ -37,6 +40,18 @@ void klineScrollBenchDraw(kvxHoriTechViewView& v, cg::BitmapContext& bmp) {
   cg::popContext();
 }
 
+// Both hosts show bars and their indicator panes have lines; else the benchmark stops with
+// an error.
+bool klineScrollBenchShown(benchmark::State& state, kvxHoriTechViewView& v) {
+  for (kvxKlineVolScroollView* h : {static_cast<kvxKlineVolScroollView*>(v.klineScroolView.get()), v.klineVolScroolView.get()})
+    if (h->TechDrawNum < 20 || h->ayDrawTechValue.size() != static_cast<size_t>(h->TechDrawNum) ||
+        h->TechObjMACD->ayParamsValue.empty()) {
+      state.SkipWithError(("a host is not filled (" + std::to_string(h->TechDrawNum) + " bars shown)").c_str());
+      return false;
+    }
+  return true;
+}
+
 void KLinePairScrollStep(benchmark::State& state) {
   auto v = klineScrollBenchPair();
   cg::BitmapContext bmp(cg::Size(568, 300), 1);
@@ -54,6 +69,7 @@ void KLinePairScrollStep(benchmark::State& state) {
       h->TechObjMACD->resetKlineStartLocationStartIndex(h->TechStartIndex, h->TechDrawNum, h->ayDrawTechValue);
     }
     benchmark::DoNotOptimize(low.ayDrawTechValue.data());
+    if (!klineScrollBenchShown(state, *v)) break;
   }
   state.counters["visible"] = static_cast<double>(low.TechDrawNum);
 }
@@ -62,7 +78,12 @@ BENCHMARK(KLinePairScrollStep)->Unit(benchmark::kMicrosecond);
 void KLinePairRedraw(benchmark::State& state) {
   auto v = klineScrollBenchPair();
   cg::BitmapContext bmp(cg::Size(568, 300), 1);
-  for (auto _ : state) klineScrollBenchDraw(*v, bmp);
+  bool drawn = false;
+  for (auto _ : state) {
+    klineScrollBenchDraw(*v, bmp);
+    if (!klineScrollBenchShown(state, *v)) break;
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line pair"))) break;
+  }
 }
 BENCHMARK(KLinePairRedraw)->Unit(benchmark::kMillisecond);
 
@@ -75,6 +96,11 @@ void KLinePairNewAnswer(benchmark::State& state) {
   for (auto _ : state) {
     v->dealParse(kvxBenchKLineRefreshAnswer(held, ++k), true);
     klineScrollBenchDraw(*v, bmp);
+    if (v->klineVolScroolView->ayTechValue.size() < held.size()) {
+      state.SkipWithError("the answer lost the held bars");
+      break;
+    }
+    if (!klineScrollBenchShown(state, *v)) break;
   }
   state.counters["bars"] = static_cast<double>(v->klineVolScroolView->ayTechValue.size());
 }

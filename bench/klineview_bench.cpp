@@ -6,8 +6,11 @@
 // Anchor: filling the same 375 x 300 bitmap once with the background colour.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
+#include "kvxBenchInk.h"
 #include "kvxBenchKLineBars.h"
 #include "kvxTechView.h"
 
@@ -47,13 +50,28 @@ std::shared_ptr<kvxTechView> klineViewBenchDrawn() {
   return v;
 }
 
+// The chart shows at least `bars` bars (120 at the benchmark's cells, about 60 at the zoom
+// steps' 4 and 5 points) and its three panes have their lines; else the benchmark stops with
+// an error.
+bool klineViewBenchShown(benchmark::State& state, kvxTechView& v, int64_t bars = 120) {
+  const int64_t visible = v.TechEndIndex - v.TechStartIndex;
+  if (visible >= bars && !v.TechObjPKLine->ayParamsValue.empty() && !v.TechObjVol->ayParamsValue.empty() &&
+      v.TechObjMACD->ayParamsValue.size() == 3)
+    return true;
+  state.SkipWithError(("the chart is not filled (" + std::to_string(visible) + " bars shown)").c_str());
+  return false;
+}
+
 void KLineViewFrame(benchmark::State& state) {
   auto v = klineViewBenchChart();
   cg::BitmapContext bmp(cg::Size(375, 300), 1);
+  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&bmp);
     v->drawRect(cg::Rect(0, 0, 375, 300));
     cg::popContext();
+    if (!klineViewBenchShown(state, *v)) break;
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line frame"))) break;
   }
   state.counters["visible"] = static_cast<double>(v->TechEndIndex - v->TechStartIndex);
 }
@@ -65,6 +83,7 @@ void KLineViewZoomStep(benchmark::State& state) {
   for (auto _ : state) {
     level = level == 0 ? 4 : 0;  // cells of 4 and 5 points
     v->onSetTechZoom(level);
+    if (!klineViewBenchShown(state, *v, 55)) break;
   }
 }
 BENCHMARK(KLineViewZoomStep)->Unit(benchmark::kMicrosecond);
@@ -77,6 +96,7 @@ void KLineViewScrollStep(benchmark::State& state) {
     v->TechStartIndex = base - (++k % 50);
     v->CalculateValue();
     v->CalculateDrawIndex(1);
+    if (!klineViewBenchShown(state, *v)) break;
   }
 }
 BENCHMARK(KLineViewScrollStep)->Unit(benchmark::kMicrosecond);
@@ -86,11 +106,18 @@ void KLineViewNewAnswer(benchmark::State& state) {
   const kvxTechValues held = v->ayTechValue;
   cg::BitmapContext bmp(cg::Size(375, 300), 1);
   int32_t step = 0;
+  bool drawn = false;
   for (auto _ : state) {
     v->dealParse(kvxBenchKLineRefreshAnswer(held, ++step), true);
     cg::pushContext(&bmp);
     v->drawRect(cg::Rect(0, 0, 375, 300));
     cg::popContext();
+    if (v->ayTechValue.size() < held.size()) {
+      state.SkipWithError("the answer lost the held bars");
+      break;
+    }
+    if (!klineViewBenchShown(state, *v)) break;
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, bmp, 0.05, 4, "K-line after an answer"))) break;
   }
   state.counters["bars"] = static_cast<double>(v->ayTechValue.size());
 }

@@ -11,6 +11,7 @@
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
 #include "graphics/Text.h"
+#include "kvxBenchInk.h"
 #include "kvxBenchQuoteData.h"
 #include "kvxPriceView.h"
 #include "kvxScrollWuKou.h"
@@ -36,6 +37,7 @@ std::shared_ptr<kvxPriceView> benchPanel(bool grid) {
 void draw(benchmark::State& state, bool grid) {
   auto p = benchPanel(grid);
   cg::BitmapContext ctx({140, 300}, 2);
+  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&ctx);
     p->drawRect(p->bounds());
@@ -48,6 +50,7 @@ void draw(benchmark::State& state, bool grid) {
     }
     cg::popContext();
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, grid ? "panel with the grid" : "panel with the book"))) break;
   }
 }
 
@@ -61,11 +64,14 @@ void redraw(benchmark::State& state, bool grid) {
   auto p = benchPanel(grid);
   cg::BitmapContext ctx({140, 300}, 2);
   p->layer()->renderInContext(ctx);
+  ctx.reset();  // the first timed frame must draw the panel on blank pixels
+  bool drawn = false;
   for (auto _ : state) {
     p->setNeedsDisplay();
     p->pScrollViewIn()->setNeedsDisplay();
     p->layer()->renderInContext(ctx);
     benchmark::ClobberMemory();
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.05, 4, grid ? "rendered grid" : "rendered book"))) break;
   }
 }
 

@@ -49,6 +49,11 @@ void scroll(benchmark::State& state, bool render) {
     grid->centerview->setContentOffset({0, y});
     window->layoutTreeIfNeeded();
     if (render) benchmark::DoNotOptimize(window->renderToBitmap(1));
+    // The screen's rows are placed, with their fixed column.
+    if (grid->inLeftView()->shownRowCount() < 8 || grid->inLeftView()->madeViewCount() == 0) {
+      state.SkipWithError(("only " + std::to_string(grid->inLeftView()->shownRowCount()) + " rows shown").c_str());
+      break;
+    }
   }
   state.counters["leftViews"] = static_cast<double>(grid->inLeftView()->madeViewCount());
   state.SetItemsProcessed(state.iterations());

@@ -11,6 +11,7 @@
 
 #include "KVXCSystermConfig.h"
 #include "graphics/Context.h"
+#include "kvxBenchInk.h"
 #include "kvxBase64.h"
 #include "kvxBenchQuoteData.h"
 #include "kvxNewMSParse.h"
@@ -61,13 +62,20 @@ std::shared_ptr<kvxTrendView> benchTrendChart() {
   return v;
 }
 
-void benchTrendFrames(benchmark::State& state, kvxTrendView& v) {
+// Frames of a chart holding `minutes` minutes; the first frame must be drawn.
+void benchTrendFrames(benchmark::State& state, kvxTrendView& v, size_t minutes) {
   cg::BitmapContext ctx(cg::Size(375, 300), 1);
+  bool drawn = false;
   for (auto _ : state) {
     cg::pushContext(&ctx);
     v.drawRect(v.bounds());
     cg::popContext();
     benchmark::ClobberMemory();
+    if (v.ayTrendValues.size() != minutes) {
+      state.SkipWithError(("the chart holds " + std::to_string(v.ayTrendValues.size()) + " minutes").c_str());
+      break;
+    }
+    if (!drawn && !(drawn = kvxBenchCheckInk(state, ctx, 0.03, 4, "minute chart"))) break;
   }
 }
 
@@ -89,7 +97,7 @@ void benchTrendPlainLine(benchmark::State& state, int n) {
 
 void TrendFrame241(benchmark::State& state) {
   auto v = benchTrendChart();
-  benchTrendFrames(state, *v);
+  benchTrendFrames(state, *v, 241);
 }
 BENCHMARK(TrendFrame241)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +109,7 @@ void TrendFrameFiveDays(benchmark::State& state) {
   auto v = benchTrendEmptyChart<kvxFiveTrendView>();
   v->dealParse(*benchTrendAnswer(*v, 0, 1205, 2, 1205, "20170316|20170317|20170320|20170321|20170322"), false);
   if (v->ayTrendValues.size() != 1205 || v->nDayCount != 241) state.SkipWithError("five days not decoded");
-  benchTrendFrames(state, *v);
+  benchTrendFrames(state, *v, 1205);
 }
 BENCHMARK(TrendFrameFiveDays)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +124,10 @@ void TrendApplyOneMinute(benchmark::State& state) {
   for (auto _ : state) {
     v->dealParse(*a, false);  // 241 held: minutes 240 on replaced, one appended
     benchmark::DoNotOptimize(v->ayTrendValues.size());
+    if (v->ayTrendValues.size() != 242) {
+      state.SkipWithError("the new minute was not applied");
+      break;
+    }
     v->ayTrendValues.pop_back();
   }
 }

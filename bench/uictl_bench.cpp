@@ -37,6 +37,13 @@ void scroll(benchmark::State& state, bool render) {
     table->setContentOffset({0, y});
     if (render) benchmark::DoNotOptimize(window->renderToBitmap(1));
     ++frames;
+    // The screen is filled with the rows of the offset, each cell with its own row's text.
+    const auto shown = table->indexPathsForVisibleRows();
+    const auto first = shown.empty() ? nullptr : table->cellForRowAtIndexPath(shown.front());
+    if (shown.size() < 12 || !first || first->textLabel()->text() != "证券 " + std::to_string(shown.front().row)) {
+      state.SkipWithError(("the table shows " + std::to_string(shown.size()) + " rows, not the screen's").c_str());
+      break;
+    }
   }
   state.counters["cells"] = static_cast<double>(table->cellsCreated());
   state.SetItemsProcessed(frames);

@@ -75,13 +75,21 @@ int64_t JQIMRowInt(const JQIMRow& row, std::string_view col) {
   return v ? v->integerValue() : 0;
 }
 bool JQIMRowBool(const JQIMRow& row, std::string_view col) { return JQIMRowInt(row, col) != 0; }
+// Text and integer cells straight from the statement (a long list reads thousands); any
+// other type as the stored rows read it.
 std::string JQIMRowText(const JQIMStatementRow& row, std::string_view col) {
+  std::string s;
+  if (row.text(col, &s)) return s;
   return cellText(row.find(col)).value_or("");
 }
 std::optional<std::string> JQIMRowOptText(const JQIMStatementRow& row, std::string_view col) {
+  std::string s;
+  if (row.text(col, &s)) return s;
   return cellText(row.find(col));
 }
 int64_t JQIMRowInt(const JQIMStatementRow& row, std::string_view col) {
+  int64_t i = 0;
+  if (row.integer(col, &i)) return i;
   const ns::Value* v = row.find(col);
   return v ? v->integerValue() : 0;
 }

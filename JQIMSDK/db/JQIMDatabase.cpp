@@ -215,6 +215,21 @@ const ns::Value* JQIMStatementRow::find(std::string_view col) const {
   return &last_;
 }
 
+bool JQIMStatementRow::text(std::string_view col, std::string* out) const {
+  const int i = indexOf(col);
+  if (i < 0 || sqlite3_column_type(st_, i) != SQLITE_TEXT) return false;
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+  out->assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, i)));
+  return true;
+}
+
+bool JQIMStatementRow::integer(std::string_view col, int64_t* out) const {
+  const int i = indexOf(col);
+  if (i < 0 || sqlite3_column_type(st_, i) != SQLITE_INTEGER) return false;
+  *out = static_cast<int64_t>(sqlite3_column_int64(st_, i));
+  return true;
+}
+
 bool JQIMDatabase::forEachRow(std::string_view sql, const ns::Array& args,
                               const std::function<void(const JQIMStatementRow&)>& fn) {
   sqlite3_stmt* st = prepared(sql);

@@ -37,6 +37,10 @@ class JQIMStatementRow {
   ns::Value get(std::string_view col) const;
   // nullptr when the column is NULL or missing; else the value, kept until the next call.
   const ns::Value* find(std::string_view col) const;
+  // A text or integer column read without a value in between: *out set and true when the
+  // column holds that type; false for any other (read it with find), *out untouched.
+  bool text(std::string_view col, std::string* out) const;
+  bool integer(std::string_view col, int64_t* out) const;
 
  private:
   friend class JQIMDatabase;

@@ -187,9 +187,15 @@ void JQIMUserDB::modifyUserPacket(const JQIMUserRef& u, const JQIMUserGroupRef& 
 }
 
 namespace {
+// A list's rows mostly carry the same archive of an empty extension: the bytes of the last
+// one that read back as an empty dictionary, so that the same bytes are not read again.
+struct JQIMEmptyExtBytes {
+  ns::Data bytes;
+};
+
 // One reader for stored rows and statement rows alike.
 template <class Row>
-JQIMUserRef parseUserRow(const Row& row) {
+JQIMUserRef parseUserRow(const Row& row, JQIMEmptyExtBytes* emptyExt = nullptr) {
   auto u = std::make_shared<JQIMUser>();
   u->setUserID(JQIMRowText(row, "userID"));
   u->setNickName(JQIMRowText(row, "nickName"));
@@ -210,7 +216,13 @@ JQIMUserRef parseUserRow(const Row& row) {
   u->setIsAcceptPush(JQIMRowBool(row, "isAcceptPush"));
   u->setIsShield(JQIMRowBool(row, "isShield"));
   u->setIsAttention(JQIMRowBool(row, "isAttention"));
-  if (auto ext = JQIMUnarchive(row.get("userExt")); ext && ext->isDictionary()) u->setUserExt(ext->dictionary());
+  const ns::Value cell = row.get("userExt");
+  if (emptyExt && cell.isData() && !cell.data().empty() && cell.data() == emptyExt->bytes) {
+    u->setUserExt(ns::Dictionary());
+  } else if (auto ext = JQIMUnarchive(cell); ext && ext->isDictionary()) {
+    u->setUserExt(ext->dictionary());
+    if (emptyExt && ext->dictionary().empty()) emptyExt->bytes = cell.data();
+  }
   return u;
 }
 }  // namespace
@@ -220,9 +232,10 @@ JQIMUserRef JQIMUserDB::parseRs(const JQIMRow& row) { return parseUserRow(row); 
 JQIMUserList JQIMUserDB::queryList(const std::string& sqlTail, const ns::Array& args, bool dropLoginUser) {
   JQIMUserList out;
   const auto login = dropLoginUser ? JQIMFileHelper::loginUserName() : std::nullopt;
+  JQIMEmptyExtBytes emptyExt;
   inDatabase([&](JQIMDatabase& db) {
     const bool read = db.forEachRow("SELECT * FROM userTable " + sqlTail, args, [&](const JQIMStatementRow& row) {
-      auto u = parseUserRow(row);
+      auto u = parseUserRow(row, &emptyExt);
       if (!login || u->userID() != *login) out.push_back(std::move(u));
     });
     // A query that fails part way gives no rows, as a failed query always has.

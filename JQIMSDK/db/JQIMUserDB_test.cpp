@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "JQIMDBTestSupport_test.h"
 
 namespace {
@@ -55,6 +58,33 @@ TEST_F(UserTableTest, MembershipsAreRowsAndStoringKeepsThePinnedFlag) {
   ASSERT_TRUE(stored);
   t->updateUserExt(a);
   EXPECT_EQ(t->queryUsersBy("bob")[1]->userExt().get("n").array().size(), 2u);
+}
+
+TEST_F(UserTableTest, AListReadsEveryUsersOwnFieldsAndExtensionAmongEmptyOnes) {
+  // Empty extensions read once serve the rows with the same bytes; a filled one between them
+  // is its own user's, and an empty one after it is empty again.
+  const std::vector<ns::Dictionary> exts = {{}, {{"msgtypeid", "7"}}, {}, {}, {{"n", ns::Array{1, 2}}}, {}};
+  auto t = db->userDB();
+  JQIMUserList users;
+  for (size_t i = 0; i < exts.size(); ++i) {
+    auto u = user("u" + std::to_string(i), "g");
+    u->setIsAttention(true);
+    u->setRemark(i % 2 ? "r" + std::to_string(i) : std::string());
+    u->setUserExt(exts[i]);
+    users.push_back(u);
+  }
+  t->insertUsers(users);
+  auto rows = t->queryUsersByUserType(100, true);
+  ASSERT_EQ(rows.size(), exts.size());
+  for (const auto& r : rows) {
+    const size_t i = std::stoul(r->userID().substr(1));
+    ASSERT_LT(i, exts.size());
+    EXPECT_EQ(r->userExt(), exts[i]) << r->userID();
+    EXPECT_EQ(r->nickName(), r->userID() + "-nick");
+    EXPECT_EQ(r->remark(), i % 2 ? "r" + std::to_string(i) : std::string());
+    EXPECT_EQ(r->userType(), 100);
+    EXPECT_TRUE(r->isAttention());
+  }
 }
 
 TEST_F(UserTableTest, RemovingTheLastMembershipRemovesMessagesAndConversation) {

@@ -1,5 +1,8 @@
 #include "JQIMFriendView.h"
 
+#include <string>
+#include <vector>
+
 #include "JQIMHelper.h"
 #include "chat/JQIMLayerUtils.h"
 #include "JQIMManager.h"
@@ -56,9 +59,12 @@ ui::TableViewCellPtr JQIMFriendView::cellForRowAtIndexPath(ui::TableView& table,
     if (ip.row >= 0 && ip.row < static_cast<int64_t>(items.size())) {
       const auto& item = items[static_cast<size_t>(ip.row)];
       cell->title()->setText(item->title());
-      // A reused cell drops the icon of the row it showed before.
-      removeCss(cell->headView());
-      addCssClass(cell->headView(), item->cssClass());
+      // A reused cell drops the icon of the row it showed before; one already showing this
+      // row's icon keeps it (applying a class looks its image up on disk).
+      if (cssClassesOf(cell->headView()) != std::vector<std::string>{item->cssClass()}) {
+        removeCss(cell->headView());
+        addCssClass(cell->headView(), item->cssClass());
+      }
     }
     cell->contentView()->setTag(ip.row);
     cell->redDot()->setHidden(!(ip.row == 0 && !JQIMManager::shareInstance()->notifyImpl()->queryPendingNotify().empty()));

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "kvxTechSetting.h"
 #include "kvxTechTestSupport_test.h"
@@ -468,6 +474,92 @@ TEST(kvxTechIndicators, BigOrderLinesKeepTheirPlaceWithoutARecord) {
   EXPECT_EQ(x[3], (kvxTechLine{30, kNo, 30}));
   EXPECT_EQ(y[2], (kvxTechLine{3, kNo, 3}));
   EXPECT_EQ(y[3], y[2]);
+}
+
+// Every indicator over seeded random bars (ordinary walks, prices near the 32-bit end, zero
+// and tiny closes, fractional and huge volumes, flat runs, 0 to 2,500 bars) with the factory
+// parameters and varied ones, folded into one digest of every value's bits. The digest is
+// the one these formulas gave before their loops were restructured for speed: any reordered
+// rounding anywhere changes it.
+uint64_t indDigestOfAll() {
+  uint64_t h = 1469598103934665603ULL;
+  auto fold = [&h](uint64_t v) {
+    for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211ULL;
+  };
+  auto foldLines = [&](const kvxTechLines& lines) {
+    fold(lines.size());
+    for (const auto& l : lines) {
+      fold(l.size());
+      for (double v : l) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        fold(bits);
+      }
+    }
+  };
+  uint64_t x = 0x2545F4914F6CDD1DULL;
+  auto next = [&x] {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x;
+  };
+  std::vector<kvxTechValues> sets;
+  for (size_t n : {0u, 1u, 2u, 7u, 31u, 300u, 2500u}) sets.push_back(walk(n, n + 3));
+  for (int kind = 0; kind < 5; ++kind) {
+    kvxTechValues bars;
+    const size_t n = 400 + next() % 400;
+    for (size_t i = 0; i < n; ++i) {
+      auto r = [&](int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1)); };
+      int64_t base = kind == 0 ? r(2000000000, 2147483000) : kind == 1 ? r(0, 3) : kind == 2 ? r(1, 60) : r(9000, 11000);
+      int32_t o = static_cast<int32_t>(base), c = static_cast<int32_t>(kind == 4 && i % 9 < 5 ? base : base + r(-2, 2));
+      if (kind == 1 && i % 5 == 0) c = 0;
+      int32_t hi = static_cast<int32_t>(std::min<int64_t>(2147483647, std::max(o, c) + r(0, kind == 0 ? 400000 : 5)));
+      int32_t lo = static_cast<int32_t>(std::max<int64_t>(0, std::min(o, c) - r(0, 5)));
+      if (kind == 4 && i % 9 < 5) hi = lo = o = c;
+      double vol = kind == 2 ? static_cast<double>(r(0, 1000)) / 7.0 : kind == 0 ? 1e12 + static_cast<double>(r(0, 1 << 30)) : static_cast<double>(r(0, 5000));
+      bars.push_back(bar(o, hi, lo, c, vol, 20200101 + static_cast<uint32_t>(i)));
+    }
+    sets.push_back(std::move(bars));
+  }
+  auto factory = kvxTechSetting::factoryParamSets(false);
+  std::vector<std::map<int64_t, kvxtechParamSet>> paramSets(3);
+  for (const auto& [name, set] : factory) {
+    const int64_t number = std::stoll(name);
+    paramSets[0][number] = *set;
+    for (size_t v = 1; v < 3; ++v) {
+      kvxtechParamSet changed = *set;
+      for (auto& p : changed.ayParams) p = std::max<int64_t>(1, p + static_cast<int64_t>(next() % 7) - 3) * (v == 2 ? 2 : 1);
+      paramSets[v][number] = changed;
+    }
+  }
+  using Plain = void (*)(const kvxTechSeries&, const kvxtechParamSet&, kvxTechLines&);
+  const std::map<int64_t, Plain> plain = {
+      {1902, kvxTechMACD}, {1903, kvxTechDMI}, {1904, kvxTechDMA}, {1905, kvxTechTRIX}, {1906, kvxTechBRAR},
+      {1908, kvxTechOBV},  {1909, kvxTechASI}, {1910, kvxTechEMV}, {1912, kvxTechRSI},  {1913, kvxTechWR},
+      {1914, kvxTechKDJ},  {1915, kvxTechCCI}, {1916, kvxTechROC}, {1917, kvxTechBOLL}, {1920, kvxTechCR},
+      {1921, kvxTechSAR}};
+  for (const auto& bars : sets) {
+    const kvxTechSeries s(bars);
+    for (const auto& byNumber : paramSets) {
+      kvxTechLines out;
+      for (const auto& [number, set] : byNumber) {
+        fold(static_cast<uint64_t>(number));
+        if (auto f = plain.find(number); f != plain.end()) {
+          f->second(s, set, out), foldLines(out);
+        } else if (number == 1900 || number == 1901) {
+          kvxTechMA(s, set, number == 1901, out), foldLines(out);
+        } else if (number == 1907 || number == 1911) {
+          for (int64_t div : {1, 100}) (number == 1907 ? kvxTechVR : kvxTechWVAD)(s, set, div, out), foldLines(out);
+        } else if (number == 1918) {
+          for (bool newer : {false, true}) kvxTechBIAS(s, set, newer, out), foldLines(out);
+        }
+      }
+    }
+  }
+  return h;
+}
+
+TEST(kvxTechIndicators, EveryValueOverRandomBarsIsTheOneTheFormulasGaveBefore) {
+  EXPECT_EQ(indDigestOfAll(), 0xf471cca342fb09b6ULL);
 }
 
 TEST(kvxTechIndicators, EveryFactorySetComputesAndAShortSetComputesNothing) {

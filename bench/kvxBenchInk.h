@@ -1,0 +1,52 @@
+#pragma once
+// Proof that a benchmark's frame was drawn: the share of a bitmap's pixels (sampled on a
+// grid) that differ from its most common colour, the background, and how many colours the
+// frame holds. An empty or blank frame has neither.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "graphics/Context.h"
+
+struct kvxBenchInk {
+  double share = 0;      // of the sampled pixels, those not of the background
+  size_t colours = 0;    // distinct colours sampled
+};
+
+inline kvxBenchInk kvxBenchInkOf(const cg::BitmapContext& bmp, int step = 3) {
+  const int w = static_cast<int>(bmp.size().width * bmp.scale());
+  const int h = static_cast<int>(bmp.size().height * bmp.scale());
+  std::unordered_map<uint32_t, size_t> counts;
+  size_t total = 0;
+  for (int y = 0; y < h; y += step)
+    for (int x = 0; x < w; x += step) {
+      const cg::Pixel p = bmp.pixelAt(x, y);
+      ++counts[uint32_t{p.r} << 24 | uint32_t{p.g} << 16 | uint32_t{p.b} << 8 | p.a];
+      ++total;
+    }
+  size_t background = 0;
+  for (const auto& [colour, n] : counts) background = std::max(background, n);
+  kvxBenchInk ink;
+  ink.colours = counts.size();
+  ink.share = total == 0 ? 0 : static_cast<double>(total - background) / static_cast<double>(total);
+  return ink;
+}
+
+// Stops the benchmark with an error unless the frame has at least `share` of its pixels
+// drawn in at least `colours` colours (checked with the timer paused); reports both.
+inline bool kvxBenchCheckInk(benchmark::State& state, const cg::BitmapContext& bmp, double share, size_t colours,
+                             const char* what) {
+  state.PauseTiming();
+  const kvxBenchInk ink = kvxBenchInkOf(bmp);
+  state.ResumeTiming();
+  state.counters["ink%"] = ink.share * 100;
+  state.counters["colours"] = static_cast<double>(ink.colours);
+  if (ink.share >= share && ink.colours >= colours) return true;
+  state.SkipWithError((std::string(what) + ": the frame is not drawn (" + std::to_string(ink.share * 100) + "% ink, " +
+                       std::to_string(ink.colours) + " colours)")
+                          .c_str());
+  return false;
+}
