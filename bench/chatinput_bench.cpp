@@ -67,7 +67,8 @@ void keyFrames(benchmark::State& state, ui::Window& window, Type type, Erase era
     window.layoutTreeIfNeeded();
     benchmark::DoNotOptimize(window.renderToBitmap(1));
     gcd::drainMainQueue();
-    if (held() != kMessageCharacters) {
+    if (length() != kMessageCharacters) {
+      state.ResumeTiming();
       state.SkipWithError("the key was not taken back");
       break;
     }
