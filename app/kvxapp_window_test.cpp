@@ -348,7 +348,7 @@ TEST(kvxappWindow, ATradeFromTheLoginToItsWithdrawalAndEachScreenAsHeadless) {
     EXPECT_TRUE(has(login, t)) << t << "\n" << login;
   // The order form, its title and account line, the book's labels, the steps.
   const std::string form = w.read("order-form");
-  for (const char* t : {"委托交易", "资金账号:C8***01", "退出登录", "卖五", "买五", "涨停:", "跌停:", "0.01", "100"})
+  for (const char* t : {"委托交易", "资金账号:C88*001", "退出登录", "卖五", "买五", "涨停:", "跌停:", "0.01", "100"})
     EXPECT_TRUE(has(form, t)) << t << "\n" << form;
   // The code fills the form; six quick taps on "−0.01" step the price six times.
   const std::string code = w.read("order-code");
