@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -31,7 +32,7 @@ void kvxDetailsViewNew::initdata() {
 
 void kvxDetailsViewNew::onRequestData(bool show) {
   if (bRequest && pStockInfo && !pStockInfo->stockCode().empty()) {
-    ns::logIf(8, "成交明细请求数据");
+    ns::logIf(kvxLogBitTrace, "成交明细请求数据");
     ns::Dictionary d = kvxTickRequestFields(*pStockInfo, nStartPos, nMaxCount, style_);
     d.set("Reqno", kvxMakeReqno(*this, nextRequestNumber()));
     if (auto ch = kvxMoblieStockComm::getSharehqInstance()) ch->onSendDataAction("44", d, show);
@@ -50,7 +51,8 @@ std::optional<uint64_t> kvxDetailsViewNew::OnCommNotify(const std::shared_ptr<kv
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
   if (!wt.empty()) {
-    if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "成交明细: 行情记录有误 " + pStockInfo->stockCode());
+    if (!kvxParsePriceData(&PriceData_, wt))
+      ns::logIf(kvxLogBitError, "成交明细: 行情记录有误 " + pStockInfo->stockCode());
     std::string add = answer->GetByName("QuoteAdd").value_or("");
     if (!add.empty()) kvxParseQuoteAddField(&PriceData_, add, stockKind);
     bool blocked = kvxTickHKBlocked(stockKind, PriceData_);

@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -53,7 +54,7 @@ std::optional<uint64_t> kvxDetailViewQorb::OnCommNotify(const std::shared_ptr<kv
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
   if (!wt.empty()) {
-    if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分笔: 行情记录有误 " + pStockInfo->stockCode());
+    if (!kvxParsePriceData(&PriceData_, wt)) ns::logIf(kvxLogBitError, "分笔: 行情记录有误 " + pStockInfo->stockCode());
     std::string add = answer->GetByName("QuoteAdd").value_or("");
     if (!add.empty()) kvxParseQuoteAddField(&PriceData_, add, stockKind);
     if (kvxTickHKBlocked(stockKind, PriceData_)) {

@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "kvxBase64.h"
+#include "kvxLogFile.h"
 #include "kvxMoblieStockComm.h"
 #include "kvxNewMSParse.h"
 #include "kvxNewReqno.h"
@@ -56,7 +57,7 @@ void kvxFenJiaViewNew::setStockInfo(const kvxStockInfoPtr& stock, bool request) 
 void kvxFenJiaViewNew::onRequestData(bool show) {
   if (bRequest) {
     if (!pStockInfo || pStockInfo->stockCode().empty()) {
-      ns::logIf(2, "分价请求－－－股票代码有误！！！");
+      ns::logIf(kvxLogBitError, "分价请求－－－股票代码有误！！！");
     } else {
       ns::Dictionary d;
       d.set("StockCode", pStockInfo->stockCode());
@@ -86,7 +87,8 @@ std::optional<uint64_t> kvxFenJiaViewNew::OnCommNotify(const std::shared_ptr<kvx
   int32_t stockKind = pStockInfo->stockType();
 
   std::string wt = answer->GetByName("WTAccount").value_or("");
-  if (!wt.empty() && !kvxParsePriceData(&PriceData_, wt)) ns::logIf(2, "分价: 行情记录有误 " + pStockInfo->stockCode());
+  if (!wt.empty() && !kvxParsePriceData(&PriceData_, wt))
+    ns::logIf(kvxLogBitError, "分价: 行情记录有误 " + pStockInfo->stockCode());
   std::string add = answer->GetByName("QuoteAdd").value_or("");
   if (!add.empty()) kvxParseQuoteAddField(&PriceData_, add, stockKind);
   if (kvxTickHKBlocked(stockKind, PriceData_)) {
